@@ -1,0 +1,32 @@
+# Test helpers: every test executable runs through tests/isolate, which gives
+# each test process its own temporary HOME and XDG folders, the offscreen Qt
+# platform and SCALORA_SOURCE_DIR (for fixtures).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(SCALORA_TEST_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate)
+
+# scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# Labels: unit, gui, golden, slow; engine (also run under the sanitizers) and
+# threads (also run under ThreadSanitizer).
+function(scalora_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${SCALORA_TEST_ISOLATE})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # Discovered tests take a property value of one item only; labels are a
+  # list, so they are set by a script that runs after the discovered tests
+  # were added.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_file}
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+endfunction()

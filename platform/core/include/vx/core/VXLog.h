@@ -1,0 +1,52 @@
+#pragma once
+// The process log. Thread-safe: every call writes one whole entry (one line)
+// under a lock. Until VXLogOpenFile is called, entries go to stderr.
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vx/core/VXResult.h"
+
+enum VXLogLevel : int32_t {
+    kVXLogError = 0,
+    kVXLogInitFailure = 1,
+    kVXLogTrace = 2,
+    kVXLogInfo = 3,
+};
+
+// Writes one entry as it stands (a trailing newline is dropped, inner
+// newlines are kept inside the one entry).
+void VXLogWrite(std::string_view text);
+
+// Logs a failing result code at its source; returns the code so a caller can
+// write `return VXLogEvent(err, __FILE__, __LINE__);`. 1007 (cancelled) is not
+// logged.
+VXResult VXLogEvent(VXResult code, const char* file, int line);
+
+// A failure of a library that names its own category ("VXImaging", ...).
+void VXLogError(const char* category, VXResult code, const char* file, int line);
+
+// A free-text entry: level (see VXLogLevel), category, code and a printf
+// format.
+void VXLogWithParams(int32_t level, const char* category, VXResult code, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void VXLogWithParamsV(int32_t level, const char* category, VXResult code, const char* format, va_list args);
+
+// A printf-style diagnostic line, at most 2047 bytes of text.
+void VXLogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Redirects the log to a file (appending). Returns 0 or an errno value. The
+// file is created user-only (0600). Entries written before stay on stderr.
+int VXLogOpenFile(const std::string& path);
+void VXLogCloseFile();
+// The path of the open log file, or empty while logging to stderr.
+std::string VXLogFilePath();
+
+// Tests and embedding programs can watch the log: the sink sees every entry
+// after it was written. Pass nullptr to remove it.
+using VXLogSink = void (*)(std::string_view entry, void* context);
+void VXLogSetSink(VXLogSink sink, void* context);
+
+#define VX_LOG_EVENT(code) VXLogEvent((code), __FILE__, __LINE__)

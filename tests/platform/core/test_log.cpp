@@ -1,0 +1,79 @@
+#include "vx/core/VXLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string tempPath(const char* name) {
+    const char* dir = std::getenv("SCALORA_TEST_TMP");
+    return std::string(dir ? dir : "/tmp") + "/" + name;
+}
+
+}  // namespace
+
+TEST(VXLog, EntriesFromManyThreadsStayWhole) {
+    const std::string path = tempPath("whole.log");
+    ASSERT_EQ(VXLogOpenFile(path), 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i) VXLogMessage("thread %d entry %d %s", t, i, std::string(300, 'x').c_str());
+        });
+    for (auto& th : threads) th.join();
+    VXLogCloseFile();
+
+    std::istringstream lines(readFile(path));
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_NE(line.find("thread "), std::string::npos);
+        EXPECT_EQ(line.size() - line.rfind(' ') - 1, 300u) << line;
+    }
+    EXPECT_EQ(count, 8 * 200);
+}
+
+TEST(VXLog, ErrorNamesCategoryCodeFileAndLine) {
+    const std::string path = tempPath("error.log");
+    ASSERT_EQ(VXLogOpenFile(path), 0);
+    VXLogError("VXImaging", -18004, "/src/stng/scale_api/scale_api.cpp", 123);
+    EXPECT_EQ(VXLogEvent(1007, "x.cpp", 1), 1007);  // cancelled: returned, not logged
+    EXPECT_EQ(VXLogEvent(1025, "y.cpp", 7), 1025);
+    VXLogCloseFile();
+    std::string text = readFile(path);
+    EXPECT_NE(text.find("[VXImaging] error -18004 at scale_api.cpp:123"), std::string::npos) << text;
+    EXPECT_EQ(text.find("x.cpp"), std::string::npos);
+    EXPECT_NE(text.find("1025 at y.cpp:7"), std::string::npos);
+}
+
+TEST(VXLog, MessagesAreCutAt2047Bytes) {
+    std::string seen;
+    VXLogSetSink([](std::string_view e, void* ctx) { *static_cast<std::string*>(ctx) = std::string(e); }, &seen);
+    VXLogMessage("%s", std::string(5000, 'a').c_str());
+    VXLogSetSink(nullptr, nullptr);
+    EXPECT_EQ(seen.size() - seen.rfind(' ') - 1, 2047u);
+}
+
+TEST(VXLog, FileIsUserOnly) {
+    const std::string path = tempPath("mode.log");
+    ASSERT_EQ(VXLogOpenFile(path), 0);
+    VXLogCloseFile();
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+}
