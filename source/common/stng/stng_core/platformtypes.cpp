@@ -1,0 +1,217 @@
+#include "stng_core/platformtypes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+
+#include "vx/core/VXLog.h"
+
+namespace stng {
+
+Rect Rect::Intersect(const Rect& o) const {
+    return {std::max(top, o.top), std::max(left, o.left), std::min(bottom, o.bottom), std::min(right, o.right)};
+}
+
+Rect Rect::Union(const Rect& o) const {
+    if (o.IsEmpty()) return *this;
+    return {std::min(top, o.top), std::min(left, o.left), std::max(bottom, o.bottom), std::max(right, o.right)};
+}
+
+uint16_t BytesForBits(int32_t bits) {
+    int32_t m = bits < 0 ? -bits : bits;
+    if (m <= 8) return 1;
+    if (m <= 16) return 2;
+    if (m <= 32) return 4;
+    if (m <= 64) return 8;
+    return 0xFFFF;
+}
+
+int32_t ScaleStatusToResult(int32_t status) {
+    switch (status) {
+    case 0: return 0;
+    case 1: return -18004;
+    case 2: case 4: case 46: case 60: case 61: case 62: case 63: case 64: case 65: case 66: return -18005;
+    case 3: return -18057;
+    case 10: case 16: case 20: case 100: return -18007;
+    case 11: case 21: return -18010;
+    case 13: case 25: case 35: case 104: case 108: return -18006;
+    case 14: case 15: case 29: case 41: case 42: return -18015;
+    case 17: return -18104;
+    case 22: case 37: case 50: return -18016;
+    case 23: case 26: case 53: case 106: return -18051;
+    case 24: case 36: case 107: return -18052;
+    case 28: return -18054;
+    case 30: return -18059;
+    case 31: case 32: return -18009;
+    case 33: return -18061;
+    case 34: return -18013;
+    case 40: return -18060;
+    case 43: case 45: return -18053;
+    case 47: return -18062;
+    case 51: case 52: return -18058;
+    case 101: return -18056;
+    case 105: return -18106;
+    default: return -18014;
+    }
+}
+
+void logImagingError(int32_t code, const char* file, int line) { VXLogError("VXImaging", code, file, line); }
+
+void logMessage(const char* format, ...) {
+    char buf[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    VXLogWrite(buf);
+}
+
+void RaiseInternalError(const char* file, int line) {
+    logImagingError(kScaleErrInternal, file, line);
+    throw InternalError{};
+}
+
+// ---------------------------------------------------------------------------
+
+Semaphore::Semaphore() : Semaphore(1) {}
+Semaphore::Semaphore(int32_t initialCount) : mInitialCount(initialCount), mCount(initialCount) {}
+Semaphore::~Semaphore() { Close(); }
+
+int32_t Semaphore::Create() {
+    if (mHandle) return 0;
+    try {
+        mHandle = new Impl(std::max<int32_t>(mInitialCount, 0));
+    } catch (...) {
+        logImagingError(kScaleErrSemaphore, __FILE__, __LINE__);
+        return kScaleErrSemaphore;
+    }
+    return 0;
+}
+
+void Semaphore::Close() {
+    delete mHandle;
+    mHandle = nullptr;
+}
+
+int32_t Semaphore::Wait(int32_t milliseconds) {
+    bool taken = false;
+    if (mHandle) {
+        if (milliseconds < 0) {
+            mHandle->acquire();
+            taken = true;
+        } else {
+            taken = mHandle->try_acquire_for(std::chrono::milliseconds(milliseconds));
+        }
+    }
+    mCount.fetch_sub(1, std::memory_order_relaxed);
+    return taken ? 1 : 0;
+}
+
+int32_t Semaphore::Release(int32_t count) {
+    if (!mHandle || count <= 0) return 0;
+    mHandle->release(count);
+    mCount.fetch_add(count, std::memory_order_relaxed);
+    return 1;
+}
+
+int32_t Semaphore::TryWait() {
+    if (!mHandle || !mHandle->try_acquire()) return 1;
+    mCount.fetch_sub(1, std::memory_order_relaxed);
+    return 0;
+}
+
+int32_t Semaphore::Count() const { return mCount.load(std::memory_order_relaxed); }
+
+// ---------------------------------------------------------------------------
+
+SThread::SThread() {
+    m_hThreadIdle = new Semaphore(0);
+    m_hThreadIdle->Create();
+}
+
+SThread::~SThread() {
+    m_bThreadFinished = 1;
+    m_func = nullptr;
+    m_pInitParam = nullptr;
+    if (m_hThreadIdle) {
+        m_hThreadIdle->Close();
+        delete m_hThreadIdle;
+        m_hThreadIdle = nullptr;
+    }
+    // The job joins every thread first; a thread still joinable here was never
+    // started successfully or already ended, and detaching keeps the
+    // destructor from terminating the process.
+    if (m_hThread.joinable()) m_hThread.detach();
+}
+
+int32_t SThread::Start(void* param, ThreadFunc func) {
+    m_pInitParam = param;
+    m_func = func;
+    m_threadAuxInited = false;
+    try {
+        m_hThread = std::thread(&SThread::Entry, this);
+    } catch (...) {
+        m_bThreadFinished = 1;
+        logImagingError(kScaleErrSemaphore, __FILE__, __LINE__);
+        return kScaleErrSemaphore;
+    }
+    return 0;
+}
+
+void SThread::Entry(SThread* self) {
+    if (!self) {
+        logImagingError(kScaleErrInternal, __FILE__, __LINE__);
+        return;
+    }
+    self->m_bThreadFinished = 0;
+    if (self->m_hThreadIdle) self->m_hThreadIdle->Wait(-1);
+    int32_t result = 0;
+    if (self->m_func) {
+        try {
+            result = self->m_func(self->m_pInitParam);
+        } catch (...) {
+            result = kScaleErrInternal;
+        }
+    }
+    if (self->m_hThreadIdle) self->m_hThreadIdle->Release(1);
+    if (!self->m_func && !self->m_hThreadIdle) self->m_bThreadFinished = 1;
+    if (result != 0) logImagingError(result, __FILE__, __LINE__);
+}
+
+void SThread::Signal() {
+    if (m_hThreadIdle) m_hThreadIdle->Release(1);
+}
+
+void SThread::Join() {
+    if (m_bThreadFinished == 0 || m_hThread.joinable()) {
+        if (m_hThread.joinable()) m_hThread.join();
+        m_bThreadFinished = 1;
+    }
+}
+
+void SThread::DebugDump() const {
+    auto addr = reinterpret_cast<uintptr_t>(this);
+    logMessage("SThread::DebugDump(0x%08llx)> m_threadAuxInited = %s\n", (unsigned long long)addr,
+               m_threadAuxInited ? "YES" : "NO");
+    logMessage("SThread::DebugDump(0x%08llx)> m_threadAux       = 0x%08llx\n", (unsigned long long)addr,
+               (unsigned long long)reinterpret_cast<uintptr_t>(m_threadAux));
+    logMessage("SThread::DebugDump(0x%08llx)> m_hThread         = 0x%08llx\n", (unsigned long long)addr,
+               (unsigned long long)(m_hThread.joinable() ? 1 : 0));
+    logMessage("SThread::DebugDump(0x%08llx)> m_hThreadIdle     = 0x%08llx\n", (unsigned long long)addr,
+               (unsigned long long)reinterpret_cast<uintptr_t>(m_hThreadIdle));
+    logMessage("SThread::DebugDump(0x%08llx)> m_pInitParam      = 0x%08llx\n", (unsigned long long)addr,
+               (unsigned long long)reinterpret_cast<uintptr_t>(m_pInitParam));
+    logMessage("SThread::DebugDump(0x%08llx)> m_func            = 0x%08llx\n", (unsigned long long)addr,
+               (unsigned long long)reinterpret_cast<uintptr_t>(m_func));
+    logMessage("SThread::DebugDump(0x%08llx)> m_bThreadFinished = %s\n", (unsigned long long)addr,
+               m_bThreadFinished ? "YES" : "NO");
+}
+
+uint16_t ProcessorCount() {
+    unsigned n = std::thread::hardware_concurrency();
+    if (n == 0) n = 1;
+    return static_cast<uint16_t>(n & 0xFFFF) ? static_cast<uint16_t>(n & 0xFFFF) : 1;
+}
+
+}  // namespace stng

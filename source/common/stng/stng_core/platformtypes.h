@@ -1,0 +1,201 @@
+#pragma once
+// Portable basics of the scaling engine: rectangles and points, status and
+// result codes, the error reporter, and the thread and semaphore layer the
+// job runs its workers on.
+//
+// Everything of the engine lives in namespace stng; only the handle interface
+// (scale_api.h) is at global scope with C linkage.
+
+#include <cstddef>
+#include <cstdint>
+#include <atomic>
+#include <semaphore>
+#include <thread>
+
+namespace stng {
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+// A point: horizontal amount first.
+struct Point {
+    int32_t h = 0;
+    int32_t v = 0;
+    Point operator+(const Point& o) const { return {h + o.h, v + o.v}; }
+};
+
+// A half-open rectangle: bottom and right are one past the last row and
+// column. Width and height are 0 when not positive.
+struct Rect {
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+
+    int32_t Width() const { return right > left ? right - left : 0; }
+    int32_t Height() const { return bottom > top ? bottom - top : 0; }
+    bool IsEmpty() const { return !(left < right && top < bottom); }
+    // Samples in the rectangle, 64-bit so large areas cannot wrap.
+    int64_t Area() const { return int64_t(Width()) * int64_t(Height()); }
+
+    // Moves the rectangle by the point (left/right by h, top/bottom by v).
+    Rect Offset(const Point& p) const { return {top + p.v, left + p.h, bottom + p.v, right + p.h}; }
+    // Moves the rectangle by minus the point.
+    Rect OffsetBack(const Point& p) const { return {top - p.v, left - p.h, bottom - p.v, right - p.h}; }
+    Point TopLeft() const { return {left, top}; }
+
+    // Larger top and left, smaller bottom and right.
+    Rect Intersect(const Rect& o) const;
+    // Smallest rectangle holding both; an empty second rectangle leaves this one.
+    Rect Union(const Rect& o) const;
+
+    bool operator==(const Rect& o) const = default;
+};
+
+// Rectangle from the x, y, width, height form the interface records use.
+inline Rect RectFromXYWH(int32_t x, int32_t y, int32_t w, int32_t h) { return {y, x, y + h, x + w}; }
+
+// Bytes for a component size in bits: |bits| up to 8 → 1, 16 → 2, 32 → 4,
+// 64 → 8, larger → 0xFFFF (a negative size means signed samples).
+uint16_t BytesForBits(int32_t bits);
+
+// ---------------------------------------------------------------------------
+// Status and result codes
+// ---------------------------------------------------------------------------
+
+// Result codes of the handle interface.
+enum : int32_t {
+    kScaleNoErr = 0,
+    kScaleErrSemaphore = 1,
+    kScaleErrNoWorker = 1003,
+    kScaleErrInternal = 1005,
+    kScaleErrNullPointer = -18000,
+    kScaleErrBadHandle = -18001,
+    kScaleErrNotMade = -18004,
+    kScaleErrStatus2 = -18005,
+    kScaleErrBadMode = -18006,
+    kScaleErrStatus10 = -18007,
+    kScaleErrStatus31 = -18009,
+    kScaleErrPalette = -18010,
+    kScaleErrStatus34 = -18013,
+    kScaleErrBadSize = -18014,
+    kScaleErrStatus14 = -18015,
+    kScaleErrStatus22 = -18016,
+    kScaleErrStatus23 = -18051,
+    kScaleErrStatus24 = -18052,
+    kScaleErrStatus43 = -18053,
+    kScaleErrStatus28 = -18054,
+    kScaleErrStatus101 = -18056,
+    kScaleErrStatus3 = -18057,
+    kScaleErrStatus51 = -18058,
+    kScaleErrStatus30 = -18059,
+    kScaleErrStatus40 = -18060,
+    kScaleErrStatus33 = -18061,
+    kScaleErrStatus47 = -18062,
+    kScaleErrStatus17 = -18104,
+    kScaleErrStatus105 = -18106,
+    kScaleErrEmptyArea = -18200,
+};
+
+// Internal status numbers that engine objects (stores, copiers, filters,
+// translators) return; each object's own header lists the numbers it uses.
+// 0 is success. ScaleStatusToResult maps them to the result codes above.
+enum : int32_t {
+    kStatusOK = 0,
+    kStatusNoMemory = 1,  // allocation failed, or a size beyond what the engine addresses
+};
+
+int32_t ScaleStatusToResult(int32_t status);
+
+// Reports a failure through the core log with the category "VXImaging", the
+// code, the source file and the line. It only logs; the code is unchanged.
+void logImagingError(int32_t code, const char* file, int line);
+
+// A printf-style diagnostic line (at most 2047 bytes) written whole to the log.
+void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Logs the code at this line and evaluates to it.
+#define STNG_FAIL(code) (::stng::logImagingError((code), __FILE__, __LINE__), (code))
+
+// Thrown only inside the engine for an impossible internal state (1005); the
+// entry points and worker bodies catch it and turn it into the code.
+struct InternalError {
+    int32_t code = kScaleErrInternal;
+};
+[[noreturn]] void RaiseInternalError(const char* file, int line);
+#define STNG_INTERNAL_ERROR() ::stng::RaiseInternalError(__FILE__, __LINE__)
+
+// ---------------------------------------------------------------------------
+// Threads and synchronisation
+// ---------------------------------------------------------------------------
+
+class SynchObject {
+public:
+    virtual ~SynchObject() = default;
+    virtual int32_t Create() = 0;
+    virtual void Close() = 0;
+    virtual int32_t Wait(int32_t milliseconds) = 0;
+    virtual int32_t Release(int32_t count) = 0;
+};
+
+// A counting semaphore. The tracked count is a hint only (it is read and
+// written without a lock, as an atomic so the race is benign).
+class Semaphore : public SynchObject {
+public:
+    Semaphore();
+    explicit Semaphore(int32_t initialCount);
+    ~Semaphore() override;
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    int32_t Create() override;
+    void Close() override;
+    // 1 when a count was taken within the time (−1 waits without limit), else 0.
+    int32_t Wait(int32_t milliseconds) override;
+    // Releases n counts; returns 1 on success.
+    int32_t Release(int32_t count) override;
+    // 1 when nothing could be taken, else 0 after taking one count. Never blocks.
+    int32_t TryWait();
+    int32_t Count() const;
+    bool IsCreated() const { return mHandle != nullptr; }
+
+private:
+    using Impl = std::counting_semaphore<0x7FFFFFFF>;
+    int32_t mInitialCount;
+    std::atomic<int32_t> mCount;
+    Impl* mHandle = nullptr;
+};
+
+using ThreadFunc = int32_t (*)(void* param);
+
+// The record of one worker thread. The thread starts blocked on its idle
+// semaphore; the first Signal lets it run its function once.
+struct SThread {
+    SThread();
+    ~SThread();
+    SThread(const SThread&) = delete;
+    SThread& operator=(const SThread&) = delete;
+
+    // Starts the thread; returns 0, or 1 when no thread could be started.
+    int32_t Start(void* param, ThreadFunc func);
+    void Signal();
+    void Join();
+    void DebugDump() const;
+
+    bool m_threadAuxInited = false;
+    void* m_threadAux = nullptr;
+    std::thread m_hThread;
+    Semaphore* m_hThreadIdle = nullptr;
+    void* m_pInitParam = nullptr;
+    ThreadFunc m_func = nullptr;
+    std::atomic<int32_t> m_bThreadFinished{0};
+
+private:
+    static void Entry(SThread* self);
+};
+
+// Number of processors the system reports, as a 16-bit value (at least 1).
+uint16_t ProcessorCount();
+
+}  // namespace stng
