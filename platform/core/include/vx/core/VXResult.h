@@ -9,9 +9,22 @@ using VXResult = int32_t;
 enum : VXResult {
     kVXNoErr = 0,
     kVXErrSystemObject = 1,     // a system object (semaphore, thread) could not be made
+    kVXErrNoMemory = 1002,      // memory for an image, tile or buffer could not be had
     kVXErrNoWorker = 1003,      // no worker could be assigned
     kVXErrInternal = 1005,      // an impossible internal state
     kVXErrCancelled = 1007,     // the user cancelled; never logged
     kVXErrNotSupported = 1025,  // the operation is not built on this platform
+    kVXErrBadLayerID = 1016,    // a layer or mask id that the document does not hold
+    kVXErrImageMode = 1020,     // an image mode the operation does not take
     kVXErrNullObject = 1026,    // a required object is missing
+    // Image files (imaging, document and image-format layers).
+    kVXErrFileOpen = 1201,          // a file could not be opened or read
+    kVXErrFileWrite = 1202,         // a file could not be written or put in place
+    kVXErrFormatUnknown = 1203,     // not a file type this build reads or writes
+    kVXErrFormatCorrupt = 1204,     // truncated or corrupt image data
+    kVXErrImageTooLarge = 1205,     // dimensions or size beyond what the format or memory allows
+    kVXErrUnsupportedDepth = 1206,  // a bit depth the format or operation does not take
+    kVXErrUnsupportedMode = 1207,   // a colour mode the format or operation does not take
+    kVXErrColorProfile = 1208,      // a colour profile that cannot be read or used
+    kVXErrMetadata = 1209,          // metadata that cannot be read or written
 };
