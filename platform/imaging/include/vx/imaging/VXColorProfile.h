@@ -1,0 +1,74 @@
+#pragma once
+// Colour profiles through lcms2: the standard profiles by four-character code,
+// profiles by name (the standard display names, then ICC files in the user's
+// and the system's colour folders), profiles from embedded ICC data, and
+// conversion of image pixels between profiles, in place or into another image,
+// on several threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
+
+struct VXColorProfile;
+using VXColorProfileRef = VXColorProfile*;
+
+// Four characters read as a big-endian 32-bit number.
+constexpr uint32_t VXFourCC(char a, char b, char c, char d) {
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+}
+
+// Standard profiles.
+constexpr uint32_t kVXColorProfileSRGB = VXFourCC('s', 'r', 'g', 'b');
+constexpr uint32_t kVXColorProfileAdobeRGB = VXFourCC('a', 'r', 'g', 'b');
+constexpr uint32_t kVXColorProfileProPhoto = VXFourCC('p', 'r', 'o', 'p');   // ProPhoto RGB, gamma 1.8
+constexpr uint32_t kVXColorProfileProPhoto22 = VXFourCC('p', 'p', '2', '2');  // the edit working space, gamma 2.2
+constexpr uint32_t kVXColorProfileGray22 = VXFourCC('g', 'r', '2', '2');
+constexpr uint32_t kVXColorProfileLab = VXFourCC('l', 'a', 'b', ' ');
+
+extern const char* const kVXColorProfileDisplayNameSRGB;
+extern const char* const kVXColorProfileDisplayNameAdobeRGB1998;
+extern const char* const kVXColorProfileDisplayNameProPhoto;
+extern const char* const kVXColorProfileDisplayNameProPhoto22;
+extern const char* const kVXColorProfileNameProPhoto22;
+extern const char* const kVXColorProfileDisplayNameGray22;
+extern const char* const kVXColorProfileDisplayNameLab;
+
+// An empty profile (no ICC data yet; not valid until data are set).
+VXResult VXColorProfileCreate(VXColorProfileRef* outProfile);
+VXResult VXColorProfileCreateStandard(uint32_t code, VXColorProfileRef* outProfile);
+// By name: a standard display name or code text (case-insensitive), else an
+// ICC file in the colour folders whose description or file name matches.
+// kVXErrColorProfile when nothing matches.
+VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outProfile);
+VXResult VXColorProfileCreateDeviceNamed(const char* name, VXColorProfileRef* outProfile);
+VXResult VXColorProfileCreateWithICCData(const void* data, size_t size, VXColorProfileRef* outProfile);
+VXResult VXColorProfileCreateFromDisk(const char* path, VXColorProfileRef* outProfile);
+VXColorProfileRef VXColorProfileRetain(VXColorProfileRef profile);
+void VXColorProfileRelease(VXColorProfileRef profile);
+
+// Replaces the ICC data (checked by lcms2; kVXErrColorProfile when they do not
+// parse, and the profile keeps its old data). Empty data clear the profile.
+VXResult VXColorProfileSetICCData(VXColorProfileRef profile, const void* data, size_t size);
+const uint8_t* VXColorProfileGetICCData(VXColorProfileRef profile, size_t* outSize);
+bool VXColorProfileIsValid(VXColorProfileRef profile);
+// The standard code of the profile, or 0 for any other profile.
+uint32_t VXColorProfileGetStandard(VXColorProfileRef profile);
+// The profile's description (its display name).
+std::string VXColorProfileGetDisplayName(VXColorProfileRef profile);
+// kVXColorSpaceGray, RGB, CMYK, Lab, or kVXColorSpaceNone.
+int32_t VXColorProfileGetColorSpaceType(VXColorProfileRef profile);
+// Same ICC data.
+bool VXColorProfileEqual(VXColorProfileRef a, VXColorProfileRef b);
+
+// Converts `rect` of `srcImage` from `srcProfile` to `dstProfile` into the
+// same rectangle of `dstImage` (which may be `srcImage`: in place).
+// Transparency planes are carried over. The image colour spaces must match
+// the profiles'; a different colour space needs a separate destination image
+// of the profile's colour space. `threads` 0 or less: one per processor.
+VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
+                                       VXImageRef dstImage, const VXRect& rect, int32_t threads, int32_t flags);
+VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
+                                      VXImageRef dstImage, const VXRect& rect, int32_t flags);

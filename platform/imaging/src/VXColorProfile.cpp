@@ -1,0 +1,387 @@
+// Colour profiles and conversions through lcms2.
+
+#include <lcms2.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "VXImageInternal.h"
+#include "vx/core/VXLog.h"
+#include "vx/imaging/VXColorProfile.h"
+
+const char* const kVXColorProfileDisplayNameSRGB = "sRGB IEC61966-2.1";
+const char* const kVXColorProfileDisplayNameAdobeRGB1998 = "Adobe RGB (1998)";
+const char* const kVXColorProfileDisplayNameProPhoto = "ProPhoto RGB";
+const char* const kVXColorProfileDisplayNameProPhoto22 = "ProPhoto RGB (Gamma 2.2)";
+const char* const kVXColorProfileNameProPhoto22 = "ProPhoto RGB (Gamma 2.2)";
+const char* const kVXColorProfileDisplayNameGray22 = "Gray Gamma 2.2";
+const char* const kVXColorProfileDisplayNameLab = "Lab D50";
+
+struct VXColorProfile {
+    std::atomic<int32_t> refCount{1};
+    std::vector<uint8_t> icc;
+    uint32_t standard = 0;
+    std::string description;
+    int32_t colorSpace = kVXColorSpaceNone;
+};
+
+namespace {
+
+struct StandardEntry {
+    uint32_t code;
+    const char* const* displayName;
+};
+
+const StandardEntry kStandards[] = {
+    {kVXColorProfileSRGB, &kVXColorProfileDisplayNameSRGB},
+    {kVXColorProfileAdobeRGB, &kVXColorProfileDisplayNameAdobeRGB1998},
+    {kVXColorProfileProPhoto, &kVXColorProfileDisplayNameProPhoto},
+    {kVXColorProfileProPhoto22, &kVXColorProfileDisplayNameProPhoto22},
+    {kVXColorProfileGray22, &kVXColorProfileDisplayNameGray22},
+    {kVXColorProfileLab, &kVXColorProfileDisplayNameLab},
+};
+
+void setDescription(cmsHPROFILE profile, const char* text) {
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(mlu, "en", "US", text);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+    cmsMLUfree(mlu);
+    cmsMLU* copyright = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(copyright, "en", "US", "No copyright, use freely");
+    cmsWriteTag(profile, cmsSigCopyrightTag, copyright);
+    cmsMLUfree(copyright);
+}
+
+cmsHPROFILE makeRGB(double wx, double wy, const double prim[6], double gamma) {
+    cmsCIExyY white{wx, wy, 1.0};
+    cmsCIExyYTRIPLE primaries{{prim[0], prim[1], 1.0}, {prim[2], prim[3], 1.0}, {prim[4], prim[5], 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return p;
+}
+
+cmsHPROFILE makeStandard(uint32_t code) {
+    cmsHPROFILE p = nullptr;
+    const char* name = nullptr;
+    if (code == kVXColorProfileSRGB) {
+        p = cmsCreate_sRGBProfile();
+        name = kVXColorProfileDisplayNameSRGB;
+    } else if (code == kVXColorProfileAdobeRGB) {
+        const double prim[6] = {0.64, 0.33, 0.21, 0.71, 0.15, 0.06};
+        p = makeRGB(0.3127, 0.3290, prim, 563.0 / 256.0);
+        name = kVXColorProfileDisplayNameAdobeRGB1998;
+    } else if (code == kVXColorProfileProPhoto || code == kVXColorProfileProPhoto22) {
+        const double prim[6] = {0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001};
+        p = makeRGB(0.3457, 0.3585, prim, code == kVXColorProfileProPhoto ? 1.8 : 2.2);
+        name = code == kVXColorProfileProPhoto ? kVXColorProfileDisplayNameProPhoto : kVXColorProfileDisplayNameProPhoto22;
+    } else if (code == kVXColorProfileGray22) {
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+        p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        cmsFreeToneCurve(curve);
+        name = kVXColorProfileDisplayNameGray22;
+    } else if (code == kVXColorProfileLab) {
+        p = cmsCreateLab4Profile(nullptr);
+        name = kVXColorProfileDisplayNameLab;
+    }
+    if (p) setDescription(p, name);
+    return p;
+}
+
+std::vector<uint8_t> saveToMemory(cmsHPROFILE p) {
+    std::vector<uint8_t> bytes;
+    cmsUInt32Number size = 0;
+    if (!cmsSaveProfileToMem(p, nullptr, &size) || size == 0) return bytes;
+    bytes.resize(size);
+    if (!cmsSaveProfileToMem(p, bytes.data(), &size)) bytes.clear();
+    return bytes;
+}
+
+// The ICC bytes of a standard profile, made once.
+const std::vector<uint8_t>* standardBytes(uint32_t code) {
+    static std::mutex mutex;
+    static std::vector<std::pair<uint32_t, std::vector<uint8_t>>> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto& entry : cache)
+        if (entry.first == code) return &entry.second;
+    cmsHPROFILE p = makeStandard(code);
+    if (!p) return nullptr;
+    cache.emplace_back(code, saveToMemory(p));
+    cmsCloseProfile(p);
+    return &cache.back().second;
+}
+
+int32_t colorSpaceOf(cmsHPROFILE p) {
+    switch (cmsGetColorSpace(p)) {
+    case cmsSigGrayData: return kVXColorSpaceGray;
+    case cmsSigRgbData: return kVXColorSpaceRGB;
+    case cmsSigCmykData: return kVXColorSpaceCMYK;
+    case cmsSigLabData: return kVXColorSpaceLab;
+    default: return kVXColorSpaceNone;
+    }
+}
+
+std::string descriptionOf(cmsHPROFILE p) {
+    char text[512] = {0};
+    if (cmsGetProfileInfoASCII(p, cmsInfoDescription, "en", "US", text, sizeof text) == 0) return {};
+    return text;
+}
+
+// Fills the derived fields from the ICC data; false when they do not parse.
+bool describe(VXColorProfile* profile, const uint8_t* data, size_t size) {
+    // lcms2 reads tags lazily, so a truncated profile would open: the size in
+    // the header must fit in the data.
+    if (size < 132) return false;
+    const uint32_t declared = (uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3];
+    if (declared < 132 || declared > size) return false;
+    cmsHPROFILE p = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
+    if (!p) return false;
+    profile->colorSpace = colorSpaceOf(p);
+    profile->description = descriptionOf(p);
+    cmsCloseProfile(p);
+    profile->standard = 0;
+    for (const auto& entry : kStandards) {
+        const std::vector<uint8_t>* bytes = standardBytes(entry.code);
+        if (bytes && bytes->size() == size && std::memcmp(bytes->data(), data, size) == 0) {
+            profile->standard = entry.code;
+            break;
+        }
+    }
+    // Profiles written by other programs under a standard name count as that
+    // standard profile (a photo tagged "sRGB IEC61966-2.1" is sRGB).
+    if (!profile->standard)
+        for (const auto& entry : kStandards)
+            if (strcasecmp(profile->description.c_str(), *entry.displayName) == 0) {
+                profile->standard = entry.code;
+                break;
+            }
+    return true;
+}
+
+std::string codeText(uint32_t code) {
+    std::string s(4, ' ');
+    for (int i = 0; i < 4; ++i) s[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
+    return s;
+}
+
+std::vector<std::filesystem::path> profileFolders() {
+    std::vector<std::filesystem::path> folders;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && *dataHome) folders.emplace_back(std::filesystem::path(dataHome) / "icc");
+    if (home && *home) {
+        folders.emplace_back(std::filesystem::path(home) / ".local/share/icc");
+        folders.emplace_back(std::filesystem::path(home) / ".color/icc");
+    }
+    folders.emplace_back("/usr/local/share/color/icc");
+    folders.emplace_back("/usr/share/color/icc");
+    return folders;
+}
+
+bool readFile(const std::filesystem::path& path, std::vector<uint8_t>* out) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > (64u << 20)) return false;
+    std::ifstream in(path, std::ios::binary);
+    out->resize(size);
+    return bool(in.read(reinterpret_cast<char*>(out->data()), std::streamsize(size)));
+}
+
+VXResult newProfile(VXColorProfileRef* outProfile) {
+    if (!outProfile) return VX_LOG_EVENT(kVXErrInternal);
+    *outProfile = new (std::nothrow) VXColorProfile;
+    return *outProfile ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
+}  // namespace
+
+VXResult VXColorProfileCreate(VXColorProfileRef* outProfile) { return newProfile(outProfile); }
+
+VXResult VXColorProfileCreateStandard(uint32_t code, VXColorProfileRef* outProfile) {
+    if (outProfile) *outProfile = nullptr;
+    const std::vector<uint8_t>* bytes = standardBytes(code);
+    if (!bytes || bytes->empty()) return VX_LOG_EVENT(kVXErrColorProfile);
+    if (VXResult err = newProfile(outProfile)) return err;
+    (*outProfile)->icc = *bytes;
+    describe(*outProfile, bytes->data(), bytes->size());
+    (*outProfile)->standard = code;
+    return kVXNoErr;
+}
+
+VXResult VXColorProfileCreateWithICCData(const void* data, size_t size, VXColorProfileRef* outProfile) {
+    if (outProfile) *outProfile = nullptr;
+    if (!data || size == 0) return VX_LOG_EVENT(kVXErrNullObject);
+    VXColorProfileRef profile = nullptr;
+    if (VXResult err = newProfile(&profile)) return err;
+    if (VXResult err = VXColorProfileSetICCData(profile, data, size)) {
+        VXColorProfileRelease(profile);
+        return err;
+    }
+    *outProfile = profile;
+    return kVXNoErr;
+}
+
+VXResult VXColorProfileCreateFromDisk(const char* path, VXColorProfileRef* outProfile) {
+    if (outProfile) *outProfile = nullptr;
+    if (!path) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<uint8_t> bytes;
+    if (!readFile(path, &bytes)) return VX_LOG_EVENT(kVXErrFileOpen);
+    return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
+}
+
+VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outProfile) {
+    if (outProfile) *outProfile = nullptr;
+    if (!name || !*name) return VX_LOG_EVENT(kVXErrNullObject);
+    for (const auto& entry : kStandards)
+        if (strcasecmp(name, *entry.displayName) == 0 || strcasecmp(name, codeText(entry.code).c_str()) == 0)
+            return VXColorProfileCreateStandard(entry.code, outProfile);
+    if (strcasecmp(name, "sRGB") == 0) return VXColorProfileCreateStandard(kVXColorProfileSRGB, outProfile);
+    if (strcasecmp(name, "Adobe RGB") == 0) return VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, outProfile);
+    std::error_code ec;
+    for (const auto& folder : profileFolders()) {
+        if (!std::filesystem::is_directory(folder, ec)) continue;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const std::string ext = it->path().extension().string();
+            if (strcasecmp(ext.c_str(), ".icc") != 0 && strcasecmp(ext.c_str(), ".icm") != 0) continue;
+            std::vector<uint8_t> bytes;
+            if (!readFile(it->path(), &bytes)) continue;
+            VXColorProfile probe;
+            if (!describe(&probe, bytes.data(), bytes.size())) continue;
+            if (strcasecmp(probe.description.c_str(), name) == 0 ||
+                strcasecmp(it->path().stem().string().c_str(), name) == 0 ||
+                strcasecmp(it->path().filename().string().c_str(), name) == 0)
+                return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
+        }
+    }
+    VXLogWithParams(kVXLogError, "VXImaging", kVXErrColorProfile, "No colour profile named \"%s\"", name);
+    return kVXErrColorProfile;
+}
+
+VXResult VXColorProfileCreateDeviceNamed(const char* name, VXColorProfileRef* outProfile) {
+    return VXColorProfileCreateWithName(name, outProfile);
+}
+
+VXColorProfileRef VXColorProfileRetain(VXColorProfileRef profile) {
+    if (profile) profile->refCount.fetch_add(1, std::memory_order_relaxed);
+    return profile;
+}
+
+void VXColorProfileRelease(VXColorProfileRef profile) {
+    if (profile && profile->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete profile;
+}
+
+VXResult VXColorProfileSetICCData(VXColorProfileRef profile, const void* data, size_t size) {
+    if (!profile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!data || size == 0) {
+        profile->icc.clear();
+        profile->standard = 0;
+        profile->description.clear();
+        profile->colorSpace = kVXColorSpaceNone;
+        return kVXNoErr;
+    }
+    VXColorProfile probe;
+    if (!describe(&probe, static_cast<const uint8_t*>(data), size)) return VX_LOG_EVENT(kVXErrColorProfile);
+    profile->icc.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    profile->standard = probe.standard;
+    profile->description = probe.description;
+    profile->colorSpace = probe.colorSpace;
+    return kVXNoErr;
+}
+
+const uint8_t* VXColorProfileGetICCData(VXColorProfileRef profile, size_t* outSize) {
+    if (outSize) *outSize = profile ? profile->icc.size() : 0;
+    return profile && !profile->icc.empty() ? profile->icc.data() : nullptr;
+}
+
+bool VXColorProfileIsValid(VXColorProfileRef profile) { return profile && !profile->icc.empty(); }
+uint32_t VXColorProfileGetStandard(VXColorProfileRef profile) { return profile ? profile->standard : 0; }
+std::string VXColorProfileGetDisplayName(VXColorProfileRef profile) { return profile ? profile->description : ""; }
+int32_t VXColorProfileGetColorSpaceType(VXColorProfileRef profile) {
+    return profile ? profile->colorSpace : kVXColorSpaceNone;
+}
+bool VXColorProfileEqual(VXColorProfileRef a, VXColorProfileRef b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->icc == b->icc;
+}
+
+namespace {
+
+cmsUInt32Number formatFor(VXImageRef image, int32_t colorSpace) {
+    int32_t colourChannels = 0, pt = 0;
+    switch (colorSpace) {
+    case kVXColorSpaceGray: colourChannels = 1; pt = PT_GRAY; break;
+    case kVXColorSpaceRGB: colourChannels = 3; pt = PT_RGB; break;
+    case kVXColorSpaceCMYK: colourChannels = 4; pt = PT_CMYK; break;
+    case kVXColorSpaceLab: colourChannels = 3; pt = PT_Lab; break;
+    default: return 0;
+    }
+    const int32_t extra = image->planes - colourChannels;
+    if (extra < 0) return 0;
+    return COLORSPACE_SH(pt) | CHANNELS_SH(colourChannels) | BYTES_SH(image->planeBytes()) | EXTRA_SH(extra) |
+           PLANAR_SH(image->dataSourceType == kVXImagePlanar ? 1 : 0);
+}
+
+}  // namespace
+
+VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
+                                       VXImageRef dstImage, const VXRect& rect, int32_t threads, int32_t flags) {
+    if (!srcProfile || !dstProfile || !srcImage || !dstImage) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(dstProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    VXRect area;
+    if (!VXRectIntersect(rect, srcImage->bounds, &area)) return kVXNoErr;
+    if (!VXRectContains(dstImage->bounds, area)) return VX_LOG_EVENT(kVXErrInternal);
+    if (srcImage->colorSpace != srcProfile->colorSpace || dstImage->colorSpace != dstProfile->colorSpace)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    if (srcImage == dstImage && srcProfile->colorSpace != dstProfile->colorSpace) return VX_LOG_EVENT(kVXErrImageMode);
+    if (VXColorProfileEqual(srcProfile, dstProfile)) {
+        if (srcImage == dstImage) return kVXNoErr;
+        return VXImageBlit(srcImage, area, dstImage, area, kVXBlitCopy);
+    }
+    const cmsUInt32Number inFormat = formatFor(srcImage, srcImage->colorSpace);
+    const cmsUInt32Number outFormat = formatFor(dstImage, dstImage->colorSpace);
+    if (!inFormat || !outFormat || T_EXTRA(inFormat) != T_EXTRA(outFormat)) return VX_LOG_EVENT(kVXErrImageMode);
+    cmsHPROFILE in = cmsOpenProfileFromMem(srcProfile->icc.data(), cmsUInt32Number(srcProfile->icc.size()));
+    cmsHPROFILE out = cmsOpenProfileFromMem(dstProfile->icc.data(), cmsUInt32Number(dstProfile->icc.size()));
+    cmsHTRANSFORM transform = nullptr;
+    if (in && out) {
+        // The one-pixel cache of a transform is shared state: transforms used by
+        // several threads at once are made without it.
+        // 16-bit pixels go through the full pipeline: the precalculated
+        // tables that lcms2 otherwise builds lose up to a tenth of the range
+        // near black on steep tone curves (ProPhoto at gamma 2.2).
+        cmsUInt32Number transformFlags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
+        if (srcImage->depth == 16 || dstImage->depth == 16) transformFlags |= cmsFLAGS_NOOPTIMIZE;
+        transform = cmsCreateTransform(in, inFormat, out, outFormat, INTENT_RELATIVE_COLORIMETRIC, transformFlags);
+    }
+    if (in) cmsCloseProfile(in);
+    if (out) cmsCloseProfile(out);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
+        cmsDoTransformLineStride(transform, srcImage->at(area.x, area.y + first, 0), dstImage->at(area.x, area.y + first, 0),
+                                 cmsUInt32Number(area.width), cmsUInt32Number(end - first),
+                                 cmsUInt32Number(srcImage->rowBytes), cmsUInt32Number(dstImage->rowBytes),
+                                 cmsUInt32Number(srcImage->planeStride * (srcImage->dataSourceType == kVXImagePlanar)),
+                                 cmsUInt32Number(dstImage->planeStride * (dstImage->dataSourceType == kVXImagePlanar)));
+    });
+    cmsDeleteTransform(transform);
+    return kVXNoErr;
+}
+
+VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
+                                      VXImageRef dstImage, const VXRect& rect, int32_t flags) {
+    return VXColorProfileConvertProfile2(srcProfile, dstProfile, srcImage, dstImage, rect, 0, flags);
+}

@@ -1,0 +1,450 @@
+// Image creation, queries, plane reads and writes, fills and tiles.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "VXImageInternal.h"
+#include "vx/core/VXLog.h"
+#include "vx/imaging/VXTile.h"
+
+namespace {
+
+std::atomic<int64_t> gNextImageID{1};
+
+// Blocks of at least this size are mapped straight from the system, which
+// hands out zero pages lazily: a decoder that fails early on a truncated
+// file has touched only the rows it wrote.
+constexpr size_t kMapThreshold = size_t(1) << 20;
+
+bool validParams(int32_t depth, int32_t planes, int32_t colorSpace, int32_t transparency) {
+    if (depth != 8 && depth != 16) return false;
+    if (planes < 1 || planes > 5) return false;
+    if (transparency < 0 || transparency >= planes) return false;
+    if (colorSpace < kVXColorSpaceNone || colorSpace > kVXColorSpaceLab) return false;
+    return true;
+}
+
+}  // namespace
+
+namespace vximaging {
+
+uint8_t* allocateZeroed(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    if (bytes >= kMapThreshold) {
+        size_t total = bytes + 64;  // room for the size in front
+        void* p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) return nullptr;
+        *static_cast<size_t*>(p) = total;
+        return static_cast<uint8_t*>(p) + 64;
+    }
+    auto* p = static_cast<uint8_t*>(std::calloc(1, bytes + 64));
+    if (!p) return nullptr;
+    *reinterpret_cast<size_t*>(p) = 0;  // 0 marks a heap block
+    return p + 64;
+}
+
+void freeBlock(uint8_t* block) {
+    if (!block) return;
+    uint8_t* base = block - 64;
+    size_t total = *reinterpret_cast<size_t*>(base);
+    if (total)
+        munmap(base, total);
+    else
+        std::free(base);
+}
+
+VXResult createLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage) {
+    return VXImageCreateWithParams2(bounds, like->depth, like->planes, like->colorSpace, like->transparency,
+                                    like->dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
+                                    outImage);
+}
+
+void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
+                  const std::function<void(int32_t, int32_t)>& fn) {
+    if (rows <= 0) return;
+    if (threads <= 0) threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+    int32_t byRows = int32_t(std::max<size_t>(1, size_t(rows) / std::max<size_t>(1, minRowsPerThread)));
+    threads = std::min(threads, byRows);
+    if (threads <= 1) {
+        fn(0, rows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads));
+    for (int32_t t = 0; t < threads; ++t) {
+        int32_t first = int32_t(int64_t(rows) * t / threads);
+        int32_t end = int32_t(int64_t(rows) * (t + 1) / threads);
+        workers.emplace_back([&fn, first, end] { fn(first, end); });
+    }
+    for (auto& w : workers) w.join();
+}
+
+}  // namespace vximaging
+
+using namespace vximaging;
+
+bool VXRectIntersect(const VXRect& a, const VXRect& b, VXRect* out) {
+    int64_t left = std::max<int64_t>(a.x, b.x);
+    int64_t top = std::max<int64_t>(a.y, b.y);
+    int64_t right = std::min<int64_t>(int64_t(a.x) + a.width, int64_t(b.x) + b.width);
+    int64_t bottom = std::min<int64_t>(int64_t(a.y) + a.height, int64_t(b.y) + b.height);
+    if (right <= left || bottom <= top) {
+        if (out) *out = VXRect{};
+        return false;
+    }
+    if (out) *out = VXRect{int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
+    return true;
+}
+
+bool VXRectContains(const VXRect& outer, const VXRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           int64_t(inner.x) + inner.width <= int64_t(outer.x) + outer.width &&
+           int64_t(inner.y) + inner.height <= int64_t(outer.y) + outer.height;
+}
+
+uint64_t VXImageMaxBytes() {
+    static const uint64_t limit = [] {
+        long pages = sysconf(_SC_PHYS_PAGES);
+        long pageSize = sysconf(_SC_PAGESIZE);
+        uint64_t physical = (pages > 0 && pageSize > 0) ? uint64_t(pages) * uint64_t(pageSize) : kVXImageMaxBytes;
+        return std::min<uint64_t>(kVXImageMaxBytes, physical / 4 * 3);
+    }();
+    return limit;
+}
+
+VXResult VXImageCheckDimensions(int64_t width, int64_t height, int32_t depth, int32_t planes) {
+    if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) || planes < 1) return kVXErrInternal;
+    if (width > kVXImageMaxDimension || height > kVXImageMaxDimension) return kVXErrImageTooLarge;
+    uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(planes) * uint64_t(depth / 8);
+    if (bytes > VXImageMaxBytes()) return kVXErrImageTooLarge;
+    return kVXNoErr;
+}
+
+static VXResult createImage(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpace,
+                            int32_t transparency, int32_t layout, void* buffer, size_t rowBytes, VXImageRef* outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!validParams(depth, planes, colorSpace, transparency)) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXResult err = VXImageCheckDimensions(bounds.width, bounds.height, depth, planes)) return VX_LOG_EVENT(err);
+
+    auto* image = new (std::nothrow) VXImage;
+    if (!image) return VX_LOG_EVENT(kVXErrNoMemory);
+    image->id = gNextImageID.fetch_add(1);
+    image->bounds = bounds;
+    image->depth = depth;
+    image->planes = planes;
+    image->colorSpace = colorSpace;
+    image->transparency = transparency;
+    const size_t pb = size_t(depth / 8);
+    const size_t w = size_t(bounds.width), h = size_t(bounds.height);
+    if (layout == kVXImagePlanar) {
+        image->dataSourceType = kVXImagePlanar;
+        image->colBytes = pb;
+        image->rowBytes = w * pb;
+        image->planeStride = w * h * pb;
+        image->byteSize = image->planeStride * size_t(planes);
+    } else {
+        image->dataSourceType = buffer ? kVXImageExternal : kVXImageInterleaved;
+        image->colBytes = pb * size_t(planes);
+        image->rowBytes = rowBytes ? rowBytes : w * image->colBytes;
+        image->planeStride = pb;
+        if (image->rowBytes < w * image->colBytes) {
+            delete image;
+            return VX_LOG_EVENT(kVXErrInternal);
+        }
+        image->byteSize = image->rowBytes * h;
+    }
+    if (buffer) {
+        image->data = static_cast<uint8_t*>(buffer);
+        image->ownsData = false;
+    } else {
+        image->data = allocateZeroed(image->byteSize);
+        if (!image->data) {
+            delete image;
+            return VX_LOG_EVENT(kVXErrNoMemory);
+        }
+    }
+    *outImage = image;
+    return kVXNoErr;
+}
+
+VXResult VXImageCreateWithParams2(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
+                                  int32_t transparency, int32_t dataSourceType, VXImageRef* outImage) {
+    return createImage(bounds, depth, planes, colorSpaceType, transparency,
+                       dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, nullptr, 0, outImage);
+}
+
+VXResult VXImageCreateMemory(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
+                             int32_t transparency, void* buffer, size_t rowBytes, VXImageRef* outImage) {
+    if (!buffer) {
+        if (outImage) *outImage = nullptr;
+        return VX_LOG_EVENT(kVXErrNullObject);
+    }
+    return createImage(bounds, depth, planes, colorSpaceType, transparency, kVXImageExternal, buffer, rowBytes,
+                       outImage);
+}
+
+VXImageRef VXImageRetain(VXImageRef image) {
+    if (image) image->refCount.fetch_add(1, std::memory_order_relaxed);
+    return image;
+}
+
+void VXImageRelease(VXImageRef image) {
+    if (!image) return;
+    if (image->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (image->ownsData) freeBlock(image->data);
+        delete image;
+    }
+}
+
+VXResult VXImageCreateCopy(VXImageRef image, VXImageRef* outImage) {
+    if (!image) {
+        if (outImage) *outImage = nullptr;
+        return VX_LOG_EVENT(kVXErrNullObject);
+    }
+    if (VXResult err = createLike(image, image->bounds, outImage)) return err;
+    VXImageRef copy = *outImage;
+    if (image->dataSourceType != kVXImageExternal && image->byteSize == copy->byteSize &&
+        image->rowBytes == copy->rowBytes) {
+        std::memcpy(copy->data, image->data, image->byteSize);
+    } else if (VXResult err = VXImageBlit(image, image->bounds, copy, copy->bounds, kVXBlitCopy)) {
+        VXImageRelease(copy);
+        *outImage = nullptr;
+        return err;
+    }
+    copy->colorSpace = image->colorSpace;
+    copy->lensCorrectionBurned = image->lensCorrectionBurned;
+    return kVXNoErr;
+}
+
+VXResult VXImageCreateCrop(VXImageRef image, const VXRect& rect, VXImageRef* outImage) {
+    if (outImage) *outImage = nullptr;
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXRectEmpty(rect)) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXResult err = createLike(image, rect, outImage)) return err;
+    VXRect common;
+    if (VXRectIntersect(rect, image->bounds, &common)) {
+        if (VXResult err = VXImageBlit(image, common, *outImage, common, kVXBlitCopy)) {
+            VXImageRelease(*outImage);
+            *outImage = nullptr;
+            return err;
+        }
+    }
+    return kVXNoErr;
+}
+
+VXRect VXImageGetBounds(VXImageRef image) { return image ? image->bounds : VXRect{}; }
+int32_t VXImageGetWidth(VXImageRef image) { return image ? image->bounds.width : 0; }
+int32_t VXImageGetHeight(VXImageRef image) { return image ? image->bounds.height : 0; }
+int32_t VXImageGetNumPlanes(VXImageRef image) { return image ? image->planes : 0; }
+int32_t VXImageGetLoPlane(VXImageRef image) { return 0; }
+int32_t VXImageGetHiPlane(VXImageRef image) { return image ? image->planes - 1 : -1; }
+int32_t VXImageGetPlaneBytes(VXImageRef image) { return image ? image->planeBytes() : 0; }
+int32_t VXImageGetTransparency(VXImageRef image) { return image ? image->transparency : 0; }
+int32_t VXImageGetDepth(VXImageRef image) { return image ? image->depth : 0; }
+int32_t VXImageGetColorSpaceType(VXImageRef image) { return image ? image->colorSpace : 0; }
+int32_t VXImageGetDataSourceType(VXImageRef image) { return image ? image->dataSourceType : 0; }
+size_t VXImageGetColBytes(VXImageRef image) { return image ? image->colBytes : 0; }
+size_t VXImageGetRowBytes(VXImageRef image) { return image ? image->rowBytes : 0; }
+size_t VXImageGetByteSize(VXImageRef image) { return image ? image->byteSize : 0; }
+
+VXResult VXImageSetColorSpaceType(VXImageRef image, int32_t colorSpaceType) {
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!validParams(image->depth, image->planes, colorSpaceType, image->transparency))
+        return VX_LOG_EVENT(kVXErrInternal);
+    image->colorSpace = colorSpaceType;
+    return kVXNoErr;
+}
+
+VXResult VXImageAdjustBounds(VXImageRef image, const VXRect& bounds) {
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (bounds.width != image->bounds.width || bounds.height != image->bounds.height)
+        return VX_LOG_EVENT(kVXErrInternal);
+    image->bounds = bounds;
+    return kVXNoErr;
+}
+
+VXResult VXImageSetTransparency(VXImageRef image, int32_t transparency) {
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (transparency < 0 || transparency > 1 || transparency >= image->planes) return VX_LOG_EVENT(kVXErrInternal);
+    image->transparency = transparency;
+    return kVXNoErr;
+}
+
+// Copies planes between the image and an interleaved buffer over the part of
+// `rect` inside the bounds.
+static VXResult transferPlanes(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane,
+                               uint8_t* buffer, size_t rowBytes, bool toImage) {
+    if (!image || !buffer) return VX_LOG_EVENT(kVXErrNullObject);
+    if (lastPlane < 0) lastPlane = image->planes - 1;
+    if (firstPlane < 0 || firstPlane > lastPlane || lastPlane >= image->planes) return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t count = lastPlane - firstPlane + 1;
+    const size_t pb = size_t(image->planeBytes());
+    const size_t pixelBytes = pb * size_t(count);
+    if (rowBytes == 0) rowBytes = pixelBytes * size_t(std::max(0, rect.width));
+    if (rowBytes < pixelBytes * size_t(std::max(0, rect.width))) return VX_LOG_EVENT(kVXErrInternal);
+    VXRect common;
+    if (!VXRectIntersect(rect, image->bounds, &common)) return kVXNoErr;
+    const bool contiguous = image->dataSourceType != kVXImagePlanar && count == image->planes;
+    for (int32_t row = 0; row < common.height; ++row) {
+        const int32_t y = common.y + row;
+        uint8_t* buf = buffer + size_t(y - rect.y) * rowBytes + size_t(common.x - rect.x) * pixelBytes;
+        uint8_t* img = image->at(common.x, y, firstPlane);
+        if (contiguous) {
+            if (toImage)
+                std::memcpy(img, buf, pixelBytes * size_t(common.width));
+            else
+                std::memcpy(buf, img, pixelBytes * size_t(common.width));
+            continue;
+        }
+        for (int32_t x = 0; x < common.width; ++x) {
+            uint8_t* pixel = img + size_t(x) * image->colBytes;
+            uint8_t* out = buf + size_t(x) * pixelBytes;
+            for (int32_t p = 0; p < count; ++p) {
+                uint8_t* sample = pixel + size_t(p) * image->planeStride;
+                if (toImage)
+                    std::memcpy(sample, out + size_t(p) * pb, pb);
+                else
+                    std::memcpy(out + size_t(p) * pb, sample, pb);
+            }
+        }
+    }
+    return kVXNoErr;
+}
+
+VXResult VXImageRead2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane, void* buffer,
+                      size_t rowBytes, int32_t flags) {
+    return transferPlanes(image, rect, firstPlane, lastPlane, static_cast<uint8_t*>(buffer), rowBytes, false);
+}
+
+VXResult VXImageWrite2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane,
+                       const void* buffer, size_t rowBytes, int32_t flags) {
+    return transferPlanes(image, rect, firstPlane, lastPlane, static_cast<uint8_t*>(const_cast<void*>(buffer)),
+                          rowBytes, true);
+}
+
+VXResult VXImageFill(VXImageRef image, uint8_t value, const VXRect* rect) {
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRect area = image->bounds;
+    if (rect && !VXRectIntersect(*rect, image->bounds, &area)) return kVXNoErr;
+    const bool wholeRows = area.x == image->bounds.x && area.width == image->bounds.width;
+    if (wholeRows && image->dataSourceType != kVXImagePlanar && image->rowBytes == image->colBytes * size_t(area.width)) {
+        std::memset(image->at(area.x, area.y, 0), value, image->rowBytes * size_t(area.height));
+        return kVXNoErr;
+    }
+    const size_t pb = size_t(image->planeBytes());
+    for (int32_t p = 0; p < (image->dataSourceType == kVXImagePlanar ? image->planes : 1); ++p) {
+        const size_t span = image->dataSourceType == kVXImagePlanar ? pb * size_t(area.width)
+                                                                      : image->colBytes * size_t(area.width);
+        for (int32_t y = area.y; y < area.y + area.height; ++y) std::memset(image->at(area.x, y, p), value, span);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXImageFillTransparent(VXImageRef image) { return VXImageFill(image, 0, nullptr); }
+
+VXResult VXImageFillCheckerboard(VXImageRef image, int32_t squareSize) {
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (squareSize <= 0) return VX_LOG_EVENT(kVXErrInternal);
+    const uint32_t light = image->depth == 16 ? 0xCCCC : 0xCC, dark = image->depth == 16 ? 0x9999 : 0x99;
+    const uint32_t opaque = image->depth == 16 ? 0xFFFF : 0xFF;
+    const int32_t colour = image->planes - image->transparency;
+    for (int32_t y = 0; y < image->bounds.height; ++y)
+        for (int32_t x = 0; x < image->bounds.width; ++x) {
+            const bool isLight = ((x / squareSize) + (y / squareSize)) % 2 == 0;
+            for (int32_t p = 0; p < image->planes; ++p) {
+                uint32_t v = p < colour ? (isLight ? light : dark) : opaque;
+                if (p < colour && image->colorSpace == kVXColorSpaceCMYK) v = opaque - v;
+                writeSample(image->at(image->bounds.x + x, image->bounds.y + y, p), image->depth, v);
+            }
+        }
+    return kVXNoErr;
+}
+
+void* VXImageLockBuffer(VXImageRef image) {
+    if (!image || image->dataSourceType == kVXImagePlanar) return nullptr;
+    image->lockCount.fetch_add(1);
+    return image->data;
+}
+
+void VXImageUnlockBuffer(VXImageRef image) {
+    if (image && image->lockCount.load() > 0) image->lockCount.fetch_sub(1);
+}
+
+uint8_t* VXImageGetSamplePointer(VXImageRef image, int32_t x, int32_t y, int32_t plane) {
+    if (!image || plane < 0 || plane >= image->planes) return nullptr;
+    if (!VXRectContains(image->bounds, VXRect{x, y, 1, 1})) return nullptr;
+    return image->at(x, y, plane);
+}
+
+void VXImageSetRefCon(VXImageRef image, void* refCon) {
+    if (image) image->refCon = refCon;
+}
+void* VXImageGetRefCon(VXImageRef image) { return image ? image->refCon : nullptr; }
+void VXImageSetRefCon2(VXImageRef image, intptr_t refCon) {
+    if (image) image->refCon2 = refCon;
+}
+intptr_t VXImageGetRefCon2(VXImageRef image) { return image ? image->refCon2 : 0; }
+void VXImageSetName(VXImageRef image, const char* name) {
+    if (image) image->name = name ? name : "";
+}
+const char* VXImageGetName(VXImageRef image) { return image ? image->name.c_str() : ""; }
+void VXImageSetKeepResident(VXImageRef image, bool keep) {
+    if (image) image->keepResident = keep;
+}
+bool VXImageGetKeepResident(VXImageRef image) { return image && image->keepResident; }
+void VXImageSetLensCorrectionBurned(VXImageRef image, bool burned) {
+    if (image) image->lensCorrectionBurned = burned;
+}
+bool VXImageGetLensCorrectionBurned(VXImageRef image) { return image && image->lensCorrectionBurned; }
+int64_t VXImageGetID(VXImageRef image) { return image ? image->id : 0; }
+void VXImageSetMipLevel(VXImageRef image, int32_t level) {
+    if (image) image->mipLevel = level;
+}
+int32_t VXImageGetMipLevel(VXImageRef image) { return image ? image->mipLevel : 0; }
+
+VXResult VXImageGetImageTile2(VXImageRef image, VXTileRef tile, int32_t firstPlane, int32_t lastPlane,
+                              int32_t flags) {
+    if (!image || !tile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (lastPlane < 0) lastPlane = image->planes - 1;
+    if (VXTileGetNumPlanes(tile) != lastPlane - firstPlane + 1 || VXTileGetDepth(tile) != image->depth)
+        return VX_LOG_EVENT(kVXErrInternal);
+    return VXImageRead2(image, VXTileGetBounds(tile), firstPlane, lastPlane, VXTileGetData(tile),
+                        VXTileGetRowBytes(tile), 0);
+}
+
+VXResult VXImageSetImageTile2(VXImageRef image, VXTileRef tile, int32_t firstPlane, int32_t lastPlane,
+                              int32_t flags) {
+    if (!image || !tile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (lastPlane < 0) lastPlane = image->planes - 1;
+    if (VXTileGetNumPlanes(tile) != lastPlane - firstPlane + 1 || VXTileGetDepth(tile) != image->depth)
+        return VX_LOG_EVENT(kVXErrInternal);
+    return VXImageWrite2(image, VXTileGetBounds(tile), firstPlane, lastPlane, VXTileGetData(tile),
+                         VXTileGetRowBytes(tile), 0);
+}
+
+VXResult VXImageGetNativeTile(VXImageRef image, int32_t x, int32_t y, int32_t flags, VXTileRef* outTile) {
+    if (outTile) *outTile = nullptr;
+    if (!image || !outTile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXRectContains(image->bounds, VXRect{x, y, 1, 1})) return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t col = (x - image->bounds.x) / kVXImageNativeTileSize;
+    const int32_t row = (y - image->bounds.y) / kVXImageNativeTileSize;
+    VXRect rect{image->bounds.x + col * kVXImageNativeTileSize, image->bounds.y + row * kVXImageNativeTileSize,
+                kVXImageNativeTileSize, kVXImageNativeTileSize};
+    VXRectIntersect(rect, image->bounds, &rect);
+    if (VXResult err = VXTileCreateWithParams(rect, image->planes, image->depth, outTile)) return err;
+    if (VXResult err = VXImageGetImageTile2(image, *outTile, 0, -1, 0)) {
+        VXTileRelease(*outTile);
+        *outTile = nullptr;
+        return err;
+    }
+    return kVXNoErr;
+}

@@ -1,0 +1,181 @@
+#include "vx/imaging/VXColorProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct ProfileDeleter {
+    void operator()(VXColorProfile* p) const { VXColorProfileRelease(p); }
+};
+using ProfilePtr = std::unique_ptr<VXColorProfile, ProfileDeleter>;
+struct ImageDeleter {
+    void operator()(VXImage* image) const { VXImageRelease(image); }
+};
+using ImagePtr = std::unique_ptr<VXImage, ImageDeleter>;
+
+ProfilePtr standard(uint32_t code) {
+    VXColorProfileRef p = nullptr;
+    EXPECT_EQ(VXColorProfileCreateStandard(code, &p), kVXNoErr);
+    return ProfilePtr(p);
+}
+
+ImagePtr gradient(int depth, int planes, int transparency, int layout) {
+    VXImageRef image = nullptr;
+    EXPECT_EQ(VXImageCreateWithParams2({0, 0, 64, 48}, depth, planes, kVXColorSpaceRGB, transparency, layout, &image),
+              kVXNoErr);
+    const uint32_t max = depth == 16 ? 65535 : 255;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int p = 0; p < planes; ++p) {
+                uint32_t v = p == 0 ? x * max / 63 : p == 1 ? y * max / 47 : p == 2 ? (x + y) * max / 110 : 1234 % (max + 1);
+                uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
+                if (depth == 16)
+                    *reinterpret_cast<uint16_t*>(s) = uint16_t(v);
+                else
+                    *s = uint8_t(v);
+            }
+    return ImagePtr(image);
+}
+
+uint32_t sample(VXImageRef image, int x, int y, int plane) {
+    const uint8_t* p = VXImageGetSamplePointer(image, x, y, plane);
+    return VXImageGetDepth(image) == 16 ? *reinterpret_cast<const uint16_t*>(p) : *p;
+}
+
+}  // namespace
+
+TEST(VXColorProfile, StandardProfilesAndNames) {
+    struct Case {
+        uint32_t code;
+        const char* name;
+        int colorSpace;
+    } cases[] = {
+        {kVXColorProfileSRGB, kVXColorProfileDisplayNameSRGB, kVXColorSpaceRGB},
+        {kVXColorProfileAdobeRGB, kVXColorProfileDisplayNameAdobeRGB1998, kVXColorSpaceRGB},
+        {kVXColorProfileProPhoto, kVXColorProfileDisplayNameProPhoto, kVXColorSpaceRGB},
+        {kVXColorProfileProPhoto22, kVXColorProfileDisplayNameProPhoto22, kVXColorSpaceRGB},
+        {kVXColorProfileGray22, kVXColorProfileDisplayNameGray22, kVXColorSpaceGray},
+        {kVXColorProfileLab, kVXColorProfileDisplayNameLab, kVXColorSpaceLab},
+    };
+    for (const auto& c : cases) {
+        ProfilePtr p = standard(c.code);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(VXColorProfileIsValid(p.get()));
+        EXPECT_EQ(VXColorProfileGetStandard(p.get()), c.code);
+        EXPECT_EQ(VXColorProfileGetDisplayName(p.get()), c.name);
+        EXPECT_EQ(VXColorProfileGetColorSpaceType(p.get()), c.colorSpace);
+        // The same profile by name, and again from its own ICC bytes.
+        VXColorProfileRef byName = nullptr;
+        ASSERT_EQ(VXColorProfileCreateWithName(c.name, &byName), kVXNoErr) << c.name;
+        EXPECT_TRUE(VXColorProfileEqual(byName, p.get()));
+        VXColorProfileRelease(byName);
+        size_t size = 0;
+        const uint8_t* icc = VXColorProfileGetICCData(p.get(), &size);
+        VXColorProfileRef fromData = nullptr;
+        ASSERT_EQ(VXColorProfileCreateWithICCData(icc, size, &fromData), kVXNoErr);
+        EXPECT_EQ(VXColorProfileGetStandard(fromData), c.code);
+        VXColorProfileRelease(fromData);
+    }
+    EXPECT_EQ(VXFourCC('p', 'p', '2', '2'), 0x70703232u);
+    VXColorProfileRef none = nullptr;
+    EXPECT_EQ(VXColorProfileCreateWithName("No Such Profile", &none), kVXErrColorProfile);
+    EXPECT_EQ(VXColorProfileCreateStandard(VXFourCC('x', 'x', 'x', 'x'), &none), kVXErrColorProfile);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(VXColorProfile, GarbageICCDataIsRefusedAndKeepsTheOldData) {
+    ProfilePtr p = standard(kVXColorProfileSRGB);
+    std::vector<uint8_t> garbage(300, 0x5A);
+    EXPECT_EQ(VXColorProfileSetICCData(p.get(), garbage.data(), garbage.size()), kVXErrColorProfile);
+    EXPECT_EQ(VXColorProfileGetStandard(p.get()), kVXColorProfileSRGB);
+    size_t size = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(p.get(), &size);
+    // A truncated copy of a real profile is refused too.
+    VXColorProfileRef cut = nullptr;
+    EXPECT_EQ(VXColorProfileCreateWithICCData(icc, size / 2, &cut), kVXErrColorProfile);
+    EXPECT_EQ(cut, nullptr);
+}
+
+TEST(VXColorProfile, ProfilesFromTheUsersColourFolder) {
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    std::filesystem::path folder = std::filesystem::path(home) / ".local/share/icc";
+    std::filesystem::create_directories(folder);
+    ProfilePtr p = standard(kVXColorProfileAdobeRGB);
+    size_t size = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(p.get(), &size);
+    std::ofstream(folder / "MyPrinter.icc", std::ios::binary).write(reinterpret_cast<const char*>(icc), std::streamsize(size));
+    VXColorProfileRef byFile = nullptr;
+    ASSERT_EQ(VXColorProfileCreateDeviceNamed("MyPrinter", &byFile), kVXNoErr);
+    EXPECT_TRUE(VXColorProfileEqual(byFile, p.get()));
+    VXColorProfileRelease(byFile);
+}
+
+TEST(VXColorProfile, RoundTripThroughProPhotoKeepsSixteenBitPixels) {
+    ProfilePtr srgb = standard(kVXColorProfileSRGB);
+    ProfilePtr pp22 = standard(kVXColorProfileProPhoto22);
+    for (int layout : {kVXImageInterleaved, kVXImagePlanar}) {
+        ImagePtr image = gradient(16, 4, 1, layout);
+        ImagePtr original = gradient(16, 4, 1, layout);
+        VXRect all = VXImageGetBounds(image.get());
+        ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), pp22.get(), image.get(), image.get(), all, 4, 0), kVXNoErr);
+        EXPECT_NE(sample(image.get(), 10, 10, 0), sample(original.get(), 10, 10, 0)) << "pixels changed";
+        ASSERT_EQ(VXColorProfileConvertProfile2(pp22.get(), srgb.get(), image.get(), image.get(), all, 4, 0), kVXNoErr);
+        int worst = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                for (int p = 0; p < 3; ++p)
+                    worst = std::max(worst, std::abs(int(sample(image.get(), x, y, p)) - int(sample(original.get(), x, y, p))));
+                ASSERT_EQ(sample(image.get(), x, y, 3), sample(original.get(), x, y, 3)) << "transparency is carried";
+            }
+        EXPECT_LE(worst, 96) << "within 0.15% of full range";
+    }
+}
+
+TEST(VXColorProfile, ThreadedConversionEqualsOneThreadAndNeutralsStayNeutral) {
+    ProfilePtr srgb = standard(kVXColorProfileSRGB);
+    ProfilePtr argb = standard(kVXColorProfileAdobeRGB);
+    ImagePtr a = gradient(8, 3, 0, kVXImageInterleaved);
+    ImagePtr b = gradient(8, 3, 0, kVXImageInterleaved);
+    VXRect all = VXImageGetBounds(a.get());
+    ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), argb.get(), a.get(), a.get(), all, 1, 0), kVXNoErr);
+    ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), argb.get(), b.get(), b.get(), all, 8, 0), kVXNoErr);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int p = 0; p < 3; ++p) ASSERT_EQ(sample(a.get(), x, y, p), sample(b.get(), x, y, p));
+    // Saturated sRGB red is less saturated in the wider Adobe RGB space: green and blue rise? No: red drops.
+    VXImageRef grey = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, 2, 1}, 8, 3, kVXColorSpaceRGB, 0, 0, &grey), kVXNoErr);
+    ImagePtr g(grey);
+    uint8_t* px = VXImageGetSamplePointer(grey, 0, 0, 0);
+    px[0] = px[1] = px[2] = 128;
+    px[3] = 255, px[4] = 0, px[5] = 0;
+    ASSERT_EQ(VXColorProfileConvertProfile(srgb.get(), argb.get(), grey, grey, VXImageGetBounds(grey), 0), kVXNoErr);
+    EXPECT_EQ(px[0], px[1]);
+    EXPECT_EQ(px[1], px[2]);
+    EXPECT_LT(px[3], 255);
+    EXPECT_GT(px[3], 200);
+}
+
+TEST(VXColorProfile, ConversionsAcrossColourSpacesNeedMatchingImages) {
+    ProfilePtr srgb = standard(kVXColorProfileSRGB);
+    ProfilePtr gray = standard(kVXColorProfileGray22);
+    ImagePtr rgb = gradient(8, 3, 0, kVXImageInterleaved);
+    VXRect all = VXImageGetBounds(rgb.get());
+    EXPECT_EQ(VXColorProfileConvertProfile2(srgb.get(), gray.get(), rgb.get(), rgb.get(), all, 1, 0), kVXErrImageMode);
+    VXImageRef g = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(all, 8, 1, kVXColorSpaceGray, 0, 0, &g), kVXNoErr);
+    ImagePtr grey(g);
+    ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), gray.get(), rgb.get(), g, all, 2, 0), kVXNoErr);
+    EXPECT_GT(sample(g, 63, 47, 0), sample(g, 0, 0, 0));
+    VXColorProfileRef empty = nullptr;
+    ASSERT_EQ(VXColorProfileCreate(&empty), kVXNoErr);
+    EXPECT_EQ(VXColorProfileConvertProfile2(empty, srgb.get(), rgb.get(), rgb.get(), all, 1, 0), kVXErrColorProfile);
+    VXColorProfileRelease(empty);
+}
