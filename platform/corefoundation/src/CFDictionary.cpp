@@ -1,0 +1,246 @@
+#include "cf_private.h"
+
+namespace {
+
+const void* retainCF(CFAllocatorRef, const void* v) { return CFRetain(v); }
+const void* copyStringKey(CFAllocatorRef, const void* v) {
+    // Keys must not change behind the dictionary's back: a mutable string key
+    // is copied, an immutable one retained.
+    if (cfIs(v, kCFStringTypeID)) return CFStringCreateCopy(nullptr, static_cast<CFStringRef>(v));
+    return CFRetain(v);
+}
+void releaseCF(CFAllocatorRef, const void* v) { CFRelease(v); }
+Boolean equalCF(const void* a, const void* b) { return CFEqual(a, b); }
+CFHashCode hashCF(const void* v) { return CFHash(v); }
+
+const __CFDictionary* asDict(CFDictionaryRef d, const char* fn) {
+    if (!d) return nullptr;
+    if (!cfIs(d, kCFDictionaryTypeID)) {
+        cfMisuse(fn, "not a dictionary");
+        return nullptr;
+    }
+    return reinterpret_cast<const __CFDictionary*>(d);
+}
+
+__CFDictionary* asMutableDict(CFMutableDictionaryRef d, const char* fn) {
+    if (!asDict(d, fn)) return nullptr;
+    if (!cfObject(d)->mutableValue) {
+        cfMisuse(fn, "the dictionary is immutable");
+        return nullptr;
+    }
+    return reinterpret_cast<__CFDictionary*>(d);
+}
+
+constexpr size_t kIndexFrom = 16;  // below this a linear search is faster than hashing
+
+}  // namespace
+
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, retainCF, releaseCF, CFCopyDescription, equalCF, hashCF};
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {0, copyStringKey, releaseCF, CFCopyDescription,
+                                                                      equalCF, hashCF};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainCF, releaseCF, CFCopyDescription, equalCF};
+
+__CFDictionary::__CFDictionary(bool isMutable, const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb)
+    : CFObject(kCFDictionaryTypeID, isMutable) {
+    if (kcb) keyCallBacks = *kcb;
+    if (vcb) valueCallBacks = *vcb;
+}
+
+__CFDictionary::~__CFDictionary() {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keyCallBacks.release) keyCallBacks.release(nullptr, keys[i]);
+        if (valueCallBacks.release) valueCallBacks.release(nullptr, values[i]);
+    }
+}
+
+void __CFDictionary::rebuildIndex() {
+    buckets.clear();
+    if (keys.size() < kIndexFrom) return;
+    buckets.resize(keys.size() * 2);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        CFHashCode h = keyCallBacks.hash ? keyCallBacks.hash(keys[i]) : reinterpret_cast<CFHashCode>(keys[i]);
+        buckets[h % buckets.size()].push_back(i);
+    }
+}
+
+long __CFDictionary::find(const void* key) const {
+    auto same = [&](const void* k) { return k == key || (keyCallBacks.equal && keyCallBacks.equal(k, key)); };
+    if (buckets.empty()) {
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (same(keys[i])) return static_cast<long>(i);
+        return -1;
+    }
+    CFHashCode h = keyCallBacks.hash ? keyCallBacks.hash(key) : reinterpret_cast<CFHashCode>(key);
+    for (size_t i : buckets[h % buckets.size()])
+        if (same(keys[i])) return static_cast<long>(i);
+    return -1;
+}
+
+void __CFDictionary::set(const void* key, const void* value) {
+    const void* v = valueCallBacks.retain ? valueCallBacks.retain(nullptr, value) : value;
+    long i = find(key);
+    if (i >= 0) {
+        if (valueCallBacks.release) valueCallBacks.release(nullptr, values[static_cast<size_t>(i)]);
+        values[static_cast<size_t>(i)] = v;
+        return;
+    }
+    keys.push_back(keyCallBacks.retain ? keyCallBacks.retain(nullptr, key) : key);
+    values.push_back(v);
+    if (keys.size() >= kIndexFrom && (buckets.empty() || keys.size() > buckets.size())) {
+        rebuildIndex();
+    } else if (!buckets.empty()) {
+        CFHashCode h = keyCallBacks.hash ? keyCallBacks.hash(keys.back()) : reinterpret_cast<CFHashCode>(keys.back());
+        buckets[h % buckets.size()].push_back(keys.size() - 1);
+    }
+}
+
+void __CFDictionary::removeAt(size_t index) {
+    const void* k = keys[index];
+    const void* v = values[index];
+    keys.erase(keys.begin() + static_cast<long>(index));
+    values.erase(values.begin() + static_cast<long>(index));
+    rebuildIndex();
+    if (keyCallBacks.release) keyCallBacks.release(nullptr, k);
+    if (valueCallBacks.release) valueCallBacks.release(nullptr, v);
+}
+
+bool __CFDictionary::equals(const CFObject& other) const {
+    const auto& o = static_cast<const __CFDictionary&>(other);
+    if (keys.size() != o.keys.size()) return false;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        long j = o.find(keys[i]);
+        if (j < 0) return false;
+        const void* a = values[i];
+        const void* b = o.values[static_cast<size_t>(j)];
+        if (a != b && !(valueCallBacks.equal && valueCallBacks.equal(a, b))) return false;
+    }
+    return true;
+}
+
+CFHashCode __CFDictionary::hash() const { return keys.size(); }
+
+void __CFDictionary::describe(std::string& out, int indent) const {
+    bool cfKeys = keyCallBacks.retain == retainCF || keyCallBacks.retain == copyStringKey;
+    bool cfValues = valueCallBacks.retain == retainCF;
+    out += "{\n";
+    for (size_t i = 0; i < keys.size(); ++i) {
+        out.append(static_cast<size_t>(indent + 1) * 4, ' ');
+        if (cfKeys && keys[i]) cfObject(keys[i])->describe(out, indent + 1);
+        else out += "<pointer>";
+        out += " = ";
+        if (cfValues && values[i]) cfObject(values[i])->describe(out, indent + 1);
+        else out += cfValues ? "(null)" : "<pointer>";
+        out += ";\n";
+    }
+    out.append(static_cast<size_t>(indent) * 4, ' ');
+    out += "}";
+}
+
+CFTypeID CFDictionaryGetTypeID() { return kCFDictionaryTypeID; }
+
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values, CFIndex count,
+                                   const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb) {
+    if (count < 0 || ((!keys || !values) && count > 0)) return nullptr;
+    auto* d = new __CFDictionary(false, kcb, vcb);
+    for (CFIndex i = 0; i < count; ++i) d->set(keys[i], values[i]);
+    return d;
+}
+
+CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef dict) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryCreateCopy");
+    if (!d) return nullptr;
+    if (!d->mutableValue) return static_cast<CFDictionaryRef>(CFRetain(dict));
+    auto* c = new __CFDictionary(false, &d->keyCallBacks, &d->valueCallBacks);
+    for (size_t i = 0; i < d->keys.size(); ++i) c->set(d->keys[i], d->values[i]);
+    return c;
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex, const CFDictionaryKeyCallBacks* kcb,
+                                                 const CFDictionaryValueCallBacks* vcb) {
+    return new __CFDictionary(true, kcb, vcb);
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex, CFDictionaryRef dict) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryCreateMutableCopy");
+    auto* c = new __CFDictionary(true, d ? &d->keyCallBacks : &kCFTypeDictionaryKeyCallBacks,
+                                 d ? &d->valueCallBacks : &kCFTypeDictionaryValueCallBacks);
+    if (d)
+        for (size_t i = 0; i < d->keys.size(); ++i) c->set(d->keys[i], d->values[i]);
+    return c;
+}
+
+CFIndex CFDictionaryGetCount(CFDictionaryRef dict) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryGetCount");
+    return d ? static_cast<CFIndex>(d->keys.size()) : 0;
+}
+
+const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryGetValue");
+    if (!d) return nullptr;
+    long i = d->find(key);
+    return i < 0 ? nullptr : d->values[static_cast<size_t>(i)];
+}
+
+Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dict, const void* key, const void** value) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryGetValueIfPresent");
+    if (!d) return false;
+    long i = d->find(key);
+    if (i < 0) return false;
+    if (value) *value = d->values[static_cast<size_t>(i)];
+    return true;
+}
+
+Boolean CFDictionaryContainsKey(CFDictionaryRef dict, const void* key) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryContainsKey");
+    return d && d->find(key) >= 0;
+}
+
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const void** values) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryGetKeysAndValues");
+    if (!d) return;
+    for (size_t i = 0; i < d->keys.size(); ++i) {
+        if (keys) keys[i] = d->keys[i];
+        if (values) values[i] = d->values[i];
+    }
+}
+
+void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction applier, void* context) {
+    const __CFDictionary* d = asDict(dict, "CFDictionaryApplyFunction");
+    if (!d || !applier) return;
+    std::vector<const void*> k(d->keys), v(d->values);  // the applier may not change the dictionary, but be safe
+    for (size_t i = 0; i < k.size(); ++i) applier(k[i], v[i], context);
+}
+
+void CFDictionarySetValue(CFMutableDictionaryRef dict, const void* key, const void* value) {
+    if (__CFDictionary* d = asMutableDict(dict, "CFDictionarySetValue")) d->set(key, value);
+}
+
+void CFDictionaryAddValue(CFMutableDictionaryRef dict, const void* key, const void* value) {
+    __CFDictionary* d = asMutableDict(dict, "CFDictionaryAddValue");
+    if (d && d->find(key) < 0) d->set(key, value);
+}
+
+void CFDictionaryReplaceValue(CFMutableDictionaryRef dict, const void* key, const void* value) {
+    __CFDictionary* d = asMutableDict(dict, "CFDictionaryReplaceValue");
+    if (d && d->find(key) >= 0) d->set(key, value);
+}
+
+void CFDictionaryRemoveValue(CFMutableDictionaryRef dict, const void* key) {
+    __CFDictionary* d = asMutableDict(dict, "CFDictionaryRemoveValue");
+    if (!d) return;
+    long i = d->find(key);
+    if (i >= 0) d->removeAt(static_cast<size_t>(i));
+}
+
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dict) {
+    __CFDictionary* d = asMutableDict(dict, "CFDictionaryRemoveAllValues");
+    if (!d) return;
+    std::vector<const void*> k, v;
+    k.swap(d->keys);
+    v.swap(d->values);
+    d->buckets.clear();
+    for (size_t i = 0; i < k.size(); ++i) {
+        if (d->keyCallBacks.release) d->keyCallBacks.release(nullptr, k[i]);
+        if (d->valueCallBacks.release) d->valueCallBacks.release(nullptr, v[i]);
+    }
+}

@@ -1,0 +1,340 @@
+#include "cf_private.h"
+
+#include <plist/plist.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+struct PlistFree {
+    void operator()(plist_t p) const {
+        if (p) plist_free(p);
+    }
+};
+
+void setError(CFStringRef* errorString, const char* text) {
+    if (errorString) *errorString = VXCFStringCreateFromStd(text);
+}
+
+// CF value -> libplist node; null when the value cannot be in a property list.
+plist_t toNode(CFTypeRef value, int depth, const char** why) {
+    if (!value) {
+        *why = "a null value";
+        return nullptr;
+    }
+    if (depth > kVXPropertyListMaxDepth) {
+        *why = "nested too deeply";
+        return nullptr;
+    }
+    switch (CFGetTypeID(value)) {
+    case kCFStringTypeID:
+        return plist_new_string(reinterpret_cast<const __CFString*>(value)->utf8.c_str());
+    case kCFNumberTypeID: {
+        const auto* n = reinterpret_cast<const __CFNumber*>(value);
+        if (n->isReal) return plist_new_real(n->d);
+        return plist_new_uint(static_cast<uint64_t>(n->i));
+    }
+    case kCFBooleanTypeID:
+        return plist_new_bool(CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? 1 : 0);
+    case kCFDataTypeID: {
+        const auto* d = reinterpret_cast<const __CFData*>(value);
+        return plist_new_data(reinterpret_cast<const char*>(d->bytes.data()), d->bytes.size());
+    }
+    case kCFDateTypeID: {
+        double at = reinterpret_cast<const __CFDate*>(value)->at;
+        if (!std::isfinite(at) || at < std::numeric_limits<int32_t>::min() || at > std::numeric_limits<int32_t>::max()) {
+            *why = "a date outside the range a property list can hold";
+            return nullptr;
+        }
+        double whole = std::floor(at);
+        return plist_new_date(static_cast<int32_t>(whole), static_cast<int32_t>((at - whole) * 1e6));
+    }
+    case kCFArrayTypeID: {
+        const auto* a = reinterpret_cast<const __CFArray*>(value);
+        if (a->callBacks.retain != kCFTypeArrayCallBacks.retain) {
+            *why = "an array of plain pointers";
+            return nullptr;
+        }
+        plist_t node = plist_new_array();
+        for (const void* v : a->values) {
+            plist_t child = toNode(v, depth + 1, why);
+            if (!child) {
+                plist_free(node);
+                return nullptr;
+            }
+            plist_array_append_item(node, child);
+        }
+        return node;
+    }
+    case kCFDictionaryTypeID: {
+        const auto* d = reinterpret_cast<const __CFDictionary*>(value);
+        if (d->valueCallBacks.retain != kCFTypeDictionaryValueCallBacks.retain) {
+            *why = "a dictionary of plain pointers";
+            return nullptr;
+        }
+        plist_t node = plist_new_dict();
+        for (size_t i = 0; i < d->keys.size(); ++i) {
+            if (!cfIs(d->keys[i], kCFStringTypeID)) {
+                *why = "a dictionary key that is not a string";
+                plist_free(node);
+                return nullptr;
+            }
+            plist_t child = toNode(d->values[i], depth + 1, why);
+            if (!child) {
+                plist_free(node);
+                return nullptr;
+            }
+            plist_dict_set_item(node, reinterpret_cast<const __CFString*>(d->keys[i])->utf8.c_str(), child);
+        }
+        return node;
+    }
+    default:
+        *why = "a value that is not a property-list type";
+        return nullptr;
+    }
+}
+
+// libplist node -> CF value; null (with *why) for nodes a CF property list
+// does not have.
+CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char** why) {
+    if (depth > kVXPropertyListMaxDepth) {
+        *why = "nested too deeply";
+        return nullptr;
+    }
+    bool mutableContainers = mutability != kCFPropertyListImmutable;
+    switch (plist_get_node_type(node)) {
+    case PLIST_STRING: {
+        char* s = nullptr;
+        plist_get_string_val(node, &s);
+        std::string text = s ? s : "";
+        free(s);
+        if (!cfValidUtf8(text)) {
+            *why = "a string that is not UTF-8";
+            return nullptr;
+        }
+        if (mutability == kCFPropertyListMutableContainersAndLeaves) return new __CFString(std::move(text), true);
+        return new __CFString(std::move(text));
+    }
+    case PLIST_UINT: {
+        uint64_t u = 0;
+        plist_get_uint_val(node, &u);
+        int64_t i = static_cast<int64_t>(u);
+        return CFNumberCreate(nullptr, kCFNumberSInt64Type, &i);
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return CFNumberCreate(nullptr, kCFNumberFloat64Type, &d);
+    }
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return b ? kCFBooleanTrue : kCFBooleanFalse;
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        CFTypeRef d = mutability == kCFPropertyListMutableContainersAndLeaves
+                          ? static_cast<CFTypeRef>(CFDataCreateMutable(nullptr, 0))
+                          : nullptr;
+        if (d) CFDataAppendBytes(const_cast<CFMutableDataRef>(static_cast<CFDataRef>(d)),
+                                 reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
+        else d = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
+        free(bytes);
+        return d;
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return CFDateCreate(nullptr, sec + usec / 1e6);
+    }
+    case PLIST_ARRAY: {
+        auto* a = new __CFArray(mutableContainers, &kCFTypeArrayCallBacks);
+        uint32_t n = plist_array_get_size(node);
+        a->values.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            CFTypeRef child = fromNode(plist_array_get_item(node, i), mutability, depth + 1, why);
+            if (!child) {
+                CFRelease(a);
+                return nullptr;
+            }
+            a->values.push_back(child);  // the array takes the reference fromNode made
+        }
+        return a;
+    }
+    case PLIST_DICT: {
+        auto* d = new __CFDictionary(mutableContainers, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        bool ok = true;
+        while (it) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key) break;
+            std::string k = key;
+            free(key);
+            if (!value || !cfValidUtf8(k)) {
+                *why = value ? "a key that is not UTF-8" : "a key without a value";
+                ok = false;
+                break;
+            }
+            CFTypeRef child = fromNode(value, mutability, depth + 1, why);
+            if (!child) {
+                ok = false;
+                break;
+            }
+            CFStringRef ks = new __CFString(std::move(k));
+            d->set(ks, child);
+            CFRelease(ks);
+            CFRelease(child);
+        }
+        free(it);
+        if (!ok) {
+            CFRelease(d);
+            return nullptr;
+        }
+        return d;
+    }
+    default:
+        *why = "an element that is not a property-list value";
+        return nullptr;
+    }
+}
+
+// The deepest nesting of <array> and <dict> in the XML text, ignoring
+// comments, CDATA and processing instructions; checked before the text
+// reaches the parser, whose recursion would otherwise follow the input.
+int xmlNestingDepth(const char* p, size_t n) {
+    int depth = 0, deepest = 0;
+    const char* end = p + n;
+    auto starts = [&](const char* at, const char* word) {
+        size_t len = std::strlen(word);
+        return static_cast<size_t>(end - at) >= len && std::memcmp(at, word, len) == 0;
+    };
+    auto skipPast = [&](const char* at, const char* word) -> const char* {
+        size_t len = std::strlen(word);
+        for (const char* q = at; q + len <= end; ++q)
+            if (std::memcmp(q, word, len) == 0) return q + len;
+        return end;
+    };
+    while (p < end) {
+        if (*p != '<') {
+            ++p;
+            continue;
+        }
+        if (starts(p, "<!--")) { p = skipPast(p + 4, "-->"); continue; }
+        if (starts(p, "<![CDATA[")) { p = skipPast(p + 9, "]]>"); continue; }
+        if (starts(p, "<?")) { p = skipPast(p + 2, "?>"); continue; }
+        bool closing = p + 1 < end && p[1] == '/';
+        const char* name = p + (closing ? 2 : 1);
+        const char* close = static_cast<const char*>(std::memchr(name, '>', static_cast<size_t>(end - name)));
+        if (!close) break;
+        bool container = (static_cast<size_t>(close - name) >= 4 && std::memcmp(name, "dict", 4) == 0) ||
+                         (static_cast<size_t>(close - name) >= 5 && std::memcmp(name, "array", 5) == 0);
+        bool selfClosing = close[-1] == '/';
+        if (container && !selfClosing) {
+            if (closing) depth = depth > 0 ? depth - 1 : 0;
+            else deepest = std::max(deepest, ++depth);
+        }
+        p = close + 1;
+    }
+    return deepest;
+}
+
+}  // namespace
+
+Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format) {
+    if (format != kCFPropertyListXMLFormat_v1_0 && format != kCFPropertyListBinaryFormat_v1_0) return false;
+    const char* why = nullptr;
+    std::unique_ptr<void, PlistFree> node(toNode(plist, 0, &why));
+    return node != nullptr;
+}
+
+CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist, CFPropertyListFormat format, CFOptionFlags,
+                                   CFStringRef* errorString) {
+    if (errorString) *errorString = nullptr;
+    if (format != kCFPropertyListXMLFormat_v1_0) {
+        setError(errorString, "only XML property lists are written");
+        return nullptr;
+    }
+    const char* why = "not a property list";
+    std::unique_ptr<void, PlistFree> node(toNode(plist, 0, &why));
+    if (!node) {
+        setError(errorString, why);
+        return nullptr;
+    }
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node.get(), &xml, &length);
+    if (!xml) {
+        setError(errorString, "the property list could not be written");
+        return nullptr;
+    }
+    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml), static_cast<CFIndex>(length));
+    free(xml);
+    return data;
+}
+
+CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist) {
+    return CFPropertyListCreateData(alloc, plist, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+}
+
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, CFOptionFlags mutability,
+                                               CFPropertyListFormat* format, CFStringRef* errorString) {
+    if (errorString) *errorString = nullptr;
+    if (!cfIs(data, kCFDataTypeID)) {
+        setError(errorString, "no data");
+        return nullptr;
+    }
+    const auto& bytes = reinterpret_cast<const __CFData*>(data)->bytes;
+    if (bytes.empty()) {
+        setError(errorString, "empty data");
+        return nullptr;
+    }
+    if (static_cast<CFIndex>(bytes.size()) > kVXPropertyListMaxBytes) {
+        setError(errorString, "the property list is too large");
+        return nullptr;
+    }
+    if (bytes.size() >= 6 && std::memcmp(bytes.data(), "bplist", 6) == 0) {
+        setError(errorString, "binary property lists are not read");
+        return nullptr;
+    }
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    if (xmlNestingDepth(text, bytes.size()) > kVXPropertyListMaxDepth) {
+        setError(errorString, "the property list is nested too deeply");
+        return nullptr;
+    }
+    plist_t raw = nullptr;
+    plist_from_xml(text, static_cast<uint32_t>(bytes.size()), &raw);
+    std::unique_ptr<void, PlistFree> node(raw);
+    if (!node) {
+        setError(errorString, "the data is not an XML property list");
+        return nullptr;
+    }
+    const char* why = "not a property list";
+    CFPropertyListRef result = fromNode(node.get(), mutability, 0, &why);
+    if (!result) {
+        setError(errorString, why);
+        return nullptr;
+    }
+    if (format) *format = kCFPropertyListXMLFormat_v1_0;
+    return result;
+}
+
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef alloc, CFDataRef xml, CFOptionFlags mutability,
+                                                  CFStringRef* errorString) {
+    return CFPropertyListCreateWithData(alloc, xml, mutability, nullptr, errorString);
+}
+
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef plist, CFOptionFlags mutability) {
+    const char* why = nullptr;
+    std::unique_ptr<void, PlistFree> node(toNode(plist, 0, &why));
+    if (!node) return nullptr;
+    return fromNode(node.get(), mutability, 0, &why);
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The object layout behind the CF value handles. Private to this library.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vx/corefoundation/CoreFoundation.h"
+
+struct CFObject {
+    explicit CFObject(CFTypeID t, bool isMutable = false) : typeID(t), mutableValue(isMutable) {}
+    virtual ~CFObject() = default;
+    CFObject(const CFObject&) = delete;
+    CFObject& operator=(const CFObject&) = delete;
+
+    virtual bool equals(const CFObject& other) const = 0;
+    virtual CFHashCode hash() const = 0;
+    virtual void describe(std::string& out, int indent) const = 0;
+
+    const CFTypeID typeID;
+    const bool mutableValue;
+    bool immortal = false;  // constants: never counted, never freed
+    std::atomic<long> refCount{1};
+};
+
+inline const CFObject* cfObject(CFTypeRef value) { return static_cast<const CFObject*>(value); }
+inline bool cfIs(CFTypeRef value, CFTypeID type) { return value && cfObject(value)->typeID == type; }
+
+// Reports misuse (a wrong type, a change to an immutable value) once per
+// kind on stderr; the call then does nothing.
+void cfMisuse(const char* function, const char* what);
+
+struct __CFString final : CFObject {
+    explicit __CFString(std::string t, bool isMutable = false) : CFObject(kCFStringTypeID, isMutable), utf8(std::move(t)) {}
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override;
+    void describe(std::string& out, int indent) const override;
+    // UTF-16 view, built on first use (length and index operations).
+    const std::u16string& utf16() const;
+    std::string utf8;
+    mutable std::u16string cachedUtf16;
+    mutable bool utf16Valid = false;
+    mutable std::mutex utf16Lock;  // shared immutable strings may be read from several threads
+};
+
+struct __CFNumber final : CFObject {
+    __CFNumber() : CFObject(kCFNumberTypeID) {}
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override;
+    void describe(std::string& out, int indent) const override;
+    CFNumberType type = kCFNumberSInt64Type;
+    bool isReal = false;
+    int64_t i = 0;
+    double d = 0;
+};
+
+struct __CFBoolean final : CFObject {
+    explicit __CFBoolean(bool v) : CFObject(kCFBooleanTypeID), value(v) { immortal = true; }
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override { return value ? 1 : 0; }
+    void describe(std::string& out, int indent) const override { out += value ? "true" : "false"; }
+    bool value;
+};
+
+struct __CFData final : CFObject {
+    explicit __CFData(bool isMutable) : CFObject(kCFDataTypeID, isMutable) {}
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override;
+    void describe(std::string& out, int indent) const override;
+    std::vector<UInt8> bytes;
+};
+
+struct __CFDate final : CFObject {
+    explicit __CFDate(CFAbsoluteTime t) : CFObject(kCFDateTypeID), at(t) {}
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override;
+    void describe(std::string& out, int indent) const override;
+    CFAbsoluteTime at;
+};
+
+struct __CFURL final : CFObject {
+    explicit __CFURL(std::string t) : CFObject(kCFURLTypeID), text(std::move(t)) { string = new __CFString(text); }
+    ~__CFURL() override;
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override;
+    void describe(std::string& out, int indent) const override { out += text; }
+    std::string text;             // the whole URL, percent-encoded
+    CFStringRef string = nullptr;  // the text as a string, for CFURLGetString
+};
+
+struct __CFArray final : CFObject {
+    __CFArray(bool isMutable, const CFArrayCallBacks* cb);
+    ~__CFArray() override;
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override;
+    void describe(std::string& out, int indent) const override;
+    const void* retainValue(const void* v) const;
+    void releaseValue(const void* v) const;
+    bool valuesEqual(const void* a, const void* b) const;
+    CFArrayCallBacks callBacks{};
+    std::vector<const void*> values;
+};
+
+struct __CFDictionary final : CFObject {
+    __CFDictionary(bool isMutable, const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb);
+    ~__CFDictionary() override;
+    bool equals(const CFObject& other) const override;
+    CFHashCode hash() const override;
+    void describe(std::string& out, int indent) const override;
+    long find(const void* key) const;
+    void set(const void* key, const void* value);
+    void removeAt(size_t index);
+    CFDictionaryKeyCallBacks keyCallBacks{};
+    CFDictionaryValueCallBacks valueCallBacks{};
+    std::vector<const void*> keys;
+    std::vector<const void*> values;
+    // Hash index over keys (bucket -> entry indices) once the dictionary is
+    // large enough for a linear search to matter.
+    std::vector<std::vector<size_t>> buckets;
+    void rebuildIndex();
+};
+
+template <typename T>
+T* cfNew(T* object) { return object; }
+
+// UTF-8 helpers shared by strings, URLs and property lists.
+bool cfValidUtf8(const std::string& text);
+std::string cfSanitizeUtf8(std::string_view text);  // invalid sequences -> U+FFFD
+std::u16string cfUtf8To16(const std::string& text);
+std::string cfUtf16To8(const UniChar* chars, size_t count);
+CFHashCode cfHashBytes(const void* data, size_t size);

@@ -1,0 +1,154 @@
+#include "vx/corefoundation/CoreFoundation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+CFRef<CFDataRef> data(const std::string& s) {
+    return CFRef<CFDataRef>(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(s.data()), static_cast<CFIndex>(s.size())));
+}
+
+std::string text(CFDataRef d) { return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), static_cast<size_t>(CFDataGetLength(d))); }
+
+CFRef<CFPropertyListRef> parse(const std::string& xml, CFOptionFlags mutability = kCFPropertyListImmutable,
+                               std::string* error = nullptr) {
+    CFStringRef err = nullptr;
+    CFRef<CFPropertyListRef> p(CFPropertyListCreateFromXMLData(nullptr, data(xml), mutability, &err));
+    if (error) *error = VXCFStringToStd(err);
+    if (err) CFRelease(err);
+    return p;
+}
+
+std::string wrap(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+}
+
+}  // namespace
+
+TEST(CFPropertyList, RoundTripKeepsTypesValuesAndKeyOrder) {
+    CFRef<CFMutableDictionaryRef> d(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    int64_t neg = -5'000'000'000LL;
+    double tenth = 0.1, whole = 3.0;
+    CFRef<CFNumberRef> n1(CFNumberCreate(nullptr, kCFNumberSInt64Type, &neg));
+    CFRef<CFNumberRef> n2(CFNumberCreate(nullptr, kCFNumberDoubleType, &tenth));
+    CFRef<CFNumberRef> n3(CFNumberCreate(nullptr, kCFNumberDoubleType, &whole));
+    CFRef<CFDataRef> bytes = data(std::string("\0\1\2\xff", 4));
+    CFRef<CFDateRef> date(CFDateCreate(nullptr, 662688000.0));
+    CFRef<CFStringRef> s(VXCFStringCreateFromStd("a<b & \"c\" \xC3\xA9"));
+    CFRef<CFMutableArrayRef> arr(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(arr, s);
+    CFArrayAppendValue(arr, kCFBooleanFalse);
+    CFDictionarySetValue(d, CFSTR("zeta"), n1);
+    CFDictionarySetValue(d, CFSTR("alpha"), n2);
+    CFDictionarySetValue(d, CFSTR("whole"), n3);
+    CFDictionarySetValue(d, CFSTR("data"), bytes);
+    CFDictionarySetValue(d, CFSTR("date"), date);
+    CFDictionarySetValue(d, CFSTR("list"), arr);
+    CFDictionarySetValue(d, CFSTR("yes"), kCFBooleanTrue);
+
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, d));
+    ASSERT_TRUE(xml);
+    std::string t = text(xml);
+    EXPECT_NE(t.find("<integer>-5000000000</integer>"), std::string::npos) << t;
+    EXPECT_NE(t.find("<real>3</real>"), std::string::npos) << t;  // a whole real stays a real
+    EXPECT_LT(t.find("zeta"), t.find("alpha"));
+
+    auto back = parse(t);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(CFEqual(back, d));
+    auto r = static_cast<CFDictionaryRef>(back.get());
+    EXPECT_FALSE(CFNumberIsFloatType(static_cast<CFNumberRef>(CFDictionaryGetValue(r, CFSTR("zeta")))));
+    EXPECT_TRUE(CFNumberIsFloatType(static_cast<CFNumberRef>(CFDictionaryGetValue(r, CFSTR("whole")))));
+    double got = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(r, CFSTR("alpha"))), kCFNumberDoubleType, &got);
+    EXPECT_EQ(got, 0.1);  // exact, not a rounded decimal
+}
+
+TEST(CFPropertyList, MutabilityOptionGivesMutableContainers) {
+    auto p = parse(wrap("<dict><key>a</key><array><integer>1</integer></array></dict>"), kCFPropertyListMutableContainers);
+    ASSERT_TRUE(p);
+    auto d = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(p.get()));
+    CFDictionarySetValue(d, CFSTR("b"), kCFBooleanTrue);
+    EXPECT_EQ(CFDictionaryGetCount(d), 2);
+    auto immutable = parse(wrap("<dict><key>a</key><true/></dict>"));
+    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(immutable.get())), CFSTR("b"),
+                         kCFBooleanTrue);
+    EXPECT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(immutable.get())), 1);
+}
+
+TEST(CFPropertyList, WritingRefusesValuesThatAreNotPropertyLists) {
+    CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, CFSTR("file:///tmp/x"), nullptr));
+    CFRef<CFMutableDictionaryRef> d(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFDictionarySetValue(d, CFSTR("url"), url);
+    EXPECT_EQ(CFPropertyListCreateXMLData(nullptr, d), nullptr);
+    EXPECT_FALSE(CFPropertyListIsValid(d, kCFPropertyListXMLFormat_v1_0));
+
+    CFRef<CFMutableDictionaryRef> numKey(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    int one = 1;
+    CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &one));
+    CFDictionarySetValue(numKey, n, n);
+    CFStringRef err = nullptr;
+    EXPECT_EQ(CFPropertyListCreateData(nullptr, numKey, kCFPropertyListXMLFormat_v1_0, 0, &err), nullptr);
+    ASSERT_TRUE(err);
+    EXPECT_NE(VXCFStringToStd(err).find("key"), std::string::npos);
+    CFRelease(err);
+}
+
+TEST(CFPropertyList, HostileOrBrokenInputIsRefusedWithAReason) {
+    struct Case {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"empty", ""},
+        {"not xml", "hello world"},
+        {"binary", std::string("bplist00\xd0\x08", 10)},
+        {"truncated", wrap("<dict><key>a</key><string>b</string>").substr(0, 60)},
+        {"deep arrays", wrap([] {
+             std::string s;
+             for (int i = 0; i < 5000; ++i) s += "<array>";
+             for (int i = 0; i < 5000; ++i) s += "</array>";
+             return s;
+         }())},
+        {"deep dicts hidden behind comments", wrap([] {
+             std::string s;
+             for (int i = 0; i < 3000; ++i) s += "<dict><key>k</key><!-- </dict> -->";
+             s += "<true/>";
+             for (int i = 0; i < 3000; ++i) s += "</dict>";
+             return s;
+         }())},
+        {"string not utf-8", wrap("<string>\xff\xfe</string>")},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        auto p = parse(c.xml, kCFPropertyListImmutable, &err);
+        EXPECT_FALSE(p) << c.name;
+        EXPECT_FALSE(err.empty()) << c.name;
+    }
+    // Nesting right at the limit is still read.
+    std::string ok;
+    for (int i = 0; i < kVXPropertyListMaxDepth; ++i) ok += "<array>";
+    for (int i = 0; i < kVXPropertyListMaxDepth; ++i) ok += "</array>";
+    EXPECT_TRUE(parse(wrap(ok)));
+}
+
+TEST(CFPropertyList, EveryPrefixOfAGoodDocumentFailsOrParsesWithoutCrashing) {
+    std::string good = wrap(
+        "<dict><key>a</key><array><integer>1</integer><real>2.5</real><data>AAEC</data>"
+        "<date>2022-01-01T00:00:00Z</date><dict><key>x</key><string>y</string></dict></array>"
+        "<key>b</key><false/></dict>");
+    ASSERT_TRUE(parse(good));
+    for (size_t n = 0; n < good.size(); ++n) parse(good.substr(0, n));
+    // And single-byte corruptions.
+    for (size_t i = 0; i < good.size(); i += 3) {
+        std::string bad = good;
+        bad[i] = static_cast<char>(bad[i] ^ 0x5A);
+        parse(bad);
+    }
+    SUCCEED();
+}

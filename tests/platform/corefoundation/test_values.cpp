@@ -1,0 +1,213 @@
+#include "vx/corefoundation/CoreFoundation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+CFRef<CFStringRef> str(const char* s) { return CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8)); }
+
+}  // namespace
+
+TEST(CFString, CountsUtf16UnitsAndRefusesBrokenUtf8) {
+    // "é" is one unit, U+1F600 is a surrogate pair.
+    auto s = str("a\xC3\xA9\xF0\x9F\x98\x80");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(CFStringGetLength(s), 4);
+    EXPECT_EQ(CFStringGetCharacterAtIndex(s, 1), 0xE9);
+    EXPECT_EQ(CFStringGetCharacterAtIndex(s, 2), 0xD83D);
+
+    // Overlong, truncated and surrogate encodings are not strings.
+    for (const char* bad : {"\xC0\xAF", "\xE2\x82", "\xED\xA0\x80", "\xF5\x80\x80\x80"})
+        EXPECT_EQ(CFStringCreateWithCString(nullptr, bad, kCFStringEncodingUTF8), nullptr) << bad;
+    EXPECT_EQ(CFStringCreateWithCString(nullptr, "\x80", kCFStringEncodingASCII), nullptr);
+
+    // Latin-1 decodes; the round trip through UTF-16 keeps every character.
+    auto latin = CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, "caf\xE9", kCFStringEncodingISOLatin1));
+    EXPECT_EQ(VXCFStringToStd(latin), "caf\xC3\xA9");
+    std::vector<UniChar> units(static_cast<size_t>(CFStringGetLength(s)));
+    CFStringGetCharacters(s, CFRangeMake(0, CFStringGetLength(s)), units.data());
+    CFRef<CFStringRef> back(CFStringCreateWithCharacters(nullptr, units.data(), static_cast<CFIndex>(units.size())));
+    EXPECT_TRUE(CFEqual(back, s));
+}
+
+TEST(CFString, GetCStringFailsCleanlyWhenItDoesNotFit) {
+    auto s = str("hello \xC3\xA9");
+    char buf[8] = "xxxxxxx";
+    EXPECT_FALSE(CFStringGetCString(s, buf, sizeof buf, kCFStringEncodingUTF8));
+    EXPECT_STREQ(buf, "");
+    char big[16];
+    EXPECT_TRUE(CFStringGetCString(s, big, sizeof big, kCFStringEncodingUTF8));
+    EXPECT_STREQ(big, "hello \xC3\xA9");
+    EXPECT_FALSE(CFStringGetCString(s, big, sizeof big, kCFStringEncodingASCII));  // é has no ASCII byte
+    EXPECT_TRUE(CFStringGetCString(s, big, sizeof big, kCFStringEncodingISOLatin1));
+    EXPECT_STREQ(big, "hello \xE9");
+}
+
+TEST(CFString, FormatTakesValuesAndPrintfConversions) {
+    auto name = str("Scalora");
+    int32_t v = 7;
+    CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &v));
+    CFRef<CFStringRef> f(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %d %05.1f %s %@ %lld%% %x"), name.get(), -3,
+                                                  2.25, "txt", n.get(), 1234567890123LL, 255u));
+    EXPECT_EQ(VXCFStringToStd(f), "Scalora -3 002.2 txt 7 1234567890123% ff");
+}
+
+TEST(CFString, CompareOptions) {
+    EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("ABD"), kCFCompareCaseInsensitive), kCFCompareLessThan);
+    EXPECT_EQ(CFStringCompare(CFSTR("Photo"), CFSTR("photo"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
+    EXPECT_EQ(CFStringCompare(CFSTR("img10"), CFSTR("img9"), kCFCompareNumerically), kCFCompareGreaterThan);
+    EXPECT_EQ(CFStringCompare(CFSTR("img10"), CFSTR("img9"), 0), kCFCompareLessThan);
+    EXPECT_TRUE(CFStringHasPrefix(CFSTR("--host=photoshop"), CFSTR("--host=")));
+    EXPECT_TRUE(CFStringHasSuffix(CFSTR("--host=photoshop"), CFSTR("shop")));
+    EXPECT_EQ(CFStringGetIntValue(CFSTR("07")), 7);
+    EXPECT_EQ(CFStringGetIntValue(CFSTR("--")), 0);
+    EXPECT_EQ(CFSTR("same"), CFSTR("same"));  // constants are interned
+}
+
+TEST(CFNumber, KeepsIntegerAndRealApartAndReportsLoss) {
+    int64_t big = 5'000'000'000LL;
+    CFRef<CFNumberRef> i(CFNumberCreate(nullptr, kCFNumberSInt64Type, &big));
+    double half = 2.5;
+    CFRef<CFNumberRef> r(CFNumberCreate(nullptr, kCFNumberDoubleType, &half));
+    EXPECT_FALSE(CFNumberIsFloatType(i));
+    EXPECT_TRUE(CFNumberIsFloatType(r));
+
+    int32_t small = 0;
+    EXPECT_FALSE(CFNumberGetValue(i, kCFNumberSInt32Type, &small));  // clamped
+    EXPECT_EQ(small, INT32_MAX);
+    EXPECT_FALSE(CFNumberGetValue(r, kCFNumberSInt32Type, &small));  // fraction dropped
+    EXPECT_EQ(small, 2);
+    double d = 0;
+    EXPECT_TRUE(CFNumberGetValue(i, kCFNumberDoubleType, &d));
+    EXPECT_EQ(d, 5e9);
+
+    int32_t three = 3;
+    double threeReal = 3.0;
+    CFRef<CFNumberRef> a(CFNumberCreate(nullptr, kCFNumberSInt32Type, &three));
+    CFRef<CFNumberRef> b(CFNumberCreate(nullptr, kCFNumberDoubleType, &threeReal));
+    EXPECT_TRUE(CFEqual(a, b));
+    EXPECT_EQ(CFHash(a), CFHash(b));
+    EXPECT_EQ(CFNumberCompare(a, r, nullptr), kCFCompareGreaterThan);
+}
+
+TEST(CFContainers, RetainTheirValuesAndReleaseThemOnce) {
+    auto v = str("value");
+    {
+        CFRef<CFMutableArrayRef> a(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        CFArrayAppendValue(a, v);
+        CFArrayAppendValue(a, v);
+        EXPECT_EQ(CFGetRetainCount(v), 3);
+        CFArrayRemoveValueAtIndex(a, 0);
+        EXPECT_EQ(CFGetRetainCount(v), 2);
+        CFRef<CFMutableDictionaryRef> d(
+            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        CFDictionarySetValue(d, CFSTR("k"), v);
+        CFDictionarySetValue(d, CFSTR("k"), v);  // replacing keeps one reference
+        EXPECT_EQ(CFGetRetainCount(v), 3);
+    }
+    EXPECT_EQ(CFGetRetainCount(v), 1);
+
+    // Plain-pointer arrays hold and compare addresses.
+    int x = 0, y = 0;
+    CFRef<CFMutableArrayRef> raw(CFArrayCreateMutable(nullptr, 0, nullptr));
+    CFArrayAppendValue(raw, &x);
+    EXPECT_EQ(CFArrayGetFirstIndexOfValue(raw, CFRangeMake(0, 1), &x), 0);
+    EXPECT_EQ(CFArrayGetFirstIndexOfValue(raw, CFRangeMake(0, 1), &y), kCFNotFound);
+    EXPECT_EQ(CFArrayGetValueAtIndex(raw, 5), nullptr);
+}
+
+TEST(CFContainers, DictionaryKeepsInsertionOrderAndFindsKeysWhenLarge) {
+    CFRef<CFMutableDictionaryRef> d(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFCopyStringDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (int i = 99; i >= 0; --i) {
+        CFRef<CFStringRef> k(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("key%d"), i));
+        CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &i));
+        CFDictionarySetValue(d, k, n);
+    }
+    EXPECT_EQ(CFDictionaryGetCount(d), 100);
+    std::vector<const void*> keys(100);
+    CFDictionaryGetKeysAndValues(d, keys.data(), nullptr);
+    EXPECT_EQ(VXCFStringToStd(static_cast<CFStringRef>(keys[0])), "key99");
+    EXPECT_EQ(VXCFStringToStd(static_cast<CFStringRef>(keys[99])), "key0");
+    CFDictionaryRemoveValue(d, CFSTR("key50"));
+    int out = -1;
+    for (int i : {0, 49, 51, 99}) {
+        CFRef<CFStringRef> k(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("key%d"), i));
+        ASSERT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(d, k)), kCFNumberIntType, &out));
+        EXPECT_EQ(out, i);
+    }
+    EXPECT_FALSE(CFDictionaryContainsKey(d, CFSTR("key50")));
+
+    // A mutable key is copied, so changing it later does not corrupt the dictionary.
+    CFRef<CFMutableStringRef> mk(CFStringCreateMutable(nullptr, 0));
+    CFStringAppend(mk, CFSTR("mutable"));
+    CFDictionarySetValue(d, mk, kCFBooleanTrue);
+    CFStringAppend(mk, CFSTR("-changed"));
+    EXPECT_TRUE(CFDictionaryContainsKey(d, CFSTR("mutable")));
+}
+
+TEST(CFContainers, ImmutableValuesRefuseChanges) {
+    const void* values[] = {CFSTR("a")};
+    CFRef<CFArrayRef> a(CFArrayCreate(nullptr, values, 1, &kCFTypeArrayCallBacks));
+    CFArrayAppendValue(const_cast<CFMutableArrayRef>(a.get()), CFSTR("b"));
+    EXPECT_EQ(CFArrayGetCount(a), 1);
+    CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("ab"), 2));
+    CFDataAppendBytes(const_cast<CFMutableDataRef>(d.get()), reinterpret_cast<const UInt8*>("c"), 1);
+    EXPECT_EQ(CFDataGetLength(d), 2);
+    // A copy of an immutable value is the value itself.
+    CFRef<CFArrayRef> c(CFArrayCreateCopy(nullptr, a));
+    EXPECT_EQ(c.get(), a.get());
+}
+
+TEST(CFURL, FilePathsRoundTripAndRefuseEmbeddedNul) {
+    auto path = str("/tmp/My Photos/caf\xC3\xA9 #1.jpg");
+    CFRef<CFURLRef> u(CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, false));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(VXCFStringToStd(CFURLGetString(u)), "file:///tmp/My%20Photos/caf%C3%A9%20%231.jpg");
+    char buf[256];
+    ASSERT_TRUE(CFURLGetFileSystemRepresentation(u, true, reinterpret_cast<UInt8*>(buf), sizeof buf));
+    EXPECT_STREQ(buf, "/tmp/My Photos/caf\xC3\xA9 #1.jpg");
+    EXPECT_FALSE(CFURLGetFileSystemRepresentation(u, true, reinterpret_cast<UInt8*>(buf), 5));
+    CFRef<CFStringRef> last(CFURLCopyLastPathComponent(u));
+    EXPECT_EQ(VXCFStringToStd(last), "caf\xC3\xA9 #1.jpg");
+    CFRef<CFStringRef> ext(CFURLCopyPathExtension(u));
+    EXPECT_EQ(VXCFStringToStd(ext), "jpg");
+
+    CFRef<CFURLRef> dir(CFURLCreateCopyDeletingLastPathComponent(nullptr, u));
+    EXPECT_TRUE(CFURLHasDirectoryPath(dir));
+    CFRef<CFURLRef> again(CFURLCreateCopyAppendingPathComponent(nullptr, dir, CFSTR("b.tif"), false));
+    CFRef<CFStringRef> p(CFURLCopyFileSystemPath(again, kCFURLPOSIXPathStyle));
+    EXPECT_EQ(VXCFStringToStd(p), "/tmp/My Photos/b.tif");
+
+    // "%00" would cut the path short when handed to the system.
+    CFRef<CFURLRef> nul(CFURLCreateWithString(nullptr, CFSTR("file:///tmp/a%00.jpg"), nullptr));
+    ASSERT_TRUE(nul);
+    EXPECT_FALSE(CFURLGetFileSystemRepresentation(nul, true, reinterpret_cast<UInt8*>(buf), sizeof buf));
+    EXPECT_EQ(CFURLCopyFileSystemPath(nul, kCFURLPOSIXPathStyle), nullptr);
+    // Not URLs, or not file URLs.
+    EXPECT_EQ(CFURLCreateWithString(nullptr, CFSTR("no scheme here"), nullptr), nullptr);
+    CFRef<CFURLRef> web(CFURLCreateWithString(nullptr, CFSTR("https://example.org/x"), nullptr));
+    EXPECT_FALSE(CFURLIsFileURL(web));
+    EXPECT_EQ(CFURLCopyFileSystemPath(web, kCFURLPOSIXPathStyle), nullptr);
+}
+
+TEST(CFBase, RetainReleaseAcrossThreads) {
+    auto s = str("shared");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i) {
+                CFRetain(s);
+                EXPECT_EQ(CFStringGetLength(s), 6);
+                CFRelease(s);
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(CFGetRetainCount(s), 1);
+}
