@@ -58,8 +58,8 @@ inline RGBPixel PaletteEntryPixel(uint32_t e) {
     return {PaletteEntryRed(e), PaletteEntryGreen(e), PaletteEntryBlue(e), PaletteEntryFlag(e)};
 }
 
-class Palette {
-public:
+// A record: the translators read its fields directly.
+struct Palette {
     Palette() = default;
     ~Palette();
     Palette(const Palette&) = delete;
