@@ -1,0 +1,228 @@
+// Benchmark driver for the scaling engine: loads an 8- or 16-bit PNG or
+// PPM/PGM (or generates a test image), resizes it through the handle
+// interface and prints megapixels out per second and peak memory.
+//
+//   scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH)
+//              [--quality 16] [--threads N|0=all] [--tiled] [--repeat N]
+//              [--out FILE.png|.ppm]
+
+#include <png.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scale_api.h"
+#include "scale_manager.h"
+
+namespace {
+
+struct Image {
+    int width = 0, height = 0, channels = 3, bytes = 1;
+    std::vector<uint8_t> pixels;  // interleaved, top-down, 16-bit samples in host order
+    size_t RowBytes() const { return size_t(width) * channels * bytes; }
+};
+
+bool ReadPNG(const char* path, Image& img) {
+    png_image p;
+    std::memset(&p, 0, sizeof p);
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path)) return false;
+    const bool sixteen = (p.format & PNG_FORMAT_FLAG_LINEAR) != 0 || p.colormap_entries == 0;
+    (void)sixteen;
+    const bool gray = !(p.format & PNG_FORMAT_FLAG_COLOR);
+    const bool deep = PNG_IMAGE_SAMPLE_COMPONENT_SIZE(p.format) == 2;
+    p.format = (gray ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB) | (deep ? PNG_FORMAT_FLAG_LINEAR : 0);
+    img.width = int(p.width);
+    img.height = int(p.height);
+    img.channels = gray ? 1 : 3;
+    img.bytes = deep ? 2 : 1;
+    img.pixels.resize(PNG_IMAGE_SIZE(p));
+    if (!png_image_finish_read(&p, nullptr, img.pixels.data(), 0, nullptr)) return false;
+    return true;
+}
+
+bool ReadPNM(const char* path, Image& img) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxv = 0;
+    in >> magic >> img.width >> img.height >> maxv;
+    in.get();
+    if (!in || (magic != "P5" && magic != "P6") || img.width <= 0 || img.height <= 0 || maxv <= 0 || maxv > 65535)
+        return false;
+    img.channels = magic == "P6" ? 3 : 1;
+    img.bytes = maxv > 255 ? 2 : 1;
+    img.pixels.resize(img.RowBytes() * img.height);
+    in.read(reinterpret_cast<char*>(img.pixels.data()), std::streamsize(img.pixels.size()));
+    if (img.bytes == 2)  // PNM is big-endian
+        for (size_t i = 0; i + 1 < img.pixels.size(); i += 2) std::swap(img.pixels[i], img.pixels[i + 1]);
+    return bool(in);
+}
+
+bool WritePNG(const char* path, const Image& img) {
+    png_image p;
+    std::memset(&p, 0, sizeof p);
+    p.version = PNG_IMAGE_VERSION;
+    p.width = png_uint_32(img.width);
+    p.height = png_uint_32(img.height);
+    p.format = (img.channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB) | (img.bytes == 2 ? PNG_FORMAT_FLAG_LINEAR : 0);
+    return png_image_write_to_file(&p, path, 0, img.pixels.data(), 0, nullptr) != 0;
+}
+
+bool WritePNM(const char* path, const Image& img) {
+    std::ofstream out(path, std::ios::binary);
+    out << (img.channels == 3 ? "P6" : "P5") << "\n" << img.width << " " << img.height << "\n"
+        << (img.bytes == 2 ? 65535 : 255) << "\n";
+    std::vector<uint8_t> data = img.pixels;
+    if (img.bytes == 2)
+        for (size_t i = 0; i + 1 < data.size(); i += 2) std::swap(data[i], data[i + 1]);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    return bool(out);
+}
+
+Image Generate(int w, int h, int bytes) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.bytes = bytes;
+    img.pixels.resize(img.RowBytes() * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                double v = 0.5 + 0.25 * std::sin(x * 0.013 * (c + 1)) + 0.25 * std::cos(y * 0.021 + c);
+                if (((x / 64) + (y / 64)) % 7 == 0) v = 1.0 - v;
+                size_t i = (size_t(y) * w + x) * 3 + c;
+                if (bytes == 1)
+                    img.pixels[i] = uint8_t(v * 255.0 + 0.5);
+                else
+                    reinterpret_cast<uint16_t*>(img.pixels.data())[i] = uint16_t(v * 65535.0 + 0.5);
+            }
+    return img;
+}
+
+long PeakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+int Fail(const char* what, int code) {
+    std::fprintf(stderr, "scalebench: %s failed with %d\n", what, code);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string in, out, generate;
+    double scale = 0;
+    int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
+    bool tiled = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--in") in = next();
+        else if (a == "--out") out = next();
+        else if (a == "--generate") generate = next();
+        else if (a == "--scale") scale = std::atof(next());
+        else if (a == "--size") std::sscanf(next(), "%dx%d", &dw, &dh);
+        else if (a == "--quality") quality = std::atoi(next());
+        else if (a == "--threads") threads = std::atoi(next());
+        else if (a == "--tiled") tiled = true;
+        else if (a == "--repeat") repeat = std::max(1, std::atoi(next()));
+        else {
+            std::fprintf(stderr, "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
+                                 "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm]\n");
+            return 2;
+        }
+    }
+    Image src;
+    if (!generate.empty()) {
+        int w = 0, h = 0, depth = 8;
+        if (std::sscanf(generate.c_str(), "%dx%dx%d", &w, &h, &depth) < 2 || w <= 0 || h <= 0) return 2;
+        src = Generate(w, h, depth == 16 ? 2 : 1);
+    } else if (in.size() > 4 && in.substr(in.size() - 4) == ".png") {
+        if (!ReadPNG(in.c_str(), src)) return Fail("reading the PNG", 1);
+    } else if (!in.empty()) {
+        if (!ReadPNM(in.c_str(), src)) return Fail("reading the PNM", 1);
+    } else {
+        return 2;
+    }
+    if (scale > 0) {
+        dw = std::max(1, int(std::lround(src.width * scale)));
+        dh = std::max(1, int(std::lround(src.height * scale)));
+    }
+    if (dw <= 0 || dh <= 0) return 2;
+
+    const uint32_t processors = threads <= 0 ? std::max(1u, std::thread::hardware_concurrency()) : uint32_t(threads);
+    Image dst;
+    dst.width = dw;
+    dst.height = dh;
+    dst.channels = src.channels;
+    dst.bytes = src.bytes;
+    dst.pixels.resize(dst.RowBytes() * dh);
+    const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? 21 : 14) : (src.bytes == 2 ? 19 : 0);
+
+    double best = 1e30;
+    for (int r = 0; r < repeat; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        ScaleHandle h = 0;
+        if (int e = stng::ScaleCreateWithProcessors(&h, processors)) return Fail("ScaleCreate", e);
+        ScaleParameterRecord p{};
+        p.size = sizeof p;
+        p.srcWidth = src.width;
+        p.srcHeight = src.height;
+        p.dstWidth = dw;
+        p.dstHeight = dh;
+        p.mode = format | kScaleRowsTopDown | kScaleLayoutInterleaved;
+        p.quality = quality;
+        p.tiled = tiled ? 1 : 0;
+        if (int e = ScaleSetup(h, &p)) {
+            ScaleDestroy(h);
+            return Fail("ScaleSetup", e);
+        }
+        int32_t st[4], dt[4];
+        std::memcpy(st, p.firstSrcTile, sizeof st);
+        std::memcpy(dt, p.firstDstTile, sizeof dt);
+        const size_t px = size_t(src.channels) * src.bytes;
+        int32_t srcStride = int32_t(src.RowBytes()), dstStride = int32_t(dst.RowBytes());
+        for (;;) {
+            void* sb[1] = {src.pixels.data() + size_t(st[1]) * srcStride + size_t(st[0]) * px};
+            void* db[1] = {dst.pixels.data() + size_t(dt[1]) * dstStride + size_t(dt[0]) * px};
+            ScaleRunRecord run{};
+            run.size = sizeof run;
+            run.srcBuffers = sb;
+            run.srcRowBytes = &srcStride;
+            run.dstBuffers = db;
+            run.dstRowBytes = &dstStride;
+            run.runMode = 2;
+            if (int e = ScaleRun(h, &run, 0)) {
+                ScaleFinish(h);
+                ScaleDestroy(h);
+                return Fail("ScaleRun", e);
+            }
+            if (run.percentDone >= 100) break;
+            std::memcpy(st, run.nextSrcTile, sizeof st);
+            std::memcpy(dt, run.nextDstTile, sizeof dt);
+        }
+        ScaleFinish(h);
+        ScaleDestroy(h);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, s);
+    }
+    const double mp = double(dw) * dh / 1e6;
+    std::printf("%dx%d %s -> %dx%d quality %d threads %u %s: %.3f s, %.1f MP/s out, peak %ld MiB\n", src.width,
+                src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
+                tiled ? "tiled" : "untiled", best, mp / best, PeakKiB() / 1024);
+    const bool pnm = out.size() > 4 && (out.substr(out.size() - 4) == ".ppm" || out.substr(out.size() - 4) == ".pgm");
+    if (!out.empty() && !(pnm ? WritePNM(out.c_str(), dst) : WritePNG(out.c_str(), dst)))
+        return Fail("writing the output", 1);
+    return 0;
+}
