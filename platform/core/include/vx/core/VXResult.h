@@ -27,4 +27,12 @@ enum : VXResult {
     kVXErrUnsupportedMode = 1207,   // a colour mode the format or operation does not take
     kVXErrColorProfile = 1208,      // a colour profile that cannot be read or used
     kVXErrMetadata = 1209,          // metadata that cannot be read or written
+    // Lookups and the local link (core, ipc and the local server).
+    kVXErrNotFound = 1016,            // no such record, product, port or parameter
+    kVXErrTestRequestMissing = 1029,  // a test-route request or response is missing
+    kVXErrBadMessage = 1040,          // a link message that is malformed or too large
+    kVXErrNotAuthorized = 10013,      // the peer did not send the launch token
+    kVXErrConnReset = 10054,          // the peer reset or closed the connection (ECONNRESET, EPIPE)
+    kVXErrTimedOut = 10060,           // the peer did not answer in time
+    kVXErrConnRefused = 10061,        // nothing listens on the port
 };
