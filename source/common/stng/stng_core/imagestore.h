@@ -8,6 +8,14 @@
 // allocated whole or refused with status 1; a product never wraps into a
 // smaller request. A store frees only memory it allocated itself; borrowed
 // buffers stay the caller's.
+//
+// Stores are not copyable. The shape constructors take `const ImageStore&`;
+// to take the shape of a store of the same class, pass it as ImageStore
+// (`PlanarImageStore b(static_cast<const ImageStore&>(a))`).
+//
+// Rebinding a store to other caller buffers (one per run): set the component
+// count and size first, then BorrowBuffer(s); the setters release (or drop)
+// whatever the store held before.
 
 #include <cstddef>
 #include <cstdint>
