@@ -1,0 +1,130 @@
+#pragma once
+// Documents of the document library: reference-counted handles holding the
+// bounds, colour space, depth, densities, colour profile, metadata and an
+// ordered layer list (index 0 is the bottom layer), plus a composite image that
+// writers use for the flattened view when it is set.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+struct VXDoc;
+using VXDocRef = VXDoc*;
+struct VXProgress;  // the core library's progress; may be null everywhere
+
+// Density units.
+enum : int32_t { kVXDensityUnitNone = 0, kVXDensityUnitInch = 1, kVXDensityUnitCentimeter = 2 };
+// Document options.
+enum : int32_t { kVXDocOptionNone = 0, kVXDocOptionSave8Bit = 2 };  // 2: an 8-bit file edited at 16 bits
+// Image modes, numbered as layered files number them.
+enum : int32_t {
+    kVXImageModeBitmap = 0,
+    kVXImageModeGrayscale = 1,
+    kVXImageModeIndexed = 2,
+    kVXImageModeRGB = 3,
+    kVXImageModeCMYK = 4,
+    kVXImageModeMultichannel = 7,
+    kVXImageModeDuotone = 8,
+    kVXImageModeLab = 9,
+};
+// Load status.
+enum : int32_t { kVXDocStatusOK = 0, kVXDocStatusUnsupportedElements = 1 };
+
+// A document without layers. `planes` counts the planes of the composite
+// (colour planes plus one for transparency). Null on bad parameters.
+VXDocRef VXDocCreateWithParams(const VXRect& bounds, int32_t colorSpaceType, int32_t depth, int32_t planes,
+                               int32_t densityUnit, double densityX, double densityY);
+VXDocRef VXDocRetain(VXDocRef doc);
+void VXDocRelease(VXDocRef doc);
+// A new document with the same properties and copies of the layers (sharing
+// their pixels until either side makes them mutable).
+VXResult VXDocCreateCopy(VXDocRef doc, VXDocRef* outDoc);
+// The same properties and no layers.
+VXResult VXDocCreateEmptyLayerDoc(VXDocRef doc, VXDocRef* outDoc);
+// A document ready for the application (forWriting 0: every layer has an image
+// of the document's colour space and depth, stored mips dropped) or for a
+// flattened file (forWriting 1: one layer holding the composite, or the layers
+// flattened when there is none, at 8 bits when the options ask for it).
+VXResult VXDocCreateNormalizedDoc(VXDocRef doc, int32_t forWriting, VXDocRef* outDoc);
+
+// Layers. `index` -1 appends; the document retains the layer and gives it the
+// next process-wide layer id when it has none.
+VXResult VXDocAddLayer(VXDocRef doc, VXLayerRef layer, int32_t index, int32_t flags);
+// Creates a layer (name, bounds, visible, transparency, blend, index) and adds it.
+VXLayerRef VXDocAddLayerParams(VXDocRef doc, const char* name, const VXRect& bounds, int32_t visible,
+                               int32_t transparency, int32_t blend, int32_t index);
+VXResult VXDocRemoveLayer(VXDocRef doc, VXLayerRef layer);
+std::vector<VXLayerRef> VXDocGetLayers(VXDocRef doc);  // not retained
+int32_t VXDocGetLayerCount(VXDocRef doc);
+VXLayerRef VXDocGetLayerAtIndex(VXDocRef doc, int32_t index);
+VXLayerRef VXDocGetLayerWithID(VXDocRef doc, int32_t id);
+int32_t VXDocGetIndexOfLayer(VXDocRef doc, VXLayerRef layer);  // -1 when absent
+VXLayerRef VXDocGetTargetLayer(VXDocRef doc);
+VXResult VXDocSetTargetLayer(VXDocRef doc, VXLayerRef layer);
+
+// Properties.
+int32_t VXDocGetID(VXDocRef doc);
+VXRect VXDocGetBounds(VXDocRef doc);
+void VXDocSetBounds(VXDocRef doc, const VXRect& bounds);
+int32_t VXDocGetDepth(VXDocRef doc);
+int32_t VXDocGetOriginalDepth(VXDocRef doc);
+void VXDocSetOriginalDepth(VXDocRef doc, int32_t depth);
+int32_t VXDocGetPlanes(VXDocRef doc);
+int32_t VXDocGetOptions(VXDocRef doc);
+void VXDocSetOptions(VXDocRef doc, int32_t options);
+int32_t VXDocGetImageMode(VXDocRef doc);
+void VXDocSetImageMode(VXDocRef doc, int32_t mode);
+int32_t VXDocGetColorSpaceType(VXDocRef doc);
+int32_t VXDocGetDensityUnit(VXDocRef doc);
+void VXDocSetDensityUnit(VXDocRef doc, int32_t unit);
+double VXDocGetDensityX(VXDocRef doc);
+double VXDocGetDensityY(VXDocRef doc);
+void VXDocSetDensityX(VXDocRef doc, double density);
+void VXDocSetDensityY(VXDocRef doc, double density);
+int32_t VXDocGetSizeUnitX(VXDocRef doc);
+int32_t VXDocGetSizeUnitY(VXDocRef doc);
+void VXDocSetSizeUnitX(VXDocRef doc, int32_t unit);
+void VXDocSetSizeUnitY(VXDocRef doc, int32_t unit);
+VXColorProfileRef VXDocGetColorProfile(VXDocRef doc);  // not retained
+void VXDocSetColorProfile(VXDocRef doc, VXColorProfileRef profile);
+std::string VXDocGetPath(VXDocRef doc);
+void VXDocSetPath(VXDocRef doc, const char* path);
+std::string VXDocGetName(VXDocRef doc);
+void VXDocSetName(VXDocRef doc, const char* name);
+VXMetaDataRef VXDocGetMetaData(VXDocRef doc);  // not retained
+void VXDocSetMetaData(VXDocRef doc, VXMetaDataRef metaData);
+int32_t VXDocGetStatus(VXDocRef doc);
+void VXDocSetStatus(VXDocRef doc, int32_t status);
+VXImageRef VXDocGetCompositeImage(VXDocRef doc);  // not retained
+void VXDocSetCompositeImage(VXDocRef doc, VXImageRef image);
+// The composite when set, else the first layer's image (not retained).
+VXImageRef VXDocGetCompositeOrFirstLayerImage(VXDocRef doc);
+VXImageRef VXDocGetThumbnail(VXDocRef doc);  // not retained
+void VXDocSetThumbnail(VXDocRef doc, VXImageRef image);
+bool VXDocGetLensCorrectionBurned(VXDocRef doc);
+void VXDocSetLensCorrectionBurned(VXDocRef doc, bool burned);
+// Raw data of a raw photo: kept opaque for the raw-processing layer, released
+// with the document through the given function.
+void VXDocSetRawData(VXDocRef doc, void* rawData, void (*releaseFn)(void*));
+void* VXDocGetRawData(VXDocRef doc);
+bool VXDocIsSmart(VXDocRef doc);
+
+// Bytes of all layer and mask pixels plus the composite, uncompressed.
+uint64_t VXDocGetUncompressedSize(VXDocRef doc);
+// Crops the document to `rect` (document coordinates): the bounds become
+// the rectangle moved to the origin, layers move with it and are cut to it.
+VXResult VXDocCrop(VXDocRef doc, const VXRect& rect, int32_t flags, int32_t option);
+// Converts every layer and the composite from the document's profile to the
+// named one and makes it the document's profile.
+VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, int32_t threads, VXProgress* progress);
+VXResult VXDocConvertColorProfile(VXDocRef doc, VXColorProfileRef profile, int32_t threads);
+
+// Flattens the visible layers (blend modes, opacity, masks) into a new image
+// of the document's bounds, depth and colour space with a transparency plane.
+VXResult VXDocCreateFlattenedImage(VXDocRef doc, VXImageRef* outImage);

@@ -1,0 +1,68 @@
+#pragma once
+// The metadata model of a document: the EXIF block (TIFF-structured, without
+// the "Exif\0\0" header), the IPTC-IIM block and the XMP packet exactly as a
+// file carried them, plus the values the application asks for by name
+// (dimensions, orientation, resolution, camera and lens texts, thumbnail,
+// colour space). Reading and writing files, sidecars and merging packets key
+// by key is the image-format layer's (VXMetaDataIO.h); the model itself has
+// no codec so the filter plug-in can carry it.
+//
+// When a file is written, the named values win over the blocks: a document
+// whose orientation was set to 1 is written with orientation 1 in EXIF and XMP.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
+
+struct VXMetaData;
+using VXMetaDataRef = VXMetaData*;
+
+// Resolution units, as EXIF numbers them.
+enum : int32_t { kVXResolutionUnitNone = 1, kVXResolutionUnitInch = 2, kVXResolutionUnitCentimeter = 3 };
+
+VXResult VXMetaDataCreate(VXMetaDataRef* outMetaData);
+VXResult VXMetaDataCreateCopy(VXMetaDataRef metaData, VXMetaDataRef* outMetaData);
+VXMetaDataRef VXMetaDataRetain(VXMetaDataRef metaData);
+void VXMetaDataRelease(VXMetaDataRef metaData);
+
+const std::vector<uint8_t>& VXMetaDataGetExif(VXMetaDataRef metaData);
+void VXMetaDataSetExif(VXMetaDataRef metaData, const std::vector<uint8_t>& exif);
+const std::vector<uint8_t>& VXMetaDataGetIPTC(VXMetaDataRef metaData);
+void VXMetaDataSetIPTC(VXMetaDataRef metaData, const std::vector<uint8_t>& iptc);
+// The raw XMP packet (UTF-8). `flags` is reserved.
+std::string VXMetaDataGetRawXMP(VXMetaDataRef metaData);
+void VXMetaDataSetRawXMP(VXMetaDataRef metaData, const std::string& xmp, int32_t flags = 0);
+
+void VXMetaDataSetDimensions(VXMetaDataRef metaData, int32_t width, int32_t height);
+void VXMetaDataGetDimensions(VXMetaDataRef metaData, int32_t* width, int32_t* height);
+// EXIF orientation 1 ... 8; 0 when unknown.
+int32_t VXMetaDataGetOrientation(VXMetaDataRef metaData);
+void VXMetaDataSetOrientation(VXMetaDataRef metaData, int32_t orientation);
+void VXMetaDataSetResolution(VXMetaDataRef metaData, double x, double y);
+void VXMetaDataGetResolution(VXMetaDataRef metaData, double* x, double* y);
+void VXMetaDataSetResolutionUnits(VXMetaDataRef metaData, int32_t unit);
+int32_t VXMetaDataGetResolutionUnits(VXMetaDataRef metaData);  // 0 when not set
+std::string VXMetaDataGetMakeCopy(VXMetaDataRef metaData);
+std::string VXMetaDataGetModelCopy(VXMetaDataRef metaData);
+std::string VXMetaDataGetLensCopy(VXMetaDataRef metaData);
+void VXMetaDataSetCameraTexts(VXMetaDataRef metaData, const std::string& make, const std::string& model,
+                              const std::string& lens);
+// Retains the image; null removes the thumbnail.
+void VXMetaDataSetThumbnail(VXMetaDataRef metaData, VXImageRef thumbnail);
+VXImageRef VXMetaDataGetThumbnail(VXMetaDataRef metaData);  // not retained
+// The standard code of the photo's colour profile (0: none noted).
+uint32_t VXMetaDataGetColorSpace(VXMetaDataRef metaData);
+void VXMetaDataSetColorSpace(VXMetaDataRef metaData, uint32_t code);
+// Whether the named values were changed since the blocks were read.
+bool VXMetaDataIsEmpty(VXMetaDataRef metaData);
+
+// Orientation arithmetic. The turn (kVXRotate... / kVXFlip..., VXImagingTypes.h)
+// that makes pixels stored for display with `fromOrientation` into pixels for
+// display with `toOrientation` (1 ... 8; 0 counts as 1).
+int32_t VXMetaDataCalcRotateDirection(int32_t fromOrientation, int32_t toOrientation);
+// The orientation that results from applying `direction` to pixels shown with
+// `orientation`, i.e. the value to store after turning the view.
+int32_t VXMetaDataCalculateOrientation(int32_t orientation, int32_t direction);

@@ -1,0 +1,487 @@
+// Documents: properties, the layer list, copies, normalised documents, crops
+// and colour conversion.
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "vx/core/VXLog.h"
+#include "vx/document/VXDoc.h"
+
+namespace {
+std::atomic<int32_t> gNextDocID{1};
+std::atomic<int32_t> gNextLayerID{1};
+
+int32_t modeFor(int32_t colorSpace) {
+    switch (colorSpace) {
+    case kVXColorSpaceGray: return kVXImageModeGrayscale;
+    case kVXColorSpaceCMYK: return kVXImageModeCMYK;
+    case kVXColorSpaceLab: return kVXImageModeLab;
+    default: return kVXImageModeRGB;
+    }
+}
+}  // namespace
+
+struct VXDoc {
+    std::atomic<int32_t> refCount{1};
+    int32_t id = 0;
+    VXRect bounds;
+    int32_t colorSpace = kVXColorSpaceRGB;
+    int32_t depth = 16;
+    int32_t originalDepth = 0;
+    int32_t planes = 4;
+    int32_t options = 0;
+    int32_t imageMode = kVXImageModeRGB;
+    int32_t densityUnit = kVXDensityUnitInch;
+    double densityX = 72.0, densityY = 72.0;
+    int32_t sizeUnitX = 0, sizeUnitY = 0;
+    VXColorProfileRef profile = nullptr;
+    std::string path, name;
+    VXMetaDataRef metaData = nullptr;
+    int32_t status = 0;
+    VXImageRef composite = nullptr;
+    VXImageRef thumbnail = nullptr;
+    bool lensCorrectionBurned = false;
+    void* rawData = nullptr;
+    void (*rawDataRelease)(void*) = nullptr;
+    std::vector<VXLayerRef> layers;
+    VXLayerRef target = nullptr;
+};
+
+VXDocRef VXDocCreateWithParams(const VXRect& bounds, int32_t colorSpaceType, int32_t depth, int32_t planes,
+                               int32_t densityUnit, double densityX, double densityY) {
+    if (VXRectEmpty(bounds) || (depth != 8 && depth != 16) || planes < 1 || planes > 5 ||
+        colorSpaceType < kVXColorSpaceGray || colorSpaceType > kVXColorSpaceLab) {
+        VX_LOG_EVENT(kVXErrInternal);
+        return nullptr;
+    }
+    if (VXImageCheckDimensions(bounds.width, bounds.height, 8, 1) == kVXErrImageTooLarge) {
+        VX_LOG_EVENT(kVXErrImageTooLarge);
+        return nullptr;
+    }
+    auto* doc = new (std::nothrow) VXDoc;
+    if (!doc) {
+        VX_LOG_EVENT(kVXErrNoMemory);
+        return nullptr;
+    }
+    doc->id = gNextDocID.fetch_add(1);
+    doc->bounds = bounds;
+    doc->colorSpace = colorSpaceType;
+    doc->depth = depth;
+    doc->originalDepth = depth;
+    doc->planes = planes;
+    doc->imageMode = modeFor(colorSpaceType);
+    doc->densityUnit = densityUnit;
+    doc->densityX = densityX > 0 ? densityX : 72.0;
+    doc->densityY = densityY > 0 ? densityY : 72.0;
+    if (VXMetaDataCreate(&doc->metaData) != kVXNoErr) {
+        delete doc;
+        return nullptr;
+    }
+    return doc;
+}
+
+VXDocRef VXDocRetain(VXDocRef doc) {
+    if (doc) doc->refCount.fetch_add(1, std::memory_order_relaxed);
+    return doc;
+}
+
+void VXDocRelease(VXDocRef doc) {
+    if (!doc || doc->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    for (VXLayerRef layer : doc->layers) VXLayerRelease(layer);
+    VXColorProfileRelease(doc->profile);
+    VXMetaDataRelease(doc->metaData);
+    VXImageRelease(doc->composite);
+    VXImageRelease(doc->thumbnail);
+    if (doc->rawData && doc->rawDataRelease) doc->rawDataRelease(doc->rawData);
+    delete doc;
+}
+
+static VXResult copyProperties(VXDocRef doc, VXDocRef* outDoc) {
+    VXDocRef copy = VXDocCreateWithParams(doc->bounds, doc->colorSpace, doc->depth, doc->planes, doc->densityUnit,
+                                          doc->densityX, doc->densityY);
+    if (!copy) return kVXErrNoMemory;
+    copy->originalDepth = doc->originalDepth;
+    copy->options = doc->options;
+    copy->imageMode = doc->imageMode;
+    copy->sizeUnitX = doc->sizeUnitX;
+    copy->sizeUnitY = doc->sizeUnitY;
+    copy->profile = VXColorProfileRetain(doc->profile);
+    copy->path = doc->path;
+    copy->name = doc->name;
+    VXMetaDataRelease(copy->metaData);
+    copy->metaData = nullptr;
+    if (doc->metaData) {
+        if (VXResult err = VXMetaDataCreateCopy(doc->metaData, &copy->metaData)) {
+            VXDocRelease(copy);
+            return err;
+        }
+    }
+    copy->status = doc->status;
+    copy->thumbnail = VXImageRetain(doc->thumbnail);
+    copy->lensCorrectionBurned = doc->lensCorrectionBurned;
+    *outDoc = copy;
+    return kVXNoErr;
+}
+
+VXResult VXDocCreateEmptyLayerDoc(VXDocRef doc, VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!doc || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    return copyProperties(doc, outDoc);
+}
+
+VXResult VXDocCreateCopy(VXDocRef doc, VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!doc || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXDocRef copy = nullptr;
+    if (VXResult err = copyProperties(doc, &copy)) return err;
+    copy->composite = VXImageRetain(doc->composite);
+    for (VXLayerRef layer : doc->layers) {
+        VXLayerRef layerCopy = nullptr;
+        if (VXResult err = VXLayerCreateCopy(layer, &layerCopy)) {
+            VXDocRelease(copy);
+            return err;
+        }
+        VXLayerSetID(layerCopy, VXLayerGetID(layer));
+        copy->layers.push_back(layerCopy);
+        if (layer == doc->target) copy->target = layerCopy;
+    }
+    *outDoc = copy;
+    return kVXNoErr;
+}
+
+static VXResult normalizeLayerImage(VXDocRef doc, VXLayerRef layer) {
+    if (VXResult err = VXLayerCreateImage(layer)) return err;
+    VXImageRef image = VXLayerGetImage(layer);
+    if (VXImageGetDepth(image) == doc->depth) return kVXNoErr;
+    VXImageRef converted = nullptr;
+    if (VXResult err = VXImageConvertToDepth(image, doc->depth, &converted)) return err;
+    VXLayerSetImage(layer, converted);
+    VXImageRelease(converted);
+    if (VXMaskRef mask = VXLayerGetLayerMask(layer); mask && VXMaskGetImage(mask) &&
+                                                      VXImageGetDepth(VXMaskGetImage(mask)) != doc->depth) {
+        if (VXResult err = VXImageConvertToDepth(VXMaskGetImage(mask), doc->depth, &converted)) return err;
+        VXMaskSetImage(mask, converted);
+        VXImageRelease(converted);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXDocCreateNormalizedDoc(VXDocRef doc, int32_t forWriting, VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!doc || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!forWriting) {
+        VXDocRef copy = nullptr;
+        if (VXResult err = VXDocCreateCopy(doc, &copy)) return err;
+        for (VXLayerRef layer : copy->layers) {
+            VXLayerClearMips(layer);
+            if (VXResult err = normalizeLayerImage(copy, layer)) {
+                VXDocRelease(copy);
+                return err;
+            }
+        }
+        *outDoc = copy;
+        return kVXNoErr;
+    }
+    // For a flattened file: one layer holding the composite.
+    VXImageRef composite = VXImageRetain(doc->composite);
+    if (!composite) {
+        if (doc->layers.size() == 1 && VXLayerGetImage(doc->layers[0]) && VXLayerGetVisible(doc->layers[0]) &&
+            VXLayerGetOpacity(doc->layers[0]) == 255 && !VXLayerGetLayerMask(doc->layers[0]) &&
+            VXRectEqual(VXImageGetBounds(VXLayerGetImage(doc->layers[0])), VXRect{0, 0, doc->bounds.width, doc->bounds.height})) {
+            composite = VXImageRetain(VXLayerGetImage(doc->layers[0]));
+        } else if (VXResult err = VXDocCreateFlattenedImage(doc, &composite)) {
+            return err;
+        }
+    }
+    const int32_t depth = doc->options == kVXDocOptionSave8Bit ? 8 : VXImageGetDepth(composite);
+    if (VXImageGetDepth(composite) != depth) {
+        VXImageRef converted = nullptr;
+        VXResult err = VXImageConvertToDepth(composite, depth, &converted);
+        VXImageRelease(composite);
+        if (err) return err;
+        composite = converted;
+    }
+    VXDocRef flat = nullptr;
+    if (VXResult err = copyProperties(doc, &flat)) {
+        VXImageRelease(composite);
+        return err;
+    }
+    flat->depth = depth;
+    flat->planes = VXImageGetNumPlanes(composite);
+    flat->composite = VXImageRetain(composite);
+    VXLayerRef layer = VXLayerCreateWithParams(doc->name.c_str(), VXImageGetColorSpaceType(composite), depth,
+                                               VXImageGetBounds(composite), VXImageGetTransparency(composite), 0);
+    VXResult err = layer ? VXLayerSetImage(layer, composite) : kVXErrNoMemory;
+    if (!err) err = VXDocAddLayer(flat, layer, -1, 0);
+    VXLayerRelease(layer);
+    VXImageRelease(composite);
+    if (err) {
+        VXDocRelease(flat);
+        return err;
+    }
+    *outDoc = flat;
+    return kVXNoErr;
+}
+
+VXResult VXDocAddLayer(VXDocRef doc, VXLayerRef layer, int32_t index, int32_t flags) {
+    if (!doc || !layer) return VX_LOG_EVENT(kVXErrNullObject);
+    if (std::find(doc->layers.begin(), doc->layers.end(), layer) != doc->layers.end()) return VX_LOG_EVENT(kVXErrInternal);
+    if (index < 0 || size_t(index) > doc->layers.size()) index = int32_t(doc->layers.size());
+    if (VXLayerGetID(layer) == 0) VXLayerSetID(layer, gNextLayerID.fetch_add(1));
+    doc->layers.insert(doc->layers.begin() + index, VXLayerRetain(layer));
+    return kVXNoErr;
+}
+
+VXLayerRef VXDocAddLayerParams(VXDocRef doc, const char* name, const VXRect& bounds, int32_t visible,
+                               int32_t transparency, int32_t blend, int32_t index) {
+    if (!doc) return nullptr;
+    VXLayerRef layer = VXLayerCreateWithParams(name, doc->colorSpace, doc->depth, bounds, transparency, 0);
+    if (!layer) return nullptr;
+    VXLayerSetVisible(layer, visible != 0);
+    VXLayerSetBlend(layer, blend);
+    if (VXDocAddLayer(doc, layer, index, 0) != kVXNoErr) {
+        VXLayerRelease(layer);
+        return nullptr;
+    }
+    VXLayerRelease(layer);  // the document holds it
+    return layer;
+}
+
+VXResult VXDocRemoveLayer(VXDocRef doc, VXLayerRef layer) {
+    if (!doc || !layer) return VX_LOG_EVENT(kVXErrNullObject);
+    auto it = std::find(doc->layers.begin(), doc->layers.end(), layer);
+    if (it == doc->layers.end()) return VX_LOG_EVENT(kVXErrBadLayerID);
+    doc->layers.erase(it);
+    if (doc->target == layer) doc->target = nullptr;
+    VXLayerRelease(layer);
+    return kVXNoErr;
+}
+
+std::vector<VXLayerRef> VXDocGetLayers(VXDocRef doc) { return doc ? doc->layers : std::vector<VXLayerRef>{}; }
+int32_t VXDocGetLayerCount(VXDocRef doc) { return doc ? int32_t(doc->layers.size()) : 0; }
+VXLayerRef VXDocGetLayerAtIndex(VXDocRef doc, int32_t index) {
+    if (!doc || index < 0 || size_t(index) >= doc->layers.size()) return nullptr;
+    return doc->layers[size_t(index)];
+}
+VXLayerRef VXDocGetLayerWithID(VXDocRef doc, int32_t id) {
+    if (!doc) return nullptr;
+    for (VXLayerRef layer : doc->layers)
+        if (VXLayerGetID(layer) == id) return layer;
+    return nullptr;
+}
+int32_t VXDocGetIndexOfLayer(VXDocRef doc, VXLayerRef layer) {
+    if (!doc || !layer) return -1;
+    auto it = std::find(doc->layers.begin(), doc->layers.end(), layer);
+    return it == doc->layers.end() ? -1 : int32_t(it - doc->layers.begin());
+}
+VXLayerRef VXDocGetTargetLayer(VXDocRef doc) { return doc ? doc->target : nullptr; }
+VXResult VXDocSetTargetLayer(VXDocRef doc, VXLayerRef layer) {
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    if (layer && VXDocGetIndexOfLayer(doc, layer) < 0) return VX_LOG_EVENT(kVXErrBadLayerID);
+    doc->target = layer;
+    return kVXNoErr;
+}
+
+int32_t VXDocGetID(VXDocRef doc) { return doc ? doc->id : 0; }
+VXRect VXDocGetBounds(VXDocRef doc) { return doc ? doc->bounds : VXRect{}; }
+void VXDocSetBounds(VXDocRef doc, const VXRect& bounds) {
+    if (doc && !VXRectEmpty(bounds)) doc->bounds = bounds;
+}
+int32_t VXDocGetDepth(VXDocRef doc) { return doc ? doc->depth : 0; }
+int32_t VXDocGetOriginalDepth(VXDocRef doc) { return doc ? doc->originalDepth : 0; }
+void VXDocSetOriginalDepth(VXDocRef doc, int32_t depth) {
+    if (doc) doc->originalDepth = depth;
+}
+int32_t VXDocGetPlanes(VXDocRef doc) { return doc ? doc->planes : 0; }
+int32_t VXDocGetOptions(VXDocRef doc) { return doc ? doc->options : 0; }
+void VXDocSetOptions(VXDocRef doc, int32_t options) {
+    if (doc) doc->options = options;
+}
+int32_t VXDocGetImageMode(VXDocRef doc) { return doc ? doc->imageMode : 0; }
+void VXDocSetImageMode(VXDocRef doc, int32_t mode) {
+    if (doc) doc->imageMode = mode;
+}
+int32_t VXDocGetColorSpaceType(VXDocRef doc) { return doc ? doc->colorSpace : 0; }
+int32_t VXDocGetDensityUnit(VXDocRef doc) { return doc ? doc->densityUnit : 0; }
+void VXDocSetDensityUnit(VXDocRef doc, int32_t unit) {
+    if (doc) doc->densityUnit = unit;
+}
+double VXDocGetDensityX(VXDocRef doc) { return doc ? doc->densityX : 0; }
+double VXDocGetDensityY(VXDocRef doc) { return doc ? doc->densityY : 0; }
+void VXDocSetDensityX(VXDocRef doc, double density) {
+    if (doc && density > 0) doc->densityX = density;
+}
+void VXDocSetDensityY(VXDocRef doc, double density) {
+    if (doc && density > 0) doc->densityY = density;
+}
+int32_t VXDocGetSizeUnitX(VXDocRef doc) { return doc ? doc->sizeUnitX : 0; }
+int32_t VXDocGetSizeUnitY(VXDocRef doc) { return doc ? doc->sizeUnitY : 0; }
+void VXDocSetSizeUnitX(VXDocRef doc, int32_t unit) {
+    if (doc) doc->sizeUnitX = unit;
+}
+void VXDocSetSizeUnitY(VXDocRef doc, int32_t unit) {
+    if (doc) doc->sizeUnitY = unit;
+}
+VXColorProfileRef VXDocGetColorProfile(VXDocRef doc) { return doc ? doc->profile : nullptr; }
+void VXDocSetColorProfile(VXDocRef doc, VXColorProfileRef profile) {
+    if (!doc) return;
+    VXColorProfileRetain(profile);
+    VXColorProfileRelease(doc->profile);
+    doc->profile = profile;
+}
+std::string VXDocGetPath(VXDocRef doc) { return doc ? doc->path : std::string(); }
+void VXDocSetPath(VXDocRef doc, const char* path) {
+    if (doc) doc->path = path ? path : "";
+}
+std::string VXDocGetName(VXDocRef doc) { return doc ? doc->name : std::string(); }
+void VXDocSetName(VXDocRef doc, const char* name) {
+    if (doc) doc->name = name ? name : "";
+}
+VXMetaDataRef VXDocGetMetaData(VXDocRef doc) { return doc ? doc->metaData : nullptr; }
+void VXDocSetMetaData(VXDocRef doc, VXMetaDataRef metaData) {
+    if (!doc) return;
+    VXMetaDataRetain(metaData);
+    VXMetaDataRelease(doc->metaData);
+    doc->metaData = metaData;
+}
+int32_t VXDocGetStatus(VXDocRef doc) { return doc ? doc->status : 0; }
+void VXDocSetStatus(VXDocRef doc, int32_t status) {
+    if (doc) doc->status = status;
+}
+VXImageRef VXDocGetCompositeImage(VXDocRef doc) { return doc ? doc->composite : nullptr; }
+void VXDocSetCompositeImage(VXDocRef doc, VXImageRef image) {
+    if (!doc) return;
+    VXImageRetain(image);
+    VXImageRelease(doc->composite);
+    doc->composite = image;
+}
+VXImageRef VXDocGetCompositeOrFirstLayerImage(VXDocRef doc) {
+    if (!doc) return nullptr;
+    if (doc->composite) return doc->composite;
+    return doc->layers.empty() ? nullptr : VXLayerGetImage(doc->layers.front());
+}
+VXImageRef VXDocGetThumbnail(VXDocRef doc) { return doc ? doc->thumbnail : nullptr; }
+void VXDocSetThumbnail(VXDocRef doc, VXImageRef image) {
+    if (!doc) return;
+    VXImageRetain(image);
+    VXImageRelease(doc->thumbnail);
+    doc->thumbnail = image;
+}
+bool VXDocGetLensCorrectionBurned(VXDocRef doc) { return doc && doc->lensCorrectionBurned; }
+void VXDocSetLensCorrectionBurned(VXDocRef doc, bool burned) {
+    if (doc) doc->lensCorrectionBurned = burned;
+}
+void VXDocSetRawData(VXDocRef doc, void* rawData, void (*releaseFn)(void*)) {
+    if (!doc) return;
+    if (doc->rawData && doc->rawDataRelease) doc->rawDataRelease(doc->rawData);
+    doc->rawData = rawData;
+    doc->rawDataRelease = releaseFn;
+}
+void* VXDocGetRawData(VXDocRef doc) { return doc ? doc->rawData : nullptr; }
+bool VXDocIsSmart(VXDocRef doc) {
+    if (!doc) return false;
+    for (VXLayerRef layer : doc->layers)
+        if (VXLayerGetSmart(layer) == 1) return true;
+    return false;
+}
+
+uint64_t VXDocGetUncompressedSize(VXDocRef doc) {
+    if (!doc) return 0;
+    const uint64_t sampleBytes = uint64_t(doc->depth / 8);
+    uint64_t total = uint64_t(doc->bounds.width) * uint64_t(doc->bounds.height) * uint64_t(doc->planes) * sampleBytes;
+    for (VXLayerRef layer : doc->layers) {
+        VXRect b = VXLayerGetBounds(layer);
+        const int32_t cs = VXLayerGetColorSpaceType(layer);
+        const uint64_t planes = uint64_t((cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3) +
+                                         VXLayerGetTransparency(layer) + (VXLayerGetLayerMask(layer) ? 1 : 0));
+        total += uint64_t(std::max(0, b.width)) * uint64_t(std::max(0, b.height)) * planes * sampleBytes;
+    }
+    return total;
+}
+
+VXResult VXDocCrop(VXDocRef doc, const VXRect& rect, int32_t flags, int32_t option) {
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRect area;
+    if (!VXRectIntersect(rect, VXRect{0, 0, doc->bounds.width, doc->bounds.height}, &area))
+        return VX_LOG_EVENT(kVXErrInternal);
+    for (VXLayerRef layer : doc->layers) {
+        VXImageRef image = VXLayerGetImage(layer);
+        if (!image) {
+            VXRect b = VXLayerGetBounds(layer);
+            VXLayerSetBounds(layer, VXRect{b.x - area.x, b.y - area.y, b.width, b.height});
+            continue;
+        }
+        VXRect part;
+        VXRect ib = VXImageGetBounds(image);
+        if (!VXRectIntersect(ib, area, &part)) part = VXRect{area.x, area.y, 1, 1};
+        VXImageRef cropped = nullptr;
+        if (VXResult err = VXImageCreateCrop(image, part, &cropped)) return err;
+        VXImageAdjustBounds(cropped, VXRect{part.x - area.x, part.y - area.y, part.width, part.height});
+        VXLayerSetImage(layer, cropped);
+        VXImageRelease(cropped);
+        if (VXMaskRef mask = VXLayerGetLayerMask(layer); mask && VXMaskGetImage(mask)) {
+            VXRect mb = VXImageGetBounds(VXMaskGetImage(mask)), mpart;
+            if (!VXRectIntersect(mb, area, &mpart)) mpart = VXRect{area.x, area.y, 1, 1};
+            VXImageRef maskCrop = nullptr;
+            if (VXResult err = VXImageCreateCrop(VXMaskGetImage(mask), mpart, &maskCrop)) return err;
+            VXImageAdjustBounds(maskCrop, VXRect{mpart.x - area.x, mpart.y - area.y, mpart.width, mpart.height});
+            VXMaskSetImage(mask, maskCrop);
+            VXImageRelease(maskCrop);
+        }
+    }
+    if (doc->composite) {
+        VXImageRef cropped = nullptr;
+        if (VXResult err = VXImageCreateCrop(doc->composite, area, &cropped)) return err;
+        VXImageAdjustBounds(cropped, VXRect{0, 0, area.width, area.height});
+        VXImageRelease(doc->composite);
+        doc->composite = cropped;
+    }
+    doc->bounds = VXRect{doc->bounds.x, doc->bounds.y, area.width, area.height};
+    if (doc->metaData) VXMetaDataSetDimensions(doc->metaData, area.width, area.height);
+    return kVXNoErr;
+}
+
+VXResult VXDocConvertColorProfile(VXDocRef doc, VXColorProfileRef profile, int32_t threads) {
+    if (!doc || !profile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(profile)) return VX_LOG_EVENT(kVXErrColorProfile);
+    if (VXColorProfileGetColorSpaceType(profile) != doc->colorSpace) return VX_LOG_EVENT(kVXErrImageMode);
+    if (!VXColorProfileIsValid(doc->profile)) {
+        // Nothing to convert from: the pixels are taken as they are.
+        VXDocSetColorProfile(doc, profile);
+        return kVXNoErr;
+    }
+    if (VXColorProfileEqual(doc->profile, profile)) return kVXNoErr;
+    std::vector<VXImageRef> converted;
+    for (VXLayerRef layer : doc->layers) {
+        if (!VXLayerGetImage(layer)) continue;
+        if (VXResult err = VXLayerMakeMutable(layer)) return err;
+        VXImageRef image = VXLayerGetImage(layer);
+        if (std::find(converted.begin(), converted.end(), image) != converted.end()) continue;
+        if (VXResult err = VXColorProfileConvertProfile2(doc->profile, profile, image, image, VXImageGetBounds(image),
+                                                         threads, 0))
+            return err;
+        converted.push_back(image);
+    }
+    if (doc->composite && std::find(converted.begin(), converted.end(), doc->composite) == converted.end()) {
+        // The composite may be shared with a layer or a caller: convert a copy.
+        VXImageRef copy = nullptr;
+        if (VXResult err = VXImageCreateCopy(doc->composite, &copy)) return err;
+        VXResult err = VXColorProfileConvertProfile2(doc->profile, profile, copy, copy, VXImageGetBounds(copy), threads, 0);
+        if (!err) VXDocSetCompositeImage(doc, copy);
+        VXImageRelease(copy);
+        if (err) return err;
+    }
+    VXDocSetColorProfile(doc, profile);
+    if (doc->metaData) VXMetaDataSetColorSpace(doc->metaData, VXColorProfileGetStandard(profile));
+    return kVXNoErr;
+}
+
+VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, int32_t threads, VXProgress* progress) {
+    if (!doc || !profileName) return VX_LOG_EVENT(kVXErrNullObject);
+    VXColorProfileRef profile = nullptr;
+    if (VXResult err = VXColorProfileCreateWithName(profileName, &profile)) return err;
+    VXResult err = VXDocConvertColorProfile(doc, profile, threads);
+    VXColorProfileRelease(profile);
+    return err;
+}

@@ -1,0 +1,216 @@
+#include "vx/document/VXDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct DocDeleter {
+    void operator()(VXDoc* d) const { VXDocRelease(d); }
+};
+using DocPtr = std::unique_ptr<VXDoc, DocDeleter>;
+struct ImageDeleter {
+    void operator()(VXImage* i) const { VXImageRelease(i); }
+};
+using ImagePtr = std::unique_ptr<VXImage, ImageDeleter>;
+
+DocPtr makeDoc(int w, int h, int depth = 16) {
+    return DocPtr(VXDocCreateWithParams({0, 0, w, h}, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 300, 300));
+}
+
+// A layer filled with one RGBA colour (8-bit values scaled to the depth).
+VXLayerRef addSolidLayer(VXDocRef doc, const char* name, VXRect bounds, int r, int g, int b, int a) {
+    VXLayerRef layer = VXDocAddLayerParams(doc, name, bounds, 1, 1, kVXBlendNormal, -1);
+    EXPECT_EQ(VXLayerCreateImage(layer), kVXNoErr);
+    VXImageRef image = VXLayerGetImage(layer);
+    const int values[4] = {r, g, b, a};
+    for (int y = bounds.y; y < bounds.y + bounds.height; ++y)
+        for (int x = bounds.x; x < bounds.x + bounds.width; ++x)
+            for (int p = 0; p < 4; ++p) {
+                uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
+                if (VXImageGetDepth(image) == 16)
+                    *reinterpret_cast<uint16_t*>(s) = uint16_t(values[p] * 257);
+                else
+                    *s = uint8_t(values[p]);
+            }
+    return layer;
+}
+
+int sample8(VXImageRef image, int x, int y, int plane) {
+    const uint8_t* s = VXImageGetSamplePointer(image, x, y, plane);
+    return VXImageGetDepth(image) == 16 ? (*reinterpret_cast<const uint16_t*>(s) + 128) / 257 : *s;
+}
+
+}  // namespace
+
+TEST(VXDoc, CreationRefusesBadParameters) {
+    EXPECT_EQ(VXDocCreateWithParams({0, 0, 0, 10}, kVXColorSpaceRGB, 16, 4, 1, 72, 72), nullptr);
+    EXPECT_EQ(VXDocCreateWithParams({0, 0, 10, 10}, kVXColorSpaceRGB, 12, 4, 1, 72, 72), nullptr);
+    EXPECT_EQ(VXDocCreateWithParams({0, 0, 10, 10}, 9, 16, 4, 1, 72, 72), nullptr);
+    EXPECT_EQ(VXDocCreateWithParams({0, 0, 400000, 10}, kVXColorSpaceRGB, 16, 4, 1, 72, 72), nullptr);
+    DocPtr doc = makeDoc(10, 10);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(VXDocGetImageMode(doc.get()), kVXImageModeRGB);
+    EXPECT_NE(VXDocGetMetaData(doc.get()), nullptr);
+}
+
+TEST(VXDoc, LayerListIdsAndTarget) {
+    DocPtr doc = makeDoc(20, 20);
+    VXLayerRef a = addSolidLayer(doc.get(), "a", {0, 0, 20, 20}, 1, 2, 3, 255);
+    VXLayerRef b = addSolidLayer(doc.get(), "b", {0, 0, 5, 5}, 1, 2, 3, 255);
+    VXLayerRef c = VXLayerCreateWithParams("c", kVXColorSpaceRGB, 16, {0, 0, 2, 2}, 1, 0);
+    ASSERT_EQ(VXDocAddLayer(doc.get(), c, 0, 0), kVXNoErr);
+    EXPECT_EQ(VXDocAddLayer(doc.get(), c, 0, 0), kVXErrInternal) << "a layer is in a document once";
+    VXLayerRelease(c);
+    EXPECT_EQ(VXDocGetLayerCount(doc.get()), 3);
+    EXPECT_EQ(VXDocGetIndexOfLayer(doc.get(), c), 0);
+    EXPECT_EQ(VXDocGetIndexOfLayer(doc.get(), a), 1);
+    EXPECT_GT(VXLayerGetID(b), VXLayerGetID(a));
+    EXPECT_GT(VXLayerGetID(c), VXLayerGetID(b));
+    EXPECT_EQ(VXDocGetLayerWithID(doc.get(), VXLayerGetID(b)), b);
+    ASSERT_EQ(VXDocSetTargetLayer(doc.get(), b), kVXNoErr);
+    ASSERT_EQ(VXDocRemoveLayer(doc.get(), b), kVXNoErr);
+    EXPECT_EQ(VXDocGetTargetLayer(doc.get()), nullptr);
+    EXPECT_EQ(VXDocRemoveLayer(doc.get(), b == a ? c : a), kVXNoErr);
+    EXPECT_EQ(VXDocGetLayerCount(doc.get()), 1);
+}
+
+TEST(VXDoc, CopiesSharePixelsUntilMadeMutable) {
+    DocPtr doc = makeDoc(8, 8);
+    VXLayerRef layer = addSolidLayer(doc.get(), "base", {0, 0, 8, 8}, 10, 20, 30, 255);
+    ASSERT_EQ(VXLayerCreateLayerMask(layer), kVXNoErr);
+    VXDocRef copy = nullptr;
+    ASSERT_EQ(VXDocCreateCopy(doc.get(), &copy), kVXNoErr);
+    DocPtr owned(copy);
+    VXLayerRef copied = VXDocGetLayerAtIndex(copy, 0);
+    EXPECT_EQ(VXLayerGetImage(copied), VXLayerGetImage(layer));
+    EXPECT_EQ(VXLayerGetName(copied), "base");
+    ASSERT_NE(VXLayerGetLayerMask(copied), nullptr);
+    ASSERT_EQ(VXLayerMakeMutable(copied), kVXNoErr);
+    EXPECT_NE(VXLayerGetImage(copied), VXLayerGetImage(layer));
+    *VXImageGetSamplePointer(VXLayerGetImage(copied), 0, 0, 0) = 0xFF;
+    EXPECT_EQ(sample8(VXLayerGetImage(layer), 0, 0, 0), 10) << "the original keeps its pixels";
+    // Mask pixels follow the same rule.
+    VXMaskRef mask = VXLayerGetLayerMask(copied);
+    VXImageRef before = VXMaskGetImage(mask);
+    ASSERT_EQ(VXMaskMakeMutable(mask), kVXNoErr);
+    EXPECT_NE(VXMaskGetImage(mask), before);
+    ASSERT_EQ(VXLayerRemoveLayerMask(copied), kVXNoErr);
+    EXPECT_NE(VXLayerGetLayerMask(layer), nullptr);
+}
+
+TEST(VXDoc, FlatteningHonoursOpacityMasksVisibilityAndBlendModes) {
+    DocPtr doc = makeDoc(4, 1, 8);
+    addSolidLayer(doc.get(), "white", {0, 0, 4, 1}, 255, 255, 255, 255);
+    VXLayerRef grey = addSolidLayer(doc.get(), "grey", {0, 0, 4, 1}, 0, 0, 0, 255);
+    VXLayerSetOpacity(grey, 128);
+    // A mask hiding pixel 1.
+    VXImageRef maskImage = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, 4, 1}, 8, 1, kVXColorSpaceGray, 0, 0, &maskImage), kVXNoErr);
+    VXImageFill(maskImage, 255);
+    *VXImageGetSamplePointer(maskImage, 1, 0, 0) = 0;
+    ASSERT_EQ(VXLayerCreateLayerMask2(grey, maskImage), kVXNoErr);
+    VXImageRelease(maskImage);
+    VXLayerRef hidden = addSolidLayer(doc.get(), "hidden", {0, 0, 4, 1}, 255, 0, 0, 255);
+    VXLayerSetVisible(hidden, false);
+    VXLayerRef multiply = addSolidLayer(doc.get(), "multiply", {3, 0, 1, 1}, 128, 255, 64, 255);
+    VXLayerSetBlend(multiply, kVXBlendMultiply);
+
+    VXImageRef flat = nullptr;
+    ASSERT_EQ(VXDocCreateFlattenedImage(doc.get(), &flat), kVXNoErr);
+    ImagePtr f(flat);
+    EXPECT_NEAR(sample8(flat, 0, 0, 0), 127, 1) << "half-opaque black over white";
+    EXPECT_EQ(sample8(flat, 1, 0, 0), 255) << "masked out";
+    EXPECT_EQ(sample8(flat, 2, 0, 1), sample8(flat, 2, 0, 0)) << "the hidden red layer does not count";
+    EXPECT_NEAR(sample8(flat, 3, 0, 0), 127 * 128 / 255, 1);
+    EXPECT_NEAR(sample8(flat, 3, 0, 2), 127 * 64 / 255, 1);
+    EXPECT_EQ(sample8(flat, 3, 0, 3), 255);
+
+    // The normalised document for writing carries the flattened pixels, at 8 bits when asked.
+    DocPtr wide = makeDoc(4, 1, 16);
+    addSolidLayer(wide.get(), "one", {0, 0, 2, 1}, 200, 100, 50, 255);
+    addSolidLayer(wide.get(), "two", {2, 0, 2, 1}, 10, 20, 30, 255);
+    VXDocSetOptions(wide.get(), kVXDocOptionSave8Bit);
+    VXDocRef normalized = nullptr;
+    ASSERT_EQ(VXDocCreateNormalizedDoc(wide.get(), 1, &normalized), kVXNoErr);
+    DocPtr n(normalized);
+    ASSERT_EQ(VXDocGetLayerCount(normalized), 1);
+    VXImageRef composite = VXDocGetCompositeImage(normalized);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(VXImageGetDepth(composite), 8);
+    EXPECT_EQ(sample8(composite, 0, 0, 0), 200);
+    EXPECT_EQ(sample8(composite, 3, 0, 2), 30);
+}
+
+TEST(VXDoc, UncompressedSizeCropAndProfileConversion) {
+    DocPtr doc = makeDoc(100, 50);
+    VXLayerRef layer = addSolidLayer(doc.get(), "base", {0, 0, 100, 50}, 255, 0, 0, 255);
+    ASSERT_EQ(VXLayerCreateLayerMask(layer), kVXNoErr);
+    // Composite 100 x 50 x 4 x 2, layer 100 x 50 x (3 + 1 + 1 mask) x 2.
+    EXPECT_EQ(VXDocGetUncompressedSize(doc.get()), 100u * 50 * 4 * 2 + 100u * 50 * 5 * 2);
+
+    ASSERT_EQ(VXDocCrop(doc.get(), {10, 5, 30, 20}, 0, 0), kVXNoErr);
+    EXPECT_TRUE(VXRectEqual(VXDocGetBounds(doc.get()), VXRect{0, 0, 30, 20}));
+    EXPECT_TRUE(VXRectEqual(VXLayerGetBounds(layer), VXRect{0, 0, 30, 20}));
+    EXPECT_TRUE(VXRectEqual(VXImageGetBounds(VXMaskGetImage(VXLayerGetLayerMask(layer))), VXRect{0, 0, 30, 20}));
+
+    VXColorProfileRef srgb = nullptr;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb), kVXNoErr);
+    VXDocSetColorProfile(doc.get(), srgb);
+    VXColorProfileRelease(srgb);
+    EXPECT_EQ(VXDocConvertColorProfileName2(doc.get(), "No Such Profile", 2, nullptr), kVXErrColorProfile);
+    EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(doc.get())), kVXColorProfileSRGB);
+    EXPECT_EQ(sample8(VXLayerGetImage(layer), 0, 0, 0), 255);
+    ASSERT_EQ(VXDocConvertColorProfileName2(doc.get(), kVXColorProfileDisplayNameProPhoto22, 2, nullptr), kVXNoErr);
+    EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(doc.get())), kVXColorProfileProPhoto22);
+    EXPECT_LT(sample8(VXLayerGetImage(layer), 0, 0, 0), 250) << "sRGB red is not ProPhoto's red";
+    EXPECT_GT(sample8(VXLayerGetImage(layer), 0, 0, 1), 20);
+    EXPECT_EQ(sample8(VXLayerGetImage(layer), 0, 0, 3), 255);
+}
+
+TEST(VXMetaData, CopiesAreIndependent) {
+    VXMetaDataRef md = nullptr;
+    ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
+    VXMetaDataSetRawXMP(md, "<x:xmpmeta/>");
+    VXMetaDataSetOrientation(md, 6);
+    VXMetaDataSetCameraTexts(md, "Maker", "Model", "Lens");
+    VXMetaDataRef copy = nullptr;
+    ASSERT_EQ(VXMetaDataCreateCopy(md, &copy), kVXNoErr);
+    VXMetaDataSetOrientation(md, 1);
+    EXPECT_EQ(VXMetaDataGetOrientation(copy), 6);
+    EXPECT_EQ(VXMetaDataGetRawXMP(copy), "<x:xmpmeta/>");
+    EXPECT_EQ(VXMetaDataGetLensCopy(copy), "Lens");
+    VXMetaDataRelease(copy);
+    VXMetaDataRelease(md);
+}
+
+TEST(VXMetaData, RotateDirectionsComposeLikeTheTurnsThemselves) {
+    // Pixels stored for orientation o become upright with direction o - 1.
+    for (int o = 1; o <= 8; ++o) EXPECT_EQ(VXMetaDataCalcRotateDirection(o, 1), o - 1) << o;
+    EXPECT_EQ(VXMetaDataCalcRotateDirection(1, 6), kVXRotate90CCW);
+    EXPECT_EQ(VXMetaDataCalcRotateDirection(1, 8), kVXRotate90CW);
+    EXPECT_EQ(VXMetaDataCalcRotateDirection(6, 8), kVXRotate180);
+    // Check against real pixels: turning from `from` to `to` and then upright
+    // equals turning from `from` upright directly.
+    VXImageRef image = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, 3, 2}, 8, 1, kVXColorSpaceGray, 0, 0, &image), kVXNoErr);
+    for (int i = 0; i < 6; ++i) VXImageGetSamplePointer(image, i % 3, i / 3, 0)[0] = uint8_t(i + 1);
+    for (int from = 1; from <= 8; ++from)
+        for (int to = 1; to <= 8; ++to) {
+            VXImageRef direct = nullptr, step = nullptr, upright = nullptr;
+            ASSERT_EQ(VXImageCreateRotatedImage(image, VXMetaDataCalcRotateDirection(from, 1), &direct), kVXNoErr);
+            ASSERT_EQ(VXImageCreateRotatedImage(image, VXMetaDataCalcRotateDirection(from, to), &step), kVXNoErr);
+            ASSERT_EQ(VXImageCreateRotatedImage(step, VXMetaDataCalcRotateDirection(to, 1), &upright), kVXNoErr);
+            ASSERT_EQ(VXImageGetWidth(direct), VXImageGetWidth(upright));
+            for (int y = 0; y < VXImageGetHeight(direct); ++y)
+                for (int x = 0; x < VXImageGetWidth(direct); ++x)
+                    ASSERT_EQ(*VXImageGetSamplePointer(direct, x, y, 0), *VXImageGetSamplePointer(upright, x, y, 0))
+                        << from << " -> " << to;
+            EXPECT_EQ(VXMetaDataCalculateOrientation(from, VXMetaDataCalcRotateDirection(from, to)) > 0, true);
+            VXImageRelease(direct);
+            VXImageRelease(step);
+            VXImageRelease(upright);
+        }
+    VXImageRelease(image);
+}
