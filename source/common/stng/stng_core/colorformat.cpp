@@ -12,19 +12,18 @@ namespace stng {
 namespace {
 
 constexpr const char* kFormatNames[kColorFormatCount] = {
-    "ColorNone_8",         "ColorNone_8bias128",    "ColorNone_9",       "ColorNone_9double",
-    "ColorNone_12",        "ColorNone_16",          "ColorNone_17",      "ColorGray_8",
-    "ColorGray_12",        "ColorGray_16",          "ColorYUVequal_8",   "ColorYUVequal_9",
-    "ColorYUVKequal_9",    "ColorRGB_Index",        "ColorRGB_Index_Dither", "ColorRGB_5",
-    "ColorRGB_5_Dither",   "ColorRGB_8",            "ColorCMYK_8",       "ColorCMYK_9double",
-    "ColorLab_8",          "ColorRGB_16",           "ColorYUVequal_16",  "ColorYUVequal_17",
-    "ColorNone_16bias32768", "ColorCMYK_16",        "ColorYUVKequal_17", "ColorLab_16",
+    "ColorNone_8",     "ColorNone_8bias128", "ColorNone_9",      "ColorNone_9double", "ColorNone_12",
+    "ColorNone_16",    "ColorNone_17",       "ColorGray_8",      "ColorGray_12",      "ColorGray_16",
+    "ColorYUVequal_8", "ColorYUVequal_9",    "ColorYUVKequal_9", "ColorRGB_Index",    "ColorRGB_Index_Dither",
+    "ColorRGB_5",      "ColorRGB_5_Dither",  "ColorRGB_8",       "ColorCMYK_8",       "ColorCMYK_9double",
+    "ColorLab_8",      "ColorRGB_16",        "ColorYUVequal_16", "ColorYUVequal_17",  "ColorNone_16bias32768",
+    "ColorCMYK_16",    "ColorYUVKequal_17",  "ColorLab_16",
 };
 constexpr const char* kUnknownFormatName = "UNKNOWN COLOR FORMAT!!!";
 
 static_assert(std::char_traits<char>::length(kUnknownFormatName) < kColorFormatNameSize);
 
-}  // namespace
+} // namespace
 
 const char* ColorFormatNameString(int32_t format) {
     return format >= 0 && format < kColorFormatCount ? kFormatNames[format] : kUnknownFormatName;
@@ -52,7 +51,9 @@ int32_t ColorTranslator::Copy(const ImageView& source, const ImageView& destinat
 
 void ColorTranslator::SetDitherViews(const ImageView&, const ImageView&, const ImageView&) {}
 
-int32_t ColorTranslator::SetPalettes(Palette*, Palette*) { return kStatusOK; }
+int32_t ColorTranslator::SetPalettes(Palette*, Palette*) {
+    return kStatusOK;
+}
 
 int32_t IndexedColorTranslator::SetPalettes(Palette* sourcePalette, Palette* destinationPalette) {
     mSourcePalette = sourcePalette;
@@ -60,12 +61,24 @@ int32_t IndexedColorTranslator::SetPalettes(Palette* sourcePalette, Palette* des
     if (!destinationPalette) return kStatusOK;
     // The table the source's colours are looked up in.
     switch (mSourceFormat) {
-    case ColorNone_8: case ColorNone_8bias128: case ColorNone_9: case ColorNone_12: case ColorNone_16:
-    case ColorGray_8: case ColorGray_12: case ColorGray_16: case ColorNone_16bias32768:
+    case ColorNone_8:
+    case ColorNone_8bias128:
+    case ColorNone_9:
+    case ColorNone_12:
+    case ColorNone_16:
+    case ColorGray_8:
+    case ColorGray_12:
+    case ColorGray_16:
+    case ColorNone_16bias32768:
         return destinationPalette->BuildGrayInverseTable();
-    case ColorYUVequal_8: case ColorYUVequal_9:
+    case ColorYUVequal_8:
+    case ColorYUVequal_9:
         return destinationPalette->BuildYUVInverseTable();
-    case ColorRGB_Index: case ColorRGB_Index_Dither: case ColorRGB_5: case ColorRGB_5_Dither: case ColorRGB_8:
+    case ColorRGB_Index:
+    case ColorRGB_Index_Dither:
+    case ColorRGB_5:
+    case ColorRGB_5_Dither:
+    case ColorRGB_8:
     case ColorRGB_16:
         return destinationPalette->BuildRGBInverseTable();
     default:
@@ -96,11 +109,15 @@ using namespace internal;
 // this build; their pairs are absent and select nothing.
 constexpr Selection kSelections[] = {
     // ColorNone_8
-    {0, 0, GetNone8ToNone8Translator}, {0, 7, GetNone8ToNone8Translator},
-    {0, 18, GetNone8ToNone8Translator}, {0, 20, GetNone8ToNone8Translator},
+    {0, 0, GetNone8ToNone8Translator},
+    {0, 7, GetNone8ToNone8Translator},
+    {0, 18, GetNone8ToNone8Translator},
+    {0, 20, GetNone8ToNone8Translator},
     {0, 2, GetNone8ToNone9Translator},
-    {0, 4, GetNone8ToNone12Translator}, {0, 8, GetNone8ToNone12Translator},
-    {0, 5, GetNone8ToNone16Translator}, {0, 9, GetNone8ToNone16Translator},
+    {0, 4, GetNone8ToNone12Translator},
+    {0, 8, GetNone8ToNone12Translator},
+    {0, 5, GetNone8ToNone16Translator},
+    {0, 9, GetNone8ToNone16Translator},
     {0, 13, NewGray8ToRGBIndexTranslator},
     {0, 15, GetGray8ToRGB5Translator},
     {0, 17, GetGray8ToRGBTranslator},
@@ -108,10 +125,14 @@ constexpr Selection kSelections[] = {
     {1, 1, GetNone8ToNone8Translator},
     {1, 2, GetNone8bias128ToNone9Translator},
     // ColorNone_9
-    {2, 0, GetNone9ToNone8Translator}, {2, 7, GetNone9ToNone8Translator}, {2, 10, GetNone9ToNone8Translator},
-    {2, 18, GetNone9ToNone8Translator}, {2, 20, GetNone9ToNone8Translator},
+    {2, 0, GetNone9ToNone8Translator},
+    {2, 7, GetNone9ToNone8Translator},
+    {2, 10, GetNone9ToNone8Translator},
+    {2, 18, GetNone9ToNone8Translator},
+    {2, 20, GetNone9ToNone8Translator},
     {2, 1, GetNone9ToNone8bias128Translator},
-    {2, 2, GetNone16ToNone16Translator}, {2, 11, GetNone16ToNone16Translator},
+    {2, 2, GetNone16ToNone16Translator},
+    {2, 11, GetNone16ToNone16Translator},
     {2, 8, GetNone9ToGray12Translator},
     {2, 13, NewNone9ToRGBIndexTranslator},
     {2, 15, GetNone9ToRGB5Translator},
@@ -120,35 +141,47 @@ constexpr Selection kSelections[] = {
     {3, 0, GetNone9DToNone8Translator},
     {3, 2, GetNone16ToNone16Translator},
     // ColorNone_12
-    {4, 4, GetNone16ToNone16Translator}, {4, 8, GetNone16ToNone16Translator},
+    {4, 4, GetNone16ToNone16Translator},
+    {4, 8, GetNone16ToNone16Translator},
     // ColorNone_16
-    {5, 5, GetNone16ToNone16Translator}, {5, 9, GetNone16ToNone16Translator},
-    {5, 25, GetNone16ToNone16Translator}, {5, 27, GetNone16ToNone16Translator},
+    {5, 5, GetNone16ToNone16Translator},
+    {5, 9, GetNone16ToNone16Translator},
+    {5, 25, GetNone16ToNone16Translator},
+    {5, 27, GetNone16ToNone16Translator},
     {5, 6, GetNone16ToNone17Translator},
     {5, 21, GetGray16ToRGB16Translator},
     // ColorNone_17
-    {6, 5, GetNone17ToNone16Translator}, {6, 9, GetNone17ToNone16Translator}, {6, 22, GetNone17ToNone16Translator},
-    {6, 25, GetNone17ToNone16Translator}, {6, 27, GetNone17ToNone16Translator},
-    {6, 6, GetNone17ToNone17Translator}, {6, 23, GetNone17ToNone17Translator},
+    {6, 5, GetNone17ToNone16Translator},
+    {6, 9, GetNone17ToNone16Translator},
+    {6, 22, GetNone17ToNone16Translator},
+    {6, 25, GetNone17ToNone16Translator},
+    {6, 27, GetNone17ToNone16Translator},
+    {6, 6, GetNone17ToNone17Translator},
+    {6, 23, GetNone17ToNone17Translator},
     {6, 21, GetNone17ToRGB16Translator},
     {6, 24, GetNone17ToNone16bias32768Translator},
     // ColorGray_8
-    {7, 0, GetNone8ToNone8Translator}, {7, 7, GetNone8ToNone8Translator},
+    {7, 0, GetNone8ToNone8Translator},
+    {7, 7, GetNone8ToNone8Translator},
     {7, 2, GetNone8ToNone9Translator},
-    {7, 4, GetNone8ToNone12Translator}, {7, 8, GetNone8ToNone12Translator},
-    {7, 5, GetNone8ToNone16Translator}, {7, 9, GetNone8ToNone16Translator},
+    {7, 4, GetNone8ToNone12Translator},
+    {7, 8, GetNone8ToNone12Translator},
+    {7, 5, GetNone8ToNone16Translator},
+    {7, 9, GetNone8ToNone16Translator},
     {7, 13, NewGray8ToRGBIndexTranslator},
     {7, 15, GetGray8ToRGB5Translator},
     {7, 17, GetGray8ToRGBTranslator},
     // ColorGray_12
-    {8, 4, GetNone16ToNone16Translator}, {8, 8, GetNone16ToNone16Translator},
+    {8, 4, GetNone16ToNone16Translator},
+    {8, 8, GetNone16ToNone16Translator},
     {8, 7, GetGray12ToGray8Translator},
     {8, 9, GetGray12ToGray16Translator},
     {8, 13, NewGray12ToRGBIndexTranslator},
     {8, 15, GetGray12ToRGB5Translator},
     {8, 17, GetGray12ToRGBTranslator},
     // ColorGray_16
-    {9, 5, GetNone16ToNone16Translator}, {9, 9, GetNone16ToNone16Translator},
+    {9, 5, GetNone16ToNone16Translator},
+    {9, 9, GetNone16ToNone16Translator},
     {9, 6, GetNone16ToNone17Translator},
     {9, 7, GetGray16ToGray8Translator},
     {9, 8, GetGray16ToGray12Translator},
@@ -165,7 +198,8 @@ constexpr Selection kSelections[] = {
     {10, 15, GetYUV8ToRGB5Translator},
     {10, 17, GetYUV8ToRGBTranslator},
     // ColorYUVequal_9: its plain copies only
-    {11, 2, GetNone16ToNone16Translator}, {11, 11, GetNone16ToNone16Translator},
+    {11, 2, GetNone16ToNone16Translator},
+    {11, 11, GetNone16ToNone16Translator},
     // ColorYUVKequal_9: its plain copy only
     {12, 12, GetNone16ToNone16Translator},
     // ColorRGB_5 (and ColorRGB_5_Dither as a source)
@@ -199,7 +233,8 @@ constexpr Selection kSelections[] = {
     {22, 21, GetYUV16ToRGB16Translator},
     {22, 22, GetNone16ToNone16Translator},
     // ColorYUVequal_17
-    {23, 6, GetNone17ToNone17Translator}, {23, 23, GetNone17ToNone17Translator},
+    {23, 6, GetNone17ToNone17Translator},
+    {23, 23, GetNone17ToNone17Translator},
     {23, 21, GetYUV17ToRGB16Translator},
     // ColorNone_16bias32768
     {24, 6, GetNone16bias32768ToNone17Translator},
@@ -214,7 +249,7 @@ constexpr Selection kSelections[] = {
     {27, 27, GetNone16ToNone16Translator},
 };
 
-}  // namespace
+} // namespace
 
 ColorTranslator* CreateColorTranslator(int32_t sourceFormat, int32_t destinationFormat) {
     if (sourceFormat < 0 || sourceFormat >= kColorFormatCount || destinationFormat < 0 ||
@@ -228,4 +263,4 @@ ColorTranslator* CreateColorTranslator(int32_t sourceFormat, int32_t destination
     return nullptr;
 }
 
-}  // namespace stng
+} // namespace stng

@@ -59,7 +59,6 @@ enum ColorFormat : int32_t {
     ColorLab_16 = 27,
 };
 
-
 inline constexpr int32_t kColorFormatCount = 28;
 
 // The enumerator name, or "UNKNOWN COLOR FORMAT!!!" for a code outside 0..27.
@@ -123,9 +122,15 @@ constexpr int32_t ClampSigned17(int32_t value) {
 // full scale (255 → 4095 → 65535); narrowing drops low bits. The 5-bit
 // fields of ColorRGB_5 are widened by Widen5To8 (palette.h).
 
-constexpr int32_t Widen8To12(int32_t v) { return (v << 4) | (v >> 4); }
-constexpr int32_t Widen8To16(int32_t v) { return v * 257; }
-constexpr int32_t Widen12To16(int32_t v) { return (v << 4) | (v >> 8); }
+constexpr int32_t Widen8To12(int32_t v) {
+    return (v << 4) | (v >> 4);
+}
+constexpr int32_t Widen8To16(int32_t v) {
+    return v * 257;
+}
+constexpr int32_t Widen12To16(int32_t v) {
+    return (v << 4) | (v >> 8);
+}
 
 // ColorRGB_5 from 8-bit red, green, blue (0..255): red in bits 14-10, green
 // 9-5, blue 4-0, bit 15 left 0.
@@ -133,7 +138,9 @@ constexpr uint16_t PackRGB5(int32_t r, int32_t g, int32_t b) {
     return uint16_t(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | ((b & 0xFF) >> 3));
 }
 // A grey level repeated in the three fields (1057 = 1 + 32 + 1024).
-constexpr uint16_t GrayToRGB5(int32_t gray) { return uint16_t(((gray & 0xFF) >> 3) * 1057); }
+constexpr uint16_t GrayToRGB5(int32_t gray) {
+    return uint16_t(((gray & 0xFF) >> 3) * 1057);
+}
 
 // ---------------------------------------------------------------------------
 // The equal-weight YUV transform
@@ -159,10 +166,14 @@ struct YUVValue {
 };
 
 // Luminance, also the grey level of a colour.
-constexpr int32_t EqualY(int32_t r, int32_t g, int32_t b) { return (r + 2 * g + b + 3) >> 2; }
+constexpr int32_t EqualY(int32_t r, int32_t g, int32_t b) {
+    return (r + 2 * g + b + 3) >> 2;
+}
 
 // Y and the full differences (ColorYUVequal_9, ColorYUVequal_17).
-constexpr YUVValue RGBToEqualYUV(int32_t r, int32_t g, int32_t b) { return {EqualY(r, g, b), g - r, g - b}; }
+constexpr YUVValue RGBToEqualYUV(int32_t r, int32_t g, int32_t b) {
+    return {EqualY(r, g, b), g - r, g - b};
+}
 // ColorYUVequal_8 from 8-bit RGB: the differences halved (rounding down) and
 // biased by 128.
 constexpr YUVValue RGBToEqualYUV8(int32_t r, int32_t g, int32_t b) {
@@ -177,9 +188,13 @@ constexpr YUVValue RGBToEqualYUV16(int32_t r, int32_t g, int32_t b) {
 // The full difference back from its 8-bit form. Bit 6 of the stored value
 // stands in for the lost low bit, which makes both ends exact (0 → -255,
 // 255 → 255).
-constexpr int32_t ExpandChroma8(int32_t c) { return ClampSigned9(2 * (c - 128) + ((c >> 6) & 1)); }
+constexpr int32_t ExpandChroma8(int32_t c) {
+    return ClampSigned9(2 * (c - 128) + ((c >> 6) & 1));
+}
 // The same for the 16-bit form, with bit 14 in place of the lost bit.
-constexpr int32_t ExpandChroma16(int32_t c) { return ClampSigned17(2 * (c - 32768) + ((c >> 14) & 1)); }
+constexpr int32_t ExpandChroma16(int32_t c) {
+    return ClampSigned17(2 * (c - 32768) + ((c >> 14) & 1));
+}
 
 // 8-bit RGB from Y and the full differences u = G - R, v = G - B.
 // The sums wrap at 32 bits like the working samples do (a wild sample of a
@@ -231,7 +246,8 @@ public:
     // Dithering translators take the three error views of the block about to
     // be converted (saved error row, error column, working error row); the
     // others ignore them.
-    virtual void SetDitherViews(const ImageView& errorRow, const ImageView& errorColumn, const ImageView& workRow);
+    virtual void SetDitherViews(const ImageView& errorRow, const ImageView& errorColumn,
+                                const ImageView& workRow);
     // Indexed translators take the palettes they read (not owned, may be
     // null) and have the destination palette build the inverse table the
     // source format needs; the others return 0 and ignore them. 0, or the
@@ -277,6 +293,8 @@ protected:
 ColorTranslator* CreateColorTranslator(int32_t sourceFormat, int32_t destinationFormat);
 
 // Whether CreateColorTranslator answered "none" for a pair.
-inline bool IsNullTranslator(const ColorTranslator* translator) { return translator == nullptr; }
+inline bool IsNullTranslator(const ColorTranslator* translator) {
+    return translator == nullptr;
+}
 
-}  // namespace stng
+} // namespace stng

@@ -26,16 +26,14 @@
 
 namespace stng::internal {
 
-template <typename T>
-inline int32_t LoadSample(const uint8_t* p) {
+template <typename T> inline int32_t LoadSample(const uint8_t* p) {
     T v;
-    std::memcpy(&v, p, sizeof v);  // client rows need not be aligned
+    std::memcpy(&v, p, sizeof v); // client rows need not be aligned
     return int32_t(v);
 }
 
-template <typename T>
-inline void StoreSample(uint8_t* p, int32_t value) {
-    const T v = T(value);  // truncated to the sample width
+template <typename T> inline void StoreSample(uint8_t* p, int32_t value) {
+    const T v = T(value); // truncated to the sample width
     std::memcpy(p, &v, sizeof v);
 }
 
@@ -50,8 +48,12 @@ inline bool ViewCarries(const ImageView& view, uint32_t channels, size_t bytes) 
 
 // Rows and columns both views share (the source's, unless a caller handed
 // DoCopy a smaller destination).
-inline int32_t CommonRows(const ImageView& s, const ImageView& d) { return std::min(s.Height(), d.Height()); }
-inline int32_t CommonColumns(const ImageView& s, const ImageView& d) { return std::min(s.Width(), d.Width()); }
+inline int32_t CommonRows(const ImageView& s, const ImageView& d) {
+    return std::min(s.Height(), d.Height());
+}
+inline int32_t CommonColumns(const ImageView& s, const ImageView& d) {
+    return std::min(s.Width(), d.Width());
+}
 
 // Per-channel conversion: d = rule(s) for every sample of every channel
 // present in both views. S and D are the sample types as read and written
@@ -94,8 +96,10 @@ int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rul
     const ViewWalk dw = destination.Walk();
     const uint8_t* srow[NS];
     uint8_t* drow[ND];
-    for (int k = 0; k < NS; ++k) srow[k] = source.ComponentAddress(uint16_t(k)) + sw.startOffset;
-    for (int k = 0; k < ND; ++k) drow[k] = destination.ComponentAddress(uint16_t(k)) + dw.startOffset;
+    for (int k = 0; k < NS; ++k)
+        srow[k] = source.ComponentAddress(uint16_t(k)) + sw.startOffset;
+    for (int k = 0; k < ND; ++k)
+        drow[k] = destination.ComponentAddress(uint16_t(k)) + dw.startOffset;
 
     for (int32_t r = 0; r < rows; ++r) {
         ptrdiff_t so = 0;
@@ -103,19 +107,22 @@ int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rul
         for (int32_t c = 0; c < columns; ++c, so += sw.step, dof += dw.step) {
             int32_t in[NS];
             int32_t out[ND];
-            for (int k = 0; k < NS; ++k) in[k] = LoadSample<S>(srow[k] + so);
+            for (int k = 0; k < NS; ++k)
+                in[k] = LoadSample<S>(srow[k] + so);
             rule(in, out);
-            for (int k = 0; k < ND; ++k) StoreSample<D>(drow[k] + dof, out[k]);
+            for (int k = 0; k < ND; ++k)
+                StoreSample<D>(drow[k] + dof, out[k]);
         }
-        for (int k = 0; k < NS; ++k) srow[k] += sw.rowStride;
-        for (int k = 0; k < ND; ++k) drow[k] += dw.rowStride;
+        for (int k = 0; k < NS; ++k)
+            srow[k] += sw.rowStride;
+        for (int k = 0; k < ND; ++k)
+            drow[k] += dw.rowStride;
     }
     return kStatusOK;
 }
 
 // The one shared instance of a stateless translator class.
-template <typename T>
-ColorTranslator* Shared() {
+template <typename T> ColorTranslator* Shared() {
     static T instance;
     return &instance;
 }
@@ -188,4 +195,4 @@ ColorTranslator* GetRGB16ToYUV16Translator();
 ColorTranslator* GetRGB16ToYUV17Translator();
 ColorTranslator* NewRGBToRGBIndexTranslator();
 
-}  // namespace stng::internal
+} // namespace stng::internal

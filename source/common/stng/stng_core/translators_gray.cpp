@@ -142,28 +142,33 @@ public:
 // ---------------------------------------------------------------------------
 
 // The grey level of a sample, by source format.
-constexpr int32_t GrayOfNone9(int32_t s) { return Clamp9(s); }
+constexpr int32_t GrayOfNone9(int32_t s) {
+    return Clamp9(s);
+}
 // Only 12 bits are defined; stray high bits must not reach other fields.
-constexpr int32_t GrayOfGray12(int32_t s) { return (s >> 4) & 0xFF; }
-constexpr int32_t GrayOfGray16(int32_t s) { return s >> 8; }
+constexpr int32_t GrayOfGray12(int32_t s) {
+    return (s >> 4) & 0xFF;
+}
+constexpr int32_t GrayOfGray16(int32_t s) {
+    return s >> 8;
+}
 
 // Grey into the three channels of RGB (8-bit).
-template <typename S, int32_t (*Gray)(int32_t)>
-int32_t GrayToRGB(const ImageView& s, const ImageView& d) {
-    return ConvertPixels<S, 1, uint8_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
-        out[0] = out[1] = out[2] = Gray(in[0]);
-    });
+template <typename S, int32_t (*Gray)(int32_t)> int32_t GrayToRGB(const ImageView& s, const ImageView& d) {
+    return ConvertPixels<S, 1, uint8_t, 3>(
+        s, d, [](const int32_t* in, int32_t* out) { out[0] = out[1] = out[2] = Gray(in[0]); });
 }
 
 // Grey into the three fields of ColorRGB_5.
 template <typename S, int32_t (*Gray)(int32_t)>
 int32_t GrayToRGB5Pixels(const ImageView& s, const ImageView& d) {
-    return ConvertPixels<S, 1, uint16_t, 1>(s, d, [](const int32_t* in, int32_t* out) {
-        out[0] = GrayToRGB5(Gray(in[0]));
-    });
+    return ConvertPixels<S, 1, uint16_t, 1>(
+        s, d, [](const int32_t* in, int32_t* out) { out[0] = GrayToRGB5(Gray(in[0])); });
 }
 
-constexpr int32_t Identity(int32_t s) { return s; }
+constexpr int32_t Identity(int32_t s) {
+    return s;
+}
 
 class None9ToGray12Translator final : public ColorTranslator {
 public:
@@ -185,29 +190,34 @@ public:
 class None9ToRGBTranslator final : public ColorTranslator {
 public:
     None9ToRGBTranslator() : ColorTranslator(ColorNone_9, ColorRGB_8) {}
-    int32_t DoCopy(const ImageView& s, const ImageView& d) override { return GrayToRGB<int16_t, GrayOfNone9>(s, d); }
+    int32_t DoCopy(const ImageView& s, const ImageView& d) override {
+        return GrayToRGB<int16_t, GrayOfNone9>(s, d);
+    }
 };
 
 class None17ToRGB16Translator final : public ColorTranslator {
 public:
     None17ToRGB16Translator() : ColorTranslator(ColorNone_17, ColorRGB_16) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<int32_t, 1, uint16_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
-            out[0] = out[1] = out[2] = Clamp17(in[0]);
-        });
+        return ConvertPixels<int32_t, 1, uint16_t, 3>(
+            s, d, [](const int32_t* in, int32_t* out) { out[0] = out[1] = out[2] = Clamp17(in[0]); });
     }
 };
 
 class Gray8ToRGB5Translator final : public ColorTranslator {
 public:
     Gray8ToRGB5Translator() : ColorTranslator(ColorGray_8, ColorRGB_5) {}
-    int32_t DoCopy(const ImageView& s, const ImageView& d) override { return GrayToRGB5Pixels<uint8_t, Identity>(s, d); }
+    int32_t DoCopy(const ImageView& s, const ImageView& d) override {
+        return GrayToRGB5Pixels<uint8_t, Identity>(s, d);
+    }
 };
 
 class Gray8ToRGBTranslator final : public ColorTranslator {
 public:
     Gray8ToRGBTranslator() : ColorTranslator(ColorGray_8, ColorRGB_8) {}
-    int32_t DoCopy(const ImageView& s, const ImageView& d) override { return GrayToRGB<uint8_t, Identity>(s, d); }
+    int32_t DoCopy(const ImageView& s, const ImageView& d) override {
+        return GrayToRGB<uint8_t, Identity>(s, d);
+    }
 };
 
 class Gray12ToGray8Translator final : public ColorTranslator {
@@ -239,7 +249,9 @@ public:
 class Gray12ToRGBTranslator final : public ColorTranslator {
 public:
     Gray12ToRGBTranslator() : ColorTranslator(ColorGray_12, ColorRGB_8) {}
-    int32_t DoCopy(const ImageView& s, const ImageView& d) override { return GrayToRGB<uint16_t, GrayOfGray12>(s, d); }
+    int32_t DoCopy(const ImageView& s, const ImageView& d) override {
+        return GrayToRGB<uint16_t, GrayOfGray12>(s, d);
+    }
 };
 
 class Gray16ToGray8Translator final : public ColorTranslator {
@@ -271,7 +283,9 @@ public:
 class Gray16ToRGBTranslator final : public ColorTranslator {
 public:
     Gray16ToRGBTranslator() : ColorTranslator(ColorGray_16, ColorRGB_8) {}
-    int32_t DoCopy(const ImageView& s, const ImageView& d) override { return GrayToRGB<uint16_t, GrayOfGray16>(s, d); }
+    int32_t DoCopy(const ImageView& s, const ImageView& d) override {
+        return GrayToRGB<uint16_t, GrayOfGray16>(s, d);
+    }
 };
 
 class Gray16ToRGB16Translator final : public ColorTranslator {
@@ -305,45 +319,111 @@ using Gray8ToRGBIndexTranslator = GrayToRGBIndexTranslator<uint8_t, Identity, Co
 using Gray12ToRGBIndexTranslator = GrayToRGBIndexTranslator<uint16_t, GrayOfGray12, ColorGray_12>;
 using Gray16ToRGBIndexTranslator = GrayToRGBIndexTranslator<uint16_t, GrayOfGray16, ColorGray_16>;
 
-}  // namespace
+} // namespace
 
 namespace internal {
 
-ColorTranslator* GetNone8ToNone8Translator() { return Shared<None8ToNone8Translator>(); }
-ColorTranslator* GetNone8ToNone9Translator() { return Shared<None8ToNone9Translator>(); }
-ColorTranslator* GetNone8ToNone12Translator() { return Shared<None8ToNone12Translator>(); }
-ColorTranslator* GetNone8ToNone16Translator() { return Shared<None8ToNone16Translator>(); }
-ColorTranslator* GetNone8bias128ToNone9Translator() { return Shared<None8bias128ToNone9Translator>(); }
-ColorTranslator* GetNone9ToNone8Translator() { return Shared<None9ToNone8Translator>(); }
-ColorTranslator* GetNone9ToNone8bias128Translator() { return Shared<None9ToNone8bias128Translator>(); }
-ColorTranslator* GetNone9DToNone8Translator() { return Shared<None9DToNone8Translator>(); }
-ColorTranslator* GetNone16ToNone16Translator() { return Shared<None16ToNone16Translator>(); }
-ColorTranslator* GetNone16ToNone17Translator() { return Shared<None16ToNone17Translator>(); }
-ColorTranslator* GetNone17ToNone16Translator() { return Shared<None17ToNone16Translator>(); }
-ColorTranslator* GetNone16bias32768ToNone17Translator() { return Shared<None16bias32768ToNone17Translator>(); }
-ColorTranslator* GetNone17ToNone16bias32768Translator() { return Shared<None17ToNone16bias32768Translator>(); }
-ColorTranslator* GetNone17ToNone17Translator() { return Shared<None17ToNone17Translator>(); }
-ColorTranslator* GetNone9ToGray12Translator() { return Shared<None9ToGray12Translator>(); }
-ColorTranslator* GetNone9ToRGB5Translator() { return Shared<None9ToRGB5Translator>(); }
-ColorTranslator* GetNone9ToRGBTranslator() { return Shared<None9ToRGBTranslator>(); }
-ColorTranslator* GetNone17ToRGB16Translator() { return Shared<None17ToRGB16Translator>(); }
-ColorTranslator* GetGray8ToRGB5Translator() { return Shared<Gray8ToRGB5Translator>(); }
-ColorTranslator* GetGray8ToRGBTranslator() { return Shared<Gray8ToRGBTranslator>(); }
-ColorTranslator* GetGray12ToGray8Translator() { return Shared<Gray12ToGray8Translator>(); }
-ColorTranslator* GetGray12ToGray16Translator() { return Shared<Gray12ToGray16Translator>(); }
-ColorTranslator* GetGray12ToRGB5Translator() { return Shared<Gray12ToRGB5Translator>(); }
-ColorTranslator* GetGray12ToRGBTranslator() { return Shared<Gray12ToRGBTranslator>(); }
-ColorTranslator* GetGray16ToGray8Translator() { return Shared<Gray16ToGray8Translator>(); }
-ColorTranslator* GetGray16ToGray12Translator() { return Shared<Gray16ToGray12Translator>(); }
-ColorTranslator* GetGray16ToRGB5Translator() { return Shared<Gray16ToRGB5Translator>(); }
-ColorTranslator* GetGray16ToRGBTranslator() { return Shared<Gray16ToRGBTranslator>(); }
-ColorTranslator* GetGray16ToRGB16Translator() { return Shared<Gray16ToRGB16Translator>(); }
+ColorTranslator* GetNone8ToNone8Translator() {
+    return Shared<None8ToNone8Translator>();
+}
+ColorTranslator* GetNone8ToNone9Translator() {
+    return Shared<None8ToNone9Translator>();
+}
+ColorTranslator* GetNone8ToNone12Translator() {
+    return Shared<None8ToNone12Translator>();
+}
+ColorTranslator* GetNone8ToNone16Translator() {
+    return Shared<None8ToNone16Translator>();
+}
+ColorTranslator* GetNone8bias128ToNone9Translator() {
+    return Shared<None8bias128ToNone9Translator>();
+}
+ColorTranslator* GetNone9ToNone8Translator() {
+    return Shared<None9ToNone8Translator>();
+}
+ColorTranslator* GetNone9ToNone8bias128Translator() {
+    return Shared<None9ToNone8bias128Translator>();
+}
+ColorTranslator* GetNone9DToNone8Translator() {
+    return Shared<None9DToNone8Translator>();
+}
+ColorTranslator* GetNone16ToNone16Translator() {
+    return Shared<None16ToNone16Translator>();
+}
+ColorTranslator* GetNone16ToNone17Translator() {
+    return Shared<None16ToNone17Translator>();
+}
+ColorTranslator* GetNone17ToNone16Translator() {
+    return Shared<None17ToNone16Translator>();
+}
+ColorTranslator* GetNone16bias32768ToNone17Translator() {
+    return Shared<None16bias32768ToNone17Translator>();
+}
+ColorTranslator* GetNone17ToNone16bias32768Translator() {
+    return Shared<None17ToNone16bias32768Translator>();
+}
+ColorTranslator* GetNone17ToNone17Translator() {
+    return Shared<None17ToNone17Translator>();
+}
+ColorTranslator* GetNone9ToGray12Translator() {
+    return Shared<None9ToGray12Translator>();
+}
+ColorTranslator* GetNone9ToRGB5Translator() {
+    return Shared<None9ToRGB5Translator>();
+}
+ColorTranslator* GetNone9ToRGBTranslator() {
+    return Shared<None9ToRGBTranslator>();
+}
+ColorTranslator* GetNone17ToRGB16Translator() {
+    return Shared<None17ToRGB16Translator>();
+}
+ColorTranslator* GetGray8ToRGB5Translator() {
+    return Shared<Gray8ToRGB5Translator>();
+}
+ColorTranslator* GetGray8ToRGBTranslator() {
+    return Shared<Gray8ToRGBTranslator>();
+}
+ColorTranslator* GetGray12ToGray8Translator() {
+    return Shared<Gray12ToGray8Translator>();
+}
+ColorTranslator* GetGray12ToGray16Translator() {
+    return Shared<Gray12ToGray16Translator>();
+}
+ColorTranslator* GetGray12ToRGB5Translator() {
+    return Shared<Gray12ToRGB5Translator>();
+}
+ColorTranslator* GetGray12ToRGBTranslator() {
+    return Shared<Gray12ToRGBTranslator>();
+}
+ColorTranslator* GetGray16ToGray8Translator() {
+    return Shared<Gray16ToGray8Translator>();
+}
+ColorTranslator* GetGray16ToGray12Translator() {
+    return Shared<Gray16ToGray12Translator>();
+}
+ColorTranslator* GetGray16ToRGB5Translator() {
+    return Shared<Gray16ToRGB5Translator>();
+}
+ColorTranslator* GetGray16ToRGBTranslator() {
+    return Shared<Gray16ToRGBTranslator>();
+}
+ColorTranslator* GetGray16ToRGB16Translator() {
+    return Shared<Gray16ToRGB16Translator>();
+}
 
-ColorTranslator* NewNone9ToRGBIndexTranslator() { return new (std::nothrow) None9ToRGBIndexTranslator; }
-ColorTranslator* NewGray8ToRGBIndexTranslator() { return new (std::nothrow) Gray8ToRGBIndexTranslator; }
-ColorTranslator* NewGray12ToRGBIndexTranslator() { return new (std::nothrow) Gray12ToRGBIndexTranslator; }
-ColorTranslator* NewGray16ToRGBIndexTranslator() { return new (std::nothrow) Gray16ToRGBIndexTranslator; }
+ColorTranslator* NewNone9ToRGBIndexTranslator() {
+    return new (std::nothrow) None9ToRGBIndexTranslator;
+}
+ColorTranslator* NewGray8ToRGBIndexTranslator() {
+    return new (std::nothrow) Gray8ToRGBIndexTranslator;
+}
+ColorTranslator* NewGray12ToRGBIndexTranslator() {
+    return new (std::nothrow) Gray12ToRGBIndexTranslator;
+}
+ColorTranslator* NewGray16ToRGBIndexTranslator() {
+    return new (std::nothrow) Gray16ToRGBIndexTranslator;
+}
 
-}  // namespace internal
+} // namespace internal
 
-}  // namespace stng
+} // namespace stng

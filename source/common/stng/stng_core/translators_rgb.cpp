@@ -111,8 +111,9 @@ class RGBToYUV8Translator final : public ColorTranslator {
 public:
     RGBToYUV8Translator() : ColorTranslator(ColorRGB_8, ColorYUVequal_8) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint8_t, 3, uint8_t, 3>(
-            s, d, [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV8(in[0], in[1], in[2]), out); });
+        return ConvertPixels<uint8_t, 3, uint8_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
+            WriteYUV(RGBToEqualYUV8(in[0], in[1], in[2]), out);
+        });
     }
 };
 
@@ -140,8 +141,7 @@ public:
 };
 
 // Copies the three colour channels, whatever else the views carry.
-template <typename T, int32_t Format>
-class RGBCopyTranslator final : public ColorTranslator {
+template <typename T, int32_t Format> class RGBCopyTranslator final : public ColorTranslator {
 public:
     RGBCopyTranslator() : ColorTranslator(Format, Format) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
@@ -164,8 +164,9 @@ class RGB16ToYUV16Translator final : public ColorTranslator {
 public:
     RGB16ToYUV16Translator() : ColorTranslator(ColorRGB_16, ColorYUVequal_16) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint16_t, 3, uint16_t, 3>(
-            s, d, [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV16(in[0], in[1], in[2]), out); });
+        return ConvertPixels<uint16_t, 3, uint16_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
+            WriteYUV(RGBToEqualYUV16(in[0], in[1], in[2]), out);
+        });
     }
 };
 
@@ -178,25 +179,53 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 namespace internal {
 
-ColorTranslator* GetRGB5ToYUVTranslator() { return Shared<RGB5ToYUVTranslator>(); }
-ColorTranslator* GetRGB5ToYUV8Translator() { return Shared<RGB5ToYUV8Translator>(); }
-ColorTranslator* GetRGB5ToRGBTranslator() { return Shared<RGB5ToRGBTranslator>(); }
-ColorTranslator* GetRGBToGray8Translator() { return Shared<RGBToGray8Translator>(); }
-ColorTranslator* GetRGBToGray12Translator() { return Shared<RGBToGray12Translator>(); }
-ColorTranslator* GetRGBToGray16Translator() { return Shared<RGBToGray16Translator>(); }
-ColorTranslator* GetRGBToYUVTranslator() { return Shared<RGBToYUVTranslator>(); }
-ColorTranslator* GetRGBToYUV8Translator() { return Shared<RGBToYUV8Translator>(); }
-ColorTranslator* GetRGBToRGB5Translator() { return Shared<RGBToRGB5Translator>(); }
-ColorTranslator* GetRGBToRGBTranslator() { return Shared<RGBToRGBTranslator>(); }
-ColorTranslator* GetRGB16ToRGB16Translator() { return Shared<RGB16ToRGB16Translator>(); }
-ColorTranslator* GetRGB16ToYUV16Translator() { return Shared<RGB16ToYUV16Translator>(); }
-ColorTranslator* GetRGB16ToYUV17Translator() { return Shared<RGB16ToYUV17Translator>(); }
-ColorTranslator* NewRGBToRGBIndexTranslator() { return new (std::nothrow) RGBToRGBIndexTranslator; }
+ColorTranslator* GetRGB5ToYUVTranslator() {
+    return Shared<RGB5ToYUVTranslator>();
+}
+ColorTranslator* GetRGB5ToYUV8Translator() {
+    return Shared<RGB5ToYUV8Translator>();
+}
+ColorTranslator* GetRGB5ToRGBTranslator() {
+    return Shared<RGB5ToRGBTranslator>();
+}
+ColorTranslator* GetRGBToGray8Translator() {
+    return Shared<RGBToGray8Translator>();
+}
+ColorTranslator* GetRGBToGray12Translator() {
+    return Shared<RGBToGray12Translator>();
+}
+ColorTranslator* GetRGBToGray16Translator() {
+    return Shared<RGBToGray16Translator>();
+}
+ColorTranslator* GetRGBToYUVTranslator() {
+    return Shared<RGBToYUVTranslator>();
+}
+ColorTranslator* GetRGBToYUV8Translator() {
+    return Shared<RGBToYUV8Translator>();
+}
+ColorTranslator* GetRGBToRGB5Translator() {
+    return Shared<RGBToRGB5Translator>();
+}
+ColorTranslator* GetRGBToRGBTranslator() {
+    return Shared<RGBToRGBTranslator>();
+}
+ColorTranslator* GetRGB16ToRGB16Translator() {
+    return Shared<RGB16ToRGB16Translator>();
+}
+ColorTranslator* GetRGB16ToYUV16Translator() {
+    return Shared<RGB16ToYUV16Translator>();
+}
+ColorTranslator* GetRGB16ToYUV17Translator() {
+    return Shared<RGB16ToYUV17Translator>();
+}
+ColorTranslator* NewRGBToRGBIndexTranslator() {
+    return new (std::nothrow) RGBToRGBIndexTranslator;
+}
 
-}  // namespace internal
+} // namespace internal
 
-}  // namespace stng
+} // namespace stng

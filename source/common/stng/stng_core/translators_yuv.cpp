@@ -22,7 +22,8 @@ class YUV8ToGray8Translator final : public ColorTranslator {
 public:
     YUV8ToGray8Translator() : ColorTranslator(ColorYUVequal_8, ColorGray_8) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint8_t, 1, uint8_t, 1>(s, d, [](const int32_t* in, int32_t* out) { out[0] = in[0]; });
+        return ConvertPixels<uint8_t, 1, uint8_t, 1>(s, d,
+                                                     [](const int32_t* in, int32_t* out) { out[0] = in[0]; });
     }
 };
 
@@ -109,19 +110,35 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 namespace internal {
 
-ColorTranslator* GetYUV8ToGray8Translator() { return Shared<YUV8ToGray8Translator>(); }
-ColorTranslator* GetYUV8ToGray12Translator() { return Shared<YUV8ToGray12Translator>(); }
-ColorTranslator* GetYUV8ToGray16Translator() { return Shared<YUV8ToGray16Translator>(); }
-ColorTranslator* GetYUV8ToRGB5Translator() { return Shared<YUV8ToRGB5Translator>(); }
-ColorTranslator* GetYUV8ToRGBTranslator() { return Shared<YUV8ToRGBTranslator>(); }
-ColorTranslator* GetYUV16ToRGB16Translator() { return Shared<YUV16ToRGB16Translator>(); }
-ColorTranslator* GetYUV17ToRGB16Translator() { return Shared<YUV17ToRGB16Translator>(); }
-ColorTranslator* NewYUV8ToRGBIndexTranslator() { return new (std::nothrow) YUV8ToRGBIndexTranslator; }
+ColorTranslator* GetYUV8ToGray8Translator() {
+    return Shared<YUV8ToGray8Translator>();
+}
+ColorTranslator* GetYUV8ToGray12Translator() {
+    return Shared<YUV8ToGray12Translator>();
+}
+ColorTranslator* GetYUV8ToGray16Translator() {
+    return Shared<YUV8ToGray16Translator>();
+}
+ColorTranslator* GetYUV8ToRGB5Translator() {
+    return Shared<YUV8ToRGB5Translator>();
+}
+ColorTranslator* GetYUV8ToRGBTranslator() {
+    return Shared<YUV8ToRGBTranslator>();
+}
+ColorTranslator* GetYUV16ToRGB16Translator() {
+    return Shared<YUV16ToRGB16Translator>();
+}
+ColorTranslator* GetYUV17ToRGB16Translator() {
+    return Shared<YUV17ToRGB16Translator>();
+}
+ColorTranslator* NewYUV8ToRGBIndexTranslator() {
+    return new (std::nothrow) YUV8ToRGBIndexTranslator;
+}
 
-}  // namespace internal
+} // namespace internal
 
-}  // namespace stng
+} // namespace stng

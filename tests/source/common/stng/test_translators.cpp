@@ -21,14 +21,13 @@ namespace {
 
 // An interleaved image of n channels over a buffer the test owns, with one
 // guard pixel row before and after so stray writes show up.
-template <typename T>
-struct Image {
+template <typename T> struct Image {
     Image(uint16_t channels, int16_t bits, int32_t width, int32_t height, T guard = T(0x5A))
         : n(channels), w(width), h(height),
           data(size_t(channels) * size_t(width) * size_t(height + 2), guard),
           store(channels, bits, size_t(width) * size_t(height + 2), data.data()),
-          view(Rect{1, 0, height + 1, width}, &store, ptrdiff_t(width) * channels * ptrdiff_t(sizeof(T)), height + 2,
-               false) {}
+          view(Rect{1, 0, height + 1, width}, &store, ptrdiff_t(width) * channels * ptrdiff_t(sizeof(T)),
+               height + 2, false) {}
 
     T& at(int32_t x, int32_t y, int32_t k) { return data[(size_t(y + 1) * w + x) * n + k]; }
     T* guardBefore() { return data.data(); }
@@ -64,9 +63,15 @@ TEST(ColorFormatTest, NamesFitTheDiagnosticBuffer) {
         int32_t code;
         const char* name;
     } rows[] = {
-        {0, "ColorNone_8"},       {1, "ColorNone_8bias128"},    {10, "ColorYUVequal_8"},
-        {14, "ColorRGB_Index_Dither"}, {17, "ColorRGB_8"},      {24, "ColorNone_16bias32768"},
-        {27, "ColorLab_16"},      {28, "UNKNOWN COLOR FORMAT!!!"}, {-1, "UNKNOWN COLOR FORMAT!!!"},
+        {0, "ColorNone_8"},
+        {1, "ColorNone_8bias128"},
+        {10, "ColorYUVequal_8"},
+        {14, "ColorRGB_Index_Dither"},
+        {17, "ColorRGB_8"},
+        {24, "ColorNone_16bias32768"},
+        {27, "ColorLab_16"},
+        {28, "UNKNOWN COLOR FORMAT!!!"},
+        {-1, "UNKNOWN COLOR FORMAT!!!"},
         {1000, "UNKNOWN COLOR FORMAT!!!"},
     };
     for (const auto& row : rows) {
@@ -87,33 +92,46 @@ TEST(ColorFormatTest, NamesFitTheDiagnosticBuffer) {
 TEST(ColorClampTest, Clamp9And17HonourHeadRoomAndWrapBeyond) {
     const struct {
         int32_t in, out;
-    } clamp9[] = {{0, 0},     {1, 1},     {255, 255}, {256, 255}, {300, 255}, {383, 255}, {384, 0},
-                  {400, 0},   {511, 0},   {512, 0},   {767, 255}, {-1, 0},    {-128, 0},  {-129, 255},
-                  {-5, 0},    {-256, 255}};
-    for (const auto& c : clamp9) EXPECT_EQ(Clamp9(c.in), c.out) << c.in;
+    } clamp9[] = {{0, 0},   {1, 1},   {255, 255}, {256, 255}, {300, 255}, {383, 255},  {384, 0}, {400, 0},
+                  {511, 0}, {512, 0}, {767, 255}, {-1, 0},    {-128, 0},  {-129, 255}, {-5, 0},  {-256, 255}};
+    for (const auto& c : clamp9)
+        EXPECT_EQ(Clamp9(c.in), c.out) << c.in;
 
     const struct {
         int32_t in, out;
-    } clamp17[] = {{0, 0},           {65535, 65535},   {65536, 65535},  {70000, 65535}, {0x17FFF, 65535},
-                   {0x18000, 0},     {0x1FFFF, 0},     {-1, 0},         {-5, 0},        {-32768, 0},
-                   {-32769, 65535},  {0x20000, 0},     {0x20000 + 5, 5}};
-    for (const auto& c : clamp17) EXPECT_EQ(Clamp17(c.in), c.out) << c.in;
+    } clamp17[] = {{0, 0},          {65535, 65535}, {65536, 65535},  {70000, 65535}, {0x17FFF, 65535},
+                   {0x18000, 0},    {0x1FFFF, 0},   {-1, 0},         {-5, 0},        {-32768, 0},
+                   {-32769, 65535}, {0x20000, 0},   {0x20000 + 5, 5}};
+    for (const auto& c : clamp17)
+        EXPECT_EQ(Clamp17(c.in), c.out) << c.in;
 }
 
 TEST(ColorClampTest, SignedClampsSaturateAtTheSymmetricRange) {
     const struct {
         int32_t in, out;
-    } signed9[] = {{0, 0},       {255, 255},   {256, 255},  {300, 255},   {511, 255}, {512, -255}, {768, -255},
-                   {769, -255},  {1023, -1},   {-1, -1},    {-255, -255}, {-256, -255}, {-300, -255}, {-512, -255},
-                   {1024, 0}};
-    for (const auto& c : signed9) EXPECT_EQ(ClampSigned9(c.in), c.out) << c.in;
+    } signed9[] = {{0, 0},       {255, 255},   {256, 255},   {300, 255},   {511, 255},
+                   {512, -255},  {768, -255},  {769, -255},  {1023, -1},   {-1, -1},
+                   {-255, -255}, {-256, -255}, {-300, -255}, {-512, -255}, {1024, 0}};
+    for (const auto& c : signed9)
+        EXPECT_EQ(ClampSigned9(c.in), c.out) << c.in;
 
     const struct {
         int32_t in, out;
-    } signed17[] = {{0, 0},           {65535, 65535},    {65536, 65535},   {0x1FFFF, 65535}, {0x20000, -65535},
-                    {0x30000, -65535}, {0x30001, -65535}, {-1, -1},         {-65535, -65535}, {-65536, -65535},
-                    {-70000, -65535}, {70000, 65535},    {0x3FFFF, -1}};
-    for (const auto& c : signed17) EXPECT_EQ(ClampSigned17(c.in), c.out) << c.in;
+    } signed17[] = {{0, 0},
+                    {65535, 65535},
+                    {65536, 65535},
+                    {0x1FFFF, 65535},
+                    {0x20000, -65535},
+                    {0x30000, -65535},
+                    {0x30001, -65535},
+                    {-1, -1},
+                    {-65535, -65535},
+                    {-65536, -65535},
+                    {-70000, -65535},
+                    {70000, 65535},
+                    {0x3FFFF, -1}};
+    for (const auto& c : signed17)
+        EXPECT_EQ(ClampSigned17(c.in), c.out) << c.in;
 }
 
 // ---------------------------------------------------------------------------
@@ -130,7 +148,8 @@ TEST(EqualYUVTest, KnownColoursAndChromaExpansion) {
     const struct {
         int32_t c, d;
     } expand8[] = {{0, -255}, {1, -254}, {64, -127}, {127, -1}, {128, 0}, {191, 126}, {192, 129}, {255, 255}};
-    for (const auto& e : expand8) EXPECT_EQ(ExpandChroma8(e.c), e.d) << e.c;
+    for (const auto& e : expand8)
+        EXPECT_EQ(ExpandChroma8(e.c), e.d) << e.c;
     EXPECT_EQ(ExpandChroma16(0), -65535);
     EXPECT_EQ(ExpandChroma16(32768), 0);
     EXPECT_EQ(ExpandChroma16(65535), 65535);
@@ -170,22 +189,22 @@ TEST(ColorTranslatorSelectionTest, PairsSelectTheTranslatorOfTheirClass) {
         int32_t from, to, recordedFrom, recordedTo;
         bool perRequest;
     } rows[] = {
-        {0, 0, 0, 0, false},    {7, 7, 0, 0, false},    {18, 18, 0, 0, false},  {20, 20, 0, 0, false},
-        {10, 10, 0, 0, false},  {1, 1, 0, 0, false},    {0, 2, 0, 2, false},    {18, 2, 0, 2, false},
-        {0, 8, 0, 4, false},    {7, 9, 0, 5, false},    {10, 2, 0, 5, false},   {1, 2, 1, 2, false},
-        {2, 7, 2, 0, false},    {2, 1, 2, 1, false},    {2, 2, 5, 5, false},    {3, 2, 5, 5, false},
-        {3, 0, 3, 0, false},    {8, 8, 5, 5, false},    {9, 9, 5, 5, false},    {25, 25, 5, 5, false},
-        {27, 27, 5, 5, false},  {19, 19, 5, 5, false},  {12, 12, 5, 5, false},  {15, 15, 5, 5, false},
-        {22, 22, 5, 5, false},  {5, 6, 5, 6, false},    {6, 5, 6, 5, false},    {6, 6, 6, 6, false},
-        {23, 23, 6, 6, false},  {26, 26, 6, 6, false},  {24, 6, 24, 6, false},  {6, 24, 6, 24, false},
-        {2, 8, 2, 8, false},    {2, 17, 2, 17, false},  {6, 21, 6, 21, false},  {5, 21, 9, 21, false},
-        {7, 17, 7, 17, false},  {0, 15, 7, 15, false},  {8, 7, 8, 7, false},    {9, 8, 9, 8, false},
-        {10, 17, 10, 17, false}, {10, 15, 10, 15, false}, {10, 9, 10, 9, false}, {22, 21, 22, 21, false},
+        {0, 0, 0, 0, false},     {7, 7, 0, 0, false},     {18, 18, 0, 0, false},   {20, 20, 0, 0, false},
+        {10, 10, 0, 0, false},   {1, 1, 0, 0, false},     {0, 2, 0, 2, false},     {18, 2, 0, 2, false},
+        {0, 8, 0, 4, false},     {7, 9, 0, 5, false},     {10, 2, 0, 5, false},    {1, 2, 1, 2, false},
+        {2, 7, 2, 0, false},     {2, 1, 2, 1, false},     {2, 2, 5, 5, false},     {3, 2, 5, 5, false},
+        {3, 0, 3, 0, false},     {8, 8, 5, 5, false},     {9, 9, 5, 5, false},     {25, 25, 5, 5, false},
+        {27, 27, 5, 5, false},   {19, 19, 5, 5, false},   {12, 12, 5, 5, false},   {15, 15, 5, 5, false},
+        {22, 22, 5, 5, false},   {5, 6, 5, 6, false},     {6, 5, 6, 5, false},     {6, 6, 6, 6, false},
+        {23, 23, 6, 6, false},   {26, 26, 6, 6, false},   {24, 6, 24, 6, false},   {6, 24, 6, 24, false},
+        {2, 8, 2, 8, false},     {2, 17, 2, 17, false},   {6, 21, 6, 21, false},   {5, 21, 9, 21, false},
+        {7, 17, 7, 17, false},   {0, 15, 7, 15, false},   {8, 7, 8, 7, false},     {9, 8, 9, 8, false},
+        {10, 17, 10, 17, false}, {10, 15, 10, 15, false}, {10, 9, 10, 9, false},   {22, 21, 22, 21, false},
         {23, 21, 23, 21, false}, {17, 10, 17, 10, false}, {17, 11, 17, 11, false}, {17, 17, 17, 17, false},
-        {17, 15, 17, 15, false}, {17, 8, 17, 8, false},  {15, 10, 15, 10, false}, {16, 10, 15, 10, false},
+        {17, 15, 17, 15, false}, {17, 8, 17, 8, false},   {15, 10, 15, 10, false}, {16, 10, 15, 10, false},
         {16, 17, 15, 17, false}, {21, 21, 21, 21, false}, {21, 22, 21, 22, false}, {21, 23, 21, 23, false},
-        {0, 13, 7, 13, true},   {7, 13, 7, 13, true},   {2, 13, 2, 13, true},   {8, 13, 8, 13, true},
-        {9, 13, 9, 13, true},   {10, 13, 10, 13, true}, {17, 13, 17, 13, true},
+        {0, 13, 7, 13, true},    {7, 13, 7, 13, true},    {2, 13, 2, 13, true},    {8, 13, 8, 13, true},
+        {9, 13, 9, 13, true},    {10, 13, 10, 13, true},  {17, 13, 17, 13, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.from) + " -> " + std::to_string(row.to));
@@ -217,14 +236,40 @@ TEST(ColorTranslatorSelectionTest, EveryPairTheJobAsksForIsMade) {
 
 TEST(ColorTranslatorSelectionTest, PairsWithoutATranslatorSelectNone) {
     const int32_t pairs[][2] = {
-        {20, 17}, {28, 0},  {0, 28},  {-1, 0},  {0, -1},  {3, 3},   {16, 16}, {15, 16}, {9, 21},
+        {20, 17},
+        {28, 0},
+        {0, 28},
+        {-1, 0},
+        {0, -1},
+        {3, 3},
+        {16, 16},
+        {15, 16},
+        {9, 21},
         // into the dithering formats
-        {17, 16}, {17, 14}, {10, 16}, {10, 14}, {7, 14},  {7, 16},  {2, 16},
+        {17, 16},
+        {17, 14},
+        {10, 16},
+        {10, 14},
+        {7, 14},
+        {7, 16},
+        {2, 16},
         // from the palette formats, from ColorYUVequal_9, between ink models
-        {13, 17}, {14, 17}, {13, 13}, {11, 17}, {11, 7},  {18, 12}, {12, 18}, {18, 19}, {19, 18},
-        {25, 26}, {26, 25}, {18, 17}, {17, 18},
+        {13, 17},
+        {14, 17},
+        {13, 13},
+        {11, 17},
+        {11, 7},
+        {18, 12},
+        {12, 18},
+        {18, 19},
+        {19, 18},
+        {25, 26},
+        {26, 25},
+        {18, 17},
+        {17, 18},
     };
-    for (const auto& p : pairs) EXPECT_TRUE(IsNullTranslator(CreateColorTranslator(p[0], p[1]))) << p[0] << " -> " << p[1];
+    for (const auto& p : pairs)
+        EXPECT_TRUE(IsNullTranslator(CreateColorTranslator(p[0], p[1]))) << p[0] << " -> " << p[1];
 }
 
 // ---------------------------------------------------------------------------
@@ -267,13 +312,16 @@ TEST(RGBWorkingFormatTest, EightBitRoundTripIsWithinOneForEveryColour) {
 TEST(RGBWorkingFormatTest, SixteenBitRoundTrips) {
     // Every combination of the channel ends and middles, then random colours.
     std::vector<uint16_t> r, g, b;
-    const uint16_t edges[] = {0, 1, 2, 255, 256, 16383, 16384, 32767, 32768, 32769, 49151, 49152, 65534, 65535};
+    const uint16_t edges[] = {0,     1,     2,     255,   256,   16383, 16384,
+                              32767, 32768, 32769, 49151, 49152, 65534, 65535};
     for (uint16_t er : edges)
         for (uint16_t eg : edges)
-            for (uint16_t eb : edges) r.push_back(er), g.push_back(eg), b.push_back(eb);
+            for (uint16_t eb : edges)
+                r.push_back(er), g.push_back(eg), b.push_back(eb);
     std::mt19937 rng(20260101);
     std::uniform_int_distribution<int32_t> any(0, 65535);
-    while (r.size() < 512 * 512) r.push_back(uint16_t(any(rng))), g.push_back(uint16_t(any(rng))), b.push_back(uint16_t(any(rng)));
+    while (r.size() < 512 * 512)
+        r.push_back(uint16_t(any(rng))), g.push_back(uint16_t(any(rng))), b.push_back(uint16_t(any(rng)));
 
     const int32_t w = 512, h = 512;
     Image<uint16_t> rgb(3, 16, w, h), yuv16(3, 16, w, h), back(3, 16, w, h), back17(3, 16, w, h);
@@ -291,7 +339,8 @@ TEST(RGBWorkingFormatTest, SixteenBitRoundTrips) {
         for (int32_t x = 0; x < w; ++x)
             for (int32_t k = 0; k < 3; ++k) {
                 // Halved chroma: within 1. Whole chroma: exact.
-                ASSERT_LE(std::abs(int32_t(back.at(x, y, k)) - rgb.at(x, y, k)), 1) << x << "," << y << " ch " << k;
+                ASSERT_LE(std::abs(int32_t(back.at(x, y, k)) - rgb.at(x, y, k)), 1)
+                    << x << "," << y << " ch " << k;
                 ASSERT_EQ(back17.at(x, y, k), rgb.at(x, y, k)) << x << "," << y << " ch " << k;
             }
     EXPECT_TRUE(rgb.guardsIntact() && yuv16.guardsIntact() && back.guardsIntact() && back17.guardsIntact());
@@ -300,11 +349,12 @@ TEST(RGBWorkingFormatTest, SixteenBitRoundTrips) {
 TEST(RGBWorkingFormatTest, ColoursAsStoredInTheWorkingFormats) {
     const struct {
         uint8_t r, g, b, y, u, v;
-    } rows[] = {{255, 255, 255, 255, 128, 128}, {0, 0, 0, 0, 128, 128}, {255, 0, 0, 64, 0, 128},
+    } rows[] = {{255, 255, 255, 255, 128, 128}, {0, 0, 0, 0, 128, 128},  {255, 0, 0, 64, 0, 128},
                 {0, 255, 0, 128, 255, 255},     {0, 0, 255, 64, 128, 0}, {10, 20, 30, 20, 133, 123}};
     Image<uint8_t> rgb(3, 8, 6, 1), yuv(3, 8, 6, 1);
     Image<int16_t> yuv9(3, -9, 6, 1);
-    for (int32_t i = 0; i < 6; ++i) rgb.at(i, 0, 0) = rows[i].r, rgb.at(i, 0, 1) = rows[i].g, rgb.at(i, 0, 2) = rows[i].b;
+    for (int32_t i = 0; i < 6; ++i)
+        rgb.at(i, 0, 0) = rows[i].r, rgb.at(i, 0, 1) = rows[i].g, rgb.at(i, 0, 2) = rows[i].b;
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, rgb.view, yuv.view), 0);
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_9, rgb.view, yuv9.view), 0);
     for (int32_t i = 0; i < 6; ++i) {
@@ -320,15 +370,15 @@ TEST(RGBWorkingFormatTest, ColoursAsStoredInTheWorkingFormats) {
 TEST(RGBWorkingFormatTest, ComponentMapPicksTheChannels) {
     // A blue-green-red client pixel with a skipped fourth byte, read through
     // a view whose samples map to components 2, 1, 0.
-    std::vector<uint8_t> bgrx = {0, 0, 255, 9, 255, 0, 0, 9};  // red, then blue
+    std::vector<uint8_t> bgrx = {0, 0, 255, 9, 255, 0, 0, 9}; // red, then blue
     ChunkyImageStore store(4, 8, 2, bgrx.data());
     const uint16_t map[] = {2, 1, 0};
     const ImageView view(Rect{0, 0, 1, 2}, &store, 8, 1, 3, map, false);
     Image<uint8_t> yuv(3, 8, 2, 1);
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, view, yuv.view), 0);
     EXPECT_EQ(yuv.at(0, 0, 0), 64);
-    EXPECT_EQ(yuv.at(0, 0, 1), 0);  // red: U = G - R halved
-    EXPECT_EQ(yuv.at(1, 0, 2), 0);  // blue: V = G - B halved
+    EXPECT_EQ(yuv.at(0, 0, 1), 0); // red: U = G - R halved
+    EXPECT_EQ(yuv.at(1, 0, 2), 0); // blue: V = G - B halved
     ASSERT_EQ(Translate(ColorYUVequal_8, ColorRGB_8, yuv.view, view), 0);
     EXPECT_EQ(bgrx, (std::vector<uint8_t>{0, 0, 255, 9, 255, 0, 0, 9}));
 }
@@ -339,7 +389,8 @@ TEST(RGBWorkingFormatTest, ComponentMapPicksTheChannels) {
 
 TEST(GrayTranslatorTest, GreyThroughRGBComesBackUnchanged) {
     Image<uint8_t> gray(1, 8, 256, 1), rgb(3, 8, 256, 1), back(1, 8, 256, 1);
-    for (int32_t i = 0; i < 256; ++i) gray.at(i, 0, 0) = uint8_t(i);
+    for (int32_t i = 0; i < 256; ++i)
+        gray.at(i, 0, 0) = uint8_t(i);
     ASSERT_EQ(Translate(ColorGray_8, ColorRGB_8, gray.view, rgb.view), 0);
     ASSERT_EQ(Translate(ColorRGB_8, ColorGray_8, rgb.view, back.view), 0);
     for (int32_t i = 0; i < 256; ++i) {
@@ -353,7 +404,8 @@ TEST(GrayTranslatorTest, GreyThroughRGBComesBackUnchanged) {
     g16.at(0, 0, 0) = 0, g16.at(1, 0, 0) = 32768, g16.at(2, 0, 0) = 65535;
     ASSERT_EQ(Translate(ColorNone_16, ColorRGB_16, g16.view, rgb16.view), 0);
     for (int32_t i = 0; i < 3; ++i)
-        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(rgb16.at(i, 0, k), g16.at(i, 0, 0));
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(rgb16.at(i, 0, k), g16.at(i, 0, 0));
 }
 
 TEST(GrayTranslatorTest, GreyLevelsOfColoursAndWidths) {
@@ -362,12 +414,16 @@ TEST(GrayTranslatorTest, GreyLevelsOfColoursAndWidths) {
         uint8_t r, g, b;
         uint8_t g8;
         uint16_t g12, g16;
-    } rows[] = {{255, 255, 255, 255, 4095, 65535}, {0, 0, 0, 0, 0, 0}, {255, 0, 0, 64, 1028, 16448},
-                {0, 255, 0, 128, 2056, 32896},     {10, 20, 30, 20, 321, 5140}};
+    } rows[] = {{255, 255, 255, 255, 4095, 65535},
+                {0, 0, 0, 0, 0, 0},
+                {255, 0, 0, 64, 1028, 16448},
+                {0, 255, 0, 128, 2056, 32896},
+                {10, 20, 30, 20, 321, 5140}};
     const int32_t n = 5;
     Image<uint8_t> rgb(3, 8, n, 1), g8(1, 8, n, 1), yuv(3, 8, n, 1), y8(1, 8, n, 1);
     Image<uint16_t> g12(1, 12, n, 1), g16(1, 16, n, 1), y12(1, 12, n, 1), y16(1, 16, n, 1);
-    for (int32_t i = 0; i < n; ++i) rgb.at(i, 0, 0) = rows[i].r, rgb.at(i, 0, 1) = rows[i].g, rgb.at(i, 0, 2) = rows[i].b;
+    for (int32_t i = 0; i < n; ++i)
+        rgb.at(i, 0, 0) = rows[i].r, rgb.at(i, 0, 1) = rows[i].g, rgb.at(i, 0, 2) = rows[i].b;
     ASSERT_EQ(Translate(ColorRGB_8, ColorGray_8, rgb.view, g8.view), 0);
     ASSERT_EQ(Translate(ColorRGB_8, ColorGray_12, rgb.view, g12.view), 0);
     ASSERT_EQ(Translate(ColorRGB_8, ColorGray_16, rgb.view, g16.view), 0);
@@ -410,9 +466,11 @@ TEST(GrayTranslatorTest, GreyWidthsAndPackedGrey) {
         const bool in8 = c.from == ColorGray_8, out8 = c.to == ColorGray_8;
         Image<uint8_t> s8(1, 8, n, 1), d8(1, 8, n, 1);
         Image<uint16_t> s16(1, c.from == ColorNone_9 ? -9 : 16, n, 1), d16(1, 16, n, 1);
-        for (int32_t i = 0; i < n; ++i) (in8 ? void(s8.at(i, 0, 0) = uint8_t(c.in[i])) : void(s16.at(i, 0, 0) = uint16_t(c.in[i])));
+        for (int32_t i = 0; i < n; ++i)
+            (in8 ? void(s8.at(i, 0, 0) = uint8_t(c.in[i])) : void(s16.at(i, 0, 0) = uint16_t(c.in[i])));
         ASSERT_EQ(Translate(c.from, c.to, in8 ? s8.view : s16.view, out8 ? d8.view : d16.view), 0);
-        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(out8 ? d8.at(i, 0, 0) : d16.at(i, 0, 0), c.out[i]) << i;
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(out8 ? d8.at(i, 0, 0) : d16.at(i, 0, 0), c.out[i]) << i;
     }
 }
 
@@ -421,10 +479,12 @@ TEST(GrayTranslatorTest, SignedWorkingGreyIntoRGB) {
     Image<uint8_t> d(3, 8, 4, 1);
     const int16_t in[] = {400, 300, -5, 77};
     const uint8_t out[] = {0, 255, 0, 77};
-    for (int32_t i = 0; i < 4; ++i) s.at(i, 0, 0) = in[i];
+    for (int32_t i = 0; i < 4; ++i)
+        s.at(i, 0, 0) = in[i];
     ASSERT_EQ(Translate(ColorNone_9, ColorRGB_8, s.view, d.view), 0);
     for (int32_t i = 0; i < 4; ++i)
-        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(d.at(i, 0, k), out[i]) << i;
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(d.at(i, 0, k), out[i]) << i;
 
     Image<int32_t> s17(1, -17, 3, 1);
     Image<uint16_t> d16(3, 16, 3, 1);
@@ -446,7 +506,8 @@ TEST(RGB5TranslatorTest, PackedColoursUnpackAndRepack) {
     const int32_t w = 256, h = 256;
     Image<uint16_t> packed(1, 16, w, h), again(1, 16, w, h);
     Image<uint8_t> rgb(3, 8, w, h), yuv(3, 8, w, h), direct(3, 8, w, h);
-    for (int32_t i = 0; i < w * h; ++i) packed.at(i % w, i / w, 0) = uint16_t(i);
+    for (int32_t i = 0; i < w * h; ++i)
+        packed.at(i % w, i / w, 0) = uint16_t(i);
     ASSERT_EQ(Translate(ColorRGB_5, ColorRGB_8, packed.view, rgb.view), 0);
     ASSERT_EQ(Translate(ColorRGB_8, ColorRGB_5, rgb.view, again.view), 0);
     ASSERT_EQ(Translate(ColorRGB_5_Dither, ColorYUVequal_8, packed.view, yuv.view), 0);
@@ -460,8 +521,10 @@ TEST(RGB5TranslatorTest, PackedColoursUnpackAndRepack) {
     }
     const int32_t white[] = {0x7FFF, 0xFFFF};
     for (int32_t p : white)
-        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(rgb.at(p % w, p / w, k), 255);
-    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(rgb.at(0, 0, k), 0);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(rgb.at(p % w, p / w, k), 255);
+    for (int32_t k = 0; k < 3; ++k)
+        EXPECT_EQ(rgb.at(0, 0, k), 0);
     // 0x7C00 is pure red.
     EXPECT_EQ(rgb.at(0x7C00 % w, 0x7C00 / w, 0), 255);
     EXPECT_EQ(rgb.at(0x7C00 % w, 0x7C00 / w, 1), 0);
@@ -473,20 +536,22 @@ TEST(RGB5TranslatorTest, PackedColoursUnpackAndRepack) {
     for (int32_t i = 0; i < w * h; ++i) {
         const int32_t p = fromYUV.at(i % w, i / w, 0);
         ASSERT_EQ(p & 0x8000, 0) << i;
-        for (int32_t shift : {0, 5, 10}) ASSERT_LE(std::abs(((p >> shift) & 31) - ((i >> shift) & 31)), 1) << i;
+        for (int32_t shift : {0, 5, 10})
+            ASSERT_LE(std::abs(((p >> shift) & 31) - ((i >> shift) & 31)), 1) << i;
     }
 }
 
 TEST(RGB5TranslatorTest, PackedIntoTheFullWorkingYUV) {
     Image<uint16_t> packed(1, 16, 3, 1);
     Image<int16_t> yuv(3, -9, 3, 1);
-    packed.at(0, 0, 0) = 0x7C00;  // red
-    packed.at(1, 0, 0) = 0x001F;  // blue
-    packed.at(2, 0, 0) = 0xFFFF;  // white
+    packed.at(0, 0, 0) = 0x7C00; // red
+    packed.at(1, 0, 0) = 0x001F; // blue
+    packed.at(2, 0, 0) = 0xFFFF; // white
     ASSERT_EQ(Translate(ColorRGB_5, ColorYUVequal_9, packed.view, yuv.view), 0);
     const int16_t want[3][3] = {{64, -255, 0}, {64, 0, -255}, {255, 0, 0}};
     for (int32_t i = 0; i < 3; ++i)
-        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(yuv.at(i, 0, k), want[i][k]) << i << " ch " << k;
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(yuv.at(i, 0, k), want[i][k]) << i << " ch " << k;
 }
 
 // ---------------------------------------------------------------------------
@@ -509,9 +574,14 @@ TEST(NoneTranslatorTest, WidthAndBiasRules) {
         {ColorNone_9, ColorNone_8bias128, -9, 8, {-255, -254, -127, 0, 129, 255}, {0, 1, 64, 128, 192, 255}},
         {ColorNone_17, ColorNone_16, -17, 16, {70000, -1, 65535, 0x18000}, {65535, 0, 65535, 0}},
         {ColorNone_16, ColorNone_17, 16, -17, {0, 65535}, {0, 65535}},
-        {ColorNone_16bias32768, ColorNone_17, 16, -17, {1, 49152, 0, 32768, 65535}, {-65534, 32769, -65535, 0, 65535}},
+        {ColorNone_16bias32768,
+         ColorNone_17,
+         16,
+         -17,
+         {1, 49152, 0, 32768, 65535},
+         {-65534, 32769, -65535, 0, 65535}},
         {ColorNone_17, ColorNone_16bias32768, -17, 16, {-65535, 0, 65535, -1}, {0, 32768, 65535, 32767}},
-        {ColorYUVequal_8, ColorNone_9, 8, -9, {0, 1, 255}, {0, 257, -1}},  // ×257 into 16 bits
+        {ColorYUVequal_8, ColorNone_9, 8, -9, {0, 1, 255}, {0, 257, -1}}, // ×257 into 16 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
@@ -533,8 +603,9 @@ TEST(NoneTranslatorTest, WidthAndBiasRules) {
         for (int32_t i = 0; i < n; ++i)
             for (int32_t k = 0; k < 2; ++k) {
                 int32_t got = bytes(c.toBits) == 1 ? d8.at(i, 0, k)
-                              : bytes(c.toBits) == 2 ? (c.toBits < 0 ? int16_t(d16.at(i, 0, k)) : d16.at(i, 0, k))
-                                                     : int32_t(d32.at(i, 0, k));
+                              : bytes(c.toBits) == 2
+                                  ? (c.toBits < 0 ? int16_t(d16.at(i, 0, k)) : d16.at(i, 0, k))
+                                  : int32_t(d32.at(i, 0, k));
                 EXPECT_EQ(got, c.out[i]) << "sample " << i << " channel " << k;
             }
     }
@@ -543,17 +614,21 @@ TEST(NoneTranslatorTest, WidthAndBiasRules) {
 TEST(NoneTranslatorTest, BiasedFormsRoundTripThroughTheSignedOnes) {
     Image<uint8_t> b8(1, 8, 256, 1), back8(1, 8, 256, 1);
     Image<int16_t> s9(1, -9, 256, 1);
-    for (int32_t i = 0; i < 256; ++i) b8.at(i, 0, 0) = uint8_t(i);
+    for (int32_t i = 0; i < 256; ++i)
+        b8.at(i, 0, 0) = uint8_t(i);
     ASSERT_EQ(Translate(ColorNone_8bias128, ColorNone_9, b8.view, s9.view), 0);
     ASSERT_EQ(Translate(ColorNone_9, ColorNone_8bias128, s9.view, back8.view), 0);
-    for (int32_t i = 0; i < 256; ++i) ASSERT_EQ(back8.at(i, 0, 0), i);
+    for (int32_t i = 0; i < 256; ++i)
+        ASSERT_EQ(back8.at(i, 0, 0), i);
 
     Image<uint16_t> b16(1, 16, 256, 256), back16(1, 16, 256, 256);
     Image<int32_t> s17(1, -17, 256, 256);
-    for (int32_t i = 0; i < 65536; ++i) b16.at(i % 256, i / 256, 0) = uint16_t(i);
+    for (int32_t i = 0; i < 65536; ++i)
+        b16.at(i % 256, i / 256, 0) = uint16_t(i);
     ASSERT_EQ(Translate(ColorNone_16bias32768, ColorNone_17, b16.view, s17.view), 0);
     ASSERT_EQ(Translate(ColorNone_17, ColorNone_16bias32768, s17.view, back16.view), 0);
-    for (int32_t i = 0; i < 65536; ++i) ASSERT_EQ(back16.at(i % 256, i / 256, 0), i);
+    for (int32_t i = 0; i < 65536; ++i)
+        ASSERT_EQ(back16.at(i % 256, i / 256, 0), i);
 }
 
 // Same-format pairs copy every channel unchanged; CMYK and Lab are not
@@ -563,14 +638,30 @@ TEST(NoneTranslatorTest, SameFormatCopiesPassEveryChannelThrough) {
         int32_t format;
         uint16_t channels;
         int16_t bits;
-    } rows[] = {{ColorNone_8, 2, 8},        {ColorGray_8, 1, 8},         {ColorCMYK_8, 4, 8},
-                {ColorLab_8, 3, 8},          {ColorYUVequal_8, 3, 8},     {ColorNone_8bias128, 1, 8},
-                {ColorNone_9, 1, -9},        {ColorNone_12, 1, 12},       {ColorGray_12, 1, 12},
-                {ColorNone_16, 2, 16},       {ColorGray_16, 1, 16},       {ColorCMYK_16, 4, 16},
-                {ColorLab_16, 3, 16},        {ColorCMYK_9double, 4, 9},   {ColorYUVKequal_9, 4, -9},
-                {ColorYUVequal_16, 3, 16},   {ColorNone_16bias32768, 1, 16}, {ColorRGB_5, 1, 16},
-                {ColorRGB_8, 3, 8},          {ColorRGB_16, 3, 16},        {ColorNone_17, 2, -17},
-                {ColorYUVequal_17, 3, -17},  {ColorYUVKequal_17, 4, -17}, {ColorYUVequal_9, 3, -9}};
+    } rows[] = {{ColorNone_8, 2, 8},
+                {ColorGray_8, 1, 8},
+                {ColorCMYK_8, 4, 8},
+                {ColorLab_8, 3, 8},
+                {ColorYUVequal_8, 3, 8},
+                {ColorNone_8bias128, 1, 8},
+                {ColorNone_9, 1, -9},
+                {ColorNone_12, 1, 12},
+                {ColorGray_12, 1, 12},
+                {ColorNone_16, 2, 16},
+                {ColorGray_16, 1, 16},
+                {ColorCMYK_16, 4, 16},
+                {ColorLab_16, 3, 16},
+                {ColorCMYK_9double, 4, 9},
+                {ColorYUVKequal_9, 4, -9},
+                {ColorYUVequal_16, 3, 16},
+                {ColorNone_16bias32768, 1, 16},
+                {ColorRGB_5, 1, 16},
+                {ColorRGB_8, 3, 8},
+                {ColorRGB_16, 3, 16},
+                {ColorNone_17, 2, -17},
+                {ColorYUVequal_17, 3, -17},
+                {ColorYUVKequal_17, 4, -17},
+                {ColorYUVequal_9, 3, -9}};
     std::mt19937 rng(7);
     for (const auto& row : rows) {
         SCOPED_TRACE(ColorFormatNameString(row.format));
@@ -579,7 +670,8 @@ TEST(NoneTranslatorTest, SameFormatCopiesPassEveryChannelThrough) {
         auto run = [&](auto sample) {
             using T = decltype(sample);
             Image<T> s(row.channels, row.bits, w, h), d(row.channels, row.bits, w, h, T(0x33));
-            for (T& v : s.data) v = T(rng());
+            for (T& v : s.data)
+                v = T(rng());
             // Rows stored bottom-up on the source side: the copy comes out
             // top-down with the rows in image order.
             s.view.mRowInversion = 1;
@@ -624,16 +716,18 @@ TEST_F(IndexTranslatorTest, GreyPicksTheNearestGreyEntry) {
     Image<uint8_t> gray(1, 8, 5, 1), index(1, 8, 5, 1);
     const uint8_t levels[] = {0, 40, 100, 200, 255};
     const uint8_t want[] = {0, 0, 2, 1, 1};
-    for (int32_t i = 0; i < 5; ++i) gray.at(i, 0, 0) = levels[i];
+    for (int32_t i = 0; i < 5; ++i)
+        gray.at(i, 0, 0) = levels[i];
     ASSERT_EQ(t->Copy(gray.view, index.view), 0);
-    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(index.at(i, 0, 0), want[i]) << int(levels[i]);
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(index.at(i, 0, 0), want[i]) << int(levels[i]);
 
     // 12-bit and 16-bit grey use the top eight bits.
     std::unique_ptr<ColorTranslator> t16(CreateColorTranslator(ColorGray_16, ColorRGB_Index));
     ASSERT_EQ(t16->SetPalettes(nullptr, &palette), 0);
     Image<uint16_t> g16(1, 16, 2, 1);
-    g16.at(0, 0, 0) = 0xC8FF;  // 200
-    g16.at(1, 0, 0) = 0x2800;  // 40
+    g16.at(0, 0, 0) = 0xC8FF; // 200
+    g16.at(1, 0, 0) = 0x2800; // 40
     ASSERT_EQ(t16->Copy(g16.view, index.view), 0);
     EXPECT_EQ(index.at(0, 0, 0), 1);
     EXPECT_EQ(index.at(1, 0, 0), 0);
@@ -644,7 +738,8 @@ TEST_F(IndexTranslatorTest, ColoursPickTheNearestEntryByRGBAndYUVCode) {
     const uint8_t colours[4][3] = {{250, 10, 5}, {20, 20, 20}, {240, 240, 250}, {120, 130, 125}};
     const uint8_t want[] = {3, 0, 1, 2};
     for (int32_t i = 0; i < 4; ++i)
-        for (int32_t k = 0; k < 3; ++k) rgb.at(i, 0, k) = colours[i][k];
+        for (int32_t k = 0; k < 3; ++k)
+            rgb.at(i, 0, k) = colours[i][k];
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, rgb.view, yuv.view), 0);
 
     std::unique_ptr<ColorTranslator> fromRGB(CreateColorTranslator(ColorRGB_8, ColorRGB_Index));
@@ -683,7 +778,8 @@ TEST_F(IndexTranslatorTest, MissingPaletteOrGreyEntriesAreReported) {
 
 TEST(ColorTranslatorViewTest, CopyCutsToTheCommonSize) {
     Image<uint8_t> rgb(3, 8, 6, 4), yuv(3, 8, 3, 2);
-    for (size_t i = 0; i < rgb.data.size(); ++i) rgb.data[i] = uint8_t(i);
+    for (size_t i = 0; i < rgb.data.size(); ++i)
+        rgb.data[i] = uint8_t(i);
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, rgb.view, yuv.view), 0);
     EXPECT_TRUE(yuv.guardsIntact());
     for (int32_t y = 0; y < 2; ++y)
@@ -714,5 +810,5 @@ TEST(ColorTranslatorViewTest, ViewsThatCannotHoldTheFormatAreRefusedUntouched) {
     EXPECT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, ImageView(), yuv.view), 0);
 }
 
-}  // namespace
-}  // namespace stng
+} // namespace
+} // namespace stng
