@@ -1,0 +1,532 @@
+// The two-pass resampling frame and the finishing-filter frame.
+
+#include "stng_core/filtercopier.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace stng {
+
+namespace {
+
+constexpr const char* kSourceFile = "stng/stng_core/filtercopier";
+
+// Logs the code against this file and line and evaluates to it.
+#define FILTERCOPIER_FAIL(code) (logImagingError((code), kSourceFile, __LINE__), (code))
+
+// Samples are read and written through memcpy: client views may put 16- and
+// 32-bit samples at odd addresses, and a fixed-size memcpy is a single move.
+template <typename T>
+inline T LoadSample(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+template <typename T>
+inline void StoreSample(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof(T));
+}
+
+// floor(x + 0.5) limited to [lo, hi]; x not above lo (a NaN included) gives
+// lo. The sum is widened to double before the half is added, so an 8-bit
+// result rounds the same whatever A is. lo and hi are integers.
+template <typename T>
+inline T RoundAndClamp(double x, double lo, double hi) {
+    x += 0.5;
+    if (!(x > lo)) return T(lo);
+    if (x >= hi) return T(hi);
+    int64_t i = int64_t(x);  // truncation; below, the step to floor for negatives
+    if (double(i) > x) --i;
+    return T(i);
+}
+
+// ---------------------------------------------------------------------------
+// Inner loops. The tap count is a template argument for the usual counts so
+// the sum unrolls; kContiguous fixes the source step to one sample so the
+// taps are consecutive loads.
+// ---------------------------------------------------------------------------
+
+// First pass, one output column: out[j] = Σ_k S[j][start + k] × w[k] for every
+// source row j.
+template <typename T, typename A, int N, bool kContiguous>
+void AlongRowsFixed(const uint8_t* column, ptrdiff_t rowStride, ptrdiff_t step, int32_t rows, const A* weights,
+                    A* out) {
+    A w[N];
+    for (int k = 0; k < N; ++k) w[k] = weights[k];
+    const ptrdiff_t s = kContiguous ? ptrdiff_t(sizeof(T)) : step;
+    for (int32_t j = 0; j < rows; ++j) {
+        const uint8_t* p = column + ptrdiff_t(j) * rowStride;
+        A acc = 0;
+        for (int k = 0; k < N; ++k) acc += A(LoadSample<T>(p + k * s)) * w[k];
+        out[j] = acc;
+    }
+}
+
+template <typename T, typename A>
+void AlongRowsAny(const uint8_t* column, ptrdiff_t rowStride, ptrdiff_t step, int32_t rows, const A* weights,
+                  int32_t taps, A* out) {
+    for (int32_t j = 0; j < rows; ++j) {
+        const uint8_t* p = column + ptrdiff_t(j) * rowStride;
+        A acc = 0;
+        for (int32_t k = 0; k < taps; ++k) acc += A(LoadSample<T>(p + ptrdiff_t(k) * step)) * weights[k];
+        out[j] = acc;
+    }
+}
+
+template <typename T, typename A, bool kContiguous>
+void AlongRowsColumn(const uint8_t* column, ptrdiff_t rowStride, ptrdiff_t step, int32_t rows, const A* weights,
+                     int32_t taps, A* out) {
+    switch (taps) {
+    case 1: AlongRowsFixed<T, A, 1, kContiguous>(column, rowStride, step, rows, weights, out); break;
+    case 2: AlongRowsFixed<T, A, 2, kContiguous>(column, rowStride, step, rows, weights, out); break;
+    case 3: AlongRowsFixed<T, A, 3, kContiguous>(column, rowStride, step, rows, weights, out); break;
+    case 4: AlongRowsFixed<T, A, 4, kContiguous>(column, rowStride, step, rows, weights, out); break;
+    case 5: AlongRowsFixed<T, A, 5, kContiguous>(column, rowStride, step, rows, weights, out); break;
+    default: AlongRowsAny<T, A>(column, rowStride, step, rows, weights, taps, out); break;
+    }
+}
+
+// Second pass, one destination row: D[c] = round(Σ_k temp[c][start + k] × w[k])
+// for every column c; temporary rows are `tempRow` entries apart.
+template <typename T, typename A, int N>
+void AcrossRowsFixed(const A* temp, size_t tempRow, int32_t columns, const A* weights, uint8_t* out,
+                     ptrdiff_t step, double lo, double hi) {
+    A w[N];
+    for (int k = 0; k < N; ++k) w[k] = weights[k];
+    for (int32_t c = 0; c < columns; ++c) {
+        const A* p = temp + size_t(c) * tempRow;
+        A acc = 0;
+        for (int k = 0; k < N; ++k) acc += p[k] * w[k];
+        StoreSample<T>(out + ptrdiff_t(c) * step, RoundAndClamp<T>(double(acc), lo, hi));
+    }
+}
+
+template <typename T, typename A>
+void AcrossRowsAny(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps, uint8_t* out,
+                   ptrdiff_t step, double lo, double hi) {
+    for (int32_t c = 0; c < columns; ++c) {
+        const A* p = temp + size_t(c) * tempRow;
+        A acc = 0;
+        for (int32_t k = 0; k < taps; ++k) acc += p[k] * weights[k];
+        StoreSample<T>(out + ptrdiff_t(c) * step, RoundAndClamp<T>(double(acc), lo, hi));
+    }
+}
+
+template <typename T, typename A>
+void AcrossRowsRow(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps, uint8_t* out,
+                   ptrdiff_t step, double lo, double hi) {
+    switch (taps) {
+    case 1: AcrossRowsFixed<T, A, 1>(temp, tempRow, columns, weights, out, step, lo, hi); break;
+    case 2: AcrossRowsFixed<T, A, 2>(temp, tempRow, columns, weights, out, step, lo, hi); break;
+    case 3: AcrossRowsFixed<T, A, 3>(temp, tempRow, columns, weights, out, step, lo, hi); break;
+    case 4: AcrossRowsFixed<T, A, 4>(temp, tempRow, columns, weights, out, step, lo, hi); break;
+    case 5: AcrossRowsFixed<T, A, 5>(temp, tempRow, columns, weights, out, step, lo, hi); break;
+    default: AcrossRowsAny<T, A>(temp, tempRow, columns, weights, taps, out, step, lo, hi); break;
+    }
+}
+
+// True when every sample the view exposes (0..count-1) has memory.
+bool HasSamples(const ImageView& view, uint16_t count) {
+    if (!view.Storage()) return false;
+    for (uint16_t i = 0; i < count; ++i)
+        if (!view.RowAddress(i, 0)) return false;
+    return true;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Windows
+// ===========================================================================
+
+TapWindow MakeTapWindow(double position, double support, int32_t extent) {
+    TapWindow w;
+    if (extent < 1) return w;
+    double whole = std::floor(position);
+    int64_t t;
+    if (!(whole >= 0.0)) {  // negative or NaN: sit on the first sample
+        t = 0;
+        position = 0.0;
+    } else if (whole >= double(extent - 1)) {
+        // On or past the last sample. Enlarging puts the last outputs up to
+        // one sample beyond it (output 0 sits on sample 0, there is no
+        // half-sample offset); they take the last sample rather than an
+        // extrapolation through the kernel's cut negative lobe, which would
+        // overshoot the data and turn back on a ramp.
+        t = extent - 1;
+        position = double(t);
+    } else {
+        t = int64_t(whole);
+    }
+    w.t = int32_t(t);
+    w.frac = position - double(t);
+    // The radius can exceed any line (a huge reduction): work in 64 bits and
+    // cut to the line before narrowing to 32.
+    const double lowReach = std::floor(support - w.frac);
+    const double highReach = std::floor(w.frac + support);
+    int64_t first = lowReach > double(extent) ? -int64_t(extent) : -int64_t(lowReach);
+    int64_t last = highReach > double(extent) ? int64_t(extent) : int64_t(highReach);
+    if (t + first < 0) first = -t;
+    if (t + last > int64_t(extent) - 1) last = int64_t(extent) - 1 - t;
+    if (first > 0) first = 0;  // a support below zero still reads tap 0
+    if (last < 0) last = 0;
+    w.first = int32_t(first);
+    w.last = int32_t(last);
+    return w;
+}
+
+// ===========================================================================
+// FilterScaleCopierTemplate
+// ===========================================================================
+
+template <typename T, typename A>
+FilterScaleCopierTemplate<T, A>::~FilterScaleCopierTemplate() = default;
+
+template <typename T, typename A>
+A FilterScaleCopierTemplate<T, A>::FilterScale(A scale) const {
+    // The reciprocal in double, then narrowed.
+    const double inverse = 1.0 / double(scale);
+    return inverse < 1.0 ? A(inverse) : A(1);
+}
+
+template <typename T, typename A>
+A FilterScaleCopierTemplate<T, A>::Support(A scale) const {
+    const A widened = scale * A(2);
+    return widened > A(2) ? widened : A(2);
+}
+
+template <typename T, typename A>
+void FilterScaleCopierTemplate<T, A>::ComputeWeights(int32_t&, int32_t&, A, A) {}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::ReserveTemporary(const Rect& rect) {
+    const size_t area = rect.IsEmpty() ? 0 : size_t(rect.Area());
+    if (!mTemporaryStore) {
+        mTemporaryStore.reset(new (std::nothrow) SimpleImageStore(int16_t(sizeof(A) * 8), area));
+        mTemporaryCapacity = 0;
+        if (!mTemporaryStore) return FILTERCOPIER_FAIL(kStatusNoMemory);
+    }
+    if (mTemporaryCapacity >= area && (area == 0 || mTemporaryStore->Buffer())) return kStatusOK;
+    mTemporaryStore->SetLength(area);
+    const int32_t status = mTemporaryStore->Allocate();
+    if (status != kStatusOK) {
+        mTemporaryCapacity = 0;
+        logImagingError(status, kSourceFile, __LINE__);
+        return status;
+    }
+    mTemporaryCapacity = area;
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::ReserveWeightTable(size_t radius) {
+    if (radius > (std::numeric_limits<size_t>::max() / sizeof(A) - 1) / 2) return FILTERCOPIER_FAIL(kStatusNoMemory);
+    const size_t entries = 2 * radius + 1;
+    if (mWeights && mWeightCapacity >= entries) {
+        // Keep the larger table; the centre follows the table's own middle so
+        // taps -F'..F' of the larger radius stay addressable.
+        return kStatusOK;
+    }
+    mWeights.reset();
+    mWeightCentre = nullptr;
+    mWeightCapacity = 0;
+    mWeights.reset(new (std::nothrow) A[entries]);
+    if (!mWeights) return FILTERCOPIER_FAIL(kStatusNoMemory);
+    std::fill_n(mWeights.get(), entries, A(0));
+    mWeightCapacity = entries;
+    mWeightCentre = mWeights.get() + radius;
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::ReserveWeights() {
+    // The radius of either axis, never more than the longer source line: a
+    // window is always cut to its line, so a huge reduction of a short line
+    // needs no huge table.
+    const double widthReach = std::ceil(double(Support(mWidthScale)));
+    const double heightReach = std::ceil(double(Support(mHeightScale)));
+    double reach = std::max(widthReach, heightReach);
+    const double longest = double(std::max(mSourceWidth, mSourceHeight));
+    if (!(reach <= longest)) reach = longest;
+    return ReserveWeightTable(size_t(reach < 0 ? 0 : reach));
+}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t outputs, int32_t extent, double scale,
+                                                   A filterScale) {
+    const A support = Support(A(scale));
+    const int32_t radius = int32_t((mWeightCapacity - 1) / 2);
+    try {
+        table.start.resize(size_t(outputs));
+        table.count.resize(size_t(outputs));
+        table.offset.resize(size_t(outputs));
+        table.weights.clear();
+        table.maxCount = 0;
+        for (int32_t m = 0; m < outputs; ++m) {
+            const TapWindow window = MakeTapWindow(OutputPosition(m, scale), double(support), extent);
+            int32_t first = window.first;
+            int32_t last = window.last;
+            mNormaliser = 0;
+            ComputeWeights(first, last, A(window.frac), filterScale);
+            // A kernel may only narrow the window, and never past the table.
+            first = std::clamp(first, std::max(window.first, -radius), 0);
+            last = std::clamp(last, 0, std::min(window.last, radius));
+            const int32_t taps = last - first + 1;
+            table.start[size_t(m)] = window.t + first;
+            table.count[size_t(m)] = taps;
+            table.offset[size_t(m)] = table.weights.size();
+            for (int32_t k = first; k <= last; ++k) table.weights.push_back(mWeightCentre[k] * mNormaliser);
+            table.maxCount = std::max(table.maxCount, taps);
+        }
+    } catch (const std::bad_alloc&) {
+        table.Clear();
+        return FILTERCOPIER_FAIL(kStatusNoMemory);
+    }
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::Prepare(const Rect& sourceRect, const Rect& destinationRect) {
+    // Temporary image: one row per destination column, one entry per source row.
+    const Rect temporary{0, 0, destinationRect.Width(), sourceRect.Height()};
+    const int32_t status = ReserveTemporary(temporary);
+    if (status != kStatusOK) logImagingError(status, kSourceFile, __LINE__);
+    return status;
+}
+
+template <typename T, typename A>
+void FilterScaleCopierTemplate<T, A>::Release() {
+    mTemporaryView = ImageView();
+    mTemporaryStore.reset();
+    mTemporaryCapacity = 0;
+    mWeights.reset();
+    mWeightCentre = nullptr;
+    mWeightCapacity = 0;
+    mRowTaps.Clear();
+    mColumnTaps.Clear();
+}
+
+template <typename T, typename A>
+void FilterScaleCopierTemplate<T, A>::CopySameSize(const ImageView& source, const ImageView& destination) const {
+    const int32_t width = destination.Width();
+    const int32_t height = destination.Height();
+    const ptrdiff_t sourceStep = source.BytesPerPixel();
+    const ptrdiff_t destinationStep = destination.BytesPerPixel();
+    const T lo = T(mMinimumSample);
+    const T hi = T(mMaximumSample);
+    for (int32_t r = 0; r < height; ++r) {
+        const uint8_t* s = source.RowAddress(0, r);
+        uint8_t* d = destination.RowAddress(0, r);
+        for (int32_t c = 0; c < width; ++c) {
+            T v = LoadSample<T>(s + ptrdiff_t(c) * sourceStep);
+            v = v < lo ? lo : (v > hi ? hi : v);
+            StoreSample<T>(d + ptrdiff_t(c) * destinationStep, v);
+        }
+    }
+}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source) {
+    const int32_t rows = source.Height();
+    const int32_t outputs = mTemporaryView.Height();
+    const size_t tempRow = size_t(mTemporaryView.Width());
+    const uint8_t* top = source.RowAddress(0, 0);
+    if (!top || !mTemporaryStore || !mTemporaryStore->Buffer()) return FILTERCOPIER_FAIL(kScaleStatusNoSource);
+    const ptrdiff_t rowStride = source.RowStride();
+    const ptrdiff_t step = source.BytesPerPixel();
+    A* temp = reinterpret_cast<A*>(mTemporaryStore->Buffer());
+    const bool contiguous = step == ptrdiff_t(sizeof(T));
+    for (int32_t m = 0; m < outputs; ++m) {
+        const int32_t taps = mRowTaps.count[size_t(m)];
+        const A* weights = mRowTaps.weights.data() + mRowTaps.offset[size_t(m)];
+        const uint8_t* column = top + ptrdiff_t(mRowTaps.start[size_t(m)]) * step;
+        A* out = temp + size_t(m) * tempRow;
+        if (contiguous)
+            AlongRowsColumn<T, A, true>(column, rowStride, step, rows, weights, taps, out);
+        else
+            AlongRowsColumn<T, A, false>(column, rowStride, step, rows, weights, taps, out);
+    }
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView& destination) {
+    const int32_t rows = destination.Height();
+    const int32_t columns = destination.Width();
+    const size_t tempRow = size_t(mTemporaryView.Width());
+    if (!destination.RowAddress(0, 0) || !mTemporaryStore || !mTemporaryStore->Buffer())
+        return FILTERCOPIER_FAIL(kScaleStatusNoSource);
+    const ptrdiff_t step = destination.BytesPerPixel();
+    const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
+    const double lo = double(mMinimumSample);
+    const double hi = double(mMaximumSample);
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t taps = mColumnTaps.count[size_t(r)];
+        const A* weights = mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)];
+        const A* first = temp + size_t(mColumnTaps.start[size_t(r)]);
+        AcrossRowsRow<T, A>(first, tempRow, columns, weights, taps, destination.RowAddress(0, r), step, lo, hi);
+    }
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const ImageView& destination) {
+    const uint16_t components = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
+    const int32_t sourceWidth = source.Width();
+    const int32_t sourceHeight = source.Height();
+    const int32_t destinationWidth = destination.Width();
+    const int32_t destinationHeight = destination.Height();
+    if (components == 0 || destinationWidth == 0 || destinationHeight == 0) return kStatusOK;
+    // Nothing to resample from, or no memory behind a view: refuse rather
+    // than leave the destination as it was and report success.
+    if (sourceWidth == 0 || sourceHeight == 0 || !HasSamples(source, components) ||
+        !HasSamples(destination, components))
+        return FILTERCOPIER_FAIL(kScaleStatusNoSource);
+
+    mSourceWidth = sourceWidth;
+    mSourceHeight = sourceHeight;
+    mWidthScale = A(sourceWidth) / A(destinationWidth);
+    mHeightScale = A(sourceHeight) / A(destinationHeight);
+    mWidthFilterScale = FilterScale(mWidthScale);
+    mHeightFilterScale = FilterScale(mHeightScale);
+
+    // The source's range, never wider than T holds (a store that claims more
+    // bits than its samples have would otherwise wrap on the store).
+    const int32_t storeMin = source.MinSampleValue();
+    const int32_t storeMax = source.MaxSampleValue();
+    const int32_t lo = std::max(storeMin, SampleLimits<T>::kMin);
+    const int32_t hi = std::min(storeMax, SampleLimits<T>::kMax);
+    mMinimumSample = A(lo);
+    mMaximumSample = A(hi < lo ? lo : hi);
+
+    if (sourceWidth == destinationWidth && sourceHeight == destinationHeight) {
+        // Scale 1 on both axes: every window is the single centre tap.
+        for (uint16_t i = 0; i < components; ++i) {
+            const ImageView s(source, 1, &i);
+            const ImageView d(destination, 1, &i);
+            CopySameSize(s, d);
+        }
+        return kStatusOK;
+    }
+
+    int32_t status = ReserveTemporary(Rect{0, 0, destinationWidth, sourceHeight});
+    if (status != kStatusOK) return status;
+    mTemporaryView = ImageView(Rect{0, 0, destinationWidth, sourceHeight}, mTemporaryStore.get());
+
+    status = ReserveWeights();
+    if (status != kStatusOK) return status;
+    const double widthRatio = double(sourceWidth) / double(destinationWidth);
+    const double heightRatio = double(sourceHeight) / double(destinationHeight);
+    status = BuildTaps(mRowTaps, destinationWidth, sourceWidth, widthRatio, mWidthFilterScale);
+    if (status != kStatusOK) return status;
+    status = BuildTaps(mColumnTaps, destinationHeight, sourceHeight, heightRatio, mHeightFilterScale);
+    if (status != kStatusOK) return status;
+
+    // Components one after the other through the same temporary image.
+    for (uint16_t i = 0; i < components; ++i) {
+        const ImageView s(source, 1, &i);
+        const ImageView d(destination, 1, &i);
+        status = ScaleAlongRows(s);
+        if (status == kStatusOK) status = ScaleAcrossRows(d);
+        if (status != kStatusOK) {
+            logImagingError(status, kSourceFile, __LINE__);
+            return status;
+        }
+    }
+    return kStatusOK;
+}
+
+template class FilterScaleCopierTemplate<uint8_t, float>;
+template class FilterScaleCopierTemplate<uint16_t, double>;
+template class FilterScaleCopierTemplate<int32_t, double>;
+
+// ===========================================================================
+// FilterCopier
+// ===========================================================================
+
+int32_t FilterCopier::DoCopy(const ImageView&, const ImageView&) { return kStatusOK; }
+
+int32_t FilterCopier::Prepare(const Rect&, const Rect&) { return kStatusOK; }
+
+void FilterCopier::Release() {}
+
+int32_t FilterCopier::Copy(const ImageView& source, const ImageView& destination) {
+    const uint16_t n = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
+    const ImageView src =
+        source.SamplesPerPixel() == n ? source : source.OffsetView(Rect{0, 0, source.Height(), source.Width()}, n);
+    const ImageView dst = destination.SamplesPerPixel() == n
+                              ? destination
+                              : destination.OffsetView(Rect{0, 0, destination.Height(), destination.Width()}, n);
+    return ApplyFilter(src, dst);
+}
+
+void FilterCopier::CutToCommonArea(ImageView& source, ImageView& destination) {
+    const int32_t width = std::min(source.Width(), destination.Width());
+    const int32_t height = std::min(source.Height(), destination.Height());
+    const uint16_t count = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
+    source = ImageView::CopyIfSameSize(source, width, height, count);
+    destination = ImageView::CopyIfSameSize(destination, width, height, count);
+}
+
+int32_t FilterCopier::CopyUnfilteredSamples(const ImageView& source, const ImageView& destination, uint16_t first) {
+    const uint16_t count = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
+    if (first >= count) return kStatusOK;
+    uint16_t indices[kMaxComponents];
+    const uint16_t rest = uint16_t(count - first);
+    for (uint16_t i = 0; i < rest; ++i) indices[i] = uint16_t(first + i);
+    const ImageView s(source, rest, indices);
+    const ImageView d(destination, rest, indices);
+    ImageCopier* copier = GetImageCopier(d.ComponentSizeInBytes());
+    const int32_t status = copier->Copy(s, d);
+    ReleaseCopier(copier);
+    if (status != kStatusOK) logImagingError(status, kSourceFile, __LINE__);
+    return status;
+}
+
+namespace {
+
+// Stand-in for a finishing filter whose algorithm is not in this build. It
+// has the filters' shape (prepared, deletable) so the job builds its chain as
+// it will with the real ones; running it is refused with a status the job
+// turns into an error, never a silent pass-through.
+class PendingFilter : public FilterCopier {
+public:
+    PendingFilter(FilterKind kind, uint16_t componentBytes) : mKind(kind), mComponentBytes(componentBytes) {}
+
+    int32_t Prepare(const Rect&, const Rect&) override { return kStatusOK; }
+    void Release() override {}
+    bool NeedsPrepare() const override { return true; }
+
+    int32_t ApplyFilter(const ImageView&, const ImageView&) override {
+        static std::atomic<bool> reported[3] = {false, false, false};
+        static const char* const names[3] = {"sharpening", "film-grain", "watermark"};
+        if (mKind >= 0 && mKind < 3 && !reported[mKind].exchange(true)) {
+            logMessage("FilterCopier::ApplyFilter> the %s filter (%d-byte samples) is not available in this build\n",
+                       names[mKind], int(mComponentBytes));
+            logImagingError(kFilterStatusNotBuilt, kSourceFile, __LINE__);
+        }
+        return kFilterStatusNotBuilt;
+    }
+
+    FilterKind Kind() const { return mKind; }
+
+private:
+    FilterKind mKind;
+    uint16_t mComponentBytes;
+};
+
+}  // namespace
+
+FilterCopier* CreateFilter(FilterKind kind, uint16_t componentBytes) {
+    if (kind < kSharpenFilter || kind > kWatermarkFilter) return nullptr;
+    if (componentBytes != 1 && componentBytes != 2 && componentBytes != 4) return nullptr;
+    FilterCopier* filter = new (std::nothrow) PendingFilter(kind, componentBytes);
+    return filter;
+}
+
+}  // namespace stng

@@ -1,0 +1,246 @@
+#pragma once
+// Two frames of copiers that filter while they copy:
+//
+// - FilterScaleCopierTemplate<T, A>: the separable two-pass resampler behind
+//   the floating-point bicubic scalers (bicubic.h). The first pass filters
+//   along each source row into a transposed temporary image, the second
+//   filters across rows into the destination, so both inner sums read
+//   consecutive memory. The kernel is left to the subclasses.
+//
+// - FilterCopier: the finishing filters (sharpening, film grain, watermark)
+//   that run on a scaled cell. Each reads a source view and writes a
+//   destination view of the same size, never in place, and takes its settings
+//   from the global options when it runs.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "stng_core/imagecopier.h"
+#include "stng_core/imagestore.h"
+#include "stng_core/imageview.h"
+#include "stng_core/scalecopier.h"
+
+namespace stng {
+
+// ===========================================================================
+// Two-pass resampling frame
+// ===========================================================================
+
+// The window of source samples one output position reads: the output sits at
+// source position t + frac, and taps first..last (relative to t, first ≤ 0 ≤
+// last) are the source samples t + first .. t + last it may read.
+struct TapWindow {
+    int32_t t = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+    double frac = 0.0;
+};
+
+// The window for an output sitting at source position `position` (≥ 0) of a
+// source line of `extent` samples (≥ 1), with a kernel radius of `support`
+// source samples: first = -floor(support - frac), last = floor(frac +
+// support), both cut to the line. The position is held inside the line
+// (0 .. extent - 1, a position past the last sample sits on it), so a window
+// always holds at least tap 0.
+TapWindow MakeTapWindow(double position, double support, int32_t extent);
+
+// Source position of output sample `index` for `scale` = source extent /
+// destination extent. Output 0 sits on source sample 0 (no half-sample
+// offset). Formed as a product, not a running sum, so long lines do not drift.
+inline double OutputPosition(int64_t index, double scale) { return double(index) * scale; }
+
+// Per output position of one axis: the first source sample it reads, how many
+// taps, and the weights already multiplied by the window's normaliser, packed
+// one position after the other. Built once per copy and axis, shared by every
+// component and every row or column of the pass; the vectors keep their
+// capacity between copies.
+template <typename A>
+struct TapTable {
+    std::vector<int32_t> start;   // first source sample read
+    std::vector<int32_t> count;   // taps
+    std::vector<size_t> offset;   // where the position's weights begin in `weights`
+    std::vector<A> weights;
+    int32_t maxCount = 0;
+
+    void Clear() {
+        start = {};
+        count = {};
+        offset = {};
+        weights = {};
+        maxCount = 0;
+    }
+};
+
+// T: the sample type (uint8_t, uint16_t, int32_t for component widths 1, 2,
+// 4). A: the arithmetic of positions, weights and sums (float for 8-bit
+// samples, double otherwise); the temporary image holds A.
+template <typename T, typename A>
+class FilterScaleCopierTemplate : public AnyScaleImageCopier {
+public:
+    using Sample = T;
+    using Arithmetic = A;
+
+    FilterScaleCopierTemplate() = default;
+    ~FilterScaleCopierTemplate() override;
+
+    // Resamples every component the two views share (Copy has already made
+    // the counts equal). 0, kStatusNoMemory (1) when working memory cannot be
+    // had, kScaleStatusNoSource when a non-empty destination has no source
+    // samples to read. Nothing is written to the destination on failure.
+    int32_t DoCopy(const ImageView& source, const ImageView& destination) override;
+    // Reserves the temporary image for a copy between these sizes:
+    // destination width × source height samples of A.
+    int32_t Prepare(const Rect& sourceRect, const Rect& destinationRect) override;
+    // Frees the temporary image, the weight table and the tap tables.
+    void Release() override;
+    bool IsDeletable() const override { return true; }
+    bool NeedsPrepare() const override { return true; }
+
+    // min(1, 1 / scale): how much the kernel is stretched when shrinking.
+    virtual A FilterScale(A scale) const;
+    // Kernel radius in source samples: max(2, 2 × scale).
+    virtual A Support(A scale) const;
+    // Fills the weight table for taps first..last around a fraction, sets the
+    // normaliser and may narrow the window. The frame computes nothing.
+    virtual void ComputeWeights(int32_t& first, int32_t& last, A frac, A filterScale);
+
+    // Inspection (tests and diagnostics).
+    A Weight(int32_t tap) const { return mWeightCentre[tap]; }
+    A Normaliser() const { return mNormaliser; }
+    size_t WeightCapacity() const { return mWeightCapacity; }
+    size_t TemporaryCapacity() const { return mTemporaryCapacity; }
+    A WidthScale() const { return mWidthScale; }
+    A HeightScale() const { return mHeightScale; }
+    A MinimumSample() const { return mMinimumSample; }
+    A MaximumSample() const { return mMaximumSample; }
+    const TapTable<A>& RowTaps() const { return mRowTaps; }
+    const TapTable<A>& ColumnTaps() const { return mColumnTaps; }
+
+    // Makes the weight table hold 2F + 1 entries for a radius of F taps and
+    // points the centre at entry F. 0, or kStatusNoMemory.
+    int32_t ReserveWeightTable(size_t radius);
+
+protected:
+    // First pass: every source row of component 0 of `source` resampled to
+    // the destination width, into the transposed temporary image.
+    virtual int32_t ScaleAlongRows(const ImageView& source);
+    // Second pass: the temporary image resampled to the destination height,
+    // rounded and clamped into component 0 of `destination`.
+    virtual int32_t ScaleAcrossRows(const ImageView& destination);
+    // Grows the temporary image to the rectangle's area (never shrinks it).
+    virtual int32_t ReserveTemporary(const Rect& rect);
+    // Makes the weight table large enough for both axes of the current copy.
+    virtual int32_t ReserveWeights();
+
+    // Builds the tap table of one axis: `outputs` positions over a source
+    // line of `extent` samples.
+    int32_t BuildTaps(TapTable<A>& table, int32_t outputs, int32_t extent, double scale, A filterScale);
+    // Equal sizes: a clamped sample copy of component 0.
+    void CopySameSize(const ImageView& source, const ImageView& destination) const;
+
+    size_t mTemporaryCapacity = 0;
+    std::unique_ptr<SimpleImageStore> mTemporaryStore;
+    ImageView mTemporaryView;
+    size_t mWeightCapacity = 0;
+    std::unique_ptr<A[]> mWeights;
+    A* mWeightCentre = nullptr;
+    A mNormaliser = 0;
+    A mWidthScale = 0;
+    A mHeightScale = 0;
+    A mWidthFilterScale = 0;
+    A mHeightFilterScale = 0;
+    A mMaximumSample = 0;
+    A mMinimumSample = 0;
+    TapTable<A> mRowTaps;     // first pass: one entry per destination column
+    TapTable<A> mColumnTaps;  // second pass: one entry per destination row
+    int32_t mSourceWidth = 0;
+    int32_t mSourceHeight = 0;
+};
+
+// Sample ranges of the three widths, used when a view carries no store size.
+template <typename T>
+struct SampleLimits;
+template <>
+struct SampleLimits<uint8_t> {
+    static constexpr int32_t kMin = 0, kMax = 255;
+};
+template <>
+struct SampleLimits<uint16_t> {
+    static constexpr int32_t kMin = 0, kMax = 65535;
+};
+template <>
+struct SampleLimits<int32_t> {
+    static constexpr int32_t kMin = -2147483647, kMax = 2147483647;
+};
+
+extern template class FilterScaleCopierTemplate<uint8_t, float>;
+extern template class FilterScaleCopierTemplate<uint16_t, double>;
+extern template class FilterScaleCopierTemplate<int32_t, double>;
+
+// ===========================================================================
+// Finishing filters
+// ===========================================================================
+
+using FilterKind = int32_t;
+
+enum : FilterKind {
+    kSharpenFilter = 0,    // SharpenFilterTemplate<T>
+    kNoiseFilter = 1,      // NoiseFilterTemplate<T> (film grain)
+    kWatermarkFilter = 2,  // WatermarkFilterTemplate<T>
+};
+
+// Internal status of a filter whose algorithm is not in this build. The job
+// translates it to -18014 and stops the cell: a finishing step the user asked
+// for never passes the image through silently. Same value as the core's
+// "not supported".
+enum : int32_t {
+    kFilterStatusNotBuilt = 1025,
+};
+
+class FilterCopier : public ImageCopier {
+public:
+    // Does nothing and reports success: a filter is driven through Copy.
+    int32_t DoCopy(const ImageView& source, const ImageView& destination) override;
+    int32_t Prepare(const Rect& sourceRect, const Rect& destinationRect) override;
+    void Release() override;
+    // Makes both views expose the smaller sample count (their first samples;
+    // sizes are left alone, ApplyFilter cuts them) and calls ApplyFilter.
+    int32_t Copy(const ImageView& source, const ImageView& destination) override;
+    // The owner deletes a filter after use.
+    bool IsDeletable() const override { return true; }
+    bool NeedsPrepare() const override { return false; }
+
+    // The filter proper: writes only the destination. 0 on success.
+    virtual int32_t ApplyFilter(const ImageView& source, const ImageView& destination) = 0;
+
+    // Rules every filter applies:
+    // Both views cut to their common width, height and sample count (each the
+    // top-left part, first samples); destination samples outside stay untouched.
+    static void CutToCommonArea(ImageView& source, ImageView& destination);
+    // Samples filtered: 0 to 3 when a view has exactly four, else sample 0 only.
+    static uint16_t FilteredSampleCount(uint16_t samplesPerPixel) { return samplesPerPixel == 4 ? 4 : 1; }
+    // Copies samples first..count-1 unchanged from source to destination (the
+    // samples a filter does not filter). Views already cut to the common area.
+    static int32_t CopyUnfilteredSamples(const ImageView& source, const ImageView& destination, uint16_t first);
+};
+
+// A new filter of the kind for the component width in bytes (1, 2, 4), with
+// component index -1; null for any other kind or width (the job reports
+// -18004). The caller owns and deletes it. A filter is made whatever its
+// option says; the job runs it only when the option is on.
+//
+// In this build the three algorithms are not there yet: ApplyFilter of each
+// logs kFilterStatusNotBuilt once per process and returns it without writing
+// the destination.
+FilterCopier* CreateFilter(FilterKind kind, uint16_t componentBytes);
+
+// The same, by name.
+inline FilterCopier* CreateSharpenFilter(uint16_t componentBytes) { return CreateFilter(kSharpenFilter, componentBytes); }
+inline FilterCopier* CreateNoiseFilter(uint16_t componentBytes) { return CreateFilter(kNoiseFilter, componentBytes); }
+inline FilterCopier* CreateWatermarkFilter(uint16_t componentBytes) {
+    return CreateFilter(kWatermarkFilter, componentBytes);
+}
+
+}  // namespace stng
