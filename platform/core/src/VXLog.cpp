@@ -18,6 +18,7 @@ struct LogState {
     std::string path;
     VXLogSink sink = nullptr;
     void* sinkContext = nullptr;
+    std::string defaultCategory;
 };
 
 LogState& state() {
@@ -100,8 +101,14 @@ void VXLogError(const char* category, VXResult code, const char* file, int line)
 
 void VXLogWithParamsV(int32_t level, const char* category, VXResult code, const char* format, va_list args) {
     std::string text = vformat(format, args);
+    std::string fallback;
+    if (!category) {
+        LogState& s = state();
+        std::lock_guard<std::mutex> guard(s.lock);
+        fallback = s.defaultCategory;
+    }
     char head[256];
-    std::snprintf(head, sizeof head, "[%d][%s] (%d) ", level, category ? category : "", code);
+    std::snprintf(head, sizeof head, "[%d][%s] (%d) ", level, category ? category : fallback.c_str(), code);
     VXLogWrite(std::string(head) + text);
 }
 
@@ -118,6 +125,23 @@ void VXLogMessage(const char* format, ...) {
     std::string text = vformat(format, args);
     va_end(args);
     VXLogWrite(text);
+}
+
+void VXLog(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    VXLogWrite(text);
+}
+
+void VXLogUTF8(const char* text) { VXLogWrite(text ? text : ""); }
+void VXLogNoArgs(const char* text) { VXLogWrite(text ? text : ""); }
+
+void VXLogSetDefaultCategory(const char* category) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.defaultCategory = category ? category : "";
 }
 
 int VXLogOpenFile(const std::string& path) {

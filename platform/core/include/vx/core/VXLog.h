@@ -37,6 +37,17 @@ void VXLogWithParamsV(int32_t level, const char* category, VXResult code, const 
 // A printf-style diagnostic line, at most 2047 bytes of text.
 void VXLogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The same entry under the names other libraries use: VXLog formats like
+// VXLogMessage; VXLogUTF8 and VXLogNoArgs write their text as it is (a "%"
+// in it is not a conversion).
+void VXLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void VXLogUTF8(const char* text);
+void VXLogNoArgs(const char* text);
+
+// The category VXLogWithParams uses when it is given none (the application
+// sets its product name).
+void VXLogSetDefaultCategory(const char* category);
+
 // Redirects the log to a file (appending). Returns 0 or an errno value. The
 // file is created user-only (0600). Entries written before stay on stderr.
 int VXLogOpenFile(const std::string& path);

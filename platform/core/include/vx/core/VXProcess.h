@@ -1,0 +1,32 @@
+#pragma once
+// The running process and the programs it starts.
+
+#include <cstdint>
+
+#include "vx/corefoundation/CFBase.h"
+#include "vx/core/VXResult.h"
+
+VXResult VXProcessInit();
+// The command line, program path first, as an array of strings (from
+// /proc/self/cmdline; arguments that are not UTF-8 are made readable with
+// U+FFFD). The caller releases it; null when it cannot be read.
+CFArrayRef VXProcessGetCmdLineCopy();
+// "<version> (<build>)", e.g. "1.0.0 (Release, built Dec 16 2026 22:30:54)". Not retained.
+CFStringRef VXProcessGetBuildString();
+CFStringRef VXProcessGetAppVersion();  // not retained
+// True inside a Flatpak or Snap sandbox.
+bool VXProcessGetSandboxed();
+int32_t VXProcessGetPID();
+bool VXProcessIsAlive(int32_t processID);
+int32_t VXProcessGetNumProcessors();
+// Bytes the system could still give this process (MemAvailable), and the
+// physical memory; 0 when unknown.
+uint64_t VXProcessGetAvailableMem();
+uint64_t VXProcessGetPhysicalMem();
+// Starts a program (a file URL) with arguments (an array of strings, may be
+// null) without a shell; the program inherits no descriptors but the
+// standard three. 0 and its id, or the errno of the failure.
+VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags, int32_t* processID);
+VXResult VXProcessKill(int32_t processID);
+
+int32_t VXUtilsAtomicIncrement32(volatile int32_t* value);

@@ -1,0 +1,92 @@
+#pragma once
+// The product registry: the products of the maker's family with their ids,
+// names, versions, editions, folders and the local ports their programs
+// listen on.
+//
+// Ports: a program that serves a channel publishes its port, its process id
+// and a per-launch token in a user-only runtime file
+// ($XDG_RUNTIME_DIR/<product>-<version>/ipc.plist, mode 0600 in a 0700
+// folder). Our own peers read the port and the token from there; a file
+// whose owner process is gone, that another user owns or that others can
+// read is ignored.
+
+#include <cstdint>
+#include <string>
+
+#include "vx/corefoundation/CFBase.h"
+#include "vx/core/VXResult.h"
+
+using VXProductRef = const struct VXProductRecord*;
+using VXProductEditionRef = const struct VXProductEditionRecord*;
+
+// Product names (the registry's string constants; never released).
+extern const CFStringRef kVXProductPhotavia;     // the suite (ids 1 and 2)
+extern const CFStringRef kVXProductGrowix;       // this product, the resize product (id 7)
+extern const CFStringRef kVXProductChromix;      // effects (id 3)
+extern const CFStringRef kVXProductChromixFree;  // free effects edition
+extern const CFStringRef kVXProductTovani;       // portrait (id 4)
+extern const CFStringRef kVXProductHDR;          // HDR (id 16)
+extern const CFStringRef kVXProductHushel;       // noise reduction (id 18)
+extern const CFStringRef kVXProductBrowse;
+extern const CFStringRef kVXProductStratix;      // layers
+extern const CFStringRef kVXProductMaskiv;
+extern const CFStringRef kVXProductMonovel;
+extern const CFStringRef kVXProductCentrix;
+extern const CFStringRef kVXProductDevelop;
+extern const CFStringRef kVXProductCapture;      // the tethered-capture program
+
+// Inter-process channels: 1 the filter plug-in's link, 2 the second
+// instance's hand-off.
+enum : int32_t {
+    kVXIPCChannelPlugin = 1,
+    kVXIPCChannelInstance = 2,
+};
+
+// By name (and optionally a version text; null for the version of this
+// build). Null when the registry does not hold it.
+VXProductRef VXProductGetProduct(CFStringRef name, CFStringRef version);
+VXProductRef VXProductGetProductByID(int32_t id);
+int32_t VXProductGetID(VXProductRef product);
+CFStringRef VXProductGetName(VXProductRef product);          // not retained
+CFStringRef VXProductGetDisplayName(VXProductRef product);   // not retained
+CFStringRef VXProductGetVersion(VXProductRef product);       // "major.minor.patch", not retained
+CFStringRef VXProductGetKMFPluginID(VXProductRef product);   // the product's own module identifier
+CFStringRef VXProductGetPrefFolder(VXProductRef product);    // organisation name of the settings store
+CFStringRef VXProductGetPrefName(VXProductRef product);      // application name of the settings store
+
+// The edition of a product from its number and the build's type value
+// (0 normal, 1 store, 2 beta). Null when the product has no such edition.
+VXProductEditionRef VXProductGetEdition(VXProductRef product, int32_t number, int32_t typeValue);
+// Edition types: 0 full, 1 store-distributed, 4 free.
+int32_t VXProductEditionGetType(VXProductEditionRef edition);
+int32_t VXProductEditionGetNumber(VXProductEditionRef edition);
+
+// The log file ($XDG_STATE_HOME/<name>/<name>.log); its folder is created
+// user-only. The caller releases the URL.
+VXResult VXProductGetLogFilePathCopy(VXProductRef product, CFURLRef* url);
+// The per-user data folder ($XDG_DATA_HOME/Varnel/<name>), not created.
+VXResult VXProductGetUserDataFolderCopy(VXProductRef product, CFURLRef* url);
+// The runtime folder of the product and version (created user-only).
+VXResult VXProductGetRuntimeFolder(VXProductRef product, std::string* path);
+
+// The port of a channel of a running program of the product: 0 and the
+// port, or 1016 when no live program publishes one. The second form also
+// gives the owner's process id.
+VXResult VXProductGetIPCPort2(VXProductRef product, int32_t channel, uint16_t* port);
+VXResult VXProductGetIPCPort2(VXProductRef product, int32_t channel, int32_t* processID, uint16_t* port);
+// The token that the program serving the product's ports expects.
+VXResult VXProductCopyIPCToken(VXProductRef product, std::string* token);
+// The token for a local port, looked up in the runtime files of every
+// product; empty when none publishes the port. Our link layer calls it when
+// it connects, so that every peer of ours sends the token.
+std::string VXProductFindIPCTokenForPort(uint16_t port);
+// Publishes (adds or replaces) a channel's port with this process's id and
+// the token; the file is written atomically and stays user-only.
+VXResult VXProductPublishIPCPort(VXProductRef product, int32_t channel, uint16_t port, const std::string& token);
+// Removes the runtime file when this process published it.
+VXResult VXProductUnpublishIPCPorts(VXProductRef product);
+// A new random token (32 hexadecimal characters) from the system's random
+// source; empty when the source fails.
+std::string VXProductGenerateIPCToken();
+// Compares two tokens in constant time for equal lengths.
+bool VXProductTokensEqual(const std::string& a, const std::string& b);

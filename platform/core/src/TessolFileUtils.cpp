@@ -1,0 +1,333 @@
+#include "vx/core/TessolFileUtils.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "vx/core/VXLog.h"
+
+size_t UTF8ToUTF16(char16 out[], const std::string& text, size_t capacity) {
+    if (!out || capacity == 0) return 0;
+    size_t n = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end && n + 1 < capacity) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            out[n++] = c;
+            p += 1;
+        } else if (c < 0xC0) {
+            p += 1;  // a stray continuation byte
+        } else if (c < 0xE0) {
+            if (end - p < 2) break;
+            out[n++] = static_cast<char16>(((c << 6) & 0x7FF) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0) {
+            if (end - p < 3) break;
+            out[n++] = static_cast<char16>((c << 12) | ((p[1] << 6) & 0xFFF) | (p[2] & 0x3F));
+            p += 3;
+        } else {
+            p += 1;  // four-byte sequences have no single unit; their continuation bytes follow as strays
+        }
+    }
+    out[n] = 0;
+    return n;
+}
+
+void AppendUTF16(std::string& out, const char16* text, size_t count) {
+    if (!text) return;
+    size_t n = 0;
+    while ((count == static_cast<size_t>(-1) || n < count) && text[n]) ++n;
+    out.reserve(out.size() + n * 3);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned u = text[i];
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+}
+
+namespace TessolFileUtils {
+
+namespace {
+
+std::string home() {
+    const char* h = std::getenv("HOME");
+    return h && h[0] ? h : "/tmp";
+}
+
+std::string xdg(const char* var, const char* fallback) {
+    const char* v = std::getenv(var);
+    return v && v[0] == '/' ? std::string(v) : home() + "/" + fallback;
+}
+
+bool hidden(const char* name) { return name[0] == '.'; }
+
+uint32_t toFileTimeSeconds(time_t t) {
+    // Seconds since 1601, offset as the preset files expect, kept to 32 bits.
+    uint64_t s = static_cast<uint64_t>(static_cast<int64_t>(t) + 11644473600LL) + 1240169088ULL;
+    return static_cast<uint32_t>(s);
+}
+
+bool writeAllTo(FILE* f, const char* data, size_t length) {
+    return length == 0 || std::fwrite(data, 1, length, f) == length;
+}
+
+}  // namespace
+
+std::string& AppendPathComponent(std::string& path, const std::string& component) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += component;
+    return path;
+}
+
+void CreateFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        logMessage("TessolFileUtils::CreateFolder> Couldn't create the folder '%s' due to error %d\n", path.c_str(), errno);
+}
+
+int FileStatus(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return kFileStatusMissing;
+    int flags = S_ISDIR(st.st_mode) ? kFileStatusFolder : kFileStatusFile;
+    if (st.st_mode & S_IWUSR) flags |= kFileStatusWritable;
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    size_t slash = name.rfind('/');
+    if (!hidden(name.c_str() + (slash == std::string::npos ? 0 : slash + 1))) flags |= kFileStatusVisible;
+    return flags;
+}
+
+bool SpecialFolderPath(std::string& out, int kind, bool withSeparator) {
+    std::string folder;
+    switch (kind) {
+    case kDesktop: folder = home() + "/Desktop"; break;
+    case kUserAppData:
+    case kUserAppData2: folder = xdg("XDG_DATA_HOME", ".local/share"); break;
+    case kCommonAppData: folder = "/usr/local/share"; break;
+    case kSystem: folder = "/usr/lib"; break;
+    case kProfile: folder = home(); break;
+    case kTemp: {
+        const char* t = std::getenv("TMPDIR");
+        folder = t && t[0] == '/' ? t : "/tmp";
+        break;
+    }
+    case kProgramFiles:
+    case kProgramFilesX86: folder = "/opt"; break;
+    default: return false;
+    }
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    out += folder;
+    if (withSeparator) out += '/';
+    return true;
+}
+
+FILE* OpenFile(const std::string& path, const char* mode) {
+    if (!mode || std::strlen(mode) > 7) return nullptr;
+    return std::fopen(path.c_str(), mode);
+}
+
+bool ReadFile(const std::string& path, char** data, size_t* length) {
+    if (!data || !length) return false;
+    *data = nullptr;
+    *length = 0;
+    FILE* f = OpenFile(path, "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    std::unique_ptr<char[]> buffer;
+    if (ok) {
+        buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+        ok = buffer && std::fread(buffer.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    }
+    std::fclose(f);
+    if (!ok) return false;
+    *data = buffer.release();
+    *length = static_cast<size_t>(size);
+    return true;
+}
+
+bool WriteFile(const std::string& path, const char* data, size_t length) {
+    std::string tmp = path + ".XXXXXX";
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    ::fchmod(fd, 0644);
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    bool ok = writeAllTo(f, data, length);
+    ok = (std::fflush(f) == 0) && ok;
+    ok = (::fsync(::fileno(f)) == 0) && ok;
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+int CopyFile(const std::string& from, const std::string& to) {
+    char* data = nullptr;
+    size_t length = 0;
+    if (!ReadFile(from, &data, &length)) return -1;
+    std::unique_ptr<char[]> owned(data);
+    return WriteFile(to, data, length) ? 0 : -1;
+}
+
+int MoveFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+    if (errno != EXDEV) return 1;
+    if (CopyFile(from, to) != 0) return 1;
+    return ::unlink(from.c_str()) == 0 ? 0 : 1;
+}
+
+int DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : 1; }
+
+uint32_t ModificationTime(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return toFileTimeSeconds(st.st_mtime);
+}
+
+uint32_t NewestModificationTime(const std::string& folder) {
+    int32_t newest = static_cast<int32_t>(ModificationTime(folder));
+    std::list<std::string> files, folders;
+    if (!ScanFolder(folder, nullptr, files, &folders)) return static_cast<uint32_t>(newest);
+    for (const auto& f : files) {
+        std::string p = folder;
+        newest = std::max(newest, static_cast<int32_t>(ModificationTime(AppendPathComponent(p, f))));
+    }
+    for (const auto& d : folders) {
+        std::string p = folder;
+        newest = std::max(newest, static_cast<int32_t>(NewestModificationTime(AppendPathComponent(p, d))));
+    }
+    return static_cast<uint32_t>(newest);
+}
+
+bool ScanFolder(const std::string& folder, const char* extension, std::list<std::string>& files,
+                std::list<std::string>* folders) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        VXLogError("VXImaging", -1, __FILE__, __LINE__);
+        return false;
+    }
+    while (dirent* e = ::readdir(dir)) {
+        const char* name = e->d_name;
+        if (hidden(name)) continue;  // also "." and ".."
+        std::string full = folder;
+        AppendPathComponent(full, name);
+        struct stat st {};
+        if (::stat(full.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (folders) folders->push_back(name);
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) continue;
+        if (!extension || !extension[0]) {
+            files.push_back(name);
+            continue;
+        }
+        const char* dot = std::strrchr(name, '.');
+        if (dot && dot != name && strcasecmp(dot + 1, extension) == 0) files.emplace_back(name, dot);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool ScanFolderTree(const std::string& folder, bool recurse, const char* extension, std::list<std::string>& files) {
+    std::list<std::string> found, folders;
+    bool ok = ScanFolder(folder, extension, found, &folders);
+    for (auto& f : found) {
+        std::string p = folder;
+        files.push_back(AppendPathComponent(p, f));
+    }
+    if (recurse)
+        for (const auto& d : folders) {
+            std::string p = folder;
+            ScanFolderTree(AppendPathComponent(p, d), true, extension, files);
+        }
+    return ok;
+}
+
+void CreateMakerFolder(std::string& path) {
+    std::string base;
+    if (!SpecialFolderPath(base, kUserAppData2, true)) return;
+    path += base;
+    AppendPathComponent(path, "Varnel");
+    CreateFolder(path);
+}
+
+bool FileExtension(const std::string& path, std::string& extension) {
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    extension = path.substr(dot + 1);
+    return true;
+}
+
+void StripExtension(std::string& path) {
+    size_t dot = path.rfind('.');
+    if (dot != std::string::npos) path.erase(dot);
+}
+
+void TextAfterLast(const std::string& text, char c, std::string& out) {
+    size_t at = text.rfind(c);
+    out = at == std::string::npos ? text : text.substr(at + 1);
+}
+
+size_t ParentFolder(std::string& path) {
+    if (!path.empty() && path.back() == '/') path.pop_back();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) path.clear();
+    else path.erase(slash + 1);
+    return path.size();
+}
+
+}  // namespace TessolFileUtils
+
+void logMessage(const char* format, ...) {
+    char buf[2048];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format ? format : "", args);
+    va_end(args);
+    VXLogWrite(buf);
+}
+
+void logBanner(const char* label) {
+    struct utsname u {};
+    int major = 0, minor = 0, patch = 0;
+    if (::uname(&u) == 0) std::sscanf(u.release, "%d.%d.%d", &major, &minor, &patch);
+    std::time_t now = std::time(nullptr);
+    char when[64] = "";
+    ctime_r(&now, when);
+#ifdef NDEBUG
+    const char* configuration = "Release";
+#else
+    const char* configuration = "Debug";
+#endif
+    char line[1024];
+    std::snprintf(line, sizeof line, "===== %s (%s %d.%d.%d%s, %s) Built %s %s, Launched %s", label ? label : "",
+                  "Linux64", major, minor, patch, "", configuration, __DATE__, __TIME__, when);
+    logMessage("%s", line);
+}

@@ -1,0 +1,129 @@
+#include "vx/core/VXProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/core/VXLog.h"
+
+#ifndef SCALORA_VERSION
+#define SCALORA_VERSION "1.0.0"
+#endif
+
+extern char** environ;
+
+namespace {
+
+uint64_t meminfoField(const char* field) {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    uint64_t kb = 0;
+    std::string unit;
+    while (in >> key >> kb) {
+        std::getline(in, unit);
+        if (key == field) return kb * 1024;
+    }
+    return 0;
+}
+
+}  // namespace
+
+VXResult VXProcessInit() {
+    // Writing to a peer that has gone away must come back as EPIPE, not end
+    // the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    return kVXNoErr;
+}
+
+CFArrayRef VXProcessGetCmdLineCopy() {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    if (!in) return nullptr;
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CFMutableArrayRef args = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos) end = all.size();
+        CFRef<CFStringRef> s(VXCFStringCreateFromStd(std::string_view(all).substr(start, end - start)));
+        CFArrayAppendValue(args, s);
+        start = end + 1;
+    }
+    return args;
+}
+
+CFStringRef VXProcessGetBuildString() {
+#ifdef NDEBUG
+    static const CFStringRef s = CFSTR(SCALORA_VERSION " (Release, built " __DATE__ " " __TIME__ ")");
+#else
+    static const CFStringRef s = CFSTR(SCALORA_VERSION " (Debug, built " __DATE__ " " __TIME__ ")");
+#endif
+    return s;
+}
+
+CFStringRef VXProcessGetAppVersion() { return CFSTR(SCALORA_VERSION); }
+
+bool VXProcessGetSandboxed() {
+    struct stat st {};
+    return ::stat("/.flatpak-info", &st) == 0 || std::getenv("SNAP") != nullptr;
+}
+
+int32_t VXProcessGetPID() { return static_cast<int32_t>(::getpid()); }
+
+bool VXProcessIsAlive(int32_t processID) {
+    if (processID <= 0) return false;
+    return ::kill(processID, 0) == 0 || errno == EPERM;
+}
+
+int32_t VXProcessGetNumProcessors() {
+    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int32_t>(n) : 1;
+}
+
+uint64_t VXProcessGetAvailableMem() { return meminfoField("MemAvailable:"); }
+uint64_t VXProcessGetPhysicalMem() { return meminfoField("MemTotal:"); }
+
+VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t, int32_t* processID) {
+    if (processID) *processID = 0;
+    char path[4096];
+    if (!program || !CFURLGetFileSystemRepresentation(program, true, reinterpret_cast<UInt8*>(path), sizeof path))
+        return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    std::vector<std::string> args{path};
+    for (CFIndex i = 0; i < CFArrayGetCount(arguments); ++i) {
+        auto a = static_cast<CFStringRef>(CFArrayGetValueAtIndex(arguments, i));
+        if (CFGetTypeID(a) == CFStringGetTypeID()) args.push_back(VXCFStringToStd(a));
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Descriptors opened with O_CLOEXEC stay behind; Qt and our own code open
+    // everything that way.
+    pid_t pid = 0;
+    int err = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return VXLogEvent(err, __FILE__, __LINE__);
+    if (processID) *processID = static_cast<int32_t>(pid);
+    return kVXNoErr;
+}
+
+VXResult VXProcessKill(int32_t processID) {
+    if (processID <= 0) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (::kill(processID, SIGTERM) != 0) return VXLogEvent(errno, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
+int32_t VXUtilsAtomicIncrement32(volatile int32_t* value) {
+    return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST);
+}

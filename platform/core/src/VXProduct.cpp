@@ -1,0 +1,396 @@
+#include "vx/core/VXProduct.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <vector>
+
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/core/VXLog.h"
+
+#ifndef SCALORA_VERSION
+#define SCALORA_VERSION "1.0.0"
+#endif
+
+struct VXProductEditionRecord {
+    int32_t number;
+    int32_t type;
+};
+
+struct VXProductRecord {
+    int32_t id;
+    CFStringRef name;
+    CFStringRef displayName;
+    CFStringRef pluginID;
+    bool free;  // every edition is a free edition
+    VXProductEditionRecord editions[3];  // by type value: normal, store, beta
+};
+
+const CFStringRef kVXProductPhotavia = CFSTR("Photavia");
+const CFStringRef kVXProductGrowix = CFSTR("Scalora");
+const CFStringRef kVXProductChromix = CFSTR("Chromix");
+const CFStringRef kVXProductChromixFree = CFSTR("Chromix Free");
+const CFStringRef kVXProductTovani = CFSTR("Tovani");
+const CFStringRef kVXProductHDR = CFSTR("HDR");
+const CFStringRef kVXProductHushel = CFSTR("Hushel");
+const CFStringRef kVXProductBrowse = CFSTR("Browzel");
+const CFStringRef kVXProductStratix = CFSTR("Stratix");
+const CFStringRef kVXProductMaskiv = CFSTR("Maskiv");
+const CFStringRef kVXProductMonovel = CFSTR("Monovel");
+const CFStringRef kVXProductCentrix = CFSTR("Centrix");
+const CFStringRef kVXProductDevelop = CFSTR("Develop");
+const CFStringRef kVXProductCapture = CFSTR("Capture");
+
+namespace {
+
+constexpr const char* kMakerFolder = "Varnel";
+
+const std::vector<VXProductRecord>& registry() {
+    // Editions: number 3 is the edition every product ships; its type is 1
+    // in the store-distributed build and 0 otherwise (4 for free products).
+    static const std::vector<VXProductRecord> table = [] {
+        auto rec = [](int32_t id, CFStringRef name, const char* plugin, bool isFree = false) {
+            int32_t normal = isFree ? 4 : 0;
+            return VXProductRecord{id, name, name, __CFStringMakeConstantString(plugin), isFree,
+                                   {{3, normal}, {3, 1}, {3, normal}}};
+        };
+        return std::vector<VXProductRecord>{
+            rec(1, kVXProductPhotavia, "com.tessolsoftware.kmf.processplugin5"),
+            rec(2, kVXProductPhotavia, "com.tessolsoftware.kmf.processplugin5"),
+            rec(3, kVXProductChromix, "com.tessolsoftware.kmf.effectsstandalone1"),
+            rec(4, kVXProductTovani, "com.tessolsoftware.kmf.portraitstandalone1"),
+            rec(7, kVXProductGrowix, "com.tessolsoftware.kmf.growixplugin"),
+            rec(11, kVXProductStratix, "com.tessolsoftware.kmf.stratix"),
+            rec(16, kVXProductHDR, "com.tessolsoftware.kmf.hdrstandalone1"),
+            rec(18, kVXProductHushel, "com.tessolsoftware.kmf.hushelstandalone"),
+            rec(20, kVXProductBrowse, "com.tessolsoftware.kmf.browse"),
+            rec(21, kVXProductChromixFree, "com.tessolsoftware.kmf.effectsstandalone1", true),
+            rec(22, kVXProductMaskiv, "com.tessolsoftware.kmf.maskiv"),
+            rec(23, kVXProductMonovel, "com.tessolsoftware.kmf.monovel"),
+            rec(24, kVXProductCentrix, "com.tessolsoftware.kmf.centrix"),
+            rec(25, kVXProductDevelop, "com.tessolsoftware.kmf.develop"),
+            rec(26, kVXProductCapture, "com.tessolsoftware.capture"),
+        };
+    }();
+    return table;
+}
+
+std::string name(VXProductRef p) { return VXCFStringToStd(p->name); }
+
+std::string envDir(const char* var, const char* fallbackUnderHome) {
+    const char* v = std::getenv(var);
+    if (v && v[0] == '/') return v;
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : "/tmp") + "/" + fallbackUnderHome;
+}
+
+// mkdir -p with the given mode for the folders it creates.
+bool makeFolders(const std::string& path, mode_t mode) {
+    std::string part;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        part = path.substr(0, pos);
+        if (part.empty()) continue;
+        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder that only this user can enter: owned by us, no access for group
+// or others, not a symbolic link.
+bool privateFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+VXResult runtimeFolder(VXProductRef p, std::string* out) {
+    std::string base;
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && xdg[0] == '/' && privateFolder(xdg)) {
+        base = xdg;
+    } else {
+        // Without a usable runtime folder, a private folder of our own in
+        // /tmp; refused when someone else made it first.
+        base = "/tmp/scalora-runtime-" + std::to_string(::getuid());
+        if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        if (!privateFolder(base)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    }
+    std::string dir = base + "/" + name(p) + "-" + VXCFStringToStd(VXProductGetVersion(p));
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    if (!privateFolder(dir)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    *out = dir;
+    return kVXNoErr;
+}
+
+struct RuntimeInfo {
+    int32_t pid = 0;
+    std::string token;
+    std::vector<std::pair<int32_t, uint16_t>> ports;
+};
+
+// Reads and checks the runtime file; false when it is missing, unsafe,
+// malformed or left by a process that is gone.
+bool readRuntime(const std::string& file, RuntimeInfo* info) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0 ||
+        st.st_size <= 0 || st.st_size > 65536) {
+        ::close(fd);
+        return false;
+    }
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    ssize_t n = ::read(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    if (n != st.st_size) return false;
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), n));
+    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) return false;
+    auto dict = static_cast<CFDictionaryRef>(plist.get());
+    auto pid = static_cast<CFNumberRef>(CFDictionaryGetValue(dict, CFSTR("pid")));
+    auto token = static_cast<CFStringRef>(CFDictionaryGetValue(dict, CFSTR("token")));
+    auto ports = static_cast<CFDictionaryRef>(CFDictionaryGetValue(dict, CFSTR("ports")));
+    if (CFGetTypeID(pid) != CFNumberGetTypeID() || CFGetTypeID(token) != CFStringGetTypeID() ||
+        CFGetTypeID(ports) != CFDictionaryGetTypeID())
+        return false;
+    CFNumberGetValue(pid, kCFNumberSInt32Type, &info->pid);
+    info->token = VXCFStringToStd(token);
+    CFIndex count = CFDictionaryGetCount(ports);
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(ports, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        int32_t port = 0;
+        if (CFGetTypeID(keys[static_cast<size_t>(i)]) != CFStringGetTypeID() ||
+            CFGetTypeID(values[static_cast<size_t>(i)]) != CFNumberGetTypeID() ||
+            !CFNumberGetValue(static_cast<CFNumberRef>(values[static_cast<size_t>(i)]), kCFNumberSInt32Type, &port) ||
+            port <= 0 || port > 65535)
+            continue;
+        info->ports.emplace_back(
+            static_cast<int32_t>(CFStringGetIntValue(static_cast<CFStringRef>(keys[static_cast<size_t>(i)]))),
+            static_cast<uint16_t>(port));
+    }
+    if (info->pid <= 0 || info->token.empty()) return false;
+    return ::kill(info->pid, 0) == 0 || errno == EPERM;
+}
+
+bool writeRuntime(const std::string& file, const RuntimeInfo& info) {
+    CFRef<CFMutableDictionaryRef> dict(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> ports(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFNumberRef> pid(CFNumberCreate(nullptr, kCFNumberSInt32Type, &info.pid));
+    CFRef<CFStringRef> token(VXCFStringCreateFromStd(info.token));
+    for (const auto& [channel, port] : info.ports) {
+        int32_t p = port;
+        CFRef<CFStringRef> key(VXCFStringCreateFromStd(std::to_string(channel)));
+        CFRef<CFNumberRef> value(CFNumberCreate(nullptr, kCFNumberSInt32Type, &p));
+        CFDictionarySetValue(ports, key, value);
+    }
+    CFDictionarySetValue(dict, CFSTR("pid"), pid);
+    CFDictionarySetValue(dict, CFSTR("token"), token);
+    CFDictionarySetValue(dict, CFSTR("ports"), ports);
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict));
+    if (!xml) return false;
+    std::string tmp = file + ".tmp." + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const UInt8* p = CFDataGetBytePtr(xml);
+    size_t left = static_cast<size_t>(CFDataGetLength(xml));
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::mutex& runtimeLock() {
+    static std::mutex m;
+    return m;
+}
+
+}  // namespace
+
+VXProductRef VXProductGetProduct(CFStringRef productName, CFStringRef version) {
+    if (!productName) return nullptr;
+    if (version && !CFEqual(version, VXProductGetVersion(nullptr))) return nullptr;
+    for (const auto& r : registry())
+        if (CFEqual(r.name, productName)) return &r;
+    return nullptr;
+}
+
+VXProductRef VXProductGetProductByID(int32_t id) {
+    for (const auto& r : registry())
+        if (r.id == id) return &r;
+    return nullptr;
+}
+
+int32_t VXProductGetID(VXProductRef product) { return product ? product->id : 0; }
+CFStringRef VXProductGetName(VXProductRef product) { return product ? product->name : nullptr; }
+CFStringRef VXProductGetDisplayName(VXProductRef product) { return product ? product->displayName : nullptr; }
+CFStringRef VXProductGetVersion(VXProductRef) { return CFSTR(SCALORA_VERSION); }
+CFStringRef VXProductGetKMFPluginID(VXProductRef product) { return product ? product->pluginID : nullptr; }
+CFStringRef VXProductGetPrefFolder(VXProductRef product) { return product ? CFSTR("Varnel") : nullptr; }
+CFStringRef VXProductGetPrefName(VXProductRef product) { return product ? product->name : nullptr; }
+
+VXProductEditionRef VXProductGetEdition(VXProductRef product, int32_t number, int32_t typeValue) {
+    if (!product) return nullptr;
+    int32_t slot = typeValue == 1 ? 1 : typeValue == 2 ? 2 : 0;  // other type values read as normal builds
+    const VXProductEditionRecord& e = product->editions[slot];
+    return e.number == number ? &e : nullptr;
+}
+
+int32_t VXProductEditionGetType(VXProductEditionRef edition) { return edition ? edition->type : -1; }
+int32_t VXProductEditionGetNumber(VXProductEditionRef edition) { return edition ? edition->number : 0; }
+
+VXResult VXProductGetLogFilePathCopy(VXProductRef product, CFURLRef* url) {
+    if (!url) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *url = nullptr;
+    if (!product) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    std::string dir = envDir("XDG_STATE_HOME", ".local/state") + "/" + name(product);
+    if (!makeFolders(dir, 0700)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    std::string path = dir + "/" + name(product) + ".log";
+    *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), false);
+    return *url ? kVXNoErr : VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
+}
+
+VXResult VXProductGetUserDataFolderCopy(VXProductRef product, CFURLRef* url) {
+    if (!url) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *url = nullptr;
+    if (!product) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    std::string path = envDir("XDG_DATA_HOME", ".local/share") + "/" + kMakerFolder + "/" + name(product);
+    *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), true);
+    return *url ? kVXNoErr : VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
+}
+
+VXResult VXProductGetRuntimeFolder(VXProductRef product, std::string* path) {
+    if (!product || !path) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    return runtimeFolder(product, path);
+}
+
+VXResult VXProductGetIPCPort2(VXProductRef product, int32_t channel, int32_t* processID, uint16_t* port) {
+    if (port) *port = 0;
+    if (processID) *processID = 0;
+    if (!product || !port) return kVXErrNullObject;
+    std::string dir;
+    if (VXResult err = runtimeFolder(product, &dir)) return err;
+    RuntimeInfo info;
+    if (!readRuntime(dir + "/ipc.plist", &info)) return kVXErrNotFound;
+    for (const auto& [c, p] : info.ports)
+        if (c == channel) {
+            *port = p;
+            if (processID) *processID = info.pid;
+            return kVXNoErr;
+        }
+    return kVXErrNotFound;
+}
+
+VXResult VXProductGetIPCPort2(VXProductRef product, int32_t channel, uint16_t* port) {
+    return VXProductGetIPCPort2(product, channel, nullptr, port);
+}
+
+VXResult VXProductCopyIPCToken(VXProductRef product, std::string* token) {
+    if (!product || !token) return kVXErrNullObject;
+    token->clear();
+    std::string dir;
+    if (VXResult err = runtimeFolder(product, &dir)) return err;
+    RuntimeInfo info;
+    if (!readRuntime(dir + "/ipc.plist", &info)) return kVXErrNotFound;
+    *token = info.token;
+    return kVXNoErr;
+}
+
+std::string VXProductFindIPCTokenForPort(uint16_t port) {
+    if (port == 0) return std::string();
+    for (const auto& r : registry()) {
+        std::string dir;
+        RuntimeInfo info;
+        if (runtimeFolder(&r, &dir) != kVXNoErr || !readRuntime(dir + "/ipc.plist", &info)) continue;
+        for (const auto& [c, p] : info.ports)
+            if (p == port) return info.token;
+    }
+    return std::string();
+}
+
+VXResult VXProductPublishIPCPort(VXProductRef product, int32_t channel, uint16_t port, const std::string& token) {
+    if (!product || port == 0 || token.empty()) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    std::lock_guard<std::mutex> guard(runtimeLock());
+    std::string dir;
+    if (VXResult err = runtimeFolder(product, &dir)) return err;
+    std::string file = dir + "/ipc.plist";
+    RuntimeInfo info;
+    if (!readRuntime(file, &info) || info.pid != ::getpid() || info.token != token) info = RuntimeInfo{};
+    info.pid = ::getpid();
+    info.token = token;
+    bool replaced = false;
+    for (auto& [c, p] : info.ports)
+        if (c == channel) {
+            p = port;
+            replaced = true;
+        }
+    if (!replaced) info.ports.emplace_back(channel, port);
+    if (!writeRuntime(file, info)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
+VXResult VXProductUnpublishIPCPorts(VXProductRef product) {
+    if (!product) return kVXErrNullObject;
+    std::lock_guard<std::mutex> guard(runtimeLock());
+    std::string dir;
+    if (VXResult err = runtimeFolder(product, &dir)) return err;
+    std::string file = dir + "/ipc.plist";
+    RuntimeInfo info;
+    if (readRuntime(file, &info) && info.pid == ::getpid()) ::unlink(file.c_str());
+    return kVXNoErr;
+}
+
+std::string VXProductGenerateIPCToken() {
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::string();
+        got += static_cast<size_t>(n);
+    }
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+bool VXProductTokensEqual(const std::string& a, const std::string& b) {
+    if (a.empty() || a.size() != b.size()) return false;
+    volatile unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff = diff | static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}

@@ -1,0 +1,150 @@
+#include "vx/core/TessolFileUtils.h"
+#include "vx/core/VXLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace TessolFileUtils;
+
+namespace {
+
+std::string tmp(const std::string& name) {
+    const char* d = std::getenv("SCALORA_TEST_TMP");
+    return std::string(d ? d : "/tmp") + "/" + name;
+}
+
+std::string captured;
+void capture(std::string_view e, void*) { captured += std::string(e) + "\n"; }
+
+}  // namespace
+
+TEST(TessolFileUtils, PathPieces) {
+    struct { std::string path, component, expected; } rows[] = {
+        {"/Photos", "a.jpg", "/Photos/a.jpg"},
+        {"/Photos/", "a.jpg", "/Photos/a.jpg"},
+        {"", "a.jpg", "a.jpg"},
+    };
+    for (auto r : rows) EXPECT_EQ(AppendPathComponent(r.path, r.component), r.expected);
+
+    std::string ext;
+    EXPECT_TRUE(FileExtension("/a/b.tif", ext));
+    EXPECT_EQ(ext, "tif");
+    EXPECT_FALSE(FileExtension("/a.d/b", ext));  // the dot belongs to a folder
+    EXPECT_FALSE(FileExtension("/a/b", ext));
+    std::string p = "/a.d/b";
+    StripExtension(p);
+    EXPECT_EQ(p, "/a");  // a dot in a folder name counts too
+    std::string out;
+    TextAfterLast("a:b:c", ':', out);
+    EXPECT_EQ(out, "c");
+    TextAfterLast("abc", ':', out);
+    EXPECT_EQ(out, "abc");
+    std::string parent = "/x/y/z/";
+    EXPECT_EQ(ParentFolder(parent), 5u);
+    EXPECT_EQ(parent, "/x/y/");
+    std::string none = "file";
+    EXPECT_EQ(ParentFolder(none), 0u);
+}
+
+TEST(TessolFileUtils, Utf16Conversions) {
+    char16 buf[kTessolPathUnits];
+    EXPECT_EQ(UTF8ToUTF16(buf, "\xC3\xA9"), 1u);
+    EXPECT_EQ(buf[0], 0xE9);
+    EXPECT_EQ(UTF8ToUTF16(buf, "a\xF0\x9F\x98\x80" "b"), 2u);  // the four-byte sequence is dropped whole
+    EXPECT_EQ(buf[0], u'a');
+    EXPECT_EQ(buf[1], u'b');
+    EXPECT_EQ(buf[2], 0);
+    // A long text stops at the buffer with the terminator written.
+    EXPECT_EQ(UTF8ToUTF16(buf, std::string(1000, 'x')), kTessolPathUnits - 1);
+    EXPECT_EQ(buf[kTessolPathUnits - 1], 0);
+
+    std::string s;
+    const char16 euro[] = {0x20AC, 0};
+    AppendUTF16(s, euro, static_cast<size_t>(-1));
+    EXPECT_EQ(s, "\xE2\x82\xAC");
+}
+
+TEST(TessolFileUtils, StatusFoldersAndLogging) {
+    std::string file = tmp("status.txt");
+    std::ofstream(file) << "x";
+    EXPECT_EQ(FileStatus(file), 14);
+    std::string folder = tmp(".hidden");
+    mkdir(folder.c_str(), 0500);
+    EXPECT_EQ(FileStatus(folder), 16);
+    EXPECT_EQ(FileStatus(tmp("missing")), 0);
+
+    captured.clear();
+    VXLogSetSink(capture, nullptr);
+    CreateFolder(tmp("status.txt"));  // exists (as a file): EEXIST, nothing logged
+    CreateFolder(tmp("no/such/parent"));
+    VXLogSetSink(nullptr, nullptr);
+    EXPECT_EQ(captured.find("status.txt"), std::string::npos);
+    EXPECT_NE(captured.find("TessolFileUtils::CreateFolder> Couldn't create the folder '" + tmp("no/such/parent") +
+                            "' due to error 2"),
+              std::string::npos)
+        << captured;
+
+    std::string t;
+    ASSERT_TRUE(SpecialFolderPath(t, kTemp, true));
+    EXPECT_EQ(t.back(), '/');
+    std::string untouched = "keep";
+    EXPECT_FALSE(SpecialFolderPath(untouched, 99, true));
+    EXPECT_EQ(untouched, "keep");
+}
+
+TEST(TessolFileUtils, ReadAndWriteWholeFiles) {
+    std::string empty = tmp("empty.bin");
+    std::ofstream(empty).close();
+    char* data = reinterpret_cast<char*>(1);
+    size_t length = 99;
+    ASSERT_TRUE(ReadFile(empty, &data, &length));
+    EXPECT_EQ(length, 0u);
+    delete[] data;
+    EXPECT_FALSE(ReadFile(tmp("missing.bin"), &data, &length));
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(length, 0u);
+
+    std::string target = tmp("preset.VXResize");
+    ASSERT_TRUE(WriteFile(target, "good", 4));
+    ASSERT_TRUE(ReadFile(target, &data, &length));
+    EXPECT_EQ(std::string(data, length), "good");
+    delete[] data;
+
+    // A write that cannot finish leaves the good file as it was.
+    std::string ro = tmp("ro");
+    mkdir(ro.c_str(), 0700);
+    std::string inRo = ro + "/kept.bin";
+    ASSERT_TRUE(WriteFile(inRo, "original", 8));
+    chmod(ro.c_str(), 0500);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(WriteFile(inRo, "replacement", 11));
+        ASSERT_TRUE(ReadFile(inRo, &data, &length));
+        EXPECT_EQ(std::string(data, length), "original");
+        delete[] data;
+    }
+    chmod(ro.c_str(), 0700);
+
+    std::list<std::string> files;
+    std::list<std::string> folders;
+    std::string scan = tmp("scan");
+    mkdir(scan.c_str(), 0700);
+    mkdir((scan + "/sub").c_str(), 0700);
+    for (const char* n : {"a.JPG", "b.jpg", "c.png", ".hidden.jpg", ".jpg"}) std::ofstream(scan + "/" + n) << "x";
+    std::ofstream(scan + "/sub/d.jpg") << "x";
+    ASSERT_TRUE(ScanFolder(scan, "jpg", files, &folders));
+    files.sort();
+    EXPECT_EQ(files, (std::list<std::string>{"a", "b"}));
+    EXPECT_EQ(folders, (std::list<std::string>{"sub"}));
+    std::list<std::string> tree;
+    ASSERT_TRUE(ScanFolderTree(scan, true, "jpg", tree));
+    EXPECT_EQ(tree.size(), 3u);
+    EXPECT_NE(std::find(tree.begin(), tree.end(), scan + "/sub/d"), tree.end());
+    EXPECT_GT(NewestModificationTime(scan), 0u);
+}

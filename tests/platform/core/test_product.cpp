@@ -1,0 +1,114 @@
+#include "vx/core/VXProduct.h"
+#include "vx/core/VXProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "vx/corefoundation/CoreFoundation.h"
+
+TEST(VXProduct, RegistryAnswersThisProductAndItsEditions) {
+    VXProductRef p = VXProductGetProductByID(7);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(VXProductGetProduct(kVXProductGrowix, nullptr), p);
+    EXPECT_TRUE(CFEqual(VXProductGetName(p), CFSTR("Scalora")));
+    EXPECT_EQ(VXProductGetProductByID(999), nullptr);
+    EXPECT_EQ(VXProductGetProduct(CFSTR("NoSuchProduct"), nullptr), nullptr);
+    EXPECT_EQ(VXProductGetProduct(kVXProductGrowix, CFSTR("0.0.1")), nullptr);  // another version
+    EXPECT_EQ(VXProductEditionGetType(VXProductGetEdition(p, 3, 0)), 0);
+    EXPECT_EQ(VXProductEditionGetType(VXProductGetEdition(p, 3, 1)), 1);
+    EXPECT_EQ(VXProductGetEdition(p, 9, 0), nullptr);
+    EXPECT_EQ(VXProductEditionGetType(VXProductGetEdition(VXProductGetProduct(kVXProductChromixFree, nullptr), 3, 0)), 4);
+
+    CFRef<CFURLRef> log;
+    ASSERT_EQ(VXProductGetLogFilePathCopy(p, log.out()), 0);
+    CFRef<CFStringRef> path(CFURLCopyFileSystemPath(log, kCFURLPOSIXPathStyle));
+    const char* state = std::getenv("XDG_STATE_HOME");
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(VXCFStringToStd(path), std::string(state) + "/Scalora/Scalora.log");
+}
+
+TEST(VXProduct, PublishedPortsAreFoundWithTheirTokenAndStayUserOnly) {
+    VXProductRef p = VXProductGetProductByID(7);
+    uint16_t port = 0;
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), kVXErrNotFound);
+
+    std::string token = VXProductGenerateIPCToken();
+    ASSERT_EQ(token.size(), 32u);
+    EXPECT_NE(token, VXProductGenerateIPCToken());
+    ASSERT_EQ(VXProductPublishIPCPort(p, 1, 40001, token), 0);
+    ASSERT_EQ(VXProductPublishIPCPort(p, 2, 40001, token), 0);
+    int32_t pid = 0;
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &pid, &port), 0);
+    EXPECT_EQ(port, 40001);
+    EXPECT_EQ(pid, VXProcessGetPID());
+    EXPECT_EQ(VXProductFindIPCTokenForPort(40001), token);
+    EXPECT_EQ(VXProductFindIPCTokenForPort(40002), "");
+
+    std::string dir;
+    ASSERT_EQ(VXProductGetRuntimeFolder(p, &dir), 0);
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/ipc.plist").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700);
+
+    // A file that others may read is not trusted.
+    chmod((dir + "/ipc.plist").c_str(), 0644);
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), kVXErrNotFound);
+    chmod((dir + "/ipc.plist").c_str(), 0600);
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), 0);
+
+    ASSERT_EQ(VXProductUnpublishIPCPorts(p), 0);
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), kVXErrNotFound);
+}
+
+TEST(VXProduct, FileLeftByADeadProcessIsIgnored) {
+    VXProductRef p = VXProductGetProductByID(7);
+    // A child publishes and dies without cleaning up, as after kill -9.
+    pid_t child = fork();
+    if (child == 0) {
+        VXProductPublishIPCPort(p, 2, 40003, VXProductGenerateIPCToken());
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string dir;
+    ASSERT_EQ(VXProductGetRuntimeFolder(p, &dir), 0);
+    struct stat st {};
+    ASSERT_EQ(stat((dir + "/ipc.plist").c_str(), &st), 0) << "the child should have left its file";
+    uint16_t port = 0;
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), kVXErrNotFound);
+    // A new server replaces it.
+    std::string token = VXProductGenerateIPCToken();
+    ASSERT_EQ(VXProductPublishIPCPort(p, 2, 40004, token), 0);
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), 0);
+    EXPECT_EQ(port, 40004);
+    EXPECT_EQ(VXProductGetIPCPort2(p, 1, &port), kVXErrNotFound);  // the dead child's other channels are gone
+    VXProductUnpublishIPCPorts(p);
+}
+
+TEST(VXProduct, TokensCompareOnlyWhenEqualAndNotEmpty) {
+    EXPECT_TRUE(VXProductTokensEqual("abc", "abc"));
+    EXPECT_FALSE(VXProductTokensEqual("abc", "abd"));
+    EXPECT_FALSE(VXProductTokensEqual("abc", "abcd"));
+    EXPECT_FALSE(VXProductTokensEqual("", ""));
+}
+
+TEST(VXProcess, CommandLineAndMemory) {
+    CFRef<CFArrayRef> args(VXProcessGetCmdLineCopy());
+    ASSERT_TRUE(args);
+    ASSERT_GE(CFArrayGetCount(args), 1);
+    std::string first = VXCFStringToStd(static_cast<CFStringRef>(CFArrayGetValueAtIndex(args, 0)));
+    EXPECT_NE(first.find("vx_core_tests"), std::string::npos) << first;
+    EXPECT_GT(VXProcessGetAvailableMem(), 0u);
+    EXPECT_GE(VXProcessGetPhysicalMem(), VXProcessGetAvailableMem());
+    volatile int32_t counter = 0;
+    EXPECT_EQ(VXUtilsAtomicIncrement32(&counter), 1);
+    EXPECT_EQ(VXUtilsAtomicIncrement32(&counter), 2);
+}
