@@ -16,6 +16,8 @@
 #include "stng_core/imageview.h"
 #include "stng_core/platformtypes.h"
 
+struct ScaleGlobalOptions;
+
 namespace stng {
 
 // ---------------------------------------------------------------------------
@@ -43,6 +45,10 @@ public:
     virtual bool IsDeletable() const;
     // True when Prepare must run before Copy (and Release after the last one).
     virtual bool NeedsPrepare() const;
+    // The job's snapshot of the global options, which outlives the copier.
+    // Copiers that read options use it instead of the live process-wide
+    // object; those never given one fall back to that object. Base: ignored.
+    virtual void SetOptions(const ScaleGlobalOptions* options) { (void)options; }
 
     ImageCopier(const ImageCopier&) = delete;
     ImageCopier& operator=(const ImageCopier&) = delete;
