@@ -1,0 +1,68 @@
+#pragma once
+// Object layouts of the link layer. Private to this library.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/ipc/VXHttpMessage.h"
+#include "vx/ipc/VXLocalServer.h"
+#include "vx/ipc/VXSocket.h"
+#include "vx/ipc/VXStream.h"
+
+struct VXSocket : CBaseCore {
+    ~VXSocket() override;
+    std::atomic<int> fd{-1};
+    sockaddr_storage address{};
+    socklen_t addressLength = 0;
+    int32_t readTimeout = 0;
+    int32_t writeTimeout = 0;
+    std::string token;
+};
+
+struct VXStream : CBaseCore {
+    ~VXStream() override;
+    VXSocketRef socket = nullptr;       // socket streams
+    CFMutableDataRef memory = nullptr;  // memory streams: the bytes
+    size_t memoryPos = 0;
+    std::vector<char> buffer;           // bytes read ahead from the socket
+    size_t bufferPos = 0;
+    std::string token;                  // overrides the socket's when set
+};
+
+struct VXHttpMessage : CBaseCore {
+    ~VXHttpMessage() override;
+    bool request = true;
+    std::string method = "POST";
+    CFRef<CFStringRef> uri;
+    struct Param {
+        std::string key;
+        CFRef<CFTypeRef> value;  // CFString, CFArray of strings or any property-list value
+    };
+    std::vector<Param> params;
+    int32_t status = 200;
+    std::string token;
+    CFRef<CFMutableDictionaryRef> content;
+    CFRef<CFDataRef> raw;
+    CFRef<CFStringRef> rawType;
+    size_t bodyLength = 0;  // from the head, until the body is read
+    std::string bodyType;
+    bool headRead = false;
+    VXStreamRef source = nullptr;
+};
+
+struct VXServerConnection : CBaseCore {
+    ~VXServerConnection() override;
+    int64_t id = 0;
+    VXStreamRef stream = nullptr;
+    VXStreamRef listening = nullptr;
+    std::mutex listeningLock;
+};
+
+VXResult vxMapSocketError(int error);
