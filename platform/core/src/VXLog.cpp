@@ -42,7 +42,7 @@ std::string timestamp() {
     std::tm tm{};
     localtime_r(&t, &tm);
     auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    char buf[40];
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
     return buf;
