@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scale_manager.h"
+
 namespace stng {
 
 namespace {
@@ -49,6 +51,10 @@ bool ImageCopier::NeedsPrepare() const { return false; }
 
 void ReleaseCopier(ImageCopier* copier) {
     if (copier && copier->IsDeletable()) delete copier;
+}
+
+const ScaleGlobalOptions& CopierOptions(const ScaleGlobalOptions* snapshot) {
+    return snapshot ? *snapshot : GlobalScaleOptions();
 }
 
 int32_t NullImageCopier::DoCopy(const ImageView&, const ImageView&) { return kStatusOK; }

@@ -64,6 +64,11 @@ protected:
 // Deletes the copier when it says IsDeletable (shared instances stay).
 void ReleaseCopier(ImageCopier* copier);
 
+// The options a copier reads: the job's snapshot it was given with
+// SetOptions, or the process-wide object when it was given none (a copier
+// used outside a job).
+const ScaleGlobalOptions& CopierOptions(const ScaleGlobalOptions* snapshot);
+
 class NullImageCopier : public ImageCopier {
 public:
     int32_t DoCopy(const ImageView& source, const ImageView& destination) override;
