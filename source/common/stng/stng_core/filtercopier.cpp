@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 namespace stng {
 
@@ -32,101 +33,128 @@ inline void StoreSample(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
-// floor(x + 0.5) limited to [lo, hi]; x not above lo (a NaN included) gives
-// lo. The sum is widened to double before the half is added, so an 8-bit
-// result rounds the same whatever A is. lo and hi are integers.
+// floor(x + 0.5) limited to [lo, hi] (integers); x not above lo, a NaN
+// included, gives lo. The sum is widened to double before the half is added,
+// so an 8-bit result rounds the same whatever A is. Written without branches
+// so the row loop vectorises; for unsigned samples lo ≥ 0, so the truncation
+// after clamping is already the floor.
 template <typename T>
-inline T RoundAndClamp(double x, double lo, double hi) {
+inline T RoundAndClampBranchless(double x, double lo, double hi) {
     x += 0.5;
-    if (!(x > lo)) return T(lo);
-    if (x >= hi) return T(hi);
-    int64_t i = int64_t(x);  // truncation; below, the step to floor for negatives
-    if (double(i) > x) --i;
-    return T(i);
+    x = x > lo ? x : lo;  // a NaN fails the test and becomes lo
+    x = x < hi ? x : hi;
+    // Every sample range lies inside ±(2^31 − 1), so the clamped value
+    // converts to a 32-bit integer, which the vector units can do.
+    if constexpr (std::is_signed_v<T>) {
+        int32_t i = int32_t(x);
+        i -= double(i) > x ? 1 : 0;
+        return T(i);
+    } else {
+        return T(int32_t(x));
+    }
 }
 
 // ---------------------------------------------------------------------------
-// Inner loops. The tap count is a template argument for the usual counts so
-// the sum unrolls; kContiguous fixes the source step to one sample so the
-// taps are consecutive loads.
+// Inner loops. The temporary image is row-major: row j holds source row j
+// resampled to the destination width. The tap count is a template argument
+// for the usual counts so the sums unroll.
 // ---------------------------------------------------------------------------
 
-// First pass, one output column: out[j] = Σ_k S[j][start + k] × w[k] for every
-// source row j.
+// First pass, one source row: out[m] = Σ_k row[start[m] + k] × w[m][k] for
+// every output m. Every window has the same N taps here (shorter ones are
+// padded with zero weights, which add exact zeros), so the loop has no
+// branch per output; the row stays in cache and the output is written front
+// to back. kContiguous fixes the source step to one sample.
 template <typename T, typename A, int N, bool kContiguous>
-void AlongRowsFixed(const uint8_t* column, ptrdiff_t rowStride, ptrdiff_t step, int32_t rows, const A* weights,
-                    A* out) {
-    A w[N];
-    for (int k = 0; k < N; ++k) w[k] = weights[k];
+void AlongRowFixed(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
+                   A* __restrict out) {
     const ptrdiff_t s = kContiguous ? ptrdiff_t(sizeof(T)) : step;
-    for (int32_t j = 0; j < rows; ++j) {
-        const uint8_t* p = column + ptrdiff_t(j) * rowStride;
+    for (int32_t m = 0; m < outputs; ++m) {
+        const uint8_t* p = row + ptrdiff_t(start[m]) * s;
+        const A* w = weights + size_t(m) * N;
         A acc = 0;
         for (int k = 0; k < N; ++k) acc += A(LoadSample<T>(p + k * s)) * w[k];
-        out[j] = acc;
+        out[m] = acc;
     }
 }
 
 template <typename T, typename A>
-void AlongRowsAny(const uint8_t* column, ptrdiff_t rowStride, ptrdiff_t step, int32_t rows, const A* weights,
-                  int32_t taps, A* out) {
-    for (int32_t j = 0; j < rows; ++j) {
-        const uint8_t* p = column + ptrdiff_t(j) * rowStride;
+void AlongRowAny(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
+                 int32_t taps, A* __restrict out) {
+    for (int32_t m = 0; m < outputs; ++m) {
+        const uint8_t* p = row + ptrdiff_t(start[m]) * step;
+        const A* w = weights + size_t(m) * size_t(taps);
         A acc = 0;
-        for (int32_t k = 0; k < taps; ++k) acc += A(LoadSample<T>(p + ptrdiff_t(k) * step)) * weights[k];
-        out[j] = acc;
+        for (int32_t k = 0; k < taps; ++k) acc += A(LoadSample<T>(p + ptrdiff_t(k) * step)) * w[k];
+        out[m] = acc;
     }
 }
 
 template <typename T, typename A, bool kContiguous>
-void AlongRowsColumn(const uint8_t* column, ptrdiff_t rowStride, ptrdiff_t step, int32_t rows, const A* weights,
-                     int32_t taps, A* out) {
+void AlongRow(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
+              int32_t taps, A* out) {
     switch (taps) {
-    case 1: AlongRowsFixed<T, A, 1, kContiguous>(column, rowStride, step, rows, weights, out); break;
-    case 2: AlongRowsFixed<T, A, 2, kContiguous>(column, rowStride, step, rows, weights, out); break;
-    case 3: AlongRowsFixed<T, A, 3, kContiguous>(column, rowStride, step, rows, weights, out); break;
-    case 4: AlongRowsFixed<T, A, 4, kContiguous>(column, rowStride, step, rows, weights, out); break;
-    case 5: AlongRowsFixed<T, A, 5, kContiguous>(column, rowStride, step, rows, weights, out); break;
-    default: AlongRowsAny<T, A>(column, rowStride, step, rows, weights, taps, out); break;
+    case 1: AlongRowFixed<T, A, 1, kContiguous>(row, step, outputs, start, weights, out); break;
+    case 2: AlongRowFixed<T, A, 2, kContiguous>(row, step, outputs, start, weights, out); break;
+    case 3: AlongRowFixed<T, A, 3, kContiguous>(row, step, outputs, start, weights, out); break;
+    case 4: AlongRowFixed<T, A, 4, kContiguous>(row, step, outputs, start, weights, out); break;
+    case 5: AlongRowFixed<T, A, 5, kContiguous>(row, step, outputs, start, weights, out); break;
+    case 6: AlongRowFixed<T, A, 6, kContiguous>(row, step, outputs, start, weights, out); break;
+    default: AlongRowAny<T, A>(row, step, outputs, start, weights, taps, out); break;
     }
 }
 
-// Second pass, one destination row: D[c] = round(Σ_k temp[c][start + k] × w[k])
-// for every column c; temporary rows are `tempRow` entries apart.
-template <typename T, typename A, int N>
-void AcrossRowsFixed(const A* temp, size_t tempRow, int32_t columns, const A* weights, uint8_t* out,
-                     ptrdiff_t step, double lo, double hi) {
+// Second pass, one destination row: acc[c] = Σ_k temp[start + k][c] × w[k]
+// for every column c. Every operand is a contiguous row, so the loop over c
+// runs in vector registers.
+template <typename A, int N>
+void AcrossRowsFixed(const A* temp, size_t tempRow, int32_t columns, const A* weights, A* __restrict acc) {
+    const A* __restrict r[N];
     A w[N];
-    for (int k = 0; k < N; ++k) w[k] = weights[k];
+    for (int k = 0; k < N; ++k) {
+        r[k] = temp + size_t(k) * tempRow;
+        w[k] = weights[k];
+    }
     for (int32_t c = 0; c < columns; ++c) {
-        const A* p = temp + size_t(c) * tempRow;
-        A acc = 0;
-        for (int k = 0; k < N; ++k) acc += p[k] * w[k];
-        StoreSample<T>(out + ptrdiff_t(c) * step, RoundAndClamp<T>(double(acc), lo, hi));
+        A sum = 0;
+        for (int k = 0; k < N; ++k) sum += r[k][c] * w[k];
+        acc[c] = sum;
     }
 }
 
-template <typename T, typename A>
-void AcrossRowsAny(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps, uint8_t* out,
-                   ptrdiff_t step, double lo, double hi) {
-    for (int32_t c = 0; c < columns; ++c) {
-        const A* p = temp + size_t(c) * tempRow;
-        A acc = 0;
-        for (int32_t k = 0; k < taps; ++k) acc += p[k] * weights[k];
-        StoreSample<T>(out + ptrdiff_t(c) * step, RoundAndClamp<T>(double(acc), lo, hi));
+template <typename A>
+void AcrossRowsAny(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps,
+                   A* __restrict acc) {
+    // Tap by tap over the whole row, adding in increasing tap order.
+    for (int32_t c = 0; c < columns; ++c) acc[c] = 0;
+    for (int32_t k = 0; k < taps; ++k) {
+        const A* __restrict row = temp + size_t(k) * tempRow;
+        const A w = weights[k];
+        for (int32_t c = 0; c < columns; ++c) acc[c] += row[c] * w;
     }
 }
 
-template <typename T, typename A>
-void AcrossRowsRow(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps, uint8_t* out,
-                   ptrdiff_t step, double lo, double hi) {
+template <typename A>
+void AcrossRowsSums(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps, A* acc) {
     switch (taps) {
-    case 1: AcrossRowsFixed<T, A, 1>(temp, tempRow, columns, weights, out, step, lo, hi); break;
-    case 2: AcrossRowsFixed<T, A, 2>(temp, tempRow, columns, weights, out, step, lo, hi); break;
-    case 3: AcrossRowsFixed<T, A, 3>(temp, tempRow, columns, weights, out, step, lo, hi); break;
-    case 4: AcrossRowsFixed<T, A, 4>(temp, tempRow, columns, weights, out, step, lo, hi); break;
-    case 5: AcrossRowsFixed<T, A, 5>(temp, tempRow, columns, weights, out, step, lo, hi); break;
-    default: AcrossRowsAny<T, A>(temp, tempRow, columns, weights, taps, out, step, lo, hi); break;
+    case 1: AcrossRowsFixed<A, 1>(temp, tempRow, columns, weights, acc); break;
+    case 2: AcrossRowsFixed<A, 2>(temp, tempRow, columns, weights, acc); break;
+    case 3: AcrossRowsFixed<A, 3>(temp, tempRow, columns, weights, acc); break;
+    case 4: AcrossRowsFixed<A, 4>(temp, tempRow, columns, weights, acc); break;
+    case 5: AcrossRowsFixed<A, 5>(temp, tempRow, columns, weights, acc); break;
+    default: AcrossRowsAny<A>(temp, tempRow, columns, weights, taps, acc); break;
+    }
+}
+
+// The row of sums rounded, clamped and stored, one destination step apart.
+template <typename T, typename A>
+void StoreRow(const A* acc, int32_t columns, uint8_t* out, ptrdiff_t step, double lo, double hi) {
+    if (step == ptrdiff_t(sizeof(T))) {
+        for (int32_t c = 0; c < columns; ++c)
+            StoreSample<T>(out + ptrdiff_t(c) * ptrdiff_t(sizeof(T)), RoundAndClampBranchless<T>(double(acc[c]), lo, hi));
+    } else {
+        for (int32_t c = 0; c < columns; ++c)
+            StoreSample<T>(out + ptrdiff_t(c) * step, RoundAndClampBranchless<T>(double(acc[c]), lo, hi));
     }
 }
 
@@ -283,6 +311,20 @@ int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t o
             for (int32_t k = first; k <= last; ++k) table.weights.push_back(mWeightCentre[k] * mNormaliser);
             table.maxCount = std::max(table.maxCount, taps);
         }
+        // The same windows, every one widened to maxCount taps with zero
+        // weights and moved left where it would pass the end of the line.
+        const int32_t n = table.maxCount;
+        table.paddedCount = n;
+        table.paddedStart.resize(size_t(outputs));
+        table.paddedWeights.assign(size_t(outputs) * size_t(n), A(0));
+        for (int32_t m = 0; m < outputs; ++m) {
+            const int32_t start = table.start[size_t(m)];
+            const int32_t padded = std::max(0, std::min(start, extent - n));
+            table.paddedStart[size_t(m)] = padded;
+            const A* w = table.weights.data() + table.offset[size_t(m)];
+            A* to = table.paddedWeights.data() + size_t(m) * size_t(n) + size_t(start - padded);
+            for (int32_t k = 0; k < table.count[size_t(m)]; ++k) to[k] = w[k];
+        }
     } catch (const std::bad_alloc&) {
         table.Clear();
         return FILTERCOPIER_FAIL(kStatusNoMemory);
@@ -309,6 +351,7 @@ void FilterScaleCopierTemplate<T, A>::Release() {
     mWeightCapacity = 0;
     mRowTaps.Clear();
     mColumnTaps.Clear();
+    mRowSums = {};
 }
 
 template <typename T, typename A>
@@ -333,23 +376,27 @@ void FilterScaleCopierTemplate<T, A>::CopySameSize(const ImageView& source, cons
 template <typename T, typename A>
 int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source) {
     const int32_t rows = source.Height();
-    const int32_t outputs = mTemporaryView.Height();
-    const size_t tempRow = size_t(mTemporaryView.Width());
+    const int32_t outputs = mTemporaryView.Width();
+    const size_t tempRow = size_t(outputs);
     const uint8_t* top = source.RowAddress(0, 0);
     if (!top || !mTemporaryStore || !mTemporaryStore->Buffer()) return FILTERCOPIER_FAIL(kScaleStatusNoSource);
+    if (outputs == 0) return kStatusOK;
+    // Image row order whatever the memory order: RowStride is negative for
+    // rows stored bottom-up.
     const ptrdiff_t rowStride = source.RowStride();
     const ptrdiff_t step = source.BytesPerPixel();
     A* temp = reinterpret_cast<A*>(mTemporaryStore->Buffer());
+    const int32_t taps = mRowTaps.paddedCount;
+    const int32_t* start = mRowTaps.paddedStart.data();
+    const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
-    for (int32_t m = 0; m < outputs; ++m) {
-        const int32_t taps = mRowTaps.count[size_t(m)];
-        const A* weights = mRowTaps.weights.data() + mRowTaps.offset[size_t(m)];
-        const uint8_t* column = top + ptrdiff_t(mRowTaps.start[size_t(m)]) * step;
-        A* out = temp + size_t(m) * tempRow;
+    for (int32_t j = 0; j < rows; ++j) {
+        const uint8_t* row = top + ptrdiff_t(j) * rowStride;
+        A* out = temp + size_t(j) * tempRow;
         if (contiguous)
-            AlongRowsColumn<T, A, true>(column, rowStride, step, rows, weights, taps, out);
+            AlongRow<T, A, true>(row, step, outputs, start, weights, taps, out);
         else
-            AlongRowsColumn<T, A, false>(column, rowStride, step, rows, weights, taps, out);
+            AlongRow<T, A, false>(row, step, outputs, start, weights, taps, out);
     }
     return kStatusOK;
 }
@@ -361,15 +408,19 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView& destin
     const size_t tempRow = size_t(mTemporaryView.Width());
     if (!destination.RowAddress(0, 0) || !mTemporaryStore || !mTemporaryStore->Buffer())
         return FILTERCOPIER_FAIL(kScaleStatusNoSource);
+    if (mRowSums.size() < size_t(columns)) return FILTERCOPIER_FAIL(kStatusNoMemory);
     const ptrdiff_t step = destination.BytesPerPixel();
     const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
+    A* sums = mRowSums.data();
     const double lo = double(mMinimumSample);
     const double hi = double(mMaximumSample);
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t taps = mColumnTaps.count[size_t(r)];
         const A* weights = mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)];
-        const A* first = temp + size_t(mColumnTaps.start[size_t(r)]);
-        AcrossRowsRow<T, A>(first, tempRow, columns, weights, taps, destination.RowAddress(0, r), step, lo, hi);
+        const A* first = temp + size_t(mColumnTaps.start[size_t(r)]) * tempRow;
+        AcrossRowsSums<A>(first, tempRow, columns, weights, taps, sums);
+        // Row r of the view, wherever the view's memory puts it.
+        StoreRow<T, A>(sums, columns, destination.RowAddress(0, r), step, lo, hi);
     }
     return kStatusOK;
 }
@@ -416,7 +467,13 @@ int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const I
 
     int32_t status = ReserveTemporary(Rect{0, 0, destinationWidth, sourceHeight});
     if (status != kStatusOK) return status;
-    mTemporaryView = ImageView(Rect{0, 0, destinationWidth, sourceHeight}, mTemporaryStore.get());
+    // Row-major: one row per source row, one entry per destination column.
+    mTemporaryView = ImageView(Rect{0, 0, sourceHeight, destinationWidth}, mTemporaryStore.get());
+    try {
+        if (mRowSums.size() < size_t(destinationWidth)) mRowSums.resize(size_t(destinationWidth));
+    } catch (const std::bad_alloc&) {
+        return FILTERCOPIER_FAIL(kStatusNoMemory);
+    }
 
     status = ReserveWeights();
     if (status != kStatusOK) return status;

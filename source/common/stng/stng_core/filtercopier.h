@@ -3,9 +3,12 @@
 //
 // - FilterScaleCopierTemplate<T, A>: the separable two-pass resampler behind
 //   the floating-point bicubic scalers (bicubic.h). The first pass filters
-//   along each source row into a transposed temporary image, the second
-//   filters across rows into the destination, so both inner sums read
-//   consecutive memory. The kernel is left to the subclasses.
+//   along each source row into a temporary image of source height ×
+//   destination width, the second filters across its rows into the
+//   destination. The first pass reads consecutive samples of a source row
+//   for each tap window; the second combines whole temporary rows, so its
+//   loop over the columns runs in vector registers. The kernel is left to the
+//   subclasses.
 //
 // - FilterCopier: the finishing filters (sharpening, film grain, watermark)
 //   that run on a scaled cell. Each reads a source view and writes a
@@ -63,6 +66,12 @@ struct TapTable {
     std::vector<size_t> offset;   // where the position's weights begin in `weights`
     std::vector<A> weights;
     int32_t maxCount = 0;
+    // The same windows widened to maxCount taps each (zero weights, the
+    // start moved left near the end of the line), for loops that run the same
+    // number of taps for every position.
+    std::vector<int32_t> paddedStart;
+    std::vector<A> paddedWeights;  // maxCount per position
+    int32_t paddedCount = 0;
 
     void Clear() {
         start = {};
@@ -70,6 +79,9 @@ struct TapTable {
         offset = {};
         weights = {};
         maxCount = 0;
+        paddedStart = {};
+        paddedWeights = {};
+        paddedCount = 0;
     }
 };
 
@@ -124,7 +136,7 @@ public:
 
 protected:
     // First pass: every source row of component 0 of `source` resampled to
-    // the destination width, into the transposed temporary image.
+    // the destination width, into the temporary image (row j = source row j).
     virtual int32_t ScaleAlongRows(const ImageView& source);
     // Second pass: the temporary image resampled to the destination height,
     // rounded and clamped into component 0 of `destination`.
@@ -155,6 +167,7 @@ protected:
     A mMinimumSample = 0;
     TapTable<A> mRowTaps;     // first pass: one entry per destination column
     TapTable<A> mColumnTaps;  // second pass: one entry per destination row
+    std::vector<A> mRowSums;  // second pass: the sums of one destination row
     int32_t mSourceWidth = 0;
     int32_t mSourceHeight = 0;
 };

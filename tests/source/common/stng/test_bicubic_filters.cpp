@@ -615,8 +615,11 @@ TEST(BicubicScaler, OvershootIsClampedToTheSampleRange) {
 }
 
 TEST(BicubicScaler, ComponentsInterleavedInvertedAndMismatched) {
-    std::mt19937 random(3);
-    const Geometry g{23, 17, 41, 9};
+  std::mt19937 random(3);
+  // Few taps along the rows, then many (a 5.5x reduction reads up to 23
+  // interleaved samples per output).
+  for (const Geometry& g : {Geometry{23, 17, 41, 9}, Geometry{60, 17, 11, 40}}) {
+    SCOPED_TRACE(Describe(kBicubicScaler, 2, g));
     // Reference result: each component alone, planar, upright.
     Image src(4, 16, g.sw, g.sh);
     src.FillWith([&](uint16_t, int32_t, int32_t) { return int64_t(random() % 65536); });
@@ -666,6 +669,7 @@ TEST(BicubicScaler, ComponentsInterleavedInvertedAndMismatched) {
         for (int32_t y = 0; y < g.dh; ++y)
             for (int32_t x = 0; x < g.dw; ++x) ASSERT_EQ(dst.Get(0, x, y), alone[2]->Get(0, x, y));
     }
+  }
 }
 
 TEST(BicubicScaler, WorkingMemoryGrowsOnlyAndIsReleased) {
