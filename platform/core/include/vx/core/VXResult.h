@@ -35,4 +35,14 @@ enum : VXResult {
     kVXErrConnReset = 10054,          // the peer reset or closed the connection (ECONNRESET, EPIPE)
     kVXErrTimedOut = 10060,           // the peer did not answer in time
     kVXErrConnRefused = 10061,        // nothing listens on the port
+    // The resize model, its settings and presets.
+    kVXErrUnknown = 1001,          // an unexpected failure inside an operation
+    kVXErrUnreadable = 1003,       // no composite image, or a preset file that cannot be read
+    kVXErrBadArgument = 1005,      // a malformed argument or record (size preset, preset or folder name)
+    kVXErrBadUnit = 4045,          // an unknown unit code, or a percent reference of 0
+    kVXErrSizeRefused = 4065,      // a size or resolution outside the resize model's limits
+    kVXErrTileRefused = 4066,      // a tile count outside 1 ... 12 or a tile side under 2 inches
+    kVXErrOverlapRefused = 4067,   // a tile overlap above half the smaller tile side
+    kVXErrWrapRaised = 4070,       // a gallery-wrap border raised to 64 pixels
+    kVXErrWrapLowered = 4071,      // a gallery-wrap border lowered to the shorter target side
 };
