@@ -1,0 +1,102 @@
+#pragma once
+// Image files: reading a file into a document and writing a document as a
+// file, in every format the product takes and produces. One reader/writer
+// pair per format (one folder each) is registered in a table of file types,
+// extensions and factories.
+//
+// Every writer writes a temporary file beside the target and puts it in
+// place only when it is complete, so a failed or cancelled save never leaves
+// a partial file where a good one was. Readers check dimensions, depths and
+// sizes before they allocate and report truncated or corrupt data as
+// kVXErrFormatCorrupt; nothing they read can make them write outside their
+// buffers.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
+
+// File types (the codes the export presets use too).
+enum : int32_t {
+    kVXImageFormatNone = 0,
+    kVXImageFormatJPEG = 2,
+    kVXImageFormatTIFF = 3,
+    kVXImageFormatPSD = 4,
+    kVXImageFormatJPEG2000 = 6,
+    kVXImageFormatPSB = 7,
+    kVXImageFormatPNG = 8,
+    kVXImageFormatDNG = 9,
+    kVXImageFormatVXPhoto = 10,  // the layered photo format (".vxphoto")
+    kVXImageFormatHEIC = 11,
+    kVXImageFormatCameraRaw = 12,  // camera raw files (read only)
+};
+
+// TIFF compression of the options.
+enum : int32_t { kVXCompressNone = 0, kVXCompressLZW = 1, kVXCompressZIP = 2 };
+
+struct VXImageFormatOptions;
+using VXImageFormatOptionsRef = VXImageFormatOptions*;
+
+VXResult VXImageFormatOptionsCreate(VXImageFormatOptionsRef* outOptions);
+VXImageFormatOptionsRef VXImageFormatOptionsRetain(VXImageFormatOptionsRef options);
+void VXImageFormatOptionsRelease(VXImageFormatOptionsRef options);
+// JPEG, HEIC and JPEG 2000 quality, 1 ... 100 (default 90).
+void VXImageFormatOptionsSetJpegQuality(VXImageFormatOptionsRef options, int32_t quality);
+int32_t VXImageFormatOptionsGetJpegQuality(VXImageFormatOptionsRef options);
+// Layered files: read only the flattened composite, as one layer.
+void VXImageFormatOptionsSetCompositeOnly(VXImageFormatOptionsRef options, bool compositeOnly);
+bool VXImageFormatOptionsGetCompositeOnly(VXImageFormatOptionsRef options);
+// Layered files: read the composite into the document's composite image as
+// well as the layers.
+void VXImageFormatOptionsSetAlwaysLoadComposite(VXImageFormatOptionsRef options, bool always);
+bool VXImageFormatOptionsGetAlwaysLoadComposite(VXImageFormatOptionsRef options);
+// TIFF compression (kVXCompress...; default LZW).
+void VXImageFormatOptionsSetCompressType(VXImageFormatOptionsRef options, int32_t type);
+int32_t VXImageFormatOptionsGetCompressType(VXImageFormatOptionsRef options);
+// Worker threads of decoders that can use several (0: one per processor).
+void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t threads);
+int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options);
+
+// The file type of a path by its extension (case-insensitive); 0 when unknown.
+int32_t VXImageFormatGetTypeFromPath(const char* path);
+// The file type of data by their first bytes; 0 when unknown.
+int32_t VXImageFormatGetTypeFromData(const void* data, size_t size);
+
+// Reads a file into a new document (by its content; the extension only
+// breaks ties). The document carries the layers (one for flat files), the
+// colour profile the file embeds, the metadata, densities, the original depth
+// and the path. The caller releases it.
+VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRef options, VXProgress* progress,
+                                        VXDocRef* outDoc);
+// The same from bytes in memory; `type` 0 finds the type from the data.
+VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t type,
+                                          VXImageFormatOptionsRef options, VXDocRef* outDoc);
+// Writes the document as a file of `type` at `path`, through a temporary file
+// beside it. Flat types write the composite (or the flattened layers); PSD,
+// PSB and the layered photo format keep the layers. PSD refuses documents
+// above 30000 pixels a side with kVXErrImageTooLarge (PSB takes them).
+VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptionsRef options, VXDocRef doc,
+                              VXProgress* progress);
+
+// A copy scaled to fit within maxWidth x maxHeight (never enlarged), 8 bits,
+// without transparency (composited over white).
+VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,
+                                               VXImageRef* outImage);
+
+// The table of formats.
+struct VXImageFormatDesc {
+    int32_t type = 0;
+    std::string name;                     // "JPEG", "TIFF", ...
+    std::vector<std::string> extensions;  // lower case, without the dot; the first is the usual one
+    bool canRead = false;
+    bool canWrite = false;
+    bool layered = false;
+    bool transparency = false;
+};
+std::vector<VXImageFormatDesc> VXImageFormatGetImageFormatDescs();
+int32_t VXImageFormatDescGetType(const VXImageFormatDesc& desc);
+std::vector<std::string> VXImageFormatDescGetExtensionsByType(int32_t type);
+bool VXImageFormatIsDNGRaw(const char* path);

@@ -1,0 +1,36 @@
+#pragma once
+// Metadata that needs a codec (Exiv2): merging EXIF, IPTC and XMP key by key,
+// XMP packets, XMP sidecars beside image files, and metadata written into DNG
+// files. The model itself is the document layer's (VXMetaData.h).
+
+#include <string>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/document/VXMetaData.h"
+
+// Merges `source` into `target`: every EXIF, IPTC and XMP property the source
+// holds replaces the target's (properties only the target holds stay), and
+// the source's named values replace the target's where the source has them.
+VXResult VXMetaDataMerge(VXMetaDataRef target, VXMetaDataRef source);
+// Merges a raw XMP packet into the metadata's packet (the packet's properties
+// win) and hands out the merged packet; the metadata is not changed.
+VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged);
+
+// The sidecar of an image: the same path with the extension ".xmp".
+std::string VXMetaDataSidecarPathForImage(const std::string& imagePath);
+// Reads the image's sidecar into new metadata (the XMP packet and the named
+// values it gives). kVXErrFileOpen when there is no sidecar, kVXErrMetadata
+// when it does not parse.
+VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDataRef* outMetaData);
+// Writes the metadata's XMP (named values applied) as the image's sidecar,
+// through a temporary file.
+VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& imagePath);
+// Removes the image's sidecar: 0 when removed, 2 when there was none, another
+// errno value when it could not be removed.
+int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath, int32_t flags);
+// Merges sidecar bytes (an XMP packet) into the XMP of a DNG file, replacing
+// the file only when the new one is complete.
+VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_t>& sidecarBytes);
+// Reads the metadata of an image file without decoding its pixels.
+VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMetaData);

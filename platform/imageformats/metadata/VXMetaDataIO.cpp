@@ -1,0 +1,469 @@
+// EXIF, IPTC and XMP through Exiv2: reading blocks out of files, writing the
+// model into files, merging, XMP sidecars.
+//
+// Exiv2 reports failures by exception; every entry point here catches them,
+// so none crosses into the callers.
+
+#include <exiv2/exiv2.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+
+#include "../src/VXFileUtil.h"
+#include "../src/VXFormatCodec.h"
+#include "vx/core/VXLog.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+
+namespace {
+
+void exivLog(int level, const char* message) {
+    if (level >= Exiv2::LogMsg::error)
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Exiv2: %s", message);
+}
+
+void initExiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::XmpParser::initialize();
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+        Exiv2::LogMsg::setHandler(exivLog);
+    });
+}
+
+// Tags that describe how a file stores its pixels: they belong to the file
+// they were read from and must never be carried into another one.
+const char* const kStructureTags[] = {
+    "Exif.Image.NewSubfileType",  "Exif.Image.SubfileType",      "Exif.Image.ImageWidth",
+    "Exif.Image.ImageLength",     "Exif.Image.BitsPerSample",    "Exif.Image.Compression",
+    "Exif.Image.PhotometricInterpretation", "Exif.Image.FillOrder", "Exif.Image.StripOffsets",
+    "Exif.Image.SamplesPerPixel", "Exif.Image.RowsPerStrip",     "Exif.Image.StripByteCounts",
+    "Exif.Image.PlanarConfiguration", "Exif.Image.Predictor",    "Exif.Image.TileWidth",
+    "Exif.Image.TileLength",      "Exif.Image.TileOffsets",      "Exif.Image.TileByteCounts",
+    "Exif.Image.SubIFDs",         "Exif.Image.ExtraSamples",     "Exif.Image.SampleFormat",
+    "Exif.Image.JPEGInterchangeFormat", "Exif.Image.JPEGInterchangeFormatLength", "Exif.Image.XMLPacket",
+    "Exif.Image.IPTCNAA",         "Exif.Image.ImageResources",   "Exif.Image.InterColorProfile",
+    "Exif.Image.JPEGTables",      "Exif.Image.YCbCrSubSampling", "Exif.Image.YCbCrPositioning",
+    "Exif.Image.YCbCrCoefficients", "Exif.Image.ReferenceBlackWhite", "Exif.Image.CFARepeatPatternDim",
+    "Exif.Image.CFAPattern",      "Exif.Image.DNGVersion",       "Exif.Image.DNGBackwardVersion",
+    "Exif.Image.BlackLevel",      "Exif.Image.WhiteLevel",       "Exif.Image.LinearizationTable",
+    "Exif.Image.DefaultCropOrigin", "Exif.Image.DefaultCropSize", "Exif.Image.ActiveArea",
+    "Exif.Image.DNGPrivateData",  "Exif.Image.OriginalRawFileData", "Exif.Image.NewRawImageDigest",
+    "Exif.Image.RawImageDigest",
+};
+
+void stripStructure(Exiv2::ExifData& exif) {
+    for (const char* key : kStructureTags) {
+        auto it = exif.findKey(Exiv2::ExifKey(key));
+        while (it != exif.end()) {
+            exif.erase(it);
+            it = exif.findKey(Exiv2::ExifKey(key));
+        }
+    }
+    // IFD1 (the embedded thumbnail) and the sub-images of raw files point
+    // into the file they came from.
+    for (auto it = exif.begin(); it != exif.end();) {
+        const std::string group = it->groupName();
+        if (group == "Thumbnail" || group.rfind("SubImage", 0) == 0 || group.rfind("SubThumb", 0) == 0 ||
+            group == "Image2" || group == "Image3")
+            it = exif.erase(it);
+        else
+            ++it;
+    }
+}
+
+std::vector<uint8_t> encodeExif(const Exiv2::ExifData& exif) {
+    if (exif.empty()) return {};
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return std::vector<uint8_t>(blob.begin(), blob.end());
+}
+
+void decodeExif(const std::vector<uint8_t>& block, Exiv2::ExifData* exif) {
+    if (block.empty()) return;
+    Exiv2::ExifParser::decode(*exif, block.data(), uint32_t(block.size()));
+}
+
+void decodeXmp(const std::string& packet, Exiv2::XmpData* xmp) {
+    if (packet.empty()) return;
+    if (Exiv2::XmpParser::decode(*xmp, packet) != 0) throw Exiv2::Error(Exiv2::kerErrorMessage, "bad XMP packet");
+}
+
+std::string encodeXmp(const Exiv2::XmpData& xmp) {
+    if (xmp.empty()) return {};
+    std::string packet;
+    if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0) return {};
+    return packet;
+}
+
+long exifLong(const Exiv2::ExifData& exif, const char* key) {
+    auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it != exif.end() && it->count() > 0 ? it->toLong() : 0;
+}
+
+std::string exifText(const Exiv2::ExifData& exif, const char* key) {
+    auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end()) return {};
+    std::string s = it->toString();
+    while (!s.empty() && (s.back() == '\0' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+std::string xmpText(const Exiv2::XmpData& xmp, const char* key) {
+    auto it = xmp.findKey(Exiv2::XmpKey(key));
+    return it != xmp.end() ? it->toString() : std::string();
+}
+
+double exifRational(const Exiv2::ExifData& exif, const char* key) {
+    auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->count() == 0) return 0;
+    Exiv2::Rational r = it->toRational();
+    return r.second ? double(r.first) / double(r.second) : 0;
+}
+
+void applyNamedValues(VXMetaDataRef md, Exiv2::ExifData& exif, Exiv2::XmpData& xmp, int32_t width, int32_t height) {
+    const int32_t orientation = VXMetaDataGetOrientation(md);
+    if (orientation >= 1 && orientation <= 8) {
+        exif["Exif.Image.Orientation"] = uint16_t(orientation);
+        if (!xmp.empty() || xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
+            xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
+    }
+    if (width > 0 && height > 0 && !exif.empty()) {
+        exif["Exif.Photo.PixelXDimension"] = uint32_t(width);
+        exif["Exif.Photo.PixelYDimension"] = uint32_t(height);
+    }
+    double rx = 0, ry = 0;
+    VXMetaDataGetResolution(md, &rx, &ry);
+    if (rx > 0 && ry > 0) {
+        exif["Exif.Image.XResolution"] = Exiv2::URational(uint32_t(rx * 100 + 0.5), 100);
+        exif["Exif.Image.YResolution"] = Exiv2::URational(uint32_t(ry * 100 + 0.5), 100);
+        const int32_t unit = VXMetaDataGetResolutionUnits(md);
+        exif["Exif.Image.ResolutionUnit"] = uint16_t(unit ? unit : kVXResolutionUnitInch);
+    }
+    if (xmp.findKey(Exiv2::XmpKey("Xmp.exif.PixelXDimension")) != xmp.end() && width > 0) {
+        xmp["Xmp.exif.PixelXDimension"] = std::to_string(width);
+        xmp["Xmp.exif.PixelYDimension"] = std::to_string(height);
+    }
+}
+
+}  // namespace
+
+namespace vxformats {
+
+void deriveNamedValues(VXMetaDataRef md) {
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::XmpData xmp;
+        decodeExif(VXMetaDataGetExif(md), &exif);
+        try {
+            decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
+        } catch (const Exiv2::AnyError&) {
+        }
+        long orientation = exifLong(exif, "Exif.Image.Orientation");
+        if (orientation < 1 || orientation > 8) orientation = std::atol(xmpText(xmp, "Xmp.tiff.Orientation").c_str());
+        if (orientation >= 1 && orientation <= 8) VXMetaDataSetOrientation(md, int32_t(orientation));
+        std::string make = exifText(exif, "Exif.Image.Make"), model = exifText(exif, "Exif.Image.Model");
+        std::string lens = exifText(exif, "Exif.Photo.LensModel");
+        if (make.empty()) make = xmpText(xmp, "Xmp.tiff.Make");
+        if (model.empty()) model = xmpText(xmp, "Xmp.tiff.Model");
+        if (lens.empty()) lens = xmpText(xmp, "Xmp.aux.Lens");
+        if (lens.empty()) lens = xmpText(xmp, "Xmp.exifEX.LensModel");
+        if (!make.empty() || !model.empty() || !lens.empty()) VXMetaDataSetCameraTexts(md, make, model, lens);
+        const double rx = exifRational(exif, "Exif.Image.XResolution"), ry = exifRational(exif, "Exif.Image.YResolution");
+        if (rx > 0 && ry > 0) {
+            VXMetaDataSetResolution(md, rx, ry);
+            const long unit = exifLong(exif, "Exif.Image.ResolutionUnit");
+            VXMetaDataSetResolutionUnits(md, unit == kVXResolutionUnitCentimeter ? kVXResolutionUnitCentimeter
+                                                                                 : kVXResolutionUnitInch);
+        }
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogTrace, "VXMetaData", kVXErrMetadata, "Unreadable EXIF: %s", e.what());
+    } catch (...) {
+    }
+}
+
+void readMetaData(const uint8_t* data, size_t size, VXMetaDataRef md) {
+    initExiv2();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        if (!image.get()) return;
+        image->readMetadata();
+        Exiv2::ExifData exif = image->exifData();
+        stripStructure(exif);
+        VXMetaDataSetExif(md, encodeExif(exif));
+        if (!image->iptcData().empty()) {
+            Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(image->iptcData());
+            VXMetaDataSetIPTC(md, std::vector<uint8_t>(iptc.pData_, iptc.pData_ + iptc.size_));
+        }
+        std::string packet = image->xmpPacket();
+        if (packet.empty()) packet = encodeXmp(image->xmpData());
+        VXMetaDataSetRawXMP(md, packet);
+    } catch (const Exiv2::AnyError& e) {
+        // A photo whose metadata cannot be read still opens.
+        VXLogWithParams(kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata not read: %s", e.what());
+    } catch (...) {
+    }
+    deriveNamedValues(md);
+}
+
+std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef md, int32_t width, int32_t height) {
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::XmpData xmp;
+        decodeExif(VXMetaDataGetExif(md), &exif);
+        stripStructure(exif);
+        applyNamedValues(md, exif, xmp, width, height);
+        return encodeExif(exif);
+    } catch (...) {
+        return VXMetaDataGetExif(md);
+    }
+}
+
+std::string xmpPacketForWriting(VXMetaDataRef md, int32_t width, int32_t height) {
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::XmpData xmp;
+        decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
+        if (xmp.empty()) return {};
+        applyNamedValues(md, exif, xmp, width, height);
+        return encodeXmp(xmp);
+    } catch (...) {
+        return VXMetaDataGetRawXMP(md);
+    }
+}
+
+VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width, int32_t height) {
+    if (!md) return kVXNoErr;
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::IptcData iptc;
+        Exiv2::XmpData xmp;
+        decodeExif(VXMetaDataGetExif(md), &exif);
+        stripStructure(exif);
+        const std::vector<uint8_t>& iptcBlock = VXMetaDataGetIPTC(md);
+        if (!iptcBlock.empty()) Exiv2::IptcParser::decode(iptc, iptcBlock.data(), uint32_t(iptcBlock.size()));
+        decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
+        applyNamedValues(md, exif, xmp, width, height);
+        if (exif.empty() && iptc.empty() && xmp.empty()) return kVXNoErr;
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        if (!image.get()) return VX_LOG_EVENT(kVXErrMetadata);
+        image->readMetadata();
+        // Keep what the writer put there (structure, colour profile) and add ours.
+        Exiv2::ExifData merged = image->exifData();
+        for (const auto& datum : exif) merged[datum.key()] = datum.value();
+        image->setExifData(merged);
+        if (!iptc.empty()) image->setIptcData(iptc);
+        if (!xmp.empty()) image->setXmpData(xmp);
+        image->writeMetadata();
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not written to %s: %s", path.c_str(),
+                        e.what());
+        return kVXErrMetadata;
+    } catch (...) {
+        return VX_LOG_EVENT(kVXErrMetadata);
+    }
+    return kVXNoErr;
+}
+
+}  // namespace vxformats
+
+using namespace vxformats;
+
+VXResult VXMetaDataMerge(VXMetaDataRef target, VXMetaDataRef source) {
+    if (!target || !source) return VX_LOG_EVENT(kVXErrNullObject);
+    initExiv2();
+    try {
+        Exiv2::ExifData exif, exifSource;
+        decodeExif(VXMetaDataGetExif(target), &exif);
+        decodeExif(VXMetaDataGetExif(source), &exifSource);
+        for (const auto& datum : exifSource) exif[datum.key()] = datum.value();
+        std::vector<uint8_t> exifBlock = encodeExif(exif);
+
+        Exiv2::IptcData iptc, iptcSource;
+        const auto& ti = VXMetaDataGetIPTC(target);
+        const auto& si = VXMetaDataGetIPTC(source);
+        if (!ti.empty()) Exiv2::IptcParser::decode(iptc, ti.data(), uint32_t(ti.size()));
+        if (!si.empty()) Exiv2::IptcParser::decode(iptcSource, si.data(), uint32_t(si.size()));
+        if (!iptcSource.empty()) {
+            // Repeatable datasets (keywords) are replaced as a whole.
+            for (const auto& datum : iptcSource) {
+                auto it = iptc.findKey(Exiv2::IptcKey(datum.key()));
+                while (it != iptc.end()) {
+                    iptc.erase(it);
+                    it = iptc.findKey(Exiv2::IptcKey(datum.key()));
+                }
+            }
+            for (const auto& datum : iptcSource) iptc.add(datum);
+        }
+        std::vector<uint8_t> iptcBlock;
+        if (!iptc.empty()) {
+            Exiv2::DataBuf buf = Exiv2::IptcParser::encode(iptc);
+            iptcBlock.assign(buf.pData_, buf.pData_ + buf.size_);
+        }
+        std::string merged;
+        if (VXResult err = VXMetaDataMergeXMP(VXMetaDataGetRawXMP(source), target, &merged)) return err;
+
+        VXMetaDataSetExif(target, exifBlock);
+        VXMetaDataSetIPTC(target, iptcBlock);
+        VXMetaDataSetRawXMP(target, merged);
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not merged: %s", e.what());
+        return kVXErrMetadata;
+    }
+    if (VXMetaDataGetOrientation(source)) VXMetaDataSetOrientation(target, VXMetaDataGetOrientation(source));
+    int32_t w = 0, h = 0;
+    VXMetaDataGetDimensions(source, &w, &h);
+    if (w > 0 && h > 0) VXMetaDataSetDimensions(target, w, h);
+    double rx = 0, ry = 0;
+    VXMetaDataGetResolution(source, &rx, &ry);
+    if (rx > 0 && ry > 0) {
+        VXMetaDataSetResolution(target, rx, ry);
+        VXMetaDataSetResolutionUnits(target, VXMetaDataGetResolutionUnits(source));
+    }
+    if (!VXMetaDataGetMakeCopy(source).empty() || !VXMetaDataGetModelCopy(source).empty() ||
+        !VXMetaDataGetLensCopy(source).empty())
+        VXMetaDataSetCameraTexts(target, VXMetaDataGetMakeCopy(source), VXMetaDataGetModelCopy(source),
+                                 VXMetaDataGetLensCopy(source));
+    if (VXMetaDataGetThumbnail(source)) VXMetaDataSetThumbnail(target, VXMetaDataGetThumbnail(source));
+    if (VXMetaDataGetColorSpace(source)) VXMetaDataSetColorSpace(target, VXMetaDataGetColorSpace(source));
+    return kVXNoErr;
+}
+
+VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged) {
+    if (!metaData || !outMerged) return VX_LOG_EVENT(kVXErrNullObject);
+    initExiv2();
+    try {
+        Exiv2::XmpData xmp, incoming;
+        decodeXmp(VXMetaDataGetRawXMP(metaData), &xmp);
+        decodeXmp(rawXMP, &incoming);
+        if (incoming.empty()) {
+            *outMerged = VXMetaDataGetRawXMP(metaData);
+            return kVXNoErr;
+        }
+        // An array or structure in the packet replaces the whole property:
+        // drop every target entry under the same top-level property first.
+        for (const auto& datum : incoming) {
+            const std::string key = datum.key();
+            const std::string top = key.substr(0, key.find_first_of("[/", std::string("Xmp.").size()));
+            for (auto it = xmp.begin(); it != xmp.end();) {
+                const std::string k = it->key();
+                if (k == top || k.rfind(top + "[", 0) == 0 || k.rfind(top + "/", 0) == 0)
+                    it = xmp.erase(it);
+                else
+                    ++it;
+            }
+        }
+        for (const auto& datum : incoming) xmp.add(datum);
+        *outMerged = encodeXmp(xmp);
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "XMP not merged: %s", e.what());
+        return kVXErrMetadata;
+    }
+    return kVXNoErr;
+}
+
+std::string VXMetaDataSidecarPathForImage(const std::string& imagePath) {
+    const auto slash = imagePath.find_last_of('/');
+    const auto dot = imagePath.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return imagePath + ".xmp";
+    return imagePath.substr(0, dot) + ".xmp";
+}
+
+VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDataRef* outMetaData) {
+    if (outMetaData) *outMetaData = nullptr;
+    if (!outMetaData) return VX_LOG_EVENT(kVXErrNullObject);
+    std::string packet;
+    if (!readWholeFile(VXMetaDataSidecarPathForImage(imagePath), &packet)) return kVXErrFileOpen;
+    initExiv2();
+    try {
+        Exiv2::XmpData xmp;
+        decodeXmp(packet, &xmp);
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable sidecar of %s: %s", imagePath.c_str(),
+                        e.what());
+        return kVXErrMetadata;
+    }
+    if (VXResult err = VXMetaDataCreate(outMetaData)) return err;
+    VXMetaDataSetRawXMP(*outMetaData, packet);
+    deriveNamedValues(*outMetaData);
+    return kVXNoErr;
+}
+
+VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& imagePath) {
+    if (!metaData) return VX_LOG_EVENT(kVXErrNullObject);
+    int32_t w = 0, h = 0;
+    VXMetaDataGetDimensions(metaData, &w, &h);
+    std::string packet = xmpPacketForWriting(metaData, w, h);
+    if (packet.empty()) {
+        // A sidecar always carries the orientation, even without other XMP.
+        initExiv2();
+        try {
+            Exiv2::XmpData xmp;
+            if (VXMetaDataGetOrientation(metaData)) xmp["Xmp.tiff.Orientation"] = std::to_string(VXMetaDataGetOrientation(metaData));
+            else xmp["Xmp.xmp.MetadataDate"] = "";
+            packet = encodeXmp(xmp);
+        } catch (...) {
+            return VX_LOG_EVENT(kVXErrMetadata);
+        }
+    }
+    const std::string path = VXMetaDataSidecarPathForImage(imagePath);
+    TempFile temp(path);
+    if (VXResult err = temp.status()) return err;
+    {
+        std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+        out << packet;
+        if (!out.flush()) return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    return temp.commit();
+}
+
+int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath, int32_t flags) {
+    const std::string path = VXMetaDataSidecarPathForImage(imagePath);
+    if (::unlink(path.c_str()) == 0) return 0;
+    return errno;
+}
+
+VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_t>& sidecarBytes) {
+    initExiv2();
+    MappedFile file;
+    if (VXResult err = file.open(dngPath)) return err;
+    TempFile temp(dngPath);
+    if (VXResult err = temp.status()) return err;
+    {
+        std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        if (!out.flush()) return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(temp.path());
+        image->readMetadata();
+        Exiv2::XmpData incoming;
+        decodeXmp(std::string(sidecarBytes.begin(), sidecarBytes.end()), &incoming);
+        Exiv2::XmpData xmp = image->xmpData();
+        for (const auto& datum : incoming) xmp[datum.key()] = datum.value();
+        image->setXmpData(xmp);
+        image->writeMetadata();
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Sidecar not merged into %s: %s", dngPath.c_str(),
+                        e.what());
+        return kVXErrMetadata;
+    }
+    return temp.commit();
+}
+
+VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMetaData) {
+    if (outMetaData) *outMetaData = nullptr;
+    if (!outMetaData) return VX_LOG_EVENT(kVXErrNullObject);
+    MappedFile file;
+    if (VXResult err = file.open(path)) return err;
+    if (VXResult err = VXMetaDataCreate(outMetaData)) return err;
+    readMetaData(file.data(), file.size(), *outMetaData);
+    return kVXNoErr;
+}

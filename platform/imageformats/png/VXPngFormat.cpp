@@ -1,0 +1,263 @@
+// PNG through libpng: 8 and 16 bits, grey and RGB with or without
+// transparency (palettes and low bit depths are expanded on reading),
+// interlaced files, ICC profiles (iCCP, and sRGB chunks as the sRGB profile),
+// densities (pHYs); EXIF and XMP through the metadata module.
+//
+// libpng reports errors by longjmp: its calls run only inside the C-style
+// step functions below, which hold no C++ object with a destructor.
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "../src/VXFormatCodec.h"
+#include "vx/core/VXLog.h"
+
+namespace vxformats {
+namespace {
+
+struct PngState {
+    png_structp png;
+    png_infop info;
+    char message[256];
+    bool writing;
+    // Reading from memory.
+    const uint8_t* data;
+    size_t size;
+    size_t offset;
+    // Header.
+    png_uint_32 width, height;
+    int bitDepth, colorType, interlace;
+    int channels;
+    png_bytep icc;
+    png_uint_32 iccSize;
+    bool srgb;
+    png_uint_32 resX, resY;
+    int resUnit;
+    // Pixels (set by the caller between the steps).
+    png_bytep* rows;
+    // Writing.
+    FILE* file;
+    const uint8_t* iccOut;
+    png_uint_32 iccOutSize;
+};
+
+extern "C" void pngError(png_structp png, png_const_charp message) {
+    auto* s = static_cast<PngState*>(png_get_error_ptr(png));
+    std::snprintf(s->message, sizeof s->message, "%s", message ? message : "error");
+    png_longjmp(png, 1);
+}
+
+extern "C" void pngWarning(png_structp, png_const_charp) {}
+
+extern "C" void pngRead(png_structp png, png_bytep out, png_size_t length) {
+    auto* s = static_cast<PngState*>(png_get_io_ptr(png));
+    if (length > s->size - s->offset) png_error(png, "unexpected end of data");
+    std::memcpy(out, s->data + s->offset, length);
+    s->offset += length;
+}
+
+int readHeader(PngState* s) {
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
+    if (!s->png) return -1;
+    s->info = png_create_info_struct(s->png);
+    if (!s->info) return -1;
+    if (setjmp(png_jmpbuf(s->png))) return -1;
+    // Bounded memory for text and profile chunks of hostile files.
+    png_set_user_limits(s->png, 300000, 300000);
+    png_set_chunk_malloc_max(s->png, 64u << 20);
+    png_set_read_fn(s->png, s, pngRead);
+    png_read_info(s->png, s->info);
+    png_get_IHDR(s->png, s->info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr, nullptr);
+    png_charp name = nullptr;
+    int compression = 0;
+    if (png_get_valid(s->png, s->info, PNG_INFO_iCCP)) png_get_iCCP(s->png, s->info, &name, &compression, &s->icc, &s->iccSize);
+    int intent = 0;
+    s->srgb = png_get_sRGB(s->png, s->info, &intent) != 0;
+    png_get_pHYs(s->png, s->info, &s->resX, &s->resY, &s->resUnit);
+    if (s->colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
+    if (s->colorType == PNG_COLOR_TYPE_GRAY && s->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s->png);
+    if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s->png);
+    if (s->bitDepth == 16) png_set_swap(s->png);
+    png_set_interlace_handling(s->png);
+    png_read_update_info(s->png, s->info);
+    s->channels = png_get_channels(s->png, s->info);
+    s->bitDepth = png_get_bit_depth(s->png, s->info);
+    return 0;
+}
+
+int readPixels(PngState* s) {
+    if (setjmp(png_jmpbuf(s->png))) return -1;
+    png_read_image(s->png, s->rows);
+    png_read_end(s->png, nullptr);
+    return 0;
+}
+
+void destroyRead(PngState* s) {
+    if (s->png) png_destroy_read_struct(&s->png, s->info ? &s->info : nullptr, nullptr);
+}
+
+int writeAll(PngState* s) {
+    s->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
+    if (!s->png) return -1;
+    s->info = png_create_info_struct(s->png);
+    if (!s->info) return -1;
+    if (setjmp(png_jmpbuf(s->png))) return -1;
+    png_init_io(s->png, s->file);
+    png_set_compression_level(s->png, 5);
+    png_set_IHDR(s->png, s->info, s->width, s->height, s->bitDepth, s->colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (s->iccOut && s->iccOutSize) png_set_iCCP(s->png, s->info, "ICC Profile", 0, s->iccOut, s->iccOutSize);
+    if (s->resX && s->resY) png_set_pHYs(s->png, s->info, s->resX, s->resY, PNG_RESOLUTION_METER);
+    png_write_info(s->png, s->info);
+    if (s->bitDepth == 16) png_set_swap(s->png);
+    png_write_image(s->png, s->rows);
+    png_write_end(s->png, s->info);
+    return 0;
+}
+
+void destroyWrite(PngState* s) {
+    if (s->png) png_destroy_write_struct(&s->png, s->info ? &s->info : nullptr);
+}
+
+class PngCodec final : public Codec {
+public:
+    const char* formatName() const override { return "PNG"; }
+
+    bool validFile(const uint8_t* data, size_t size) const override {
+        return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
+    }
+
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+        auto* s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
+        if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
+        s->data = data;
+        s->size = size;
+        VXResult err = kVXNoErr;
+        VXImageRef image = nullptr;
+        VXColorProfileRef profile = nullptr;
+        if (readHeader(s) != 0) {
+            err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
+        } else if (s->bitDepth != 8 && s->bitDepth != 16) {
+            err = logCodecError(kVXErrUnsupportedDepth, "PNG", "unsupported bit depth");
+        } else if ((err = VXImageCheckDimensions(s->width, s->height, s->bitDepth, s->channels))) {
+            logCodecError(err, "PNG", "dimensions beyond the limits");
+        } else if (uint64_t(s->width) * s->height > uint64_t(size) * 16384) {
+            // Deflate shrinks at most about 1000:1 and a byte holds at most 8
+            // pixels: a header that claims more than this is a bomb.
+            err = logCodecError(kVXErrFormatCorrupt, "PNG", "far more pixels than data");
+        } else {
+            const bool grey = s->channels <= 2;
+            const int32_t alpha = (s->channels == 2 || s->channels == 4) ? 1 : 0;
+            err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(s->width), int32_t(s->height)}, s->bitDepth, s->channels,
+                                           grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha, kVXImageInterleaved, &image);
+            if (!err) {
+                s->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * s->height));
+                if (!s->rows) err = VX_LOG_EVENT(kVXErrNoMemory);
+            }
+            if (!err) {
+                auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
+                for (png_uint_32 y = 0; y < s->height; ++y) s->rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
+                if (readPixels(s) != 0) err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
+                VXImageUnlockBuffer(image);
+            }
+            if (!err) {
+                profile = profileFromICC(s->icc, s->iccSize);
+                if (!profile && s->srgb) VXColorProfileCreateStandard(kVXColorProfileSRGB, &profile);
+            }
+        }
+        const png_uint_32 resX = s->resX, resY = s->resY;
+        const int resUnit = s->resUnit;
+        const int depth = s->bitDepth;
+        std::free(s->rows);
+        destroyRead(s);
+        std::free(s);
+        if (err) {
+            VXImageRelease(image);
+            VXColorProfileRelease(profile);
+            return err;
+        }
+        VXMetaDataRef md = nullptr;
+        VXMetaDataCreate(&md);
+        readMetaData(data, size, md);
+        if (resUnit == PNG_RESOLUTION_METER && resX && resY) {
+            VXMetaDataSetResolution(md, resX * 0.0254, resY * 0.0254);
+            VXMetaDataSetResolutionUnits(md, kVXResolutionUnitInch);
+        }
+        err = docFromImage(image, profile, md, depth, outDoc);
+        VXMetaDataRelease(md);
+        VXColorProfileRelease(profile);
+        VXImageRelease(image);
+        return err;
+    }
+
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
+        VXImageRef flat = nullptr, image = nullptr;
+        if (VXResult err = flatImage(doc, &flat)) return err;
+        const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
+        VXResult err = conformImage(flat, true, !save8, 1, &image);
+        VXImageRelease(flat);
+        if (err) return err;
+        const int32_t cs = VXImageGetColorSpaceType(image), planes = VXImageGetNumPlanes(image);
+        const int32_t alpha = VXImageGetTransparency(image);
+        if ((cs != kVXColorSpaceGray && cs != kVXColorSpaceRGB) || planes - alpha != (cs == kVXColorSpaceGray ? 1 : 3)) {
+            VXImageRelease(image);
+            return logCodecError(kVXErrUnsupportedMode, "PNG", "only grey and RGB are written");
+        }
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            VXImageRelease(image);
+            return VX_LOG_EVENT(kVXErrFileWrite);
+        }
+        const VXRect b = VXImageGetBounds(image);
+        auto* s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
+        png_bytep* rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(b.height)));
+        if (!s || !rows) {
+            std::free(s);
+            std::free(rows);
+            std::fclose(file);
+            VXImageRelease(image);
+            return VX_LOG_EVENT(kVXErrNoMemory);
+        }
+        auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
+        for (int32_t y = 0; y < b.height; ++y) rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
+        double dx = 72, dy = 72;
+        densityPerInch(doc, &dx, &dy);
+        size_t iccSize = 0;
+        const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc), &iccSize);
+        if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) != cs) icc = nullptr, iccSize = 0;
+        s->writing = true;
+        s->file = file;
+        s->width = png_uint_32(b.width);
+        s->height = png_uint_32(b.height);
+        s->bitDepth = VXImageGetDepth(image);
+        s->colorType = cs == kVXColorSpaceGray ? (alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY)
+                                               : (alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+        s->rows = rows;
+        s->iccOut = icc;
+        s->iccOutSize = png_uint_32(iccSize);
+        s->resX = png_uint_32(dx / 0.0254 + 0.5);
+        s->resY = png_uint_32(dy / 0.0254 + 0.5);
+        if (writeAll(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
+        destroyWrite(s);
+        std::free(s);
+        std::free(rows);
+        VXImageUnlockBuffer(image);
+        VXImageRelease(image);
+        if (std::fclose(file) != 0 && !err) err = VX_LOG_EVENT(kVXErrFileWrite);
+        if (err) return err;
+        VXMetaDataRef md = metaDataForWriting(doc);
+        err = writeMetaData(path, md, b.width, b.height);
+        VXMetaDataRelease(md);
+        return err;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Codec> makePngCodec() { return std::make_unique<PngCodec>(); }
+
+}  // namespace vxformats

@@ -1,0 +1,5 @@
+#include "../src/VXFormatCodec.h"
+
+namespace vxformats {
+std::unique_ptr<Codec> makeRawCodec() { return nullptr; }
+}  // namespace vxformats

@@ -1,0 +1,110 @@
+#include "VXFileUtil.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "vx/core/VXLog.h"
+
+namespace vxformats {
+
+MappedFile::~MappedFile() {
+    if (mMapped && mData) munmap(const_cast<uint8_t*>(mData), mSize);
+}
+
+VXResult MappedFile::open(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path.c_str(), strerror(errno));
+        return kVXErrFileOpen;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Not a regular file: %s", path.c_str());
+        return kVXErrFileOpen;
+    }
+    if (st.st_size == 0) {
+        ::close(fd);
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path.c_str());
+        return kVXErrFormatCorrupt;
+    }
+    void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (p == MAP_FAILED) return VX_LOG_EVENT(kVXErrFileOpen);
+    mData = static_cast<const uint8_t*>(p);
+    mSize = size_t(st.st_size);
+    mMapped = true;
+    return kVXNoErr;
+}
+
+TempFile::TempFile(const std::string& target) : mTarget(target) {
+    std::string folder = ".", name = target;
+    if (auto slash = target.find_last_of('/'); slash != std::string::npos) {
+        folder = slash == 0 ? "/" : target.substr(0, slash);
+        name = target.substr(slash + 1);
+    }
+    std::string pattern = folder + "/." + name + ".XXXXXX";
+    std::string buffer = pattern;
+    int fd = mkstemp(buffer.data());
+    if (fd < 0) {
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot create a file in %s: %s", folder.c_str(),
+                        strerror(errno));
+        mStatus = kVXErrFileWrite;
+        return;
+    }
+    ::close(fd);
+    mPath = buffer;
+}
+
+TempFile::~TempFile() {
+    if (!mCommitted && !mPath.empty()) ::unlink(mPath.c_str());
+}
+
+VXResult TempFile::commit() {
+    if (mStatus) return mStatus;
+    int fd = ::open(mPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        if (fd >= 0) ::close(fd);
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot flush %s", mPath.c_str());
+        return kVXErrFileWrite;
+    }
+    // mkstemp makes the file user-only: a replaced file keeps its own mode,
+    // a new one gets the usual mode under the umask.
+    struct stat st {};
+    mode_t mode;
+    if (stat(mTarget.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    ::close(fd);
+    if (std::rename(mPath.c_str(), mTarget.c_str()) != 0) {
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot replace %s: %s", mTarget.c_str(),
+                        strerror(errno));
+        return kVXErrFileWrite;
+    }
+    mCommitted = true;
+    return kVXNoErr;
+}
+
+bool readWholeFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+    return true;
+}
+
+}  // namespace vxformats

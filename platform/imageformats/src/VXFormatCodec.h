@@ -1,0 +1,98 @@
+#pragma once
+// The reader/writer pair each format folder provides, the table that
+// registers them, and helpers shared by the codecs.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vx/imageformats/VXImageFormat.h"
+
+struct VXImageFormatOptions {
+    int32_t refCount = 1;
+    int32_t jpegQuality = 90;
+    bool compositeOnly = false;
+    bool alwaysLoadComposite = false;
+    int32_t compressType = kVXCompressLZW;
+    int32_t threads = 0;
+};
+
+namespace vxformats {
+
+class Codec {
+public:
+    virtual ~Codec() = default;
+    virtual const char* formatName() const = 0;
+    // True when the first bytes look like a file of this format.
+    virtual bool validFile(const uint8_t* data, size_t size) const = 0;
+    // Decodes a whole file held in memory.
+    virtual VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) {
+        return kVXErrNotSupported;
+    }
+    // Writes the document to `path` (a temporary file the caller puts in place).
+    virtual VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) {
+        return kVXErrNotSupported;
+    }
+};
+
+struct FormatEntry {
+    int32_t type;
+    const char* name;
+    std::vector<std::string> extensions;
+    bool canRead, canWrite, layered, transparency;
+    std::unique_ptr<Codec> (*factory)();
+};
+const std::vector<FormatEntry>& formatTable();
+const FormatEntry* entryForType(int32_t type);
+
+// Factories of the format folders.
+std::unique_ptr<Codec> makeJpegCodec();
+std::unique_ptr<Codec> makePngCodec();
+std::unique_ptr<Codec> makeTiffCodec();
+std::unique_ptr<Codec> makePsdCodec();
+std::unique_ptr<Codec> makeHeifCodec();
+std::unique_ptr<Codec> makeJp2Codec();
+std::unique_ptr<Codec> makeRawCodec();
+std::unique_ptr<Codec> makeDngCodec();
+std::unique_ptr<Codec> makeVXPhotoCodec();
+
+// --- Helpers ---------------------------------------------------------------
+
+// A document holding one layer with `image`, which also becomes the
+// composite. Takes its own references.
+VXResult docFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData, int32_t originalDepth,
+                      VXDocRef* outDoc);
+// The image a flat file shows: the composite, the single layer that covers
+// the document, or the visible layers flattened. The caller releases it.
+VXResult flatImage(VXDocRef doc, VXImageRef* outImage);
+// A version of `image` (retained or new) in one of the `depths` (8, 16; the
+// image's own when allowed), interleaved, with at most `maxTransparency`
+// transparency planes (dropped ones are composited over white).
+VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTransparency, VXImageRef* outImage);
+// A profile from ICC bytes, or null when there are none or they do not parse
+// (a photo with a broken profile still opens, untagged).
+VXColorProfileRef profileFromICC(const void* data, size_t size);
+// A copy of the document's metadata made ready for a file: the resolution is
+// the document's density. The caller releases it.
+VXMetaDataRef metaDataForWriting(VXDocRef doc);
+// Density of the document in pixels per inch (both axes).
+void densityPerInch(VXDocRef doc, double* x, double* y);
+
+// Reads EXIF, IPTC and XMP of a file in memory into the model (Exiv2), with
+// the named values; quiet on failure.
+void readMetaData(const uint8_t* data, size_t size, VXMetaDataRef metaData);
+// Fills the named values of the model from its EXIF and XMP blocks.
+void deriveNamedValues(VXMetaDataRef metaData);
+// Writes the model into a finished file (Exiv2), the named values winning
+// over the blocks; `width` and `height` are the pixels written.
+VXResult writeMetaData(const std::string& path, VXMetaDataRef metaData, int32_t width, int32_t height);
+// The EXIF block with the named values applied, as a TIFF-structured block
+// (for containers that carry EXIF themselves, like HEIF).
+std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);
+std::string xmpPacketForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);
+
+// Logs a codec's own failure text under "VXImageFormat" with the code.
+VXResult logCodecError(VXResult code, const char* format, const char* detail);
+
+}  // namespace vxformats

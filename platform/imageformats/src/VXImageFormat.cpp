@@ -1,0 +1,383 @@
+// The table of formats, format options, reading and writing by type, and the
+// helpers the codecs share.
+
+#include <strings.h>
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "VXFileUtil.h"
+#include "VXFormatCodec.h"
+#include "vx/core/VXLog.h"
+
+namespace vxformats {
+
+const std::vector<FormatEntry>& formatTable() {
+    static const std::vector<FormatEntry> table = {
+        {kVXImageFormatJPEG, "JPEG", {"jpg", "jpeg", "jpe", "jfif"}, true, true, false, false, makeJpegCodec},
+        {kVXImageFormatTIFF, "TIFF", {"tif", "tiff"}, true, true, false, true, makeTiffCodec},
+        {kVXImageFormatPSD, "Photoshop", {"psd"}, true, true, true, true, makePsdCodec},
+        {kVXImageFormatJPEG2000, "JPEG 2000", {"jp2", "j2k", "jpf", "jpx"}, true, true, false, true, makeJp2Codec},
+        {kVXImageFormatPSB, "Photoshop Large Document", {"psb"}, true, true, true, true, makePsdCodec},
+        {kVXImageFormatPNG, "PNG", {"png"}, true, true, false, true, makePngCodec},
+        {kVXImageFormatDNG, "DNG", {"dng"}, true, true, false, false, makeDngCodec},
+        {kVXImageFormatVXPhoto, "Layered Photo", {"vxphoto"}, true, true, true, true, makeVXPhotoCodec},
+        {kVXImageFormatHEIC, "HEIC", {"heic", "heif", "hif"}, true, true, false, true, makeHeifCodec},
+        {kVXImageFormatCameraRaw, "Camera Raw",
+         {"cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "orf", "rw2", "raf", "pef", "srw", "raw", "rwl", "3fr",
+          "erf", "kdc", "dcr", "mos", "mrw", "x3f", "iiq"},
+         true, false, false, false, makeRawCodec},
+    };
+    return table;
+}
+
+const FormatEntry* entryForType(int32_t type) {
+    for (const auto& entry : formatTable())
+        if (entry.type == type) return &entry;
+    return nullptr;
+}
+
+VXResult logCodecError(VXResult code, const char* format, const char* detail) {
+    VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s", format, detail ? detail : "");
+    return code;
+}
+
+VXResult docFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData, int32_t originalDepth,
+                      VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    const VXRect b = VXImageGetBounds(image);
+    VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, b.width, b.height}, VXImageGetColorSpaceType(image),
+                                         VXImageGetDepth(image), VXImageGetNumPlanes(image), kVXDensityUnitInch, 72, 72);
+    if (!doc) return kVXErrNoMemory;
+    VXDocSetOriginalDepth(doc, originalDepth);
+    VXDocSetColorProfile(doc, profile);
+    if (metaData) VXDocSetMetaData(doc, metaData);
+    VXMetaDataRef md = VXDocGetMetaData(doc);
+    VXMetaDataSetDimensions(md, b.width, b.height);
+    if (profile && VXColorProfileGetStandard(profile)) VXMetaDataSetColorSpace(md, VXColorProfileGetStandard(profile));
+    double rx = 0, ry = 0;
+    VXMetaDataGetResolution(md, &rx, &ry);
+    if (rx > 0 && ry > 0) {
+        const bool cm = VXMetaDataGetResolutionUnits(md) == kVXResolutionUnitCentimeter;
+        VXDocSetDensityUnit(doc, cm ? kVXDensityUnitCentimeter : kVXDensityUnitInch);
+        VXDocSetDensityX(doc, rx);
+        VXDocSetDensityY(doc, ry);
+    }
+    VXLayerRef layer = VXLayerCreateWithParams("Background", VXImageGetColorSpaceType(image), VXImageGetDepth(image),
+                                               b, VXImageGetTransparency(image) ? 1 : 0, 0);
+    VXResult err = layer ? VXLayerSetImage(layer, image) : kVXErrNoMemory;
+    if (!err) err = VXDocAddLayer(doc, layer, -1, 0);
+    if (!err) err = VXDocSetTargetLayer(doc, layer);
+    VXLayerRelease(layer);
+    if (err) {
+        VXDocRelease(doc);
+        return err;
+    }
+    VXDocSetCompositeImage(doc, image);
+    *outDoc = doc;
+    return kVXNoErr;
+}
+
+VXResult flatImage(VXDocRef doc, VXImageRef* outImage) {
+    *outImage = nullptr;
+    if (VXImageRef composite = VXDocGetCompositeImage(doc)) {
+        *outImage = VXImageRetain(composite);
+        return kVXNoErr;
+    }
+    const VXRect db = VXDocGetBounds(doc);
+    if (VXDocGetLayerCount(doc) == 1) {
+        VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
+        VXImageRef image = VXLayerGetImage(layer);
+        if (image && VXLayerGetVisible(layer) && VXLayerGetOpacity(layer) == 255 && !VXLayerGetLayerMask(layer) &&
+            VXRectEqual(VXImageGetBounds(image), VXRect{0, 0, db.width, db.height})) {
+            *outImage = VXImageRetain(image);
+            return kVXNoErr;
+        }
+    }
+    if (VXDocGetLayerCount(doc) == 0) return VX_LOG_EVENT(kVXErrNullObject);
+    return VXDocCreateFlattenedImage(doc, outImage);
+}
+
+VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTransparency, VXImageRef* outImage) {
+    *outImage = nullptr;
+    const int32_t depth = VXImageGetDepth(image);
+    const int32_t wantDepth = (depth == 16 && allow16) || (depth == 8 && !allow8) ? 16 : 8;
+    const int32_t transparency = VXImageGetTransparency(image);
+    const bool dropAlpha = transparency > maxTransparency;
+    if (wantDepth == depth && !dropAlpha && VXImageGetDataSourceType(image) != kVXImagePlanar) {
+        *outImage = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    const int32_t colour = VXImageGetNumPlanes(image) - transparency;
+    const int32_t keptAlpha = dropAlpha ? 0 : transparency;
+    VXImageRef out = nullptr;
+    if (VXResult err = VXImageCreateWithParams2(VXImageGetBounds(image), wantDepth, colour + keptAlpha,
+                                                VXImageGetColorSpaceType(image), keptAlpha, kVXImageInterleaved, &out))
+        return err;
+    if (!dropAlpha) {
+        VXResult err = VXImageBlit(image, VXImageGetBounds(image), out, VXImageGetBounds(out), kVXBlitCopy);
+        if (err) {
+            VXImageRelease(out);
+            return err;
+        }
+        *outImage = out;
+        return kVXNoErr;
+    }
+    // Transparent pixels are shown over white, as viewers show them.
+    const VXRect b = VXImageGetBounds(image);
+    const double inMax = depth == 16 ? 65535.0 : 255.0, outMax = wantDepth == 16 ? 65535.0 : 255.0;
+    const bool cmyk = VXImageGetColorSpaceType(image) == kVXColorSpaceCMYK;
+    for (int32_t y = b.y; y < b.y + b.height; ++y)
+        for (int32_t x = b.x; x < b.x + b.width; ++x) {
+            auto get = [&](int32_t p) {
+                const uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
+                return (depth == 16 ? *reinterpret_cast<const uint16_t*>(s) : *s) / inMax;
+            };
+            const double a = get(colour);
+            for (int32_t p = 0; p < colour; ++p) {
+                const double white = cmyk ? 0.0 : 1.0;
+                const double v = get(p) * a + white * (1.0 - a);
+                uint8_t* d = VXImageGetSamplePointer(out, x, y, p);
+                const uint32_t q = uint32_t(v * outMax + 0.5);
+                if (wantDepth == 16)
+                    *reinterpret_cast<uint16_t*>(d) = uint16_t(q);
+                else
+                    *d = uint8_t(q);
+            }
+        }
+    *outImage = out;
+    return kVXNoErr;
+}
+
+VXColorProfileRef profileFromICC(const void* data, size_t size) {
+    if (!data || size == 0) return nullptr;
+    VXColorProfileRef profile = nullptr;
+    if (VXColorProfileCreateWithICCData(data, size, &profile) != kVXNoErr) return nullptr;
+    return profile;
+}
+
+VXMetaDataRef metaDataForWriting(VXDocRef doc) {
+    VXMetaDataRef md = nullptr;
+    if (VXDocGetMetaData(doc))
+        VXMetaDataCreateCopy(VXDocGetMetaData(doc), &md);
+    else
+        VXMetaDataCreate(&md);
+    if (!md) return nullptr;
+    const bool cm = VXDocGetDensityUnit(doc) == kVXDensityUnitCentimeter;
+    VXMetaDataSetResolution(md, VXDocGetDensityX(doc), VXDocGetDensityY(doc));
+    VXMetaDataSetResolutionUnits(md, cm ? kVXResolutionUnitCentimeter : kVXResolutionUnitInch);
+    return md;
+}
+
+void densityPerInch(VXDocRef doc, double* x, double* y) {
+    double dx = VXDocGetDensityX(doc), dy = VXDocGetDensityY(doc);
+    if (VXDocGetDensityUnit(doc) == kVXDensityUnitCentimeter) {
+        dx *= 2.54;
+        dy *= 2.54;
+    }
+    *x = dx > 0 ? dx : 72.0;
+    *y = dy > 0 ? dy : 72.0;
+}
+
+}  // namespace vxformats
+
+using namespace vxformats;
+
+VXResult VXImageFormatOptionsCreate(VXImageFormatOptionsRef* outOptions) {
+    if (!outOptions) return VX_LOG_EVENT(kVXErrInternal);
+    *outOptions = new (std::nothrow) VXImageFormatOptions;
+    return *outOptions ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+VXImageFormatOptionsRef VXImageFormatOptionsRetain(VXImageFormatOptionsRef options) {
+    if (options) __atomic_add_fetch(&options->refCount, 1, __ATOMIC_RELAXED);
+    return options;
+}
+void VXImageFormatOptionsRelease(VXImageFormatOptionsRef options) {
+    if (options && __atomic_sub_fetch(&options->refCount, 1, __ATOMIC_ACQ_REL) == 0) delete options;
+}
+void VXImageFormatOptionsSetJpegQuality(VXImageFormatOptionsRef options, int32_t quality) {
+    if (options) options->jpegQuality = std::clamp(quality, 1, 100);
+}
+int32_t VXImageFormatOptionsGetJpegQuality(VXImageFormatOptionsRef options) { return options ? options->jpegQuality : 90; }
+void VXImageFormatOptionsSetCompositeOnly(VXImageFormatOptionsRef options, bool compositeOnly) {
+    if (options) options->compositeOnly = compositeOnly;
+}
+bool VXImageFormatOptionsGetCompositeOnly(VXImageFormatOptionsRef options) { return options && options->compositeOnly; }
+void VXImageFormatOptionsSetAlwaysLoadComposite(VXImageFormatOptionsRef options, bool always) {
+    if (options) options->alwaysLoadComposite = always;
+}
+bool VXImageFormatOptionsGetAlwaysLoadComposite(VXImageFormatOptionsRef options) {
+    return options && options->alwaysLoadComposite;
+}
+void VXImageFormatOptionsSetCompressType(VXImageFormatOptionsRef options, int32_t type) {
+    if (options && type >= kVXCompressNone && type <= kVXCompressZIP) options->compressType = type;
+}
+int32_t VXImageFormatOptionsGetCompressType(VXImageFormatOptionsRef options) {
+    return options ? options->compressType : kVXCompressLZW;
+}
+void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t threads) {
+    if (options) options->threads = std::max(0, threads);
+}
+int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options) { return options ? options->threads : 0; }
+
+int32_t VXImageFormatGetTypeFromPath(const char* path) {
+    if (!path) return kVXImageFormatNone;
+    std::string p(path);
+    auto dot = p.find_last_of('.');
+    auto slash = p.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kVXImageFormatNone;
+    std::string ext = p.substr(dot + 1);
+    for (const auto& entry : formatTable())
+        for (const auto& e : entry.extensions)
+            if (strcasecmp(e.c_str(), ext.c_str()) == 0) return entry.type;
+    return kVXImageFormatNone;
+}
+
+int32_t VXImageFormatGetTypeFromData(const void* data, size_t size) {
+    if (!data || size == 0) return kVXImageFormatNone;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    // PSD and PSB share a codec: the version field tells them apart.
+    if (size >= 6 && bytes[0] == '8' && bytes[1] == 'B' && bytes[2] == 'P' && bytes[3] == 'S')
+        return bytes[5] == 2 ? kVXImageFormatPSB : kVXImageFormatPSD;
+    // DNG before TIFF and camera raw: a TIFF with a DNG version tag.
+    static const int32_t order[] = {kVXImageFormatJPEG, kVXImageFormatPNG,      kVXImageFormatVXPhoto,
+                                    kVXImageFormatHEIC, kVXImageFormatJPEG2000, kVXImageFormatDNG,
+                                    kVXImageFormatTIFF, kVXImageFormatCameraRaw};
+    for (int32_t type : order) {
+        const FormatEntry* entry = entryForType(type);
+        std::unique_ptr<Codec> codec = entry ? entry->factory() : nullptr;
+        if (codec && codec->validFile(bytes, size)) return type;
+    }
+    return kVXImageFormatNone;
+}
+
+VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t type, VXImageFormatOptionsRef options,
+                                          VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!data || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const int32_t found = VXImageFormatGetTypeFromData(bytes, size);
+    if (found != kVXImageFormatNone) type = found;
+    const FormatEntry* entry = entryForType(type);
+    if (!entry || !entry->canRead) {
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "Not an image file this build reads");
+        return kVXErrFormatUnknown;
+    }
+    std::unique_ptr<Codec> codec = entry->factory();
+    if (!codec) return VX_LOG_EVENT(kVXErrNotSupported);
+    if (!codec->validFile(bytes, size)) return logCodecError(kVXErrFormatCorrupt, entry->name, "not a file of this type");
+    VXImageFormatOptions defaults;
+    VXResult err = kVXNoErr;
+    try {
+        err = codec->read(bytes, size, options ? *options : defaults, outDoc);
+    } catch (const std::bad_alloc&) {
+        err = VX_LOG_EVENT(kVXErrNoMemory);
+    } catch (...) {
+        err = logCodecError(kVXErrFormatCorrupt, entry->name, "unexpected failure");
+    }
+    if (err && *outDoc) {
+        VXDocRelease(*outDoc);
+        *outDoc = nullptr;
+    }
+    return err;
+}
+
+VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRef options, VXProgress* progress,
+                                        VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!path || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    MappedFile file;
+    if (VXResult err = file.open(path)) return err;
+    VXResult err = VXImageFormatCreateDocFromStream(file.data(), file.size(), VXImageFormatGetTypeFromPath(path),
+                                                    options, outDoc);
+    if (err) {
+        VXLogWithParams(kVXLogError, "VXImageFormat", err, "Cannot read %s", path);
+        return err;
+    }
+    VXDocSetPath(*outDoc, path);
+    std::string name(path);
+    if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
+    VXDocSetName(*outDoc, name.c_str());
+    return kVXNoErr;
+}
+
+VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptionsRef options, VXDocRef doc,
+                              VXProgress* progress) {
+    if (!path || !*path || !doc) return VX_LOG_EVENT(kVXErrNullObject);
+    const FormatEntry* entry = entryForType(type);
+    if (!entry || !entry->canWrite) {
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "No writer for file type %d", type);
+        return kVXErrFormatUnknown;
+    }
+    std::unique_ptr<Codec> codec = entry->factory();
+    if (!codec) return VX_LOG_EVENT(kVXErrNotSupported);
+    TempFile temp(path);
+    if (VXResult err = temp.status()) return err;
+    VXImageFormatOptions defaults;
+    VXResult err = kVXNoErr;
+    try {
+        err = codec->write(temp.path(), type, doc, options ? *options : defaults);
+    } catch (const std::bad_alloc&) {
+        err = VX_LOG_EVENT(kVXErrNoMemory);
+    } catch (...) {
+        err = logCodecError(kVXErrFileWrite, entry->name, "unexpected failure");
+    }
+    if (!err) err = temp.commit();
+    if (err) VXLogWithParams(kVXLogError, "VXImageFormat", err, "Cannot write %s", path);
+    return err;
+}
+
+VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,
+                                               VXImageRef* outImage) {
+    if (outImage) *outImage = nullptr;
+    if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
+    if (maxWidth <= 0 || maxHeight <= 0) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageRef flat = nullptr;
+    if (VXResult err = conformImage(image, true, false, 0, &flat)) return err;
+    const VXRect b = VXImageGetBounds(flat);
+    const double scale = std::min({1.0, double(maxWidth) / b.width, double(maxHeight) / b.height});
+    const int32_t w = std::max(1, int32_t(b.width * scale + 0.5)), h = std::max(1, int32_t(b.height * scale + 0.5));
+    VXImageRef out = nullptr;
+    VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, VXImageGetNumPlanes(flat),
+                                            VXImageGetColorSpaceType(flat), 0, kVXImageInterleaved, &out);
+    if (!err) err = VXImageBlit(flat, b, out, VXRect{0, 0, w, h}, kVXBlitSmooth);
+    VXImageRelease(flat);
+    if (err) {
+        VXImageRelease(out);
+        return err;
+    }
+    *outImage = out;
+    return kVXNoErr;
+}
+
+std::vector<VXImageFormatDesc> VXImageFormatGetImageFormatDescs() {
+    std::vector<VXImageFormatDesc> descs;
+    for (const auto& entry : formatTable()) {
+        VXImageFormatDesc d;
+        d.type = entry.type;
+        d.name = entry.name;
+        d.extensions = entry.extensions;
+        d.canRead = entry.canRead;
+        d.canWrite = entry.canWrite;
+        d.layered = entry.layered;
+        d.transparency = entry.transparency;
+        descs.push_back(d);
+    }
+    return descs;
+}
+
+int32_t VXImageFormatDescGetType(const VXImageFormatDesc& desc) { return desc.type; }
+
+std::vector<std::string> VXImageFormatDescGetExtensionsByType(int32_t type) {
+    const FormatEntry* entry = entryForType(type);
+    return entry ? entry->extensions : std::vector<std::string>{};
+}
+
+bool VXImageFormatIsDNGRaw(const char* path) {
+    if (!path) return false;
+    MappedFile file;
+    if (file.open(path) != kVXNoErr) return false;
+    return VXImageFormatGetTypeFromData(file.data(), file.size()) == kVXImageFormatDNG;
+}

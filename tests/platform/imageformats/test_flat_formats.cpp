@@ -1,0 +1,198 @@
+// Round trips of the flat formats (pixels, depth, profile, density) and
+// golden tests of each reader against the reference photograph.
+
+#include "format_test_util.h"
+
+using namespace fmttest;
+
+namespace {
+
+struct RoundTrip {
+    const char* name;
+    int32_t type;
+    const char* extension;
+    int depth, colorSpace, alpha;
+    uint32_t profile;
+    int expectDepth;
+    int tolerance;  // in 8-bit steps for lossy files, in native steps otherwise
+    int compress;
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"jpeg_rgb", kVXImageFormatJPEG, "jpg", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, 6, 0},
+    {"jpeg_from16", kVXImageFormatJPEG, "jpg", 16, kVXColorSpaceRGB, 0, kVXColorProfileAdobeRGB, 8, 6, 0},
+    {"jpeg_grey", kVXImageFormatJPEG, "jpg", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 4, 0},
+    {"jpeg_cmyk", kVXImageFormatJPEG, "jpg", 8, kVXColorSpaceCMYK, 0, 0, 8, 6, 0},
+    {"png_rgba8", kVXImageFormatPNG, "png", 8, kVXColorSpaceRGB, 1, kVXColorProfileSRGB, 8, 0, 0},
+    {"png_rgb16", kVXImageFormatPNG, "png", 16, kVXColorSpaceRGB, 0, kVXColorProfileProPhoto22, 16, 0, 0},
+    {"png_greya16", kVXImageFormatPNG, "png", 16, kVXColorSpaceGray, 1, 0, 16, 0, 0},
+    {"tiff_rgb16_lzw", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceRGB, 0, kVXColorProfileProPhoto22, 16, 0, kVXCompressLZW},
+    {"tiff_rgba16_zip", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceRGB, 1, kVXColorProfileAdobeRGB, 16, 0, kVXCompressZIP},
+    {"tiff_cmyk8_none", kVXImageFormatTIFF, "tif", 8, kVXColorSpaceCMYK, 0, 0, 8, 0, kVXCompressNone},
+    {"tiff_lab16", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceLab, 0, kVXColorProfileLab, 16, 0, kVXCompressLZW},
+    {"tiff_grey8", kVXImageFormatTIFF, "tif", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0, kVXCompressLZW},
+};
+
+class FlatRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+}  // namespace
+
+TEST_P(FlatRoundTrip, KeepsPixelsDepthProfileAndDensity) {
+    const RoundTrip& c = GetParam();
+    VXImageRef image = makeImage(67, 45, c.depth, c.colorSpace, c.alpha);
+    DocPtr doc = makeDoc(image, c.profile);
+    const std::string path = tempPath(std::string(c.name) + "." + c.extension);
+    VXImageFormatOptionsRef options = nullptr;
+    ASSERT_EQ(VXImageFormatOptionsCreate(&options), kVXNoErr);
+    VXImageFormatOptionsSetJpegQuality(options, 95);
+    VXImageFormatOptionsSetCompressType(options, c.compress);
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), c.type, options, doc.get(), nullptr), kVXNoErr);
+    VXImageFormatOptionsRelease(options);
+    EXPECT_EQ(VXImageFormatGetTypeFromPath(path.c_str()), c.type);
+    std::vector<uint8_t> bytes = readBytes(path);
+    EXPECT_EQ(VXImageFormatGetTypeFromData(bytes.data(), bytes.size()), c.type);
+
+    DocPtr back = readDoc(path);
+    ASSERT_TRUE(back);
+    VXImageRef got = compositeOf(back.get());
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(VXImageGetDepth(got), c.expectDepth);
+    EXPECT_EQ(VXDocGetOriginalDepth(back.get()), c.expectDepth);
+    EXPECT_EQ(VXImageGetColorSpaceType(got), c.colorSpace);
+    EXPECT_EQ(VXImageGetTransparency(got), c.alpha);
+    EXPECT_LE(maxDifference(image, got), c.tolerance);
+    EXPECT_EQ(VXDocGetLayerCount(back.get()), 1);
+    EXPECT_NEAR(VXDocGetDensityX(back.get()), 240.0, 0.01);
+    if (c.profile) {
+        ASSERT_NE(VXDocGetColorProfile(back.get()), nullptr);
+        EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(back.get())), c.profile);
+    }
+    VXImageRelease(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, FlatRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FlatFormats, EightBitOptionAndFlattenedLayers) {
+    // A 16-bit document edited from an 8-bit file is saved at 8 bits.
+    VXImageRef image = makeImage(20, 10, 16, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    VXDocSetOptions(doc.get(), kVXDocOptionSave8Bit);
+    const std::string path = tempPath("eight.tif");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatTIFF, nullptr, doc.get(), nullptr), kVXNoErr);
+    DocPtr back = readDoc(path);
+    EXPECT_EQ(VXImageGetDepth(compositeOf(back.get())), 8);
+    EXPECT_LE(maxDifference(image, compositeOf(back.get())), 1);
+    VXImageRelease(image);
+
+    // Two half-width layers are written as one flat picture.
+    DocPtr layered(VXDocCreateWithParams({0, 0, 4, 2}, kVXColorSpaceRGB, 8, 4, kVXDensityUnitInch, 72, 72));
+    for (int i = 0; i < 2; ++i) {
+        VXLayerRef layer = VXDocAddLayerParams(layered.get(), "half", {i * 2, 0, 2, 2}, 1, 1, kVXBlendNormal, -1);
+        VXLayerCreateImage(layer);
+        VXImageRef pixels = VXLayerGetImage(layer);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                for (int p = 0; p < 4; ++p) setSample(pixels, i * 2 + x, y, p, p == 3 ? 255 : (i ? 200 : 50));
+    }
+    const std::string flatPath = tempPath("flat.png");
+    ASSERT_EQ(VXImageFormatSaveDoc(flatPath.c_str(), kVXImageFormatPNG, nullptr, layered.get(), nullptr), kVXNoErr);
+    DocPtr flat = readDoc(flatPath);
+    VXImageRef composite = compositeOf(flat.get());
+    EXPECT_EQ(sampleAt(composite, 0, 0, 0), 50u);
+    EXPECT_EQ(sampleAt(composite, 3, 1, 1), 200u);
+}
+
+TEST(FlatFormats, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    const std::string dir = tempDir() + "/replace";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/photo.png";
+    VXImageRef image = makeImage(16, 16, 8, kVXColorSpaceRGB, 0);
+    DocPtr good = makeDoc(image, kVXColorProfileSRGB);
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPNG, nullptr, good.get(), nullptr), kVXNoErr);
+    const std::vector<uint8_t> before = readBytes(path);
+    // PNG holds no Lab pixels: the writer refuses, the good file stays.
+    VXImageRef lab = makeImage(16, 16, 16, kVXColorSpaceLab, 0);
+    DocPtr bad = makeDoc(lab, 0);
+    EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPNG, nullptr, bad.get(), nullptr), kVXErrUnsupportedMode);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(filesIn(dir), std::vector<std::string>{"photo.png"});
+    // A folder that does not exist, and an unknown type.
+    EXPECT_EQ(VXImageFormatSaveDoc((dir + "/missing/x.png").c_str(), kVXImageFormatPNG, nullptr, good.get(), nullptr),
+              kVXErrFileWrite);
+    EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), 99, nullptr, good.get(), nullptr), kVXErrFormatUnknown);
+    EXPECT_EQ(readBytes(path), before);
+    // A replaced file keeps its permissions.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPNG, nullptr, good.get(), nullptr), kVXNoErr);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    VXImageRelease(image);
+    VXImageRelease(lab);
+}
+
+namespace {
+
+struct Golden {
+    const char* file;
+    int32_t type;
+    int depth;
+    int tolerance;        // largest difference, 8-bit steps against the 16-bit reference
+    double meanTolerance;  // mean difference, 8-bit steps
+};
+
+const Golden kGolden[] = {
+    // ImageMagick and we round 16 to 8 bits a hair apart: one step.
+    {"cat8.png", kVXImageFormatPNG, 8, 1, 0.6},
+    {"cat.jpg", kVXImageFormatJPEG, 8, 32, 3.0},
+    {"cat16.tif", kVXImageFormatTIFF, 16, 0, 0.0},
+};
+
+class GoldenReader : public ::testing::TestWithParam<Golden> {};
+
+}  // namespace
+
+TEST_P(GoldenReader, MatchesTheReferencePhotograph) {
+    const Golden& g = GetParam();
+    DocPtr reference = readDoc(fixturePath("cat-ref16.png"));
+    ASSERT_TRUE(reference);
+    VXImageRef ref = compositeOf(reference.get());
+    ASSERT_EQ(VXImageGetDepth(ref), 16);
+    DocPtr doc = readDoc(fixturePath(g.file));
+    ASSERT_TRUE(doc);
+    VXImageRef image = compositeOf(doc.get());
+    EXPECT_EQ(VXImageGetDepth(image), g.depth);
+    EXPECT_EQ(VXImageGetWidth(image), 96);
+    EXPECT_EQ(VXImageGetHeight(image), 64);
+    // Compare in 8-bit steps (the 16-bit reference is rounded).
+    VXImageRef ref8 = nullptr, image8 = nullptr;
+    ASSERT_EQ(VXImageConvertToDepth(ref, 8, &ref8), kVXNoErr);
+    ASSERT_EQ(VXImageConvertToDepth(image, 8, &image8), kVXNoErr);
+    EXPECT_LE(maxDifference(ref8, image8), g.tolerance) << g.file;
+    EXPECT_LE(meanDifference(ref8, image8), g.meanTolerance) << g.file;
+    if (g.depth == 16) {
+        EXPECT_EQ(maxDifference(ref, image), 0) << "16-bit files are exact";
+    }
+    VXImageRelease(ref8);
+    VXImageRelease(image8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, GoldenReader, ::testing::ValuesIn(kGolden), [](const auto& info) {
+    std::string n = info.param.file;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST(FlatFormats, ThumbnailsFitAndDropTransparency) {
+    VXImageRef image = makeImage(400, 100, 16, kVXColorSpaceRGB, 1);
+    VXImageRef thumb = nullptr;
+    ASSERT_EQ(VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb), kVXNoErr);
+    EXPECT_EQ(VXImageGetWidth(thumb), 160);
+    EXPECT_EQ(VXImageGetHeight(thumb), 40);
+    EXPECT_EQ(VXImageGetDepth(thumb), 8);
+    EXPECT_EQ(VXImageGetTransparency(thumb), 0);
+    VXImageRelease(thumb);
+    VXImageRelease(image);
+}

@@ -1,0 +1,153 @@
+// EXIF, IPTC, XMP and orientation survive the writers and readers; sidecars;
+// merging.
+
+#include "format_test_util.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+
+using namespace fmttest;
+
+namespace {
+
+// A TIFF-structured EXIF block with Make, Model and Orientation 6.
+std::vector<uint8_t> exifBlock(const std::string& make, const std::string& model) {
+    std::vector<uint8_t> v = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto le16 = [&](uint32_t x) { v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8)); };
+    auto le32 = [&](uint32_t x) { le16(x & 0xFFFF), le16(x >> 16); };
+    const uint32_t count = 3, dataStart = 8 + 2 + count * 12 + 4;
+    le16(count);
+    le16(0x010F), le16(2), le32(uint32_t(make.size() + 1)), le32(dataStart);
+    le16(0x0110), le16(2), le32(uint32_t(model.size() + 1)), le32(dataStart + uint32_t(make.size() + 1));
+    le16(0x0112), le16(3), le32(1), le16(6), le16(0);
+    le32(0);
+    for (char c : make) v.push_back(uint8_t(c));
+    v.push_back(0);
+    for (char c : model) v.push_back(uint8_t(c));
+    v.push_back(0);
+    return v;
+}
+
+// IPTC-IIM: record 2 keywords.
+std::vector<uint8_t> iptcBlock(const std::vector<std::string>& keywords) {
+    std::vector<uint8_t> v = {0x1C, 2, 0, 0, 2, 0, 4};  // record version 4
+    for (const auto& k : keywords) {
+        v.insert(v.end(), {0x1C, 2, 25, uint8_t(k.size() >> 8), uint8_t(k.size())});
+        v.insert(v.end(), k.begin(), k.end());
+    }
+    return v;
+}
+
+const char* kXmp =
+    "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+    "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\">"
+    "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Cat on a mat</rdf:li></rdf:Alt></dc:title>"
+    "<dc:creator><rdf:Seq><rdf:li>Stefan</rdf:li></rdf:Seq></dc:creator>"
+    "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+
+bool contains(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
+
+void fillMetaData(VXDocRef doc) {
+    VXMetaDataRef md = VXDocGetMetaData(doc);
+    VXMetaDataSetExif(md, exifBlock("Scalora Test Camera", "Model Nine"));
+    VXMetaDataSetIPTC(md, iptcBlock({"cat", "mat"}));
+    VXMetaDataSetRawXMP(md, kXmp);
+    VXMetaDataSetOrientation(md, 6);
+}
+
+}  // namespace
+
+TEST(MetaData, SurvivesEveryFlatWriter) {
+    struct Case {
+        int32_t type;
+        const char* ext;
+        bool iptc;
+    } cases[] = {{kVXImageFormatJPEG, "jpg", true}, {kVXImageFormatTIFF, "tif", true}, {kVXImageFormatPNG, "png", true}};
+    for (const auto& c : cases) {
+        VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
+        DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+        fillMetaData(doc.get());
+        const std::string path = tempPath(std::string("meta.") + c.ext);
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), c.type, nullptr, doc.get(), nullptr), kVXNoErr) << c.ext;
+        DocPtr back = readDoc(path);
+        ASSERT_TRUE(back);
+        VXMetaDataRef md = VXDocGetMetaData(back.get());
+        EXPECT_EQ(VXMetaDataGetOrientation(md), 6) << c.ext;
+        EXPECT_EQ(VXMetaDataGetMakeCopy(md), "Scalora Test Camera") << c.ext;
+        EXPECT_EQ(VXMetaDataGetModelCopy(md), "Model Nine") << c.ext;
+        EXPECT_TRUE(contains(VXMetaDataGetRawXMP(md), "Cat on a mat")) << c.ext;
+        EXPECT_TRUE(contains(VXMetaDataGetRawXMP(md), "Stefan")) << c.ext;
+        if (c.iptc) {
+            const auto& iptc = VXMetaDataGetIPTC(md);
+            std::string text(iptc.begin(), iptc.end());
+            EXPECT_TRUE(contains(text, "cat") && contains(text, "mat")) << c.ext;
+        }
+        EXPECT_LE(meanDifference(image, compositeOf(back.get())), 1.5) << c.ext << ": pixels survive the metadata pass";
+        VXImageRelease(image);
+    }
+}
+
+TEST(MetaData, NamedValuesWinOverTheBlocks) {
+    VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+    fillMetaData(doc.get());
+    VXMetaDataSetOrientation(VXDocGetMetaData(doc.get()), 1);  // the pixels were turned upright
+    const std::string path = tempPath("upright.jpg");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatJPEG, nullptr, doc.get(), nullptr), kVXNoErr);
+    VXMetaDataRef md = nullptr;
+    ASSERT_EQ(VXMetaDataCreateFromFile(path, &md), kVXNoErr);
+    EXPECT_EQ(VXMetaDataGetOrientation(md), 1);
+    double rx = 0, ry = 0;
+    VXMetaDataGetResolution(md, &rx, &ry);
+    EXPECT_NEAR(rx, 240.0, 0.01) << "the document's density is written";
+    VXMetaDataRelease(md);
+    VXImageRelease(image);
+}
+
+TEST(MetaData, SidecarsAndMerging) {
+    const std::string image = tempPath("sidecar.cr2");
+    VXMetaDataRef md = nullptr;
+    EXPECT_EQ(VXMetaDataReadXMPSidecarForImage(image, &md), kVXErrFileOpen);
+    ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
+    VXMetaDataSetRawXMP(md, kXmp);
+    VXMetaDataSetOrientation(md, 8);
+    ASSERT_EQ(VXMetaDataWriteXMPSidecar2(md, image), kVXNoErr);
+    EXPECT_TRUE(std::filesystem::exists(tempPath("sidecar.xmp")));
+    VXMetaDataRelease(md);
+
+    VXMetaDataRef read = nullptr;
+    ASSERT_EQ(VXMetaDataReadXMPSidecarForImage(image, &read), kVXNoErr);
+    EXPECT_EQ(VXMetaDataGetOrientation(read), 8);
+    EXPECT_TRUE(contains(VXMetaDataGetRawXMP(read), "Cat on a mat"));
+
+    // A newer packet wins for the properties it holds, the rest stays.
+    std::string newer = kXmp;
+    newer.replace(newer.find("Cat on a mat"), 12, "Dog on a log");
+    newer.replace(newer.find("<dc:creator>"), newer.find("</dc:creator>") + 13 - newer.find("<dc:creator>"), "");
+    std::string merged;
+    ASSERT_EQ(VXMetaDataMergeXMP(newer, read, &merged), kVXNoErr);
+    EXPECT_TRUE(contains(merged, "Dog on a log"));
+    EXPECT_FALSE(contains(merged, "Cat on a mat"));
+    EXPECT_TRUE(contains(merged, "Stefan"));
+
+    VXMetaDataRef target = nullptr;
+    ASSERT_EQ(VXMetaDataCreate(&target), kVXNoErr);
+    VXMetaDataSetExif(target, exifBlock("Old Make", "Old Model"));
+    VXMetaDataRef source = nullptr;
+    ASSERT_EQ(VXMetaDataCreate(&source), kVXNoErr);
+    VXMetaDataSetExif(source, exifBlock("New Make", "New Model"));
+    VXMetaDataSetRawXMP(source, kXmp);
+    ASSERT_EQ(VXMetaDataMerge(target, source), kVXNoErr);
+    EXPECT_TRUE(contains(VXMetaDataGetRawXMP(target), "Cat on a mat"));
+    const auto& exif = VXMetaDataGetExif(target);
+    EXPECT_TRUE(contains(std::string(exif.begin(), exif.end()), "New Make"));
+    VXMetaDataSetRawXMP(source, "<not xmp");
+    EXPECT_EQ(VXMetaDataMerge(target, source), kVXErrMetadata);
+    EXPECT_TRUE(contains(VXMetaDataGetRawXMP(target), "Cat on a mat")) << "a failed merge changes nothing";
+    VXMetaDataRelease(source);
+    VXMetaDataRelease(target);
+
+    EXPECT_EQ(VXMetaDataRemoveXMPSidecarForImage(read, image, 0), 0);
+    EXPECT_EQ(VXMetaDataRemoveXMPSidecarForImage(read, image, 0), 2);
+    VXMetaDataRelease(read);
+}
