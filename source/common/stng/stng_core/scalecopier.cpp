@@ -7,6 +7,7 @@
 #include <new>
 
 #include "stng_core/bicubic.h"
+#include "stng_core/intbicubic.h"
 
 namespace stng {
 
@@ -65,11 +66,19 @@ ImageCopier* CreateScaleCopier(ScalerType type, uint16_t componentBytes) {
     switch (type) {
     case kBicubicScaler: return MakeFloatScaler<BicubicScaleCopierTemplate>(componentBytes);
     case kFastBicubicScaler: return MakeFloatScaler<FastBicubicScaleCopierTemplate>(componentBytes);
-    // Integer bicubic, integer fast bicubic (no 4-byte member), the fractal
-    // zooms, the reduction scaler and the fast fractal zoom are not in this
-    // build: no copier, so the job refuses the quality at set-up (-18004).
+    // The fixed-point pair has no 4-byte member: no copier rather than one
+    // that writes nothing.
     case kIntegerBicubicScaler:
+        if (componentBytes == 1) return new (std::nothrow) IntegerBicubicScaleCopierTemplate<uint8_t, int16_t>();
+        if (componentBytes == 2) return new (std::nothrow) IntegerBicubicScaleCopierTemplate<uint16_t, int32_t>();
+        return nullptr;
     case kIntegerFastBicubicScaler:
+        if (componentBytes == 1) return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint8_t, int16_t>();
+        if (componentBytes == 2) return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint16_t, int32_t>();
+        return nullptr;
+    // The fractal zooms, the reduction scaler and the fast fractal zoom are
+    // not in this build: no copier, so the job refuses the quality at set-up
+    // (-18004).
     case kFractalScaler:
     case kFractalScalerWithPenalty:
     case kReductionScaler:

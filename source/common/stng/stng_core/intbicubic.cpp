@@ -1,0 +1,445 @@
+// The fixed-point bicubic and fast bicubic scalers.
+
+#include "stng_core/intbicubic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "stng_core/bicubic.h"
+
+namespace stng {
+
+namespace {
+
+constexpr const char* kSourceFile = "stng/stng_core/intbicubic";
+
+#define INTBICUBIC_FAIL(code) (logImagingError((code), kSourceFile, __LINE__), (code))
+
+template <typename T>
+inline T LoadSample(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+template <typename T>
+inline void StoreSample(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof(T));
+}
+
+// Every sample the view exposes has memory behind it.
+bool HasSamples(const ImageView& view, uint16_t count) {
+    if (!view.Storage()) return false;
+    for (uint16_t i = 0; i < count; ++i)
+        if (!view.RowAddress(i, 0)) return false;
+    return true;
+}
+
+}  // namespace
+
+// ===========================================================================
+// Frame
+// ===========================================================================
+
+template <typename T, typename A>
+IntegerFilterScaleCopierTemplate<T, A>::~IntegerFilterScaleCopierTemplate() = default;
+
+template <typename T, typename A>
+float IntegerFilterScaleCopierTemplate<T, A>::FilterScale(float scale) const {
+    const double inverse = 1.0 / double(scale);
+    return inverse < 1.0 ? float(inverse) : 1.0f;
+}
+
+template <typename T, typename A>
+float IntegerFilterScaleCopierTemplate<T, A>::Support(float scale) const {
+    const float widened = scale * 2.0f;
+    return widened > 2.0f ? widened : 2.0f;
+}
+
+template <typename T, typename A>
+void IntegerFilterScaleCopierTemplate<T, A>::ComputeWeights(int32_t&, int32_t&, float, float) {}
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveTemporary(const Rect& rect) {
+    const size_t area = rect.IsEmpty() ? 0 : size_t(rect.Area());
+    if (!mTemporaryStore) {
+        mTemporaryStore.reset(new (std::nothrow) SimpleImageStore(int16_t(sizeof(A) * 8), area));
+        mTemporaryCapacity = 0;
+        if (!mTemporaryStore) return INTBICUBIC_FAIL(kStatusNoMemory);
+    }
+    if (mTemporaryCapacity >= area && (area == 0 || mTemporaryStore->Buffer())) return kStatusOK;
+    mTemporaryStore->SetLength(area);
+    const int32_t status = mTemporaryStore->Allocate();
+    if (status != kStatusOK) {
+        mTemporaryCapacity = 0;
+        logImagingError(status, kSourceFile, __LINE__);
+        return status;
+    }
+    mTemporaryCapacity = area;
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveWeightTable(size_t radius) {
+    if (radius > (std::numeric_limits<size_t>::max() / sizeof(A) - 1) / 2) return INTBICUBIC_FAIL(kStatusNoMemory);
+    const size_t entries = 2 * radius + 1;
+    if (mWeights && mWeightCapacity >= entries) return kStatusOK;
+    mWeights.reset();
+    mWeightCentre = nullptr;
+    mWeightCapacity = 0;
+    mWeights.reset(new (std::nothrow) A[entries]);
+    if (!mWeights) return INTBICUBIC_FAIL(kStatusNoMemory);
+    std::fill_n(mWeights.get(), entries, A(0));
+    mWeightCapacity = entries;
+    mWeightCentre = mWeights.get() + radius;
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveWeights() {
+    // At least taps -2..2 (the doubling edges read -1..2); never more than
+    // the longer source line, since every window is cut to its line.
+    const double widthReach = std::ceil(double(Support(mWidthScale)));
+    const double heightReach = std::ceil(double(Support(mHeightScale)));
+    double reach = std::max(widthReach, heightReach);
+    const double longest = std::max<double>(2.0, double(std::max(mSourceWidth, mSourceHeight)));
+    if (!(reach <= longest)) reach = longest;
+    return ReserveWeightTable(size_t(std::max(reach, 2.0)));
+}
+
+template <typename T, typename A>
+void IntegerFilterScaleCopierTemplate<T, A>::Weights(int32_t& first, int32_t& last, float frac, float filterScale,
+                                                      int32_t lowest, int32_t highest) {
+    const int32_t radius = int32_t((mWeightCapacity - 1) / 2);
+    first = std::max(first, -radius);
+    last = std::min(last, radius);
+    for (int32_t k = first; k <= last; ++k) mWeightCentre[k] = 0;
+    ComputeWeights(first, last, frac, filterScale);
+    // A kernel may only narrow the window, and never past the table.
+    first = std::clamp(first, std::max(lowest, -radius), 0);
+    last = std::clamp(last, 0, std::min(highest, radius));
+}
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& table, int32_t outputs, int32_t extent,
+                                                          double scale, float filterScale) {
+    const float support = Support(float(scale));
+    try {
+        table.start.resize(size_t(outputs));
+        table.count.resize(size_t(outputs));
+        table.offset.resize(size_t(outputs));
+        table.weights.clear();
+        for (int32_t m = 0; m < outputs; ++m) {
+            const TapWindow window = MakeTapWindow(OutputPosition(m, scale), double(support), extent);
+            int32_t first = window.first;
+            int32_t last = window.last;
+            Weights(first, last, float(window.frac), filterScale, window.first, window.last);
+            table.start[size_t(m)] = window.t + first;
+            table.count[size_t(m)] = last - first + 1;
+            table.offset[size_t(m)] = table.weights.size();
+            for (int32_t k = first; k <= last; ++k) table.weights.push_back(mWeightCentre[k]);
+        }
+    } catch (const std::bad_alloc&) {
+        table.Clear();
+        return INTBICUBIC_FAIL(kStatusNoMemory);
+    }
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::Prepare(const Rect& sourceRect, const Rect& destinationRect) {
+    const int32_t status = ReserveTemporary(Rect{0, 0, destinationRect.Width(), sourceRect.Height()});
+    if (status != kStatusOK) logImagingError(status, kSourceFile, __LINE__);
+    return status;
+}
+
+template <typename T, typename A>
+void IntegerFilterScaleCopierTemplate<T, A>::Release() {
+    mTemporaryStore.reset();
+    mTemporaryCapacity = 0;
+    mWeights.reset();
+    mWeightCentre = nullptr;
+    mWeightCapacity = 0;
+    mRowTaps.Clear();
+    mColumnTaps.Clear();
+    mRowSums = {};
+}
+
+// ---------------------------------------------------------------------------
+// First pass
+// ---------------------------------------------------------------------------
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source) {
+    if (mWidthScale == 0.5f) return DoubleAlongRows(source);
+    const int32_t rows = source.Height();
+    const int32_t outputs = mDestinationWidth;
+    const uint8_t* top = source.RowAddress(0, 0);
+    if (!top) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    const ptrdiff_t rowStride = source.RowStride();
+    const ptrdiff_t step = source.BytesPerPixel();
+    A* temp = reinterpret_cast<A*>(mTemporaryStore->Buffer());
+    const int32_t* start = mRowTaps.start.data();
+    const int32_t* count = mRowTaps.count.data();
+    const size_t* offset = mRowTaps.offset.data();
+    const A* weights = mRowTaps.weights.data();
+    for (int32_t j = 0; j < rows; ++j) {
+        const uint8_t* row = top + ptrdiff_t(j) * rowStride;
+        A* out = temp + size_t(j) * size_t(outputs);
+        for (int32_t m = 0; m < outputs; ++m) {
+            const uint8_t* p = row + ptrdiff_t(start[m]) * step;
+            const A* w = weights + offset[m];
+            Sum acc = 0;
+            for (int32_t k = 0; k < count[m]; ++k) acc += Sum(w[k]) * Sum(LoadSample<T>(p + ptrdiff_t(k) * step));
+            // Overshoot stays: clamping waits for the destination.
+            out[m] = A(RoundShift(acc, mFractionBits));
+        }
+    }
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+void IntegerFilterScaleCopierTemplate<T, A>::DoublingEdges(int32_t extent, float filterScale, DoublingEdge& low,
+                                                           DoublingEdge high[2]) {
+    auto fill = [&](DoublingEdge& e, int32_t first, int32_t last) {
+        const int32_t lowest = first, highest = last;
+        Weights(first, last, 0.5f, filterScale, lowest, highest);
+        e.first = first;
+        e.last = last;
+        for (int32_t t = -1; t <= 2; ++t) e.w[t + 1] = (t >= first && t <= last) ? mWeightCentre[t] : A(0);
+    };
+    fill(low, 0, std::min(2, extent - 1));
+    const int32_t from = std::max(1, extent - 2);
+    for (int32_t k = from; k <= extent - 1; ++k) fill(high[k - from], -1, extent - 1 - k);
+}
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::DoubleAlongRows(const ImageView& source) {
+    const int32_t W = source.Width();
+    const int32_t rows = source.Height();
+    const uint8_t* top = source.RowAddress(0, 0);
+    if (!top) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    const ptrdiff_t rowStride = source.RowStride();
+    const ptrdiff_t step = source.BytesPerPixel();
+    const size_t tempRow = size_t(mDestinationWidth);
+    A* temp = reinterpret_cast<A*>(mTemporaryStore->Buffer());
+    const int32_t b = mFractionBits;
+
+    // Edge weights once per copy, not per row.
+    DoublingEdge low, high[2];
+    DoublingEdges(W, mWidthFilterScale, low, high);
+    const int32_t highFrom = std::max(1, W - 2);
+
+    for (int32_t j = 0; j < rows; ++j) {
+        const uint8_t* row = top + ptrdiff_t(j) * rowStride;
+        auto S = [&](int32_t k) { return Sum(LoadSample<T>(row + ptrdiff_t(k) * step)); };
+        A* out = temp + size_t(j) * tempRow;
+        auto edge = [&](const DoublingEdge& e, int32_t k) {
+            Sum acc = 0;
+            for (int32_t t = e.first; t <= e.last; ++t) acc += Sum(e.At(t)) * S(k + t);
+            return A(RoundShift(acc, b));
+        };
+        for (int32_t k = 0; k < W; ++k) {
+            out[2 * k] = A(S(k));
+            if (k == 0)
+                out[1] = edge(low, 0);
+            else if (k >= highFrom)
+                out[2 * k + 1] = edge(high[k - highFrom], k);
+            else
+                out[2 * k + 1] = A((5 * S(k) + 5 * S(k + 1) - S(k - 1) - S(k + 2) + 4) >> 3);
+        }
+    }
+    return kStatusOK;
+}
+
+// ---------------------------------------------------------------------------
+// Second pass
+// ---------------------------------------------------------------------------
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView& destination) {
+    if (mHeightScale == 0.5f) return DoubleAcrossRows(destination);
+    const int32_t rows = destination.Height();
+    const int32_t columns = destination.Width();
+    const size_t tempRow = size_t(mDestinationWidth);
+    if (!destination.RowAddress(0, 0)) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    const ptrdiff_t step = destination.BytesPerPixel();
+    const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
+    Sum* sums = mRowSums.data();
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t taps = mColumnTaps.count[size_t(r)];
+        const A* w = mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)];
+        const A* first = temp + size_t(mColumnTaps.start[size_t(r)]) * tempRow;
+        for (int32_t c = 0; c < columns; ++c) sums[c] = 0;
+        for (int32_t k = 0; k < taps; ++k) {
+            const A* line = first + size_t(k) * tempRow;
+            const Sum wk = Sum(w[k]);
+            for (int32_t c = 0; c < columns; ++c) sums[c] += wk * Sum(line[c]);
+        }
+        uint8_t* out = destination.RowAddress(0, r);
+        for (int32_t c = 0; c < columns; ++c)
+            StoreSample<T>(out + ptrdiff_t(c) * step, Clamp(Sum(RoundShift(sums[c], mFractionBits))));
+    }
+    return kStatusOK;
+}
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::DoubleAcrossRows(const ImageView& destination) {
+    const int32_t R = mSourceHeight;
+    const int32_t columns = destination.Width();
+    const size_t tempRow = size_t(mDestinationWidth);
+    if (!destination.RowAddress(0, 0)) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    const ptrdiff_t step = destination.BytesPerPixel();
+    const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
+    const int32_t b = mFractionBits;
+
+    DoublingEdge low, high[2];
+    DoublingEdges(R, mHeightFilterScale, low, high);
+    const int32_t highFrom = std::max(1, R - 2);
+    auto line = [&](int32_t k) { return temp + size_t(k) * tempRow; };
+
+    for (int32_t k = 0; k < R; ++k) {
+        const A* here = line(k);
+        uint8_t* even = destination.RowAddress(0, 2 * k);
+        uint8_t* odd = destination.RowAddress(0, 2 * k + 1);
+        for (int32_t c = 0; c < columns; ++c) StoreSample<T>(even + ptrdiff_t(c) * step, Clamp(Sum(here[c])));
+        const DoublingEdge* e = k == 0 ? &low : (k >= highFrom ? &high[k - highFrom] : nullptr);
+        if (e) {
+            for (int32_t c = 0; c < columns; ++c) {
+                Sum acc = 0;
+                for (int32_t t = e->first; t <= e->last; ++t) acc += Sum(e->At(t)) * Sum(line(k + t)[c]);
+                StoreSample<T>(odd + ptrdiff_t(c) * step, Clamp(Sum(RoundShift(acc, b))));
+            }
+        } else {
+            const A* before = line(k - 1);
+            const A* next = line(k + 1);
+            const A* after = line(k + 2);
+            for (int32_t c = 0; c < columns; ++c) {
+                const Sum v = (5 * Sum(here[c]) + 5 * Sum(next[c]) - Sum(before[c]) - Sum(after[c]) + 4) >> 3;
+                StoreSample<T>(odd + ptrdiff_t(c) * step, Clamp(v));
+            }
+        }
+    }
+    return kStatusOK;
+}
+
+// ---------------------------------------------------------------------------
+// Copy
+// ---------------------------------------------------------------------------
+
+template <typename T, typename A>
+int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const ImageView& destination) {
+    const uint16_t components = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
+    const int32_t sw = source.Width();
+    const int32_t sh = source.Height();
+    const int32_t dw = destination.Width();
+    const int32_t dh = destination.Height();
+    if (components == 0 || dw == 0 || dh == 0) return kStatusOK;
+    if (sw == 0 || sh == 0 || !HasSamples(source, components) || !HasSamples(destination, components))
+        return INTBICUBIC_FAIL(kScaleStatusNoSource);
+
+    mSourceWidth = sw;
+    mSourceHeight = sh;
+    mDestinationWidth = dw;
+    mWidthScale = float(sw) / float(dw);
+    mHeightScale = float(sh) / float(dh);
+    mWidthFilterScale = FilterScale(mWidthScale);
+    mHeightFilterScale = FilterScale(mHeightScale);
+
+    constexpr int32_t typeMax = int32_t(std::numeric_limits<T>::max());
+    const int32_t lo = std::max(source.MinSampleValue(), 0);
+    const int32_t hi = std::min(source.MaxSampleValue(), typeMax);
+    mMinimumSample = lo;
+    mMaximumSample = hi < lo ? lo : hi;
+
+    int32_t status = ReserveTemporary(Rect{0, 0, dw, sh});
+    if (status != kStatusOK) return status;
+    try {
+        if (mRowSums.size() < size_t(dw)) mRowSums.resize(size_t(dw));
+    } catch (const std::bad_alloc&) {
+        return INTBICUBIC_FAIL(kStatusNoMemory);
+    }
+    status = ReserveWeights();
+    if (status != kStatusOK) return status;
+    if (mWidthScale != 0.5f) {
+        status = BuildTaps(mRowTaps, dw, sw, double(sw) / double(dw), mWidthFilterScale);
+        if (status != kStatusOK) return status;
+    }
+    if (mHeightScale != 0.5f) {
+        status = BuildTaps(mColumnTaps, dh, sh, double(sh) / double(dh), mHeightFilterScale);
+        if (status != kStatusOK) return status;
+    }
+
+    for (uint16_t i = 0; i < components; ++i) {
+        const ImageView s(source, 1, &i);
+        const ImageView d(destination, 1, &i);
+        status = ScaleAlongRows(s);
+        if (status == kStatusOK) status = ScaleAcrossRows(d);
+        if (status != kStatusOK) {
+            logImagingError(status, kSourceFile, __LINE__);
+            return status;
+        }
+    }
+    return kStatusOK;
+}
+
+// ===========================================================================
+// Weights
+// ===========================================================================
+
+template <typename T, typename A>
+void IntegerBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& last, float frac,
+                                                              float filterScale) {
+    A* w = this->mWeightCentre;
+    float sum = 0.0f;
+    for (int32_t k = first; k <= last; ++k) sum += BicubicKernel<float>(std::fabs((float(k) - frac) * filterScale));
+    for (int32_t k = first; k <= last; ++k) {
+        if (sum != 0.0f) {
+            const float value = BicubicKernel<float>(std::fabs((float(k) - frac) * filterScale));
+            w[k] = A(std::floor(value / sum * 4096.0f));
+        } else {
+            w[k] = 0;
+        }
+    }
+    while (first < 0 && w[first] == 0) ++first;
+    while (last > 0 && w[last] == 0) --last;
+}
+
+template <typename T, typename A>
+float IntegerFastBicubicScaleCopierTemplate<T, A>::Support(float) const {
+    return 2.0f;
+}
+
+template <typename T, typename A>
+void IntegerFastBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& last, float frac,
+                                                                  float filterScale) {
+    A* w = this->mWeightCentre;
+    float sum = 0.0f;
+    for (int32_t k = first; k <= last; ++k)
+        sum += FastBicubicKernel<float>(std::fabs((float(k) - frac) * filterScale));
+    int32_t total = 0;
+    for (int32_t k = first; k <= last; ++k) {
+        if (sum != 0.0f) {
+            const float value = FastBicubicKernel<float>(std::fabs((float(k) - frac) * filterScale));
+            w[k] = A(std::floor(value / sum * 4096.0f + 0.5f));
+        } else {
+            w[k] = 0;
+        }
+        total += int32_t(w[k]);
+    }
+    if (total != kIntegerWeightOne && last >= first) w[last] = A(int32_t(w[last]) + (kIntegerWeightOne - total));
+    while (first < 0 && w[first] == 0) ++first;
+    while (last > 0 && w[last] == 0) --last;
+}
+
+template class IntegerFilterScaleCopierTemplate<uint8_t, int16_t>;
+template class IntegerFilterScaleCopierTemplate<uint16_t, int32_t>;
+template class IntegerBicubicScaleCopierTemplate<uint8_t, int16_t>;
+template class IntegerBicubicScaleCopierTemplate<uint16_t, int32_t>;
+template class IntegerFastBicubicScaleCopierTemplate<uint8_t, int16_t>;
+template class IntegerFastBicubicScaleCopierTemplate<uint16_t, int32_t>;
+
+}  // namespace stng
