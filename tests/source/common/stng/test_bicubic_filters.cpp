@@ -251,14 +251,13 @@ TEST(CreateScaleCopier, BuiltPairsGiveOwnedCopiersOfTheRightClass) {
 }
 
 TEST(CreateScaleCopier, PairsWithoutACopierGiveNullSoTheJobRefusesThem) {
-    // Not built yet, no 4-byte member, unknown types and widths: never a
-    // copier that copies nothing and reports success.
+    // The fixed-point and fazoo scalers have no 4-byte member; unknown types
+    // and widths have no copier at all. Never a copier that copies nothing
+    // and reports success.
     const std::pair<ScalerType, uint16_t> rows[] = {
-        {kIntegerBicubicScaler, 1}, {kIntegerBicubicScaler, 4}, {kIntegerFastBicubicScaler, 2},
-        {kIntegerFastBicubicScaler, 4}, {kFractalScaler, 2},    {kFractalScalerWithPenalty, 2},
-        {kReductionScaler, 1},      {kFazooScaler, 4},          {kBicubicScaler, 3},
-        {kBicubicScaler, 0},        {kFastBicubicScaler, 8},    {9, 1},
-        {-1, 1},
+        {kIntegerBicubicScaler, 4}, {kIntegerFastBicubicScaler, 4}, {kFazooScaler, 4},
+        {kBicubicScaler, 3},        {kBicubicScaler, 0},            {kFastBicubicScaler, 8},
+        {kFractalScaler, 3},        {9, 1},                         {-1, 1},
     };
     for (const auto& [type, bytes] : rows) EXPECT_EQ(CreateScaleCopier(type, bytes), nullptr) << type << " " << bytes;
 }
