@@ -117,10 +117,13 @@ bool IsRGBFamily(int32_t format) {
 
 bool IsNullCopier(const ImageCopier* copier) { return copier == nullptr || copier == GetImageCopier(0); }
 
-// Statuses of engine objects become result codes; codes the engine shares
-// with the application (1000 and above, such as 1025 for an operation that is
-// not built) pass through unchanged.
-int32_t StatusToResult(int32_t status) { return status >= 1000 ? status : ScaleStatusToResult(status); }
+// Statuses of engine objects become result codes. Objects that already
+// answer a result code (an engine code, below zero, or one the engine shares
+// with the application, 1000 and above, such as 1025 for an operation that is
+// not built) pass it through unchanged.
+int32_t StatusToResult(int32_t status) {
+    return (status < 0 || status >= 1000) ? status : ScaleStatusToResult(status);
+}
 
 // Deletes an engine object its factory made for us; shared instances stay.
 template <typename T>
@@ -255,7 +258,7 @@ int32_t ScaleManager::BuildPalette(const ScalePalette& desc) {
     if (desc.count == 0 || desc.count > 256 || !desc.data) return STNG_FAIL(kScaleErrPalette);
     if (desc.kind > 2) return STNG_FAIL(kScaleErrPalette);
     auto palette = std::make_unique<Palette>();
-    if (int32_t status = palette->AllocateEntries(desc.count)) return STNG_FAIL(ScaleStatusToResult(status));
+    if (int32_t status = palette->AllocateEntries(desc.count)) return STNG_FAIL(StatusToResult(status));
     palette->mSpecial = desc.special;
     for (uint32_t i = 0; i < desc.count; ++i) {
         uint8_t r = 0, g = 0, b = 0;
@@ -393,7 +396,7 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
 
     auto check = [&](int32_t status, int line) -> int32_t {
         if (!status) return 0;
-        int32_t err = ScaleStatusToResult(status);
+        int32_t err = StatusToResult(status);
         logImagingError(err, __FILE__, line);
         return err;
     };
@@ -443,7 +446,7 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
         if (copier->NeedsPrepare()) {
             if (int32_t status = copier->Prepare(from, to)) {
                 copier->Release();
-                return STNG_FAIL(ScaleStatusToResult(status));
+                return STNG_FAIL(StatusToResult(status));
             }
         }
         return 0;
@@ -483,7 +486,7 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
             if (filter->NeedsPrepare()) {
                 if (int32_t status = filter->Prepare(outputWork, outputWork)) {
                     filter->Release();
-                    return STNG_FAIL(ScaleStatusToResult(status));
+                    return STNG_FAIL(StatusToResult(status));
                 }
             }
         }
@@ -498,9 +501,9 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
                 return STNG_FAIL(kScaleErrNotMade);
             if (mClientFormat == 13 || mClientFormat == 14) {
                 if (int32_t status = c->inputTranslator->SetPalettes(mPalette.get(), nullptr))
-                    return STNG_FAIL(ScaleStatusToResult(status));
+                    return STNG_FAIL(StatusToResult(status));
                 if (int32_t status = c->outputTranslator->SetPalettes(nullptr, mPalette.get()))
-                    return STNG_FAIL(ScaleStatusToResult(status));
+                    return STNG_FAIL(StatusToResult(status));
             }
         } else {
             c->outputTranslator = CreateColorTranslator(mClientFormat, mClientFormat);
@@ -613,7 +616,7 @@ int32_t ScaleManager::BindClientBuffers(const Rect& area, bool sourceSide, void*
         int32_t status = GetImageCopier(BytesForBits(mClientBits))->Copy(alpha, plane0);
         if (status) {
             ReleaseRunBuffers();
-            return STNG_FAIL(ScaleStatusToResult(status));
+            return STNG_FAIL(StatusToResult(status));
         }
     }
     return 0;
@@ -1086,7 +1089,7 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
                         mRowInversion != 0);
         uint16_t zero = 0;
         ImageView plane0(d.extraView, 1, &zero);
-        if (int32_t s = GetImageCopier(BytesForBits(mClientBits))->Copy(plane0, alpha)) StoreError(ScaleStatusToResult(s));
+        if (int32_t s = GetImageCopier(BytesForBits(mClientBits))->Copy(plane0, alpha)) StoreError(StatusToResult(s));
     }
 
     std::memset(run->nextSrcTile, 0, sizeof run->nextSrcTile);
