@@ -1,0 +1,51 @@
+#pragma once
+// Log channels of the framework and the bridge that routes Qt's own
+// messages into the application log.
+
+#include <QString>
+
+class VXQtLog {
+public:
+    enum : int {
+        kLogToFile = 1 << 1,   // bit 1: the application log
+        kLogToDebug = 1 << 2,  // bit 2: the debug output
+    };
+
+    // A trace channel. Both callbacks are always set: the filter says
+    // whether lines of a level are written, the formatter gives the prefix of
+    // debug-output lines.
+    struct LogParams {
+        int flags = kLogToFile;
+        QString (*formatter)(const LogParams& channel) = nullptr;
+        bool (*levelFilter)(int level, const LogParams& channel) = nullptr;
+        void* context = nullptr;
+    };
+
+    // Writes a finished line as the channel's flags say.
+    static void logMessage(const LogParams& channel, const QString& line);
+
+    // Builders: each asks the channel's filter first and joins its pieces
+    // into one line only when the level is wanted.
+    static void logStringLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
+                               const char* label);
+    static void logStringLabelNumber(int level, const LogParams& channel, const char* prefix, const QString& text,
+                                     const char* label, int number);
+    static void logStringLabelNumberLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
+                                          const char* label, int number, const char* label2);
+    static void logStringLabelBoolLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
+                                        const char* label, bool flag, const char* label2);
+    static void logNumberLabelNumber(int level, const LogParams& channel, const char* prefix, int number,
+                                     const char* label, int number2);
+    static void logNumberLabelStringLabelNumber(int level, const LogParams& channel, const char* prefix, int number,
+                                                const char* label, const QString& text, const char* label2, int number2);
+    static QString labelNumber(const char* label, int number);
+    static QString numberLabel(int number, const char* label);
+    static QString joinLabelBoolLabel(const QString& text, const char* label, bool flag, const char* label2,
+                                      const QString& text2);
+
+    // Routes qDebug/qWarning/... into the application log. Every "%" of a
+    // message is doubled before it reaches the printf-style logger, so a
+    // message is logged as it was written.
+    static void installMessageHandler();
+    static QString escapePercent(const QString& text);
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The path value used across the application: a file-system path with the
+// pieces the callers ask for. Paths use "/" separators.
+
+#include <QHash>
+#include <QMetaType>
+#include <QString>
+#include <QUrl>
+
+#include "vx/corefoundation/CFBase.h"
+
+class VXQtPath {
+public:
+    VXQtPath() = default;
+    // isFolder marks a path that names a folder even before it exists.
+    explicit VXQtPath(const QString& path, bool isFolder = false);
+    static VXQtPath fromUrl(const QUrl& url);
+    static VXQtPath fromCFURL(CFURLRef url);
+
+    bool isEmpty() const { return mPath.isEmpty(); }
+    QString toString() const { return mPath; }
+    QString platformSpecificPath() const;  // native separators
+    QString filename() const;              // last component
+    QString baseName() const;              // last component without its last extension
+    QString extension() const;             // without the dot; empty when none
+    VXQtPath pathOnly() const;             // the folder that holds it
+    VXQtPath append(const QString& component, bool isFolder = false) const;
+    bool exists() const;
+    bool isFolder() const;                 // an existing folder, or marked as one
+    QUrl toUrl() const;
+    CFURLRef createCFURL() const;          // the caller releases it
+
+    bool operator==(const VXQtPath& other) const { return mPath == other.mPath; }
+    bool operator!=(const VXQtPath& other) const { return !(*this == other); }
+
+private:
+    QString mPath;
+    bool mFolder = false;
+};
+
+inline uint qHash(const VXQtPath& p, uint seed = 0) { return qHash(p.toString(), seed); }
+Q_DECLARE_METATYPE(VXQtPath)
+
+// Conversions between CF strings and QString at the edges.
+QString VXQtStringFromCF(CFStringRef text);
+CFStringRef VXQtCreateCFString(const QString& text);  // the caller releases it

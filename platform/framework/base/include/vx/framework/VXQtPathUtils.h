@@ -1,0 +1,24 @@
+#pragma once
+// The folders of the maker's products on this machine (XDG locations).
+
+#include <QString>
+
+#include "vx/framework/VXQtPath.h"
+
+class VXQtPathUtils {
+public:
+    // Per-user data: $XDG_DATA_HOME/Varnel/<product>[/<sub>]; created (user
+    // only) when create is set.
+    static VXQtPath getUserAppDataPathForProduct(const QString& productName, const QString& sub, bool create);
+    static VXQtPath getUserAppDataPath();  // $XDG_DATA_HOME/Varnel
+    // Shared data installed with the product: the first existing
+    // <data dir>/Varnel/<product> of $XDG_DATA_DIRS, else the first candidate.
+    static VXQtPath getSystemDataPathForProduct(const QString& productName);
+    static VXQtPath picturesPath();
+    static VXQtPath desktopPath();
+
+    // The folder of factory content (presets, textures shipped apart from
+    // the program), set at start-up from the configuration.
+    static void setFactoryContentLocation(const VXQtPath& path);
+    static VXQtPath factoryContentLocation();
+};

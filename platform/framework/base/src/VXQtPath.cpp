@@ -1,0 +1,73 @@
+#include "vx/framework/VXQtPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "vx/corefoundation/CoreFoundation.h"
+
+namespace {
+QString clean(const QString& path) {
+    if (path.isEmpty()) return path;
+    QString p = QDir::fromNativeSeparators(path);
+    while (p.size() > 1 && p.endsWith('/')) p.chop(1);
+    return p;
+}
+}  // namespace
+
+VXQtPath::VXQtPath(const QString& path, bool isFolder) : mPath(clean(path)), mFolder(isFolder) {}
+
+VXQtPath VXQtPath::fromUrl(const QUrl& url) { return url.isLocalFile() ? VXQtPath(url.toLocalFile()) : VXQtPath(); }
+
+VXQtPath VXQtPath::fromCFURL(CFURLRef url) {
+    if (!url) return VXQtPath();
+    CFRef<CFStringRef> p(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+    return p ? VXQtPath(VXQtStringFromCF(p), CFURLHasDirectoryPath(url)) : VXQtPath();
+}
+
+QString VXQtPath::platformSpecificPath() const { return QDir::toNativeSeparators(mPath); }
+
+QString VXQtPath::filename() const {
+    int slash = mPath.lastIndexOf('/');
+    return slash < 0 ? mPath : mPath.mid(slash + 1);
+}
+
+QString VXQtPath::baseName() const {
+    QString name = filename();
+    int dot = name.lastIndexOf('.');
+    return dot <= 0 ? name : name.left(dot);
+}
+
+QString VXQtPath::extension() const {
+    QString name = filename();
+    int dot = name.lastIndexOf('.');
+    return dot <= 0 ? QString() : name.mid(dot + 1);
+}
+
+VXQtPath VXQtPath::pathOnly() const {
+    int slash = mPath.lastIndexOf('/');
+    if (slash < 0) return VXQtPath();
+    return VXQtPath(slash == 0 ? QStringLiteral("/") : mPath.left(slash), true);
+}
+
+VXQtPath VXQtPath::append(const QString& component, bool isFolder) const {
+    QString c = QDir::fromNativeSeparators(component);
+    while (c.startsWith('/')) c.remove(0, 1);
+    if (mPath.isEmpty()) return VXQtPath(c, isFolder);
+    return VXQtPath(mPath == "/" ? "/" + c : mPath + "/" + c, isFolder);
+}
+
+bool VXQtPath::exists() const { return !mPath.isEmpty() && QFileInfo::exists(mPath); }
+
+bool VXQtPath::isFolder() const { return mFolder || (!mPath.isEmpty() && QFileInfo(mPath).isDir()); }
+
+QUrl VXQtPath::toUrl() const { return QUrl::fromLocalFile(mPath); }
+
+CFURLRef VXQtPath::createCFURL() const {
+    QByteArray bytes = mPath.toUtf8();
+    return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()),
+                                                   bytes.size(), isFolder());
+}
+
+QString VXQtStringFromCF(CFStringRef text) { return QString::fromStdString(VXCFStringToStd(text)); }
+
+CFStringRef VXQtCreateCFString(const QString& text) { return VXCFStringCreateFromStd(text.toStdString()); }

@@ -1,0 +1,63 @@
+#include "vx/framework/VXQtPathUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace {
+
+QMutex gLock;
+VXQtPath gFactoryContent;
+
+QString dataHome() {
+    QString d = qEnvironmentVariable("XDG_DATA_HOME");
+    return d.startsWith('/') ? d : QDir::homePath() + "/.local/share";
+}
+
+}  // namespace
+
+VXQtPath VXQtPathUtils::getUserAppDataPath() { return VXQtPath(dataHome() + "/Varnel", true); }
+
+VXQtPath VXQtPathUtils::getUserAppDataPathForProduct(const QString& productName, const QString& sub, bool create) {
+    VXQtPath path = getUserAppDataPath().append(productName, true);
+    if (!sub.isEmpty()) path = path.append(sub, true);
+    if (create && !path.exists()) {
+        QDir().mkpath(path.toString());
+        QFile::setPermissions(path.toString(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    return path;
+}
+
+VXQtPath VXQtPathUtils::getSystemDataPathForProduct(const QString& productName) {
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty()) dirs = "/usr/local/share:/usr/share";
+    QStringList list = dirs.split(':', Qt::SkipEmptyParts);
+    VXQtPath first;
+    for (const QString& d : list) {
+        if (!d.startsWith('/')) continue;
+        VXQtPath candidate = VXQtPath(d, true).append("Varnel", true).append(productName, true);
+        if (first.isEmpty()) first = candidate;
+        if (candidate.exists()) return candidate;
+    }
+    return first;
+}
+
+VXQtPath VXQtPathUtils::picturesPath() {
+    return VXQtPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), true);
+}
+
+VXQtPath VXQtPathUtils::desktopPath() {
+    return VXQtPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), true);
+}
+
+void VXQtPathUtils::setFactoryContentLocation(const VXQtPath& path) {
+    QMutexLocker guard(&gLock);
+    gFactoryContent = path;
+}
+
+VXQtPath VXQtPathUtils::factoryContentLocation() {
+    QMutexLocker guard(&gLock);
+    return gFactoryContent;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The application's local server. It listens on 127.0.0.1 only, on a port
+// of its own choosing that it publishes with a per-launch token in the
+// product's user-only runtime file (see VXProduct.h); requests without the
+// token are refused by the link layer before they get here.
+//
+// Each request is announced with serverRequest on the connection's thread.
+// Receivers connect it with Qt::BlockingQueuedConnection, so the request is
+// handled on the receiver's (GUI) thread and the answer is complete when the
+// signal returns; the server then sends it.
+
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+#include "vx/corefoundation/CFBase.h"
+#include "vx/core/VXResult.h"
+#include "vx/ipc/VXHttpMessage.h"
+#include "vx/ipc/VXLocalServer.h"
+
+// One request in flight: its connection, the request and the response to
+// fill. A value that holds references, so it can travel through queued
+// connections.
+class VXQtServerMsg {
+public:
+    VXQtServerMsg() = default;
+    VXQtServerMsg(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response);
+    VXQtServerMsg(const VXQtServerMsg& other);
+    VXQtServerMsg& operator=(const VXQtServerMsg& other);
+    ~VXQtServerMsg();
+
+    VXServerConnectionRef connection() const { return mConnection; }
+    VXHttpMessageRef request() const { return mRequest; }
+    VXHttpMessageRef response() const { return mResponse; }
+
+private:
+    VXServerConnectionRef mConnection = nullptr;
+    VXHttpMessageRef mRequest = nullptr;
+    VXHttpMessageRef mResponse = nullptr;
+};
+Q_DECLARE_METATYPE(VXQtServerMsg)
+
+class VXQtServer : public QObject {
+    Q_OBJECT
+public:
+    static VXQtServer* sharedInstance();
+
+    // Names the product whose ports the server publishes (channels 1 and 2).
+    VXResult initialize(CFStringRef productName);
+    // Listens and publishes the port and a new token. 0, or the failure.
+    VXResult startListening();
+    // Service discovery: this build never advertises the server off this
+    // host. The call is logged and succeeds so that start-up goes on.
+    VXResult publish(const QString& domain, const QString& name, const QString& type, bool flag);
+    // Stops the server, answering requests that wait for this thread
+    // meanwhile, and withdraws the published port.
+    void shutdown();
+
+    bool isListening() const;
+    uint16_t port() const;
+    QString token() const;
+
+signals:
+    void serverRequest(VXQtServerMsg message);
+    void serverConnectionAdded(VXQtServerMsg message);
+
+private:
+    VXQtServer();
+    ~VXQtServer() override;
+    class Handler;
+    std::unique_ptr<Handler> mHandler;
+    std::unique_ptr<VXLocalServer> mServer;
+    const struct VXProductRecord* mProduct = nullptr;
+    std::string mToken;
+};
+
+// The framework's network object; the server is its only listener here.
+class VXQtNetwork : public QObject {
+    Q_OBJECT
+public:
+    static VXQtNetwork* sharedInstance();
+    // Stops taking new requests (the first shutdown stage); the server is
+    // shut down by the main window afterwards.
+    void stopListening();
+    bool isListening() const { return mListening; }
+
+private:
+    bool mListening = true;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The widget library's application class and the events of the start-up
+// state machine.
+
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class TessolApplication : public QApplication {
+    Q_OBJECT
+public:
+    TessolApplication(int& argc, char** argv);
+
+signals:
+    // Files to open: from file-open events (a second instance's hand-off
+    // arrives this way) and from the start-up open-files step.
+    void fileOpen(const QStringList& files);
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+// Events whose type is the class's kEventType, registered once.
+class VXAppSplashScreenLaunchingEvent : public QEvent {
+public:
+    static const QEvent::Type kEventType;
+    VXAppSplashScreenLaunchingEvent() : QEvent(kEventType) {}
+};
+
+class VXAppDidFinishLaunchingEvent : public QEvent {
+public:
+    static const QEvent::Type kEventType;
+    explicit VXAppDidFinishLaunchingEvent(QMainWindow* window) : QEvent(kEventType), mWindow(window) {}
+    QMainWindow* mainWindow() const { return mWindow; }
+
+private:
+    QMainWindow* mWindow;
+};
+
+class VXAppOpenFilesEvent : public QEvent {
+public:
+    static const QEvent::Type kEventType;
+    VXAppOpenFilesEvent() : QEvent(kEventType) {}
+};
+
+class VXCrashUserInfoEvent : public QEvent {
+public:
+    static const QEvent::Type kEventType;
+    VXCrashUserInfoEvent(const QString& name, const QString& email) : QEvent(kEventType), mName(name), mEmail(email) {}
+    QString userName() const { return mName; }
+    QString userEmail() const { return mEmail; }
+
+private:
+    QString mName;
+    QString mEmail;
+};
+
+class VXQuitEvent : public QEvent {
+public:
+    static const QEvent::Type kEventType;
+    VXQuitEvent() : QEvent(kEventType) {}
+};
+
+// The base of the application's main window.
+class TessolMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TessolMainWindow(QWidget* parent = nullptr);
+    ~TessolMainWindow() override;
+    // The main window that was activated last (null when none).
+    static TessolMainWindow* activeWindow();
+
+protected:
+    void changeEvent(QEvent* event) override;
+};

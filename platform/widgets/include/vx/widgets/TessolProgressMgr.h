@@ -1,0 +1,55 @@
+#pragma once
+// The shared modal progress. The GUI thread begins it and runs it (a local
+// event loop under a modal dialog) while a worker does the work and reports
+// stages; the worker ends it. Stage and end calls may come from any thread.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+
+class QEventLoop;
+class QProgressDialog;
+class QWidget;
+
+class TessolProgressMgr : public QObject {
+    Q_OBJECT
+public:
+    static TessolProgressMgr* sharedInstance();
+
+    // GUI thread.
+    void beginProgress(QWidget* parent, int type);
+    void setCancelEnabled(bool enabled);
+    void setCancelButtonVisible(bool visible);
+    void setTitle(const QString& title);
+    // Runs until endProgress; returns at once when it has already ended.
+    void runProgressIndeterminate(const QString& text);
+    bool progressRunning() const { return mRunning.load(); }
+    bool cancelled() const { return mCancelled.load(); }
+
+    // Any thread.
+    void beginStage(int stage, const QString& text, int steps);
+    void endProgress();
+
+    QString currentStageText() const;
+
+signals:
+    void stageBegun(const QString& text);
+
+private slots:
+    void applyStage(const QString& text);
+    void finish();
+
+private:
+    TessolProgressMgr() = default;
+    QPointer<QProgressDialog> mDialog;
+    QEventLoop* mLoop = nullptr;
+    QString mTitle;
+    QString mStage;
+    bool mCancelEnabled = true;
+    bool mCancelVisible = true;
+    std::atomic<bool> mRunning{false};
+    std::atomic<bool> mEnded{false};
+    std::atomic<bool> mCancelled{false};
+};

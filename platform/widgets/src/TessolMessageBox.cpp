@@ -1,0 +1,58 @@
+#include "vx/widgets/TessolMessageBox.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QVariant>
+
+#include "vx/widgets/TessolDialogSeam.h"
+
+TessolMessageBox::TessolMessageBox(QWidget* parent) : QMessageBox(parent) {}
+
+TessolMessageBox::TessolMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
+                                   QWidget* parent)
+    : QMessageBox(icon, title, text, buttons, parent) {}
+
+int TessolMessageBox::exec() {
+    if (!TessolDialogSeam::answersWithoutShowing()) return QMessageBox::exec();
+    TessolDialogRequest request;
+    request.kind = QStringLiteral("message");
+    request.title = windowTitle();
+    request.text = text();
+    request.informativeText = informativeText();
+    request.buttons = standardButtons();
+    if (QPushButton* d = defaultButton()) request.defaultButton = standardButton(d);
+    if (QAbstractButton* e = escapeButton()) request.escapeButton = standardButton(e);
+    int answer = TessolDialogSeam::answer(request);
+    // clickedButton() reports the answer as if the user had pressed it.
+    if (QAbstractButton* b = button(static_cast<StandardButton>(answer))) {
+        setProperty("tessolAnswer", answer);
+        b->click();
+    }
+    return answer;
+}
+
+namespace {
+QMessageBox::StandardButton run(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+    TessolMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+}  // namespace
+
+QMessageBox::StandardButton TessolMessageBox::warning(QWidget* parent, const QString& title, const QString& text,
+                                                      StandardButtons buttons, StandardButton defaultButton) {
+    return run(Warning, parent, title, text, buttons, defaultButton);
+}
+QMessageBox::StandardButton TessolMessageBox::critical(QWidget* parent, const QString& title, const QString& text,
+                                                       StandardButtons buttons, StandardButton defaultButton) {
+    return run(Critical, parent, title, text, buttons, defaultButton);
+}
+QMessageBox::StandardButton TessolMessageBox::information(QWidget* parent, const QString& title, const QString& text,
+                                                          StandardButtons buttons, StandardButton defaultButton) {
+    return run(Information, parent, title, text, buttons, defaultButton);
+}
+QMessageBox::StandardButton TessolMessageBox::question(QWidget* parent, const QString& title, const QString& text,
+                                                       StandardButtons buttons, StandardButton defaultButton) {
+    return run(Question, parent, title, text, buttons, defaultButton);
+}

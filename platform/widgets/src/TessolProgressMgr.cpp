@@ -1,0 +1,91 @@
+#include "vx/widgets/TessolProgressMgr.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+
+TessolProgressMgr* TessolProgressMgr::sharedInstance() {
+    static TessolProgressMgr* mgr = new TessolProgressMgr;
+    return mgr;
+}
+
+void TessolProgressMgr::beginProgress(QWidget* parent, int) {
+    mEnded = false;
+    mCancelled = false;
+    mCancelEnabled = true;
+    mCancelVisible = true;
+    mStage.clear();
+    mTitle.clear();
+    delete mDialog.data();
+    mDialog = new QProgressDialog(parent);
+    mDialog->setWindowModality(Qt::ApplicationModal);
+    mDialog->setAutoClose(false);
+    mDialog->setAutoReset(false);
+    mDialog->setMinimumDuration(0);
+    mRunning = true;
+}
+
+void TessolProgressMgr::setCancelEnabled(bool enabled) {
+    mCancelEnabled = enabled;
+    if (mDialog && !enabled) {
+        // A dialog without a cancel button cannot be cancelled by Escape either.
+        mDialog->setCancelButton(nullptr);
+    }
+}
+
+void TessolProgressMgr::setCancelButtonVisible(bool visible) {
+    mCancelVisible = visible;
+    if (mDialog && !visible) mDialog->setCancelButton(nullptr);
+}
+
+void TessolProgressMgr::setTitle(const QString& title) {
+    mTitle = title;
+    if (mDialog) mDialog->setWindowTitle(title);
+}
+
+void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
+    if (!mDialog || mEnded) {
+        mRunning = false;
+        return;
+    }
+    mDialog->setLabelText(text);
+    mDialog->setRange(0, 0);
+    if (mCancelEnabled && mCancelVisible)
+        connect(mDialog, &QProgressDialog::canceled, this, [this] { mCancelled = true; });
+    mDialog->show();
+    QEventLoop loop;
+    mLoop = &loop;
+    if (!mEnded) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    mLoop = nullptr;
+}
+
+void TessolProgressMgr::beginStage(int, const QString& text, int) {
+    QMetaObject::invokeMethod(this, "applyStage", Qt::QueuedConnection, Q_ARG(QString, text));
+}
+
+void TessolProgressMgr::endProgress() {
+    if (QThread::currentThread() == thread()) finish();
+    else QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
+}
+
+QString TessolProgressMgr::currentStageText() const { return mStage; }
+
+void TessolProgressMgr::applyStage(const QString& text) {
+    mStage = text;
+    if (mDialog) mDialog->setLabelText(text);
+    emit stageBegun(text);
+}
+
+void TessolProgressMgr::finish() {
+    mEnded = true;
+    if (mLoop) mLoop->quit();
+    if (mDialog) {
+        mDialog->hide();
+        mDialog->deleteLater();
+        mDialog = nullptr;
+    }
+    mRunning = false;
+}
