@@ -3,7 +3,7 @@
 // interface and prints megapixels out per second and peak memory.
 //
 //   scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH)
-//              [--quality 16] [--threads N|0=all] [--tiled] [--repeat N]
+//              [--quality 16] [--threads N|0=all] [--tiled] [--mode 0xLO00] [--repeat N]
 //              [--out FILE.png|.ppm]
 
 #include <png.h>
@@ -113,6 +113,8 @@ long PeakKiB() {
     return u.ru_maxrss;
 }
 
+unsigned p_mode(uint32_t format, uint32_t bits) { return unsigned(format | bits); }
+
 int Fail(const char* what, int code) {
     std::fprintf(stderr, "scalebench: %s failed with %d\n", what, code);
     return 1;
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
     double scale = 0;
     int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
     bool tiled = false;
+    uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
         else if (a == "--quality") quality = std::atoi(next());
         else if (a == "--threads") threads = std::atoi(next());
         else if (a == "--tiled") tiled = true;
+        else if (a == "--mode") modeBits = uint32_t(std::strtoul(next(), nullptr, 0)) & 0xFF00;
         else if (a == "--repeat") repeat = std::max(1, std::atoi(next()));
         else {
             std::fprintf(stderr, "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
@@ -170,6 +174,67 @@ int main(int argc, char** argv) {
     dst.pixels.resize(dst.RowBytes() * dh);
     const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? 21 : 14) : (src.bytes == 2 ? 19 : 0);
 
+    const bool planar = (modeBits & 0xF000) == kScaleLayoutPlanar;
+    const bool bottomUp = (modeBits & 0x0F00) == kScaleRowsBottomUp;
+    if (((modeBits >> 8) & 0xF) != 1 && ((modeBits >> 8) & 0xF) != 2) return 2;
+    if (((modeBits >> 12) & 0xF) != 1 && ((modeBits >> 12) & 0xF) != 2) return 2;
+
+    // Client buffers in the requested layout and row order.
+    struct Side {
+        std::vector<std::vector<uint8_t>> planes;
+        int32_t stride = 0;
+        size_t px = 0;
+        int height = 0;
+    };
+    auto layOut = [&](const Image& img, bool fill) {
+        Side side;
+        side.height = img.height;
+        const size_t sample = size_t(img.bytes);
+        const int n = planar ? img.channels : 1;
+        side.px = planar ? sample : sample * img.channels;
+        side.stride = int32_t(side.px * img.width);
+        side.planes.assign(n, std::vector<uint8_t>(size_t(side.stride) * img.height));
+        if (fill)
+            for (int y = 0; y < img.height; ++y) {
+                const int memRow = bottomUp ? img.height - 1 - y : y;
+                const uint8_t* in = img.pixels.data() + img.RowBytes() * y;
+                for (int c = 0; c < n; ++c) {
+                    uint8_t* out = side.planes[c].data() + size_t(side.stride) * memRow;
+                    if (!planar) {
+                        std::memcpy(out, in, img.RowBytes());
+                    } else {
+                        for (int x = 0; x < img.width; ++x)
+                            std::memcpy(out + x * sample, in + (size_t(x) * img.channels + c) * sample, sample);
+                    }
+                }
+            }
+        return side;
+    };
+    auto gather = [&](const Side& side, Image& img) {
+        const size_t sample = size_t(img.bytes);
+        for (int y = 0; y < img.height; ++y) {
+            const int memRow = bottomUp ? img.height - 1 - y : y;
+            uint8_t* out = img.pixels.data() + img.RowBytes() * y;
+            for (size_t c = 0; c < side.planes.size(); ++c) {
+                const uint8_t* in = side.planes[c].data() + size_t(side.stride) * memRow;
+                if (!planar) {
+                    std::memcpy(out, in, img.RowBytes());
+                } else {
+                    for (int x = 0; x < img.width; ++x)
+                        std::memcpy(out + (size_t(x) * img.channels + c) * sample, in + x * sample, sample);
+                }
+            }
+        }
+    };
+    // The first byte a run's buffer starts at: the run area's first row in
+    // memory (its last image row when rows are stored bottom-up).
+    auto runAddress = [&](Side& side, int c, const int32_t r[4]) {
+        const int memRow = bottomUp ? side.height - (r[1] + r[3]) : r[1];
+        return static_cast<void*>(side.planes[c].data() + size_t(memRow) * side.stride + size_t(r[0]) * side.px);
+    };
+    Side srcSide = layOut(src, true);
+    Side dstSide = layOut(dst, false);
+
     double best = 1e30;
     for (int r = 0; r < repeat; ++r) {
         auto t0 = std::chrono::steady_clock::now();
@@ -181,7 +246,7 @@ int main(int argc, char** argv) {
         p.srcHeight = src.height;
         p.dstWidth = dw;
         p.dstHeight = dh;
-        p.mode = format | kScaleRowsTopDown | kScaleLayoutInterleaved;
+        p.mode = format | modeBits;
         p.quality = quality;
         p.tiled = tiled ? 1 : 0;
         if (int e = ScaleSetup(h, &p)) {
@@ -191,17 +256,18 @@ int main(int argc, char** argv) {
         int32_t st[4], dt[4];
         std::memcpy(st, p.firstSrcTile, sizeof st);
         std::memcpy(dt, p.firstDstTile, sizeof dt);
-        const size_t px = size_t(src.channels) * src.bytes;
-        int32_t srcStride = int32_t(src.RowBytes()), dstStride = int32_t(dst.RowBytes());
         for (;;) {
-            void* sb[1] = {src.pixels.data() + size_t(st[1]) * srcStride + size_t(st[0]) * px};
-            void* db[1] = {dst.pixels.data() + size_t(dt[1]) * dstStride + size_t(dt[0]) * px};
+            std::vector<void*> sb, db;
+            for (size_t c = 0; c < srcSide.planes.size(); ++c) {
+                sb.push_back(runAddress(srcSide, int(c), st));
+                db.push_back(runAddress(dstSide, int(c), dt));
+            }
             ScaleRunRecord run{};
             run.size = sizeof run;
-            run.srcBuffers = sb;
-            run.srcRowBytes = &srcStride;
-            run.dstBuffers = db;
-            run.dstRowBytes = &dstStride;
+            run.srcBuffers = sb.data();
+            run.srcRowBytes = &srcSide.stride;
+            run.dstBuffers = db.data();
+            run.dstRowBytes = &dstSide.stride;
             run.runMode = 2;
             if (int e = ScaleRun(h, &run, 0)) {
                 ScaleFinish(h);
@@ -217,10 +283,11 @@ int main(int argc, char** argv) {
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         best = std::min(best, s);
     }
+    gather(dstSide, dst);
     const double mp = double(dw) * dh / 1e6;
-    std::printf("%dx%d %s -> %dx%d quality %d threads %u %s: %.3f s, %.1f MP/s out, peak %ld MiB\n", src.width,
-                src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
-                tiled ? "tiled" : "untiled", best, mp / best, PeakKiB() / 1024);
+    std::printf("%dx%d %s -> %dx%d quality %d threads %u %s mode 0x%04x: %.3f s, %.1f MP/s out, peak %ld MiB\n",
+                src.width, src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
+                tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, PeakKiB() / 1024);
     const bool pnm = out.size() > 4 && (out.substr(out.size() - 4) == ".ppm" || out.substr(out.size() - 4) == ".pgm");
     if (!out.empty() && !(pnm ? WritePNM(out.c_str(), dst) : WritePNG(out.c_str(), dst)))
         return Fail("writing the output", 1);
