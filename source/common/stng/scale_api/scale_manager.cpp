@@ -443,6 +443,7 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
         ImageCopier* copier = CreateScaleCopier(type, bytes);
         if (IsNullCopier(copier)) return STNG_FAIL(kScaleErrNotMade);
         *out = copier;
+        copier->SetOptions(&mOptions);
         if (copier->NeedsPrepare()) {
             if (int32_t status = copier->Prepare(from, to)) {
                 copier->Release();
@@ -483,6 +484,7 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
             ImageCopier* filter = CreateFilter(kinds[i], mWorkingBytes);
             if (!filter) return STNG_FAIL(kScaleErrNotMade);
             *slots[i] = filter;
+            filter->SetOptions(&mOptions);
             if (filter->NeedsPrepare()) {
                 if (int32_t status = filter->Prepare(outputWork, outputWork)) {
                     filter->Release();
