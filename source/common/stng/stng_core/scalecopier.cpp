@@ -8,6 +8,7 @@
 
 #include "stng_core/bicubic.h"
 #include "stng_core/intbicubic.h"
+#include "stng_core/zoomtemplate.h"
 
 namespace stng {
 
@@ -76,13 +77,21 @@ ImageCopier* CreateScaleCopier(ScalerType type, uint16_t componentBytes) {
         if (componentBytes == 1) return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint8_t, int16_t>();
         if (componentBytes == 2) return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint16_t, int32_t>();
         return nullptr;
-    // The fractal zooms, the reduction scaler and the fast fractal zoom are
-    // not in this build: no copier, so the job refuses the quality at set-up
-    // (-18004).
     case kFractalScaler:
-    case kFractalScalerWithPenalty:
-    case kReductionScaler:
+    case kFractalScalerWithPenalty: {
+        const int32_t penalty = type == kFractalScalerWithPenalty ? 1 : 0;
+        if (componentBytes == 1) return new (std::nothrow) FractalZoomTemplate<uint8_t>(penalty);
+        if (componentBytes == 2) return new (std::nothrow) FractalZoomTemplate<uint16_t>(penalty);
+        return new (std::nothrow) FractalZoomTemplate<int32_t>(penalty);
+    }
+    // The fast fractal zoom has no 4-byte member.
     case kFazooScaler:
+        if (componentBytes == 1) return new (std::nothrow) FazooTemplate<uint8_t>();
+        if (componentBytes == 2) return new (std::nothrow) FazooTemplate<uint16_t>();
+        return nullptr;
+    // The reduction scaler is not in this build: no copier, so the job
+    // refuses the quality at set-up (-18004).
+    case kReductionScaler:
     default: return nullptr;
     }
 }
