@@ -68,6 +68,18 @@ CFURLRef VXQtPath::createCFURL() const {
                                                    bytes.size(), isFolder());
 }
 
+QJsonObject VXQtPath::toJson() const {
+    return QJsonObject{{QStringLiteral("path"), mPath}, {QStringLiteral("folder"), mFolder}};
+}
+
+VXQtPath VXQtPath::fromJsonPayload(const QJsonValue& payload) {
+    if (!payload.isObject()) return VXQtPath();
+    const QJsonObject object = payload.toObject();
+    const QJsonValue path = object.value(QStringLiteral("path"));
+    if (!path.isString()) return VXQtPath();
+    return VXQtPath(path.toString(), object.value(QStringLiteral("folder")).toBool());
+}
+
 QString VXQtStringFromCF(CFStringRef text) { return QString::fromStdString(VXCFStringToStd(text)); }
 
 CFStringRef VXQtCreateCFString(const QString& text) { return VXCFStringCreateFromStd(text.toStdString()); }

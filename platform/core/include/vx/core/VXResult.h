@@ -29,6 +29,7 @@ enum : VXResult {
     kVXErrMetadata = 1209,          // metadata that cannot be read or written
     // Lookups and the local link (core, ipc and the local server).
     kVXErrNotFound = 1016,            // no such record, product, port or parameter
+    kVXErrUnknownPreference = 1009,   // a preference key the settings do not answer
     kVXErrTestRequestMissing = 1029,  // a test-route request or response is missing
     kVXErrBadMessage = 1040,          // a link message that is malformed or too large
     kVXErrNotAuthorized = 10013,      // the peer did not send the launch token

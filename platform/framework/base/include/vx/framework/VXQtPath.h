@@ -3,6 +3,8 @@
 // pieces the callers ask for. Paths use "/" separators.
 
 #include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
@@ -29,6 +31,10 @@ public:
     bool isFolder() const;                 // an existing folder, or marked as one
     QUrl toUrl() const;
     CFURLRef createCFURL() const;          // the caller releases it
+    // The JSON form kept in settings and presets: {"path": text, "folder":
+    // bool}. A payload that is not such an object gives an empty path.
+    QJsonObject toJson() const;
+    static VXQtPath fromJsonPayload(const QJsonValue& payload);
 
     bool operator==(const VXQtPath& other) const { return mPath == other.mPath; }
     bool operator!=(const VXQtPath& other) const { return !(*this == other); }

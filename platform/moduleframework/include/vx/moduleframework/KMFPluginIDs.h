@@ -1,0 +1,11 @@
+#pragma once
+// Identifiers of the module plug-ins (reverse-domain texts). They name the
+// home module of a product and the module whose settings a run uses. Never
+// released.
+
+#include "vx/corefoundation/CFBase.h"
+
+extern const CFStringRef kVXKMFPluginIDBrowse;       // the browse module
+extern const CFStringRef kVXKMFPluginIDBrowseLight;  // the light browse module of the single-purpose products
+extern const CFStringRef kVXKMFPluginIDStratix;      // the layered-editing module
+extern const CFStringRef kVXKMFPluginIDGrowix;       // the resize module (this product's own)

@@ -1,0 +1,9 @@
+#include "vx/moduleframework/KMFPluginIDs.h"
+
+#include "vx/corefoundation/CFString.h"
+
+// The same texts as the product registry's module identifiers.
+const CFStringRef kVXKMFPluginIDBrowse = CFSTR("com.tessolsoftware.kmf.browse");
+const CFStringRef kVXKMFPluginIDBrowseLight = CFSTR("com.tessolsoftware.kmf.browselight");
+const CFStringRef kVXKMFPluginIDStratix = CFSTR("com.tessolsoftware.kmf.stratix");
+const CFStringRef kVXKMFPluginIDGrowix = CFSTR("com.tessolsoftware.kmf.growixplugin");

@@ -1,0 +1,7 @@
+#include "vx/widgets/VXTheme.h"
+
+QColor VXTheme::BACKGROUND_COLOR = QColor(38, 38, 38);
+const QColor VXTheme::DEFAULT_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6);
+QColor VXTheme::ACCENT_COLOR = VXTheme::DEFAULT_ACCENT_COLOR;
+QColor VXTheme::SELECTED_ACCENT_IMAGE_COLOR = VXTheme::DEFAULT_ACCENT_COLOR;
+QColor VXTheme::DISABLED_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6, 125);
