@@ -32,6 +32,8 @@ struct VXProductRecord {
     CFStringRef pluginID;
     bool free;  // every edition is a free edition
     VXProductEditionRecord editions[3];  // by type value: normal, store, beta
+    CFStringRef generation = nullptr;    // null for this build's generation
+    CFStringRef prefName = nullptr;      // settings and data folder name; null: the name
 };
 
 const CFStringRef kVXProductPhotavia = CFSTR("Photavia");
@@ -48,6 +50,8 @@ const CFStringRef kVXProductMonovel = CFSTR("Monovel");
 const CFStringRef kVXProductCentrix = CFSTR("Centrix");
 const CFStringRef kVXProductDevelop = CFSTR("Develop");
 const CFStringRef kVXProductCapture = CFSTR("Capture");
+const CFStringRef kVXProductVersionNumber = CFSTR("2022");
+const CFStringRef kVXPreviousProductVersionNumber = CFSTR("2021");
 
 namespace {
 
@@ -79,6 +83,20 @@ const std::vector<VXProductRecord>& registry() {
             rec(25, kVXProductDevelop, "com.tessolsoftware.kmf.develop"),
             rec(26, kVXProductCapture, "com.tessolsoftware.capture"),
         };
+    }();
+    return table;
+}
+
+// The same products as they were in the previous generation.
+const std::vector<VXProductRecord>& previousRegistry() {
+    static const std::vector<VXProductRecord> table = [] {
+        std::vector<VXProductRecord> previous = registry();
+        for (auto& r : previous) {
+            r.generation = kVXPreviousProductVersionNumber;
+            r.prefName = __CFStringMakeConstantString(
+                (VXCFStringToStd(r.name) + " " + VXCFStringToStd(kVXPreviousProductVersionNumber)).c_str());
+        }
+        return previous;
     }();
     return table;
 }
@@ -237,8 +255,12 @@ std::mutex& runtimeLock() {
 
 VXProductRef VXProductGetProduct(CFStringRef productName, CFStringRef version) {
     if (!productName) return nullptr;
-    if (version && !CFEqual(version, VXProductGetVersion(nullptr))) return nullptr;
-    for (const auto& r : registry())
+    const std::vector<VXProductRecord>* table = &registry();
+    if (version && CFEqual(version, kVXPreviousProductVersionNumber))
+        table = &previousRegistry();
+    else if (version && !CFEqual(version, VXProductGetVersion(nullptr)) && !CFEqual(version, kVXProductVersionNumber))
+        return nullptr;
+    for (const auto& r : *table)
         if (CFEqual(r.name, productName)) return &r;
     return nullptr;
 }
@@ -252,10 +274,14 @@ VXProductRef VXProductGetProductByID(int32_t id) {
 int32_t VXProductGetID(VXProductRef product) { return product ? product->id : 0; }
 CFStringRef VXProductGetName(VXProductRef product) { return product ? product->name : nullptr; }
 CFStringRef VXProductGetDisplayName(VXProductRef product) { return product ? product->displayName : nullptr; }
-CFStringRef VXProductGetVersion(VXProductRef) { return CFSTR(SCALORA_VERSION); }
+CFStringRef VXProductGetVersion(VXProductRef product) {
+    return product && product->generation ? product->generation : CFSTR(SCALORA_VERSION);
+}
 CFStringRef VXProductGetKMFPluginID(VXProductRef product) { return product ? product->pluginID : nullptr; }
 CFStringRef VXProductGetPrefFolder(VXProductRef product) { return product ? CFSTR("Varnel") : nullptr; }
-CFStringRef VXProductGetPrefName(VXProductRef product) { return product ? product->name : nullptr; }
+CFStringRef VXProductGetPrefName(VXProductRef product) {
+    return product ? (product->prefName ? product->prefName : product->name) : nullptr;
+}
 
 VXProductEditionRef VXProductGetEdition(VXProductRef product, int32_t number, int32_t typeValue) {
     if (!product) return nullptr;
@@ -283,7 +309,8 @@ VXResult VXProductGetUserDataFolderCopy(VXProductRef product, CFURLRef* url) {
     if (!url) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *url = nullptr;
     if (!product) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    std::string path = envDir("XDG_DATA_HOME", ".local/share") + "/" + kMakerFolder + "/" + name(product);
+    std::string path =
+        envDir("XDG_DATA_HOME", ".local/share") + "/" + kMakerFolder + "/" + VXCFStringToStd(VXProductGetPrefName(product));
     *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
                                                    static_cast<CFIndex>(path.size()), true);
     return *url ? kVXNoErr : VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);

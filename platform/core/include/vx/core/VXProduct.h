@@ -42,8 +42,16 @@ enum : int32_t {
     kVXIPCChannelInstance = 2,
 };
 
-// By name (and optionally a version text; null for the version of this
-// build). Null when the registry does not hold it.
+// The product generation of this build and the one before it. The previous
+// generation's products keep their settings and user data apart (their
+// preference name and data folder carry the generation), which is where the
+// migration of user data reads them.
+extern const CFStringRef kVXProductVersionNumber;
+extern const CFStringRef kVXPreviousProductVersionNumber;
+
+// By name (and optionally a version text: null, this build's version or
+// kVXProductVersionNumber for this generation, kVXPreviousProductVersionNumber
+// for the previous one). Null when the registry does not hold it.
 VXProductRef VXProductGetProduct(CFStringRef name, CFStringRef version);
 VXProductRef VXProductGetProductByID(int32_t id);
 int32_t VXProductGetID(VXProductRef product);
