@@ -64,7 +64,9 @@ typedef struct ScaleGlobalOptions {
     int32_t zoomSmoothness;               /* 76: percent */
     int32_t reservedValue;                /* 80: carried, not read */
     int32_t reservedImageType;            /* 84: carried, not read (callers store their image type) */
-    int32_t reservedTail[2];              /* 88: keeps the record at 96 bytes */
+    uint32_t filmGrainSeed;               /* 88: 0: each job draws its own seed; else every job
+                                             grains with this one (repeatable output) */
+    int32_t reservedTail;                 /* 92: keeps the record at 96 bytes */
 } ScaleGlobalOptions;
 
 /* Palette of the indexed formats (32 bytes). */
@@ -138,6 +140,7 @@ static_assert(sizeof(ScaleRunRecord) == 80, "run record layout");
 static_assert(offsetof(ScaleGlobalOptions, sharpenMethod) == 40, "options record layout");
 static_assert(offsetof(ScaleGlobalOptions, watermarkOn) == 72, "options record layout");
 static_assert(offsetof(ScaleGlobalOptions, reservedImageType) == 84, "options record layout");
+static_assert(offsetof(ScaleGlobalOptions, filmGrainSeed) == 88, "options record layout");
 static_assert(offsetof(ScaleParameterRecord, palette) == 56, "parameter record layout");
 static_assert(offsetof(ScaleParameterRecord, firstSrcTile) == 88, "parameter record layout");
 static_assert(offsetof(ScaleParameterRecord, maxSrcTileWidth) == 120, "parameter record layout");

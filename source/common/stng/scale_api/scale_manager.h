@@ -272,6 +272,10 @@ public:
     uint32_t TileCount() const override;
 
     uint32_t WorkerCount() const { return mWorkerCount; }
+    // A worker's chain, for tests and diagnostics (null past the worker count).
+    ScaleComponent* Component(uint32_t index) const {
+        return mComponents && index < mWorkerCount ? mComponents[index].get() : nullptr;
+    }
     int32_t JobError() const { return mJobError.load(std::memory_order_acquire); }
     bool IsSetUp() const { return mThreads != nullptr; }
 

@@ -3,12 +3,15 @@
 #include "stng_core/filtercopier.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
+
+#include "stng_core/noisefiltertemplate.h"
+#include "stng_core/sharpenfiltertemplate.h"
+#include "stng_core/watermarkfiltertemplate.h"
 
 namespace stng {
 
@@ -547,43 +550,25 @@ int32_t FilterCopier::CopyUnfilteredSamples(const ImageView& source, const Image
 
 namespace {
 
-// Stand-in for a finishing filter whose algorithm is not in this build. It
-// has the filters' shape (prepared, deletable) so the job builds its chain as
-// it will with the real ones; running it is refused with a status the job
-// turns into an error, never a silent pass-through.
-class PendingFilter : public FilterCopier {
-public:
-    PendingFilter(FilterKind kind, uint16_t componentBytes) : mKind(kind), mComponentBytes(componentBytes) {}
-
-    int32_t Prepare(const Rect&, const Rect&) override { return kStatusOK; }
-    void Release() override {}
-    bool NeedsPrepare() const override { return true; }
-
-    int32_t ApplyFilter(const ImageView&, const ImageView&) override {
-        static std::atomic<bool> reported[3] = {false, false, false};
-        static const char* const names[3] = {"sharpening", "film-grain", "watermark"};
-        if (mKind >= 0 && mKind < 3 && !reported[mKind].exchange(true)) {
-            logMessage("FilterCopier::ApplyFilter> the %s filter (%d-byte samples) is not available in this build\n",
-                       names[mKind], int(mComponentBytes));
-            logImagingError(kFilterStatusNotBuilt, kSourceFile, __LINE__);
-        }
-        return kFilterStatusNotBuilt;
+template <template <typename> class Filter>
+FilterCopier* MakeFilter(uint16_t componentBytes) {
+    switch (componentBytes) {
+    case 1: return new (std::nothrow) Filter<uint8_t>();
+    case 2: return new (std::nothrow) Filter<uint16_t>();
+    case 4: return new (std::nothrow) Filter<int32_t>();
+    default: return nullptr;
     }
-
-    FilterKind Kind() const { return mKind; }
-
-private:
-    FilterKind mKind;
-    uint16_t mComponentBytes;
-};
+}
 
 }  // namespace
 
 FilterCopier* CreateFilter(FilterKind kind, uint16_t componentBytes) {
-    if (kind < kSharpenFilter || kind > kWatermarkFilter) return nullptr;
-    if (componentBytes != 1 && componentBytes != 2 && componentBytes != 4) return nullptr;
-    FilterCopier* filter = new (std::nothrow) PendingFilter(kind, componentBytes);
-    return filter;
+    switch (kind) {
+    case kSharpenFilter: return MakeFilter<SharpenFilterTemplate>(componentBytes);
+    case kNoiseFilter: return MakeFilter<NoiseFilterTemplate>(componentBytes);
+    case kWatermarkFilter: return MakeFilter<WatermarkFilterTemplate>(componentBytes);
+    default: return nullptr;
+    }
 }
 
 }  // namespace stng

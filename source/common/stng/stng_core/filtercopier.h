@@ -204,14 +204,6 @@ enum : FilterKind {
     kWatermarkFilter = 2,  // WatermarkFilterTemplate<T>
 };
 
-// Internal status of a filter whose algorithm is not in this build. The job
-// translates it to -18014 and stops the cell: a finishing step the user asked
-// for never passes the image through silently. Same value as the core's
-// "not supported".
-enum : int32_t {
-    kFilterStatusNotBuilt = 1025,
-};
-
 class FilterCopier : public ImageCopier {
 public:
     // Does nothing and reports success: a filter is driven through Copy.
@@ -225,6 +217,14 @@ public:
     bool IsDeletable() const override { return true; }
     bool NeedsPrepare() const override { return false; }
 
+    // The job's snapshot of the options: the filters read their settings
+    // from it when they run (the process-wide object when given none).
+    void SetOptions(const ScaleGlobalOptions* options) override { mOptions = options; }
+    // Names the cell about to be filtered within its job (any value unique
+    // to the cell). Filters whose output varies from cell to cell (film
+    // grain) mix it into what they draw; the others ignore it.
+    virtual void SetCell(uint64_t cellKey) { (void)cellKey; }
+
     // The filter proper: writes only the destination. 0 on success.
     virtual int32_t ApplyFilter(const ImageView& source, const ImageView& destination) = 0;
 
@@ -237,16 +237,17 @@ public:
     // Copies samples first..count-1 unchanged from source to destination (the
     // samples a filter does not filter). Views already cut to the common area.
     static int32_t CopyUnfilteredSamples(const ImageView& source, const ImageView& destination, uint16_t first);
+
+protected:
+    const ScaleGlobalOptions& Options() const { return CopierOptions(mOptions); }
+
+    const ScaleGlobalOptions* mOptions = nullptr;
 };
 
 // A new filter of the kind for the component width in bytes (1, 2, 4), with
 // component index -1; null for any other kind or width (the job reports
 // -18004). The caller owns and deletes it. A filter is made whatever its
 // option says; the job runs it only when the option is on.
-//
-// In this build the three algorithms are not there yet: ApplyFilter of each
-// logs kFilterStatusNotBuilt once per process and returns it without writing
-// the destination.
 FilterCopier* CreateFilter(FilterKind kind, uint16_t componentBytes);
 
 // The same, by name.

@@ -24,7 +24,10 @@
 #include "stng_core/imagecopier.h"
 #include "stng_core/imagestore.h"
 #include "stng_core/imageview.h"
+#include "stng_core/noisefiltertemplate.h"
 #include "stng_core/scalecopier.h"
+#include "stng_core/sharpenfiltertemplate.h"
+#include "stng_core/watermarkfiltertemplate.h"
 
 namespace stng {
 namespace {
@@ -812,17 +815,13 @@ TEST(CreateFilter, KindsAndWidths) {
     EXPECT_NE(byName, nullptr);
 }
 
-TEST(CreateFilter, AFilterWithoutItsAlgorithmFailsAndWritesNothing) {
-    for (FilterKind kind : {kSharpenFilter, kNoiseFilter, kWatermarkFilter}) {
-        std::unique_ptr<FilterCopier> filter(CreateFilter(kind, 1));
-        Image src(4, 8, 8, 8), dst(4, 8, 8, 8);
-        src.FillWith([](uint16_t, int32_t, int32_t) { return int64_t(200); });
-        const int32_t status = filter->Copy(src.view, dst.view);
-        EXPECT_EQ(status, kFilterStatusNotBuilt);
-        // The job translates it to an error code, never to success.
-        EXPECT_NE(ScaleStatusToResult(status), 0);
-        for (uint16_t k = 0; k < 4; ++k) EXPECT_EQ(dst.Get(k, 3, 3), dst.Sentinel());
-    }
+TEST(CreateFilter, EachKindAndWidthGivesItsFilterClass) {
+    std::unique_ptr<FilterCopier> noise16(CreateFilter(kNoiseFilter, 2));
+    EXPECT_NE(dynamic_cast<NoiseFilterTemplate<uint16_t>*>(noise16.get()), nullptr);
+    std::unique_ptr<FilterCopier> sharpen8(CreateFilter(kSharpenFilter, 1));
+    EXPECT_NE(dynamic_cast<SharpenFilterTemplate<uint8_t>*>(sharpen8.get()), nullptr);
+    std::unique_ptr<FilterCopier> watermark32(CreateFilter(kWatermarkFilter, 4));
+    EXPECT_NE(dynamic_cast<WatermarkFilterTemplate<int32_t>*>(watermark32.get()), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "scale_api.h"
 #include "scale_manager.h"
+#include "stng_core/filtercopier.h"
 #include "vx/core/VXLog.h"
 
 using namespace stng;
@@ -305,7 +306,8 @@ TEST(ScaleOptions, DefaultsAndRoundTrip) {
     EXPECT_EQ(o.watermarkOn, 0);
     EXPECT_EQ(o.zoomSmoothness, 0);
     EXPECT_EQ(o.reservedValue, 0);
-    EXPECT_EQ(o.reservedTail[0], 0);  // Get clears the whole record
+    EXPECT_EQ(o.filmGrainSeed, 0u);  // each job draws its own
+    EXPECT_EQ(o.reservedTail, 0);    // Get clears the whole record
 
     ScaleGlobalOptions changed = o;
     changed.size = 12345;  // ignored by Set
@@ -704,9 +706,11 @@ TEST(ScaleResultCodes, NoWorkerMeansNoJob) {
 }
 
 TEST(ScaleImages, FailingWorkerErrorSticks) {
-    // Sharpening has no algorithm in this engine yet: a job that asks for it
-    // fails on its first run, and every later run returns the same code
-    // before looking at its record.
+    // A filter that fails on its cell: the run returns its code, and every
+    // later run returns the same code before looking at its record.
+    struct FailingFilter : FilterCopier {
+        int32_t ApplyFilter(const ImageView&, const ImageView&) override { return kScaleErrStatus22; }
+    };
     ScaleGlobalOptions o, saved;
     ScaleGetGlobalOptions(&saved);
     o = saved;
@@ -720,11 +724,14 @@ TEST(ScaleImages, FailingWorkerErrorSticks) {
     // The job took its own copy of the options at set-up: switching
     // sharpening off now does not change it.
     ScaleSetGlobalOptions(&saved);
-    if (setup != 0) {
-        // Refused at set-up instead: also an honest failure.
-        EXPECT_LT(setup, 0);
-        EXPECT_EQ(ScaleDestroy(h), 0);
-        return;
+    ASSERT_EQ(setup, 0);
+    MultipleThreadedScaleManager* job = ScaleHandleToManager(h);
+    ASSERT_NE(job, nullptr);
+    for (uint32_t i = 0; i < job->WorkerCount(); ++i) {
+        ScaleComponent* c = job->Component(i);
+        ASSERT_NE(c, nullptr);
+        delete c->sharpenFilter;
+        c->sharpenFilter = new FailingFilter;
     }
     std::vector<uint8_t> src(600 * 80 * 3), dst(size_t(p.dstWidth) * p.dstHeight * 3);
     void* sb[1] = {src.data()};
@@ -738,7 +745,7 @@ TEST(ScaleImages, FailingWorkerErrorSticks) {
     r.dstRowBytes = ds;
     r.runMode = 2;
     const int32_t first = ScaleRun(h, &r, 0);
-    EXPECT_NE(first, 0);
+    EXPECT_EQ(first, kScaleErrStatus22);
     r.size = 1;  // not looked at: the stored error comes first
     EXPECT_EQ(ScaleRun(h, &r, 0), first);
     EXPECT_EQ(ScaleFinish(h), 0);
