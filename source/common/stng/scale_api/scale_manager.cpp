@@ -8,6 +8,7 @@
 #include "stng_core/colorformat.h"
 #include "stng_core/filtercopier.h"
 #include "stng_core/imagecopier.h"
+#include "stng_core/noisefiltertemplate.h"
 #include "stng_core/scalecopier.h"
 
 namespace stng {
@@ -743,6 +744,9 @@ int32_t MultipleThreadedScaleManager::Setup(ScaleParameterRecord* p) {
     if (mThreads) return STNG_FAIL(kScaleErrInternal);  // set up twice
 
     mOptions = SnapshotGlobalOptions();
+    // One film-grain seed per job (unless the options fix one): every cell
+    // mixes it with its own key, so no two cells repeat a pattern.
+    if (mOptions.filmGrainSeed == 0) mOptions.filmGrainSeed = NewGrainJobSeed();
     if (int32_t err = DecodeParameters(*p)) return STNG_FAIL(err);
     if (int32_t err = AllocateComponents()) {
         Teardown();
@@ -966,6 +970,10 @@ int32_t MultipleThreadedScaleManager::RunStep(ScaleComponent* c) {
         return 0;
     case kStateGrain:
         if (mOptions.filmGrainOn) {
+            // The cell's key: its destination corner, unique within the job.
+            const uint64_t key = (uint64_t(uint32_t(c->destinationRect.top)) << 32) |
+                                 uint64_t(uint32_t(c->destinationRect.left));
+            static_cast<FilterCopier*>(c->grainFilter)->SetCell(key);
             if (int32_t e = status(c->grainFilter->Copy(c->latestView, c->grainedView), __LINE__)) return e;
             c->latestView = c->grainedView;
         }
