@@ -8,6 +8,7 @@
 
 #include "stng_core/bicubic.h"
 #include "stng_core/intbicubic.h"
+#include "stng_core/reductioncopier.h"
 #include "stng_core/zoomtemplate.h"
 
 namespace stng {
@@ -89,9 +90,10 @@ ImageCopier* CreateScaleCopier(ScalerType type, uint16_t componentBytes) {
         if (componentBytes == 1) return new (std::nothrow) FazooTemplate<uint8_t>();
         if (componentBytes == 2) return new (std::nothrow) FazooTemplate<uint16_t>();
         return nullptr;
-    // The reduction scaler is not in this build: no copier, so the job
-    // refuses the quality at set-up (-18004).
     case kReductionScaler:
+        if (componentBytes == 1) return new (std::nothrow) ReductionCopierTemplate<uint8_t>();
+        if (componentBytes == 2) return new (std::nothrow) ReductionCopierTemplate<uint16_t>();
+        return new (std::nothrow) ReductionCopierTemplate<int32_t>();
     default: return nullptr;
     }
 }

@@ -58,11 +58,9 @@ public:
 //
 // Returns null when the pair has no copier in this build: the caller reports
 // -18004 (an engine object was not made). A copier that would copy nothing
-// and report success is never handed out. Built now: BicubicScaler and
-// FastBicubicScaler at widths 1, 2 and 4. The others (integer bicubic, integer
-// fast bicubic, fractal, fractal with penalty, reduction, fazoo) return null
-// until they are built; an unknown type or a width other than 1, 2, 4 always
-// returns null.
+// and report success is never handed out: the integer bicubic, integer fast
+// bicubic and fazoo scalers have no 4-byte member, and an unknown type or a
+// width other than 1, 2, 4 always returns null.
 //
 // Every copier returned answers IsDeletable() with true: the caller owns it,
 // calls Release() after its last Copy and deletes it (ReleaseCopier).

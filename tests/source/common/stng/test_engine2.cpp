@@ -29,6 +29,7 @@
 #include "stng_core/intbicubic.h"
 #include "stng_core/noisefiltertemplate.h"
 #include "stng_core/palette.h"
+#include "stng_core/reductioncopier.h"
 #include "stng_core/scalecopier.h"
 #include "stng_core/sharpenfiltertemplate.h"
 #include "stng_core/watermarkfiltertemplate.h"
@@ -121,6 +122,13 @@ struct Image {
 int64_t Pattern(int32_t x, int32_t y, int32_t k, int64_t max) {
     const double v = 0.5 + 0.3 * std::sin(x * 0.21 + k) * std::cos(y * 0.17) + ((x / 9 + y / 7) % 3 == 0 ? 0.15 : 0.0);
     return std::clamp<int64_t>(int64_t(v * double(max)), 0, max);
+}
+
+// Options for a filter or scaler run outside a job: the defaults with a few changes.
+ScaleGlobalOptions FilterOptions() {
+    ScaleGlobalOptions o{};
+    ScaleGetGlobalOptions(&o);
+    return o;
 }
 
 std::unique_ptr<ImageCopier> Scaler(ScalerType type, uint16_t bytes) {
@@ -237,15 +245,101 @@ TEST(IntegerBicubic, TinySourcesDoubleWithoutTheInteriorRule) {
 }
 
 // ===========================================================================
+// Reduction scaler
+// ===========================================================================
+
+TEST(Reduction, StepFactorsAndSubStepSizes) {
+    EXPECT_EQ(ReductionStepFactor(1), 1.0f);
+    EXPECT_EQ(ReductionStepFactor(2), 0.70710677f);
+    EXPECT_EQ(ReductionStepFactor(3), 0.62996054f);
+    EXPECT_EQ(ReductionStepFactor(4), 0.59460354f);
+    // Steps per doubling outside 1..4 are held to the nearest count (read
+    // as 16 bits, like the option).
+    EXPECT_EQ(ReductionStepsPerDoubling(0), 1);
+    EXPECT_EQ(ReductionStepsPerDoubling(-3), 1);
+    EXPECT_EQ(ReductionStepsPerDoubling(7), 4);
+    EXPECT_EQ(ReductionStepsPerDoubling(0x10002), 2);
+    // g = 2 from 100: zoom to 200, shrink to 141, zoom to 282, shrink to 200;
+    // the next doubling: 400, 283, 566, 400.
+    EXPECT_EQ(ReductionShrinkSize(200, 0.70710677f), 141);
+    EXPECT_EQ(ReductionShrinkSize(400, 0.70710677f), 283);
+    // g = 3 from 100: 200 → 126, 252 → 159, 318 → 200.
+    EXPECT_EQ(ReductionShrinkSize(200, 0.62996054f), 126);
+    EXPECT_EQ(ReductionShrinkSize(252, 0.62996054f), 159);
+}
+
+// The temporary store ends up holding the largest zoom result of a copy:
+// the prepared 2 · ScaleRect(200, 17/24)² = 284² unless a step needs more.
+TEST(Reduction, TemporaryStoreFollowsTheLargestZoomStep) {
+    struct Case {
+        int32_t option;
+        size_t capacity;
+    };
+    const Case cases[] = {
+        {1, 284 * 284},  // one zoom of 200 × 200
+        {2, 284 * 284},  // zooms of 200 and 282
+        {3, 318 * 318},  // zooms of 200, 252, 318
+        {4, 334 * 334},  // zooms of 200, 238, 282, 334
+        {9, 334 * 334},  // held to 4
+    };
+    for (const Case& c : cases) {
+        ScaleGlobalOptions o = FilterOptions();
+        o.reductionStepsPerOctave = c.option;
+        ReductionCopierTemplate<uint8_t> copier;
+        copier.SetOptions(&o);
+        Image src(1, 8, 100, 100), dst(1, 8, 200, 200);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) src.Set(0, x, y, Pattern(x, y, 0, 255));
+        ASSERT_EQ(copier.Prepare(src.view.GetRect(), dst.view.GetRect()), 0);
+        ASSERT_EQ(copier.Copy(src.view, dst.view), 0) << c.option;
+        EXPECT_EQ(copier.TemporaryStore().Capacity(), c.capacity) << c.option;
+        copier.Release();
+        EXPECT_EQ(copier.ZoomCopier(), nullptr);
+        EXPECT_EQ(copier.TemporaryStore().Capacity(), 0u);
+    }
+}
+
+TEST(Reduction, EnlargesEveryWidthAndCopiesAtEqualSize) {
+    ScaleGlobalOptions o = FilterOptions();
+    for (uint16_t bytes : {1, 2, 4}) {
+        SCOPED_TRACE(bytes);
+        const int16_t bits = int16_t(bytes * 8);
+        const int64_t max = bytes == 1 ? 255 : (bytes == 2 ? 65535 : 1000000);
+        auto copier = Scaler(kReductionScaler, bytes);
+        ASSERT_NE(copier, nullptr);
+        copier->SetOptions(&o);
+        Image src(3, bits, 40, 30), dst(3, bits, 160, 120);
+        for (uint16_t k = 0; k < 3; ++k)
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) src.Set(k, x, y, k == 1 ? max / 3 : Pattern(x, y, k, max));
+        ASSERT_EQ(copier->Prepare(src.view.GetRect(), dst.view.GetRect()), 0);
+        ASSERT_EQ(copier->Copy(src.view, dst.view), 0);
+        // Every destination sample written (no sentinel left, even for 32-bit
+        // samples), a constant component stays constant, and a smooth one
+        // stays close to the source it was enlarged from.
+        double error = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) {
+                EXPECT_EQ(dst.Get(1, x, y), max / 3);
+                const int64_t v = dst.Get(0, x, y);
+                EXPECT_GE(v, 0);
+                EXPECT_LE(v, max);
+                error += std::abs(double(v - src.Get(0, std::min(x / 4, 39), std::min(y / 4, 29))));
+            }
+        EXPECT_LT(error / (160.0 * 120.0), 0.06 * double(max));
+        // Equal sizes: a plain copy.
+        Image same(3, bits, 40, 30);
+        ASSERT_EQ(copier->Copy(src.view, same.view), 0);
+        for (uint16_t k = 0; k < 3; ++k)
+            for (int y = 0; y < 30; ++y) EXPECT_EQ(same.Row(k, y), src.Row(k, y));
+        copier->Release();
+    }
+}
+
+// ===========================================================================
 // Finishing filters
 // ===========================================================================
 
-// Options for a filter run outside a job: the defaults with a few changes.
-ScaleGlobalOptions FilterOptions() {
-    ScaleGlobalOptions o{};
-    ScaleGetGlobalOptions(&o);
-    return o;
-}
 
 template <typename Filter>
 std::unique_ptr<Filter> MakeFilter(const ScaleGlobalOptions& o) {
