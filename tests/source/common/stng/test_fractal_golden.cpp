@@ -1,0 +1,95 @@
+// Golden images: the fractal (quality 15) and fast fractal (quality 32)
+// enlargements of a small photograph (tests/fixtures/images/photo_small.ppm)
+// compared with the reference outputs in tests/fixtures/golden/.
+//
+// Tolerance: at most 4 levels (8-bit units; 4 x 257 for 16-bit samples) on
+// any sample and a mean absolute difference of at most 0.1 level. The power-
+// of-two steps are integer arithmetic and reproduce exactly; the tolerance
+// leaves room for the floating-point bicubic step of the factors that are not
+// powers of two on other compilers and instruction sets, and catches any
+// change to the scalers themselves.
+//
+// To rewrite the references after an intended change, run the test with
+// SCALORA_REGENERATE_GOLDEN=1 and look at the new images before committing.
+
+#include <gtest/gtest.h>
+
+#include "zoom_test_support.h"
+
+using namespace zoomtest;
+
+namespace {
+
+struct GoldenCase {
+    const char* file;
+    int quality;
+    int channels;
+    int bytes;
+    int numerator, denominator;  // the factor
+};
+
+const GoldenCase kCases[] = {
+    {"photo_q15_x2.ppm", 15, 3, 1, 2, 1},      {"photo_q32_x2.ppm", 32, 3, 1, 2, 1},
+    {"photo_q15_x4_grey.pgm", 15, 1, 1, 4, 1}, {"photo_q32_x4_grey.pgm", 32, 1, 1, 4, 1},
+    {"photo_q15_x2.5_grey.pgm", 15, 1, 1, 5, 2}, {"photo_q32_x2.5_grey.pgm", 32, 1, 1, 5, 2},
+    {"photo_q15_x2_grey16.pgm", 15, 1, 2, 2, 1}, {"photo_q32_x2_grey16.pgm", 32, 1, 2, 2, 1},
+};
+
+// The fixture in the asked form: RGB as stored, or its luma; 16-bit samples
+// spread the 8-bit values over the whole range.
+Picture Fixture(int channels, int bytes) {
+    Picture rgb;
+    EXPECT_TRUE(ReadPNM(SourceDir() + "/tests/fixtures/images/photo_small.ppm", rgb));
+    Picture p = MakePicture(rgb.width, rgb.height, channels, bytes);
+    for (int y = 0; y < rgb.height; ++y)
+        for (int x = 0; x < rgb.width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int v = channels == 3
+                            ? rgb.at(x, y, c)
+                            : (77 * rgb.at(x, y, 0) + 150 * rgb.at(x, y, 1) + 29 * rgb.at(x, y, 2) + 128) >> 8;
+                p.at(x, y, c) = uint16_t(bytes == 2 ? v * 257 : v);
+            }
+    return p;
+}
+
+class FractalGolden : public testing::TestWithParam<GoldenCase> {};
+
+}  // namespace
+
+TEST_P(FractalGolden, MatchesTheReferenceImage) {
+    const GoldenCase& g = GetParam();
+    const Picture src = Fixture(g.channels, g.bytes);
+    ASSERT_EQ(src.width, 96);
+    ASSERT_EQ(src.height, 64);
+    const int dw = src.width * g.numerator / g.denominator, dh = src.height * g.numerator / g.denominator;
+    OptionsScope scope;  // the defaults of a fresh process
+    const Result r = Resize(src, dw, dh, {g.quality, 2, false});
+    ASSERT_EQ(r.setupError, 0);
+    ASSERT_EQ(r.runError, 0);
+    const std::string path = SourceDir() + "/tests/fixtures/golden/" + g.file;
+    if (const char* regen = std::getenv("SCALORA_REGENERATE_GOLDEN"); regen && *regen == '1') {
+        ASSERT_TRUE(WritePNM(path, r.picture));
+        GTEST_SKIP() << "rewrote " << path;
+    }
+    Picture reference;
+    ASSERT_TRUE(ReadPNM(path, reference)) << path;
+    ASSERT_EQ(reference.width, dw);
+    ASSERT_EQ(reference.height, dh);
+    ASSERT_EQ(reference.channels, g.channels);
+    const Differences d = Compare(r.picture, reference);
+    const double unit = g.bytes == 2 ? 257.0 : 1.0;
+    EXPECT_LE(d.maxAbs, int(4 * unit)) << g.file;
+    EXPECT_LE(d.meanAbs, 0.1 * unit) << g.file;
+    // The enlargement is a faithful one: close to the bicubic one overall.
+    const Result cubic = Resize(src, dw, dh, {16, 1, false});
+    EXPECT_GT(PSNR(r.picture, cubic.picture), 28.0) << g.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Photo, FractalGolden, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<GoldenCase>& i) {
+                             std::string n = i.param.file;
+                             n = n.substr(0, n.find_last_of('.'));
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
