@@ -92,6 +92,12 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef metaData, int32_t 
 std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);
 std::string xmpPacketForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);
 
+// Decodes a camera raw or DNG file through LibRaw into a 16-bit document in
+// the ProPhoto gamma 2.2 working space (the raw folder's).
+VXResult decodeRaw(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc);
+// True when a TIFF-structured file carries a DNG version tag.
+bool isDng(const uint8_t* data, size_t size);
+
 // Logs a codec's own failure text under "VXImageFormat" with the code.
 VXResult logCodecError(VXResult code, const char* format, const char* detail);
 

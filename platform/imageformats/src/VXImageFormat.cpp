@@ -259,7 +259,8 @@ VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t
     if (!data || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
     const auto* bytes = static_cast<const uint8_t*>(data);
     const int32_t found = VXImageFormatGetTypeFromData(bytes, size);
-    if (found != kVXImageFormatNone) type = found;
+    // Camera raws are mostly TIFF-structured: their extension decides.
+    if (found != kVXImageFormatNone && !(found == kVXImageFormatTIFF && type == kVXImageFormatCameraRaw)) type = found;
     const FormatEntry* entry = entryForType(type);
     if (!entry || !entry->canRead) {
         VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "Not an image file this build reads");

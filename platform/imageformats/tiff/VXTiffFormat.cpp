@@ -26,7 +26,7 @@ struct MemoryStream {
     size_t offset;
 };
 
-extern "C" tmsize_t memRead(thandle_t h, void* buf, tmsize_t size) {
+extern "C" tmsize_t tiffMemRead(thandle_t h, void* buf, tmsize_t size) {
     auto* m = static_cast<MemoryStream*>(h);
     if (size <= 0) return 0;
     const size_t n = std::min(size_t(size), m->size - std::min(m->offset, m->size));
@@ -34,8 +34,8 @@ extern "C" tmsize_t memRead(thandle_t h, void* buf, tmsize_t size) {
     m->offset += n;
     return tmsize_t(n);
 }
-extern "C" tmsize_t memWrite(thandle_t, void*, tmsize_t) { return 0; }
-extern "C" toff_t memSeek(thandle_t h, toff_t off, int whence) {
+extern "C" tmsize_t tiffMemWrite(thandle_t, void*, tmsize_t) { return 0; }
+extern "C" toff_t tiffMemSeek(thandle_t h, toff_t off, int whence) {
     auto* m = static_cast<MemoryStream*>(h);
     uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->offset : m->size;
     uint64_t pos = base + off;
@@ -43,15 +43,15 @@ extern "C" toff_t memSeek(thandle_t h, toff_t off, int whence) {
     m->offset = size_t(pos);
     return pos;
 }
-extern "C" int memClose(thandle_t) { return 0; }
-extern "C" toff_t memSize(thandle_t h) { return static_cast<MemoryStream*>(h)->size; }
-extern "C" int memMap(thandle_t h, void** base, toff_t* size) {
+extern "C" int tiffMemClose(thandle_t) { return 0; }
+extern "C" toff_t tiffMemSize(thandle_t h) { return static_cast<MemoryStream*>(h)->size; }
+extern "C" int tiffMemMap(thandle_t h, void** base, toff_t* size) {
     auto* m = static_cast<MemoryStream*>(h);
     *base = const_cast<uint8_t*>(m->data);
     *size = m->size;
     return 1;
 }
-extern "C" void memUnmap(thandle_t, void*, toff_t) {}
+extern "C" void tiffMemUnmap(thandle_t, void*, toff_t) {}
 
 // libtiff's messages go to the thread's last-error text and the log.
 thread_local char gLastError[512];
@@ -120,8 +120,8 @@ public:
         MemoryStream stream{data, size, 0};
         gLastError[0] = 0;
         TIFFOpenOptions* o = openOptions();
-        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, memRead, memWrite, memSeek, memClose, memSize,
-                                            memMap, memUnmap, o)};
+        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, tiffMemRead, tiffMemWrite, tiffMemSeek, tiffMemClose, tiffMemSize,
+                                            tiffMemMap, tiffMemUnmap, o)};
         TIFFOpenOptionsFree(o);
         TIFF* tiff = closer.tiff;
         if (!tiff) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);

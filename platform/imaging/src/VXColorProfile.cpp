@@ -25,6 +25,7 @@ const char* const kVXColorProfileDisplayNameProPhoto22 = "ProPhoto RGB (Gamma 2.
 const char* const kVXColorProfileNameProPhoto22 = "ProPhoto RGB (Gamma 2.2)";
 const char* const kVXColorProfileDisplayNameGray22 = "Gray Gamma 2.2";
 const char* const kVXColorProfileDisplayNameLab = "Lab D50";
+const char* const kVXColorProfileDisplayNameProPhotoLinear = "ProPhoto RGB (Linear)";
 
 struct VXColorProfile {
     std::atomic<int32_t> refCount{1};
@@ -48,6 +49,7 @@ const StandardEntry kStandards[] = {
     {kVXColorProfileProPhoto22, &kVXColorProfileDisplayNameProPhoto22},
     {kVXColorProfileGray22, &kVXColorProfileDisplayNameGray22},
     {kVXColorProfileLab, &kVXColorProfileDisplayNameLab},
+    {kVXColorProfileProPhotoLinear, &kVXColorProfileDisplayNameProPhotoLinear},
 };
 
 void setDescription(cmsHPROFILE profile, const char* text) {
@@ -81,10 +83,13 @@ cmsHPROFILE makeStandard(uint32_t code) {
         const double prim[6] = {0.64, 0.33, 0.21, 0.71, 0.15, 0.06};
         p = makeRGB(0.3127, 0.3290, prim, 563.0 / 256.0);
         name = kVXColorProfileDisplayNameAdobeRGB1998;
-    } else if (code == kVXColorProfileProPhoto || code == kVXColorProfileProPhoto22) {
+    } else if (code == kVXColorProfileProPhoto || code == kVXColorProfileProPhoto22 || code == kVXColorProfileProPhotoLinear) {
         const double prim[6] = {0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001};
-        p = makeRGB(0.3457, 0.3585, prim, code == kVXColorProfileProPhoto ? 1.8 : 2.2);
-        name = code == kVXColorProfileProPhoto ? kVXColorProfileDisplayNameProPhoto : kVXColorProfileDisplayNameProPhoto22;
+        const double gamma = code == kVXColorProfileProPhoto ? 1.8 : code == kVXColorProfileProPhoto22 ? 2.2 : 1.0;
+        p = makeRGB(0.3457, 0.3585, prim, gamma);
+        name = code == kVXColorProfileProPhoto       ? kVXColorProfileDisplayNameProPhoto
+               : code == kVXColorProfileProPhoto22 ? kVXColorProfileDisplayNameProPhoto22
+                                                   : kVXColorProfileDisplayNameProPhotoLinear;
     } else if (code == kVXColorProfileGray22) {
         cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
         p = cmsCreateGrayProfile(cmsD50_xyY(), curve);

@@ -147,4 +147,76 @@ inline std::vector<std::string> filesIn(const std::string& dir) {
 // Runs a shell command; its exit status.
 inline int run(const std::string& command) { return std::system(command.c_str()); }
 
+// A three-layer document: an opaque background, a hidden, half-opaque
+// multiply layer with a disabled mask reaching outside the canvas, and a
+// screen layer; Adobe RGB, a target layer, XMP and orientation 3.
+inline VXLayerRef addLayer(VXDocRef doc, const char* name, VXRect bounds, int depth, uint32_t seed, bool alpha) {
+    VXLayerRef layer = VXDocAddLayerParams(doc, name, bounds, 1, 1, kVXBlendNormal, -1);
+    VXImageRef image = nullptr;
+    EXPECT_EQ(VXImageCreateWithParams2(bounds, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &image), kVXNoErr);
+    const uint32_t max = depth == 16 ? 65535 : 255;
+    for (int y = bounds.y; y < bounds.y + bounds.height; ++y)
+        for (int x = bounds.x; x < bounds.x + bounds.width; ++x)
+            for (int p = 0; p < 4; ++p) {
+                uint32_t v = (uint32_t(x * 131 + y * 71 + p * 977) * seed) % (max + 1);
+                if (p == 3) v = alpha ? (x % 3 ? max : max / 3) : max;
+                setSample(image, x, y, p, v);
+            }
+    VXLayerSetImage(layer, image);
+    VXImageRelease(image);
+    return layer;
+}
+
+inline DocPtr layeredDoc(int depth, int width = 48, int height = 32) {
+    DocPtr doc(VXDocCreateWithParams({0, 0, width, height}, kVXColorSpaceRGB, depth, 4, kVXDensityUnitCentimeter, 118.11, 118.11));
+    addLayer(doc.get(), "Background", {0, 0, width, height}, depth, 7, false);
+    VXLayerRef middle = addLayer(doc.get(), "Ébène ☀ layer", {5, -3, 20, 14}, depth, 13, true);
+    VXLayerSetVisible(middle, false);
+    VXLayerSetBlend(middle, kVXBlendMultiply);
+    VXLayerSetOpacity(middle, 128);
+    VXImageRef mask = nullptr;
+    EXPECT_EQ(VXImageCreateWithParams2({8, 2, 10, 6}, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &mask), kVXNoErr);
+    for (int y = 2; y < 8; ++y)
+        for (int x = 8; x < 18; ++x) setSample(mask, x, y, 0, (x * 17 + y * 5) % 200);
+    EXPECT_EQ(VXLayerCreateLayerMask2(middle, mask), kVXNoErr);
+    VXImageRelease(mask);
+    VXMaskSetDefaultColor(VXLayerGetLayerMask(middle), 255);
+    VXMaskSetEnabled(VXLayerGetLayerMask(middle), false);
+    VXLayerRef top = addLayer(doc.get(), "Top", {30, 20, 18, 12}, depth, 29, true);
+    VXLayerSetBlend(top, kVXBlendScreen);
+    VXDocSetTargetLayer(doc.get(), middle);
+    VXColorProfileRef profile = nullptr;
+    VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &profile);
+    VXDocSetColorProfile(doc.get(), profile);
+    VXColorProfileRelease(profile);
+    VXMetaDataSetRawXMP(VXDocGetMetaData(doc.get()),
+                        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"Layered\"/>"
+                        "</rdf:RDF></x:xmpmeta>");
+    VXMetaDataSetOrientation(VXDocGetMetaData(doc.get()), 3);
+    return doc;
+}
+
+inline void expectSameLayers(VXDocRef a, VXDocRef b) {
+    ASSERT_EQ(VXDocGetLayerCount(a), VXDocGetLayerCount(b));
+    for (int i = 0; i < VXDocGetLayerCount(a); ++i) {
+        VXLayerRef la = VXDocGetLayerAtIndex(a, i), lb = VXDocGetLayerAtIndex(b, i);
+        EXPECT_EQ(VXLayerGetName(la), VXLayerGetName(lb));
+        EXPECT_EQ(VXLayerGetVisible(la), VXLayerGetVisible(lb));
+        EXPECT_EQ(VXLayerGetBlend(la), VXLayerGetBlend(lb));
+        EXPECT_EQ(VXLayerGetOpacity(la), VXLayerGetOpacity(lb));
+        EXPECT_TRUE(VXRectEqual(VXLayerGetBounds(la), VXLayerGetBounds(lb))) << VXLayerGetName(la);
+        EXPECT_EQ(maxDifference(VXLayerGetImage(la), VXLayerGetImage(lb)), 0) << VXLayerGetName(la);
+        VXMaskRef ma = VXLayerGetLayerMask(la), mb = VXLayerGetLayerMask(lb);
+        ASSERT_EQ(ma == nullptr, mb == nullptr) << VXLayerGetName(la);
+        if (ma) {
+            EXPECT_TRUE(VXRectEqual(VXImageGetBounds(VXMaskGetImage(ma)), VXImageGetBounds(VXMaskGetImage(mb))));
+            EXPECT_EQ(maxDifference(VXMaskGetImage(ma), VXMaskGetImage(mb)), 0);
+            EXPECT_EQ(VXMaskGetEnabled(ma), VXMaskGetEnabled(mb));
+            EXPECT_EQ(VXMaskGetDefaultColor(ma), VXMaskGetDefaultColor(mb));
+        }
+    }
+}
+
+
 }  // namespace fmttest

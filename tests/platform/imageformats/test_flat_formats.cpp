@@ -14,8 +14,10 @@ struct RoundTrip {
     int depth, colorSpace, alpha;
     uint32_t profile;
     int expectDepth;
-    int tolerance;  // in 8-bit steps for lossy files, in native steps otherwise
+    int tolerance;  // largest difference: 8-bit steps for lossy files, native steps otherwise
     int compress;
+    int quality = 95;
+    double meanTolerance = -1;  // mean difference in 8-bit steps, for lossy files
 };
 
 const RoundTrip kRoundTrips[] = {
@@ -31,6 +33,13 @@ const RoundTrip kRoundTrips[] = {
     {"tiff_cmyk8_none", kVXImageFormatTIFF, "tif", 8, kVXColorSpaceCMYK, 0, 0, 8, 0, kVXCompressNone},
     {"tiff_lab16", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceLab, 0, kVXColorProfileLab, 16, 0, kVXCompressLZW},
     {"tiff_grey8", kVXImageFormatTIFF, "tif", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0, kVXCompressLZW},
+    // HEVC at quality 95: lossy, 8 bits, or 10 bits kept in a 16-bit document.
+    {"heic_rgb8", kVXImageFormatHEIC, "heic", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, 24, 0, 95, 2.0},
+    {"heic_rgba16", kVXImageFormatHEIC, "heic", 16, kVXColorSpaceRGB, 1, kVXColorProfileProPhoto22, 16, 24, 0, 95, 2.0},
+    // JPEG 2000 at quality 100 is lossless.
+    {"jp2_rgba16", kVXImageFormatJPEG2000, "jp2", 16, kVXColorSpaceRGB, 1, kVXColorProfileAdobeRGB, 16, 0, 0, 100},
+    {"jp2_grey8", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0, 0, 100},
+    {"jp2_rgb8_lossy", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, 24, 0, 80, 2.0},
 };
 
 class FlatRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -44,7 +53,7 @@ TEST_P(FlatRoundTrip, KeepsPixelsDepthProfileAndDensity) {
     const std::string path = tempPath(std::string(c.name) + "." + c.extension);
     VXImageFormatOptionsRef options = nullptr;
     ASSERT_EQ(VXImageFormatOptionsCreate(&options), kVXNoErr);
-    VXImageFormatOptionsSetJpegQuality(options, 95);
+    VXImageFormatOptionsSetJpegQuality(options, c.quality);
     VXImageFormatOptionsSetCompressType(options, c.compress);
     ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), c.type, options, doc.get(), nullptr), kVXNoErr);
     VXImageFormatOptionsRelease(options);
@@ -60,7 +69,18 @@ TEST_P(FlatRoundTrip, KeepsPixelsDepthProfileAndDensity) {
     EXPECT_EQ(VXDocGetOriginalDepth(back.get()), c.expectDepth);
     EXPECT_EQ(VXImageGetColorSpaceType(got), c.colorSpace);
     EXPECT_EQ(VXImageGetTransparency(got), c.alpha);
-    EXPECT_LE(maxDifference(image, got), c.tolerance);
+    if (c.meanTolerance >= 0) {
+        // Lossy: compare in 8-bit steps.
+        VXImageRef a = nullptr, b = nullptr;
+        ASSERT_EQ(VXImageConvertToDepth(image, 8, &a), kVXNoErr);
+        ASSERT_EQ(VXImageConvertToDepth(got, 8, &b), kVXNoErr);
+        EXPECT_LE(maxDifference(a, b), c.tolerance);
+        EXPECT_LE(meanDifference(a, b), c.meanTolerance);
+        VXImageRelease(a);
+        VXImageRelease(b);
+    } else {
+        EXPECT_LE(maxDifference(image, got), c.tolerance);
+    }
     EXPECT_EQ(VXDocGetLayerCount(back.get()), 1);
     EXPECT_NEAR(VXDocGetDensityX(back.get()), 240.0, 0.01);
     if (c.profile) {
@@ -147,6 +167,8 @@ const Golden kGolden[] = {
     {"cat8.png", kVXImageFormatPNG, 8, 1, 0.6},
     {"cat.jpg", kVXImageFormatJPEG, 8, 32, 3.0},
     {"cat16.tif", kVXImageFormatTIFF, 16, 0, 0.0},
+    {"cat.jp2", kVXImageFormatJPEG2000, 16, 24, 1.5},
+    {"cat.heic", kVXImageFormatHEIC, 8, 64, 4.0},
 };
 
 class GoldenReader : public ::testing::TestWithParam<Golden> {};
@@ -171,7 +193,7 @@ TEST_P(GoldenReader, MatchesTheReferencePhotograph) {
     ASSERT_EQ(VXImageConvertToDepth(image, 8, &image8), kVXNoErr);
     EXPECT_LE(maxDifference(ref8, image8), g.tolerance) << g.file;
     EXPECT_LE(meanDifference(ref8, image8), g.meanTolerance) << g.file;
-    if (g.depth == 16) {
+    if (g.depth == 16 && g.tolerance == 0) {
         EXPECT_EQ(maxDifference(ref, image), 0) << "16-bit files are exact";
     }
     VXImageRelease(ref8);

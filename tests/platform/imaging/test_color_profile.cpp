@@ -62,6 +62,7 @@ TEST(VXColorProfile, StandardProfilesAndNames) {
         {kVXColorProfileProPhoto22, kVXColorProfileDisplayNameProPhoto22, kVXColorSpaceRGB},
         {kVXColorProfileGray22, kVXColorProfileDisplayNameGray22, kVXColorSpaceGray},
         {kVXColorProfileLab, kVXColorProfileDisplayNameLab, kVXColorSpaceLab},
+        {kVXColorProfileProPhotoLinear, kVXColorProfileDisplayNameProPhotoLinear, kVXColorSpaceRGB},
     };
     for (const auto& c : cases) {
         ProfilePtr p = standard(c.code);

@@ -27,6 +27,7 @@ constexpr uint32_t kVXColorProfileProPhoto = VXFourCC('p', 'r', 'o', 'p');   // 
 constexpr uint32_t kVXColorProfileProPhoto22 = VXFourCC('p', 'p', '2', '2');  // the edit working space, gamma 2.2
 constexpr uint32_t kVXColorProfileGray22 = VXFourCC('g', 'r', '2', '2');
 constexpr uint32_t kVXColorProfileLab = VXFourCC('l', 'a', 'b', ' ');
+constexpr uint32_t kVXColorProfileProPhotoLinear = VXFourCC('p', 'l', 'i', 'n');  // ProPhoto primaries, gamma 1.0 (linear DNG)
 
 extern const char* const kVXColorProfileDisplayNameSRGB;
 extern const char* const kVXColorProfileDisplayNameAdobeRGB1998;
@@ -35,6 +36,7 @@ extern const char* const kVXColorProfileDisplayNameProPhoto22;
 extern const char* const kVXColorProfileNameProPhoto22;
 extern const char* const kVXColorProfileDisplayNameGray22;
 extern const char* const kVXColorProfileDisplayNameLab;
+extern const char* const kVXColorProfileDisplayNameProPhotoLinear;
 
 // An empty profile (no ICC data yet; not valid until data are set).
 VXResult VXColorProfileCreate(VXColorProfileRef* outProfile);

@@ -1,5 +1,0 @@
-#include "../src/VXFormatCodec.h"
-
-namespace vxformats {
-std::unique_ptr<Codec> makeHeifCodec() { return nullptr; }
-}  // namespace vxformats

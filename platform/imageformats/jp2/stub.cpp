@@ -1,5 +1,0 @@
-#include "../src/VXFormatCodec.h"
-
-namespace vxformats {
-std::unique_ptr<Codec> makeJp2Codec() { return nullptr; }
-}  // namespace vxformats

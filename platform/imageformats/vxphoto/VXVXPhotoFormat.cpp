@@ -1,0 +1,463 @@
+// The layered photo format (".vxphoto"): a zip archive holding
+//   "mimetype"        "application/x-vxphoto", stored first and uncompressed,
+//                     so the type shows in the first bytes;
+//   "manifest.plist"  an XML property list: format version, size, depth,
+//                     colour space, densities, target layer, and per layer its
+//                     name, bounds, visibility, blend code, opacity, clipping,
+//                     image entry and mask (entry, bounds, enabled, default);
+//   "layers/N.tif", "layers/N-mask.tif", "composite.tif"
+//                     one 16-bit (or 8-bit) TIFF per layer image, mask and the
+//                     composite, ZIP-compressed;
+//   "profile.icc", "metadata/exif", "metadata/iptc", "metadata/xmp"
+//                     the colour profile and the metadata blocks.
+// Readers refuse archives whose entries would exceed the image limits, and
+// take nothing from outside the archive.
+
+#include <plist/plist.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../src/VXFileUtil.h"
+#include "../src/VXFormatCodec.h"
+#include "vx/core/VXLog.h"
+
+namespace vxformats {
+namespace {
+
+const char kMimeType[] = "application/x-vxphoto";
+constexpr uint64_t kFormatVersion = 1;
+
+struct PlistHolder {
+    plist_t p = nullptr;
+    ~PlistHolder() {
+        if (p) plist_free(p);
+    }
+};
+
+int64_t dictInt(plist_t dict, const char* key, int64_t fallback) {
+    plist_t node = dict ? plist_dict_get_item(dict, key) : nullptr;
+    if (!node) return fallback;
+    if (plist_get_node_type(node) == PLIST_UINT) {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return int64_t(v);
+    }
+    if (plist_get_node_type(node) == PLIST_BOOLEAN) {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return b;
+    }
+    return fallback;
+}
+double dictReal(plist_t dict, const char* key, double fallback) {
+    plist_t node = dict ? plist_dict_get_item(dict, key) : nullptr;
+    if (!node || plist_get_node_type(node) != PLIST_REAL) return fallback;
+    double v = 0;
+    plist_get_real_val(node, &v);
+    return v;
+}
+std::string dictString(plist_t dict, const char* key) {
+    plist_t node = dict ? plist_dict_get_item(dict, key) : nullptr;
+    if (!node || plist_get_node_type(node) != PLIST_STRING) return {};
+    char* s = nullptr;
+    plist_get_string_val(node, &s);
+    std::string out = s ? s : "";
+    std::free(s);
+    return out;
+}
+void setInt(plist_t dict, const char* key, int64_t v) { plist_dict_set_item(dict, key, plist_new_uint(uint64_t(v))); }
+plist_t rectNode(const VXRect& r) {
+    plist_t a = plist_new_array();
+    for (int32_t v : {r.x, r.y, r.width, r.height}) plist_array_append_item(a, plist_new_uint(uint64_t(int64_t(v))));
+    return a;
+}
+bool readRect(plist_t dict, const char* key, VXRect* out) {
+    plist_t a = plist_dict_get_item(dict, key);
+    if (!a || plist_get_node_type(a) != PLIST_ARRAY || plist_array_get_size(a) != 4) return false;
+    int64_t v[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        plist_t n = plist_array_get_item(a, i);
+        if (plist_get_node_type(n) != PLIST_UINT) return false;
+        uint64_t u = 0;
+        plist_get_uint_val(n, &u);
+        v[i] = int64_t(u);
+        if (v[i] < -int64_t(kVXImageMaxDimension) * 4 || v[i] > int64_t(kVXImageMaxDimension) * 4) return false;
+    }
+    *out = VXRect{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
+    return out->width >= 0 && out->height >= 0;
+}
+
+// --- Reading ------------------------------------------------------------------
+
+class Archive {
+public:
+    Archive(const uint8_t* data, size_t size) {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+        if (source) {
+            mZip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+            if (!mZip) zip_source_free(source);
+        }
+        zip_error_fini(&error);
+    }
+    ~Archive() {
+        if (mZip) zip_discard(mZip);
+    }
+    bool ok() const { return mZip != nullptr; }
+    // Reads an entry of at most `limit` bytes; false when missing, larger or damaged.
+    bool entry(const std::string& name, std::vector<uint8_t>* out, uint64_t limit) {
+        if (name.empty() || name.find("..") != std::string::npos) return false;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(mZip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > limit) return false;
+        zip_file_t* f = zip_fopen(mZip, name.c_str(), 0);
+        if (!f) return false;
+        out->resize(size_t(st.size));
+        const zip_int64_t n = st.size ? zip_fread(f, out->data(), st.size) : 0;
+        zip_fclose(f);
+        return n == zip_int64_t(st.size);
+    }
+
+private:
+    zip_t* mZip = nullptr;
+};
+
+VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
+    *out = nullptr;
+    std::vector<uint8_t> bytes;
+    if (!archive.entry(name, &bytes, VXImageMaxBytes() + (64u << 20)))
+        return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("missing or damaged entry " + name).c_str());
+    VXDocRef doc = nullptr;
+    std::unique_ptr<Codec> tiff = makeTiffCodec();
+    VXImageFormatOptions options;
+    if (!tiff->validFile(bytes.data(), bytes.size()))
+        return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("not an image: " + name).c_str());
+    if (VXResult err = tiff->read(bytes.data(), bytes.size(), options, &doc)) return err;
+    *out = VXImageRetain(VXDocGetCompositeOrFirstLayerImage(doc));
+    VXDocRelease(doc);
+    return *out ? kVXNoErr : kVXErrFormatCorrupt;
+}
+
+// --- Writing ------------------------------------------------------------------
+
+// Writes an image as a TIFF into the scratch folder and adds it to the archive.
+class ScratchFolder;
+VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image, int32_t depth);
+
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& near) {
+        const auto slash = near.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : near.substr(0, slash);
+        if (folder.empty()) folder = "/";
+        std::string pattern = folder + "/.vxphoto-XXXXXX";
+        if (mkdtemp(pattern.data())) mPath = pattern;
+    }
+    ~ScratchFolder() {
+        if (mPath.empty()) return;
+        for (const auto& f : mFiles) ::unlink(f.c_str());
+        ::rmdir(mPath.c_str());
+    }
+    bool ok() const { return !mPath.empty(); }
+    // A new file name inside the folder, removed with it.
+    std::string next() {
+        mFiles.push_back(mPath + "/" + std::to_string(mFiles.size()) + ".tif");
+        return mFiles.back();
+    }
+
+private:
+    std::string mPath;
+    std::vector<std::string> mFiles;
+};
+
+VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image, int32_t depth) {
+    VXImageRef conformed = nullptr;
+    if (VXResult err = conformImage(image, depth == 8, depth == 16, 1, &conformed)) return err;
+    const VXRect b = VXImageGetBounds(conformed);
+    VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, b.width, b.height}, VXImageGetColorSpaceType(conformed),
+                                         VXImageGetDepth(conformed), VXImageGetNumPlanes(conformed), kVXDensityUnitInch, 72, 72);
+    VXImageRef placed = nullptr;
+    VXResult err = doc ? VXImageCreateCopy(conformed, &placed) : kVXErrNoMemory;
+    VXImageRelease(conformed);
+    if (!err) err = VXImageAdjustBounds(placed, VXRect{0, 0, b.width, b.height});
+    if (!err) VXDocSetCompositeImage(doc, placed);
+    VXImageRelease(placed);
+    const std::string path = scratch.next();
+    VXImageFormatOptions options;
+    options.compressType = kVXCompressZIP;
+    if (!err) err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
+    VXDocRelease(doc);
+    if (err) return err;
+    zip_source_t* source = zip_source_file(zip, path.c_str(), 0, -1);
+    if (!source) return VX_LOG_EVENT(kVXErrFileWrite);
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    // The TIFF is compressed already.
+    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    return kVXNoErr;
+}
+
+VXResult addBytes(zip_t* zip, const std::string& name, const void* data, size_t size, bool store) {
+    void* copy = std::malloc(size ? size : 1);
+    if (!copy) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (size) std::memcpy(copy, data, size);
+    zip_source_t* source = zip_source_buffer(zip, copy, size, 1);
+    if (!source) {
+        std::free(copy);
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    if (store) zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    return kVXNoErr;
+}
+
+class VXPhotoCodec final : public Codec {
+public:
+    const char* formatName() const override { return "Layered Photo"; }
+
+    bool validFile(const uint8_t* data, size_t size) const override {
+        static const size_t nameAt = 30;
+        return size >= nameAt + 8 + sizeof kMimeType - 1 && std::memcmp(data, "PK\x03\x04", 4) == 0 &&
+               std::memcmp(data + nameAt, "mimetype", 8) == 0 &&
+               std::memcmp(data + nameAt + 8 + (data[28] | (data[29] << 8)), kMimeType, sizeof kMimeType - 1) == 0;
+    }
+
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+        Archive archive(data, size);
+        if (!archive.ok()) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "not a readable archive");
+        std::vector<uint8_t> manifestBytes;
+        if (!archive.entry("manifest.plist", &manifestBytes, 16u << 20))
+            return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "no manifest");
+        PlistHolder manifest;
+        plist_from_xml(reinterpret_cast<const char*>(manifestBytes.data()), uint32_t(manifestBytes.size()), &manifest.p);
+        if (!manifest.p || plist_get_node_type(manifest.p) != PLIST_DICT)
+            return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "unreadable manifest");
+        const int64_t version = dictInt(manifest.p, "version", 0);
+        if (version < 1) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "no format version");
+        if (version > int64_t(kFormatVersion)) return logCodecError(kVXErrFormatUnknown, "Layered Photo", "a newer format version");
+        const int64_t width = dictInt(manifest.p, "width", 0), height = dictInt(manifest.p, "height", 0);
+        const int64_t depth = dictInt(manifest.p, "depth", 16), cs = dictInt(manifest.p, "colorSpace", kVXColorSpaceRGB);
+        if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) || cs < kVXColorSpaceGray || cs > kVXColorSpaceLab)
+            return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad document description");
+        if (VXResult err = VXImageCheckDimensions(width, height, int32_t(depth), 4)) return logCodecError(err, "Layered Photo", "too large");
+        const int32_t colour = cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3;
+        VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, int32_t(width), int32_t(height)}, int32_t(cs), int32_t(depth),
+                                             colour + 1, int32_t(dictInt(manifest.p, "densityUnit", kVXDensityUnitInch)),
+                                             dictReal(manifest.p, "densityX", 72), dictReal(manifest.p, "densityY", 72));
+        if (!doc) return kVXErrNoMemory;
+        struct DocGuard {
+            VXDocRef d;
+            ~DocGuard() { VXDocRelease(d); }
+        } guard{doc};
+        VXDocSetOriginalDepth(doc, int32_t(depth));
+        VXDocSetOptions(doc, int32_t(dictInt(manifest.p, "options", 0)));
+        std::vector<uint8_t> bytes;
+        if (!dictString(manifest.p, "profile").empty() && archive.entry(dictString(manifest.p, "profile"), &bytes, 64u << 20)) {
+            VXColorProfileRef profile = profileFromICC(bytes.data(), bytes.size());
+            VXDocSetColorProfile(doc, profile);
+            VXColorProfileRelease(profile);
+        }
+        VXMetaDataRef md = VXDocGetMetaData(doc);
+        if (archive.entry("metadata/exif", &bytes, 64u << 20)) VXMetaDataSetExif(md, bytes);
+        if (archive.entry("metadata/iptc", &bytes, 64u << 20)) VXMetaDataSetIPTC(md, bytes);
+        if (archive.entry("metadata/xmp", &bytes, 64u << 20)) VXMetaDataSetRawXMP(md, std::string(bytes.begin(), bytes.end()));
+        deriveNamedValues(md);
+        if (const int64_t o = dictInt(manifest.p, "orientation", 0); o >= 1 && o <= 8) VXMetaDataSetOrientation(md, int32_t(o));
+        VXMetaDataSetDimensions(md, int32_t(width), int32_t(height));
+
+        plist_t layers = plist_dict_get_item(manifest.p, "layers");
+        const uint32_t count = layers && plist_get_node_type(layers) == PLIST_ARRAY ? plist_array_get_size(layers) : 0;
+        if (count > 10000) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "too many layers");
+        for (uint32_t i = 0; i < count && !options.compositeOnly; ++i) {
+            plist_t l = plist_array_get_item(layers, i);
+            VXRect bounds;
+            if (plist_get_node_type(l) != PLIST_DICT || !readRect(l, "bounds", &bounds))
+                return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad layer");
+            VXLayerRef layer = VXLayerCreateWithParams(dictString(l, "name").c_str(), int32_t(cs), int32_t(depth), bounds, 1, 0);
+            if (!layer) return kVXErrNoMemory;
+            VXDocAddLayer(doc, layer, -1, 0);
+            VXLayerRelease(layer);
+            const std::string imageName = dictString(l, "image");
+            if (!imageName.empty()) {
+                VXImageRef image = nullptr;
+                if (VXResult err = readImage(archive, imageName, &image)) return err;
+                const VXRect ib = VXImageGetBounds(image);
+                if (ib.width != bounds.width || ib.height != bounds.height || VXImageGetColorSpaceType(image) != cs) {
+                    VXImageRelease(image);
+                    return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "a layer image does not match its layer");
+                }
+                VXImageAdjustBounds(image, bounds);
+                VXLayerSetImage(layer, image);
+                VXImageRelease(image);
+            }
+            VXLayerSetVisible(layer, dictInt(l, "visible", 1) != 0);
+            VXLayerSetBlend(layer, int32_t(dictInt(l, "blend", kVXBlendNormal)));
+            VXLayerSetOpacity(layer, int32_t(dictInt(l, "opacity", 255)));
+            VXLayerSetClipping(layer, dictInt(l, "clipping", 0) != 0);
+            if (plist_t m = plist_dict_get_item(l, "mask"); m && plist_get_node_type(m) == PLIST_DICT) {
+                VXImageRef maskImage = nullptr;
+                const std::string maskName = dictString(m, "image");
+                VXRect maskBounds;
+                if (!readRect(m, "bounds", &maskBounds)) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad mask");
+                if (!maskName.empty()) {
+                    if (VXResult err = readImage(archive, maskName, &maskImage)) return err;
+                    if (VXImageGetNumPlanes(maskImage) != 1 || VXImageGetWidth(maskImage) != maskBounds.width ||
+                        VXImageGetHeight(maskImage) != maskBounds.height) {
+                        VXImageRelease(maskImage);
+                        return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "a mask image does not match its mask");
+                    }
+                    VXImageAdjustBounds(maskImage, maskBounds);
+                }
+                VXLayerCreateLayerMask2(layer, maskImage);
+                VXImageRelease(maskImage);
+                VXMaskRef mask = VXLayerGetLayerMask(layer);
+                if (!maskName.size()) VXMaskSetBounds(mask, maskBounds);
+                VXMaskSetEnabled(mask, dictInt(m, "enabled", 1) != 0);
+                VXMaskSetDefaultColor(mask, int32_t(dictInt(m, "defaultColor", 0)));
+                VXMaskSetTrimask(mask, dictInt(m, "trimask", 0) != 0);
+            }
+        }
+        const std::string compositeName = dictString(manifest.p, "composite");
+        if (!compositeName.empty() && (options.compositeOnly || options.alwaysLoadComposite || VXDocGetLayerCount(doc) == 0)) {
+            VXImageRef composite = nullptr;
+            if (VXResult err = readImage(archive, compositeName, &composite)) return err;
+            VXDocSetCompositeImage(doc, composite);
+            if (VXDocGetLayerCount(doc) == 0) {
+                VXLayerRef layer = VXDocAddLayerParams(doc, "Background", VXImageGetBounds(composite), 1,
+                                                       VXImageGetTransparency(composite), kVXBlendNormal, -1);
+                VXLayerSetImage(layer, composite);
+            }
+            VXImageRelease(composite);
+        }
+        const int64_t target = dictInt(manifest.p, "targetLayer", -1);
+        if (target >= 0 && target < VXDocGetLayerCount(doc)) VXDocSetTargetLayer(doc, VXDocGetLayerAtIndex(doc, int32_t(target)));
+        guard.d = nullptr;
+        *outDoc = doc;
+        return kVXNoErr;
+    }
+
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
+        const int32_t depth = VXDocGetOptions(doc) == kVXDocOptionSave8Bit ? 8 : VXDocGetDepth(doc);
+        ScratchFolder scratch(path);
+        if (!scratch.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
+        int zipError = 0;
+        zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
+        if (!zip) return VX_LOG_EVENT(kVXErrFileWrite);
+        PlistHolder manifest;
+        manifest.p = plist_new_dict();
+        VXResult err = writeParts(zip, scratch, doc, depth, manifest.p);
+        if (!err) {
+            char* xml = nullptr;
+            uint32_t length = 0;
+            plist_to_xml(manifest.p, &xml, &length);
+            err = xml ? addBytes(zip, "manifest.plist", xml, length, false) : VX_LOG_EVENT(kVXErrNoMemory);
+            if (xml) plist_to_xml_free(xml);
+        }
+        if (err) {
+            zip_discard(zip);
+            return err;
+        }
+        if (zip_close(zip) != 0) {
+            logCodecError(kVXErrFileWrite, "Layered Photo", zip_strerror(zip));
+            zip_discard(zip);
+            return kVXErrFileWrite;
+        }
+        return kVXNoErr;
+    }
+
+private:
+    static VXResult writeParts(zip_t* zip, ScratchFolder& scratch, VXDocRef doc, int32_t depth, plist_t manifest) {
+        if (VXResult err = addBytes(zip, "mimetype", kMimeType, sizeof kMimeType - 1, true)) return err;
+        const VXRect db = VXDocGetBounds(doc);
+        setInt(manifest, "version", int64_t(kFormatVersion));
+        setInt(manifest, "width", db.width);
+        setInt(manifest, "height", db.height);
+        setInt(manifest, "depth", depth);
+        setInt(manifest, "colorSpace", VXDocGetColorSpaceType(doc));
+        setInt(manifest, "densityUnit", VXDocGetDensityUnit(doc));
+        plist_dict_set_item(manifest, "densityX", plist_new_real(VXDocGetDensityX(doc)));
+        plist_dict_set_item(manifest, "densityY", plist_new_real(VXDocGetDensityY(doc)));
+        setInt(manifest, "options", VXDocGetOptions(doc));
+        setInt(manifest, "targetLayer", VXDocGetIndexOfLayer(doc, VXDocGetTargetLayer(doc)));
+        if (VXColorProfileRef profile = VXDocGetColorProfile(doc); VXColorProfileIsValid(profile)) {
+            size_t size = 0;
+            const uint8_t* icc = VXColorProfileGetICCData(profile, &size);
+            if (VXResult err = addBytes(zip, "profile.icc", icc, size, false)) return err;
+            plist_dict_set_item(manifest, "profile", plist_new_string("profile.icc"));
+        }
+        if (VXMetaDataRef md = VXDocGetMetaData(doc)) {
+            const std::vector<uint8_t> exif = exifBlockForWriting(md, db.width, db.height);
+            if (!exif.empty())
+                if (VXResult err = addBytes(zip, "metadata/exif", exif.data(), exif.size(), false)) return err;
+            const std::vector<uint8_t>& iptc = VXMetaDataGetIPTC(md);
+            if (!iptc.empty())
+                if (VXResult err = addBytes(zip, "metadata/iptc", iptc.data(), iptc.size(), false)) return err;
+            const std::string xmp = xmpPacketForWriting(md, db.width, db.height);
+            if (!xmp.empty())
+                if (VXResult err = addBytes(zip, "metadata/xmp", xmp.data(), xmp.size(), false)) return err;
+            setInt(manifest, "orientation", VXMetaDataGetOrientation(md));
+        }
+        plist_t layers = plist_new_array();
+        plist_dict_set_item(manifest, "layers", layers);
+        int index = 0;
+        for (VXLayerRef layer : VXDocGetLayers(doc)) {
+            plist_t l = plist_new_dict();
+            plist_array_append_item(layers, l);
+            plist_dict_set_item(l, "name", plist_new_string(VXLayerGetName(layer).c_str()));
+            VXImageRef image = VXLayerGetImage(layer);
+            const VXRect bounds = image ? VXImageGetBounds(image) : VXLayerGetBounds(layer);
+            plist_dict_set_item(l, "bounds", rectNode(bounds));
+            plist_dict_set_item(l, "visible", plist_new_bool(VXLayerGetVisible(layer)));
+            setInt(l, "blend", VXLayerGetBlend(layer));
+            setInt(l, "opacity", VXLayerGetOpacity(layer));
+            plist_dict_set_item(l, "clipping", plist_new_bool(VXLayerGetClipping(layer)));
+            const std::string base = "layers/" + std::to_string(index++);
+            if (image) {
+                if (VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
+                    return logCodecError(kVXErrUnsupportedMode, "Layered Photo", "a layer of another colour space");
+                if (VXResult err = addImage(zip, scratch, base + ".tif", image, depth)) return err;
+                plist_dict_set_item(l, "image", plist_new_string((base + ".tif").c_str()));
+            }
+            if (VXMaskRef mask = VXLayerGetLayerMask(layer)) {
+                plist_t m = plist_new_dict();
+                plist_dict_set_item(l, "mask", m);
+                VXImageRef maskImage = VXMaskGetImage(mask);
+                plist_dict_set_item(m, "bounds", rectNode(maskImage ? VXImageGetBounds(maskImage) : VXMaskGetBounds(mask)));
+                plist_dict_set_item(m, "enabled", plist_new_bool(VXMaskGetEnabled(mask)));
+                plist_dict_set_item(m, "trimask", plist_new_bool(VXMaskGetTrimask(mask)));
+                setInt(m, "defaultColor", VXMaskGetDefaultColor(mask));
+                if (maskImage) {
+                    if (VXResult err = addImage(zip, scratch, base + "-mask.tif", maskImage, depth)) return err;
+                    plist_dict_set_item(m, "image", plist_new_string((base + "-mask.tif").c_str()));
+                }
+            }
+        }
+        VXImageRef composite = nullptr;
+        if (VXDocGetLayerCount(doc) > 0 || VXDocGetCompositeImage(doc)) {
+            if (VXResult err = flatImage(doc, &composite)) return err;
+            VXResult err = addImage(zip, scratch, "composite.tif", composite, depth);
+            VXImageRelease(composite);
+            if (err) return err;
+            plist_dict_set_item(manifest, "composite", plist_new_string("composite.tif"));
+        }
+        return kVXNoErr;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Codec> makeVXPhotoCodec() { return std::make_unique<VXPhotoCodec>(); }
+
+}  // namespace vxformats

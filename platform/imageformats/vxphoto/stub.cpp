@@ -1,5 +1,0 @@
-#include "../src/VXFormatCodec.h"
-
-namespace vxformats {
-std::unique_ptr<Codec> makeVXPhotoCodec() { return nullptr; }
-}  // namespace vxformats
