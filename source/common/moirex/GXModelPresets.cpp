@@ -29,8 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The longest file name the file systems we run on take, in bytes.
-constexpr size_t kMaxFileNameBytes = 255;
+// The longest file name the file systems we run on take is 255 bytes; a
+// file is first written under its name plus a 7-byte temporary suffix.
+constexpr size_t kMaxFileNameBytes = 255 - 7;
 constexpr const char* kFolderExtension = "";
 
 std::string textOf(CFTypeRef value, bool* isString) {
