@@ -58,9 +58,26 @@ int32_t ColorTranslator::SetPalettes(Palette*, Palette*) {
 int32_t IndexedColorTranslator::SetPalettes(Palette* sourcePalette, Palette* destinationPalette) {
     mSourcePalette = sourcePalette;
     mDestinationPalette = destinationPalette;
+    return PrepareInverseTable(mSourceFormat, destinationPalette);
+}
+
+void DitherColorTranslator::SetDitherViews(const ImageView& errorRow, const ImageView& errorColumn,
+                                           const ImageView& workRow) {
+    mErrorView = errorRow;
+    mCarryView = errorColumn;
+    mWorkView = workRow;
+}
+
+int32_t IndexedDitherColorTranslator::SetPalettes(Palette* sourcePalette, Palette* destinationPalette) {
+    mSourcePalette = sourcePalette;
+    mDestinationPalette = destinationPalette;
+    return PrepareInverseTable(mSourceFormat, destinationPalette);
+}
+
+int32_t PrepareInverseTable(int32_t sourceFormat, Palette* destinationPalette) {
     if (!destinationPalette) return kStatusOK;
     // The table the source's colours are looked up in.
-    switch (mSourceFormat) {
+    switch (sourceFormat) {
     case ColorNone_8:
     case ColorNone_8bias128:
     case ColorNone_9:
@@ -104,9 +121,7 @@ using namespace internal;
 
 // Every pair the engine converts. Pairs of a format with itself are plain
 // copies of the sample width, except for the formats with translators of
-// their own. Conversions into the dithering formats, from the palette-index
-// formats, from ColorYUVequal_9 and between the ink models are not made by
-// this build; their pairs are absent and select nothing.
+// their own. A pair that is absent selects nothing.
 constexpr Selection kSelections[] = {
     // ColorNone_8
     {0, 0, GetNone8ToNone8Translator},
@@ -119,7 +134,9 @@ constexpr Selection kSelections[] = {
     {0, 5, GetNone8ToNone16Translator},
     {0, 9, GetNone8ToNone16Translator},
     {0, 13, NewGray8ToRGBIndexTranslator},
+    {0, 14, NewGray8ToRGBIndexDitherTranslator},
     {0, 15, GetGray8ToRGB5Translator},
+    {0, 16, NewGray8ToRGB5DitherTranslator},
     {0, 17, GetGray8ToRGBTranslator},
     // ColorNone_8bias128
     {1, 1, GetNone8ToNone8Translator},
@@ -135,7 +152,9 @@ constexpr Selection kSelections[] = {
     {2, 11, GetNone16ToNone16Translator},
     {2, 8, GetNone9ToGray12Translator},
     {2, 13, NewNone9ToRGBIndexTranslator},
+    {2, 14, NewNone9ToRGBIndexDitherTranslator},
     {2, 15, GetNone9ToRGB5Translator},
+    {2, 16, NewNone9ToRGB5DitherTranslator},
     {2, 17, GetNone9ToRGBTranslator},
     // ColorNone_9double (no copy onto itself)
     {3, 0, GetNone9DToNone8Translator},
@@ -169,7 +188,9 @@ constexpr Selection kSelections[] = {
     {7, 5, GetNone8ToNone16Translator},
     {7, 9, GetNone8ToNone16Translator},
     {7, 13, NewGray8ToRGBIndexTranslator},
+    {7, 14, NewGray8ToRGBIndexDitherTranslator},
     {7, 15, GetGray8ToRGB5Translator},
+    {7, 16, NewGray8ToRGB5DitherTranslator},
     {7, 17, GetGray8ToRGBTranslator},
     // ColorGray_12
     {8, 4, GetNone16ToNone16Translator},
@@ -177,7 +198,9 @@ constexpr Selection kSelections[] = {
     {8, 7, GetGray12ToGray8Translator},
     {8, 9, GetGray12ToGray16Translator},
     {8, 13, NewGray12ToRGBIndexTranslator},
+    {8, 14, NewGray12ToRGBIndexDitherTranslator},
     {8, 15, GetGray12ToRGB5Translator},
+    {8, 16, NewGray12ToRGB5DitherTranslator},
     {8, 17, GetGray12ToRGBTranslator},
     // ColorGray_16
     {9, 5, GetNone16ToNone16Translator},
@@ -186,7 +209,9 @@ constexpr Selection kSelections[] = {
     {9, 7, GetGray16ToGray8Translator},
     {9, 8, GetGray16ToGray12Translator},
     {9, 13, NewGray16ToRGBIndexTranslator},
+    {9, 14, NewGray16ToRGBIndexDitherTranslator},
     {9, 15, GetGray16ToRGB5Translator},
+    {9, 16, NewGray16ToRGB5DitherTranslator},
     {9, 17, GetGray16ToRGBTranslator},
     // ColorYUVequal_8
     {10, 2, GetNone8ToNone16Translator},
@@ -195,13 +220,35 @@ constexpr Selection kSelections[] = {
     {10, 9, GetYUV8ToGray16Translator},
     {10, 10, GetNone8ToNone8Translator},
     {10, 13, NewYUV8ToRGBIndexTranslator},
+    {10, 14, NewYUV8ToRGBIndexDitherTranslator},
     {10, 15, GetYUV8ToRGB5Translator},
+    {10, 16, NewYUV8ToRGB5DitherTranslator},
     {10, 17, GetYUV8ToRGBTranslator},
-    // ColorYUVequal_9: its plain copies only
+    // ColorYUVequal_9
     {11, 2, GetNone16ToNone16Translator},
     {11, 11, GetNone16ToNone16Translator},
-    // ColorYUVKequal_9: its plain copy only
+    {11, 7, GetYUVToGray8Translator},
+    {11, 8, GetYUVToGray12Translator},
+    {11, 9, GetYUVToGray16Translator},
+    {11, 13, NewYUVToRGBIndexTranslator},
+    {11, 14, NewYUVToRGBIndexDitherTranslator},
+    {11, 15, GetYUVToRGB5Translator},
+    {11, 16, NewYUVToRGB5DitherTranslator},
+    {11, 17, GetYUVToRGBTranslator},
+    // ColorYUVKequal_9
     {12, 12, GetNone16ToNone16Translator},
+    {12, 18, GetNUVKToCMYKTranslator},
+    // ColorRGB_Index (and ColorRGB_Index_Dither as a source)
+    {13, 7, NewRGBIndexToGray8Translator},
+    {13, 8, NewRGBIndexToGray12Translator},
+    {13, 9, NewRGBIndexToGray16Translator},
+    {13, 10, NewRGBIndexToYUV8Translator},
+    {13, 11, NewRGBIndexToYUVTranslator},
+    {13, 13, NewRGBIndexToRGBIndexTranslator},
+    {13, 14, NewRGBIndexToRGBIndexDitherTranslator},
+    {13, 15, NewRGBIndexToRGB5Translator},
+    {13, 16, NewRGBIndexToRGB5DitherTranslator},
+    {13, 17, NewRGBIndexToRGBTranslator},
     // ColorRGB_5 (and ColorRGB_5_Dither as a source)
     {15, 10, GetRGB5ToYUV8Translator},
     {15, 11, GetRGB5ToYUVTranslator},
@@ -214,12 +261,17 @@ constexpr Selection kSelections[] = {
     {17, 10, GetRGBToYUV8Translator},
     {17, 11, GetRGBToYUVTranslator},
     {17, 13, NewRGBToRGBIndexTranslator},
+    {17, 14, NewRGBToRGBIndexDitherTranslator},
     {17, 15, GetRGBToRGB5Translator},
+    {17, 16, NewRGBToRGB5DitherTranslator},
     {17, 17, GetRGBToRGBTranslator},
-    // ColorCMYK_8: inks pass through unconverted
+    // ColorCMYK_8
     {18, 2, GetNone8ToNone9Translator},
+    {18, 12, GetCMYKToNUVKTranslator},
     {18, 18, GetNone8ToNone8Translator},
+    {18, 19, GetCMYKToCMYK9DTranslator},
     // ColorCMYK_9double
+    {19, 18, GetCMYK9DToCMYKTranslator},
     {19, 19, GetNone16ToNone16Translator},
     // ColorLab_8: channels pass through unconverted
     {20, 2, GetNone8ToNone9Translator},
@@ -242,7 +294,9 @@ constexpr Selection kSelections[] = {
     // ColorCMYK_16
     {25, 6, GetNone16ToNone17Translator},
     {25, 25, GetNone16ToNone16Translator},
+    {25, 26, GetCMYK16ToNUVK17Translator},
     // ColorYUVKequal_17
+    {26, 25, GetNUVK17ToCMYK16Translator},
     {26, 26, GetNone17ToNone17Translator},
     // ColorLab_16
     {27, 6, GetNone16ToNone17Translator},

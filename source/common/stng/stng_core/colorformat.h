@@ -137,6 +137,12 @@ constexpr int32_t Widen12To16(int32_t v) {
 constexpr uint16_t PackRGB5(int32_t r, int32_t g, int32_t b) {
     return uint16_t(((r & 0xF8) << 7) | ((g & 0xF8) << 2) | ((b & 0xFF) >> 3));
 }
+// The 8-bit value that the 5-bit field an 8-bit value packs into stands for:
+// the field c = v >> 3 widened back as (c << 3) | (c >> 2).
+constexpr int32_t RGB5FieldValue(int32_t v8) {
+    const int32_t c = (v8 >> 3) & 31;
+    return (c << 3) | (c >> 2);
+}
 // A grey level repeated in the three fields (1057 = 1 + 32 + 1024).
 constexpr uint16_t GrayToRGB5(int32_t gray) {
     return uint16_t(((gray & 0xFF) >> 3) * 1057);
@@ -283,6 +289,63 @@ protected:
     Palette* mDestinationPalette = nullptr;
 };
 
+// Translators into a dithering destination (ColorRGB_5_Dither from a
+// non-index source). They diffuse the quantisation error of every pixel to
+// its neighbours: 12/32 to the right, 9/32 below, 5/32 below left. The error
+// state lives in three views an image dither master (imagemaster.h) sets
+// before each block: the saved error row above the block, the error column
+// left of it and the working row. Made per request. A translator whose views
+// were never set (or do not cover the block) refuses the block before
+// touching memory (kTranslatorViewMismatch).
+class DitherColorTranslator : public ColorTranslator {
+public:
+    bool IsDeletable() const override { return true; }
+    void SetDitherViews(const ImageView& errorRow, const ImageView& errorColumn, const ImageView& workRow) override;
+
+    const ImageView& ErrorView() const { return mErrorView; }
+    const ImageView& CarryView() const { return mCarryView; }
+    const ImageView& WorkView() const { return mWorkView; }
+
+protected:
+    using ColorTranslator::ColorTranslator;
+
+    ImageView mErrorView;  // saved error row
+    ImageView mCarryView;  // error column
+    ImageView mWorkView;   // working error row, one spare cell each side
+};
+
+// Dithering translators with a palette on either side (into
+// ColorRGB_Index_Dither, or from an index format into ColorRGB_5_Dither).
+class IndexedDitherColorTranslator : public DitherColorTranslator {
+public:
+    int32_t SetPalettes(Palette* sourcePalette, Palette* destinationPalette) override;
+
+    Palette* SourcePalette() const { return mSourcePalette; }
+    Palette* DestinationPalette() const { return mDestinationPalette; }
+
+protected:
+    using DitherColorTranslator::DitherColorTranslator;
+
+    Palette* mSourcePalette = nullptr;
+    Palette* mDestinationPalette = nullptr;
+};
+
+// Converts nothing and reports success. The selection below never hands it
+// out (a pair without a translator is refused instead, so no job writes an
+// untouched destination); it serves callers that want an explicit no-op.
+class NullColorTranslator final : public ColorTranslator {
+public:
+    NullColorTranslator() : ColorTranslator(ColorNone_8, ColorNone_8) {}
+    int32_t DoCopy(const ImageView&, const ImageView&) override { return 0; }
+};
+// The one shared instance.
+ColorTranslator* GetNullColorTranslator();
+
+// Has the destination palette build the inverse table a translator from
+// `sourceFormat` looks colours up in (grey, YUV or RGB codes; none for other
+// formats). 0, or the builder's status (1 memory, 50 no usable entry).
+int32_t PrepareInverseTable(int32_t sourceFormat, Palette* destinationPalette);
+
 // The translator from one format to another, or null when the engine has
 // none for the pair (an unknown code, a pair no conversion is defined for,
 // or one this build does not make yet); the job reports that as an object
@@ -292,9 +355,10 @@ protected:
 // (shared instances are left alone).
 ColorTranslator* CreateColorTranslator(int32_t sourceFormat, int32_t destinationFormat);
 
-// Whether CreateColorTranslator answered "none" for a pair.
+// Whether a translator converts nothing: CreateColorTranslator's "none" for a
+// pair, or the null translator.
 inline bool IsNullTranslator(const ColorTranslator* translator) {
-    return translator == nullptr;
+    return translator == nullptr || translator == GetNullColorTranslator();
 }
 
 } // namespace stng

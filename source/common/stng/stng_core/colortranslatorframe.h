@@ -121,6 +121,120 @@ int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rul
     return kStatusOK;
 }
 
+// ---------------------------------------------------------------------------
+// Error diffusion
+// ---------------------------------------------------------------------------
+
+// Error cells are signed 16-bit values in units of 1/32 of a sample step; all
+// cell arithmetic wraps at 16 bits.
+inline int32_t LoadCell(const uint8_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void StoreCell(uint8_t* p, int32_t value) {
+    const int16_t v = int16_t(value);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Whether `channels` error channels of 2-byte cells can be addressed for
+// `columns` columns and `rows` rows of the view, plus `before` cells before
+// its first column and `after` after its last, all inside the view's store.
+inline bool ErrorViewCovers(const ImageView& view, uint32_t channels, int32_t columns, int32_t rows, int32_t before,
+                            int32_t after) {
+    const ImageStore* store = view.Storage();
+    if (!store || store->ComponentSizeInBytes() != 2 || view.BytesPerPixel() < 2) return false;
+    if (view.SamplesPerPixel() < channels || view.Width() < columns || view.Height() < rows) return false;
+    const Rect& r = view.GetRect();
+    for (uint32_t k = 0; k < channels; ++k) {
+        const uint8_t* base = store->ComponentBase(view.Component(uint16_t(k)));
+        if (!base) return false;
+        const uint8_t* end = base + ptrdiff_t(store->ComponentLength(view.Component(uint16_t(k)))) * store->Increment();
+        for (int32_t y : {r.top, r.top + rows - 1}) {
+            const uint8_t* first = view.PixelAddress(uint16_t(k), r.left - before, y);
+            const uint8_t* last = view.PixelAddress(uint16_t(k), r.left + columns - 1 + after, y);
+            if (!first || !last || first < base || last + 2 > end) return false;
+        }
+    }
+    return true;
+}
+
+// Error diffusion over one block. For every pixel, rule(in, a, out, e) gets
+// the source channels in[NS] and the channels' error cells a[NC] (in 1/32),
+// writes the destination channels out[ND] and the errors e[NC] (in sample
+// steps) it leaves. Each error goes 12/32 right, 9/32 below, 5/32 below left;
+// the saved error row feeds the block's first row, the error column its
+// first column, and both are written back for the blocks after.
+template <typename S, int NS, typename D, int ND, int NC, typename Rule>
+int32_t DitherPixels(const ImageView& source, const ImageView& destination, const ImageView& errorRow,
+                     const ImageView& errorColumn, const ImageView& workRow, Rule rule) {
+    const int32_t rows = CommonRows(source, destination);
+    const int32_t columns = CommonColumns(source, destination);
+    if (rows <= 0 || columns <= 0) return kStatusOK;
+    if (!ViewCarries(source, NS, sizeof(S)) || !ViewCarries(destination, ND, sizeof(D)))
+        return STNG_FAIL(kTranslatorViewMismatch);
+    // The error state must cover the block: without it (views never set,
+    // or made for a narrower or lower block) nothing is touched.
+    if (!ErrorViewCovers(workRow, NC, columns, 1, 1, 1) || !ErrorViewCovers(errorRow, NC, columns, 1, 0, 0) ||
+        !ErrorViewCovers(errorColumn, NC, 1, rows, 0, 0))
+        return STNG_FAIL(kTranslatorViewMismatch);
+
+    const ImageView work = workRow.OffsetView(Rect{0, 0, 1, columns}, workRow.SamplesPerPixel());
+    const ImageView saved = errorRow.OffsetView(Rect{0, 0, 1, columns}, errorRow.SamplesPerPixel());
+    if (int32_t status = work.CopyFrom(saved)) return status;
+
+    uint8_t* cell[NC];
+    ptrdiff_t cellStep[NC];
+    uint8_t* carry[NC];
+    ptrdiff_t carryStride[NC];
+    for (int c = 0; c < NC; ++c) {
+        cell[c] = work.RowAddress(uint16_t(c), 0);
+        cellStep[c] = work.BytesPerPixel();
+        carry[c] = errorColumn.RowAddress(uint16_t(c), 0);
+        carryStride[c] = errorColumn.RowStride();
+    }
+    const ViewWalk sw = source.Walk();
+    const ViewWalk dw = destination.Walk();
+    const uint8_t* srow[NS];
+    uint8_t* drow[ND];
+    for (int k = 0; k < NS; ++k)
+        srow[k] = source.ComponentAddress(uint16_t(k)) + sw.startOffset;
+    for (int k = 0; k < ND; ++k)
+        drow[k] = destination.ComponentAddress(uint16_t(k)) + dw.startOffset;
+
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int c = 0; c < NC; ++c) {
+            StoreCell(cell[c] + ptrdiff_t(columns) * cellStep[c], 0);
+            uint8_t* first = cell[c];
+            StoreCell(first, LoadCell(first) + LoadCell(carry[c] + ptrdiff_t(r) * carryStride[c]));
+        }
+        ptrdiff_t so = 0, dof = 0;
+        for (int32_t i = 0; i < columns; ++i, so += sw.step, dof += dw.step) {
+            int32_t in[NS], a[NC], out[ND], e[NC];
+            for (int k = 0; k < NS; ++k)
+                in[k] = LoadSample<S>(srow[k] + so);
+            for (int c = 0; c < NC; ++c)
+                a[c] = LoadCell(cell[c] + ptrdiff_t(i) * cellStep[c]);
+            rule(in, a, out, e);
+            for (int k = 0; k < ND; ++k)
+                StoreSample<D>(drow[k] + dof, out[k]);
+            for (int c = 0; c < NC; ++c) {
+                uint8_t* here = cell[c] + ptrdiff_t(i) * cellStep[c];
+                StoreCell(here, 9 * e[c]);
+                StoreCell(here - cellStep[c], LoadCell(here - cellStep[c]) + 5 * e[c]);
+                StoreCell(here + cellStep[c], LoadCell(here + cellStep[c]) + 12 * e[c]);
+            }
+        }
+        for (int c = 0; c < NC; ++c)
+            StoreCell(carry[c] + ptrdiff_t(r) * carryStride[c], LoadCell(cell[c] + ptrdiff_t(columns) * cellStep[c]));
+        for (int k = 0; k < NS; ++k)
+            srow[k] += sw.rowStride;
+        for (int k = 0; k < ND; ++k)
+            drow[k] += dw.rowStride;
+    }
+    return saved.CopyFrom(work);
+}
+
 // The one shared instance of a stateless translator class.
 template <typename T> ColorTranslator* Shared() {
     static T instance;
@@ -194,5 +308,50 @@ ColorTranslator* GetRGB16ToRGB16Translator();
 ColorTranslator* GetRGB16ToYUV16Translator();
 ColorTranslator* GetRGB16ToYUV17Translator();
 ColorTranslator* NewRGBToRGBIndexTranslator();
+
+// translators_dither.cpp: into the dithering formats from the None9, Gray,
+// YUV8 and RGB formats.
+ColorTranslator* NewNone9ToRGB5DitherTranslator();
+ColorTranslator* NewGray8ToRGB5DitherTranslator();
+ColorTranslator* NewGray12ToRGB5DitherTranslator();
+ColorTranslator* NewGray16ToRGB5DitherTranslator();
+ColorTranslator* NewNone9ToRGBIndexDitherTranslator();
+ColorTranslator* NewGray8ToRGBIndexDitherTranslator();
+ColorTranslator* NewGray12ToRGBIndexDitherTranslator();
+ColorTranslator* NewGray16ToRGBIndexDitherTranslator();
+ColorTranslator* NewYUV8ToRGB5DitherTranslator();
+ColorTranslator* NewYUV8ToRGBIndexDitherTranslator();
+ColorTranslator* NewRGBToRGB5DitherTranslator();
+ColorTranslator* NewRGBToRGBIndexDitherTranslator();
+
+// translators_yuv9.cpp: from ColorYUVequal_9.
+ColorTranslator* GetYUVToGray8Translator();
+ColorTranslator* GetYUVToGray12Translator();
+ColorTranslator* GetYUVToGray16Translator();
+ColorTranslator* GetYUVToRGBTranslator();
+ColorTranslator* GetYUVToRGB5Translator();
+ColorTranslator* NewYUVToRGBIndexTranslator();
+ColorTranslator* NewYUVToRGB5DitherTranslator();
+ColorTranslator* NewYUVToRGBIndexDitherTranslator();
+
+// translators_index.cpp: from ColorRGB_Index (and ColorRGB_Index_Dither).
+ColorTranslator* NewRGBIndexToGray8Translator();
+ColorTranslator* NewRGBIndexToGray12Translator();
+ColorTranslator* NewRGBIndexToGray16Translator();
+ColorTranslator* NewRGBIndexToYUV8Translator();
+ColorTranslator* NewRGBIndexToYUVTranslator();
+ColorTranslator* NewRGBIndexToRGBIndexTranslator();
+ColorTranslator* NewRGBIndexToRGBIndexDitherTranslator();
+ColorTranslator* NewRGBIndexToRGB5Translator();
+ColorTranslator* NewRGBIndexToRGB5DitherTranslator();
+ColorTranslator* NewRGBIndexToRGBTranslator();
+
+// translators_cmyk.cpp: between CMYK, CMYK9D and NUVK.
+ColorTranslator* GetNUVKToCMYKTranslator();
+ColorTranslator* GetNUVK17ToCMYK16Translator();
+ColorTranslator* GetCMYKToNUVKTranslator();
+ColorTranslator* GetCMYK16ToNUVK17Translator();
+ColorTranslator* GetCMYKToCMYK9DTranslator();
+ColorTranslator* GetCMYK9DToCMYKTranslator();
 
 } // namespace stng::internal

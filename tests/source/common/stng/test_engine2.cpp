@@ -23,6 +23,7 @@
 #include "scale_manager.h"
 #include "stng_core/colorformat.h"
 #include "stng_core/filtercopier.h"
+#include "stng_core/imagemaster.h"
 #include "stng_core/imagecopier.h"
 #include "stng_core/imagestore.h"
 #include "stng_core/imageview.h"
@@ -793,6 +794,442 @@ TEST(Watermark, RefusesWhenTheOptionIsOff) {
     src.Fill(0, 10);
     EXPECT_EQ(MakeFilter<WatermarkFilterTemplate<uint8_t>>(o)->Copy(src.view, dst.view), kWatermarkNotOn);
     EXPECT_EQ(dst.Get(0, 3, 3), dst.Sentinel());
+}
+
+// ===========================================================================
+// Image masters and error diffusion
+// ===========================================================================
+
+TEST(ImageMaster, StoreSizesAndWhatEachBlockClears) {
+    ImageDitherMaster master;
+    EXPECT_EQ(master.mColumnCount, 1);
+    EXPECT_EQ(master.mRowCount, 1);
+    master.SetComponentSize(8);
+    EXPECT_EQ(master.mComponentSize, 13);
+    master.SetComponentSize(-9);
+    EXPECT_EQ(master.mComponentSize, -14);
+    master.SetComponentSize(8);
+    master.mNumComponents = 1;
+    master.mImageWidth = 300;
+    master.mBlockWidth = 100;
+    master.mBlockHeight = 40;
+    auto translator = std::unique_ptr<ColorTranslator>(CreateColorTranslator(ColorGray_8, ColorRGB_5_Dither));
+    master.mTranslator = translator.get();
+    ASSERT_EQ(master.AllocateStores(), 0);
+    EXPECT_EQ(master.mWorkRowStore->ComponentLength(0), 102u);
+    EXPECT_EQ(master.mRowStore->ComponentLength(0), 300u);
+    EXPECT_EQ(master.mColumnStore->ComponentLength(0), 40u);
+    EXPECT_EQ(master.mRowStore->ComponentSizeInBytes(), 2);
+
+    auto* dither = dynamic_cast<DitherColorTranslator*>(translator.get());
+    ASSERT_NE(dither, nullptr);
+    master.PrepareBlock(Rect{0, 0, 40, 100});
+    // The working row view: columns 1..100 of the 102-sample store.
+    EXPECT_EQ(dither->WorkView().GetRect(), (Rect{0, 1, 1, 101}));
+    EXPECT_EQ(dither->ErrorView().GetRect(), (Rect{0, 0, 1, 100}));
+    EXPECT_EQ(dither->CarryView().GetRect(), (Rect{0, 0, 40, 1}));
+
+    auto marked = [](const ImageStore& st) {
+        int16_t v;
+        std::memcpy(&v, st.ComponentBase(0), 2);
+        return v;
+    };
+    // Same band: nothing cleared. New band: only the column store. After
+    // Reset: everything.
+    master.mColumnStore->Fill(7);
+    master.mRowStore->Fill(7);
+    master.PrepareBlock(Rect{0, 100, 40, 200});
+    EXPECT_EQ(marked(*master.mColumnStore), 7);
+    EXPECT_EQ(dither->ErrorView().GetRect(), (Rect{0, 100, 1, 200}));
+    master.PrepareBlock(Rect{40, 0, 80, 100});
+    EXPECT_EQ(marked(*master.mColumnStore), 0);
+    EXPECT_EQ(marked(*master.mRowStore), 7);
+    master.mColumnStore->Fill(7);
+    master.Reset();
+    master.PrepareBlock(Rect{0, 0, 40, 100});
+    EXPECT_EQ(marked(*master.mColumnStore), 0);
+    EXPECT_EQ(marked(*master.mRowStore), 0);
+    master.FreeStores();
+    EXPECT_EQ(master.mWorkRowStore, nullptr);
+}
+
+// An independent model of the error diffusion for one grey channel into
+// ColorRGB_5: an error field over the whole image, 12/32 right, 9/32 below,
+// 5/32 below left, the rest dropped; each pixel wants its value plus its
+// cell >> 5. Blocks of `blockWidth` columns are converted one after the
+// other, so the below-left share of a block's first column is lost (the
+// block to its left has already been converted).
+std::vector<std::vector<int>> ModelGrayDither(const std::vector<std::vector<int>>& image, int blockWidth) {
+    const int h = int(image.size()), w = int(image[0].size());
+    std::vector<std::vector<int>> cells(h + 1, std::vector<int>(w + 2, 0)), out(h, std::vector<int>(w));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int wanted = Clamp9(image[y][x] + (cells[y][x + 1] >> 5));
+            out[y][x] = (wanted >> 3) * 1057;
+            const int e = wanted - RGB5FieldValue(wanted);
+            cells[y][x + 2] += 12 * e;
+            cells[y + 1][x + 1] += 9 * e;
+            if (x % blockWidth != 0) cells[y + 1][x] += 5 * e;
+        }
+    return out;
+}
+
+TEST(Dither, GreyIntoRGB5DiffusesAcrossBlocksAndBands) {
+    // A 12 × 6 image converted as 2 × 2 blocks of 6 × 3 through one master
+    // continues one error field: it equals the whole-image model.
+    std::vector<std::vector<int>> image(6, std::vector<int>(12));
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x) image[y][x] = 100 + 7 * x + 5 * y;
+    Image src(1, 8, 12, 6), dst(1, 16, 12, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x) src.Set(0, x, y, image[y][x]);
+    std::unique_ptr<ColorTranslator> t(CreateColorTranslator(ColorGray_8, ColorRGB_5_Dither));
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsDeletable());
+    ImageDitherMaster master;
+    master.mNumComponents = 1;
+    master.SetComponentSize(8);
+    master.mImageWidth = 12;
+    master.mBlockWidth = 6;
+    master.mBlockHeight = 3;
+    master.mTranslator = t.get();
+    ASSERT_EQ(master.AllocateStores(), 0);
+    for (int band = 0; band < 2; ++band)
+        for (int column = 0; column < 2; ++column) {
+            const Rect block{band * 3, column * 6, band * 3 + 3, column * 6 + 6};
+            master.PrepareBlock(block);
+            ASSERT_EQ(t->Copy(src.view.SubView(block), dst.view.SubView(block)), 0);
+        }
+    const auto model = ModelGrayDither(image, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(dst.Get(0, x, y), model[y][x]) << x << "," << y;
+
+    // The first pixels of a constant row of 128: 16 · 1057 (standing for
+    // 132, error −4), then 128 + (−48 >> 5) = 126 wanted: 15 · 1057.
+    Image flat(1, 8, 4, 1), out(1, 16, 4, 1);
+    flat.Fill(0, 128);
+    master.Reset();
+    master.PrepareBlock(Rect{0, 0, 1, 4});
+    ASSERT_EQ(t->Copy(flat.view, out.view), 0);
+    EXPECT_EQ(out.Get(0, 0, 0), 16 * 1057);
+    EXPECT_EQ(out.Get(0, 1, 0), 15 * 1057);
+
+    // A constant exactly on the 5-bit grid produces no error.
+    flat.Fill(0, 132);
+    master.Reset();
+    master.PrepareBlock(Rect{0, 0, 1, 4});
+    ASSERT_EQ(t->Copy(flat.view, out.view), 0);
+    EXPECT_EQ(out.Row(0, 0), (std::vector<int64_t>(4, 16 * 1057)));
+}
+
+TEST(Dither, RefusesWithoutErrorViewsAndTouchesNothing) {
+    for (auto [from, to] : {std::pair{ColorGray_8, ColorRGB_5_Dither}, std::pair{ColorYUVequal_8, ColorRGB_5_Dither},
+                            std::pair{ColorRGB_8, ColorRGB_5_Dither}}) {
+        std::unique_ptr<ColorTranslator> t(CreateColorTranslator(from, to));
+        ASSERT_NE(t, nullptr);
+        const uint16_t n = from == ColorGray_8 ? 1 : 3;
+        Image src(n, 8, 8, 4, true), dst(1, 16, 8, 4);
+        for (uint16_t k = 0; k < n; ++k) src.Fill(k, 100);
+        EXPECT_EQ(t->Copy(src.view, dst.view), kTranslatorViewMismatch);
+        EXPECT_EQ(dst.Get(0, 3, 3), dst.Sentinel());
+        // Views made for a narrower block are refused the same way.
+        ImageDitherMaster master;
+        master.mNumComponents = n;
+        master.SetComponentSize(8);
+        master.mImageWidth = 4;
+        master.mBlockWidth = 4;
+        master.mBlockHeight = 4;
+        master.mTranslator = t.get();
+        ASSERT_EQ(master.AllocateStores(), 0);
+        master.PrepareBlock(Rect{0, 0, 4, 4});
+        EXPECT_EQ(t->Copy(src.view, dst.view), kTranslatorViewMismatch);
+        EXPECT_EQ(dst.Get(0, 3, 3), dst.Sentinel());
+    }
+}
+
+// A palette of the given colours (entries 0.., count = colours).
+std::unique_ptr<Palette> MakePalette(const std::vector<RGBValue>& colours) {
+    auto p = std::make_unique<Palette>();
+    EXPECT_EQ(p->AllocateEntries(uint32_t(colours.size())), 0);
+    for (size_t i = 0; i < colours.size(); ++i)
+        *p->EntryAddress(uint32_t(i)) = MakePaletteEntry(uint8_t(colours[i].r), uint8_t(colours[i].g), uint8_t(colours[i].b));
+    return p;
+}
+
+TEST(Dither, BlackAndWhitePaletteMixesBothAlongAGreyRow) {
+    auto palette = MakePalette({{0, 0, 0}, {255, 255, 255}});
+    for (int32_t from : {ColorGray_8, ColorYUVequal_8, ColorRGB_8, ColorYUVequal_9}) {
+        SCOPED_TRACE(from);
+        std::unique_ptr<ColorTranslator> t(CreateColorTranslator(from, ColorRGB_Index_Dither));
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->SetPalettes(nullptr, palette.get()), 0);
+        const uint16_t n = from == ColorGray_8 ? 1 : 3;
+        Image src(n, from == ColorYUVequal_9 ? -9 : 8, 16, 4, true), dst(1, 8, 16, 4);
+        // Grey 128 in each source's own terms.
+        src.Fill(0, 128);
+        for (uint16_t k = 1; k < n; ++k) src.Fill(k, from == ColorYUVequal_8 ? 128 : (from == ColorRGB_8 ? 128 : 0));
+        ImageDitherMaster master;
+        master.mNumComponents = n == 1 ? 1 : 3;
+        master.SetComponentSize(8);
+        master.mImageWidth = master.mBlockWidth = 16;
+        master.mBlockHeight = 4;
+        master.mTranslator = t.get();
+        ASSERT_EQ(master.AllocateStores(), 0);
+        master.PrepareBlock(Rect{0, 0, 4, 16});
+        ASSERT_EQ(t->Copy(src.view, dst.view), 0);
+        int whites = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int64_t v = dst.Get(0, x, y);
+                EXPECT_TRUE(v == 0 || v == 1);
+                whites += int(v);
+            }
+        // About half of the pixels white (the diffusion passes 26/32 on).
+        EXPECT_GT(whites, 16);
+        EXPECT_LT(whites, 48);
+        EXPECT_EQ(dst.Row(0, 0)[0], 1);  // 128 maps to white first...
+        EXPECT_EQ(dst.Row(0, 0)[1], 0);  // ...and the negative error turns the next black
+    }
+}
+
+// ===========================================================================
+// Translators from ColorYUVequal_9, the palette formats and the ink models
+// ===========================================================================
+
+int32_t Translate(int32_t from, int32_t to, const ImageView& s, const ImageView& d, Palette* sp = nullptr,
+                  Palette* dp = nullptr) {
+    ColorTranslator* t = CreateColorTranslator(from, to);
+    if (!t) return -1;
+    int32_t status = t->SetPalettes(sp, dp);
+    if (status == 0) status = t->Copy(s, d);
+    ReleaseCopier(t);
+    return status;
+}
+
+TEST(TranslatorsYUV9, ExactRoundTripAndReconstructionTable) {
+    // Every 8-bit colour through ColorYUVequal_9 and back, one blue at a time.
+    Image rgb(3, 8, 256, 256), yuv(3, -9, 256, 256), back(3, 8, 256, 256);
+    for (int32_t b = 0; b < 256; b += 5) {
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                rgb.Set(0, x, y, x);
+                rgb.Set(1, x, y, y);
+                rgb.Set(2, x, y, b);
+            }
+        ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_9, rgb.view, yuv.view), 0);
+        ASSERT_EQ(Translate(ColorYUVequal_9, ColorRGB_8, yuv.view, back.view), 0);
+        for (uint16_t k = 0; k < 3; ++k)
+            for (int y = 0; y < 256; y += 17) ASSERT_EQ(back.Row(k, y), rgb.Row(k, y)) << b;
+    }
+    struct Case {
+        int y, u, v;
+        int r, g, bl;
+        int gray8, rgb5;
+    };
+    const Case cases[] = {
+        {128, 0, 0, 128, 128, 128, 128, 0x4210},
+        {300, 0, 0, 255, 255, 255, 255, 0x7FFF},
+        {255, 0, 0, 255, 255, 255, 255, 0x7FFF},
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {255, -255, 0, 0, 191, 191, 255, (0 << 10) | (23 << 5) | 23},  // G − U = 446 counts as negative
+        {-20, 0, 0, 0, 0, 0, 0, 0},
+    };
+    Image one(3, -9, 1, 1), out(3, 8, 1, 1), grey(1, 8, 1, 1), g12(1, 12, 1, 1), g16(1, 16, 1, 1), p5(1, 16, 1, 1);
+    for (const Case& c : cases) {
+        one.Set(0, 0, 0, c.y);
+        one.Set(1, 0, 0, c.u);
+        one.Set(2, 0, 0, c.v);
+        ASSERT_EQ(Translate(ColorYUVequal_9, ColorRGB_8, one.view, out.view), 0);
+        EXPECT_EQ((std::vector<int64_t>{out.Get(0, 0, 0), out.Get(1, 0, 0), out.Get(2, 0, 0)}),
+                  (std::vector<int64_t>{c.r, c.g, c.bl}))
+            << c.y << " " << c.u << " " << c.v;
+        ASSERT_EQ(Translate(ColorYUVequal_9, ColorGray_8, one.view, grey.view), 0);
+        EXPECT_EQ(grey.Get(0, 0, 0), c.gray8);
+        ASSERT_EQ(Translate(ColorYUVequal_9, ColorGray_12, one.view, g12.view), 0);
+        EXPECT_EQ(g12.Get(0, 0, 0), (c.gray8 << 4) | (c.gray8 >> 4));
+        ASSERT_EQ(Translate(ColorYUVequal_9, ColorGray_16, one.view, g16.view), 0);
+        EXPECT_EQ(g16.Get(0, 0, 0), c.gray8 * 257);
+        ASSERT_EQ(Translate(ColorYUVequal_9, ColorRGB_5, one.view, p5.view), 0);
+        EXPECT_EQ(p5.Get(0, 0, 0), c.rgb5);
+    }
+    // Palette index by YUV code: (128, 0, 0) is code 0x8000, a luminance of
+    // 260 is first held to 255 (code 0xFC00). A grey palette answers with
+    // its nearest grey for both.
+    EXPECT_EQ(YUVToYUVCode(128, 0, 0), 0x8000);
+    EXPECT_EQ(YUVToYUVCode(Clamp9(260), 0, 0), 0xFC00);
+    auto palette = MakePalette({{0, 0, 0}, {128, 128, 128}, {255, 255, 255}});
+    Image index(1, 8, 1, 1);
+    one.Set(0, 0, 0, 128);
+    one.Set(1, 0, 0, 0);
+    one.Set(2, 0, 0, 0);
+    ASSERT_EQ(Translate(ColorYUVequal_9, ColorRGB_Index, one.view, index.view, nullptr, palette.get()), 0);
+    EXPECT_EQ(index.Get(0, 0, 0), 1);
+    one.Set(0, 0, 0, 260);
+    ASSERT_EQ(Translate(ColorYUVequal_9, ColorRGB_Index, one.view, index.view, nullptr, palette.get()), 0);
+    EXPECT_EQ(index.Get(0, 0, 0), 2);
+}
+
+TEST(TranslatorsIndex, PaletteColoursIntoEveryFormat) {
+    auto palette = MakePalette({{255, 0, 0}, {255, 255, 255}, {0, 0, 0}, {16, 120, 200}});
+    // A flagged entry still converts to its colour.
+    *palette->EntryAddress(3) |= uint32_t(kPaletteEntryEmpty) << 24;
+    Image src(1, 8, 4, 1);
+    for (int i = 0; i < 4; ++i) src.Set(0, i, 0, i);
+    Image yuv8(3, 8, 4, 1), yuv9(3, -9, 4, 1), rgb(3, 8, 4, 1), g8(1, 8, 4, 1), g12(1, 12, 4, 1), g16(1, 16, 4, 1),
+        p5(1, 16, 4, 1);
+    for (int32_t source : {ColorRGB_Index, ColorRGB_Index_Dither}) {
+        ASSERT_EQ(Translate(source, ColorYUVequal_8, src.view, yuv8.view, palette.get()), 0);
+        EXPECT_EQ((std::vector<int64_t>{yuv8.Get(0, 0, 0), yuv8.Get(1, 0, 0), yuv8.Get(2, 0, 0)}),
+                  (std::vector<int64_t>{64, 0, 128}));
+    }
+    ASSERT_EQ(Translate(ColorRGB_Index, ColorYUVequal_9, src.view, yuv9.view, palette.get()), 0);
+    EXPECT_EQ(yuv9.GetSigned16(1, 0, 0), -255);
+    EXPECT_EQ(yuv9.GetSigned16(2, 3, 0), 120 - 200);
+    ASSERT_EQ(Translate(ColorRGB_Index, ColorRGB_8, src.view, rgb.view, palette.get()), 0);
+    EXPECT_EQ((std::vector<int64_t>{rgb.Get(0, 3, 0), rgb.Get(1, 3, 0), rgb.Get(2, 3, 0)}),
+              (std::vector<int64_t>{16, 120, 200}));
+    ASSERT_EQ(Translate(ColorRGB_Index, ColorGray_8, src.view, g8.view, palette.get()), 0);
+    EXPECT_EQ(g8.Row(0, 0), (std::vector<int64_t>{64, 255, 0, (16 + 240 + 200 + 3) >> 2}));
+    ASSERT_EQ(Translate(ColorRGB_Index, ColorGray_12, src.view, g12.view, palette.get()), 0);
+    EXPECT_EQ(g12.Get(0, 1, 0), 4095);
+    ASSERT_EQ(Translate(ColorRGB_Index, ColorGray_16, src.view, g16.view, palette.get()), 0);
+    EXPECT_EQ(g16.Get(0, 1, 0), 65535);
+    ASSERT_EQ(Translate(ColorRGB_Index, ColorRGB_5, src.view, p5.view, palette.get()), 0);
+    EXPECT_EQ(p5.Row(0, 0), (std::vector<int64_t>{0x7C00, 0x7FFF, 0, PackRGB5(16, 120, 200)}));
+
+    // Into another palette through its RGB inverse table.
+    auto target = MakePalette({{0, 0, 0}, {250, 250, 250}, {250, 10, 10}});
+    Image idx(1, 8, 4, 1);
+    ASSERT_EQ(Translate(ColorRGB_Index, ColorRGB_Index, src.view, idx.view, palette.get(), target.get()), 0);
+    EXPECT_EQ(idx.Row(0, 0)[0], 2);
+    EXPECT_EQ(idx.Row(0, 0)[1], 1);
+    EXPECT_EQ(idx.Row(0, 0)[2], 0);
+    // Without the source palette an index cannot be read: refused.
+    EXPECT_EQ(Translate(ColorRGB_Index, ColorRGB_8, src.view, rgb.view, nullptr), kTranslatorNoPalette);
+}
+
+TEST(TranslatorsIndex, RGB5DitherOfGridColoursPassesNoError) {
+    // Palette colours on the 5-bit grid written at their own level leave no
+    // error, whatever error reached them: the output is exact.
+    auto palette = MakePalette({{8, 16, 24}, {132, 66, 255}});
+    std::unique_ptr<ColorTranslator> t(CreateColorTranslator(ColorRGB_Index, ColorRGB_5_Dither));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->SetPalettes(palette.get(), nullptr), 0);
+    Image src(1, 8, 10, 3), dst(1, 16, 10, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x) src.Set(0, x, y, (x + y) % 2);
+    ImageDitherMaster master;
+    master.mNumComponents = 3;
+    master.SetComponentSize(8);
+    master.mImageWidth = master.mBlockWidth = 10;
+    master.mBlockHeight = 3;
+    master.mTranslator = t.get();
+    ASSERT_EQ(master.AllocateStores(), 0);
+    master.PrepareBlock(Rect{0, 0, 3, 10});
+    ASSERT_EQ(t->Copy(src.view, dst.view), 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(dst.Get(0, x, y), (x + y) % 2 ? PackRGB5(132, 66, 255) : PackRGB5(8, 16, 24));
+}
+
+TEST(TranslatorsInk, NUVKAndCMYK9DTablesAndRoundTrips) {
+    struct Case {
+        int c, m, y, k;
+        int n, u, v, kk;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0, 0, 0},
+        {255, 255, 255, 255, 0, 0, 0, 255},
+        {255, 0, 0, 0, -64, -255, 0, 0},
+    };
+    Image cmyk(4, 8, 1, 1), nuvk(4, -9, 1, 1), back(4, 8, 1, 1);
+    for (const Case& c : cases) {
+        cmyk.Set(0, 0, 0, c.c);
+        cmyk.Set(1, 0, 0, c.m);
+        cmyk.Set(2, 0, 0, c.y);
+        cmyk.Set(3, 0, 0, c.k);
+        ASSERT_EQ(Translate(ColorCMYK_8, ColorYUVKequal_9, cmyk.view, nuvk.view), 0);
+        EXPECT_EQ((std::vector<int>{nuvk.GetSigned16(0, 0, 0), nuvk.GetSigned16(1, 0, 0), nuvk.GetSigned16(2, 0, 0),
+                                    nuvk.GetSigned16(3, 0, 0)}),
+                  (std::vector<int>{c.n, c.u, c.v, c.kk}));
+    }
+    // Any 8-bit CMYK there and back unchanged (a grid of 18^4 inks).
+    Image grid(4, 8, 18 * 18, 18 * 18), gridNUVK(4, -9, 18 * 18, 18 * 18), gridBack(4, 8, 18 * 18, 18 * 18);
+    for (int a = 0; a < 18 * 18; ++a)
+        for (int b = 0; b < 18 * 18; ++b) {
+            grid.Set(0, a, b, (a % 18) * 15);
+            grid.Set(1, a, b, (a / 18) * 15);
+            grid.Set(2, a, b, (b % 18) * 15);
+            grid.Set(3, a, b, (b / 18) * 15);
+        }
+    ASSERT_EQ(Translate(ColorCMYK_8, ColorYUVKequal_9, grid.view, gridNUVK.view), 0);
+    ASSERT_EQ(Translate(ColorYUVKequal_9, ColorCMYK_8, gridNUVK.view, gridBack.view), 0);
+    for (uint16_t k = 0; k < 4; ++k)
+        for (int y = 0; y < 18 * 18; ++y) ASSERT_EQ(gridBack.Row(k, y), grid.Row(k, y));
+    // 16-bit inks through NUVK17 and back.
+    Image c16(4, 16, 3, 1), n17(4, -17, 3, 1), b16(4, 16, 3, 1);
+    const int64_t inks[3][4] = {{0, 0, 0, 0}, {65535, 65535, 65535, 65535}, {1234, 60000, 30000, 65535}};
+    for (int i = 0; i < 3; ++i)
+        for (uint16_t k = 0; k < 4; ++k) c16.Set(k, i, 0, inks[i][k]);
+    ASSERT_EQ(Translate(ColorCMYK_16, ColorYUVKequal_17, c16.view, n17.view), 0);
+    EXPECT_EQ(n17.Get(0, 1, 0), 0);
+    ASSERT_EQ(Translate(ColorYUVKequal_17, ColorCMYK_16, n17.view, b16.view), 0);
+    for (uint16_t k = 0; k < 4; ++k) EXPECT_EQ(b16.Row(k, 0), c16.Row(k, 0));
+
+    // CMYK9D: black doubled; back with Clamp9 and black halved.
+    Image d9(4, 9, 1, 1), d8(4, 8, 1, 1);
+    cmyk.Set(3, 0, 0, 255);
+    ASSERT_EQ(Translate(ColorCMYK_8, ColorCMYK_9double, cmyk.view, d9.view), 0);
+    EXPECT_EQ(d9.Get(3, 0, 0), 510);
+    struct Back {
+        int cyan, black;
+        int cyanOut, blackOut;
+    };
+    for (const Back& b : {Back{-5, 510, 0, 255}, Back{300, 511, 255, 255}, Back{100, 300, 100, 150}}) {
+        d9.Set(0, 0, 0, b.cyan);
+        d9.Set(3, 0, 0, b.black);
+        ASSERT_EQ(Translate(ColorCMYK_9double, ColorCMYK_8, d9.view, d8.view), 0);
+        EXPECT_EQ(d8.Get(0, 0, 0), b.cyanOut);
+        EXPECT_EQ(d8.Get(3, 0, 0), b.blackOut);
+    }
+}
+
+TEST(TranslatorSelection, NewPairsAndTheNullTranslator) {
+    struct Case {
+        int32_t from, to;
+        bool deletable;
+        int32_t recordedFrom, recordedTo;
+    };
+    const Case cases[] = {
+        {ColorYUVequal_8, ColorRGB_5_Dither, true, 10, 16},  {ColorYUVequal_8, ColorRGB_Index_Dither, true, 10, 14},
+        {ColorRGB_8, ColorRGB_5_Dither, true, 17, 16},       {ColorGray_12, ColorRGB_Index_Dither, true, 8, 14},
+        {ColorNone_8, ColorRGB_5_Dither, true, 7, 16},       {ColorYUVequal_9, ColorRGB_8, false, 11, 17},
+        {ColorYUVequal_9, ColorRGB_Index, true, 11, 13},     {ColorRGB_Index_Dither, ColorRGB_8, true, 13, 17},
+        {ColorRGB_Index, ColorRGB_5_Dither, true, 13, 16},   {ColorCMYK_8, ColorYUVKequal_9, false, 18, 12},
+        {ColorYUVKequal_9, ColorCMYK_8, false, 12, 18},      {ColorCMYK_8, ColorCMYK_9double, false, 18, 19},
+        {ColorCMYK_9double, ColorCMYK_8, false, 19, 18},     {ColorCMYK_16, ColorYUVKequal_17, false, 25, 26},
+        {ColorYUVKequal_17, ColorCMYK_16, false, 26, 25},
+    };
+    for (const Case& c : cases) {
+        ColorTranslator* t = CreateColorTranslator(c.from, c.to);
+        ASSERT_FALSE(IsNullTranslator(t)) << c.from << " -> " << c.to;
+        EXPECT_EQ(t->IsDeletable(), c.deletable);
+        EXPECT_EQ(t->SourceFormat(), c.recordedFrom);
+        EXPECT_EQ(t->DestinationFormat(), c.recordedTo);
+        ReleaseCopier(t);
+    }
+    // ColorRGB_5 into its dithering twin and the dithering format onto
+    // itself have no translator.
+    EXPECT_TRUE(IsNullTranslator(CreateColorTranslator(ColorRGB_5, ColorRGB_5_Dither)));
+    EXPECT_TRUE(IsNullTranslator(CreateColorTranslator(ColorRGB_5_Dither, ColorRGB_5_Dither)));
+    // The null translator: shared, converts nothing, reports success.
+    ColorTranslator* null = GetNullColorTranslator();
+    EXPECT_TRUE(IsNullTranslator(null));
+    EXPECT_FALSE(null->IsDeletable());
+    Image a(1, 8, 3, 3), b(1, 8, 3, 3);
+    a.Fill(0, 9);
+    EXPECT_EQ(null->Copy(a.view, b.view), 0);
+    EXPECT_EQ(b.Get(0, 1, 1), b.Sentinel());
 }
 
 }  // namespace

@@ -245,26 +245,7 @@ TEST(ColorTranslatorSelectionTest, PairsWithoutATranslatorSelectNone) {
         {16, 16},
         {15, 16},
         {9, 21},
-        // into the dithering formats
-        {17, 16},
-        {17, 14},
-        {10, 16},
-        {10, 14},
-        {7, 14},
-        {7, 16},
-        {2, 16},
-        // from the palette formats, from ColorYUVequal_9, between ink models
-        {13, 17},
-        {14, 17},
-        {13, 13},
-        {11, 17},
-        {11, 7},
-        {18, 12},
-        {12, 18},
-        {18, 19},
-        {19, 18},
-        {25, 26},
-        {26, 25},
+        // no conversion between the ink and light models
         {18, 17},
         {17, 18},
     };
