@@ -516,8 +516,13 @@ int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
     if (rows == 0 || columns == 0) return kStatusOK;
     Penalty* P = reinterpret_cast<Penalty*>(mPenaltyStore.Buffer());
     const ptrdiff_t stride = columns;
-    std::fill(P, P + ptrdiff_t(rows) * stride, Penalty(0));
-    if (rows < 8 || columns < 8) return kStatusOK;
+    // Positions where no 8x8 block fits hold 0; the others are all written below.
+    if (rows < 8 || columns < 8) {
+        std::fill(P, P + ptrdiff_t(rows) * stride, Penalty(0));
+        return kStatusOK;
+    }
+    for (int32_t y = 0; y <= rows - 8; ++y) std::fill(P + y * stride + columns - 7, P + (y + 1) * stride, Penalty(0));
+    std::fill(P + ptrdiff_t(rows - 7) * stride, P + ptrdiff_t(rows) * stride, Penalty(0));
     const T* S = reinterpret_cast<const T*>(mSmoothedStore.Buffer());
     const T* M = reinterpret_cast<const T*>(mMeansStore.Buffer());
     const size_t n = size_t(columns);
@@ -689,34 +694,27 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                     score = Wide(P[pos]);
                     if (score >= best) continue;
                 }
-                // s - S - o with o = m - M: (s - m) + M - S.
+                // s - S - o with o = m - M: (s - m) + M - S. Rows are taken in
+                // pairs: fewer unpredictable branches for the same early exit.
                 const Wide mean = M[pos];
                 const T* d0 = S + pos;
                 {
+                    const T* d1 = d0 + ms2;
                     const Wide t0 = Square(a[0] + mean - d0[0]), t1 = Square(a[1] + mean - d0[2]);
                     const Wide t2 = Square(a[2] + mean - d0[4]), t3 = Square(a[3] + mean - d0[6]);
-                    score += ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2);
-                    if (score >= best) continue;
-                }
-                {
-                    const T* d1 = d0 + ms2;
-                    const Wide t0 = Square(a[4] + mean - d1[0]), t1 = Square(a[5] + mean - d1[2]);
-                    const Wide t2 = Square(a[6] + mean - d1[4]), t3 = Square(a[7] + mean - d1[6]);
-                    score += ((t0 + t3 + 1) >> 1) + t1 + t2;
+                    const Wide u0 = Square(a[4] + mean - d1[0]), u1 = Square(a[5] + mean - d1[2]);
+                    const Wide u2 = Square(a[6] + mean - d1[4]), u3 = Square(a[7] + mean - d1[6]);
+                    score += ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2) + ((u0 + u3 + 1) >> 1) + u1 + u2;
                     if (score >= best) continue;
                 }
                 {
                     const T* d2 = d0 + ms4;
+                    const T* d3 = d0 + ms6;
                     const Wide t0 = Square(a[8] + mean - d2[0]), t1 = Square(a[9] + mean - d2[2]);
                     const Wide t2 = Square(a[10] + mean - d2[4]), t3 = Square(a[11] + mean - d2[6]);
-                    score += ((t0 + t3 + 1) >> 1) + t1 + t2;
-                    if (score >= best) continue;
-                }
-                {
-                    const T* d3 = d0 + ms6;
-                    const Wide t0 = Square(a[12] + mean - d3[0]), t1 = Square(a[13] + mean - d3[2]);
-                    const Wide t2 = Square(a[14] + mean - d3[4]), t3 = Square(a[15] + mean - d3[6]);
-                    score += ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2);
+                    const Wide u0 = Square(a[12] + mean - d3[0]), u1 = Square(a[13] + mean - d3[2]);
+                    const Wide u2 = Square(a[14] + mean - d3[4]), u3 = Square(a[15] + mean - d3[6]);
+                    score += ((t0 + t3 + 1) >> 1) + t1 + t2 + ((u1 + u2 + 1) >> 1) + ((u0 + u3 + 2) >> 2);
                     if (score >= best) continue;
                 }
                 if constexpr (kCount) ++counts.candidatesCompleted;
