@@ -1,0 +1,260 @@
+// Each stored value form survives a save and a fresh read of the file's
+// text: four-character codes, colours, lists, Base64 JSON and property-list
+// dictionaries. Mistyped values fall back to their defaults and are logged.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/widgets/VXTheme.h"
+
+#include "settingstesting.h"
+#include "sxsettingsvalues.h"
+
+using namespace sxtest;
+
+namespace {
+
+class SettingsValueForms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        removeStore();
+        settings = std::make_unique<SXSettings>(SXSettingsProduct::thisBuild());
+        settings->load();
+    }
+    // Saves, then reads everything back from the file's text.
+    void roundTrip() {
+        ASSERT_EQ(settings->save(), 0);
+        settings.reset();
+        settings = reopen();
+    }
+    QString iniText() const { return QString::fromUtf8(readFile(iniPath())); }
+
+    std::unique_ptr<SXSettings> settings;
+};
+
+}  // namespace
+
+TEST_F(SettingsValueForms, FourCharacterCodesAreStoredAsIntegersFirstCharacterHighest) {
+    struct Case {
+        uint32_t code;
+        const char* stored;  // the INI text of the signed 32-bit integer
+    };
+    const Case cases[] = {
+        {SX_FOURCC('p', 'O', 'U', 'T'), "1884247380"},   // 0x704F5554
+        {SX_FOURCC('e', 'r', 'a', 's'), "1701994867"},   // 0x65726173
+        {SX_FOURCC('c', 'm', 'S', 'G'), "1668109127"},   // 0x636D5347
+        {SX_FOURCC('n', 'o', 'r', 'm'), "1852797549"},   // 0x6E6F726D
+        {0xE9746521u, "-378247903"},                      // a code with its top bit set keeps its bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        settings->setMaskingBrushMode(c.code);
+        settings->setNewFillLayerBlendMode(c.code);
+        settings->setCurrentNestedTool(QStringLiteral("Retouch"), c.code);
+        roundTrip();
+        EXPECT_TRUE(iniText().contains(QStringLiteral("MaskingBrushMode=%1").arg(QLatin1String(c.stored))));
+        EXPECT_TRUE(iniText().contains(QStringLiteral("CurrentNestedTool-retouch=%1").arg(QLatin1String(c.stored))));
+        // Read back from the file's text, not from a typed value in memory.
+        EXPECT_EQ(settings->store()->value(QStringLiteral("MaskingBrushMode")).userType(), QMetaType::QString);
+        EXPECT_EQ(settings->maskingBrushMode(), c.code);
+        EXPECT_EQ(settings->newFillLayerBlendMode(), c.code);
+        EXPECT_EQ(settings->currentNestedTool(QStringLiteral("RETOUCH")), c.code);
+    }
+}
+
+TEST_F(SettingsValueForms, ColoursSurviveAsColourValuesAndTheAccentAsItsName) {
+    const QColor cases[] = {QColor(0, 0, 0), QColor(255, 128, 1), QColor(10, 20, 30, 40), QColor(Qt::white)};
+    for (const QColor& c : cases) {
+        SCOPED_TRACE(c.name(QColor::HexArgb).toStdString());
+        settings->setPreviewBackgroundColor(c);
+        SXTextToolSettings text = settings->textToolSettings();
+        text.mTextColor = c;
+        text.mBackgroundColor = c;
+        settings->setTextToolSettings(text);
+        settings->setNewFillLayerColor(c);
+        settings->setAccentColor(c);
+        roundTrip();
+        EXPECT_EQ(settings->previewBackgroundColor(), c);
+        EXPECT_EQ(settings->textToolSettings().mTextColor, c);
+        EXPECT_EQ(settings->textToolSettings().mBackgroundColor, c);
+        EXPECT_EQ(settings->newFillLayerColor(), c);
+        // The accent is kept as "#rrggbb" text: its alpha does not travel.
+        EXPECT_EQ(settings->accentColor().name(), c.name());
+        EXPECT_TRUE(iniText().contains(QStringLiteral("AccentColor=%1").arg(c.name())));
+    }
+}
+
+TEST_F(SettingsValueForms, ListsOfIntegersTextsAndCatalogKeysRoundTrip) {
+    struct Case {
+        const char* name;
+        QList<int> sizes;
+        QStringList texts;
+        QList<VXExploreKey> keys;
+    };
+    VXExploreKey guidKey(QStringLiteral("a1b2-c3"), VXExploreKey::kOriginNimbrel, 2);
+    guidKey.setGuid(true);
+    const Case cases[] = {
+        {"ordinary", {756, 260}, {QStringLiteral("a"), QStringLiteral("b")}, {VXExploreKey(QStringLiteral("k1"))}},
+        {"separators inside", {0, 1, -5}, {QStringLiteral("x, y"), QStringLiteral("\"q\"")},
+         {VXExploreKey(QStringLiteral("a:b,c"), 1, 1), guidKey}},
+        {"one empty text", {1}, {QString()}, {VXExploreKey(QStringLiteral("\u00e9t\u00e9"), 0, 7)}},
+        {"empty", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->setHDRDlgSplitterSizes(QList<int>{1, 2});  // an empty list leaves the key alone
+        settings->setHDRDlgSplitterSizes(c.sizes);
+        settings->setSourcesToHide(c.texts);
+        settings->setImportRecentlyUsedDestinationPaths(c.texts);
+        settings->setBrowseSelectedKeys(c.keys);
+        settings->setRecentList(c.keys);
+        roundTrip();
+        EXPECT_EQ(settings->hdrDlgSplitterSizes(), c.sizes.isEmpty() ? QList<int>({1, 2}) : c.sizes);
+        EXPECT_EQ(settings->sourcesToHide(), c.texts);
+        EXPECT_EQ(settings->importRecentlyUsedDestinationPaths(), c.texts);
+        EXPECT_EQ(settings->browseSelectedKeys(), c.keys);
+        EXPECT_EQ(settings->recentList(), c.keys);
+    }
+}
+
+TEST_F(SettingsValueForms, Base64JsonAndJsonValuesRoundTrip) {
+    struct Case {
+        const char* name;
+        QList<QByteArray> presets;
+        QList<VXQtPath> paths;
+        QList<QJsonObject> rules;
+    };
+    const Case cases[] = {
+        {"plain", {"Web", "Print"}, {VXQtPath(QStringLiteral("/tmp/out"), true)},
+         {QJsonObject{{QStringLiteral("kind"), 1}}}},
+        {"quotes and unicode", {"\"Big\" \xc3\xa9t\xc3\xa9", "a\\b"},
+         {VXQtPath(QStringLiteral("/p\u00e4th/with, comma")), VXQtPath(QStringLiteral("/f"), true)},
+         {QJsonObject{{QStringLiteral("name"), QStringLiteral("x\"y")}}, QJsonObject{}}},
+        {"empty", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->setExportDlgEnabledPresets(c.presets);
+        settings->setExportDlgMRUPaths(c.paths);
+        settings->setAutoMarkRules(c.rules);
+        roundTrip();
+        QStringList expectedNames;
+        for (const QByteArray& p : c.presets) expectedNames << QString::fromUtf8(p);
+        EXPECT_EQ(settings->exportDlgEnabledPresets(), expectedNames);
+        const QList<VXQtPath> paths = settings->exportDlgMRUPaths();
+        ASSERT_EQ(paths.size(), c.paths.size());
+        for (int i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(paths[i], c.paths[i]);
+            EXPECT_EQ(paths[i].isFolder(), c.paths[i].isFolder());
+        }
+        QList<QJsonObject> rules;
+        EXPECT_TRUE(settings->autoMarkRules(&rules));
+        EXPECT_EQ(rules, c.rules);
+        // The stored text is Base64 of the JSON: decoding gives the object.
+        const QByteArray stored = settings->store()->value(QStringLiteral("ExportDlgEnabledPresets")).toByteArray();
+        ASSERT_TRUE(SXSettingsValues::objectFromBase64Json(stored).has_value());
+    }
+}
+
+TEST_F(SettingsValueForms, PropertyListDictionariesRoundTrip) {
+    // Document edit options: one dictionary with integers and a text.
+    CFRef<CFMutableDictionaryRef> dict(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    int32_t depth = 8;
+    CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &depth));
+    CFDictionarySetValue(dict, CFSTR("bit_depth"), n);
+    CFRef<CFStringRef> profile(VXCFStringCreateFromStd("Adobe RGB (1998)"));
+    CFDictionarySetValue(dict, CFSTR("color_profile"), profile);
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict));
+    const QByteArray options(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
+    ASSERT_TRUE(settings->setDocEditOptionsData(options));
+    EXPECT_FALSE(settings->setDocEditOptionsData("not a property list"));
+
+    // Bookmarks and bookmarked path lists.
+    VXBookmark* memory = nullptr;
+    ASSERT_EQ(VXBookmark::create(QStringLiteral("/mnt/other drive/cache"), true, &memory), 0);
+    settings->setMemoryCachePath(memory);
+    memory->Release();
+    settings->setLastOpenPath(VXQtPath(QStringLiteral("/home/u/Photos/a.jpg")));
+    for (int i = 0; i < 12; ++i) settings->addRecentFile(QStringLiteral("/photos/%1.jpg").arg(i));
+    settings->addExternalEditor(QStringLiteral("/usr/bin/gimp"));
+    settings->addExternalEditor(QStringLiteral("/usr/bin/krita"));
+    settings->removeExternalEditor(QStringLiteral("/usr/bin/gimp"));
+
+    roundTrip();
+    EXPECT_EQ(settings->docEditOptionsData(), options);
+    ASSERT_NE(settings->memoryCachePath(), nullptr);
+    EXPECT_EQ(settings->memoryCachePath()->path(), QStringLiteral("/mnt/other drive/cache"));
+    EXPECT_TRUE(settings->memoryCachePath()->isFolder());
+    EXPECT_EQ(settings->lastOpenPath().toString(), QStringLiteral("/home/u/Photos/a.jpg"));
+    QStringList recent;
+    settings->recentFiles().paths(recent);
+    ASSERT_EQ(recent.size(), 10);
+    EXPECT_EQ(recent.first(), QStringLiteral("/photos/11.jpg"));
+    EXPECT_EQ(recent.last(), QStringLiteral("/photos/2.jpg"));
+    // A removed editor stays in the stored list but is not listed.
+    EXPECT_EQ(settings->externalEditorPaths(), QStringList{QStringLiteral("/usr/bin/krita")});
+    EXPECT_EQ(settings->addExternalEditor(QStringLiteral("/USR/bin/GIMP"))->path(), QStringLiteral("/usr/bin/gimp"));
+    EXPECT_EQ(settings->externalEditorPaths().first(), QStringLiteral("/usr/bin/gimp"));
+}
+
+// A value of the wrong form reads as the key's default and is logged; the
+// file keeps its other values and is not truncated by the next save.
+TEST_F(SettingsValueForms, MistypedValuesFallBackToTheirDefaultsAndAreLogged) {
+    struct Case {
+        const char* group;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"General", "BrowseSortType", "banana"},
+        {"General", "ShowWelcome", "maybe"},
+        {"General", "LastPreviewZoomSettingV3", "nan"},
+        {"General", "MaskingBrushMode", "pOUTx"},
+        {"General", "PreviewBackgroundColor", "notacolour"},
+        {"General", "AccentColor", "#12"},
+        {"General", "ExportDlgEnabledPresets", "!!!not base64!!!"},
+        {"General", "ExportDlgMRUPaths", "e2Jyb2tlbg=="},  // Base64 of "{broken"
+        {"General", "AutoMarkRules", "{\"rules\": ["},
+        {"General", "DocEditOptions", "not a property list"},
+        {"General", "MainWindowStateV4", "abc"},
+        {"General", "SecondaryDisplayWindowState", "full"},
+        {"General", "RecentList2", "3"},
+        {"MapView", "MaxTileCacheSizeInKb", "99999999999999"},
+    };
+    QByteArray ini = "[General]\nKeepMe=42\n";
+    for (const Case& c : cases)
+        if (QByteArray(c.group) == "General") ini += QByteArray(c.key) + "=" + c.text + "\n";
+    ini += "[MapView]\n";
+    for (const Case& c : cases)
+        if (QByteArray(c.group) == "MapView") ini += QByteArray(c.key) + "=" + c.text + "\n";
+    settings.reset();
+    writeFile(iniPath(), ini);
+
+    LogWatch log;
+    settings = reopen();
+    settings->loadMainWindowGeometry();
+    EXPECT_EQ(settings->browseSortType(), 4);
+    EXPECT_TRUE(settings->showWelcome());
+    EXPECT_EQ(settings->lastPreviewZoomSetting(), 0.0f);
+    EXPECT_EQ(settings->maxTileCacheSizeInKb(), 1000000u);
+    EXPECT_EQ(settings->maskingBrushMode(), SX_FOURCC('p', 'O', 'U', 'T'));
+    EXPECT_EQ(settings->previewBackgroundColor(), VXTheme::BACKGROUND_COLOR);
+    EXPECT_EQ(settings->accentColor(), VXTheme::DEFAULT_ACCENT_COLOR);
+    EXPECT_TRUE(settings->exportDlgEnabledPresets().isEmpty());
+    EXPECT_TRUE(settings->exportDlgMRUPaths().isEmpty());
+    QList<QJsonObject> rules{QJsonObject{{QStringLiteral("built-in"), true}}};
+    EXPECT_FALSE(settings->autoMarkRules(&rules));
+    EXPECT_EQ(rules.size(), 1);  // the caller keeps its built-in rules
+    EXPECT_EQ(settings->docEditOptionsData(), SXSettings::defaultDocEditOptionsData());
+    EXPECT_EQ(settings->mainWindowState(), 2u);
+    EXPECT_EQ(settings->secondaryDisplayWindowState(), Qt::WindowMaximized);
+    EXPECT_TRUE(settings->recentList().isEmpty());
+    for (const Case& c : cases) EXPECT_TRUE(log.mentions(QString::fromLatin1(c.key))) << c.key << "\n" << log.all();
+
+    ASSERT_EQ(settings->save(), 0);
+    settings = reopen();
+    EXPECT_EQ(settings->store()->value(QStringLiteral("KeepMe")).toInt(), 42);
+    EXPECT_EQ(settings->browseSortType(), 4);
+}
