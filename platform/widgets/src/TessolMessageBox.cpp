@@ -1,6 +1,7 @@
 #include "vx/widgets/TessolMessageBox.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QVariant>
 
@@ -11,6 +12,13 @@ TessolMessageBox::TessolMessageBox(QWidget* parent) : QMessageBox(parent) {}
 TessolMessageBox::TessolMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
                                    QWidget* parent)
     : QMessageBox(icon, title, text, buttons, parent) {}
+
+void TessolMessageBox::setDontShowMeThisAgain(bool checked) {
+    if (!checkBox()) setCheckBox(new QCheckBox(tr("Don't show this again"), this));
+    checkBox()->setChecked(checked);
+}
+
+bool TessolMessageBox::isDontShowMeThisAgainChecked() const { return checkBox() && checkBox()->isChecked(); }
 
 int TessolMessageBox::exec() {
     if (!TessolDialogSeam::answersWithoutShowing()) return QMessageBox::exec();

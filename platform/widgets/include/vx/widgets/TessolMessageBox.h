@@ -12,6 +12,11 @@ public:
 
     int exec() override;
 
+    // A "Don't show this again" box below the text, ticked or not. Callers
+    // read it after the box ran and store the answer themselves.
+    void setDontShowMeThisAgain(bool checked);
+    bool isDontShowMeThisAgainChecked() const;
+
     static StandardButton warning(QWidget* parent, const QString& title, const QString& text,
                                   StandardButtons buttons = Ok, StandardButton defaultButton = NoButton);
     static StandardButton critical(QWidget* parent, const QString& title, const QString& text,
