@@ -26,12 +26,12 @@ struct GXCropState {
     GXFloatRect overlayStartRect;
     float cropActualWidth = 0;
     float cropActualHeight = 0;
-    int32_t cropDimensionUnits = 100;  // the panes' numbering: 100 pixels
+    int32_t cropDimensionUnits = 100; // the panes' numbering: 100 pixels
     int32_t cropResolution = 300;
     int32_t cropResolutionUnits = 1;
     float overlayAngle = 0;
     bool lockCrop = false;
-    int32_t currentOrientation = 1;  // EXIF orientation 1, 3, 6 or 8
+    int32_t currentOrientation = 1; // EXIF orientation 1, 3, 6 or 8
     int32_t newOrientation = 1;
     int32_t cropMode = 0;
     int32_t cropPresetCategoryIndex = 0;

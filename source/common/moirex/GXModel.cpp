@@ -11,9 +11,11 @@
 
 namespace {
 
-int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return std::min(hi, std::max(lo, v)); }
+int32_t clampInt(int32_t v, int32_t lo, int32_t hi) {
+    return std::min(hi, std::max(lo, v));
+}
 
-}  // namespace
+} // namespace
 
 GXModel::GXModel() {
     colourProfileName = QString::fromUtf8(kVXColorProfileDisplayNameProPhoto22);
@@ -30,7 +32,7 @@ GXModel::GXModel() {
 GXModel::~GXModel() {
     if (mPresetTree) CFRelease(mPresetTree);
     mPresetTree = nullptr;
-    mDataSource = nullptr;  // not ours
+    mDataSource = nullptr; // not ours
 }
 
 VXResult GXModel::setup(MXCustomDataSource* dataSource, int32_t width, int32_t height, double resolution,
@@ -132,22 +134,34 @@ double GXModel::fromInches(double x, int32_t unit, double R) const {
     }
     double p = effectiveResolution() * x;
     switch (unit) {
-    case kGXTileUnitPixels: return p;
-    case kGXTileUnitPercent: return p * 100 / R;
-    case kGXTileUnitInches: return x;
-    case kGXTileUnitCentimeters: return x * 2.54;
-    default: VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__); return 0;
+    case kGXTileUnitPixels:
+        return p;
+    case kGXTileUnitPercent:
+        return p * 100 / R;
+    case kGXTileUnitInches:
+        return x;
+    case kGXTileUnitCentimeters:
+        return x * 2.54;
+    default:
+        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+        return 0;
     }
 }
 
 double GXModel::toInches(double x, int32_t unit, double R) const {
     double r = effectiveResolution();
     switch (unit) {
-    case kGXTileUnitPixels: return x / r;
-    case kGXTileUnitPercent: return x * R / (r * 100);
-    case kGXTileUnitInches: return x;
-    case kGXTileUnitCentimeters: return x / 2.54;
-    default: VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__); return x;
+    case kGXTileUnitPixels:
+        return x / r;
+    case kGXTileUnitPercent:
+        return x * R / (r * 100);
+    case kGXTileUnitInches:
+        return x;
+    case kGXTileUnitCentimeters:
+        return x / 2.54;
+    default:
+        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+        return x;
     }
 }
 
@@ -155,16 +169,30 @@ double GXModel::convertLength(double x, int32_t from, int32_t to) const {
     double r = effectiveResolution();
     double q = 0;
     switch (from) {
-    case kGXTileUnitPixels: q = x; break;
-    case kGXTileUnitInches: q = x * r; break;
-    case kGXTileUnitCentimeters: q = x * r / 2.54; break;
-    default: VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__); q = 0; break;
+    case kGXTileUnitPixels:
+        q = x;
+        break;
+    case kGXTileUnitInches:
+        q = x * r;
+        break;
+    case kGXTileUnitCentimeters:
+        q = x * r / 2.54;
+        break;
+    default:
+        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+        q = 0;
+        break;
     }
     switch (to) {
-    case kGXTileUnitPixels: return q;
-    case kGXTileUnitInches: return q / r;
-    case kGXTileUnitCentimeters: return q * 2.54 / r;
-    default: VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__); return 0;
+    case kGXTileUnitPixels:
+        return q;
+    case kGXTileUnitInches:
+        return q / r;
+    case kGXTileUnitCentimeters:
+        return q * 2.54 / r;
+    default:
+        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+        return 0;
     }
 }
 
@@ -200,7 +228,9 @@ double GXModel::smallerTargetSidePixels() const {
     return std::min(targetWidth(kMXUnitPixels), targetHeight(kMXUnitPixels));
 }
 
-double GXModel::tilingOverlap(int32_t unit) const { return fromInches(mTileOverlapInches, unit, smallerTileSidePixels()); }
+double GXModel::tilingOverlap(int32_t unit) const {
+    return fromInches(mTileOverlapInches, unit, smallerTileSidePixels());
+}
 
 int32_t GXModel::tileCount(double L, double T, double O) {
     double step = T - O;
@@ -245,13 +275,15 @@ int32_t GXModel::tileRowCount() const {
 uint32_t GXModel::tiledOutputWidth() const {
     if (!mTilingEnabled) return clampToUInt32(roundPixels(targetWidth(kMXUnitPixels)));
     double n = tileColumnCount();
-    return clampToUInt32(roundPixels(tileWidth(kGXTileUnitPixels) * n - tilingOverlap(kGXTileUnitPixels) * (n - 1)));
+    return clampToUInt32(
+        roundPixels(tileWidth(kGXTileUnitPixels) * n - tilingOverlap(kGXTileUnitPixels) * (n - 1)));
 }
 
 uint32_t GXModel::tiledOutputHeight() const {
     if (!mTilingEnabled) return clampToUInt32(roundPixels(targetHeight(kMXUnitPixels)));
     double n = tileRowCount();
-    return clampToUInt32(roundPixels(tileHeight(kGXTileUnitPixels) * n - tilingOverlap(kGXTileUnitPixels) * (n - 1)));
+    return clampToUInt32(
+        roundPixels(tileHeight(kGXTileUnitPixels) * n - tilingOverlap(kGXTileUnitPixels) * (n - 1)));
 }
 
 MXRect GXModel::tileRect(int32_t column, int32_t row) const {
@@ -296,10 +328,17 @@ VXResult GXModel::setGalleryWrapThickness(double v, int32_t unit) {
     double r = effectiveResolution();
     double t = 0;
     switch (unit) {
-    case kGXTileUnitPixels: t = v; break;
-    case kGXTileUnitInches: t = v * r; break;
-    case kGXTileUnitCentimeters: t = v * r / 2.54; break;
-    default: return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+    case kGXTileUnitPixels:
+        t = v;
+        break;
+    case kGXTileUnitInches:
+        t = v * r;
+        break;
+    case kGXTileUnitCentimeters:
+        t = v * r / 2.54;
+        break;
+    default:
+        return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
     }
     if (!std::isfinite(t)) return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
     double m = std::floor(smallerTargetSidePixels());

@@ -81,7 +81,8 @@ public:
     // tile lies; all in pixels. The tile writer counts and places its tiles
     // the same way.
     static int32_t tileCount(double length, double tileSize, double overlap);
-    static MXRect tileRectFor(int32_t column, int32_t row, double tileWidth, double tileHeight, double overlap);
+    static MXRect tileRectFor(int32_t column, int32_t row, double tileWidth, double tileHeight,
+                              double overlap);
 
     // Gallery wrap.
     void setGalleryWrapPreview(bool on);
@@ -121,12 +122,13 @@ public:
     // "<name>.VXResize" files. Names from outside become path components:
     // a name with a separator, a leading ".", or one that is too long is
     // refused with 1005.
-    CFArrayRef presetEntries() const;  // new array, the caller releases it
-    CFMutableDictionaryRef addPresetFolder(CFStringRef name);  // not retained for the caller; null when refused
+    CFArrayRef presetEntries() const; // new array, the caller releases it
+    CFMutableDictionaryRef
+    addPresetFolder(CFStringRef name); // not retained for the caller; null when refused
     bool presetFolderExists(CFStringRef name) const;
     VXResult deletePresetFolder(CFMutableDictionaryRef folder);
-    VXResult addPreset(CFMutableDictionaryRef folder, const char* name, const char* author, const char* description,
-                       const char* sourcePath);
+    VXResult addPreset(CFMutableDictionaryRef folder, const char* name, const char* author,
+                       const char* description, const char* sourcePath);
     bool presetExists(CFDictionaryRef folder, const char* name) const;
     VXResult readPresetInfo(CFDictionaryRef folder, CFStringRef name, CFStringRef* author,
                             CFStringRef* description) const;
@@ -186,11 +188,12 @@ private:
     VXResult readGalleryWrapUnguarded(CFDictionaryRef dict);
     double smallerTileSidePixels() const;
     double smallerTargetSidePixels() const;
-    void setAlgorithmValues(int32_t bias, int32_t threshold, int32_t smoothness, int32_t algorithm, int32_t imageType);
+    void setAlgorithmValues(int32_t bias, int32_t threshold, int32_t smoothness, int32_t algorithm,
+                            int32_t imageType);
     VXResult presetPath(CFDictionaryRef folder, const std::string& name, std::string* path) const;
     VXResult folderPath(CFDictionaryRef folder, std::string* path) const;
 
-    MXCustomDataSource* mDataSource = nullptr;  // not owned
+    MXCustomDataSource* mDataSource = nullptr; // not owned
     bool mTilingEnabled = false;
     bool mTilingUseCount = false;
     double mTileWidthInches = 8.0;

@@ -47,7 +47,8 @@ bool makeFolders(const std::string& path) {
 
 CFMutableArrayRef childrenOf(CFMutableDictionaryRef folder, bool create) {
     CFTypeRef v = CFDictionaryGetValue(folder, CFSTR("children"));
-    if (v && CFGetTypeID(v) == CFArrayGetTypeID()) return const_cast<CFMutableArrayRef>(static_cast<CFArrayRef>(v));
+    if (v && CFGetTypeID(v) == CFArrayGetTypeID())
+        return const_cast<CFMutableArrayRef>(static_cast<CFArrayRef>(v));
     if (!create) return nullptr;
     CFMutableArrayRef children = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
     if (!children) return nullptr;
@@ -62,8 +63,8 @@ CFIndex indexOfName(CFArrayRef children, CFStringRef name) {
 }
 
 CFMutableDictionaryRef newFolderEntry(CFStringRef name) {
-    CFMutableDictionaryRef entry = CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                             &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef entry = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (!entry) return nullptr;
     CFDictionarySetValue(entry, CFSTR("name"), name);
     if (!childrenOf(entry, true)) {
@@ -78,7 +79,7 @@ bool isPresetFile(const std::string& fileName) {
     return fileName.size() > n && fileName.compare(fileName.size() - n, n, kGXPresetExtension) == 0;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -90,7 +91,7 @@ bool validComponent(const std::string& name, const char* suffix) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 VXResult MXCheckPathComponent(const std::string& name, const char* suffix) {
     return validComponent(name, suffix) ? kVXNoErr : VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -106,7 +107,8 @@ std::string MXUserPresetsFolder() {
     if (folder.empty()) return folder;
     TessolFileUtils::AppendPathComponent(folder, "Presets");
     if (!makeFolders(folder)) {
-        logMessage("TessolFileUtils::CreateFolder> Couldn't create the folder '%s' due to error %d\n", folder.c_str(), errno);
+        logMessage("TessolFileUtils::CreateFolder> Couldn't create the folder '%s' due to error %d\n",
+                   folder.c_str(), errno);
         return std::string();
     }
     return folder;
@@ -119,7 +121,8 @@ std::string GXModel::presetsFolder() const {
 }
 
 VXResult GXModel::folderPath(CFDictionaryRef folder, std::string* path) const {
-    if (!folder || CFGetTypeID(folder) != CFDictionaryGetTypeID()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!folder || CFGetTypeID(folder) != CFDictionaryGetTypeID())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     bool isString = false;
     std::string name = textOf(CFDictionaryGetValue(folder, CFSTR("name")), &isString);
     if (!isString) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -181,7 +184,7 @@ CFMutableDictionaryRef GXModel::addPresetFolder(CFStringRef name) {
         return nullptr;
     }
     CFArrayAppendValue(mPresetTree, entry);
-    CFRelease(entry);  // the tree holds it
+    CFRelease(entry); // the tree holds it
     return entry;
 }
 
@@ -242,7 +245,8 @@ VXResult GXModel::addPreset(CFMutableDictionaryRef folder, const char* name, con
         CFRef<CFPropertyListRef> plist(
             CFPropertyListCreateFromXMLData(kCFAllocatorDefault, wrapped, kCFPropertyListImmutable, nullptr));
         if (!plist) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
-        if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        if (CFGetTypeID(plist) != CFDictionaryGetTypeID())
+            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
         bytes.assign(reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + length);
     } else {
         VXResult err = createPresetData(author, description, &bytes);
@@ -260,7 +264,8 @@ VXResult GXModel::addPreset(CFMutableDictionaryRef folder, const char* name, con
     CFMutableArrayRef children = childrenOf(folder, true);
     CFRef<CFStringRef> presetName(VXCFStringCreateFromStd(name));
     // Overwriting a listed preset does not list it twice.
-    if (children && indexOfName(children, presetName) == kCFNotFound) CFArrayAppendValue(children, presetName);
+    if (children && indexOfName(children, presetName) == kCFNotFound)
+        CFArrayAppendValue(children, presetName);
     return kVXNoErr;
 }
 
@@ -288,15 +293,17 @@ VXResult GXModel::readPresetInfo(CFDictionaryRef folder, CFStringRef name, CFStr
     size_t length = 0;
     if (!TessolFileUtils::ReadFile(path, &data, &length)) return kVXNoErr;
     std::unique_ptr<char[]> owned(data);
-    CFRef<CFDataRef> wrapped(
-        CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(data), static_cast<CFIndex>(length)));
+    CFRef<CFDataRef> wrapped(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(data),
+                                          static_cast<CFIndex>(length)));
     if (!wrapped) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     CFRef<CFPropertyListRef> plist(
         CFPropertyListCreateFromXMLData(kCFAllocatorDefault, wrapped, kCFPropertyListImmutable, nullptr));
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
+    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
+        return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     CFDictionaryRef dict = static_cast<CFDictionaryRef>(plist.get());
     if (author) *author = static_cast<CFStringRef>(CFRetain(MXDictGetString(dict, CFSTR("author"))));
-    if (description) *description = static_cast<CFStringRef>(CFRetain(MXDictGetString(dict, CFSTR("description"))));
+    if (description)
+        *description = static_cast<CFStringRef>(CFRetain(MXDictGetString(dict, CFSTR("description"))));
     return kVXNoErr;
 }
 
@@ -321,8 +328,10 @@ VXResult GXModel::renamePreset(CFMutableDictionaryRef folder, CFStringRef oldNam
     CFIndex oldIndex = indexOfName(children, oldName);
     bool listed = indexOfName(children, newText) != kCFNotFound;
     if (oldIndex != kCFNotFound) {
-        if (listed) CFArrayRemoveValueAtIndex(children, oldIndex);
-        else CFArraySetValueAtIndex(children, oldIndex, newText);
+        if (listed)
+            CFArrayRemoveValueAtIndex(children, oldIndex);
+        else
+            CFArraySetValueAtIndex(children, oldIndex, newText);
     } else if (!listed) {
         CFArrayAppendValue(children, newText);
     }
@@ -341,15 +350,18 @@ VXResult GXModel::updatePreset(CFMutableDictionaryRef folder, CFStringRef name, 
 
     char* data = nullptr;
     size_t length = 0;
-    if (!TessolFileUtils::ReadFile(oldPath, &data, &length)) return VXLogEvent(kVXErrUnreadable, __FILE__, __LINE__);
+    if (!TessolFileUtils::ReadFile(oldPath, &data, &length))
+        return VXLogEvent(kVXErrUnreadable, __FILE__, __LINE__);
     std::unique_ptr<char[]> owned(data);
-    CFRef<CFDataRef> wrapped(
-        CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(data), static_cast<CFIndex>(length)));
+    CFRef<CFDataRef> wrapped(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(data),
+                                          static_cast<CFIndex>(length)));
     if (!wrapped) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
-    CFRef<CFPropertyListRef> plist(
-        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, wrapped, kCFPropertyListMutableContainers, nullptr));
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    CFMutableDictionaryRef dict = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(plist.get()));
+    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(
+        kCFAllocatorDefault, wrapped, kCFPropertyListMutableContainers, nullptr));
+    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    CFMutableDictionaryRef dict =
+        const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(plist.get()));
     if (author) {
         CFRef<CFStringRef> s(VXCFStringCreateFromStd(author));
         if (!s) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
@@ -379,8 +391,10 @@ VXResult GXModel::updatePreset(CFMutableDictionaryRef folder, CFStringRef name, 
                 CFIndex oldIndex = indexOfName(children, name);
                 bool listed = indexOfName(children, newText) != kCFNotFound;
                 if (oldIndex != kCFNotFound) {
-                    if (listed) CFArrayRemoveValueAtIndex(children, oldIndex);
-                    else CFArraySetValueAtIndex(children, oldIndex, newText);
+                    if (listed)
+                        CFArrayRemoveValueAtIndex(children, oldIndex);
+                    else
+                        CFArraySetValueAtIndex(children, oldIndex, newText);
                 } else if (!listed) {
                     CFArrayAppendValue(children, newText);
                 }
@@ -405,7 +419,7 @@ VXResult GXModel::deletePreset(CFMutableDictionaryRef folder, CFStringRef name) 
     if (!isString) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     std::string path;
     if (VXResult err = presetPath(folder, text, &path)) return err;
-    ::unlink(path.c_str());  // best effort: a preset already gone is no error
+    ::unlink(path.c_str()); // best effort: a preset already gone is no error
     if (CFMutableArrayRef children = childrenOf(folder, false)) {
         CFIndex index = indexOfName(children, name);
         if (index != kCFNotFound) CFArrayRemoveValueAtIndex(children, index);

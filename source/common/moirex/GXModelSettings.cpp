@@ -8,7 +8,7 @@
 // limits, or a stored rectangle that would divide by zero refuses the whole
 // section with 4065 and leaves the model as it was.
 
-#include <QSettings>
+#include "vx/moduleframework/KMFSettings.h"
 #include <QVariant>
 #include <algorithm>
 #include <cmath>
@@ -33,13 +33,17 @@ bool finiteReal(CFDictionaryRef d, CFStringRef key, double defaultValue, double*
     return std::isfinite(*out);
 }
 
-QString qstringOf(CFStringRef s) { return QString::fromStdString(VXCFStringToStd(s)); }
+QString qstringOf(CFStringRef s) {
+    return QString::fromStdString(VXCFStringToStd(s));
+}
 
 bool addQString(CFMutableDictionaryRef d, CFStringRef key, const QString& text) {
     return MXDictAddString(d, key, text.toStdString());
 }
 
-bool sameFloat(float a, float b) { return std::fabs(a - b) <= 0.001f; }
+bool sameFloat(float a, float b) {
+    return std::fabs(a - b) <= 0.001f;
+}
 
 // The scale that fits a stored rectangle onto the current image: the smaller
 // of the two, and exactly 1 when both agree on a value within 0.001 of it.
@@ -51,7 +55,7 @@ double fitScale(double a, double b) {
 // The preference keys that reading a document-size section writes.
 const char* const kWrittenPrefs[] = {"UnitsPref", "DocResUnitsPref", "ConstrainPref"};
 
-}  // namespace
+} // namespace
 
 // Everything a section reader may change, so that a refused section can be
 // taken back whole.
@@ -130,7 +134,8 @@ GXModel::Snapshot GXModel::captureState() const {
         s.opacity = mDataSource->overlayOpacity();
     }
     if (QSettings* store = MXPrefs::settings())
-        for (int i = 0; i < 3; ++i) s.prefs[i] = store->value(kWrittenPrefs[i]);
+        for (int i = 0; i < 3; ++i)
+            s.prefs[i] = store->value(kWrittenPrefs[i]);
     return s;
 }
 
@@ -182,8 +187,10 @@ void GXModel::restoreState(const Snapshot& s) {
     }
     if (QSettings* store = MXPrefs::settings()) {
         for (int i = 0; i < 3; ++i) {
-            if (s.prefs[i].isValid()) store->setValue(kWrittenPrefs[i], s.prefs[i]);
-            else store->remove(kWrittenPrefs[i]);
+            if (s.prefs[i].isValid())
+                store->setValue(kWrittenPrefs[i], s.prefs[i]);
+            else
+                store->remove(kWrittenPrefs[i]);
         }
         store->sync();
     }
@@ -325,8 +332,7 @@ namespace {
 
 // Runs a reader; a refusal or failure puts the model back as it was. An
 // unexpected exception becomes 1001.
-template <typename F>
-VXResult guarded(F&& read, const std::function<void()>& rollback) {
+template <typename F> VXResult guarded(F&& read, const std::function<void()>& rollback) {
     VXResult err = kVXNoErr;
     try {
         err = read();
@@ -339,7 +345,7 @@ VXResult guarded(F&& read, const std::function<void()>& rollback) {
     return err;
 }
 
-}  // namespace
+} // namespace
 
 VXResult GXModel::readDocumentSize(CFDictionaryRef d) {
     Snapshot before = captureState();
@@ -386,19 +392,21 @@ VXResult GXModel::readDocumentSizeUnguarded(CFDictionaryRef d) {
 
     // 4. Resolution; none (or 0) stands for 72 pixels per inch.
     double res = MXDictGetDouble(d, CFSTR("ResolutionPref"), 0);
-    VXResult err = res <= 0 ? setResolution(kMXDefaultResolution, kMXResPerInch) : setResolution(res, resUnits);
+    VXResult err =
+        res <= 0 ? setResolution(kMXDefaultResolution, kMXResPerInch) : setResolution(res, resUnits);
     if (err != kVXNoErr) return err;
 
     // 5. The stored rectangle, scales and image size, and the target size.
     double L, T, W, H, sx, sy, IW, IH, widthPref, heightPref;
-    bool finite = finiteReal(d, CFSTR("LeftUnscaledPref"), 0, &L) && finiteReal(d, CFSTR("TopUnscaledPref"), 0, &T) &&
-                  finiteReal(d, CFSTR("WidthUnscaledPref"), 0, &W) &&
-                  finiteReal(d, CFSTR("HeightUnscaledPref"), 0, &H) &&
-                  finiteReal(d, CFSTR("WidthMagPref"), 0, &sx) && finiteReal(d, CFSTR("HeightMagPref"), 0, &sy) &&
-                  finiteReal(d, CFSTR("InitialImageSizeWidth"), 0, &IW) &&
-                  finiteReal(d, CFSTR("InitialImageSizeHeight"), 0, &IH) &&
-                  finiteReal(d, CFSTR("WidthPref"), 0, &widthPref) &&
-                  finiteReal(d, CFSTR("HeightPref"), 0, &heightPref);
+    bool finite =
+        finiteReal(d, CFSTR("LeftUnscaledPref"), 0, &L) && finiteReal(d, CFSTR("TopUnscaledPref"), 0, &T) &&
+        finiteReal(d, CFSTR("WidthUnscaledPref"), 0, &W) &&
+        finiteReal(d, CFSTR("HeightUnscaledPref"), 0, &H) && finiteReal(d, CFSTR("WidthMagPref"), 0, &sx) &&
+        finiteReal(d, CFSTR("HeightMagPref"), 0, &sy) &&
+        finiteReal(d, CFSTR("InitialImageSizeWidth"), 0, &IW) &&
+        finiteReal(d, CFSTR("InitialImageSizeHeight"), 0, &IH) &&
+        finiteReal(d, CFSTR("WidthPref"), 0, &widthPref) &&
+        finiteReal(d, CFSTR("HeightPref"), 0, &heightPref);
     if (!finite || W < 0 || H < 0 || sx < 0 || sy < 0 || IW < 0 || IH < 0)
         return VXLogEvent(refused, __FILE__, __LINE__);
     double tw = convertUnits(widthPref, mUnits, kMXUnitPixels, mResolution, IW);
@@ -418,8 +426,8 @@ VXResult GXModel::readDocumentSizeUnguarded(CFDictionaryRef d) {
     GXCropState& c = cropState;
     bool storedWide = tw > th;
     bool currentWide = mScene.width > mScene.height;
-    bool turn = tw != th && storedWide != currentWide ? true
-                                                      : isQuarterTurn(c.currentOrientation, c.newOrientation);
+    bool turn =
+        tw != th && storedWide != currentWide ? true : isQuarterTurn(c.currentOrientation, c.newOrientation);
     if (turn) {
         std::swap(tw, th);
         std::swap(L, T);
@@ -514,10 +522,11 @@ VXResult GXModel::readTilingUnguarded(CFDictionaryRef d) {
     if (w / r >= kGXMinTileInches) mTileWidthInches = w / r;
     if (h / r >= kGXMinTileInches) mTileHeightInches = h / r;
     int32_t overlapUnits = MXDictGetInt(d, CFSTR("TilingOverlapUnits"), kGXTileUnitInches);
-    if (overlapUnits >= kGXTileUnitPixels && overlapUnits <= kGXTileUnitCentimeters) tilingOverlapUnits = overlapUnits;
+    if (overlapUnits >= kGXTileUnitPixels && overlapUnits <= kGXTileUnitCentimeters)
+        tilingOverlapUnits = overlapUnits;
     if (!finiteReal(d, CFSTR("TilingOverlap"), tilingOverlap(kGXTileUnitPixels), &overlap))
         return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
-    setTilingOverlap(overlap, kGXTileUnitPixels);  // too large an overlap keeps the previous one
+    setTilingOverlap(overlap, kGXTileUnitPixels); // too large an overlap keeps the previous one
     tilingFileType = MXDictGetInt(d, CFSTR("TilingFileType"), tilingFileType);
     if (CFStringRef name = MXDictGetString(d, CFSTR("TilingFileName"))) tilingFileName = qstringOf(name);
     return kVXNoErr;
@@ -538,13 +547,15 @@ VXResult GXModel::readGalleryWrapUnguarded(CFDictionaryRef d) {
         !finiteReal(d, CFSTR("GalleryWrapOverlayColorB"), mDataSource->overlayBlue(), &blue) ||
         !finiteReal(d, CFSTR("GalleryWrapOverlayColorA"), mDataSource->overlayOpacity(), &alpha))
         return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
-    setGalleryWrapThickness(thickness, kGXTileUnitPixels);  // raised or lowered into range
-    mDataSource->setGalleryWrapMethod(MXDictGetInt(d, CFSTR("GalleryWrapMethod"), mDataSource->galleryWrapMethod()));
+    setGalleryWrapThickness(thickness, kGXTileUnitPixels); // raised or lowered into range
+    mDataSource->setGalleryWrapMethod(
+        MXDictGetInt(d, CFSTR("GalleryWrapMethod"), mDataSource->galleryWrapMethod()));
     mDataSource->setGalleryWrapOverlayRed(static_cast<float>(red));
     mDataSource->setGalleryWrapOverlayGreen(static_cast<float>(green));
     mDataSource->setGalleryWrapOverlayBlue(static_cast<float>(blue));
     mDataSource->setGalleryWrapOverlayOpacity(static_cast<float>(alpha));
-    galleryWrapApplyToNewLayer = MXDictGetBool(d, CFSTR("GalleryWrapApplyToNewLayer"), galleryWrapApplyToNewLayer);
+    galleryWrapApplyToNewLayer =
+        MXDictGetBool(d, CFSTR("GalleryWrapApplyToNewLayer"), galleryWrapApplyToNewLayer);
     return kVXNoErr;
 }
 
@@ -579,7 +590,8 @@ VXResult GXModel::readCropState(CFDictionaryRef d, GXStackBundleCrop* crop) {
     c.cropResolutionUnits = MXDictGetInt(d, CFSTR("CropResolutionUnits"), c.cropResolutionUnits);
     c.imageIsCropped = MXDictGetBool(d, CFSTR("ImageIsCropped"), c.imageIsCropped);
     c.cropPresetCategoryIndex = MXDictGetInt(d, CFSTR("CropPresetCategoryIndex"), c.cropPresetCategoryIndex);
-    if (CFStringRef name = MXDictGetString(d, CFSTR("CropPresetCategoryName"))) c.cropPresetCategoryName = qstringOf(name);
+    if (CFStringRef name = MXDictGetString(d, CFSTR("CropPresetCategoryName")))
+        c.cropPresetCategoryName = qstringOf(name);
     float angle = 0;
     GXFloatRect info;
     crop->cropInfo(&angle, &info);
@@ -598,7 +610,8 @@ VXResult GXModel::readCropState(CFDictionaryRef d, GXStackBundleCrop* crop) {
 }
 
 VXResult GXModel::applyPresetDictionary(CFDictionaryRef d) {
-    if (!d || CFGetTypeID(d) != CFDictionaryGetTypeID()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!d || CFGetTypeID(d) != CFDictionaryGetTypeID())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     Snapshot before = captureState();
     VXResult err = guarded(
         [&] {
@@ -617,9 +630,11 @@ VXResult GXModel::applyPresetData(const uint8_t* bytes, size_t length) {
         return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     CFRef<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, bytes, static_cast<CFIndex>(length)));
     if (!data) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr));
     if (!plist) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
-    if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (CFGetTypeID(plist) != CFDictionaryGetTypeID())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     return applyPresetDictionary(static_cast<CFDictionaryRef>(plist.get()));
 }
 
@@ -627,20 +642,23 @@ VXResult GXModel::applyPresetFile(const std::string& path) {
     char* bytes = nullptr;
     size_t length = 0;
     // A preset that cannot be read is a failure, not a preset without settings.
-    if (!TessolFileUtils::ReadFile(path, &bytes, &length)) return VXLogEvent(kVXErrUnreadable, __FILE__, __LINE__);
+    if (!TessolFileUtils::ReadFile(path, &bytes, &length))
+        return VXLogEvent(kVXErrUnreadable, __FILE__, __LINE__);
     std::unique_ptr<char[]> owned(bytes);
     VXResult err = applyPresetData(reinterpret_cast<const uint8_t*>(bytes), length);
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }
 
-VXResult GXModel::createPresetData(const char* author, const char* description, std::vector<uint8_t>* out) const {
+VXResult GXModel::createPresetData(const char* author, const char* description,
+                                   std::vector<uint8_t>* out) const {
     if (!out) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     out->clear();
-    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                                 &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     if (!dict) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
-    if (author && !MXDictAddString(dict, CFSTR("author"), author)) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
+    if (author && !MXDictAddString(dict, CFSTR("author"), author))
+        return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     if (description && !MXDictAddString(dict, CFSTR("description"), description))
         return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     VXResult err = writePresetDictionary(dict);

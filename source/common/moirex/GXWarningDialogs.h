@@ -2,36 +2,19 @@
 // The resize feature's three warnings with a don't-show-again box: before a
 // layered document is flattened for gallery wrap, that tiled prints must not
 // be printed borderless, and that gallery-wrap wings are not previewed while
-// tiling is on. The resize controller decides when they appear.
+// tiling is on. The resize controller decides when they appear. Each is the
+// widget library's message box, so a headless run (and the tests) answer it
+// through the one dialog seam.
 
-#include <QMessageBox>
-#include <functional>
+#include "vx/widgets/TessolMessageBox.h"
 
-class QCheckBox;
-
-// A message box titled with the product name, with OK, Cancel and a
-// don't-show-again box that starts ticked. It stands where the widget
-// library's message box will; every run goes through one seam so that a
-// headless run (and the tests) can answer it.
-class GXWarningBox : public QMessageBox {
+// Titled with the product name, OK and Cancel, the don't-show-again box
+// ticked to begin with.
+class GXWarningBox : public TessolMessageBox {
     Q_OBJECT
 
 public:
     GXWarningBox(QWidget* parent, const QString& text, const QString& detail);
-
-    bool isDontShowMeThisAgainChecked() const;
-    void setDontShowMeThisAgainChecked(bool on);
-    // Runs the box modally and answers the button pressed (QMessageBox::Ok
-    // or QMessageBox::Cancel).
-    int runBox();
-
-    // Replaces the modal run (null restores it). The runner may tick the box
-    // and answers a button.
-    using Runner = std::function<int(GXWarningBox&)>;
-    static void setRunner(Runner runner);
-
-private:
-    QCheckBox* mDontShow = nullptr;
 };
 
 class GWFlattenDialog : public GXWarningBox {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-MXCustomDataSource::MXCustomDataSource() { reset(); }
+MXCustomDataSource::MXCustomDataSource() {
+    reset();
+}
 
 void MXCustomDataSource::reset() {
     mSourceScene = MXScene(1, 1, 0, 0, 0, 0);
@@ -11,7 +13,8 @@ void MXCustomDataSource::reset() {
     grainStrength = 50;
     sharpenEnabled = false;
     const int32_t sharpen[5] = {0, 2, 25, 20, 20};
-    for (int i = 0; i < 5; ++i) sharpenValues[i] = sharpen[i];
+    for (int i = 0; i < 5; ++i)
+        sharpenValues[i] = sharpen[i];
     bias = 3;
     threshold = 25;
     smoothness = 0;
@@ -29,8 +32,10 @@ void MXCustomDataSource::reset() {
 
 namespace {
 // An unordered comparison (a NaN on either side) counts as a change.
-bool differs(float a, float b) { return !(a == b); }
-}  // namespace
+bool differs(float a, float b) {
+    return !(a == b);
+}
+} // namespace
 
 void MXCustomDataSource::setScaleX(float v) {
     if (!differs(v, mScaleX)) return;
@@ -91,7 +96,7 @@ void MXCustomDataSource::setGalleryWrapOverlayBlue(float v) {
 }
 
 float MXCustomDataSource::setGalleryWrapOverlayOpacity(float v) {
-    if (!(v >= 0)) v = 0;  // also a NaN
+    if (!(v >= 0)) v = 0; // also a NaN
     if (v > 1) v = 1;
     if (differs(v, mOverlayOpacity)) {
         mOverlayOpacity = v;
@@ -129,4 +134,6 @@ void MXCustomDataSource::updateOutputScene() {
     mOutputScene.height = static_cast<float>(mScaleY * mSourceScene.height) + border;
 }
 
-void MXCustomDataSource::invalidateWrapCache() { ++mWrapCacheGeneration; }
+void MXCustomDataSource::invalidateWrapCache() {
+    ++mWrapCacheGeneration;
+}

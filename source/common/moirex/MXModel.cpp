@@ -15,10 +15,14 @@ namespace {
 // Pixels per unit for the physical size units.
 double pixelsPerUnit(int32_t unit, double resolution) {
     switch (unit) {
-    case kMXUnitInches: return resolution;
-    case kMXUnitCentimeters: return resolution / 2.54;
-    case kMXUnitMillimeters: return resolution / 25.4;
-    default: return 0;
+    case kMXUnitInches:
+        return resolution;
+    case kMXUnitCentimeters:
+        return resolution / 2.54;
+    case kMXUnitMillimeters:
+        return resolution / 25.4;
+    default:
+        return 0;
     }
 }
 
@@ -28,17 +32,19 @@ constexpr double kShownValueTolerance = 0.00999999;
 
 bool orientationsDiffer(double w1, double h1, double w2, double h2) {
     auto kind = [](double w, double h) {
-        if (h > 0 && w / h > 1.1) return 1;   // wide
-        if (w > 0 && h / w > 1.1) return -1;  // tall
+        if (h > 0 && w / h > 1.1) return 1;  // wide
+        if (w > 0 && h / w > 1.1) return -1; // tall
         return 0;
     };
     int a = kind(w1, h1), b = kind(w2, h2);
     return a != 0 && b != 0 && a != b;
 }
 
-}  // namespace
+} // namespace
 
-bool MXIsGermanLanguage() { return VXLocaleGetDefaultLanguageCode() == kVXLocaleLanguageCodeDE; }
+bool MXIsGermanLanguage() {
+    return VXLocaleGetDefaultLanguageCode() == kVXLocaleLanguageCodeDE;
+}
 
 MXModel::MXModel() : mGerman(MXIsGermanLanguage()) {
     mUnits = mGerman ? kMXUnitCentimeters : kMXUnitInches;
@@ -52,7 +58,9 @@ MXModel::~MXModel() {
     mScene = MXScene();
 }
 
-MXScene MXModel::scene() const { return mScene; }
+MXScene MXModel::scene() const {
+    return mScene;
+}
 
 void MXModel::setScene(const MXScene& scene) {
     mScene.scaleX = scene.scaleX;
@@ -68,8 +76,8 @@ double MXModel::effectiveResolution() const {
 }
 
 void MXModel::updateImageSizeBytes() {
-    mImageSizeBytes =
-        roundPixels(mScene.height * mScene.scaleY * mScene.width * mScene.scaleX * static_cast<double>(mBytesPerPixel));
+    mImageSizeBytes = roundPixels(mScene.height * mScene.scaleY * mScene.width * mScene.scaleX *
+                                  static_cast<double>(mBytesPerPixel));
 }
 
 void MXModel::clearSizePreset() {
@@ -87,7 +95,8 @@ bool MXModel::extentsAllowed(const MXScene& s) const {
 
 VXResult MXModel::setup(int32_t width, int32_t height, double resolution, int32_t bytesPerPixel,
                         int32_t maxDimension, bool takeReference) {
-    if (width < 1 || height < 1 || bytesPerPixel < 0) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (width < 1 || height < 1 || bytesPerPixel < 0)
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     // A density of 0 (or none at all) would divide every unit conversion by zero.
     if (!std::isfinite(resolution) || resolution <= 0) resolution = kMXDefaultResolution;
     mScene.scaleX = 1;
@@ -158,12 +167,19 @@ double MXModel::targetWidth(int32_t unit) const {
     double t = mScene.scaleX * mScene.width;
     double r = effectiveResolution();
     switch (unit) {
-    case kMXUnitPixels: return t;
-    case kMXUnitInches: return t / r;
-    case kMXUnitCentimeters: return t * 2.54 / r;
-    case kMXUnitMillimeters: return t * 25.4 / r;
-    case kMXUnitPercent: return mScene.scaleX * 100;
-    default: VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__); return 0;
+    case kMXUnitPixels:
+        return t;
+    case kMXUnitInches:
+        return t / r;
+    case kMXUnitCentimeters:
+        return t * 2.54 / r;
+    case kMXUnitMillimeters:
+        return t * 25.4 / r;
+    case kMXUnitPercent:
+        return mScene.scaleX * 100;
+    default:
+        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+        return 0;
     }
 }
 
@@ -171,24 +187,37 @@ double MXModel::targetHeight(int32_t unit) const {
     double t = mScene.scaleY * mScene.height;
     double r = effectiveResolution();
     switch (unit) {
-    case kMXUnitPixels: return t;
-    case kMXUnitInches: return t / r;
-    case kMXUnitCentimeters: return t * 2.54 / r;
-    case kMXUnitMillimeters: return t * 25.4 / r;
-    case kMXUnitPercent: return mScene.scaleY * 100;
-    default: VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__); return 0;
+    case kMXUnitPixels:
+        return t;
+    case kMXUnitInches:
+        return t / r;
+    case kMXUnitCentimeters:
+        return t * 2.54 / r;
+    case kMXUnitMillimeters:
+        return t * 25.4 / r;
+    case kMXUnitPercent:
+        return mScene.scaleY * 100;
+    default:
+        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+        return 0;
     }
 }
 
-uint32_t MXModel::targetPixelWidth() const { return clampToUInt32(roundPixels(mScene.width * mScene.scaleX)); }
-uint32_t MXModel::targetPixelHeight() const { return clampToUInt32(roundPixels(mScene.height * mScene.scaleY)); }
+uint32_t MXModel::targetPixelWidth() const {
+    return clampToUInt32(roundPixels(mScene.width * mScene.scaleX));
+}
+uint32_t MXModel::targetPixelHeight() const {
+    return clampToUInt32(roundPixels(mScene.height * mScene.scaleY));
+}
 
 VXResult MXModel::setTargetWidth(double v, int32_t unit) {
     if (!mReference) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     double R = mReference->mScene.width * mReference->mScene.scaleX;
     double s = 0;
     switch (unit) {
-    case kMXUnitPixels: s = R > 0 ? v / R : 0; break;
+    case kMXUnitPixels:
+        s = R > 0 ? v / R : 0;
+        break;
     case kMXUnitInches:
     case kMXUnitCentimeters:
     case kMXUnitMillimeters: {
@@ -197,8 +226,12 @@ VXResult MXModel::setTargetWidth(double v, int32_t unit) {
         s = R > 0 ? v * p / R : 0;
         break;
     }
-    case kMXUnitPercent: s = v / 100; break;
-    default: s = 0; break;  // refused below
+    case kMXUnitPercent:
+        s = v / 100;
+        break;
+    default:
+        s = 0;
+        break; // refused below
     }
     double r = roundPixels(s);
     if (std::fabs(r - s) <= 0.001) s = r;
@@ -218,7 +251,9 @@ VXResult MXModel::setTargetHeight(double v, int32_t unit) {
     double R = mReference->mScene.height * mReference->mScene.scaleY;
     double t = 0;
     switch (unit) {
-    case kMXUnitPixels: t = R > 0 ? v / R : 0; break;
+    case kMXUnitPixels:
+        t = R > 0 ? v / R : 0;
+        break;
     case kMXUnitInches:
     case kMXUnitCentimeters:
     case kMXUnitMillimeters: {
@@ -227,8 +262,12 @@ VXResult MXModel::setTargetHeight(double v, int32_t unit) {
         t = R > 0 ? v * p / R : 0;
         break;
     }
-    case kMXUnitPercent: t = v / 100; break;
-    default: t = 0; break;
+    case kMXUnitPercent:
+        t = v / 100;
+        break;
+    default:
+        t = 0;
+        break;
     }
     double r = roundPixels(t);
     if (std::fabs(r - t) <= 0.005) t = r;
@@ -243,10 +282,18 @@ VXResult MXModel::setTargetHeight(double v, int32_t unit) {
     return kVXNoErr;
 }
 
-void MXModel::setTargetPixelWidth(int32_t pixels) { setTargetWidth(pixels, kMXUnitPixels); }
-void MXModel::setTargetPixelHeight(int32_t pixels) { setTargetHeight(pixels, kMXUnitPixels); }
-void MXModel::fallbackTargetWidth() { setTargetWidth(400, kMXUnitPercent); }
-void MXModel::fallbackTargetHeight() { setTargetHeight(400, kMXUnitPercent); }
+void MXModel::setTargetPixelWidth(int32_t pixels) {
+    setTargetWidth(pixels, kMXUnitPixels);
+}
+void MXModel::setTargetPixelHeight(int32_t pixels) {
+    setTargetHeight(pixels, kMXUnitPixels);
+}
+void MXModel::fallbackTargetWidth() {
+    setTargetWidth(400, kMXUnitPercent);
+}
+void MXModel::fallbackTargetHeight() {
+    setTargetHeight(400, kMXUnitPercent);
+}
 
 VXResult MXModel::applyWidthAndHeight(int32_t unit, double width, double height) {
     // Both sides are set with proportions free. When the height is refused
@@ -303,11 +350,16 @@ VXResult MXModel::applySizePreset(CFDictionaryRef d, bool follow) {
     if (!name) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     std::string unitText = VXCFStringToStd(name);
     int32_t unit = -1;
-    if (unitText == "inches") unit = kMXUnitInches;
-    else if (unitText == "cm") unit = kMXUnitCentimeters;
-    else if (unitText == "mm") unit = kMXUnitMillimeters;
-    else if (unitText == "pixels") unit = kMXUnitPixels;
-    else if (unitText == "percent") unit = kMXUnitPercent;
+    if (unitText == "inches")
+        unit = kMXUnitInches;
+    else if (unitText == "cm")
+        unit = kMXUnitCentimeters;
+    else if (unitText == "mm")
+        unit = kMXUnitMillimeters;
+    else if (unitText == "pixels")
+        unit = kMXUnitPixels;
+    else if (unitText == "percent")
+        unit = kMXUnitPercent;
     if (unit < 0) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
 
     if (MXDictGetBool(d, CFSTR("exchangeWH"), false)) std::swap(w, h);
@@ -339,11 +391,14 @@ double MXModel::resolution(int32_t resUnit) const {
 }
 
 VXResult MXModel::setResolution(double v, int32_t resUnit) {
-    if (resUnit == kMXResPerCentimeter) v *= 2.54;
-    else if (resUnit != kMXResPerInch) return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+    if (resUnit == kMXResPerCentimeter)
+        v *= 2.54;
+    else if (resUnit != kMXResPerInch)
+        return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
     double r = roundPixels(v);
     if (std::fabs(v - r) <= 0.001) v = r;
-    if (!(v >= kMXMinResolution && v <= kMXMaxResolution)) return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
+    if (!(v >= kMXMinResolution && v <= kMXMaxResolution))
+        return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
     double k = v / effectiveResolution();
     MXScene next = mScene;
     next.scaleX *= k;
@@ -371,11 +426,14 @@ void MXModel::setConstrain(bool on) {
     mConstrain = on;
     if (on) {
         double a = 0;
-        if (mReference && mReference->mScene.height > 0) a = mReference->mScene.width / mReference->mScene.height;
+        if (mReference && mReference->mScene.height > 0)
+            a = mReference->mScene.width / mReference->mScene.height;
         // Without a usable reference aspect the rectangle stays as it is.
         if (a > 0 && std::isfinite(a)) {
-            if (mScene.width > mScene.height) mScene.height = mScene.width / a;
-            else mScene.width = mScene.height * a;
+            if (mScene.width > mScene.height)
+                mScene.height = mScene.width / a;
+            else
+                mScene.width = mScene.height * a;
         }
         mImageSizeBytes = (mScene.width * mScene.scaleX) * (mScene.height * mScene.scaleY) * mBytesPerPixel;
     }
@@ -386,11 +444,21 @@ int32_t MXModel::unitForVersion(int32_t unit, double version) {
     int32_t mapped = unit;
     if (version < 9) {
         switch (unit) {
-        case 1: mapped = kMXUnitPercent; break;
-        case 2: mapped = kMXUnitInches; break;
-        case 3: mapped = kMXUnitCentimeters; break;
-        case 4: mapped = kMXUnitMillimeters; break;
-        default: mapped = kMXUnitPixels; break;
+        case 1:
+            mapped = kMXUnitPercent;
+            break;
+        case 2:
+            mapped = kMXUnitInches;
+            break;
+        case 3:
+            mapped = kMXUnitCentimeters;
+            break;
+        case 4:
+            mapped = kMXUnitMillimeters;
+            break;
+        default:
+            mapped = kMXUnitPixels;
+            break;
         }
     }
     return mapped >= kMXUnitPixels && mapped <= kMXUnitPercent ? mapped : -1;
@@ -421,20 +489,37 @@ double MXModel::convertUnits(double x, int32_t from, int32_t to, double r, doubl
     if (!std::isfinite(r) || r <= 0) r = kMXDefaultResolution;
     double q = 0;
     switch (from) {
-    case kMXUnitPixels: q = x; break;
-    case kMXUnitInches: q = x * r; break;
-    case kMXUnitCentimeters: q = x * r / 2.54; break;
-    case kMXUnitMillimeters: q = x * r / 25.4; break;
-    case kMXUnitPercent: q = P != 0 ? x / 100 * P : x; break;
-    default: return -1;
+    case kMXUnitPixels:
+        q = x;
+        break;
+    case kMXUnitInches:
+        q = x * r;
+        break;
+    case kMXUnitCentimeters:
+        q = x * r / 2.54;
+        break;
+    case kMXUnitMillimeters:
+        q = x * r / 25.4;
+        break;
+    case kMXUnitPercent:
+        q = P != 0 ? x / 100 * P : x;
+        break;
+    default:
+        return -1;
     }
     switch (to) {
-    case kMXUnitPixels: return q;
-    case kMXUnitInches: return q / r;
-    case kMXUnitCentimeters: return q / (r / 2.54);
-    case kMXUnitMillimeters: return q / (r / 25.4);
-    case kMXUnitPercent: return P != 0 ? q / P * 100 : x;
-    default: return -1;
+    case kMXUnitPixels:
+        return q;
+    case kMXUnitInches:
+        return q / r;
+    case kMXUnitCentimeters:
+        return q / (r / 2.54);
+    case kMXUnitMillimeters:
+        return q / (r / 25.4);
+    case kMXUnitPercent:
+        return P != 0 ? q / P * 100 : x;
+    default:
+        return -1;
     }
 }
 
@@ -450,26 +535,33 @@ bool MXModel::unitName(int32_t code, std::string& out) {
 }
 
 bool MXModel::resolutionUnitName(int32_t code, std::string& out) {
-    if (code == 0) out = "RU_PIXELS_PER_INCH";
-    else if (code == 1) out = "RU_PIXELS_PER_CM";
-    else return false;
+    if (code == 0)
+        out = "RU_PIXELS_PER_INCH";
+    else if (code == 1)
+        out = "RU_PIXELS_PER_CM";
+    else
+        return false;
     return true;
 }
 
 bool MXModel::priorityName(int32_t code, std::string& out) {
-    static const char* const names[] = {"BRP_FILE_SIZE", "BRP_PERCENT_ZOOM", "BRP_PIXEL_DIMS", "BRP_RESOLUTION"};
+    static const char* const names[] = {"BRP_FILE_SIZE", "BRP_PERCENT_ZOOM", "BRP_PIXEL_DIMS",
+                                        "BRP_RESOLUTION"};
     if (code < 1 || code > 4) return false;
     out = names[code - 1];
     return true;
 }
 
 bool MXModel::scalingPresetName(int32_t code, std::string& out) {
-    static const char* const names[] = {"SP_NONE", "SP_5x7",  "SP_8x10", "SP_11x17", "SP_13x19",
+    static const char* const names[] = {"SP_NONE",  "SP_5x7",   "SP_8x10",  "SP_11x17", "SP_13x19",
                                         "SP_20x30", "SP_24x36", "SP_27x41", "SP_36x44", "SP_A3",
-                                        "SP_A4",   "SP_B4",   "SP_B5"};
-    if (code >= 0 && code <= 12) out = names[code];
-    else if (code == 14) out = "SP_CUSTOM";
-    else return false;
+                                        "SP_A4",    "SP_B4",    "SP_B5"};
+    if (code >= 0 && code <= 12)
+        out = names[code];
+    else if (code == 14)
+        out = "SP_CUSTOM";
+    else
+        return false;
     return true;
 }
 
@@ -481,11 +573,13 @@ void MXModel::dump() const {
     scalingPresetName(mScalingPreset, scaling);
     priorityName(mPriority, prio);
     VXLogMessage("******* Dumping MXModel *******\n");
-    VXLogMessage("   width:                   %d\n", static_cast<int>(clampToUInt32(roundPixels(mScene.width))));
-    VXLogMessage("   height:                  %d\n", static_cast<int>(clampToUInt32(roundPixels(mScene.height))));
+    VXLogMessage("   width:                   %d\n",
+                 static_cast<int>(clampToUInt32(roundPixels(mScene.width))));
+    VXLogMessage("   height:                  %d\n",
+                 static_cast<int>(clampToUInt32(roundPixels(mScene.height))));
     VXLogMessage("   resolution:              %.2f\n", mResolution);
-    VXLogMessage("   m_imageSizeBytes:        %d (%.4f MB)\n", static_cast<int>(clampToUInt32(mImageSizeBytes)),
-                 mImageSizeBytes * std::ldexp(1.0, -20));
+    VXLogMessage("   m_imageSizeBytes:        %d (%.4f MB)\n",
+                 static_cast<int>(clampToUInt32(mImageSizeBytes)), mImageSizeBytes * std::ldexp(1.0, -20));
     VXLogMessage("   pixel units:             %s\n", pixel.c_str());
     VXLogMessage("   doc units:               %s\n", doc.c_str());
     VXLogMessage("   doc res units:           %s\n", res.c_str());
@@ -540,7 +634,9 @@ VXResult MXModel::savePrefs() {
     return prefs.setInt(CFSTR("PriorityPref"), mPriority);
 }
 
-VXResult MXModel::savePriorityPref() { return MXPrefs().setInt(CFSTR("PriorityPref"), mPriority); }
+VXResult MXModel::savePriorityPref() {
+    return MXPrefs().setInt(CFSTR("PriorityPref"), mPriority);
+}
 
 VXResult MXModel::applyRunSettings(const MXResizeParams& p) {
     // The five preferences start again from the constructor's defaults.
@@ -567,14 +663,16 @@ VXResult MXModel::applyRunSettings(const MXResizeParams& p) {
         mPriority = kMXPriorityResolution;
         double r = p.resolution;
         // A run record with no usable resolution keeps the current one.
-        if (!(r >= kMXMinResolution && r <= kMXMaxResolution)) return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
+        if (!(r >= kMXMinResolution && r <= kMXMaxResolution))
+            return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
         double k = r / effectiveResolution();
         setTargetWidth(k * 100, kMXUnitPercent);
         setTargetHeight(k * 100, kMXUnitPercent);
         mResolution = r;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return kVXNoErr;
 }

@@ -53,7 +53,7 @@ public:
 
     // Virtual operations, in the order the glue relies on.
     virtual MXScene scene() const;
-    virtual void setScene(const MXScene& scene);  // no checks, imageSizeBytes kept
+    virtual void setScene(const MXScene& scene); // no checks, imageSizeBytes kept
     virtual VXResult savePrefs();
     virtual VXResult savePriorityPref();
     virtual VXResult applyRunSettings(const MXResizeParams& params);
@@ -61,8 +61,8 @@ public:
 
     // Set-up for an image of width x height pixels. A resolution that is not a
     // positive number is taken as 72 pixels per inch.
-    VXResult setup(int32_t width, int32_t height, double resolution, int32_t bytesPerPixel, int32_t maxDimension,
-                   bool takeReference);
+    VXResult setup(int32_t width, int32_t height, double resolution, int32_t bytesPerPixel,
+                   int32_t maxDimension, bool takeReference);
     MXModel* reference() const { return mReference; }
     void revertToReference();
     void setReferenceFrom(const MXModel* other);
@@ -79,7 +79,8 @@ public:
     void setTargetPixelHeight(int32_t pixels);
     void fallbackTargetWidth();
     void fallbackTargetHeight();
-    VXResult setTargetSize(bool orientationFollow, int32_t unit, double width, double height, bool* exchanged);
+    VXResult setTargetSize(bool orientationFollow, int32_t unit, double width, double height,
+                           bool* exchanged);
     VXResult setSizeAndResolution(int32_t unit, double width, double height, double resolutionPerInch);
     VXResult applySizePreset(CFDictionaryRef preset, bool orientationFollow);
 
@@ -102,7 +103,8 @@ public:
     void setPixelUnits(int32_t code);
     int32_t pixelUnits() const { return mPixelUnits; }
 
-    static double convertUnits(double value, int32_t from, int32_t to, double resolutionPerInch, double percentReference);
+    static double convertUnits(double value, int32_t from, int32_t to, double resolutionPerInch,
+                               double percentReference);
     double convertLength(double value, int32_t from, int32_t to, double percentReference) const;
     static int32_t densityUnitFor(int32_t resUnit) { return resUnit == kMXResPerCentimeter ? 2 : 1; }
 

@@ -1,6 +1,5 @@
 #include "MXPrefs.h"
 
-#include <QSettings>
 #include <QString>
 #include <QVariant>
 #include <cmath>
@@ -9,37 +8,39 @@
 
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/moduleframework/KMFSettings.h"
 
 namespace {
 
-QString keyText(CFStringRef key) { return QString::fromStdString(VXCFStringToStd(key)); }
+QString keyText(CFStringRef key) {
+    return QString::fromStdString(VXCFStringToStd(key));
+}
 
-QString cfToQString(CFStringRef text) { return QString::fromStdString(VXCFStringToStd(text)); }
+QString cfToQString(CFStringRef text) {
+    return QString::fromStdString(VXCFStringToStd(text));
+}
 
-}  // namespace
+} // namespace
 
-QSettings* MXPrefs::settings() {
-    static std::atomic<QSettings*> store{nullptr};
+KMFSettings* MXPrefs::settings() {
+    static std::atomic<KMFSettings*> store{nullptr};
     static std::mutex lock;
-    QSettings* s = store.load(std::memory_order_acquire);
+    KMFSettings* s = store.load(std::memory_order_acquire);
     if (s) return s;
     std::lock_guard<std::mutex> guard(lock);
     s = store.load(std::memory_order_relaxed);
     if (s) return s;
-    VXProductRef product = VXProductGetProduct(kVXProductGrowix, nullptr);
-    if (!product) return nullptr;
-    s = new QSettings(QSettings::IniFormat, QSettings::UserScope, cfToQString(VXProductGetPrefFolder(product)),
-                      cfToQString(VXProductGetPrefName(product)));
+    s = KMFSettings::createForProduct(VXProductGetProduct(kVXProductGrowix, nullptr));
     store.store(s, std::memory_order_release);
     return s;
 }
 
 MXPrefs::~MXPrefs() {
-    if (QSettings* s = settings()) s->sync();
+    if (KMFSettings* s = settings()) s->syncStore();
 }
 
 int32_t MXPrefs::getBool(CFStringRef key, bool* value, bool defaultValue) {
-    QSettings* s = settings();
+    KMFSettings* s = settings();
     if (s && value && key) {
         QVariant v = s->value(keyText(key), defaultValue);
         // Text the store cannot read as a boolean keeps the default.
@@ -54,7 +55,7 @@ int32_t MXPrefs::getBool(CFStringRef key, bool* value, bool defaultValue) {
 }
 
 int32_t MXPrefs::getFloat(CFStringRef key, double* value, double defaultValue) {
-    QSettings* s = settings();
+    KMFSettings* s = settings();
     if (s && value && key) {
         bool ok = false;
         double d = s->value(keyText(key), defaultValue).toDouble(&ok);
@@ -64,7 +65,7 @@ int32_t MXPrefs::getFloat(CFStringRef key, double* value, double defaultValue) {
 }
 
 int32_t MXPrefs::getInt(CFStringRef key, int32_t* value, int32_t defaultValue) {
-    QSettings* s = settings();
+    KMFSettings* s = settings();
     if (s && value && key) {
         bool ok = false;
         int i = s->value(keyText(key), defaultValue).toInt(&ok);
@@ -74,7 +75,7 @@ int32_t MXPrefs::getInt(CFStringRef key, int32_t* value, int32_t defaultValue) {
 }
 
 int32_t MXPrefs::getString(CFStringRef key, CFStringRef* value) {
-    QSettings* s = settings();
+    KMFSettings* s = settings();
     if (s && value && key) {
         QString text = s->value(keyText(key), QString()).toString();
         *value = VXCFStringCreateFromStd(text.toStdString());
@@ -83,21 +84,21 @@ int32_t MXPrefs::getString(CFStringRef key, CFStringRef* value) {
 }
 
 int32_t MXPrefs::setBool(CFStringRef key, bool value) {
-    if (QSettings* s = settings(); s && key) s->setValue(keyText(key), value);
+    if (KMFSettings* s = settings(); s && key) s->setValue(keyText(key), value);
     return 0;
 }
 
 int32_t MXPrefs::setFloat(CFStringRef key, double value) {
-    if (QSettings* s = settings(); s && key) s->setValue(keyText(key), value);
+    if (KMFSettings* s = settings(); s && key) s->setValue(keyText(key), value);
     return 0;
 }
 
 int32_t MXPrefs::setInt(CFStringRef key, int32_t value) {
-    if (QSettings* s = settings(); s && key) s->setValue(keyText(key), value);
+    if (KMFSettings* s = settings(); s && key) s->setValue(keyText(key), value);
     return 0;
 }
 
 int32_t MXPrefs::setString(CFStringRef key, CFStringRef value) {
-    if (QSettings* s = settings(); s && key) s->setValue(keyText(key), cfToQString(value));
+    if (KMFSettings* s = settings(); s && key) s->setValue(keyText(key), cfToQString(value));
     return 0;
 }

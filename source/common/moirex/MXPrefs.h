@@ -4,16 +4,16 @@
 // writes ends on disk. The store is made once per process for this product's
 // preference folder and name and then kept.
 //
-// The store is an INI file in the user's configuration folder, as the module
-// framework's settings keep theirs. Without a store (the product is unknown
-// to the registry) reads keep their defaults and writes are dropped; no
-// operation fails.
+// The store is the module framework's settings store of this product (an INI
+// file in the user's configuration folder). Without a store (the product is
+// unknown to the registry) reads keep their defaults and writes are dropped;
+// no operation fails.
 
 #include <cstdint>
 
 #include "vx/corefoundation/CFBase.h"
 
-class QSettings;
+class KMFSettings;
 
 class MXPrefs {
 public:
@@ -34,5 +34,5 @@ public:
     int32_t setString(CFStringRef key, CFStringRef value);
 
     // The shared store, or null when it cannot be made. Never freed.
-    static QSettings* settings();
+    static KMFSettings* settings();
 };

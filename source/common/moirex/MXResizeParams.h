@@ -15,11 +15,11 @@ enum : int32_t {
 struct MXResizeParams {
     bool enabled = false;
     int32_t sizeMode = 0;
-    float widthScale = 1.0f;   // 1.0 = 100 %
+    float widthScale = 1.0f; // 1.0 = 100 %
     float heightScale = 1.0f;
     int32_t widthPixels = 0;
     int32_t heightPixels = 0;
-    float resolution = 0;      // pixels per inch
+    float resolution = 0; // pixels per inch
     bool constrain = true;
 
     bool grainEnabled = false;
@@ -29,10 +29,10 @@ struct MXResizeParams {
     int32_t smoothness = 0;
     int32_t algorithm = 0;
     int32_t imageType = 0;
-    CFStringRef tilingFolder = nullptr;    // borrowed, may be null
-    CFStringRef tilingFileName = nullptr;  // borrowed, may be null
+    CFStringRef tilingFolder = nullptr;   // borrowed, may be null
+    CFStringRef tilingFileName = nullptr; // borrowed, may be null
     bool galleryWrapEnabled = false;
-    int32_t galleryWrapThickness = 0;      // whole pixels
+    int32_t galleryWrapThickness = 0; // whole pixels
     int32_t galleryWrapMethod = 0;
     bool galleryWrapNewLayer = false;
     float overlayRed = 0;

@@ -13,8 +13,8 @@ public:
     virtual ~MXScene() = default;
 
     bool operator==(const MXScene& o) const {
-        return scaleX == o.scaleX && scaleY == o.scaleY && left == o.left && top == o.top && width == o.width &&
-               height == o.height;
+        return scaleX == o.scaleX && scaleY == o.scaleY && left == o.left && top == o.top &&
+               width == o.width && height == o.height;
     }
 
     double scaleX = 1;

@@ -28,9 +28,11 @@ MXStrings::MXStrings() {
         {1301, QT_TR_NOOP("Recently Used")},
         {1302, QT_TR_NOOP("Recently Used")},
         {1179, QT_TR_NOOP("Sorry, this version of Scalora does not support CMYK or indexed color photos.")},
-        {1199, QT_TR_NOOP("This photo has several layers. Please flatten it before saving it in the fractal file format.")},
-        {1001, QT_TR_NOOP("Unknown error. To help make Scalora a better product please report this error to the "
-                          "Varnel Software Technical Support Team.")},
+        {1199, QT_TR_NOOP("This photo has several layers. Please flatten it before saving it in the fractal "
+                          "file format.")},
+        {1001,
+         QT_TR_NOOP("Unknown error. To help make Scalora a better product please report this error to the "
+                    "Varnel Software Technical Support Team.")},
         {4020, QT_TR_NOOP("An invalid magnifcation was supplied.")},
         {1009, QT_TR_NOOP("Key not found")},
         {4024, QT_TR_NOOP("The file is in an unsupported format.")},
@@ -69,20 +71,30 @@ MXStrings::MXStrings() {
         {4058, QT_TR_NOOP("MX requires the photo to be smaller than 30,000 pixels on each side.")},
         {4056, QT_TR_NOOP("MX requires the photo to be at least four pixels on each side.")},
         {4065, QT_TR_NOOP("The maximum scaling amount has been exceeded.")},
-        {4066, QT_TR_NOOP("Less than the minimum tiling size or greater than maximum rows/columns has been used. The "
-                          "minimum tile size is 2 inches or 5.08 centimeters. The maximum number of rows/columns is 12.")},
+        {4066,
+         QT_TR_NOOP(
+             "Less than the minimum tiling size or greater than maximum rows/columns has been used. The "
+             "minimum tile size is 2 inches or 5.08 centimeters. The maximum number of rows/columns is 12.")},
         {4067, QT_TR_NOOP("The maximum tiling overlap amount has been exceeded.")},
-        {4068, QT_TR_NOOP("Tiling and Gallery Wrap functionality are mutual exclusive. Gallery Wrap cannot be enabled "
-                          "while using Tiling Functionality.")},
-        {4069, QT_TR_NOOP("Tiling and Gallery Wrap functionality are mutual exclusive. Tiling cannot be enabled while "
-                          "using Gallery Wrap Functionality.")},
-        {4070, QT_TR_NOOP("Gallery Wrap thickness must be at least 64 pixels. This value will be used instead.")},
-        {4071, QT_TR_NOOP("The maximum thickness amount has been exceeded. The largest available size will be used "
-                          "instead.")},
-        {4072, QT_TR_NOOP("The maximum thickness amount has been exceeded. The largest available size will be used "
-                          "instead.")},
+        {4068,
+         QT_TR_NOOP(
+             "Tiling and Gallery Wrap functionality are mutual exclusive. Gallery Wrap cannot be enabled "
+             "while using Tiling Functionality.")},
+        {4069,
+         QT_TR_NOOP(
+             "Tiling and Gallery Wrap functionality are mutual exclusive. Tiling cannot be enabled while "
+             "using Gallery Wrap Functionality.")},
+        {4070,
+         QT_TR_NOOP("Gallery Wrap thickness must be at least 64 pixels. This value will be used instead.")},
+        {4071,
+         QT_TR_NOOP("The maximum thickness amount has been exceeded. The largest available size will be used "
+                    "instead.")},
+        {4072,
+         QT_TR_NOOP("The maximum thickness amount has been exceeded. The largest available size will be used "
+                    "instead.")},
     };
-    for (const auto& t : texts) mTexts.insert(t.code, tr(t.text));
+    for (const auto& t : texts)
+        mTexts.insert(t.code, tr(t.text));
 }
 
 QString MXStrings::messageForCode(int32_t code) {

@@ -11,7 +11,9 @@ MXRect MXRectFromOriginSize(const MXOriginSizeRect& r) {
     return MXRect{r.y, r.x, r.y + r.height, r.x + r.width};
 }
 
-bool MXRectIsEmpty(const MXRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool MXRectIsEmpty(const MXRect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 bool MXRectIntersect(const MXRect& a, const MXRect& b, MXRect* out) {
     MXRect r{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
@@ -32,10 +34,16 @@ void MXRectOffset(MXRect* r, int32_t dx, int32_t dy) {
     r->bottom += dy;
 }
 
-int32_t MXRectWidth(const MXRect& r) { return r.right - r.left; }
-int32_t MXRectHeight(const MXRect& r) { return r.bottom - r.top; }
+int32_t MXRectWidth(const MXRect& r) {
+    return r.right - r.left;
+}
+int32_t MXRectHeight(const MXRect& r) {
+    return r.bottom - r.top;
+}
 
-bool MXNearlyEqual(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+bool MXNearlyEqual(double a, double b, double tolerance) {
+    return std::fabs(a - b) <= tolerance;
+}
 
 namespace {
 
@@ -55,7 +63,7 @@ CFNumberRef numberAt(CFDictionaryRef dict, CFStringRef key) {
     return v && CFGetTypeID(v) == CFNumberGetTypeID() ? static_cast<CFNumberRef>(v) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool MXDictAddBool(CFMutableDictionaryRef dict, CFStringRef key, bool value) {
     if (!dict || !key) return false;
@@ -88,7 +96,8 @@ int32_t MXDictGetInt(CFDictionaryRef dict, CFStringRef key, int32_t defaultValue
     int64_t wide = 0;
     CFNumberGetValue(n, kCFNumberSInt64Type, &wide);
     // A stored integer outside 32 bits cannot be any of our settings.
-    if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) return defaultValue;
+    if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max())
+        return defaultValue;
     return static_cast<int32_t>(wide);
 }
 

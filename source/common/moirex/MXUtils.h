@@ -53,12 +53,24 @@ double MXDictGetDouble(CFDictionaryRef dict, CFStringRef key, double defaultValu
 CFStringRef MXDictGetString(CFDictionaryRef dict, CFStringRef key);
 
 // The same operations under the names the resize stack uses.
-inline bool MXPrefsDictAddBool(CFMutableDictionaryRef d, CFStringRef k, bool v) { return MXDictAddBool(d, k, v); }
-inline bool MXPrefsDictAddInt(CFMutableDictionaryRef d, CFStringRef k, int32_t v) { return MXDictAddInt(d, k, v); }
-inline bool MXPrefsDictAddDouble(CFMutableDictionaryRef d, CFStringRef k, double v) { return MXDictAddDouble(d, k, v); }
-inline bool MXPrefsDictGetBool(CFDictionaryRef d, CFStringRef k, bool v) { return MXDictGetBool(d, k, v); }
-inline int32_t MXPrefsDictGetInt(CFDictionaryRef d, CFStringRef k, int32_t v) { return MXDictGetInt(d, k, v); }
-inline double MXPrefsDictGetDouble(CFDictionaryRef d, CFStringRef k, double v) { return MXDictGetDouble(d, k, v); }
+inline bool MXPrefsDictAddBool(CFMutableDictionaryRef d, CFStringRef k, bool v) {
+    return MXDictAddBool(d, k, v);
+}
+inline bool MXPrefsDictAddInt(CFMutableDictionaryRef d, CFStringRef k, int32_t v) {
+    return MXDictAddInt(d, k, v);
+}
+inline bool MXPrefsDictAddDouble(CFMutableDictionaryRef d, CFStringRef k, double v) {
+    return MXDictAddDouble(d, k, v);
+}
+inline bool MXPrefsDictGetBool(CFDictionaryRef d, CFStringRef k, bool v) {
+    return MXDictGetBool(d, k, v);
+}
+inline int32_t MXPrefsDictGetInt(CFDictionaryRef d, CFStringRef k, int32_t v) {
+    return MXDictGetInt(d, k, v);
+}
+inline double MXPrefsDictGetDouble(CFDictionaryRef d, CFStringRef k, double v) {
+    return MXDictGetDouble(d, k, v);
+}
 
 // The pixel rounding rule of the resize glue: the value in single precision,
 // plus one half, truncated toward zero. The result stays a real number so

@@ -2,7 +2,7 @@
 // Shared set-up of the resize model tests: a model with its engine data
 // source, set up for a photo, with an empty preference store.
 
-#include <QSettings>
+#include "vx/moduleframework/KMFSettings.h"
 #include <cstdlib>
 #include <string>
 
@@ -15,8 +15,7 @@
 namespace moirextest {
 
 // Owns one reference of a counted object.
-template <typename T>
-struct Counted {
+template <typename T> struct Counted {
     T* p = nullptr;
     Counted() = default;
     explicit Counted(T* object) : p(object) {}
@@ -57,4 +56,4 @@ inline std::string tempDir() {
     return t && t[0] ? std::string(t) : std::string("/tmp");
 }
 
-}  // namespace moirextest
+} // namespace moirextest

@@ -17,7 +17,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GXModelTest, SetupDefaults) {
     ModelUnderTest m;
@@ -40,7 +40,11 @@ TEST_F(GXModelTest, TileCountsAndSizesAreRefusedOutsideTheirLimits) {
     struct Row {
         uint32_t count;
         VXResult result;
-    } rows[] = {{0, kVXErrTileRefused}, {1, kVXNoErr}, {12, kVXNoErr}, {13, kVXErrTileRefused}, {0xFFFFFFFFu, kVXErrTileRefused}};
+    } rows[] = {{0, kVXErrTileRefused},
+                {1, kVXNoErr},
+                {12, kVXNoErr},
+                {13, kVXErrTileRefused},
+                {0xFFFFFFFFu, kVXErrTileRefused}};
     for (const auto& r : rows) {
         ModelUnderTest m;
         EXPECT_EQ(m->setTileColumns(r.count), r.result);
@@ -54,11 +58,15 @@ TEST_F(GXModelTest, TileCountsAndSizesAreRefusedOutsideTheirLimits) {
         int32_t unit;
         VXResult result;
     } sizes[] = {
-        {599, kGXTileUnitPixels, kVXErrTileRefused}, {600, kGXTileUnitPixels, kVXNoErr},
-        {2, kGXTileUnitInches, kVXNoErr},            {1.99, kGXTileUnitInches, kVXErrTileRefused},
-        {5.08, kGXTileUnitCentimeters, kVXNoErr},    {5.0, kGXTileUnitCentimeters, kVXErrTileRefused},
-        {20, kGXTileUnitPercent, kVXNoErr},          // 20 % of the 3000-pixel source width
-        {19, kGXTileUnitPercent, kVXErrTileRefused}, {std::nan(""), kGXTileUnitPixels, kVXErrTileRefused},
+        {599, kGXTileUnitPixels, kVXErrTileRefused},
+        {600, kGXTileUnitPixels, kVXNoErr},
+        {2, kGXTileUnitInches, kVXNoErr},
+        {1.99, kGXTileUnitInches, kVXErrTileRefused},
+        {5.08, kGXTileUnitCentimeters, kVXNoErr},
+        {5.0, kGXTileUnitCentimeters, kVXErrTileRefused},
+        {20, kGXTileUnitPercent, kVXNoErr}, // 20 % of the 3000-pixel source width
+        {19, kGXTileUnitPercent, kVXErrTileRefused},
+        {std::nan(""), kGXTileUnitPixels, kVXErrTileRefused},
     };
     for (const auto& s : sizes) {
         ModelUnderTest m;
@@ -66,7 +74,8 @@ TEST_F(GXModelTest, TileCountsAndSizesAreRefusedOutsideTheirLimits) {
         EXPECT_NEAR(m->tileWidthInches(), s.result ? 8.0 : 2.0, 1e-9);
     }
     EXPECT_EQ(MXStrings::messageForCode(kVXErrTileRefused),
-              "Less than the minimum tiling size or greater than maximum rows/columns has been used. The minimum tile "
+              "Less than the minimum tiling size or greater than maximum rows/columns has been used. The "
+              "minimum tile "
               "size is 2 inches or 5.08 centimeters. The maximum number of rows/columns is 12.");
 }
 
@@ -83,7 +92,7 @@ TEST_F(GXModelTest, OverlapIsAtMostHalfTheSmallerTile) {
         {50, kGXTileUnitPercent, kVXNoErr, 1200},
         {4, kGXTileUnitInches, kVXNoErr, 1200},
         {10.16, kGXTileUnitCentimeters, kVXNoErr, 1200},
-        {-10, kGXTileUnitPixels, kVXErrOverlapRefused, 0},  // gaps, not an overlap
+        {-10, kGXTileUnitPixels, kVXErrOverlapRefused, 0}, // gaps, not an overlap
         {std::nan(""), kGXTileUnitPixels, kVXErrOverlapRefused, 0},
     };
     for (const auto& r : rows) {
@@ -95,7 +104,7 @@ TEST_F(GXModelTest, OverlapIsAtMostHalfTheSmallerTile) {
     ASSERT_EQ(m->setTilingOverlap(600, kGXTileUnitPixels), kVXNoErr);
     EXPECT_NEAR(m->tilingOverlap(kGXTileUnitPercent), 25, 1e-9);
     EXPECT_EQ(m->setTilingOverlap(1300, kGXTileUnitPixels), kVXErrOverlapRefused);
-    EXPECT_NEAR(m->tilingOverlap(kGXTileUnitPixels), 600, 1e-9);  // the old overlap stays
+    EXPECT_NEAR(m->tilingOverlap(kGXTileUnitPixels), 600, 1e-9); // the old overlap stays
 }
 
 TEST_F(GXModelTest, TileCount) {
@@ -103,14 +112,15 @@ TEST_F(GXModelTest, TileCount) {
         double length, tile, overlap;
         int32_t count;
     } rows[] = {
-        {1000, 300, 0, 4}, {900.5, 300, 0, 3}, {200, 300, 0, 1}, {1000, 300, 300, 1}, {1000, 300, 400, 1},
+        {1000, 300, 0, 4}, {900.5, 300, 0, 3}, {200, 300, 0, 1},    {1000, 300, 300, 1}, {1000, 300, 400, 1},
         {900, 300, 0, 3},  {902, 300, 0, 4},   {1000, 300, 100, 5}, {0, 300, 0, 1},
     };
-    for (const auto& r : rows) EXPECT_EQ(GXModel::tileCount(r.length, r.tile, r.overlap), r.count) << r.length;
+    for (const auto& r : rows)
+        EXPECT_EQ(GXModel::tileCount(r.length, r.tile, r.overlap), r.count) << r.length;
 }
 
 TEST_F(GXModelTest, TileGridBySizeAndByCount) {
-    ModelUnderTest m;  // target 3000 x 2000
+    ModelUnderTest m; // target 3000 x 2000
     m->setTilingEnabled(true);
     EXPECT_TRUE(m.ds->tilingEnabled());
     // By size: 2400 x 3000 tiles.
@@ -121,7 +131,7 @@ TEST_F(GXModelTest, TileGridBySizeAndByCount) {
     EXPECT_EQ(m->tileRect(1, 0), (MXRect{0, 2400, 3000, 4800}));
     ASSERT_EQ(m->setTilingOverlap(300, kGXTileUnitPixels), kVXNoErr);
     EXPECT_EQ(m->tileRect(1, 2), (MXRect{5400, 2100, 8400, 4500}));
-    EXPECT_EQ(m->tileColumnCount(), 2);  // step 2100 on 3000
+    EXPECT_EQ(m->tileColumnCount(), 2); // step 2100 on 3000
     EXPECT_EQ(m->tiledOutputWidth(), 4500u);
 
     // By count: 3 columns with 150-pixel overlaps cover the target exactly.
@@ -134,7 +144,7 @@ TEST_F(GXModelTest, TileGridBySizeAndByCount) {
     EXPECT_NEAR(c->tileWidth(kGXTileUnitPixels), 1100, 1e-9);
     EXPECT_NEAR(c->tileWidth(kGXTileUnitInches), 11.0 / 3, 1e-12);
     EXPECT_NEAR(c->tileWidth(kGXTileUnitPercent), 1100.0 / 3000 * 100, 1e-9);
-    EXPECT_NEAR(c->tileHeight(kGXTileUnitPixels), 1075, 1e-9);  // (2000/300 + 0.5) / 2 inches
+    EXPECT_NEAR(c->tileHeight(kGXTileUnitPixels), 1075, 1e-9); // (2000/300 + 0.5) / 2 inches
     EXPECT_EQ(c->tileColumnCount(), 3);
     EXPECT_EQ(c->tiledOutputWidth(), 3000u);
     EXPECT_EQ(c->tiledOutputHeight(), 2000u);
@@ -152,14 +162,18 @@ TEST_F(GXModelTest, GalleryWrapThicknessLimits) {
         VXResult result;
         double pixels;
     } rows[] = {
-        {50, kGXTileUnitPixels, kVXErrWrapRaised, 64},   {5000, kGXTileUnitPixels, kVXErrWrapLowered, 2000},
-        {100, kGXTileUnitPixels, kVXNoErr, 100},         {64, kGXTileUnitPixels, kVXNoErr, 64},
-        {2000, kGXTileUnitPixels, kVXNoErr, 2000},       {1, kGXTileUnitInches, kVXNoErr, 300},
-        {2.54, kGXTileUnitCentimeters, kVXNoErr, 300},   {0.1, kGXTileUnitInches, kVXErrWrapRaised, 64},
+        {50, kGXTileUnitPixels, kVXErrWrapRaised, 64},
+        {5000, kGXTileUnitPixels, kVXErrWrapLowered, 2000},
+        {100, kGXTileUnitPixels, kVXNoErr, 100},
+        {64, kGXTileUnitPixels, kVXNoErr, 64},
+        {2000, kGXTileUnitPixels, kVXNoErr, 2000},
+        {1, kGXTileUnitInches, kVXNoErr, 300},
+        {2.54, kGXTileUnitCentimeters, kVXNoErr, 300},
+        {0.1, kGXTileUnitInches, kVXErrWrapRaised, 64},
         {20, kGXTileUnitCentimeters, kVXErrWrapLowered, 2000},
     };
     for (const auto& r : rows) {
-        ModelUnderTest m;  // target 3000 x 2000
+        ModelUnderTest m; // target 3000 x 2000
         EXPECT_EQ(m->setGalleryWrapThickness(r.value, r.unit), r.result) << r.value;
         EXPECT_NEAR(m->galleryWrapThickness(kGXTileUnitPixels), r.pixels, 1e-9);
         EXPECT_NEAR(m->galleryWrapThicknessInches(), r.pixels / 300, 1e-12);
@@ -175,15 +189,16 @@ TEST_F(GXModelTest, GalleryWrapThicknessLimits) {
     EXPECT_EQ(m->setGalleryWrapThickness(10, kGXTileUnitPercent), kVXErrBadUnit);
     EXPECT_EQ(m->setGalleryWrapThickness(std::nan(""), kGXTileUnitPixels), kVXErrBadUnit);
     EXPECT_NEAR(m->galleryWrapThickness(kGXTileUnitPixels), 150, 1e-9);
-    EXPECT_NEAR(m->galleryWrapThickness(kGXTileUnitPercent), 7.5, 1e-9);  // of the 2000-pixel side
+    EXPECT_NEAR(m->galleryWrapThickness(kGXTileUnitPercent), 7.5, 1e-9); // of the 2000-pixel side
     EXPECT_EQ(MXStrings::messageForCode(kVXErrWrapRaised),
               "Gallery Wrap thickness must be at least 64 pixels. This value will be used instead.");
-    EXPECT_EQ(MXStrings::messageForCode(kVXErrWrapLowered),
-              "The maximum thickness amount has been exceeded. The largest available size will be used instead.");
+    EXPECT_EQ(
+        MXStrings::messageForCode(kVXErrWrapLowered),
+        "The maximum thickness amount has been exceeded. The largest available size will be used instead.");
 }
 
 TEST_F(GXModelTest, LengthConversionsInTheTilingUnits) {
-    ModelUnderTest m;  // 300 ppi
+    ModelUnderTest m; // 300 ppi
     // 2 inches in each tiling unit, percent of 1200 pixels.
     const double value[4] = {600, 50, 2, 5.08};
     for (int32_t unit = 0; unit < 4; ++unit) {
@@ -192,11 +207,12 @@ TEST_F(GXModelTest, LengthConversionsInTheTilingUnits) {
     }
     EXPECT_EQ(m->fromInches(2, 7, 1200), 0);
     EXPECT_EQ(m->toInches(5, 7, 1200), 5);
-    EXPECT_NEAR(m->fromInches(2, kGXTileUnitPercent, 0), 60000, 1e-9);  // a reference of 0 is taken as 1
+    EXPECT_NEAR(m->fromInches(2, kGXTileUnitPercent, 0), 60000, 1e-9); // a reference of 0 is taken as 1
     const int32_t units[3] = {kGXTileUnitPixels, kGXTileUnitInches, kGXTileUnitCentimeters};
     const double lengths[3] = {600, 2, 5.08};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(m->convertLength(lengths[i], units[i], units[j]), lengths[j], 1e-9);
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(m->convertLength(lengths[i], units[i], units[j]), lengths[j], 1e-9);
     EXPECT_EQ(m->convertLength(5, kGXTileUnitPercent, kGXTileUnitPixels), 0);
     EXPECT_EQ(m->convertLength(5, kGXTileUnitPixels, kGXTileUnitPercent), 0);
 }
@@ -205,12 +221,13 @@ TEST_F(GXModelTest, OrientationAndAspect) {
     struct Row {
         int32_t a, b;
         bool quarter;
-    } rows[] = {{1, 6, true}, {3, 8, true}, {6, 1, true}, {8, 3, true}, {1, 3, false},
+    } rows[] = {{1, 6, true},  {3, 8, true},  {6, 1, true},  {8, 3, true}, {1, 3, false},
                 {6, 8, false}, {1, 1, false}, {2, 6, false}, {0, 0, false}};
-    for (const auto& r : rows) EXPECT_EQ(GXModel::isQuarterTurn(r.a, r.b), r.quarter) << r.a << "," << r.b;
+    for (const auto& r : rows)
+        EXPECT_EQ(GXModel::isQuarterTurn(r.a, r.b), r.quarter) << r.a << "," << r.b;
 
-    ModelUnderTest m;  // source 3000 x 2000
-    GXAspectRect r = m->centredAspectRect(4, 5);  // turned to 5 : 4
+    ModelUnderTest m;                            // source 3000 x 2000
+    GXAspectRect r = m->centredAspectRect(4, 5); // turned to 5 : 4
     EXPECT_FLOAT_EQ(r.width, 2500);
     EXPECT_FLOAT_EQ(r.height, 2000);
     EXPECT_FLOAT_EQ(r.x, 250);
@@ -233,7 +250,7 @@ TEST_F(GXModelTest, ResetsAndPreferences) {
     m->tilingFileName = "tile";
     m->defaultTilingFolder = "/default";
     m->resetTiling();
-    EXPECT_TRUE(m->tilingEnabled());  // the switch stays
+    EXPECT_TRUE(m->tilingEnabled()); // the switch stays
     EXPECT_FALSE(m->tilingUseCount());
     EXPECT_EQ(m->tileColumns(), 3);
     EXPECT_EQ(m->tilingFolder, "/default");
@@ -242,7 +259,7 @@ TEST_F(GXModelTest, ResetsAndPreferences) {
     ASSERT_EQ(m->setGalleryWrapThickness(100, kGXTileUnitPixels), kVXNoErr);
     m.ds->setGalleryWrapOverlayRed(0.5f);
     m->resetGalleryWrap();
-    EXPECT_NEAR(m->galleryWrapThickness(kGXTileUnitPixels), 600, 1e-9);  // min(2000, max(64, 2 x 300))
+    EXPECT_NEAR(m->galleryWrapThickness(kGXTileUnitPixels), 600, 1e-9); // min(2000, max(64, 2 x 300))
     EXPECT_EQ(m.ds->overlayRed(), 0);
 
     m.ds->bias = 6;

@@ -17,9 +17,11 @@ protected:
     }
 };
 
-int32_t storedInt(const char* key) { return MXPrefs::settings()->value(key, -99).toInt(); }
+int32_t storedInt(const char* key) {
+    return MXPrefs::settings()->value(key, -99).toInt();
+}
 
-}  // namespace
+} // namespace
 
 TEST_F(ModelTest, NewModelDefaults) {
     ModelUnderTest m;
@@ -47,13 +49,15 @@ TEST_F(ModelTest, NewModelDefaults) {
 }
 
 TEST_F(ModelTest, TargetSizeInEveryUnit) {
-    ModelUnderTest m;  // 3000 x 2000 pixels at 300 ppi: 10 x 6.667 inches
+    ModelUnderTest m; // 3000 x 2000 pixels at 300 ppi: 10 x 6.667 inches
     struct Row {
         int32_t unit;
         double width, height;
     } rows[] = {
-        {kMXUnitPixels, 3000, 2000},          {kMXUnitInches, 10, 2000.0 / 300},
-        {kMXUnitCentimeters, 25.4, 2000 * 2.54 / 300}, {kMXUnitMillimeters, 254, 2000 * 25.4 / 300},
+        {kMXUnitPixels, 3000, 2000},
+        {kMXUnitInches, 10, 2000.0 / 300},
+        {kMXUnitCentimeters, 25.4, 2000 * 2.54 / 300},
+        {kMXUnitMillimeters, 254, 2000 * 25.4 / 300},
         {kMXUnitPercent, 100, 100},
     };
     for (const auto& r : rows) {
@@ -70,15 +74,18 @@ TEST_F(ModelTest, SetTargetWidthAndHeightInEveryUnit) {
         int32_t unit;
         double width, height;
     } rows[] = {
-        {kMXUnitPixels, 6000, 4000},  {kMXUnitInches, 20, 4000.0 / 300}, {kMXUnitCentimeters, 50.8, 4000 * 2.54 / 300},
-        {kMXUnitMillimeters, 508, 4000 * 25.4 / 300}, {kMXUnitPercent, 200, 200},
+        {kMXUnitPixels, 6000, 4000},
+        {kMXUnitInches, 20, 4000.0 / 300},
+        {kMXUnitCentimeters, 50.8, 4000 * 2.54 / 300},
+        {kMXUnitMillimeters, 508, 4000 * 25.4 / 300},
+        {kMXUnitPercent, 200, 200},
     };
     for (const auto& r : rows) {
-        clearPrefs();  // the free model below stores "ConstrainPref" false
+        clearPrefs(); // the free model below stores "ConstrainPref" false
         ModelUnderTest w;
         ASSERT_EQ(w->setTargetWidth(r.width, r.unit), kVXNoErr) << r.unit;
         EXPECT_DOUBLE_EQ(w->scaleX(), 2.0) << r.unit;
-        EXPECT_DOUBLE_EQ(w->scaleY(), 2.0) << r.unit;  // proportions kept
+        EXPECT_DOUBLE_EQ(w->scaleY(), 2.0) << r.unit; // proportions kept
         EXPECT_EQ(w->targetPixelWidth(), 6000u);
         EXPECT_EQ(w->imageSizeBytes(), 6000.0 * 4000 * 4);
 
@@ -102,27 +109,34 @@ TEST_F(ModelTest, SizeLimitsAreRefusedWith4065AndChangeNothing) {
     struct Row {
         double pixels;
         VXResult result;
-    } rows[] = {{3, kVXErrSizeRefused}, {4, kVXNoErr}, {1000, kVXNoErr}, {1001, kVXErrSizeRefused},
-                {-50, kVXErrSizeRefused}, {std::nan(""), kVXErrSizeRefused}, {INFINITY, kVXErrSizeRefused}};
+    } rows[] = {{3, kVXErrSizeRefused},
+                {4, kVXNoErr},
+                {1000, kVXNoErr},
+                {1001, kVXErrSizeRefused},
+                {-50, kVXErrSizeRefused},
+                {std::nan(""), kVXErrSizeRefused},
+                {INFINITY, kVXErrSizeRefused}};
     for (const auto& r : rows) {
         for (bool height : {false, true}) {
             ModelUnderTest m(100, 100, 300, 1000);
             MXScene before = m->scene();
-            VXResult err = height ? m->setTargetHeight(r.pixels, kMXUnitPixels) : m->setTargetWidth(r.pixels, kMXUnitPixels);
+            VXResult err = height ? m->setTargetHeight(r.pixels, kMXUnitPixels)
+                                  : m->setTargetWidth(r.pixels, kMXUnitPixels);
             EXPECT_EQ(err, r.result) << r.pixels << " height " << height;
             if (err != kVXNoErr) {
                 EXPECT_EQ(m->scene(), before);
                 EXPECT_EQ(MXStrings::messageForCode(err), "The maximum scaling amount has been exceeded.");
             } else {
-                EXPECT_EQ(height ? m->targetPixelHeight() : m->targetPixelWidth(), static_cast<uint32_t>(r.pixels));
+                EXPECT_EQ(height ? m->targetPixelHeight() : m->targetPixelWidth(),
+                          static_cast<uint32_t>(r.pixels));
             }
         }
     }
     // The other side counts too: a width that makes the constrained height
     // too small is refused.
     ModelUnderTest wide(1000, 100, 300, 100000);
-    EXPECT_EQ(wide->setTargetWidth(34, kMXUnitPixels), kVXErrSizeRefused);  // height 3.4 rounds to 3
-    EXPECT_EQ(wide->setTargetWidth(35, kMXUnitPixels), kVXNoErr);           // height 3.5 rounds to 4
+    EXPECT_EQ(wide->setTargetWidth(34, kMXUnitPixels), kVXErrSizeRefused); // height 3.4 rounds to 3
+    EXPECT_EQ(wide->setTargetWidth(35, kMXUnitPixels), kVXNoErr);          // height 3.5 rounds to 4
     // An unknown unit is a scale of 0, refused.
     EXPECT_EQ(wide->setTargetWidth(10, 9), kVXErrSizeRefused);
 }
@@ -149,9 +163,9 @@ TEST_F(ModelTest, ScalesSnapToWholeNumbers) {
         double scale;
         double stored;
     } rows[] = {
-        {false, 2.0009, 2.0},   // width snaps within 0.001
-        {false, 2.004, 2.004},  // ... not within 0.005
-        {true, 2.004, 2.0},     // height snaps within 0.005
+        {false, 2.0009, 2.0},  // width snaps within 0.001
+        {false, 2.004, 2.004}, // ... not within 0.005
+        {true, 2.004, 2.0},    // height snaps within 0.005
         {true, 2.006, 2.006},
     };
     for (const auto& r : rows) {
@@ -171,10 +185,13 @@ TEST_F(ModelTest, ResolutionKeepsThePrintedSizeWithinItsLimits) {
         VXResult result;
         double perInch;
     } rows[] = {
-        {4000, kMXResPerInch, kVXNoErr, 4000},          {1, kMXResPerInch, kVXNoErr, 1},
-        {4000.5, kMXResPerInch, kVXErrSizeRefused, 300}, {0.5, kMXResPerInch, kVXErrSizeRefused, 300},
-        {118.11, kMXResPerCentimeter, kVXNoErr, 300},   // 299.9994 snaps to 300
-        {600, kMXResPerInch, kVXNoErr, 600},            {300, 2, kVXErrBadUnit, 300},
+        {4000, kMXResPerInch, kVXNoErr, 4000},
+        {1, kMXResPerInch, kVXNoErr, 1},
+        {4000.5, kMXResPerInch, kVXErrSizeRefused, 300},
+        {0.5, kMXResPerInch, kVXErrSizeRefused, 300},
+        {118.11, kMXResPerCentimeter, kVXNoErr, 300}, // 299.9994 snaps to 300
+        {600, kMXResPerInch, kVXNoErr, 600},
+        {300, 2, kVXErrBadUnit, 300},
         {std::nan(""), kMXResPerInch, kVXErrSizeRefused, 300},
     };
     for (const auto& r : rows) {
@@ -182,7 +199,7 @@ TEST_F(ModelTest, ResolutionKeepsThePrintedSizeWithinItsLimits) {
         double inches = m->targetWidth(kMXUnitInches);
         EXPECT_EQ(m->setResolution(r.value, r.unit), r.result) << r.value;
         EXPECT_EQ(m->resolution(kMXResPerInch), r.perInch) << r.value;
-        EXPECT_NEAR(m->targetWidth(kMXUnitInches), inches, 1e-9);  // the print size stays
+        EXPECT_NEAR(m->targetWidth(kMXUnitInches), inches, 1e-9); // the print size stays
         EXPECT_NEAR(m->scaleX(), r.perInch / 300, 1e-12);
     }
     // The pixel count follows the resolution, so the size limit applies.
@@ -196,10 +213,10 @@ TEST_F(ModelTest, FallbackResolutionKeepsBothScalesWithin400Percent) {
         double sx, sy;
         double resolution;
     } rows[] = {
-        {8, 8, 150},      // 300 x 4/8
-        {2, 8, 150},      // the larger scale decides
+        {8, 8, 150}, // 300 x 4/8
+        {2, 8, 150}, // the larger scale decides
         {8, 2, 150},
-        {0.01, 0.01, 4000},  // 120000 is clamped to 4000
+        {0.01, 0.01, 4000}, // 120000 is clamped to 4000
     };
     for (const auto& r : rows) {
         ModelUnderTest m;
@@ -249,7 +266,7 @@ TEST_F(ModelTest, DocumentWithoutDensityIsTakenAt72PerInch) {
 }
 
 TEST_F(ModelTest, ConstrainTakesTheReferenceAspect) {
-    ModelUnderTest m;  // reference 3000 x 2000
+    ModelUnderTest m; // reference 3000 x 2000
     m->setConstrain(false);
     EXPECT_EQ(storedInt("ConstrainPref"), 0);
     m->setScene(MXScene(1, 1, 0, 0, 1000, 500));
@@ -267,9 +284,9 @@ TEST_F(ModelTest, UnitsOfOlderSettingsAreMapped) {
         int32_t code;
         double version;
         int32_t units;
-    } rows[] = {{1, 8, kMXUnitPercent}, {2, 8, kMXUnitInches}, {3, 8, kMXUnitCentimeters}, {4, 8, kMXUnitMillimeters},
-                {0, 8, kMXUnitPixels},  {7, 8, kMXUnitPixels},  {1, 19, kMXUnitInches},     {4, 19, kMXUnitPercent},
-                {2, 9, kMXUnitCentimeters}};
+    } rows[] = {{1, 8, kMXUnitPercent},     {2, 8, kMXUnitInches},   {3, 8, kMXUnitCentimeters},
+                {4, 8, kMXUnitMillimeters}, {0, 8, kMXUnitPixels},   {7, 8, kMXUnitPixels},
+                {1, 19, kMXUnitInches},     {4, 19, kMXUnitPercent}, {2, 9, kMXUnitCentimeters}};
     for (const auto& r : rows) {
         ModelUnderTest m;
         m->setUnits(r.code, r.version);
@@ -297,7 +314,7 @@ CFMutableDictionaryRef sizePreset(double w, double h, const char* unit, const ch
     return d;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ModelTest, SizePresets) {
     {
@@ -308,9 +325,9 @@ TEST_F(ModelTest, SizePresets) {
         ASSERT_EQ(m->applySizePreset(p, true), kVXNoErr);
         EXPECT_EQ(m->targetPixelWidth(), 3000u);
         EXPECT_EQ(m->targetPixelHeight(), 2400u);
-        EXPECT_TRUE(m->constrain());  // on again after success
+        EXPECT_TRUE(m->constrain()); // on again after success
         EXPECT_TRUE(MXDictGetBool(m->sizePreset(), CFSTR("exchangeWH"), false));
-        EXPECT_FALSE(MXDictGetBool(p, CFSTR("exchangeWH"), false));  // the caller's preset is untouched
+        EXPECT_FALSE(MXDictGetBool(p, CFSTR("exchangeWH"), false)); // the caller's preset is untouched
         EXPECT_EQ(m->sizePresetName(), "8x10");
         // Null clears the preset and its name.
         EXPECT_EQ(m->applySizePreset(nullptr, false), kVXNoErr);
@@ -325,8 +342,10 @@ TEST_F(ModelTest, SizePresets) {
             double w, h;
             uint32_t pw, ph;
             VXResult result;
-        } rows[] = {{"pixels", 1500, 1000, 1500, 1000, kVXNoErr}, {"cm", 25.4, 12.7, 3000, 1500, kVXNoErr},
-                    {"mm", 127, 254, 1500, 3000, kVXNoErr},        {"percent", 50, 25, 1500, 500, kVXNoErr},
+        } rows[] = {{"pixels", 1500, 1000, 1500, 1000, kVXNoErr},
+                    {"cm", 25.4, 12.7, 3000, 1500, kVXNoErr},
+                    {"mm", 127, 254, 1500, 3000, kVXNoErr},
+                    {"percent", 50, 25, 1500, 500, kVXNoErr},
                     {"points", 1, 1, 3000, 2000, kVXErrBadArgument}};
         for (const auto& r : rows) {
             ModelUnderTest m;
@@ -385,7 +404,7 @@ TEST_F(ModelTest, PreferencesAndRunSettings) {
     EXPECT_EQ(s->value("ImageSizePref").toDouble(), 4500.0 * 3000 * 4);
     EXPECT_EQ(s->value("PixelUnitsPref").toInt(), kMXUnitPercent);
     EXPECT_EQ(s->value("PriorityPref").toInt(), 4);
-    ModelUnderTest again;  // loads the preferences at set-up
+    ModelUnderTest again; // loads the preferences at set-up
     EXPECT_EQ(again->pixelUnits(), kMXUnitPercent);
     EXPECT_EQ(again->priority(), 4);
 
@@ -433,7 +452,8 @@ TEST_F(ModelTest, NamesOfCodes) {
         const char* name;
     };
     std::string out = "kept";
-    for (const Row& r : {Row{0, "DU_PIXELS"}, Row{1, "DU_INCHES"}, Row{2, "DU_CM"}, Row{3, "DU_MM"}, Row{4, "DU_PERCENT"}}) {
+    for (const Row& r :
+         {Row{0, "DU_PIXELS"}, Row{1, "DU_INCHES"}, Row{2, "DU_CM"}, Row{3, "DU_MM"}, Row{4, "DU_PERCENT"}}) {
         ASSERT_TRUE(MXModel::unitName(r.code, out));
         EXPECT_EQ(out, r.name);
     }

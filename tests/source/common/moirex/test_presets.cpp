@@ -30,7 +30,9 @@ protected:
     std::string file(const std::string& folder, const std::string& name) const {
         return root + "/" + folder + "/" + name + ".VXResize";
     }
-    static CFRef<CFStringRef> cf(const std::string& s) { return CFRef<CFStringRef>(VXCFStringCreateFromStd(s)); }
+    static CFRef<CFStringRef> cf(const std::string& s) {
+        return CFRef<CFStringRef>(VXCFStringCreateFromStd(s));
+    }
     // The tree as folder -> sorted preset names.
     static std::vector<std::pair<std::string, std::set<std::string>>> treeOf(const GXModel* model) {
         std::vector<std::pair<std::string, std::set<std::string>>> out;
@@ -61,14 +63,14 @@ protected:
     std::string root;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PresetLibraryTest, SurvivesAddRenameMoveAndDelete) {
     CFMutableDictionaryRef prints = m->addPresetFolder(CFSTR("Prints"));
     CFMutableDictionaryRef canvas = m->addPresetFolder(CFSTR("Canvas"));
     ASSERT_NE(prints, nullptr);
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(m->addPresetFolder(CFSTR("Prints")), prints);  // one entry per folder
+    EXPECT_EQ(m->addPresetFolder(CFSTR("Prints")), prints); // one entry per folder
     EXPECT_TRUE(m->presetFolderExists(CFSTR("Prints")));
     EXPECT_FALSE(m->presetFolderExists(CFSTR("Posters")));
 
@@ -131,7 +133,7 @@ TEST_F(PresetLibraryTest, SurvivesAddRenameMoveAndDelete) {
     // Delete.
     ASSERT_EQ(m->deletePreset(canvas, CFSTR("Gallery")), kVXNoErr);
     EXPECT_FALSE(fs::exists(file("Canvas", "Gallery")));
-    EXPECT_EQ(m->deletePreset(canvas, CFSTR("Gallery")), kVXNoErr);  // already gone: no error
+    EXPECT_EQ(m->deletePreset(canvas, CFSTR("Gallery")), kVXNoErr); // already gone: no error
     expectDiskMatchesTree();
     ASSERT_EQ(m->deletePresetFolder(prints), kVXNoErr);
     EXPECT_FALSE(fs::exists(root + "/Prints"));
@@ -168,13 +170,14 @@ TEST_F(PresetLibraryTest, RenameNeverLosesAPreset) {
 TEST_F(PresetLibraryTest, NamesThatWouldLeaveTheFolderAreRefused) {
     CFMutableDictionaryRef folder = m->addPresetFolder(CFSTR("Prints"));
     ASSERT_EQ(m->addPreset(folder, "Good", nullptr, nullptr, nullptr), kVXNoErr);
-    const std::string bad[] = {"",    ".",     "..",    "../escape", "a/b",  "a\\b", ".hidden",
-                               "x\n", "tab\t", "/abs",  std::string(300, 'n')};
+    const std::string bad[] = {"",    ".",     "..",   "../escape",          "a/b", "a\\b", ".hidden",
+                               "x\n", "tab\t", "/abs", std::string(300, 'n')};
     for (const auto& name : bad) {
         EXPECT_EQ(m->addPreset(folder, name.c_str(), nullptr, nullptr, nullptr), kVXErrBadArgument) << name;
         EXPECT_EQ(m->renamePreset(folder, CFSTR("Good"), name.c_str()), kVXErrBadArgument) << name;
         EXPECT_EQ(m->renamePreset(folder, cf(name), "Other"), kVXErrBadArgument) << name;
-        EXPECT_EQ(m->updatePreset(folder, CFSTR("Good"), folder, name.c_str(), nullptr, nullptr), kVXErrBadArgument);
+        EXPECT_EQ(m->updatePreset(folder, CFSTR("Good"), folder, name.c_str(), nullptr, nullptr),
+                  kVXErrBadArgument);
         EXPECT_EQ(m->deletePreset(folder, cf(name)), kVXErrBadArgument) << name;
         EXPECT_FALSE(m->presetExists(folder, name.c_str()));
         EXPECT_EQ(m->addPresetFolder(cf(name)), nullptr) << name;
@@ -182,7 +185,8 @@ TEST_F(PresetLibraryTest, NamesThatWouldLeaveTheFolderAreRefused) {
     }
     // A preset name is measured with its extension and the room the file
     // needs while it is written: 240 bytes are too many, 239 are taken.
-    EXPECT_EQ(m->addPreset(folder, std::string(240, 'n').c_str(), nullptr, nullptr, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(m->addPreset(folder, std::string(240, 'n').c_str(), nullptr, nullptr, nullptr),
+              kVXErrBadArgument);
     std::string longest(239, 'n');
     EXPECT_EQ(m->addPreset(folder, longest.c_str(), nullptr, nullptr, nullptr), kVXNoErr);
     // Names that are not strings are refused too.
@@ -210,7 +214,7 @@ TEST_F(PresetLibraryTest, FailuresReportAndWriteNothing) {
     } rows[] = {
         {tempDir() + "/no-such-file.VXResize", kVXErrUnreadable},
         {fixtures + "/array-root.VXResize", kVXErrBadArgument},
-        {fixtures + "/README.md", kVXErrNoMemory},  // not a property list
+        {fixtures + "/README.md", kVXErrNoMemory}, // not a property list
     };
     for (const auto& r : rows) {
         EXPECT_EQ(m->addPreset(folder, "Imported", nullptr, nullptr, r.source.c_str()), r.result) << r.source;
@@ -235,7 +239,7 @@ TEST_F(PresetLibraryTest, DeletingAFolderWithOtherFilesKeepsIt) {
     EXPECT_FALSE(fs::exists(file("Mixed", "One")));
     EXPECT_FALSE(fs::exists(file("Mixed", "Two")));
     EXPECT_TRUE(fs::exists(root + "/Mixed/notes.txt"));
-    EXPECT_EQ(treeOf(m.model.get()).size(), 1u);  // the entry stays
+    EXPECT_EQ(treeOf(m.model.get()).size(), 1u); // the entry stays
 }
 
 TEST_F(PresetLibraryTest, DefaultFolderIsTheProductsPresetsFolder) {

@@ -182,22 +182,40 @@ void setBool(CFMutableDictionaryRef d, const char* key, bool v) {
     CFDictionarySetValue(d, k, v ? kCFBooleanTrue : kCFBooleanFalse);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(SettingsTest, KeysAndTypesAsStored) {
     ModelUnderTest m;
     configure(m);
     CFRef<CFMutableDictionaryRef> d = presetDictionary(m);
-    for (const char* key : {"Version", "TopKeyPref", "LeftKeyPref", "WidthPref", "HeightPref", "ResolutionPref",
-                            "InitialImageSizeWidth", "InitialImageSizeHeight", "LeftUnscaledPref", "TopUnscaledPref",
-                            "WidthUnscaledPref", "HeightUnscaledPref", "OriginalWidthPref", "OriginalHeightPref",
-                            "WidthMagPref", "HeightMagPref", "TilingWidth", "TilingHeight", "TilingOverlap",
-                            "GalleryWrapThickness", "GalleryWrapOverlayColorR", "GalleryWrapOverlayColorG",
-                            "GalleryWrapOverlayColorB", "GalleryWrapOverlayColorA"})
+    for (const char* key : {"Version",
+                            "TopKeyPref",
+                            "LeftKeyPref",
+                            "WidthPref",
+                            "HeightPref",
+                            "ResolutionPref",
+                            "InitialImageSizeWidth",
+                            "InitialImageSizeHeight",
+                            "LeftUnscaledPref",
+                            "TopUnscaledPref",
+                            "WidthUnscaledPref",
+                            "HeightUnscaledPref",
+                            "OriginalWidthPref",
+                            "OriginalHeightPref",
+                            "WidthMagPref",
+                            "HeightMagPref",
+                            "TilingWidth",
+                            "TilingHeight",
+                            "TilingOverlap",
+                            "GalleryWrapThickness",
+                            "GalleryWrapOverlayColorR",
+                            "GalleryWrapOverlayColorG",
+                            "GalleryWrapOverlayColorB",
+                            "GalleryWrapOverlayColorA"})
         EXPECT_TRUE(isReal(d, key)) << key;
-    for (const char* key : {"UnitsPref", "DocResUnitsPref", "BiasYPref", "ThresholdPref", "Smoothness", "Algorithm",
-                            "ImageType", "TilingColumns", "TilingRows", "TilingSizeUnits", "TilingOverlapUnits",
-                            "TilingFileType", "GalleryWrapUnits", "GalleryWrapMethod"})
+    for (const char* key : {"UnitsPref", "DocResUnitsPref", "BiasYPref", "ThresholdPref", "Smoothness",
+                            "Algorithm", "ImageType", "TilingColumns", "TilingRows", "TilingSizeUnits",
+                            "TilingOverlapUnits", "TilingFileType", "GalleryWrapUnits", "GalleryWrapMethod"})
         EXPECT_TRUE(isInteger(d, key)) << key;
     for (const char* key : {"ConstrainPref", "TilingEnabled", "TilingUseCount", "GalleryWrapEnabled",
                             "GalleryWrapApplyToNewLayer"})
@@ -205,7 +223,7 @@ TEST_F(SettingsTest, KeysAndTypesAsStored) {
     EXPECT_EQ(VXCFStringToStd(MXDictGetString(d, CFSTR("DocumentSizePresetPref"))), "None");
     EXPECT_EQ(VXCFStringToStd(MXDictGetString(d, CFSTR("TilingFileName"))), "Mural");
     EXPECT_EQ(MXDictGetDouble(d, CFSTR("Version"), 0), 19.0);
-    EXPECT_NEAR(MXDictGetDouble(d, CFSTR("ResolutionPref"), 0), 240 / 2.54, 1e-9);  // in the resolution unit
+    EXPECT_NEAR(MXDictGetDouble(d, CFSTR("ResolutionPref"), 0), 240 / 2.54, 1e-9); // in the resolution unit
     EXPECT_NEAR(MXDictGetDouble(d, CFSTR("WidthPref"), 0), 37.5, 1e-9);            // in the size unit
 
     // The crop section keeps its misspelt key.
@@ -273,7 +291,7 @@ TEST_F(SettingsTest, OlderVersionsAndMissingResolution) {
         setInt(d, "UnitsPref", r.stored);
         ASSERT_EQ(m->readDocumentSize(d), kVXNoErr);
         EXPECT_EQ(m->units(), r.units) << r.version;
-        EXPECT_EQ(m->resolution(kMXResPerInch), 72);  // no resolution stored
+        EXPECT_EQ(m->resolution(kMXResPerInch), 72); // no resolution stored
     }
     ModelUnderTest m;
     CFRef<CFMutableDictionaryRef> d(newDict());
@@ -335,10 +353,10 @@ TEST_F(SettingsTest, TilingAndWrapSectionsKeepWhatTheyCannotUse) {
     m->setTilingEnabled(true);
     CFRef<CFMutableDictionaryRef> d(newDict());
     setBool(d, "TilingEnabled", true);
-    setInt(d, "TilingWidth", 900);     // an integer where a real belongs
-    setReal(d, "TilingHeight", 300);   // 1 inch: too small
+    setInt(d, "TilingWidth", 900);   // an integer where a real belongs
+    setReal(d, "TilingHeight", 300); // 1 inch: too small
     setInt(d, "TilingColumns", 13);
-    setReal(d, "TilingOverlap", 0.6 * 2400);  // 60 % of the smaller tile
+    setReal(d, "TilingOverlap", 0.6 * 2400); // 60 % of the smaller tile
     ASSERT_EQ(m->readTiling(d), kVXNoErr);
     EXPECT_EQ(m->tileWidthInches(), 8.0);
     EXPECT_EQ(m->tileHeightInches(), 10.0);
@@ -376,7 +394,7 @@ TEST_F(SettingsTest, CropSection) {
     m->cropState.cropPresetCategoryName = "Prints";
     CFRef<CFMutableDictionaryRef> d(newDict());
     ASSERT_EQ(m->writeCropState(d, &crop), kVXNoErr);
-    EXPECT_EQ(MXDictGetDouble(d, CFSTR("WidthUnscaledPref"), 0), 1000);  // the crop when cropped
+    EXPECT_EQ(MXDictGetDouble(d, CFSTR("WidthUnscaledPref"), 0), 1000); // the crop when cropped
     EXPECT_EQ(MXDictGetDouble(d, CFSTR("CropAnglePref"), 0), 5);
 
     struct Row {
@@ -420,16 +438,26 @@ TEST_F(SettingsTest, HostileSettingsAreRefusedAndChangeNothing) {
         std::function<void(CFMutableDictionaryRef)> spoil;
         VXResult result;
     } rows[] = {
-        {"width above the limit", [](CFMutableDictionaryRef d) { setReal(d, "WidthPref", 5e6); }, kVXErrSizeRefused},
-        {"width of 2 pixels", [](CFMutableDictionaryRef d) { setReal(d, "WidthPref", 0.01); }, kVXErrSizeRefused},
-        {"width not a number", [=](CFMutableDictionaryRef d) { setReal(d, "WidthPref", nan); }, kVXErrSizeRefused},
-        {"scale not a number", [=](CFMutableDictionaryRef d) { setReal(d, "WidthMagPref", nan); }, kVXErrSizeRefused},
-        {"scale infinite", [=](CFMutableDictionaryRef d) { setReal(d, "HeightMagPref", inf); }, kVXErrSizeRefused},
-        {"scale above the limit", [](CFMutableDictionaryRef d) { setReal(d, "WidthMagPref", 1000); }, kVXErrSizeRefused},
-        {"resolution above 4000", [](CFMutableDictionaryRef d) { setReal(d, "ResolutionPref", 5000); }, kVXErrSizeRefused},
-        {"resolution infinite", [=](CFMutableDictionaryRef d) { setReal(d, "ResolutionPref", inf); }, kVXErrSizeRefused},
-        {"version not a number", [=](CFMutableDictionaryRef d) { setReal(d, "Version", nan); }, kVXErrSizeRefused},
-        {"negative rectangle", [](CFMutableDictionaryRef d) { setReal(d, "WidthUnscaledPref", -5); }, kVXErrSizeRefused},
+        {"width above the limit", [](CFMutableDictionaryRef d) { setReal(d, "WidthPref", 5e6); },
+         kVXErrSizeRefused},
+        {"width of 2 pixels", [](CFMutableDictionaryRef d) { setReal(d, "WidthPref", 0.01); },
+         kVXErrSizeRefused},
+        {"width not a number", [=](CFMutableDictionaryRef d) { setReal(d, "WidthPref", nan); },
+         kVXErrSizeRefused},
+        {"scale not a number", [=](CFMutableDictionaryRef d) { setReal(d, "WidthMagPref", nan); },
+         kVXErrSizeRefused},
+        {"scale infinite", [=](CFMutableDictionaryRef d) { setReal(d, "HeightMagPref", inf); },
+         kVXErrSizeRefused},
+        {"scale above the limit", [](CFMutableDictionaryRef d) { setReal(d, "WidthMagPref", 1000); },
+         kVXErrSizeRefused},
+        {"resolution above 4000", [](CFMutableDictionaryRef d) { setReal(d, "ResolutionPref", 5000); },
+         kVXErrSizeRefused},
+        {"resolution infinite", [=](CFMutableDictionaryRef d) { setReal(d, "ResolutionPref", inf); },
+         kVXErrSizeRefused},
+        {"version not a number", [=](CFMutableDictionaryRef d) { setReal(d, "Version", nan); },
+         kVXErrSizeRefused},
+        {"negative rectangle", [](CFMutableDictionaryRef d) { setReal(d, "WidthUnscaledPref", -5); },
+         kVXErrSizeRefused},
         {"no image size for another photo",
          [](CFMutableDictionaryRef d) {
              setReal(d, "InitialImageSizeWidth", 0);
@@ -443,13 +471,16 @@ TEST_F(SettingsTest, HostileSettingsAreRefusedAndChangeNothing) {
          },
          kVXErrSizeRefused},
         {"unknown size unit", [](CFMutableDictionaryRef d) { setInt(d, "UnitsPref", 9); }, kVXErrBadUnit},
-        {"unknown resolution unit", [](CFMutableDictionaryRef d) { setInt(d, "DocResUnitsPref", 5); }, kVXErrBadUnit},
-        {"tile width infinite", [=](CFMutableDictionaryRef d) { setReal(d, "TilingWidth", inf); }, kVXErrSizeRefused},
-        {"overlap not a number", [=](CFMutableDictionaryRef d) { setReal(d, "TilingOverlap", nan); }, kVXErrSizeRefused},
-        {"wrap thickness not a number", [=](CFMutableDictionaryRef d) { setReal(d, "GalleryWrapThickness", nan); },
+        {"unknown resolution unit", [](CFMutableDictionaryRef d) { setInt(d, "DocResUnitsPref", 5); },
+         kVXErrBadUnit},
+        {"tile width infinite", [=](CFMutableDictionaryRef d) { setReal(d, "TilingWidth", inf); },
          kVXErrSizeRefused},
-        {"overlay colour infinite", [=](CFMutableDictionaryRef d) { setReal(d, "GalleryWrapOverlayColorA", -inf); },
+        {"overlap not a number", [=](CFMutableDictionaryRef d) { setReal(d, "TilingOverlap", nan); },
          kVXErrSizeRefused},
+        {"wrap thickness not a number",
+         [=](CFMutableDictionaryRef d) { setReal(d, "GalleryWrapThickness", nan); }, kVXErrSizeRefused},
+        {"overlay colour infinite",
+         [=](CFMutableDictionaryRef d) { setReal(d, "GalleryWrapOverlayColorA", -inf); }, kVXErrSizeRefused},
     };
     for (const auto& r : rows) {
         CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutableCopy(kCFAllocatorDefault, 0, good));
@@ -471,8 +502,10 @@ TEST_F(SettingsTest, HostileSettingsAreRefusedAndChangeNothing) {
 TEST_F(SettingsTest, PresetDataThatIsNoPreset) {
     ModelUnderTest m;
     Observed before = Observed::of(m);
-    const std::string array = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array/></plist>\n";
-    EXPECT_EQ(m->applyPresetData(reinterpret_cast<const uint8_t*>(array.data()), array.size()), kVXErrBadArgument);
+    const std::string array =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array/></plist>\n";
+    EXPECT_EQ(m->applyPresetData(reinterpret_cast<const uint8_t*>(array.data()), array.size()),
+              kVXErrBadArgument);
     const std::string junk = "not a property list";
     EXPECT_EQ(m->applyPresetData(reinterpret_cast<const uint8_t*>(junk.data()), junk.size()), kVXErrNoMemory);
     EXPECT_EQ(m->applyPresetData(nullptr, 0), kVXErrNoMemory);

@@ -21,7 +21,8 @@ TEST(MXStringsTest, MessagesForResultCodes) {
         {-128, "Unknown error occurred '-128'."},
         {99999, "Unknown error occurred '99999'."},
     };
-    for (const auto& r : rows) EXPECT_EQ(MXStrings::messageForCode(r.code), QString(r.text)) << r.code;
+    for (const auto& r : rows)
+        EXPECT_EQ(MXStrings::messageForCode(r.code), QString(r.text)) << r.code;
     EXPECT_EQ(MXStrings::messageForCode(1301), MXStrings::messageForCode(1302));
     EXPECT_EQ(MXStrings::messageForCode(4071), MXStrings::messageForCode(4072));
     EXPECT_FALSE(MXStrings::messageForCode(1199).startsWith("Unknown"));
@@ -33,13 +34,14 @@ TEST(MXStringsTest, MessageNames) {
         int32_t id;
         const char* name;
     } rows[] = {
-        {0, "DM_ENABLE_MESSAGES"},          {1, "DM_WIDTH_TEXT_CHANGED"},
-        {48, "DM_AGORITHM_POPUP_CHANGED"},  {87, "DM_TILE_HEIGHT_TEXT_CHANGING"},
-        {115, "DM_SELECT_PRESET"},          {34, "UNKNOWN MSG (34)"},
-        {35, "UNKNOWN MSG (35)"},           {116, "UNKNOWN MSG (116)"},
+        {0, "DM_ENABLE_MESSAGES"},         {1, "DM_WIDTH_TEXT_CHANGED"},
+        {48, "DM_AGORITHM_POPUP_CHANGED"}, {87, "DM_TILE_HEIGHT_TEXT_CHANGING"},
+        {115, "DM_SELECT_PRESET"},         {34, "UNKNOWN MSG (34)"},
+        {35, "UNKNOWN MSG (35)"},          {116, "UNKNOWN MSG (116)"},
         {-1, "UNKNOWN MSG (-1)"},
     };
-    for (const auto& r : rows) EXPECT_EQ(messageName(r.id), r.name) << r.id;
+    for (const auto& r : rows)
+        EXPECT_EQ(messageName(r.id), r.name) << r.id;
 }
 
 namespace {
@@ -56,12 +58,12 @@ struct Receiver : PublishSubscribe {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(MXStringsTest, PublishPassesEverythingThrough) {
     Receiver r;
     PublishSubscribe& p = r;
-    const int64_t wide = (int64_t{1} << 40) + 7;  // a pointer-sized value
+    const int64_t wide = (int64_t{1} << 40) + 7; // a pointer-sized value
     EXPECT_EQ(p.Publish(kMXMsgBeginTilingChange, wide, 2.5), 4065);
     EXPECT_EQ(r.message, 37);
     EXPECT_EQ(r.integer, wide);

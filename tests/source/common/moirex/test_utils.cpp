@@ -16,7 +16,7 @@ TEST(MXRectTest, IntersectionOffsetAndSize) {
     };
     const Row rows[] = {
         {{0, 0, 10, 10}, {5, 5, 15, 15}, true, {5, 5, 10, 10}},
-        {{0, 0, 10, 10}, {0, 10, 10, 20}, false, {0, 0, 0, 0}},  // touching along an edge
+        {{0, 0, 10, 10}, {0, 10, 10, 20}, false, {0, 0, 0, 0}}, // touching along an edge
         {{0, 0, 10, 10}, {20, 20, 30, 30}, false, {0, 0, 0, 0}},
         {{-5, -5, 5, 5}, {0, 0, 10, 10}, true, {0, 0, 5, 5}},
     };
@@ -63,10 +63,17 @@ TEST(RoundPixelsTest, SinglePrecisionHalfUpAndEdgeByEdgeExtents) {
     struct Row {
         double in, out;
     };
-    const Row rows[] = {{0.0, 0}, {0.49, 0}, {0.5, 1}, {2.5, 3}, {1999.6, 2000}, {-0.7, 0}, {-1.6, -1},
+    const Row rows[] = {{0.0, 0},
+                        {0.49, 0},
+                        {0.5, 1},
+                        {2.5, 3},
+                        {1999.6, 2000},
+                        {-0.7, 0},
+                        {-1.6, -1},
                         // 4.4999999 is 4.5 in single precision
                         {4.4999999, 5}};
-    for (const auto& r : rows) EXPECT_EQ(roundPixels(r.in), r.out) << r.in;
+    for (const auto& r : rows)
+        EXPECT_EQ(roundPixels(r.in), r.out) << r.in;
     // Values that no integer holds stay out of every range instead of wrapping.
     EXPECT_TRUE(std::isnan(roundPixels(std::nan(""))));
     EXPECT_GT(roundPixels(1e300), 1e299);
