@@ -132,7 +132,7 @@ bool privateFolder(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
-VXResult runtimeFolder(VXProductRef p, std::string* out) {
+VXResult runtimeFolder(VXProductRef p, std::string* out, bool create = true) {
     std::string base;
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/' && privateFolder(xdg)) {
@@ -141,10 +141,18 @@ VXResult runtimeFolder(VXProductRef p, std::string* out) {
         // Without a usable runtime folder, a private folder of our own in
         // /tmp; refused when someone else made it first.
         base = "/tmp/scalora-runtime-" + std::to_string(::getuid());
-        if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-        if (!privateFolder(base)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        if (create && ::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+            return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        if (!privateFolder(base)) return create ? VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__) : kVXErrNotFound;
     }
     std::string dir = base + "/" + name(p) + "-" + VXCFStringToStd(VXProductGetVersion(p));
+    if (!create) {
+        // Looking a port up never makes folders; a folder that is missing or
+        // not private holds nothing to trust.
+        if (!privateFolder(dir)) return kVXErrNotFound;
+        *out = dir;
+        return kVXNoErr;
+    }
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     if (!privateFolder(dir)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     *out = dir;
@@ -326,7 +334,7 @@ VXResult VXProductGetIPCPort2(VXProductRef product, int32_t channel, int32_t* pr
     if (processID) *processID = 0;
     if (!product || !port) return kVXErrNullObject;
     std::string dir;
-    if (VXResult err = runtimeFolder(product, &dir)) return err;
+    if (VXResult err = runtimeFolder(product, &dir, false)) return err;
     RuntimeInfo info;
     if (!readRuntime(dir + "/ipc.plist", &info)) return kVXErrNotFound;
     for (const auto& [c, p] : info.ports)
@@ -346,7 +354,7 @@ VXResult VXProductCopyIPCToken(VXProductRef product, std::string* token) {
     if (!product || !token) return kVXErrNullObject;
     token->clear();
     std::string dir;
-    if (VXResult err = runtimeFolder(product, &dir)) return err;
+    if (VXResult err = runtimeFolder(product, &dir, false)) return err;
     RuntimeInfo info;
     if (!readRuntime(dir + "/ipc.plist", &info)) return kVXErrNotFound;
     *token = info.token;
@@ -358,7 +366,7 @@ std::string VXProductFindIPCTokenForPort(uint16_t port) {
     for (const auto& r : registry()) {
         std::string dir;
         RuntimeInfo info;
-        if (runtimeFolder(&r, &dir) != kVXNoErr || !readRuntime(dir + "/ipc.plist", &info)) continue;
+        if (runtimeFolder(&r, &dir, false) != kVXNoErr || !readRuntime(dir + "/ipc.plist", &info)) continue;
         for (const auto& [c, p] : info.ports)
             if (p == port) return info.token;
     }
@@ -390,7 +398,7 @@ VXResult VXProductUnpublishIPCPorts(VXProductRef product) {
     if (!product) return kVXErrNullObject;
     std::lock_guard<std::mutex> guard(runtimeLock());
     std::string dir;
-    if (VXResult err = runtimeFolder(product, &dir)) return err;
+    if (runtimeFolder(product, &dir, false) != kVXNoErr) return kVXNoErr;
     std::string file = dir + "/ipc.plist";
     RuntimeInfo info;
     if (readRuntime(file, &info) && info.pid == ::getpid()) ::unlink(file.c_str());

@@ -1,0 +1,77 @@
+// The entry function of Scalora: host configuration, single-instance guard,
+// then the application object.
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "sxapplication.h"
+#include "sxhostconfig.h"
+#include "sxsingleinstance.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+
+namespace {
+
+// The second process writes its last words to the product's log too, so the
+// running instance's log shows the hand-off.
+void openProductLog() {
+    CFRef<CFURLRef> url;
+    if (VXProductGetLogFilePathCopy(SXHostConfig::sharedInstance()->product(), url.out()) != kVXNoErr) return;
+    CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+    if (path) VXLogOpenFile(VXCFStringToStd(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool disableHighDpi = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--disable-highdpi") == 0) disableHighDpi = true;
+    QCoreApplication::setAttribute(disableHighDpi ? Qt::AA_DisableHighDpiScaling : Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+
+    int32_t result = SXHostConfig::sharedInstance()->load();
+    if (result != kVXNoErr) return result;
+    SXApplication::loadFactoryContentLocation();
+
+    std::unique_ptr<SXSingleInstance> guard;
+    CFArrayRef commandLine = VXProcessGetCmdLineCopy();
+    bool anotherRuns = false;
+    if (!VXProcessGetSandboxed()) {
+        guard = std::make_unique<SXSingleInstance>(false);
+        anotherRuns = guard->isAnotherInstanceRunning(SXHostConfig::sharedInstance()->productName(), commandLine);
+    }
+    if (commandLine) CFRelease(commandLine);
+    if (anotherRuns) {
+        openProductLog();
+        if (guard->handOffSucceeded()) {
+            const char* line = "canRunApplication> nope. another instance of the app is currently running.\n";
+            std::fputs(line, stdout);
+            std::fflush(stdout);
+            VXLogUTF8(line);
+            return 0;
+        }
+        // The running instance did not take the command line: say so and end
+        // with a failure instead of pretending the files were opened.
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "canRunApplication> another instance of the app is running but did not take the command line "
+                      "(error %d); nothing was opened.\n",
+                      guard->handOffResult());
+        std::fputs(line, stderr);
+        VXLogUTF8(line);
+        return 2;
+    }
+
+    {
+        SXApplication app(argc, argv);
+        result = app.initialize();
+    }
+    guard.reset();  // frees the marker for the next start
+    return result;
+}

@@ -1,0 +1,552 @@
+#include "sxapplication.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <cstring>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QThread>
+#include <QTranslator>
+
+#include <cstdio>
+
+#include "sxhostconfig.h"
+#include "sxmainwindow.h"
+#include "sxutils.h"
+#include "vx/core/VXLocale.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtLog.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/framework/VXQtServer.h"
+#include "vx/os/VXRegistry.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/VXSplashScreen.h"
+
+const char* const SXApplication::kLanguageSwitches[kLanguageCount] = {
+    "--german", "--spanish", "--french",     "--italian",   "--japanese",
+    "--korean", "--dutch",   "--russian",    "--portuguese", "--chinese",
+};
+
+const QLocale::Language SXApplication::kLanguages[kLanguageCount] = {
+    QLocale::German,  QLocale::Spanish, QLocale::French,  QLocale::Italian,    QLocale::Japanese,
+    QLocale::Korean,  QLocale::Dutch,   QLocale::Russian, QLocale::Portuguese, QLocale::Chinese,
+};
+
+const char* const SXApplication::kCoreStrings[] = {
+    "Performing inventory of disk cache",
+    "Removing Files",
+    "copy",
+    "Varnel Extras",
+    "My Extras",
+    "My Favorites",
+    "Varnel Favorite Looks",
+    "Building the Image",
+    "Merging Images",
+    "Aligning Images",
+    "Loading Images",
+    "Composing Panorama",
+    "Finding Faces...",
+    "Rendering",
+    "Composite",
+    "Layers",
+    "Photoshop Large Document",
+    "Color Profile",
+    "Starting",
+    "Opening file",
+    "Reading metadata",
+    "Adjusting size",
+    "Reading RAW data",
+    "Clearing zero values",
+    "Removing dead pixels",
+    "Subtracting dark frame data",
+    "Interpolating Foveon sensor data",
+    "Scaling colors",
+    "Pre-interpolating",
+    "Interpolating",
+    "Mixing green channels",
+    "Median filter",
+    "Highlight recovery",
+    "Rotating Fuji diagonal data",
+    "Flipping photo",
+    "ICC conversion",
+    "Converting to RGB",
+    "Stretching photo",
+    "Loading thumbnail",
+    "Parsing DNG",
+    "Auto",
+    "Manual",
+    "Unknown",
+    "Average",
+    "Center - weighted average",
+    "Spot",
+    "Multi Spot",
+    "Multi Segment",
+    "Partial",
+    "Other",
+    "Not Defined",
+    "Aperture Priority AE",
+    "Creative (Slow Speed)",
+    "Action (High Speed)",
+    "Portrait",
+    "Landscape",
+    "Bulb",
+    "No Flash",
+    "Fired",
+    "Fired, Return not detected",
+    "Shutter Priority AE",
+    "On, Did not fire",
+    "On, Fired",
+    "On, Return not detected",
+    "On, Return detected",
+    "Off, Did not fire",
+    "Off, Did not fire, Return not detected",
+    "Auto, Did not fire",
+    "Auto, Fired",
+    "Auto, Fired, Return not detected",
+    "Auto, Fired, Return detected",
+    "No flash function",
+    "Off, No flash function",
+    "Fired, Red - eye reduction",
+    "Fired, Red - eye reduction, Return not detected",
+    "Fired, Red - eye reduction, Return detected",
+    "On, Red - eye reduction",
+    "On, Red - eye reduction, Return not detected",
+    "Off, Red - eye reduction",
+    "Auto, Did not fire, Red - eye reduction",
+    "Auto, Fired, Red - eye reduction",
+    "Auto, Fired, Red - eye reduction, Return not detected",
+    "Auto, Fired, Red - eye reduction, Return detected",
+    "Stretching image",
+    "Loading Objects",
+    "Creating Cached Preview",
+    "Fired, External",
+    "Preparing the Database upgrade to 10.5",
+    "Updating Keywords",
+    "Estimating Transform",
+    "Parsing RAW File",
+    "Hot Pixels",
+    "Unsubscribing Photos",
+    "Resetting the Controller",
+    "Resizing",
+    "Building the Map",
+    "Fired, Commander Mode",
+    "Loading Image",
+    "Fired, Manual",
+    "Panorama",
+    "Loading Photos",
+    "Resetting Storage",
+    "Creating Mask",
+    "Resetting the Cache",
+    "Creating Preview",
+    "Resetting the Database",
+    "Loading Settings",
+    "Flipping image",
+    "Updating Settings",
+    "Fired, TTL Mode",
+    "Resetting Photos",
+    "Decoding RAW File",
+    "Importing Items",
+    "Building Proxy",
+    "Did Not Fire",
+    "Not Ready",
+    "Preparing Images",
+    "Upgrading Keywords",
+    "Saving Indexes",
+    "Apply Settings",
+    "Upgrading the Database to 10.5",
+    "Undo",
+    "Writing alpha channel",
+    "Resetting the Cloud",
+    "Updating Membership",
+    "Saving",
+};
+const int SXApplication::kCoreStringCount = sizeof(kCoreStrings) / sizeof(kCoreStrings[0]);
+
+namespace {
+
+struct LanguageResources {
+    const char* name;
+    const char* qtResource;
+    const char* appResource;
+    VXLocaleLanguageCode code;
+};
+
+// In the order of SXApplication::kLanguages.
+const LanguageResources kResources[SXApplication::kLanguageCount] = {
+    {"German", ":Localization/qtbase_de", ":Localization/Stratix_de", kVXLocaleLanguageCodeDE},
+    {"Spanish", ":Localization/qtbase_es", ":Localization/Stratix_es", kVXLocaleLanguageCodeES},
+    {"French", ":Localization/qtbase_fr", ":Localization/Stratix_fr", kVXLocaleLanguageCodeFR},
+    {"Italian", ":Localization/qtbase_it", ":Localization/Stratix_it", kVXLocaleLanguageCodeIT},
+    {"Japanese", ":Localization/qtbase_jp", ":Localization/Stratix_ja", kVXLocaleLanguageCodeJP},
+    {"Korean", ":Localization/qtbase_ko", ":Localization/Stratix_ko", kVXLocaleLanguageCodeKO},
+    {"Dutch", ":Localization/qtbase_nl", ":Localization/Stratix_nl", kVXLocaleLanguageCodeNL},
+    {"Russian", ":Localization/qtbase_ru", ":Localization/Stratix_ru", kVXLocaleLanguageCodeRU},
+    {"Portuguese", ":Localization/qtbase_pt", ":Localization/Stratix_pt", kVXLocaleLanguageCodePT},
+    {"Chinese", ":Localization/qtbase_zhCN", ":Localization/Stratix_zh-CN", kVXLocaleLanguageCodeZH},
+};
+
+// The interface language the settings name (the key Language, by default
+// the system's preferred language; English when it is none of the ten).
+// Until the settings subsystem is part of the build, the default holds.
+QLocale::Language settingsLanguage() {
+    const QLocale::Language system = QLocale::system().language();
+    for (QLocale::Language l : SXApplication::kLanguages)
+        if (l == system) return l;
+    return QLocale::English;
+}
+
+SXApplication* app() { return qobject_cast<SXApplication*>(QCoreApplication::instance()); }
+
+QByteArray displayNameUtf8() { return SXHostConfig::sharedInstance()->displayName().toUtf8(); }
+
+}  // namespace
+
+SXApplication::SXApplication(int& argc, char** argv) : TessolApplication(argc, argv) {
+    // Linux has no system error boxes to turn off and no native power or
+    // device messages for a filter: the signals stay for later sources.
+    mArguments = QCoreApplication::arguments();
+    parseCommandLine(mArguments);
+    SXHostConfig::setLaunchHost(mLaunchHost);
+    int german = mArguments.indexOf(QStringLiteral("--german"));
+    if (german >= 0) mArguments.removeAt(german);
+}
+
+SXApplication::~SXApplication() {
+    QThread::currentThread()->setPriority(QThread::NormalPriority);
+    delete mSplash;
+    mSplash = nullptr;
+    delete mMainWindow;
+    mMainWindow = nullptr;
+}
+
+int32_t SXApplication::launchHost() { return app() ? app()->mLaunchHost : kLaunchStandalone; }
+bool SXApplication::isOnePluginMode() { return app() && app()->mOnePluginMode; }
+
+void SXApplication::parseCommandLine(const QStringList& arguments) {
+    static const struct {
+        const char* word;
+        int32_t kind;
+    } hosts[] = {{"photoshop", kLaunchPhotoshop},   {"lightroom", kLaunchLightroom},
+                 {"affinity_photo", kLaunchAffinityPhoto}, {"corel_paint", kLaunchCorelPaint},
+                 {"capture_one", kLaunchCaptureOne}, {"photos", kLaunchPhotos}};
+    // Read once, at construction; starting from a clean slate keeps a second
+    // reading (tests) from mixing two command lines.
+    mLaunchHost = kLaunchStandalone;
+    mRawTestArgument.clear();
+    for (bool& s : mLanguageSwitches) s = false;
+    for (const QString& arg : arguments) {
+        if (arg.startsWith(QLatin1String("--one-plugin"))) continue;
+        if (arg.startsWith(QLatin1String("--plugin="))) continue;  // read by the open request
+        if (arg.startsWith(QLatin1String("--host="))) {
+            const QString lower = arg.toLower();
+            for (const auto& h : hosts)
+                if (lower.endsWith(QLatin1String(h.word))) {
+                    mLaunchHost = h.kind;
+                    break;
+                }
+            continue;
+        }
+        if (arg.startsWith(QLatin1String("--rawtest="))) {
+            mRawTestArgument = arg;
+            continue;
+        }
+        for (int i = 0; i < kLanguageCount; ++i)
+            if (arg == QLatin1String(kLanguageSwitches[i])) mLanguageSwitches[i] = true;
+    }
+}
+
+QString SXApplication::launchText(int32_t host) {
+    switch (host) {
+    case kLaunchStandalone: return QStringLiteral("Standalone");
+    case kLaunchPhotoshop: return QStringLiteral("from Photoshop");
+    case kLaunchLightroom: return QStringLiteral("from Lightroom");
+    case kLaunchPhotos: return QStringLiteral("from Photos");
+    case kLaunchAffinityPhoto: return QStringLiteral("from Affinity Photo");
+    case kLaunchCorelPaint: return QStringLiteral("from Corel Paint");
+    case kLaunchCaptureOne: return QStringLiteral("from Capture One");
+    default: return QStringLiteral("Undefined");
+    }
+}
+
+void SXApplication::loadFactoryContentLocation() {
+    QString display = SXHostConfig::sharedInstance()->displayName();
+    QString user = VXRegistry::value(VXRegistry::Scope::CurrentUser, "Software\\Varnel\\" + display + ".exe",
+                                     "FactoryContent").toString();
+    if (!user.isEmpty()) VXQtPathUtils::setFactoryContentLocation(VXQtPath(user, true));
+    QString machine = VXRegistry::value(VXRegistry::Scope::LocalMachine, "Software\\Varnel\\" + display + ".exe",
+                                        "FactoryContent").toString();
+    if (!machine.isEmpty()) {
+        std::fprintf(stderr, "Factory Content path is %s\n", machine.toUtf8().constData());
+        VXQtPathUtils::setFactoryContentLocation(VXQtPath(machine, true));
+    }
+}
+
+int32_t SXApplication::initialize() {
+    if (QGuiApplication::primaryScreen()) setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    // The document manager is created on this thread here once it exists.
+    SXUtils::logMessage(QStringLiteral("SXApplication::initialize>"));
+    initializeRuntime();
+    SXUtils::logMessage(QStringLiteral("SXApplication setupUI for Main window>"));
+    mMainWindow = new SXMainWindow(nullptr);
+    int32_t result = mMainWindow->init();
+    if (result == kVXNoErr) {
+        SXUtils::logMessage(QStringLiteral("SXApplication posting splash screen event>"));
+        QCoreApplication::postEvent(this, new VXAppSplashScreenLaunchingEvent, Qt::HighEventPriority);
+        result = exec();
+    } else if (result != kVXErrCancelled) {
+        VXLogEvent(result, "sxapplication.qt", 200);
+    }
+    // Crash reporting is shut down here once it exists.
+    return result;
+}
+
+void SXApplication::initializeRuntime() {
+    VXProcessInit();
+    openLogFile();
+    qRegisterMetaType<VXQtServerMsg>("VXQtServerMsg");
+    VXLogWithParams(kVXLogInfo, displayNameUtf8().constData(), 0, "Launched %s", launchText(mLaunchHost).toUtf8().constData());
+    logScreens();
+    initializeLocale();
+}
+
+void SXApplication::openLogFile() {
+    CFRef<CFURLRef> url;
+    VXResult err = VXProductGetLogFilePathCopy(SXHostConfig::sharedInstance()->product(), url.out());
+    if (err == kVXNoErr) {
+        CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+        err = path ? VXLogOpenFile(VXCFStringToStd(path)) : kVXErrNullObject;
+    }
+    if (err != kVXNoErr) {
+        CFRef<CFStringRef> text(CFStringCreateWithFormat(
+            nullptr, nullptr, CFSTR("Could not initialize logging, VXProductGetLogFilePathCopy returned: %d"), err));
+        CFShow(text);
+        return;
+    }
+    // Qt's own messages go to the same log.
+    VXQtLog::installMessageHandler();
+    VXLogNoArgs("\n");
+    VXLog("Starting build: %s", VXCFStringToStd(VXProcessGetBuildString()).c_str());
+}
+
+void SXApplication::logScreens() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    VXLogWithParams(kVXLogInfo, "ScreenInfo", 0, "Number of screens: %d", static_cast<int>(screens.size()));
+    for (int i = 0; i < screens.size(); ++i) {
+        QScreen* s = screens[i];
+        if (!s) {
+            VXLogEvent(kVXErrNullObject, "sxapplication.qt", 1127);
+            continue;
+        }
+        VXLogWithParams(kVXLogInfo, "ScreenInfo", 0,
+                        "[%d] %s, size: %dx%d, devicePixelRatio: %g, logical DPI: %g, physical DPI: %g", i,
+                        s->name().toUtf8().constData(), s->size().width(), s->size().height(), s->devicePixelRatio(),
+                        s->logicalDotsPerInch(), s->physicalDotsPerInch());
+    }
+}
+
+QLocale::Language SXApplication::applyLanguageChoice() {
+    const QLocale::Language chosen = settingsLanguage();
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    for (int i = 0; i < kLanguageCount; ++i) {
+        if ((config->languageAllowed(i) && chosen == kLanguages[i]) || mLanguageSwitches[i]) {
+            QLocale locale(kLanguages[i], QLocale().country());
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            QLocale::setDefault(locale);
+            VXLocaleSetDefaultLanguageCode(kResources[i].code);
+            return kLanguages[i];
+        }
+    }
+    return QLocale::English;
+}
+
+void SXApplication::initializeLocale() {
+    VXLogWithParams(kVXLogInfo, nullptr, 0, "System Locale: %s", QLocale::system().bcp47Name().toUtf8().constData());
+    QLocale::setDefault(QLocale(settingsLanguage(), QLocale().country()));
+    VXLogWithParams(kVXLogInfo, nullptr, 0, "Default Locale: %s", QLocale().bcp47Name().toUtf8().constData());
+    applyLanguageChoice();
+
+    const QLocale::Language current = QLocale().language();
+    const char* qtResource = nullptr;
+    const char* appResource = nullptr;
+    if (current != QLocale::English) {
+        int index = -1;
+        for (int i = 0; i < kLanguageCount; ++i)
+            if (kLanguages[i] == current) index = i;
+        if (index < 0) {
+            VXLogNoArgs("Locale is not supported in this application.");
+        } else {
+            VXLog("Loading Qt %s language resources", kResources[index].name);
+            VXLog("Loading Tessol %s language resources", kResources[index].name);
+            qtResource = kResources[index].qtResource;
+            appResource = kResources[index].appResource;
+        }
+        auto* qtTranslator = new QTranslator(this);
+        if (qtResource && qtTranslator->load(QString::fromLatin1(qtResource)))
+            installTranslator(qtTranslator);
+        else
+            VXLogWithParams(kVXLogInitFailure, "SXApplication::initialize", -1,
+                            "Translator failed to load qt translation resource.");
+        auto* appTranslator = new QTranslator(this);
+        if (appResource && appTranslator->load(QString::fromLatin1(appResource)))
+            installTranslator(appTranslator);
+        else
+            VXLogWithParams(kVXLogInitFailure, "SXApplication::initialize", -1,
+                            "Translator failed to load Stratix translation resource.");
+    }
+    registerCoreStrings();
+    // The framework's menu texts are set up here once the menus exist.
+}
+
+void SXApplication::registerCoreStrings() {
+    if (QLocale().language() == QLocale::English) return;
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    for (int i = 0; i < kCoreStringCount; ++i) {
+        const char* english = kCoreStrings[i];
+        if (std::strcmp(english, "Panorama") == 0 && config->languageAllowed(8)) continue;
+        QString translated = QCoreApplication::translate("SXApplication", english);
+        CFRef<CFStringRef> value(VXQtCreateCFString(translated));
+        CFStringRef key = __CFStringMakeConstantString(english);
+        if (std::strcmp(english, "Varnel Extras") == 0) key = kVXProductTessolExtras;
+        if (std::strcmp(english, "My Extras") == 0) key = kVXProductUserExtras;
+        VXLocaleSetString(key, value);
+    }
+}
+
+void SXApplication::showDeleteSettingsPrompt() {
+    const QString name = SXHostConfig::sharedInstance()->displayName();
+    TessolMessageBox box(QMessageBox::Question, name, QStringLiteral("Delete Settings?"), QMessageBox::NoButton,
+                         mMainWindow);
+    box.setInformativeText(
+        QStringLiteral("Are you sure you want to delete the %1 settings file? This will reset your preferences to the default.")
+            .arg(name));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Apply | QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Reset %1").arg(name));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
+    box.button(QMessageBox::Apply)->setText(QStringLiteral("Restore Backup"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Delete Settings"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::No:
+        // Resetting the settings file joins with the settings subsystem.
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported, "Deleting the settings is not available in this build.");
+        break;
+    case QMessageBox::Yes:
+        if (TessolMessageBox::question(mMainWindow, QStringLiteral("Confirm Reset"),
+                                       QStringLiteral("Resetting Lumora will remove your local databases and trigger a "
+                                                      "migration from the previous version of the application if "
+                                                      "installed. This cannot be undone."),
+                                       QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
+            resetApplication();
+        break;
+    case QMessageBox::Apply:
+        // Restoring a catalog backup comes with the backup subsystem.
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported, "Restore from backup is not available in this build.");
+        break;
+    default:
+        break;
+    }
+}
+
+void SXApplication::resetApplication() {
+    const QString product = VXQtStringFromCF(SXHostConfig::sharedInstance()->productName());
+    VXQtPath data = VXQtPathUtils::getUserAppDataPathForProduct(product, QString(), true);
+    VXLogNoArgs("Resetting Application.\n");
+    QLocale english(QLocale::English, QLocale().country());
+    english.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(english);
+    VXLocaleSetDefaultLanguageCode(kVXLocaleLanguageCodeEN);
+    initializeLocale();
+    int line = 998;
+    for (const char* folder : {"ExploreService", "Nimbrel", "NDService"}) {
+        VXQtPath target = data.append(QString::fromLatin1(folder), true);
+        if (target.exists() && !QDir(target.toString()).removeRecursively())
+            VXLogEvent(kVXErrFileWrite, "sxapplication.qt", line);
+        line += 10;
+    }
+}
+
+bool SXApplication::event(QEvent* event) {
+    if (event->type() == VXAppSplashScreenLaunchingEvent::kEventType) {
+        if (!mSplash) {
+            SXUtils::logMessage(QStringLiteral("SXApplication show splash screen begin>"));
+            QScreen* screen = QGuiApplication::primaryScreen();
+            if (screen) {
+                mSplash = new VXSplashScreen(SXHostConfig::sharedInstance()->displayName());
+                mSplash->show();
+                mSplash->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, mSplash->size(),
+                                                         screen->geometry()));
+                if (mSplash->windowOpacity() == 0) mSplash->setWindowOpacity(1);
+            }
+            if (!mSplashTimer.isValid()) mSplashTimer.start();
+            SXUtils::logMessage(QStringLiteral("SXApplication show splash screen end>"));
+        }
+        if (mSplashTimer.elapsed() <= 2000) {
+            QCoreApplication::postEvent(this, new VXAppSplashScreenLaunchingEvent, Qt::HighEventPriority);
+            // Posting at once would spin a core for two seconds; a short
+            // pause keeps the loop turning for other events.
+            QThread::msleep(5);
+        } else {
+            if (mSplash) {
+                mSplash->close();
+                delete mSplash;
+                mSplash = nullptr;
+            }
+            QCoreApplication::postEvent(this, new VXAppDidFinishLaunchingEvent(mMainWindow), Qt::HighEventPriority);
+        }
+        return true;
+    }
+    if (event->type() == VXAppDidFinishLaunchingEvent::kEventType) {
+        SXUtils::logMessage(QStringLiteral("SXApplication did finish launching begin>"));
+        Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+        if (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) showDeleteSettingsPrompt();
+        mMainWindow->show();
+        mMainWindow->activateWindow();
+        TessolProgressMgr::sharedInstance();
+        VXResult err = mMainWindow->appDidFinishLaunching(mOnePluginMode);
+        if (err) {
+            if (err != kVXErrCancelled) VXLogEvent(err, "sxapplication.qt", 307);
+            mMainWindow->close();
+            return true;
+        }
+        QCoreApplication::postEvent(this, new VXAppOpenFilesEvent, Qt::NormalEventPriority);
+        if (!mRawTestArgument.isEmpty()) {
+            // The RAW test runner comes with the raw-processing layer.
+            QString path = mRawTestArgument;
+            path.remove(QStringLiteral("--rawtest="));
+            VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported, "RAW test runner is not available; path \"%s\".",
+                            path.toUtf8().constData());
+        }
+        SXUtils::logMessage(QStringLiteral("SXApplication did finish launching end>"));
+        return true;
+    }
+    if (event->type() == VXAppOpenFilesEvent::kEventType) {
+        QStringList files = mArguments;
+        // The program path comes first; compared as a canonical path, so a
+        // start through a relative path or a link does not hand the program
+        // itself to the open path.
+        if (!files.isEmpty() &&
+            (QDir::fromNativeSeparators(files.first()) == QCoreApplication::applicationFilePath() ||
+             QFileInfo(files.first()).canonicalFilePath() == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()))
+            files.removeFirst();
+        files.append(QStringLiteral("--firstRun"));
+        emit fileOpen(files);
+        return true;
+    }
+    if (event->type() == VXCrashUserInfoEvent::kEventType) {
+        // Crash reporting and the settings that keep its user are not part
+        // of this build yet.
+        return false;
+    }
+    if (event->type() == VXQuitEvent::kEventType) {
+        if (mMainWindow) mMainWindow->close();
+        return true;
+    }
+    return TessolApplication::event(event);
+}

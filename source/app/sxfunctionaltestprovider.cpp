@@ -1,0 +1,175 @@
+#include "sxfunctionaltestprovider.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QScriptEngine>
+#include <QScriptValue>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+QString text(QScriptContext* ctx, int i) { return ctx->argumentCount() > i ? ctx->argument(i).toString() : QString(); }
+
+QScriptValue scriptVXLog(QScriptContext* ctx, QScriptEngine*) {
+    VXLogNoArgs(text(ctx, 0).toUtf8().constData());
+    return QScriptValue();
+}
+
+QScriptValue scriptPrint(QScriptContext* ctx, QScriptEngine*) {
+    std::fprintf(stderr, "%s\n", text(ctx, 0).toUtf8().constData());
+    return QScriptValue();
+}
+
+QScriptValue scriptQuit(QScriptContext*, QScriptEngine*) {
+    QCoreApplication::quit();
+    return QScriptValue();
+}
+
+QScriptValue scriptTestlog(QScriptContext* ctx, QScriptEngine*) {
+    SXFunctionalTestProvider::instance()->setTestMessage(text(ctx, 0));
+    return QScriptValue();
+}
+
+QScriptValue scriptPlatform(QScriptContext*, QScriptEngine*) { return QScriptValue(QStringLiteral("Linux")); }
+
+QScriptValue scriptSleep(QScriptContext* ctx, QScriptEngine*) {
+    int ms = ctx->argumentCount() > 0 ? ctx->argument(0).toInt32() : 0;
+    QEventLoop loop;
+    QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
+    loop.exec();
+    return QScriptValue();
+}
+
+QScriptValue scriptAlert(QScriptContext* ctx, QScriptEngine*) {
+    TessolMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Functional Test Alert"), text(ctx, 0),
+                              QMessageBox::Ok);
+    return QScriptValue();
+}
+
+QScriptValue scriptCrash(QScriptContext* ctx, QScriptEngine*) {
+    // Crash reporting is not part of this build, so a deliberate crash would
+    // only lose the user's work: refuse it.
+    return ctx->throwError(QStringLiteral("crash() is not available in this build"));
+}
+
+// VXQtPath(path, isFolder): a path value with its pieces as properties.
+QScriptValue scriptPath(QScriptContext* ctx, QScriptEngine* engine) {
+    VXQtPath path(text(ctx, 0), ctx->argumentCount() > 1 && ctx->argument(1).toBool());
+    QScriptValue obj = ctx->isCalledAsConstructor() ? ctx->thisObject() : engine->newObject();
+    obj.setProperty("path", path.toString());
+    obj.setProperty("filename", path.filename());
+    obj.setProperty("baseName", path.baseName());
+    obj.setProperty("extension", path.extension());
+    obj.setProperty("folder", path.pathOnly().toString());
+    obj.setProperty("exists", path.exists());
+    return obj;
+}
+
+void setContent(VXHttpMessageRef response, const char* key, const QString& value) {
+    CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    CFRef<CFStringRef> v(VXQtCreateCFString(value));
+    VXHttpMessageSetContentString(response, k, v);
+}
+
+}  // namespace
+
+SXFunctionalTestProvider::SXFunctionalTestProvider() {
+    mAccessToken = qEnvironmentVariable(kTokenVariable);
+    qunsetenv(kTokenVariable);
+}
+
+SXFunctionalTestProvider* SXFunctionalTestProvider::instance() {
+    static SXFunctionalTestProvider* provider = new SXFunctionalTestProvider;  // never deleted
+    return provider;
+}
+
+VXResult SXFunctionalTestProvider::handleRequest(VXHttpMessageRef request, VXHttpMessageRef response) {
+    QElapsedTimer timer;
+    timer.start();
+    VXResult result = kVXNoErr;
+    bool authorised = false;
+    int success = 0;
+    QString message, testCase;
+    qint64 memoryDelta = 0;
+    if (!request || !response) {
+        result = kVXErrTestRequestMissing;
+    } else {
+        QString file = VXQtStringFromCF(VXHttpMessageGetParamString(request, "file"));
+        CFStringRef authParam = VXHttpMessageGetParamString(request, "auth");
+        mTestMessage.clear();
+        authorised = !mAccessToken.isEmpty() && authParam &&
+                     VXProductTokensEqual(VXCFStringToStd(authParam), mAccessToken.toStdString());
+        if (authorised) {
+            if (!VXHttpMessageGetParamString(request, "file")) message = QStringLiteral("No test was specified.");
+            else runScript(file, &message, &success, &testCase, &memoryDelta);
+        }
+    }
+    if (!response) return result;
+    setContent(response, "Time", QString::number(timer.elapsed()));
+    setContent(response, "Authorized", authorised ? "1" : "0");
+    setContent(response, "Success", QString::number(success));
+    if (!mTestMessage.isEmpty()) setContent(response, "Test Message", mTestMessage);
+    setContent(response, "Memory Delta", QString::number(memoryDelta));
+    if (!message.isEmpty()) setContent(response, "Message", message);
+    if (!testCase.isEmpty()) setContent(response, "Test Case", testCase);
+    if (result) setContent(response, "Error", QString::number(result));
+    return result;
+}
+
+void SXFunctionalTestProvider::runScript(const QString& path, QString* message, int* success, QString* testCase,
+                                         qint64* memoryDeltaKiB) {
+    VXLogWithParams(kVXLogInfo, nullptr, 0, "Running ECMA Script %s", path.toUtf8().constData());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *message = QStringLiteral("Could not open test script %1").arg(path);
+        return;
+    }
+    QString program = QString::fromUtf8(file.readAll());
+    file.close();
+    if (program.isEmpty()) return;
+
+    auto* engine = new QScriptEngine(this);
+    QScriptValue global = engine->globalObject();
+    global.setProperty("VXLog", engine->newFunction(scriptVXLog));
+    global.setProperty("print", engine->newFunction(scriptPrint));
+    global.setProperty("quit", engine->newFunction(scriptQuit));
+    global.setProperty("testlog", engine->newFunction(scriptTestlog));
+    global.setProperty("platform", engine->newFunction(scriptPlatform));
+    global.setProperty("sleep", engine->newFunction(scriptSleep));
+    global.setProperty("alert", engine->newFunction(scriptAlert));
+    global.setProperty("crash", engine->newFunction(scriptCrash));
+    QScriptValue pathCtor = engine->newFunction(scriptPath);
+    pathCtor.setProperty("prototype", engine->newObject());
+    global.setProperty("VXQtPath", pathCtor);
+    // The browse module's objects (BRPlugin, BRController, its panes, grid
+    // controller, model and testing utilities) join here with the browse
+    // module.
+
+    const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
+    QScriptValue value = engine->evaluate(program, path, 1);
+    const qint64 after = static_cast<qint64>(VXProcessGetAvailableMem());
+    *memoryDeltaKiB = (before - after) / 1024;
+    if (engine->hasUncaughtException()) {
+        int line = engine->uncaughtExceptionLineNumber();
+        *message = QStringLiteral("Uncaught exception at line: %1").arg(line);
+        VXLogWithParams(kVXLogError, nullptr, 0, "Uncaught exception at line: %d", line);
+    } else {
+        QScriptValue s = global.property("success");
+        if (s.isBool()) *success = s.toBool() ? 2 : 1;
+        QScriptValue tc = global.property("kTestCase");
+        if (tc.isValid() && !tc.isNull() && !tc.isUndefined()) *testCase = tc.toString();
+    }
+    engine->deleteLater();
+}

@@ -1,0 +1,84 @@
+#include "sxsingleinstance.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/ipc/VXHttpMessage.h"
+#include "vx/os/VXSingleInstanceMarker.h"
+
+SXSingleInstance::SXSingleInstance(bool askDirectly) : mSocket(VXSocketCreate()), mAskDirectly(askDirectly) {}
+
+SXSingleInstance::~SXSingleInstance() {
+    VXStreamRelease(mStream);
+    VXSocketRelease(mSocket);
+    // Deleting the marker frees it for the next start.
+}
+
+QString SXSingleInstance::markerPath() const { return mMarker ? mMarker->path() : QString(); }
+
+VXResult SXSingleInstance::connectAndSend(CFArrayRef commandLine, bool* answered) {
+    *answered = false;
+    if (VXResult err = VXSocketInitialize()) return err;
+    if (!mProduct) return -1;
+    // A fresh socket and stream for every try: a failed connection cannot be
+    // opened again.
+    VXStreamRelease(mStream);
+    mStream = nullptr;
+    VXSocketRelease(mSocket);
+    mSocket = VXSocketCreate();
+    mStream = VXStreamCreateForSocket(mSocket);
+    uint16_t port = 0;
+    if (VXResult err = VXProductGetIPCPort2(mProduct, kVXIPCChannelInstance, &port)) return err;
+    if (VXResult err = VXSocketSetAddressHostName(mSocket, "127.0.0.1", port)) return err;
+    // A running instance that hangs must not hang this start for ever.
+    VXSocketSetTimeouts(mSocket, 10, 10);
+    if (VXResult err = VXSocketOpen(mSocket)) return err;
+    VXHttpMessageRef request = VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("instance"));
+    VXHttpMessageRef response = VXHttpMessageCreateResponse();
+    VXResult err = VXHttpMessageAddParams(request, "arg", commandLine);
+    if (!err) err = VXHttpMessageWrite(request, mStream);
+    if (!err) err = VXHttpMessageRead(response, mStream);
+    *answered = err == kVXNoErr;
+    VXHttpMessageRelease(request);
+    VXHttpMessageRelease(response);
+    return err;
+}
+
+bool SXSingleInstance::isAnotherInstanceRunning(CFStringRef productName, CFArrayRef commandLine) {
+    mProduct = VXProductGetProduct(productName, nullptr);
+    bool answered = false;
+    if (mAskDirectly) {
+        mHandOffResult = connectAndSend(commandLine, &answered);
+        mHandOffSucceeded = answered;
+        return answered;
+    }
+    if (!mMarker) {
+        QString key = QStringLiteral("varnel.%1.%2")
+                          .arg(QString::fromStdString(VXCFStringToStd(productName)),
+                               QString::fromStdString(VXCFStringToStd(VXProductGetVersion(mProduct))));
+        mMarker = std::make_unique<VXSingleInstanceMarker>(key);
+    }
+    if (mMarker->acquire() == VXSingleInstanceMarker::Result::Acquired) return false;
+
+    // Another instance holds the marker (or it could not be made). The
+    // running instance may not have opened its server yet: keep trying for a
+    // few seconds before giving up, and report a failure instead of dropping
+    // the files silently.
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        mHandOffResult = connectAndSend(commandLine, &answered);
+        if (answered) break;
+        if (timer.elapsed() >= kHandOffRetryMs) break;
+        QThread::msleep(kHandOffPauseMs);
+        // The holder may have ended meanwhile: then this process is the first.
+        if (mMarker->acquire() == VXSingleInstanceMarker::Result::Acquired) {
+            mHandOffResult = kVXNoErr;
+            return false;
+        }
+    }
+    mHandOffSucceeded = answered;
+    return true;
+}

@@ -1,0 +1,104 @@
+#include "apphost.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/ipc/VXHttpMessage.h"
+#include "vx/ipc/VXSocket.h"
+
+QString AppHost::executable() { return QStringLiteral(SCALORA_APP_PATH); }
+
+QString AppHost::logPath() { return qEnvironmentVariable("XDG_STATE_HOME") + "/Scalora/Scalora.log"; }
+
+QString AppHost::logText() {
+    QFile f(logPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+AppHost::AppHost(const QStringList& arguments) : mProcess(std::make_unique<QProcess>()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("SCALORA_TEST_TOKEN", testToken());
+    mProcess->setProcessEnvironment(env);
+    mProcess->setProgram(executable());
+    mProcess->setArguments(arguments);
+    mProcess->start();
+    mProcess->waitForStarted(10000);
+}
+
+AppHost::~AppHost() {
+    if (mProcess->state() != QProcess::NotRunning) {
+        mProcess->kill();
+        mProcess->waitForFinished(5000);
+    }
+}
+
+bool AppHost::waitForPong(int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (mProcess->state() == QProcess::NotRunning) return false;
+        int err = -1;
+        QMap<QString, QString> answer = request("layers", "ping", {}, &err);
+        if (err == 0 && answer.value("Output:") == "Pong") return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+QMap<QString, QString> AppHost::request(const QString& uri, const QString& command, const QMap<QString, QString>& params,
+                                        int* error, const std::string& tokenOverride) {
+    QMap<QString, QString> out;
+    uint16_t port = 0;
+    int err = VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port);
+    VXSocketRef socket = VXSocketCreate();
+    VXStreamRef stream = VXStreamCreateForSocket(socket);
+    if (!err) err = VXSocketSetAddressHostName(socket, "127.0.0.1", port);
+    if (!err) err = VXSocketSetTimeouts(socket, 60, 60);
+    if (!err) err = VXSocketOpen(socket);
+    if (!err && tokenOverride == "-") VXSocketSetAuthToken(socket, std::string());  // send none
+    else if (!err && !tokenOverride.empty()) VXStreamSetAuthToken(stream, tokenOverride);
+    CFRef<CFStringRef> u(VXCFStringCreateFromStd(uri.toStdString()));
+    CFRef<CFStringRef> c(VXCFStringCreateFromStd(command.toStdString()));
+    VXHttpMessageRef req = VXHttpMessageCreateRequest(u, command.isEmpty() ? nullptr : c.get());
+    VXHttpMessageRef resp = VXHttpMessageCreateResponse();
+    for (auto it = params.begin(); it != params.end(); ++it)
+        VXHttpMessageAddParamString(req, it.key().toUtf8().constData(), it.value().toUtf8().constData());
+    if (!err) err = VXHttpMessageWrite(req, stream);
+    if (!err) err = VXHttpMessageRead(resp, stream);
+    if (!err) {
+        CFDictionaryRef content = VXHttpMessageGetContent(resp);
+        CFIndex n = CFDictionaryGetCount(content);
+        std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
+        CFDictionaryGetKeysAndValues(content, keys.data(), values.data());
+        for (CFIndex i = 0; i < n; ++i)
+            out.insert(QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(keys[static_cast<size_t>(i)]))),
+                       QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(values[static_cast<size_t>(i)]))));
+    }
+    VXHttpMessageRelease(req);
+    VXHttpMessageRelease(resp);
+    VXStreamRelease(stream);
+    VXSocketRelease(socket);
+    if (error) *error = err;
+    return out;
+}
+
+QMap<QString, QString> AppHost::runScript(const QString& name, const QString& source, const QString& auth) {
+    QString path = qEnvironmentVariable("SCALORA_TEST_TMP") + "/" + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(source.toUtf8());
+    f.close();
+    QMap<QString, QString> params{{"file", path}};
+    if (!auth.isNull()) params.insert("auth", auth);
+    return request("test", "run", params);
+}
+
+bool AppHost::waitForExit(int timeoutMs, int* exitCode) {
+    bool done = mProcess->state() == QProcess::NotRunning || mProcess->waitForFinished(timeoutMs);
+    if (exitCode) *exitCode = mProcess->exitCode();
+    return done;
+}

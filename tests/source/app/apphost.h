@@ -1,0 +1,36 @@
+#pragma once
+// Starts the real Scalora executable headless (the test's own HOME and XDG
+// folders, the offscreen platform) and talks to it over its local server.
+
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class AppHost {
+public:
+    static QString executable();
+    static QString logPath();
+    static QString logText();
+    // The access token the harness hands the application for the test route.
+    static QString testToken() { return QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0"); }
+
+    explicit AppHost(const QStringList& arguments = {});
+    ~AppHost();  // kills the process when it still runs
+
+    QProcess& process() { return *mProcess; }
+    bool waitForPong(int timeoutMs = 20000);
+    // Sends one request over a fresh connection (with the published token)
+    // and returns the content of the answer; error gets the link's result.
+    static QMap<QString, QString> request(const QString& uri, const QString& command,
+                                          const QMap<QString, QString>& params = {}, int* error = nullptr,
+                                          const std::string& tokenOverride = std::string());
+    // Runs a script through the test route.
+    static QMap<QString, QString> runScript(const QString& name, const QString& source, const QString& auth);
+    bool waitForExit(int timeoutMs, int* exitCode = nullptr);
+
+private:
+    std::unique_ptr<QProcess> mProcess;
+};

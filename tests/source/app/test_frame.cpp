@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QFileOpenEvent>
+
+#include "sxapplication.h"
+#include "sxfunctionaltestprovider.h"
+#include "sxhostconfig.h"
+#include "sxmainwindow.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/ipc/VXHttpMessage.h"
+
+namespace {
+
+SXApplication* app() {
+    static int argc = 1;
+    static char name[] = "sx_frame_tests";
+    static char* argv[] = {name, nullptr};
+    static SXApplication* a = new SXApplication(argc, argv);
+    return a;
+}
+
+QString content(VXHttpMessageRef m, const char* key) {
+    CFDictionaryRef c = VXHttpMessageGetContent(m);
+    if (!c) return QString();
+    CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
+    return QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(CFDictionaryGetValue(c, k))));
+}
+
+}  // namespace
+
+TEST(SXHostConfig, LoadsTheShippedProductAndRefusesBadResources) {
+    SXHostConfig* c = SXHostConfig::sharedInstance();
+    ASSERT_EQ(c->load(), 0);
+    EXPECT_EQ(VXProductGetID(c->product()), 7);
+    EXPECT_TRUE(c->isResizeProduct());
+    EXPECT_FALSE(c->isSuiteProduct() || c->isEffectsProduct() || c->isHDRProduct() || c->isPortraitProduct() ||
+                 c->isNoiseProduct());
+    EXPECT_TRUE(c->hasBrowseModule());
+    EXPECT_TRUE(c->hasExport());
+    EXPECT_FALSE(c->conduitFormatChoice());
+    EXPECT_TRUE(c->supportsAutoUpdate());
+    EXPECT_EQ(c->displayName(), "Scalora");
+    EXPECT_TRUE(c->runsLocalServer());
+    // Features of the resize product.
+    EXPECT_FALSE(c->supportsLayers() || c->hasDevelop() || c->supportsTetheredShooting() || c->supportsCloudSync() ||
+                 c->supportsSharing());
+    EXPECT_TRUE(c->hasCropTool() && c->supportsPrint() && c->supportsExportWithPreset() && c->hasResizeModule());
+    EXPECT_TRUE(c->isIdentifierSupported("275A0B56-36BB-47B9-A9C8-05DB1601EFCD"));
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(c->languageAllowed(i));
+    EXPECT_TRUE(c->photoSettingPresetTypes().isEmpty());
+
+    struct Row {
+        const char* text;
+        VXResult expected;
+    } rows[] = {
+        {"<------,07,03,02,------>", 0},                // beta
+        {"<------,07,03,00>", -1},                      // four fields
+        {"<------,07,03,00,------,x>", -1},             // six fields
+        {"<------,99,03,00,------>", -1},               // no such product
+        {"<------,07,09,01,------>", -1},               // a store build needs a store edition
+        {"<------,\xff\xfe,03,00,------>", -1},         // not UTF-8
+        {"<------,16,03,00,------>", 0},                // HDR
+        {"<------,07,03,00,------>", 0},                // back to this build
+    };
+    for (const auto& r : rows) EXPECT_EQ(c->loadFromText(QByteArray(r.text)), r.expected) << r.text;
+
+    ASSERT_EQ(c->loadFromText("<------,07,03,02,------>"), 0);
+    EXPECT_EQ(c->displayName(), "Scalora Beta");
+    ASSERT_EQ(c->loadFromText("<------,16,03,00,------>"), 0);
+    EXPECT_FALSE(c->isIdentifierSupported("275A0B56-36BB-47B9-A9C8-05DB1601EFCD"));
+    EXPECT_TRUE(c->isIdentifierSupported("275a0b56-36bb-47b9-a9c8-05db1601efc"));
+    EXPECT_EQ(c->photoSettingPresetTypes(),
+              (QStringList{"com.tessolsoftware.kmf.hdrstandalone1", "com.tessolsoftware.kmf.hdrstandalone"}));
+    ASSERT_EQ(c->load(), 0);
+    EXPECT_EQ(c->displayName(), "Scalora");
+}
+
+TEST(SXApplication, CommandLineOptions) {
+    SXApplication* a = app();
+    struct Row {
+        QStringList args;
+        int32_t host;
+    } rows[] = {
+        {{"prog", "--host=Photoshop"}, 1},
+        {{"prog", "--host=photos"}, 3},
+        {{"prog", "--host=photoshop"}, 1},
+        {{"prog", "--host=gimp"}, 0},
+        {{"prog", "--host=lightroom", "--host=capture_one"}, 6},
+        {{"prog", "--HOST=photoshop"}, 0},  // only the prefix is case-sensitive
+        {{"prog", "--plugin=x", "--one-plugin", "--host=corel_paint"}, 5},
+    };
+    for (const auto& r : rows) {
+        a->parseCommandLine(r.args);
+        EXPECT_EQ(SXApplication::launchHost(), r.host) << r.args.join(' ').toStdString();
+    }
+    a->parseCommandLine({"prog", "--German", "--german", "--german", "--rawtest=", "--spanish"});
+    EXPECT_TRUE(a->languageSwitch(0));
+    EXPECT_TRUE(a->languageSwitch(1));
+    EXPECT_FALSE(a->languageSwitch(2));
+    EXPECT_EQ(a->rawTestArgument(), "--rawtest=");
+    EXPECT_EQ(SXApplication::launchText(6), "from Capture One");
+    EXPECT_EQ(SXApplication::launchText(42), "Undefined");
+    EXPECT_EQ(SXApplication::kCoreStringCount, 126);
+}
+
+TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
+    app();
+    SXMainWindow window;
+    QList<QStringList> opened;
+    QObject::connect(app(), &TessolApplication::fileOpen, [&](const QStringList& f) { opened << f; });
+
+    auto ask = [&](const char* uri, const char* cmd, CFArrayRef arg = nullptr) {
+        CFRef<CFStringRef> u(CFStringCreateWithCString(nullptr, uri, kCFStringEncodingUTF8));
+        CFRef<CFStringRef> c(cmd ? CFStringCreateWithCString(nullptr, cmd, kCFStringEncodingUTF8) : nullptr);
+        VXHttpMessageRef req = VXHttpMessageCreateRequest(u, c);
+        if (arg) VXHttpMessageAddParams(req, "arg", arg);
+        VXHttpMessageRef resp = VXHttpMessageCreateResponse();
+        window.serverRequestSlot(VXQtServerMsg(nullptr, req, resp));
+        VXHttpMessageRelease(req);
+        return resp;  // the caller releases it
+    };
+    VXHttpMessageRef r = ask("layers", "ping");
+    EXPECT_EQ(content(r, "Output:"), "Pong");
+    VXHttpMessageRelease(r);
+
+    CFRef<CFMutableArrayRef> paths(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const char* p : {"/a/1.jpg", "/a/2.jpg", "/a/3.jpg"}) {
+        CFRef<CFStringRef> s(CFStringCreateWithCString(nullptr, p, kCFStringEncodingUTF8));
+        CFArrayAppendValue(paths, s);
+    }
+    r = ask("layers", "instance", paths);
+    EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
+    VXHttpMessageRelease(r);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0], QStringList{"/a/1.jpg"});
+    EXPECT_EQ(opened[2], QStringList{"/a/3.jpg"});
+
+    r = ask("layers", nullptr);
+    EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
+    VXHttpMessageRelease(r);
+    r = ask("layers/extra", "ping");
+    EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
+    VXHttpMessageRelease(r);
+
+    // Without a configured token the test route runs nothing.
+    r = ask("test", "run");
+    EXPECT_EQ(content(r, "Authorized"), "0");
+    EXPECT_EQ(content(r, "Success"), "0");
+    VXHttpMessageRelease(r);
+    EXPECT_EQ(SXFunctionalTestProvider::instance()->handleRequest(nullptr, nullptr), kVXErrTestRequestMissing);
+
+    // Once the window is closing nothing is answered.
+    window.close();
+    r = ask("layers", "ping");
+    EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
+    VXHttpMessageRelease(r);
+}
