@@ -4,7 +4,7 @@
 //
 //   scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH)
 //              [--quality 16] [--threads N|0=all] [--tiled] [--mode 0xLO00] [--repeat N]
-//              [--out FILE.png|.ppm]
+//              [--out FILE.png|.ppm] [--zoom-stats]
 
 #include <png.h>
 #include <sys/resource.h>
@@ -21,6 +21,7 @@
 
 #include "scale_api.h"
 #include "scale_manager.h"
+#include "stng_core/zoom.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     std::string in, out, generate;
     double scale = 0;
     int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
-    bool tiled = false;
+    bool tiled = false, zoomStats = false;
     uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -141,9 +142,10 @@ int main(int argc, char** argv) {
         else if (a == "--tiled") tiled = true;
         else if (a == "--mode") modeBits = uint32_t(std::strtoul(next(), nullptr, 0)) & 0xFF00;
         else if (a == "--repeat") repeat = std::max(1, std::atoi(next()));
+        else if (a == "--zoom-stats") zoomStats = true;
         else {
             std::fprintf(stderr, "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
-                                 "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm]\n");
+                                 "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n");
             return 2;
         }
     }
@@ -236,6 +238,7 @@ int main(int argc, char** argv) {
     Side dstSide = layOut(dst, false);
 
     double best = 1e30;
+    if (zoomStats) stng::SetZoomCounting(true);
     for (int r = 0; r < repeat; ++r) {
         auto t0 = std::chrono::steady_clock::now();
         ScaleHandle h = 0;
@@ -284,6 +287,21 @@ int main(int argc, char** argv) {
         best = std::min(best, s);
     }
     gather(dstSide, dst);
+    if (zoomStats) {
+        // Counted over every repeat; the shares and averages do not depend on
+        // how many there were.
+        const stng::ZoomCounters z = stng::ReadZoomCounters();
+        if (z.blocks)
+            std::printf("fractal blocks %llu: textured %.1f %%, candidates scored per textured block %.1f "
+                        "(%.1f completed), no candidate %llu\n",
+                        (unsigned long long)z.blocks, 100.0 * double(z.texturedBlocks) / double(z.blocks),
+                        z.texturedBlocks ? double(z.candidatesScored) / double(z.texturedBlocks) : 0.0,
+                        z.texturedBlocks ? double(z.candidatesCompleted) / double(z.texturedBlocks) : 0.0,
+                        (unsigned long long)z.fallbackBlocks);
+        if (z.fazooSamples)
+            std::printf("fast fractal samples %llu: with an edge %.1f %%\n", (unsigned long long)z.fazooSamples,
+                        100.0 * double(z.fazooEdgeSamples) / double(z.fazooSamples));
+    }
     const double mp = double(dw) * dh / 1e6;
     std::printf("%dx%d %s -> %dx%d quality %d threads %u %s mode 0x%04x: %.3f s, %.1f MP/s out, peak %ld MiB\n",
                 src.width, src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
