@@ -324,10 +324,6 @@ int32_t ScaleManager::DecodeParameters(const ScaleParameterRecord& p) {
     if (int32_t err = DecodeMode(p.mode)) return STNG_FAIL(err);
     if (mColorComponents + mExtraPlanes > 24 || mPixelComponents + mExtraPlanes > 24) return STNG_FAIL(kScaleErrBadMode);
 
-    // Writing into a dithered format needs the dither master, which this
-    // engine does not have: refuse rather than write undithered pixels.
-    if (mClientFormat == 14 || mClientFormat == 16) return STNG_FAIL(kScaleErrBadMode);
-
     mConvertColor = IsRGBFamily(mClientFormat) ? 1 : 0;
     if (mClientFormat == 13 || mClientFormat == 14) {
         if (p.palette.count == 0) return STNG_FAIL(kScaleErrPalette);
@@ -513,6 +509,22 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
             if (IsNullTranslator(c->outputTranslator)) return STNG_FAIL(kScaleErrNotMade);
         }
     }
+    // A dithering output translator carries its error from pixel to pixel in
+    // a dither master sized for the largest cell. Cells run in any order on
+    // any worker, so each cell's error field starts clean (Reset before each
+    // write-out): the output does not depend on how the cells were shared.
+    if (hasColor && (mClientFormat == 14 || mClientFormat == 16)) {
+        auto master = std::make_unique<ImageDitherMaster>();
+        master->mNumComponents = static_cast<uint16_t>(mWorkingComponents);
+        master->SetComponentSize(mWorkingBits);
+        master->mImageWidth = Wo;
+        master->mImageHeight = Ho;
+        master->mBlockWidth = Wo;
+        master->mBlockHeight = Ho;
+        master->mTranslator = c->outputTranslator;
+        if (int32_t e = check(master->AllocateStores(), __LINE__)) return e;
+        c->ditherMaster = std::move(master);
+    }
     if (mExtraPlanes) {
         const int32_t f = ExtraPlaneFormat(mExtraBits);
         c->extraTranslator = CreateColorTranslator(f, f);
@@ -533,6 +545,7 @@ void ScaleManager::ReleaseChain(ScaleComponent* c) {
     for (ImageCopier** slot : {&c->firstScaler, &c->secondScaler, &c->extraFirstScaler, &c->extraSecondScaler,
                                &c->sharpenFilter, &c->grainFilter, &c->watermarkFilter})
         releaseCopier(*slot);
+    c->ditherMaster.reset();  // points at the output translator
     ReleaseObject(c->inputTranslator);
     ReleaseObject(c->outputTranslator);
     ReleaseObject(c->extraTranslator);
@@ -988,6 +1001,10 @@ int32_t MultipleThreadedScaleManager::RunStep(ScaleComponent* c) {
         return 0;
     case kStateWriteOut: {
         const ImageView cropped = c->latestView.OffsetView(c->cropRect, c->latestView.SamplesPerPixel());
+        if (c->ditherMaster) {
+            c->ditherMaster->Reset();
+            c->ditherMaster->PrepareBlock(Rect{0, 0, cropped.Height(), cropped.Width()});
+        }
         if (int32_t e = status(c->outputTranslator->Copy(cropped, c->clientDestinationView), __LINE__)) return e;
         c->state = kStateExtraPreCopy;
         return 0;

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "scale_api.h"
+#include "stng_core/imagemaster.h"
 #include "stng_core/imagestore.h"
 #include "stng_core/imageview.h"
 #include "stng_core/palette.h"
@@ -133,6 +134,9 @@ struct ScaleComponent {
     ColorTranslator* inputTranslator = nullptr;
     ColorTranslator* outputTranslator = nullptr;
     ColorTranslator* extraTranslator = nullptr;
+    // Error state of a dithering output translator (ColorRGB_5_Dither and
+    // ColorRGB_Index_Dither clients); none otherwise.
+    std::unique_ptr<ImageDitherMaster> ditherMaster;
 
     int32_t state = kStateIdle;
     int32_t cellIndex = -1;

@@ -372,8 +372,8 @@ TEST(ScaleResultCodes, SetupChecks) {
         {"row order 3", [](ScaleParameterRecord& p) { p.mode = 0x2300; }, kScaleErrBadMode},
         {"layout 3", [](ScaleParameterRecord& p) { p.mode = 0x3100; }, kScaleErrBadMode},
         {"layout 4", [](ScaleParameterRecord& p) { p.mode = 0x4100; }, kScaleErrBadMode},
-        {"dithered RGB5 output", [](ScaleParameterRecord& p) { p.mode = 0x210B; }, kScaleErrBadMode},
-        {"dithered index output", [](ScaleParameterRecord& p) { p.mode = 0x210D; }, kScaleErrBadMode},
+        {"dithered RGB5 output", [](ScaleParameterRecord& p) { p.mode = 0x210B; }, 0},
+        {"dithered index output without palette", [](ScaleParameterRecord& p) { p.mode = 0x210D; }, kScaleErrPalette},
         {"index without palette", [](ScaleParameterRecord& p) { p.mode = 0x210C; }, kScaleErrPalette},
         {"palette kind 3",
          [](ScaleParameterRecord& p) {
