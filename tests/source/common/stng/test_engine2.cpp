@@ -1232,5 +1232,444 @@ TEST(TranslatorSelection, NewPairsAndTheNullTranslator) {
     EXPECT_EQ(b.Get(0, 1, 1), b.Sentinel());
 }
 
+// ===========================================================================
+// Through the handle interface
+// ===========================================================================
+
+// An interleaved image of 8- or 16-bit samples.
+struct Picture {
+    int width = 0, height = 0, components = 3, bytes = 1;
+    std::vector<uint16_t> samples;  // row-major, components interleaved
+    uint16_t& at(int c, int x, int y) { return samples[(size_t(y) * width + x) * components + c]; }
+    uint16_t at(int c, int x, int y) const { return samples[(size_t(y) * width + x) * components + c]; }
+    bool operator==(const Picture&) const = default;
+};
+
+Picture MakePicture(int w, int h, int components, int bytes, uint32_t seed = 1) {
+    Picture p{w, h, components, bytes, std::vector<uint16_t>(size_t(w) * h * components)};
+    const int64_t max = bytes == 1 ? 255 : 65535;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < components; ++c)
+                p.at(c, x, y) = uint16_t(Pattern(x + int(seed), y, c, max));
+    return p;
+}
+
+struct JobSpec {
+    uint32_t code = 0;  // pixel format code of the mode word
+    int quality = 16;
+    uint32_t workers = 1;
+    bool tiled = false;
+    const ScalePalette* palette = nullptr;
+};
+
+// Runs one job through the handle interface (fully interleaved, rows top
+// down) and returns its output, or the first failing code.
+int32_t RunJob(const JobSpec& spec, const Picture& src, int dw, int dh, Picture& out) {
+    out = Picture{dw, dh, src.components, src.bytes, std::vector<uint16_t>(size_t(dw) * dh * src.components, 0xA5A5)};
+    ScaleHandle h = 0;
+    if (int32_t e = ScaleCreateWithProcessors(&h, spec.workers)) return e;
+    ScaleParameterRecord p{};
+    p.size = sizeof p;
+    p.srcWidth = src.width;
+    p.srcHeight = src.height;
+    p.dstWidth = dw;
+    p.dstHeight = dh;
+    p.mode = spec.code | kScaleRowsTopDown | kScaleLayoutInterleaved;
+    p.quality = spec.quality;
+    p.tiled = spec.tiled ? 1 : 0;
+    if (spec.palette) p.palette = *spec.palette;
+    if (int32_t e = ScaleSetup(h, &p)) {
+        ScaleDestroy(h);
+        return e;
+    }
+    const int px = src.components * src.bytes;
+    std::vector<uint8_t> in(size_t(src.width) * src.height * px), outBytes(size_t(dw) * dh * px, 0xA5);
+    for (size_t i = 0; i < src.samples.size(); ++i) {
+        if (src.bytes == 1)
+            in[i] = uint8_t(src.samples[i]);
+        else
+            std::memcpy(&in[2 * i], &src.samples[i], 2);
+    }
+    int32_t srcStride = src.width * px, dstStride = dw * px;
+    std::array<int32_t, 4> srcTile, dstTile;
+    std::copy(p.firstSrcTile, p.firstSrcTile + 4, srcTile.begin());
+    std::copy(p.firstDstTile, p.firstDstTile + 4, dstTile.begin());
+    int32_t err = 0;
+    for (int guard = 0; guard < 10000; ++guard) {
+        void* sb[1] = {in.data() + size_t(srcTile[1]) * srcStride + size_t(srcTile[0]) * px};
+        void* db[1] = {outBytes.data() + size_t(dstTile[1]) * dstStride + size_t(dstTile[0]) * px};
+        ScaleRunRecord r{};
+        r.size = sizeof r;
+        r.srcBuffers = sb;
+        r.srcRowBytes = &srcStride;
+        r.dstBuffers = db;
+        r.dstRowBytes = &dstStride;
+        r.runMode = 2;
+        err = ScaleRun(h, &r, 0);
+        if (err || r.percentDone >= 100) break;
+        std::copy(r.nextSrcTile, r.nextSrcTile + 4, srcTile.begin());
+        std::copy(r.nextDstTile, r.nextDstTile + 4, dstTile.begin());
+    }
+    ScaleFinish(h);
+    ScaleDestroy(h);
+    for (size_t i = 0; i < out.samples.size(); ++i) {
+        if (out.bytes == 1)
+            out.samples[i] = outBytes[i];
+        else
+            std::memcpy(&out.samples[i], &outBytes[2 * i], 2);
+    }
+    return err;
+}
+
+double PSNR(const Picture& a, const Picture& b) {
+    double squares = 0;
+    for (size_t i = 0; i < a.samples.size(); ++i) {
+        const double d = double(a.samples[i]) - double(b.samples[i]);
+        squares += d * d;
+    }
+    const double max = a.bytes == 1 ? 255.0 : 65535.0;
+    const double mse = squares / double(a.samples.size());
+    return mse == 0 ? 99.0 : 10.0 * std::log10(max * max / mse);
+}
+
+// How far a picture strays from a reference, allowing for small shifts: for
+// every sample, its distance outside the range the reference takes within
+// ±reach pixels, averaged and divided by the full scale. Scalers that place
+// their samples a fraction of a pixel apart score near 0; garbage, a missing
+// cell or a wrong colour do not.
+double NearError(const Picture& a, const Picture& reference, int reach) {
+    double total = 0;
+    const double max = a.bytes == 1 ? 255.0 : 65535.0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < a.components; ++c) {
+                int lo = 1 << 30, hi = -1;
+                for (int dy = -reach; dy <= reach; ++dy)
+                    for (int dx = -reach; dx <= reach; ++dx) {
+                        const int xx = std::clamp(x + dx, 0, a.width - 1), yy = std::clamp(y + dy, 0, a.height - 1);
+                        lo = std::min<int>(lo, reference.at(c, xx, yy));
+                        hi = std::max<int>(hi, reference.at(c, xx, yy));
+                    }
+                const int v = a.at(c, x, y);
+                total += v < lo ? lo - v : (v > hi ? v - hi : 0);
+            }
+    return total / (double(a.samples.size()) * max);
+}
+
+// Sets the global options for a scope, restoring them afterwards.
+struct OptionsScope {
+    ScaleGlobalOptions saved{};
+    explicit OptionsScope(void (*change)(ScaleGlobalOptions&)) {
+        ScaleGetGlobalOptions(&saved);
+        ScaleGlobalOptions o = saved;
+        change(o);
+        ScaleSetGlobalOptions(&o);
+    }
+    ~OptionsScope() { ScaleSetGlobalOptions(&saved); }
+};
+
+TEST(Qualities, EveryQualityEndToEndAtManyFactors) {
+    // RGB8 (scaled as integer YUV), grey 8 and RGB16, at ×2, ×4, ×8, ×3,
+    // ×1.5 and a reduction; each quality against the bicubic result of the
+    // same job, and a constant image staying constant.
+    struct Format {
+        uint32_t code;
+        int components, bytes;
+    };
+    const Format formats[] = {{0, 3, 1}, {14, 1, 1}, {19, 3, 2}};
+    struct Size {
+        int sw, sh, dw, dh;
+        double minPSNR;  // against bicubic (reductions: close to it)
+    };
+    const Size sizes[] = {{40, 30, 80, 60, 27}, {40, 30, 160, 120, 25}, {20, 15, 160, 120, 26},
+                          {40, 30, 120, 90, 25}, {40, 30, 60, 45, 27}, {80, 60, 50, 40, 60}};
+    for (const Format& f : formats) {
+        for (const Size& z : sizes) {
+            const Picture src = MakePicture(z.sw, z.sh, f.components, f.bytes);
+            Picture bicubic;
+            ASSERT_EQ(RunJob({f.code, 16}, src, z.dw, z.dh, bicubic), 0);
+            for (int quality : {0, 15, 32}) {
+                SCOPED_TRACE(testing::Message() << "format " << f.code << " quality " << quality << " " << z.sw
+                                                << "x" << z.sh << " -> " << z.dw << "x" << z.dh);
+                Picture out;
+                ASSERT_EQ(RunJob({f.code, quality}, src, z.dw, z.dh, out), 0);
+                // The power-of-two scalers place their samples a fraction
+                // of a source pixel from the bicubic ones (block zooms are
+                // centred, the bicubic step is not), so the comparison
+                // allows a shift of a little over half a source pixel.
+                EXPECT_GT(PSNR(out, bicubic), z.minPSNR);
+                EXPECT_LT(NearError(out, bicubic, std::max(2, (z.dw / z.sw + 1) / 2 + 1)), 0.003);
+                Picture flat = src;
+                for (auto& v : flat.samples) v = f.bytes == 1 ? 77 : 40000;
+                Picture flatOut;
+                ASSERT_EQ(RunJob({f.code, quality}, flat, z.dw, z.dh, flatOut), 0);
+                for (uint16_t v : flatOut.samples) ASSERT_NEAR(v, f.bytes == 1 ? 77 : 40000, f.bytes == 1 ? 1 : 257);
+            }
+        }
+    }
+}
+
+TEST(Qualities, WorkerCountAndTilingDoNotChangeTheImage) {
+    // 600 × 300 has six cells. The same cell grid whatever the worker count:
+    // identical output; a tiled job cuts the cells differently and stays
+    // close.
+    const Picture src = MakePicture(600, 300, 3, 1);
+    for (int quality : {0, 15, 32}) {
+        SCOPED_TRACE(quality);
+        Picture one, three, tiled;
+        ASSERT_EQ(RunJob({0, quality, 1}, src, 1200, 600, one), 0);
+        ASSERT_EQ(RunJob({0, quality, 3}, src, 1200, 600, three), 0);
+        EXPECT_TRUE(one == three);
+        ASSERT_EQ(RunJob({0, quality, 2, true}, src, 1200, 600, tiled), 0);
+        EXPECT_GT(PSNR(one, tiled), 35);
+    }
+}
+
+TEST(Qualities, ReductionStepsComeFromTheJobsSnapshot) {
+    const Picture src = MakePicture(60, 40, 3, 1);
+    Picture two, four, clamped;
+    {
+        OptionsScope o([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 2; });
+        ASSERT_EQ(RunJob({0, 0}, src, 120, 80, two), 0);
+    }
+    {
+        OptionsScope o([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 4; });
+        ASSERT_EQ(RunJob({0, 0}, src, 120, 80, four), 0);
+    }
+    {
+        OptionsScope o([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 40; });  // held to 4
+        ASSERT_EQ(RunJob({0, 0}, src, 120, 80, clamped), 0);
+    }
+    EXPECT_FALSE(two == four);
+    EXPECT_TRUE(four == clamped);
+}
+
+// --- filters through the job ---------------------------------------------------
+
+struct FilterSet {
+    bool sharpen, grain, watermark;
+};
+
+int32_t RunWithFilters(const FilterSet& f, const Picture& src, int dw, int dh, Picture& out, uint32_t workers = 1,
+                       uint32_t seed = 1234, int quality = 16) {
+    ScaleGlobalOptions saved{}, o{};
+    ScaleGetGlobalOptions(&saved);
+    o = saved;
+    o.sharpenOn = f.sharpen;
+    o.filmGrainOn = f.grain;
+    o.watermarkOn = f.watermark;
+    o.sharpenMethod = 0;
+    o.sharpenAmount = 0.8;
+    o.filmGrainSeed = seed;
+    ScaleSetGlobalOptions(&o);
+    const int32_t e = RunJob({0, quality, workers}, src, dw, dh, out);
+    ScaleSetGlobalOptions(&saved);
+    return e;
+}
+
+TEST(Filters, EveryCombinationRunsRepeatablyAndChangesTheImage) {
+    const Picture src = MakePicture(300, 120, 3, 1);
+    Picture baseline;
+    ASSERT_EQ(RunWithFilters({false, false, false}, src, 600, 240, baseline), 0);
+    for (int mask = 1; mask < 8; ++mask) {
+        const FilterSet f{bool(mask & 1), bool(mask & 2), bool(mask & 4)};
+        SCOPED_TRACE(testing::Message() << "sharpen " << f.sharpen << " grain " << f.grain << " watermark "
+                                        << f.watermark);
+        Picture a, b, threeWorkers;
+        ASSERT_EQ(RunWithFilters(f, src, 600, 240, a), 0);
+        ASSERT_EQ(RunWithFilters(f, src, 600, 240, b), 0);
+        ASSERT_EQ(RunWithFilters(f, src, 600, 240, threeWorkers, 3), 0);
+        EXPECT_TRUE(a == b);  // a fixed grain seed repeats
+        EXPECT_TRUE(a == threeWorkers);
+        EXPECT_FALSE(a == baseline);
+        EXPECT_GT(PSNR(a, baseline), 20);
+        if (f.grain) {
+            Picture other;
+            ASSERT_EQ(RunWithFilters(f, src, 600, 240, other, 1, 99), 0);
+            EXPECT_FALSE(a == other);  // another seed, another grain
+        }
+    }
+}
+
+TEST(Filters, WatermarkOnEveryCellAndSharpenFromTheSnapshot) {
+    // One cell: the logo centred in the cell's image. Where its mask is 0
+    // every channel is brightened by about a tenth of full scale.
+    Picture flat = MakePicture(100, 80, 3, 1);
+    for (auto& v : flat.samples) v = 100;
+    Picture marked;
+    ASSERT_EQ(RunWithFilters({false, false, true}, flat, 200, 160, marked), 0);
+    const int x0 = (200 - 53) / 2, y0 = (160 - 26) / 2;
+    const uint8_t* mask = LogoMask();
+    for (int r = 0; r < 26; ++r)
+        for (int q = 0; q < 53; ++q) {
+            const int expected = mask[r * 53 + q] == 0 ? 125 : 100;
+            if (mask[r * 53 + q] == 128) continue;
+            ASSERT_NEAR(marked.at(0, x0 + q, y0 + r), expected, 1) << q << "," << r;
+        }
+    EXPECT_EQ(marked.at(1, 5, 5), 100);
+
+    // The filter reads the options the job took at set-up.
+    const Picture src = MakePicture(100, 80, 3, 1);
+    Picture reference, changedLater;
+    ASSERT_EQ(RunWithFilters({true, false, false}, src, 200, 160, reference), 0);
+    {
+        ScaleGlobalOptions saved{}, o{};
+        ScaleGetGlobalOptions(&saved);
+        o = saved;
+        o.sharpenOn = 1;
+        o.sharpenMethod = 0;
+        o.sharpenAmount = 0.8;
+        ScaleSetGlobalOptions(&o);
+        ScaleHandle h = 0;
+        ASSERT_EQ(ScaleCreateWithProcessors(&h, 1), 0);
+        ScaleParameterRecord p{};
+        p.size = sizeof p;
+        p.srcWidth = 100;
+        p.srcHeight = 80;
+        p.dstWidth = 200;
+        p.dstHeight = 160;
+        p.mode = 0 | kScaleRowsTopDown | kScaleLayoutInterleaved;
+        p.quality = 16;
+        ASSERT_EQ(ScaleSetup(h, &p), 0);
+        o.sharpenAmount = 7.0;  // after set-up: not this job's business
+        o.sharpenMethod = 2;
+        ScaleSetGlobalOptions(&o);
+        std::vector<uint8_t> in(100 * 80 * 3), outBytes(200 * 160 * 3);
+        for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(src.samples[i]);
+        void* sb[1] = {in.data()};
+        void* db[1] = {outBytes.data()};
+        int32_t ss = 300, ds = 600;
+        ScaleRunRecord r{};
+        r.size = sizeof r;
+        r.srcBuffers = sb;
+        r.srcRowBytes = &ss;
+        r.dstBuffers = db;
+        r.dstRowBytes = &ds;
+        r.runMode = 2;
+        EXPECT_EQ(ScaleRun(h, &r, 0), 0);
+        ScaleFinish(h);
+        ScaleDestroy(h);
+        ScaleSetGlobalOptions(&saved);
+        changedLater = reference;
+        for (size_t i = 0; i < outBytes.size(); ++i) changedLater.samples[i] = outBytes[i];
+    }
+    EXPECT_TRUE(changedLater == reference);
+}
+
+// --- dithering output formats ----------------------------------------------------
+
+// A ColorRGB_5 picture of a gentle gradient (fields 8..14), and its colours
+// as 8-bit RGB.
+void Gradient5(int w, int h, Picture& rgb5, Picture& rgb8) {
+    rgb5 = Picture{w, h, 1, 2, std::vector<uint16_t>(size_t(w) * h)};
+    rgb8 = Picture{w, h, 3, 1, std::vector<uint16_t>(size_t(w) * h * 3)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Neighbouring source pixels one 5-bit level apart: enlarged,
+            // most pixels fall between two levels.
+            const int r = 8 + (x * 6) / w + (x + y) % 2, g = 10 + (y * 4) / h + x % 2, b = 14 - (x * 5) / w + y % 2;
+            rgb5.at(0, x, y) = uint16_t(r << 10 | g << 5 | b);
+            rgb8.at(0, x, y) = uint16_t(RGB5FieldValue(r << 3));
+            rgb8.at(1, x, y) = uint16_t(RGB5FieldValue(g << 3));
+            rgb8.at(2, x, y) = uint16_t(RGB5FieldValue(b << 3));
+        }
+}
+
+// Mean absolute error of 8 × 8 block averages (what the eye sees) of an
+// 8-bit RGB picture against the reference.
+double BlockError(const Picture& a, const Picture& reference) {
+    double total = 0;
+    int blocks = 0;
+    for (int by = 0; by + 8 <= a.height; by += 8)
+        for (int bx = 0; bx + 8 <= a.width; bx += 8)
+            for (int c = 0; c < 3; ++c) {
+                double sa = 0, sr = 0;
+                for (int y = by; y < by + 8; ++y)
+                    for (int x = bx; x < bx + 8; ++x) {
+                        sa += a.at(c, x, y);
+                        sr += reference.at(c, x, y);
+                    }
+                total += std::abs(sa - sr) / 64.0;
+                ++blocks;
+            }
+    return total / blocks;
+}
+
+Picture Widen5(const Picture& p5) {
+    Picture out{p5.width, p5.height, 3, 1, std::vector<uint16_t>(size_t(p5.width) * p5.height * 3)};
+    for (int y = 0; y < p5.height; ++y)
+        for (int x = 0; x < p5.width; ++x) {
+            const uint16_t v = p5.at(0, x, y);
+            out.at(0, x, y) = uint16_t(RGB5FieldValue(((v >> 10) & 31) << 3));
+            out.at(1, x, y) = uint16_t(RGB5FieldValue(((v >> 5) & 31) << 3));
+            out.at(2, x, y) = uint16_t(RGB5FieldValue((v & 31) << 3));
+        }
+    return out;
+}
+
+TEST(DitheringOutput, RGB5DitherFollowsTheTrueColoursCloserThanQuantising) {
+    Picture src5, src8;
+    Gradient5(24, 16, src5, src8);
+    Picture truth, plain, dithered, ditheredThree;
+    ASSERT_EQ(RunJob({0, 16}, src8, 192, 128, truth), 0);   // RGB8
+    ASSERT_EQ(RunJob({10, 16}, src5, 192, 128, plain), 0);  // ColorRGB_5
+    ASSERT_EQ(RunJob({11, 16}, src5, 192, 128, dithered), 0);  // ColorRGB_5_Dither
+    ASSERT_EQ(RunJob({11, 16, 3}, src5, 192, 128, ditheredThree), 0);
+    const Picture plain8 = Widen5(plain), dithered8 = Widen5(dithered);
+    const double plainError = BlockError(plain8, truth), ditherError = BlockError(dithered8, truth);
+    auto bias = [&](const Picture& a) {
+        double sum = 0;
+        for (size_t i = 0; i < a.samples.size(); ++i) sum += double(a.samples[i]) - double(truth.samples[i]);
+        return sum / double(a.samples.size());
+    };
+    // Plain ColorRGB_5 truncates every channel to its 5-bit level, so areas
+    // between two levels come out darker; the diffusion keeps the local
+    // average (all but the 6/32 of each error it drops).
+    EXPECT_LT(ditherError, plainError * 0.75) << plainError << " " << ditherError;
+    EXPECT_LT(std::abs(bias(dithered8)), std::abs(bias(plain8)) * 0.75);
+    // Dithered pixels: neighbouring pixels of a smooth area alternate levels.
+    int differing = 0;
+    for (size_t i = 0; i < plain.samples.size(); ++i) differing += plain.samples[i] != dithered.samples[i];
+    EXPECT_GT(differing, int(plain.samples.size() / 10));
+    // Each cell's error field starts clean: the worker count does not matter.
+    EXPECT_TRUE(dithered == ditheredThree);
+}
+
+TEST(DitheringOutput, IndexDitherMixesPaletteColours) {
+    // A palette of 16 greys; a smooth grey gradient enlarged four times.
+    static uint8_t logical[4 + 4 * 16];
+    for (int i = 0; i < 16; ++i) {
+        logical[4 + 4 * i] = logical[5 + 4 * i] = logical[6 + 4 * i] = uint8_t(i * 17);
+        logical[7 + 4 * i] = 0;
+    }
+    const ScalePalette palette{16, 0, logical, 0xFFFF, nullptr};
+    Picture src{40, 20, 1, 1, std::vector<uint16_t>(800)}, src8{40, 20, 3, 1, std::vector<uint16_t>(2400)};
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int index = 3 + x / 4;  // greys 51..204 in steps of 17
+            src.at(0, x, y) = uint16_t(index);
+            for (int c = 0; c < 3; ++c) src8.at(c, x, y) = uint16_t(index * 17);
+        }
+    Picture truth, plain, dithered;
+    ASSERT_EQ(RunJob({0, 16}, src8, 160, 80, truth), 0);
+    JobSpec plainSpec{12, 16};
+    plainSpec.palette = &palette;
+    JobSpec ditherSpec{13, 16};
+    ditherSpec.palette = &palette;
+    ASSERT_EQ(RunJob(plainSpec, src, 160, 80, plain), 0);
+    ASSERT_EQ(RunJob(ditherSpec, src, 160, 80, dithered), 0);
+    auto toRGB = [&](const Picture& indices) {
+        Picture out{indices.width, indices.height, 3, 1, std::vector<uint16_t>(size_t(indices.width) * indices.height * 3)};
+        for (int y = 0; y < indices.height; ++y)
+            for (int x = 0; x < indices.width; ++x)
+                for (int c = 0; c < 3; ++c) out.at(c, x, y) = uint16_t(indices.at(0, x, y) * 17);
+        return out;
+    };
+    for (uint16_t v : dithered.samples) ASSERT_LT(v, 16);
+    EXPECT_LE(BlockError(toRGB(dithered), truth), BlockError(toRGB(plain), truth));
+    EXPECT_FALSE(dithered == plain);
+}
+
 }  // namespace
 }  // namespace stng
