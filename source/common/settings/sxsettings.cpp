@@ -1003,13 +1003,13 @@ QList<VXQtPath> SXSettings::subfolderViewRoots() const {
 }
 
 int32_t SXSettings::browseDiskCacheSizeLimit() const {
-    // 90 percent of the megabytes, computed in single precision as the
-    // cache manager does (5000 gives 4499).
-    return static_cast<int32_t>(static_cast<float>(mBrowseDiskCacheSize) * 0.8999999761581421f);
+    // 90 percent of the megabytes with the single-precision factor widened
+    // to double, truncated: 5000 gives 4499, not 4500.
+    return static_cast<int32_t>(static_cast<double>(mBrowseDiskCacheSize) * 0.8999999761581421);
 }
 
 int32_t SXSettings::exportCacheSize() const {
-    return static_cast<int32_t>(static_cast<float>(mBrowseDiskCacheSize) * 0.10000002384185791f);
+    return static_cast<int32_t>(static_cast<double>(mBrowseDiskCacheSize) * 0.10000002384185791);
 }
 
 void SXSettings::setMemoryCachePath(VXBookmark* bookmark) {
