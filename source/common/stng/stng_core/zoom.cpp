@@ -14,6 +14,11 @@
 #include "scale_manager.h"
 #include "stng_core/scalecopier.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define STNG_ZOOM_SSE2 1
+#endif
+
 namespace stng {
 
 namespace {
@@ -78,6 +83,35 @@ template <typename W>
 inline W Abs(W v) {
     return v < 0 ? -v : v;
 }
+
+#if STNG_ZOOM_SSE2
+// Two rows of an 8-bit candidate's error at once. The halved domain samples
+// are the even bytes 0, 2, 4, 6 of two rows of the smoothed image; they are
+// laid out so that each multiply-add of neighbouring 16-bit lanes forms one
+// of the pairs the error rounds together: for an edge row then an inner row
+// (rows 0 and 1) the lanes are [1 2 0 3 | 0 3 1 2], for an inner row then an
+// edge row (rows 2 and 3) [0 3 1 2 | 1 2 0 3]. The range samples less the
+// block mean, in the same order, are `rangeLanes`; every difference lies in
+// -510..510 and every pair sum below 2^20, so the 16-bit lanes and the 32-bit
+// sums are exact.
+template <bool kEdgeFirst>
+inline __m128i PairSums8(const uint8_t* rowP, const uint8_t* rowQ, __m128i rangeLanes, __m128i mean) {
+    const __m128i even = _mm_set1_epi16(0x00FF);
+    const __m128i p = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowP)), even);
+    const __m128i q = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowQ)), even);
+    __m128i s = _mm_unpacklo_epi64(p, q);
+    if constexpr (kEdgeFirst) {
+        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 2, 1));
+        s = _mm_shufflehi_epi16(s, _MM_SHUFFLE(2, 1, 3, 0));
+    } else {
+        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(2, 1, 3, 0));
+        s = _mm_shufflehi_epi16(s, _MM_SHUFFLE(3, 0, 2, 1));
+    }
+    const __m128i d = _mm_sub_epi16(_mm_add_epi16(rangeLanes, mean), s);
+    return _mm_madd_epi16(d, d);
+}
+
+#endif
 
 }  // namespace
 
@@ -664,6 +698,15 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
             }
             var = (var + 8) >> 4;
             if constexpr (kCount) ++counts.blocks;
+#if STNG_ZOOM_SSE2
+            __m128i lanes01 = _mm_setzero_si128(), lanes23 = _mm_setzero_si128();
+            if constexpr (sizeof(T) == 1) {
+                lanes01 = _mm_setr_epi16(int16_t(a[1]), int16_t(a[2]), int16_t(a[0]), int16_t(a[3]), int16_t(a[4]),
+                                         int16_t(a[7]), int16_t(a[5]), int16_t(a[6]));
+                lanes23 = _mm_setr_epi16(int16_t(a[8]), int16_t(a[11]), int16_t(a[9]), int16_t(a[10]),
+                                         int16_t(a[13]), int16_t(a[14]), int16_t(a[12]), int16_t(a[15]));
+            }
+#endif
 
             if (var <= busy) {
                 if (!kWithPenalty && mGreyDebugFill)
@@ -698,24 +741,40 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                 // pairs: fewer unpredictable branches for the same early exit.
                 const Wide mean = M[pos];
                 const T* d0 = S + pos;
-                {
-                    const T* d1 = d0 + ms2;
-                    const Wide t0 = Square(a[0] + mean - d0[0]), t1 = Square(a[1] + mean - d0[2]);
-                    const Wide t2 = Square(a[2] + mean - d0[4]), t3 = Square(a[3] + mean - d0[6]);
-                    const Wide u0 = Square(a[4] + mean - d1[0]), u1 = Square(a[5] + mean - d1[2]);
-                    const Wide u2 = Square(a[6] + mean - d1[4]), u3 = Square(a[7] + mean - d1[6]);
-                    score += ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2) + ((u0 + u3 + 1) >> 1) + u1 + u2;
+#if STNG_ZOOM_SSE2
+                if constexpr (sizeof(T) == 1) {
+                    const __m128i m16 = _mm_set1_epi16(int16_t(mean));
+                    const __m128i p01 = PairSums8<true>(d0, d0 + ms2, lanes01, m16);
+                    alignas(16) int32_t x[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(x), p01);
+                    score += ((x[0] + 1) >> 1) + ((x[1] + 2) >> 2) + ((x[2] + 1) >> 1) + x[3];
                     if (score >= best) continue;
-                }
-                {
-                    const T* d2 = d0 + ms4;
-                    const T* d3 = d0 + ms6;
-                    const Wide t0 = Square(a[8] + mean - d2[0]), t1 = Square(a[9] + mean - d2[2]);
-                    const Wide t2 = Square(a[10] + mean - d2[4]), t3 = Square(a[11] + mean - d2[6]);
-                    const Wide u0 = Square(a[12] + mean - d3[0]), u1 = Square(a[13] + mean - d3[2]);
-                    const Wide u2 = Square(a[14] + mean - d3[4]), u3 = Square(a[15] + mean - d3[6]);
-                    score += ((t0 + t3 + 1) >> 1) + t1 + t2 + ((u1 + u2 + 1) >> 1) + ((u0 + u3 + 2) >> 2);
+                    const __m128i p23 = PairSums8<false>(d0 + ms4, d0 + ms6, lanes23, m16);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(x), p23);
+                    score += ((x[0] + 1) >> 1) + x[1] + ((x[2] + 1) >> 1) + ((x[3] + 2) >> 2);
                     if (score >= best) continue;
+                } else
+#endif
+                {
+                    {
+                        const T* d1 = d0 + ms2;
+                        const Wide t0 = Square(a[0] + mean - d0[0]), t1 = Square(a[1] + mean - d0[2]);
+                        const Wide t2 = Square(a[2] + mean - d0[4]), t3 = Square(a[3] + mean - d0[6]);
+                        const Wide u0 = Square(a[4] + mean - d1[0]), u1 = Square(a[5] + mean - d1[2]);
+                        const Wide u2 = Square(a[6] + mean - d1[4]), u3 = Square(a[7] + mean - d1[6]);
+                        score += ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2) + ((u0 + u3 + 1) >> 1) + u1 + u2;
+                        if (score >= best) continue;
+                    }
+                    {
+                        const T* d2 = d0 + ms4;
+                        const T* d3 = d0 + ms6;
+                        const Wide t0 = Square(a[8] + mean - d2[0]), t1 = Square(a[9] + mean - d2[2]);
+                        const Wide t2 = Square(a[10] + mean - d2[4]), t3 = Square(a[11] + mean - d2[6]);
+                        const Wide u0 = Square(a[12] + mean - d3[0]), u1 = Square(a[13] + mean - d3[2]);
+                        const Wide u2 = Square(a[14] + mean - d3[4]), u3 = Square(a[15] + mean - d3[6]);
+                        score += ((t0 + t3 + 1) >> 1) + t1 + t2 + ((u1 + u2 + 1) >> 1) + ((u0 + u3 + 2) >> 2);
+                        if (score >= best) continue;
+                    }
                 }
                 if constexpr (kCount) ++counts.candidatesCompleted;
                 best = score;
