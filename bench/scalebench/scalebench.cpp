@@ -5,6 +5,10 @@
 //   scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH)
 //              [--quality 16] [--threads N|0=all] [--tiled] [--mode 0xLO00] [--repeat N]
 //              [--out FILE.png|.ppm] [--zoom-stats]
+//              [--sharpen METHOD] [--sharpen-radius R] [--sharpen-amount A] [--sharpen-level L]
+//              [--sharpen-threshold T] [--grain AMOUNT] [--grain-seed N] [--watermark] [--steps G]
+//   --grain-seed N fixes the film grain (the same N gives the same image);
+//   --steps G sets the reduction scaler's steps per doubling (quality 0).
 
 #include <png.h>
 #include <sys/resource.h>
@@ -128,6 +132,8 @@ int main(int argc, char** argv) {
     double scale = 0;
     int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
     bool tiled = false, zoomStats = false;
+    ScaleGlobalOptions options{};
+    ScaleGetGlobalOptions(&options);
     uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -143,9 +149,20 @@ int main(int argc, char** argv) {
         else if (a == "--mode") modeBits = uint32_t(std::strtoul(next(), nullptr, 0)) & 0xFF00;
         else if (a == "--repeat") repeat = std::max(1, std::atoi(next()));
         else if (a == "--zoom-stats") zoomStats = true;
+        else if (a == "--sharpen") options.sharpenOn = 1, options.sharpenMethod = std::atoi(next());
+        else if (a == "--sharpen-radius") options.sharpenRadius = std::atoi(next());
+        else if (a == "--sharpen-amount") options.sharpenAmount = std::atof(next());
+        else if (a == "--sharpen-level") options.sharpenLevel = std::atof(next());
+        else if (a == "--sharpen-threshold") options.sharpenThreshold = std::atof(next());
+        else if (a == "--grain") options.filmGrainOn = 1, options.filmGrainAmount = std::atoi(next());
+        else if (a == "--grain-seed") options.filmGrainSeed = uint32_t(std::strtoul(next(), nullptr, 0));
+        else if (a == "--watermark") options.watermarkOn = 1;
+        else if (a == "--steps") options.reductionStepsPerOctave = std::atoi(next());
         else {
             std::fprintf(stderr, "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
-                                 "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n");
+                                 "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n"
+                                 "  [--sharpen 0|1|2] [--sharpen-radius R] [--sharpen-amount A] [--sharpen-level L]\n"
+                                 "  [--sharpen-threshold T] [--grain PERCENT] [--grain-seed N] [--watermark] [--steps G]\n");
             return 2;
         }
     }
@@ -237,6 +254,7 @@ int main(int argc, char** argv) {
     Side srcSide = layOut(src, true);
     Side dstSide = layOut(dst, false);
 
+    ScaleSetGlobalOptions(&options);  // every job below takes them at set-up
     double best = 1e30;
     if (zoomStats) stng::SetZoomCounting(true);
     for (int r = 0; r < repeat; ++r) {
@@ -303,6 +321,10 @@ int main(int argc, char** argv) {
                         100.0 * double(z.fazooEdgeSamples) / double(z.fazooSamples));
     }
     const double mp = double(dw) * dh / 1e6;
+    if (options.sharpenOn || options.filmGrainOn || options.watermarkOn || quality == 0)
+        std::printf("filters:%s%s%s steps per doubling %d\n", options.sharpenOn ? " sharpen" : "",
+                    options.filmGrainOn ? " grain" : "", options.watermarkOn ? " watermark" : "",
+                    options.reductionStepsPerOctave);
     std::printf("%dx%d %s -> %dx%d quality %d threads %u %s mode 0x%04x: %.3f s, %.1f MP/s out, peak %ld MiB\n",
                 src.width, src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
                 tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, PeakKiB() / 1024);
