@@ -73,6 +73,13 @@ public:
         const uint8_t* plane = heif_image_get_plane_readonly(img.image, heif_channel_interleaved, &stride);
         if (!plane) return logCodecError(kVXErrFormatCorrupt, "HEIC", "no pixels");
         const int planeBits = heif_image_get_bits_per_pixel_range(img.image, heif_channel_interleaved);
+        // The decoded plane decides the size: a damaged file may describe another one.
+        const int decodedWidth = heif_image_get_width(img.image, heif_channel_interleaved);
+        const int decodedHeight = heif_image_get_height(img.image, heif_channel_interleaved);
+        const size_t pixelBytes = size_t(alpha ? 4 : 3) * size_t(depth / 8);
+        if (decodedWidth != width || decodedHeight != height || stride < 0 || size_t(stride) < size_t(width) * pixelBytes ||
+            planeBits < 1 || planeBits > 16)
+            return logCodecError(kVXErrFormatCorrupt, "HEIC", "decoded image does not match its description");
         VXImageRef image = nullptr;
         if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, width, height}, depth, alpha ? 4 : 3, kVXColorSpaceRGB,
                                                     alpha ? 1 : 0, kVXImageInterleaved, &image))

@@ -189,7 +189,7 @@ void deriveNamedValues(VXMetaDataRef md) {
 void readMetaData(const uint8_t* data, size_t size, VXMetaDataRef md) {
     initExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        auto image = Exiv2::ImageFactory::open(data, long(size));
         if (!image.get()) return;
         image->readMetadata();
         Exiv2::ExifData exif = image->exifData();
@@ -252,7 +252,7 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width,
         decodeXmp(VXMetaDataGetRawXMP(md), &xmp);
         applyNamedValues(md, exif, xmp, width, height);
         if (exif.empty() && iptc.empty() && xmp.empty()) return kVXNoErr;
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        auto image = Exiv2::ImageFactory::open(path);
         if (!image.get()) return VX_LOG_EVENT(kVXErrMetadata);
         image->readMetadata();
         // Keep what the writer put there (structure, colour profile) and add ours.
@@ -442,7 +442,7 @@ VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_
         if (!out.flush()) return VX_LOG_EVENT(kVXErrFileWrite);
     }
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(temp.path());
+        auto image = Exiv2::ImageFactory::open(temp.path());
         image->readMetadata();
         Exiv2::XmpData incoming;
         decodeXmp(std::string(sidecarBytes.begin(), sidecarBytes.end()), &incoming);

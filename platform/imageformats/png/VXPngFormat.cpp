@@ -32,6 +32,7 @@ struct PngState {
     png_uint_32 width, height;
     int bitDepth, colorType, interlace;
     int channels;
+    int fileChannels, fileBitDepth;  // as stored, before expansion
     png_bytep icc;
     png_uint_32 iccSize;
     bool srgb;
@@ -72,6 +73,8 @@ int readHeader(PngState* s) {
     png_set_read_fn(s->png, s, pngRead);
     png_read_info(s->png, s->info);
     png_get_IHDR(s->png, s->info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr, nullptr);
+    s->fileChannels = png_get_channels(s->png, s->info);
+    s->fileBitDepth = s->bitDepth;
     png_charp name = nullptr;
     int compression = 0;
     if (png_get_valid(s->png, s->info, PNG_INFO_iCCP)) png_get_iCCP(s->png, s->info, &name, &compression, &s->icc, &s->iccSize);
@@ -145,9 +148,10 @@ public:
             err = logCodecError(kVXErrUnsupportedDepth, "PNG", "unsupported bit depth");
         } else if ((err = VXImageCheckDimensions(s->width, s->height, s->bitDepth, s->channels))) {
             logCodecError(err, "PNG", "dimensions beyond the limits");
-        } else if (uint64_t(s->width) * s->height > uint64_t(size) * 16384) {
-            // Deflate shrinks at most about 1000:1 and a byte holds at most 8
-            // pixels: a header that claims more than this is a bomb.
+        } else if (uint64_t(s->height) * (1 + (uint64_t(s->width) * s->fileChannels * s->fileBitDepth + 7) / 8) >
+                   uint64_t(size) * 1032) {
+            // Deflate shrinks at most 1032:1: a header whose rows need more
+            // bytes than the data could inflate to is a bomb.
             err = logCodecError(kVXErrFormatCorrupt, "PNG", "far more pixels than data");
         } else {
             const bool grey = s->channels <= 2;

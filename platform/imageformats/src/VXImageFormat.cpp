@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <set>
@@ -224,14 +225,12 @@ int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options) { re
 
 int32_t VXImageFormatGetTypeFromPath(const char* path) {
     if (!path) return kVXImageFormatNone;
-    std::string p(path);
-    auto dot = p.find_last_of('.');
-    auto slash = p.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return kVXImageFormatNone;
-    std::string ext = p.substr(dot + 1);
+    const char* dot = std::strrchr(path, '.');
+    const char* slash = std::strrchr(path, '/');
+    if (!dot || (slash && dot < slash)) return kVXImageFormatNone;
     for (const auto& entry : formatTable())
         for (const auto& e : entry.extensions)
-            if (strcasecmp(e.c_str(), ext.c_str()) == 0) return entry.type;
+            if (strcasecmp(e.c_str(), dot + 1) == 0) return entry.type;
     return kVXImageFormatNone;
 }
 

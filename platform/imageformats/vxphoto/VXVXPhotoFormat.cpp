@@ -228,10 +228,14 @@ public:
     const char* formatName() const override { return "Layered Photo"; }
 
     bool validFile(const uint8_t* data, size_t size) const override {
+        // A zip whose first entry is "mimetype" holding our type (local header:
+        // name length at 26, extra length at 28, name at 30).
         static const size_t nameAt = 30;
-        return size >= nameAt + 8 + sizeof kMimeType - 1 && std::memcmp(data, "PK\x03\x04", 4) == 0 &&
-               std::memcmp(data + nameAt, "mimetype", 8) == 0 &&
-               std::memcmp(data + nameAt + 8 + (data[28] | (data[29] << 8)), kMimeType, sizeof kMimeType - 1) == 0;
+        if (size < nameAt + 8 || std::memcmp(data, "PK\x03\x04", 4) != 0) return false;
+        const size_t nameLength = size_t(data[26] | (data[27] << 8)), extraLength = size_t(data[28] | (data[29] << 8));
+        if (nameLength != 8 || std::memcmp(data + nameAt, "mimetype", 8) != 0) return false;
+        const size_t contentAt = nameAt + nameLength + extraLength;
+        return size >= contentAt + sizeof kMimeType - 1 && std::memcmp(data + contentAt, kMimeType, sizeof kMimeType - 1) == 0;
     }
 
     VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
