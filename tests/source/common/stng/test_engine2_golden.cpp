@@ -1,0 +1,127 @@
+// Golden images: the reduction scaler (quality 0, the application's default)
+// and the bicubic scaler (quality 16) with the finishing filters, on the
+// small photograph tests/fixtures/images/photo_small.ppm, compared with the
+// reference outputs in tests/fixtures/golden/.
+//
+// Tolerance: at most 4 levels (8-bit units; 4 x 257 for 16-bit samples) on
+// any sample and a mean absolute difference of at most 0.1 level. The
+// fractal and fixed-point steps are integer arithmetic and reproduce
+// exactly; the floating-point parts (the bicubic residual step, the
+// sharpening convolutions, the film grain's logarithms and roots) may round
+// a sample one level differently on another compiler or instruction set.
+// The film grain is drawn with a fixed seed, so it repeats.
+//
+// To rewrite the references after an intended change, run the test with
+// SCALORA_REGENERATE_GOLDEN=1 and look at the new images before committing.
+
+#include <gtest/gtest.h>
+
+#include "zoom_test_support.h"
+
+using namespace zoomtest;
+
+namespace {
+
+struct Filters {
+    bool sharpen = false;
+    int method = 0;
+    bool grain = false;
+    bool watermark = false;
+};
+
+struct GoldenCase {
+    const char* file;
+    int quality;
+    int channels;
+    int bytes;
+    int numerator, denominator;  // the factor
+    Filters filters;
+    int steps = 2;  // reduction steps per doubling
+};
+
+const GoldenCase kCases[] = {
+    {"photo_q0_x2.ppm", 0, 3, 1, 2, 1, {}},
+    {"photo_q0_x4_grey.pgm", 0, 1, 1, 4, 1, {}},
+    {"photo_q0_x2.5_grey.pgm", 0, 1, 1, 5, 2, {}},
+    {"photo_q0_x2_grey16.pgm", 0, 1, 2, 2, 1, {}},
+    {"photo_q0_x2_steps3_grey.pgm", 0, 1, 1, 2, 1, {}, 3},
+    {"photo_q0_x2_filters.ppm", 0, 3, 1, 2, 1, {true, 0, true, true}},
+    {"photo_q16_x2_unsharp_grain_mark.ppm", 16, 3, 1, 2, 1, {true, 0, true, true}},
+    {"photo_q16_x3_highpass_grey.pgm", 16, 1, 1, 3, 1, {true, 1, false, false}},
+    {"photo_q16_x2_progressive_grey16.pgm", 16, 1, 2, 2, 1, {true, 2, false, false}},
+    {"photo_q16_x1.5_grain_grey.pgm", 16, 1, 1, 3, 2, {false, 0, true, false}},
+};
+
+// The fixture in the asked form: RGB as stored, or its luma; 16-bit samples
+// spread the 8-bit values over the whole range.
+Picture Fixture(int channels, int bytes) {
+    Picture rgb;
+    EXPECT_TRUE(ReadPNM(SourceDir() + "/tests/fixtures/images/photo_small.ppm", rgb));
+    Picture p = MakePicture(rgb.width, rgb.height, channels, bytes);
+    for (int y = 0; y < rgb.height; ++y)
+        for (int x = 0; x < rgb.width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int v = channels == 3
+                            ? rgb.at(x, y, c)
+                            : (77 * rgb.at(x, y, 0) + 150 * rgb.at(x, y, 1) + 29 * rgb.at(x, y, 2) + 128) >> 8;
+                p.at(x, y, c) = uint16_t(bytes == 2 ? v * 257 : v);
+            }
+    return p;
+}
+
+class EngineGolden : public testing::TestWithParam<GoldenCase> {};
+
+}  // namespace
+
+TEST_P(EngineGolden, MatchesTheReferenceImage) {
+    const GoldenCase& g = GetParam();
+    const Picture src = Fixture(g.channels, g.bytes);
+    ASSERT_EQ(src.width, 96);
+    ASSERT_EQ(src.height, 64);
+    const int dw = src.width * g.numerator / g.denominator, dh = src.height * g.numerator / g.denominator;
+    OptionsScope scope;  // restores the options afterwards
+    ScaleGlobalOptions o = scope.Current();
+    o.reductionStepsPerOctave = g.steps;
+    o.sharpenOn = g.filters.sharpen;
+    o.sharpenMethod = g.filters.method;
+    o.sharpenAmount = 0.5;
+    o.filmGrainOn = g.filters.grain;
+    o.filmGrainSeed = 20240611;
+    o.watermarkOn = g.filters.watermark;
+    scope.Set(o);
+    const Result r = Resize(src, dw, dh, {g.quality, 2, false});
+    ASSERT_EQ(r.setupError, 0);
+    ASSERT_EQ(r.runError, 0);
+    const std::string path = SourceDir() + "/tests/fixtures/golden/" + g.file;
+    if (const char* regen = std::getenv("SCALORA_REGENERATE_GOLDEN"); regen && *regen == '1') {
+        ASSERT_TRUE(WritePNM(path, r.picture));
+        GTEST_SKIP() << "rewrote " << path;
+    }
+    Picture reference;
+    ASSERT_TRUE(ReadPNM(path, reference)) << path;
+    ASSERT_EQ(reference.width, dw);
+    ASSERT_EQ(reference.height, dh);
+    ASSERT_EQ(reference.channels, g.channels);
+    const Differences d = Compare(r.picture, reference);
+    const double unit = g.bytes == 2 ? 257.0 : 1.0;
+    EXPECT_LE(d.maxAbs, int(4 * unit)) << g.file;
+    EXPECT_LE(d.meanAbs, 0.1 * unit) << g.file;
+    // A faithful enlargement: not far from the plain bicubic one (the
+    // filters move it further, by design).
+    OptionsScope plain;
+    ScaleGlobalOptions none = plain.Current();
+    none.sharpenOn = none.filmGrainOn = none.watermarkOn = 0;
+    plain.Set(none);
+    const Result cubic = Resize(src, dw, dh, {16, 1, false});
+    const bool filtered = g.filters.sharpen || g.filters.grain || g.filters.watermark;
+    EXPECT_GT(PSNR(r.picture, cubic.picture), filtered ? 18.0 : 25.0) << g.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Photo, EngineGolden, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<GoldenCase>& i) {
+                             std::string n = i.param.file;
+                             n = n.substr(0, n.find_last_of('.'));
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
