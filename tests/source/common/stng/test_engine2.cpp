@@ -245,6 +245,58 @@ TEST(IntegerBicubic, TinySourcesDoubleWithoutTheInteriorRule) {
     }
 }
 
+TEST(IntegerBicubic, GeneralFactorsFollowTheFloatingPointTwins) {
+    // Any factor: within two levels of the floating-point copier of the same
+    // kernel, both ways, at 8 and 16 bits; equal sizes copy exactly.
+    struct Pair {
+        ScalerType integer, floating;
+    };
+    for (const Pair& pair : {Pair{kIntegerBicubicScaler, kBicubicScaler}, Pair{kIntegerFastBicubicScaler, kFastBicubicScaler}}) {
+        for (uint16_t bytes : {1, 2}) {
+            const int16_t bits = int16_t(8 * bytes);
+            const int64_t max = bytes == 1 ? 255 : 65535;
+            Image src(1, bits, 37, 23);
+            for (int y = 0; y < 23; ++y)
+                for (int x = 0; x < 37; ++x) src.Set(0, x, y, Pattern(x, y, 0, max));
+            for (auto [dw, dh] : {std::pair{111, 50}, std::pair{53, 23}, std::pair{20, 9}, std::pair{37, 23}}) {
+                SCOPED_TRACE(testing::Message() << pair.integer << " " << bytes << " -> " << dw << "x" << dh);
+                Image a(1, bits, dw, dh), b(1, bits, dw, dh);
+                ASSERT_EQ(Scaler(pair.integer, bytes)->Copy(src.view, a.view), 0);
+                ASSERT_EQ(Scaler(pair.floating, bytes)->Copy(src.view, b.view), 0);
+                int64_t worst = 0;
+                for (int y = 0; y < dh; ++y)
+                    for (int x = 0; x < dw; ++x) worst = std::max(worst, std::abs(a.Get(0, x, y) - b.Get(0, x, y)));
+                EXPECT_LE(worst, 2 * (max / 255));
+                if (dw == 37)
+                    for (int y = 0; y < dh; ++y) EXPECT_EQ(a.Row(0, y), src.Row(0, y));
+            }
+        }
+    }
+}
+
+TEST(IntegerBicubic, OvershootIsClampedOnlyInTheDestination) {
+    // A hard step enlarged: the negative lobes overshoot in the temporary
+    // image; the destination holds them at the range's ends, for full-range
+    // 16-bit samples too.
+    for (uint16_t bytes : {1, 2}) {
+        const int64_t max = bytes == 1 ? 255 : 65535;
+        Image src(1, int16_t(8 * bytes), 8, 8), dst(1, int16_t(8 * bytes), 29, 29);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) src.Set(0, x, y, ((x / 2 + y / 2) % 2) ? max : 0);
+        ASSERT_EQ(Scaler(kIntegerBicubicScaler, bytes)->Copy(src.view, dst.view), 0);
+        bool sawMax = false, sawZero = false;
+        for (int y = 0; y < 29; ++y)
+            for (int x = 0; x < 29; ++x) {
+                const int64_t v = dst.Get(0, x, y);
+                EXPECT_GE(v, 0);
+                EXPECT_LE(v, max);
+                sawMax |= v == max;
+                sawZero |= v == 0;
+            }
+        EXPECT_TRUE(sawMax && sawZero);
+    }
+}
+
 // ===========================================================================
 // Reduction scaler
 // ===========================================================================
