@@ -26,6 +26,7 @@
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/VXTheme.h"
 
+#include "sxhostconfig.h"
 #include "sxsecretstore.h"
 #include "sxsettingsvalues.h"
 
@@ -190,7 +191,22 @@ SXSettingsProduct SXSettingsProduct::forProduct(CFStringRef productName) {
     return p;
 }
 
-SXSettingsProduct SXSettingsProduct::thisBuild() { return forProduct(kVXProductGrowix); }
+SXSettingsProduct SXSettingsProduct::thisBuild() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    SXSettingsProduct p;
+    p.productName = qs(config->productName());
+    p.settingsProductName = qs(config->settingsProductName());
+    p.suite = config->isSuiteProduct();
+    p.resize = config->isResizeProduct();
+    p.effects = config->isEffectsProduct();
+    p.hdr = config->isHDRProduct();
+    p.portrait = config->isPortraitProduct();
+    p.noise = config->isNoiseProduct();
+    p.homePluginID = config->homePluginID();
+    // The edition whose home is the light browse module.
+    p.lightBrowseEdition = config->isFreeEdition();
+    return p;
+}
 
 // ---- Construction and the shared object -----------------------------------------------
 

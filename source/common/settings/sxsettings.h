@@ -73,7 +73,7 @@ struct SXSettingsProduct {
     // The facts of a product of the registry, as the host configuration
     // derives them (the suite keeps the former layers product's settings).
     static SXSettingsProduct forProduct(CFStringRef productName);
-    // This build: the resize product.
+    // This build's product, from the shared host configuration.
     static SXSettingsProduct thisBuild();
 };
 
