@@ -400,3 +400,23 @@ TEST_F(SettingsLogic, SecretStaysOutOfTheFileAndTheLog) {
     EXPECT_FALSE(log.mentions(QStringLiteral("SECRET")));
     EXPECT_FALSE(log.mentions(QStringLiteral("CLEAR")));
 }
+
+// With a Secret Service on the session bus the secret goes to the keyring
+// and no file is left; without one the test has nothing to check.
+TEST(SettingsSecretKeyring, SecretGoesToTheKeyringWhenOneAnswers) {
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) GTEST_SKIP() << "no session bus";
+    removeStore();
+    SXSecretStore::setKeyringEnabled(true);
+    SXSecretStore store(QStringLiteral("Varnel/ScaloraTest"), configDir(), QStringLiteral("ScaloraTest"));
+    const QString name = QStringLiteral("KeyringProbe");
+    const VXResult written = store.write(name, "keyring-secret");
+    const bool keptInFile = QFileInfo::exists(store.fallbackFilePath(name));
+    QByteArray back;
+    const VXResult read = store.read(name, &back);
+    store.remove(name);
+    SXSecretStore::setKeyringEnabled(false);
+    if (keptInFile) GTEST_SKIP() << "no Secret Service answered; the secret went to the user-only file";
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(back, QByteArray("keyring-secret"));
+}
