@@ -9,6 +9,7 @@
 
 #include "sxapplication.h"
 #include "sxhostconfig.h"
+#include "sxsettings.h"
 #include "sxsingleinstance.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     int32_t result = SXHostConfig::sharedInstance()->load();
     if (result != kVXNoErr) return result;
     SXApplication::loadFactoryContentLocation();
+    // The settings store belongs to the configured product.
+    SXSettings::setProduct(SXSettingsProduct::forProduct(SXHostConfig::sharedInstance()->productName()));
 
     std::unique_ptr<SXSingleInstance> guard;
     CFArrayRef commandLine = VXProcessGetCmdLineCopy();

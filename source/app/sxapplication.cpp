@@ -14,6 +14,7 @@
 
 #include "sxhostconfig.h"
 #include "sxmainwindow.h"
+#include "sxsettings.h"
 #include "sxutils.h"
 #include "vx/core/VXLocale.h"
 #include "vx/core/VXLog.h"
@@ -192,16 +193,6 @@ const LanguageResources kResources[SXApplication::kLanguageCount] = {
     {"Chinese", ":Localization/qtbase_zhCN", ":Localization/Stratix_zh-CN", kVXLocaleLanguageCodeZH},
 };
 
-// The interface language the settings name (the key Language, by default
-// the system's preferred language; English when it is none of the ten).
-// Until the settings subsystem is part of the build, the default holds.
-QLocale::Language settingsLanguage() {
-    const QLocale::Language system = QLocale::system().language();
-    for (QLocale::Language l : SXApplication::kLanguages)
-        if (l == system) return l;
-    return QLocale::English;
-}
-
 SXApplication* app() { return qobject_cast<SXApplication*>(QCoreApplication::instance()); }
 
 QByteArray displayNameUtf8() { return SXHostConfig::sharedInstance()->displayName().toUtf8(); }
@@ -352,13 +343,15 @@ void SXApplication::logScreens() {
 }
 
 QLocale::Language SXApplication::applyLanguageChoice() {
-    const QLocale::Language chosen = settingsLanguage();
+    SXSettings* settings = SXSettings::sharedInstance();
+    const QLocale::Language chosen = settings->language();
     SXHostConfig* config = SXHostConfig::sharedInstance();
     for (int i = 0; i < kLanguageCount; ++i) {
         if ((config->languageAllowed(i) && chosen == kLanguages[i]) || mLanguageSwitches[i]) {
             QLocale locale(kLanguages[i], QLocale().country());
             locale.setNumberOptions(QLocale::OmitGroupSeparator);
             QLocale::setDefault(locale);
+            settings->setLanguage(kLanguages[i], true);
             VXLocaleSetDefaultLanguageCode(kResources[i].code);
             return kLanguages[i];
         }
@@ -368,7 +361,7 @@ QLocale::Language SXApplication::applyLanguageChoice() {
 
 void SXApplication::initializeLocale() {
     VXLogWithParams(kVXLogInfo, nullptr, 0, "System Locale: %s", QLocale::system().bcp47Name().toUtf8().constData());
-    QLocale::setDefault(QLocale(settingsLanguage(), QLocale().country()));
+    QLocale::setDefault(QLocale(SXSettings::sharedInstance()->language(), QLocale().country()));
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Default Locale: %s", QLocale().bcp47Name().toUtf8().constData());
     applyLanguageChoice();
 
@@ -434,8 +427,7 @@ void SXApplication::showDeleteSettingsPrompt() {
     box.setDefaultButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::No:
-        // Resetting the settings file joins with the settings subsystem.
-        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported, "Deleting the settings is not available in this build.");
+        SXSettings::sharedInstance()->resetAll();
         break;
     case QMessageBox::Yes:
         if (TessolMessageBox::question(mMainWindow, QStringLiteral("Confirm Reset"),
@@ -461,8 +453,12 @@ void SXApplication::resetApplication() {
     QLocale english(QLocale::English, QLocale().country());
     english.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(english);
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setLanguage(QLocale::English, true);
+    settings->setToolWellButtonLabelsVisible(true);
     VXLocaleSetDefaultLanguageCode(kVXLocaleLanguageCodeEN);
     initializeLocale();
+    settings->resetAll();
     int line = 998;
     for (const char* folder : {"ExploreService", "Nimbrel", "NDService"}) {
         VXQtPath target = data.append(QString::fromLatin1(folder), true);
@@ -540,8 +536,10 @@ bool SXApplication::event(QEvent* event) {
         return true;
     }
     if (event->type() == VXCrashUserInfoEvent::kEventType) {
-        // Crash reporting and the settings that keep its user are not part
-        // of this build yet.
+        auto* info = static_cast<VXCrashUserInfoEvent*>(event);
+        SXSettings* settings = SXSettings::sharedInstance();
+        settings->setCrashReportUserName(info->userName().isNull() ? QStringLiteral("") : info->userName());
+        settings->setCrashReportUserEmail(info->userEmail().isNull() ? QStringLiteral("") : info->userEmail());
         return false;
     }
     if (event->type() == VXQuitEvent::kEventType) {

@@ -10,6 +10,7 @@
 #include "sxapplication.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
+#include "sxsettings.h"
 #include "sxshutdowncmd.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
@@ -69,6 +70,7 @@ VXResult SXMainWindow::init() {
 
 VXResult SXMainWindow::appDidFinishLaunching(bool) {
     SXUtils::logMessage(QStringLiteral("SXMainWindow::appDidFinishLaunching>"));
+    SXSettings* settings = SXSettings::sharedInstance();
     SXUtils::logMessage(QStringLiteral("SXMainWindow::initialize>"));
     VXResult err = initialize();
     if (err) {
@@ -78,6 +80,9 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
     }
     setAcceptDrops(true);
     mLaunchFinished = true;
+    // The launch count goes up in memory; it is written with the other
+    // settings at quit.
+    settings->setApplicationLaunchCount(settings->applicationLaunchCount() + 1);
     mOpenFileTimer.start();
     return kVXNoErr;
 }
@@ -209,10 +214,12 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
         // subsystems.
         mClosing = true;
     }
+    SXSettings::sharedInstance()->writeAll();
     event->accept();
 }
 
 void SXMainWindow::onAboutToQuit() {
     mClosing = true;  // nothing more is answered from here on
+    SXSettings::sharedInstance()->writeAll();
     SXShutdownCmd::runShutdown();
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 
 #include <csignal>
@@ -102,6 +103,9 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
                         "Shutdown: Stopping preview discovery.", "Shutdown: Shutting down the cache manager.",
                         "Shutdown complete in "});
     EXPECT_TRUE(log.contains(QRegularExpression("Shutdown complete in \\d+ ms\\.")));
+    // The settings were written at quit, with this run counted.
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    EXPECT_EQ(ini.value("ApplicationLaunchCount").toInt(), 1) << ini.fileName().toStdString();
     // The published port is withdrawn.
     uint16_t port = 0;
     EXPECT_EQ(VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), 2, &port), kVXErrNotFound);
