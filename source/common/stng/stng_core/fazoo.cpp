@@ -13,7 +13,10 @@ namespace stng {
 
 const uint8_t kFazooClassTable[16] = {10, 10, 1, 1, 0, 0, 2, 8, 10, 10, 1, 6, 0, 7, 9, 2};
 
-FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+namespace {
+
+// Inlined into the row loop: two calls per sample are most of the first pass.
+[[gnu::always_inline]] inline FazooLineClass ClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     const int32_t lo = std::min({b, c, d});
     const int32_t hi = std::max({b, c, d});
     const bool monotone = b != d && ((b <= c && c <= d) || (d <= c && c <= b));
@@ -47,6 +50,12 @@ FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int
     default: break;
     }
     return {cls, weight};
+}
+
+}  // namespace
+
+FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    return ClassifyLine(a, b, c, d, e);
 }
 
 template <typename T>
@@ -83,9 +92,9 @@ void FAZOO<T>::ClassifyRow(const T* row, uint8_t* classes, uint8_t* strengths, p
     const int32_t limit = mStrengthLimit;
     for (int32_t k = 0; k < count; ++k) {
         const T* p = row + 2 + k;
-        const FazooLineClass h = FazooClassifyLine(p[-2], p[-1], p[0], p[1], p[2]);
+        const FazooLineClass h = ClassifyLine(p[-2], p[-1], p[0], p[1], p[2]);
         // Vertical line: from two rows below up to two rows above.
-        const FazooLineClass v = FazooClassifyLine(p[2 * stride], p[stride], p[0], p[-stride], p[-2 * stride]);
+        const FazooLineClass v = ClassifyLine(p[2 * stride], p[stride], p[0], p[-stride], p[-2 * stride]);
         const int32_t t = (h.weight + v.weight) >> 6;
         classes[k] = uint8_t(h.lineClass * 16 + v.lineClass);
         strengths[k] = uint8_t(std::min(limit, t + t / 2));
