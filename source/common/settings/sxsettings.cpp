@@ -87,8 +87,15 @@ QByteArray xmlOf(CFPropertyListRef plist) {
     return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
 }
 
-// Writes bytes to a file through a temporary file renamed over it.
+// Writes bytes to a file through a temporary file renamed over it. A file
+// that already holds them is left alone (writeAll refreshes the locale file
+// each time it runs).
 VXResult writeFileReplacing(const QString& path, const QByteArray& bytes) {
+    {
+        QFile existing(path);
+        if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+            return kVXNoErr;
+    }
     const QString temp = path + QStringLiteral(".tmp");
     QFile::remove(temp);
     QFile out(temp);
