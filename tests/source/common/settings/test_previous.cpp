@@ -165,3 +165,49 @@ TEST(SettingsPreviousVersion, CarryOverRules) {
         c.check(*settings);
     }
 }
+
+// A previous generation's file as that version left it (hand-written text,
+// not produced by this code): the values the reader carries over arrive, the
+// others stay as they were.
+TEST(SettingsPreviousVersion, ImportsAPreviousGenerationFile) {
+    removeStore();
+    removeStore(kPreviousName);
+    const QByteArray fixture =
+        readFile(qEnvironmentVariable("SCALORA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/settings/previous-generation.ini"));
+    ASSERT_FALSE(fixture.isEmpty());
+    writeFile(iniPath(kPreviousName), fixture);
+
+    SXSettings* settings = SXSettings::sharedInstance();
+    delete SXReadPreviousSettings::sharedInstance();
+    SXReadPreviousSettings* reader = SXReadPreviousSettings::sharedInstance();
+    ASSERT_NE(reader, nullptr);
+    reader->apply();
+    ASSERT_EQ(settings->save(), 0);
+
+    auto s = reopen();
+    EXPECT_EQ(s->scrollingControls(), 1);
+    EXPECT_EQ(s->previewBackgroundColor(), QColor(0x14, 0x14, 0x14));
+    EXPECT_EQ(s->accentColor(), QColor(0x3c, 0xb3, 0x71));
+    EXPECT_FALSE(s->showDocEditOptions());
+    EXPECT_FALSE(s->writeNonDestructiveSidecars());
+    EXPECT_FALSE(s->applyLensCorrectionToRaw());
+    EXPECT_EQ(s->lightroomColorspace(), 2);
+    EXPECT_EQ(s->lightroomFileType(), 2);
+    EXPECT_EQ(s->lightroomResolution(), 240);
+    EXPECT_EQ(s->lightroomResolutionUnits(), 2);
+    EXPECT_FALSE(s->lightroomStackWithOriginal());
+    EXPECT_DOUBLE_EQ(s->vxImageCacheMemoryPercent(), 55.5);
+    EXPECT_EQ(s->maxVRAMUsageHintPercent(), 60);
+    EXPECT_TRUE(s->processIn16Bit());
+    EXPECT_EQ(s->browseDiskCacheSize(), 2500);
+    EXPECT_EQ(s->lastBrowsedTab(), QStringLiteral("Browse"));
+    EXPECT_EQ(s->sourcesToHide(), QStringList{QStringLiteral("Dropbox")});
+    EXPECT_EQ(s->pictavoImagesize(), QStringLiteral("Small"));
+    EXPECT_EQ(s->language(), QLocale::Japanese);
+    EXPECT_FALSE(s->fastPanning());
+    EXPECT_TRUE(s->nimbrelSyncPairs());
+    EXPECT_FALSE(s->showFirstRunBrowse());
+    EXPECT_TRUE(s->showFirstRunEdit());
+    EXPECT_FALSE(s->showFirstRunResize());
+    EXPECT_TRUE(s->exportInBackground());  // not one of the values carried over
+}
