@@ -5,40 +5,11 @@
 #include <new>
 #include <vector>
 
+#include "stng_core/colorformat.h"
+
 namespace stng {
 
 namespace {
-
-// The colour-format clamps (kept private here so this file does not depend on
-// the translators' header): the low bits of the value decide between keeping
-// it, the top of the range (overshoot) and the bottom (undershoot).
-int32_t LowClamp9(int32_t value) {
-    int32_t v = value & 511;
-    if (v <= 255) return v;
-    return v <= 383 ? 255 : 0;
-}
-
-int32_t LowClampSigned9(int32_t value) {
-    int32_t v = value & 1023;
-    if (v <= 255) return v;
-    if (v <= 511) return 255;
-    if (v <= 768) return -255;
-    return v - 1024;
-}
-
-int32_t LowClamp17(int32_t value) {
-    int32_t v = value & 0x1FFFF;
-    if (v <= 0xFFFF) return v;
-    return v <= 0x17FFF ? 65535 : 0;
-}
-
-int32_t LowClampSigned17(int32_t value) {
-    int32_t v = value & 0x3FFFF;
-    if (v <= 0xFFFF) return v;
-    if (v <= 0x1FFFF) return 65535;
-    if (v <= 0x30000) return -65535;
-    return v - 0x40000;
-}
 
 uint8_t* NewTable(size_t bytes) { return static_cast<uint8_t*>(std::malloc(bytes)); }
 
@@ -375,13 +346,14 @@ YUVPixel YUVCodeToYUV(uint16_t code) {
     return p;
 }
 
-int32_t ClampedDifference8(int32_t a, int32_t b) { return LowClamp9(a - b); }
-int32_t ClampedDifference16(int32_t a, int32_t b) { return LowClamp17(a - b); }
-int32_t HalveChroma8(int32_t d) { return LowClamp9((d >> 1) + 128); }
-int32_t HalveChroma16(int32_t d) { return LowClamp17((d >> 1) + 32768); }
-int32_t UnhalveChroma8(int32_t c) { return LowClampSigned9((((c << 1) & 511) | ((c >> 6) & 1)) - 256); }
-int32_t UnhalveChroma16(int32_t c) { return LowClampSigned17((((c << 1) & 0x1FFFF) | ((c >> 14) & 1)) - 65536); }
-int32_t GreenFromYUV8(int32_t y, int32_t u, int32_t v) { return LowClamp9(y + ((u + v) >> 2)); }
-int32_t GreenFromYUV16(int32_t y, int32_t u, int32_t v) { return LowClamp17(y + ((u + v) >> 2)); }
+// The colour formats' own clamps and chroma rules (colorformat.h).
+int32_t ClampedDifference8(int32_t a, int32_t b) { return Clamp9(a - b); }
+int32_t ClampedDifference16(int32_t a, int32_t b) { return Clamp17(a - b); }
+int32_t HalveChroma8(int32_t d) { return Clamp9((d >> 1) + 128); }
+int32_t HalveChroma16(int32_t d) { return Clamp17((d >> 1) + 32768); }
+int32_t UnhalveChroma8(int32_t c) { return ExpandChroma8(c); }
+int32_t UnhalveChroma16(int32_t c) { return ExpandChroma16(c); }
+int32_t GreenFromYUV8(int32_t y, int32_t u, int32_t v) { return Clamp9(y + ((u + v) >> 2)); }
+int32_t GreenFromYUV16(int32_t y, int32_t u, int32_t v) { return Clamp17(y + ((u + v) >> 2)); }
 
 }  // namespace stng

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "stng_core/colorformat.h"
 #include "stng_core/imageview.h"
 #include "stng_core/platformtypes.h"
 
@@ -149,8 +150,9 @@ inline RGBPixel RGBCodeToPixel(uint16_t code) {
     return p;
 }
 
-// The equal-weight transform (8-bit and 16-bit samples alike).
-inline int32_t RGBToY(int32_t r, int32_t g, int32_t b) { return (r + 2 * g + b + 3) >> 2; }
+// The equal-weight transform (8-bit and 16-bit samples alike); the one home
+// of its rules and of the clamps is colorformat.h.
+inline int32_t RGBToY(int32_t r, int32_t g, int32_t b) { return EqualY(r, g, b); }
 inline int32_t RGBToU(int32_t r, int32_t g) { return g - r; }
 inline int32_t RGBToV(int32_t g, int32_t b) { return g - b; }
 
