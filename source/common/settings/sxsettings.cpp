@@ -261,6 +261,11 @@ SXSettings* SXSettings::sharedInstance() {
     settings->writeAllIfFileMissing();
     settings->writeLightroomPrefs();
     settings->writeLocaleFile();
+    // The object is never destroyed, so nothing would flush the store when
+    // the process ends: save it when the application object goes away.
+    qAddPostRoutine([] {
+        if (gShared) gShared->save();
+    });
     return settings;
 }
 

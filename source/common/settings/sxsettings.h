@@ -146,7 +146,9 @@ public:
 
     // ---- Life cycle ------------------------------------------------------
     // The one shared object, created, loaded and written out on first use;
-    // never destroyed.
+    // never destroyed. It saves itself when the application object goes
+    // away, so values changed in memory reach the file at the end of the
+    // process as well.
     static SXSettings* sharedInstance();
     static bool hasSharedInstance();
     // The product the shared object is made for; call before its first use.

@@ -115,7 +115,7 @@ TEST(SettingsRestartChild, ReadsAndChangesWhatTheParentSaved) {
 }
 
 TEST(SettingsLifecycle, ValuesSurviveARestart) {
-    if (qEnvironmentVariable("SX_SETTINGS_RESTART_PHASE") == QLatin1String("child")) GTEST_SKIP();
+    if (!qEnvironmentVariableIsEmpty("SX_SETTINGS_RESTART_PHASE")) GTEST_SKIP();
     removeStore();
     {
         SXSettings s(SXSettingsProduct::thisBuild());
@@ -149,6 +149,33 @@ TEST(SettingsLifecycle, ValuesSurviveARestart) {
     EXPECT_EQ(after->browseSortType(), 11);
     EXPECT_EQ(after->defaultMapZoomFactor(), 3);
     EXPECT_EQ(after->maskingBrushMode(), SX_FOURCC('e', 'r', 'a', 's'));
+}
+
+// The child half of the exit test: it changes values in memory only and
+// ends; the shared object saves itself as the application goes away.
+TEST(SettingsRestartChild, ChangesValuesAndExitsWithoutSaving) {
+    if (qEnvironmentVariable("SX_SETTINGS_RESTART_PHASE") != QLatin1String("exit"))
+        GTEST_SKIP() << "run by SettingsLifecycle.EndOfProcessSavesTheSharedSettings";
+    SXSettings* s = SXSettings::sharedInstance();
+    s->setBrowseSortType(23);
+    s->setLightroomResolution(72);
+}
+
+TEST(SettingsLifecycle, EndOfProcessSavesTheSharedSettings) {
+    if (!qEnvironmentVariableIsEmpty("SX_SETTINGS_RESTART_PHASE")) GTEST_SKIP();
+    removeStore();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SX_SETTINGS_RESTART_PHASE"), QStringLiteral("exit"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SettingsRestartChild.ChangesValuesAndExitsWithoutSaving")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    auto after = reopen();
+    EXPECT_EQ(after->browseSortType(), 23);
+    EXPECT_EQ(after->lightroomResolution(), 72);
 }
 
 // writeAll only fills the store in memory; save() is what reaches the file
