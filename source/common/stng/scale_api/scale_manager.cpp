@@ -975,30 +975,35 @@ int32_t MultipleThreadedScaleManager::RunStep(ScaleComponent* c) {
         c->state = kStateSharpen;
         return 0;
     case kStateSharpen:
-        if (mOptions.sharpenOn) {
-            if (int32_t e = status(c->sharpenFilter->Copy(c->latestView, c->sharpenedView), __LINE__)) return e;
-            c->latestView = c->sharpenedView;
-        }
-        c->state = kStateGrain;
-        return 0;
     case kStateGrain:
-        if (mOptions.filmGrainOn) {
-            // The cell's key: its destination corner, unique within the job.
-            const uint64_t key = (uint64_t(uint32_t(c->destinationRect.top)) << 32) |
-                                 uint64_t(uint32_t(c->destinationRect.left));
-            static_cast<FilterCopier*>(c->grainFilter)->SetCell(key);
-            if (int32_t e = status(c->grainFilter->Copy(c->latestView, c->grainedView), __LINE__)) return e;
-            c->latestView = c->grainedView;
+    case kStateWatermark: {
+        // The finishing filters, each only when its option is on, each
+        // reading the latest image of the cell.
+        struct Filter {
+            bool on;
+            ImageCopier* copier;
+            ImageView* output;
+            int32_t next;
+        };
+        const Filter filters[3] = {
+            {mOptions.sharpenOn != 0, c->sharpenFilter, &c->sharpenedView, kStateGrain},
+            {mOptions.filmGrainOn != 0, c->grainFilter, &c->grainedView, kStateWatermark},
+            {mOptions.watermarkOn != 0, c->watermarkFilter, &c->watermarkedView, kStateWriteOut},
+        };
+        const Filter& f = filters[c->state - kStateSharpen];
+        if (f.on) {
+            if (c->state == kStateGrain) {
+                // The cell's key: its destination corner, unique within the job.
+                const uint64_t key = (uint64_t(uint32_t(c->destinationRect.top)) << 32) |
+                                     uint64_t(uint32_t(c->destinationRect.left));
+                static_cast<FilterCopier*>(c->grainFilter)->SetCell(key);
+            }
+            if (int32_t e = status(f.copier->Copy(c->latestView, *f.output), __LINE__)) return e;
+            c->latestView = *f.output;
         }
-        c->state = kStateWatermark;
+        c->state = f.next;
         return 0;
-    case kStateWatermark:
-        if (mOptions.watermarkOn) {
-            if (int32_t e = status(c->watermarkFilter->Copy(c->latestView, c->watermarkedView), __LINE__)) return e;
-            c->latestView = c->watermarkedView;
-        }
-        c->state = kStateWriteOut;
-        return 0;
+    }
     case kStateWriteOut: {
         const ImageView cropped = c->latestView.OffsetView(c->cropRect, c->latestView.SamplesPerPixel());
         if (c->ditherMaster) {
