@@ -820,6 +820,23 @@ TEST(ZoomEndToEndTiny, SmallSidesTakeTheSafePaths) {
                 }
 }
 
+TEST(ZoomEndToEndTiny, TwelveBitGreyStaysInItsRange) {
+    // ColorGray_12 is scaled as it is, 12-bit samples in 16-bit words: the
+    // cores clamp to 0..4095, not to the word.
+    Picture src = Textured(50, 40, 1, 2, 8);
+    for (uint16_t& v : src.samples) v = uint16_t(v >> 4);
+    src.samples[0] = 4095;
+    for (int quality : {15, 32})
+        for (int f : {2, 4}) {
+            const Result r = Resize(src, 50 * f, 40 * f, {quality, 1, false, 15});
+            ASSERT_EQ(r.runError, 0);
+            uint16_t top = 0;
+            for (uint16_t v : r.picture.samples) top = std::max(top, v);
+            EXPECT_LE(top, 4095) << quality << " x" << f;
+            EXPECT_GT(PSNR(BoxDown(r.picture, f), src), 30.0) << quality << " x" << f;
+        }
+}
+
 // ===========================================================================
 // Options: each switch changes the output where it should, and a job keeps
 // the options it was set up with.

@@ -132,6 +132,7 @@ struct Run {
     int quality = 15;
     uint32_t workers = 1;
     bool tiled = false;
+    int32_t format = -1;  // pixel format code of the mode word; -1: from the picture
 };
 
 struct Result {
@@ -159,7 +160,7 @@ inline Result Resize(const Picture& src, int dw, int dh, const Run& run = {}) {
     p.srcHeight = src.height;
     p.dstWidth = dw;
     p.dstHeight = dh;
-    p.mode = FormatOf(src) | kScaleRowsTopDown | kScaleLayoutInterleaved;
+    p.mode = (run.format >= 0 ? uint32_t(run.format) : FormatOf(src)) | kScaleRowsTopDown | kScaleLayoutInterleaved;
     p.quality = run.quality;
     p.tiled = run.tiled ? 1 : 0;
     r.setupError = ScaleSetup(h, &p);
