@@ -80,7 +80,7 @@ TEST(KMFSettings, UnreadableFileIsKeptBeforeASave) {
     };
     const Case cases[] = {
         {"bad-section", QByteArray("A=1\n[Bad\nB=2\n")},
-        {"binary", QByteArray("\xff\xfe\x00\x00\x01\x02garbage\x00", 16)},
+        {"binary", QByteArray("\xff\xfe\x00\x00\x01\x02garbage\x00", sizeof("\xff\xfe\x00\x00\x01\x02garbage\x00") - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
