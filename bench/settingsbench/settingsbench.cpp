@@ -29,7 +29,8 @@ void forceReparse() {
     static int step = 0;
     QFile f(gIni);
     if (f.open(QIODevice::ReadWrite))
-        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - (++step % 3000)), QFileDevice::FileModificationTime);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600 - (++step % 3000)),
+                      QFileDevice::FileModificationTime);
 }
 
 void BM_FirstLoadOfAFreshStore(benchmark::State& state) {
@@ -39,7 +40,7 @@ void BM_FirstLoadOfAFreshStore(benchmark::State& state) {
         state.ResumeTiming();
         SXSettings s(SXSettingsProduct::thisBuild());
         s.load();
-        s.writeAllIfFileMissing();  // writes every default and syncs
+        s.writeAllIfFileMissing(); // writes every default and syncs
         benchmark::DoNotOptimize(s.browseSortType());
     }
     state.counters["ini_bytes"] = static_cast<double>(QFileInfo(gIni).size());
@@ -89,7 +90,7 @@ BENCHMARK(BM_LoadOfAFullStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir home;

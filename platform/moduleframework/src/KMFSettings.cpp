@@ -9,9 +9,11 @@
 
 namespace {
 
-QString toQString(CFStringRef text) { return QString::fromStdString(VXCFStringToStd(text)); }
+QString toQString(CFStringRef text) {
+    return QString::fromStdString(VXCFStringToStd(text));
+}
 
-}  // namespace
+} // namespace
 
 KMFSettings::KMFSettings(QSettings::Format format, QSettings::Scope scope, const QString& organization,
                          const QString& application, QObject* parent)
@@ -31,7 +33,8 @@ KMFSettings* KMFSettings::createForProduct(VXProductRef product, QObject* parent
     CFStringRef folder = VXProductGetPrefFolder(product);
     CFStringRef name = VXProductGetPrefName(product);
     if (!folder || !name) return nullptr;
-    return new KMFSettings(QSettings::IniFormat, QSettings::UserScope, toQString(folder), toQString(name), parent);
+    return new KMFSettings(QSettings::IniFormat, QSettings::UserScope, toQString(folder), toQString(name),
+                           parent);
 }
 
 VXResult KMFSettings::syncStore() {
@@ -55,15 +58,17 @@ void KMFSettings::preserveUnreadableFile() {
     if (!info.isFile()) return;
     const bool unreadable = status() == QSettings::FormatError || (info.size() > 0 && allKeys().isEmpty());
     if (!unreadable) return;
-    const QString copy =
-        path + QStringLiteral(".unreadable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString copy = path + QStringLiteral(".unreadable-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QFile::remove(copy);
     if (QFile::copy(path, copy)) {
         mPreservedCopy = copy;
-        VXLogWithParams(kVXLogError, "KMFSettings", 0, "Settings file %s could not be read; kept a copy as %s",
-                        path.toUtf8().constData(), copy.toUtf8().constData());
+        VXLogWithParams(kVXLogError, "KMFSettings", 0,
+                        "Settings file %s could not be read; kept a copy as %s", path.toUtf8().constData(),
+                        copy.toUtf8().constData());
     } else {
         VXLogWithParams(kVXLogError, "KMFSettings", kVXErrFileWrite,
-                        "Settings file %s could not be read and could not be copied aside", path.toUtf8().constData());
+                        "Settings file %s could not be read and could not be copied aside",
+                        path.toUtf8().constData());
     }
 }

@@ -12,7 +12,7 @@ QString comparable(const QString& path, bool precompose) {
     return (precompose ? path.normalized(QString::NormalizationForm_C) : path).toCaseFolded();
 }
 
-}  // namespace
+} // namespace
 
 SXFileListPersister::SXFileListPersister(const SXFileListPersister& other) : mSizeLimit(other.mSizeLimit) {
     for (VXBookmark* b : other.mBookmarks) {
@@ -32,7 +32,9 @@ SXFileListPersister& SXFileListPersister::operator=(const SXFileListPersister& o
     return *this;
 }
 
-SXFileListPersister::~SXFileListPersister() { clear(); }
+SXFileListPersister::~SXFileListPersister() {
+    clear();
+}
 
 int SXFileListPersister::indexOf(const QString& path, bool precompose) const {
     const QString wanted = comparable(path, precompose);
@@ -49,7 +51,8 @@ VXBookmark* SXFileListPersister::addPath(const QString& path) {
     const int found = indexOf(clean, true);
     VXBookmark* bookmark = nullptr;
     if (found < 0) {
-        if (VXBookmark::create(native, QFileInfo(path).isDir(), &bookmark) != kVXNoErr || !bookmark) return nullptr;
+        if (VXBookmark::create(native, QFileInfo(path).isDir(), &bookmark) != kVXNoErr || !bookmark)
+            return nullptr;
         mBookmarks.prepend(bookmark);
     } else {
         bookmark = mBookmarks.takeAt(found);
@@ -80,7 +83,8 @@ void SXFileListPersister::paths(QStringList& out) const {
 }
 
 void SXFileListPersister::clear() {
-    for (VXBookmark* b : mBookmarks) b->Release();
+    for (VXBookmark* b : mBookmarks)
+        b->Release();
     mBookmarks.clear();
 }
 
@@ -95,13 +99,17 @@ void SXFileListPersister::saveToData(QByteArray& out) const {
         CFArrayAppendValue(array, info);
     }
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, array));
-    if (xml) out.append(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
+    if (xml)
+        out.append(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                   static_cast<int>(CFDataGetLength(xml)));
 }
 
 VXResult SXFileListPersister::loadFromData(const QByteArray& data) {
     if (data.isEmpty()) return kVXNoErr;
-    CFRef<CFDataRef> bytes(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.constData()), data.size()));
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, bytes, kCFPropertyListImmutable, nullptr));
+    CFRef<CFDataRef> bytes(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.constData()), data.size()));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, bytes, kCFPropertyListImmutable, nullptr));
     if (!plist || CFGetTypeID(plist) != CFArrayGetTypeID()) return -1;
     auto array = static_cast<CFArrayRef>(plist.get());
     const CFIndex n = CFArrayGetCount(array);
@@ -112,7 +120,7 @@ VXResult SXFileListPersister::loadFromData(const QByteArray& data) {
         if (bookmark->load(info) == kVXNoErr)
             mBookmarks.append(bookmark);
         else
-            bookmark->Release();  // an entry that is not a bookmark is skipped (logged by load)
+            bookmark->Release(); // an entry that is not a bookmark is skipped (logged by load)
     }
     return kVXNoErr;
 }

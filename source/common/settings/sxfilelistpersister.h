@@ -51,6 +51,6 @@ public:
 private:
     int indexOf(const QString& path, bool precompose) const;
 
-    QVector<VXBookmark*> mBookmarks;  // one reference each
+    QVector<VXBookmark*> mBookmarks; // one reference each
     int mSizeLimit = -1;
 };

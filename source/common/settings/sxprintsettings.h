@@ -11,11 +11,11 @@
 
 struct VXPrintAreaSettings {
     QString mStyleID;
-    int32_t mMode = 0;        // VXPrintAreaMode
-    int32_t mSizeType = 0;    // VXPrintAreaSizeType
+    int32_t mMode = 0;     // VXPrintAreaMode
+    int32_t mSizeType = 0; // VXPrintAreaSizeType
     int32_t mReserved = 0;
     QSizeF mSize;
-    int32_t mSizeUnit = 0;    // VXPrintAreaUnit
+    int32_t mSizeUnit = 0; // VXPrintAreaUnit
     bool mRotateToFit = false;
     bool mPhotoPerPage = false;
     int32_t mFittingType = 0; // VXPrintAreaFittingType
@@ -29,13 +29,13 @@ struct VXPrinterSettings {
     int32_t mCopyCount = 0;
     QString mPageSizeName;
     QSizeF mPageSize;
-    int32_t mPageSizeUnit = 0;  // VXPrintPageSizeUnit
+    int32_t mPageSizeUnit = 0; // VXPrintPageSizeUnit
     bool mPortraitOrientation = false;
     int32_t mResolution = 0;
     QString mColorProfile;
-    int32_t mIntent = 0;        // VXPrintIntent
+    int32_t mIntent = 0; // VXPrintIntent
     bool mWatermarkEnabled = false;
-    QByteArray mWatermarkPreset;  // the watermark preset's stored form; empty for none
+    QByteArray mWatermarkPreset; // the watermark preset's stored form; empty for none
     bool mSharpeningEnabled = false;
     QString mSharpeningPreset;
     QByteArray mPlatformData;

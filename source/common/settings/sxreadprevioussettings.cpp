@@ -25,11 +25,12 @@ VXProductRef previousProduct(const QString& name) {
 // The language an English language name names ("French"); C when none.
 QLocale::Language languageNamed(const QString& name) {
     for (int l = QLocale::AnyLanguage + 1; l <= QLocale::LastLanguage; ++l)
-        if (QLocale::languageToString(static_cast<QLocale::Language>(l)) == name) return static_cast<QLocale::Language>(l);
+        if (QLocale::languageToString(static_cast<QLocale::Language>(l)) == name)
+            return static_cast<QLocale::Language>(l);
     return QLocale::C;
 }
 
-}  // namespace
+} // namespace
 
 SXReadPreviousSettings::SXReadPreviousSettings(const SXSettingsProduct& product) : mProduct(product) {
     mStore.reset(KMFSettings::createForProduct(previousProduct(mProduct.settingsProductName)));
@@ -62,11 +63,18 @@ void SXReadPreviousSettings::isAvailable(bool* available) {
 int SXReadPreviousSettings::readValues() {
     if (!mStore) return 1;
     KMFSettings* s = mStore.get();
-    auto b = [s](const char* key, bool d) { return V::read<bool>(s, QString::fromLatin1(key), QString(), d, V::toBool, "a boolean"); };
-    auto i = [s](const char* key, int32_t d) { return V::read<int32_t>(s, QString::fromLatin1(key), QString(), d, V::toInt, "an integer"); };
-    auto t = [s](const char* key, const QString& d) { return V::read<QString>(s, QString::fromLatin1(key), QString(), d, V::toString, "a text"); };
+    auto b = [s](const char* key, bool d) {
+        return V::read<bool>(s, QString::fromLatin1(key), QString(), d, V::toBool, "a boolean");
+    };
+    auto i = [s](const char* key, int32_t d) {
+        return V::read<int32_t>(s, QString::fromLatin1(key), QString(), d, V::toInt, "an integer");
+    };
+    auto t = [s](const char* key, const QString& d) {
+        return V::read<QString>(s, QString::fromLatin1(key), QString(), d, V::toString, "a text");
+    };
     auto bookmarkPath = [s](const char* key) {
-        const QByteArray bytes = V::read<QByteArray>(s, QString::fromLatin1(key), QString(), QByteArray(), V::toBytes, "a bookmark");
+        const QByteArray bytes = V::read<QByteArray>(s, QString::fromLatin1(key), QString(), QByteArray(),
+                                                     V::toBytes, "a bookmark");
         if (bytes.isEmpty()) return VXQtPath();
         VXBookmark bookmark;
         if (bookmark.load(bytes) != kVXNoErr) return VXQtPath();
@@ -77,8 +85,8 @@ int SXReadPreviousSettings::readValues() {
 
     if (mMemoryCache) mMemoryCache->Release();
     mMemoryCache = nullptr;
-    const QByteArray memoryCache =
-        V::read<QByteArray>(s, QStringLiteral("MemoryCachePath"), QString(), QByteArray(), V::toBytes, "a bookmark");
+    const QByteArray memoryCache = V::read<QByteArray>(s, QStringLiteral("MemoryCachePath"), QString(),
+                                                       QByteArray(), V::toBytes, "a bookmark");
     if (!memoryCache.isEmpty()) {
         auto* bookmark = new VXBookmark();
         if (bookmark->load(memoryCache) == kVXNoErr)
@@ -86,8 +94,9 @@ int SXReadPreviousSettings::readValues() {
         else
             bookmark->Release();
     } else {
-        VXBookmark::create(VXQtPathUtils::getUserAppDataPathForProduct(mProduct.productName, QString(), false).toString(),
-                           true, &mMemoryCache);
+        VXBookmark::create(
+            VXQtPathUtils::getUserAppDataPathForProduct(mProduct.productName, QString(), false).toString(),
+            true, &mMemoryCache);
     }
     if (mMemoryCache) mMemoryCache->checkout();
 
@@ -95,18 +104,20 @@ int SXReadPreviousSettings::readValues() {
     if (!mDefaultPhotoLocation.exists()) mDefaultPhotoLocation = VXQtPathUtils::picturesPath();
 
     mScrollingControls = i("ScrollingControls", 0);
-    mPreviewBackground = V::read<QColor>(s, QStringLiteral("PreviewBackgroundColor"), QString(), VXTheme::BACKGROUND_COLOR,
-                                         V::toColor, "a colour");
-    mDocEditOptions = V::read<QByteArray>(s, QStringLiteral("DocEditOptions"), QString(), QByteArray(), V::toBytes, "bytes");
+    mPreviewBackground = V::read<QColor>(s, QStringLiteral("PreviewBackgroundColor"), QString(),
+                                         VXTheme::BACKGROUND_COLOR, V::toColor, "a colour");
+    mDocEditOptions = V::read<QByteArray>(s, QStringLiteral("DocEditOptions"), QString(), QByteArray(),
+                                          V::toBytes, "bytes");
     mWriteNonDestructiveSidecars = b("WriteNonDestructiveSidecars", true);
     mApplyLensCorrectionToRaw = b("ApplyLensCorrectionToRaw", !mProduct.noise);
     mGroupRawPlusJpg = b("GroupRawPlusJpg", false);
     mPhotoshopTargetLayer = b("PhotoshopTargetLayer", true);
     mPhotoshopStartWithLastUsedSettings = b("PhotoshopStartWithLastUsedSettings", true);
     mLightroomColorspace = i("LightroomColorspace", 1);
-    mLightroomFileType = i("LightroomFileType", (mProduct.suite || mProduct.effects || mProduct.hdr || mProduct.portrait) ? 4
-                                                : mProduct.noise                                                    ? 5
-                                                                                                                    : 0);
+    mLightroomFileType =
+        i("LightroomFileType", (mProduct.suite || mProduct.effects || mProduct.hdr || mProduct.portrait) ? 4
+                               : mProduct.noise                                                          ? 5
+                                                                                                         : 0);
     mLightroomBitDepth = i("LightroomBitDepth", 16);
     mLightroomResolutionUnits = i("LightroomResolutionUnits", 1);
     mLightroomResolution = i("LightroomResolution", 300);
@@ -114,17 +125,20 @@ int SXReadPreviousSettings::readValues() {
     mLightroomUseOriginalWithSinglePSD = b("LightroomUseOriginalWithSinglePSD", true);
     mNimbrelLastCheckIdx = t("NimbrelLastCheckIdx", QString());
     mNimbrelSyncPairs = b("NimbrelSyncPairs", false);
-    mVXImageCacheMemoryPercent =
-        V::read<double>(s, QStringLiteral("VXImageCacheMemoryPercent"), QString(), 80.0, V::toDouble, "a number");
+    mVXImageCacheMemoryPercent = V::read<double>(s, QStringLiteral("VXImageCacheMemoryPercent"), QString(),
+                                                 80.0, V::toDouble, "a number");
     mMaxVRAMUsageHintPercent = i("MaxVRAMUsageHintPercent", 80);
     mBrowseDiskCacheSize = i("BrowseDiskCacheSize", 5000);
     mPictavoImagesize = t("PictavoImagesize", QStringLiteral("Standard"));
     mLanguage = t("Language", QLocale::languageToString(QLocale::system().language()));
     mFastPanning = b("FastPanning", true);
     const QString firstRun = QStringLiteral("ShowFirstRun");
-    mShowFirstRunBrowse = V::read<bool>(s, QStringLiteral("ShowFirstRunBrowse"), firstRun, true, V::toBool, "a boolean");
-    mShowFirstRunEdit = V::read<bool>(s, QStringLiteral("ShowFirstRunEdit"), firstRun, true, V::toBool, "a boolean");
-    mShowFirstRunResize = V::read<bool>(s, QStringLiteral("ShowFirstRunResize"), firstRun, true, V::toBool, "a boolean");
+    mShowFirstRunBrowse =
+        V::read<bool>(s, QStringLiteral("ShowFirstRunBrowse"), firstRun, true, V::toBool, "a boolean");
+    mShowFirstRunEdit =
+        V::read<bool>(s, QStringLiteral("ShowFirstRunEdit"), firstRun, true, V::toBool, "a boolean");
+    mShowFirstRunResize =
+        V::read<bool>(s, QStringLiteral("ShowFirstRunResize"), firstRun, true, V::toBool, "a boolean");
     return 0;
 }
 
@@ -143,8 +157,8 @@ void SXReadPreviousSettings::apply() {
     settings->setScrollingControls(mScrollingControls);
     settings->setPreviewBackgroundColor(mPreviewBackground);
 
-    const QColor accent(V::read<QString>(s, QStringLiteral("AccentColor"), QString(), VXTheme::DEFAULT_ACCENT_COLOR.name(),
-                                         V::toString, "a colour name"));
+    const QColor accent(V::read<QString>(s, QStringLiteral("AccentColor"), QString(),
+                                         VXTheme::DEFAULT_ACCENT_COLOR.name(), V::toString, "a colour name"));
     if (accent.isValid())
         settings->setAccentColor(accent);
     else
@@ -178,8 +192,8 @@ void SXReadPreviousSettings::apply() {
     settings->setBrowseDiskCacheSize(mBrowseDiskCacheSize);
     settings->setLastBrowsedTab(QStringLiteral("Browse"));
 
-    settings->setBrowseDiskCacheLocation(mBrowseCacheLocation.isEmpty() ? settings->defaultBrowseDiskCacheLocation()
-                                                                        : mBrowseCacheLocation);
+    settings->setBrowseDiskCacheLocation(
+        mBrowseCacheLocation.isEmpty() ? settings->defaultBrowseDiskCacheLocation() : mBrowseCacheLocation);
 
     // A memory cache inside this product's own data folder belonged to the
     // previous layout there and is not carried over.
@@ -188,8 +202,8 @@ void SXReadPreviousSettings::apply() {
         settings->setMemoryCachePath(mMemoryCache);
 
     settings->setBrowseDefaultPhotoLocation(mDefaultPhotoLocation);
-    settings->setSourcesToHide(
-        V::read<QStringList>(s, QStringLiteral("SourcesToHide"), QString(), QStringList(), V::toStringList, "a list"));
+    settings->setSourcesToHide(V::read<QStringList>(s, QStringLiteral("SourcesToHide"), QString(),
+                                                    QStringList(), V::toStringList, "a list"));
 
     settings->setPictavoImagesize(mPictavoImagesize);
     QLocale::Language language = languageNamed(mLanguage);

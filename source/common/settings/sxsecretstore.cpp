@@ -56,16 +56,19 @@ QSharedPointer<JobOutcome> runJob(QKeychain::Job* job, bool wantData) {
     return outcome;
 }
 
-}  // namespace
+} // namespace
 
 SXSecretStore::SXSecretStore(const QString& service, const QString& fallbackFolder, const QString& prefix)
     : mService(service), mFolder(fallbackFolder), mPrefix(prefix) {}
 
-void SXSecretStore::setKeyringEnabled(bool enabled) { gKeyringOverride = enabled; }
+void SXSecretStore::setKeyringEnabled(bool enabled) {
+    gKeyringOverride = enabled;
+}
 
 bool SXSecretStore::keyringEnabled() {
     if (gKeyringOverride) return *gKeyringOverride;
-    return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && !qEnvironmentVariableIsSet("SCALORA_NO_KEYRING");
+    return qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") &&
+           !qEnvironmentVariableIsSet("SCALORA_NO_KEYRING");
 }
 
 QString SXSecretStore::fallbackFilePath(const QString& name) const {
@@ -84,7 +87,8 @@ VXResult SXSecretStore::read(const QString& name, QByteArray* secret) const {
             return kVXNoErr;
         }
         if (outcome->error != QKeychain::EntryNotFound)
-            VXLogWithParams(kVXLogError, "SXSettings", 0, "The keyring could not be read (error %d); using the local file",
+            VXLogWithParams(kVXLogError, "SXSettings", 0,
+                            "The keyring could not be read (error %d); using the local file",
                             static_cast<int>(outcome->error));
     }
     return readFile(name, secret);
@@ -124,15 +128,18 @@ VXResult SXSecretStore::readFile(const QString& name, QByteArray* secret) const 
     const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? kVXNoErr : VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() || st.st_size > 1024 * 1024) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+        st.st_size > 1024 * 1024) {
         ::close(fd);
-        VXLogWithParams(kVXLogError, "SXSettings", kVXErrFileOpen, "Ignored a secret file that is not the user's own");
+        VXLogWithParams(kVXLogError, "SXSettings", kVXErrFileOpen,
+                        "Ignored a secret file that is not the user's own");
         return kVXErrFileOpen;
     }
     if ((st.st_mode & 077) != 0) {
         // Someone widened its permissions: close it again for others.
         ::fchmod(fd, S_IRUSR | S_IWUSR);
-        VXLogWithParams(kVXLogError, "SXSettings", 0, "A secret file was readable by others; made it user-only");
+        VXLogWithParams(kVXLogError, "SXSettings", 0,
+                        "A secret file was readable by others; made it user-only");
     }
     QByteArray bytes(static_cast<int>(st.st_size), '\0');
     ssize_t got = 0;
@@ -155,7 +162,8 @@ VXResult SXSecretStore::writeFile(const QString& name, const QByteArray& secret)
     const QByteArray target = QFile::encodeName(fallbackFilePath(name));
     const QByteArray temp = target + ".tmp." + QByteArray::number(::getpid());
     ::unlink(temp.constData());
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd =
+        ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     const char* p = secret.constData();

@@ -49,7 +49,9 @@ constexpr const char* kTextToolGroup = "TextTool";
 constexpr int kRecentListLimit = 9;
 constexpr int kRecentFilesLimit = 10;
 
-QString qs(CFStringRef text) { return VXQtStringFromCF(text); }
+QString qs(CFStringRef text) {
+    return VXQtStringFromCF(text);
+}
 
 // Converters of the table types (the INI form back to the held type).
 std::optional<float> toFloat(const QVariant& v) {
@@ -76,15 +78,18 @@ std::optional<QList<VXExploreKey>> toKeyList(const QVariant& v) {
 
 // An XML property list whose root is a dictionary.
 bool isPlistDictionary(const QByteArray& bytes) {
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
     return plist && CFGetTypeID(plist) == CFDictionaryGetTypeID();
 }
 
 QByteArray xmlOf(CFPropertyListRef plist) {
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, plist));
     if (!xml) return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                      static_cast<int>(CFDataGetLength(xml)));
 }
 
 // Writes bytes to a file through a temporary file renamed over it. A file
@@ -93,7 +98,8 @@ QByteArray xmlOf(CFPropertyListRef plist) {
 VXResult writeFileReplacing(const QString& path, const QByteArray& bytes) {
     {
         QFile existing(path);
-        if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        if (existing.size() == bytes.size() && existing.open(QIODevice::ReadOnly) &&
+            existing.readAll() == bytes)
             return kVXNoErr;
     }
     const QString temp = path + QStringLiteral(".tmp");
@@ -140,7 +146,7 @@ private:
     bool mOpen;
 };
 
-}  // namespace
+} // namespace
 
 // Converters and writers per table type.
 #define SX_CONVERT_Bool V::toBool
@@ -217,7 +223,8 @@ SXSettingsProduct SXSettingsProduct::thisBuild() {
 
 // ---- Construction and the shared object -----------------------------------------------
 
-SXSettings::SXSettings(const SXSettingsProduct& product, QObject* parent) : QObject(parent), mProduct(product) {
+SXSettings::SXSettings(const SXSettingsProduct& product, QObject* parent)
+    : QObject(parent), mProduct(product) {
     mRecentFiles.setSizeLimit(kRecentFilesLimit);
     CFRef<CFStringRef> name(VXQtCreateCFString(mProduct.settingsProductName));
     VXProductRef registered = VXProductGetProduct(name, nullptr);
@@ -225,15 +232,16 @@ SXSettings::SXSettings(const SXSettingsProduct& product, QObject* parent) : QObj
     if (!mStore) {
         // A product the registry does not know still gets a store of its
         // own name, so no accessor ever meets a missing store.
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotFound, "No product registered as %s; using a store of that name",
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotFound,
+                        "No product registered as %s; using a store of that name",
                         mProduct.settingsProductName.toUtf8().constData());
-        mStore = std::make_unique<KMFSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Varnel"),
-                                               mProduct.settingsProductName);
+        mStore = std::make_unique<KMFSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                               QStringLiteral("Varnel"), mProduct.settingsProductName);
     }
     const QFileInfo storeFile(mStore->fileName());
-    mSecrets = std::make_unique<SXSecretStore>(
-        mStore->organizationName() + QLatin1Char('/') + mStore->applicationName(), storeFile.absolutePath(),
-        storeFile.completeBaseName());
+    mSecrets = std::make_unique<SXSecretStore>(mStore->organizationName() + QLatin1Char('/') +
+                                                   mStore->applicationName(),
+                                               storeFile.absolutePath(), storeFile.completeBaseName());
     applyDefaults();
 }
 
@@ -242,9 +250,13 @@ SXSettings::~SXSettings() {
     if (gShared == this) gShared = nullptr;
 }
 
-void SXSettings::setProduct(const SXSettingsProduct& product) { gSharedProduct = product; }
+void SXSettings::setProduct(const SXSettingsProduct& product) {
+    gSharedProduct = product;
+}
 
-SXSettingsProduct SXSettings::sharedProduct() { return gSharedProduct ? *gSharedProduct : SXSettingsProduct::thisBuild(); }
+SXSettingsProduct SXSettings::sharedProduct() {
+    return gSharedProduct ? *gSharedProduct : SXSettingsProduct::thisBuild();
+}
 
 void SXSettings::setCurrentModuleNameProvider(std::function<QString()> provider) {
     gModuleNameProvider = std::move(provider);
@@ -269,7 +281,9 @@ SXSettings* SXSettings::sharedInstance() {
     return settings;
 }
 
-bool SXSettings::hasSharedInstance() { return gShared != nullptr; }
+bool SXSettings::hasSharedInstance() {
+    return gShared != nullptr;
+}
 
 void SXSettings::applyDefaults() {
 #define SX_FIELD(T, M, K, G, D, GET, SET, S) M = (D);
@@ -282,7 +296,9 @@ void SXSettings::applyDefaults() {
 
 // ---- Reading and writing values ---------------------------------------------------
 
-void SXSettings::logMistyped(const QString& key, const char* typeName) const { V::logMistyped(key, typeName); }
+void SXSettings::logMistyped(const QString& key, const char* typeName) const {
+    V::logMistyped(key, typeName);
+}
 
 template <typename T>
 T SXSettings::readValue(const QString& key, const QString& group, const T& defaultValue,
@@ -303,10 +319,13 @@ VXExploreKey SXSettings::readKey(const QString& key) const {
     return readValue<VXExploreKey>(key, QString(), VXExploreKey(), toKey, "a catalog key");
 }
 
-void SXSettings::writeKey(const QString& key, const VXExploreKey& value) { mStore->setValue(key, value.toVariant()); }
+void SXSettings::writeKey(const QString& key, const VXExploreKey& value) {
+    mStore->setValue(key, value.toVariant());
+}
 
 QList<int> SXSettings::readIntList(const QString& key, const QStringList& defaultValue) const {
-    return V::intListFromStrings(readValue<QStringList>(key, QString(), defaultValue, V::toStringList, "a list"));
+    return V::intListFromStrings(
+        readValue<QStringList>(key, QString(), defaultValue, V::toStringList, "a list"));
 }
 
 void SXSettings::writeIntList(const QString& key, const QList<int>& sizes) {
@@ -358,7 +377,8 @@ QList<VXExploreKey> SXSettings::keyListFromData(const QByteArray& data, bool* ok
 QByteArray SXSettings::dataFromKeyList(const QList<VXExploreKey>& keys) {
     QByteArray data;
     QDataStream stream(&data, QIODevice::WriteOnly);
-    for (const VXExploreKey& key : keys) stream << key;
+    for (const VXExploreKey& key : keys)
+        stream << key;
     return data;
 }
 
@@ -398,9 +418,13 @@ int32_t SXSettings::defaultLightroomFileType() const {
     return 0;
 }
 
-bool SXSettings::defaultApplyLensCorrectionToRaw() const { return !mProduct.noise; }
+bool SXSettings::defaultApplyLensCorrectionToRaw() const {
+    return !mProduct.noise;
+}
 
-bool SXSettings::defaultSingleEditModePreference() const { return !mProduct.effects && !mProduct.noise; }
+bool SXSettings::defaultSingleEditModePreference() const {
+    return !mProduct.effects && !mProduct.noise;
+}
 
 int32_t SXSettings::debugBuildDefault() {
 #ifdef NDEBUG
@@ -410,9 +434,13 @@ int32_t SXSettings::debugBuildDefault() {
 #endif
 }
 
-int32_t SXSettings::germanLanguageDefault() { return QLocale().language() == QLocale::German ? 2 : 1; }
+int32_t SXSettings::germanLanguageDefault() {
+    return QLocale().language() == QLocale::German ? 2 : 1;
+}
 
-QString SXSettings::picturesFolder() { return VXQtPathUtils::picturesPath().toString(); }
+QString SXSettings::picturesFolder() {
+    return VXQtPathUtils::picturesPath().toString();
+}
 
 QString SXSettings::homePicturesFolder() {
     return QStringLiteral("%1%2%3").arg(QDir::homePath(), QString(QDir::separator()), tr("Pictures"));
@@ -428,8 +456,8 @@ VXQtPath SXSettings::defaultBrowseDiskCacheLocation() const {
 }
 
 QByteArray SXSettings::defaultDocEditOptionsData() {
-    CFRef<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
     setCFInt(dict, "action", 0);
     setCFInt(dict, "bit_depth", 16);
     setCFInt(dict, "resolution", 300);
@@ -445,19 +473,21 @@ QByteArray SXSettings::defaultDocEditOptionsData() {
 void SXSettings::migrateCloudFolder(const char* bookmarkKey, const char* plainKey, VXBookmark** member) {
     readBookmark(QString::fromLatin1(bookmarkKey), member);
     if (*member) return;
-    const QString plain = readValue<QString>(QString::fromLatin1(plainKey), QString(), QString(), V::toString, "a text");
+    const QString plain =
+        readValue<QString>(QString::fromLatin1(plainKey), QString(), QString(), V::toString, "a text");
     if (plain.isEmpty()) return;
     // The plain key goes only once a bookmark stands in its place; a folder
     // that cannot be bookmarked keeps it for the next load.
-    if (VXBookmark::create(plain, true, member) == kVXNoErr && *member) mStore->remove(QString::fromLatin1(plainKey));
+    if (VXBookmark::create(plain, true, member) == kVXNoErr && *member)
+        mStore->remove(QString::fromLatin1(plainKey));
 }
 
 // A secret that an older file kept in clear text moves into the secret
 // store and leaves the settings file.
 void SXSettings::migrateClearTextSecret() {
     if (!mStore->contains(QString::fromLatin1(kSmugMugAuthKey))) return;
-    const QByteArray clear =
-        readValue<QByteArray>(QString::fromLatin1(kSmugMugAuthKey), QString(), QByteArray(), V::toBytes, "bytes");
+    const QByteArray clear = readValue<QByteArray>(QString::fromLatin1(kSmugMugAuthKey), QString(),
+                                                   QByteArray(), V::toBytes, "bytes");
     if (clear.isEmpty() || mSecrets->write(QString::fromLatin1(kSmugMugAuthKey), clear) == kVXNoErr) {
         mStore->remove(QString::fromLatin1(kSmugMugAuthKey));
         VXLogWithParams(kVXLogInfo, kLogCategory, 0, "Moved a stored authorisation out of the settings file");
@@ -473,9 +503,9 @@ void SXSettings::load() {
     }
     if (mSRGBDisplayName.isEmpty()) mSRGBDisplayName = QString::fromLatin1(kVXColorProfileDisplayNameSRGB);
 
-    // Every key of the table with its default (the defaults may ask the
-    // product, the build and the interface language).
-#define SX_FIELD(T, M, K, G, D, GET, SET, S) \
+        // Every key of the table with its default (the defaults may ask the
+        // product, the build and the interface language).
+#define SX_FIELD(T, M, K, G, D, GET, SET, S)                                                                 \
     M = readValue<SX_TYPE_##T>(QStringLiteral(K), QStringLiteral(G), (D), SX_CONVERT_##T, #T);
 #include "sxsettingsfields.inc"
 #undef SX_FIELD
@@ -484,8 +514,8 @@ void SXSettings::load() {
     readBookmarkedPath(QStringLiteral("LastOpenPath"), &mLastOpenPath);
     if (mLastOpenPath.isEmpty()) mLastOpenPath = VXQtPath(homePicturesFolder(), true);
 
-    mLastBrowsedTab = readValue<QString>(QStringLiteral("LastBrowsedTab"), QString(), QStringLiteral("Catalog"),
-                                         V::toString, "a text");
+    mLastBrowsedTab = readValue<QString>(QStringLiteral("LastBrowsedTab"), QString(),
+                                         QStringLiteral("Catalog"), V::toString, "a text");
     if (mLastBrowsedTab.isEmpty()) mLastBrowsedTab = QStringLiteral("Browse");
 
     releaseBookmarks();
@@ -512,16 +542,20 @@ void SXSettings::load() {
     };
     for (const ListKey& l : lists) {
         l.list->clear();
-        const QByteArray bytes =
-            readValue<QByteArray>(QString::fromLatin1(l.key), QString(), QByteArray(), V::toBytes, "a path list");
-        if (!bytes.isEmpty() && l.list->loadFromData(bytes) != kVXNoErr) logMistyped(QString::fromLatin1(l.key), "a path list");
+        const QByteArray bytes = readValue<QByteArray>(QString::fromLatin1(l.key), QString(), QByteArray(),
+                                                       V::toBytes, "a path list");
+        if (!bytes.isEmpty() && l.list->loadFromData(bytes) != kVXNoErr)
+            logMistyped(QString::fromLatin1(l.key), "a path list");
     }
     mVolumes = readValue<QByteArray>(QStringLiteral("Volumes"), QString(), QByteArray(), V::toBytes, "bytes");
 
-    mRecentList = readValue<QList<VXExploreKey>>(QStringLiteral("RecentList2"), QString(), {}, toKeyList, "a key list");
-    while (mRecentList.size() > kRecentListLimit) mRecentList.removeLast();
+    mRecentList =
+        readValue<QList<VXExploreKey>>(QStringLiteral("RecentList2"), QString(), {}, toKeyList, "a key list");
+    while (mRecentList.size() > kRecentListLimit)
+        mRecentList.removeLast();
 
-    mDocEditOptions = readValue<QByteArray>(QStringLiteral("DocEditOptions"), QString(), QByteArray(), V::toBytes, "bytes");
+    mDocEditOptions =
+        readValue<QByteArray>(QStringLiteral("DocEditOptions"), QString(), QByteArray(), V::toBytes, "bytes");
     if (!mDocEditOptions.isEmpty() && !isPlistDictionary(mDocEditOptions)) {
         logMistyped(QStringLiteral("DocEditOptions"), "a property-list dictionary");
         mDocEditOptions.clear();
@@ -531,8 +565,8 @@ void SXSettings::load() {
         writeDocEditOptions();
     }
 
-    mBrowseLastBrowsedPath =
-        readValue<QByteArray>(QStringLiteral("BrowseLastBrowsedPath"), QString(), QByteArray(), V::toBytes, "bytes");
+    mBrowseLastBrowsedPath = readValue<QByteArray>(QStringLiteral("BrowseLastBrowsedPath"), QString(),
+                                                   QByteArray(), V::toBytes, "bytes");
 
     mBrowseDiskCacheLocation = VXQtPath();
     readBookmarkedPath(QStringLiteral("BrowseDiskCacheLocation"), &mBrowseDiskCacheLocation);
@@ -543,49 +577,68 @@ void SXSettings::load() {
 
     readBookmark(QStringLiteral("LastBrowsedPathBM"), &mLastBrowsedPathBM);
     if (!mLastBrowsedPathBM)
-        VXBookmark::create(QStringLiteral("%1%2%3").arg(QDir::homePath(), QStringLiteral("/"), tr("Pictures")), true,
-                           &mLastBrowsedPathBM);
+        VXBookmark::create(
+            QStringLiteral("%1%2%3").arg(QDir::homePath(), QStringLiteral("/"), tr("Pictures")), true,
+            &mLastBrowsedPathBM);
 
     readBookmark(QStringLiteral("MemoryCachePath"), &mMemoryCachePath);
     if (!mMemoryCachePath) VXBookmark::create(productUserDataPath(), true, &mMemoryCachePath);
     if (mMemoryCachePath) mMemoryCachePath->checkout();
 
     const QString noneText = tr("None");
-    mNewFillLayerPresetName =
-        readValue<QString>(QStringLiteral("NewFillLayerPresetName"), QString(), noneText, V::toString, "a text");
-    mNewFillLayerColor = readValue<QColor>(QStringLiteral("NewFillLayerColor"), QString(), QColor(Qt::white), V::toColor, "a colour");
-    mNewFillLayerBlendMode = readValue<uint32_t>(QStringLiteral("NewFillLayerBlendMode"), QString(),
-                                                 SX_FOURCC('n', 'o', 'r', 'm'), V::toUInt32, "a four-character code");
-    mNewFillLayerOpacity = readValue<int32_t>(QStringLiteral("NewFillLayerOpacity"), QString(), 50, V::toInt, "an integer");
+    mNewFillLayerPresetName = readValue<QString>(QStringLiteral("NewFillLayerPresetName"), QString(),
+                                                 noneText, V::toString, "a text");
+    mNewFillLayerColor = readValue<QColor>(QStringLiteral("NewFillLayerColor"), QString(), QColor(Qt::white),
+                                           V::toColor, "a colour");
+    mNewFillLayerBlendMode =
+        readValue<uint32_t>(QStringLiteral("NewFillLayerBlendMode"), QString(), SX_FOURCC('n', 'o', 'r', 'm'),
+                            V::toUInt32, "a four-character code");
+    mNewFillLayerOpacity =
+        readValue<int32_t>(QStringLiteral("NewFillLayerOpacity"), QString(), 50, V::toInt, "an integer");
 
-    mShowMaskMode = readValue<uint32_t>(QStringLiteral("ShowMaskMode"), QString(), SX_FOURCC('c', 'm', 'S', 'O'),
-                                        V::toUInt32, "a four-character code");
-    if (mShowMaskMode == 0 || mShowMaskMode == SX_FOURCC('c', 'm', 'S', 'N')) mShowMaskMode = SX_FOURCC('c', 'm', 'S', 'O');
+    mShowMaskMode = readValue<uint32_t>(QStringLiteral("ShowMaskMode"), QString(),
+                                        SX_FOURCC('c', 'm', 'S', 'O'), V::toUInt32, "a four-character code");
+    if (mShowMaskMode == 0 || mShowMaskMode == SX_FOURCC('c', 'm', 'S', 'N'))
+        mShowMaskMode = SX_FOURCC('c', 'm', 'S', 'O');
 
     mHostPluginID = mProduct.homePluginID;
 
     {
         const QString g = QString::fromLatin1(kTextToolGroup);
         SXTextToolSettings t;
-        t.mFontFamilyName = readValue<QString>(QStringLiteral("TextToolFontFamilyName"), g, QStringLiteral("Arial"), V::toString, "a text");
-        t.mTextColor = readValue<QColor>(QStringLiteral("TextToolTextColor"), g, QColor(Qt::white), V::toColor, "a colour");
-        t.mPointSize = readValue<float>(QStringLiteral("TextToolTextPointSize"), g, 72.0f, toFloat, "a number");
+        t.mFontFamilyName = readValue<QString>(QStringLiteral("TextToolFontFamilyName"), g,
+                                               QStringLiteral("Arial"), V::toString, "a text");
+        t.mTextColor = readValue<QColor>(QStringLiteral("TextToolTextColor"), g, QColor(Qt::white),
+                                         V::toColor, "a colour");
+        t.mPointSize =
+            readValue<float>(QStringLiteral("TextToolTextPointSize"), g, 72.0f, toFloat, "a number");
         t.mPointSize2 = t.mPointSize;
-        t.mItalic = readValue<int32_t>(QStringLiteral("TextToolTextItalics"), g, 0, V::toInt, "an integer") != 0;
+        t.mItalic =
+            readValue<int32_t>(QStringLiteral("TextToolTextItalics"), g, 0, V::toInt, "an integer") != 0;
         t.mBold = readValue<int32_t>(QStringLiteral("TextToolTextBold"), g, 0, V::toInt, "an integer") != 0;
-        t.mUnderline = readValue<int32_t>(QStringLiteral("TextToolTextUnderline"), g, 0, V::toInt, "an integer") != 0;
-        t.mAlignment = readValue<int32_t>(QStringLiteral("TextToolTextAlignment"), g, 1, V::toInt, "an integer");
-        t.mOpacity = readValue<int32_t>(QStringLiteral("TextToolTextOpacity"), g, 100, V::toInt, "an integer");
-        t.mBackgroundFill = readValue<bool>(QStringLiteral("TextToolIsBackgroundFillChecked"), g, false, V::toBool, "a boolean");
-        t.mBackgroundColor = readValue<QColor>(QStringLiteral("TextToolBackgroundColor"), g, QColor(Qt::white), V::toColor, "a colour");
-        t.mBackgroundOpacity = readValue<int32_t>(QStringLiteral("TextToolBackgroundOpacity"), g, 50, V::toInt, "an integer");
-        t.mLineSpacing = readValue<float>(QStringLiteral("TextToolLineSpacing"), g, 1.0f, toFloat, "a number");
-        t.mCharacterSpacing = readValue<int32_t>(QStringLiteral("TextToolCharacterSpacing"), g, 0, V::toInt, "an integer");
+        t.mUnderline =
+            readValue<int32_t>(QStringLiteral("TextToolTextUnderline"), g, 0, V::toInt, "an integer") != 0;
+        t.mAlignment =
+            readValue<int32_t>(QStringLiteral("TextToolTextAlignment"), g, 1, V::toInt, "an integer");
+        t.mOpacity =
+            readValue<int32_t>(QStringLiteral("TextToolTextOpacity"), g, 100, V::toInt, "an integer");
+        t.mBackgroundFill = readValue<bool>(QStringLiteral("TextToolIsBackgroundFillChecked"), g, false,
+                                            V::toBool, "a boolean");
+        t.mBackgroundColor = readValue<QColor>(QStringLiteral("TextToolBackgroundColor"), g,
+                                               QColor(Qt::white), V::toColor, "a colour");
+        t.mBackgroundOpacity =
+            readValue<int32_t>(QStringLiteral("TextToolBackgroundOpacity"), g, 50, V::toInt, "an integer");
+        t.mLineSpacing =
+            readValue<float>(QStringLiteral("TextToolLineSpacing"), g, 1.0f, toFloat, "a number");
+        t.mCharacterSpacing =
+            readValue<int32_t>(QStringLiteral("TextToolCharacterSpacing"), g, 0, V::toInt, "an integer");
         mTextToolSettings = t;
     }
 
-    mPortraitDefault = readValue<int32_t>(QStringLiteral("PortraitDefault"), QString(), 0, V::toInt, "an integer");
-    mDenoiseAIDefault = readValue<int32_t>(QStringLiteral("DenoiseAIDefault"), QString(), 0, V::toInt, "an integer");
+    mPortraitDefault =
+        readValue<int32_t>(QStringLiteral("PortraitDefault"), QString(), 0, V::toInt, "an integer");
+    mDenoiseAIDefault =
+        readValue<int32_t>(QStringLiteral("DenoiseAIDefault"), QString(), 0, V::toInt, "an integer");
 
     // The accent colour is applied to the theme, not held.
     const QColor accent = accentColor();
@@ -604,31 +657,34 @@ void SXSettings::load() {
 
 QStringList SXSettings::heldKeys() const {
     QStringList keys;
-#define SX_FIELD(T, M, K, G, D, GET, SET, S) \
+#define SX_FIELD(T, M, K, G, D, GET, SET, S)                                                                 \
     if (S) keys << (QStringLiteral(G).isEmpty() ? QStringLiteral(K) : QStringLiteral(G "/" K));
 #include "sxsettingsfields.inc"
 #undef SX_FIELD
     if (!mProduct.lightBrowseEdition) keys << QStringLiteral("HostPluginID");
-    keys << QStringLiteral("RedEyeToolSize") << QStringLiteral("LastBrowsedTab") << QStringLiteral("BrowseLastBrowsedPath")
-         << QStringLiteral("RecentList2") << QStringLiteral("RecentFilesBM")
-         << QStringLiteral("RootPathsThatSupportSubfolderViewEnabled") << QStringLiteral("UnpublishedPictavoDownloadFolders")
-         << QStringLiteral("ExternalEditorsBM") << QStringLiteral("Volumes") << QStringLiteral("NewFillLayerPresetName")
+    keys << QStringLiteral("RedEyeToolSize") << QStringLiteral("LastBrowsedTab")
+         << QStringLiteral("BrowseLastBrowsedPath") << QStringLiteral("RecentList2")
+         << QStringLiteral("RecentFilesBM") << QStringLiteral("RootPathsThatSupportSubfolderViewEnabled")
+         << QStringLiteral("UnpublishedPictavoDownloadFolders") << QStringLiteral("ExternalEditorsBM")
+         << QStringLiteral("Volumes") << QStringLiteral("NewFillLayerPresetName")
          << QStringLiteral("NewFillLayerColor") << QStringLiteral("NewFillLayerBlendMode")
-         << QStringLiteral("NewFillLayerOpacity") << QStringLiteral("ShowMaskMode") << QStringLiteral("GPURender")
-         << QStringLiteral("PreviewBackgroundColor") << QStringLiteral("DocEditOptions")
-         << QStringLiteral("PortraitDefault") << QStringLiteral("DenoiseAIDefault") << QStringLiteral("LastOpenPath")
+         << QStringLiteral("NewFillLayerOpacity") << QStringLiteral("ShowMaskMode")
+         << QStringLiteral("GPURender") << QStringLiteral("PreviewBackgroundColor")
+         << QStringLiteral("DocEditOptions") << QStringLiteral("PortraitDefault")
+         << QStringLiteral("DenoiseAIDefault") << QStringLiteral("LastOpenPath")
          << QStringLiteral("BrowseDiskCacheLocation") << QStringLiteral("BrowseDefaultPhotoLocation")
          << QStringLiteral("LastBrowsedPathBM") << QStringLiteral("MemoryCachePath");
-    for (const char* k : {"TextToolFontFamilyName", "TextToolTextColor", "TextToolTextPointSize", "TextToolTextItalics",
-                          "TextToolTextBold", "TextToolTextUnderline", "TextToolTextAlignment", "TextToolTextOpacity",
-                          "TextToolIsBackgroundFillChecked", "TextToolBackgroundColor", "TextToolBackgroundOpacity",
-                          "TextToolLineSpacing", "TextToolCharacterSpacing"})
+    for (const char* k :
+         {"TextToolFontFamilyName", "TextToolTextColor", "TextToolTextPointSize", "TextToolTextItalics",
+          "TextToolTextBold", "TextToolTextUnderline", "TextToolTextAlignment", "TextToolTextOpacity",
+          "TextToolIsBackgroundFillChecked", "TextToolBackgroundColor", "TextToolBackgroundOpacity",
+          "TextToolLineSpacing", "TextToolCharacterSpacing"})
         keys << QStringLiteral("TextTool/") + QString::fromLatin1(k);
     return keys;
 }
 
 void SXSettings::writeAll() {
-#define SX_FIELD(T, M, K, G, D, GET, SET, S) \
+#define SX_FIELD(T, M, K, G, D, GET, SET, S)                                                                 \
     if (S) writeValue(QStringLiteral(K), QStringLiteral(G), SX_STORE_##T(M));
 #include "sxsettingsfields.inc"
 #undef SX_FIELD
@@ -715,7 +771,8 @@ void SXSettings::writeAllIfFileMissing() {
 }
 
 void SXSettings::resetAll() {
-    for (const QString& key : mStore->allKeys()) mStore->remove(key);
+    for (const QString& key : mStore->allKeys())
+        mStore->remove(key);
     mSecrets->remove(QString::fromLatin1(kSmugMugAuthKey));
     releaseBookmarks();
     mLanguageOverride = QLocale::AnyLanguage;
@@ -734,29 +791,45 @@ bool SXSettings::setDocEditOptionsData(const QByteArray& data) {
     return true;
 }
 
-void SXSettings::writeDocEditOptions() { mStore->setValue(QStringLiteral("DocEditOptions"), mDocEditOptions); }
+void SXSettings::writeDocEditOptions() {
+    mStore->setValue(QStringLiteral("DocEditOptions"), mDocEditOptions);
+}
 
 // ---- Side files -----------------------------------------------------------------------------
 
 void SXSettings::fillLightroomPrefs(CFMutableDictionaryRef dictionary) const {
     if (!dictionary) return;
     setCFString(dictionary, "color_space",
-                mLightroomColorspace == 0 ? "sRGB" : mLightroomColorspace == 2 ? "ProPhotoRGB" : "AdobeRGB");
+                mLightroomColorspace == 0   ? "sRGB"
+                : mLightroomColorspace == 2 ? "ProPhotoRGB"
+                                            : "AdobeRGB");
     const char* fileType = "PSD";
     switch (mLightroomFileType) {
-    case 1: fileType = "ORIGINAL"; break;
-    case 2: fileType = "TIFF"; break;
-    case 3: fileType = "JPEG"; break;
-    case 4: fileType = "SMART_PHOTO_PSD"; break;
-    case 5: fileType = "DNG"; break;
-    default: break;
+    case 1:
+        fileType = "ORIGINAL";
+        break;
+    case 2:
+        fileType = "TIFF";
+        break;
+    case 3:
+        fileType = "JPEG";
+        break;
+    case 4:
+        fileType = "SMART_PHOTO_PSD";
+        break;
+    case 5:
+        fileType = "DNG";
+        break;
+    default:
+        break;
     }
     setCFString(dictionary, "file_type", fileType);
     setCFInt(dictionary, "bit_depth", mLightroomBitDepth);
     setCFInt(dictionary, "resolution", mLightroomResolution);
     setCFString(dictionary, "resolution_units", mLightroomResolutionUnits == 1 ? "inch" : "cm");
     setCFString(dictionary, "stack_with_original", mLightroomStackWithOriginal ? "true" : "false");
-    setCFString(dictionary, "use_original_for_single_PSD", mLightroomUseOriginalWithSinglePSD ? "true" : "false");
+    setCFString(dictionary, "use_original_for_single_PSD",
+                mLightroomUseOriginalWithSinglePSD ? "true" : "false");
     setCFString(dictionary, "ask_edit_options_every_time", mLightroomAskEveryTime ? "true" : "false");
 }
 
@@ -774,9 +847,10 @@ QString SXSettings::localeFilePath() const {
 VXResult SXSettings::writeLightroomPrefs() {
     const QString folder = productUserDataPath();
     if (folder.isEmpty()) return kVXNoErr;
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-    CFRef<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
     fillLightroomPrefs(dict);
     return writeFileReplacing(lightroomPrefsFilePath(), xmlOf(dict));
 }
@@ -786,20 +860,23 @@ VXResult SXSettings::writeLocaleFile() {
     const QString path = localeFilePath();
     if (path.isEmpty()) return kVXNoErr;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-    CFRef<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
     setCFString(dict, "language", QLocale::languageToString(language()).toUtf8().constData());
     return writeFileReplacing(path, xmlOf(dict));
 }
 
 // ---- Live keys of the table -------------------------------------------------------------
 
-#define SX_LIVE(T, K, G, D, GET, SET)                                                          \
-    SX_TYPE_##T SXSettings::GET() const {                                                       \
-        return readValue<SX_TYPE_##T>(QStringLiteral(K), QStringLiteral(G), (D), SX_CONVERT_##T, #T); \
-    }                                                                                           \
-    void SXSettings::SET(SX_PARAM_##T value) { writeValue(QStringLiteral(K), QStringLiteral(G), SX_STORE_##T(value)); }
+#define SX_LIVE(T, K, G, D, GET, SET)                                                                        \
+    SX_TYPE_##T SXSettings::GET() const {                                                                    \
+        return readValue<SX_TYPE_##T>(QStringLiteral(K), QStringLiteral(G), (D), SX_CONVERT_##T, #T);        \
+    }                                                                                                        \
+    void SXSettings::SET(SX_PARAM_##T value) {                                                               \
+        writeValue(QStringLiteral(K), QStringLiteral(G), SX_STORE_##T(value));                               \
+    }
 #include "sxsettingslive.inc"
 #undef SX_LIVE
 
@@ -813,12 +890,12 @@ const QLocale::Language kInterfaceLanguages[] = {
     QLocale::Korean, QLocale::Dutch,   QLocale::Russian, QLocale::Portuguese, QLocale::Chinese,
 };
 
-}  // namespace
+} // namespace
 
 QLocale::Language SXSettings::language() const {
-    const QString stored = readValue<QString>(QStringLiteral("Language"), QString(),
-                                              QLocale::languageToString(QLocale::system().language()), V::toString,
-                                              "a text");
+    const QString stored =
+        readValue<QString>(QStringLiteral("Language"), QString(),
+                           QLocale::languageToString(QLocale::system().language()), V::toString, "a text");
     for (QLocale::Language l : kInterfaceLanguages)
         if (stored == QLocale::languageToString(l)) return l;
     return mLanguageOverride != QLocale::AnyLanguage ? mLanguageOverride : QLocale::English;
@@ -826,8 +903,8 @@ QLocale::Language SXSettings::language() const {
 
 void SXSettings::setLanguage(QLocale::Language language, bool thisRunOnly) {
     const bool accepted = language == QLocale::English ||
-                          std::find(std::begin(kInterfaceLanguages), std::end(kInterfaceLanguages), language) !=
-                              std::end(kInterfaceLanguages);
+                          std::find(std::begin(kInterfaceLanguages), std::end(kInterfaceLanguages),
+                                    language) != std::end(kInterfaceLanguages);
     if (!accepted) return;
     if (thisRunOnly)
         mLanguageOverride = language;
@@ -836,8 +913,9 @@ void SXSettings::setLanguage(QLocale::Language language, bool thisRunOnly) {
 }
 
 QColor SXSettings::accentColor() const {
-    const QString text = readValue<QString>(QStringLiteral("AccentColor"), QString(), VXTheme::DEFAULT_ACCENT_COLOR.name(),
-                                            V::toString, "a colour name");
+    const QString text =
+        readValue<QString>(QStringLiteral("AccentColor"), QString(), VXTheme::DEFAULT_ACCENT_COLOR.name(),
+                           V::toString, "a colour name");
     const QColor color(text);
     if (!color.isValid()) {
         logMistyped(QStringLiteral("AccentColor"), "a colour name");
@@ -846,9 +924,13 @@ QColor SXSettings::accentColor() const {
     return color;
 }
 
-void SXSettings::setAccentColor(const QColor& color) { mStore->setValue(QStringLiteral("AccentColor"), color.name()); }
+void SXSettings::setAccentColor(const QColor& color) {
+    mStore->setValue(QStringLiteral("AccentColor"), color.name());
+}
 
-bool SXSettings::checkForUpdatesOnLaunch() const { return readBool(QStringLiteral("CheckForUpdatesOnLaunch"), true); }
+bool SXSettings::checkForUpdatesOnLaunch() const {
+    return readBool(QStringLiteral("CheckForUpdatesOnLaunch"), true);
+}
 
 void SXSettings::setCheckForUpdatesOnLaunch(bool check) {
     mStore->setValue(QStringLiteral("CheckForUpdatesOnLaunch"), check);
@@ -857,8 +939,8 @@ void SXSettings::setCheckForUpdatesOnLaunch(bool check) {
 
 QDateTime SXSettings::nextUpdateCheckDateTime() {
     const QString group = QString::fromLatin1(kUpdateGroup);
-    const QString text =
-        readValue<QString>(QStringLiteral("NextUpdateCheckDateTime"), group, QString(), V::toString, "a text");
+    const QString text = readValue<QString>(QStringLiteral("NextUpdateCheckDateTime"), group, QString(),
+                                            V::toString, "a text");
     QDateTime time = QDateTime::fromString(text, QString::fromLatin1(kUpdateTimeFormat));
     if (time.isValid()) {
         time.setTimeSpec(Qt::UTC);
@@ -875,11 +957,13 @@ void SXSettings::setNextUpdateCheckDateTime(const QDateTime& time) {
                time.toUTC().toString(QString::fromLatin1(kUpdateTimeFormat)));
 }
 
-void SXSettings::updateFeedInfo(CFStringRef* downloadVersion, CFStringRef* lastModified, CFStringRef* lastPubDate) const {
+void SXSettings::updateFeedInfo(CFStringRef* downloadVersion, CFStringRef* lastModified,
+                                CFStringRef* lastPubDate) const {
     const QString group = QString::fromLatin1(kUpdateGroup);
     auto out = [&](const char* key, CFStringRef* target) {
         if (!target) return;
-        const QString text = readValue<QString>(QString::fromLatin1(key), group, QString(), V::toString, "a text");
+        const QString text =
+            readValue<QString>(QString::fromLatin1(key), group, QString(), V::toString, "a text");
         *target = text.isEmpty() ? nullptr : VXQtCreateCFString(text);
     };
     out("DownloadVersion", downloadVersion);
@@ -887,7 +971,8 @@ void SXSettings::updateFeedInfo(CFStringRef* downloadVersion, CFStringRef* lastM
     out("LastPubDate", lastPubDate);
 }
 
-void SXSettings::setUpdateFeedInfo(CFStringRef downloadVersion, CFStringRef lastModified, CFStringRef lastPubDate) {
+void SXSettings::setUpdateFeedInfo(CFStringRef downloadVersion, CFStringRef lastModified,
+                                   CFStringRef lastPubDate) {
     GroupScope scope(mStore.get(), QString::fromLatin1(kUpdateGroup));
     mStore->setValue(QStringLiteral("DownloadVersion"), downloadVersion ? qs(downloadVersion) : QString());
     mStore->setValue(QStringLiteral("LastModifiedDateTime"), lastModified ? qs(lastModified) : QString());
@@ -909,7 +994,8 @@ bool SXSettings::analyticsEnabled() const {
 
 QString SXSettings::analyticsUUID() {
     const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString stored = readValue<QString>(QStringLiteral("AnalyticsUUIDV2"), QString(), fresh, V::toString, "a text");
+    const QString stored =
+        readValue<QString>(QStringLiteral("AnalyticsUUIDV2"), QString(), fresh, V::toString, "a text");
     if (stored == fresh) mStore->setValue(QStringLiteral("AnalyticsUUIDV2"), fresh);
     return stored;
 }
@@ -930,7 +1016,9 @@ VXQtPath SXSettings::backupLocation() const {
     return path;
 }
 
-void SXSettings::setBackupLocation(const VXQtPath& path) { writePathBookmark(QStringLiteral("BackupLocation"), path); }
+void SXSettings::setBackupLocation(const VXQtPath& path) {
+    writePathBookmark(QStringLiteral("BackupLocation"), path);
+}
 
 VXQtPath SXSettings::lastBackupLocation() const {
     VXQtPath path;
@@ -946,11 +1034,17 @@ QString SXSettings::shortcutStyleID() const {
     return readValue<QString>(QStringLiteral("ShortcutStyleID"), QString(), QString(), V::toString, "a text");
 }
 
-void SXSettings::setShortcutStyleID(const QString& styleID) { mStore->setValue(QStringLiteral("ShortcutStyleID"), styleID); }
+void SXSettings::setShortcutStyleID(const QString& styleID) {
+    mStore->setValue(QStringLiteral("ShortcutStyleID"), styleID);
+}
 
-bool SXSettings::shortcutExpandAll() const { return readBool(QStringLiteral("ShortcutExpandAll"), false); }
+bool SXSettings::shortcutExpandAll() const {
+    return readBool(QStringLiteral("ShortcutExpandAll"), false);
+}
 
-void SXSettings::setShortcutExpandAll(bool expandAll) { mStore->setValue(QStringLiteral("ShortcutExpandAll"), expandAll); }
+void SXSettings::setShortcutExpandAll(bool expandAll) {
+    mStore->setValue(QStringLiteral("ShortcutExpandAll"), expandAll);
+}
 
 // ---- Browse ----------------------------------------------------------------------------
 
@@ -970,20 +1064,25 @@ void SXSettings::setRecentList(const QList<VXExploreKey>& keys) {
     }
 }
 
-VXExploreKey SXSettings::presetBrowserLastCategoryV2() const { return readKey(QStringLiteral("PresetBrowserLastCategoryV2")); }
+VXExploreKey SXSettings::presetBrowserLastCategoryV2() const {
+    return readKey(QStringLiteral("PresetBrowserLastCategoryV2"));
+}
 
 void SXSettings::setPresetBrowserLastCategoryV2(const VXExploreKey& key) {
     writeKey(QStringLiteral("PresetBrowserLastCategoryV2"), key);
 }
 
-VXExploreKey SXSettings::filterBrowserLastCategoryV2() const { return readKey(QStringLiteral("FilterBrowserLastCategoryV2")); }
+VXExploreKey SXSettings::filterBrowserLastCategoryV2() const {
+    return readKey(QStringLiteral("FilterBrowserLastCategoryV2"));
+}
 
 void SXSettings::setFilterBrowserLastCategoryV2(const VXExploreKey& key) {
     writeKey(QStringLiteral("FilterBrowserLastCategoryV2"), key);
 }
 
 QString SXSettings::thumbViewThemeLastStyle() const {
-    return readValue<QString>(QStringLiteral("ThumbViewThemeLastStyle"), QString(), QString(), V::toString, "a text");
+    return readValue<QString>(QStringLiteral("ThumbViewThemeLastStyle"), QString(), QString(), V::toString,
+                              "a text");
 }
 
 void SXSettings::setThumbViewThemeLastStyle(const QByteArray& utf8) {
@@ -1006,9 +1105,13 @@ VXBookmark* SXSettings::addRecentFile(const QString& path) {
     return mRecentFiles.addPath(QDir::toNativeSeparators(path));
 }
 
-VXBookmark* SXSettings::addExternalEditor(const QString& path) { return mExternalEditors.addPath(path); }
+VXBookmark* SXSettings::addExternalEditor(const QString& path) {
+    return mExternalEditors.addPath(path);
+}
 
-void SXSettings::removeExternalEditor(const QString& path) { mExternalEditors.removePath(path); }
+void SXSettings::removeExternalEditor(const QString& path) {
+    mExternalEditors.removePath(path);
+}
 
 QStringList SXSettings::externalEditorPaths() const {
     QStringList out;
@@ -1016,7 +1119,9 @@ QStringList SXSettings::externalEditorPaths() const {
     return out;
 }
 
-void SXSettings::addSubfolderViewRoot(const VXQtPath& path) { mSubfolderViewRoots.addPath(path.platformSpecificPath()); }
+void SXSettings::addSubfolderViewRoot(const VXQtPath& path) {
+    mSubfolderViewRoots.addPath(path.platformSpecificPath());
+}
 
 void SXSettings::removeSubfolderViewRoot(const VXQtPath& path) {
     mSubfolderViewRoots.removePath(path.platformSpecificPath());
@@ -1026,7 +1131,8 @@ QList<VXQtPath> SXSettings::subfolderViewRoots() const {
     QStringList paths;
     mSubfolderViewRoots.paths(paths);
     QList<VXQtPath> out;
-    for (const QString& p : paths) out << VXQtPath(p, QFileInfo(p).isDir());
+    for (const QString& p : paths)
+        out << VXQtPath(p, QFileInfo(p).isDir());
     return out;
 }
 
@@ -1064,13 +1170,15 @@ bool SXSettings::autoMarkRules(QList<QJsonObject>* rules) const {
 
 void SXSettings::setAutoMarkRules(const QList<QJsonObject>& rules) {
     QJsonArray array;
-    for (const QJsonObject& rule : rules) array.append(rule);
+    for (const QJsonObject& rule : rules)
+        array.append(rule);
     const QJsonObject object{{QStringLiteral("version"), 1}, {QStringLiteral("rules"), array}};
     mStore->setValue(QStringLiteral("AutoMarkRules"), QJsonDocument(object).toJson(QJsonDocument::Indented));
 }
 
 QString SXSettings::lastPhotoSetting() const {
-    return readValue<QString>(QStringLiteral("LastPhotoSetting"), QString(), QString(), V::toString, "a text");
+    return readValue<QString>(QStringLiteral("LastPhotoSetting"), QString(), QString(), V::toString,
+                              "a text");
 }
 
 void SXSettings::setLastPhotoSetting(const QByteArray& utf8) {
@@ -1117,22 +1225,27 @@ VXResult SXSettings::setSmugMugAuth(const QByteArray& auth) {
 
 int32_t SXSettings::modeType(int32_t type) const {
     if (type == 2)
-        return readValue<int32_t>(QStringLiteral("ProcessNavigatorModeType"), QString(), 1, V::toInt, "an integer");
+        return readValue<int32_t>(QStringLiteral("ProcessNavigatorModeType"), QString(), 1, V::toInt,
+                                  "an integer");
     if (type == 3)
-        return readValue<int32_t>(QStringLiteral("ProcessPhotoshopModeType"), QString(), 1, V::toInt, "an integer");
+        return readValue<int32_t>(QStringLiteral("ProcessPhotoshopModeType"), QString(), 1, V::toInt,
+                                  "an integer");
     return readValue<int32_t>(QStringLiteral("NavigatorModeType"), QString(), 4, V::toInt, "an integer");
 }
 
 void SXSettings::setModeType(int32_t type, int32_t value) {
-    const char* key = type == 2 ? "ProcessNavigatorModeType" : type == 3 ? "ProcessPhotoshopModeType" : "NavigatorModeType";
+    const char* key = type == 2   ? "ProcessNavigatorModeType"
+                      : type == 3 ? "ProcessPhotoshopModeType"
+                                  : "NavigatorModeType";
     mStore->setValue(QString::fromLatin1(key), value);
 }
 
 // ---- Brushes --------------------------------------------------------------------------------
 
 uint32_t SXSettings::currentNestedTool(const QString& group) const {
-    return readValue<uint32_t>(QStringLiteral("%1-%2").arg(QStringLiteral("CurrentNestedTool"), group.toLower()),
-                               QString(), SX_FOURCC('P', 'T', 'u', 'n'), V::toUInt32, "a four-character code");
+    return readValue<uint32_t>(
+        QStringLiteral("%1-%2").arg(QStringLiteral("CurrentNestedTool"), group.toLower()), QString(),
+        SX_FOURCC('P', 'T', 'u', 'n'), V::toUInt32, "a four-character code");
 }
 
 void SXSettings::setCurrentNestedTool(const QString& group, uint32_t tool) {
@@ -1143,13 +1256,15 @@ void SXSettings::setCurrentNestedTool(const QString& group, uint32_t tool) {
 // ---- Crop, text and layers ------------------------------------------------------------------
 
 float SXSettings::transformBundleGridSpacing() const {
-    return static_cast<float>(
-        readValue<int32_t>(QStringLiteral("TransformBundleGridSpacing"), QString(), 0, V::toInt, "an integer") * 0.01);
+    return static_cast<float>(readValue<int32_t>(QStringLiteral("TransformBundleGridSpacing"), QString(), 0,
+                                                 V::toInt, "an integer") *
+                              0.01);
 }
 
 void SXSettings::setTransformBundleGridSpacing(float spacing) {
     const double scaled = std::trunc(static_cast<double>(spacing) * 100.0);
-    const int32_t stored = std::isfinite(scaled) && std::fabs(scaled) < 2.0e9 ? static_cast<int32_t>(scaled) : 0;
+    const int32_t stored =
+        std::isfinite(scaled) && std::fabs(scaled) < 2.0e9 ? static_cast<int32_t>(scaled) : 0;
     mStore->setValue(QStringLiteral("TransformBundleGridSpacing"), stored);
 }
 
@@ -1161,8 +1276,8 @@ void SXSettings::setTextToolSettings(const SXTextToolSettings& settings) {
 // ---- Export ----------------------------------------------------------------------------
 
 QStringList SXSettings::exportDlgEnabledPresets() const {
-    const QByteArray bytes =
-        readValue<QByteArray>(QStringLiteral("ExportDlgEnabledPresets"), QString(), QByteArray(), V::toBytes, "Base64 JSON");
+    const QByteArray bytes = readValue<QByteArray>(QStringLiteral("ExportDlgEnabledPresets"), QString(),
+                                                   QByteArray(), V::toBytes, "Base64 JSON");
     if (bytes.isEmpty()) return {};
     const std::optional<QJsonObject> object = V::objectFromBase64Json(bytes);
     if (!object) {
@@ -1170,20 +1285,22 @@ QStringList SXSettings::exportDlgEnabledPresets() const {
         return {};
     }
     QStringList names;
-    for (const QJsonValue& v : object->value(QStringLiteral("presets")).toArray()) names << v.toString();
+    for (const QJsonValue& v : object->value(QStringLiteral("presets")).toArray())
+        names << v.toString();
     return names;
 }
 
 void SXSettings::setExportDlgEnabledPresets(const QList<QByteArray>& utf8Names) {
     QJsonArray array;
-    for (const QByteArray& name : utf8Names) array.append(QString::fromUtf8(name));
+    for (const QByteArray& name : utf8Names)
+        array.append(QString::fromUtf8(name));
     mStore->setValue(QStringLiteral("ExportDlgEnabledPresets"),
                      V::base64JsonFromObject(QJsonObject{{QStringLiteral("presets"), array}}));
 }
 
 QList<VXQtPath> SXSettings::exportDlgMRUPaths() const {
-    const QByteArray bytes =
-        readValue<QByteArray>(QStringLiteral("ExportDlgMRUPaths"), QString(), QByteArray(), V::toBytes, "Base64 JSON");
+    const QByteArray bytes = readValue<QByteArray>(QStringLiteral("ExportDlgMRUPaths"), QString(),
+                                                   QByteArray(), V::toBytes, "Base64 JSON");
     if (bytes.isEmpty()) return {};
     const std::optional<QJsonObject> object = V::objectFromBase64Json(bytes);
     if (!object) {
@@ -1200,7 +1317,8 @@ QList<VXQtPath> SXSettings::exportDlgMRUPaths() const {
 
 void SXSettings::setExportDlgMRUPaths(const QList<VXQtPath>& paths) {
     QJsonArray array;
-    for (const VXQtPath& path : paths) array.append(path.toJson());
+    for (const VXQtPath& path : paths)
+        array.append(path.toJson());
     mStore->setValue(QStringLiteral("ExportDlgMRUPaths"),
                      V::base64JsonFromObject(QJsonObject{{QStringLiteral("paths"), array}}));
 }
@@ -1231,30 +1349,38 @@ DefaultPrinter defaultPrinter() {
     QPageSize page = printer.isNull() ? QPageSize() : printer.defaultPageSize();
     if (!printer.isNull()) out.description = printer.description();
     if (!page.isValid())
-        page = QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
+        page = QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                    : QPageSize::A4);
     out.pageSizeName = page.name();
     out.pageSizeInches = page.size(QPageSize::Inch);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void SXSettings::printAreaSettings(const QString& group, VXPrintAreaSettings* out) const {
     if (!out) return;
-    auto i = [&](const char* key, int32_t d) { return readValue<int32_t>(QString::fromLatin1(key), group, d, V::toInt, "an integer"); };
-    auto b = [&](const char* key, bool d) { return readValue<bool>(QString::fromLatin1(key), group, d, V::toBool, "a boolean"); };
-    out->mStyleID = readValue<QString>(QStringLiteral("PrintAreaStyleID"), group,
-                                       QStringLiteral("67380925-abfb-4833-81cd-3fd5585dff24"), V::toString, "a text");
+    auto i = [&](const char* key, int32_t d) {
+        return readValue<int32_t>(QString::fromLatin1(key), group, d, V::toInt, "an integer");
+    };
+    auto b = [&](const char* key, bool d) {
+        return readValue<bool>(QString::fromLatin1(key), group, d, V::toBool, "a boolean");
+    };
+    out->mStyleID =
+        readValue<QString>(QStringLiteral("PrintAreaStyleID"), group,
+                           QStringLiteral("67380925-abfb-4833-81cd-3fd5585dff24"), V::toString, "a text");
     out->mMode = i("PrintAreaMode", 0);
     out->mSizeType = i("PrintAreaSizeType", 5);
     out->mReserved = 0;
-    out->mSize = readValue<QSizeF>(QStringLiteral("PrintAreaSize"), group, QSizeF(-1, -1), V::toSizeF, "a size");
+    out->mSize =
+        readValue<QSizeF>(QStringLiteral("PrintAreaSize"), group, QSizeF(-1, -1), V::toSizeF, "a size");
     out->mSizeUnit = i("PrintAreaSizeUnit", 0);
     out->mRotateToFit = b("PrintAreaRotateToFit", true);
     out->mPhotoPerPage = b("PrintAreaPhotoPerPage", false);
     out->mFittingType = i("PrintAreaFittingType", 0);
     out->mColumns = i("PrintAreaColumns", 5);
-    out->mCaptionFlags = readValue<uint32_t>(QStringLiteral("PrintAreaCaptionFlags"), group, 1u, V::toUInt32, "an integer");
+    out->mCaptionFlags =
+        readValue<uint32_t>(QStringLiteral("PrintAreaCaptionFlags"), group, 1u, V::toUInt32, "an integer");
 }
 
 void SXSettings::setPrintAreaSettings(const QString& group, const VXPrintAreaSettings& s) {
@@ -1274,8 +1400,12 @@ void SXSettings::setPrintAreaSettings(const QString& group, const VXPrintAreaSet
 bool SXSettings::printerSettings(const QString& group, VXPrinterSettings* out) const {
     if (group.isEmpty() || !out) return false;
     const DefaultPrinter printer = defaultPrinter();
-    auto i = [&](const char* key, int32_t d) { return readValue<int32_t>(QString::fromLatin1(key), group, d, V::toInt, "an integer"); };
-    auto b = [&](const char* key, bool d) { return readValue<bool>(QString::fromLatin1(key), group, d, V::toBool, "a boolean"); };
+    auto i = [&](const char* key, int32_t d) {
+        return readValue<int32_t>(QString::fromLatin1(key), group, d, V::toInt, "an integer");
+    };
+    auto b = [&](const char* key, bool d) {
+        return readValue<bool>(QString::fromLatin1(key), group, d, V::toBool, "a boolean");
+    };
     auto t = [&](const char* key, const QString& d) {
         return readValue<QString>(QString::fromLatin1(key), group, d, V::toString, "a text");
     };
@@ -1283,18 +1413,20 @@ bool SXSettings::printerSettings(const QString& group, VXPrinterSettings* out) c
     out->mPrinterName = t("PrinterName", printer.description);
     out->mCopyCount = i("PrintCopyCount", 1);
     out->mPageSizeName = t("PrintPageSizeName", printer.pageSizeName);
-    out->mPageSize = readValue<QSizeF>(QStringLiteral("PrintPageSize"), group, printer.pageSizeInches, V::toSizeF, "a size");
+    out->mPageSize = readValue<QSizeF>(QStringLiteral("PrintPageSize"), group, printer.pageSizeInches,
+                                       V::toSizeF, "a size");
     out->mPageSizeUnit = i("PrintPageSizeUnit", 2);
     out->mPortraitOrientation = b("PrintPortraitOrientation", true);
     out->mResolution = i("PrintResolution", 300);
     out->mColorProfile = t("PrintColorProfile", QString());
     out->mIntent = i("PrintIntent", 0);
     out->mWatermarkEnabled = b("PrintWatermarkEnable", false);
-    out->mWatermarkPreset =
-        readValue<QByteArray>(QStringLiteral("PrintWatermarkPreset"), group, QByteArray(), V::toBytes, "bytes");
+    out->mWatermarkPreset = readValue<QByteArray>(QStringLiteral("PrintWatermarkPreset"), group, QByteArray(),
+                                                  V::toBytes, "bytes");
     out->mSharpeningPreset = t("PrintSharpeningPreset", QString());
     out->mSharpeningEnabled = b("PrintSharpeningEnable", false);
-    out->mPlatformData = readValue<QByteArray>(QStringLiteral("PrintPlatformData"), group, QByteArray(), V::toBytes, "bytes");
+    out->mPlatformData =
+        readValue<QByteArray>(QStringLiteral("PrintPlatformData"), group, QByteArray(), V::toBytes, "bytes");
     return true;
 }
 
@@ -1322,9 +1454,12 @@ void SXSettings::setPrinterSettings(const QString& group, const VXPrinterSetting
 // ---- Window state ----------------------------------------------------------------------------
 
 void SXSettings::loadMainWindowGeometry() {
-    mMainWindowPosition = readValue<QPoint>(QStringLiteral("MainWindowPositionV4"), QString(), QPoint(-1, -1), V::toPoint, "a point");
-    mMainWindowSize = readValue<QSize>(QStringLiteral("MainWindowSizeV4"), QString(), QSize(-1, -1), V::toSize, "a size");
-    mMainWindowState = readValue<uint32_t>(QStringLiteral("MainWindowStateV4"), QString(), 2u, V::toUInt32, "a window state");
+    mMainWindowPosition = readValue<QPoint>(QStringLiteral("MainWindowPositionV4"), QString(), QPoint(-1, -1),
+                                            V::toPoint, "a point");
+    mMainWindowSize =
+        readValue<QSize>(QStringLiteral("MainWindowSizeV4"), QString(), QSize(-1, -1), V::toSize, "a size");
+    mMainWindowState = readValue<uint32_t>(QStringLiteral("MainWindowStateV4"), QString(), 2u, V::toUInt32,
+                                           "a window state");
 }
 
 void SXSettings::saveMainWindowGeometry() {
@@ -1333,10 +1468,13 @@ void SXSettings::saveMainWindowGeometry() {
     mStore->setValue(QStringLiteral("MainWindowStateV4"), static_cast<uint>(mMainWindowState));
 }
 
-QString SXSettings::currentModuleGroup() const { return gModuleNameProvider ? gModuleNameProvider() : QString(); }
+QString SXSettings::currentModuleGroup() const {
+    return gModuleNameProvider ? gModuleNameProvider() : QString();
+}
 
 bool SXSettings::leftSidePanelExpanded() const {
-    return readValue<bool>(QStringLiteral("LeftSidePanelExpanded"), currentModuleGroup(), true, V::toBool, "a boolean");
+    return readValue<bool>(QStringLiteral("LeftSidePanelExpanded"), currentModuleGroup(), true, V::toBool,
+                           "a boolean");
 }
 
 void SXSettings::setLeftSidePanelExpanded(bool expanded) {
@@ -1344,7 +1482,8 @@ void SXSettings::setLeftSidePanelExpanded(bool expanded) {
 }
 
 bool SXSettings::rightSidePanelExpanded() const {
-    return readValue<bool>(QStringLiteral("RightSidePanelExpanded"), currentModuleGroup(), true, V::toBool, "a boolean");
+    return readValue<bool>(QStringLiteral("RightSidePanelExpanded"), currentModuleGroup(), true, V::toBool,
+                           "a boolean");
 }
 
 void SXSettings::setRightSidePanelExpanded(bool expanded) {
@@ -1359,7 +1498,8 @@ QString SXSettings::mainSplitterKey() const {
 }
 
 QList<int> SXSettings::mainSplitterSizes() const {
-    return readIntList(mainSplitterKey(), {QStringLiteral("312"), QStringLiteral("400"), QStringLiteral("312")});
+    return readIntList(mainSplitterKey(),
+                       {QStringLiteral("312"), QStringLiteral("400"), QStringLiteral("312")});
 }
 
 void SXSettings::setSidePanelsExpanded(const QList<int>& sizes) {
@@ -1376,7 +1516,8 @@ QString SXSettings::filmstripSplitterKey() const {
 }
 
 QList<int> SXSettings::filmstripSplitterSizes() const {
-    if (filmstripExpanded()) return readIntList(filmstripSplitterKey(), {QStringLiteral("600"), QStringLiteral("160")});
+    if (filmstripExpanded())
+        return readIntList(filmstripSplitterKey(), {QStringLiteral("600"), QStringLiteral("160")});
     return readIntList(filmstripSplitterKey(), {QStringLiteral("600"), QStringLiteral("0")});
 }
 
@@ -1388,8 +1529,8 @@ void SXSettings::setFilmstripExpandedList(const QList<int>& sizes) {
 }
 
 Qt::WindowStates SXSettings::secondaryDisplayWindowState() const {
-    return Qt::WindowStates(
-        readValue<int32_t>(QStringLiteral("SecondaryDisplayWindowState"), QString(), 2, V::toInt, "a window state"));
+    return Qt::WindowStates(readValue<int32_t>(QStringLiteral("SecondaryDisplayWindowState"), QString(), 2,
+                                               V::toInt, "a window state"));
 }
 
 void SXSettings::setSecondaryDisplayWindowState(Qt::WindowStates state) {
@@ -1405,13 +1546,13 @@ void SXSettings::setSecondaryDisplayWindowState(Qt::WindowStates state) {
 void SXSettings::restoreDialogGeometry(QWidget* dialog) {
     if (!dialog) return;
     const QString className = QString::fromLatin1(dialog->metaObject()->className());
-    const QByteArray geometry =
-        readValue<QByteArray>(className + QStringLiteral("Geometry"), QString(), QByteArray(), V::toBytes, "bytes");
+    const QByteArray geometry = readValue<QByteArray>(className + QStringLiteral("Geometry"), QString(),
+                                                      QByteArray(), V::toBytes, "bytes");
     if (!geometry.isEmpty()) dialog->restoreGeometry(geometry);
     for (QSplitter* splitter : dialog->findChildren<QSplitter*>()) {
-        const QByteArray state = readValue<QByteArray>(
-            QStringLiteral("%1SplitterState-%2").arg(className, splitter->objectName()), QString(), QByteArray(),
-            V::toBytes, "bytes");
+        const QByteArray state =
+            readValue<QByteArray>(QStringLiteral("%1SplitterState-%2").arg(className, splitter->objectName()),
+                                  QString(), QByteArray(), V::toBytes, "bytes");
         if (!state.isEmpty()) splitter->restoreState(state);
     }
 }

@@ -52,23 +52,23 @@ class QWidget;
 
 // Four characters as a 32-bit code, the first in the most significant byte
 // ('pOUT' is 0x704F5554).
-#define SX_FOURCC(a, b, c, d)                                                                    \
-    ((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | \
+#define SX_FOURCC(a, b, c, d)                                                                                \
+    ((uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |             \
      uint32_t(uint8_t(d)))
 
 // What the settings ask of the host configuration: the product whose store
 // they use and the product questions some defaults depend on.
 struct SXSettingsProduct {
-    QString productName;          // the configured product (its user data folder)
-    QString settingsProductName;  // the product whose settings store is used
+    QString productName;         // the configured product (its user data folder)
+    QString settingsProductName; // the product whose settings store is used
     bool suite = false;
     bool resize = false;
     bool effects = false;
     bool hdr = false;
     bool portrait = false;
     bool noise = false;
-    QString homePluginID;          // the home module, written back as "HostPluginID"
-    bool lightBrowseEdition = false;  // the edition whose home is the light browse module
+    QString homePluginID;            // the home module, written back as "HostPluginID"
+    bool lightBrowseEdition = false; // the edition whose home is the light browse module
 
     // The facts of a product of the registry, as the host configuration
     // derives them (the suite keeps the former layers product's settings).
@@ -82,7 +82,7 @@ struct SXTextToolSettings {
     QString mFontFamilyName = QStringLiteral("Arial");
     QColor mTextColor = Qt::white;
     float mPointSize = 72.0f;
-    float mPointSize2 = 72.0f;  // loading and setting keep it equal to the point size
+    float mPointSize2 = 72.0f; // loading and setting keep it equal to the point size
     uint8_t mItalic = 0;
     uint8_t mBold = 0;
     uint8_t mUnderline = 0;
@@ -95,12 +95,12 @@ struct SXTextToolSettings {
     QColor mBackgroundColor = Qt::white;
 
     bool operator==(const SXTextToolSettings& o) const {
-        return mFontFamilyName == o.mFontFamilyName && mTextColor == o.mTextColor && mPointSize == o.mPointSize &&
-               mPointSize2 == o.mPointSize2 && mItalic == o.mItalic && mBold == o.mBold &&
-               mUnderline == o.mUnderline && mAlignment == o.mAlignment && mLineSpacing == o.mLineSpacing &&
-               mCharacterSpacing == o.mCharacterSpacing && mOpacity == o.mOpacity &&
-               mBackgroundFill == o.mBackgroundFill && mBackgroundOpacity == o.mBackgroundOpacity &&
-               mBackgroundColor == o.mBackgroundColor;
+        return mFontFamilyName == o.mFontFamilyName && mTextColor == o.mTextColor &&
+               mPointSize == o.mPointSize && mPointSize2 == o.mPointSize2 && mItalic == o.mItalic &&
+               mBold == o.mBold && mUnderline == o.mUnderline && mAlignment == o.mAlignment &&
+               mLineSpacing == o.mLineSpacing && mCharacterSpacing == o.mCharacterSpacing &&
+               mOpacity == o.mOpacity && mBackgroundFill == o.mBackgroundFill &&
+               mBackgroundOpacity == o.mBackgroundOpacity && mBackgroundColor == o.mBackgroundColor;
     }
 };
 
@@ -185,8 +185,8 @@ public:
     void fillLightroomPrefs(CFMutableDictionaryRef dictionary) const;
     VXResult writeLightroomPrefs();
     VXResult writeLocaleFile();
-    QString lightroomPrefsFilePath() const;  // "StratixLRPrefs.plist" in the product's data folder
-    QString localeFilePath() const;          // "locale.plist" one folder up
+    QString lightroomPrefsFilePath() const; // "StratixLRPrefs.plist" in the product's data folder
+    QString localeFilePath() const;         // "locale.plist" one folder up
 
     // ---- Store helpers ---------------------------------------------------
     bool readBool(const QString& key, bool defaultValue) const;
@@ -210,15 +210,19 @@ public:
     static bool isPathInsideFolder(const QString& path, const QString& folder);
 
     // ---- Held keys of the table --------------------------------------------
-#define SX_FIELD(T, M, K, G, D, GET, SET, S) \
-    SX_TYPE_##T GET() const { return M; }    \
-    void SET(SX_PARAM_##T value) { M = value; }
+#define SX_FIELD(T, M, K, G, D, GET, SET, S)                                                                 \
+    SX_TYPE_##T GET() const {                                                                                \
+        return M;                                                                                            \
+    }                                                                                                        \
+    void SET(SX_PARAM_##T value) {                                                                           \
+        M = value;                                                                                           \
+    }
 #include "sxsettingsfields.inc"
 #undef SX_FIELD
 
     // ---- Live keys of the table --------------------------------------------
-#define SX_LIVE(T, K, G, D, GET, SET) \
-    SX_TYPE_##T GET() const;          \
+#define SX_LIVE(T, K, G, D, GET, SET)                                                                        \
+    SX_TYPE_##T GET() const;                                                                                 \
     void SET(SX_PARAM_##T value);
 #include "sxsettingslive.inc"
 #undef SX_LIVE
@@ -235,7 +239,8 @@ public:
     QDateTime nextUpdateCheckDateTime();
     void setNextUpdateCheckDateTime(const QDateTime& time);
     // New strings (the caller releases them), null for empty texts.
-    void updateFeedInfo(CFStringRef* downloadVersion, CFStringRef* lastModified, CFStringRef* lastPubDate) const;
+    void updateFeedInfo(CFStringRef* downloadVersion, CFStringRef* lastModified,
+                        CFStringRef* lastPubDate) const;
     void setUpdateFeedInfo(CFStringRef downloadVersion, CFStringRef lastModified, CFStringRef lastPubDate);
     QString updateFeedServer() const;
     bool analyticsEnabled() const;
@@ -246,23 +251,41 @@ public:
     void setBackupLocation(const VXQtPath& path);
     VXQtPath lastBackupLocation() const;
     void setLastBackupLocation(const VXQtPath& path);
-    VXBookmark* pluginsPathBookmark() const { return mPluginsPathBM; }
-    QString hostPluginID() const { return mHostPluginID; }
-    QString sRGBDisplayName() const { return mSRGBDisplayName; }
+    VXBookmark* pluginsPathBookmark() const {
+        return mPluginsPathBM;
+    }
+    QString hostPluginID() const {
+        return mHostPluginID;
+    }
+    QString sRGBDisplayName() const {
+        return mSRGBDisplayName;
+    }
     QString shortcutStyleID() const override;
     void setShortcutStyleID(const QString& styleID) override;
     bool shortcutExpandAll() const override;
     void setShortcutExpandAll(bool expandAll) override;
 
     // ---- Browse ----------------------------------------------------------
-    QString lastBrowsedTab() const { return mLastBrowsedTab; }
-    void setLastBrowsedTab(const QString& tab) { mLastBrowsedTab = tab; }
+    QString lastBrowsedTab() const {
+        return mLastBrowsedTab;
+    }
+    void setLastBrowsedTab(const QString& tab) {
+        mLastBrowsedTab = tab;
+    }
     // The last browsed view location in its stored byte form.
-    QByteArray browseLastBrowsedLocationData() const { return mBrowseLastBrowsedPath; }
-    void setBrowseLastBrowsedLocationData(const QByteArray& data) { mBrowseLastBrowsedPath = data; }
-    QList<VXExploreKey> recentList() const { return mRecentList; }
+    QByteArray browseLastBrowsedLocationData() const {
+        return mBrowseLastBrowsedPath;
+    }
+    void setBrowseLastBrowsedLocationData(const QByteArray& data) {
+        mBrowseLastBrowsedPath = data;
+    }
+    QList<VXExploreKey> recentList() const {
+        return mRecentList;
+    }
     void addRecentItem(const VXExploreKey& key);
-    void clearRecentList() { mRecentList.clear(); }
+    void clearRecentList() {
+        mRecentList.clear();
+    }
     void setRecentList(const QList<VXExploreKey>& keys);
     VXExploreKey presetBrowserLastCategoryV2() const;
     void setPresetBrowserLastCategoryV2(const VXExploreKey& key);
@@ -270,21 +293,41 @@ public:
     void setFilterBrowserLastCategoryV2(const VXExploreKey& key);
     QString thumbViewThemeLastStyle() const;
     void setThumbViewThemeLastStyle(const QByteArray& utf8);
-    int32_t copiedPhotoSettingsFlags() const { return mCopiedPhotoSettingsFlags; }
-    void setCopiedPhotoSettingsFlags(int32_t flags) { mCopiedPhotoSettingsFlags = flags; }
+    int32_t copiedPhotoSettingsFlags() const {
+        return mCopiedPhotoSettingsFlags;
+    }
+    void setCopiedPhotoSettingsFlags(int32_t flags) {
+        mCopiedPhotoSettingsFlags = flags;
+    }
 
     // ---- Folders, catalog and cloud --------------------------------------------
-    VXQtPath lastOpenPath() const { return mLastOpenPath; }
-    void setLastOpenPath(const VXQtPath& path) { mLastOpenPath = path; }
+    VXQtPath lastOpenPath() const {
+        return mLastOpenPath;
+    }
+    void setLastOpenPath(const VXQtPath& path) {
+        mLastOpenPath = path;
+    }
     VXQtPath lastOpenFolder() const;
     VXQtPath browseDefaultPhotoLocation() const;
-    void setBrowseDefaultPhotoLocation(const VXQtPath& path) { mBrowseDefaultPhotoLocation = path; }
-    VXBookmark* lastBrowsedPathBM() const { return mLastBrowsedPathBM; }
+    void setBrowseDefaultPhotoLocation(const VXQtPath& path) {
+        mBrowseDefaultPhotoLocation = path;
+    }
+    VXBookmark* lastBrowsedPathBM() const {
+        return mLastBrowsedPathBM;
+    }
     VXBookmark* addRecentFile(const QString& path);
-    SXFileListPersister& recentFiles() { return mRecentFiles; }
-    SXFileListPersister& favoriteFolders() { return mFavoriteFolders; }
-    SXFileListPersister& userSources() { return mUserSources; }
-    SXFileListPersister& unpublishedPictavoDownloadFolders() { return mUnpublishedPictavoDownloadFolders; }
+    SXFileListPersister& recentFiles() {
+        return mRecentFiles;
+    }
+    SXFileListPersister& favoriteFolders() {
+        return mFavoriteFolders;
+    }
+    SXFileListPersister& userSources() {
+        return mUserSources;
+    }
+    SXFileListPersister& unpublishedPictavoDownloadFolders() {
+        return mUnpublishedPictavoDownloadFolders;
+    }
     VXBookmark* addExternalEditor(const QString& path);
     void removeExternalEditor(const QString& path);
     QStringList externalEditorPaths() const;
@@ -292,18 +335,36 @@ public:
     void removeSubfolderViewRoot(const VXQtPath& path);
     QList<VXQtPath> subfolderViewRoots() const;
     // The volume manager's list in its stored byte form.
-    QByteArray volumesData() const { return mVolumes; }
-    void setVolumesData(const QByteArray& data) { mVolumes = data; }
-    VXBookmark* dropboxPathBookmark() const { return mDropboxPathBM; }
-    VXBookmark* googleDrivePathBookmark() const { return mGoogleDrivePathBM; }
-    VXBookmark* skyDrivePathBookmark() const { return mSkyDrivePathBM; }
-    VXQtPath browseDiskCacheLocation() const { return mBrowseDiskCacheLocation; }
-    void setBrowseDiskCacheLocation(const VXQtPath& path) { mBrowseDiskCacheLocation = path; }
+    QByteArray volumesData() const {
+        return mVolumes;
+    }
+    void setVolumesData(const QByteArray& data) {
+        mVolumes = data;
+    }
+    VXBookmark* dropboxPathBookmark() const {
+        return mDropboxPathBM;
+    }
+    VXBookmark* googleDrivePathBookmark() const {
+        return mGoogleDrivePathBM;
+    }
+    VXBookmark* skyDrivePathBookmark() const {
+        return mSkyDrivePathBM;
+    }
+    VXQtPath browseDiskCacheLocation() const {
+        return mBrowseDiskCacheLocation;
+    }
+    void setBrowseDiskCacheLocation(const VXQtPath& path) {
+        mBrowseDiskCacheLocation = path;
+    }
     VXQtPath defaultBrowseDiskCacheLocation() const;
-    static int32_t browseDiskCacheDefaultSize() { return 5000; }
+    static int32_t browseDiskCacheDefaultSize() {
+        return 5000;
+    }
     int32_t browseDiskCacheSizeLimit() const;
     int32_t exportCacheSize() const;
-    VXBookmark* memoryCachePath() const { return mMemoryCachePath; }
+    VXBookmark* memoryCachePath() const {
+        return mMemoryCachePath;
+    }
     // Keeps a reference to the bookmark (null allowed).
     void setMemoryCachePath(VXBookmark* bookmark);
     QString productUserDataPath() const;
@@ -322,43 +383,87 @@ public:
     // user-only file, never in the settings file.
     QByteArray smugMugAuth() const;
     VXResult setSmugMugAuth(const QByteArray& auth);
-    SXSecretStore* secretStore() const { return mSecrets.get(); }
+    SXSecretStore* secretStore() const {
+        return mSecrets.get();
+    }
 
     // ---- Preview -----------------------------------------------------------
-    QColor previewBackgroundColor() const { return mPreviewBackgroundColor; }
-    void setPreviewBackgroundColor(const QColor& color) { mPreviewBackgroundColor = color; }
-    bool gpuRender() const { return mGPURender; }
-    void setGPURender(bool on) { mGPURender = on; }
+    QColor previewBackgroundColor() const {
+        return mPreviewBackgroundColor;
+    }
+    void setPreviewBackgroundColor(const QColor& color) {
+        mPreviewBackgroundColor = color;
+    }
+    bool gpuRender() const {
+        return mGPURender;
+    }
+    void setGPURender(bool on) {
+        mGPURender = on;
+    }
     int32_t modeType(int32_t type) const;
     void setModeType(int32_t type, int32_t value);
 
     // ---- Brushes, masks and retouching --------------------------------------------
     uint32_t currentNestedTool(const QString& group) const;
     void setCurrentNestedTool(const QString& group, uint32_t tool);
-    uint32_t showMaskMode() const { return mShowMaskMode; }
-    void setShowMaskMode(uint32_t mode) { mShowMaskMode = mode; }
-    int32_t redEyeToolSize() const { return mRedEyeToolSize; }
-    void setRedEyeToolSize(int32_t size) { mRedEyeToolSize = size; }
+    uint32_t showMaskMode() const {
+        return mShowMaskMode;
+    }
+    void setShowMaskMode(uint32_t mode) {
+        mShowMaskMode = mode;
+    }
+    int32_t redEyeToolSize() const {
+        return mRedEyeToolSize;
+    }
+    void setRedEyeToolSize(int32_t size) {
+        mRedEyeToolSize = size;
+    }
 
     // ---- Crop, text, layers and editing --------------------------------------------
     float transformBundleGridSpacing() const;
     void setTransformBundleGridSpacing(float spacing);
-    SXTextToolSettings textToolSettings() const { return mTextToolSettings; }
+    SXTextToolSettings textToolSettings() const {
+        return mTextToolSettings;
+    }
     void setTextToolSettings(const SXTextToolSettings& settings);
-    QString newFillLayerPresetName() const { return mNewFillLayerPresetName; }
-    void setNewFillLayerPresetName(const QString& name) { mNewFillLayerPresetName = name; }
-    QColor newFillLayerColor() const { return mNewFillLayerColor; }
-    void setNewFillLayerColor(const QColor& color) { mNewFillLayerColor = color; }
-    uint32_t newFillLayerBlendMode() const { return mNewFillLayerBlendMode; }
-    void setNewFillLayerBlendMode(uint32_t mode) { mNewFillLayerBlendMode = mode; }
-    int32_t newFillLayerOpacity() const { return mNewFillLayerOpacity; }
-    void setNewFillLayerOpacity(int32_t opacity) { mNewFillLayerOpacity = opacity; }
+    QString newFillLayerPresetName() const {
+        return mNewFillLayerPresetName;
+    }
+    void setNewFillLayerPresetName(const QString& name) {
+        mNewFillLayerPresetName = name;
+    }
+    QColor newFillLayerColor() const {
+        return mNewFillLayerColor;
+    }
+    void setNewFillLayerColor(const QColor& color) {
+        mNewFillLayerColor = color;
+    }
+    uint32_t newFillLayerBlendMode() const {
+        return mNewFillLayerBlendMode;
+    }
+    void setNewFillLayerBlendMode(uint32_t mode) {
+        mNewFillLayerBlendMode = mode;
+    }
+    int32_t newFillLayerOpacity() const {
+        return mNewFillLayerOpacity;
+    }
+    void setNewFillLayerOpacity(int32_t opacity) {
+        mNewFillLayerOpacity = opacity;
+    }
     // The default styles of the portrait and noise-reduction filters, kept
     // here until the edit stack's filter bundles hold them.
-    int32_t portraitDefault() const { return mPortraitDefault; }
-    void setPortraitDefault(int32_t style) { mPortraitDefault = style; }
-    int32_t denoiseAIDefault() const { return mDenoiseAIDefault; }
-    void setDenoiseAIDefault(int32_t style) { mDenoiseAIDefault = style; }
+    int32_t portraitDefault() const {
+        return mPortraitDefault;
+    }
+    void setPortraitDefault(int32_t style) {
+        mPortraitDefault = style;
+    }
+    int32_t denoiseAIDefault() const {
+        return mDenoiseAIDefault;
+    }
+    void setDenoiseAIDefault(int32_t style) {
+        mDenoiseAIDefault = style;
+    }
 
     // ---- Export, import and merges --------------------------------------------
     QStringList exportDlgEnabledPresets() const;
@@ -370,7 +475,9 @@ public:
     // The document edit options in their stored form: an XML property list
     // of one dictionary ("action", "bit_depth", "resolution",
     // "resolution_unit", "file_format", "smart", "color_profile").
-    QByteArray docEditOptionsData() const { return mDocEditOptions; }
+    QByteArray docEditOptionsData() const {
+        return mDocEditOptions;
+    }
     // False (logged, options unchanged) when the bytes are not a
     // property-list dictionary.
     bool setDocEditOptionsData(const QByteArray& data);
@@ -382,12 +489,24 @@ public:
     void setPrintAreaSettings(const QString& group, const VXPrintAreaSettings& settings);
     bool printerSettings(const QString& group, VXPrinterSettings* out) const;
     void setPrinterSettings(const QString& group, const VXPrinterSettings& settings);
-    QPoint mainWindowPosition() const { return mMainWindowPosition; }
-    QSize mainWindowSize() const { return mMainWindowSize; }
-    uint32_t mainWindowState() const { return mMainWindowState; }
-    void setMainWindowPosition(const QPoint& p) { mMainWindowPosition = p; }
-    void setMainWindowSize(const QSize& s) { mMainWindowSize = s; }
-    void setMainWindowState(uint32_t state) { mMainWindowState = state; }
+    QPoint mainWindowPosition() const {
+        return mMainWindowPosition;
+    }
+    QSize mainWindowSize() const {
+        return mMainWindowSize;
+    }
+    uint32_t mainWindowState() const {
+        return mMainWindowState;
+    }
+    void setMainWindowPosition(const QPoint& p) {
+        mMainWindowPosition = p;
+    }
+    void setMainWindowSize(const QSize& s) {
+        mMainWindowSize = s;
+    }
+    void setMainWindowState(uint32_t state) {
+        mMainWindowState = state;
+    }
     void loadMainWindowGeometry();
     void saveMainWindowGeometry();
     QString mainSplitterKey() const;

@@ -52,7 +52,7 @@ std::optional<qint64> toInteger(const QVariant& v) {
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<bool> toBool(const QVariant& v) {
     if (v.userType() == QMetaType::Bool) return v.toBool();
@@ -175,14 +175,16 @@ void logMistyped(const QString& key, const char* typeName) {
 QList<int> intListFromStrings(const QStringList& texts) {
     QList<int> out;
     out.reserve(texts.size());
-    for (const QString& t : texts) out << t.toInt(nullptr, 10);
+    for (const QString& t : texts)
+        out << t.toInt(nullptr, 10);
     return out;
 }
 
 QStringList stringsFromIntList(const QList<int>& values) {
     QStringList out;
     out.reserve(values.size());
-    for (int v : values) out << QString::number(v, 10);
+    for (int v : values)
+        out << QString::number(v, 10);
     return out;
 }
 
@@ -194,8 +196,8 @@ std::optional<QJsonObject> objectFromJson(const QByteArray& json) {
 }
 
 std::optional<QJsonObject> objectFromBase64Json(const QByteArray& base64) {
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(base64.trimmed(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        base64.trimmed(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) return std::nullopt;
     return objectFromJson(decoded.decoded);
 }
@@ -204,4 +206,4 @@ QByteArray base64JsonFromObject(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Indented).toBase64();
 }
 
-}  // namespace SXSettingsValues
+} // namespace SXSettingsValues

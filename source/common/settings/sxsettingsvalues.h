@@ -44,7 +44,9 @@ std::optional<QDateTime> toDateTime(const QVariant& v);
 
 // The signed 32-bit integer of the same bits, as unsigned values and codes
 // are stored.
-inline QVariant fromUInt32(uint32_t value) { return QVariant(static_cast<int32_t>(value)); }
+inline QVariant fromUInt32(uint32_t value) {
+    return QVariant(static_cast<int32_t>(value));
+}
 
 // Lists of integers kept as lists of decimal texts. A text that is not a
 // number reads as 0.
@@ -90,4 +92,4 @@ T read(QSettings* store, const QString& key, const QString& group, const T& defa
     return *converted;
 }
 
-}  // namespace SXSettingsValues
+} // namespace SXSettingsValues

@@ -4,13 +4,19 @@
 
 namespace {
 
-bool is(const QString& preference, const char* key) { return preference == QLatin1String(key); }
+bool is(const QString& preference, const char* key) {
+    return preference == QLatin1String(key);
+}
 
-}  // namespace
+} // namespace
 
-VXResult SXSettingsWrapper::reservedOperation1() { return kVXErrNotSupported; }
+VXResult SXSettingsWrapper::reservedOperation1() {
+    return kVXErrNotSupported;
+}
 
-VXResult SXSettingsWrapper::reservedOperation2() { return kVXErrNotSupported; }
+VXResult SXSettingsWrapper::reservedOperation2() {
+    return kVXErrNotSupported;
+}
 
 VXResult SXSettingsWrapper::intValue(const QString& preference, int32_t* value) {
     int32_t out = -1;

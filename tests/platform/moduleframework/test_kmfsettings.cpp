@@ -37,7 +37,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-}  // namespace
+} // namespace
 
 TEST(KMFSettings, ProductStoreIsAnIniFileNamedAfterThePreferenceFolderAndName) {
     VXProductRef product = VXProductGetProduct(kVXProductGrowix, nullptr);
@@ -80,7 +80,8 @@ TEST(KMFSettings, UnreadableFileIsKeptBeforeASave) {
     };
     const Case cases[] = {
         {"bad-section", QByteArray("A=1\n[Bad\nB=2\n")},
-        {"binary", QByteArray("\xff\xfe\x00\x00\x01\x02garbage\x00", sizeof("\xff\xfe\x00\x00\x01\x02garbage\x00") - 1)},
+        {"binary", QByteArray("\xff\xfe\x00\x00\x01\x02garbage\x00",
+                              sizeof("\xff\xfe\x00\x00\x01\x02garbage\x00") - 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,10 +13,11 @@ const CFStringRef kRemovedKey = CFSTR("removed");
 
 bool boolEntry(CFDictionaryRef info, CFStringRef key) {
     const void* value = CFDictionaryGetValue(info, key);
-    return value && CFGetTypeID(value) == CFBooleanGetTypeID() && CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+    return value && CFGetTypeID(value) == CFBooleanGetTypeID() &&
+           CFBooleanGetValue(static_cast<CFBooleanRef>(value));
 }
 
-}  // namespace
+} // namespace
 
 VXResult VXBookmark::create(const QString& path, bool isFolder, VXBookmark** out) {
     if (!out) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -34,9 +35,11 @@ VXResult VXBookmark::load(CFDictionaryRef info) {
     if (!info || CFGetTypeID(info) != CFDictionaryGetTypeID())
         return VXLogEvent(kVXErrFormatCorrupt, __FILE__, __LINE__);
     const void* path = CFDictionaryGetValue(info, kPathKey);
-    if (!path || CFGetTypeID(path) != CFStringGetTypeID()) return VXLogEvent(kVXErrFormatCorrupt, __FILE__, __LINE__);
+    if (!path || CFGetTypeID(path) != CFStringGetTypeID())
+        return VXLogEvent(kVXErrFormatCorrupt, __FILE__, __LINE__);
     const QString text = VXQtStringFromCF(static_cast<CFStringRef>(path));
-    if (text.isEmpty() || !QDir::isAbsolutePath(text)) return VXLogEvent(kVXErrFormatCorrupt, __FILE__, __LINE__);
+    if (text.isEmpty() || !QDir::isAbsolutePath(text))
+        return VXLogEvent(kVXErrFormatCorrupt, __FILE__, __LINE__);
     mPath = QDir::cleanPath(text);
     mFolder = boolEntry(info, kFolderKey);
     mRemoved = boolEntry(info, kRemovedKey);
@@ -47,15 +50,16 @@ VXResult VXBookmark::load(const QByteArray& savedData) {
     if (savedData.isEmpty()) return VXLogEvent(kVXErrFormatCorrupt, __FILE__, __LINE__);
     CFRef<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(savedData.constData()), savedData.size()));
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID())
         return VXLogEvent(kVXErrFormatCorrupt, __FILE__, __LINE__);
     return load(static_cast<CFDictionaryRef>(plist.get()));
 }
 
 CFDictionaryRef VXBookmark::getInfoCopy() const {
-    CFMutableDictionaryRef info =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef info = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
     CFRef<CFStringRef> path(VXQtCreateCFString(mPath));
     CFDictionarySetValue(info, kPathKey, path);
     CFDictionarySetValue(info, kFolderKey, mFolder ? kCFBooleanTrue : kCFBooleanFalse);
@@ -67,5 +71,6 @@ QByteArray VXBookmark::save() const {
     CFRef<CFDictionaryRef> info(getInfoCopy());
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, info));
     if (!xml) return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                      static_cast<int>(CFDataGetLength(xml)));
 }

@@ -41,7 +41,8 @@ VXExploreKey VXExploreKey::fromVariant(const QVariant& variant) {
 }
 
 bool VXExploreKey::operator<(const VXExploreKey& other) const {
-    return std::tie(mOrigin, mItemType, mValue, mGuid) < std::tie(other.mOrigin, other.mItemType, other.mValue, other.mGuid);
+    return std::tie(mOrigin, mItemType, mValue, mGuid) <
+           std::tie(other.mOrigin, other.mItemType, other.mValue, other.mGuid);
 }
 
 QDataStream& operator<<(QDataStream& stream, const VXExploreKey& key) {

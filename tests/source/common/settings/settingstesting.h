@@ -27,7 +27,8 @@
 namespace sxtest {
 
 inline QString configDir() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Varnel");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Varnel");
 }
 
 inline QString iniPath(const QString& prefName = QStringLiteral("Scalora")) {
@@ -62,8 +63,10 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
 // first run.
 inline void removeStore(const QString& prefName = QStringLiteral("Scalora")) {
     QDir dir(configDir());
-    for (const QString& name : dir.entryList({prefName + QStringLiteral(".*")}, QDir::Files)) dir.remove(name);
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Varnel");
+    for (const QString& name : dir.entryList({prefName + QStringLiteral(".*")}, QDir::Files))
+        dir.remove(name);
+    const QString data =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Varnel");
     QDir(data).removeRecursively();
 }
 
@@ -93,7 +96,8 @@ public:
     std::string all() const {
         std::lock_guard<std::mutex> guard(mLock);
         std::string out;
-        for (const std::string& e : mEntries) out += e + "\n";
+        for (const std::string& e : mEntries)
+            out += e + "\n";
         return out;
     }
 
@@ -107,4 +111,4 @@ private:
     std::vector<std::string> mEntries;
 };
 
-}  // namespace sxtest
+} // namespace sxtest

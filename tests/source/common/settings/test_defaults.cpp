@@ -31,7 +31,7 @@ protected:
     std::unique_ptr<SXSettings> s;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SettingsProductDefaults, DependOnTheProduct) {
     struct Case {
@@ -78,9 +78,11 @@ TEST(SettingsProductDefaults, LightBrowseEditionDoesNotWriteTheHomeModule) {
 TEST_F(SettingsLogic, ComputedDefaultsOfAFreshStore) {
     EXPECT_EQ(s->lastOpenPath().toString(), QDir::homePath() + QStringLiteral("/Pictures"));
     EXPECT_EQ(s->lastOpenFolder().toString(), QDir::homePath() + QStringLiteral("/Pictures"));
-    EXPECT_EQ(s->browseDiskCacheLocation().toString(), s->productUserDataPath() + QStringLiteral("/BrowzelCache"));
-    EXPECT_EQ(s->productUserDataPath(),
-              VXQtPathUtils::getUserAppDataPathForProduct(QStringLiteral("Scalora"), QString(), false).toString());
+    EXPECT_EQ(s->browseDiskCacheLocation().toString(),
+              s->productUserDataPath() + QStringLiteral("/BrowzelCache"));
+    EXPECT_EQ(
+        s->productUserDataPath(),
+        VXQtPathUtils::getUserAppDataPathForProduct(QStringLiteral("Scalora"), QString(), false).toString());
     EXPECT_EQ(s->lastBrowsedTab(), QStringLiteral("Catalog"));
     ASSERT_NE(s->lastBrowsedPathBM(), nullptr);
     EXPECT_EQ(s->lastBrowsedPathBM()->path(), QDir::homePath() + QStringLiteral("/Pictures"));
@@ -121,10 +123,13 @@ TEST_F(SettingsLogic, StoredValuesThatReadAsOthers) {
     };
     const Case cases[] = {
         {"LastBrowsedTab=\n", [](SXSettings& x) { return x.lastBrowsedTab() == QLatin1String("Browse"); }},
-        {"LastBrowsedTab=Albums\n", [](SXSettings& x) { return x.lastBrowsedTab() == QLatin1String("Albums"); }},
+        {"LastBrowsedTab=Albums\n",
+         [](SXSettings& x) { return x.lastBrowsedTab() == QLatin1String("Albums"); }},
         {"ShowMaskMode=0\n", [](SXSettings& x) { return x.showMaskMode() == SX_FOURCC('c', 'm', 'S', 'O'); }},
-        {"ShowMaskMode=1668109134\n", [](SXSettings& x) { return x.showMaskMode() == SX_FOURCC('c', 'm', 'S', 'O'); }},
-        {"ShowMaskMode=1668109127\n", [](SXSettings& x) { return x.showMaskMode() == SX_FOURCC('c', 'm', 'S', 'G'); }},
+        {"ShowMaskMode=1668109134\n",
+         [](SXSettings& x) { return x.showMaskMode() == SX_FOURCC('c', 'm', 'S', 'O'); }},
+        {"ShowMaskMode=1668109127\n",
+         [](SXSettings& x) { return x.showMaskMode() == SX_FOURCC('c', 'm', 'S', 'G'); }},
         {"Language=French\n", [](SXSettings& x) { return x.language() == QLocale::French; }},
         {"Language=Swedish\n", [](SXSettings& x) { return x.language() == QLocale::English; }},
         {"LegacyCropCurrentWidth=0\n", [](SXSettings& x) { return x.legacyCropCurrentWidth() == 0.0; }},
@@ -147,7 +152,7 @@ TEST_F(SettingsLogic, LanguageAndItsOverrideForThisRun) {
     EXPECT_EQ(s->language(), QLocale::German);
     s->setLanguage(QLocale::French);
     EXPECT_EQ(s->store()->value(QStringLiteral("Language")).toString(), QStringLiteral("French"));
-    EXPECT_EQ(s->language(), QLocale::French);  // a stored supported language wins over the override
+    EXPECT_EQ(s->language(), QLocale::French); // a stored supported language wins over the override
 }
 
 TEST_F(SettingsLogic, NextUpdateCheckIsTomorrowAndStoredOnFirstRead) {
@@ -159,7 +164,8 @@ TEST_F(SettingsLogic, NextUpdateCheckIsTomorrowAndStoredOnFirstRead) {
               next.toString(QStringLiteral("M-d-yyyy hh:mm:ss")));
     const QDateTime fixed(QDate(2031, 2, 3), QTime(4, 5, 6), Qt::UTC);
     s->setNextUpdateCheckDateTime(fixed);
-    EXPECT_EQ(s->store()->value(QStringLiteral("UpdateV2/NextUpdateCheckDateTime")).toString(), QStringLiteral("2-3-2031 04:05:06"));
+    EXPECT_EQ(s->store()->value(QStringLiteral("UpdateV2/NextUpdateCheckDateTime")).toString(),
+              QStringLiteral("2-3-2031 04:05:06"));
     EXPECT_EQ(s->nextUpdateCheckDateTime(), fixed);
 }
 
@@ -188,7 +194,8 @@ TEST_F(SettingsLogic, AnalyticsIdentifierIsMadeOnceAndKept) {
 TEST_F(SettingsLogic, RecentItemsAreNewestFirstAtMostNine) {
     auto k = [](int i) { return VXExploreKey(QStringLiteral("k%1").arg(i)); };
     QList<VXExploreKey> twelve;
-    for (int i = 1; i <= 12; ++i) twelve << k(i);
+    for (int i = 1; i <= 12; ++i)
+        twelve << k(i);
     s->setRecentList(twelve);
     EXPECT_EQ(s->recentList(), twelve.mid(0, 9));
     s->setRecentList({k(1), k(1), k(2), VXExploreKey()});
@@ -225,7 +232,8 @@ TEST_F(SettingsLogic, SidePanelsAndSplittersFollowTheCurrentModule) {
               QStringList({QStringLiteral("600"), QStringLiteral("0")}));
     s->setFilmstripExpanded(true);
     EXPECT_EQ(s->filmstripSplitterSizes(), QList<int>({600, 160}));
-    s->store()->setValue(QStringLiteral("SplitterSizes-Filmstrip-Open"), QStringList{QStringLiteral("x"), QStringLiteral("7")});
+    s->store()->setValue(QStringLiteral("SplitterSizes-Filmstrip-Open"),
+                         QStringList{QStringLiteral("x"), QStringLiteral("7")});
     EXPECT_EQ(s->filmstripSplitterSizes(), QList<int>({0, 7}));
 }
 
@@ -353,13 +361,14 @@ TEST_F(SettingsLogic, WholePathComponentsDecideWhatLiesInsideAFolder) {
         bool inside;
     };
     const Case cases[] = {
-        {"/data/cache", "/data/cache", true},    {"/data/cache/x", "/data/cache", true},
-        {"/data/cache2", "/data/cache", false},  {"/data/cache2/x", "/data/cache/", false},
-        {"/data/cache/", "/data/cache", true},   {"/data", "/data/cache", false},
+        {"/data/cache", "/data/cache", true},           {"/data/cache/x", "/data/cache", true},
+        {"/data/cache2", "/data/cache", false},         {"/data/cache2/x", "/data/cache/", false},
+        {"/data/cache/", "/data/cache", true},          {"/data", "/data/cache", false},
         {"/data/cache/../other", "/data/cache", false}, {"", "/data", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SXSettings::isPathInsideFolder(QString::fromLatin1(c.path), QString::fromLatin1(c.folder)), c.inside)
+        EXPECT_EQ(SXSettings::isPathInsideFolder(QString::fromLatin1(c.path), QString::fromLatin1(c.folder)),
+                  c.inside)
             << c.path << " in " << c.folder;
 }
 

@@ -19,21 +19,24 @@ namespace {
 CFPropertyListRef readPlist(const QString& path) {
     const QByteArray bytes = readFile(path);
     if (bytes.isEmpty()) return nullptr;
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
     return CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr);
 }
 
 QString plistText(CFDictionaryRef dict, const char* key) {
     CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
     const void* v = CFDictionaryGetValue(dict, k);
-    return v && CFGetTypeID(v) == CFStringGetTypeID() ? VXQtStringFromCF(static_cast<CFStringRef>(v)) : QString();
+    return v && CFGetTypeID(v) == CFStringGetTypeID() ? VXQtStringFromCF(static_cast<CFStringRef>(v))
+                                                      : QString();
 }
 
 int plistInt(CFDictionaryRef dict, const char* key) {
     CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
     const void* v = CFDictionaryGetValue(dict, k);
     int32_t n = -999;
-    if (v && CFGetTypeID(v) == CFNumberGetTypeID()) CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &n);
+    if (v && CFGetTypeID(v) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &n);
     return n;
 }
 
@@ -45,7 +48,7 @@ QStringList keysOfFile(const QString& path) {
     return keys;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SettingsLifecycle, FirstUseCreatesTheFileWithEveryHeldKeyAndBothSideFiles) {
     if (SXSettings::hasSharedInstance()) GTEST_SKIP() << "needs a process whose settings were not used yet";
@@ -68,7 +71,8 @@ TEST(SettingsLifecycle, FirstUseCreatesTheFileWithEveryHeldKeyAndBothSideFiles) 
     EXPECT_EQ(fresh->lastBrowsedTab(), QStringLiteral("Catalog"));
     EXPECT_EQ(fresh->maxTileCacheTimeInSeconds(), 8640000u);
     EXPECT_EQ(fresh->hostPluginID(), SXSettings::sharedProduct().homePluginID);
-    EXPECT_EQ(fresh->store()->value(QStringLiteral("HostPluginID")).toString(), SXSettings::sharedProduct().homePluginID);
+    EXPECT_EQ(fresh->store()->value(QStringLiteral("HostPluginID")).toString(),
+              SXSettings::sharedProduct().homePluginID);
 
     // The round-trip file in the product's data folder.
     CFRef<CFPropertyListRef> prefs(readPlist(settings->lightroomPrefsFilePath()));
@@ -198,20 +202,21 @@ TEST(SettingsLifecycle, ResetAllThenSaveKeepsOnlyHeldKeys) {
     removeStore();
     SXSettings s(SXSettingsProduct::thisBuild());
     s.load();
-    s.setBrowseSortType(2);                                   // held
-    s.setShowWelcome(false);                                  // held
-    s.setDefaultMapZoomFactor(4);                             // held, in a group
-    s.setLastSelectedTool(QStringLiteral("Crop"));            // held, not written back
-    s.setPortraitDefault(3);                                  // held by the filter bundle
-    s.setRedEyeToolSize(77);                                  // written only
-    s.setBrowseDoAutoAdvance(true);                           // live
-    s.setShowFirstRunLearnMoreOrbis(false);                   // live, in a group
-    s.setNextUpdateCheckDateTime(QDateTime::currentDateTimeUtc());  // live, in a group
-    s.setMainWindowState(4);                                  // geometry
+    s.setBrowseSortType(2);                                        // held
+    s.setShowWelcome(false);                                       // held
+    s.setDefaultMapZoomFactor(4);                                  // held, in a group
+    s.setLastSelectedTool(QStringLiteral("Crop"));                 // held, not written back
+    s.setPortraitDefault(3);                                       // held by the filter bundle
+    s.setRedEyeToolSize(77);                                       // written only
+    s.setBrowseDoAutoAdvance(true);                                // live
+    s.setShowFirstRunLearnMoreOrbis(false);                        // live, in a group
+    s.setNextUpdateCheckDateTime(QDateTime::currentDateTimeUtc()); // live, in a group
+    s.setMainWindowState(4);                                       // geometry
     s.saveMainWindowGeometry();
-    s.store()->setValue(QStringLiteral("DropboxPath"), QStringLiteral("relative"));  // migrated, kept until bookmarked
-    ASSERT_EQ(s.setSmugMugAuth("token-1"), 0);                // secret
-    s.setLanguage(QLocale::German, true);                     // this run only
+    s.store()->setValue(QStringLiteral("DropboxPath"),
+                        QStringLiteral("relative")); // migrated, kept until bookmarked
+    ASSERT_EQ(s.setSmugMugAuth("token-1"), 0);       // secret
+    s.setLanguage(QLocale::German, true);            // this run only
     ASSERT_EQ(s.save(), 0);
 
     s.resetAll();
@@ -220,7 +225,7 @@ TEST(SettingsLifecycle, ResetAllThenSaveKeepsOnlyHeldKeys) {
     struct Case {
         const char* key;
         bool present;
-        QVariant value;  // invalid: not checked
+        QVariant value; // invalid: not checked
     };
     const Case cases[] = {
         {"BrowseSortType", true, 4},
@@ -228,7 +233,7 @@ TEST(SettingsLifecycle, ResetAllThenSaveKeepsOnlyHeldKeys) {
         {"MapView/DefaultMapZoomFactor", true, 10},
         {"LastSelectedTool", false, {}},
         {"PortraitDefault", true, 0},
-        {"RedEyeToolSize", true, 77},  // neither the construction nor load sets it
+        {"RedEyeToolSize", true, 77}, // neither the construction nor load sets it
         {"BrowseDoAutoAdvance", false, {}},
         {"ShowFirstRun/ShowFirstRunLearnMoreOrbis", false, {}},
         {"UpdateV2/NextUpdateCheckDateTime", false, {}},
@@ -247,9 +252,9 @@ TEST(SettingsLifecycle, ResetAllThenSaveKeepsOnlyHeldKeys) {
     }
     EXPECT_EQ(after->lastSelectedTool(), QStringLiteral("ButtonPanTool"));
     EXPECT_TRUE(after->smugMugAuth().isEmpty());
-    EXPECT_EQ(s.mainWindowState(), 4u);  // the window members are not read again
+    EXPECT_EQ(s.mainWindowState(), 4u); // the window members are not read again
     if (QLocale::system().language() != QLocale::German) {
-        EXPECT_NE(s.language(), QLocale::German);  // the override of the run is forgotten too
+        EXPECT_NE(s.language(), QLocale::German); // the override of the run is forgotten too
     }
     QStringList expected = s.heldKeys();
     expected.sort();

@@ -34,7 +34,7 @@ void writePreviousStore(const std::function<void(QSettings&)>& fill) {
     previous.sync();
 }
 
-}  // namespace
+} // namespace
 
 TEST(SettingsPreviousVersion, NoPreviousFileMeansNoReader) {
     removeStore(kPreviousName);
@@ -78,7 +78,8 @@ TEST(SettingsPreviousVersion, ImportsFromTheSecondIniFile) {
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(reader->previousStore()->fileName(), iniPath(kPreviousName));
     EXPECT_EQ(reader->previousBrowseCacheLocation().toString(), QStringLiteral("/var/old-cache"));
-    EXPECT_TRUE(reader->previousDefaultBrowseCacheLocation().toString().endsWith(QStringLiteral("/Varnel/Scalora 2021/BrowzelCache")));
+    EXPECT_TRUE(reader->previousDefaultBrowseCacheLocation().toString().endsWith(
+        QStringLiteral("/Varnel/Scalora 2021/BrowzelCache")));
 
     reader->apply();
     ASSERT_EQ(settings->save(), 0);
@@ -116,14 +117,21 @@ TEST(SettingsPreviousVersion, CarryOverRules) {
         std::function<void(QSettings&)> previous;
         std::function<void(SXSettings&)> check;
     };
-    const QString dataFolder = VXQtPathUtils::getUserAppDataPathForProduct(QStringLiteral("Scalora"), QString(), false).toString();
+    const QString dataFolder =
+        VXQtPathUtils::getUserAppDataPathForProduct(QStringLiteral("Scalora"), QString(), false).toString();
     const Case cases[] = {
         {"memory cache inside this product's data folder stays behind",
-         [&](QSettings& p) { p.setValue("MemoryCachePath", bookmarkBytes(dataFolder + QStringLiteral("/cache"))); },
+         [&](QSettings& p) {
+             p.setValue("MemoryCachePath", bookmarkBytes(dataFolder + QStringLiteral("/cache")));
+         },
          [&](SXSettings& s) { EXPECT_EQ(s.memoryCachePath()->path(), dataFolder); }},
         {"a folder whose name only starts like the data folder is carried over",
-         [&](QSettings& p) { p.setValue("MemoryCachePath", bookmarkBytes(dataFolder + QStringLiteral("2/cache"))); },
-         [&](SXSettings& s) { EXPECT_EQ(s.memoryCachePath()->path(), dataFolder + QStringLiteral("2/cache")); }},
+         [&](QSettings& p) {
+             p.setValue("MemoryCachePath", bookmarkBytes(dataFolder + QStringLiteral("2/cache")));
+         },
+         [&](SXSettings& s) {
+             EXPECT_EQ(s.memoryCachePath()->path(), dataFolder + QStringLiteral("2/cache"));
+         }},
         {"no browse cache location gives the current default",
          [](QSettings& p) { p.setValue("BrowseDiskCacheSize", 10); },
          [](SXSettings& s) { EXPECT_EQ(s.browseDiskCacheLocation(), s.defaultBrowseDiskCacheLocation()); }},
@@ -133,13 +141,15 @@ TEST(SettingsPreviousVersion, CarryOverRules) {
              // Written when the system's language is an interface language,
              // left unset (reading as the system's) otherwise.
              const QString stored = s.store()->value("Language").toString();
-             EXPECT_TRUE(stored.isEmpty() || stored == QLocale::languageToString(QLocale::system().language()))
+             EXPECT_TRUE(stored.isEmpty() ||
+                         stored == QLocale::languageToString(QLocale::system().language()))
                  << stored.toStdString();
          }},
         {"document edit options of the previous version are copied",
          [](QSettings& p) {
-             p.setValue("DocEditOptions", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                                                     "<key>bit_depth</key><integer>8</integer></dict></plist>"));
+             p.setValue("DocEditOptions",
+                        QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                   "<key>bit_depth</key><integer>8</integer></dict></plist>"));
          },
          [](SXSettings& s) { EXPECT_TRUE(s.docEditOptionsData().contains("<integer>8</integer>")); }},
         {"mistyped previous values give the previous defaults",
@@ -157,7 +167,7 @@ TEST(SettingsPreviousVersion, CarryOverRules) {
         SCOPED_TRACE(c.name);
         writePreviousStore(c.previous);
         settings->resetAll();
-        delete SXReadPreviousSettings::sharedInstance();  // a fresh reader reads the new file
+        delete SXReadPreviousSettings::sharedInstance(); // a fresh reader reads the new file
         SXReadPreviousSettings* reader = SXReadPreviousSettings::sharedInstance();
         ASSERT_NE(reader, nullptr);
         reader->apply();
@@ -172,8 +182,8 @@ TEST(SettingsPreviousVersion, CarryOverRules) {
 TEST(SettingsPreviousVersion, ImportsAPreviousGenerationFile) {
     removeStore();
     removeStore(kPreviousName);
-    const QByteArray fixture =
-        readFile(qEnvironmentVariable("SCALORA_SOURCE_DIR") + QStringLiteral("/tests/fixtures/settings/previous-generation.ini"));
+    const QByteArray fixture = readFile(qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                                        QStringLiteral("/tests/fixtures/settings/previous-generation.ini"));
     ASSERT_FALSE(fixture.isEmpty());
     writeFile(iniPath(kPreviousName), fixture);
 
@@ -209,5 +219,5 @@ TEST(SettingsPreviousVersion, ImportsAPreviousGenerationFile) {
     EXPECT_FALSE(s->showFirstRunBrowse());
     EXPECT_TRUE(s->showFirstRunEdit());
     EXPECT_FALSE(s->showFirstRunResize());
-    EXPECT_TRUE(s->exportInBackground());  // not one of the values carried over
+    EXPECT_TRUE(s->exportInBackground()); // not one of the values carried over
 }

@@ -33,19 +33,19 @@ protected:
     std::unique_ptr<SXSettings> settings;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SettingsValueForms, FourCharacterCodesAreStoredAsIntegersFirstCharacterHighest) {
     struct Case {
         uint32_t code;
-        const char* stored;  // the INI text of the signed 32-bit integer
+        const char* stored; // the INI text of the signed 32-bit integer
     };
     const Case cases[] = {
-        {SX_FOURCC('p', 'O', 'U', 'T'), "1884247380"},   // 0x704F5554
-        {SX_FOURCC('e', 'r', 'a', 's'), "1701994867"},   // 0x65726173
-        {SX_FOURCC('c', 'm', 'S', 'G'), "1668109127"},   // 0x636D5347
-        {SX_FOURCC('n', 'o', 'r', 'm'), "1852797549"},   // 0x6E6F726D
-        {0xE9746521u, "-378247903"},                      // a code with its top bit set keeps its bits
+        {SX_FOURCC('p', 'O', 'U', 'T'), "1884247380"}, // 0x704F5554
+        {SX_FOURCC('e', 'r', 'a', 's'), "1701994867"}, // 0x65726173
+        {SX_FOURCC('c', 'm', 'S', 'G'), "1668109127"}, // 0x636D5347
+        {SX_FOURCC('n', 'o', 'r', 'm'), "1852797549"}, // 0x6E6F726D
+        {0xE9746521u, "-378247903"},                   // a code with its top bit set keeps its bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -54,9 +54,11 @@ TEST_F(SettingsValueForms, FourCharacterCodesAreStoredAsIntegersFirstCharacterHi
         settings->setCurrentNestedTool(QStringLiteral("Retouch"), c.code);
         roundTrip();
         EXPECT_TRUE(iniText().contains(QStringLiteral("MaskingBrushMode=%1").arg(QLatin1String(c.stored))));
-        EXPECT_TRUE(iniText().contains(QStringLiteral("CurrentNestedTool-retouch=%1").arg(QLatin1String(c.stored))));
+        EXPECT_TRUE(
+            iniText().contains(QStringLiteral("CurrentNestedTool-retouch=%1").arg(QLatin1String(c.stored))));
         // Read back from the file's text, not from a typed value in memory.
-        EXPECT_EQ(settings->store()->value(QStringLiteral("MaskingBrushMode")).userType(), QMetaType::QString);
+        EXPECT_EQ(settings->store()->value(QStringLiteral("MaskingBrushMode")).userType(),
+                  QMetaType::QString);
         EXPECT_EQ(settings->maskingBrushMode(), c.code);
         EXPECT_EQ(settings->newFillLayerBlendMode(), c.code);
         EXPECT_EQ(settings->currentNestedTool(QStringLiteral("RETOUCH")), c.code);
@@ -95,15 +97,20 @@ TEST_F(SettingsValueForms, ListsOfIntegersTextsAndCatalogKeysRoundTrip) {
     VXExploreKey guidKey(QStringLiteral("a1b2-c3"), VXExploreKey::kOriginNimbrel, 2);
     guidKey.setGuid(true);
     const Case cases[] = {
-        {"ordinary", {756, 260}, {QStringLiteral("a"), QStringLiteral("b")}, {VXExploreKey(QStringLiteral("k1"))}},
-        {"separators inside", {0, 1, -5}, {QStringLiteral("x, y"), QStringLiteral("\"q\"")},
+        {"ordinary",
+         {756, 260},
+         {QStringLiteral("a"), QStringLiteral("b")},
+         {VXExploreKey(QStringLiteral("k1"))}},
+        {"separators inside",
+         {0, 1, -5},
+         {QStringLiteral("x, y"), QStringLiteral("\"q\"")},
          {VXExploreKey(QStringLiteral("a:b,c"), 1, 1), guidKey}},
         {"one empty text", {1}, {QString()}, {VXExploreKey(QStringLiteral("\u00e9t\u00e9"), 0, 7)}},
         {"empty", {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings->setHDRDlgSplitterSizes(QList<int>{1, 2});  // an empty list leaves the key alone
+        settings->setHDRDlgSplitterSizes(QList<int>{1, 2}); // an empty list leaves the key alone
         settings->setHDRDlgSplitterSizes(c.sizes);
         settings->setSourcesToHide(c.texts);
         settings->setImportRecentlyUsedDestinationPaths(c.texts);
@@ -126,9 +133,12 @@ TEST_F(SettingsValueForms, Base64JsonAndJsonValuesRoundTrip) {
         QList<QJsonObject> rules;
     };
     const Case cases[] = {
-        {"plain", {"Web", "Print"}, {VXQtPath(QStringLiteral("/tmp/out"), true)},
+        {"plain",
+         {"Web", "Print"},
+         {VXQtPath(QStringLiteral("/tmp/out"), true)},
          {QJsonObject{{QStringLiteral("kind"), 1}}}},
-        {"quotes and unicode", {"\"Big\" \xc3\xa9t\xc3\xa9", "a\\b"},
+        {"quotes and unicode",
+         {"\"Big\" \xc3\xa9t\xc3\xa9", "a\\b"},
          {VXQtPath(QStringLiteral("/p\u00e4th/with, comma")), VXQtPath(QStringLiteral("/f"), true)},
          {QJsonObject{{QStringLiteral("name"), QStringLiteral("x\"y")}}, QJsonObject{}}},
         {"empty", {}, {}, {}},
@@ -140,7 +150,8 @@ TEST_F(SettingsValueForms, Base64JsonAndJsonValuesRoundTrip) {
         settings->setAutoMarkRules(c.rules);
         roundTrip();
         QStringList expectedNames;
-        for (const QByteArray& p : c.presets) expectedNames << QString::fromUtf8(p);
+        for (const QByteArray& p : c.presets)
+            expectedNames << QString::fromUtf8(p);
         EXPECT_EQ(settings->exportDlgEnabledPresets(), expectedNames);
         const QList<VXQtPath> paths = settings->exportDlgMRUPaths();
         ASSERT_EQ(paths.size(), c.paths.size());
@@ -152,22 +163,24 @@ TEST_F(SettingsValueForms, Base64JsonAndJsonValuesRoundTrip) {
         EXPECT_TRUE(settings->autoMarkRules(&rules));
         EXPECT_EQ(rules, c.rules);
         // The stored text is Base64 of the JSON: decoding gives the object.
-        const QByteArray stored = settings->store()->value(QStringLiteral("ExportDlgEnabledPresets")).toByteArray();
+        const QByteArray stored =
+            settings->store()->value(QStringLiteral("ExportDlgEnabledPresets")).toByteArray();
         ASSERT_TRUE(SXSettingsValues::objectFromBase64Json(stored).has_value());
     }
 }
 
 TEST_F(SettingsValueForms, PropertyListDictionariesRoundTrip) {
     // Document edit options: one dictionary with integers and a text.
-    CFRef<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
     int32_t depth = 8;
     CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &depth));
     CFDictionarySetValue(dict, CFSTR("bit_depth"), n);
     CFRef<CFStringRef> profile(VXCFStringCreateFromStd("Adobe RGB (1998)"));
     CFDictionarySetValue(dict, CFSTR("color_profile"), profile);
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict));
-    const QByteArray options(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
+    const QByteArray options(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                             static_cast<int>(CFDataGetLength(xml)));
     ASSERT_TRUE(settings->setDocEditOptionsData(options));
     EXPECT_FALSE(settings->setDocEditOptionsData("not a property list"));
 
@@ -177,7 +190,8 @@ TEST_F(SettingsValueForms, PropertyListDictionariesRoundTrip) {
     settings->setMemoryCachePath(memory);
     memory->Release();
     settings->setLastOpenPath(VXQtPath(QStringLiteral("/home/u/Photos/a.jpg")));
-    for (int i = 0; i < 12; ++i) settings->addRecentFile(QStringLiteral("/photos/%1.jpg").arg(i));
+    for (int i = 0; i < 12; ++i)
+        settings->addRecentFile(QStringLiteral("/photos/%1.jpg").arg(i));
     settings->addExternalEditor(QStringLiteral("/usr/bin/gimp"));
     settings->addExternalEditor(QStringLiteral("/usr/bin/krita"));
     settings->removeExternalEditor(QStringLiteral("/usr/bin/gimp"));
@@ -195,7 +209,8 @@ TEST_F(SettingsValueForms, PropertyListDictionariesRoundTrip) {
     EXPECT_EQ(recent.last(), QStringLiteral("/photos/2.jpg"));
     // A removed editor stays in the stored list but is not listed.
     EXPECT_EQ(settings->externalEditorPaths(), QStringList{QStringLiteral("/usr/bin/krita")});
-    EXPECT_EQ(settings->addExternalEditor(QStringLiteral("/USR/bin/GIMP"))->path(), QStringLiteral("/usr/bin/gimp"));
+    EXPECT_EQ(settings->addExternalEditor(QStringLiteral("/USR/bin/GIMP"))->path(),
+              QStringLiteral("/usr/bin/gimp"));
     EXPECT_EQ(settings->externalEditorPaths().first(), QStringLiteral("/usr/bin/gimp"));
 }
 
@@ -215,7 +230,7 @@ TEST_F(SettingsValueForms, MistypedValuesFallBackToTheirDefaultsAndAreLogged) {
         {"General", "PreviewBackgroundColor", "notacolour"},
         {"General", "AccentColor", "#12"},
         {"General", "ExportDlgEnabledPresets", "!!!not base64!!!"},
-        {"General", "ExportDlgMRUPaths", "e2Jyb2tlbg=="},  // Base64 of "{broken"
+        {"General", "ExportDlgMRUPaths", "e2Jyb2tlbg=="}, // Base64 of "{broken"
         {"General", "AutoMarkRules", "{\"rules\": ["},
         {"General", "DocEditOptions", "not a property list"},
         {"General", "MainWindowStateV4", "abc"},
@@ -246,12 +261,13 @@ TEST_F(SettingsValueForms, MistypedValuesFallBackToTheirDefaultsAndAreLogged) {
     EXPECT_TRUE(settings->exportDlgMRUPaths().isEmpty());
     QList<QJsonObject> rules{QJsonObject{{QStringLiteral("built-in"), true}}};
     EXPECT_FALSE(settings->autoMarkRules(&rules));
-    EXPECT_EQ(rules.size(), 1);  // the caller keeps its built-in rules
+    EXPECT_EQ(rules.size(), 1); // the caller keeps its built-in rules
     EXPECT_EQ(settings->docEditOptionsData(), SXSettings::defaultDocEditOptionsData());
     EXPECT_EQ(settings->mainWindowState(), 2u);
     EXPECT_EQ(settings->secondaryDisplayWindowState(), Qt::WindowMaximized);
     EXPECT_TRUE(settings->recentList().isEmpty());
-    for (const Case& c : cases) EXPECT_TRUE(log.mentions(QString::fromLatin1(c.key))) << c.key << "\n" << log.all();
+    for (const Case& c : cases)
+        EXPECT_TRUE(log.mentions(QString::fromLatin1(c.key))) << c.key << "\n" << log.all();
 
     ASSERT_EQ(settings->save(), 0);
     settings = reopen();

@@ -23,7 +23,7 @@ protected:
     SXSettingsWrapper wrapper;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SettingsWrapper, IntegerPreferences) {
     struct Case {
@@ -42,7 +42,7 @@ TEST_F(SettingsWrapper, IntegerPreferences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preference);
-        settings->setBrowseSortType(100 + c.value);  // another held value, to see writeAll
+        settings->setBrowseSortType(100 + c.value); // another held value, to see writeAll
         EXPECT_EQ(wrapper.setIntValue(QString::fromLatin1(c.preference), c.value), 0);
         EXPECT_EQ(stored("BrowseSortType").toInt() == 100 + c.value, c.writesAll);
         int32_t out = 0;
@@ -97,7 +97,8 @@ TEST_F(SettingsWrapper, CatalogKeyPreferencesAreStoredUnderTheirOwnName) {
 }
 
 TEST_F(SettingsWrapper, UnknownKeysAndUnsupportedOperations) {
-    for (const QString& key : {QString(), QStringLiteral("NoSuchPreference"), QStringLiteral("es10migratestarted")}) {
+    for (const QString& key :
+         {QString(), QStringLiteral("NoSuchPreference"), QStringLiteral("es10migratestarted")}) {
         SCOPED_TRACE(key.toStdString());
         int32_t i = 5;
         QString text = QStringLiteral("x");

@@ -5,7 +5,7 @@
 
 #include "vx/corefoundation/CFBase.h"
 
-extern const CFStringRef kVXKMFPluginIDBrowse;       // the browse module
-extern const CFStringRef kVXKMFPluginIDBrowseLight;  // the light browse module of the single-purpose products
-extern const CFStringRef kVXKMFPluginIDStratix;      // the layered-editing module
-extern const CFStringRef kVXKMFPluginIDGrowix;       // the resize module (this product's own)
+extern const CFStringRef kVXKMFPluginIDBrowse;      // the browse module
+extern const CFStringRef kVXKMFPluginIDBrowseLight; // the light browse module of the single-purpose products
+extern const CFStringRef kVXKMFPluginIDStratix;     // the layered-editing module
+extern const CFStringRef kVXKMFPluginIDGrowix;      // the resize module (this product's own)
