@@ -267,8 +267,9 @@ TEST(IntegerBicubic, GeneralFactorsFollowTheFloatingPointTwins) {
                 for (int y = 0; y < dh; ++y)
                     for (int x = 0; x < dw; ++x) worst = std::max(worst, std::abs(a.Get(0, x, y) - b.Get(0, x, y)));
                 EXPECT_LE(worst, 2 * (max / 255));
-                if (dw == 37)
+                if (dw == 37) {
                     for (int y = 0; y < dh; ++y) EXPECT_EQ(a.Row(0, y), src.Row(0, y));
+                }
             }
         }
     }
@@ -667,7 +668,9 @@ TEST(FilmGrain, MixesEachFilteredSampleTowardsItsGrain) {
                 saw64 = true;
                 EXPECT_EQ(dst.Get(0, x, y), 186);
             }
-            if (g == 0) EXPECT_EQ(dst.Get(0, x, y), 180);
+            if (g == 0) {
+                EXPECT_EQ(dst.Get(0, x, y), 180);
+            }
         }
     // The negative half of the deviates is 0 in an unsigned grain image.
     EXPECT_NEAR(zeros / 2048.0, 0.5, 0.05);
