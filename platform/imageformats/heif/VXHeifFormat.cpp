@@ -174,6 +174,9 @@ private:
             ~EncoderHolder() { heif_encoder_release(e); }
         } encoderHolder{encoder};
         heif_encoder_set_lossy_quality(encoder, options.jpegQuality);
+        // x265's "slow" default costs minutes on a 24-megapixel photo for a
+        // few per cent of file size; "fast" keeps a save interactive.
+        heif_encoder_set_parameter_string(encoder, "preset", "fast");
         ImageHolder img;
         const heif_chroma chroma = sixteen ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
                                            : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);

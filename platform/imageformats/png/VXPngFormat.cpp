@@ -110,7 +110,9 @@ int writeAll(PngState* s) {
     if (!s->info) return -1;
     if (setjmp(png_jmpbuf(s->png))) return -1;
     png_init_io(s->png, s->file);
-    png_set_compression_level(s->png, 5);
+    // Level 3: most of deflate's gain on photographs at a fraction of the
+    // time of the higher levels (16-bit photos are mostly noise bits).
+    png_set_compression_level(s->png, 3);
     png_set_IHDR(s->png, s->info, s->width, s->height, s->bitDepth, s->colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (s->iccOut && s->iccOutSize) png_set_iCCP(s->png, s->info, "ICC Profile", 0, s->iccOut, s->iccOutSize);

@@ -16,6 +16,9 @@ struct VXImageFormatOptions {
     bool alwaysLoadComposite = false;
     int32_t compressType = kVXCompressLZW;
     int32_t threads = 0;
+    // Internal: files written as parts of another file (the layered photo
+    // format's TIFFs) carry no metadata of their own.
+    bool skipMetaData = false;
 };
 
 namespace vxformats {

@@ -247,7 +247,7 @@ public:
         const VXRect b = VXImageGetBounds(image);
         const bool big = VXImageGetByteSize(image) >= (uint64_t(4) << 30) - (uint64_t(64) << 20);
         VXImageRelease(image);
-        if (err) return err;
+        if (err || options.skipMetaData) return err;
         if (big) {
             VXLogWithParams(kVXLogInfo, "VXImageFormat", 0, "BigTIFF written without EXIF, IPTC and XMP");
             return kVXNoErr;
@@ -357,6 +357,9 @@ private:
                                                                          : COMPRESSION_LZW;
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
         if (compression != COMPRESSION_NONE) TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+        // Deflate's default level spends several times longer than level 3
+        // on photographs for a few per cent of size.
+        if (compression == COMPRESSION_ADOBE_DEFLATE) TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 3);
         // Strips of about 256 KiB: small enough for readers that load one
         // strip at a time, large enough to keep the strip table short.
         const size_t rowBytes = VXImageGetRowBytes(image);

@@ -7,7 +7,7 @@
 //                     image entry and mask (entry, bounds, enabled, default);
 //   "layers/N.tif", "layers/N-mask.tif", "composite.tif"
 //                     one 16-bit (or 8-bit) TIFF per layer image, mask and the
-//                     composite, ZIP-compressed;
+//                     composite, LZW-compressed with the horizontal predictor;
 //   "profile.icc", "metadata/exif", "metadata/iptc", "metadata/xmp"
 //                     the colour profile and the metadata blocks.
 // Readers refuse archives whose entries would exceed the image limits, and
@@ -189,7 +189,8 @@ VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, V
     VXImageRelease(placed);
     const std::string path = scratch.next();
     VXImageFormatOptions options;
-    options.compressType = kVXCompressZIP;
+    options.compressType = kVXCompressLZW;  // several times faster than deflate on photographs
+    options.skipMetaData = true;
     if (!err) err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
     VXDocRelease(doc);
     if (err) return err;
