@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     if (result != kVXNoErr) return result;
     SXApplication::loadFactoryContentLocation();
     // The settings store belongs to the configured product.
-    SXSettings::setProduct(SXSettingsProduct::forProduct(SXHostConfig::sharedInstance()->productName()));
+    SXSettings::setProduct(SXSettingsProduct::thisBuild());
 
     std::unique_ptr<SXSingleInstance> guard;
     CFArrayRef commandLine = VXProcessGetCmdLineCopy();

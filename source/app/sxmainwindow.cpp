@@ -220,6 +220,9 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
 
 void SXMainWindow::onAboutToQuit() {
     mClosing = true;  // nothing more is answered from here on
+    // writeAll only hands the values to the store; save() also syncs it to
+    // disk, since the shared settings object is never destroyed.
     SXSettings::sharedInstance()->writeAll();
+    SXSettings::sharedInstance()->save();
     SXShutdownCmd::runShutdown();
 }
