@@ -1,0 +1,187 @@
+#pragma once
+// The controller of one preview view. It holds what the view shows (the
+// edited image, the unedited one and a mask), how it shows it (the three
+// mask displays, preview on or off, single view or a pair of views, the
+// background, the soft proof) and where (zoom and centre). The main window
+// and the modules change these flags; the controller composes the image and
+// asks its view to repaint.
+//
+// The mask displays exclude one another only by the caller's choice: the
+// controller draws whatever flags it is given, in the order mask overlay,
+// clipping, focus peaking.
+//
+// GUI thread only.
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+
+#include <cstdint>
+
+#include "vx/framework/VXPreviewDisplayMode.h"
+
+class VXCoreView;
+class VXStackSoftProof;
+
+class VXCoreViewController : public QObject {
+    Q_OBJECT
+public:
+    // Mask displays, as bits of maskDisplayFlags().
+    enum MaskDisplay : uint32_t {
+        kMaskDisplayOverlay = 1u << 0,       // the mask drawn over the image
+        kMaskDisplayClipping = 1u << 1,      // clipped highlights red, clipped shadows blue
+        kMaskDisplayFocusPeaking = 1u << 2,  // sharp edges marked green
+    };
+    // How the mask overlay looks ('redB', 'redM', 'graM').
+    static constexpr uint32_t kMaskStyleRedOverBlack = VXFourCharCode("redB");
+    static constexpr uint32_t kMaskStyleRedOverImage = VXFourCharCode("redM");
+    static constexpr uint32_t kMaskStyleGray = VXFourCharCode("graM");
+
+    explicit VXCoreViewController(QObject* parent = nullptr);
+    ~VXCoreViewController() override;
+
+    // ---- View ---------------------------------------------------------------
+    // The view that draws this controller (not owned); the view is told.
+    void setView(VXCoreView* view);
+    VXCoreView* view() const { return mView.data(); }
+
+    // ---- Content ------------------------------------------------------------
+    // The edited image, the unedited image (shown while the preview is off and
+    // in the first view of a pair) and a mask (8-bit grey, the size of the
+    // image). Setting any of them asks for a new image.
+    void setImage(const QImage& edited);
+    void setOriginalImage(const QImage& original);
+    void setMaskImage(const QImage& mask);
+    QImage image() const { return mImage; }
+    // Detaches the content (the browse grid takes the preview over); with
+    // clear the view is repainted empty.
+    void setDataProvider(QObject* provider, bool clear);
+    QObject* dataProvider() const { return mDataProvider.data(); }
+
+    // ---- Flags --------------------------------------------------------------
+    void setMaskDisplayFlags(bool overlay, bool clipping, bool focusPeaking);
+    uint32_t maskDisplayFlags() const { return mMaskFlags; }
+    bool maskOverlay() const { return mMaskFlags & kMaskDisplayOverlay; }
+    bool clippingDisplay() const { return mMaskFlags & kMaskDisplayClipping; }
+    bool focusPeakingDisplay() const { return mMaskFlags & kMaskDisplayFocusPeaking; }
+    void setMaskDisplayStyle(uint32_t style);
+    uint32_t maskDisplayStyle() const { return mMaskStyle; }
+    // True: the edited image; false: the unedited image.
+    void setPreviewOn(bool on);
+    bool previewOn() const { return mPreviewOn; }
+    void setDisplayMode(VXPreviewDisplayMode mode);
+    VXPreviewDisplayMode displayMode() const { return mDisplayMode; }
+    QColor backgroundColor() const { return mBackground; }
+    // Keeps one reference to the soft proof (null clears it).
+    void setSoftProof(VXStackSoftProof* proof);
+    VXStackSoftProof* softProof() const { return mSoftProof; }
+    void setDynamicQuality(bool on) { mDynamicQuality = on; }
+    bool dynamicQuality() const { return mDynamicQuality; }
+    void setVideoCardStrength(float strength);
+    float videoCardStrength() const { return mVideoCardStrength; }
+    void setFastPreview(bool on) { mFastPreview = on; }
+    bool fastPreview() const { return mFastPreview; }
+    void setGesturesEnabled(bool on) { mGestures = on; }
+    bool gesturesEnabled() const { return mGestures; }
+    // A 32-bit value of the controller's own state; 0 is neutral.
+    void setStateValue(uint32_t value) { mStateValue = value; }
+    uint32_t stateValue() const { return mStateValue; }
+
+    // ---- Zoom and region of interest ------------------------------------------------------------
+    // 0 fits the image into the view; otherwise the magnification.
+    void zoomToFit(bool animate);
+    void setZoom(double magnification);
+    double zoom() const { return mZoom; }
+    // The centre of the region shown, in image fractions (0.5, 0.5 is the
+    // middle).
+    QPointF viewCenter() const { return mCenter; }
+
+    // ---- Drawing ------------------------------------------------------------
+    // Asks for a new composed image (flags or content changed). updateInfo is
+    // the caller's hint of what changed; null means everything.
+    void setNeedsImage(const void* updateInfo = nullptr);
+    // Asks for a repaint of the image already composed; immediate repaints
+    // at once, otherwise when the event loop next runs.
+    void setNeedsDisplay(bool immediate);
+    // The image as drawn in one view: the edited or unedited image with the
+    // mask displays applied. Composed on demand and kept until the next
+    // setNeedsImage. Null without content.
+    QImage composedImage();
+    // The unedited image with the same displays (the first view of a pair).
+    QImage composedOriginal();
+    // How often each request came (diagnostics and tests).
+    int needsImageCount() const { return mNeedsImageCount; }
+    int needsDisplayCount() const { return mNeedsDisplayCount; }
+
+    // ---- Power ----------------------------------------------------------------
+    // The view stops drawing while the computer sleeps and redraws on wake.
+    void onComputerSleep();
+    void onComputerWake();
+    bool isSleeping() const { return mSleeping; }
+
+    // The pure composing step (also used by tests and benchmarks): applies the
+    // mask displays to an image.
+    static QImage compose(const QImage& image, const QImage& mask, uint32_t flags, uint32_t maskStyle);
+
+public slots:
+    void setBackgroundColor(const QColor& color);
+    // The navigator follows the main view's region of interest...
+    void onROIChangedRI(const QRectF& roi);
+    // ...and the main view pans to where the navigator was dragged.
+    void panToRI(const QPointF& center);
+
+signals:
+    // The region of the image shown, in image fractions.
+    void roiChangedRI(const QRectF& roi);
+    // The user moved the centre (dragging in the navigator).
+    void viewCenterChangedRI(const QPointF& center);
+    // The composed image changed; views repaint.
+    void imageChanged();
+
+protected:
+    QRectF currentROI() const;
+
+private:
+    void invalidate();
+
+    QPointer<VXCoreView> mView;
+    QPointer<QObject> mDataProvider;
+    QImage mImage;
+    QImage mOriginal;
+    QImage mMask;
+    QImage mComposed;
+    QImage mComposedOriginal;
+    bool mComposedValid = false;
+    uint32_t mMaskFlags = 0;
+    uint32_t mMaskStyle = kMaskStyleGray;
+    bool mPreviewOn = true;
+    VXPreviewDisplayMode mDisplayMode = kVXPreviewDisplayModeSingle;
+    QColor mBackground = QColor(38, 38, 38);
+    VXStackSoftProof* mSoftProof = nullptr;
+    bool mDynamicQuality = false;
+    float mVideoCardStrength = 0.5f;
+    bool mFastPreview = true;
+    bool mGestures = false;
+    uint32_t mStateValue = 0;
+    double mZoom = 0.0;
+    QPointF mCenter{0.5, 0.5};
+    QRectF mFollowedROI;
+    int mNeedsImageCount = 0;
+    int mNeedsDisplayCount = 0;
+    bool mSleeping = false;
+};
+
+// The navigator's controller: it shows the whole image and marks the region
+// that the main view shows.
+class VXCoreViewControllerNav : public VXCoreViewController {
+    Q_OBJECT
+public:
+    explicit VXCoreViewControllerNav(QObject* parent = nullptr);
+    // The main view's region of interest as last followed.
+    QRectF followedROI() const { return currentROI(); }
+    // The user dragged the marked region to a new centre.
+    void dragCenterTo(const QPointF& center);
+};

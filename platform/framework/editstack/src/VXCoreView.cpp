@@ -1,0 +1,169 @@
+#include "vx/framework/VXCoreView.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLWidget>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreViewController.h"
+
+namespace {
+
+struct GLProbe {
+    bool available = false;
+    int version = 0;
+    QString description = QStringLiteral("raster");
+};
+
+const GLProbe& probe() {
+    static const GLProbe result = [] {
+        GLProbe p;
+        const QString platform = QGuiApplication::platformName();
+        // The offscreen and minimal platforms have no display to draw on; a
+        // context they might make would render nowhere.
+        if (qEnvironmentVariableIsSet("VX_CORE_VIEW_RASTER") || platform == QLatin1String("offscreen") ||
+            platform == QLatin1String("minimal") || !qApp)
+            return p;
+        QOpenGLContext context;
+        if (!context.create()) return p;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!surface.isValid() || !context.makeCurrent(&surface)) return p;
+        QOpenGLFunctions* f = context.functions();
+        auto text = [f](GLenum name) {
+            const auto* s = reinterpret_cast<const char*>(f->glGetString(name));
+            return s ? QString::fromLatin1(s) : QString();
+        };
+        p.description = text(GL_RENDERER) + QStringLiteral(" / ") + text(GL_VERSION);
+        p.version = context.format().majorVersion() * 10 + context.format().minorVersion();
+        context.doneCurrent();
+        p.available = true;
+        return p;
+    }();
+    return result;
+}
+
+// The OpenGL surface: a child that fills the view and paints the same
+// content through Qt's OpenGL paint engine.
+class VXCoreGLSurface : public QOpenGLWidget {
+public:
+    explicit VXCoreGLSurface(VXCoreView* view) : QOpenGLWidget(view), mView(view) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintGL() override {
+        QPainter painter(this);
+        mView->paintContent(painter, rect());
+    }
+
+private:
+    VXCoreView* mView;
+};
+
+QRectF fitted(const QSize& image, const QRectF& into) {
+    if (image.isEmpty() || into.isEmpty()) return QRectF();
+    const double s = std::min(into.width() / image.width(), into.height() / image.height());
+    const QSizeF size(image.width() * s, image.height() * s);
+    return QRectF(into.center() - QPointF(size.width() / 2, size.height() / 2), size);
+}
+
+void drawImage(QPainter& painter, const QImage& image, const QRectF& into, double zoom, const QPointF& centre) {
+    if (image.isNull() || into.isEmpty()) return;
+    painter.save();
+    painter.setClipRect(into);
+    if (zoom <= 0.0) {
+        painter.drawImage(fitted(image.size(), into), image);
+    } else {
+        const QSizeF size(image.width() * zoom, image.height() * zoom);
+        const QPointF topLeft = into.center() - QPointF(centre.x() * size.width(), centre.y() * size.height());
+        painter.drawImage(QRectF(topLeft, size), image);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+VXCoreView::VXCoreView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(16, 16);
+    if (openGLAvailable()) {
+        mGLSurface = new VXCoreGLSurface(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(mGLSurface);
+    }
+}
+
+VXCoreView::~VXCoreView() {
+    if (mController && mController->view() == this) mController->setView(nullptr);
+}
+
+bool VXCoreView::openGLAvailable() { return probe().available; }
+QString VXCoreView::openGLDescription() { return probe().description; }
+int VXCoreView::openGLVersion() { return probe().version; }
+
+void VXCoreView::setController(VXCoreViewController* controller) {
+    if (mController == controller) return;
+    VXCoreViewController* old = mController.data();
+    mController = controller;
+    if (old && old->view() == this) old->setView(nullptr);
+    if (controller && controller->view() != this) controller->setView(this);
+    update();
+}
+
+void VXCoreView::update() {
+    QWidget::update();
+    if (mGLSurface) mGLSurface->update();
+}
+
+void VXCoreView::repaint() {
+    QWidget::repaint();
+    if (mGLSurface) mGLSurface->repaint();
+}
+
+void VXCoreView::paintEvent(QPaintEvent*) {
+    if (mGLSurface) return;  // the surface paints
+    QPainter painter(this);
+    paintContent(painter, rect());
+}
+
+void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
+    VXCoreViewController* c = mController.data();
+    painter.fillRect(rect, c ? c->backgroundColor() : palette().color(QPalette::Window));
+    if (!c || c->isSleeping()) return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage edited = c->composedImage();
+    if (edited.isNull()) return;
+    const VXPreviewDisplayMode mode = c->displayMode();
+    const double zoom = c->zoom();
+    const QPointF centre = c->viewCenter();
+    if (VXPreviewDisplayModeIsHorizontalPair(mode) || VXPreviewDisplayModeIsVerticalPair(mode)) {
+        // The unedited image first (left or top), the edited one second.
+        const bool horizontal = VXPreviewDisplayModeIsHorizontalPair(mode);
+        const QRectF r(rect);
+        const QRectF first = horizontal ? QRectF(r.left(), r.top(), r.width() / 2 - 1, r.height())
+                                        : QRectF(r.left(), r.top(), r.width(), r.height() / 2 - 1);
+        const QRectF second = horizontal ? QRectF(r.center().x() + 1, r.top(), r.width() / 2 - 1, r.height())
+                                         : QRectF(r.left(), r.center().y() + 1, r.width(), r.height() / 2 - 1);
+        drawImage(painter, c->composedOriginal(), first, zoom, centre);
+        drawImage(painter, edited, second, zoom, centre);
+        return;
+    }
+    drawImage(painter, edited, QRectF(rect), zoom, centre);
+    if (auto* nav = qobject_cast<VXCoreViewControllerNav*>(c)) {
+        const QRectF shown = fitted(edited.size(), QRectF(rect));
+        const QRectF roi = nav->followedROI();
+        if (!shown.isEmpty() && roi != QRectF(0, 0, 1, 1)) {
+            painter.setPen(QPen(QColor(255, 255, 255, 200), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(shown.left() + roi.left() * shown.width(), shown.top() + roi.top() * shown.height(),
+                                    roi.width() * shown.width(), roi.height() * shown.height()));
+        }
+    }
+}
