@@ -1,6 +1,7 @@
 // The metadata model and orientation arithmetic.
 
 #include <atomic>
+#include <cctype>
 #include <new>
 
 #include "vx/core/VXLog.h"
@@ -16,6 +17,10 @@ struct VXMetaData {
     double resolutionX = 0, resolutionY = 0;
     int32_t resolutionUnit = 0;
     std::string make, model, lens;
+    std::string lensMake;
+    float aperture = 0, focalLength35mm = 0;  // 0: not read
+    uint32_t focalNumerator = 0, focalDenominator = 0;
+    bool hasFocalLength = false;
     VXImageRef thumbnail = nullptr;
     uint32_t colorSpace = 0;
 };
@@ -43,6 +48,12 @@ VXResult VXMetaDataCreateCopy(VXMetaDataRef metaData, VXMetaDataRef* outMetaData
     copy->make = metaData->make;
     copy->model = metaData->model;
     copy->lens = metaData->lens;
+    copy->lensMake = metaData->lensMake;
+    copy->aperture = metaData->aperture;
+    copy->focalLength35mm = metaData->focalLength35mm;
+    copy->focalNumerator = metaData->focalNumerator;
+    copy->focalDenominator = metaData->focalDenominator;
+    copy->hasFocalLength = metaData->hasFocalLength;
     copy->thumbnail = VXImageRetain(metaData->thumbnail);
     copy->colorSpace = metaData->colorSpace;
     return kVXNoErr;
@@ -110,6 +121,93 @@ void VXMetaDataSetCameraTexts(VXMetaDataRef metaData, const std::string& make, c
     metaData->model = model;
     metaData->lens = lens;
 }
+std::string VXMetaDataGetLensMakeCopy(VXMetaDataRef metaData) { return metaData ? metaData->lensMake : std::string(); }
+std::string VXMetaDataGetLensModelCopy(VXMetaDataRef metaData) { return metaData ? metaData->lens : std::string(); }
+void VXMetaDataSetLensMake(VXMetaDataRef metaData, const std::string& lensMake) {
+    if (metaData) metaData->lensMake = lensMake;
+}
+bool VXMetaDataGetAperture(VXMetaDataRef metaData, float* fNumber) {
+    if (!metaData || metaData->aperture <= 0) return false;
+    if (fNumber) *fNumber = metaData->aperture;
+    return true;
+}
+void VXMetaDataSetAperture(VXMetaDataRef metaData, float fNumber) {
+    if (metaData) metaData->aperture = fNumber > 0 ? fNumber : 0;
+}
+bool VXMetaDataGetFocalLength(VXMetaDataRef metaData, uint32_t* numerator, uint32_t* denominator) {
+    if (!metaData || !metaData->hasFocalLength) return false;
+    if (numerator) *numerator = metaData->focalNumerator;
+    if (denominator) *denominator = metaData->focalDenominator;
+    return true;
+}
+void VXMetaDataSetFocalLength(VXMetaDataRef metaData, uint32_t numerator, uint32_t denominator) {
+    if (!metaData) return;
+    metaData->focalNumerator = numerator;
+    metaData->focalDenominator = denominator;
+    metaData->hasFocalLength = true;
+}
+bool VXMetaDataGetFocalLength35mm(VXMetaDataRef metaData, float* millimetres) {
+    if (!metaData || metaData->focalLength35mm <= 0) return false;
+    if (millimetres) *millimetres = metaData->focalLength35mm;
+    return true;
+}
+void VXMetaDataSetFocalLength35mm(VXMetaDataRef metaData, float millimetres) {
+    if (metaData) metaData->focalLength35mm = millimetres > 0 ? millimetres : 0;
+}
+bool VXMetaDataGet35mmScaleFactor(VXMetaDataRef metaData, float* factor) {
+    if (!metaData || metaData->focalLength35mm <= 0 || !metaData->hasFocalLength || metaData->focalDenominator == 0 ||
+        metaData->focalNumerator == 0)
+        return false;
+    const double focal = double(metaData->focalNumerator) / double(metaData->focalDenominator);
+    if (factor) *factor = float(metaData->focalLength35mm / focal);
+    return true;
+}
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    std::string t = text.substr(0, text.find('\0'));
+    const size_t first = t.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return t.substr(first, t.find_last_not_of(blanks) - first + 1);
+}
+
+// The model without a leading copy of the make's first word ("Canon" +
+// "Canon EOS R5" gives "EOS R5"), compared without regard to ASCII case.
+std::string withoutMake(const std::string& make, const std::string& model) {
+    const std::string word = make.substr(0, make.find(' '));
+    if (word.empty() || model.size() <= word.size() + 1 || model[word.size()] != ' ') return model;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(word[i])) != std::tolower(static_cast<unsigned char>(model[i])))
+            return model;
+    return trimmed(model.substr(word.size() + 1));
+}
+
+}  // namespace
+
+VXResult VXMetaDataCorrectCameraModel(const std::string& make, const std::string& model, std::string* outMake,
+                                      std::string* outModel, bool* changed) {
+    const std::string m = trimmed(make);
+    const std::string n = withoutMake(m, trimmed(model));
+    const bool differs = m != make || n != model;
+    if (changed) *changed = differs;
+    if (differs) {
+        if (outMake) *outMake = m;
+        if (outModel) *outModel = n;
+    }
+    return kVXNoErr;
+}
+
+VXResult VXMetaDataCorrectLensModel(const std::string& lensMake, const std::string& lensModel,
+                                    std::string* outLensModel, bool* changed) {
+    const std::string n = trimmed(lensModel);
+    const bool differs = n != lensModel;
+    if (changed) *changed = differs;
+    if (differs && outLensModel) *outLensModel = n;
+    return kVXNoErr;
+}
+
 void VXMetaDataSetThumbnail(VXMetaDataRef metaData, VXImageRef thumbnail) {
     if (!metaData) return;
     VXImageRetain(thumbnail);

@@ -50,6 +50,31 @@ std::string VXMetaDataGetModelCopy(VXMetaDataRef metaData);
 std::string VXMetaDataGetLensCopy(VXMetaDataRef metaData);
 void VXMetaDataSetCameraTexts(VXMetaDataRef metaData, const std::string& make, const std::string& model,
                               const std::string& lens);
+// Lens and exposure values of the camera (EXIF LensMake, LensModel, FNumber,
+// FocalLength, FocalLengthIn35mmFilm). The lens model is the lens text above.
+// Each getter answers false and leaves its output alone when the value was
+// not read from the file.
+std::string VXMetaDataGetLensMakeCopy(VXMetaDataRef metaData);
+std::string VXMetaDataGetLensModelCopy(VXMetaDataRef metaData);
+void VXMetaDataSetLensMake(VXMetaDataRef metaData, const std::string& lensMake);
+bool VXMetaDataGetAperture(VXMetaDataRef metaData, float* fNumber);
+void VXMetaDataSetAperture(VXMetaDataRef metaData, float fNumber);
+// The focal length as the file's rational (millimetres).
+bool VXMetaDataGetFocalLength(VXMetaDataRef metaData, uint32_t* numerator, uint32_t* denominator);
+void VXMetaDataSetFocalLength(VXMetaDataRef metaData, uint32_t numerator, uint32_t denominator);
+bool VXMetaDataGetFocalLength35mm(VXMetaDataRef metaData, float* millimetres);
+void VXMetaDataSetFocalLength35mm(VXMetaDataRef metaData, float millimetres);
+// The 35 mm scale factor: the 35 mm focal length over the focal length;
+// false when either is missing.
+bool VXMetaDataGet35mmScaleFactor(VXMetaDataRef metaData, float* factor);
+// Camera and lens names as files write them are padded and repeat the maker;
+// these give the cleaned texts (surrounding blanks and NULs removed, a model
+// that starts with the make's first word loses it). 0 in every case; the
+// outputs are set only when a text changed (*changed tells).
+VXResult VXMetaDataCorrectCameraModel(const std::string& make, const std::string& model, std::string* outMake,
+                                      std::string* outModel, bool* changed);
+VXResult VXMetaDataCorrectLensModel(const std::string& lensMake, const std::string& lensModel,
+                                    std::string* outLensModel, bool* changed);
 // Retains the image; null removes the thumbnail.
 void VXMetaDataSetThumbnail(VXMetaDataRef metaData, VXImageRef thumbnail);
 VXImageRef VXMetaDataGetThumbnail(VXMetaDataRef metaData);  // not retained
