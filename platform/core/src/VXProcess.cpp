@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -122,6 +123,39 @@ VXResult VXProcessKill(int32_t processID) {
     if (processID <= 0) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (::kill(processID, SIGTERM) != 0) return VXLogEvent(errno, __FILE__, __LINE__);
     return kVXNoErr;
+}
+
+VXResult VXProcessLoadFramework(CFURLRef url, VXLibraryRef* outLibrary) {
+    if (!outLibrary) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *outLibrary = nullptr;
+    if (!url || !CFURLIsFileURL(url)) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    CFStringRef pathText = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+    std::string path = pathText ? VXCFStringToStd(pathText) : std::string();
+    if (pathText) CFRelease(pathText);
+    if (path.empty()) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        path += "/" + path.substr(path.find_last_of('/') + 1);
+    }
+    // RTLD_LOCAL keeps one plug-in's symbols from resolving another's.
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        VXLogWithParams(kVXLogError, nullptr, kVXErrFileOpen, "VXProcessLoadFramework() %s", why ? why : path.c_str());
+        return kVXErrFileOpen;
+    }
+    *outLibrary = handle;
+    return kVXNoErr;
+}
+
+void* VXProcessGetFunctionPointForName(VXLibraryRef library, const char* name) {
+    if (!library || !name) return nullptr;
+    return ::dlsym(library, name);
+}
+
+void VXProcessUnloadFramework(VXLibraryRef library) {
+    if (library) ::dlclose(library);
 }
 
 int32_t VXUtilsAtomicIncrement32(volatile int32_t* value) {

@@ -29,4 +29,14 @@ uint64_t VXProcessGetPhysicalMem();
 VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags, int32_t* processID);
 VXResult VXProcessKill(int32_t processID);
 
+// Shared libraries loaded at run time (module plug-ins). A file URL names
+// the library; a folder URL names a bundle whose library sits inside it
+// under the bundle's own name ("X.kmfplugin/X.kmfplugin"). 0 and the handle,
+// or 1201 (logged with the loader's message) when it cannot be loaded.
+using VXLibraryRef = void*;
+VXResult VXProcessLoadFramework(CFURLRef url, VXLibraryRef* outLibrary);
+// An exported function of a loaded library; null when it has none.
+void* VXProcessGetFunctionPointForName(VXLibraryRef library, const char* name);
+void VXProcessUnloadFramework(VXLibraryRef library);
+
 int32_t VXUtilsAtomicIncrement32(volatile int32_t* value);

@@ -46,4 +46,10 @@ enum : VXResult {
     kVXErrOverlapRefused = 4067,   // a tile overlap above half the smaller tile side
     kVXErrWrapRaised = 4070,       // a gallery-wrap border raised to 64 pixels
     kVXErrWrapLowered = 4071,      // a gallery-wrap border lowered to the shorter target side
+    // Module plug-ins and module switches.
+    kVXErrModule = -1,                // an unknown module, one that cannot do what is asked, a refused plug-in library
+    kVXErrNoCurrentModule = 1003,     // no module is current
+    kVXErrNoCatalogService = 1036,    // the catalog service is not there
+    kVXErrDocAlreadyClosed = 1059,    // a module's document close found nothing to close (counts as success)
+    kVXErrCatalogUnavailable = 1063,  // the catalog service is missing or shut down
 };
