@@ -46,6 +46,11 @@ struct VXDoc {
     void (*rawDataRelease)(void*) = nullptr;
     std::vector<VXLayerRef> layers;
     VXLayerRef target = nullptr;
+    int32_t inTileWidth = 0, inTileHeight = 0, outTileWidth = 0, outTileHeight = 0;
+    bool selectionDoc = false;
+    VXRect filterRect;
+    bool haveMask = false;
+    VXChannelGroupRef alphaGroup = nullptr, selection = nullptr, newSelection = nullptr;
 };
 
 VXDocRef VXDocCreateWithParams(const VXRect& bounds, int32_t colorSpaceType, int32_t depth, int32_t planes,
@@ -94,6 +99,9 @@ void VXDocRelease(VXDocRef doc) {
     VXImageRelease(doc->composite);
     VXImageRelease(doc->thumbnail);
     if (doc->rawData && doc->rawDataRelease) doc->rawDataRelease(doc->rawData);
+    VXChannelGroupRelease(doc->alphaGroup);
+    VXChannelGroupRelease(doc->selection);
+    VXChannelGroupRelease(doc->newSelection);
     delete doc;
 }
 
@@ -484,4 +492,78 @@ VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, in
     VXResult err = VXDocConvertColorProfile(doc, profile, threads);
     VXColorProfileRelease(profile);
     return err;
+}
+
+// --- Documents of an image editor -----------------------------------------------
+
+void VXDocSetInTileSize(VXDocRef doc, int32_t width, int32_t height) {
+    if (doc) doc->inTileWidth = width, doc->inTileHeight = height;
+}
+void VXDocGetInTileSize(VXDocRef doc, int32_t* width, int32_t* height) {
+    if (width) *width = doc ? doc->inTileWidth : 0;
+    if (height) *height = doc ? doc->inTileHeight : 0;
+}
+void VXDocSetOutTileSize(VXDocRef doc, int32_t width, int32_t height) {
+    if (doc) doc->outTileWidth = width, doc->outTileHeight = height;
+}
+void VXDocGetOutTileSize(VXDocRef doc, int32_t* width, int32_t* height) {
+    if (width) *width = doc ? doc->outTileWidth : 0;
+    if (height) *height = doc ? doc->outTileHeight : 0;
+}
+bool VXDocGetSelectionDoc(VXDocRef doc) { return doc && doc->selectionDoc; }
+void VXDocSetSelectionDoc(VXDocRef doc, bool selectionDoc) {
+    if (doc) doc->selectionDoc = selectionDoc;
+}
+VXRect VXDocGetFilterRect(VXDocRef doc) { return doc ? doc->filterRect : VXRect{}; }
+void VXDocSetFilterRect(VXDocRef doc, const VXRect& rect) {
+    if (doc) doc->filterRect = rect;
+}
+bool VXDocGetHaveMask(VXDocRef doc) { return doc && doc->haveMask; }
+void VXDocSetHaveMask(VXDocRef doc, bool haveMask) {
+    if (doc) doc->haveMask = haveMask;
+}
+static void replaceGroup(VXChannelGroupRef* slot, VXChannelGroupRef group) {
+    VXChannelGroupRetain(group);
+    VXChannelGroupRelease(*slot);
+    *slot = group;
+}
+VXChannelGroupRef VXDocGetAlphaGroup(VXDocRef doc) { return doc ? doc->alphaGroup : nullptr; }
+void VXDocSetAlphaGroup(VXDocRef doc, VXChannelGroupRef group) {
+    if (doc) replaceGroup(&doc->alphaGroup, group);
+}
+VXChannelGroupRef VXDocGetSelection(VXDocRef doc) { return doc ? doc->selection : nullptr; }
+void VXDocSetSelection(VXDocRef doc, VXChannelGroupRef group) {
+    if (doc) replaceGroup(&doc->selection, group);
+}
+VXChannelGroupRef VXDocGetNewSelection(VXDocRef doc) { return doc ? doc->newSelection : nullptr; }
+void VXDocSetNewSelection(VXDocRef doc, VXChannelGroupRef group) {
+    if (doc) replaceGroup(&doc->newSelection, group);
+}
+
+std::vector<VXChannelRef> VXDocGetChannels(VXDocRef doc, int32_t imageKind, int32_t layerID) {
+    if (!doc) return {};
+    switch (imageKind) {
+    case kVXDocImageLayer: return VXLayerGetChannels(VXDocGetLayerWithID(doc, layerID));
+    case kVXDocImageLayerMask: return VXLayerGetMaskChannels(VXDocGetLayerWithID(doc, layerID));
+    case kVXDocImageAlpha: return doc->alphaGroup ? VXChannelGroupGetChannels(doc->alphaGroup) : std::vector<VXChannelRef>{};
+    case kVXDocImageSelection: return doc->selection ? VXChannelGroupGetChannels(doc->selection) : std::vector<VXChannelRef>{};
+    case kVXDocImageNewSelection:
+        return doc->newSelection ? VXChannelGroupGetChannels(doc->newSelection) : std::vector<VXChannelRef>{};
+    default: return {};
+    }
+}
+
+VXImageRef VXDocGetImage(VXDocRef doc, int32_t imageKind, int32_t layerID) {
+    if (!doc) return nullptr;
+    switch (imageKind) {
+    case kVXDocImageLayer: return VXLayerGetImage(VXDocGetLayerWithID(doc, layerID));
+    case kVXDocImageLayerMask: {
+        VXMaskRef mask = VXLayerGetLayerMask(VXDocGetLayerWithID(doc, layerID));
+        return mask ? VXMaskGetImage(mask) : nullptr;
+    }
+    case kVXDocImageAlpha: return VXChannelGroupGetImage(doc->alphaGroup);
+    case kVXDocImageSelection: return VXChannelGroupGetImage(doc->selection);
+    case kVXDocImageNewSelection: return VXChannelGroupGetImage(doc->newSelection);
+    default: return nullptr;
+    }
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "vx/core/VXLog.h"
+#include "vx/document/VXChannel.h"
 #include "vx/document/VXLayer.h"
 
 struct VXMask {
@@ -51,6 +52,10 @@ struct VXLayer {
     std::vector<VXImageRef> mips;
     VXMaskRef mask = nullptr;
     VXLayerSmartInfoRef smartInfo = nullptr;
+    int32_t hostLayerID = 0;
+    int32_t layerType = 0;
+    bool target = false;
+    std::vector<VXChannelRef> channels;
 };
 
 namespace {
@@ -113,6 +118,7 @@ void VXLayerRelease(VXLayerRef layer) {
     for (VXImageRef mip : layer->mips) VXImageRelease(mip);
     releaseMask(layer->mask);
     VXLayerSmartInfoRelease(layer->smartInfo);
+    for (VXChannelRef c : layer->channels) VXChannelRelease(c);
     delete layer;
 }
 
@@ -143,6 +149,10 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
         if (layer->mask->image) layer->mask->sharedPixels = copy->mask->sharedPixels = true;
     }
     copy->smartInfo = VXLayerGetSmartInfoCopy(layer);
+    copy->hostLayerID = layer->hostLayerID;
+    copy->layerType = layer->layerType;
+    copy->target = layer->target;
+    for (VXChannelRef c : layer->channels) copy->channels.push_back(VXChannelRetain(c));
     *outLayer = copy;
     return kVXNoErr;
 }
@@ -466,4 +476,38 @@ VXResult VXLayerRemoveSmartItemAtIndex(VXLayerRef layer, int32_t index) {
     VXLayerSmartItemRelease(layer->smartInfo->items[size_t(index)]);
     layer->smartInfo->items.erase(layer->smartInfo->items.begin() + index);
     return kVXNoErr;
+}
+
+// --- Layers of an image editor's document --------------------------------------
+
+int32_t VXLayerGetHostLayerID(VXLayerRef layer) { return layer ? layer->hostLayerID : 0; }
+void VXLayerSetHostLayerID(VXLayerRef layer, int32_t id) {
+    if (layer) layer->hostLayerID = id;
+}
+int32_t VXLayerGetLayerType(VXLayerRef layer) { return layer ? layer->layerType : 0; }
+void VXLayerSetLayerType(VXLayerRef layer, int32_t type) {
+    if (layer) layer->layerType = type;
+}
+bool VXLayerGetTarget(VXLayerRef layer) { return layer && layer->target; }
+void VXLayerSetTarget(VXLayerRef layer, bool target) {
+    if (layer) layer->target = target;
+}
+void VXLayerAddChannels(VXLayerRef layer, const std::vector<VXChannelRef>& channels) {
+    if (!layer) return;
+    for (VXChannelRef c : channels)
+        if (c) layer->channels.push_back(VXChannelRetain(c));
+}
+std::vector<VXChannelRef> VXLayerGetChannels(VXLayerRef layer) {
+    std::vector<VXChannelRef> out;
+    if (layer)
+        for (VXChannelRef c : layer->channels)
+            if (VXChannelGetKind(c) != kVXChannelKindLayerMask) out.push_back(c);
+    return out;
+}
+std::vector<VXChannelRef> VXLayerGetMaskChannels(VXLayerRef layer) {
+    std::vector<VXChannelRef> out;
+    if (layer)
+        for (VXChannelRef c : layer->channels)
+            if (VXChannelGetKind(c) == kVXChannelKindLayerMask) out.push_back(c);
+    return out;
 }

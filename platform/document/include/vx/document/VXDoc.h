@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vx/core/VXResult.h"
+#include "vx/document/VXChannel.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -124,6 +125,48 @@ VXResult VXDocCrop(VXDocRef doc, const VXRect& rect, int32_t flags, int32_t opti
 // named one and makes it the document's profile.
 VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, int32_t threads, VXProgress* progress);
 VXResult VXDocConvertColorProfile(VXDocRef doc, VXColorProfileRef profile, int32_t threads);
+
+// Documents handed over by an image editor: tile sizes of its reads and
+// writes, whether it is a selection document, the filter rectangle and mask
+// flag, and its alpha channels, selection and new selection as channel groups
+// (retained; null clears).
+void VXDocSetInTileSize(VXDocRef doc, int32_t width, int32_t height);
+void VXDocGetInTileSize(VXDocRef doc, int32_t* width, int32_t* height);
+void VXDocSetOutTileSize(VXDocRef doc, int32_t width, int32_t height);
+void VXDocGetOutTileSize(VXDocRef doc, int32_t* width, int32_t* height);
+bool VXDocGetSelectionDoc(VXDocRef doc);
+void VXDocSetSelectionDoc(VXDocRef doc, bool selectionDoc);
+VXRect VXDocGetFilterRect(VXDocRef doc);
+void VXDocSetFilterRect(VXDocRef doc, const VXRect& rect);
+bool VXDocGetHaveMask(VXDocRef doc);
+void VXDocSetHaveMask(VXDocRef doc, bool haveMask);
+VXChannelGroupRef VXDocGetAlphaGroup(VXDocRef doc);
+void VXDocSetAlphaGroup(VXDocRef doc, VXChannelGroupRef group);
+VXChannelGroupRef VXDocGetSelection(VXDocRef doc);
+void VXDocSetSelection(VXDocRef doc, VXChannelGroupRef group);
+VXChannelGroupRef VXDocGetNewSelection(VXDocRef doc);
+void VXDocSetNewSelection(VXDocRef doc, VXChannelGroupRef group);
+// Image kinds of the link's transactions.
+enum : int32_t {
+    kVXDocImageLayer = 1,
+    kVXDocImageSelection = 2,
+    kVXDocImageNewSelection = 3,
+    kVXDocImageAlpha = 4,
+    kVXDocImageLayerMask = 5,
+};
+// The channels and the image of a transaction's image kind (the layer id
+// matters for layer pixels and layer masks). Empty / null when absent.
+std::vector<VXChannelRef> VXDocGetChannels(VXDocRef doc, int32_t imageKind, int32_t layerID);
+VXImageRef VXDocGetImage(VXDocRef doc, int32_t imageKind, int32_t layerID);  // not retained
+
+// The document info: size, depth, image mode, tile sizes, selection flag, the
+// layers (id, name, host layer id, layer type, target, bounds, visibility,
+// opacity, blend, channels, mask channels), the alpha channels and the
+// selections. The caller releases it.
+CFDictionaryRef VXDocGetInfoCopy(VXDocRef doc);
+// A document (without pixels) from an info dictionary; checked, since it may
+// come from a peer.
+VXResult VXDocCreateWithInfo(CFDictionaryRef info, VXDocRef* outDoc);
 
 // Flattens the visible layers (blend modes, opacity, masks) into a new image
 // of the document's bounds, depth and colour space with a transparency plane.

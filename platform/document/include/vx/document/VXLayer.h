@@ -100,6 +100,21 @@ void VXLayerSetPSLayerID(VXLayerRef layer, int32_t id);
 bool VXLayerGetClipping(VXLayerRef layer);
 void VXLayerSetClipping(VXLayerRef layer, bool clipping);
 
+// Layers of a document handed over by an image editor: the editor's layer
+// id, its layer type, whether it is the editor's target layer, and the
+// channels that map the layer's image planes (colour, then transparency) and
+// its mask to the editor's channels.
+int32_t VXLayerGetHostLayerID(VXLayerRef layer);
+void VXLayerSetHostLayerID(VXLayerRef layer, int32_t id);
+int32_t VXLayerGetLayerType(VXLayerRef layer);
+void VXLayerSetLayerType(VXLayerRef layer, int32_t type);
+bool VXLayerGetTarget(VXLayerRef layer);
+void VXLayerSetTarget(VXLayerRef layer, bool target);
+// The channels are retained; mask channels are those of kind kVXChannelKindLayerMask.
+void VXLayerAddChannels(VXLayerRef layer, const std::vector<struct VXChannel*>& channels);
+std::vector<struct VXChannel*> VXLayerGetChannels(VXLayerRef layer);      // image and transparency
+std::vector<struct VXChannel*> VXLayerGetMaskChannels(VXLayerRef layer);  // layer mask
+
 // Mip levels stored with the layer (entry 0 stands for the layer image and
 // may be null); the layer keeps one reference to each.
 std::vector<VXImageRef> VXLayerGetMips(VXLayerRef layer);
