@@ -7,3 +7,5 @@ const CFStringRef kVXKMFPluginIDBrowse = CFSTR("com.tessolsoftware.kmf.browse");
 const CFStringRef kVXKMFPluginIDBrowseLight = CFSTR("com.tessolsoftware.kmf.browselight");
 const CFStringRef kVXKMFPluginIDStratix = CFSTR("com.tessolsoftware.kmf.stratix");
 const CFStringRef kVXKMFPluginIDGrowix = CFSTR("com.tessolsoftware.kmf.growixplugin");
+const CFStringRef kVXKMFPluginIDDevelop = CFSTR("com.tessolsoftware.kmf.develop");
+const CFStringRef kVXKMFPluginIDChromix = CFSTR("com.tessolsoftware.kmf.chromix");

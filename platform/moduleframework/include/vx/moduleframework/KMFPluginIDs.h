@@ -9,3 +9,5 @@ extern const CFStringRef kVXKMFPluginIDBrowse;      // the browse module
 extern const CFStringRef kVXKMFPluginIDBrowseLight; // the light browse module of the single-purpose products
 extern const CFStringRef kVXKMFPluginIDStratix;     // the layered-editing module
 extern const CFStringRef kVXKMFPluginIDGrowix;      // the resize module (this product's own)
+extern const CFStringRef kVXKMFPluginIDDevelop;     // the edit module's develop personality
+extern const CFStringRef kVXKMFPluginIDChromix;     // the edit module's effects personality
