@@ -69,7 +69,9 @@ extern "C" int linMap(thandle_t h, void** base, toff_t* size) {
     return 1;
 }
 extern "C" void linUnmap(thandle_t, void*, toff_t) {}
-extern "C" void linQuiet(const char*, const char*, va_list) {}
+// Files that are not our linear DNGs go on to LibRaw: libtiff's complaints
+// about them are not errors of ours.
+extern "C" int linHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffCloser {
     TIFF* tiff;
@@ -131,7 +133,13 @@ public:
 private:
     static VXResult readOwnLinear(const uint8_t* data, size_t size, VXDocRef* outDoc) {
         LinearStream stream{data, size, 0};
-        TiffCloser closer{TIFFClientOpen("memory", "rm", &stream, linRead, linWrite, linSeek, linClose, linSize, linMap, linUnmap)};
+        TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
+        TIFFOpenOptionsSetErrorHandlerExtR(o, linHandler, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(o, linHandler, nullptr);
+        TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(1) << 31);
+        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, linRead, linWrite, linSeek, linClose, linSize, linMap,
+                                            linUnmap, o)};
+        TIFFOpenOptionsFree(o);
         TIFF* tiff = closer.tiff;
         if (!tiff) return kVXErrNotSupported;
         uint16_t photometric = 0, bps = 0, spp = 0, planar = PLANARCONFIG_CONTIG, compression = 0;
