@@ -11,3 +11,9 @@ extern const CFStringRef kVXKMFPluginIDStratix;     // the layered-editing modul
 extern const CFStringRef kVXKMFPluginIDGrowix;      // the resize module (this product's own)
 extern const CFStringRef kVXKMFPluginIDDevelop;     // the edit module's develop personality
 extern const CFStringRef kVXKMFPluginIDChromix;     // the edit module's effects personality
+extern const CFStringRef kVXKMFPluginIDProcess;     // the edit module
+extern const CFStringRef kVXKMFPluginIDTovani;      // the edit module's portrait personality
+extern const CFStringRef kVXKMFPluginIDHDR;         // the HDR module
+extern const CFStringRef kVXKMFPluginIDLocalAdjustments;  // the edit module's local-adjustment personality
+extern const CFStringRef kVXKMFPluginIDReplaceSky;  // the edit module's sky personality
+extern const CFStringRef kVXKMFPluginIDFilterTest;  // the filter-test module of development builds
