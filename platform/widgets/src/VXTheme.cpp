@@ -5,3 +5,65 @@ const QColor VXTheme::DEFAULT_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6);
 QColor VXTheme::ACCENT_COLOR = VXTheme::DEFAULT_ACCENT_COLOR;
 QColor VXTheme::SELECTED_ACCENT_IMAGE_COLOR = VXTheme::DEFAULT_ACCENT_COLOR;
 QColor VXTheme::DISABLED_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6, 125);
+
+#include <QApplication>
+#include <QFile>
+#include <QPalette>
+#include <QStyleFactory>
+
+QColor VXThemeColors::background() { return QColor(28, 28, 30); }
+QColor VXThemeColors::headerBackground() { return QColor(44, 44, 48); }
+QColor VXThemeColors::footerBackground() { return QColor(36, 36, 40); }
+QColor VXThemeColors::panelBackground() { return QColor(48, 48, 52); }
+QColor VXThemeColors::text() { return QColor(222, 222, 226); }
+QColor VXThemeColors::dimText() { return QColor(140, 140, 148); }
+QColor VXThemeColors::border() { return QColor(20, 20, 22); }
+QColor VXThemeColors::accent() { return VXTheme::ACCENT_COLOR; }
+
+QString VXWidgetsReplaceThemedProperties(const QString& styleSheet) {
+    auto name = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    QString s = styleSheet;
+    // Longer names first: THEME_BACKGROUND_COLOR is a suffix of the others.
+    s.replace(QLatin1String("THEME_HEADER_BACKGROUND_COLOR"), name(VXThemeColors::headerBackground()));
+    s.replace(QLatin1String("THEME_FOOTER_BACKGROUND_COLOR"), name(VXThemeColors::footerBackground()));
+    s.replace(QLatin1String("THEME_PANEL_BACKGROUND_COLOR"), name(VXThemeColors::panelBackground()));
+    s.replace(QLatin1String("THEME_BACKGROUND_COLOR"), name(VXThemeColors::background()));
+    s.replace(QLatin1String("THEME_TEXT_COLOR"), name(VXThemeColors::text()));
+    s.replace(QLatin1String("THEME_ACCENT_COLOR"), name(VXThemeColors::accent()));
+    s.replace(QLatin1String("THEME_BORDER_COLOR"), name(VXThemeColors::border()));
+    return s;
+}
+
+QString VXWidgetsGetThemedStyleSheet(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    return VXWidgetsReplaceThemedProperties(QString::fromUtf8(file.readAll()));
+}
+
+void VXWidgetsApplyTheme(QApplication* application) {
+    if (!application) return;
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) application->setStyle(fusion);
+    QPalette p;
+    const QColor window = VXThemeColors::panelBackground();
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, VXThemeColors::text());
+    p.setColor(QPalette::Base, QColor(34, 34, 37));
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, VXThemeColors::headerBackground());
+    p.setColor(QPalette::ToolTipText, VXThemeColors::text());
+    p.setColor(QPalette::Text, VXThemeColors::text());
+    p.setColor(QPalette::Button, QColor(58, 58, 63));
+    p.setColor(QPalette::ButtonText, VXThemeColors::text());
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, VXThemeColors::accent());
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, VXThemeColors::accent());
+    p.setColor(QPalette::Light, QColor(70, 70, 76));
+    p.setColor(QPalette::Midlight, QColor(62, 62, 68));
+    p.setColor(QPalette::Mid, QColor(40, 40, 44));
+    p.setColor(QPalette::Dark, QColor(24, 24, 26));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, VXThemeColors::dimText());
+    application->setPalette(p);
+}

@@ -63,7 +63,11 @@ public:
     VXQuitEvent() : QEvent(kEventType) {}
 };
 
-// The base of the application's main window.
+class QMenu;
+
+// The base of the application's main window: the last-activated window,
+// full screen (keeping the window border when asked) and the menus whose
+// shortcuts the window watches.
 class TessolMainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -72,6 +76,31 @@ public:
     // The main window that was activated last (null when none).
     static TessolMainWindow* activeWindow();
 
+    // In or out of full screen; out of it the window returns to the state it
+    // had (normal or maximised).
+    virtual void toggleFullScreen();
+    // True between a request to maximise and the window reaching that state.
+    bool isMaximizingWindow() const { return mMaximizing; }
+    void showMaximized();
+
+    // Menus whose entries' shortcuts the window routes while the menu is
+    // closed (a registered menu's actions are added to the window).
+    void registerAboutToTriggerShortcut(QMenu* menu);
+    void unregisterAboutToTriggerShortcut(QMenu* menu);
+    bool isShortcutMenuRegistered(QMenu* menu) const;
+
+    void setHasBorderInFullScreen(bool border) { mBorderInFullScreen = border; }
+    bool hasBorderInFullScreen() const { return mBorderInFullScreen; }
+
 protected:
     void changeEvent(QEvent* event) override;
+
+private:
+    Qt::WindowStates mStateBeforeFullScreen = Qt::WindowNoState;
+    bool mMaximizing = false;
+    bool mBorderInFullScreen = false;
+    QList<QMenu*> mShortcutMenus;
 };
+
+// Whether a main window keeps its border while in full screen.
+void VXWidgetsSetHasBorderInFullScreen(QWidget* window, bool border);

@@ -12,3 +12,29 @@ public:
     static QColor SELECTED_ACCENT_IMAGE_COLOR;  // selection frames on images
     static QColor DISABLED_ACCENT_COLOR;        // the accent with alpha 125
 };
+
+class QApplication;
+class QString;
+
+// The frame's theme: the colours behind the THEME_ placeholders of the
+// widget stylesheets, and the application palette they sit in.
+class VXThemeColors {
+public:
+    static QColor background();        // THEME_BACKGROUND_COLOR: behind the panels
+    static QColor headerBackground();  // THEME_HEADER_BACKGROUND_COLOR: panel headers, menu bar
+    static QColor footerBackground();  // THEME_FOOTER_BACKGROUND_COLOR: the footer bar
+    static QColor panelBackground();   // panels and wells
+    static QColor text();              // THEME_TEXT_COLOR
+    static QColor dimText();           // secondary texts and disabled glyphs
+    static QColor border();            // separators and splitter lines
+    static QColor accent();            // THEME_ACCENT_COLOR (the user's accent)
+};
+
+// Replaces the THEME_... placeholders of a stylesheet with the theme's
+// colours.
+QString VXWidgetsReplaceThemedProperties(const QString& styleSheet);
+// Reads a stylesheet (a file or a Qt resource) and replaces its
+// placeholders; empty when it cannot be read.
+QString VXWidgetsGetThemedStyleSheet(const QString& path);
+// The dark palette and the Fusion style the widgets are drawn with.
+void VXWidgetsApplyTheme(QApplication* application);

@@ -1,0 +1,50 @@
+#pragma once
+// The frame's button images, drawn as vector glyphs at any size and pixel
+// ratio (the product ships no bitmap resources of the widget library). A
+// resource path of the widget library (":/VXWidgets/ToolButtons/...") maps
+// to its glyph, so callers name images as the library does.
+
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+class TessolIcons {
+public:
+    enum Glyph {
+        kNone,
+        kPreferences,
+        kHelp,
+        kPrint,
+        kSyncStatus,
+        kArrowLeft,
+        kArrowRight,
+        kViewGrid,
+        kViewDetail,
+        kViewFilmstrip,
+        kViewCompare,
+        kViewMap,
+        kDualMode,
+        kRotateCW,
+        kRotateCCW,
+        kDisplayMode,
+        kMaskMode,
+        kSoftProof,
+        kPreview,
+        kTool,
+        kModule,
+        kShare,
+    };
+    // An image of the glyph in the given colour; size is in device-independent
+    // pixels.
+    static QImage image(Glyph glyph, int size, qreal ratio = 1.0, const QColor& color = QColor());
+    // An icon with normal, active (accent) and disabled images.
+    static QIcon icon(Glyph glyph, int size = 24);
+    // The glyph of a widget-library resource path; kNone when unknown.
+    static Glyph glyphForResource(const QString& path);
+    // The widget library's image loader: the resource when it exists, else
+    // its glyph.
+    static QImage loadImage(const QString& path, int size = 24, qreal ratio = 1.0);
+};
+
+// The application icon as a square image of the given size and pixel ratio.
+QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio);

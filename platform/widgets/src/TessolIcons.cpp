@@ -1,0 +1,250 @@
+#include "vx/widgets/TessolIcons.h"
+
+#include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include "vx/widgets/VXTheme.h"
+
+namespace {
+
+void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
+    // Glyphs are drawn on a 24 x 24 grid.
+    QPen pen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (g) {
+    case TessolIcons::kPreferences: {
+        QPainterPath gear;
+        const QPointF o(12, 12);
+        for (int i = 0; i < 8; ++i) {
+            const double a0 = (i * 45 - 10) * M_PI / 180, a1 = (i * 45 + 10) * M_PI / 180;
+            const double b0 = (i * 45 + 12) * M_PI / 180, b1 = (i * 45 + 33) * M_PI / 180;
+            const QPointF p0 = o + QPointF(qCos(a0), qSin(a0)) * 9, p1 = o + QPointF(qCos(a1), qSin(a1)) * 9;
+            const QPointF q0 = o + QPointF(qCos(b0), qSin(b0)) * 6.5, q1 = o + QPointF(qCos(b1), qSin(b1)) * 6.5;
+            if (i == 0) gear.moveTo(p0);
+            else gear.lineTo(p0);
+            gear.lineTo(p1);
+            gear.lineTo(q0);
+            gear.lineTo(q1);
+        }
+        gear.closeSubpath();
+        p.drawPath(gear);
+        p.drawEllipse(o, 2.6, 2.6);
+        break;
+    }
+    case TessolIcons::kHelp: {
+        p.drawEllipse(QPointF(12, 12), 9, 9);
+        QPainterPath q;
+        q.moveTo(9.2, 9.5);
+        q.cubicTo(9.2, 6.2, 14.8, 6.2, 14.8, 9.5);
+        q.cubicTo(14.8, 11.8, 12, 11.8, 12, 14.2);
+        p.drawPath(q);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(12, 17.2), 0.9, 0.9);
+        break;
+    }
+    case TessolIcons::kPrint:
+        p.drawRect(QRectF(7, 3.5, 10, 5));
+        p.drawRoundedRect(QRectF(3.5, 8.5, 17, 8), 1.5, 1.5);
+        p.drawRect(QRectF(7, 13.5, 10, 7));
+        break;
+    case TessolIcons::kSyncStatus: {
+        QPainterPath cloud;
+        cloud.moveTo(7, 17);
+        cloud.cubicTo(2, 17, 2, 10.5, 7, 10.5);
+        cloud.cubicTo(7.5, 5, 16, 5, 16.5, 9.5);
+        cloud.cubicTo(21.5, 9.5, 21.5, 17, 16.5, 17);
+        cloud.closeSubpath();
+        p.drawPath(cloud);
+        break;
+    }
+    case TessolIcons::kArrowLeft:
+    case TessolIcons::kArrowRight: {
+        const bool left = g == TessolIcons::kArrowLeft;
+        for (double x : {9.0, 14.0}) {
+            QPainterPath a;
+            const double tip = left ? x - 3 : x + 3;
+            a.moveTo(left ? x + 1 : x - 1, 7);
+            a.lineTo(tip, 12);
+            a.lineTo(left ? x + 1 : x - 1, 17);
+            p.drawPath(a);
+        }
+        break;
+    }
+    case TessolIcons::kViewGrid:
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) p.drawRect(QRectF(4 + x * 6, 4 + y * 6, 4, 4));
+        break;
+    case TessolIcons::kViewDetail:
+        p.drawRect(QRectF(4, 5, 16, 14));
+        break;
+    case TessolIcons::kViewFilmstrip:
+        p.drawRect(QRectF(4, 4, 16, 10));
+        for (int x = 0; x < 3; ++x) p.drawRect(QRectF(4 + x * 6, 16.5, 4, 3.5));
+        break;
+    case TessolIcons::kViewCompare:
+        p.drawRect(QRectF(3, 6, 8, 12));
+        p.drawRect(QRectF(13, 6, 8, 12));
+        break;
+    case TessolIcons::kViewMap: {
+        QPainterPath pin;
+        pin.moveTo(12, 21);
+        pin.cubicTo(6, 14, 5.5, 11.5, 5.5, 9.5);
+        pin.cubicTo(5.5, 5.5, 8.5, 3, 12, 3);
+        pin.cubicTo(15.5, 3, 18.5, 5.5, 18.5, 9.5);
+        pin.cubicTo(18.5, 11.5, 18, 14, 12, 21);
+        p.drawPath(pin);
+        p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
+        break;
+    }
+    case TessolIcons::kDualMode:
+        p.drawRect(QRectF(2.5, 6, 9, 7));
+        p.drawRect(QRectF(12.5, 6, 9, 7));
+        p.drawLine(QPointF(7, 13), QPointF(7, 17));
+        p.drawLine(QPointF(17, 13), QPointF(17, 17));
+        p.drawLine(QPointF(4, 17.5), QPointF(20, 17.5));
+        break;
+    case TessolIcons::kRotateCW:
+    case TessolIcons::kRotateCCW: {
+        const bool cw = g == TessolIcons::kRotateCW;
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(5, 5, 14, 14), cw ? 150 : 30);
+        arc.arcTo(QRectF(5, 5, 14, 14), cw ? 150 : 30, cw ? -240 : 240);
+        p.drawPath(arc);
+        const QPointF end = arc.currentPosition();
+        p.drawLine(end, end + QPointF(cw ? -3.5 : 3.5, -1));
+        p.drawLine(end, end + QPointF(0, -3.5));
+        break;
+    }
+    case TessolIcons::kDisplayMode:
+        p.drawRect(QRectF(3.5, 5.5, 17, 13));
+        p.drawLine(QPointF(12, 5.5), QPointF(12, 18.5));
+        p.fillRect(QRectF(12, 5.5, 8.5, 13), QColor(c.red(), c.green(), c.blue(), 90));
+        break;
+    case TessolIcons::kMaskMode: {
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        QPainterPath half;
+        half.moveTo(12, 4);
+        half.arcTo(QRectF(4, 4, 16, 16), 90, 180);
+        half.closeSubpath();
+        p.fillPath(half, c);
+        break;
+    }
+    case TessolIcons::kSoftProof: {
+        QPainterPath sheet;
+        sheet.moveTo(6, 3.5);
+        sheet.lineTo(14.5, 3.5);
+        sheet.lineTo(18.5, 7.5);
+        sheet.lineTo(18.5, 20.5);
+        sheet.lineTo(6, 20.5);
+        sheet.closeSubpath();
+        p.drawPath(sheet);
+        p.drawLine(QPointF(14.5, 3.5), QPointF(14.5, 7.5));
+        p.drawLine(QPointF(14.5, 7.5), QPointF(18.5, 7.5));
+        p.drawEllipse(QPointF(12.2, 14), 3, 3);
+        break;
+    }
+    case TessolIcons::kPreview: {
+        QPainterPath eye;
+        eye.moveTo(2.5, 12);
+        eye.cubicTo(7, 5, 17, 5, 21.5, 12);
+        eye.cubicTo(17, 19, 7, 19, 2.5, 12);
+        p.drawPath(eye);
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        break;
+    }
+    case TessolIcons::kTool:
+        p.drawRect(QRectF(5, 5, 14, 14));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        break;
+    case TessolIcons::kModule:
+        p.drawRoundedRect(QRectF(4, 4, 16, 16), 3, 3);
+        p.drawLine(QPointF(8, 12), QPointF(16, 12));
+        break;
+    case TessolIcons::kShare:
+        p.drawRoundedRect(QRectF(5, 10, 14, 10.5), 1.5, 1.5);
+        p.drawLine(QPointF(12, 3.5), QPointF(12, 14));
+        p.drawLine(QPointF(12, 3.5), QPointF(8.5, 7));
+        p.drawLine(QPointF(12, 3.5), QPointF(15.5, 7));
+        break;
+    case TessolIcons::kNone:
+        break;
+    }
+}
+
+}  // namespace
+
+QImage TessolIcons::image(Glyph glyph, int size, qreal ratio, const QColor& color) {
+    const int px = qMax(1, qRound(size * ratio));
+    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    drawGlyph(p, glyph, color.isValid() ? color : VXThemeColors::text());
+    return img;
+}
+
+QIcon TessolIcons::icon(Glyph glyph, int size) {
+    QIcon icon;
+    for (qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(QPixmap::fromImage(image(glyph, size, ratio)), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(QPixmap::fromImage(image(glyph, size, ratio, Qt::white)), QIcon::Normal, QIcon::On);
+        icon.addPixmap(QPixmap::fromImage(image(glyph, size, ratio, Qt::white)), QIcon::Active, QIcon::Off);
+        icon.addPixmap(QPixmap::fromImage(image(glyph, size, ratio, VXThemeColors::dimText().darker(130))),
+                       QIcon::Disabled, QIcon::Off);
+    }
+    return icon;
+}
+
+TessolIcons::Glyph TessolIcons::glyphForResource(const QString& path) {
+    static const struct {
+        const char* name;
+        Glyph glyph;
+    } table[] = {
+        {"Preferences", kPreferences}, {"BrowseHelp", kHelp},       {"Help", kHelp},
+        {"Print", kPrint},             {"SyncStatus", kSyncStatus}, {"Share", kShare},
+        {"DualMode", kDualMode},       {"RotateCW", kRotateCW},     {"RotateCCW", kRotateCCW},
+    };
+    const QString base = path.section(QLatin1Char('/'), -1);
+    for (const auto& row : table)
+        if (base.startsWith(QLatin1String(row.name))) return row.glyph;
+    return kNone;
+}
+
+QImage TessolIcons::loadImage(const QString& path, int size, qreal ratio) {
+    if (QFile::exists(path)) {
+        QImage img(path);
+        if (!img.isNull()) return img;
+    }
+    return image(glyphForResource(path), size, ratio);
+}
+
+QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio) {
+    const int px = qMax(1, qRound(size * ratio));
+    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    QLinearGradient g(0, 0, 24, 24);
+    g.setColorAt(0, VXTheme::DEFAULT_ACCENT_COLOR.lighter(130));
+    g.setColorAt(1, VXTheme::DEFAULT_ACCENT_COLOR.darker(150));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(1, 1, 22, 22), 5, 5);
+    // Two nested squares: an image growing to a larger size.
+    p.setPen(QPen(Qt::white, 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5.5, 10.5, 8, 8));
+    p.drawLine(QPointF(10.5, 5.5), QPointF(18.5, 5.5));
+    p.drawLine(QPointF(18.5, 5.5), QPointF(18.5, 13.5));
+    p.drawLine(QPointF(12, 12), QPointF(17.5, 6.5));
+    return img;
+}

@@ -1,0 +1,194 @@
+#include "vx/widgets/TessolTabbedWidget.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "vx/widgets/VXTheme.h"
+
+namespace {
+
+QString tabSheet() {
+    return VXWidgetsReplaceThemedProperties(QStringLiteral(
+        "QToolButton { color: #a0a0a8; background: transparent; border: none; border-bottom: 2px solid transparent;"
+        " padding: 6px 10px 5px 10px; }"
+        "QToolButton:hover { color: THEME_TEXT_COLOR; }"
+        "QToolButton:checked { color: THEME_TEXT_COLOR; border-bottom: 2px solid THEME_ACCENT_COLOR; }"
+        "QToolButton:disabled { color: #5a5a60; }"));
+}
+
+}  // namespace
+
+TessolTabbedWidget::TessolTabbedWidget(QWidget* parent)
+    : QWidget(parent), mRow(new QHBoxLayout), mStack(new QStackedWidget(this)), mGroup(new QButtonGroup(this)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* rowHolder = new QWidget(this);
+    rowHolder->setObjectName(QStringLiteral("tabRow"));
+    rowHolder->setLayout(mRow);
+    mRow->setContentsMargins(4, 0, 4, 0);
+    mRow->setSpacing(2);
+    mRow->addStretch(1);
+    column->addWidget(rowHolder);
+    column->addWidget(mStack, 1);
+    mGroup->setExclusive(true);
+}
+
+void TessolTabbedWidget::setTabAlignment(int alignment) {
+    mAlignment = alignment;
+    relayoutRow();
+}
+
+TessolTabbedWidget::Tab* TessolTabbedWidget::find(const QString& name) {
+    for (Tab& t : mTabs)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+const TessolTabbedWidget::Tab* TessolTabbedWidget::find(const QString& name) const {
+    for (const Tab& t : mTabs)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+void TessolTabbedWidget::relayoutRow() {
+    // Tabs first, a stretch, then the action buttons; centred tabs get a
+    // stretch in front as well.
+    while (mRow->count()) delete mRow->takeAt(0);  // layout items only; widgets stay children
+    if (mAlignment != 1) mRow->addStretch(1);
+    for (const Tab& t : mTabs) mRow->addWidget(t.button);
+    mRow->addStretch(1);
+    for (QToolButton* b : mActions) mRow->addWidget(b);
+}
+
+bool TessolTabbedWidget::addTab(const QString& name, const QString& text, QWidget* page, bool flag,
+                                const QKeySequence& shortcut, bool enabled) {
+    if (name.isEmpty() || !page) return false;
+    if (Tab* existing = find(name)) removeTab(existing->name);
+    Tab tab;
+    tab.name = name;
+    tab.page = page;
+    tab.flag = flag;
+    tab.button = new QToolButton(this);
+    tab.button->setText(text);
+    tab.button->setCheckable(true);
+    tab.button->setAutoRaise(true);
+    tab.button->setFocusPolicy(Qt::NoFocus);
+    tab.button->setStyleSheet(tabSheet());
+    tab.button->setEnabled(enabled);
+    if (!shortcut.isEmpty()) tab.button->setShortcut(shortcut);
+    mGroup->addButton(tab.button);
+    if (mStack->indexOf(page) < 0) mStack->addWidget(page);
+    connect(tab.button, &QToolButton::clicked, this, [this, name] { selectTab(name); });
+    mTabs.append(tab);
+    relayoutRow();
+    if (mSelected.isEmpty()) selectTab(name);
+    return true;
+}
+
+bool TessolTabbedWidget::removeTab(const QString& name) {
+    for (int i = 0; i < mTabs.size(); ++i) {
+        if (mTabs[i].name != name) continue;
+        Tab tab = mTabs.takeAt(i);
+        mGroup->removeButton(tab.button);
+        delete tab.button;
+        bool shared = false;
+        for (const Tab& t : mTabs) shared = shared || t.page == tab.page;
+        if (!shared && mStack->indexOf(tab.page) >= 0) {
+            mStack->removeWidget(tab.page);
+            tab.page->setParent(nullptr);
+        }
+        relayoutRow();
+        if (mSelected == name) {
+            mSelected.clear();
+            for (const Tab& t : mTabs)
+                if (t.visible) {
+                    selectTab(t.name);
+                    break;
+                }
+        }
+        return true;
+    }
+    return false;
+}
+
+void TessolTabbedWidget::setTabVisible(const QString& name, bool visible) {
+    if (QToolButton* action = mActions.value(name)) {
+        action->setVisible(visible);
+        return;
+    }
+    Tab* tab = find(name);
+    if (!tab) return;
+    tab->visible = visible;
+    tab->button->setVisible(visible);
+    if (!visible && mSelected == name)
+        for (const Tab& t : mTabs)
+            if (t.visible) {
+                selectTab(t.name);
+                break;
+            }
+}
+
+bool TessolTabbedWidget::isTabVisible(const QString& name) const {
+    if (QToolButton* action = mActions.value(name)) return !action->isHidden();
+    const Tab* tab = find(name);
+    return tab && tab->visible;
+}
+
+bool TessolTabbedWidget::isTabSelected(const QString& name) const { return !name.isEmpty() && mSelected == name; }
+
+void TessolTabbedWidget::selectTab(const QString& name) {
+    Tab* tab = find(name);
+    if (!tab) return;
+    tab->button->setChecked(true);
+    mStack->setCurrentWidget(tab->page);
+    if (mSelected == name) return;
+    mSelected = name;
+    emit tabSelected(name);
+}
+
+QString TessolTabbedWidget::getSelectedTabName() const { return mSelected; }
+
+QStringList TessolTabbedWidget::tabNames() const {
+    QStringList names;
+    for (const Tab& t : mTabs) names << t.name;
+    return names;
+}
+
+QWidget* TessolTabbedWidget::pageForTab(const QString& name) const {
+    const Tab* tab = find(name);
+    return tab ? tab->page : nullptr;
+}
+
+bool TessolTabbedWidget::tabFlag(const QString& name) const {
+    const Tab* tab = find(name);
+    return tab && tab->flag;
+}
+
+QString TessolTabbedWidget::tabText(const QString& name) const {
+    const Tab* tab = find(name);
+    return tab ? tab->button->text() : QString();
+}
+
+QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const QString& toolTip, bool checked,
+                                                     QObject* target, const char* slot) {
+    if (name.isEmpty() || mActions.contains(name)) return mActions.value(name);
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setToolTip(toolTip);
+    b->setCheckable(true);
+    b->setChecked(checked);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setText(QStringLiteral("i"));
+    b->setStyleSheet(tabSheet());
+    if (target && slot) connect(b, SIGNAL(toggled(bool)), target, slot);
+    mActions.insert(name, b);
+    relayoutRow();
+    return b;
+}
+
+QAbstractButton* TessolTabbedWidget::actionButton(const QString& name) const { return mActions.value(name); }

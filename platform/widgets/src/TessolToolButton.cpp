@@ -1,0 +1,240 @@
+#include "vx/widgets/TessolToolButton.h"
+
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionToolButton>
+
+#include "vx/widgets/VXTheme.h"
+
+namespace {
+
+constexpr int kIconSize = 22;
+constexpr qreal kRadius = 5.0;
+
+QPainterPath groupShape(const QRectF& r, int style, bool vertical) {
+    // Rounded where the button ends its group.
+    const bool roundStart = style == TessolToolButton::kStyleSingle || style == TessolToolButton::kStyleGroupFirst;
+    const bool roundEnd = style == TessolToolButton::kStyleSingle || style == TessolToolButton::kStyleGroupLast;
+    const qreal rs = roundStart ? kRadius : 0.0;
+    const qreal re = roundEnd ? kRadius : 0.0;
+    // Corner radii: top-left, top-right, bottom-right, bottom-left.
+    const qreal tl = rs, tr = vertical ? rs : re, br = re, bl = vertical ? re : rs;
+    QPainterPath p;
+    p.moveTo(r.left() + tl, r.top());
+    p.lineTo(r.right() - tr, r.top());
+    if (tr > 0) p.quadTo(r.topRight(), QPointF(r.right(), r.top() + tr));
+    p.lineTo(r.right(), r.bottom() - br);
+    if (br > 0) p.quadTo(r.bottomRight(), QPointF(r.right() - br, r.bottom()));
+    p.lineTo(r.left() + bl, r.bottom());
+    if (bl > 0) p.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - bl));
+    p.lineTo(r.left(), r.top() + tl);
+    if (tl > 0) p.quadTo(r.topLeft(), QPointF(r.left() + tl, r.top()));
+    p.closeSubpath();
+    return p;
+}
+
+}  // namespace
+
+TessolToolButton::TessolToolButton(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(true);
+    setIconSize(QSize(kIconSize, kIconSize));
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+TessolToolButton::TessolToolButton(const QImage& image, QWidget* parent) : TessolToolButton(parent) {
+    if (!image.isNull()) setIcon(QIcon(QPixmap::fromImage(image)));
+}
+
+TessolToolButton::TessolToolButton(ButtonImage image, QWidget* parent) : TessolToolButton(parent) {
+    if (image == kImageDualMode) setGlyph(TessolIcons::kDualMode);
+    else if (image == kImagePrint) setGlyph(TessolIcons::kPrint);
+}
+
+TessolToolButton::TessolToolButton(TessolIcons::Glyph glyph, QWidget* parent) : TessolToolButton(parent) {
+    setGlyph(glyph);
+}
+
+void TessolToolButton::setGlyph(TessolIcons::Glyph glyph) {
+    setIcon(glyph == TessolIcons::kNone ? QIcon() : TessolIcons::icon(glyph, kIconSize));
+}
+
+void TessolToolButton::setButtonStyle(int style) {
+    mStyle = style;
+    updateGeometry();
+    update();
+}
+
+bool TessolToolButton::groupRunsVertically() const {
+    // The parent tool bar's direction; a button outside a bar groups
+    // vertically, as the bumpers do.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* box = qobject_cast<QBoxLayout*>(w->layout())) {
+            if (box->indexOf(const_cast<TessolToolButton*>(this)) >= 0)
+                return box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop;
+        }
+        break;
+    }
+    return true;
+}
+
+QSize TessolToolButton::sizeHint() const {
+    const QFontMetrics fm = fontMetrics();
+    const bool textUnder = toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !text().isEmpty();
+    const bool textOnly = toolButtonStyle() == Qt::ToolButtonTextOnly || (icon().isNull() && !text().isEmpty());
+    int w = iconSize().width() + 12;
+    int h = iconSize().height() + 10;
+    if (textOnly) {
+        w = fm.horizontalAdvance(text()) + 16;
+        h = qMax(fm.height() + 8, 22);
+    } else if (textUnder) {
+        w = qMax(w, fm.horizontalAdvance(text()) + 10);
+        h += fm.height() + 2;
+    } else if (toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !text().isEmpty()) {
+        w += fm.horizontalAdvance(text()) + 8;
+    }
+    return QSize(w, h);
+}
+
+QSize TessolToolButton::minimumSizeHint() const { return sizeHint(); }
+
+void TessolToolButton::enterEvent(QEvent* event) {
+    mHover = true;
+    update();
+    QToolButton::enterEvent(event);
+}
+
+void TessolToolButton::leaveEvent(QEvent* event) {
+    mHover = false;
+    update();
+    QToolButton::leaveEvent(event);
+}
+
+void TessolToolButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool grouped = mStyle >= kStyleSingle && mStyle <= kStyleGroupLast;
+    const bool on = isChecked() || isDown();
+    QColor fill;
+    if (on) fill = VXThemeColors::accent();
+    else if (mHover && isEnabled()) fill = QColor(255, 255, 255, 28);
+    else if (grouped) fill = QColor(255, 255, 255, 10);
+    if (fill.isValid()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        if (grouped) p.drawPath(groupShape(r, mStyle, groupRunsVertically()));
+        else p.drawRoundedRect(r, kRadius, kRadius);
+    }
+    if (grouped && !on && mStyle != kStyleGroupLast && mStyle != kStyleSingle) {
+        // The seam between two buttons of a group.
+        p.setPen(QPen(VXThemeColors::border(), 1));
+        if (groupRunsVertically()) p.drawLine(QPointF(r.left() + 4, r.bottom()), QPointF(r.right() - 4, r.bottom()));
+        else p.drawLine(QPointF(r.right(), r.top() + 4), QPointF(r.right(), r.bottom() - 4));
+    }
+
+    const QIcon::Mode mode = !isEnabled() ? QIcon::Disabled : (on || mHover) ? QIcon::Active : QIcon::Normal;
+    const QIcon::State state = on ? QIcon::On : QIcon::Off;
+    const bool showText = !text().isEmpty() && toolButtonStyle() != Qt::ToolButtonIconOnly;
+    const bool showIcon = !icon().isNull() && toolButtonStyle() != Qt::ToolButtonTextOnly;
+    QRect textRect = rect().adjusted(2, 2, -2, -2);
+    if (showIcon) {
+        QRect iconRect(QPoint(0, 0), iconSize());
+        if (showText && toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
+            const int total = iconSize().height() + 2 + fontMetrics().height();
+            iconRect.moveTopLeft(QPoint((width() - iconSize().width()) / 2, (height() - total) / 2));
+            textRect = QRect(0, iconRect.bottom() + 3, width(), fontMetrics().height());
+        } else if (showText && toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+            iconRect.moveTopLeft(QPoint(6, (height() - iconSize().height()) / 2));
+            textRect = QRect(iconRect.right() + 4, 0, width() - iconRect.right() - 8, height());
+        } else {
+            iconRect.moveCenter(rect().center());
+        }
+        icon().paint(&p, iconRect, Qt::AlignCenter, mode, state);
+    }
+    if (showText && (!showIcon || toolButtonStyle() == Qt::ToolButtonTextUnderIcon ||
+                     toolButtonStyle() == Qt::ToolButtonTextBesideIcon)) {
+        QFont f = font();
+        if (showIcon) f.setPointSizeF(qMax(6.5, f.pointSizeF() - 1.0));
+        p.setFont(f);
+        p.setPen(isEnabled() ? (on ? QColor(Qt::white) : VXThemeColors::text()) : VXThemeColors::dimText());
+        p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                   QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+    }
+}
+
+TessolDoubleArrowButton::TessolDoubleArrowButton(bool pointsLeftWhenTrue, QWidget* parent)
+    : TessolToolButton(parent), mLeftWhenTrue(pointsLeftWhenTrue) {
+    setDoubleArrowState(false);
+    setIconSize(QSize(18, 18));
+}
+
+void TessolDoubleArrowButton::setDoubleArrowState(bool state) {
+    mState = state;
+    setGlyph(state == mLeftWhenTrue ? TessolIcons::kArrowLeft : TessolIcons::kArrowRight);
+}
+
+TessolRotateClockwiseToolButton::TessolRotateClockwiseToolButton(QWidget* parent)
+    : TessolToolButton(TessolIcons::kRotateCW, parent) {
+    setIconSize(QSize(16, 16));
+}
+
+TessolRotateCounterClockwiseToolButton::TessolRotateCounterClockwiseToolButton(QWidget* parent)
+    : TessolToolButton(TessolIcons::kRotateCCW, parent) {
+    setIconSize(QSize(16, 16));
+}
+
+TessolDisplayModeToolButton::TessolDisplayModeToolButton(QWidget* parent)
+    : TessolToolButton(TessolIcons::kDisplayMode, parent), mMenu(new QMenu(this)) {
+    VXRegisterPreviewMetaTypes();
+    setPopupMode(QToolButton::InstantPopup);
+    auto* group = new QActionGroup(this);
+    const struct {
+        VXPreviewDisplayMode mode;
+        const char* text;
+    } modes[] = {
+        {kVXPreviewDisplayModeSingle, QT_TR_NOOP("Single View")},
+        {kVXPreviewDisplayModeSideBySideH, QT_TR_NOOP("Side by Side (Horizontal)")},
+        {kVXPreviewDisplayModeSplitH, QT_TR_NOOP("Split (Horizontal)")},
+        {kVXPreviewDisplayModeSideBySideV, QT_TR_NOOP("Side by Side (Vertical)")},
+        {kVXPreviewDisplayModeSplitV, QT_TR_NOOP("Split (Vertical)")},
+    };
+    for (const auto& m : modes) {
+        QAction* a = mMenu->addAction(tr(m.text));
+        a->setCheckable(true);
+        a->setData(QVariant::fromValue<uint>(m.mode));
+        a->setChecked(m.mode == mMode);
+        group->addAction(a);
+        const VXPreviewDisplayMode mode = m.mode;
+        connect(a, &QAction::triggered, this, [this, mode] { emit displayModeActivated(mode); });
+    }
+    setMenu(mMenu);
+    setToolTip(tr("Display mode"));
+}
+
+void TessolDisplayModeToolButton::setDisplayMode(VXPreviewDisplayMode mode) {
+    mMode = mode;
+    for (QAction* a : mMenu->actions()) a->setChecked(a->data().toUInt() == mode);
+}
+
+TessolMaskPreviewToolButton::TessolMaskPreviewToolButton(QWidget* parent)
+    : TessolToolButton(TessolIcons::kMaskMode, parent) {
+    setCheckable(true);
+    setToolTip(tr("Show mask"));
+}
+
+TessolSoftProofToolButton::TessolSoftProofToolButton(QWidget* parent)
+    : TessolToolButton(TessolIcons::kSoftProof, parent) {
+    setCheckable(true);
+    setToolTip(tr("Soft proof"));
+}
+
+TessolPreviewOriginalButton::TessolPreviewOriginalButton(QWidget* parent)
+    : TessolToolButton(TessolIcons::kPreview, parent) {
+    setCheckable(true);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setText(tr("Preview"));
+}
