@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -103,6 +105,74 @@ float sampleAt(VXImageRef image, int32_t x, int32_t y, int32_t plane) {
 
 }  // namespace
 
+namespace {
+
+struct LayerView {
+    VXImageRef image;
+    int32_t mode;
+    float opacity;
+    VXRect bounds;
+    int32_t colour;
+    bool hasAlpha;
+    VXImageRef mask;
+    float maskOutside;
+};
+
+// Composites rows [first, end) of the document into `out`, one row at a time:
+// the working memory is one row of floats, however large the document.
+void flattenRows(const std::vector<LayerView>& layers, VXImageRef out, int32_t colour, bool rgbLike, int32_t first, int32_t end) {
+    const int32_t w = VXImageGetWidth(out);
+    std::vector<float> canvas(size_t(w) * size_t(colour + 1));
+    const bool sixteen = VXImageGetDepth(out) == 16;
+    const float max = sixteen ? 65535.0f : 255.0f;
+    for (int32_t y = first; y < end; ++y) {
+        std::fill(canvas.begin(), canvas.end(), 0.0f);
+        for (const LayerView& l : layers) {
+            if (y < l.bounds.y || y >= l.bounds.y + l.bounds.height) continue;
+            const int32_t x0 = std::max(0, l.bounds.x), x1 = std::min(w, l.bounds.x + l.bounds.width);
+            for (int32_t x = x0; x < x1; ++x) {
+                float as = l.opacity * (l.hasAlpha ? sampleAt(l.image, x, y, l.colour) : 1.0f);
+                if (l.mask) {
+                    const VXRect mb = VXImageGetBounds(l.mask);
+                    as *= VXRectContains(mb, VXRect{x, y, 1, 1}) ? sampleAt(l.mask, x, y, 0) : l.maskOutside;
+                }
+                if (as <= 0.0f) continue;
+                float* px = &canvas[size_t(x) * size_t(colour + 1)];
+                const float ab = px[colour];
+                float s[4], b[4], mixed[4];
+                for (int32_t c = 0; c < colour; ++c) {
+                    s[c] = sampleAt(l.image, x, y, std::min(c, l.colour - 1));
+                    b[c] = px[c];
+                }
+                if (rgbLike && l.mode >= kVXBlendHue && l.mode <= kVXBlendLuminosity) {
+                    blendNonSeparable(l.mode, b, s, mixed);
+                } else {
+                    for (int32_t c = 0; c < colour; ++c) mixed[c] = blendChannel(l.mode, b[c], s[c]);
+                }
+                const float ao = as + ab * (1 - as);
+                for (int32_t c = 0; c < colour; ++c) {
+                    const float cs2 = (1 - ab) * s[c] + ab * mixed[c];
+                    px[c] = ao > 0 ? ((1 - as) * ab * b[c] + as * cs2) / ao : 0.0f;
+                }
+                px[colour] = ao;
+            }
+        }
+        for (int32_t x = 0; x < w; ++x) {
+            const float* px = &canvas[size_t(x) * size_t(colour + 1)];
+            for (int32_t c = 0; c <= colour; ++c) {
+                uint8_t* p = VXImageGetSamplePointer(out, x, y, c);
+                const float v = std::clamp(px[c], 0.0f, 1.0f) * max + 0.5f;
+                if (sixteen)
+                    *reinterpret_cast<uint16_t*>(p) = uint16_t(v);
+                else
+                    *p = uint8_t(v);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 VXResult VXDocCreateFlattenedImage(VXDocRef doc, VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
     if (!doc || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
@@ -113,65 +183,33 @@ VXResult VXDocCreateFlattenedImage(VXDocRef doc, VXImageRef* outImage) {
     if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, bounds.width, bounds.height}, VXDocGetDepth(doc),
                                                 colour + 1, cs, 1, kVXImageInterleaved, &out))
         return err;
-    const int32_t w = bounds.width, h = bounds.height;
-    std::vector<float> canvas(size_t(w) * size_t(h) * size_t(colour + 1), 0.0f);
-    const bool rgbLike = colour == 3 && cs == kVXColorSpaceRGB;
+    std::vector<LayerView> layers;
     for (VXLayerRef layer : VXDocGetLayers(doc)) {
         VXImageRef image = VXLayerGetImage(layer);
         if (!image || !VXLayerGetVisible(layer) || VXLayerGetOpacity(layer) == 0) continue;
-        const int32_t mode = VXLayerGetBlend(layer);
-        const float opacity = VXLayerGetOpacity(layer) / 255.0f;
-        const VXRect lb = VXImageGetBounds(image);
-        const int32_t layerColour = VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
-        const bool hasAlpha = VXImageGetTransparency(image) > 0;
         VXMaskRef mask = VXLayerGetLayerMask(layer);
-        VXImageRef maskImage = mask && VXMaskGetEnabled(mask) ? VXMaskGetImage(mask) : nullptr;
-        const float maskOutside = mask ? VXMaskGetDefaultColor(mask) / 255.0f : 1.0f;
-        VXRect area;
-        // Layer coordinates are document coordinates relative to the document's origin.
-        if (!VXRectIntersect(lb, VXRect{0, 0, w, h}, &area)) continue;
-        for (int32_t y = area.y; y < area.y + area.height; ++y)
-            for (int32_t x = area.x; x < area.x + area.width; ++x) {
-                float as = opacity * (hasAlpha ? sampleAt(image, x, y, layerColour) : 1.0f);
-                if (maskImage) {
-                    const VXRect mb = VXImageGetBounds(maskImage);
-                    as *= VXRectContains(mb, VXRect{x, y, 1, 1}) ? sampleAt(maskImage, x, y, 0) : maskOutside;
-                }
-                if (as <= 0.0f) continue;
-                float* px = &canvas[(size_t(y) * size_t(w) + size_t(x)) * size_t(colour + 1)];
-                const float ab = px[colour];
-                float s[4], b[4], mixed[4];
-                for (int32_t c = 0; c < colour; ++c) {
-                    s[c] = sampleAt(image, x, y, std::min(c, layerColour - 1));
-                    b[c] = px[c];
-                }
-                if (rgbLike && mode >= kVXBlendHue && mode <= kVXBlendLuminosity) {
-                    blendNonSeparable(mode, b, s, mixed);
-                } else {
-                    for (int32_t c = 0; c < colour; ++c) mixed[c] = blendChannel(mode, b[c], s[c]);
-                }
-                const float ao = as + ab * (1 - as);
-                for (int32_t c = 0; c < colour; ++c) {
-                    const float cs2 = (1 - ab) * s[c] + ab * mixed[c];
-                    px[c] = ao > 0 ? ((1 - as) * ab * b[c] + as * cs2) / ao : 0.0f;
-                }
-                px[colour] = ao;
-            }
+        LayerView l;
+        l.image = image;
+        l.mode = VXLayerGetBlend(layer);
+        l.opacity = VXLayerGetOpacity(layer) / 255.0f;
+        l.bounds = VXImageGetBounds(image);
+        l.colour = VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
+        l.hasAlpha = VXImageGetTransparency(image) > 0;
+        l.mask = mask && VXMaskGetEnabled(mask) ? VXMaskGetImage(mask) : nullptr;
+        l.maskOutside = mask ? VXMaskGetDefaultColor(mask) / 255.0f : 1.0f;
+        layers.push_back(l);
     }
-    const bool sixteen = VXImageGetDepth(out) == 16;
-    const float max = sixteen ? 65535.0f : 255.0f;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            const float* px = &canvas[(size_t(y) * size_t(w) + size_t(x)) * size_t(colour + 1)];
-            for (int32_t c = 0; c <= colour; ++c) {
-                uint8_t* p = VXImageGetSamplePointer(out, x, y, c);
-                const float v = std::clamp(px[c], 0.0f, 1.0f) * max + 0.5f;
-                if (sixteen)
-                    *reinterpret_cast<uint16_t*>(p) = uint16_t(v);
-                else
-                    *p = uint8_t(v);
-            }
-        }
+    const bool rgbLike = colour == 3 && cs == kVXColorSpaceRGB;
+    // Bands of rows on every processor: layers are only read, each band
+    // writes its own rows.
+    const int32_t h = bounds.height;
+    const int32_t threads = std::max(1, std::min<int32_t>(int32_t(std::thread::hardware_concurrency()), h / 64));
+    std::vector<std::thread> workers;
+    for (int32_t t = 1; t < threads; ++t)
+        workers.emplace_back(flattenRows, std::cref(layers), out, colour, rgbLike, int32_t(int64_t(h) * t / threads),
+                             int32_t(int64_t(h) * (t + 1) / threads));
+    flattenRows(layers, out, colour, rgbLike, 0, int32_t(int64_t(h) / threads));
+    for (auto& w : workers) w.join();
     *outImage = out;
     return kVXNoErr;
 }
