@@ -118,7 +118,14 @@ int main(int argc, char** argv) {
         VXImageRef photo = makePhoto(width, height, depth, 3);
         VXDocRef doc = docOf(photo);
         for (const auto& f : all) {
-            if (("," + formats + ",").find("," + std::string(f.name) + ",") == std::string::npos) continue;
+            bool wanted = false;
+            for (size_t start = 0; start <= formats.size();) {
+                size_t comma = formats.find(',', start);
+                if (comma == std::string::npos) comma = formats.size();
+                if (formats.compare(start, comma - start, f.name) == 0 && std::strlen(f.name) == comma - start) wanted = true;
+                start = comma + 1;
+            }
+            if (!wanted) continue;
             const std::string path = folder + "/imagebench." + f.ext;
             double t0 = seconds();
             const VXResult w = VXImageFormatSaveDoc(path.c_str(), f.type, nullptr, doc, nullptr);
@@ -201,9 +208,28 @@ int main(int argc, char** argv) {
                         "|---|---|---|---|---|---|---|\n| %d x %d 16-bit RGBA | %.2f | %d | %.1f | %ld | %ld | %.0f |\n",
                         psbW, psbH, gib, err, t, before, peak,
                         std::filesystem::exists(path) ? std::filesystem::file_size(path) / 1048576.0 : 0.0);
-            std::filesystem::remove(path);
             VXDocRelease(doc);
             VXImageRelease(big);
+            if (!err) {
+                // Read it back (layers, not the composite) and check a pixel far in.
+                resetPeak();
+                const long held = peakMiB();
+                const double r0 = seconds();
+                VXDocRef back = nullptr;
+                const VXResult rerr = VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &back);
+                const double rt = seconds() - r0;
+                bool same = false;
+                if (!rerr && VXDocGetLayerCount(back) == 1) {
+                    VXImageRef image = VXLayerGetImage(VXDocGetLayerAtIndex(back, 0));
+                    const uint8_t* px = VXImageGetSamplePointer(image, psbW - 7, psbH - 3, 0);
+                    same = px && *reinterpret_cast<const uint16_t*>(px) == uint16_t((psbW - 7) * 3);
+                }
+                std::printf("\n| PSB read | result | seconds | peak MiB before | peak MiB while reading | pixel check |\n"
+                            "|---|---|---|---|---|---|\n| %d x %d 16-bit RGBA | %d | %.1f | %ld | %ld | %s |\n",
+                            psbW, psbH, rerr, rt, held, peakMiB(), same ? "same" : "DIFFERENT");
+                VXDocRelease(back);
+            }
+            std::filesystem::remove(path);
         }
     }
     return 0;
