@@ -111,7 +111,7 @@ public:
     // "<name> @ <magnification>% <depth>-bit".
     virtual QString titleText() const = 0;
     virtual QString nameText() const = 0;
-    virtual std::string name() const = 0;
+    virtual QString name() const = 0;
     virtual VXQtPath path() const = 0;
     virtual VXQtPath sourcePath() const = 0;
     virtual VXResult lensInfo(KMFLensInfo* info) const = 0;
