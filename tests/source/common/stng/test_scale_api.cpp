@@ -600,12 +600,26 @@ TEST(ScaleGeometry, CellsCoverTheDestinationOnce) {
 
 class ScaleFormats : public testing::TestWithParam<Format> {};
 
+// Under the sanitizers the same matrix runs on a smaller image (still several
+// cells and tiles) and, under ThreadSanitizer, only enlarging: the reduction
+// path adds nothing there that concerns threads.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kMatrixWidth = 300, kMatrixHeight = 260;
+const std::vector<std::pair<int, int>> kMatrixSizes = {{450, 390}};
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int kMatrixWidth = 300, kMatrixHeight = 260;
+const std::vector<std::pair<int, int>> kMatrixSizes = {{450, 390}, {125, 104}};
+#else
+constexpr int kMatrixWidth = 600, kMatrixHeight = 300;
+const std::vector<std::pair<int, int>> kMatrixSizes = {{900, 450}, {250, 120}};
+#endif
+
 TEST_P(ScaleFormats, EveryLayoutOrderTilingAndWorkerCountGivesTheSameImage) {
     const Format f = GetParam();
     for (int extras : {0, 1}) {
         const int components = f.colorComponents + extras;
-        Image src = MakeImage(600, 300, components, f.bytes, f.code + extras);
-        for (auto [dw, dh] : {std::pair{900, 450}, std::pair{250, 120}}) {
+        Image src = MakeImage(kMatrixWidth, kMatrixHeight, components, f.bytes, f.code + extras);
+        for (auto [dw, dh] : kMatrixSizes) {
             Job base;
             base.code = f.code;
             base.colors = f.colorComponents;
