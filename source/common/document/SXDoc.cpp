@@ -216,6 +216,7 @@ int32_t SXDoc::fileFormatType() const {
 }
 
 VXDocRef SXDoc::copyDocument() const {
+    std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     VXDocRef copy = nullptr;
     return VXDocCreateCopy(mDocument, &copy) == kVXNoErr ? copy : nullptr;
 }
@@ -639,7 +640,10 @@ VXResult SXDoc::deleteLayer(int32_t layerId) {
 VXResult SXDoc::duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target, std::deque<int32_t>* newIds) {
     // From the last listed layer to the first, every copy going in at the
     // first one's index: the copies end up in the listed order. Each source
-    // is found by its id, which stays right whatever the list order.
+    // is found by its id, which stays right whatever the list order. The
+    // layer mutex keeps a tool thread from unsharing a layer's pixels while
+    // its copy takes them.
+    std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     for (auto it = sourceIds.rbegin(); it != sourceIds.rend(); ++it) {
         SXLayer* source = layerForId(*it);
         if (!source) continue;
@@ -953,6 +957,7 @@ QString SXDoc::fileExtension() const {
 VXResult SXDoc::copyLayerAsDocument(int32_t index, VXDocRef* out) const {
     if (!out) return kVXErrNullObject;
     *out = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     SXLayer* layer = layerAtIndex(index);
     if (!layer) return kVXErrBadLayerID;
     VXDocRef doc = nullptr;

@@ -562,6 +562,40 @@ TEST(DocumentMasks, MasksOfEachType) {
     ASSERT_EQ(0, layer->RemoveAllMasks(true));
     EXPECT_EQ(0, layer->maskCount());
     EXPECT_EQ(nullptr, VXLayerGetLayerMask(layer->documentLayer()));
+    // Without a library mask the in-memory masks still go.
+    SXMask* bug = nullptr;
+    ASSERT_EQ(0, layer->CreateMaskWithType(1, nullptr, &bug, false));
+    ASSERT_EQ(0, layer->RemoveAllMasks(true));
+    EXPECT_EQ(0, layer->maskCount());
+}
+
+TEST(DocumentLayers, InitializeMakesTheImageAndTakesTheFilesMips) {
+    auto* empty = new SXLayer;
+    EXPECT_EQ(kVXErrInternal, empty->Initialize(nullptr, false));
+    empty->Release();
+
+    // A library layer without an image gets a blank one and a source over it.
+    VXLayerRef library = VXLayerCreateWithParams("L", kVXColorSpaceRGB, 8, VXRect{2, 3, 30, 20}, 1, 0);
+    Image half(nullptr), quarter(nullptr);
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 15, 10}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, half.out()));
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 8, 5}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, quarter.out()));
+    VXLayerSetMips(library, {nullptr, half.ref, quarter.ref});
+    auto* layer = new SXLayer;
+    ASSERT_EQ(0, layer->Initialize(library, false));
+    ASSERT_NE(nullptr, VXLayerGetImage(library));
+    EXPECT_TRUE(VXRectEqual((VXRect{2, 3, 30, 20}), layer->imageBounds()));
+    EXPECT_TRUE(layer->dataSource()->levelInUse(0));
+    EXPECT_EQ(0, layer->maskCount());
+    // The file's mips became levels 1 and 2 and left the library layer.
+    EXPECT_TRUE(layer->dataSource()->levelInUse(2));
+    EXPECT_TRUE(VXLayerGetMips(library).empty());
+    Image level2;
+    ASSERT_EQ(0, layer->imageAtLevel(2, 0, level2.out()));
+    EXPECT_EQ(quarter.ref, level2.ref);
+    layer->setId(4242);
+    EXPECT_EQ(4242, VXLayerGetID(library));
+    layer->Release();
+    VXLayerRelease(library);
 }
 
 TEST(DocumentMasks, CombinedMasksAndPreviews) {
