@@ -50,9 +50,16 @@ SXPlugin::~SXPlugin() {
 }
 
 void SXPlugin::dropButtons() {
-    for (TessolModuleButton* button : mButtons)
-        if (button && !button->parent()) delete button;
+    for (const QPointer<TessolModuleButton>& button : mButtons)
+        if (button && !button->parent()) delete button.data();
     mButtons.clear();
+}
+
+QList<TessolModuleButton*> SXPlugin::moduleButtons() const {
+    QList<TessolModuleButton*> list;
+    for (const QPointer<TessolModuleButton>& button : mButtons)
+        if (button) list.append(button.data());
+    return list;
 }
 
 int SXPlugin::setInterface(KMFPluginInterface* pluginInterface) {

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QMetaType>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -54,7 +55,7 @@ public:
     KMFPluginInfo* pluginInfo() { return &mInfo; }
     const KMFPluginInfo* pluginInfo() const { return &mInfo; }
     QString pluginID() const { return mInfo.pluginID(); }
-    QList<TessolModuleButton*> moduleButtons() const { return mButtons; }
+    QList<TessolModuleButton*> moduleButtons() const;
     bool hasPersonalities() const { return mInfo.personalityCount() > 0; }
     QString path() const { return mPath; }
     int32_t apiVersion() const { return mApiVersion; }
@@ -81,7 +82,9 @@ private:
     VXLibraryRef mLibrary = nullptr;
     KMFPluginInterface* mInterface = nullptr;  // not owned: modules live until the process ends
     KMFPluginInfo mInfo;
-    QList<TessolModuleButton*> mButtons;
+    // Guarded: a button belongs to the tool bar that took it and may go
+    // with it.
+    QList<QPointer<TessolModuleButton>> mButtons;
     QString mPath;
     int32_t mApiVersion = 0;
     KMFExitMode mExitMode = kKMFExitUndecided;
@@ -150,3 +153,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(SXPluginDeactivateInfo)
+Q_DECLARE_METATYPE(SXPlugin*)

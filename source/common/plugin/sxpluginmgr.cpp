@@ -147,6 +147,7 @@ void SXPluginMgr::registerBuiltInModule(const QString& id, ModuleMaker maker) {
 
 VXResult SXPluginMgr::initializeServices() {
     qRegisterMetaType<SXPluginDeactivateInfo>("SXPluginDeactivateInfo");
+    qRegisterMetaType<SXPlugin*>("SXPlugin*");
     VXExploreService* service = VXExploreService::sharedInstance();
     if (service != mExploreService) {
         if (service) service->AddRef();
