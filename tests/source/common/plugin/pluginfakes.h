@@ -32,6 +32,7 @@ struct RunSnapshot {
     bool cropAvailable = false;
     bool exportAvailable = false;
     bool slideshowAvailable = false;
+    bool textAvailable = false;
     QString personalityID;
     int photoCount = 0;
     KMFPluginTransaction* transaction = nullptr;  // not retained: compared only
@@ -67,6 +68,7 @@ public:
         s.cropAvailable = run.isCropAvailable();
         s.exportAvailable = run.isExportAvailable();
         s.slideshowAvailable = run.isSlideshowAvailable();
+        s.textAvailable = run.isTextAvailable();
         s.personalityID = run.personalityID();
         s.photoCount = run.photoCount();
         s.transaction = run.transaction();
@@ -226,7 +228,10 @@ public:
 class TestRunState : public SXPluginRunState {
 public:
     bool isBatchRunning() const override { return batch; }
+    bool hasProxyRun() const override { return proxyHost != 0; }
+    int32_t proxyConduitHost() const override { return proxyHost; }
     bool batch = false;
+    int32_t proxyHost = 0;  // 0: no run for an image-editor host
 };
 
 // A catalog over plain files: every existing file is a photo of a

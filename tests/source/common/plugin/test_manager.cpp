@@ -426,3 +426,43 @@ TEST_F(PluginMgrTest, ShutdownLeavesTheCurrentModuleAndShutsDownThoseThatAsk) {
     EXPECT_TRUE(watermark->calls.contains(QStringLiteral("shutdown")));
     EXPECT_FALSE(browse->calls.contains(QStringLiteral("shutdown")));
 }
+
+TEST_F(PluginMgrTest, APersonalitySwitchStaysInTheModule) {
+    switchToResizeWithTwoPhotos();
+    const int activations = int(resize->activations.size());
+    SXPluginSwitchInfo request(kResizePersonality);  // a personality id names its module
+    request.personalitySwitch = true;
+    EXPECT_TRUE(mgr->switchToPlugin(request));
+    EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDGrowix));
+    EXPECT_EQ(mgr->currentPersonality(), kResizePersonality);
+    EXPECT_TRUE(resize->calls.contains(QStringLiteral("switchPersonality:") + kResizePersonality));
+    EXPECT_EQ(int(resize->activations.size()), activations);
+    EXPECT_TRUE(resize->exitModes.isEmpty());
+}
+
+TEST_F(PluginMgrTest, ARunForAnImageEditorHostHasNoCropExportTextOrSlideshow) {
+    startInBrowse();
+    runState.proxyHost = kKMFConduitHostAffinity;
+    SXPluginSwitchInfo toWatermark(kWatermarkID);
+    ASSERT_TRUE(mgr->switchToPlugin(toWatermark));
+    const RunSnapshot& run = watermark->activations.back();
+    EXPECT_EQ(run.conduitHost, kKMFConduitHostAffinity);
+    EXPECT_FALSE(run.cropAvailable);
+    EXPECT_FALSE(run.exportAvailable);
+    EXPECT_FALSE(run.textAvailable);
+    EXPECT_FALSE(run.slideshowAvailable);
+    // Without a host run every command is there.
+    runState.proxyHost = 0;
+    SXPluginSwitchInfo back(qsID(kVXKMFPluginIDBrowse));
+    ASSERT_TRUE(mgr->switchToPlugin(back));
+    EXPECT_TRUE(browse->activations.back().cropAvailable);
+    EXPECT_TRUE(browse->activations.back().slideshowAvailable);
+}
+
+TEST_F(PluginMgrTest, BrowseComesBackInDetailAfterResizeLeftItInCompare) {
+    switchToResizeWithTwoPhotos();
+    mgr->pluginWithID(qsID(kVXKMFPluginIDBrowse))->runInfo().setLastViewIndex(kKMFViewCompare);
+    mgr->endEditSession(kKMFExitCancel, false);
+    EXPECT_EQ(host.views.last(), kKMFViewDetail);
+    EXPECT_TRUE(host.filmstrips.last());
+}
