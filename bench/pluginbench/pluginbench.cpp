@@ -25,7 +25,9 @@
 
 namespace {
 
-QString id(CFStringRef text) { return VXQtStringFromCF(text); }
+QString id(CFStringRef text) {
+    return VXQtStringFromCF(text);
+}
 
 class IdleModule : public KMFPluginInterface {
 public:
@@ -124,12 +126,13 @@ BENCHMARK(BM_SwitchWithoutPhotos)->Unit(benchmark::kMicrosecond);
 
 void BM_SwitchWithOnePhoto(benchmark::State& state) {
     Bench b;
-    VXPhotoLocation* photo = VXPhotoLocation::createWithPath(VXQtPath(QStringLiteral("/photos/IMG_0001.CR2")));
+    VXPhotoLocation* photo =
+        VXPhotoLocation::createWithPath(VXQtPath(QStringLiteral("/photos/IMG_0001.CR2")));
     for (auto _ : state) {
         SXPluginSwitchInfo toResize(id(kVXKMFPluginIDGrowix));
         toResize.addPhotoLocation(photo, false, false);
         b.mgr->switchToPlugin(toResize);
-        b.mgr->endEditSession(kKMFExitCancel, false);  // back to browse, the document closed
+        b.mgr->endEditSession(kKMFExitCancel, false); // back to browse, the document closed
     }
     photo->Release();
     state.counters["switches"] = benchmark::Counter(2.0 * state.iterations(), benchmark::Counter::kIsRate);
@@ -149,7 +152,7 @@ void BM_SwitchFromButtonKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_SwitchFromButtonKeys)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QTemporaryDir home;

@@ -5,8 +5,8 @@
 void KMFPluginTransaction::addFiles(const QList<VXQtPath>& files) {
     for (const VXQtPath& file : files) {
         if (file.isEmpty()) continue;
-        const bool known =
-            std::any_of(mItems.cbegin(), mItems.cend(), [&](const Item& item) { return item.original == file; });
+        const bool known = std::any_of(mItems.cbegin(), mItems.cend(),
+                                       [&](const Item& item) { return item.original == file; });
         if (!known) mItems.append(Item{file, VXQtPath(), false});
     }
 }

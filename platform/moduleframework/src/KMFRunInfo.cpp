@@ -10,8 +10,7 @@ namespace {
 
 // Retains the new object before releasing the old one, so setting the same
 // object again never frees it.
-template <class T>
-void exchange(T*& slot, T* value) {
+template <class T> void exchange(T*& slot, T* value) {
     if (slot == value) return;
     if (value) value->AddRef();
     T* old = slot;
@@ -19,7 +18,7 @@ void exchange(T*& slot, T* value) {
     if (old) old->Release();
 }
 
-}  // namespace
+} // namespace
 
 KMFRunInfoPhoto::KMFRunInfoPhoto(VXPhotoLocation* location, bool flag1, bool flag2)
     : mLocation(location), mFlag1(flag1), mFlag2(flag2) {
@@ -61,6 +60,12 @@ KMFSettings* KMFRunInfo::takeSettings() {
     return s;
 }
 
-void KMFRunInfo::setPreset(KMFPreset* preset) { exchange(mPreset, preset); }
-void KMFRunInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) { exchange(mDocCtrlr, ctrlr); }
-void KMFRunInfo::setTransaction(KMFPluginTransaction* transaction) { exchange(mTransaction, transaction); }
+void KMFRunInfo::setPreset(KMFPreset* preset) {
+    exchange(mPreset, preset);
+}
+void KMFRunInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) {
+    exchange(mDocCtrlr, ctrlr);
+}
+void KMFRunInfo::setTransaction(KMFPluginTransaction* transaction) {
+    exchange(mTransaction, transaction);
+}

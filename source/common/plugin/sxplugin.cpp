@@ -17,8 +17,7 @@
 
 namespace {
 
-template <class T>
-void exchange(T*& slot, T* value) {
+template <class T> void exchange(T*& slot, T* value) {
     if (slot == value) return;
     if (value) value->AddRef();
     T* old = slot;
@@ -26,9 +25,13 @@ void exchange(T*& slot, T* value) {
     if (old) old->Release();
 }
 
-bool hasID(const SXPlugin* p, CFStringRef id) { return p && p->pluginID() == VXQtStringFromCF(id); }
+bool hasID(const SXPlugin* p, CFStringRef id) {
+    return p && p->pluginID() == VXQtStringFromCF(id);
+}
 
-QByteArray productCategory() { return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str(); }
+QByteArray productCategory() {
+    return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
+}
 
 // Module buttons stand in the module tool bar: their height and stretch are
 // the tool bar's, whatever the button's text.
@@ -37,7 +40,7 @@ void styleModuleButton(TessolModuleButton* button) {
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
 }
 
-}  // namespace
+} // namespace
 
 // --- SXPlugin ---------------------------------------------------------------
 
@@ -67,7 +70,9 @@ int SXPlugin::setInterface(KMFPluginInterface* pluginInterface) {
     return mInterface ? mInterface->pluginInfo(mInfo) : kVXErrNullObject;
 }
 
-void SXPlugin::markConfigured() { mConfig->setRightBumperVisible(true); }
+void SXPlugin::markConfigured() {
+    mConfig->setRightBumperVisible(true);
+}
 
 VXResult SXPlugin::registerBuiltIn() {
     markConfigured();
@@ -84,7 +89,8 @@ void SXPlugin::createModuleButton() {
     styleModuleButton(button);
     QString tip = QObject::tr("Switch to %1").arg(mInfo.displayName());
     if (!mInfo.shortcut().isEmpty())
-        tip += QStringLiteral(" (") + mInfo.shortcut().toString(QKeySequence::PortableText) + QStringLiteral(")");
+        tip += QStringLiteral(" (") + mInfo.shortcut().toString(QKeySequence::PortableText) +
+               QStringLiteral(")");
     button->setToolTip(tip);
     mButtons.append(button);
 }
@@ -116,37 +122,44 @@ VXResult SXPlugin::load(const QFileInfo& file, QString& error) {
     if (result) {
         error = QObject::tr("An error (%1) occurred loading the plugin:\n\n%2").arg(result).arg(mPath);
     } else {
-        auto createInstance =
-            reinterpret_cast<KMFCreateInstanceProc>(VXProcessGetFunctionPointForName(mLibrary, "CreateInstance"));
-        auto getAPIVersion =
-            reinterpret_cast<KMFGetAPIVersionProc>(VXProcessGetFunctionPointForName(mLibrary, "GetAPIVersion"));
+        auto createInstance = reinterpret_cast<KMFCreateInstanceProc>(
+            VXProcessGetFunctionPointForName(mLibrary, "CreateInstance"));
+        auto getAPIVersion = reinterpret_cast<KMFGetAPIVersionProc>(
+            VXProcessGetFunctionPointForName(mLibrary, "GetAPIVersion"));
         if (!createInstance) {
-            error = QObject::tr("The plugin: %1 could not be loaded because the call CreateInstance could not be found.")
-                        .arg(mPath);
+            error =
+                QObject::tr(
+                    "The plugin: %1 could not be loaded because the call CreateInstance could not be found.")
+                    .arg(mPath);
             result = kVXErrModule;
         } else if (!getAPIVersion) {
-            error = QObject::tr("The plugin: %1 could not be loaded because the call GetAPIVersion could not be found.")
-                        .arg(mPath);
+            error =
+                QObject::tr(
+                    "The plugin: %1 could not be loaded because the call GetAPIVersion could not be found.")
+                    .arg(mPath);
             result = kVXErrModule;
         } else if ((mApiVersion = getAPIVersion()) != kKMFPluginAPIVersion) {
-            error = QObject::tr("The plugin: %1 could not be loaded because the api version is %2.  The host api "
-                                "version is %3")
-                        .arg(mPath)
-                        .arg(mApiVersion)
-                        .arg(kKMFPluginAPIVersion);
+            error =
+                QObject::tr("The plugin: %1 could not be loaded because the api version is %2.  The host api "
+                            "version is %3")
+                    .arg(mPath)
+                    .arg(mApiVersion)
+                    .arg(kKMFPluginAPIVersion);
             result = kVXErrModule;
         } else {
             mInterface = createInstance();
             result = mInterface ? mInterface->pluginInfo(mInfo) : kVXErrNullObject;
             if (result == kVXNoErr && mInfo.pluginID().isEmpty()) {
-                error = QObject::tr("The plugin: %2 could not be loaded because no plugin id was supplied.").arg(mPath);
+                error = QObject::tr("The plugin: %2 could not be loaded because no plugin id was supplied.")
+                            .arg(mPath);
                 result = kVXErrModule;
             } else if (result == kVXNoErr) {
                 markConfigured();
                 if (hasPersonalities()) createPersonalityButtons();
                 createModuleButton();
             } else {
-                error = QObject::tr("An error (%1) occurred loading the plugin:\n\n%2").arg(result).arg(mPath);
+                error =
+                    QObject::tr("An error (%1) occurred loading the plugin:\n\n%2").arg(result).arg(mPath);
             }
         }
         // A library that made no module is not kept loaded. One that made
@@ -161,28 +174,40 @@ VXResult SXPlugin::load(const QFileInfo& file, QString& error) {
     return result;
 }
 
-bool SXPlugin::isBrowsePlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDBrowse); }
-bool SXPlugin::isBrowseLightPlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDBrowseLight); }
-bool SXPlugin::isAnyBrowsePlugin(const SXPlugin* p) { return isBrowsePlugin(p) || isBrowseLightPlugin(p); }
-bool SXPlugin::isChromixPlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDChromix); }
-bool SXPlugin::isHDRPlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDHDR); }
-bool SXPlugin::isStratixPlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDStratix); }
-bool SXPlugin::isTovaniPlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDTovani); }
-bool SXPlugin::isProcessPlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDProcess); }
-bool SXPlugin::isResizePlugin(const SXPlugin* p) { return hasID(p, kVXKMFPluginIDGrowix); }
+bool SXPlugin::isBrowsePlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDBrowse);
+}
+bool SXPlugin::isBrowseLightPlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDBrowseLight);
+}
+bool SXPlugin::isAnyBrowsePlugin(const SXPlugin* p) {
+    return isBrowsePlugin(p) || isBrowseLightPlugin(p);
+}
+bool SXPlugin::isChromixPlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDChromix);
+}
+bool SXPlugin::isHDRPlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDHDR);
+}
+bool SXPlugin::isStratixPlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDStratix);
+}
+bool SXPlugin::isTovaniPlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDTovani);
+}
+bool SXPlugin::isProcessPlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDProcess);
+}
+bool SXPlugin::isResizePlugin(const SXPlugin* p) {
+    return hasID(p, kVXKMFPluginIDGrowix);
+}
 
 // --- SXPluginSwitchInfo -----------------------------------------------------
 
 SXPluginSwitchInfo::SXPluginSwitchInfo(const SXPluginSwitchInfo& other)
-    : pluginID(other.pluginID),
-      personalityID(other.personalityID),
-      returnPluginID(other.returnPluginID),
-      stackPath(other.stackPath),
-      plugin(other.plugin),
-      applyToTargetLayer(other.applyToTargetLayer),
-      batch(other.batch),
-      photoLocations(other.photoLocations),
-      files(other.files),
+    : pluginID(other.pluginID), personalityID(other.personalityID), returnPluginID(other.returnPluginID),
+      stackPath(other.stackPath), plugin(other.plugin), applyToTargetLayer(other.applyToTargetLayer),
+      batch(other.batch), photoLocations(other.photoLocations), files(other.files),
       personalitySwitch(other.personalitySwitch) {
     setPreset(other.mPreset);
     setDocContextMap(other.mDocContextMap);
@@ -217,9 +242,15 @@ void SXPluginSwitchInfo::addPhotoLocation(VXPhotoLocation* location, bool flag1,
     photoLocations.append(KMFRunInfoPhoto(location, flag1, flag2));
 }
 
-void SXPluginSwitchInfo::setPreset(KMFPreset* preset) { exchange(mPreset, preset); }
-void SXPluginSwitchInfo::setDocContextMap(KMFDocContextMap* map) { exchange(mDocContextMap, map); }
-void SXPluginSwitchInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) { exchange(mDocCtrlr, ctrlr); }
+void SXPluginSwitchInfo::setPreset(KMFPreset* preset) {
+    exchange(mPreset, preset);
+}
+void SXPluginSwitchInfo::setDocContextMap(KMFDocContextMap* map) {
+    exchange(mDocContextMap, map);
+}
+void SXPluginSwitchInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) {
+    exchange(mDocCtrlr, ctrlr);
+}
 
 // --- SXPluginDeactivateInfo -------------------------------------------------
 
@@ -243,5 +274,9 @@ SXPluginDeactivateInfo::~SXPluginDeactivateInfo() {
     setDocCtrlr(nullptr);
 }
 
-void SXPluginDeactivateInfo::setPreset(KMFPreset* preset) { exchange(mPreset, preset); }
-void SXPluginDeactivateInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) { exchange(mDocCtrlr, ctrlr); }
+void SXPluginDeactivateInfo::setPreset(KMFPreset* preset) {
+    exchange(mPreset, preset);
+}
+void SXPluginDeactivateInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) {
+    exchange(mDocCtrlr, ctrlr);
+}

@@ -80,7 +80,7 @@ protected:
 
 private:
     VXLibraryRef mLibrary = nullptr;
-    KMFPluginInterface* mInterface = nullptr;  // not owned: modules live until the process ends
+    KMFPluginInterface* mInterface = nullptr; // not owned: modules live until the process ends
     KMFPluginInfo mInfo;
     // Guarded: a button belongs to the tool bar that took it and may go
     // with it.
@@ -114,15 +114,15 @@ public:
     KMFDocContextMap* docContextMap() const { return mDocContextMap; }
     VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
 
-    QString pluginID;        // target module id, or a personality id
-    QString personalityID;   // target personality; empty for none
-    QString returnPluginID;  // module to return to after the target
+    QString pluginID;       // target module id, or a personality id
+    QString personalityID;  // target personality; empty for none
+    QString returnPluginID; // module to return to after the target
     VXCoreStackPath stackPath;
-    SXPlugin* plugin = nullptr;  // the resolved target, set by switchToPlugin
+    SXPlugin* plugin = nullptr; // the resolved target, set by switchToPlugin
     bool applyToTargetLayer = false;
     bool batch = false;
     QList<KMFRunInfoPhoto> photoLocations;
-    QList<VXQtPath> files;  // handed to the target's handleFiles
+    QList<VXQtPath> files; // handed to the target's handleFiles
     bool personalitySwitch = false;
 
 private:

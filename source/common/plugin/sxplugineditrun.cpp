@@ -33,13 +33,15 @@ VXResult logUnlessCancelled(VXResult err, const char* file, int line) {
     return err;
 }
 
-}  // namespace
+} // namespace
 
 // --- Edit runs ----------------------------------------------------------------------
 
-VXResult SXPluginMgr::editPhoto(VXPhotoLocation* photo, const QString& personalityID, bool saveIntermediateFiles) {
+VXResult SXPluginMgr::editPhoto(VXPhotoLocation* photo, const QString& personalityID,
+                                bool saveIntermediateFiles) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    SXPluginSwitchInfo request(config->isResizeProduct() ? qs(kVXKMFPluginIDGrowix) : qs(kVXKMFPluginIDProcess));
+    SXPluginSwitchInfo request(config->isResizeProduct() ? qs(kVXKMFPluginIDGrowix)
+                                                         : qs(kVXKMFPluginIDProcess));
     if (!photo) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (!mExploreService || mExploreService->isShutDown())
         return VXLogEvent(kVXErrNoCatalogService, __FILE__, __LINE__);
@@ -51,7 +53,8 @@ VXResult SXPluginMgr::editPhoto(VXPhotoLocation* photo, const QString& personali
         return logUnlessCancelled(err, __FILE__, __LINE__);
     if (!found) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     VXPhotoLocation* location = nullptr;
-    if (VXResult err = VXPhotoLocationFactory::initialize(key, &location)) return VXLogEvent(err, __FILE__, __LINE__);
+    if (VXResult err = VXPhotoLocationFactory::initialize(key, &location))
+        return VXLogEvent(err, __FILE__, __LINE__);
     request.personalityID = personalityID.isEmpty() ? qs(kVXKMFPluginIDDevelop) : personalityID;
     request.addPhotoLocation(location, true, false);
     location->Release();
@@ -109,13 +112,17 @@ VXResult SXPluginMgr::switchPhoto(const VXExploreKey& key) {
 VXResult SXPluginMgr::replacePhoto(VXPhotoLocation* location) {
     if (!mCurrentPlugin) return VXLogEvent(kVXErrNoCurrentModule, __FILE__, __LINE__);
     if (VXResult err = closeTargetInCurrent(true)) return err;
-    if (location) location->AddRef();  // openTargetInCurrent releases it
+    if (location) location->AddRef(); // openTargetInCurrent releases it
     return openTargetInCurrent(location);
 }
 
-VXResult SXPluginMgr::closePhoto2() { return closeTargetInCurrent(true); }
+VXResult SXPluginMgr::closePhoto2() {
+    return closeTargetInCurrent(true);
+}
 
-VXResult SXPluginMgr::closePhoto() { return closeTargetInCurrent(false); }
+VXResult SXPluginMgr::closePhoto() {
+    return closeTargetInCurrent(false);
+}
 
 void SXPluginMgr::endEditSession(KMFExitMode exitMode, bool confirm) {
     if (!mCurrentPlugin) return;
@@ -126,14 +133,14 @@ void SXPluginMgr::endEditSession(KMFExitMode exitMode, bool confirm) {
             mTransactionCount < 1 ? (QMessageBox::Ok | QMessageBox::Cancel)
                                   : (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         TessolMessageBox box(QMessageBox::Warning, config->displayName(),
-                             tr("Are you sure you want to cancel editing?\n\nAny work will be lost."), buttons,
-                             QApplication::activeWindow());
+                             tr("Are you sure you want to cancel editing?\n\nAny work will be lost."),
+                             buttons, QApplication::activeWindow());
         box.setDefaultButton(QMessageBox::Cancel);
         const int answer = box.exec();
         if (answer == QMessageBox::Save)
             exitMode = kKMFExitApply;
         else if (answer != QMessageBox::Ok && answer != QMessageBox::Discard)
-            return;  // Cancel: the module, its exit mode and the documents stay as they were
+            return; // Cancel: the module, its exit mode and the documents stay as they were
     }
     mCurrentPlugin->setExitMode(exitMode);
     if (mRunState->isBatchRunning()) {
@@ -242,7 +249,8 @@ VXResult SXPluginMgr::collectSwitchPhotos(SXPluginSwitchInfo& info) {
     if (SXPlugin::isProcessPlugin(mCurrentPlugin) &&
         (SXPlugin::isStratixPlugin(target) || SXPlugin::isResizePlugin(target)) && doc) {
         if (SXPlugin::isStratixPlugin(target) ||
-            (SXPlugin::isResizePlugin(target) && SXPlugin::isBrowsePlugin(pluginWithID(doc->returnPluginID()))))
+            (SXPlugin::isResizePlugin(target) &&
+             SXPlugin::isBrowsePlugin(pluginWithID(doc->returnPluginID()))))
             keys.append(doc->exploreKey());
         info.returnPluginID = doc->returnPluginID();
     } else if (VXResult err = mCurrentPlugin->pluginInterface()->filesToOpenOnSwitch(keys, context)) {
@@ -291,7 +299,7 @@ void SXPluginMgr::switchToStackPath(const VXCoreStackPath& path) {
         personalityID = qs(kVXKMFPluginIDReplaceSky);
     else
         personalityID = SXHostConfig::sharedInstance()->isEffectsProduct() ? qs(kVXKMFPluginIDChromix)
-                                                                            : qs(kVXKMFPluginIDDevelop);
+                                                                           : qs(kVXKMFPluginIDDevelop);
     const KMFPluginPersonality stored = mButtonPersonalities.value(personalityID);
     SXPluginSwitchInfo request(stored.pluginID());
     request.personalityID = stored.personalityID();

@@ -33,7 +33,7 @@ void SXPluginMgr::hostAddModuleButton(TessolModuleButton* button, int area, int 
     if (!mHost || !button) return;
     if (!button->text().isEmpty())
         button->setToolButtonStyle(mHost->toolWellButtonLabelsVisible() ? Qt::ToolButtonTextUnderIcon
-                                                                         : Qt::ToolButtonIconOnly);
+                                                                        : Qt::ToolButtonIconOnly);
     mHost->addModuleButton(button, area, position);
 }
 

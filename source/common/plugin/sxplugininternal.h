@@ -22,10 +22,9 @@ KMFSettings* createSettingsForPluginID(const QString& pluginID);
 // A photo or video key (what module buttons and switches can take along).
 bool isAnalog(VXExploreService* service, const VXExploreKey& key);
 
-template <class T>
-void releaseIfSet(T*& object) {
+template <class T> void releaseIfSet(T*& object) {
     if (object) object->Release();
     object = nullptr;
 }
 
-}  // namespace SXPluginInternal
+} // namespace SXPluginInternal

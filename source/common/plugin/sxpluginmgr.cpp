@@ -59,7 +59,7 @@ QString buttonKey(const TessolModuleButton* button) {
     return button->personalityID().isEmpty() ? button->pluginID() : button->personalityID();
 }
 
-}  // namespace
+} // namespace
 
 // --- SXPluginDocs defaults ---------------------------------------------------
 
@@ -78,9 +78,13 @@ int SXPluginDocs::loadDocs(SXPluginOpenRequest&) {
 
 namespace SXPluginInternal {
 
-QString qs(CFStringRef text) { return VXQtStringFromCF(text); }
+QString qs(CFStringRef text) {
+    return VXQtStringFromCF(text);
+}
 
-QByteArray productCategory() { return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str(); }
+QByteArray productCategory() {
+    return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
+}
 
 KMFSettings* createSettingsForProductName(const QString& name) {
     if (name.isEmpty()) return nullptr;
@@ -112,7 +116,7 @@ bool isAnalog(VXExploreService* service, const VXExploreKey& key) {
     return key.itemType() == 2 || key.itemType() == 6 || key.itemType() == 7;
 }
 
-}  // namespace SXPluginInternal
+} // namespace SXPluginInternal
 
 // --- Creation -------------------------------------------------------------------
 
@@ -122,21 +126,31 @@ SXPluginMgr* SXPluginMgr::instance() {
 }
 
 SXPluginMgr::SXPluginMgr()
-    : mButtonGroup(new QButtonGroup(this)), mWindow(neutralWindow()), mDocs(neutralDocs()), mRunState(neutralRunState()) {
+    : mButtonGroup(new QButtonGroup(this)), mWindow(neutralWindow()), mDocs(neutralDocs()),
+      mRunState(neutralRunState()) {
     mButtonGroup->setExclusive(true);
 }
 
 SXPluginMgr::~SXPluginMgr() {
-    for (SXPlugin* p : mApplyPlugins) p->Release();
-    for (SXPlugin* p : mButtonPlugins) p->Release();
-    for (SXPlugin* p : mPlugins) p->Release();
+    for (SXPlugin* p : mApplyPlugins)
+        p->Release();
+    for (SXPlugin* p : mButtonPlugins)
+        p->Release();
+    for (SXPlugin* p : mPlugins)
+        p->Release();
     if (mTransaction) mTransaction->Release();
     if (mExploreService) mExploreService->Release();
 }
 
-void SXPluginMgr::setWindow(SXPluginWindow* window) { mWindow = window ? window : neutralWindow(); }
-void SXPluginMgr::setDocs(SXPluginDocs* docs) { mDocs = docs ? docs : neutralDocs(); }
-void SXPluginMgr::setRunState(SXPluginRunState* runState) { mRunState = runState ? runState : neutralRunState(); }
+void SXPluginMgr::setWindow(SXPluginWindow* window) {
+    mWindow = window ? window : neutralWindow();
+}
+void SXPluginMgr::setDocs(SXPluginDocs* docs) {
+    mDocs = docs ? docs : neutralDocs();
+}
+void SXPluginMgr::setRunState(SXPluginRunState* runState) {
+    mRunState = runState ? runState : neutralRunState();
+}
 
 void SXPluginMgr::registerBuiltInModule(const QString& id, ModuleMaker maker) {
     if (maker)
@@ -168,7 +182,8 @@ void SXPluginMgr::registerPlugin(SXPlugin* plugin, bool applies) {
 
 void SXPluginMgr::unregisterPlugin(SXPlugin* plugin) {
     for (QList<SXPlugin*>* list : {&mApplyPlugins, &mButtonPlugins, &mPlugins}) {
-        while (list->removeOne(plugin)) plugin->Release();
+        while (list->removeOne(plugin))
+            plugin->Release();
     }
 }
 
@@ -198,7 +213,8 @@ VXResult SXPluginMgr::initializePlugins() {
     if (config->hasBrowseModule()) make(qs(kVXKMFPluginIDBrowse), false, false);
     if (!config->isResizeProduct()) make(qs(kVXKMFPluginIDProcess), true, false);
     make(qs(kVXKMFPluginIDGrowix), true, true);
-    if (config->homePluginID() == qs(kVXKMFPluginIDBrowseLight)) make(qs(kVXKMFPluginIDBrowseLight), false, false);
+    if (config->homePluginID() == qs(kVXKMFPluginIDBrowseLight))
+        make(qs(kVXKMFPluginIDBrowseLight), false, false);
     if (config->isHDRProduct()) make(qs(kVXKMFPluginIDHDR), false, false);
     make(watermarkModuleKey(), false, true);
     return kVXNoErr;
@@ -230,7 +246,8 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
             // A module that did not start is not left half-registered: no
             // switch, batch apply or button can reach it.
             VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result,
-                            "SXPluginMgr::startupPlugins() %s did not start", plugin->pluginID().toUtf8().constData());
+                            "SXPluginMgr::startupPlugins() %s did not start",
+                            plugin->pluginID().toUtf8().constData());
             plugin->dropButtons();
             unregisterPlugin(plugin);
         }
@@ -242,14 +259,16 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
         TessolModuleButton* first = buttons.first();
         first->setShortcutActivatedEnabled(true);
         connect(first, &TessolModuleButton::shortcutActivated, this, &SXPluginMgr::onBrowseShortcutActivated);
-        connect(first, &TessolModuleButton::shortuctActivatedAmbiguously, this, &SXPluginMgr::onBrowseShortcutActivated);
+        connect(first, &TessolModuleButton::shortuctActivatedAmbiguously, this,
+                &SXPluginMgr::onBrowseShortcutActivated);
     }
     if (SXPlugin* edit = started.value(qs(kVXKMFPluginIDProcess))) {
         // The edit module's nested "Edit" button comes with the edit module;
         // until then its buttons stand in the bar one by one.
         registerModuleButtons(edit->moduleButtons());
     }
-    if (SXPlugin* resize = started.value(qs(kVXKMFPluginIDGrowix)); resize && config->isSuiteOrResizeProduct()) {
+    if (SXPlugin* resize = started.value(qs(kVXKMFPluginIDGrowix));
+        resize && config->isSuiteOrResizeProduct()) {
         TessolModuleButton* first = resize->moduleButtons().first();
         registerHostModuleButton(first, 0);
         first->setShortcutActivatedEnabled(true);
@@ -257,7 +276,8 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
         connect(first, &TessolModuleButton::shortcutActivated, this, click);
         connect(first, &TessolModuleButton::shortuctActivatedAmbiguously, this, click);
     }
-    if (SXPlugin* test = started.value(qs(kVXKMFPluginIDFilterTest))) registerModuleButtons(test->moduleButtons());
+    if (SXPlugin* test = started.value(qs(kVXKMFPluginIDFilterTest)))
+        registerModuleButtons(test->moduleButtons());
 
     updatePluginButtons(true, -1);
     hostRefreshToolWellLabels();
@@ -268,14 +288,18 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
     std::stable_sort(mApplyPlugins.begin(), mApplyPlugins.end(), byName);
     std::stable_sort(mButtonPlugins.begin(), mButtonPlugins.end(), byName);
 
-    connect(mSignalMapper, &QSignalMapper::mappedString, this, &SXPluginMgr::switchToPluginSlot, Qt::UniqueConnection);
-    if (result) VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result, "SXPluginMgr::startupPlugins()");
+    connect(mSignalMapper, &QSignalMapper::mappedString, this, &SXPluginMgr::switchToPluginSlot,
+            Qt::UniqueConnection);
+    if (result)
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result,
+                        "SXPluginMgr::startupPlugins()");
     return result;
 }
 
 void SXPluginMgr::mapModuleButton(TessolModuleButton* button) {
     mButtonGroup->addButton(button);
-    connect(button, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map), Qt::UniqueConnection);
+    connect(button, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map),
+            Qt::UniqueConnection);
     const QString key = buttonKey(button);
     mButtonPersonalities.insert(key, KMFPluginPersonality(button->pluginID(), button->personalityID()));
     mSignalMapper->setMapping(button, key);
@@ -288,7 +312,8 @@ void SXPluginMgr::registerModuleButton(TessolModuleButton* button) {
 }
 
 void SXPluginMgr::registerModuleButtons(const QList<TessolModuleButton*>& buttons) {
-    for (TessolModuleButton* button : buttons) registerModuleButton(button);
+    for (TessolModuleButton* button : buttons)
+        registerModuleButton(button);
 }
 
 void SXPluginMgr::registerHostModuleButton(TessolModuleButton* button, int position) {
@@ -315,13 +340,16 @@ SXPlugin* SXPluginMgr::pluginWithID(const QString& id) const {
     return nullptr;
 }
 
-QString SXPluginMgr::currentPluginID() const { return mCurrentPlugin ? mCurrentPlugin->pluginID() : QString(); }
+QString SXPluginMgr::currentPluginID() const {
+    return mCurrentPlugin ? mCurrentPlugin->pluginID() : QString();
+}
 
 QString SXPluginMgr::pluginDisplayName(const QString& id) const {
     if (!id.isEmpty()) {
         for (SXPlugin* plugin : mPlugins) {
             if (plugin->pluginID() == id) return plugin->pluginInfo()->displayName();
-            if (const KMFPluginPersonality* p = plugin->pluginInfo()->personality(id)) return p->displayName();
+            if (const KMFPluginPersonality* p = plugin->pluginInfo()->personality(id))
+                return p->displayName();
         }
     }
     return QStringLiteral("???");
@@ -357,10 +385,11 @@ void SXPluginMgr::updatePluginButtons(bool enable, int personalitiesAllowed) {
         releaseIfSet(context);
     }
     const bool handOff = mRunState->hasProxyRun() || mRunState->wizardRunning();
-    mButtonsEnabled = !mRunState->isBatchRunning() && !(mRunState->hasProxyRun() && mRunState->proxyTargetsSmartObject()) &&
+    mButtonsEnabled = !mRunState->isBatchRunning() &&
+                      !(mRunState->hasProxyRun() && mRunState->proxyTargetsSmartObject()) &&
                       !mWindow->isOnePluginMode();
-    const bool anyAnalog =
-        std::any_of(keys.cbegin(), keys.cend(), [&](const VXExploreKey& k) { return isAnalog(mExploreService, k); });
+    const bool anyAnalog = std::any_of(keys.cbegin(), keys.cend(),
+                                       [&](const VXExploreKey& k) { return isAnalog(mExploreService, k); });
     const bool oneKey = keys.size() == 1;
     const bool oneKeyAnalog = oneKey && isAnalog(mExploreService, keys.first());
     const bool hasTarget = mDocs->targetDocument() != nullptr;
@@ -391,9 +420,11 @@ void SXPluginMgr::updatePluginButtons(bool enable, int personalitiesAllowed) {
             } else {
                 enabled = keys.isEmpty() || anyAnalog;
             }
-            for (TessolModuleButton* b : buttons) b->setEnabled(enabled);
+            for (TessolModuleButton* b : buttons)
+                b->setEnabled(enabled);
         } else if (!(SXPlugin::isAnyBrowsePlugin(plugin) && mButtonsEnabled)) {
-            for (TessolModuleButton* b : buttons) b->setEnabled(false);
+            for (TessolModuleButton* b : buttons)
+                b->setEnabled(false);
         }
     }
     mWindow->onUpdateRightBottomUtilityToolWellButtons();
@@ -437,7 +468,8 @@ void SXPluginMgr::notifyDocWillSave() {
 }
 
 void SXPluginMgr::notifyDocDidSave(const KMFDocSaveMsg& message) {
-    for (SXPlugin* plugin : mPlugins) plugin->pluginInterface()->docDidSave(message);
+    for (SXPlugin* plugin : mPlugins)
+        plugin->pluginInterface()->docDidSave(message);
 }
 
 void SXPluginMgr::importPresetFiles(const QList<VXQtPath>& paths) {
@@ -475,13 +507,14 @@ void SXPluginMgr::importPresetsByExtension(const QList<VXQtPath>& paths) {
 
 void SXPluginMgr::showLoadErrors() {
     if (mLoadErrors.isEmpty()) return;
-    TessolMessageBox::warning(QApplication::activeWindow(), SXHostConfig::sharedInstance()->displayName(), mLoadErrors,
-                              QMessageBox::Ok);
+    TessolMessageBox::warning(QApplication::activeWindow(), SXHostConfig::sharedInstance()->displayName(),
+                              mLoadErrors, QMessageBox::Ok);
     mLoadErrors.clear();
 }
 
 VXResult SXPluginMgr::applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset* preset, int threads,
-                                  VXProgress* progress, const QString& outputFolder, const QString& colorProfileName) {
+                                  VXProgress* progress, const QString& outputFolder,
+                                  const QString& colorProfileName) {
     SXPlugin* plugin = pluginWithID(id);
     if (!plugin || !plugin->pluginInfo()->supportApply()) return VXLogEvent(kVXErrModule, __FILE__, __LINE__);
     KMFBatchInfo batch;
@@ -505,9 +538,11 @@ VXResult SXPluginMgr::applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset
     return result;
 }
 
-VXResult SXPluginMgr::createResizeImage(const QString& id, SXPluginDoc* doc, KMFPreset* preset, VXProgress* progress) {
+VXResult SXPluginMgr::createResizeImage(const QString& id, SXPluginDoc* doc, KMFPreset* preset,
+                                        VXProgress* progress) {
     SXPlugin* plugin = pluginWithID(id);
-    if (!plugin || !plugin->pluginInfo()->supportApply() || !doc) return VXLogEvent(kVXErrModule, __FILE__, __LINE__);
+    if (!plugin || !plugin->pluginInfo()->supportApply() || !doc)
+        return VXLogEvent(kVXErrModule, __FILE__, __LINE__);
     KMFBatchInfo batch;
     batch.document = doc->kmfDoc();
     batch.preset = preset;
@@ -537,7 +572,8 @@ VXResult SXPluginMgr::loadPlugin(const QFileInfo& file) {
     VXResult result = record->load(file, error);
     if (result) {
         mLoadErrors += error + QLatin1Char('\n');
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result, "SXPluginMgr::loadPlugin() ");
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result,
+                        "SXPluginMgr::loadPlugin() ");
     } else {
         const QString own = SXHostConfig::sharedInstance()->productPluginID();
         const KMFPluginInfo* info = record->pluginInfo();
@@ -559,8 +595,8 @@ VXResult walkPluginFolder(SXPluginMgr* mgr, const QString& folder, QSet<QString>
     seen.insert(canonical);
     QDir dir(folder);
     const QFileInfoList entries =
-        dir.entryInfoList({QStringLiteral("*.kmfplugin")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
-                          QDir::Unsorted);
+        dir.entryInfoList({QStringLiteral("*.kmfplugin")},
+                          QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Unsorted);
     for (QFileInfo entry : entries) {
         if (entry.isSymLink()) {
             QFileInfo target(entry.symLinkTarget());
@@ -587,7 +623,7 @@ VXResult walkPluginFolder(SXPluginMgr* mgr, const QString& folder, QSet<QString>
     return kVXNoErr;
 }
 
-}  // namespace
+} // namespace
 
 VXResult SXPluginMgr::loadPluginsAtPath(const QString& folder) {
     QSet<QString> seen;

@@ -55,9 +55,9 @@ public:
     ~SXPluginMgr() override;
 
     // --- Neighbours (the application installs them; tests install fakes) ---
-    void setWindow(SXPluginWindow* window);        // not owned; null restores the neutral one
-    void setDocs(SXPluginDocs* docs);              // not owned; null restores the neutral one
-    void setRunState(SXPluginRunState* runState);  // not owned; null restores the neutral one
+    void setWindow(SXPluginWindow* window);       // not owned; null restores the neutral one
+    void setDocs(SXPluginDocs* docs);             // not owned; null restores the neutral one
+    void setRunState(SXPluginRunState* runState); // not owned; null restores the neutral one
     SXPluginWindow* window() const { return mWindow; }
     SXPluginDocs* docs() const { return mDocs; }
     SXPluginRunState* runState() const { return mRunState; }
@@ -95,7 +95,9 @@ public:
     QString loadErrors() const { return mLoadErrors; }
     bool buttonsEnabled() const { return mButtonsEnabled; }
     // The module (and personality) a button key switches to.
-    KMFPluginPersonality buttonPersonality(const QString& key) const { return mButtonPersonalities.value(key); }
+    KMFPluginPersonality buttonPersonality(const QString& key) const {
+        return mButtonPersonalities.value(key);
+    }
 
     static bool isBrowsePlugin(const SXPlugin* p) { return SXPlugin::isBrowsePlugin(p); }
     static bool isBrowseLightPlugin(const SXPlugin* p) { return SXPlugin::isBrowseLightPlugin(p); }
@@ -125,8 +127,8 @@ public:
     void notifyDocDidSave(const KMFDocSaveMsg& message);
     void importPresetFiles(const QList<VXQtPath>& paths);
     void showLoadErrors();
-    VXResult applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset* preset, int threads, VXProgress* progress,
-                         const QString& outputFolder, const QString& colorProfileName);
+    VXResult applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset* preset, int threads,
+                         VXProgress* progress, const QString& outputFolder, const QString& colorProfileName);
     VXResult createResizeImage(const QString& id, SXPluginDoc* doc, KMFPreset* preset, VXProgress* progress);
     void handleFiles(const QList<VXQtPath>& files);
 
@@ -157,7 +159,9 @@ public:
     void endEditSessionConfirmed(KMFExitMode exitMode) { endEditSession(exitMode, true); }
     void beginTransaction(const QList<VXQtPath>& files);
     void beginTransactionFromBrowse(const QList<VXQtPath>& files);
-    void beginTransactionFromBrowse(const VXQtPath& file) { beginTransactionFromBrowse(QList<VXQtPath>{file}); }
+    void beginTransactionFromBrowse(const VXQtPath& file) {
+        beginTransactionFromBrowse(QList<VXQtPath>{file});
+    }
     void endTransaction();
     void updateTransactionItem(const VXQtPath& original, const VXQtPath& result);
     void incrementTransactionCount();
@@ -192,7 +196,7 @@ private:
     void hostAddModuleButton(TessolModuleButton* button, int area, int position);
     void hostRefreshToolWellLabels();
 
-    QList<SXPlugin*> mPlugins;  // each retained
+    QList<SXPlugin*> mPlugins; // each retained
     QSignalMapper* mSignalMapper = nullptr;
     QMap<QString, KMFPluginPersonality> mButtonPersonalities;
     QButtonGroup* mButtonGroup = nullptr;
@@ -204,12 +208,12 @@ private:
     TessolToolbar* mToolbar = nullptr;
     bool mButtonsEnabled = false;
     QString mLoadErrors;
-    QList<SXPlugin*> mApplyPlugins;   // each retained
-    QList<SXPlugin*> mButtonPlugins;  // each retained
-    KMFPluginTransaction* mTransaction = nullptr;  // retained
+    QList<SXPlugin*> mApplyPlugins;               // each retained
+    QList<SXPlugin*> mButtonPlugins;              // each retained
+    KMFPluginTransaction* mTransaction = nullptr; // retained
     int32_t mTransactionCount = 0;
     bool mFilmstripAllowed = false;
-    VXExploreService* mExploreService = nullptr;  // retained
+    VXExploreService* mExploreService = nullptr; // retained
     bool mModuleBusy = false;
     bool mHasOpenTransaction = false;
     bool mSaveIntermediateFiles = false;

@@ -89,11 +89,11 @@ struct SXPluginOpenRequest {
     QList<KMFRunInfoPhoto> photos;
     QString pluginID;
     QString returnPluginID;
-    KMFDocContextMap* docContextMap = nullptr;  // lent for the call
+    KMFDocContextMap* docContextMap = nullptr; // lent for the call
     bool showEditOptionsDialog = true;
     bool useSettingsEditOptions = true;
     int32_t editOptionsMode = 1;
-    bool fixedEditOptions = false;  // action 1, not smart
+    bool fixedEditOptions = false; // action 1, not smart
     bool loadGPUData = false;
     bool loadComposite = false;
     bool removeLayers = true;
@@ -116,7 +116,8 @@ public:
     virtual SXPluginDoc* docForPhotoLocation(VXPhotoLocation*) { return nullptr; }
     // The settings stored with a catalog photo for a module (the photo
     // settings service's copy); empty when none are stored.
-    virtual VXResult settingsForPhotoCopy(const QString& photoGuid, const QString& pluginID, QByteArray* data) {
+    virtual VXResult settingsForPhotoCopy(const QString& photoGuid, const QString& pluginID,
+                                          QByteArray* data) {
         data->clear();
         return kVXNoErr;
     }

@@ -25,7 +25,9 @@ using namespace SXPluginInternal;
 
 namespace {
 
-bool isNDE(const SXPlugin* p) { return p && p->pluginInfo()->supportNonDestructiveEditing(); }
+bool isNDE(const SXPlugin* p) {
+    return p && p->pluginInfo()->supportNonDestructiveEditing();
+}
 
 // A Photoshop document (by its path's extension).
 bool isPhotoshopDocument(const VXQtPath& path) {
@@ -37,7 +39,7 @@ void warn(const QString& title, const QString& text) {
     TessolMessageBox::warning(QApplication::activeWindow(), title, text, QMessageBox::Ok);
 }
 
-}  // namespace
+} // namespace
 
 bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -60,7 +62,8 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
             if (entry.location() && entry.location()->isFile()) files.append(entry);
         if (files.size() != info.photoLocations.size())
             warn(tr("Warning: Subdirectories Not Processed"),
-                 tr("Your selection contains a folder. The folder and its contents will not be used. If you would "
+                 tr("Your selection contains a folder. The folder and its contents will not be used. If you "
+                    "would "
                     "like to use the contents of a folder, open the folder and select the photos inside."));
         info.photoLocations = files;
         if (files.isEmpty()) return false;
@@ -103,7 +106,8 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
                     if (const KMFPluginPersonality* p = target->pluginInfo()->personality(info.personalityID))
                         name = p->displayName();
                 warn(tr("Warning: File already open in Layers"),
-                     tr("The photo %1 is already open in Layers. Please close it before continuing, or access %2 "
+                     tr("The photo %1 is already open in Layers. Please close it before continuing, or "
+                        "access %2 "
                         "while in Layers.")
                          .arg(alreadyOpen->name(), name));
                 unmark();
@@ -111,8 +115,10 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
             }
             open.loadComposite = false;
         } else {
-            if (SXPlugin::isBrowsePlugin(mCurrentPlugin) && SXPlugin::isResizePlugin(target)) open.loadComposite = true;
-            if (SXPlugin::isProcessPlugin(mCurrentPlugin) && SXPlugin::isResizePlugin(target)) open.removeLayers = false;
+            if (SXPlugin::isBrowsePlugin(mCurrentPlugin) && SXPlugin::isResizePlugin(target))
+                open.loadComposite = true;
+            if (SXPlugin::isProcessPlugin(mCurrentPlugin) && SXPlugin::isResizePlugin(target))
+                open.removeLayers = false;
             if (SXPlugin::isHDRPlugin(target)) load = false;
         }
         // 7. A module that changes photos itself opens them itself.
@@ -145,7 +151,7 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
         return false;
     }
     VXResult err = doSwitch(info);
-    if (err == kVXErrCancelled) return false;  // the module refused to be left
+    if (err == kVXErrCancelled) return false; // the module refused to be left
     if (err) VXLogEvent(err, __FILE__, __LINE__);
     return true;
 }
@@ -157,12 +163,13 @@ VXResult SXPluginMgr::doSwitch(SXPluginSwitchInfo& info) {
     if (target) {
         if (!mCurrentPlugin || !SXPlugin::isProcessPlugin(mCurrentPlugin)) hostSetPreviewMode(1);
         if (info.preset() && doc) {
-            if (VXResult err = info.preset()->loadExtendedData(doc->extendedDataFlag(), doc->originalDepth())) {
+            if (VXResult err =
+                    info.preset()->loadExtendedData(doc->extendedDataFlag(), doc->originalDepth())) {
                 if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
-                TessolMessageBox box(QMessageBox::Warning, QString(), tr("Cannot Edit Smart Photo"), QMessageBox::Ok,
-                                     QApplication::activeWindow());
-                box.setInformativeText(
-                    tr("The Smart Photo cannot be edited. It may be damaged or from an unsupported version."));
+                TessolMessageBox box(QMessageBox::Warning, QString(), tr("Cannot Edit Smart Photo"),
+                                     QMessageBox::Ok, QApplication::activeWindow());
+                box.setInformativeText(tr(
+                    "The Smart Photo cannot be edited. It may be damaged or from an unsupported version."));
                 box.exec();
                 return err;
             }
@@ -193,7 +200,8 @@ VXResult SXPluginMgr::doSwitch(SXPluginSwitchInfo& info) {
         run.clearPhotos();
         if (!info.photoLocations.isEmpty() &&
             (target->pluginInfo()->supportsFastSwitch() || SXPlugin::isHDRPlugin(target)))
-            for (const KMFRunInfoPhoto& entry : info.photoLocations) run.addPhoto(entry);
+            for (const KMFRunInfoPhoto& entry : info.photoLocations)
+                run.addPhoto(entry);
     }
 
     if (mCurrentPlugin) {
@@ -214,7 +222,8 @@ VXResult SXPluginMgr::doSwitch(SXPluginSwitchInfo& info) {
         if (config->isNoiseProduct() && err == kVXErrCancelled) return kVXNoErr;
     }
 
-    const QString environment = target ? target->pluginInfo()->pluginEnvironmentType() : kKMFPluginEnvironmentLayers;
+    const QString environment =
+        target ? target->pluginInfo()->pluginEnvironmentType() : kKMFPluginEnvironmentLayers;
     if (mWindow->environmentType() != environment) mWindow->setEnvironment(environment);
     enterPlugin(info);
     if (mCurrentPlugin) mCurrentPlugin->pluginInterface()->handleFiles(info.files);
@@ -267,8 +276,9 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
     else if (mode == kKMFExitCancel && !pi->supportNonDestructiveEditing() && preset)
         preset->clearExtendedData();
     // 10.
-    if (mode == kKMFExitApply && mRunState->hasProxyRun() && mRunState->proxyModuleID() == module->pluginID() &&
-        !mRunState->proxyHasSessionSettings() && preset && preset->hasData())
+    if (mode == kKMFExitApply && mRunState->hasProxyRun() &&
+        mRunState->proxyModuleID() == module->pluginID() && !mRunState->proxyHasSessionSettings() && preset &&
+        preset->hasData())
         mRunState->storeSessionSettings(preset);
     // 11.
     if (remembered != kKMFExitUndecided && mRunState->hasProxyRun()) {
@@ -330,7 +340,8 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
     updatePluginButtons(mButtonsEnabled, -1);
     emit pluginDeactivated(left);
     if (result)
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result, "SXPluginMgr::deactivatePlugin() ");
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result,
+                        "SXPluginMgr::deactivatePlugin() ");
     return result;
 }
 
@@ -338,7 +349,8 @@ void SXPluginMgr::enterPlugin(SXPluginSwitchInfo& info) {
     if (mWindow->isClosing()) return;
     mCurrentPlugin = info.plugin;
     mCurrentPersonality = info.personalityID;
-    if (mCurrentPersonality.isEmpty() && mCurrentPlugin) mCurrentPersonality = mCurrentPlugin->runInfo().personalityID();
+    if (mCurrentPersonality.isEmpty() && mCurrentPlugin)
+        mCurrentPersonality = mCurrentPlugin->runInfo().personalityID();
     emit pluginSwitched(mCurrentPlugin);
     checkCurrentModuleButton();
     SXPluginDoc* doc = mDocs->targetDocument();
@@ -376,7 +388,8 @@ void SXPluginMgr::activatePlugin(SXPluginSwitchInfo& info) {
     const bool batch = mRunState->isBatchRunning();
     const bool proxy = mRunState->hasProxyRun();
     const int32_t catalogHost = mRunState->conduitHost();
-    const bool catalogOrCaptureOne = catalogHost == kKMFConduitHostLightroom || catalogHost == kKMFConduitHostCaptureOne;
+    const bool catalogOrCaptureOne =
+        catalogHost == kKMFConduitHostLightroom || catalogHost == kKMFConduitHostCaptureOne;
 
     // 1.
     QString applyText = pi->applyText(), cancelText = pi->cancelText();
@@ -442,7 +455,8 @@ void SXPluginMgr::activatePlugin(SXPluginSwitchInfo& info) {
     if (SXPlugin* found = pluginWithID(info.pluginID)) {
         if (proxy || mRunState->conduitRunActive())
             run.setPreset(info.preset());
-        else if (doc && isPhotoshopDocument(doc->path()) && SXPlugin::isBrowsePlugin(previous) && isNDE(found))
+        else if (doc && isPhotoshopDocument(doc->path()) && SXPlugin::isBrowsePlugin(previous) &&
+                 isNDE(found))
             run.setUseDocComposite(true);
     }
     if (pi->home()) {
@@ -461,7 +475,8 @@ void SXPluginMgr::activatePlugin(SXPluginSwitchInfo& info) {
         run.setIsCropAvailable(!editorHost && !SXPlugin::isStratixPlugin(previous));
     run.setIsExportAvailable(!KMFRunInfo::isPhotoshopStyleHost(host));
     run.setTextAvailable(!KMFRunInfo::isPhotoshopStyleHost(host) || host == kKMFConduitHostFileBased);
-    run.setIsBackgroundExportAvailable(!(runMode == kKMFRunModeHost && catalogHost == kKMFConduitHostLightroom));
+    run.setIsBackgroundExportAvailable(
+        !(runMode == kKMFRunModeHost && catalogHost == kKMFConduitHostLightroom));
     run.setIsCreateVersionAvailable(!SXPlugin::isStratixPlugin(previous));
     run.setSlideshowAvailable(!catalogOrCaptureOne && !editorHost);
     // 7.
@@ -509,10 +524,9 @@ void SXPluginMgr::activatePlugin(SXPluginSwitchInfo& info) {
             view = kKMFViewMap;
         } else {
             view = index == kKMFViewNone ? kKMFViewGrid : index;
-            if (previous &&
-                ((previous->hasPersonalities() && mWindow->isFilmstripVisible()) ||
-                 (index == kKMFViewCompare &&
-                  (SXPlugin::isStratixPlugin(previous) || SXPlugin::isResizePlugin(previous)))))
+            if (previous && ((previous->hasPersonalities() && mWindow->isFilmstripVisible()) ||
+                             (index == kKMFViewCompare &&
+                              (SXPlugin::isStratixPlugin(previous) || SXPlugin::isResizePlugin(previous)))))
                 view = kKMFViewDetail;
             run.setLastViewIndex(view);
         }
@@ -540,14 +554,18 @@ bool SXPluginMgr::isCropAvailable() const {
     return !editorHost && !SXPlugin::isStratixPlugin(mPreviousPlugin);
 }
 
-bool SXPluginMgr::isExportAvailable() const { return !KMFRunInfo::isPhotoshopStyleHost(conduitHostForRun()); }
+bool SXPluginMgr::isExportAvailable() const {
+    return !KMFRunInfo::isPhotoshopStyleHost(conduitHostForRun());
+}
 
 bool SXPluginMgr::isBackgroundExportAvailable() const {
     const int32_t runMode = mCurrentPlugin ? mCurrentPlugin->runInfo().runMode() : kKMFRunModeStandalone;
     return !(runMode == kKMFRunModeHost && mRunState->conduitHost() == kKMFConduitHostLightroom);
 }
 
-bool SXPluginMgr::isCreateVersionAvailable() const { return !SXPlugin::isStratixPlugin(mPreviousPlugin); }
+bool SXPluginMgr::isCreateVersionAvailable() const {
+    return !SXPlugin::isStratixPlugin(mPreviousPlugin);
+}
 
 bool SXPluginMgr::isTextAvailable() const {
     const int32_t host = conduitHostForRun();
@@ -558,7 +576,8 @@ bool SXPluginMgr::isSlideshowAvailable() const {
     const int32_t catalogHost = mRunState->conduitHost();
     const int32_t host = conduitHostForRun();
     return !(catalogHost == kKMFConduitHostLightroom || catalogHost == kKMFConduitHostCaptureOne) &&
-           !(host == kKMFConduitHostPhotoshop || host == kKMFConduitHostAffinity || host == kKMFConduitHostPaintShop);
+           !(host == kKMFConduitHostPhotoshop || host == kKMFConduitHostAffinity ||
+             host == kKMFConduitHostPaintShop);
 }
 
 bool SXPluginMgr::resetBrowserCachesNeeded() const {
@@ -569,5 +588,6 @@ bool SXPluginMgr::resetBrowserCachesNeeded() const {
 }
 
 bool SXPluginMgr::isProxyPlugin() const {
-    return mRunState->hasProxyRun() && mCurrentPlugin && mCurrentPlugin->pluginID() == mRunState->proxyModuleID();
+    return mRunState->hasProxyRun() && mCurrentPlugin &&
+           mCurrentPlugin->pluginID() == mRunState->proxyModuleID();
 }

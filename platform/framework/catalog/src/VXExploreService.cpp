@@ -4,7 +4,9 @@ namespace {
 VXExploreService* sService = nullptr;
 }
 
-VXExploreService* VXExploreService::sharedInstance() { return sService; }
+VXExploreService* VXExploreService::sharedInstance() {
+    return sService;
+}
 
 void VXExploreService::setSharedInstance(VXExploreService* service) {
     if (service == sService) return;

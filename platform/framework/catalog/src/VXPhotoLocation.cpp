@@ -14,12 +14,12 @@ namespace {
 constexpr int kItemFolder = 1;
 constexpr int kItemPhoto = 2;
 
-}  // namespace
+} // namespace
 
 VXPhotoLocation* VXPhotoLocation::createWithPath(const VXQtPath& path) {
     const bool folder = path.isFolder();
-    return new VXPhotoLocation(VXExploreKey(path.toString(), VXExploreKey::kOriginClient, folder ? kItemFolder : kItemPhoto),
-                               path);
+    return new VXPhotoLocation(
+        VXExploreKey(path.toString(), VXExploreKey::kOriginClient, folder ? kItemFolder : kItemPhoto), path);
 }
 
 VXPhotoLocation* VXPhotoLocation::createWithKey(const VXExploreKey& key, const VXQtPath& path) {

@@ -22,7 +22,9 @@
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFSettings.h"
 
-inline QString qsID(CFStringRef id) { return VXQtStringFromCF(id); }
+inline QString qsID(CFStringRef id) {
+    return VXQtStringFromCF(id);
+}
 
 // What a module saw in its run description when it was activated.
 struct RunSnapshot {
@@ -35,7 +37,7 @@ struct RunSnapshot {
     bool textAvailable = false;
     QString personalityID;
     int photoCount = 0;
-    KMFPluginTransaction* transaction = nullptr;  // not retained: compared only
+    KMFPluginTransaction* transaction = nullptr; // not retained: compared only
     int transactionItems = -1;
     bool transactionItemCompleted = false;
     bool hasSettings = false;
@@ -222,7 +224,7 @@ public:
     QList<int> saveModes;
     int saves = 0;
     bool refuseLoad = false;
-    QString returnID;  // the module the opened documents return to
+    QString returnID; // the module the opened documents return to
 };
 
 class TestRunState : public SXPluginRunState {
@@ -231,7 +233,7 @@ public:
     bool hasProxyRun() const override { return proxyHost != 0; }
     int32_t proxyConduitHost() const override { return proxyHost; }
     bool batch = false;
-    int32_t proxyHost = 0;  // 0: no run for an image-editor host
+    int32_t proxyHost = 0; // 0: no run for an image-editor host
 };
 
 // A catalog over plain files: every existing file is a photo of a

@@ -12,9 +12,11 @@
 
 namespace {
 
-QString absolute(const char* path) { return QFileInfo(QString::fromUtf8(path)).absoluteFilePath(); }
+QString absolute(const char* path) {
+    return QFileInfo(QString::fromUtf8(path)).absoluteFilePath();
+}
 
-}  // namespace
+} // namespace
 
 TEST(PluginLibrary, TheRightVersionLoadsAndRegisters) {
     SXPluginMgr mgr;
@@ -24,7 +26,7 @@ TEST(PluginLibrary, TheRightVersionLoadsAndRegisters) {
     EXPECT_EQ(plugin->apiVersion(), 321);
     EXPECT_EQ(plugin->path(), absolute(TESTPLUGIN_GOOD));
     EXPECT_EQ(mgr.pluginWithID(QStringLiteral("com.test.library.mode")), plugin);
-    ASSERT_EQ(plugin->moduleButtons().size(), 2);  // its personality, then its own
+    ASSERT_EQ(plugin->moduleButtons().size(), 2); // its personality, then its own
     EXPECT_EQ(plugin->moduleButtons()[0]->personalityID(), QStringLiteral("com.test.library.mode"));
     EXPECT_EQ(mgr.applyPlugins().size(), 1);
     EXPECT_TRUE(mgr.loadErrors().isEmpty());
@@ -35,13 +37,16 @@ TEST(PluginLibrary, RefusedLibrariesSayWhy) {
         const char* library;
         QString message;
     } cases[] = {
-        {TESTPLUGIN_V320,
-         QStringLiteral("The plugin: %1 could not be loaded because the api version is 320.  The host api version is 321")},
+        {TESTPLUGIN_V320, QStringLiteral("The plugin: %1 could not be loaded because the api version is 320. "
+                                         " The host api version is 321")},
         {TESTPLUGIN_NOCREATE,
-         QStringLiteral("The plugin: %1 could not be loaded because the call CreateInstance could not be found.")},
+         QStringLiteral(
+             "The plugin: %1 could not be loaded because the call CreateInstance could not be found.")},
         {TESTPLUGIN_NOVERSION,
-         QStringLiteral("The plugin: %1 could not be loaded because the call GetAPIVersion could not be found.")},
-        {TESTPLUGIN_NOID, QStringLiteral("The plugin: %1 could not be loaded because no plugin id was supplied.")},
+         QStringLiteral(
+             "The plugin: %1 could not be loaded because the call GetAPIVersion could not be found.")},
+        {TESTPLUGIN_NOID,
+         QStringLiteral("The plugin: %1 could not be loaded because no plugin id was supplied.")},
     };
     for (const Case& c : cases) {
         SXPluginMgr mgr;
@@ -60,24 +65,31 @@ TEST(PluginLibrary, AFileThatIsNoLibraryGivesTheLoadersCode) {
     f.close();
     SXPluginMgr mgr;
     EXPECT_EQ(mgr.loadPlugin(QFileInfo(path)), kVXErrFileOpen);
-    EXPECT_EQ(mgr.loadErrors(),
-              QStringLiteral("An error (1201) occurred loading the plugin:\n\n%1\n").arg(QFileInfo(path).absoluteFilePath()));
+    EXPECT_EQ(mgr.loadErrors(), QStringLiteral("An error (1201) occurred loading the plugin:\n\n%1\n")
+                                    .arg(QFileInfo(path).absoluteFilePath()));
 }
 
 TEST(PluginLibrary, FolderWalkLoadsFilesBundlesAndLinksAndCollectsFailures) {
     QTemporaryDir tmp;
     const QDir root(tmp.path());
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TESTPLUGIN_GOOD), root.filePath(QStringLiteral("good.kmfplugin"))));
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TESTPLUGIN_V320), root.filePath(QStringLiteral("old.kmfplugin"))));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromUtf8(TESTPLUGIN_GOOD), root.filePath(QStringLiteral("good.kmfplugin"))));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromUtf8(TESTPLUGIN_V320), root.filePath(QStringLiteral("old.kmfplugin"))));
     // A nested folder of plug-ins, a bundle, a link to a library and a link
     // whose target is gone.
     ASSERT_TRUE(root.mkpath(QStringLiteral("more.kmfplugin")));
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TESTPLUGIN_NOID), root.filePath(QStringLiteral("more.kmfplugin/noid.kmfplugin"))));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TESTPLUGIN_NOID),
+                            root.filePath(QStringLiteral("more.kmfplugin/noid.kmfplugin"))));
     ASSERT_TRUE(root.mkpath(QStringLiteral("bundle.kmfplugin")));
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TESTPLUGIN_GOOD), root.filePath(QStringLiteral("bundle.kmfplugin/bundle.kmfplugin"))));
-    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("good.kmfplugin")), root.filePath(QStringLiteral("link.kmfplugin"))));
-    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nothing")), root.filePath(QStringLiteral("dangling.kmfplugin"))));
-    ASSERT_TRUE(QFile::link(root.path(), root.filePath(QStringLiteral("more.kmfplugin/loop.kmfplugin"))));  // a cycle
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(TESTPLUGIN_GOOD),
+                            root.filePath(QStringLiteral("bundle.kmfplugin/bundle.kmfplugin"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("good.kmfplugin")),
+                            root.filePath(QStringLiteral("link.kmfplugin"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("nothing")),
+                            root.filePath(QStringLiteral("dangling.kmfplugin"))));
+    ASSERT_TRUE(
+        QFile::link(root.path(), root.filePath(QStringLiteral("more.kmfplugin/loop.kmfplugin")))); // a cycle
 
     SXPluginMgr mgr;
     EXPECT_EQ(mgr.loadPluginsAtPath(root.path()), kVXNoErr);

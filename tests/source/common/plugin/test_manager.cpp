@@ -23,12 +23,14 @@ const QString kResizePersonality = QStringLiteral("com.tessolsoftware.kmf.growix
 class PluginMgrTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KMFPluginInfo b = moduleInfo(qsID(kVXKMFPluginIDBrowse), QStringLiteral("Browse"), QStringLiteral("Browse"));
+        KMFPluginInfo b =
+            moduleInfo(qsID(kVXKMFPluginIDBrowse), QStringLiteral("Browse"), QStringLiteral("Browse"));
         b.setHome(true);
         b.setPresetExtension(QStringLiteral("vxbrowse"));
         browse = std::make_unique<TestModule>(b);
 
-        KMFPluginInfo r = moduleInfo(qsID(kVXKMFPluginIDGrowix), QStringLiteral("Resize"), QStringLiteral("Resize"));
+        KMFPluginInfo r =
+            moduleInfo(qsID(kVXKMFPluginIDGrowix), QStringLiteral("Resize"), QStringLiteral("Resize"));
         r.setRequiresPhoto(true);
         r.setSupportApply(true);
         r.addPersonality(KMFPluginPersonality(qsID(kVXKMFPluginIDGrowix), kResizePersonality));
@@ -40,7 +42,8 @@ protected:
 
         SXPluginMgr::registerBuiltInModule(qsID(kVXKMFPluginIDBrowse), [this] { return browse.get(); });
         SXPluginMgr::registerBuiltInModule(qsID(kVXKMFPluginIDGrowix), [this] { return resize.get(); });
-        SXPluginMgr::registerBuiltInModule(SXPluginMgr::watermarkModuleKey(), [this] { return watermark.get(); });
+        SXPluginMgr::registerBuiltInModule(SXPluginMgr::watermarkModuleKey(),
+                                           [this] { return watermark.get(); });
 
         toolbar = std::make_unique<TessolVToolbar>();
         mgr = std::make_unique<SXPluginMgr>();
@@ -58,7 +61,8 @@ protected:
     void TearDown() override {
         mgr.reset();
         TessolDialogSeam::setResponder({});
-        for (const QString& id : {qsID(kVXKMFPluginIDBrowse), qsID(kVXKMFPluginIDGrowix), SXPluginMgr::watermarkModuleKey()})
+        for (const QString& id :
+             {qsID(kVXKMFPluginIDBrowse), qsID(kVXKMFPluginIDGrowix), SXPluginMgr::watermarkModuleKey()})
             SXPluginMgr::registerBuiltInModule(id, {});
         VXExploreService::setSharedInstance(nullptr);
     }
@@ -83,15 +87,22 @@ protected:
         f.write("x");
         return path;
     }
-    static VXExploreKey photoKey(const QString& path) { return VXExploreKey(path, VXExploreKey::kOriginClient, 2); }
-    static VXExploreKey folderKey(const QString& path) { return VXExploreKey(path, VXExploreKey::kOriginClient, 1); }
+    static VXExploreKey photoKey(const QString& path) {
+        return VXExploreKey(path, VXExploreKey::kOriginClient, 2);
+    }
+    static VXExploreKey folderKey(const QString& path) {
+        return VXExploreKey(path, VXExploreKey::kOriginClient, 1);
+    }
 
-    TessolModuleButton* resizeButton() { return qobject_cast<TessolModuleButton*>(host.wellButtonPtrs.value(0)); }
+    TessolModuleButton* resizeButton() {
+        return qobject_cast<TessolModuleButton*>(host.wellButtonPtrs.value(0));
+    }
 
     // Browse with two selected photos, then the resize button.
     void switchToResizeWithTwoPhotos() {
         startInBrowse();
-        browse->selection = {photoKey(photo(QStringLiteral("a.jpg"))), photoKey(photo(QStringLiteral("b.jpg")))};
+        browse->selection = {photoKey(photo(QStringLiteral("a.jpg"))),
+                             photoKey(photo(QStringLiteral("b.jpg")))};
         mgr->updatePluginButtons(true, -1);
         ASSERT_NE(resizeButton(), nullptr);
         ASSERT_TRUE(resizeButton()->isEnabled());
@@ -104,14 +115,14 @@ protected:
     TestWindow window;
     TestDocs docs;
     TestRunState runState;
-    std::unique_ptr<TessolToolbar> toolbar;  // outlives the manager's records
+    std::unique_ptr<TessolToolbar> toolbar; // outlives the manager's records
     std::unique_ptr<SXPluginMgr> mgr;
     QList<TessolDialogRequest> dialogs;
     int answer = QMessageBox::Ok;
     QTemporaryDir tmp;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PluginMgrTest, ThisProductsModulesAndTheirButtons) {
     ASSERT_EQ(start(), kVXNoErr);
@@ -130,7 +141,8 @@ TEST_F(PluginMgrTest, ThisProductsModulesAndTheirButtons) {
     EXPECT_TRUE(plugins[2]->moduleButtons().isEmpty());
     EXPECT_EQ(mgr->browseModuleButton(), toolbar->items()[0]);
     // Every built-in module shows the right-hand drawer.
-    for (SXPlugin* p : plugins) EXPECT_TRUE(p->config()->rightBumperVisible());
+    for (SXPlugin* p : plugins)
+        EXPECT_TRUE(p->config()->rightBumperVisible());
     // Apply modules sorted by display name.
     ASSERT_EQ(mgr->applyPlugins().size(), 2);
     EXPECT_EQ(mgr->applyPlugins()[0]->pluginInfo()->displayName(), QStringLiteral("Resize"));
@@ -144,7 +156,7 @@ TEST_F(PluginMgrTest, ThisProductsModulesAndTheirButtons) {
 
 TEST_F(PluginMgrTest, AModuleThatDoesNotStartIsNotLeftHalfRegistered) {
     browse->startupResult = 5;
-    EXPECT_EQ(start(), kVXNoErr);  // a later module started: the start-up goes on
+    EXPECT_EQ(start(), kVXNoErr); // a later module started: the start-up goes on
     EXPECT_EQ(mgr->pluginWithID(qsID(kVXKMFPluginIDBrowse)), nullptr);
     EXPECT_EQ(toolbar->count(), 0);
     EXPECT_EQ(mgr->plugins().size(), 2);
@@ -156,7 +168,8 @@ TEST_F(PluginMgrTest, TheLastModulesStartUpFailureFailsTheStartUp) {
     watermark->startupResult = 7;
     EXPECT_EQ(start(), 7);
     EXPECT_EQ(mgr->applyPlugins().size(), 1);
-    EXPECT_EQ(mgr->applyPlugin(kWatermarkID, nullptr, nullptr, 1, nullptr, QString(), QString()), kVXErrModule);
+    EXPECT_EQ(mgr->applyPlugin(kWatermarkID, nullptr, nullptr, 1, nullptr, QString(), QString()),
+              kVXErrModule);
     EXPECT_FALSE(watermark->calls.contains(QStringLiteral("apply")));
 }
 
@@ -182,9 +195,10 @@ TEST_F(PluginMgrTest, BrowseToResizeOpensTheLastSelectedPhotoAndFillsTheRun) {
     EXPECT_TRUE(run.exportAvailable);
     EXPECT_FALSE(run.editSingleImage);
     EXPECT_EQ(run.personalityID, qsID(kVXKMFPluginIDGrowix));
-    EXPECT_EQ(window.texts, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Done"),
-                                         QStringLiteral("Cancel and close the photo"),
-                                         QStringLiteral("Applies your settings, saves and closes the photo.")}));
+    EXPECT_EQ(window.texts,
+              (QStringList{QStringLiteral("Cancel"), QStringLiteral("Done"),
+                           QStringLiteral("Cancel and close the photo"),
+                           QStringLiteral("Applies your settings, saves and closes the photo.")}));
     EXPECT_TRUE(window.rightBumper);
     EXPECT_EQ(host.views.last(), kKMFViewResize);
     EXPECT_FALSE(host.filmstrips.last());
@@ -226,7 +240,8 @@ TEST_F(PluginMgrTest, AnUndecidedExitIsReportedAsUndecidedWhileTheModuleGetsItsD
     ASSERT_EQ(left.count(), 2);
     EXPECT_EQ(browse->exitModes, QList<KMFExitMode>{kKMFExitApply});
     EXPECT_EQ(watermark->exitModes, QList<KMFExitMode>{kKMFExitKeep});
-    for (const auto& args : left) EXPECT_EQ(args[0].value<SXPluginDeactivateInfo>().exitMode, kKMFExitUndecided);
+    for (const auto& args : left)
+        EXPECT_EQ(args[0].value<SXPluginDeactivateInfo>().exitMode, kKMFExitUndecided);
 }
 
 TEST_F(PluginMgrTest, AModuleThatRefusesToBeLeftKeepsTheSwitchFromHappening) {
@@ -251,7 +266,7 @@ TEST_F(PluginMgrTest, FoldersInTheSelectionAreWarnedAboutAndDropped) {
     // Only a folder: the warning, and no switch.
     SXPluginSwitchInfo onlyFolder(qsID(kVXKMFPluginIDGrowix));
     onlyFolder.addPhotoLocation(VXPhotoLocation::createWithPath(VXQtPath(folder, true)), false, false);
-    onlyFolder.photoLocations[0].location()->Release();  // the request keeps its own reference
+    onlyFolder.photoLocations[0].location()->Release(); // the request keeps its own reference
     EXPECT_FALSE(mgr->switchToPlugin(onlyFolder));
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0].title, QStringLiteral("Warning: Subdirectories Not Processed"));
@@ -341,7 +356,8 @@ TEST_F(PluginMgrTest, EditPhotoFailuresAreReportedAndLeaveNoTransaction) {
     VXExploreService::setSharedInstance(catalog);
     catalog->Release();
     mgr->initializeServices();
-    VXPhotoLocation* missing = VXPhotoLocation::createWithPath(VXQtPath(tmp.filePath(QStringLiteral("gone.jpg"))));
+    VXPhotoLocation* missing =
+        VXPhotoLocation::createWithPath(VXQtPath(tmp.filePath(QStringLiteral("gone.jpg"))));
     EXPECT_EQ(mgr->editPhoto(missing, QString(), false), kVXErrNullObject);
     docs.refuseLoad = true;
     EXPECT_EQ(mgr->editPhoto(location, QString(), false), kVXErrModule);
@@ -360,7 +376,8 @@ TEST_F(PluginMgrTest, ConfirmedCancelAsksAndItsCancelKeepsTheModule) {
     answer = QMessageBox::Cancel;
     mgr->endEditSession(kKMFExitCancel, true);
     ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_EQ(dialogs[0].text, QStringLiteral("Are you sure you want to cancel editing?\n\nAny work will be lost."));
+    EXPECT_EQ(dialogs[0].text,
+              QStringLiteral("Are you sure you want to cancel editing?\n\nAny work will be lost."));
     EXPECT_EQ(dialogs[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
     EXPECT_EQ(dialogs[0].defaultButton, QMessageBox::Cancel);
     EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDGrowix));
@@ -378,10 +395,10 @@ TEST_F(PluginMgrTest, ConfirmedCancelAsksAndItsCancelKeepsTheModule) {
 TEST_F(PluginMgrTest, ButtonRulesFollowSelectionAndBatch) {
     startInBrowse();
     TessolModuleButton* browseButton = mgr->browseModuleButton();
-    EXPECT_FALSE(resizeButton()->isEnabled());  // no photo selected
+    EXPECT_FALSE(resizeButton()->isEnabled()); // no photo selected
     browse->selection = {folderKey(tmp.path())};
     mgr->updatePluginButtons(true, -1);
-    EXPECT_FALSE(resizeButton()->isEnabled());  // a folder is not a photo
+    EXPECT_FALSE(resizeButton()->isEnabled()); // a folder is not a photo
     browse->selection = {photoKey(photo(QStringLiteral("f.jpg")))};
     mgr->updatePluginButtons(true, -1);
     EXPECT_TRUE(resizeButton()->isEnabled());
@@ -409,8 +426,8 @@ TEST_F(PluginMgrTest, BatchEndOfAnEditSessionLeavesWithoutEnteringAnotherModule)
 
 TEST_F(PluginMgrTest, PresetFilesGoToTheModuleOfTheirExactSuffix) {
     ASSERT_EQ(start(), kVXNoErr);
-    mgr->importPresetFiles({VXQtPath(QStringLiteral("/p/A.VXBROWSE")), VXQtPath(QStringLiteral("/p/b.vxbrowse")),
-                            VXQtPath(QStringLiteral("/p/c.vxr"))});
+    mgr->importPresetFiles({VXQtPath(QStringLiteral("/p/A.VXBROWSE")),
+                            VXQtPath(QStringLiteral("/p/b.vxbrowse")), VXQtPath(QStringLiteral("/p/c.vxr"))});
     ASSERT_EQ(browse->imported.size(), 1);
     EXPECT_EQ(browse->imported[0].filename(), QStringLiteral("b.vxbrowse"));
 }
@@ -430,7 +447,7 @@ TEST_F(PluginMgrTest, ShutdownLeavesTheCurrentModuleAndShutsDownThoseThatAsk) {
 TEST_F(PluginMgrTest, APersonalitySwitchStaysInTheModule) {
     switchToResizeWithTwoPhotos();
     const int activations = int(resize->activations.size());
-    SXPluginSwitchInfo request(kResizePersonality);  // a personality id names its module
+    SXPluginSwitchInfo request(kResizePersonality); // a personality id names its module
     request.personalitySwitch = true;
     EXPECT_TRUE(mgr->switchToPlugin(request));
     EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDGrowix));

@@ -14,7 +14,9 @@ namespace {
 
 // A record whose module is a test module with the given description.
 struct Record {
-    explicit Record(const KMFPluginInfo& info) : module(info), plugin(new SXPlugin) { plugin->setInterface(&module); }
+    explicit Record(const KMFPluginInfo& info) : module(info), plugin(new SXPlugin) {
+        plugin->setInterface(&module);
+    }
     ~Record() { plugin->Release(); }
     TestModule module;
     SXPlugin* plugin;
@@ -28,7 +30,7 @@ KMFPluginPersonality personality(const QString& id, const QString& button, float
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PluginRecord, NewRecordHidesTheDrawerUntilConfigured) {
     Record r(moduleInfo(QStringLiteral("com.test.module"), QStringLiteral("Test"), QString()));
@@ -40,7 +42,8 @@ TEST(PluginRecord, NewRecordHidesTheDrawerUntilConfigured) {
 }
 
 TEST(PluginRecord, ButtonsPersonalitiesFirstInSortOrderThenTheModulesOwn) {
-    KMFPluginInfo info = moduleInfo(QStringLiteral("com.test.module"), QStringLiteral("Test"), QStringLiteral("Test"));
+    KMFPluginInfo info =
+        moduleInfo(QStringLiteral("com.test.module"), QStringLiteral("Test"), QStringLiteral("Test"));
     info.addPersonality(personality(QStringLiteral("p.second"), QStringLiteral("Second"), 2.0f));
     info.addPersonality(personality(QStringLiteral("p.nobutton"), QString(), 0.5f));
     info.addPersonality(personality(QStringLiteral("p.first"), QStringLiteral("First"), 1.0f));
@@ -75,7 +78,8 @@ TEST(PluginRecord, ModuleButtonToolTipNamesTheShortcutOnlyWhenThereIsOne) {
         {QKeySequence(QStringLiteral("Ctrl+R")), QStringLiteral("Switch to Resize (Ctrl+R)")},
     };
     for (const Case& c : cases) {
-        KMFPluginInfo info = moduleInfo(QStringLiteral("com.test.resize"), QStringLiteral("Resize"), QStringLiteral("R"));
+        KMFPluginInfo info =
+            moduleInfo(QStringLiteral("com.test.resize"), QStringLiteral("Resize"), QStringLiteral("R"));
         info.setShortcut(c.shortcut);
         Record r(info);
         r.plugin->createModuleButton();
@@ -181,7 +185,7 @@ TEST(PluginDeactivateInfo, CopiesRetainAndReleaseThePresetAndController) {
         info.pluginID = QStringLiteral("m");
         info.setPreset(preset);
         info.setDocCtrlr(ctrlr);
-        QVariant carried = QVariant::fromValue(info);  // as a queued signal carries it
+        QVariant carried = QVariant::fromValue(info); // as a queued signal carries it
         SXPluginDeactivateInfo back = carried.value<SXPluginDeactivateInfo>();
         EXPECT_EQ(back.exitMode, kKMFExitApply);
         EXPECT_EQ(back.pluginID, QStringLiteral("m"));
@@ -219,7 +223,8 @@ TEST(PluginRunInfo, OwnsItsSettingsStoreAndRetainsWhatItHolds) {
         KMFRunInfo run;
         const QString dir = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
         run.setSettings(new KMFSettings(dir + QStringLiteral("/run1.ini"), QSettings::IniFormat));
-        run.setSettings(new KMFSettings(dir + QStringLiteral("/run2.ini"), QSettings::IniFormat));  // first one deleted
+        run.setSettings(
+            new KMFSettings(dir + QStringLiteral("/run2.ini"), QSettings::IniFormat)); // first one deleted
         run.setPreset(preset);
         run.setTransaction(transaction);
         EXPECT_EQ(preset->RefCount(), 2);
@@ -238,7 +243,7 @@ TEST(PluginRunInfo, OwnsItsSettingsStoreAndRetainsWhatItHolds) {
 
 TEST(PluginPreset, ExtendedDataThatIsNotAPropertyListIsRefused) {
     auto* preset = new KMFPreset;
-    EXPECT_EQ(preset->loadExtendedData(true, 16), kVXNoErr);  // none yet
+    EXPECT_EQ(preset->loadExtendedData(true, 16), kVXNoErr); // none yet
     ASSERT_EQ(preset->saveExtendedData(true, 16), kVXNoErr);
     EXPECT_EQ(preset->loadExtendedData(false, 8), kVXNoErr);
     EXPECT_EQ(preset->loadedBitDepth(), 8);

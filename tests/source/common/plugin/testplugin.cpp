@@ -26,10 +26,12 @@ public:
         info.addPersonality(p);
         return 0;
     }
-    int apply(KMFBatchInfo&) override { return 0; }
+    int apply(KMFBatchInfo&) override {
+        return 0;
+    }
 };
 
-}  // namespace
+} // namespace
 
 #ifndef TESTPLUGIN_NO_CREATE
 extern "C" __attribute__((visibility("default"))) KMFPluginInterface* CreateInstance() {
@@ -39,5 +41,7 @@ extern "C" __attribute__((visibility("default"))) KMFPluginInterface* CreateInst
 #endif
 
 #ifndef TESTPLUGIN_NO_VERSION
-extern "C" __attribute__((visibility("default"))) int32_t GetAPIVersion() { return TESTPLUGIN_API_VERSION; }
+extern "C" __attribute__((visibility("default"))) int32_t GetAPIVersion() {
+    return TESTPLUGIN_API_VERSION;
+}
 #endif

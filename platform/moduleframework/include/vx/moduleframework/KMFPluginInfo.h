@@ -74,8 +74,9 @@ public:
     int personalityCount() const { return mPersonalities.size(); }
     // The personality with an id, or null.
     const KMFPluginPersonality* personality(const QString& personalityID) const {
-        auto it = std::find_if(mPersonalities.cbegin(), mPersonalities.cend(),
-                               [&](const KMFPluginPersonality& p) { return p.personalityID() == personalityID; });
+        auto it =
+            std::find_if(mPersonalities.cbegin(), mPersonalities.cend(),
+                         [&](const KMFPluginPersonality& p) { return p.personalityID() == personalityID; });
         return it == mPersonalities.cend() ? nullptr : &*it;
     }
 

@@ -50,14 +50,14 @@ using VXNDMenuItemId = int32_t;
 struct KMFMenuItemStatus {
     bool enabled = true;
     bool visible = true;
-    QString text;  // replaces the item's text when not empty
+    QString text; // replaces the item's text when not empty
 };
 
 // What a module is told after a document was saved.
 struct KMFDocSaveMsg {
     QString path;
     QString displayName;
-    KMFDocContextMap* docContext = nullptr;  // lent for the call
+    KMFDocContextMap* docContext = nullptr; // lent for the call
 };
 
 class KMFPluginInterface {

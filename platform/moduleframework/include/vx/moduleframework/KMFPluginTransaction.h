@@ -13,8 +13,8 @@
 class KMFPluginTransaction : public CBaseCore {
 public:
     struct Item {
-        VXQtPath original;  // the file the run started with
-        VXQtPath result;    // what it became; empty until completed
+        VXQtPath original; // the file the run started with
+        VXQtPath result;   // what it became; empty until completed
         bool completed = false;
     };
 

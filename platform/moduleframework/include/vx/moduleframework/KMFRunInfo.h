@@ -24,17 +24,17 @@ class VXPhotoLocation;
 
 // How a module is left.
 enum KMFExitMode : int32_t {
-    kKMFExitUndecided = 0,  // nobody decided yet
-    kKMFExitCancel = 1,     // drop the changes
-    kKMFExitApply = 2,      // write the changes into the document
-    kKMFExitKeep = 3,       // keep the changes as settings stored with the photo
+    kKMFExitUndecided = 0, // nobody decided yet
+    kKMFExitCancel = 1,    // drop the changes
+    kKMFExitApply = 2,     // write the changes into the document
+    kKMFExitKeep = 3,      // keep the changes as settings stored with the photo
 };
 
 // Who a run is for.
 enum KMFConduitHost : int32_t {
     kKMFConduitHostNone = 1,
-    kKMFConduitHostPhotoshop = 2,  // Adobe Photoshop and compatible image editors
-    kKMFConduitHostFileBased = 3,  // the file-based image-editor host
+    kKMFConduitHostPhotoshop = 2, // Adobe Photoshop and compatible image editors
+    kKMFConduitHostFileBased = 3, // the file-based image-editor host
     kKMFConduitHostAffinity = 4,
     kKMFConduitHostPaintShop = 5,
     kKMFConduitHostCaptureOne = 6,
@@ -63,12 +63,12 @@ enum KMFViewIndex : int32_t {
 class KMFRunInfoPhoto {
 public:
     KMFRunInfoPhoto() = default;
-    KMFRunInfoPhoto(VXPhotoLocation* location, bool flag1, bool flag2);  // retains the location
+    KMFRunInfoPhoto(VXPhotoLocation* location, bool flag1, bool flag2); // retains the location
     KMFRunInfoPhoto(const KMFRunInfoPhoto& other);
     KMFRunInfoPhoto& operator=(const KMFRunInfoPhoto& other);
     ~KMFRunInfoPhoto();
 
-    VXPhotoLocation* location() const { return mLocation; }  // not retained
+    VXPhotoLocation* location() const { return mLocation; } // not retained
     bool flag1() const { return mFlag1; }
     bool flag2() const { return mFlag2; }
 
@@ -86,7 +86,9 @@ public:
     ~KMFRunInfo();
 
     // True for the image-editor hosts (2 to 5).
-    static bool isPhotoshopStyleHost(int32_t host) { return host >= kKMFConduitHostPhotoshop && host <= kKMFConduitHostPaintShop; }
+    static bool isPhotoshopStyleHost(int32_t host) {
+        return host >= kKMFConduitHostPhotoshop && host <= kKMFConduitHostPaintShop;
+    }
     bool isPhotoshopStyleHost() const { return isPhotoshopStyleHost(mConduitHost); }
 
     QString personalityID() const { return mPersonalityID; }
@@ -101,13 +103,13 @@ public:
     KMFSettings* takeSettings();
 
     KMFPreset* preset() const { return mPreset; }
-    void setPreset(KMFPreset* preset);  // retains the new, releases the old
+    void setPreset(KMFPreset* preset); // retains the new, releases the old
     VXCoreStackPath stackPath() const { return mStackPath; }
     void setStackPath(const VXCoreStackPath& v) { mStackPath = v; }
     VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
-    void setDocCtrlr(VXCoreStackDocCtrlr* ctrlr);  // retains the new, releases the old
+    void setDocCtrlr(VXCoreStackDocCtrlr* ctrlr); // retains the new, releases the old
     KMFPluginTransaction* transaction() const { return mTransaction; }
-    void setTransaction(KMFPluginTransaction* transaction);  // retains the new, releases the old
+    void setTransaction(KMFPluginTransaction* transaction); // retains the new, releases the old
 
     QList<KMFRunInfoPhoto> photos() const { return mPhotos; }
     void addPhoto(const KMFRunInfoPhoto& photo) { mPhotos.append(photo); }

@@ -40,4 +40,4 @@ namespace VXPhotoLocationFactory {
 // location. 0 and a location with one reference, 1016 for an empty key or
 // one the service does not know, 1063 for a catalog key without a service.
 VXResult initialize(const VXExploreKey& key, VXPhotoLocation** outLocation);
-}  // namespace VXPhotoLocationFactory
+} // namespace VXPhotoLocationFactory
