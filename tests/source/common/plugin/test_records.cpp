@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include "pluginfakes.h"
 #include "sxplugin.h"
@@ -253,4 +254,47 @@ TEST(PluginPreset, ExtendedDataThatIsNotAPropertyListIsRefused) {
     preset->clearExtendedData();
     EXPECT_TRUE(preset->extendedData().isEmpty());
     preset->Release();
+}
+
+TEST(PhotoLocation, FileRawAndValidityQuestions) {
+    QTemporaryDir tmp;
+    struct Case {
+        VXPhotoLocation* location;
+        bool file, raw, valid;
+    } cases[] = {
+        {VXPhotoLocation::createWithPath(VXQtPath(QStringLiteral("/p/IMG_1.CR2"))), true, true, true},
+        {VXPhotoLocation::createWithPath(VXQtPath(QStringLiteral("/p/IMG_1.jpg"))), true, false, true},
+        {VXPhotoLocation::createWithPath(VXQtPath(tmp.path())), false, false, true}, // an existing folder
+        {VXPhotoLocation::createWithKey(VXExploreKey(QStringLiteral("guid"), 0, 3), VXQtPath()), false, false,
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.location->isFile(), c.file) << c.location->path().toString().toStdString();
+        EXPECT_EQ(c.location->isRaw(), c.raw) << c.location->path().toString().toStdString();
+        EXPECT_EQ(c.location->isValid(), c.valid) << c.location->path().toString().toStdString();
+        c.location->Release();
+    }
+}
+
+TEST(PhotoLocation, FromAKeyWithAndWithoutACatalog) {
+    VXPhotoLocation* location = nullptr;
+    // Without a catalog only a client-folder key (whose text is its path) resolves.
+    EXPECT_EQ(VXPhotoLocationFactory::initialize(
+                  VXExploreKey(QStringLiteral("/p/a.jpg"), VXExploreKey::kOriginClient, 2), &location),
+              kVXNoErr);
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->name(), QStringLiteral("a.jpg"));
+    location->Release();
+    EXPECT_EQ(VXPhotoLocationFactory::initialize(VXExploreKey(QStringLiteral("guid-1")), &location),
+              kVXErrCatalogUnavailable);
+    EXPECT_EQ(location, nullptr);
+    EXPECT_EQ(VXPhotoLocationFactory::initialize(VXExploreKey(), &location), kVXErrNotFound);
+    auto* catalog = new TestCatalog;
+    VXExploreService::setSharedInstance(catalog);
+    catalog->Release();
+    EXPECT_EQ(VXPhotoLocationFactory::initialize(VXExploreKey(QStringLiteral("/q/b.tif"), 0, 2), &location),
+              kVXNoErr);
+    EXPECT_EQ(location->path().toString(), QStringLiteral("/q/b.tif"));
+    location->Release();
+    VXExploreService::setSharedInstance(nullptr);
 }
