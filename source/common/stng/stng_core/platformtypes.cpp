@@ -74,6 +74,37 @@ void RaiseInternalError(const char* file, int line) {
 
 // ---------------------------------------------------------------------------
 
+void CountingSemaphore::acquire() {
+    std::unique_lock<std::mutex> lock(mLock);
+    mWake.wait(lock, [this] { return mCount > 0; });
+    --mCount;
+}
+
+bool CountingSemaphore::try_acquire() {
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mCount <= 0) return false;
+    --mCount;
+    return true;
+}
+
+bool CountingSemaphore::try_acquire_for(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mLock);
+    if (!mWake.wait_for(lock, timeout, [this] { return mCount > 0; })) return false;
+    --mCount;
+    return true;
+}
+
+void CountingSemaphore::release(int32_t count) {
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mCount += count;
+    }
+    if (count == 1)
+        mWake.notify_one();
+    else
+        mWake.notify_all();
+}
+
 Semaphore::Semaphore() : Semaphore(1) {}
 Semaphore::Semaphore(int32_t initialCount) : mInitialCount(initialCount), mCount(initialCount) {}
 Semaphore::~Semaphore() { Close(); }

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
-#include <semaphore>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace stng {
@@ -139,6 +141,25 @@ public:
     virtual int32_t Release(int32_t count) = 0;
 };
 
+// The counting semaphore behind Semaphore: a count under a mutex with a
+// condition variable. (libstdc++ 12's std::counting_semaphore can lose a
+// wake-up: an acquire whose attempt failed goes to sleep on the count a
+// racing release has just made positive, and a job's gate then waits for
+// ever.)
+class CountingSemaphore {
+public:
+    explicit CountingSemaphore(int32_t count) : mCount(count) {}
+    void acquire();
+    bool try_acquire();
+    bool try_acquire_for(std::chrono::milliseconds timeout);
+    void release(int32_t count);
+
+private:
+    std::mutex mLock;
+    std::condition_variable mWake;
+    int64_t mCount;
+};
+
 // A counting semaphore. The tracked count is a hint only (it is read and
 // written without a lock, as an atomic so the race is benign).
 class Semaphore : public SynchObject {
@@ -161,7 +182,7 @@ public:
     bool IsCreated() const { return mHandle != nullptr; }
 
 private:
-    using Impl = std::counting_semaphore<0x7FFFFFFF>;
+    using Impl = CountingSemaphore;
     int32_t mInitialCount;
     std::atomic<int32_t> mCount;
     Impl* mHandle = nullptr;
