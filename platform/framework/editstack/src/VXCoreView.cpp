@@ -104,6 +104,8 @@ VXCoreView::~VXCoreView() {
     if (mController && mController->view() == this) mController->setView(nullptr);
 }
 
+VXCoreViewController* VXCoreView::controller() const { return mController.data(); }
+
 bool VXCoreView::openGLAvailable() { return probe().available; }
 QString VXCoreView::openGLDescription() { return probe().description; }
 int VXCoreView::openGLVersion() { return probe().version; }

@@ -24,7 +24,7 @@ public:
 
     // The controller drawn (not owned); the controller is told.
     void setController(VXCoreViewController* controller);
-    VXCoreViewController* controller() const { return mController.data(); }
+    VXCoreViewController* controller() const;
 
     // Whether this view draws through OpenGL.
     bool usesOpenGL() const { return mGLSurface != nullptr; }
