@@ -8,6 +8,7 @@ QColor VXTheme::DISABLED_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6, 125);
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -66,4 +67,8 @@ void VXWidgetsApplyTheme(QApplication* application) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, VXThemeColors::dimText());
     application->setPalette(p);
+    // The frame's compact type size.
+    QFont font = application->font();
+    font.setPointSizeF(9.0);
+    application->setFont(font);
 }
