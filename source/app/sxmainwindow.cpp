@@ -1,27 +1,82 @@
 #include "sxmainwindow.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTemporaryFile>
+#include <QToolButton>
+#include <QUrl>
+#include <QWindow>
+
+#include <set>
 
 #include "sxapplication.h"
+#include "SXEmitter.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
+#include "sxmainwindowform.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "sxshutdowncmd.h"
+#include "sxsoftproof.h"
+#include "sxtoolviewctrlr.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXStackSoftProof.h"
+#include "vx/moduleframework/KMFDoc.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPluginInfo.h"
+#include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolContainers.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/TessolGroupButtonsWidget.h"
+#include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolModuleButton.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolPresetBrowser.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "vx/widgets/TessolTabbedWidget.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolbar.h"
+#include "vx/widgets/VXTheme.h"
 
 namespace {
 
 SXMainWindow* sMainWindow = nullptr;
+std::function<int(QWidget*, int)> gPreferencesRunner;
+// Preferences dialogs open in this process (one at a time).
+int gPreferencesOpen = 0;
+
+const char* const kStyleSheetResource = ":/Stratix/Stylesheets/SXMainWindow.stylesheet";
 
 // Whether a path names this program (the same executable, possibly started
 // from another folder or through a link).
@@ -34,21 +89,203 @@ bool isProgramPath(const QString& path) {
 
 QByteArray productCategory() { return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str(); }
 
+QString moduleID(CFStringRef id) { return QString::fromStdString(VXCFStringToStd(id)); }
+
+SXSettings* settings() { return SXSettings::sharedInstance(); }
+
+// A start-up step's failure: logged where it arose (never 1007), then
+// returned.
+VXResult failed(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", line);
+    return err;
+}
+
+// Logs once per feature that the frame cannot reach yet (the subsystem that
+// does the work is not part of this build).
+void notAvailable(const char* what) {
+    static std::set<std::string> told;
+    if (!told.insert(what).second) return;
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported, "%s is not available in this build.", what);
+}
+
+// The widget shown over the view while the unedited image is shown.
+class PreviewOffOverlay : public QLabel {
+public:
+    PreviewOffOverlay(QWidget* view) : QLabel(view) {
+        setObjectName(QStringLiteral("mPreviewOffOverlay"));
+        setText(QObject::tr("Original"));
+        setAlignment(Qt::AlignCenter);
+        setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,150); color: white; padding: 3px 10px;"
+                                     " border-radius: 3px;"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    // In a pair of views the unedited image is the first one; the label sits
+    // at its top.
+    void updateDisplayMode(VXPreviewDisplayMode mode) {
+        QWidget* view = parentWidget();
+        if (!view) return;
+        adjustSize();
+        int x = (view->width() - width()) / 2;
+        if (VXPreviewDisplayModeIsHorizontalPair(mode)) x = (view->width() / 2 - width()) / 2;
+        move(qMax(0, x), 8);
+    }
+};
+
 }  // namespace
 
-SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent) {
-    sMainWindow = this;
-    setObjectName(QStringLiteral("SXMainWindow"));
+// =====================================================================================
+// Construction
+// =====================================================================================
+
+static void initResources() { Q_INIT_RESOURCE(sxapp); }
+
+SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std::make_unique<Ui::SXMainWindow>()) {
+    initResources();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) VXWidgetsApplyTheme(app);
+    VXRegisterPreviewMetaTypes();
+    SXEmitter::registerMetaTypes();
+
+    // Members beside the form.
+    mOpenFileTimer = new QTimer(this);
+    mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
+                                     << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)") << tr("PNG (*.png)");
+
+    mUi->setupUi(this);
+    VXWidgetsSetHasBorderInFullScreen(this, true);
+    qRegisterMetaType<QList<int>>("QList<int>");
+    qRegisterMetaType<QVector<int>>("QVector<int>");
+
+    // Stylesheet: backgrounds by object name.
+    const QString sheet = VXWidgetsGetThemedStyleSheet(QString::fromLatin1(kStyleSheetResource));
+    for (QWidget* w : {mUi->centralWidget, mUi->mMiddlePanel, mUi->mLeftPanelHeader, mUi->mLeftBumperTopSpacer,
+                       mUi->mLeftFooterWidget, mUi->mRightPanelHeader, mUi->mRightFooterWidget,
+                       mUi->mPreviewBottomArea})
+        w->setStyleSheet(sheet);
+    if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
+        windows->setParent(mUi->mVertSplitter);
+        mUi->mVertSplitter->setStyle(windows);
+    }
+    mUi->mVertSplitter->setStyleSheet(sheet);
+
+    // Left tabs: the panes, shown by "My Catalogs" and "Browse" alike.
+    TessolTabbedWidget* tabs = mUi->mLeftTabbedWidgetBrowseAndNDE;
+    tabs->setTabAlignment(1);
+    mPanes = new TessolPanes(this);
+    mPanes->setObjectName(QStringLiteral("mPanes"));
+    mPanesScrollArea = new TessolScrollArea(this);
+    mPanesScrollArea->setObjectName(QStringLiteral("mPanesScrollArea"));
+    mPanesScrollArea->setFrameShape(QFrame::NoFrame);
+    mPanesScrollArea->setWidgetResizable(true);
+    mPanesScrollArea->setWidget(mPanes);
+    mPresetBrowser = new TessolPresetBrowser(this);
+    mPresetBrowser->setObjectName(QStringLiteral("mPresetBrowser"));
+    mPresetBrowser->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    mFilterBrowser = new TessolFilterBrowser(this);
+    mFilterBrowser->setObjectName(QStringLiteral("mFilterBrowser"));
+    mFilterBrowser->setStyleSheet(QStringLiteral("background-color: transparent;"));
+    tabs->addTab(QStringLiteral("Catalog"), tr("My Catalogs"), mPanesScrollArea, false, QKeySequence(), true);
+    tabs->addTab(QStringLiteral("Browse"), tr("Browse"), mPanesScrollArea, true, QKeySequence(), true);
+    tabs->addTab(QStringLiteral("Presets"), tr("Presets"), mPresetBrowser, false, QKeySequence(), true);
+    tabs->addTab(QStringLiteral("Filters"), tr("Filters"), mFilterBrowser, false, QKeySequence(), true);
+    tabs->setTabVisible(QStringLiteral("Filters"), false);
+
+    // The filmstrip under the views.
+    mFilmstrip = new TessolFilmstrip(this);
+    mFilmstrip->setObjectName(QStringLiteral("mFilmstrip"));
+    mFilmstrip->widget()->setObjectName(QStringLiteral("mFilmstripWidget"));
+    mUi->mVertSplitter->addWidget(mFilmstrip->widget());
+    mUi->mVertSplitter->setCollapsible(0, false);
+    mUi->mLeftBottomWidget->setExclusive(false);
+    mUi->mControlPanes->setPanesSelectable(true);
+
+    // Connections (application, tool bars, splitters, footer).
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
+    if (auto* app = qobject_cast<SXApplication*>(QCoreApplication::instance())) {
+        connect(app, &SXApplication::computerWillSleep, this, &SXMainWindow::onComputerSleep);
+        connect(app, &SXApplication::computerDidWake, this, &SXMainWindow::onComputerWake);
+    }
+    mToolViewCtrlrBrowse = new SXToolViewCtrlr(this, mUi->mToolWellBrowse, mUi->mNestedToolsStackedWidgetBrowse,
+                                               mUi->mToolOptionsStackedWidgetBrowse);
+    mToolViewCtrlrNDE = new SXToolViewCtrlr(this, mUi->mToolWellNDE, mUi->mNestedToolsStackedWidgetNDE,
+                                            mUi->mToolOptionsStackedWidgetNDE);
+    mToolViewCtrlrResize = new SXToolViewCtrlr(this, mUi->mToolWellResize, mUi->mNestedToolsStackedWidgetResize,
+                                               mUi->mToolOptionsStackedWidgetResize);
+    connect(mUi->mHorzSplitter, &QSplitter::splitterMoved, this, &SXMainWindow::onHorzSplitterMoved);
+    connect(mUi->mVertSplitter, &QSplitter::splitterMoved, this, &SXMainWindow::onVertSplitterMoved);
+    connect(mUi->mViewModeWidget, &TessolViewModeWidget::viewModeButtonClicked, this,
+            &SXMainWindow::onViewModeButtonClicked);
     if (auto* app = qobject_cast<TessolApplication*>(QCoreApplication::instance()))
         connect(app, &TessolApplication::fileOpen, this, &SXMainWindow::fileOpenSlot);
-    mOpenFileTimer.setInterval(250);
-    connect(&mOpenFileTimer, &QTimer::timeout, this, &SXMainWindow::processPendingFiles);
+    SXEmitter* hub = SXEmitter::instance();
+    connect(hub, &SXEmitter::warnOfMultipleSelections, this, &SXMainWindow::warnUserOfMultipleSelections);
+    connect(hub, &SXEmitter::warnOfMaxMaskBugs, this, &SXMainWindow::warnUserOfMaxMaskBugs);
+    connect(hub, &SXEmitter::browseSelectionChanged, this, &SXMainWindow::OnUpdateSyncButtonSlot);
+    connect(mUi->mButtonReset, &QAbstractButton::clicked, this, &SXMainWindow::OnResetButtonSlot);
+    connect(mUi->mButtonSync, &QAbstractButton::clicked, this, &SXMainWindow::OnSyncButtonSlot);
+    connect(mUi->mButtonResetAll, &QAbstractButton::clicked, this, &SXMainWindow::OnResetAllButtonSlot);
+    // Done and Cancel end the current module's edit session.
+    connect(mUi->mButtonSave, &QAbstractButton::clicked, this, [this] { endEditSession(kKMFEditSessionApply); });
+    connect(mUi->mButtonClose, &QAbstractButton::clicked, this, [this] { endEditSession(kKMFEditSessionCancel); });
+    mUi->mCloseSaveButtonsWidget->hide();
+    mUi->mResetSyncButtonsWidget->hide();
+
+    mDisplayMode = kVXPreviewDisplayModeSingle;
+    sMainWindow = this;
+    if (QWidget* layers = mUi->mPluginStack->findChild<QWidget*>(QStringLiteral("mLayersPage")))
+        mEnvironmentPages.insert(kKMFPluginEnvironmentLayers, layers);
+
+    QApplication::setStartDragDistance(8);
+
+    // Filter preview toggle, hidden until a module asks for it.
+    mFilterBrowser->setFilterStylePreviewEnabled(settings()->filterStylePreviewWidgetEnabled());
+    tabs->addActionButton(QStringLiteral("preview_toggle"), tr("Show a description and preview of the selected filter."),
+                          settings()->filterStylePreviewWidgetEnabled(), mFilterBrowser,
+                          SLOT(toggleFilterStylePreview(bool)));
+    tabs->setTabVisible(QStringLiteral("preview_toggle"), false);
+    connect(mFilterBrowser, &TessolFilterBrowser::filterStylePreviewSettingChanged, this,
+            [](bool on) { settings()->setFilterStylePreviewWidgetEnabled(on); });
+
+    // The main preview's controller.
+    mPreviewCtrlr = new VXCoreViewController(this);
+    mPreviewCtrlr->setObjectName(QStringLiteral("mPreviewCtrlr"));
+    mPreviewCtrlr->setView(mUi->mPreviewNew);
+    const uint32_t toggle = settings()->maskToggleMode();
+    mPreviewCtrlr->setMaskDisplayStyle(toggle == VXFourCharCode("cmRB")   ? VXCoreViewController::kMaskStyleRedOverBlack
+                                       : toggle == VXFourCharCode("cmSO") ? VXCoreViewController::kMaskStyleRedOverImage
+                                                                          : VXCoreViewController::kMaskStyleGray);
+    mPreviewCtrlr->setBackgroundColor(settings()->previewBackgroundColor());
+    mPreviewCtrlr->setDynamicQuality(true);
+    mPreviewCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
+    mPreviewCtrlr->setFastPreview(settings()->fastPreview());
+    mPreviewCtrlr->setGesturesEnabled(true);
+
+    // The navigator's controller.
+    mNavCtrlr = new VXCoreViewControllerNav(this);
+    mNavCtrlr->setObjectName(QStringLiteral("nav_ctrlr"));
+    mNavCtrlr->setStateValue(0);
+    mNavCtrlr->setBackgroundColor(settings()->previewBackgroundColor());
+    mNavCtrlr->setVideoCardStrength(0);
+    connect(hub, &SXEmitter::previewBackgroundColorChanged, mPreviewCtrlr, &VXCoreViewController::setBackgroundColor);
+    connect(hub, &SXEmitter::previewBackgroundColorChanged, mNavCtrlr, &VXCoreViewController::setBackgroundColor);
+    connect(mPreviewCtrlr, &VXCoreViewController::roiChangedRI, mNavCtrlr, &VXCoreViewController::onROIChangedRI);
+    connect(mNavCtrlr, &VXCoreViewController::viewCenterChangedRI, mPreviewCtrlr, &VXCoreViewController::panToRI);
+
+    mOpenFileTimer->setObjectName(QStringLiteral("mOpenFileTimer"));
+    mOpenFileTimer->setSingleShot(true);
+    mOpenFileTimer->setInterval(50);
+    connect(mOpenFileTimer, &QTimer::timeout, this, &SXMainWindow::openPendingFiles);
+
+    connect(mUi->mDualModeToolButton, &QAbstractButton::clicked, this,
+            [this](bool checked) { setSecondaryWindowVisible(checked); });
+    // The host program's runs never use the secondary display.
+    mUi->mDualModeToolButton->setEnabled(SXApplication::launchHost() == SXApplication::kLaunchStandalone);
 }
 
 SXMainWindow::~SXMainWindow() {
     disconnect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
-    sMainWindow = nullptr;
+    if (sMainWindow == this) sMainWindow = nullptr;
+    if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
     // The framework services, the toolbox and the image system are released
     // here as those subsystems are added; the local server goes last of the
     // window's own services.
@@ -57,20 +294,209 @@ SXMainWindow::~SXMainWindow() {
 
 SXMainWindow* SXMainWindow::instance() { return sMainWindow; }
 
+void SXMainWindow::setDocuments(SXFrameDocuments* documents) {
+    mDocuments = documents ? documents : &mNoDocuments;
+    updateToolWellsEnabled();
+}
+
+void SXMainWindow::setPreferencesDialogRunner(std::function<int(QWidget*, int)> runner) {
+    gPreferencesRunner = std::move(runner);
+}
+
+SXFrameDocument* SXMainWindow::target() const { return mDocuments->targetDocument(); }
+
+VXCoreViewController* SXMainWindow::targetViewController() const {
+    SXFrameDocument* doc = target();
+    return doc ? doc->viewController() : nullptr;
+}
+
+SXPlugin* SXMainWindow::currentPlugin() const { return SXPluginMgr::instance()->currentPlugin(); }
+
+KMFPluginInterface* SXMainWindow::currentModule() const {
+    SXPlugin* plugin = currentPlugin();
+    return plugin ? plugin->pluginInterface() : nullptr;
+}
+
+QString SXMainWindow::currentModuleID() const {
+    SXPlugin* plugin = currentPlugin();
+    return plugin ? plugin->pluginID() : QString();
+}
+
+bool SXMainWindow::isOnePluginMode() const { return SXApplication::isOnePluginMode(); }
+
+QWidget* SXMainWindow::viewWidget() const { return mUi->mPreviewNew; }
+
+bool SXMainWindow::shouldSwitchToPlugin(SXPluginSwitchInfo& info) {
+    SXPlugin* targetPlugin = info.plugin ? info.plugin : SXPluginMgr::instance()->pluginWithID(info.pluginID);
+    if (!targetPlugin) return false;
+    return shouldSwitchToPlugin(*targetPlugin->pluginInfo());
+}
+
+void SXMainWindow::updateDocumentButtons() {
+    enableDocumentActions(target() != nullptr);
+    updateToolWellsEnabled();
+}
+
+VXResult SXMainWindow::initializePlugins() {
+    SXPluginMgr* mgr = SXPluginMgr::instance();
+    mgr->setWindow(this);
+    VXResult err = mgr->initializeServices();
+    if (!err) err = mgr->initializePlugins();
+    if (!err) err = mgr->startupPlugins(this, mUi->mPluginsWell);
+    connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
+    if (err) {
+        failed(err, __LINE__);
+        TessolMessageBox::critical(this, productDisplayName(),
+                                   tr("Failed to initialize required components.  Please reinstall and try again."));
+    }
+    return err;
+}
+
+bool SXMainWindow::currentModuleIs(CFStringRef id) const {
+    const QString current = currentModuleID();
+    return !current.isEmpty() && current == moduleID(id);
+}
+
+// =====================================================================================
+// Display initialisation (before the splash)
+// =====================================================================================
+
 VXResult SXMainWindow::init() {
-    SXUtils::logMessage(QStringLiteral("SXMainWindow::init>"));
-    setWindowTitle(SXHostConfig::sharedInstance()->displayName());
-    mStatus = new QLabel(this);
-    mStatus->setAlignment(Qt::AlignCenter);
-    mStatus->setText(SXHostConfig::sharedInstance()->displayName());
-    setCentralWidget(mStatus);
-    resize(1280, 800);
+    const QString title = productDisplayName();
+    setWindowTitle(title);
+    mUi->mAppName->setText(title);
+
+    SXUtils::logMessage(QStringLiteral("SXMainWindow initializeOpenGL>"));
+    if (VXResult err = initializeOpenGL()) return failed(err, __LINE__);
+    SXUtils::logMessage(QStringLiteral("SXMainWindow initializeCMS>"));
+    if (VXResult err = initializeCMS()) return failed(err, __LINE__);
+    SXUtils::logMessage(QStringLiteral("SXMainWindow initializeMenuBar>"));
+    initializeMenuBar();
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (config->supportsPrint()) {
+        SXUtils::logMessage(QStringLiteral("SXMainWindow initializePrint>"));
+        initializePrint();
+    }
+    if (config->supportsSharing()) {
+        // Sharing (the share menu and its button) is not part of this build.
+        SXUtils::logMessage(QStringLiteral("SXMainWindow initializeSharing>"));
+        notAvailable("Sharing");
+    }
+    SXUtils::logMessage(QStringLiteral("SXMainWindow initializeBumperArrows>"));
+    if (VXResult err = initializeBumperArrows()) return failed(err, __LINE__);
+    SXUtils::logMessage(QStringLiteral("SXMainWindow initializeBumperHelpAndPrefs>"));
+    if (VXResult err = initializeBumperHelpAndPrefs()) return failed(err, __LINE__);
+    SXUtils::logMessage(QStringLiteral("SXMainWindow setToolWellButtonLabelsVisible>"));
+    setToolButtonLabelsVisible(toolButtonLabelsVisible());
+    SXUtils::logMessage(QStringLiteral("SXMainWindow setAppIcon>"));
+    setAppIcon();
+    SXUtils::logMessage(QStringLiteral("SXMainWindow VXCoreFilterRAWDecode initialize>"));
+    // The raw decoder of the edit stack initialises itself on first use.
     return kVXNoErr;
 }
 
+VXResult SXMainWindow::initializeOpenGL() {
+    // The views draw with OpenGL when a context can be made and with the
+    // raster engine otherwise, so no graphics card is required: the check
+    // only writes what will be used into the log.
+    const QString renderer = VXCoreView::openGLDescription();
+    if (VXCoreView::openGLAvailable()) {
+        const int version = VXCoreView::openGLVersion();
+        SXUtils::logMessage(QStringLiteral("Video card: %1 (OpenGL %2.%3)%4")
+                                .arg(renderer)
+                                .arg(version / 10)
+                                .arg(version % 10)
+                                .arg(version < 33 ? QStringLiteral(", below 3.3: drawing with the raster engine")
+                                                  : QString()));
+    } else {
+        SXUtils::logMessage(QStringLiteral("Video card: no OpenGL context on this display; drawing with the raster "
+                                           "engine"));
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMainWindow::initializeCMS() {
+    mSoftProof = std::make_unique<SXSoftProof>(settings());
+    QString monitor;
+    if (SXUtils::getMonitorColorProfile(this, &monitor) == kVXNoErr) mSoftProof->initDeviceName(monitor);
+    // The tethered-camera manager is not part of this build.
+    return kVXNoErr;
+}
+
+void SXMainWindow::initializeMenuBar() {
+    mMenuBar = new QMenuBar(this);
+    mMenuBar->setObjectName(QStringLiteral("mMenuBar"));
+    mMenuBar->setNativeMenuBar(true);
+    mMenuBar->setStyleSheet(VXWidgetsReplaceThemedProperties(
+        QStringLiteral("QMenuBar { background-color: THEME_HEADER_BACKGROUND_COLOR; }"
+                       "QMenuBar::item { padding: 5px 8px; background: transparent; color: THEME_TEXT_COLOR; }"
+                       "QMenuBar::item:selected { background: THEME_BACKGROUND_COLOR; }"
+                       "QMenuBar::item:pressed { background: #000; color: THEME_ACCENT_COLOR; }")));
+    setMenuBar(mMenuBar);
+}
+
+void SXMainWindow::initializePrint() {
+    mPrintButton = new TessolToolButton(TessolToolButton::kImagePrint, this);
+    mPrintButton->setObjectName(QStringLiteral("mPrintButton"));
+    mPrintButton->setCheckable(false);
+    mPrintButton->setToolTip(tr("Print..."));
+    mPrintButton->setText(tr("Print"));
+    connect(mPrintButton, &QAbstractButton::clicked, this, [this] { print(); });
+    addToolWellButton(mPrintButton, kKMFToolWellRightBottom);
+}
+
+VXResult SXMainWindow::initializeBumperArrows() {
+    mRightToggleArrow = new TessolDoubleArrowButton(false, this);
+    mRightToggleArrow->setObjectName(QStringLiteral("mRightToggleArrow"));
+    mRightToggleArrow->setToolTip(tr("Show/Hide Right Pane..."));
+    mRightToggleArrow->setDoubleArrowState(!isRightPanelExpanded());
+    connect(mRightToggleArrow, &QAbstractButton::clicked, this, &SXMainWindow::onRightToggleArrowTriggered);
+    connect(SXEmitter::instance(), &SXEmitter::rightSidePanelExpanded, this, &SXMainWindow::updateRightToggleArrow);
+    addToolWellButton(mRightToggleArrow, kKMFToolWellRightFooter);
+    if (!SXHostConfig::sharedInstance()->hasLeftPane()) return kVXNoErr;
+    mLeftToggleArrow = new TessolDoubleArrowButton(true, this);
+    mLeftToggleArrow->setObjectName(QStringLiteral("mLeftToggleArrow"));
+    mLeftToggleArrow->setToolTip(tr("Show/Hide Left Pane..."));
+    mLeftToggleArrow->setDoubleArrowState(isLeftPanelExpanded());
+    connect(mLeftToggleArrow, &QAbstractButton::clicked, this, &SXMainWindow::onLeftToggleArrowTriggered);
+    connect(SXEmitter::instance(), &SXEmitter::leftSidePanelExpanded, this, &SXMainWindow::updateLeftToggleArrow);
+    addToolWellButton(mLeftToggleArrow, kKMFToolWellLeftFooter);
+    return kVXNoErr;
+}
+
+VXResult SXMainWindow::initializeBumperHelpAndPrefs() {
+    if (SXHostConfig::sharedInstance()->isSuiteProduct()) {
+        mSyncStatusButton = new TessolToolButton(
+            TessolIcons::loadImage(QStringLiteral(":/VXWidgets/ToolButtons/SyncStatusGray.png")), this);
+        mSyncStatusButton->setObjectName(QStringLiteral("mSyncStatusButton"));
+        mSyncStatusButton->setCheckable(false);
+        mSyncStatusButton->setToolTip(tr("%1 Status").arg(QStringLiteral("Nimbrel")));
+        connect(mSyncStatusButton, &QAbstractButton::clicked, this, &SXMainWindow::onSyncStatusTriggered);
+        addToolWellButton(mSyncStatusButton, kKMFToolWellLeftBottom);
+    }
+    mPrefsButton =
+        new TessolToolButton(TessolIcons::loadImage(QStringLiteral(":/VXWidgets/ToolButtons/Preferences.png")), this);
+    mPrefsButton->setObjectName(QStringLiteral("mPrefsButton"));
+    mPrefsButton->setCheckable(false);
+    mPrefsButton->setToolTip(tr("Open the preferences dialog"));
+    connect(mPrefsButton, &QAbstractButton::clicked, this, &SXMainWindow::onPrefsTriggered);
+    addToolWellButton(mPrefsButton, kKMFToolWellLeftBottom);
+    mLernixButton =
+        new TessolToolButton(TessolIcons::loadImage(QStringLiteral(":/VXWidgets/Browse/BrowseHelp.png")), this);
+    mLernixButton->setObjectName(QStringLiteral("mLernixButton"));
+    mLernixButton->setCheckable(false);
+    mLernixButton->setToolTip(tr("Open the Lernix"));
+    connect(mLernixButton, &QAbstractButton::clicked, this, &SXMainWindow::onLernixTriggered);
+    addToolWellButton(mLernixButton, kKMFToolWellLeftBottom);
+    return kVXNoErr;
+}
+
+// =====================================================================================
+// Start-up after the splash, local server
+// =====================================================================================
+
 VXResult SXMainWindow::appDidFinishLaunching(bool) {
     SXUtils::logMessage(QStringLiteral("SXMainWindow::appDidFinishLaunching>"));
-    SXSettings* settings = SXSettings::sharedInstance();
     SXUtils::logMessage(QStringLiteral("SXMainWindow::initialize>"));
     VXResult err = initialize();
     if (err) {
@@ -82,15 +508,32 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
     mLaunchFinished = true;
     // The launch count goes up in memory; it is written with the other
     // settings at quit.
-    settings->setApplicationLaunchCount(settings->applicationLaunchCount() + 1);
-    mOpenFileTimer.start();
+    settings()->setApplicationLaunchCount(settings()->applicationLaunchCount() + 1);
+    onUpdateRightBottomUtilityToolWellButtons();
+    mOpenFileTimer->start();
     return kVXNoErr;
 }
 
 VXResult SXMainWindow::initialize() {
     // The HTTP client, preview view and panes, migration, services, shortcuts,
-    // filmstrip, browsers and module plug-ins join this chain with their
-    // subsystems; the local server closes it.
+    // browsers and module plug-ins join this chain with their subsystems; the
+    // local server closes it.
+    restoreSidePanelSizes();
+    SXUtils::logMessage(QStringLiteral("SXMainWindow initializePlugins>"));
+    if (VXResult err = initializePlugins()) {
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err, "SXMainWindow::initialize() ");
+        return err;
+    }
+    // Until a module takes the window over, it shows the home module's
+    // layout (the grid, usable without a document, without the editing
+    // modules' Reset All), with the filmstrip as it was left.
+    if (!currentModule()) {
+        setViewMode(kKMFViewGrid, true);
+        setResetAllButtonVisible(false);
+        setToolsEnabledWithoutDoc(1);
+    }
+    setFilmstripVisible(isFilmstripVisible());
+    updateToolWellsEnabled();
     VXResult err = kVXNoErr;
     if (SXHostConfig::sharedInstance()->runsLocalServer()) err = initializeServer();
     if (err) {
@@ -169,19 +612,23 @@ void SXMainWindow::serverConnectionAddedSlot(VXQtServerMsg) {
 
 void SXMainWindow::fileOpenSlot(const QStringList& files) {
     {
-        QMutexLocker guard(&mPendingLock);
-        mPendingFiles.append(files);
+        QMutexLocker guard(&mPendingOpenFilesMutex);
+        mPendingOpenFiles.append(files);
     }
     SXUtils::logMessage(QStringLiteral("SXMainWindow::fileOpenSlot> ") + files.join(QStringLiteral(" | ")));
-    if (mLaunchFinished) processPendingFiles();
+    if (!mOpenFileTimer->isActive()) mOpenFileTimer->start();
 }
 
-void SXMainWindow::processPendingFiles() {
-    if (!mLaunchFinished) return;
+void SXMainWindow::openPendingFiles() {
+    // Files wait while a modal progress runs and until the launch finished.
+    if (TessolProgressMgr::sharedInstance()->progressRunning() || !mLaunchFinished) {
+        mOpenFileTimer->start(50);
+        return;
+    }
     QList<QStringList> lists;
     {
-        QMutexLocker guard(&mPendingLock);
-        lists.swap(mPendingFiles);
+        QMutexLocker guard(&mPendingOpenFilesMutex);
+        lists.swap(mPendingOpenFiles);
         mOpenFilesQueue.append(lists);
     }
     // The document open path (the open request and the module choice) takes
@@ -191,17 +638,53 @@ void SXMainWindow::processPendingFiles() {
 }
 
 QList<QStringList> SXMainWindow::openFilesQueue() const {
-    QMutexLocker guard(&mPendingLock);
+    QMutexLocker guard(&mPendingOpenFilesMutex);
     return mOpenFilesQueue;
 }
 
+// =====================================================================================
+// Events
+// =====================================================================================
+
 bool SXMainWindow::event(QEvent* event) {
-    // A close request while the modal progress runs waits: the window stays
-    // open until the progress has ended and a later close goes through the
-    // checks.
-    if (event->type() == QEvent::Close && TessolProgressMgr::sharedInstance()->progressRunning()) {
-        event->ignore();
-        return false;
+    switch (event->type()) {
+    case QEvent::Close:
+        // A close request while the modal progress runs waits: the window
+        // stays open until the progress has ended and a later close goes
+        // through the checks.
+        if (TessolProgressMgr::sharedInstance()->progressRunning()) {
+            event->ignore();
+            return false;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonRelease:
+        // The end of a drag of the window.
+        if (mMoving) {
+            mMoving = false;
+            if (mScreenChangedWhileMoving) {
+                saveWindowGeometry();
+                mSavedPosition = settings()->mainWindowPosition();
+                mLastScreen = mCurrentScreen;
+                mScreenChangedWhileMoving = false;
+            }
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // J shows the clipping mask while held, Shift-J the focus-peaking
+        // mask.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_J && !key->isAutoRepeat()) {
+            const bool press = event->type() == QEvent::KeyPress;
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            if (mods == Qt::NoModifier) enableClippingMask(press);
+            else if (mods == Qt::ShiftModifier) enableFocusPeakingMask(press);
+        }
+        break;
+    }
+    default:
+        break;
     }
     return TessolMainWindow::event(event);
 }
@@ -214,15 +697,1475 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
         // subsystems.
         mClosing = true;
     }
-    SXSettings::sharedInstance()->writeAll();
+    saveWindowGeometry();
+    settings()->writeAll();
     event->accept();
 }
 
 void SXMainWindow::onAboutToQuit() {
     mClosing = true;  // nothing more is answered from here on
-    // writeAll only hands the values to the store; save() also syncs it to
-    // disk, since the shared settings object is never destroyed.
-    SXSettings::sharedInstance()->writeAll();
-    SXSettings::sharedInstance()->save();
+    settings()->writeAll();
     SXShutdownCmd::runShutdown();
+}
+
+void SXMainWindow::showEvent(QShowEvent* event) {
+    TessolMainWindow::showEvent(event);
+    if (!mFirstShow) return;
+    equalizeBumperWidths();
+    restoreWindowGeometry();
+    mFirstShow = false;
+    if (QWindow* handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &SXMainWindow::onScreenChanged, Qt::UniqueConnection);
+        connect(handle, &QWindow::windowStateChanged, this, &SXMainWindow::onWindowStateChanged,
+                Qt::UniqueConnection);
+    }
+}
+
+void SXMainWindow::changeEvent(QEvent* event) {
+    TessolMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        saveWindowGeometry();
+        onWindowStateChanged(windowState());
+    }
+}
+
+void SXMainWindow::retranslate() {
+    mUi->retranslateUi(this);
+    // The title the form sets is replaced by the product's at once, as init
+    // does; a module's title follows with the next update.
+    if (mLaunchFinished) updateWindowTitle();
+}
+
+void SXMainWindow::moveEvent(QMoveEvent* event) {
+    if (!mLaunchFinished) {
+        event->ignore();
+        return;
+    }
+    TessolMainWindow::moveEvent(event);
+    if (!isVisible()) return;
+    if (!mMoving) {
+        saveWindowGeometry();
+        mMoving = true;
+    }
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2) return;
+    QScreen* under = QGuiApplication::screenAt(QCursor::pos());
+    if (under && under != mLastScreen && !mScreenChangedWhileMoving) {
+        refreshMonitorProfile();
+        mScreenChangedWhileMoving = true;
+        mCurrentScreen = under;
+    }
+}
+
+void SXMainWindow::resizeEvent(QResizeEvent* event) {
+    scheduleFitMiddleFooter();
+    if (!mLaunchFinished) {
+        event->ignore();
+        TessolMainWindow::resizeEvent(event);  // the layout still follows the size
+        return;
+    }
+    const int h = height();
+    if (h > 0) {
+        mUi->mTopWidget->setMinimumHeight(h / 2);
+        mFilmstrip->widget()->setMaximumHeight(h / 3);
+    }
+    TessolMainWindow::resizeEvent(event);
+    if (isVisible() && !mMoving) saveWindowGeometry();
+}
+
+// =====================================================================================
+// Environments, footer buttons, titles
+// =====================================================================================
+
+void SXMainWindow::showEnvironmentPage(const QString& name) {
+    QWidget* page = mEnvironmentPages.value(name);
+    if (!page) return;
+    QStackedWidget* stack = mUi->mPluginStack;
+    QWidget* current = stack->currentWidget();
+    if (current && current != page) {
+        stack->removeWidget(current);
+        current->hide();
+    }
+    if (stack->indexOf(page) < 0) stack->addWidget(page);
+    page->show();
+    stack->setCurrentWidget(page);
+}
+
+QString SXMainWindow::currentEnvironmentName() const {
+    QWidget* current = mUi->mPluginStack->currentWidget();
+    if (!current) return QString();
+    for (auto it = mEnvironmentPages.cbegin(); it != mEnvironmentPages.cend(); ++it)
+        if (it.value() == current) return it.key();
+    return QString();
+}
+
+int SXMainWindow::addEnvironmentPage(const QString& name, QWidget* page) {
+    if (!page) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
+    if (mUi->mPluginStack->indexOf(page) < 0) mUi->mPluginStack->addWidget(page);
+    mEnvironmentPages.insert(name, page);
+    return kVXNoErr;
+}
+
+void SXMainWindow::setResetAllButtonVisible(bool visible) { mUi->mButtonResetAll->setVisible(visible); }
+
+void SXMainWindow::setResetSyncButtonsVisible(bool sync, bool reset) {
+    mUi->mButtonSync->setVisible(sync);
+    mUi->mButtonReset->setVisible(reset);
+    mUi->mResetSyncButtonsWidget->setVisible(sync || reset);
+}
+
+void SXMainWindow::setCloseSaveButtonTexts(const QString& closeText, const QString& saveText,
+                                           const QString& closeToolTip, const QString& saveToolTip) {
+    mUi->mButtonClose->setText(closeText);
+    mUi->mButtonSave->setText(saveText);
+    mUi->mButtonClose->setToolTip(closeToolTip);
+    mUi->mButtonSave->setToolTip(saveToolTip);
+}
+
+void SXMainWindow::setCloseSaveButtonsVisible(bool visible) { mUi->mCloseSaveButtonsWidget->setVisible(visible); }
+
+void SXMainWindow::setRightBumperVisible(bool visible) {
+    if (SXApplication::isOnePluginMode()) return;
+    mUi->mRightBumper->setVisible(visible);
+}
+
+void SXMainWindow::enableDocumentActions(bool enable) {
+    if (currentModuleIs(kVXKMFPluginIDStratix)) enable = target() != nullptr;
+    for (QWidget* w : {static_cast<QWidget*>(mUi->mButtonSave), static_cast<QWidget*>(mUi->mButtonClose),
+                       static_cast<QWidget*>(mUi->mButtonResetAll)})
+        w->setEnabled(enable);
+}
+
+QWidget* SXMainWindow::coreView() const { return mUi->mPreviewNew; }
+QWidget* SXMainWindow::previewTopMiddleArea() const { return mUi->mPreviewTopMiddleArea; }
+
+void SXMainWindow::showNDEToolOptionsPage() {
+    mUi->mToolOptionsStackedWidget->setCurrentWidget(mUi->mToolOptionsPageNDE);
+}
+
+void SXMainWindow::toggleWindowFullScreen() { TessolMainWindow::toggleFullScreen(); }
+
+TessolScrollArea* SXMainWindow::controlPanesScrollArea() const { return mUi->mScrollArea; }
+
+void SXMainWindow::OnResetButtonSlot() {
+    if (KMFPluginInterface* module = currentModule()) module->resetPhotoSettings();
+}
+
+void SXMainWindow::OnResetAllButtonSlot() {
+    if (KMFPluginInterface* module = currentModule()) module->resetAll();
+}
+
+namespace {
+// Asks the module whether a menu item is enabled now.
+bool menuItemEnabled(KMFPluginInterface* module, VXNDMenuItemId item) {
+    if (!module) return false;
+    KMFMenuItemStatus status;
+    status.enabled = false;
+    QMap<VXNDMenuItemId, KMFMenuItemStatus*> items;
+    items.insert(item, &status);
+    module->menuItemEnabledState(items);
+    return status.enabled;
+}
+constexpr VXNDMenuItemId kMenuItemPastePrevious = 14;
+constexpr VXNDMenuItemId kMenuItemSyncSettings = 15;
+}  // namespace
+
+bool SXMainWindow::canSyncSettings() { return menuItemEnabled(currentModule(), kMenuItemSyncSettings); }
+bool SXMainWindow::canPastePrevious() { return menuItemEnabled(currentModule(), kMenuItemPastePrevious); }
+
+void SXMainWindow::OnSyncButtonSlot() {
+    KMFPluginInterface* module = currentModule();
+    if (!module) return;
+    if (canSyncSettings()) module->syncPhotoSettings();
+    else if (canPastePrevious()) module->pastePhotoSettingsFromPrevious();
+}
+
+void SXMainWindow::OnUpdateSyncButtonSlot() {
+    QAbstractButton* sync = mUi->mButtonSync;
+    const bool module = currentModule() != nullptr;
+    if (module && canSyncSettings()) {
+        sync->setEnabled(true);
+        sync->setText(tr("Sync"));
+        sync->setToolTip(tr("Sync Settings"));
+    } else if (module && canPastePrevious()) {
+        sync->setEnabled(true);
+        sync->setText(tr("Previous"));
+        sync->setToolTip(tr("Paste Settings from Previous Edit"));
+    } else {
+        sync->setEnabled(false);
+        sync->setText(tr("Sync"));
+        sync->setToolTip(tr("Sync Settings"));
+    }
+}
+
+void SXMainWindow::updateSyncButton() { OnUpdateSyncButtonSlot(); }
+
+void SXMainWindow::showSyncGettingStarted(bool) {
+    // The cloud-sync service answers "not available" in this build; there is
+    // no first-steps dialog to show.
+    notAvailable("Cloud sync");
+}
+
+void SXMainWindow::onSyncStatusTriggered() { showSyncGettingStarted(false); }
+
+QString SXMainWindow::productDisplayName() { return SXHostConfig::sharedInstance()->displayName(); }
+
+void SXMainWindow::updateWindowTitle() { setTitleForDocument(nullptr); }
+
+void SXMainWindow::pluginSwitchedSlot() { updateWindowTitle(); }
+
+namespace {
+// The module word of the title: the second word of the module's display name
+// (module names begin with the maker's name); empty without one.
+QString moduleWord(const KMFPluginInfo* info) {
+    if (!info || !SXHostConfig::sharedInstance()->isSuiteProduct()) return QString();
+    const QStringList words = info->displayName().split(QRegularExpression(QStringLiteral("\\s+")),
+                                                        Qt::SkipEmptyParts);
+    return words.size() >= 2 ? words.at(1) : QString();
+}
+
+QString titleSuffix() {
+#ifndef NDEBUG
+    if (qApp && qApp->devicePixelRatio() >= 2.0) return QStringLiteral(" HighDPI");
+#endif
+    return QString();
+}
+}  // namespace
+
+void SXMainWindow::setTitleForDocument(SXFrameDocument* document) {
+    const QString product = productDisplayName();
+    const QString word = moduleWord(currentPlugin() ? currentPlugin()->pluginInfo() : nullptr);
+    if (currentModuleIs(kVXKMFPluginIDBrowse)) {
+        setBrowseTitle();
+        return;
+    }
+    SXFrameDocument* targetDoc = target();
+    if (!document) document = targetDoc;
+    QString title;
+    if (document && document->isPrimaryDoc() && targetDoc) {
+        if (document != targetDoc) return;
+        title = word.isEmpty() ? tr("%1 (%2)").arg(product, targetDoc->caption())
+                               : tr("%1 - %2 (%3)").arg(product, word, targetDoc->caption());
+    } else {
+        title = word.isEmpty() ? product : tr("%1 - %2").arg(product, word);
+    }
+    setWindowTitle(title + titleSuffix());
+}
+
+void SXMainWindow::setBrowseTitle(const QString& location) {
+    if (!currentModuleIs(kVXKMFPluginIDBrowse)) return;
+    const QString product = productDisplayName();
+    const QString word = moduleWord(currentPlugin() ? currentPlugin()->pluginInfo() : nullptr);
+    if (!location.isEmpty()) {
+        setWindowTitle(tr("%1 - %2").arg(product, location));
+        return;
+    }
+    QString title = product;
+    if (!word.isEmpty()) title += QStringLiteral(" - %1").arg(word);
+    setWindowTitle(title + titleSuffix());
+}
+
+// =====================================================================================
+// Module switching and tool wells
+// =====================================================================================
+
+bool SXMainWindow::shouldSwitchToPlugin(const KMFPluginInfo& targetModule) {
+    const QString title = productDisplayName();
+    if (targetModule.supportsFastSwitch()) return true;
+    SXFrameDocument* doc = target();
+    if (!doc) return false;
+    if (!doc->hasTargetLayer() && !doc->hasFrameworkSelection() && !doc->singleLayerFlag()) {
+        TessolMessageBox::warning(this, title,
+                                  tr("The selected tool functions on single layers only.  Make sure you have only one "
+                                     "layer selected and try again."));
+        return false;
+    }
+    if (targetModule.supportNonDestructiveEditing()) return true;
+    if (currentModuleIs(kVXKMFPluginIDStratix) && doc->hasTargetLayer() && !doc->isTargetLayerVisible()) {
+        TessolMessageBox::warning(this, title, tr("The plugin can not be run because the selected layer is not visible."));
+        return false;
+    }
+    if (targetModule.supportSmartObject() || !doc->hasSmartLayer()) return true;
+    TessolMessageBox box(QMessageBox::NoIcon, title, tr("Simplify Smart Photo?"),
+                         QMessageBox::Ok | QMessageBox::Cancel, this);
+    box.setInformativeText(tr("%1 cannot be used on a Smart Photo. You must simplify it first, which removes the "
+                              "ability to re-edit the modules used or open a copy instead.")
+                               .arg(targetModule.displayName()));
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(tr("Simplify"));
+    if (box.exec() != QMessageBox::Ok) return false;
+    doc->simplifySmartLayers();
+    return true;
+}
+
+VXPreviewDisplayMode SXMainWindow::currentToolMode() {
+    if (SXFrameDocument* doc = target()) doc->toolManager();
+    return VXFourCharCode("PTun");
+}
+
+void SXMainWindow::warnUserOfMultipleSelections() {
+    TessolMessageBox::warning(this, productDisplayName(),
+                              tr("The selected tool functions on single layers only.  Make sure you have only one "
+                                 "layer selected and try again."));
+}
+
+void SXMainWindow::warnUserOfMaxMaskBugs() {
+    TessolMessageBox box(QMessageBox::NoIcon, productDisplayName(),
+                         tr("The maximum number of Masking Bugs has been reached."), QMessageBox::Ok, this);
+    box.setInformativeText(tr("You can use a maximum of six Masking Bugs per layer. Try editing your existing Masking "
+                              "Bugs or use the Masking Brush instead."));
+    box.exec();
+}
+
+SXToolViewCtrlr* SXMainWindow::toolViewCtrlr(int family) const {
+    switch (family) {
+    case 0: return mToolViewCtrlrBrowse;
+    case 1: return mToolViewCtrlrNDE;
+    case 2: return mToolViewCtrlrResize;
+    default: return nullptr;
+    }
+}
+
+SXToolViewCtrlr* SXMainWindow::currentToolViewCtrlr() const {
+    if (currentModuleIs(kVXKMFPluginIDBrowse)) return mToolViewCtrlrBrowse;
+    if (currentModuleIs(kVXKMFPluginIDProcess)) return mToolViewCtrlrNDE;
+    if (currentModuleIs(kVXKMFPluginIDGrowix)) return mToolViewCtrlrResize;
+    return nullptr;
+}
+
+TessolToolbar* SXMainWindow::toolWell(int index) const {
+    switch (index) {
+    case kKMFToolWellUtility: return mUi->mUtilityToolWell;
+    case kKMFToolWellLeftBottom: return mUi->mLeftBottomUtilityToolWell;
+    case kKMFToolWellRightBottom: return mUi->mRightBottomUtilityToolWell;
+    case kKMFToolWellLeftFooter: return mUi->mLeftFooterUtilityToolWell;
+    case kKMFToolWellRightFooter: return mUi->mRightFooterUtilityToolWell;
+    default: return nullptr;
+    }
+}
+
+void SXMainWindow::applyLabelMode(TessolToolButton* button, bool labelsShown) const {
+    if (!button || button->text().isEmpty()) return;
+    button->setToolButtonStyle(labelsShown ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+}
+
+void SXMainWindow::addToolButtons(const KMFToolButtonList& buttons, const QString& label) {
+    SXToolViewCtrlr* bar = currentToolViewCtrlr();
+    if (!bar || buttons.isEmpty()) return;
+    const bool labels = toolButtonLabelsVisible();
+    auto labelled = [&](TessolToolButton* b) {
+        if (label.isEmpty()) return;
+        // Setting a text can change a button's mnemonic shortcut: keep the
+        // one it had.
+        const QKeySequence shortcut = b->shortcut();
+        b->setText(label);
+        b->setShortcut(shortcut);
+        applyLabelMode(b, labels);
+    };
+    for (int i = 0; i < buttons.size(); ++i) {
+        TessolToolButton* b = buttons[i].first;
+        if (!b) continue;
+        const bool last = i + 1 == buttons.size();
+        if (buttons.size() == 1) {
+            labelled(b);
+            b->setButtonStyle(TessolToolButton::kStyleSingle);
+        } else if (!last) {
+            b->setButtonStyle(i == 0 ? TessolToolButton::kStyleGroupFirst : TessolToolButton::kStyleGroupMiddle);
+        } else {
+            labelled(b);
+            b->setButtonStyle(TessolToolButton::kStyleGroupLast);
+        }
+        bar->addToolButton(b, buttons[i].second, nullptr);
+    }
+    equalizeBumperWidths();
+}
+
+void SXMainWindow::removeToolButtons(const KMFToolButtonList& buttons) {
+    if (SXToolViewCtrlr* bar = currentToolViewCtrlr())
+        for (const KMFToolButtonEntry& e : buttons) bar->removeToolButton(e);
+}
+
+void SXMainWindow::addNestedToolButton(const KMFToolButtonList& buttons, const QString& label) {
+    SXToolViewCtrlr* bar = currentToolViewCtrlr();
+    if (!bar) return;
+    bar->addNestedToolButton(buttons, label);
+    equalizeBumperWidths();
+}
+
+QWidget* SXMainWindow::removeNestedToolButtons(const KMFToolButtonList& buttons) {
+    SXToolViewCtrlr* bar = currentToolViewCtrlr();
+    return bar ? bar->removeNestedToolButtons(buttons) : nullptr;
+}
+
+void SXMainWindow::setCurrentToolOptions(QWidget* options) {
+    if (SXToolViewCtrlr* bar = currentToolViewCtrlr()) bar->setCurrentToolOptions(options);
+}
+
+void SXMainWindow::setToolButtonChecked(QAbstractButton* button, bool checked) {
+    if (SXToolViewCtrlr* bar = currentToolViewCtrlr()) bar->setButtonChecked(button, checked);
+}
+
+void SXMainWindow::setToolsEnabledWithoutDoc(int enabled) {
+    mToolsEnabledWithoutDoc = enabled;
+    updateToolWellsEnabled();
+}
+
+void SXMainWindow::updateToolWellsEnabled() {
+    const bool on = target() != nullptr || mToolsEnabledWithoutDoc != 0;
+    for (QWidget* w : {static_cast<QWidget*>(mUi->mLeftBumper), static_cast<QWidget*>(mUi->mToolWellBrowse),
+                       static_cast<QWidget*>(mUi->mToolWellNDE), static_cast<QWidget*>(mUi->mToolWellResize),
+                       mUi->mPreviewTopArea, mUi->mPreviewBottomArea})
+        w->setEnabled(on);
+    if (mLeftToggleArrow) mLeftToggleArrow->setDoubleArrowState(isLeftPanelExpanded());
+    if (mRightToggleArrow) mRightToggleArrow->setDoubleArrowState(!isRightPanelExpanded());
+}
+
+void SXMainWindow::addToolWellButton(TessolToolButton* button, int well) {
+    TessolToolbar* bar = toolWell(well);
+    if (!bar || !button) return;
+    applyLabelMode(button, toolButtonLabelsVisible());
+    if (well == kKMFToolWellUtility || well == kKMFToolWellRightBottom) {
+        button->setMinimumHeight(48);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+    }
+    bar->addButton(button);
+}
+
+void SXMainWindow::insertToolWellButton(TessolToolButton* button, int well, int position) {
+    TessolToolbar* bar = toolWell(well);
+    if (!bar || !button) return;
+    applyLabelMode(button, toolButtonLabelsVisible());
+    bar->insertButtonAt(position, button);
+}
+
+void SXMainWindow::removeToolWellItem(QWidget* item, int well) {
+    if (TessolToolbar* bar = toolWell(well)) bar->removeItem(item);
+}
+
+bool SXMainWindow::toolButtonLabelsVisible() { return settings()->toolWellButtonLabelsVisible(); }
+
+void SXMainWindow::setToolButtonLabelsVisible(bool visible) {
+    for (QWidget* container :
+         {static_cast<QWidget*>(mUi->mPluginsWell), static_cast<QWidget*>(mUi->mUtilityToolWell),
+          static_cast<QWidget*>(mUi->mLeftBottomUtilityToolWell), static_cast<QWidget*>(mUi->mRightBottomUtilityToolWell),
+          static_cast<QWidget*>(mUi->mLeftFooterUtilityToolWell), static_cast<QWidget*>(mUi->mRightFooterUtilityToolWell),
+          static_cast<QWidget*>(mUi->mToolWellBrowse), static_cast<QWidget*>(mUi->mToolWellNDE),
+          static_cast<QWidget*>(mUi->mToolWellResize)}) {
+        for (QToolButton* b : container->findChildren<QToolButton*>()) {
+            if (b->text().isEmpty()) continue;
+            b->setToolButtonStyle(visible ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+            b->updateGeometry();
+        }
+        container->updateGeometry();
+    }
+    settings()->setToolWellButtonLabelsVisible(visible);
+    equalizeBumperWidths();
+}
+
+void SXMainWindow::onUpdateRightBottomUtilityToolWellButtons() {
+    if (!mShareButton && !mPrintButton) return;
+    const bool doc = target() != nullptr;
+    bool share = doc;
+    bool printable = doc;
+    if (currentModule()) {
+        if (currentModuleIs(kVXKMFPluginIDBrowse)) {
+            // The browse selection is the browse module's; without it nothing
+            // can be shared or printed.
+            share = printable = false;
+        } else if (currentModuleIs(kVXKMFPluginIDBrowseLight)) {
+            share = printable = false;
+        }
+    }
+    if (mShareButton) mShareButton->setEnabled(share);
+    if (mPrintButton) mPrintButton->setEnabled(printable);
+}
+
+// =====================================================================================
+// Panels, splitters, filmstrip and view modes
+// =====================================================================================
+
+void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    const bool effects = config->isEffectsProduct();
+    const bool noise = config->isNoiseProduct();
+    bool browse = false;
+    if (currentModule()) {
+        currentPlugin()->runInfo().setLastViewIndex(index);
+        browse = currentModuleIs(kVXKMFPluginIDBrowse);
+        mUi->mPreviewBottomArea->setVisible(!currentModuleIs(kVXKMFPluginIDBrowseLight));
+    } else {
+        mUi->mPreviewBottomArea->setVisible(true);
+    }
+    Ui::SXMainWindow& ui = *mUi;
+    TessolViewModeWidget* vm = ui.mViewModeWidget;
+    // The views decide afresh what the footer shows.
+    ui.mPreviewModeControls->setProperty("sxHiddenForRoom", false);
+    auto stretch = [&](int a, int b, int c) {
+        ui.mPreviewTopAreaLayout->setStretch(0, a);
+        ui.mPreviewTopAreaLayout->setStretch(1, b);
+        ui.mPreviewTopAreaLayout->setStretch(2, c);
+    };
+    enum Family { kBrowse, kNDE, kResize };
+    auto pages = [&](QWidget* left, QWidget* right, QWidget* preview, QWidget* leftFooter, QWidget* slider,
+                     QWidget* middleFooter, Family family) {
+        ui.mLeftPanelStackedWidget->setCurrentWidget(left);
+        ui.mRightPanelStackedWidget->setCurrentWidget(right);
+        if (preview == ui.mGridViewPage) {
+            const QSignalBlocker block(ui.mPreviewStackedWidget);
+            ui.mPreviewStackedWidget->setCurrentWidget(preview);
+        } else {
+            ui.mPreviewStackedWidget->setCurrentWidget(preview);
+        }
+        ui.mLeftFooterStackedWidget->setCurrentWidget(leftFooter);
+        ui.mSmallBigStackedWidget->setVisible(slider != nullptr);
+        if (slider) ui.mSmallBigStackedWidget->setCurrentWidget(slider);
+        ui.mMiddleFooterStackedWidget->setCurrentWidget(middleFooter);
+        QWidget* wells[] = {ui.mToolWellPageBrowse, ui.mToolWellPageNDE, ui.mToolWellPageResize};
+        QWidget* options[] = {ui.mToolOptionsPageBrowse, ui.mToolOptionsPageNDE, ui.mToolOptionsPageResize};
+        ui.mToolWellStackedWidget->setCurrentWidget(wells[family]);
+        ui.mToolOptionsStackedWidget->setCurrentWidget(options[family]);
+    };
+    using VM = TessolViewModeWidget;
+    const bool filmstripShown = isFilmstripVisible();
+    switch (index) {
+    case kKMFViewGrid:
+        stretch(0, 100, 0);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mGridViewPage, ui.mLeftFooterWidgetBrowseAndNDE,
+              ui.mGridViewSliderPage, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        ui.mPreviewModeControls->setVisible(!effects);
+        ui.mMiddleFooterWidgetCompareControls->hide();
+        ui.mMiddleFooterWidgetMetadataControls->hide();
+        vm->setViewModeButtonVisible(VM::kViewModeGrid, !effects);
+        vm->setViewModeButtonVisible(VM::kViewModeCompare, !effects);
+        vm->setViewModeButtonVisible(VM::kViewModeDetail, true);
+        vm->setViewModeButtonVisible(VM::kViewModeMap, true);
+        vm->setViewModeButtonChecked(effects ? VM::kViewModeDetail : VM::kViewModeGrid, false);
+        if (effects) {
+            ui.mShowSubfolderCheckbox->hide();
+            ui.mSortComboBox->hide();
+        } else {
+            ui.mShowSubfolderCheckbox->show();
+            ui.mSortComboBox->show();
+        }
+        break;
+    case kKMFViewDetail:
+        stretch(0, 100, 0);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mPreviewPage, ui.mLeftFooterWidgetBrowseAndNDE,
+              ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        ui.mRotate90CCWButton->hide();
+        ui.mRotate90CWButton->hide();
+        ui.mPreviewModeControls->show();
+        ui.mMiddleFooterWidgetCompareControls->hide();
+        ui.mMiddleFooterWidgetMetadataControls->show();
+        ui.mShowSubfolderCheckbox->hide();
+        if (browse)
+            for (VM::ViewMode m : {VM::kViewModeGrid, VM::kViewModeDetail, VM::kViewModeCompare,
+                                   VM::kViewModeFilmstrip, VM::kViewModeMap})
+                vm->setViewModeButtonVisible(m, true);
+        vm->setViewModeButtonChecked(filmstripShown ? VM::kViewModeFilmstrip : VM::kViewModeDetail, false);
+        break;
+    case kKMFViewCompare:
+        stretch(0, 100, 0);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mCompareViewPage, ui.mLeftFooterWidgetBrowseAndNDE,
+              ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        ui.mRotate90CCWButton->hide();
+        ui.mRotate90CWButton->hide();
+        ui.mPreviewModeControls->hide();
+        ui.mMiddleFooterWidgetCompareControls->show();
+        ui.mMiddleFooterWidgetMetadataControls->show();
+        vm->setViewModeButtonVisible(VM::kViewModeGrid, true);
+        if (browse)
+            for (VM::ViewMode m : {VM::kViewModeGrid, VM::kViewModeDetail, VM::kViewModeCompare, VM::kViewModeMap})
+                vm->setViewModeButtonVisible(m, true);
+        vm->setViewModeButtonChecked(VM::kViewModeCompare, false);
+        mFilmstrip->setVisible(true);
+        break;
+    case kKMFViewMap:
+        stretch(0, 100, 0);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mMapViewPage, ui.mLeftFooterWidgetBrowseAndNDE,
+              nullptr, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        ui.mRotate90CCWButton->hide();
+        ui.mRotate90CWButton->hide();
+        ui.mPreviewModeControls->hide();
+        ui.mMiddleFooterWidgetCompareControls->hide();
+        ui.mMiddleFooterWidgetMetadataControls->show();
+        ui.mShowSubfolderCheckbox->hide();
+        if (browse)
+            for (VM::ViewMode m : {VM::kViewModeGrid, VM::kViewModeDetail, VM::kViewModeCompare,
+                                   VM::kViewModeFilmstrip, VM::kViewModeMap})
+                vm->setViewModeButtonVisible(m, true);
+        mFilmstrip->setVisible(true);
+        vm->setViewModeButtonChecked(VM::kViewModeMap, false);
+        break;
+    case kKMFViewNDE:
+        stretch(100, 0, 100);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetNDE, ui.mPreviewPage, ui.mLeftFooterWidgetBrowseAndNDE,
+              ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetNDE, kNDE);
+        ui.mDisplayModeButton->show();
+        ui.mPreviewButton->show();
+        ui.mButtonResetAll->show();
+        vm->setViewModeButtonVisible(VM::kViewModeGrid, false);
+        vm->setViewModeButtonVisible(VM::kViewModeCompare, false);
+        vm->setViewModeButtonVisible(VM::kViewModeMap, false);
+        vm->setViewModeButtonVisible(VM::kViewModeDetail, !noise);
+        vm->setViewModeButtonChecked(filmstripShown ? VM::kViewModeFilmstrip : VM::kViewModeDetail, false);
+        break;
+    case kKMFViewResize:
+        stretch(100, 0, 100);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetResize, ui.mPreviewPage,
+              ui.mLeftFooterWidgetLayersAndResize, ui.mGridViewSliderPage, ui.mMiddleFooterWidgetNDE, kResize);
+        ui.mDisplayModeButton->hide();
+        ui.mPreviewButton->hide();
+        ui.mMaskModeButton->hide();
+        ui.mButtonResetAll->show();
+        vm->setViewModeButtonVisible(VM::kViewModeGrid, false);
+        vm->setViewModeButtonVisible(VM::kViewModeMap, false);
+        break;
+    default:
+        break;  // other indexes change only the module's last view and the filmstrip button
+    }
+    vm->setViewModeButtonVisible(VM::kViewModeFilmstrip, filmstripAvailable && !noise);
+    if (!filmstripAvailable) mFilmstrip->setVisible(false);
+    scheduleFitMiddleFooter();
+}
+
+QWidget* SXMainWindow::viewForViewIndex(KMFViewIndex index) {
+    switch (index) {
+    case kKMFViewGrid: return mUi->mGridView;
+    case kKMFViewDetail:
+    case kKMFViewCompare:
+    case kKMFViewNDE: return mUi->mPreviewNew;
+    case kKMFViewMap: return mUi->mMapView;
+    default: return nullptr;
+    }
+}
+
+VXCoreViewController* SXMainWindow::viewController() { return mPreviewCtrlr; }
+VXCoreViewController* SXMainWindow::navigatorViewController() { return mNavCtrlr; }
+QWidget* SXMainWindow::compareView() { return mUi->mPreviewCompareView; }
+void SXMainWindow::setLeftPanelVisible(bool visible) { mUi->mLeftPanel->setVisible(visible); }
+
+bool SXMainWindow::isFilmstripVisible() const { return settings()->filmstripExpanded(); }
+
+void SXMainWindow::setFilmstripVisible(bool visible) {
+    settings()->setFilmstripExpanded(visible);
+    const bool wasVisible = mFilmstrip->isVisible();
+    if (!visible) saveVertSplitterSizes();
+    mFilmstrip->setVisible(visible);
+    if (visible) {
+        const QList<int> sizes = settings()->filmstripSplitterSizes();
+        if (sizes.size() == 2) mUi->mVertSplitter->setSizes(sizes);
+        if (!wasVisible) mFilmstrip->centerSelectionHorizontally();
+    }
+    // The module filmstrip is told of the new state when it exists.
+}
+
+void SXMainWindow::saveVertSplitterSizes() { settings()->setFilmstripExpandedList(mUi->mVertSplitter->sizes()); }
+
+void SXMainWindow::onVertSplitterMoved(int, int) { saveVertSplitterSizes(); }
+
+void SXMainWindow::saveSidePanelSizes() {
+    const QList<int> sizes = mUi->mHorzSplitter->sizes();
+    if (sizes.isEmpty()) return;
+    settings()->setSidePanelsExpanded(sizes);
+    if (sizes.size() >= 3) {
+        SXEmitter::instance()->emitLeftSidePanelExpanded(sizes[0] != 0);
+        SXEmitter::instance()->emitRightSidePanelExpanded(sizes[2] != 0);
+    }
+}
+
+void SXMainWindow::restoreSidePanelSizes() {
+    const QList<int> sizes = settings()->mainSplitterSizes();
+    if (sizes.size() == 3) mUi->mHorzSplitter->setSizes(sizes);
+    updateFooterMinimumWidths();
+}
+
+void SXMainWindow::onHorzSplitterMoved(int, int) {
+    saveSidePanelSizes();
+    updateFooterMinimumWidths();
+}
+
+void SXMainWindow::updateFooterMinimumWidths() {
+    Ui::SXMainWindow& ui = *mUi;
+    const int leftPanel = ui.mLeftPanel->isVisible() ? qMax(ui.mLeftPanel->width(), ui.mLeftPanel->minimumWidth()) : 0;
+    ui.mLeftFooterWidget->setMinimumWidth(leftPanel + ui.mLeftBumper->minimumWidth());
+    const int rightPanel =
+        ui.mRightPanel->isVisible() ? qMax(ui.mRightPanel->width(), ui.mRightPanel->minimumWidth()) : 0;
+    ui.mRightFooterWidget->setMinimumWidth(rightPanel + ui.mRightBumper->minimumWidth());
+    scheduleFitMiddleFooter();
+}
+
+void SXMainWindow::scheduleFitMiddleFooter() {
+    if (mFitScheduled) return;
+    mFitScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mFitScheduled = false;
+            fitMiddleFooter();
+        },
+        Qt::QueuedConnection);
+}
+
+void SXMainWindow::fitMiddleFooter() {
+    // The browse footer's controls are wider than a narrow window leaves
+    // beside the size slider: the raw-preview label goes first (the combo box
+    // keeps its tool tip), then the raw-preview controls, rather than being
+    // cut off at the footer's edge. They come back when there is room again.
+    Ui::SXMainWindow& ui = *mUi;
+    static const char* const kHiddenForRoom = "sxHiddenForRoom";
+    if (ui.mPreviewModeControls->property(kHiddenForRoom).toBool()) {
+        ui.mPreviewModeControls->setProperty(kHiddenForRoom, false);
+        ui.mPreviewModeControls->setVisible(true);
+    }
+    ui.mPreviewModeLabel->setVisible(true);
+    if (ui.mMiddleFooterStackedWidget->currentWidget() != ui.mMiddleFooterWidgetBrowse ||
+        ui.mPreviewModeControls->isHidden())
+        return;
+    const int slider = ui.mSmallBigStackedWidget->isHidden() ? 0 : ui.mSmallBigStackedWidget->minimumWidth();
+    const int available = ui.mMiddleFooterWidget->width() - slider;
+    QWidget* page = ui.mMiddleFooterWidgetBrowse;
+    if (page->minimumSizeHint().width() <= available) return;
+    ui.mPreviewModeLabel->setVisible(false);
+    if (page->minimumSizeHint().width() <= available) return;
+    ui.mPreviewModeControls->setVisible(false);
+    ui.mPreviewModeControls->setProperty(kHiddenForRoom, true);
+}
+
+void SXMainWindow::setSidePanelsExpanded(bool expanded) {
+    setLeftPanelExpanded(expanded);
+    setRightPanelExpanded(expanded);
+}
+
+bool SXMainWindow::isLeftPanelExpanded() { return settings()->leftSidePanelExpanded(); }
+bool SXMainWindow::isRightPanelExpanded() { return settings()->rightSidePanelExpanded(); }
+
+void SXMainWindow::setLeftPanelExpanded(bool expanded) {
+    if (!SXHostConfig::sharedInstance()->hasLeftPane()) return;
+    settings()->setLeftSidePanelExpanded(expanded);
+    SXEmitter::instance()->emitLeftSidePanelExpanded(expanded);
+    if (currentEnvironmentName() != kKMFPluginEnvironmentLayers) return;
+    TessolHSplitter* splitter = mUi->mHorzSplitter;
+    splitter->setUpdatesEnabled(false);
+    if (expanded) splitter->expandWidget(mUi->mLeftPanel);
+    else splitter->collapseWidget(mUi->mLeftPanel);
+    splitter->setUpdatesEnabled(true);
+    updateFooterMinimumWidths();
+}
+
+void SXMainWindow::setRightPanelExpanded(bool expanded) {
+    settings()->setRightSidePanelExpanded(expanded);
+    SXEmitter::instance()->emitRightSidePanelExpanded(expanded);
+    if (currentEnvironmentName() != kKMFPluginEnvironmentLayers) return;
+    TessolHSplitter* splitter = mUi->mHorzSplitter;
+    splitter->setUpdatesEnabled(false);
+    if (expanded) splitter->expandWidget(mUi->mRightPanel);
+    else splitter->collapseWidget(mUi->mRightPanel);
+    splitter->setUpdatesEnabled(true);
+    updateFooterMinimumWidths();
+}
+
+void SXMainWindow::onLeftToggleArrowTriggered() { setLeftPanelExpanded(!isLeftPanelExpanded()); }
+void SXMainWindow::onRightToggleArrowTriggered() { setRightPanelExpanded(!isRightPanelExpanded()); }
+
+void SXMainWindow::updateLeftToggleArrow(bool expanded) {
+    if (mLeftToggleArrow) mLeftToggleArrow->setDoubleArrowState(expanded);
+}
+
+void SXMainWindow::updateRightToggleArrow(bool expanded) {
+    if (mRightToggleArrow) mRightToggleArrow->setDoubleArrowState(!expanded);
+}
+
+void SXMainWindow::equalizeBumperWidths() {
+    int widest = 0;
+    for (QWidget* bumper : {static_cast<QWidget*>(mUi->mLeftBumper), static_cast<QWidget*>(mUi->mRightBumper)})
+        for (TessolToolButton* b : bumper->findChildren<TessolToolButton*>())
+            widest = qMax(widest, b->minimumSizeHint().width());
+    if (toolButtonLabelsVisible() && widest < 60) widest = 60;
+    for (QWidget* w : {static_cast<QWidget*>(mUi->mLeftBumper), static_cast<QWidget*>(mUi->mRightBumper),
+                       static_cast<QWidget*>(mUi->mLeftFooterUtilityToolWell),
+                       static_cast<QWidget*>(mUi->mRightFooterUtilityToolWell)}) {
+        w->setMinimumWidth(widest);
+        w->updateGeometry();
+    }
+    updateFooterMinimumWidths();
+}
+
+void SXMainWindow::onViewModeButtonClicked(TessolViewModeWidget::ViewMode mode) {
+    if (currentModuleIs(kVXKMFPluginIDBrowse)) {
+        // The browse module switches its own views; it is not part of this
+        // build yet.
+        notAvailable("The browse module's view modes");
+        return;
+    }
+    setFilmstripVisible(mode == TessolViewModeWidget::kViewModeFilmstrip);
+}
+
+void SXMainWindow::onDisplayModeActivated(VXPreviewDisplayMode mode) { setDisplayMode(mode, true); }
+
+void SXMainWindow::toggleFullScreen() {
+    // The full-screen browse preview (the browse module's) would end here
+    // first; the window itself toggles otherwise.
+    TessolMainWindow::toggleFullScreen();
+}
+
+bool SXMainWindow::isFullScreen() const { return QMainWindow::isFullScreen(); }
+void SXMainWindow::toggleZoomScreen() { showMaximized(); }
+void SXMainWindow::toggleMinimizeScreen() { showMinimized(); }
+void SXMainWindow::showMinimized() { TessolMainWindow::showMinimized(); }
+void SXMainWindow::showMaximized() { TessolMainWindow::showMaximized(); }
+
+void SXMainWindow::onPrefsTriggered() { showPreferences(-1); }
+void SXMainWindow::onLernixTriggered() { showLernix(); }
+void SXMainWindow::showLernix() { notAvailable("The Lernix learning window"); }
+
+void SXMainWindow::showDebugDialog() { notAvailable("The diagnostics configuration dialog"); }
+
+// =====================================================================================
+// Left tabs, right panel, panes
+// =====================================================================================
+
+void SXMainWindow::addLeftTab(const QString& name, const QString& text, QWidget* page, bool flag) {
+    mUi->mLeftTabbedWidgetBrowseAndNDE->addTab(name, text, page, flag, QKeySequence(), true);
+}
+void SXMainWindow::removeLeftTab(const QString& name) { mUi->mLeftTabbedWidgetBrowseAndNDE->removeTab(name); }
+void SXMainWindow::setLeftTabVisible(const QString& name, bool visible) {
+    mUi->mLeftTabbedWidgetBrowseAndNDE->setTabVisible(name, visible);
+}
+bool SXMainWindow::isLeftTabSelected(const QString& name) {
+    return mUi->mLeftTabbedWidgetBrowseAndNDE->isTabSelected(name);
+}
+void SXMainWindow::selectLeftTab(const QString& name) { mUi->mLeftTabbedWidgetBrowseAndNDE->selectTab(name); }
+
+bool SXMainWindow::ensureLeftTabSelected(const QString& name) {
+    if (isLeftTabSelected(name)) return true;
+    if (!mUi->mLeftTabbedWidgetBrowseAndNDE->isTabVisible(name)) return false;
+    selectLeftTab(name);
+    return isLeftTabSelected(name);
+}
+
+QString SXMainWindow::selectedLeftTabName() { return mUi->mLeftTabbedWidgetBrowseAndNDE->getSelectedTabName(); }
+
+bool SXMainWindow::connectLeftTabSelected(QObject* receiver, const char* member) {
+    if (!receiver || !member) return false;
+    return static_cast<bool>(
+        QObject::connect(mUi->mLeftTabbedWidgetBrowseAndNDE, SIGNAL(tabSelected(QString)), receiver, member));
+}
+
+bool SXMainWindow::disconnectLeftTabSelected(QObject* receiver, const char* member) {
+    if (!receiver || !member) return false;
+    return QObject::disconnect(mUi->mLeftTabbedWidgetBrowseAndNDE, SIGNAL(tabSelected(QString)), receiver, member);
+}
+
+QWidget* SXMainWindow::rightPanelStack() { return mUi->mRightPanelStackedWidget; }
+QWidget* SXMainWindow::rightBrowsePage() { return mUi->mRightWidgetBrowse; }
+QWidget* SXMainWindow::rightNDEPage() { return mUi->mRightWidgetNDE; }
+QWidget* SXMainWindow::rightResizePage() { return mUi->mRightWidgetResize; }
+
+void SXMainWindow::showSubfolderOption(bool show) {
+    mUi->mShowSubfolderCheckbox->setVisible(show);
+    mUi->mMiddleFooterWidgetMetadataControls->setVisible(!show);
+}
+
+void SXMainWindow::showMetadataControls(bool show) {
+    mUi->mShowSubfolderCheckbox->setVisible(!show);
+    mUi->mMiddleFooterWidgetMetadataControls->setVisible(show);
+}
+
+TessolViewModeWidget* SXMainWindow::viewModeWidget() { return mUi->mViewModeWidget; }
+TessolSmallBigSliderWidget* SXMainWindow::gridSizeSlider() { return mUi->mSmallBigSliderBrowseAndNDE; }
+TessolSortComboBox* SXMainWindow::sortComboBox() { return mUi->mSortComboBox; }
+TessolCheckBox* SXMainWindow::subfolderCheckbox() { return mUi->mShowSubfolderCheckbox; }
+TessolCheckBox* SXMainWindow::compareLockPanZoomCheckbox() { return mUi->mCompareViewLockPanZoomCheckbox; }
+TessolButton* SXMainWindow::compareSyncButton() { return mUi->mCompareViewSyncButton; }
+QWidget* SXMainWindow::previewModeControls() { return mUi->mPreviewModeControls; }
+TessolComboBox* SXMainWindow::previewModeComboBox() { return mUi->mPreviewModeComboBox; }
+QWidget* SXMainWindow::backgroundProgressControls() { return mUi->mBackgroundProgressControls; }
+void SXMainWindow::setBackgroundProgressVisible(bool visible) { mUi->mBackgroundProgressControls->setVisible(visible); }
+TessolPanes* SXMainWindow::controlPanes() { return mUi->mControlPanes; }
+TessolSmallBigSliderWidget* SXMainWindow::smoothZoomSlider() { return mUi->mSmoothZoomSlider; }
+QWidget* SXMainWindow::toolWellNDE() { return mUi->mToolWellNDE; }
+
+void SXMainWindow::setSecondaryWindowCallback(std::function<void(bool)>) {
+    // No secondary window controller in this build: the callback is dropped.
+}
+
+void SXMainWindow::setSecondaryWindowVisible(bool visible) {
+    // The secondary display needs the browse module's controller; the choice
+    // is still stored, and the button shows that nothing opened.
+    if (visible) notAvailable("The secondary display window");
+    settings()->setSecondaryDisplayVisible(visible);
+    const QSignalBlocker block(mUi->mDualModeToolButton);
+    mUi->mDualModeToolButton->setChecked(false);
+}
+
+int SXMainWindow::addControlsWidget(TessolPaneControlsWidget* pane) { return mUi->mControlPanes->addControlsWidget(pane); }
+void SXMainWindow::removeControlsWidget(TessolPaneControlsWidget* pane) { mUi->mControlPanes->removeControlsWidget(pane); }
+void SXMainWindow::setPaneVisible(TessolPaneControlsWidget* pane, bool visible) {
+    mUi->mControlPanes->setPaneVisible(pane, visible);
+}
+void SXMainWindow::addPane(TessolPaneBase* pane) { mUi->mControlPanes->addPane(pane); }
+void SXMainWindow::removePane(TessolPaneBase* pane) { mUi->mControlPanes->removePane(pane); }
+void SXMainWindow::setPaneWidgetVisible(QWidget* widget, bool visible) {
+    if (widget) widget->setVisible(visible);
+    mUi->mControlPanes->repaint();
+}
+void SXMainWindow::setSoloPaneEnabled(bool on) { mUi->mControlPanes->setSoloPaneEnabled(on); }
+
+void SXMainWindow::addCOBPageWidget(QWidget* widget) {
+    if (widget) mUi->mCOBPageLayout->addWidget(widget);
+}
+
+void SXMainWindow::removeCOBPageWidget(QWidget* widget) {
+    if (!widget) return;
+    mUi->mCOBPageLayout->removeWidget(widget);
+    widget->hide();
+}
+
+void SXMainWindow::setGroupButtons(int buttons) { mUi->mLeftGroupButtonsWidget->setGroupButtons(buttons); }
+QAbstractButton* SXMainWindow::groupButton(int button) { return mUi->mLeftGroupButtonsWidget->toolButton(button); }
+void SXMainWindow::clickGroupButton(int button) {
+    if (QAbstractButton* b = groupButton(button)) b->click();
+}
+void SXMainWindow::showCOBPage() { mUi->mLeftGroupStackedWidget->setCurrentWidget(mUi->mCOBPage); }
+
+bool SXMainWindow::isInsideTopWidget(QWidget* widget) {
+    if (!widget) return false;
+    bool inTop = false;
+    for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (w == mUi->mBackgroundProgressControls) return false;
+        if (w == mUi->mTopWidget) inTop = true;
+    }
+    return inTop;
+}
+
+// =====================================================================================
+// Documents, menus, module services
+// =====================================================================================
+
+int SXMainWindow::documentCount() { return mDocuments->documentCount(); }
+
+KMFDoc* SXMainWindow::documentAt(int index) {
+    if (index < 0 || index >= mDocuments->documentCount()) return nullptr;
+    SXFrameDocument* doc = mDocuments->documentAt(index);
+    return doc ? doc->moduleDocument() : nullptr;
+}
+
+KMFDoc* SXMainWindow::targetDocument() {
+    SXFrameDocument* doc = target();
+    return doc ? doc->moduleDocument() : nullptr;
+}
+
+KMFToolManager* SXMainWindow::toolManager() {
+    SXFrameDocument* doc = target();
+    return doc ? doc->toolManager() : nullptr;
+}
+
+KMFDoc* SXMainWindow::endEditSession(int exitMode) {
+    SXPluginMgr::instance()->endEditSession(static_cast<KMFExitMode>(exitMode), true);
+    if (exitMode != kKMFEditSessionApply) return nullptr;
+    SXFrameDocument* doc = target();
+    if (!doc) return nullptr;
+    doc->setDocState(1);
+    return doc->moduleDocument();
+}
+
+void SXMainWindow::setSaveCloseEnabled(bool enabled) {
+    mUi->mButtonSave->setEnabled(enabled);
+    mUi->mButtonClose->setEnabled(enabled);
+    mUi->mButtonResetAll->setEnabled(enabled);
+    SXPluginMgr::instance()->updatePluginButtons(true, -1);
+}
+
+void SXMainWindow::setCloseSaveButtonsEnabled(bool enabled) { mUi->mCloseSaveButtonsWidget->setEnabled(enabled); }
+
+void SXMainWindow::setResetAllMode(bool all) {
+    if (all) {
+        mUi->mButtonResetAll->setText(tr("Reset All"));
+        mUi->mButtonResetAll->setToolTip(tr("Reset All Settings"));
+    } else {
+        mUi->mButtonResetAll->setText(tr("Reset Layer"));
+        mUi->mButtonResetAll->setToolTip(tr("Reset Layer"));
+    }
+}
+
+void SXMainWindow::setResetAllEnabled(bool enabled) { mUi->mButtonResetAll->setEnabled(enabled); }
+
+void SXMainWindow::setProcessingState(int state) {
+    mUi->mLeftPanel->setEnabled(state == kKMFProcessingIdle);
+    rightNDEPage()->setEnabled(state != kKMFProcessingBusy1);
+    toolWellNDE()->setEnabled(state != kKMFProcessingBusy2 && state != kKMFProcessingBusy3);
+    for (QWidget* w : {mUi->mRightFooterWidget, mUi->mMiddleFooterWidget, mUi->mMiddleFooterWidgetNDE})
+        w->setEnabled(state != kKMFProcessingBusy2);
+    SXPluginMgr* mgr = SXPluginMgr::instance();
+    if (SXPlugin* resize = mgr->pluginWithID(moduleID(kVXKMFPluginIDGrowix))) {
+        bool enable = state == kKMFProcessingIdle;
+        if (mgr->runState()->hasProxyRun() && !currentModuleIs(kVXKMFPluginIDGrowix)) enable = false;
+        else if (currentModuleIs(kVXKMFPluginIDProcess))
+            enable = enable && !currentPlugin()->runInfo().editSingleImage();
+        for (TessolModuleButton* b : resize->moduleButtons()) b->setEnabled(enable);
+    }
+    if (state != kKMFProcessingIdle) {
+        if (mShareButton) mShareButton->setEnabled(false);
+        if (mPrintButton) mPrintButton->setEnabled(false);
+    } else {
+        onUpdateRightBottomUtilityToolWellButtons();
+    }
+}
+
+QAction* SXMainWindow::addMenu(QMenu* menu) {
+    if (!menu || !mMenuBar) return nullptr;
+    if (menu->title() == tr("Help") && settings()->showDebug())
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Debug..."))
+                connect(a, &QAction::triggered, this, &SXMainWindow::showDebugDialog, Qt::UniqueConnection);
+    registerAboutToTriggerShortcut(menu);
+    return mMenuBar->addMenu(menu);
+}
+
+void SXMainWindow::removeMenu(QMenu* menu) {
+    if (!menu) return;
+    unregisterAboutToTriggerShortcut(menu);
+    if (menu->title() == tr("Help") && settings()->showDebug())
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String("Debug..."))
+                disconnect(a, &QAction::triggered, this, &SXMainWindow::showDebugDialog);
+    if (mMenuBar && menu->menuAction()) mMenuBar->removeAction(menu->menuAction());
+}
+
+void SXMainWindow::setBrowseServices(SXBrowseServices* services) {
+    // The browse services are reference counted by the browse module that
+    // makes them; the window only keeps the latest.
+    mBrowseServices = services;
+}
+
+int SXMainWindow::showPreferences(int page) {
+    if (gPreferencesOpen > 0) return kVXNoErr;  // one dialog at a time
+    if (!gPreferencesRunner) {
+        notAvailable("The Preferences dialog");
+        return kVXErrNotSupported;
+    }
+    ++gPreferencesOpen;
+    gPreferencesRunner(this, page);
+    --gPreferencesOpen;
+    // The dialog may have changed the preview settings.
+    mPreviewCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
+    mPreviewCtrlr->setFastPreview(settings()->fastPreview());
+    mNavCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
+    return kVXNoErr;
+}
+
+int SXMainWindow::showLogFile() {
+    const QString path = SXUtils::logFilePath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return VXLogEvent(kVXErrNotFound, "sxmainwindow.qt", __LINE__);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : -1;
+}
+
+void SXMainWindow::showAppMessage(int kind, const KMFAppMessage& message, int option) {
+    if (TessolProgressMgr::sharedInstance()->progressRunning()) {
+        // Shown once the modal progress has ended.
+        KMFAppMessage copy = message;
+        QTimer::singleShot(1000, this, [this, kind, copy, option] { showAppMessage(kind, copy, option); });
+        return;
+    }
+    // The app-messages service is the toolbox's, which is not part of this
+    // build: the message is shown as an information box.
+    TessolMessageBox::information(this, productDisplayName(), message.text);
+    if (message.completion) message.completion(QMessageBox::Ok);
+}
+
+bool SXMainWindow::isAnalyticsEnabled() {
+    return SXHostConfig::sharedInstance()->analyticsAllowed() && settings()->analyticsEnabled();
+}
+
+// Usage analytics are not part of this build: nothing is recorded, and the
+// operations that answer say so.
+void SXMainWindow::trackFeature(const QString&) {}
+bool SXMainWindow::trackFeatureOncePerRun(const QString&) { return false; }
+bool SXMainWindow::trackFeatureStart(const QString&) { return false; }
+bool SXMainWindow::trackFeatureStop(const QString&) { return false; }
+void SXMainWindow::trackFeatureValue(const QString&, int) {}
+
+VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef) {
+    if (!target()) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
+    notAvailable("Saving documents");
+    return kVXErrNotSupported;
+}
+
+void SXMainWindow::print() {
+    if (!currentModule()) return;
+    notAvailable("Printing");
+}
+
+void SXMainWindow::showBruskoExample() {
+    if (settings()->showBruskoExampleDialog()) notAvailable("The smart-brush example dialog");
+}
+
+void SXMainWindow::testCrash() {
+    // Crash reporting is not part of this build, so a deliberate crash would
+    // only lose the user's work: refused.
+    notAvailable("Crash reporting");
+}
+
+bool SXMainWindow::canWriteToLocation(const QString& path) {
+    if (path.isEmpty()) return false;
+    QFileInfo info(path);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    if (!QFileInfo(folder).isDir()) return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".scalora-write-XXXXXX")));
+    return probe.open();
+}
+
+KMFSettings* SXMainWindow::settingsStore() { return settings()->store(); }
+
+bool SXMainWindow::applyLensCorrectionToRaw() { return settings()->applyLensCorrectionToRaw(); }
+
+// =====================================================================================
+// View toggles
+// =====================================================================================
+
+void SXMainWindow::copyMaskFlags(VXCoreViewController* controller) const {
+    if (controller) controller->setMaskDisplayFlags(mMaskOverlayOn, mClippingMaskOn, mFocusPeakingMaskOn);
+}
+
+int SXMainWindow::connectDisplayModeButton() {
+    disconnect(mDisplayModeButtonConnection);
+    disconnect(mDisplayModeHubConnection);
+    mDisplayModeButtonConnection = connect(mUi->mDisplayModeButton, &TessolDisplayModeToolButton::displayModeActivated,
+                                           this, &SXMainWindow::onDisplayModeActivated);
+    mDisplayModeHubConnection = connect(SXEmitter::instance(), &SXEmitter::displayModeChanged, mUi->mDisplayModeButton,
+                                        &TessolDisplayModeToolButton::setDisplayMode);
+    return kVXNoErr;
+}
+
+bool SXMainWindow::disconnectDisplayModeButton() {
+    disconnect(mDisplayModeButtonConnection);
+    disconnect(mDisplayModeHubConnection);
+    // The single view again (false without a target document).
+    const bool shown = setDisplayMode(kVXPreviewDisplayModeSingle, true);
+    if (!shown) {
+        const QSignalBlocker block(mUi->mDisplayModeButton);
+        mUi->mDisplayModeButton->setDisplayMode(kVXPreviewDisplayModeSingle);
+    }
+    return shown;
+}
+
+void SXMainWindow::connectMaskModeButton() {
+    connect(mUi->mMaskModeButton, SIGNAL(clicked()), this, SLOT(toggleMaskModeButton()), Qt::UniqueConnection);
+}
+
+bool SXMainWindow::disconnectMaskModeButton() { return mUi->mMaskModeButton->disconnect(); }
+
+void SXMainWindow::setMaskModeButtonChecked(bool checked) { mUi->mMaskModeButton->setChecked(checked); }
+void SXMainWindow::setMaskModeButtonEnabled(bool enabled) { mUi->mMaskModeButton->setEnabled(enabled); }
+void SXMainWindow::updateMaskModeButton(bool checked) { setMaskModeButtonChecked(checked); }
+
+void SXMainWindow::setMaskOverlayVisible(bool on) {
+    mMaskOverlayOn = on;
+    if (on) mClippingMaskOn = mFocusPeakingMaskOn = false;
+    setMaskModeButtonChecked(on);
+    if (isSoftProofEnabled()) setSoftProofEnabled(false);
+    if (VXCoreViewController* controller = targetViewController()) {
+        copyMaskFlags(controller);
+        if (KMFPluginInterface* module = currentModule()) module->didChangeMaskPreviewMode();
+        controller->setNeedsImage();
+    }
+}
+
+void SXMainWindow::setClippingMaskVisible(bool on) {
+    mClippingMaskOn = on;
+    if (on) mMaskOverlayOn = mFocusPeakingMaskOn = false;
+    setMaskModeButtonChecked(mMaskOverlayOn);
+    if (VXCoreViewController* controller = targetViewController()) {
+        copyMaskFlags(controller);
+        controller->setNeedsImage();
+    }
+}
+
+void SXMainWindow::setFocusPeakingMaskVisible(bool on) {
+    mFocusPeakingMaskOn = on;
+    if (on) mMaskOverlayOn = mClippingMaskOn = false;
+    setMaskModeButtonChecked(mMaskOverlayOn);
+    if (VXCoreViewController* controller = targetViewController()) {
+        copyMaskFlags(controller);
+        controller->setNeedsImage();
+    }
+}
+
+void SXMainWindow::toggleMaskMode() { setMaskOverlayVisible(!isMaskOverlayVisible()); }
+void SXMainWindow::toggleMaskModeButton() { toggleMaskMode(); }
+
+bool SXMainWindow::clippingEnabled() {
+    SXFrameDocument* doc = target();
+    return doc && doc->colorModeForView(VXPreviewDisplayModeViewIndex(mDisplayMode)) == kVXColorCheckClipping;
+}
+
+bool SXMainWindow::focusPeakingEnabled() {
+    SXFrameDocument* doc = target();
+    return doc && doc->colorModeForView(VXPreviewDisplayModeViewIndex(mDisplayMode)) == kVXColorCheckFocusPeaking;
+}
+
+void SXMainWindow::enableClippingMask(bool on) {
+    SXFrameDocument* doc = target();
+    if (doc && doc->isAttachedToView()) setClippingMaskVisible(on);
+}
+
+void SXMainWindow::enableFocusPeakingMask(bool on) {
+    SXFrameDocument* doc = target();
+    if (doc && doc->isAttachedToView()) setFocusPeakingMaskVisible(on);
+}
+
+void SXMainWindow::connectSoftProofButton() {
+    connect(mUi->mSoftProofButton, SIGNAL(clicked()), this, SLOT(toggleSoftProofButton()), Qt::UniqueConnection);
+}
+
+bool SXMainWindow::disconnectSoftProofButton() { return mUi->mSoftProofButton->disconnect(); }
+void SXMainWindow::setSoftProofButtonEnabled(bool enabled) { mUi->mSoftProofButton->setEnabled(enabled); }
+void SXMainWindow::toggleSoftProofButton() { toggleSoftProof(); }
+
+void SXMainWindow::setSoftProofEnabled(bool on) {
+    if (!mSoftProof) return;
+    mSoftProof->setEnabled(on);
+    mUi->mSoftProofButton->setChecked(on);
+    applySoftProof();
+}
+
+void SXMainWindow::toggleSoftProof() {
+    if (isSoftProofEnabled()) {
+        setSoftProofEnabled(false);
+        return;
+    }
+    setMaskOverlayVisible(false);
+    setPreviewEnabled(true);
+    setSoftProofEnabled(true);
+}
+
+bool SXMainWindow::isSoftProofEnabled() { return mSoftProof && mSoftProof->isEnabled(); }
+
+void SXMainWindow::setSoftProofProfileName(const QString& name) {
+    if (!mSoftProof) return;
+    mSoftProof->setProfileName(name);
+    applySoftProof();
+}
+
+QString SXMainWindow::softProofProfileName() { return mSoftProof ? mSoftProof->profileName() : QString(); }
+
+void SXMainWindow::setSoftProofRenderIntent(int intent) {
+    if (!mSoftProof) return;
+    mSoftProof->setRenderIntent(intent);
+    applySoftProof();
+}
+
+int SXMainWindow::softProofRenderIntent() { return settings()->softProofRenderIntent(); }
+
+void SXMainWindow::setSoftProofSimulatePaperAndInk(bool on) {
+    if (!mSoftProof) return;
+    mSoftProof->setSimulatePaperAndInk(on);
+    applySoftProof();
+}
+
+bool SXMainWindow::softProofSimulatePaperAndInk() { return settings()->softProofSimulatePaperAndInk(); }
+
+void SXMainWindow::setSoftProofGamutCheck(bool on) {
+    if (!mSoftProof) return;
+    mSoftProof->setGamutCheck(on);
+    applySoftProof();
+}
+
+bool SXMainWindow::softProofGamutCheck() { return settings()->softProofGamutCheck(); }
+
+void SXMainWindow::applySoftProof() {
+    VXCoreViewController* controller = targetViewController();
+    if (!controller || !mSoftProof) return;
+    copyMaskFlags(controller);
+    VXStackSoftProof* proof = nullptr;
+    QColor background;
+    if (mSoftProof->isEnabled()) {
+        proof = mSoftProof->createStackSoftProof();
+        controller->setSoftProof(proof);
+        background = mSoftProof->paperColor();
+    } else {
+        controller->setSoftProof(nullptr);
+        background = settings()->previewBackgroundColor();
+    }
+    controller->setBackgroundColor(background);
+    if (KMFPluginInterface* module = currentModule()) module->didChangeSoftProofMode();
+    controller->setNeedsImage();
+    if (proof) proof->Release();
+}
+
+void SXMainWindow::installPreviewButton(QObject* receiver, const char* member) {
+    SXFrameDocument* doc = target();
+    if (!doc) return;
+    delete mPreviewOffOverlay.data();
+    VXCoreViewController* controller = doc->viewController();
+    QWidget* view = controller && controller->view() ? static_cast<QWidget*>(controller->view()) : mUi->mPreviewNew;
+    mPreviewOffOverlay = new PreviewOffOverlay(view);
+    disconnect(mPreviewButtonConnection);
+    mPreviewButtonConnection =
+        connect(mUi->mPreviewButton, &QAbstractButton::clicked, this, &SXMainWindow::togglePreviewButton);
+    if (receiver && member) connect(mUi->mPreviewButton, SIGNAL(clicked()), receiver, member);
+}
+
+bool SXMainWindow::removePreviewButton() {
+    delete mPreviewOffOverlay.data();
+    mPreviewOffOverlay = nullptr;
+    disconnect(mPreviewButtonConnection);
+    return QObject::disconnect(mUi->mPreviewButton, SIGNAL(clicked()), nullptr, nullptr);
+}
+
+void SXMainWindow::setPreviewButtonState(bool previewOn, bool updateOverlay) {
+    mUi->mPreviewButton->setChecked(!previewOn);
+    mUi->mPreviewButton->setText(previewOn ? tr("Preview") : tr("Original"));
+    if (updateOverlay && mPreviewOffOverlay) {
+        static_cast<PreviewOffOverlay*>(mPreviewOffOverlay.data())->updateDisplayMode(mDisplayMode);
+        mPreviewOffOverlay->setVisible(!previewOn);
+    }
+}
+
+void SXMainWindow::setPreviewButtonEnabled(bool enabled) { mUi->mPreviewButton->setEnabled(enabled); }
+void SXMainWindow::togglePreviewButton() { setPreviewEnabled(!isPreviewEnabled()); }
+
+void SXMainWindow::setPreviewEnabled(bool on) {
+    mPreviewOn = on;
+    setPreviewButtonState(on, true);
+    VXCoreViewController* controller = targetViewController();
+    if (!controller) controller = mPreviewCtrlr;
+    if (!controller) return;
+    if (isSoftProofEnabled()) setSoftProofEnabled(false);
+    controller->setPreviewOn(mPreviewOn);
+    if (KMFPluginInterface* module = currentModule()) module->didChangePreviewMode();
+    controller->setNeedsImage();
+}
+
+void SXMainWindow::setDisplayModeButtonEnabled(bool enabled) { mUi->mDisplayModeButton->setEnabled(enabled); }
+
+bool SXMainWindow::setDisplayMode(VXPreviewDisplayMode mode, bool) {
+    SXFrameDocument* doc = target();
+    if (!doc) return false;
+    mDisplayMode = mode;
+    if (doc->setDisplayMode(mode)) SXEmitter::instance()->emitDisplayModeChanged(mode);
+    const QSignalBlocker block(mUi->mDisplayModeButton);
+    mUi->mDisplayModeButton->setDisplayMode(mode);
+    return true;
+}
+
+void SXMainWindow::setPreviewBackgroundColor(const QColor& color) {
+    settings()->setPreviewBackgroundColor(color);
+    SXEmitter::instance()->emitPreviewBackgroundColorChanged(color);
+    if (isSoftProofEnabled()) setSoftProofEnabled(false);
+    if (VXCoreViewController* controller = targetViewController()) {
+        controller->setBackgroundColor(color);
+        controller->setNeedsDisplay(true);
+    }
+}
+
+QColor SXMainWindow::previewBackgroundColor() { return settings()->previewBackgroundColor(); }
+
+// =====================================================================================
+// Sleep, wake, screens, window state
+// =====================================================================================
+
+void SXMainWindow::onComputerSleep() {
+    if (mPreviewCtrlr) mPreviewCtrlr->onComputerSleep();
+    if (mNavCtrlr) mNavCtrlr->onComputerSleep();
+}
+
+void SXMainWindow::onComputerWake() {
+    if (mPreviewCtrlr) mPreviewCtrlr->onComputerWake();
+    if (mNavCtrlr) mNavCtrlr->onComputerWake();
+}
+
+void SXMainWindow::refreshMonitorProfile() {
+    QString profile;
+    if (SXUtils::getMonitorColorProfile(this, &profile) != kVXNoErr || !mSoftProof) return;
+    mSoftProof->setDeviceName(profile);
+    if (mSoftProof->isEnabled()) applySoftProof();
+}
+
+void SXMainWindow::onScreenChanged(QScreen* screen) {
+    if (screen) refreshMonitorProfile();
+}
+
+void SXMainWindow::onWindowStateChanged(Qt::WindowStates state) {
+    if (!mMinimizedByApp) return;
+    SXPluginMgr* mgr = SXPluginMgr::instance();
+    if (state != Qt::WindowMinimized && !currentModule() && !mgr->runState()->hasProxyRun() &&
+        !mgr->runState()->conduitRunActive())
+        mgr->switchToHomePlugin();
+    mMinimizedByApp = false;
+}
+
+void SXMainWindow::minimizeByApp() {
+    mMinimizedByApp = true;
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void SXMainWindow::saveWindowGeometry() {
+    if (!mLaunchFinished) return;
+    const Qt::WindowStates state = windowState();
+    SXSettings* s = settings();
+    if (!isMaximizingWindow() && !(state & Qt::WindowMaximized) && !(state & Qt::WindowFullScreen) &&
+        !(state & Qt::WindowMinimized)) {
+        s->setMainWindowPosition(pos());
+        s->setMainWindowSize(size());
+    }
+    s->setMainWindowState((state & Qt::WindowMaximized) ? uint32_t(Qt::WindowMaximized) : uint32_t(Qt::WindowNoState));
+    s->saveMainWindowGeometry();
+}
+
+// The first run's placement on an available area: 1280 x 720 centred, or the
+// whole area when it does not strictly contain the point (1280, 720) (a point
+// on its edge counts as outside).
+QRect SXMainWindowFirstRunGeometry(const QRect& available) {
+    QSize size(1280, 720);
+    const QPoint corner(size.width(), size.height());
+    const bool inside = corner.x() > available.left() && corner.x() < available.right() &&
+                        corner.y() > available.top() && corner.y() < available.bottom();
+    if (!inside) size = available.size();
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(available.center());
+    // Centring an odd difference rounds towards the top-left, inside the area.
+    r.moveTopLeft(QPoint(available.left() + (available.width() - size.width()) / 2,
+                         available.top() + (available.height() - size.height()) / 2));
+    return r;
+}
+
+void SXMainWindow::restoreWindowGeometry() {
+    setUpdatesEnabled(false);
+    SXSettings* s = settings();
+    s->loadMainWindowGeometry();
+    QPoint position = s->mainWindowPosition();
+    QSize size = s->mainWindowSize();
+    const uint32_t state = s->mainWindowState();
+    if (position == QPoint(-1, -1) || !size.isValid()) {
+        QScreen* primary = QGuiApplication::primaryScreen();
+        const QRect available = primary ? primary->availableGeometry() : QRect(0, 0, 1280, 720);
+        const QRect placed = SXMainWindowFirstRunGeometry(available);
+        position = placed.topLeft();
+        size = placed.size();
+        s->setMainWindowPosition(position);
+        s->setMainWindowSize(size);
+        s->saveMainWindowGeometry();
+    } else {
+        bool onScreen = false;
+        for (QScreen* screen : QGuiApplication::screens()) onScreen = onScreen || screen->geometry().contains(position);
+        if (!onScreen) position = QPoint(16, 48);  // a monitor was removed
+    }
+    mSavedPosition = position;
+    // The frame's top-left and the client size, as they were saved, so a
+    // window does not creep by its frame from run to run.
+    resize(size);
+    move(position);
+    mCurrentScreen = mLastScreen = QGuiApplication::screenAt(position);
+    if (state & Qt::WindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+    setUpdatesEnabled(true);
+}
+
+void SXMainWindow::setAppIcon() {
+    static const QImage icon = VXWidgetsGetAppIconAsImage(24, devicePixelRatioF());
+    mUi->mAppIcon->setPixmap(QPixmap::fromImage(icon));
+    mUi->mAppIcon->setMaximumSize(mUi->mAppIconContainer->minimumSize());
+    mUi->mAppIcon->setScaledContents(true);
 }

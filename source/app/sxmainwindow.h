@@ -1,22 +1,64 @@
 #pragma once
-// The single main window: hosts the modules, answers the local server and
-// ends the run in order. Only the parts that start-up, the local server and
-// shutdown need are here so far; the module host, views and document
-// services join with their subsystems.
+// The single main window. It is the frame the modules fill and the module
+// host they reach it through (KMFHost): a left bumper of tool wells, the
+// side panels and the preview between them, a right bumper with the module
+// buttons, a footer bar and the filmstrip. It keeps the preview state every
+// module shares (mask displays, preview on/off, soft proof, display mode,
+// background), remembers its layout per module (side panels, splitters,
+// filmstrip) and its geometry between runs, answers the local server and
+// ends the run in order.
+//
+// Built in two stages: the constructor makes the form and its members, init
+// (before the splash) the title, menu bar, bumper buttons and colour
+// management; appDidFinishLaunching runs the start-up chain once the window
+// is shown.
 
 #include <QList>
+#include <QMap>
+#include <QMetaObject>
 #include <QMutex>
+#include <QPoint>
+#include <QRect>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
+#include "sxframeneighbours.h"
+#include "sxpluginneighbours.h"
+#include "sxsettingswrapper.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXPreviewDisplayMode.h"
 #include "vx/framework/VXQtServer.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolViewModeWidget.h"
 
 class QCloseEvent;
-class QLabel;
+class QMenuBar;
+class KMFPluginInfo;
+class KMFPluginInterface;
+class QScreen;
+class SXPlugin;
+class SXSoftProof;
+class SXToolViewCtrlr;
+class TessolDoubleArrowButton;
+class TessolFilmstrip;
+class TessolFilterBrowser;
+class TessolPresetBrowser;
+class TessolScrollArea;
+class TessolToolbar;
+class VXCoreViewControllerNav;
+namespace Ui {
+class SXMainWindow;
+}
 
-class SXMainWindow : public TessolMainWindow {
+// The first run's placement of the window on a screen's available area.
+QRect SXMainWindowFirstRunGeometry(const QRect& available);
+
+class SXMainWindow : public TessolMainWindow, public KMFHost, public SXPluginWindow {
     Q_OBJECT
 public:
     explicit SXMainWindow(QWidget* parent = nullptr);
@@ -24,40 +66,419 @@ public:
 
     // The process-wide window (null before it is built and after it is gone).
     static SXMainWindow* instance();
+    // The form: every widget of the window by its object name.
+    Ui::SXMainWindow* form() const { return mUi.get(); }
 
-    // Display initialisation, before the splash is shown.
+    // ---- Start-up ------------------------------------------------------------
+    // Display initialisation, before the splash is shown: 0, or the code of
+    // the first failing step.
     VXResult init();
+    VXResult initializeOpenGL();
+    VXResult initializeCMS();
+    void initializeMenuBar();
+    void initializePrint();
+    VXResult initializeBumperArrows();
+    VXResult initializeBumperHelpAndPrefs();
     // After the splash: the initialisation chain and the start-up work that
     // needs a shown window.
     VXResult appDidFinishLaunching(bool oneModuleMode);
     VXResult initialize();
     VXResult initializeServer();
 
+    // Starts the module plug-ins with this window as their host and the
+    // module-buttons well.
+    VXResult initializePlugins();
+
     bool launchFinished() const { return mLaunchFinished; }
-    bool isClosing() const { return mClosing; }
+    bool hasFinishedLaunching() const { return mLaunchFinished; }
     // File lists handed to the window, in arrival order (held until the
     // document open path takes them).
     QList<QStringList> openFilesQueue() const;
+    QStringList saveFileFilters() const { return mSaveFileFilters; }
+
+    // ---- Neighbours ------------------------------------------------------------
+    // The document manager (not owned; null restores the neutral one: no
+    // documents).
+    void setDocuments(SXFrameDocuments* documents);
+    SXFrameDocuments* documents() const { return mDocuments; }
+    // Runs the Preferences dialog (parent, page); until the preferences
+    // subsystem installs it, showPreferences answers 1025.
+    static void setPreferencesDialogRunner(std::function<int(QWidget*, int)> runner);
+
+    // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
+    bool isClosing() const override { return mClosing; }
+    bool isOnePluginMode() const override;
+    bool shouldSwitchToPlugin(SXPluginSwitchInfo& info) override;
+    void enableDocumentActions(bool enable) override;
+    QString environmentType() const override { return currentEnvironmentName(); }
+    void setEnvironment(const QString& name) override { showEnvironmentPage(name); }
+    void setApplyCancelTexts(const QString& cancelText, const QString& applyText, const QString& cancelToolTip,
+                             const QString& applyToolTip) override {
+        setCloseSaveButtonTexts(cancelText, applyText, cancelToolTip, applyToolTip);
+    }
+    void setResetAllButtonVisible(bool visible) override;
+    void setResetSyncButtonsVisible(bool sync, bool reset) override;
+    void setSaveCloseVisible(bool visible) override { setCloseSaveButtonsVisible(visible); }
+    void setRightBumperVisible(bool visible) override;
+    void updateDocumentButtons() override;
+    void verifyUnregisteredAboutToTriggerShortcuts() override {}
+    QWidget* viewWidget() const override;
+
+    // ---- Window operations beside the module host ------------------------------------------
+    void showEnvironmentPage(const QString& name);
+    QString currentEnvironmentName() const;
+    void setCloseSaveButtonTexts(const QString& closeText, const QString& saveText, const QString& closeToolTip,
+                                 const QString& saveToolTip);
+    void setCloseSaveButtonsVisible(bool visible);
+    QWidget* coreView() const;
+    QWidget* previewTopMiddleArea() const;
+    void showNDEToolOptionsPage();
+    void toggleWindowFullScreen();
+    bool isMinimizedByApp() const { return mMinimizedByApp; }
+    void minimizeByApp();
+    TessolScrollArea* controlPanesScrollArea() const;
+    void updateFooterMinimumWidths();
+    void saveVertSplitterSizes();
+    void equalizeBumperWidths();
+    void updateToolWellsEnabled();
+    void saveWindowGeometry();
+    void restoreWindowGeometry();
+    // Window titles: for a document (null: the target or none) and for the
+    // browse module's location (empty: none).
+    void setTitleForDocument(SXFrameDocument* document);
+    void setBrowseTitle(const QString& location = QString());
+    // The module switch check: true lets a switch to the target module go
+    // ahead (it may warn, or offer to simplify a smart photo).
+    bool shouldSwitchToPlugin(const KMFPluginInfo& target);
+    bool canSyncSettings();
+    bool canPastePrevious();
+    void showSyncGettingStarted(bool forced);
+    VXPreviewDisplayMode currentToolMode();
+    void applySoftProof();
+    SXSoftProof* softProof() const { return mSoftProof.get(); }
+    QMenuBar* appMenuBar() const { return mMenuBar; }
+    TessolFilmstrip* widgetFilmstrip() const { return mFilmstrip; }
+    TessolToolButton* printButton() const { return mPrintButton; }
+    TessolDoubleArrowButton* leftToggleArrow() const { return mLeftToggleArrow; }
+    TessolDoubleArrowButton* rightToggleArrow() const { return mRightToggleArrow; }
+    TessolToolButton* prefsButton() const { return mPrefsButton; }
+    TessolToolButton* lernixButton() const { return mLernixButton; }
+    TessolToolButton* syncStatusButton() const { return mSyncStatusButton; }
+    // The tool bar of the current module family (null when the current
+    // module has none).
+    SXToolViewCtrlr* currentToolViewCtrlr() const;
+    SXToolViewCtrlr* toolViewCtrlr(int family) const;  // 0 browse, 1 editing, 2 resize
+    TessolToolbar* toolWell(int index) const;           // KMFToolWell, null outside 0 to 4
+
+    // ---- KMFHost: frame, menus and views ------------------------------------------------
+    QWidget* mainWindow() override { return this; }
+    QString productDisplayName() override;
+    void updateWindowTitle() override;
+    QAction* addMenu(QMenu* menu) override;
+    void removeMenu(QMenu* menu) override;
+    void setViewMode(KMFViewIndex index, bool filmstripAvailable) override;
+    QWidget* viewForViewIndex(KMFViewIndex index) override;
+    VXCoreViewController* viewController() override;
+    VXCoreViewController* navigatorViewController() override;
+    VXCoreViewController* secondViewController() override { return nullptr; }
+    QWidget* compareView() override;
+    TessolPanes* panes() override { return mPanes; }
+    IVXPresetBrowser* presetBrowser() override { return nullptr; }
+    IVXPresetBrowser* filterBrowser() override { return nullptr; }
+    KMFFilmstrip* filmstrip() override { return nullptr; }
+    bool isFilmstripVisible() const override;
+    void setFilmstripVisible(bool visible) override;
+    void setLeftPanelVisible(bool visible) override;
+
+    // ---- KMFHost: left tabs -------------------------------------------------------------
+    void addLeftTab(const QString& name, const QString& text, QWidget* page, bool flag) override;
+    void removeLeftTab(const QString& name) override;
+    void setLeftTabVisible(const QString& name, bool visible) override;
+    bool isLeftTabSelected(const QString& name) override;
+    void selectLeftTab(const QString& name) override;
+    bool ensureLeftTabSelected(const QString& name) override;
+    QString selectedLeftTabName() override;
+    bool connectLeftTabSelected(QObject* receiver, const char* member) override;
+    bool disconnectLeftTabSelected(QObject* receiver, const char* member) override;
+
+    // ---- KMFHost: right panel, footers and progress ------------------------------------------
+    QWidget* rightPanelStack() override;
+    QWidget* rightBrowsePage() override;
+    QWidget* rightNDEPage() override;
+    QWidget* rightResizePage() override;
+    void showSubfolderOption(bool show) override;
+    void showMetadataControls(bool show) override;
+    TessolViewModeWidget* viewModeWidget() override;
+    TessolSmallBigSliderWidget* gridSizeSlider() override;
+    TessolSortComboBox* sortComboBox() override;
+    TessolRatingWidget* ratingWidget() override { return nullptr; }
+    TessolLikeDislikeWidget* likeDislikeWidget() override { return nullptr; }
+    TessolColorButton* colorLabelButton() override { return nullptr; }
+    TessolCheckBox* subfolderCheckbox() override;
+    TessolCheckBox* compareLockPanZoomCheckbox() override;
+    TessolButton* compareSyncButton() override;
+    QWidget* previewModeControls() override;
+    TessolComboBox* previewModeComboBox() override;
+    QWidget* backgroundProgressControls() override;
+    void setBackgroundProgressVisible(bool visible) override;
+    VXBackgroundTaskMgr* backgroundTaskMgr() override { return nullptr; }
+    TessolPanes* controlPanes() override;
+
+    // ---- KMFHost: secondary display, panes and side panels ------------------------------------
+    void setSecondaryWindowCallback(std::function<void(bool)> callback) override;
+    void setSecondaryWindowVisible(bool visible) override;
+    bool isSecondaryWindowVisible() override { return false; }
+    void setSecondaryWindowFullScreen(bool) override {}
+    bool isSecondaryWindowFullScreen() override { return false; }
+    int addControlsWidget(TessolPaneControlsWidget* pane) override;
+    void removeControlsWidget(TessolPaneControlsWidget* pane) override;
+    void setPaneVisible(TessolPaneControlsWidget* pane, bool visible) override;
+    void addPane(TessolPaneBase* pane) override;
+    void removePane(TessolPaneBase* pane) override;
+    void setPaneWidgetVisible(QWidget* widget, bool visible) override;
+    void setSoloPaneEnabled(bool on) override;
+    void saveSidePanelSizes() override;
+    void restoreSidePanelSizes() override;
+    void setSidePanelsExpanded(bool expanded) override;
+    bool isLeftPanelExpanded() override;
+    void setLeftPanelExpanded(bool expanded) override;
+    bool isRightPanelExpanded() override;
+    void setRightPanelExpanded(bool expanded) override;
+    void showMinimized() override;
+    void showMaximized() override;
+    void toggleFullScreen() override;
+    bool isFullScreen() const override;
+    void toggleMaskMode() override;
+
+    // ---- KMFHost: documents ----------------------------------------------------------------
+    int documentCount() override;
+    KMFDoc* documentAt(int index) override;
+    KMFDoc* targetDocument() override;
+
+    // ---- KMFHost: tool buttons and tool wells ----------------------------------------------------
+    void addToolButtons(const KMFToolButtonList& buttons, const QString& label) override;
+    void removeToolButtons(const KMFToolButtonList& buttons) override;
+    void addNestedToolButton(const KMFToolButtonList& buttons, const QString& label) override;
+    QWidget* removeNestedToolButtons(const KMFToolButtonList& buttons) override;
+    void setCurrentToolOptions(QWidget* options) override;
+    void setToolsEnabledWithoutDoc(int enabled) override;
+    void addToolWellButton(TessolToolButton* button, int well) override;
+    void insertToolWellButton(TessolToolButton* button, int well, int position) override;
+    void removeToolWellItem(QWidget* item, int well) override;
+    bool toolButtonLabelsVisible() override;
+    void setToolButtonLabelsVisible(bool visible) override;
+
+    // ---- KMFHost: view toggles ---------------------------------------------------------------
+    int connectDisplayModeButton() override;
+    bool disconnectDisplayModeButton() override;
+    void connectMaskModeButton() override;
+    bool disconnectMaskModeButton() override;
+    void refreshMaskModeButton() override {}
+    void setMaskModeButtonChecked(bool checked) override;
+    void setMaskModeButtonEnabled(bool enabled) override;
+    void setMaskOverlayVisible(bool on) override;
+    bool isMaskOverlayVisible() override { return mMaskOverlayOn; }
+    void connectSoftProofButton() override;
+    bool disconnectSoftProofButton() override;
+    void setSoftProofButtonEnabled(bool enabled) override;
+    void setSoftProofEnabled(bool on) override;
+    void toggleSoftProof() override;
+    bool isSoftProofEnabled() override;
+    void setSoftProofProfileName(const QString& name) override;
+    QString softProofProfileName() override;
+    void setSoftProofRenderIntent(int intent) override;
+    int softProofRenderIntent() override;
+    void setSoftProofSimulatePaperAndInk(bool on) override;
+    bool softProofSimulatePaperAndInk() override;
+    void setSoftProofGamutCheck(bool on) override;
+    bool softProofGamutCheck() override;
+    void setClippingMaskVisible(bool on) override;
+    bool isClippingMaskVisible() override { return mClippingMaskOn; }
+    void setFocusPeakingMaskVisible(bool on) override;
+    bool isFocusPeakingMaskVisible() override { return mFocusPeakingMaskOn; }
+    void installPreviewButton(QObject* receiver, const char* member) override;
+    bool removePreviewButton() override;
+    void setPreviewButtonState(bool previewOn, bool updateOverlay) override;
+    void setPreviewButtonEnabled(bool enabled) override;
+    void setPreviewEnabled(bool on) override;
+    bool isPreviewEnabled() override { return mPreviewOn; }
+    void setDisplayModeButtonEnabled(bool enabled) override;
+    VXPreviewDisplayMode displayMode() override { return mDisplayMode; }
+    bool setDisplayMode(VXPreviewDisplayMode mode, bool flag) override;
+    void setPreviewBackgroundColor(const QColor& color) override;
+    QColor previewBackgroundColor() override;
+    bool applyLensCorrectionToRaw() override;
+    bool clippingEnabled() override;
+    bool focusPeakingEnabled() override;
+
+    // ---- KMFHost: tools, modules and services ----------------------------------------------------
+    KMFCursorChanger* cursorChanger() override { return nullptr; }
+    KMFToolManager* toolManager() override;
+    KMFTool* currentTool() override { return nullptr; }
+    KMFDoc* endEditSession(int exitMode) override;
+    void setSaveCloseEnabled(bool enabled) override;
+    void setToolButtonChecked(QAbstractButton* button, bool checked) override;
+    SXBrowseServices* browseServices() override { return mBrowseServices; }
+    void setBrowseServices(SXBrowseServices* services) override;
+    int showPreferences(int page) override;
+    void showLernix() override;
+    int showLogFile() override;
+    void showAppMessage(int kind, const KMFAppMessage& message, int option) override;
+    bool isAnalyticsEnabled() override;
+    int addEnvironmentPage(const QString& name, QWidget* page) override;
+    VXResult saveTargetDocumentWithPreset(CFDataRef preset) override;
+    void print() override;
+    void trackFeature(const QString& feature) override;
+    bool trackFeatureOncePerRun(const QString& feature) override;
+    bool trackFeatureStart(const QString& feature) override;
+    bool trackFeatureStop(const QString& feature) override;
+    void trackFeatureValue(const QString& feature, int value) override;
+    void showBruskoExample() override;
+    void testCrash() override;
+    bool canWriteToLocation(const QString& path) override;
+    void addCOBPageWidget(QWidget* widget) override;
+    void removeCOBPageWidget(QWidget* widget) override;
+    IVXPreferences* settingsWrapper() override { return &mSettingsWrapper; }
+    KMFSettings* settingsStore() override;
+    void setCloseSaveButtonsEnabled(bool enabled) override;
+    bool isInsideTopWidget(QWidget* widget) override;
+    void updateSyncButton() override;
+    QWidget* toolWellNDE() override;
+    void setResetAllMode(bool all) override;
+    void setResetAllEnabled(bool enabled) override;
+    void setProcessingState(int state) override;
+    KMFNavigatorCtrlr* navigatorCtrlr() override { return nullptr; }
+    TessolSmallBigSliderWidget* smoothZoomSlider() override;
+    void setGroupButtons(int buttons) override;
+    QAbstractButton* groupButton(int button) override;
+    void clickGroupButton(int button) override;
+    void showCOBPage() override;
 
 public slots:
     void serverRequestSlot(VXQtServerMsg message);
     void serverConnectionAddedSlot(VXQtServerMsg message);
     void fileOpenSlot(const QStringList& files);
+    void openPendingFiles();
     void onAboutToQuit();
+    void pluginSwitchedSlot();
+    void warnUserOfMultipleSelections();
+    void warnUserOfMaxMaskBugs();
+    void onUpdateRightBottomUtilityToolWellButtons() override;
+    // Footer buttons.
+    void OnResetButtonSlot();
+    void OnResetAllButtonSlot();
+    void OnSyncButtonSlot();
+    void OnUpdateSyncButtonSlot();
+    void onSyncStatusTriggered();
+    // Panels, splitters and view modes.
+    void onLeftToggleArrowTriggered();
+    void onRightToggleArrowTriggered();
+    void updateLeftToggleArrow(bool expanded);
+    void updateRightToggleArrow(bool expanded);
+    void onHorzSplitterMoved(int pos, int index);
+    void onVertSplitterMoved(int pos, int index);
+    void onViewModeButtonClicked(TessolViewModeWidget::ViewMode mode);
+    void onDisplayModeActivated(VXPreviewDisplayMode mode);
+    void toggleZoomScreen();
+    void toggleMinimizeScreen();
+    void onPrefsTriggered();
+    void onLernixTriggered();
+    void showDebugDialog();
+    // View toggles.
+    void toggleMaskModeButton();
+    void togglePreviewButton();
+    void toggleSoftProofButton();
+    void updateMaskModeButton(bool checked);
+    void enableClippingMask(bool on) override;
+    void enableFocusPeakingMask(bool on) override;
+    // Sleep, wake, screens and window state.
+    void onComputerSleep();
+    void onComputerWake();
+    void onScreenChanged(QScreen* screen);
+    void onWindowStateChanged(Qt::WindowStates state);
+    void setAppIcon();
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-
-private slots:
-    void processPendingFiles();
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    SXFrameDocument* target() const;
+    VXCoreViewController* targetViewController() const;
+    SXPlugin* currentPlugin() const;
+    KMFPluginInterface* currentModule() const;
+    QString currentModuleID() const;
+    bool currentModuleIs(CFStringRef moduleID) const;
+    void copyMaskFlags(VXCoreViewController* controller) const;
+    void applyLabelMode(TessolToolButton* button, bool labelsShown) const;
+    void refreshMonitorProfile();
+    // Hides the raw-preview label when the browse footer's controls do not
+    // fit beside the size slider (the combo box keeps its tool tip).
+    void fitMiddleFooter();
+    void scheduleFitMiddleFooter();
+    void retranslate();
+
+    std::unique_ptr<Ui::SXMainWindow> mUi;
+    SXFrameDocuments mNoDocuments;
+    SXFrameDocuments* mDocuments = &mNoDocuments;
+
     bool mClosing = false;
     bool mLaunchFinished = false;
-    mutable QMutex mPendingLock;
-    QList<QStringList> mPendingFiles;   // arrived before the launch finished
-    QList<QStringList> mOpenFilesQueue;  // handed to the open path
-    QTimer mOpenFileTimer;
-    QLabel* mStatus = nullptr;
+    bool mFirstShow = true;
+    mutable QMutex mPendingOpenFilesMutex;
+    QList<QStringList> mPendingOpenFiles;  // arrived before they could be opened
+    QList<QStringList> mOpenFilesQueue;    // handed to the open path
+    QTimer* mOpenFileTimer = nullptr;
+    QStringList mSaveFileFilters;
+    QMap<QString, QWidget*> mEnvironmentPages;
+    SXSettingsWrapper mSettingsWrapper;
+
+    TessolPanes* mPanes = nullptr;
+    TessolScrollArea* mPanesScrollArea = nullptr;
+    TessolPresetBrowser* mPresetBrowser = nullptr;
+    TessolFilterBrowser* mFilterBrowser = nullptr;
+    TessolFilmstrip* mFilmstrip = nullptr;
+    SXToolViewCtrlr* mToolViewCtrlrBrowse = nullptr;
+    SXToolViewCtrlr* mToolViewCtrlrNDE = nullptr;
+    SXToolViewCtrlr* mToolViewCtrlrResize = nullptr;
+    VXCoreViewController* mPreviewCtrlr = nullptr;
+    VXCoreViewControllerNav* mNavCtrlr = nullptr;
+    SXBrowseServices* mBrowseServices = nullptr;
+
+    // Built by init.
+    QMenuBar* mMenuBar = nullptr;
+    std::unique_ptr<SXSoftProof> mSoftProof;
+    TessolToolButton* mPrintButton = nullptr;
+    TessolToolButton* mShareButton = nullptr;
+    TessolDoubleArrowButton* mLeftToggleArrow = nullptr;
+    TessolDoubleArrowButton* mRightToggleArrow = nullptr;
+    TessolToolButton* mSyncStatusButton = nullptr;
+    TessolToolButton* mPrefsButton = nullptr;
+    TessolToolButton* mLernixButton = nullptr;
+
+    // The preview state every module shares.
+    VXPreviewDisplayMode mDisplayMode = kVXPreviewDisplayModeSingle;
+    bool mPreviewOn = true;
+    bool mMaskOverlayOn = false;
+    bool mClippingMaskOn = false;
+    bool mFocusPeakingMaskOn = false;
+    QPointer<QWidget> mPreviewOffOverlay;
+    QMetaObject::Connection mDisplayModeButtonConnection;
+    QMetaObject::Connection mDisplayModeHubConnection;
+    QMetaObject::Connection mPreviewButtonConnection;
+    int mToolsEnabledWithoutDoc = 0;
+    bool mFitScheduled = false;
+
+    // Window state.
+    bool mMinimizedByApp = false;
+    bool mWarnDiskCacheLocation = true;
+    bool mMoving = false;
+    bool mScreenChangedWhileMoving = false;
+    QPointer<QScreen> mCurrentScreen;
+    QPointer<QScreen> mLastScreen;
+    QPoint mSavedPosition;
 };

@@ -1,0 +1,3 @@
+#include "sxenvview.h"
+
+SXEnvView::SXEnvView(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,59 @@
+#pragma once
+// The controller of one tool well (browse, non-destructive editing, resize):
+// the tool buttons in the well, the nested-tools bar and the tool options
+// above the preview. Clicking a tool's button brings up its options;
+// clicking a nested group's button brings up the group's bar of tools.
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include "vx/moduleframework/KMFHost.h"
+
+class QAbstractButton;
+class QWidget;
+class TessolHToolbar;
+class TessolStackedWidget;
+class TessolToolbar;
+
+class SXToolViewCtrlr : public QObject {
+    Q_OBJECT
+public:
+    // The window is the Qt parent; the well and the two stacks are the
+    // window's and are not owned.
+    SXToolViewCtrlr(QWidget* window, TessolToolbar* toolWell, TessolStackedWidget* nestedTools,
+                    TessolStackedWidget* toolOptions);
+
+    TessolToolbar* toolWell() const { return mWell; }
+
+    // A tool button (and the options widget of its tool, may be null) into
+    // the well; group is the nested bar that takes it instead (null: the
+    // well).
+    void addToolButton(TessolToolButton* button, QWidget* toolOptions, TessolToolbar* group);
+    void removeToolButton(const KMFToolButtonEntry& entry);
+    // A group of tools: the first button stands in the well (with the label
+    // text), and all of them form a bar of nested tools shown above the
+    // preview while the group is chosen.
+    void addNestedToolButton(const KMFToolButtonList& entries, const QString& label);
+    // Takes the group out; answers the bar that held it (removed from the
+    // window, the caller's to delete) or null when there was no such group.
+    QWidget* removeNestedToolButtons(const KMFToolButtonList& entries);
+    // Checks or unchecks a button without letting the well's signals go.
+    void setButtonChecked(QAbstractButton* button, bool checked);
+    int buttonCount() const;
+
+public slots:
+    void setCurrentToolOptions(QWidget* options);
+
+private:
+    void showNested(QWidget* bar);
+
+    TessolToolbar* mWell;
+    QPointer<TessolStackedWidget> mNested;
+    QPointer<TessolStackedWidget> mOptions;
+    QHash<TessolToolButton*, QPointer<QWidget>> mOptionsOf;
+    // The group button of each nested bar, and the bar of each group button.
+    QHash<TessolToolButton*, TessolHToolbar*> mGroups;
+    QWidget* mEmptyNested = nullptr;
+    QWidget* mEmptyOptions = nullptr;
+};
