@@ -142,6 +142,20 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
             table.offset[size_t(m)] = table.weights.size();
             for (int32_t k = first; k <= last; ++k) table.weights.push_back(mWeightCentre[k]);
         }
+        int32_t n = 0;
+        for (int32_t m = 0; m < outputs; ++m) n = std::max(n, table.count[size_t(m)]);
+        n = std::min(n, extent);
+        table.paddedCount = n;
+        table.paddedStart.resize(size_t(outputs));
+        table.paddedWeights.assign(size_t(outputs) * size_t(n), A(0));
+        for (int32_t m = 0; m < outputs; ++m) {
+            const int32_t start = table.start[size_t(m)];
+            const int32_t padded = std::max(0, std::min(start, extent - n));
+            table.paddedStart[size_t(m)] = padded;
+            const A* w = table.weights.data() + table.offset[size_t(m)];
+            A* to = table.paddedWeights.data() + size_t(m) * size_t(n) + size_t(start - padded);
+            for (int32_t k = 0; k < table.count[size_t(m)]; ++k) to[k] = w[k];
+        }
     } catch (const std::bad_alloc&) {
         table.Clear();
         return INTBICUBIC_FAIL(kStatusNoMemory);
@@ -172,6 +186,53 @@ void IntegerFilterScaleCopierTemplate<T, A>::Release() {
 // First pass
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// One source row through the padded windows: out[m] = round(Σ_k w[m][k] ·
+// row[start[m] + k]) for every output, N taps each (a template argument for
+// the usual counts, so the sum unrolls). Samples one T apart when kContiguous.
+template <typename T, typename A, typename Sum, int N, bool kContiguous>
+void AlongRowFixed(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
+                   int32_t bits, A* __restrict out) {
+    const ptrdiff_t s = kContiguous ? ptrdiff_t(sizeof(T)) : step;
+    for (int32_t m = 0; m < outputs; ++m) {
+        const uint8_t* p = row + ptrdiff_t(start[m]) * s;
+        const A* w = weights + size_t(m) * N;
+        Sum acc = 0;
+        for (int k = 0; k < N; ++k) acc += Sum(w[k]) * Sum(LoadSample<T>(p + k * s));
+        out[m] = A(RoundShift(acc, bits));
+    }
+}
+
+template <typename T, typename A, typename Sum, bool kContiguous>
+void AlongRowAny(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
+                 int32_t taps, int32_t bits, A* __restrict out) {
+    const ptrdiff_t s = kContiguous ? ptrdiff_t(sizeof(T)) : step;
+    for (int32_t m = 0; m < outputs; ++m) {
+        const uint8_t* p = row + ptrdiff_t(start[m]) * s;
+        const A* w = weights + size_t(m) * size_t(taps);
+        Sum acc = 0;
+        for (int32_t k = 0; k < taps; ++k) acc += Sum(w[k]) * Sum(LoadSample<T>(p + ptrdiff_t(k) * s));
+        out[m] = A(RoundShift(acc, bits));
+    }
+}
+
+template <typename T, typename A, typename Sum, bool kContiguous>
+void AlongRow(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
+              int32_t taps, int32_t bits, A* out) {
+    switch (taps) {
+    case 1: AlongRowFixed<T, A, Sum, 1, kContiguous>(row, step, outputs, start, weights, bits, out); break;
+    case 2: AlongRowFixed<T, A, Sum, 2, kContiguous>(row, step, outputs, start, weights, bits, out); break;
+    case 3: AlongRowFixed<T, A, Sum, 3, kContiguous>(row, step, outputs, start, weights, bits, out); break;
+    case 4: AlongRowFixed<T, A, Sum, 4, kContiguous>(row, step, outputs, start, weights, bits, out); break;
+    case 5: AlongRowFixed<T, A, Sum, 5, kContiguous>(row, step, outputs, start, weights, bits, out); break;
+    case 6: AlongRowFixed<T, A, Sum, 6, kContiguous>(row, step, outputs, start, weights, bits, out); break;
+    default: AlongRowAny<T, A, Sum, kContiguous>(row, step, outputs, start, weights, taps, bits, out); break;
+    }
+}
+
+}  // namespace
+
 template <typename T, typename A>
 int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source) {
     if (mWidthScale == 0.5f) return DoubleAlongRows(source);
@@ -182,21 +243,18 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
     const ptrdiff_t rowStride = source.RowStride();
     const ptrdiff_t step = source.BytesPerPixel();
     A* temp = reinterpret_cast<A*>(mTemporaryStore->Buffer());
-    const int32_t* start = mRowTaps.start.data();
-    const int32_t* count = mRowTaps.count.data();
-    const size_t* offset = mRowTaps.offset.data();
-    const A* weights = mRowTaps.weights.data();
+    const int32_t taps = mRowTaps.paddedCount;
+    const int32_t* start = mRowTaps.paddedStart.data();
+    const A* weights = mRowTaps.paddedWeights.data();
+    const bool contiguous = step == ptrdiff_t(sizeof(T));
     for (int32_t j = 0; j < rows; ++j) {
         const uint8_t* row = top + ptrdiff_t(j) * rowStride;
+        // Overshoot stays: clamping waits for the destination.
         A* out = temp + size_t(j) * size_t(outputs);
-        for (int32_t m = 0; m < outputs; ++m) {
-            const uint8_t* p = row + ptrdiff_t(start[m]) * step;
-            const A* w = weights + offset[m];
-            Sum acc = 0;
-            for (int32_t k = 0; k < count[m]; ++k) acc += Sum(w[k]) * Sum(LoadSample<T>(p + ptrdiff_t(k) * step));
-            // Overshoot stays: clamping waits for the destination.
-            out[m] = A(RoundShift(acc, mFractionBits));
-        }
+        if (contiguous)
+            AlongRow<T, A, Sum, true>(row, step, outputs, start, weights, taps, mFractionBits, out);
+        else
+            AlongRow<T, A, Sum, false>(row, step, outputs, start, weights, taps, mFractionBits, out);
     }
     return kStatusOK;
 }

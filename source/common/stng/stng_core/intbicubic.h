@@ -56,12 +56,21 @@ struct IntegerTapTable {
     std::vector<int32_t> count;
     std::vector<size_t> offset;
     std::vector<A> weights;
+    // The same windows widened to `paddedCount` taps each (zero weights, the
+    // start moved left near the end of the line), so the first pass runs one
+    // fixed tap count for every output.
+    std::vector<int32_t> paddedStart;
+    std::vector<A> paddedWeights;
+    int32_t paddedCount = 0;
 
     void Clear() {
         start = {};
         count = {};
         offset = {};
         weights = {};
+        paddedStart = {};
+        paddedWeights = {};
+        paddedCount = 0;
     }
 };
 
