@@ -704,6 +704,9 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
 
 void SXMainWindow::onAboutToQuit() {
     mClosing = true;  // nothing more is answered from here on
+    // The current module is left and the modules that ask are shut down
+    // before the settings they may have changed are written.
+    SXPluginMgr::instance()->shutdownPlugins();
     settings()->writeAll();
     SXShutdownCmd::runShutdown();
 }
