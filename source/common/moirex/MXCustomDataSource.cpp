@@ -1,12 +1,35 @@
 #include "MXCustomDataSource.h"
 
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "vx/core/VXLog.h"
+#include "vx/document/VXDoc.h"
+#include "vx/moduleframework/KMFDoc.h"
 
 MXCustomDataSource::MXCustomDataSource() {
+    mAccess.init();
     reset();
 }
 
+MXCustomDataSource::~MXCustomDataSource() {
+    setProgress(nullptr);
+    reset();
+    mAccess.release();
+}
+
 void MXCustomDataSource::reset() {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    // First, so that the settings below invalidate nothing.
+    wrapInOutput = false;
+    mDocument = nullptr;
+    setProgress(nullptr);
+    zoom = 0;
+    engineQuality = -1;
     mSourceScene = MXScene(1, 1, 0, 0, 0, 0);
     mOutputScene = MXScene(1, 1, 0, 0, 0, 0);
     grainEnabled = false;
@@ -136,4 +159,334 @@ void MXCustomDataSource::updateOutputScene() {
 
 void MXCustomDataSource::invalidateWrapCache() {
     ++mWrapCacheGeneration;
+}
+
+// ============================================================================
+// Engine glue
+// ============================================================================
+
+namespace {
+
+// One process-wide render lock: preview renders of every data source (and the
+// strips of the wrap pieces) never overlap, so the engine's global options
+// that each render sets are the ones it runs with.
+std::atomic<int32_t> gRenderLock{0};
+
+struct RenderLock {
+    RenderLock() {
+        while (gRenderLock.exchange(1, std::memory_order_acquire) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~RenderLock() { gRenderLock.store(0, std::memory_order_release); }
+};
+
+VXResult logged(VXResult err, const char* file, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
+    return err;
+}
+#define MX_FAIL(code) logged((code), __FILE__, __LINE__)
+
+// The scene rectangle grown or intersected, in source units.
+bool intersectScenes(const MXScene& a, const MXScene& b, MXScene* out) {
+    MXScene r = a;
+    r.left = std::max(a.left, b.left);
+    r.top = std::max(a.top, b.top);
+    r.width = std::max(0.0, std::min(a.left + a.width, b.left + b.width) - r.left);
+    r.height = std::max(0.0, std::min(a.top + a.height, b.top + b.height) - r.top);
+    *out = r;
+    return mxPixelCount(r.left, r.width, r.scaleX) >= 1 && mxPixelCount(r.top, r.height, r.scaleY) >= 1;
+}
+
+bool nearlyOne(float v) { return std::fabs(v - 1.0f) <= 0.001f; }
+
+}  // namespace
+
+VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t channels, uint32_t* format) {
+    struct Row {
+        int32_t bytes, mode, channels;
+        uint32_t code;
+    };
+    static const Row kRows[] = {
+        {1, 1, 1, 0x0E},  {1, 3, 3, 0x00},  {1, 4, 4, 0x10},  {1, 9, 3, 0x12},
+        {2, 1, 1, 0x15},  {2, 10, 1, 0x15}, {2, 3, 3, 0x13},  {2, 11, 3, 0x13},
+        {2, 9, 3, 0x16},  {2, 12, 3, 0x16}, {2, 4, 4, 0x14},  {2, 13, 4, 0x14},
+    };
+    if (bytesPerSample != 1 && bytesPerSample != 2) return kVXErrUnsupportedDepth;
+    for (const Row& r : kRows)
+        if (r.bytes == bytesPerSample && r.mode == imageMode) {
+            if (r.channels != channels) return kVXErrImageMode;
+            *format = r.code;
+            return kVXNoErr;
+        }
+    return kVXErrImageMode;
+}
+
+void MXCustomDataSource::setProgress(MXProgress* progress) {
+    if (progress) progress->AddRef();
+    if (mProgress) mProgress->Release();
+    mProgress = progress;
+}
+
+VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* document, VXImageRef source,
+                                       VXImageRef destination) {
+    mDocument = document;
+    if (!source || !destination) return kVXNoErr;
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (VXResult err = mAccess.attach(document, source, destination)) return MX_FAIL(err);
+    mSourceScene = MXScene(1, 1, 0, 0, static_cast<float>(width), static_cast<float>(height));
+    updateOutputScene();
+    return kVXNoErr;
+}
+
+VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
+                                      int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality,
+                                      Job* job) {
+    if (mEngineHandle) return MX_FAIL(kVXErrInternal);
+    ScaleSetGlobalOptions(&options);
+    ScaleHandle handle = 0;
+    if (VXResult err = ScaleCreate(&handle)) return MX_FAIL(err);
+    ScaleParameterRecord p;
+    std::memset(&p, 0, sizeof p);
+    p.size = sizeof p;
+    p.srcWidth = srcWidth;
+    p.srcHeight = srcHeight;
+    p.dstWidth = dstWidth;
+    p.dstHeight = dstHeight;
+    p.mode = mode;
+    p.quality = quality;
+    p.tiled = 1;  // band by band: the pull loop reads only what each band needs
+    p.reservedClientByte = useWaitCursor ? 1 : 0;
+    if (VXResult err = ScaleSetup(handle, &p)) {
+        ScaleDestroy(handle);
+        return MX_FAIL(err);
+    }
+    mEngineHandle = handle;
+    mLastQuality = quality;
+    mLastBandCount = 0;
+    std::memcpy(job->srcRect, p.firstSrcTile, sizeof job->srcRect);
+    std::memcpy(job->dstRect, p.firstDstTile, sizeof job->dstRect);
+    job->percent = 0;
+    job->done = false;
+    return kVXNoErr;
+}
+
+VXResult MXCustomDataSource::runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes,
+                                     Job* job) {
+    if (!mEngineHandle) return MX_FAIL(kVXErrInternal);
+    void* srcBuffers[2] = {src, nullptr};
+    void* dstBuffers[2] = {dst, nullptr};
+    int32_t srcStrides[2] = {srcRowBytes, 0};
+    int32_t dstStrides[2] = {dstRowBytes, 0};
+    ScaleRunRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.size = sizeof r;
+    r.srcBuffers = srcBuffers;
+    r.srcRowBytes = srcStrides;
+    r.dstBuffers = dstBuffers;
+    r.dstRowBytes = dstStrides;
+    r.runMode = 2;
+    ++mLastBandCount;
+    if (VXResult err = ScaleRun(mEngineHandle, &r, 0)) return MX_FAIL(err);
+    std::memcpy(job->srcRect, r.nextSrcTile, sizeof job->srcRect);
+    std::memcpy(job->dstRect, r.nextDstTile, sizeof job->dstRect);
+    job->percent = r.percentDone;
+    job->done = r.percentDone >= 100 || job->srcRect[2] <= 0 || job->srcRect[3] <= 0 || job->dstRect[2] <= 0 ||
+                job->dstRect[3] <= 0;
+    return kVXNoErr;
+}
+
+void MXCustomDataSource::endJob() {
+    if (!mEngineHandle) return;
+    ScaleFinish(mEngineHandle);
+    ScaleDestroy(mEngineHandle);
+    mEngineHandle = 0;
+}
+
+// --- Preview ------------------------------------------------------------------
+
+VXResult MXCustomDataSource::renderTile(int32_t row, int32_t column, int32_t size, float z, void* buffer) {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (!buffer || size <= 0 || row < 0 || column < 0) return MX_FAIL(kVXErrBadArgument);
+    if (!mAccess.source) return MX_FAIL(kVXErrNullObject);
+    zoom = z;
+    const float sx = z * mScaleX, sy = z * mScaleY;
+    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return MX_FAIL(kVXErrBadArgument);
+    MXImageTile tile;
+    tile.setup(MXScene(sx, sy, double(column) * size / sx, double(row) * size / sy, size / double(sx),
+                       size / double(sy)),
+               mAccess.planeCount(), mAccess.planeBytes(), mAccess.transparency() > 0);
+    tile.externalData = static_cast<uint8_t*>(buffer);
+    return MX_FAIL(renderRegion(&tile));
+}
+
+VXResult MXCustomDataSource::renderRegion(MXImageTile* tile) {
+    if (!tile) return MX_FAIL(kVXErrBadArgument);
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    RenderLock render;
+    return renderRegionLocked(tile);
+}
+
+VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
+    if (!mAccess.source || !mDocument) return MX_FAIL(kVXErrNullObject);
+    const double sx = T->scene.scaleX, sy = T->scene.scaleY;
+    // The wanted region: the tile grown by 8 source pixels on every side, so
+    // the resampler sees across the tile's edges and neighbouring tiles join
+    // without seams.
+    const MXScene grown(sx, sy, T->scene.left - 8, T->scene.top - 8, T->scene.width + 16, T->scene.height + 16);
+    const MXScene image(sx, sy, mSourceScene.left, mSourceScene.top, mSourceScene.width, mSourceScene.height);
+    MXScene C;
+    if (!intersectScenes(grown, image, &C)) return kVXNoErr;  // wholly outside: the tile stays as it was
+
+    const int32_t colours = mAccess.colourPlaneCount();
+    const int32_t bytes = mAccess.planeBytes();
+    uint32_t format = 0;
+    if (VXResult err = mxEnginePixelFormat(bytes, mAccess.imageMode, colours, &format)) return MX_FAIL(err);
+    if (T->bytesPerSample != bytes) return MX_FAIL(kVXErrUnsupportedDepth);
+
+    // Source pixels of the region at scale 1 (whole pixels), output pixels
+    // at the tile's scale.
+    const int32_t srcX = mxPixelStart(C.left, 1), srcY = mxPixelStart(C.top, 1);
+    const int32_t srcW = mxPixelCount(C.left, C.width, 1), srcH = mxPixelCount(C.top, C.height, 1);
+    const int32_t dstW = mxPixelCount(C.left, C.width, sx), dstH = mxPixelCount(C.top, C.height, sy);
+    if (srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1) return kVXNoErr;
+
+    mOutputTile.setup(C, colours, bytes, false);
+    if (mOutputTile.reserve() != 0) return MX_FAIL(kVXErrNoMemory);
+
+    ScaleGlobalOptions options;
+    ScaleGetGlobalOptions(&options);
+    options.multiThreaded = 0;
+    options.filmGrainOn = 0;
+    options.sharpenOn = 0;
+    options.watermarkOn = 0;
+    options.filmGrainAmount = 0;
+    std::memset(reinterpret_cast<uint8_t*>(&options) + 40, 0, 32);  // the sharpening parameters
+    options.zoomLumaGradientShift = bias;
+    options.zoomBusyThreshold = threshold;
+    options.zoomSmoothness = smoothness;
+    options.reservedValue = algorithm;
+    options.reservedImageType = imageType;
+    int32_t quality = engineQuality >= 0 ? engineQuality
+                                         : (nearlyOne(zoom) && algorithm == 0 && mxPreview ? 0 : 16);
+    Job job;
+    if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH, 0x2100 | format, quality, &job))
+        return MX_FAIL(err);
+    VXResult err = kVXNoErr;
+    for (;;) {
+        mInputTile.setup(MXScene(1, 1, srcX + job.srcRect[0], srcY + job.srcRect[1], job.srcRect[2], job.srcRect[3]),
+                         colours, bytes, false);
+        if (mInputTile.reserve() != 0) {
+            err = kVXErrNoMemory;
+            break;
+        }
+        if ((err = mAccess.readSourcePixels(&mInputTile))) break;
+        uint8_t* dst = mOutputTile.data() + size_t(job.dstRect[1]) * mOutputTile.rowBytes +
+                       size_t(job.dstRect[0]) * mOutputTile.pixelBytes;
+        if ((err = runStep(mInputTile.data(), mInputTile.rowBytes, dst, mOutputTile.rowBytes, &job))) break;
+        if (job.done) break;
+    }
+    endJob();
+    if (err) return MX_FAIL(err);
+
+    // Place the result: the tile's part inside the image; the rest is 0.
+    MXScene inside;
+    T->fill(0);
+    if (intersectScenes(T->scene, image, &inside)) {
+        // The output tile starts at the region's first output pixel; the
+        // part copied is addressed in output pixels of both tiles.
+        if ((err = T->copyRegion(inside, mOutputTile))) return MX_FAIL(err);
+    }
+    return kVXNoErr;
+}
+
+// --- Full-size write-back ---------------------------------------------------
+
+VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    VXImageRef layerImage = record.layerImage ? record.layerImage : mAccess.source;
+    VXImageRef destination = record.destination ? record.destination : mAccess.destination;
+    if (!layerImage || !destination) return MX_FAIL(kVXErrNullObject);
+    const int32_t n = VXImageGetNumPlanes(destination);
+    if (n <= 0) return MX_FAIL(kVXErrInternal);
+
+    bool stageBegun = false;
+    if (useWaitCursor) {
+        if (mDocument) mDocument->beginBusyCursor(0);
+    } else if (mProgress) {
+        QString name = mDocument ? mDocument->layerNameText(record.layerId) : QString();
+        const QString text =
+            QCoreApplication::translate("MXCustomDataSource", "Writing RGBA channels: %1").arg(name, 0, QChar(' '));
+        if (!mProgress->beginStage(text, 100)) return kVXErrCancelled;
+        stageBegun = true;
+    }
+    VXResult err = kVXNoErr;
+    for (int32_t i = 0; i < n && !err; ++i) err = writeLayerPlane(record, layerImage, i, n, destination);
+    if (useWaitCursor) {
+        if (mDocument) mDocument->endBusyCursor();
+    } else if (stageBegun) {
+        if (!err && !mProgress->updateStage(100)) err = kVXErrCancelled;
+        mProgress->endStage();
+    }
+    return MX_FAIL(err);
+}
+
+VXResult MXCustomDataSource::writeLayerPlane(const MXLayerRecord& record, VXImageRef layerImage, int32_t plane,
+                                             int32_t planes, VXImageRef destination) {
+    const MXScene& D = record.scene;
+    const int32_t bytes = VXImageGetPlaneBytes(destination);
+    if (bytes != 1 && bytes != 2) return MX_FAIL(kVXErrUnsupportedDepth);
+    if (VXImageGetPlaneBytes(layerImage) != bytes) return MX_FAIL(kVXErrUnsupportedDepth);
+    const int32_t srcX = mxPixelStart(D.left, 1), srcY = mxPixelStart(D.top, 1);
+    const int32_t srcW = mxPixelCount(D.left, D.width, 1), srcH = mxPixelCount(D.top, D.height, 1);
+    const int32_t dstW = mxPixelCount(D.left, D.width, D.scaleX), dstH = mxPixelCount(D.top, D.height, D.scaleY);
+    if (srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1) return MX_FAIL(kVXErrBadArgument);
+
+    ScaleGlobalOptions options = record.options;
+    options.filmGrainOn = 0;
+    options.sharpenOn = 0;
+    options.reservedValue = algorithm;
+    const int32_t quality = engineQuality >= 0 ? engineQuality : (nearlyOne(zoom) && algorithm == 0 ? 0 : 16);
+    Job job;
+    if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH, 0x1100 | (bytes == 1 ? 0x0E : 0x15), quality,
+                                &job))
+        return MX_FAIL(err);
+    const bool opaque = VXImageGetHiPlane(layerImage) < plane;
+    VXResult err = kVXNoErr;
+    for (;;) {
+        // The band the engine produces next, in destination pixels.
+        mStripTile.setup(MXScene(1, 1, job.dstRect[0], job.dstRect[1], job.dstRect[2], job.dstRect[3]), 1, bytes,
+                         false);
+        mInputTile.setup(MXScene(1, 1, srcX + job.srcRect[0], srcY + job.srcRect[1], job.srcRect[2], job.srcRect[3]),
+                         1, bytes, false);
+        if (mStripTile.reserve() != 0 || mInputTile.reserve() != 0) {
+            err = kVXErrNoMemory;
+            break;
+        }
+        if (opaque) {
+            mInputTile.fill(255);  // a plane the layer lacks: opaque
+        } else {
+            const VXRect r = mxImageRect(layerImage, mInputTile.pixelLeft(), mInputTile.pixelTop(),
+                                         mInputTile.pixelWidth(), mInputTile.pixelHeight());
+            if ((err = VXImageRead2(layerImage, r, plane, plane, mInputTile.data(), size_t(mInputTile.rowBytes), 0)))
+                break;
+        }
+        if ((err = runStep(mInputTile.data(), mInputTile.rowBytes, mStripTile.data(), mStripTile.rowBytes, &job)))
+            break;
+        if ((err = mAccess.writeImagePlane(destination, plane, mStripTile))) break;
+        const float overall = float(job.percent) / planes + float(plane) * 100.0f / planes + 0.5f;
+        if (!useWaitCursor && mProgress && !mProgress->updateStage(int32_t(overall))) {
+            err = kVXErrCancelled;  // the user's cancel: stop between bands
+            break;
+        }
+        if (job.done) break;
+    }
+    endJob();
+    return MX_FAIL(err);
+}
+
+// --- Gallery wrap ----------------------------------------------------------------
+
+const MXWrapPieces* MXCustomDataSource::wrapPieces(float z) const {
+    auto it = mWrapCache.find(z);
+    return it == mWrapCache.end() ? nullptr : &it->second;
 }

@@ -3,13 +3,45 @@
 // scaling engine. This file holds the engine-facing settings that the resize
 // model pushes into it (algorithm values, grain, tiling and gallery-wrap
 // switches, wrap thickness, method and overlay colour) and the output scene
-// they imply. Rendering (preview tiles, the full-size write-back and the
-// gallery-wrap pieces) is added to this class by the engine glue.
+// they imply, and the engine glue: preview tiles rendered with a margin under
+// the process-wide render lock, and the full-size write-back that resamples
+// a layer plane by plane, band by band, into a destination image.
+//
+// Every engine job is a pull loop: set-up names the first source rectangle
+// the engine needs and the first destination rectangle it produces; the data
+// source reads that source rectangle into a tile of exactly that size, runs
+// one step with the buffer pointers at the top-left pixels of the two
+// rectangles, and the step names the next pair, until the job is done.
 
+#include <QString>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
+#include "MXImageTile.h"
+#include "MXProgress.h"
+#include "MXRecords.h"
 #include "MXScene.h"
+#include "scale_api.h"
 #include "vx/core/CBaseCore.h"
+
+class KMFDoc;
+
+// The engine pixel format (low byte of the mode word) of interleaved pixels
+// with `bytesPerSample` bytes, in the document's image mode, carrying
+// `channels` colour channels. Modes are the layered-file numbers (1 grey,
+// 3 RGB, 4 CMYK, 9 Lab) or, for 16 bits, also 10 grey, 11 RGB, 12 Lab,
+// 13 CMYK. Anything else, or a channel count the mode does not have, is
+// refused with 1020 (nothing is guessed: a wrong format scrambles pixels).
+VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t channels, uint32_t* format);
+
+// Gallery-wrap pieces of one zoom: 0 top-left corner, 1 top edge, 2 top-right
+// corner, 3 right edge, 4 bottom-right corner, 5 bottom edge, 6 bottom-left
+// corner, 7 left edge.
+struct MXWrapPieces {
+    bool valid = false;
+    MXImageTile pieces[8];
+};
 
 class MXCustomDataSource : public CBaseCore {
 public:
@@ -54,6 +86,35 @@ public:
     // How often the rendered wrap pieces were thrown away (for the glue's tests).
     int32_t wrapCacheGeneration() const { return mWrapCacheGeneration; }
 
+    // --- Engine glue -------------------------------------------------------
+    // Attaches the document and, when both are given, the source image that
+    // is read and the destination image that is written; width and height
+    // are the source's pixel size.
+    VXResult setImages(int32_t width, int32_t height, KMFDoc* document, VXImageRef source,
+                       VXImageRef destination);
+    void setProgress(MXProgress* progress);
+    // Full size: zoom 1.
+    void update() { zoom = 1; }
+    // Renders preview tile (row, column) of `size` pixels at `zoom` into
+    // `buffer`, which holds size x size pixels of all the source's planes.
+    VXResult renderTile(int32_t row, int32_t column, int32_t size, float zoom, void* buffer);
+    // Renders the tile's scene through the engine into the tile.
+    VXResult renderRegion(MXImageTile* tile);
+    // Writes every plane of a layer, resampled to the record's scene.
+    VXResult writeLayerPlanes(const MXLayerRecord& record);
+    // Builds the wrap pieces at zoom 1 and writes them around the image.
+    VXResult writeGalleryWrap();
+    VXResult buildWrapPieces(float zoom, bool apply);
+    const MXWrapPieces* wrapPieces(float zoom) const;
+
+    KMFDoc* document() const { return mDocument; }
+    const MXImageAccess& access() const { return mAccess; }
+    bool jobRunning() const { return mEngineHandle != 0; }
+    // Scaler selection of the last job set up (for tests).
+    int32_t lastQuality() const { return mLastQuality; }
+    // Bands the last job ran (for tests).
+    int32_t lastBandCount() const { return mLastBandCount; }
+
     // Values the model reads and writes directly; the model keeps them in
     // their ranges, the data source stores what it is given.
     bool grainEnabled = false;
@@ -69,9 +130,49 @@ public:
     // Set by the gallery-wrap stack filter before its pass: the output then
     // holds the border, and engine changes drop the rendered wrap pieces.
     bool wrapInOutput = false;
+    // The zoom of the current render; 1 for full size.
+    float zoom = 0;
+    // Allows a preview render at zoom 1 to use the reduction scaler.
+    bool mxPreview = false;
+    // The engine's scaler for every job when 0, 15, 16 or 32; -1 (the
+    // default) lets the glue choose: the reduction scaler at full size with
+    // algorithm 0, the bicubic scaler otherwise.
+    int32_t engineQuality = -1;
 
 protected:
-    ~MXCustomDataSource() override = default;
+    ~MXCustomDataSource() override;
+
+    // One engine job of the pull loop.
+    struct Job {
+        int32_t srcRect[4] = {0, 0, 0, 0};  // x y w h, relative to the job's source area
+        int32_t dstRect[4] = {0, 0, 0, 0};
+        int32_t percent = 0;
+        bool done = false;
+    };
+    VXResult setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight, int32_t dstWidth,
+                      int32_t dstHeight, uint32_t mode, int32_t quality, Job* job);
+    // One step: the source pointer at the top-left pixel of the job's
+    // current source rectangle, the destination pointer at the top-left
+    // pixel of its current destination rectangle.
+    VXResult runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes, Job* job);
+    void endJob();
+    VXResult renderRegionLocked(MXImageTile* tile);
+    VXResult renderWrapPiece(MXImageTile* piece, const MXScene& source, const MXScene& destination, float zoom,
+                             bool soften, int32_t mirror, bool apply);
+    VXResult writeLayerPlane(const MXLayerRecord& record, VXImageRef layerImage, int32_t plane, int32_t planes,
+                             VXImageRef destination);
+
+    KMFDoc* mDocument = nullptr;
+    MXProgress* mProgress = nullptr;
+    MXImageAccess mAccess;
+    MXImageTile mStripTile;
+    MXImageTile mInputTile;
+    MXImageTile mOutputTile;
+    std::map<float, MXWrapPieces> mWrapCache;
+    std::recursive_mutex mMutex;
+    ScaleHandle mEngineHandle = 0;
+    int32_t mLastQuality = -1;
+    int32_t mLastBandCount = 0;
 
     MXScene mSourceScene{1, 1, 0, 0, 0, 0};
     MXScene mOutputScene{1, 1, 0, 0, 0, 0};

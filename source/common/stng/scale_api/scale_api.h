@@ -19,6 +19,15 @@
  * made), 1003 (no worker could be assigned) or 1005 (an impossible internal
  * state). Every failure is written to the log with its source file and line.
  *
+ * Buffer addressing, the one rule: every rectangle the engine names
+ * (firstSrcTile / firstDstTile after ScaleSetup, nextSrcTile / nextDstTile
+ * after ScaleRun; x, y relative to the top-left of the source or destination
+ * area) is supplied at the next ScaleRun through buffer pointers that point
+ * at the top-left pixel of that rectangle (for bottom-up rows, at the first
+ * row in memory of the rectangle), with the row strides of the caller's
+ * buffers. The engine never moves a pointer by the rectangle's x and y; a
+ * caller must not move pointers back to the area's origin either.
+ *
  * The records are caller-owned and passed by pointer; the engine keeps no
  * pointer to them. Their sizes are fixed because other programs (the filter
  * plug-in, the resize glue) build them by offset:

@@ -1,0 +1,134 @@
+#pragma once
+// The pixel blocks that cross the boundary between the document's images and
+// the scaling engine: MXBuffer (an owned byte store), MXImageTile (a block of
+// interleaved pixels described by an MXScene) and MXImageAccess (reads and
+// writes planes of a source and a destination image into and out of tiles).
+// None of them locks: the data source that owns them holds its own mutex.
+//
+// Tile coordinates are pixels of the image with its top-left pixel at 0, 0,
+// whatever the origin of the image's bounds.
+
+#include <cstdint>
+#include <vector>
+
+#include "MXScene.h"
+#include "MXUtils.h"
+#include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
+
+class KMFDoc;
+
+// Integer pixel rounding of the glue (roundPixels as an integer).
+int32_t mxRound(double value);
+// First pixel and pixel count of a scaled span.
+inline int32_t mxPixelStart(double origin, double scale) { return mxRound(origin * scale); }
+inline int32_t mxPixelCount(double origin, double length, double scale) {
+    return mxRound((origin + length) * scale) - mxRound(origin * scale);
+}
+
+class MXBuffer {
+public:
+    MXBuffer() = default;
+    MXBuffer(const MXBuffer&) = delete;
+    MXBuffer& operator=(const MXBuffer&) = delete;
+    virtual ~MXBuffer();
+    virtual uint8_t* data() const { return mData; }
+    virtual int64_t size() const { return mSize; }
+    // 0, or -1 for a length that is not positive or memory that cannot be
+    // had (nothing is kept then).
+    int32_t allocate(int64_t length);
+    void release();
+
+protected:
+    uint8_t* mData = nullptr;
+    int64_t mSize = 0;
+};
+
+class MXImageTile : public MXBuffer {
+public:
+    MXImageTile() = default;
+    uint8_t* data() const override { return externalData ? externalData : mData; }
+
+    void setup(const MXScene& scene, int32_t channels, int32_t bytesPerSample, bool hasAlpha);
+    void reset();
+    // (pixel height + 1) x rowBytes bytes; -1 when not positive or no memory.
+    int32_t allocate();
+    // 0 when the own buffer already holds the pixels, else allocate.
+    int32_t reserve();
+    void clear() { fill(0); }
+    void fill(uint8_t value);
+    // Copies the part of `source` covered by `region` (a rectangle in the
+    // units of both tiles, at their common scale) to the same place in this
+    // tile. Pixels carry over channel by channel; channels this tile has and
+    // the source lacks become full (opaque). Nothing is copied unless the
+    // region lies inside both tiles.
+    VXResult copyRegion(const MXScene& region, const MXImageTile& source);
+    // A new single-channel tile of this geometry with sample `index` of
+    // every pixel; null (and 1005 logged) for a channel it does not have.
+    MXImageTile* extractChannel(int32_t index) const;
+
+    int32_t pixelLeft() const { return mxPixelStart(scene.left, scene.scaleX); }
+    int32_t pixelTop() const { return mxPixelStart(scene.top, scene.scaleY); }
+    int32_t pixelWidth() const { return mxPixelCount(scene.left, scene.width, scene.scaleX); }
+    int32_t pixelHeight() const { return mxPixelCount(scene.top, scene.height, scene.scaleY); }
+
+    MXScene scene{1, 1, 0, 0, 0, 0};
+    int32_t channels = 0;
+    int32_t rowBytes = 0;
+    int32_t pixelBytes = 0;
+    int32_t bytesPerSample = 0;
+    uint8_t* externalData = nullptr;
+    bool hasAlpha = false;
+};
+
+// One plane of an image the access reads or writes.
+struct MXPlaneEntry {
+    int32_t kind = 0;  // 0 source, 1 destination, 3 layer, 4 composite source
+    int32_t plane = 0;
+    MXRect bounds;
+    VXImageRef image = nullptr;  // not retained
+};
+
+class MXImageAccess {
+public:
+    MXImageAccess() = default;
+    ~MXImageAccess() { release(); }
+    MXImageAccess(const MXImageAccess&) = delete;
+    MXImageAccess& operator=(const MXImageAccess&) = delete;
+
+    void init();
+    void release();
+    VXResult attach(KMFDoc* document, VXImageRef source, VXImageRef destination);
+
+    VXResult readPlane(const MXPlaneEntry& entry, MXImageTile* tile);
+    VXResult readSourcePlane(int32_t index, MXImageTile* tile);
+    // Planes 0 ... tile channels - 1 of the source, interleaved.
+    VXResult readSourcePixels(MXImageTile* tile);
+    VXResult writePlane(const MXPlaneEntry& entry, const MXImageTile& tile);
+    VXResult writeImagePlane(VXImageRef image, int32_t plane, const MXImageTile& tile);
+    VXResult writeDestinationPlane(int32_t index, const MXImageTile& tile);
+    VXResult writeDestinationAlpha(const MXImageTile& tile);
+    VXResult commitTile(int32_t, const MXImageTile&) { return kVXNoErr; }
+
+    int32_t planeCount() const { return source ? VXImageGetNumPlanes(source) : 0; }
+    int32_t transparency() const { return source ? VXImageGetTransparency(source) : 0; }
+    int32_t colourPlaneCount() const { return planeCount() - transparency(); }
+    int32_t planeBytes() const { return source ? VXImageGetPlaneBytes(source) : 0; }
+    int32_t destinationPlaneBytes() const { return destination ? VXImageGetPlaneBytes(destination) : 0; }
+    size_t columnBytes() const { return source ? VXImageGetColBytes(source) : 0; }
+
+    KMFDoc* document = nullptr;
+    VXImageRef source = nullptr;       // retained
+    VXImageRef destination = nullptr;  // retained
+    int32_t imageMode = 0;
+    int32_t imageDepth = 0;
+    int32_t layerCount = -1;
+    int32_t sourcePlaneCount = -1;
+    int32_t destinationPlaneCount = -1;
+    std::vector<MXPlaneEntry> sourcePlanes;
+    std::vector<MXPlaneEntry> destinationPlanes;
+};
+
+// A pixel rectangle of an image in the coordinates its read and write
+// functions take (its bounds' origin added).
+VXRect mxImageRect(VXImageRef image, int32_t x, int32_t y, int32_t width, int32_t height);

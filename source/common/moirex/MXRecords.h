@@ -1,0 +1,51 @@
+#pragma once
+// The records the resize action, the engine filter context and the data
+// source hand each other for one full-size run.
+
+#include <cstdint>
+
+#include "MXResizeParams.h"
+#include "MXScene.h"
+#include "scale_api.h"
+#include "vx/imaging/VXImage.h"
+
+// What the filter context fills from the model and the data source.
+struct MXRunRecord {
+    float resolution = 0;  // pixels per inch
+    int32_t reserved = 0;
+    MXScene scene{1, 1, 0, 0, 0, 0};
+    MXResizeParams params;
+    // Tiling values the run carries beside the model's run settings.
+    bool tilingEnabled = false;
+    double tileWidth = 0;  // pixels
+    double tileHeight = 0;
+    double tileOverlap = 0;
+    int32_t tileColumns = 0;  // 0: computed from the tile size
+    int32_t tileRows = 0;
+    int32_t tilingFileType = 0;
+    ScaleGlobalOptions options{};
+    void* context = nullptr;
+};
+
+// One gallery-wrap pass.
+struct MXWrapRecord {
+    MXScene scene{1, 1, 0, 0, 0, 0};
+    int32_t targetWidth = 0;
+    int32_t targetHeight = 0;
+    int32_t thickness = 0;
+    int32_t method = 4;
+    float overlayRed = 0, overlayGreen = 0, overlayBlue = 0, overlayOpacity = 0;
+};
+
+// One layer of the size pass. The layer's pixels are read from `layerImage`
+// and the resized planes written into `destination`, or into the data
+// source's destination image when that is null.
+struct MXLayerRecord {
+    int32_t layerId = 0;
+    VXImageRef layerImage = nullptr;   // not retained
+    VXImageRef destination = nullptr;  // not retained
+    MXScene scene{1, 1, 0, 0, 0, 0};
+    int32_t documentWidth = 0;
+    int32_t documentHeight = 0;
+    ScaleGlobalOptions options{};
+};
