@@ -1412,6 +1412,12 @@ double NearError(const Picture& a, const Picture& reference, int reach) {
     return total / (double(a.samples.size()) * max);
 }
 
+struct FilterSet {
+    bool sharpen, grain, watermark;
+};
+int32_t RunWithFilters(const FilterSet& f, const Picture& src, int dw, int dh, Picture& out, uint32_t workers = 1,
+                       uint32_t seed = 1234, int quality = 16);
+
 // Sets the global options for a scope, restoring them afterwards.
 struct OptionsScope {
     ScaleGlobalOptions saved{};
@@ -1465,6 +1471,29 @@ TEST(Qualities, EveryQualityEndToEndAtManyFactors) {
     }
 }
 
+TEST(Qualities, TinyImagesThroughTheReductionScalerAndTheFilters) {
+    // Sides of 1 to 16 pixels through quality 0 with every filter on: the
+    // zoom's small-image paths, shrinks of one-sample lines and filters on
+    // cells smaller than their kernels (the sanitizer builds check the
+    // reads); every destination sample written and a flat image flat.
+    const std::pair<int, int> sizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 3}, {16, 16}, {5, 16}};
+    for (auto [w, h] : sizes) {
+        for (const FilterSet& f : {FilterSet{false, false, false}, FilterSet{true, true, true}}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << " filters " << f.sharpen);
+            Picture flat = MakePicture(w, h, 3, 1);
+            for (auto& v : flat.samples) v = 90;
+            for (auto [dw, dh] : {std::pair{w * 2, h * 2}, std::pair{w * 3 + 1, h * 4}}) {
+                Picture out;
+                ASSERT_EQ(RunWithFilters(f, flat, dw, dh, out, 2, 5, 0), 0);
+                for (uint16_t v : out.samples) {
+                    ASSERT_NE(v, 0xA5A5);
+                    if (!f.grain && !f.watermark) ASSERT_NEAR(v, 90, 1);
+                }
+            }
+        }
+    }
+}
+
 TEST(Qualities, WorkerCountAndTilingDoNotChangeTheImage) {
     // 600 × 300 has six cells. The same cell grid whatever the worker count:
     // identical output; a tiled job cuts the cells differently and stays
@@ -1500,14 +1529,11 @@ TEST(Qualities, ReductionStepsComeFromTheJobsSnapshot) {
     EXPECT_TRUE(four == clamped);
 }
 
+
 // --- filters through the job ---------------------------------------------------
 
-struct FilterSet {
-    bool sharpen, grain, watermark;
-};
-
-int32_t RunWithFilters(const FilterSet& f, const Picture& src, int dw, int dh, Picture& out, uint32_t workers = 1,
-                       uint32_t seed = 1234, int quality = 16) {
+int32_t RunWithFilters(const FilterSet& f, const Picture& src, int dw, int dh, Picture& out, uint32_t workers,
+                       uint32_t seed, int quality) {
     ScaleGlobalOptions saved{}, o{};
     ScaleGetGlobalOptions(&saved);
     o = saved;
