@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "sxmainwindow.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
@@ -153,9 +154,11 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);
-    // The browse module's objects (BRPlugin, BRController, its panes, grid
-    // controller, model and testing utilities) join here with the browse
-    // module.
+    // The main window, with its named widgets as properties. The browse
+    // module's objects (BRPlugin, BRController, its panes, grid controller,
+    // model and testing utilities) join here with the browse module.
+    if (SXMainWindow* window = SXMainWindow::instance())
+        global.setProperty("SXMainWindow", engine->newQObject(window));
 
     const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
     QScriptValue value = engine->evaluate(program, path, 1);

@@ -271,6 +271,11 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
     connect(mPreviewCtrlr, &VXCoreViewController::roiChangedRI, mNavCtrlr, &VXCoreViewController::onROIChangedRI);
     connect(mNavCtrlr, &VXCoreViewController::viewCenterChangedRI, mPreviewCtrlr, &VXCoreViewController::panToRI);
 
+    mMoveEndTimer = new QTimer(this);
+    mMoveEndTimer->setSingleShot(true);
+    mMoveEndTimer->setInterval(400);
+    connect(mMoveEndTimer, &QTimer::timeout, this, &SXMainWindow::endWindowDrag);
+
     mOpenFileTimer->setObjectName(QStringLiteral("mOpenFileTimer"));
     mOpenFileTimer->setSingleShot(true);
     mOpenFileTimer->setInterval(50);
@@ -659,16 +664,7 @@ bool SXMainWindow::event(QEvent* event) {
         break;
     case QEvent::MouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonRelease:
-        // The end of a drag of the window.
-        if (mMoving) {
-            mMoving = false;
-            if (mScreenChangedWhileMoving) {
-                saveWindowGeometry();
-                mSavedPosition = settings()->mainWindowPosition();
-                mLastScreen = mCurrentScreen;
-                mScreenChangedWhileMoving = false;
-            }
-        }
+        endWindowDrag();
         break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
@@ -741,6 +737,20 @@ void SXMainWindow::retranslate() {
     if (mLaunchFinished) updateWindowTitle();
 }
 
+void SXMainWindow::endWindowDrag() {
+    mMoveEndTimer->stop();
+    if (!mMoving) return;
+    mMoving = false;
+    // The position the drag ended at is kept (the first move saved the one
+    // it started from).
+    saveWindowGeometry();
+    mSavedPosition = settings()->mainWindowPosition();
+    if (mScreenChangedWhileMoving) {
+        mLastScreen = mCurrentScreen;
+        mScreenChangedWhileMoving = false;
+    }
+}
+
 void SXMainWindow::moveEvent(QMoveEvent* event) {
     if (!mLaunchFinished) {
         event->ignore();
@@ -752,6 +762,7 @@ void SXMainWindow::moveEvent(QMoveEvent* event) {
         saveWindowGeometry();
         mMoving = true;
     }
+    mMoveEndTimer->start();
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.size() < 2) return;
     QScreen* under = QGuiApplication::screenAt(QCursor::pos());
@@ -2119,20 +2130,20 @@ void SXMainWindow::saveWindowGeometry() {
 }
 
 // The first run's placement on an available area: 1280 x 720 centred, or the
-// whole area when it does not strictly contain the point (1280, 720) (a point
-// on its edge counts as outside).
+// whole area when the area does not strictly hold a 1280 x 720 rectangle from
+// its top-left corner (the far corner on the area's edge counts as outside).
+// The corner is taken from the area's own origin, so a primary screen that
+// does not start at (0, 0) is judged by its size like any other.
 QRect SXMainWindowFirstRunGeometry(const QRect& available) {
     QSize size(1280, 720);
-    const QPoint corner(size.width(), size.height());
+    const QPoint corner(available.left() + size.width(), available.top() + size.height());
     const bool inside = corner.x() > available.left() && corner.x() < available.right() &&
                         corner.y() > available.top() && corner.y() < available.bottom();
     if (!inside) size = available.size();
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(available.center());
-    // Centring an odd difference rounds towards the top-left, inside the area.
-    r.moveTopLeft(QPoint(available.left() + (available.width() - size.width()) / 2,
-                         available.top() + (available.height() - size.height()) / 2));
-    return r;
+    // An odd difference rounds towards the top-left, inside the area.
+    return QRect(QPoint(available.left() + (available.width() - size.width()) / 2,
+                        available.top() + (available.height() - size.height()) / 2),
+                 size);
 }
 
 void SXMainWindow::restoreWindowGeometry() {
@@ -2171,4 +2182,41 @@ void SXMainWindow::setAppIcon() {
     mUi->mAppIcon->setPixmap(QPixmap::fromImage(icon));
     mUi->mAppIcon->setMaximumSize(mUi->mAppIconContainer->minimumSize());
     mUi->mAppIcon->setScaledContents(true);
+}
+
+// =====================================================================================
+// Functional-test hooks
+// =====================================================================================
+
+namespace {
+QSplitter* splitterNamed(const Ui::SXMainWindow& ui, const QString& name) {
+    if (name == QLatin1String("mHorzSplitter")) return ui.mHorzSplitter;
+    if (name == QLatin1String("mVertSplitter")) return ui.mVertSplitter;
+    return nullptr;
+}
+}  // namespace
+
+QVariantList SXMainWindow::splitterSizes(const QString& splitterName) const {
+    QVariantList out;
+    if (QSplitter* splitter = splitterNamed(*mUi, splitterName))
+        for (int size : splitter->sizes()) out << size;
+    return out;
+}
+
+bool SXMainWindow::moveSplitter(const QString& splitterName, const QVariantList& sizes) {
+    QSplitter* splitter = splitterNamed(*mUi, splitterName);
+    if (!splitter || sizes.size() != splitter->count()) return false;
+    QList<int> list;
+    for (const QVariant& v : sizes) list << qMax(0, v.toInt());
+    splitter->setSizes(list);
+    if (splitter == mUi->mHorzSplitter) onHorzSplitterMoved(0, 1);
+    else onVertSplitterMoved(0, 1);
+    return true;
+}
+
+QVariantList SXMainWindow::windowGeometry() const { return {x(), y(), width(), height()}; }
+void SXMainWindow::moveWindowTo(int x, int y) { move(x, y); }
+void SXMainWindow::resizeWindowTo(int width, int height) { resize(width, height); }
+void SXMainWindow::showViewMode(int viewIndex, bool filmstripAvailable) {
+    setViewMode(static_cast<KMFViewIndex>(viewIndex), filmstripAvailable);
 }

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
@@ -105,6 +106,19 @@ public:
     // subsystem installs it, showPreferences answers 1025.
     static void setPreferencesDialogRunner(std::function<int(QWidget*, int)> runner);
 
+    // ---- For functional-test scripts (the test route) ----------------------------------------
+    // The sizes of a splitter of the form, by object name (empty for an
+    // unknown name).
+    Q_INVOKABLE QVariantList splitterSizes(const QString& splitterName) const;
+    // Sets a splitter's sizes as a drag by the user would; false for an
+    // unknown name.
+    Q_INVOKABLE bool moveSplitter(const QString& splitterName, const QVariantList& sizes);
+    // [x, y, width, height] of the window.
+    Q_INVOKABLE QVariantList windowGeometry() const;
+    Q_INVOKABLE void moveWindowTo(int x, int y);
+    Q_INVOKABLE void resizeWindowTo(int width, int height);
+    Q_INVOKABLE void showViewMode(int viewIndex, bool filmstripAvailable);
+
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }
     bool isOnePluginMode() const override;
@@ -186,8 +200,8 @@ public:
     IVXPresetBrowser* presetBrowser() override { return nullptr; }
     IVXPresetBrowser* filterBrowser() override { return nullptr; }
     KMFFilmstrip* filmstrip() override { return nullptr; }
-    bool isFilmstripVisible() const override;
-    void setFilmstripVisible(bool visible) override;
+    Q_INVOKABLE bool isFilmstripVisible() const override;
+    Q_INVOKABLE void setFilmstripVisible(bool visible) override;
     void setLeftPanelVisible(bool visible) override;
 
     // ---- KMFHost: left tabs -------------------------------------------------------------
@@ -416,6 +430,7 @@ private:
     void copyMaskFlags(VXCoreViewController* controller) const;
     void applyLabelMode(TessolToolButton* button, bool labelsShown) const;
     void refreshMonitorProfile();
+    void endWindowDrag();
     // Hides the raw-preview label when the browse footer's controls do not
     // fit beside the size slider (the combo box keeps its tool tip).
     void fitMiddleFooter();
@@ -477,6 +492,9 @@ private:
     bool mMinimizedByApp = false;
     bool mWarnDiskCacheLocation = true;
     bool mMoving = false;
+    // Ends a drag when no mouse release arrives (window managers move
+    // windows without telling the application about the button).
+    QTimer* mMoveEndTimer = nullptr;
     bool mScreenChangedWhileMoving = false;
     QPointer<QScreen> mCurrentScreen;
     QPointer<QScreen> mLastScreen;

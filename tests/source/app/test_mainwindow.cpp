@@ -1,0 +1,978 @@
+// The main window in one process, on the offscreen platform: its form, the
+// module host as a module sees it (through a test module started by the
+// plug-in manager), the view toggles against a stand-in document, panels,
+// splitters, the filmstrip, first-run placement and answers to bad input.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+
+#include <memory>
+
+#include "SXEmitter.h"
+#include "sxapplication.h"
+#include "sxerrordialog.h"
+#include "sxframeneighbours.h"
+#include "sxhostconfig.h"
+#include "sxmainwindow.h"
+#include "sxmainwindowform.h"
+#include "sxpluginmgr.h"
+#include "sxsettings.h"
+#include "sxsoftproof.h"
+#include "sxtoolviewctrlr.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXStackSoftProof.h"
+#include "vx/imaging/VXImagingTypes.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "vx/widgets/TessolContainers.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolModuleButton.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolTabbedWidget.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolbar.h"
+#include "vx/widgets/TessolViewModeWidget.h"
+
+namespace {
+
+QString qs(CFStringRef s) { return QString::fromStdString(VXCFStringToStd(s)); }
+
+// ---- A module that uses the host the way modules do -------------------------------------------
+
+class FrameTestModule : public KMFPluginInterface {
+public:
+    int pluginInfo(KMFPluginInfo& info) override {
+        info.setPluginID(qs(kVXKMFPluginIDGrowix));
+        info.setDisplayName(QStringLiteral("Tessol Growix"));
+        info.setModuleButtonName(QStringLiteral("Resize"));
+        info.setSupportFastSwitch(true);
+        info.setSupportResetAllButton(true);
+        info.setSupportSyncButton(true);
+        info.setSupportResetButton(true);
+        return 0;
+    }
+    int startup(KMFHost* h, KMFSettings* settings) override {
+        host = h;
+        delete settings;
+        return 0;
+    }
+    int activate(KMFRunInfo&) override {
+        // Three tools of one group, each with its options bar.
+        for (int i = 0; i < 3; ++i) {
+            auto* button = new TessolToolButton(TessolIcons::kTool);
+            button->setObjectName(QStringLiteral("testTool%1").arg(i));
+            auto* options = new QLabel(QStringLiteral("options %1").arg(i));
+            tools << qMakePair(button, static_cast<QWidget*>(options));
+        }
+        host->addToolButtons(tools, QStringLiteral("Crop"));
+        ++activations;
+        return 0;
+    }
+    int deactivate(KMFRunInfo&, KMFExitMode) override {
+        host->removeToolButtons(tools);
+        return 0;
+    }
+    void resetAll() override { calls << "resetAll"; }
+    void resetPhotoSettings() override { calls << "resetPhotoSettings"; }
+    void syncPhotoSettings() override { calls << "syncPhotoSettings"; }
+    void pastePhotoSettingsFromPrevious() override { calls << "pastePrevious"; }
+    void menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) override {
+        for (auto it = items.begin(); it != items.end(); ++it) {
+            if (it.key() == 15) it.value()->enabled = canSync;
+            if (it.key() == 14) it.value()->enabled = canPaste;
+        }
+    }
+    void didChangePreviewMode() override { calls << "previewMode"; }
+    void didChangeMaskPreviewMode() override { calls << "maskMode"; }
+    void didChangeSoftProofMode() override { calls << "softProofMode"; }
+
+    KMFHost* host = nullptr;
+    KMFToolButtonList tools;
+    QStringList calls;
+    int activations = 0;
+    bool canSync = false;
+    bool canPaste = false;
+};
+
+FrameTestModule* gModule = nullptr;
+
+// ---- A stand-in document --------------------------------------------------------------------
+
+class FakeDoc : public SXFrameDocument {
+public:
+    KMFDoc* moduleDocument() override { return nullptr; }
+    VXCoreViewController* viewController() override { return hasController ? &controller : nullptr; }
+    bool isAttachedToView() const override { return attached; }
+    bool setDisplayMode(VXPreviewDisplayMode mode) override {
+        shownModes << mode;
+        return attached && hasController;
+    }
+    uint32_t colorModeForView(int viewIndex) const override { return viewIndex == 1 ? colorMode : 0; }
+    QString caption() const override { return QStringLiteral("photo.tif @ 50.0% 16-bit"); }
+    bool hasTargetLayer() const override { return targetLayer; }
+    bool isTargetLayerVisible() const override { return layerVisible; }
+    bool singleLayerFlag() const override { return singleLayer; }
+    bool hasSmartLayer() const override { return smart; }
+    void simplifySmartLayers() override { smart = false, ++simplified; }
+    void setDocState(int32_t state) override { docState = state; }
+
+    VXCoreViewController controller;
+    bool hasController = true;
+    bool attached = true;
+    uint32_t colorMode = 0;
+    bool targetLayer = true;
+    bool layerVisible = true;
+    bool singleLayer = true;
+    bool smart = false;
+    int simplified = 0;
+    int docState = 0;
+    QList<VXPreviewDisplayMode> shownModes;
+};
+
+class FakeDocs : public SXFrameDocuments {
+public:
+    int documentCount() const override { return target ? 1 : 0; }
+    SXFrameDocument* documentAt(int index) override { return index == 0 ? target : nullptr; }
+    SXFrameDocument* targetDocument() override { return target; }
+    FakeDoc* target = nullptr;
+};
+
+// ---- The one window of this process -------------------------------------------------------------
+
+SXMainWindow* window() {
+    static SXMainWindow* w = [] {
+        static int argc = 1;
+        static char name[] = "sx_mainwindow_tests";
+        static char* argv[] = {name, nullptr};
+        SXHostConfig::sharedInstance()->load();
+        new SXApplication(argc, argv);
+        // Message boxes are answered at once; the test decides the answer.
+        auto* win = new SXMainWindow(nullptr);
+        EXPECT_EQ(win->init(), kVXNoErr);
+        win->show();
+        QCoreApplication::processEvents();
+        SXPluginMgr::registerBuiltInModule(qs(kVXKMFPluginIDGrowix), [] {
+            gModule = new FrameTestModule;
+            return gModule;
+        });
+        EXPECT_EQ(win->initializePlugins(), kVXNoErr);
+        return win;
+    }();
+    return w;
+}
+
+Ui::SXMainWindow& ui() { return *window()->form(); }
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Switches to the test module (or leaves it for none).
+void enterTestModule() {
+    window();
+    if (SXPluginMgr::instance()->currentPluginID() == qs(kVXKMFPluginIDGrowix)) return;
+    SXPluginSwitchInfo info(qs(kVXKMFPluginIDGrowix));
+    ASSERT_TRUE(SXPluginMgr::instance()->switchToPlugin(info));
+    ASSERT_EQ(SXPluginMgr::instance()->currentPluginID(), qs(kVXKMFPluginIDGrowix));
+}
+
+}  // namespace
+
+// ---- The form ----------------------------------------------------------------------------------
+
+TEST(SXMainWindowForm, EveryWidgetOfTheTreeExistsByObjectNameWithItsClass) {
+    SXMainWindow* w = window();
+    struct Row {
+        const char* name;
+        const char* className;
+    } rows[] = {
+        {"centralWidget", "QWidget"}, {"mVertSplitter", "VXSplitter"}, {"mTopWidget", "QWidget"},
+        {"mPluginStack", "QStackedWidget"}, {"mLayersPage", "SXEnvView"}, {"mLeftBumper", "TessolDrawer"},
+        {"mLeftBumperTopSpacer", "QWidget"}, {"mAppIconContainer", "QWidget"}, {"mAppIcon", "QLabel"},
+        {"mToolWellStackedWidget", "TessolStackedWidget"}, {"mToolWellPageBrowse", "QWidget"},
+        {"mToolWellBrowse", "TessolVToolbar"}, {"mToolWellPageNDE", "QWidget"}, {"mToolWellNDE", "TessolVToolbar"},
+        {"mToolWellPageResize", "QWidget"}, {"mToolWellResize", "TessolVToolbar"},
+        {"mLeftBottomUtilityToolWell", "TessolVToolbar"}, {"mHorzSplitter", "TessolHSplitter"},
+        {"mLeftPanel", "QWidget"}, {"mLeftPanelHeader", "QWidget"}, {"mAppName", "TessolLabel"},
+        {"mLeftPanelStackedWidget", "QStackedWidget"}, {"mLeftWidgetLayersAndResize", "QWidget"},
+        {"mLeftGroupButtonsWidget", "TessolGroupButtonsWidget"}, {"mLeftGroupStackedWidget", "TessolStackedWidget"},
+        {"mCOBPage", "QWidget"}, {"mLeftWidgetBrowseAndNDE", "QWidget"},
+        {"mLeftTabbedWidgetBrowseAndNDE", "TessolTabbedWidget"}, {"mMiddlePanel", "QWidget"},
+        {"mHeaderWidget", "QWidget"}, {"mPreviewTopScrollArea", "TessolScrollArea"}, {"mPreviewTopArea", "QWidget"},
+        {"mPreviewTopMiddleArea", "QWidget"}, {"mToolOptionsStackedWidget", "TessolStackedWidget"},
+        {"mToolOptionsPageBrowse", "QWidget"}, {"mNestedToolsStackedWidgetBrowse", "TessolStackedWidget"},
+        {"mToolOptionsStackedWidgetBrowse", "TessolStackedWidget"}, {"mToolOptionsPageNDE", "QWidget"},
+        {"mNestedToolsStackedWidgetNDE", "TessolStackedWidget"}, {"mToolOptionsStackedWidgetNDE", "TessolStackedWidget"},
+        {"mToolOptionsPageResize", "QWidget"}, {"mNestedToolsStackedWidgetResize", "TessolStackedWidget"},
+        {"mToolOptionsStackedWidgetResize", "TessolStackedWidget"}, {"mMainPanel", "QWidget"},
+        {"mPreviewStackedWidget", "QStackedWidget"}, {"mPreviewPage", "QWidget"}, {"mPreviewNew", "VXCoreView"},
+        {"mMapViewPage", "QWidget"}, {"mMapView", "QWidget"}, {"mGridViewPage", "QWidget"},
+        {"mGridViewPageStackedWidget", "QStackedWidget"}, {"mGridView", "QGraphicsView"},
+        {"mCompareViewPage", "QWidget"}, {"mPreviewCompareView", "VXCoreView"}, {"mRightPanel", "QWidget"},
+        {"mRightPanelHeader", "QWidget"}, {"mNavigatorPanes", "TessolPanes"},
+        {"mRightPanelStackedWidget", "TessolStackedWidget"}, {"mRightWidgetBrowse", "QWidget"},
+        {"mScrollArea", "TessolScrollArea"}, {"mControlPanes", "TessolPanes"}, {"mRightWidgetNDE", "QWidget"},
+        {"mRightWidgetResize", "QWidget"}, {"mRightBumper", "TessolDrawer"}, {"mPluginsWell", "TessolVToolbar"},
+        {"mUtilityToolWell", "TessolVToolbar"}, {"mRightBottomUtilityToolWell", "TessolVToolbar"},
+        {"mPreviewBottomArea", "QWidget"}, {"mLeftFooterWidget", "QWidget"},
+        {"mLeftFooterUtilityToolWell", "TessolHToolbar"}, {"mLeftFooterStackedWidget", "TessolStackedWidget"},
+        {"mLeftFooterWidgetLayersAndResize", "QWidget"}, {"mLeftBottomWidget", "TessolHToolbar"},
+        {"mLeftFooterWidgetBrowseAndNDE", "QWidget"}, {"mDualModeToolButton", "TessolToolButton"},
+        {"mViewModeWidget", "TessolViewModeWidget"}, {"mMiddleFooterWidget", "QWidget"},
+        {"mSmallBigStackedWidget", "TessolStackedWidget"}, {"mGridViewSliderPage", "QWidget"},
+        {"mSmallBigSliderBrowseAndNDE", "TessolSmallBigSliderWidget"}, {"mSmoothZoomSliderPage", "QWidget"},
+        {"mSmoothZoomSlider", "TessolSmallBigSliderWidget"}, {"mMiddleFooterScrollArea", "TessolScrollArea"},
+        {"mMiddleFooterStackedWidget", "TessolStackedWidget"}, {"mMiddleFooterWidgetLayersAndResize", "QWidget"},
+        {"mMiddleFooterWidgetBrowse", "QWidget"}, {"widget", "QWidget"}, {"mSortComboBox", "TessolSortComboBox"},
+        {"mShowSubfolderCheckbox", "TessolCheckBox"}, {"mMiddleFooterWidgetMetadataControls", "QWidget"},
+        {"mRotate90CCWButton", "TessolRotateCounterClockwiseToolButton"},
+        {"mRotate90CWButton", "TessolRotateClockwiseToolButton"}, {"mMiddleFooterWidgetCompareControls", "QWidget"},
+        {"mCompareViewLockPanZoomCheckbox", "TessolCheckBox"}, {"mCompareViewSyncButton", "TessolButton"},
+        {"mPreviewModeControls", "QWidget"}, {"mPreviewModeLabel", "TessolLabel"},
+        {"mPreviewModeComboBox", "TessolComboBox"}, {"mMiddleFooterWidgetNDE", "QWidget"},
+        {"mDisplayModeButton", "TessolDisplayModeToolButton"}, {"mMaskModeButton", "TessolMaskPreviewToolButton"},
+        {"mSoftProofButton", "TessolSoftProofToolButton"}, {"mPreviewButton", "TessolPreviewOriginalButton"},
+        {"mRightFooterWidget", "QWidget"}, {"mBackgroundProgressControls", "TessolBackgroundProgressWidget"},
+        {"mButtonResetAll", "TessolResetAllButton"}, {"mResetSyncButtonsWidget", "QWidget"},
+        {"mButtonReset", "TessolCloseCancelButton"}, {"mButtonSync", "TessolCloseCancelButton"},
+        {"mCloseSaveButtonsWidget", "QWidget"}, {"mButtonClose", "TessolCloseCancelButton"},
+        {"mButtonSave", "TessolSaveButton"}, {"mRightFooterUtilityToolWell", "TessolHToolbar"},
+    };
+    for (const Row& r : rows) {
+        QWidget* found = w->findChild<QWidget*>(QString::fromLatin1(r.name));
+        ASSERT_NE(found, nullptr) << r.name;
+        EXPECT_TRUE(found->inherits(r.className)) << r.name << " is a " << found->metaObject()->className();
+    }
+    // Named layouts, a few of each kind.
+    for (const char* layout : {"horizontalLayout_20", "verticalLayout_2", "horizontalLayout_3", "verticalLayout_6",
+                               "mPreviewTopAreaLayout", "mCOBPageLayout", "mRightPanelLayout", "horizontalLayout_112",
+                               "mMiddleFooterWidgetNDELayout", "mRightFooterWidgetLayout", "mSmoothZoomPage"})
+        EXPECT_NE(w->findChild<QLayout*>(QString::fromLatin1(layout)), nullptr) << layout;
+    EXPECT_EQ(ui().mPreviewTopAreaLayout->count(), 3);
+
+    // Sizes, ranges and the initial pages the form sets.
+    EXPECT_EQ(w->minimumSize(), QSize(1024, 600));
+    EXPECT_EQ(ui().mLeftPanel->minimumWidth(), 260);
+    EXPECT_EQ(ui().mRightPanel->maximumWidth(), 700);
+    EXPECT_EQ(ui().mSmallBigSliderBrowseAndNDE->minimum(), 3);
+    EXPECT_EQ(ui().mSmoothZoomSlider->maximum(), 12);
+    EXPECT_TRUE(ui().mSmoothZoomSlider->invertedAppearance());
+    EXPECT_TRUE(ui().mButtonSave->isDefault());
+    EXPECT_EQ(ui().mVertSplitter->widget(1), w->widgetFilmstrip()->widget());
+    EXPECT_TRUE(ui().mCloseSaveButtonsWidget->isHidden());
+    EXPECT_TRUE(ui().mResetSyncButtonsWidget->isHidden());
+    // The texts of the form; "&&" shows one ampersand.
+    EXPECT_EQ(ui().mCompareViewLockPanZoomCheckbox->text(), "Lock Pan && Zoom");
+    EXPECT_EQ(ui().mButtonSave->text(), "Done");
+    EXPECT_EQ(ui().mButtonClose->text(), "Cancel");
+    EXPECT_EQ(w->saveFileFilters().size(), 5);
+}
+
+TEST(SXMainWindowForm, TabsShareOnePageAndTheFilterTabAndItsToggleStartHidden) {
+    window();
+    TessolTabbedWidget* tabs = ui().mLeftTabbedWidgetBrowseAndNDE;
+    EXPECT_EQ(tabs->tabNames(), (QStringList{"Catalog", "Browse", "Presets", "Filters"}));
+    QWidget* shared = tabs->pageForTab("Catalog");
+    ASSERT_EQ(shared, tabs->pageForTab("Browse"));
+    QWidget* parentBefore = shared->parentWidget();
+    tabs->selectTab("Browse");
+    tabs->selectTab("Catalog");
+    EXPECT_EQ(shared->parentWidget(), parentBefore);  // not reparented
+    EXPECT_FALSE(tabs->isTabVisible("Filters"));
+    ASSERT_NE(tabs->actionButton("preview_toggle"), nullptr);
+    EXPECT_FALSE(tabs->isTabVisible("preview_toggle"));
+    EXPECT_EQ(tabs->actionButton("preview_toggle")->isChecked(),
+              SXSettings::sharedInstance()->filterStylePreviewWidgetEnabled());
+    EXPECT_EQ(tabs->tabText("Catalog"), "My Catalogs");
+}
+
+TEST(SXMainWindowForm, InitBuildsTheTitleMenuBarAndBumperButtons) {
+    SXMainWindow* w = window();
+    EXPECT_EQ(ui().mAppName->text(), SXHostConfig::sharedInstance()->displayName());
+    ASSERT_NE(w->appMenuBar(), nullptr);
+    // This product prints and has a left panel: Print in well 2, both
+    // arrows, no sync-status button; the left bottom well holds preferences
+    // then Lernix.
+    ASSERT_NE(w->printButton(), nullptr);
+    EXPECT_TRUE(ui().mRightBottomUtilityToolWell->items().contains(w->printButton()));
+    EXPECT_GE(w->printButton()->minimumHeight(), 48);
+    EXPECT_EQ(w->syncStatusButton(), nullptr);
+    ASSERT_NE(w->leftToggleArrow(), nullptr);
+    ASSERT_NE(w->rightToggleArrow(), nullptr);
+    EXPECT_TRUE(ui().mLeftFooterUtilityToolWell->items().contains(w->leftToggleArrow()));
+    EXPECT_TRUE(ui().mRightFooterUtilityToolWell->items().contains(w->rightToggleArrow()));
+    const QList<QWidget*> leftBottom = ui().mLeftBottomUtilityToolWell->items();
+    ASSERT_EQ(leftBottom.size(), 2);
+    EXPECT_EQ(leftBottom[0], w->prefsButton());
+    EXPECT_EQ(leftBottom[1], w->lernixButton());
+    ASSERT_NE(ui().mAppIcon->pixmap(), nullptr);
+    EXPECT_FALSE(ui().mAppIcon->pixmap()->isNull());
+    ASSERT_NE(w->softProof(), nullptr);
+    EXPECT_FALSE(w->softProof()->isEnabled());
+    EXPECT_EQ(w->softProof()->paperColor(), QColor(Qt::white));
+    // The views draw with the raster engine here: the offscreen platform
+    // has no OpenGL.
+    EXPECT_FALSE(static_cast<VXCoreView*>(ui().mPreviewNew)->usesOpenGL());
+}
+
+TEST(SXMainWindowForm, ALanguageChangeRetitlesTheFormsTexts) {
+    SXMainWindow* w = window();
+    ui().mButtonSync->setText("x");
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(w, &change);
+    EXPECT_EQ(ui().mButtonSync->text(), "Sync");
+    EXPECT_EQ(w->windowTitle(), "Corvella");  // the form's title until the next update
+    w->updateWindowTitle();
+    EXPECT_TRUE(w->windowTitle().startsWith(SXHostConfig::sharedInstance()->displayName()));
+}
+
+// ---- A module through the host ------------------------------------------------------------------
+
+TEST(SXMainWindowHost, ATestModuleAddsAGroupOfToolButtonsStyledFirstMiddleLast) {
+    enterTestModule();
+    ASSERT_NE(gModule, nullptr);
+    ASSERT_EQ(gModule->tools.size(), 3);
+    TessolToolButton* a = gModule->tools[0].first;
+    TessolToolButton* b = gModule->tools[1].first;
+    TessolToolButton* c = gModule->tools[2].first;
+    EXPECT_EQ(a->buttonStyle(), 8);
+    EXPECT_EQ(b->buttonStyle(), 9);
+    EXPECT_EQ(c->buttonStyle(), 10);
+    // The label text goes to the last button only.
+    EXPECT_TRUE(a->text().isEmpty());
+    EXPECT_EQ(c->text(), "Crop");
+    EXPECT_EQ(c->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);  // labels shown by default
+    // They stand in the resize family's tool well, and a click brings up
+    // the tool's options.
+    EXPECT_EQ(ui().mToolWellResize->items().mid(0, 3), (QList<QWidget*>{a, b, c}));
+    // Without a document the wells are disabled unless the module asks.
+    EXPECT_FALSE(ui().mToolWellResize->isEnabled());
+    window()->setToolsEnabledWithoutDoc(1);
+    EXPECT_TRUE(ui().mToolWellResize->isEnabled());
+    b->click();
+    EXPECT_EQ(ui().mToolOptionsStackedWidgetResize->currentWidget(), gModule->tools[1].second);
+    // Bumpers are at least 60 wide while labels are shown.
+    EXPECT_GE(ui().mLeftBumper->minimumWidth(), 60);
+    EXPECT_EQ(ui().mLeftBumper->minimumWidth(), ui().mRightBumper->minimumWidth());
+}
+
+TEST(SXMainWindowHost, TheModuleSwitchesViewModesZeroToFive) {
+    enterTestModule();
+    KMFHost* host = gModule->host;
+    ASSERT_EQ(host, static_cast<KMFHost*>(window()));
+    Ui::SXMainWindow& f = ui();
+    struct Row {
+        KMFViewIndex index;
+        QWidget* left;
+        QWidget* right;
+        QWidget* preview;
+        QWidget* leftFooter;
+        QWidget* slider;  // null: the slider stack is hidden
+        QWidget* middle;
+        QWidget* well;
+        QWidget* options;
+        int stretch0, stretch1;
+    } rows[] = {
+        {kKMFViewGrid, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mGridViewPage, f.mLeftFooterWidgetBrowseAndNDE,
+         f.mGridViewSliderPage, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse, f.mToolOptionsPageBrowse, 0, 100},
+        {kKMFViewDetail, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mPreviewPage,
+         f.mLeftFooterWidgetBrowseAndNDE, f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse,
+         f.mToolOptionsPageBrowse, 0, 100},
+        {kKMFViewCompare, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mCompareViewPage,
+         f.mLeftFooterWidgetBrowseAndNDE, f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse,
+         f.mToolOptionsPageBrowse, 0, 100},
+        {kKMFViewMap, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mMapViewPage, f.mLeftFooterWidgetBrowseAndNDE,
+         nullptr, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse, f.mToolOptionsPageBrowse, 0, 100},
+        {kKMFViewNDE, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetNDE, f.mPreviewPage, f.mLeftFooterWidgetBrowseAndNDE,
+         f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetNDE, f.mToolWellPageNDE, f.mToolOptionsPageNDE, 100, 0},
+        {kKMFViewResize, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetResize, f.mPreviewPage,
+         f.mLeftFooterWidgetLayersAndResize, f.mGridViewSliderPage, f.mMiddleFooterWidgetNDE, f.mToolWellPageResize,
+         f.mToolOptionsPageResize, 100, 0},
+    };
+    SXPlugin* module = SXPluginMgr::instance()->currentPlugin();
+    for (const Row& r : rows) {
+        host->setViewMode(r.index, true);
+        SCOPED_TRACE(testing::Message() << "view " << r.index);
+        EXPECT_EQ(module->runInfo().lastViewIndex(), r.index);
+        EXPECT_EQ(f.mLeftPanelStackedWidget->currentWidget(), r.left);
+        EXPECT_EQ(f.mRightPanelStackedWidget->currentWidget(), r.right);
+        EXPECT_EQ(f.mPreviewStackedWidget->currentWidget(), r.preview);
+        EXPECT_EQ(f.mLeftFooterStackedWidget->currentWidget(), r.leftFooter);
+        EXPECT_EQ(f.mSmallBigStackedWidget->isHidden(), r.slider == nullptr);
+        if (r.slider) EXPECT_EQ(f.mSmallBigStackedWidget->currentWidget(), r.slider);
+        EXPECT_EQ(f.mMiddleFooterStackedWidget->currentWidget(), r.middle);
+        EXPECT_EQ(f.mToolWellStackedWidget->currentWidget(), r.well);
+        EXPECT_EQ(f.mToolOptionsStackedWidget->currentWidget(), r.options);
+        EXPECT_EQ(f.mPreviewTopAreaLayout->stretch(0), r.stretch0);
+        EXPECT_EQ(f.mPreviewTopAreaLayout->stretch(1), r.stretch1);
+        EXPECT_EQ(host->viewForViewIndex(r.index),
+                  r.index == kKMFViewGrid  ? static_cast<QWidget*>(f.mGridView)
+                  : r.index == kKMFViewMap ? f.mMapView
+                  : r.index == kKMFViewResize ? nullptr
+                                              : static_cast<QWidget*>(f.mPreviewNew));
+    }
+    // The resize view hides the editing buttons; the editing view shows them.
+    EXPECT_TRUE(f.mDisplayModeButton->isHidden());
+    EXPECT_TRUE(f.mMaskModeButton->isHidden());
+    host->setViewMode(kKMFViewNDE, false);
+    EXPECT_FALSE(f.mDisplayModeButton->isHidden());
+    EXPECT_FALSE(f.mViewModeWidget->isViewModeButtonVisible(TessolViewModeWidget::kViewModeFilmstrip));
+    EXPECT_FALSE(window()->widgetFilmstrip()->isVisible());
+    // An index past the layouts changes only the module's last view and the
+    // filmstrip button.
+    host->setViewMode(static_cast<KMFViewIndex>(9), true);
+    EXPECT_EQ(module->runInfo().lastViewIndex(), 9);
+    EXPECT_EQ(f.mPreviewStackedWidget->currentWidget(), f.mPreviewPage);
+    EXPECT_TRUE(f.mViewModeWidget->isViewModeButtonVisible(TessolViewModeWidget::kViewModeFilmstrip));
+    host->setViewMode(kKMFViewResize, true);
+}
+
+TEST(SXMainWindowHost, FooterButtonsAskTheCurrentModule) {
+    enterTestModule();
+    SXMainWindow* w = window();
+    w->setToolsEnabledWithoutDoc(1);  // the footer works without a document
+    gModule->calls.clear();
+    struct Row {
+        bool sync, paste;
+        bool enabled;
+        const char* text;
+        const char* clickCall;  // what a click of Sync does
+    } rows[] = {
+        {true, true, true, "Sync", "syncPhotoSettings"},
+        {false, true, true, "Previous", "pastePrevious"},
+        {false, false, false, "Sync", nullptr},
+    };
+    for (const Row& r : rows) {
+        gModule->canSync = r.sync;
+        gModule->canPaste = r.paste;
+        gModule->calls.clear();
+        w->updateSyncButton();
+        EXPECT_EQ(ui().mButtonSync->isEnabled(), r.enabled);
+        EXPECT_EQ(ui().mButtonSync->text(), r.text);
+        w->OnSyncButtonSlot();
+        EXPECT_EQ(gModule->calls, r.clickCall ? QStringList{r.clickCall} : QStringList());
+    }
+    gModule->calls.clear();
+    w->OnResetButtonSlot();
+    w->OnResetAllButtonSlot();
+    EXPECT_EQ(gModule->calls, (QStringList{"resetPhotoSettings", "resetAll"}));
+    // The module's description shows the reset and sync buttons.
+    EXPECT_FALSE(ui().mResetSyncButtonsWidget->isHidden());
+}
+
+TEST(SXMainWindowHost, ToolWellsTakeButtonsByIndexAndIgnoreOthers) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    auto* b0 = new TessolToolButton(TessolIcons::kShare);
+    b0->setText("Share");
+    host->addToolWellButton(b0, kKMFToolWellUtility);
+    EXPECT_TRUE(ui().mUtilityToolWell->items().contains(b0));
+    EXPECT_EQ(b0->minimumHeight(), 48);
+    EXPECT_EQ(b0->sizePolicy().verticalPolicy(), QSizePolicy::MinimumExpanding);
+    auto* b3 = new TessolToolButton(TessolIcons::kTool);
+    host->addModuleButton(b3, kKMFToolWellLeftFooter, 0);  // inserted first, no minimum height
+    EXPECT_EQ(ui().mLeftFooterUtilityToolWell->items().first(), b3);
+    EXPECT_LT(b3->minimumHeight(), 48);
+    auto* stray = new TessolToolButton(TessolIcons::kTool);
+    host->addToolWellButton(stray, 5);
+    host->addToolWellButton(stray, -1);
+    host->addToolWellButton(nullptr, 0);
+    EXPECT_EQ(stray->parentWidget(), nullptr);
+    host->removeToolWellItem(b0, kKMFToolWellUtility);
+    host->removeToolWellItem(b3, kKMFToolWellLeftFooter);
+    host->removeToolWellItem(nullptr, 7);
+    EXPECT_FALSE(ui().mUtilityToolWell->items().contains(b0));
+    delete stray;
+    delete b0;
+    delete b3;
+}
+
+TEST(SXMainWindowHost, LabelsFollowTheSettingButButtonsWithoutTextKeepTheirStyle) {
+    SXMainWindow* w = window();
+    w->setToolButtonLabelsVisible(false);
+    EXPECT_FALSE(SXSettings::sharedInstance()->toolWellButtonLabelsVisible());
+    EXPECT_EQ(w->printButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const Qt::ToolButtonStyle prefsStyle = w->prefsButton()->toolButtonStyle();
+    w->setToolButtonLabelsVisible(true);
+    EXPECT_EQ(w->printButton()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(w->prefsButton()->toolButtonStyle(), prefsStyle);  // no text
+    EXPECT_GE(ui().mRightBumper->minimumWidth(), 60);
+}
+
+TEST(SXMainWindowHost, LeftTabsByName) {
+    KMFHost* host = window();
+    EXPECT_FALSE(host->ensureLeftTabSelected("Filters"));  // hidden
+    EXPECT_NE(host->selectedLeftTabName(), "Filters");
+    EXPECT_TRUE(host->ensureLeftTabSelected("Presets"));
+    EXPECT_TRUE(host->isTabSelected("Presets"));
+    EXPECT_TRUE(host->showTab("Presets"));  // already selected
+    QSignalSpy spy(ui().mLeftTabbedWidgetBrowseAndNDE, SIGNAL(tabSelected(QString)));
+    QObject receiver;
+    EXPECT_FALSE(host->connectLeftTabSelected(nullptr, SLOT(deleteLater())));
+    EXPECT_FALSE(host->connectLeftTabSelected(&receiver, nullptr));
+    host->selectTab("Browse");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(host->selectedTabName(), "Browse");
+    host->selectTab("NoSuchTab");
+    EXPECT_EQ(host->selectedTabName(), "Browse");
+}
+
+// ---- View toggles --------------------------------------------------------------------------------
+
+class SXMainWindowToggles : public testing::Test {
+protected:
+    void SetUp() override {
+        w = window();
+        docs.target = &doc;
+        w->setDocuments(&docs);
+        doc.controller.setView(static_cast<VXCoreView*>(ui().mPreviewNew));
+        w->setMaskOverlayVisible(false);
+        w->setClippingMaskVisible(false);
+        w->setFocusPeakingMaskVisible(false);
+        w->setSoftProofEnabled(false);
+        w->setPreviewEnabled(true);
+        if (gModule) gModule->calls.clear();
+    }
+    void TearDown() override {
+        w->setDocuments(nullptr);
+        doc.controller.setView(nullptr);
+    }
+    // overlay, clipping, focus peaking of the window and of the controller.
+    void expectMasks(bool overlay, bool clipping, bool focus) {
+        EXPECT_EQ(w->isMaskOverlayVisible(), overlay);
+        EXPECT_EQ(w->isClippingMaskVisible(), clipping);
+        EXPECT_EQ(w->isFocusPeakingMaskVisible(), focus);
+        EXPECT_EQ(doc.controller.maskOverlay(), overlay);
+        EXPECT_EQ(doc.controller.clippingDisplay(), clipping);
+        EXPECT_EQ(doc.controller.focusPeakingDisplay(), focus);
+        EXPECT_EQ(ui().mMaskModeButton->isChecked(), overlay);
+    }
+
+    SXMainWindow* w = nullptr;
+    FakeDoc doc;
+    FakeDocs docs;
+};
+
+TEST_F(SXMainWindowToggles, AtMostOneMaskDisplayIsOn) {
+    enum Op { kOverlay, kClipping, kFocus };
+    struct Step {
+        Op op;
+        bool on;
+        bool overlay, clipping, focus;
+    } steps[] = {
+        {kOverlay, true, true, false, false},   {kClipping, true, false, true, false},
+        {kClipping, false, false, false, false}, {kFocus, true, false, false, true},
+        {kOverlay, true, true, false, false},   {kFocus, false, true, false, false},
+        {kOverlay, false, false, false, false},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << "step " << step++);
+        const int before = doc.controller.needsImageCount();
+        if (s.op == kOverlay) w->setMaskOverlayVisible(s.on);
+        else if (s.op == kClipping) w->setClippingMaskVisible(s.on);
+        else w->setFocusPeakingMaskVisible(s.on);
+        expectMasks(s.overlay, s.clipping, s.focus);
+        EXPECT_GT(doc.controller.needsImageCount(), before);  // a new image was asked for
+    }
+    // Only the mask overlay tells the module.
+    enterTestModule();
+    gModule->calls.clear();
+    w->setClippingMaskVisible(true);
+    w->toggleMaskMode();
+    EXPECT_EQ(gModule->calls, QStringList{"maskMode"});
+    expectMasks(true, false, false);
+}
+
+TEST_F(SXMainWindowToggles, HoldingJShowsClippingAndShiftJFocusPeaking) {
+    auto key = [&](QEvent::Type type, Qt::KeyboardModifiers mods, bool repeat = false) {
+        QKeyEvent e(type, Qt::Key_J, mods, QString(), repeat);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    key(QEvent::KeyPress, Qt::NoModifier);
+    expectMasks(false, true, false);
+    key(QEvent::KeyPress, Qt::NoModifier, true);  // auto-repeat: nothing
+    key(QEvent::KeyRelease, Qt::NoModifier);
+    expectMasks(false, false, false);
+    // Press J, press Shift, release J: the release with Shift turns focus
+    // peaking off and leaves clipping on.
+    key(QEvent::KeyPress, Qt::NoModifier);
+    key(QEvent::KeyRelease, Qt::ShiftModifier);
+    expectMasks(false, true, false);
+    key(QEvent::KeyPress, Qt::ShiftModifier);
+    expectMasks(false, false, true);
+    key(QEvent::KeyRelease, Qt::ShiftModifier);
+    expectMasks(false, false, false);
+    key(QEvent::KeyPress, Qt::ControlModifier);  // other modifiers: nothing
+    expectMasks(false, false, false);
+    // Without a document in a view the key does nothing.
+    doc.attached = false;
+    key(QEvent::KeyPress, Qt::NoModifier);
+    expectMasks(false, false, false);
+}
+
+TEST_F(SXMainWindowToggles, SoftProofPreviewAndBackgroundTurnEachOtherOff) {
+    enterTestModule();
+    // Showing the unedited image, then soft proofing: the preview comes back
+    // and the mask overlay goes first.
+    w->setMaskOverlayVisible(true);
+    w->setPreviewEnabled(false);
+    EXPECT_FALSE(doc.controller.previewOn());
+    EXPECT_TRUE(ui().mPreviewButton->isChecked());
+    EXPECT_EQ(ui().mPreviewButton->text(), "Original");
+    gModule->calls.clear();
+    w->toggleSoftProof();
+    EXPECT_TRUE(w->isSoftProofEnabled());
+    EXPECT_TRUE(w->isPreviewEnabled());
+    EXPECT_FALSE(w->isMaskOverlayVisible());
+    EXPECT_TRUE(ui().mSoftProofButton->isChecked());
+    ASSERT_NE(doc.controller.softProof(), nullptr);
+    EXPECT_EQ(doc.controller.softProof()->RefCount(), 1);  // the controller's own reference only
+    EXPECT_EQ(doc.controller.backgroundColor(), QColor(Qt::white));  // the paper
+    EXPECT_TRUE(gModule->calls.contains("softProofMode"));
+    EXPECT_LT(gModule->calls.indexOf("maskMode"), gModule->calls.indexOf("previewMode"));
+    // A background colour turns soft proofing off.
+    w->setPreviewBackgroundColor(w->grayBackgroundColor());
+    EXPECT_FALSE(w->isSoftProofEnabled());
+    EXPECT_EQ(doc.controller.softProof(), nullptr);
+    EXPECT_EQ(doc.controller.backgroundColor(), QColor(128, 128, 128));
+    EXPECT_EQ(w->previewBackgroundColor(), QColor(128, 128, 128));
+    // So does the mask overlay, and the preview.
+    w->toggleSoftProof();
+    w->setMaskOverlayVisible(true);
+    EXPECT_FALSE(w->isSoftProofEnabled());
+    w->setSoftProofEnabled(true);
+    w->setPreviewEnabled(true);
+    EXPECT_FALSE(w->isSoftProofEnabled());
+    w->setPreviewBackgroundColor(w->darkBackgroundColor());
+}
+
+TEST_F(SXMainWindowToggles, PreviewWithoutADocumentFallsBackToTheMainPreview) {
+    w->setDocuments(nullptr);
+    VXCoreViewController* main = w->viewController();
+    w->setPreviewEnabled(false);
+    EXPECT_FALSE(main->previewOn());
+    // The button state alone: checked and "Original", no overlay made.
+    w->setPreviewButtonState(false, true);
+    EXPECT_TRUE(ui().mPreviewButton->isChecked());
+    EXPECT_EQ(ui().mPreviewButton->text(), "Original");
+    w->setPreviewEnabled(true);
+    EXPECT_TRUE(main->previewOn());
+    // Masks without a document change only the window's flags and buttons.
+    w->setMaskOverlayVisible(true);
+    EXPECT_TRUE(ui().mMaskModeButton->isChecked());
+    w->setMaskOverlayVisible(false);
+    EXPECT_FALSE(w->setDisplayMode(kVXPreviewDisplayModeSideBySideH, true));
+    EXPECT_EQ(w->displayMode(), kVXPreviewDisplayModeSingle);
+    EXPECT_FALSE(w->clippingEnabled());
+}
+
+TEST_F(SXMainWindowToggles, DisplayModesReachTheDocumentAndTheButtonWithoutEchoes) {
+    QSignalSpy hub(SXEmitter::instance(), &SXEmitter::displayModeChanged);
+    EXPECT_EQ(w->connectDisplayModeButton(), 0);
+    EXPECT_TRUE(w->setDisplayMode(kVXPreviewDisplayModeSplitV, true));
+    EXPECT_EQ(w->displayMode(), kVXPreviewDisplayModeSplitV);
+    EXPECT_EQ(doc.shownModes.last(), kVXPreviewDisplayModeSplitV);
+    EXPECT_EQ(hub.count(), 1);
+    EXPECT_EQ(ui().mDisplayModeButton->displayMode(), kVXPreviewDisplayModeSplitV);
+    // The user's choice from the button goes through the same path once.
+    emit ui().mDisplayModeButton->displayModeActivated(kVXPreviewDisplayModeSideBySideH);
+    EXPECT_EQ(w->displayMode(), kVXPreviewDisplayModeSideBySideH);
+    EXPECT_EQ(hub.count(), 2);
+    // Without a view controller the document refuses: nothing is emitted, the
+    // window still keeps the mode.
+    doc.hasController = false;
+    EXPECT_TRUE(w->setDisplayMode(kVXPreviewDisplayModeSplitH, true));
+    EXPECT_EQ(hub.count(), 2);
+    doc.hasController = true;
+    // Clipping is checked per view index of the display mode.
+    doc.colorMode = kVXColorCheckClipping;
+    EXPECT_FALSE(w->clippingEnabled());  // horizontal pair: view index 8
+    EXPECT_TRUE(w->disconnectDisplayModeButton());
+    EXPECT_EQ(w->displayMode(), kVXPreviewDisplayModeSingle);
+    EXPECT_TRUE(w->clippingEnabled());  // single view: index 1
+    EXPECT_FALSE(w->focusPeakingEnabled());
+    emit ui().mDisplayModeButton->displayModeActivated(kVXPreviewDisplayModeSplitH);  // disconnected
+    EXPECT_EQ(w->displayMode(), kVXPreviewDisplayModeSingle);
+}
+
+TEST_F(SXMainWindowToggles, ThePreviewButtonAndItsOverlay) {
+    w->installPreviewButton(nullptr, nullptr);
+    ui().mPreviewButton->click();  // toggles the preview off
+    EXPECT_FALSE(w->isPreviewEnabled());
+    QLabel* overlay = ui().mPreviewNew->findChild<QLabel*>("mPreviewOffOverlay");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->isHidden());
+    ui().mPreviewButton->click();
+    EXPECT_TRUE(w->isPreviewEnabled());
+    EXPECT_TRUE(overlay->isHidden());
+    EXPECT_FALSE(w->removePreviewButton());  // nothing but the window's own connection was there
+    EXPECT_EQ(ui().mPreviewNew->findChild<QLabel*>("mPreviewOffOverlay"), nullptr);
+    ui().mPreviewButton->click();  // no longer connected
+    EXPECT_TRUE(w->isPreviewEnabled());
+}
+
+TEST_F(SXMainWindowToggles, AModuleSwitchIsCheckedAgainstTheDocument) {
+    int boxes = 0;
+    int answer = QMessageBox::Cancel;
+    QString lastText;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        ++boxes;
+        lastText = r.text;
+        return answer;
+    });
+    auto info = [](bool fast, bool nde, bool smart) {
+        KMFPluginInfo i;
+        i.setDisplayName("Tessol Growix");
+        i.setSupportFastSwitch(fast);
+        i.setSupportNonDestructiveEditing(nde);
+        i.setSupportSmartObject(smart);
+        return i;
+    };
+    EXPECT_TRUE(w->shouldSwitchToPlugin(info(true, false, false)));
+    w->setDocuments(nullptr);
+    EXPECT_FALSE(w->shouldSwitchToPlugin(info(false, false, false)));  // silently
+    EXPECT_TRUE(w->shouldSwitchToPlugin(info(true, false, false)));    // fast switch needs no document
+    w->setDocuments(&docs);
+    EXPECT_EQ(boxes, 0);
+    doc.targetLayer = false;
+    doc.singleLayer = false;
+    EXPECT_FALSE(w->shouldSwitchToPlugin(info(false, true, true)));
+    EXPECT_TRUE(lastText.startsWith("The selected tool functions on single layers only.  Make sure"));
+    doc.targetLayer = true;
+    doc.smart = true;
+    EXPECT_TRUE(w->shouldSwitchToPlugin(info(false, true, false)));  // non-destructive editing
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(w->shouldSwitchToPlugin(info(false, false, false)));
+    EXPECT_EQ(lastText, "Simplify Smart Photo?");
+    EXPECT_TRUE(doc.smart);  // left as it was
+    answer = QMessageBox::Ok;
+    EXPECT_TRUE(w->shouldSwitchToPlugin(info(false, false, false)));
+    EXPECT_EQ(doc.simplified, 1);
+    TessolDialogSeam::setResponder({});
+}
+
+TEST_F(SXMainWindowToggles, TheTitleNamesTheTargetDocument) {
+    const QString product = SXHostConfig::sharedInstance()->displayName();
+    w->updateWindowTitle();
+    EXPECT_EQ(w->windowTitle(), product + " (photo.tif @ 50.0% 16-bit)");
+    FakeDoc other;
+    const QString before = w->windowTitle();
+    w->setTitleForDocument(&other);  // not the target: unchanged
+    EXPECT_EQ(w->windowTitle(), before);
+    w->setDocuments(nullptr);
+    w->updateWindowTitle();
+    EXPECT_EQ(w->windowTitle(), product);
+}
+
+TEST_F(SXMainWindowToggles, EndingAnEditSessionMarksTheDocument) {
+    EXPECT_EQ(w->endEditSession(kKMFEditSessionApply), nullptr);  // its module document is null here
+    EXPECT_EQ(doc.docState, 1);
+    doc.docState = 0;
+    w->endEditSession(kKMFEditSessionCancel);
+    EXPECT_EQ(doc.docState, 0);
+    w->setDocuments(nullptr);
+    EXPECT_EQ(w->endEditSession(kKMFEditSessionApply), nullptr);
+}
+
+// ---- Panels, splitters, filmstrip, geometry ---------------------------------------------------
+
+TEST(SXMainWindowLayout, SidePanelsAreRememberedPerModuleAndFollowTheArrows) {
+    SXMainWindow* w = window();
+    enterTestModule();
+    SXSettings* s = SXSettings::sharedInstance();
+    QSignalSpy left(SXEmitter::instance(), &SXEmitter::leftSidePanelExpanded);
+    w->setRightPanelExpanded(false);
+    EXPECT_FALSE(w->isRightPanelExpanded());
+    EXPECT_EQ(ui().mHorzSplitter->sizes().at(2), 0);
+    EXPECT_TRUE(w->rightToggleArrow()->doubleArrowState());  // the opposite of expanded
+    w->onRightToggleArrowTriggered();
+    EXPECT_TRUE(w->isRightPanelExpanded());
+    EXPECT_GT(ui().mHorzSplitter->sizes().at(2), 0);
+    // Dragging the left panel to nothing records it without a click.
+    QList<int> sizes = ui().mHorzSplitter->sizes();
+    sizes[1] += sizes[0];
+    sizes[0] = 0;
+    EXPECT_TRUE(w->moveSplitter("mHorzSplitter", {sizes[0], sizes[1], sizes[2]}));
+    EXPECT_FALSE(s->leftSidePanelExpanded());
+    EXPECT_FALSE(w->leftToggleArrow()->doubleArrowState());
+    EXPECT_GE(left.count(), 1);
+    EXPECT_FALSE(left.last().at(0).toBool());
+    EXPECT_EQ(s->mainSplitterKey(), "SplitterSizes-Right");
+    EXPECT_EQ(s->mainSplitterSizes().at(0), 0);
+    w->setLeftPanelExpanded(true);
+    EXPECT_GT(ui().mHorzSplitter->sizes().at(0), 0);
+    // A saved list of the wrong length leaves the splitter alone.
+    const QList<int> now = ui().mHorzSplitter->sizes();
+    s->store()->setValue(s->mainSplitterKey(), QStringList{"100", "200"});
+    w->restoreSidePanelSizes();
+    EXPECT_EQ(ui().mHorzSplitter->sizes(), now);
+    // The footers stay as wide as the panels above them.
+    w->updateFooterMinimumWidths();
+    EXPECT_GE(ui().mLeftFooterWidget->minimumWidth(), ui().mLeftPanel->minimumWidth() + ui().mLeftBumper->minimumWidth());
+    w->saveSidePanelSizes();
+}
+
+TEST(SXMainWindowLayout, TheFilmstripKeepsItsSizesForEachState) {
+    SXMainWindow* w = window();
+    SXSettings* s = SXSettings::sharedInstance();
+    w->setFilmstripVisible(true);
+    EXPECT_TRUE(s->filmstripExpanded());
+    EXPECT_TRUE(w->widgetFilmstrip()->isVisible());
+    w->moveSplitter("mVertSplitter", {500, 120});
+    const QList<int> open = ui().mVertSplitter->sizes();
+    EXPECT_EQ(s->store()->value("SplitterSizes-Filmstrip-Open").toStringList().size(), 2);
+    w->setFilmstripVisible(false);
+    EXPECT_FALSE(w->isFilmstripVisible());
+    EXPECT_FALSE(w->widgetFilmstrip()->isVisible());
+    EXPECT_TRUE(s->store()->contains("SplitterSizes-Filmstrip-Closed"));
+    w->setFilmstripVisible(true);
+    EXPECT_EQ(ui().mVertSplitter->sizes(), open);
+    // Dragging the filmstrip to nothing closes it.
+    w->moveSplitter("mVertSplitter", {open[0] + open[1], 0});
+    EXPECT_FALSE(s->filmstripExpanded());
+    // The view-mode buttons show and hide it outside the browse module.
+    w->onViewModeButtonClicked(TessolViewModeWidget::kViewModeFilmstrip);
+    EXPECT_TRUE(w->isFilmstripVisible());
+    w->onViewModeButtonClicked(TessolViewModeWidget::kViewModeGrid);
+    EXPECT_FALSE(w->isFilmstripVisible());
+}
+
+TEST(SXMainWindowLayout, FirstRunPlacement) {
+    window();
+    struct Row {
+        QRect available;
+        QRect expected;
+    } rows[] = {
+        {QRect(0, 0, 1366, 728), QRect(43, 4, 1280, 720)},    // centred
+        {QRect(0, 0, 1280, 680), QRect(0, 0, 1280, 680)},     // (1280, 720) is outside: the whole area
+        {QRect(0, 0, 1281, 721), QRect(0, 0, 1281, 721)},     // (1280, 720) on the edge counts as outside
+        {QRect(1920, 0, 2560, 1400), QRect(2560, 340, 1280, 720)},  // a second monitor's area
+        {QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SXMainWindowFirstRunGeometry(r.available), r.expected) << r.available.width();
+    // This process started with nothing saved: the first show placed the
+    // window on the offscreen screen's area and wrote it at once.
+    SXSettings* s = SXSettings::sharedInstance();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = SXMainWindowFirstRunGeometry(available);
+    EXPECT_EQ(s->store()->value("MainWindowPositionV4").toPoint(), placed.topLeft());
+    EXPECT_EQ(s->store()->value("MainWindowSizeV4").toSize(), placed.size());
+}
+
+TEST(SXMainWindowLayout, SleepAndWakeReachBothPreviewControllers) {
+    SXMainWindow* w = window();
+    w->onComputerSleep();
+    EXPECT_TRUE(w->viewController()->isSleeping());
+    EXPECT_TRUE(w->navigatorViewController()->isSleeping());
+    w->onComputerWake();
+    EXPECT_FALSE(w->viewController()->isSleeping());
+    EXPECT_FALSE(w->navigatorViewController()->isSleeping());
+}
+
+// ---- Services, the error box, bad input --------------------------------------------------------
+
+TEST(SXMainWindowServices, PreferencesRunOneAtATimeAndRefreshThePreviews) {
+    SXMainWindow* w = window();
+    SXMainWindow::setPreferencesDialogRunner({});
+    EXPECT_EQ(w->showPreferences(-1), kVXErrNotSupported);  // no dialog in this build: not success
+    int runs = 0;
+    int nested = -1;
+    SXMainWindow::setPreferencesDialogRunner([&](QWidget* parent, int page) {
+        ++runs;
+        EXPECT_EQ(parent, w);
+        EXPECT_EQ(page, 6);
+        SXSettings::sharedInstance()->setPreviewVidCardStrength(0.25f);
+        nested = w->showPreferences(5);  // while one is open: nothing
+        return 1;
+    });
+    EXPECT_EQ(w->showPreferences(6), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(nested, 0);
+    EXPECT_FLOAT_EQ(w->viewController()->videoCardStrength(), 0.25f);
+    EXPECT_FLOAT_EQ(w->navigatorViewController()->videoCardStrength(), 0.25f);
+    SXMainWindow::setPreferencesDialogRunner({});
+}
+
+TEST(SXMainWindowServices, TheErrorBoxNamesTheModuleAndExplainsVideoCardErrors) {
+    window();
+    SXErrorDialog plain("Cannot open photo.jpg", 1003, "Tessol Growix");
+    EXPECT_EQ(plain.windowTitle(), "Tessol Growix Error");
+    EXPECT_TRUE(plain.informativeText().isEmpty());
+    EXPECT_TRUE(plain.text().contains("1003"));
+    SXErrorDialog card("No preview", 1018);
+    EXPECT_EQ(card.windowTitle(), SXHostConfig::sharedInstance()->displayName() + " Error");
+    EXPECT_TRUE(card.informativeText().endsWith("Error Number: 1018"));
+    EXPECT_TRUE(card.informativeText().startsWith("Your video card configuration is not supported."));
+}
+
+TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    EXPECT_EQ(host->documentAt(-1), nullptr);
+    EXPECT_EQ(host->documentAt(99), nullptr);
+    EXPECT_EQ(host->addEnvironmentPage("Nothing", nullptr), kVXErrNullObject);
+    const QString env = w->currentEnvironmentName();
+    w->showEnvironmentPage("NoSuchEnvironment");
+    EXPECT_EQ(w->currentEnvironmentName(), env);
+    EXPECT_EQ(env, kKMFPluginEnvironmentLayers);
+    host->setToolButtonChecked(nullptr, true);
+    host->addControlsWidget(nullptr);
+    host->removePane(nullptr);
+    host->setPaneWidgetVisible(nullptr, true);
+    host->addCOBPageWidget(nullptr);
+    host->removeCOBPageWidget(nullptr);
+    host->addMenu(nullptr);
+    host->removeMenu(nullptr);
+    EXPECT_FALSE(host->isInsideTopWidget(nullptr));
+    EXPECT_TRUE(host->isInsideTopWidget(ui().mGridView));
+    EXPECT_FALSE(host->isInsideTopWidget(w->backgroundProgressControls()->findChild<QWidget*>()));
+    EXPECT_FALSE(host->disconnectLeftTabSelected(nullptr, nullptr));
+    EXPECT_EQ(host->groupButton(12345), nullptr);
+    host->clickGroupButton(12345);
+    EXPECT_FALSE(host->canWriteToLocation(""));
+    EXPECT_FALSE(host->canWriteToLocation("/no/such/folder/x.tif"));
+    EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
+    EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject);  // no target document
+    // Operations whose subsystem is not built answer so, never success.
+    VXRect bounds{0, 0, 10, 10};
+    KMFDoc* made = reinterpret_cast<KMFDoc*>(1);
+    EXPECT_EQ(host->createDocument(bounds, 3, nullptr, 8, 3, 1, 72, 72, &made), kVXErrNotSupported);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(host->backupCatalog(), kVXErrNotSupported);
+    EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
+    EXPECT_EQ(host->filmstrip(), nullptr);
+    EXPECT_EQ(host->ratingWidget(), nullptr);
+    EXPECT_FALSE(host->isSecondaryWindowVisible());
+    host->setSecondaryWindowVisible(true);
+    EXPECT_FALSE(ui().mDualModeToolButton->isChecked());  // nothing opened
+    EXPECT_TRUE(SXSettings::sharedInstance()->secondaryDisplayVisible());
+    host->setSecondaryWindowVisible(false);
+    // A closed window still answers.
+    w->close();
+    EXPECT_TRUE(w->isClosing());
+    EXPECT_EQ(host->mainWindow(), w);
+    host->setViewMode(kKMFViewGrid, true);
+    EXPECT_EQ(host->displayMode(), kVXPreviewDisplayModeSingle);
+    w->show();
+    settle();
+}
