@@ -4,6 +4,7 @@
 #include <new>
 
 #include "GXModel.h"
+#include "GXTileImage.h"
 #include "MXCustomDataSource.h"
 #include "MXFilterContext.h"
 #include "MXProgress.h"
@@ -134,7 +135,18 @@ QString MXAction::tileBaseName(const QString& documentName, const QString& tilin
 VXResult MXAction::applyTiling() {
     if (!mRunRecord) return VX_LOG_EVENT(kVXErrInternal);
     if (!mRunRecord->tilingEnabled) return kVXNoErr;
-    return VX_LOG_EVENT(kVXErrNotSupported);
+    if (!mDataSource || !mDataSource->access().source || !mModel) return VX_LOG_EVENT(kVXErrNullObject);
+    const QString name = tileBaseName(QString::fromStdString(VXDocGetName(mDocument->document())),
+                                      mModel->tilingFileName);
+    GXTileImage writer;
+    const int32_t densityUnit = mModel->docResUnits() == kMXResPerCentimeter ? 2 : 1;
+    VXResult err = writer.setup(mModel, *mRunRecord, densityUnit, mProgress, mModel->tilingFolder);
+    if (!err) err = writer.writeTiles(mDataSource->access().source, name);
+    // The writer's own code goes up: a full disk or a refused folder must
+    // reach the user; only the user's cancel is 1007.
+    if (err) return MX_PASS(err);
+    mRunRecord->params.galleryWrapEnabled = false;  // a tiled output gets no border
+    return kVXNoErr;
 }
 
 VXResult MXAction::applyGalleryWrap() {
