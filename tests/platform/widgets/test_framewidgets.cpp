@@ -1,0 +1,273 @@
+// The frame's widgets: tool bars, the tabbed widget's shared pages, the side
+// panel splitter, view-mode buttons, panes in solo mode, the display-mode
+// button, the sliders and the main-window base's full screen and menus.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolContainers.h"
+#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/TessolGroupButtonsWidget.h"
+#include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "vx/widgets/TessolTabbedWidget.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolToolbar.h"
+#include "vx/widgets/TessolViewModeWidget.h"
+#include "vx/widgets/VXTheme.h"
+
+namespace {
+
+void ensureApp() {
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "vx_widgets_tests";
+        static char* argv[] = {name, nullptr};
+        new TessolApplication(argc, argv);
+    }
+}
+
+}  // namespace
+
+TEST(TessolToolbar, AddsInsertsAndRemovesInOrder) {
+    ensureApp();
+    TessolVToolbar bar;
+    auto* a = new TessolToolButton(TessolIcons::kTool);
+    auto* b = new TessolToolButton(TessolIcons::kTool);
+    auto* c = new TessolToolButton(TessolIcons::kTool);
+    bar.addButton(a);
+    bar.addButton(b);
+    bar.insertButtonAt(99, c);  // past the end: appended
+    EXPECT_EQ(bar.items(), (QList<QWidget*>{a, b, c}));
+    bar.insertButtonAt(-5, c);  // moved to the front
+    EXPECT_EQ(bar.items(), (QList<QWidget*>{c, a, b}));
+    EXPECT_TRUE(bar.removeItem(a));
+    EXPECT_FALSE(bar.removeItem(a));
+    EXPECT_FALSE(bar.removeItem(nullptr));
+    bar.addButton(nullptr);
+    EXPECT_EQ(bar.count(), 2);
+    EXPECT_TRUE(a->isHidden());
+    delete a;
+}
+
+TEST(TessolToolButton, GroupStylesAndTheDoubleArrow) {
+    ensureApp();
+    TessolToolButton button(TessolIcons::kTool);
+    EXPECT_EQ(button.buttonStyle(), 0);
+    for (int style : {7, 8, 9, 10}) {
+        button.setButtonStyle(style);
+        EXPECT_EQ(button.buttonStyle(), style);
+    }
+    button.setText("Crop");
+    button.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const QSize withLabel = button.sizeHint();
+    button.setToolButtonStyle(Qt::ToolButtonIconOnly);
+    EXPECT_GT(withLabel.height(), button.sizeHint().height());
+    QImage rendered = button.grab().toImage();
+    EXPECT_FALSE(rendered.isNull());
+
+    TessolDoubleArrowButton arrow(true);
+    const QImage collapsed = arrow.icon().pixmap(18).toImage();
+    arrow.setDoubleArrowState(true);
+    EXPECT_TRUE(arrow.doubleArrowState());
+    EXPECT_NE(arrow.icon().pixmap(18).toImage(), collapsed);  // the chevrons turned
+}
+
+TEST(TessolTabbedWidget, PagesAreSharedByNameAndNeverReparented) {
+    ensureApp();
+    TessolTabbedWidget tabs;
+    auto* shared = new QLabel("panes");
+    auto* presets = new QLabel("presets");
+    QSignalSpy selected(&tabs, &TessolTabbedWidget::tabSelected);
+    EXPECT_TRUE(tabs.addTab("Catalog", "My Catalogs", shared, false));
+    EXPECT_TRUE(tabs.addTab("Browse", "Browse", shared, true));
+    EXPECT_TRUE(tabs.addTab("Presets", "Presets", presets, false));
+    EXPECT_FALSE(tabs.addTab("", "x", presets, false));
+    EXPECT_FALSE(tabs.addTab("Empty", "x", nullptr, false));
+    EXPECT_EQ(tabs.getSelectedTabName(), "Catalog");  // the first becomes selected
+    QWidget* parent = shared->parentWidget();
+    tabs.selectTab("Browse");
+    EXPECT_EQ(shared->parentWidget(), parent);
+    EXPECT_TRUE(tabs.tabFlag("Browse"));
+    // Removing one tab of a shared page keeps the page for the other.
+    EXPECT_TRUE(tabs.removeTab("Catalog"));
+    EXPECT_EQ(tabs.pageForTab("Browse"), shared);
+    EXPECT_EQ(shared->parentWidget(), parent);
+    EXPECT_FALSE(tabs.removeTab("Catalog"));
+    // Hiding the selected tab selects the first visible one.
+    tabs.setTabVisible("Browse", false);
+    EXPECT_EQ(tabs.getSelectedTabName(), "Presets");
+    EXPECT_FALSE(tabs.isTabVisible("Browse"));
+    EXPECT_EQ(selected.count(), 3);  // Catalog, Browse, Presets
+    // Action buttons are addressed like tabs.
+    QAbstractButton* toggle = tabs.addActionButton("preview_toggle", "tip", true, nullptr, nullptr);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_TRUE(toggle->isChecked());
+    tabs.setTabVisible("preview_toggle", false);
+    EXPECT_FALSE(tabs.isTabVisible("preview_toggle"));
+    EXPECT_EQ(tabs.addActionButton("preview_toggle", "again", false, nullptr, nullptr), toggle);
+}
+
+TEST(TessolHSplitter, CollapsesToNothingAndComesBackToItsSize) {
+    ensureApp();
+    TessolHSplitter splitter;
+    auto* left = new QWidget;
+    auto* middle = new QWidget;
+    auto* right = new QWidget;
+    QSizePolicy stretch(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    stretch.setHorizontalStretch(100);
+    middle->setSizePolicy(stretch);
+    left->setMinimumWidth(50);
+    for (QWidget* w : {left, middle, right}) splitter.addWidget(w);
+    splitter.resize(600, 100);
+    splitter.show();
+    splitter.setSizes({150, 300, 150});
+    const QList<int> before = splitter.sizes();
+    splitter.collapseWidget(left);
+    EXPECT_EQ(splitter.sizes().at(0), 0);
+    EXPECT_TRUE(splitter.isWidgetCollapsed(left));
+    EXPECT_EQ(splitter.sizes().at(1), before[0] + before[1]);  // the middle took the room
+    EXPECT_EQ(splitter.sizes().at(2), before[2]);
+    splitter.expandWidget(left);
+    EXPECT_EQ(splitter.sizes(), before);
+    splitter.collapseWidget(nullptr);  // not in the splitter: nothing
+    EXPECT_EQ(splitter.sizes(), before);
+}
+
+TEST(TessolViewModeWidget, CheckingFromCodeDoesNotEmit) {
+    ensureApp();
+    TessolViewModeWidget modes;
+    QSignalSpy clicked(&modes, &TessolViewModeWidget::viewModeButtonClicked);
+    modes.setViewModeButtonChecked(TessolViewModeWidget::kViewModeCompare, false);
+    EXPECT_EQ(modes.checkedViewMode(), TessolViewModeWidget::kViewModeCompare);
+    EXPECT_EQ(clicked.count(), 0);
+    modes.button(TessolViewModeWidget::kViewModeMap)->click();
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.first().at(0).value<TessolViewModeWidget::ViewMode>(), TessolViewModeWidget::kViewModeMap);
+    modes.setViewModeButtonVisible(TessolViewModeWidget::kViewModeGrid, false);
+    EXPECT_FALSE(modes.isViewModeButtonVisible(TessolViewModeWidget::kViewModeGrid));
+    EXPECT_EQ(modes.button(static_cast<TessolViewModeWidget::ViewMode>(7)), nullptr);
+    modes.setViewModeButtonChecked(static_cast<TessolViewModeWidget::ViewMode>(7), true);  // ignored
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(TessolPanes, SoloModeKeepsOnePaneOpen) {
+    ensureApp();
+    TessolPanes panes;
+    auto* a = new TessolPaneControlsWidget("A");
+    auto* b = new TessolPaneControlsWidget("B");
+    EXPECT_EQ(panes.addControlsWidget(a), 0);
+    EXPECT_EQ(panes.addControlsWidget(b), 1);
+    EXPECT_EQ(panes.addControlsWidget(a), -1);
+    EXPECT_EQ(panes.addControlsWidget(nullptr), -1);
+    panes.setSoloPaneEnabled(true);
+    EXPECT_TRUE(a->isExpanded());
+    EXPECT_FALSE(b->isExpanded());
+    b->setExpanded(true);
+    EXPECT_FALSE(a->isExpanded());
+    EXPECT_EQ(panes.controlsWidgetAtIndex(1), b);
+    EXPECT_TRUE(panes.removeControlsWidget(a));
+    EXPECT_FALSE(panes.removeControlsWidget(a));
+    EXPECT_EQ(panes.paneCount(), 1);
+    delete a;
+}
+
+TEST(TessolDisplayModeToolButton, ShowsModesSilentlyAndReportsChoices) {
+    ensureApp();
+    TessolDisplayModeToolButton button;
+    QSignalSpy activated(&button, &TessolDisplayModeToolButton::displayModeActivated);
+    button.setDisplayMode(kVXPreviewDisplayModeSplitV);
+    EXPECT_EQ(button.displayMode(), kVXPreviewDisplayModeSplitV);
+    EXPECT_EQ(activated.count(), 0);
+    QList<QAction*> actions = button.menu()->actions();
+    ASSERT_EQ(actions.size(), 5);
+    actions[1]->trigger();
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.first().at(0).value<VXPreviewDisplayMode>(), kVXPreviewDisplayModeSideBySideH);
+}
+
+TEST(TessolSmallBigSliderWidget, StepsTowardsTheLargeEndEvenWhenInverted) {
+    ensureApp();
+    TessolSmallBigSliderWidget slider;
+    slider.setRange(3, 12);
+    slider.setInvertedAppearance(true);
+    slider.setValue(4);
+    EXPECT_TRUE(slider.stepUp());
+    EXPECT_EQ(slider.value(), 3);
+    EXPECT_FALSE(slider.canStepUp());
+    EXPECT_FALSE(slider.stepUp());
+    EXPECT_TRUE(slider.stepDown());
+    EXPECT_EQ(slider.value(), 4);
+}
+
+TEST(TessolFilmstrip, CentresTheSelectionAndRefusesBadIndexes) {
+    ensureApp();
+    QWidget host;
+    TessolFilmstrip strip(&host);
+    strip.widget()->resize(300, 100);
+    strip.setItemCount(20);
+    QSignalSpy changed(&strip, &TessolFilmstrip::currentIndexChanged);
+    strip.setCurrentIndex(25);
+    strip.setCurrentIndex(-3);
+    EXPECT_EQ(strip.currentIndex(), -1);
+    strip.setCurrentIndex(10);
+    EXPECT_EQ(changed.count(), 1);
+    strip.centerSelectionHorizontally();
+    EXPECT_GT(strip.scrollOffset(), 0);
+    strip.setItemCount(3);  // the selection goes with the removed cells
+    EXPECT_EQ(strip.currentIndex(), 2);
+}
+
+TEST(TessolGroupButtonsWidget, ButtonsByBit) {
+    ensureApp();
+    TessolGroupButtonsWidget group;
+    group.setGroupButtons(TessolGroupButtonsWidget::kLayersButton | TessolGroupButtonsWidget::kPresetsButton);
+    ASSERT_NE(group.toolButton(TessolGroupButtonsWidget::kLayersButton), nullptr);
+    EXPECT_EQ(group.toolButton(TessolGroupButtonsWidget::kBrowseButton), nullptr);
+    QSignalSpy clicked(&group, &TessolGroupButtonsWidget::groupButtonClicked);
+    group.toolButton(TessolGroupButtonsWidget::kPresetsButton)->click();
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.first().at(0).toInt(), int(TessolGroupButtonsWidget::kPresetsButton));
+    group.setGroupButtons(0);
+    EXPECT_EQ(group.toolButton(TessolGroupButtonsWidget::kLayersButton), nullptr);
+}
+
+TEST(TessolMainWindow, FullScreenReturnsToTheFormerStateAndMenusRegisterOnce) {
+    ensureApp();
+    TessolMainWindow window;
+    window.show();
+    window.showMaximized();
+    window.toggleFullScreen();
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    window.toggleFullScreen();
+    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    QMenu menu("Help");
+    menu.addAction("About");
+    window.registerAboutToTriggerShortcut(&menu);
+    window.registerAboutToTriggerShortcut(&menu);
+    EXPECT_TRUE(window.isShortcutMenuRegistered(&menu));
+    EXPECT_EQ(window.actions().size(), 1);
+    window.unregisterAboutToTriggerShortcut(&menu);
+    EXPECT_TRUE(window.actions().isEmpty());
+    window.registerAboutToTriggerShortcut(nullptr);
+}
+
+TEST(VXTheme, PlaceholdersAreReplacedLongestFirst) {
+    const QString sheet = VXWidgetsReplaceThemedProperties(
+        "a { color: THEME_HEADER_BACKGROUND_COLOR; } b { color: THEME_BACKGROUND_COLOR; }");
+    EXPECT_FALSE(sheet.contains("THEME_"));
+    EXPECT_TRUE(sheet.contains(VXThemeColors::headerBackground().name()));
+    EXPECT_TRUE(sheet.contains(VXThemeColors::background().name()));
+    EXPECT_TRUE(VXWidgetsGetThemedStyleSheet("/no/such/sheet").isEmpty());
+    EXPECT_EQ(TessolIcons::glyphForResource(":/VXWidgets/ToolButtons/Preferences.png"), TessolIcons::kPreferences);
+    EXPECT_EQ(TessolIcons::glyphForResource(":/VXWidgets/Unknown.png"), TessolIcons::kNone);
+    EXPECT_FALSE(VXWidgetsGetAppIconAsImage(24, 2.0).isNull());
+}
