@@ -2104,16 +2104,18 @@ void SXMainWindow::onScreenChanged(QScreen* screen) {
 
 void SXMainWindow::onWindowStateChanged(Qt::WindowStates state) {
     if (!mMinimizedByApp) return;
+    // The application's own minimise reaches here too, at once or (on some
+    // platforms) a little later; it keeps the mark. Any other state ends it.
+    if (state == Qt::WindowMinimized) return;
     SXPluginMgr* mgr = SXPluginMgr::instance();
-    if (state != Qt::WindowMinimized && !currentModule() && !mgr->runState()->hasProxyRun() &&
-        !mgr->runState()->conduitRunActive())
+    if (!currentModule() && !mgr->runState()->hasProxyRun() && !mgr->runState()->conduitRunActive())
         mgr->switchToHomePlugin();
     mMinimizedByApp = false;
 }
 
 void SXMainWindow::minimizeByApp() {
-    mMinimizedByApp = true;
     setWindowState(windowState() | Qt::WindowMinimized);
+    mMinimizedByApp = true;
 }
 
 void SXMainWindow::saveWindowGeometry() {

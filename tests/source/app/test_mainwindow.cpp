@@ -976,3 +976,65 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
     w->show();
     settle();
 }
+
+TEST(SXMainWindowServices, ProcessingStatesLockThePartsTheModuleIsWorkingOn) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    struct Row {
+        int state;
+        bool leftPanel, rightNDE, wellNDE, footer;
+    } rows[] = {
+        {kKMFProcessingIdle, true, true, true, true},   {kKMFProcessingBusy1, false, false, true, true},
+        {kKMFProcessingBusy2, false, true, false, false}, {kKMFProcessingBusy3, false, true, false, true},
+        {kKMFProcessingIdle, true, true, true, true},
+    };
+    for (const Row& r : rows) {
+        host->setProcessingState(r.state);
+        SCOPED_TRACE(r.state);
+        EXPECT_EQ(ui().mLeftPanel->isEnabledTo(w), r.leftPanel);
+        EXPECT_EQ(ui().mRightWidgetNDE->isEnabledTo(w), r.rightNDE);
+        EXPECT_EQ(ui().mToolWellNDE->isEnabledTo(ui().mToolWellNDE->parentWidget()), r.wellNDE);
+        EXPECT_EQ(ui().mMiddleFooterWidget->isEnabledTo(ui().mPreviewBottomArea), r.footer);
+        // Busy: nothing to print; idle: printable only with a document.
+        EXPECT_FALSE(w->printButton()->isEnabledTo(ui().mRightBottomUtilityToolWell));
+    }
+}
+
+TEST(SXMainWindowServices, AWindowMinimisedByTheApplicationIsNotedUntilItsStateChanges) {
+    SXMainWindow* w = window();
+    EXPECT_FALSE(w->isMinimizedByApp());
+    w->minimizeByApp();
+    EXPECT_TRUE(w->isMinimizedByApp());
+    w->onWindowStateChanged(Qt::WindowMinimized);  // its own minimise, reported late
+    EXPECT_TRUE(w->isMinimizedByApp());
+    w->onWindowStateChanged(Qt::WindowMaximized);  // restored: the mark ends
+    EXPECT_FALSE(w->isMinimizedByApp());
+    w->onWindowStateChanged(Qt::WindowNoState);  // the user's own restore: nothing
+    EXPECT_FALSE(w->isMinimizedByApp());
+    w->setWindowState(Qt::WindowNoState);
+    w->onScreenChanged(nullptr);  // no screen: nothing
+    w->onScreenChanged(QGuiApplication::primaryScreen());
+    EXPECT_FALSE(w->softProof()->deviceName().isEmpty());
+}
+
+TEST(SXMainWindowServices, UnknownModulesAndEnvironmentsChangeNothing) {
+    SXMainWindow* w = window();
+    SXPluginSwitchInfo unknown(QStringLiteral("com.example.no.such.module"));
+    EXPECT_FALSE(w->shouldSwitchToPlugin(unknown));
+    EXPECT_FALSE(SXPluginMgr::instance()->switchToPlugin(unknown));
+    auto* page = new QLabel("environment");
+    EXPECT_EQ(w->addEnvironmentPage("TestEnvironment", page), kVXNoErr);
+    w->showEnvironmentPage("TestEnvironment");
+    EXPECT_EQ(w->currentEnvironmentName(), "TestEnvironment");
+    w->showEnvironmentPage("Unknown");
+    EXPECT_EQ(w->currentEnvironmentName(), "TestEnvironment");
+    w->showEnvironmentPage(kKMFPluginEnvironmentLayers);
+    EXPECT_EQ(w->currentEnvironmentName(), kKMFPluginEnvironmentLayers);
+    // The layers environment's panels act again.
+    w->setRightPanelExpanded(false);
+    EXPECT_EQ(ui().mHorzSplitter->sizes().at(2), 0);
+    w->setRightPanelExpanded(true);
+    w->removeLeftTab("NoSuchTab");
+    w->setLeftTabVisible("NoSuchTab", false);
+    EXPECT_FALSE(w->isLeftTabSelected("NoSuchTab"));
+}
