@@ -39,17 +39,20 @@ Stats stats(std::vector<double> v) {
 }
 
 void settle() {
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
     int switches = 600;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--switches")) switches = std::max(6, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--switches"))
+            switches = std::max(6, std::atoi(argv[++i]));
     }
     QTemporaryDir home;
     for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
@@ -74,8 +77,8 @@ int main(int argc, char** argv) {
         firstShow.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    const KMFViewIndex cycle[] = {kKMFViewGrid, kKMFViewDetail, kKMFViewCompare, kKMFViewMap, kKMFViewNDE,
-                                  kKMFViewResize};
+    const KMFViewIndex cycle[] = {kKMFViewGrid, kKMFViewDetail, kKMFViewCompare,
+                                  kKMFViewMap,  kKMFViewNDE,    kKMFViewResize};
     std::vector<double> alone, painted;
     for (int i = 0; i < switches; ++i) {
         const KMFViewIndex view = cycle[i % 6];
@@ -97,10 +100,10 @@ int main(int argc, char** argv) {
                 "max %.1f ms\n",
                 runs, s.min, s.median, s.max);
     std::printf("view-mode switch, %d switches over the six views:\n", switches);
-    std::printf("  setViewMode alone:             min %.1f us, median %.1f us, max %.1f us\n", a.min, a.median,
-                a.max);
-    std::printf("  with layout and repaint:       min %.1f us, median %.1f us, max %.1f us\n", p.min, p.median,
-                p.max);
+    std::printf("  setViewMode alone:             min %.1f us, median %.1f us, max %.1f us\n", a.min,
+                a.median, a.max);
+    std::printf("  with layout and repaint:       min %.1f us, median %.1f us, max %.1f us\n", p.min,
+                p.median, p.max);
     delete window;
     return 0;
 }

@@ -13,8 +13,10 @@ SXErrorDialog::SXErrorDialog(const QString& message, VXResult code, const QStrin
     setWindowTitle(tr("%1 Error").arg(name));
     if (code == kVideoCardError) {
         setInformativeText(
-            tr("Your video card configuration is not supported. Generally updating your video card driver will fix "
-               "this. Please contact your computer manufacture for the latest driver.<br><br>For more information "
+            tr("Your video card configuration is not supported. Generally updating your video card driver "
+               "will fix "
+               "this. Please contact your computer manufacture for the latest driver.<br><br>For more "
+               "information "
                "regarding video card requirements please visit <a href=\"%2\">%2</a><br><br>Error Number: %1")
                 .arg(code)
                 .arg(videoCardRequirementsUrl()));

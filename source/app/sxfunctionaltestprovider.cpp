@@ -21,7 +21,9 @@
 
 namespace {
 
-QString text(QScriptContext* ctx, int i) { return ctx->argumentCount() > i ? ctx->argument(i).toString() : QString(); }
+QString text(QScriptContext* ctx, int i) {
+    return ctx->argumentCount() > i ? ctx->argument(i).toString() : QString();
+}
 
 QScriptValue scriptVXLog(QScriptContext* ctx, QScriptEngine*) {
     VXLogNoArgs(text(ctx, 0).toUtf8().constData());
@@ -43,7 +45,9 @@ QScriptValue scriptTestlog(QScriptContext* ctx, QScriptEngine*) {
     return QScriptValue();
 }
 
-QScriptValue scriptPlatform(QScriptContext*, QScriptEngine*) { return QScriptValue(QStringLiteral("Linux")); }
+QScriptValue scriptPlatform(QScriptContext*, QScriptEngine*) {
+    return QScriptValue(QStringLiteral("Linux"));
+}
 
 QScriptValue scriptSleep(QScriptContext* ctx, QScriptEngine*) {
     int ms = ctx->argumentCount() > 0 ? ctx->argument(0).toInt32() : 0;
@@ -54,8 +58,8 @@ QScriptValue scriptSleep(QScriptContext* ctx, QScriptEngine*) {
 }
 
 QScriptValue scriptAlert(QScriptContext* ctx, QScriptEngine*) {
-    TessolMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Functional Test Alert"), text(ctx, 0),
-                              QMessageBox::Ok);
+    TessolMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Functional Test Alert"),
+                              text(ctx, 0), QMessageBox::Ok);
     return QScriptValue();
 }
 
@@ -84,7 +88,7 @@ void setContent(VXHttpMessageRef response, const char* key, const QString& value
     VXHttpMessageSetContentString(response, k, v);
 }
 
-}  // namespace
+} // namespace
 
 SXFunctionalTestProvider::SXFunctionalTestProvider() {
     mAccessToken = qEnvironmentVariable(kTokenVariable);
@@ -92,7 +96,7 @@ SXFunctionalTestProvider::SXFunctionalTestProvider() {
 }
 
 SXFunctionalTestProvider* SXFunctionalTestProvider::instance() {
-    static SXFunctionalTestProvider* provider = new SXFunctionalTestProvider;  // never deleted
+    static SXFunctionalTestProvider* provider = new SXFunctionalTestProvider; // never deleted
     return provider;
 }
 
@@ -113,8 +117,10 @@ VXResult SXFunctionalTestProvider::handleRequest(VXHttpMessageRef request, VXHtt
         authorised = !mAccessToken.isEmpty() && authParam &&
                      VXProductTokensEqual(VXCFStringToStd(authParam), mAccessToken.toStdString());
         if (authorised) {
-            if (!VXHttpMessageGetParamString(request, "file")) message = QStringLiteral("No test was specified.");
-            else runScript(file, &message, &success, &testCase, &memoryDelta);
+            if (!VXHttpMessageGetParamString(request, "file"))
+                message = QStringLiteral("No test was specified.");
+            else
+                runScript(file, &message, &success, &testCase, &memoryDelta);
         }
     }
     if (!response) return result;
@@ -129,8 +135,8 @@ VXResult SXFunctionalTestProvider::handleRequest(VXHttpMessageRef request, VXHtt
     return result;
 }
 
-void SXFunctionalTestProvider::runScript(const QString& path, QString* message, int* success, QString* testCase,
-                                         qint64* memoryDeltaKiB) {
+void SXFunctionalTestProvider::runScript(const QString& path, QString* message, int* success,
+                                         QString* testCase, qint64* memoryDeltaKiB) {
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Running ECMA Script %s", path.toUtf8().constData());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -87,11 +87,17 @@ bool isProgramPath(const QString& path) {
     return info.canonicalFilePath() == self.canonicalFilePath() || info.fileName() == self.fileName();
 }
 
-QByteArray productCategory() { return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str(); }
+QByteArray productCategory() {
+    return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
+}
 
-QString moduleID(CFStringRef id) { return QString::fromStdString(VXCFStringToStd(id)); }
+QString moduleID(CFStringRef id) {
+    return QString::fromStdString(VXCFStringToStd(id));
+}
 
-SXSettings* settings() { return SXSettings::sharedInstance(); }
+SXSettings* settings() {
+    return SXSettings::sharedInstance();
+}
 
 // A start-up step's failure: logged where it arose (never 1007), then
 // returned.
@@ -105,7 +111,8 @@ VXResult failed(VXResult err, int line) {
 void notAvailable(const char* what) {
     static std::set<std::string> told;
     if (!told.insert(what).second) return;
-    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported, "%s is not available in this build.", what);
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported, "%s is not available in this build.",
+                    what);
 }
 
 // The widget shown over the view while the unedited image is shown.
@@ -132,15 +139,18 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 // =====================================================================================
 // Construction
 // =====================================================================================
 
-static void initResources() { Q_INIT_RESOURCE(sxapp); }
+static void initResources() {
+    Q_INIT_RESOURCE(sxapp);
+}
 
-SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std::make_unique<Ui::SXMainWindow>()) {
+SXMainWindow::SXMainWindow(QWidget* parent)
+    : TessolMainWindow(parent), mUi(std::make_unique<Ui::SXMainWindow>()) {
     initResources();
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) VXWidgetsApplyTheme(app);
     VXRegisterPreviewMetaTypes();
@@ -149,7 +159,8 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
     // Members beside the form.
     mOpenFileTimer = new QTimer(this);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
-                                     << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)") << tr("PNG (*.png)");
+                                     << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)")
+                                     << tr("PNG (*.png)");
 
     mUi->setupUi(this);
     VXWidgetsSetHasBorderInFullScreen(this, true);
@@ -158,9 +169,9 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
 
     // Stylesheet: backgrounds by object name.
     const QString sheet = VXWidgetsGetThemedStyleSheet(QString::fromLatin1(kStyleSheetResource));
-    for (QWidget* w : {mUi->centralWidget, mUi->mMiddlePanel, mUi->mLeftPanelHeader, mUi->mLeftBumperTopSpacer,
-                       mUi->mLeftFooterWidget, mUi->mRightPanelHeader, mUi->mRightFooterWidget,
-                       mUi->mPreviewBottomArea})
+    for (QWidget* w :
+         {mUi->centralWidget, mUi->mMiddlePanel, mUi->mLeftPanelHeader, mUi->mLeftBumperTopSpacer,
+          mUi->mLeftFooterWidget, mUi->mRightPanelHeader, mUi->mRightFooterWidget, mUi->mPreviewBottomArea})
         w->setStyleSheet(sheet);
     if (QStyle* windows = QStyleFactory::create(QStringLiteral("windows"))) {
         windows->setParent(mUi->mVertSplitter);
@@ -205,12 +216,14 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
         connect(app, &SXApplication::computerWillSleep, this, &SXMainWindow::onComputerSleep);
         connect(app, &SXApplication::computerDidWake, this, &SXMainWindow::onComputerWake);
     }
-    mToolViewCtrlrBrowse = new SXToolViewCtrlr(this, mUi->mToolWellBrowse, mUi->mNestedToolsStackedWidgetBrowse,
-                                               mUi->mToolOptionsStackedWidgetBrowse);
+    mToolViewCtrlrBrowse =
+        new SXToolViewCtrlr(this, mUi->mToolWellBrowse, mUi->mNestedToolsStackedWidgetBrowse,
+                            mUi->mToolOptionsStackedWidgetBrowse);
     mToolViewCtrlrNDE = new SXToolViewCtrlr(this, mUi->mToolWellNDE, mUi->mNestedToolsStackedWidgetNDE,
                                             mUi->mToolOptionsStackedWidgetNDE);
-    mToolViewCtrlrResize = new SXToolViewCtrlr(this, mUi->mToolWellResize, mUi->mNestedToolsStackedWidgetResize,
-                                               mUi->mToolOptionsStackedWidgetResize);
+    mToolViewCtrlrResize =
+        new SXToolViewCtrlr(this, mUi->mToolWellResize, mUi->mNestedToolsStackedWidgetResize,
+                            mUi->mToolOptionsStackedWidgetResize);
     connect(mUi->mHorzSplitter, &QSplitter::splitterMoved, this, &SXMainWindow::onHorzSplitterMoved);
     connect(mUi->mVertSplitter, &QSplitter::splitterMoved, this, &SXMainWindow::onVertSplitterMoved);
     connect(mUi->mViewModeWidget, &TessolViewModeWidget::viewModeButtonClicked, this,
@@ -225,8 +238,10 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
     connect(mUi->mButtonSync, &QAbstractButton::clicked, this, &SXMainWindow::OnSyncButtonSlot);
     connect(mUi->mButtonResetAll, &QAbstractButton::clicked, this, &SXMainWindow::OnResetAllButtonSlot);
     // Done and Cancel end the current module's edit session.
-    connect(mUi->mButtonSave, &QAbstractButton::clicked, this, [this] { endEditSession(kKMFEditSessionApply); });
-    connect(mUi->mButtonClose, &QAbstractButton::clicked, this, [this] { endEditSession(kKMFEditSessionCancel); });
+    connect(mUi->mButtonSave, &QAbstractButton::clicked, this,
+            [this] { endEditSession(kKMFEditSessionApply); });
+    connect(mUi->mButtonClose, &QAbstractButton::clicked, this,
+            [this] { endEditSession(kKMFEditSessionCancel); });
     mUi->mCloseSaveButtonsWidget->hide();
     mUi->mResetSyncButtonsWidget->hide();
 
@@ -239,9 +254,9 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
 
     // Filter preview toggle, hidden until a module asks for it.
     mFilterBrowser->setFilterStylePreviewEnabled(settings()->filterStylePreviewWidgetEnabled());
-    tabs->addActionButton(QStringLiteral("preview_toggle"), tr("Show a description and preview of the selected filter."),
-                          settings()->filterStylePreviewWidgetEnabled(), mFilterBrowser,
-                          SLOT(toggleFilterStylePreview(bool)));
+    tabs->addActionButton(
+        QStringLiteral("preview_toggle"), tr("Show a description and preview of the selected filter."),
+        settings()->filterStylePreviewWidgetEnabled(), mFilterBrowser, SLOT(toggleFilterStylePreview(bool)));
     tabs->setTabVisible(QStringLiteral("preview_toggle"), false);
     connect(mFilterBrowser, &TessolFilterBrowser::filterStylePreviewSettingChanged, this,
             [](bool on) { settings()->setFilterStylePreviewWidgetEnabled(on); });
@@ -251,9 +266,10 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
     mPreviewCtrlr->setObjectName(QStringLiteral("mPreviewCtrlr"));
     mPreviewCtrlr->setView(mUi->mPreviewNew);
     const uint32_t toggle = settings()->maskToggleMode();
-    mPreviewCtrlr->setMaskDisplayStyle(toggle == VXFourCharCode("cmRB")   ? VXCoreViewController::kMaskStyleRedOverBlack
-                                       : toggle == VXFourCharCode("cmSO") ? VXCoreViewController::kMaskStyleRedOverImage
-                                                                          : VXCoreViewController::kMaskStyleGray);
+    mPreviewCtrlr->setMaskDisplayStyle(
+        toggle == VXFourCharCode("cmRB")   ? VXCoreViewController::kMaskStyleRedOverBlack
+        : toggle == VXFourCharCode("cmSO") ? VXCoreViewController::kMaskStyleRedOverImage
+                                           : VXCoreViewController::kMaskStyleGray);
     mPreviewCtrlr->setBackgroundColor(settings()->previewBackgroundColor());
     mPreviewCtrlr->setDynamicQuality(true);
     mPreviewCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
@@ -266,10 +282,14 @@ SXMainWindow::SXMainWindow(QWidget* parent) : TessolMainWindow(parent), mUi(std:
     mNavCtrlr->setStateValue(0);
     mNavCtrlr->setBackgroundColor(settings()->previewBackgroundColor());
     mNavCtrlr->setVideoCardStrength(0);
-    connect(hub, &SXEmitter::previewBackgroundColorChanged, mPreviewCtrlr, &VXCoreViewController::setBackgroundColor);
-    connect(hub, &SXEmitter::previewBackgroundColorChanged, mNavCtrlr, &VXCoreViewController::setBackgroundColor);
-    connect(mPreviewCtrlr, &VXCoreViewController::roiChangedRI, mNavCtrlr, &VXCoreViewController::onROIChangedRI);
-    connect(mNavCtrlr, &VXCoreViewController::viewCenterChangedRI, mPreviewCtrlr, &VXCoreViewController::panToRI);
+    connect(hub, &SXEmitter::previewBackgroundColorChanged, mPreviewCtrlr,
+            &VXCoreViewController::setBackgroundColor);
+    connect(hub, &SXEmitter::previewBackgroundColorChanged, mNavCtrlr,
+            &VXCoreViewController::setBackgroundColor);
+    connect(mPreviewCtrlr, &VXCoreViewController::roiChangedRI, mNavCtrlr,
+            &VXCoreViewController::onROIChangedRI);
+    connect(mNavCtrlr, &VXCoreViewController::viewCenterChangedRI, mPreviewCtrlr,
+            &VXCoreViewController::panToRI);
 
     mMoveEndTimer = new QTimer(this);
     mMoveEndTimer->setSingleShot(true);
@@ -297,7 +317,9 @@ SXMainWindow::~SXMainWindow() {
     VXQtServer::sharedInstance()->shutdown();
 }
 
-SXMainWindow* SXMainWindow::instance() { return sMainWindow; }
+SXMainWindow* SXMainWindow::instance() {
+    return sMainWindow;
+}
 
 void SXMainWindow::setDocuments(SXFrameDocuments* documents) {
     mDocuments = documents ? documents : &mNoDocuments;
@@ -308,14 +330,18 @@ void SXMainWindow::setPreferencesDialogRunner(std::function<int(QWidget*, int)> 
     gPreferencesRunner = std::move(runner);
 }
 
-SXFrameDocument* SXMainWindow::target() const { return mDocuments->targetDocument(); }
+SXFrameDocument* SXMainWindow::target() const {
+    return mDocuments->targetDocument();
+}
 
 VXCoreViewController* SXMainWindow::targetViewController() const {
     SXFrameDocument* doc = target();
     return doc ? doc->viewController() : nullptr;
 }
 
-SXPlugin* SXMainWindow::currentPlugin() const { return SXPluginMgr::instance()->currentPlugin(); }
+SXPlugin* SXMainWindow::currentPlugin() const {
+    return SXPluginMgr::instance()->currentPlugin();
+}
 
 KMFPluginInterface* SXMainWindow::currentModule() const {
     SXPlugin* plugin = currentPlugin();
@@ -327,9 +353,13 @@ QString SXMainWindow::currentModuleID() const {
     return plugin ? plugin->pluginID() : QString();
 }
 
-bool SXMainWindow::isOnePluginMode() const { return SXApplication::isOnePluginMode(); }
+bool SXMainWindow::isOnePluginMode() const {
+    return SXApplication::isOnePluginMode();
+}
 
-QWidget* SXMainWindow::viewWidget() const { return mUi->mPreviewNew; }
+QWidget* SXMainWindow::viewWidget() const {
+    return mUi->mPreviewNew;
+}
 
 bool SXMainWindow::shouldSwitchToPlugin(SXPluginSwitchInfo& info) {
     SXPlugin* targetPlugin = info.plugin ? info.plugin : SXPluginMgr::instance()->pluginWithID(info.pluginID);
@@ -351,8 +381,9 @@ VXResult SXMainWindow::initializePlugins() {
     connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
     if (err) {
         failed(err, __LINE__);
-        TessolMessageBox::critical(this, productDisplayName(),
-                                   tr("Failed to initialize required components.  Please reinstall and try again."));
+        TessolMessageBox::critical(
+            this, productDisplayName(),
+            tr("Failed to initialize required components.  Please reinstall and try again."));
     }
     return err;
 }
@@ -411,11 +442,13 @@ VXResult SXMainWindow::initializeOpenGL() {
                                 .arg(renderer)
                                 .arg(version / 10)
                                 .arg(version % 10)
-                                .arg(version < 33 ? QStringLiteral(", below 3.3: drawing with the raster engine")
-                                                  : QString()));
+                                .arg(version < 33
+                                         ? QStringLiteral(", below 3.3: drawing with the raster engine")
+                                         : QString()));
     } else {
-        SXUtils::logMessage(QStringLiteral("Video card: no OpenGL context on this display; drawing with the raster "
-                                           "engine"));
+        SXUtils::logMessage(
+            QStringLiteral("Video card: no OpenGL context on this display; drawing with the raster "
+                           "engine"));
     }
     return kVXNoErr;
 }
@@ -432,11 +465,11 @@ void SXMainWindow::initializeMenuBar() {
     mMenuBar = new QMenuBar(this);
     mMenuBar->setObjectName(QStringLiteral("mMenuBar"));
     mMenuBar->setNativeMenuBar(true);
-    mMenuBar->setStyleSheet(VXWidgetsReplaceThemedProperties(
-        QStringLiteral("QMenuBar { background-color: THEME_HEADER_BACKGROUND_COLOR; }"
-                       "QMenuBar::item { padding: 5px 8px; background: transparent; color: THEME_TEXT_COLOR; }"
-                       "QMenuBar::item:selected { background: THEME_BACKGROUND_COLOR; }"
-                       "QMenuBar::item:pressed { background: #000; color: THEME_ACCENT_COLOR; }")));
+    mMenuBar->setStyleSheet(VXWidgetsReplaceThemedProperties(QStringLiteral(
+        "QMenuBar { background-color: THEME_HEADER_BACKGROUND_COLOR; }"
+        "QMenuBar::item { padding: 5px 8px; background: transparent; color: THEME_TEXT_COLOR; }"
+        "QMenuBar::item:selected { background: THEME_BACKGROUND_COLOR; }"
+        "QMenuBar::item:pressed { background: #000; color: THEME_ACCENT_COLOR; }")));
     setMenuBar(mMenuBar);
 }
 
@@ -456,7 +489,8 @@ VXResult SXMainWindow::initializeBumperArrows() {
     mRightToggleArrow->setToolTip(tr("Show/Hide Right Pane..."));
     mRightToggleArrow->setDoubleArrowState(!isRightPanelExpanded());
     connect(mRightToggleArrow, &QAbstractButton::clicked, this, &SXMainWindow::onRightToggleArrowTriggered);
-    connect(SXEmitter::instance(), &SXEmitter::rightSidePanelExpanded, this, &SXMainWindow::updateRightToggleArrow);
+    connect(SXEmitter::instance(), &SXEmitter::rightSidePanelExpanded, this,
+            &SXMainWindow::updateRightToggleArrow);
     addToolWellButton(mRightToggleArrow, kKMFToolWellRightFooter);
     if (!SXHostConfig::sharedInstance()->hasLeftPane()) return kVXNoErr;
     mLeftToggleArrow = new TessolDoubleArrowButton(true, this);
@@ -464,7 +498,8 @@ VXResult SXMainWindow::initializeBumperArrows() {
     mLeftToggleArrow->setToolTip(tr("Show/Hide Left Pane..."));
     mLeftToggleArrow->setDoubleArrowState(isLeftPanelExpanded());
     connect(mLeftToggleArrow, &QAbstractButton::clicked, this, &SXMainWindow::onLeftToggleArrowTriggered);
-    connect(SXEmitter::instance(), &SXEmitter::leftSidePanelExpanded, this, &SXMainWindow::updateLeftToggleArrow);
+    connect(SXEmitter::instance(), &SXEmitter::leftSidePanelExpanded, this,
+            &SXMainWindow::updateLeftToggleArrow);
     addToolWellButton(mLeftToggleArrow, kKMFToolWellLeftFooter);
     return kVXNoErr;
 }
@@ -479,15 +514,15 @@ VXResult SXMainWindow::initializeBumperHelpAndPrefs() {
         connect(mSyncStatusButton, &QAbstractButton::clicked, this, &SXMainWindow::onSyncStatusTriggered);
         addToolWellButton(mSyncStatusButton, kKMFToolWellLeftBottom);
     }
-    mPrefsButton =
-        new TessolToolButton(TessolIcons::loadImage(QStringLiteral(":/VXWidgets/ToolButtons/Preferences.png")), this);
+    mPrefsButton = new TessolToolButton(
+        TessolIcons::loadImage(QStringLiteral(":/VXWidgets/ToolButtons/Preferences.png")), this);
     mPrefsButton->setObjectName(QStringLiteral("mPrefsButton"));
     mPrefsButton->setCheckable(false);
     mPrefsButton->setToolTip(tr("Open the preferences dialog"));
     connect(mPrefsButton, &QAbstractButton::clicked, this, &SXMainWindow::onPrefsTriggered);
     addToolWellButton(mPrefsButton, kKMFToolWellLeftBottom);
-    mLernixButton =
-        new TessolToolButton(TessolIcons::loadImage(QStringLiteral(":/VXWidgets/Browse/BrowseHelp.png")), this);
+    mLernixButton = new TessolToolButton(
+        TessolIcons::loadImage(QStringLiteral(":/VXWidgets/Browse/BrowseHelp.png")), this);
     mLernixButton->setObjectName(QStringLiteral("mLernixButton"));
     mLernixButton->setCheckable(false);
     mLernixButton->setToolTip(tr("Open the Lernix"));
@@ -506,7 +541,8 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
     VXResult err = initialize();
     if (err) {
         if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err, "SXMainWindow::appDidFinishLaunching() ");
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
+                        "SXMainWindow::appDidFinishLaunching() ");
         return err;
     }
     setAcceptDrops(true);
@@ -550,7 +586,8 @@ VXResult SXMainWindow::initialize() {
 
 VXResult SXMainWindow::initializeServer() {
     VXQtServer* server = VXQtServer::sharedInstance();
-    connect(server, &VXQtServer::serverRequest, this, &SXMainWindow::serverRequestSlot, Qt::BlockingQueuedConnection);
+    connect(server, &VXQtServer::serverRequest, this, &SXMainWindow::serverRequestSlot,
+            Qt::BlockingQueuedConnection);
     connect(server, &VXQtServer::serverConnectionAdded, this, &SXMainWindow::serverConnectionAddedSlot,
             Qt::BlockingQueuedConnection);
     // The test route's access token is read now, at start-up.
@@ -559,11 +596,13 @@ VXResult SXMainWindow::initializeServer() {
     VXResult err = server->initialize(config->productName());
     if (!err) err = server->startListening();
     if (!err)
-        err = server->publish(QStringLiteral("local"), VXQtStringFromCF(VXProductGetDisplayName(config->product())),
+        err = server->publish(QStringLiteral("local"),
+                              VXQtStringFromCF(VXProductGetDisplayName(config->product())),
                               QStringLiteral("_tessol._tcp."), true);
     if (err) {
         if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err, "SXMainWindow::initializeServer() ");
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
+                        "SXMainWindow::initializeServer() ");
     }
     return err;
 }
@@ -592,7 +631,8 @@ void SXMainWindow::serverRequestSlot(VXQtServerMsg message) {
             // The second instance's command line starts with its program
             // path: that is not a file to open.
             if (i == 0 && isProgramPath(path)) continue;
-            QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(path), Qt::NormalEventPriority);
+            QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(path),
+                                        Qt::NormalEventPriority);
         }
         return;
     }
@@ -674,8 +714,10 @@ bool SXMainWindow::event(QEvent* event) {
         if (key->key() == Qt::Key_J && !key->isAutoRepeat()) {
             const bool press = event->type() == QEvent::KeyPress;
             const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-            if (mods == Qt::NoModifier) enableClippingMask(press);
-            else if (mods == Qt::ShiftModifier) enableFocusPeakingMask(press);
+            if (mods == Qt::NoModifier)
+                enableClippingMask(press);
+            else if (mods == Qt::ShiftModifier)
+                enableFocusPeakingMask(press);
         }
         break;
     }
@@ -699,7 +741,7 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SXMainWindow::onAboutToQuit() {
-    mClosing = true;  // nothing more is answered from here on
+    mClosing = true; // nothing more is answered from here on
     // The current module is left and the modules that ask are shut down
     // before the settings they may have changed are written.
     SXPluginMgr::instance()->shutdownPlugins();
@@ -777,7 +819,7 @@ void SXMainWindow::resizeEvent(QResizeEvent* event) {
     scheduleFitMiddleFooter();
     if (!mLaunchFinished) {
         event->ignore();
-        TessolMainWindow::resizeEvent(event);  // the layout still follows the size
+        TessolMainWindow::resizeEvent(event); // the layout still follows the size
         return;
     }
     const int h = height();
@@ -822,7 +864,9 @@ int SXMainWindow::addEnvironmentPage(const QString& name, QWidget* page) {
     return kVXNoErr;
 }
 
-void SXMainWindow::setResetAllButtonVisible(bool visible) { mUi->mButtonResetAll->setVisible(visible); }
+void SXMainWindow::setResetAllButtonVisible(bool visible) {
+    mUi->mButtonResetAll->setVisible(visible);
+}
 
 void SXMainWindow::setResetSyncButtonsVisible(bool sync, bool reset) {
     mUi->mButtonSync->setVisible(sync);
@@ -838,7 +882,9 @@ void SXMainWindow::setCloseSaveButtonTexts(const QString& closeText, const QStri
     mUi->mButtonSave->setToolTip(saveToolTip);
 }
 
-void SXMainWindow::setCloseSaveButtonsVisible(bool visible) { mUi->mCloseSaveButtonsWidget->setVisible(visible); }
+void SXMainWindow::setCloseSaveButtonsVisible(bool visible) {
+    mUi->mCloseSaveButtonsWidget->setVisible(visible);
+}
 
 void SXMainWindow::setRightBumperVisible(bool visible) {
     if (SXApplication::isOnePluginMode()) return;
@@ -852,16 +898,24 @@ void SXMainWindow::enableDocumentActions(bool enable) {
         w->setEnabled(enable);
 }
 
-QWidget* SXMainWindow::coreView() const { return mUi->mPreviewNew; }
-QWidget* SXMainWindow::previewTopMiddleArea() const { return mUi->mPreviewTopMiddleArea; }
+QWidget* SXMainWindow::coreView() const {
+    return mUi->mPreviewNew;
+}
+QWidget* SXMainWindow::previewTopMiddleArea() const {
+    return mUi->mPreviewTopMiddleArea;
+}
 
 void SXMainWindow::showNDEToolOptionsPage() {
     mUi->mToolOptionsStackedWidget->setCurrentWidget(mUi->mToolOptionsPageNDE);
 }
 
-void SXMainWindow::toggleWindowFullScreen() { TessolMainWindow::toggleFullScreen(); }
+void SXMainWindow::toggleWindowFullScreen() {
+    TessolMainWindow::toggleFullScreen();
+}
 
-TessolScrollArea* SXMainWindow::controlPanesScrollArea() const { return mUi->mScrollArea; }
+TessolScrollArea* SXMainWindow::controlPanesScrollArea() const {
+    return mUi->mScrollArea;
+}
 
 void SXMainWindow::OnResetButtonSlot() {
     if (KMFPluginInterface* module = currentModule()) module->resetPhotoSettings();
@@ -884,16 +938,22 @@ bool menuItemEnabled(KMFPluginInterface* module, VXNDMenuItemId item) {
 }
 constexpr VXNDMenuItemId kMenuItemPastePrevious = 14;
 constexpr VXNDMenuItemId kMenuItemSyncSettings = 15;
-}  // namespace
+} // namespace
 
-bool SXMainWindow::canSyncSettings() { return menuItemEnabled(currentModule(), kMenuItemSyncSettings); }
-bool SXMainWindow::canPastePrevious() { return menuItemEnabled(currentModule(), kMenuItemPastePrevious); }
+bool SXMainWindow::canSyncSettings() {
+    return menuItemEnabled(currentModule(), kMenuItemSyncSettings);
+}
+bool SXMainWindow::canPastePrevious() {
+    return menuItemEnabled(currentModule(), kMenuItemPastePrevious);
+}
 
 void SXMainWindow::OnSyncButtonSlot() {
     KMFPluginInterface* module = currentModule();
     if (!module) return;
-    if (canSyncSettings()) module->syncPhotoSettings();
-    else if (canPastePrevious()) module->pastePhotoSettingsFromPrevious();
+    if (canSyncSettings())
+        module->syncPhotoSettings();
+    else if (canPastePrevious())
+        module->pastePhotoSettingsFromPrevious();
 }
 
 void SXMainWindow::OnUpdateSyncButtonSlot() {
@@ -914,7 +974,9 @@ void SXMainWindow::OnUpdateSyncButtonSlot() {
     }
 }
 
-void SXMainWindow::updateSyncButton() { OnUpdateSyncButtonSlot(); }
+void SXMainWindow::updateSyncButton() {
+    OnUpdateSyncButtonSlot();
+}
 
 void SXMainWindow::showSyncGettingStarted(bool) {
     // The cloud-sync service answers "not available" in this build; there is
@@ -922,21 +984,29 @@ void SXMainWindow::showSyncGettingStarted(bool) {
     notAvailable("Cloud sync");
 }
 
-void SXMainWindow::onSyncStatusTriggered() { showSyncGettingStarted(false); }
+void SXMainWindow::onSyncStatusTriggered() {
+    showSyncGettingStarted(false);
+}
 
-QString SXMainWindow::productDisplayName() { return SXHostConfig::sharedInstance()->displayName(); }
+QString SXMainWindow::productDisplayName() {
+    return SXHostConfig::sharedInstance()->displayName();
+}
 
-void SXMainWindow::updateWindowTitle() { setTitleForDocument(nullptr); }
+void SXMainWindow::updateWindowTitle() {
+    setTitleForDocument(nullptr);
+}
 
-void SXMainWindow::pluginSwitchedSlot() { updateWindowTitle(); }
+void SXMainWindow::pluginSwitchedSlot() {
+    updateWindowTitle();
+}
 
 namespace {
 // The module word of the title: the second word of the module's display name
 // (module names begin with the maker's name); empty without one.
 QString moduleWord(const KMFPluginInfo* info) {
     if (!info || !SXHostConfig::sharedInstance()->isSuiteProduct()) return QString();
-    const QStringList words = info->displayName().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                        Qt::SkipEmptyParts);
+    const QStringList words =
+        info->displayName().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     return words.size() >= 2 ? words.at(1) : QString();
 }
 
@@ -946,7 +1016,7 @@ QString titleSuffix() {
 #endif
     return QString();
 }
-}  // namespace
+} // namespace
 
 void SXMainWindow::setTitleForDocument(SXFrameDocument* document) {
     const QString product = productDisplayName();
@@ -991,22 +1061,25 @@ bool SXMainWindow::shouldSwitchToPlugin(const KMFPluginInfo& targetModule) {
     SXFrameDocument* doc = target();
     if (!doc) return false;
     if (!doc->hasTargetLayer() && !doc->hasFrameworkSelection() && !doc->singleLayerFlag()) {
-        TessolMessageBox::warning(this, title,
-                                  tr("The selected tool functions on single layers only.  Make sure you have only one "
-                                     "layer selected and try again."));
+        TessolMessageBox::warning(
+            this, title,
+            tr("The selected tool functions on single layers only.  Make sure you have only one "
+               "layer selected and try again."));
         return false;
     }
     if (targetModule.supportNonDestructiveEditing()) return true;
     if (currentModuleIs(kVXKMFPluginIDStratix) && doc->hasTargetLayer() && !doc->isTargetLayerVisible()) {
-        TessolMessageBox::warning(this, title, tr("The plugin can not be run because the selected layer is not visible."));
+        TessolMessageBox::warning(this, title,
+                                  tr("The plugin can not be run because the selected layer is not visible."));
         return false;
     }
     if (targetModule.supportSmartObject() || !doc->hasSmartLayer()) return true;
     TessolMessageBox box(QMessageBox::NoIcon, title, tr("Simplify Smart Photo?"),
                          QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setInformativeText(tr("%1 cannot be used on a Smart Photo. You must simplify it first, which removes the "
-                              "ability to re-edit the modules used or open a copy instead.")
-                               .arg(targetModule.displayName()));
+    box.setInformativeText(
+        tr("%1 cannot be used on a Smart Photo. You must simplify it first, which removes the "
+           "ability to re-edit the modules used or open a copy instead.")
+            .arg(targetModule.displayName()));
     if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setText(tr("Simplify"));
     if (box.exec() != QMessageBox::Ok) return false;
     doc->simplifySmartLayers();
@@ -1019,25 +1092,31 @@ VXPreviewDisplayMode SXMainWindow::currentToolMode() {
 }
 
 void SXMainWindow::warnUserOfMultipleSelections() {
-    TessolMessageBox::warning(this, productDisplayName(),
-                              tr("The selected tool functions on single layers only.  Make sure you have only one "
-                                 "layer selected and try again."));
+    TessolMessageBox::warning(
+        this, productDisplayName(),
+        tr("The selected tool functions on single layers only.  Make sure you have only one "
+           "layer selected and try again."));
 }
 
 void SXMainWindow::warnUserOfMaxMaskBugs() {
     TessolMessageBox box(QMessageBox::NoIcon, productDisplayName(),
                          tr("The maximum number of Masking Bugs has been reached."), QMessageBox::Ok, this);
-    box.setInformativeText(tr("You can use a maximum of six Masking Bugs per layer. Try editing your existing Masking "
-                              "Bugs or use the Masking Brush instead."));
+    box.setInformativeText(
+        tr("You can use a maximum of six Masking Bugs per layer. Try editing your existing Masking "
+           "Bugs or use the Masking Brush instead."));
     box.exec();
 }
 
 SXToolViewCtrlr* SXMainWindow::toolViewCtrlr(int family) const {
     switch (family) {
-    case 0: return mToolViewCtrlrBrowse;
-    case 1: return mToolViewCtrlrNDE;
-    case 2: return mToolViewCtrlrResize;
-    default: return nullptr;
+    case 0:
+        return mToolViewCtrlrBrowse;
+    case 1:
+        return mToolViewCtrlrNDE;
+    case 2:
+        return mToolViewCtrlrResize;
+    default:
+        return nullptr;
     }
 }
 
@@ -1050,12 +1129,18 @@ SXToolViewCtrlr* SXMainWindow::currentToolViewCtrlr() const {
 
 TessolToolbar* SXMainWindow::toolWell(int index) const {
     switch (index) {
-    case kKMFToolWellUtility: return mUi->mUtilityToolWell;
-    case kKMFToolWellLeftBottom: return mUi->mLeftBottomUtilityToolWell;
-    case kKMFToolWellRightBottom: return mUi->mRightBottomUtilityToolWell;
-    case kKMFToolWellLeftFooter: return mUi->mLeftFooterUtilityToolWell;
-    case kKMFToolWellRightFooter: return mUi->mRightFooterUtilityToolWell;
-    default: return nullptr;
+    case kKMFToolWellUtility:
+        return mUi->mUtilityToolWell;
+    case kKMFToolWellLeftBottom:
+        return mUi->mLeftBottomUtilityToolWell;
+    case kKMFToolWellRightBottom:
+        return mUi->mRightBottomUtilityToolWell;
+    case kKMFToolWellLeftFooter:
+        return mUi->mLeftFooterUtilityToolWell;
+    case kKMFToolWellRightFooter:
+        return mUi->mRightFooterUtilityToolWell;
+    default:
+        return nullptr;
     }
 }
 
@@ -1085,7 +1170,8 @@ void SXMainWindow::addToolButtons(const KMFToolButtonList& buttons, const QStrin
             labelled(b);
             b->setButtonStyle(TessolToolButton::kStyleSingle);
         } else if (!last) {
-            b->setButtonStyle(i == 0 ? TessolToolButton::kStyleGroupFirst : TessolToolButton::kStyleGroupMiddle);
+            b->setButtonStyle(i == 0 ? TessolToolButton::kStyleGroupFirst
+                                     : TessolToolButton::kStyleGroupMiddle);
         } else {
             labelled(b);
             b->setButtonStyle(TessolToolButton::kStyleGroupLast);
@@ -1097,7 +1183,8 @@ void SXMainWindow::addToolButtons(const KMFToolButtonList& buttons, const QStrin
 
 void SXMainWindow::removeToolButtons(const KMFToolButtonList& buttons) {
     if (SXToolViewCtrlr* bar = currentToolViewCtrlr())
-        for (const KMFToolButtonEntry& e : buttons) bar->removeToolButton(e);
+        for (const KMFToolButtonEntry& e : buttons)
+            bar->removeToolButton(e);
 }
 
 void SXMainWindow::addNestedToolButton(const KMFToolButtonList& buttons, const QString& label) {
@@ -1157,13 +1244,17 @@ void SXMainWindow::removeToolWellItem(QWidget* item, int well) {
     if (TessolToolbar* bar = toolWell(well)) bar->removeItem(item);
 }
 
-bool SXMainWindow::toolButtonLabelsVisible() { return settings()->toolWellButtonLabelsVisible(); }
+bool SXMainWindow::toolButtonLabelsVisible() {
+    return settings()->toolWellButtonLabelsVisible();
+}
 
 void SXMainWindow::setToolButtonLabelsVisible(bool visible) {
     for (QWidget* container :
          {static_cast<QWidget*>(mUi->mPluginsWell), static_cast<QWidget*>(mUi->mUtilityToolWell),
-          static_cast<QWidget*>(mUi->mLeftBottomUtilityToolWell), static_cast<QWidget*>(mUi->mRightBottomUtilityToolWell),
-          static_cast<QWidget*>(mUi->mLeftFooterUtilityToolWell), static_cast<QWidget*>(mUi->mRightFooterUtilityToolWell),
+          static_cast<QWidget*>(mUi->mLeftBottomUtilityToolWell),
+          static_cast<QWidget*>(mUi->mRightBottomUtilityToolWell),
+          static_cast<QWidget*>(mUi->mLeftFooterUtilityToolWell),
+          static_cast<QWidget*>(mUi->mRightFooterUtilityToolWell),
           static_cast<QWidget*>(mUi->mToolWellBrowse), static_cast<QWidget*>(mUi->mToolWellNDE),
           static_cast<QWidget*>(mUi->mToolWellResize)}) {
         for (QToolButton* b : container->findChildren<QToolButton*>()) {
@@ -1245,8 +1336,9 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
     switch (index) {
     case kKMFViewGrid:
         stretch(0, 100, 0);
-        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mGridViewPage, ui.mLeftFooterWidgetBrowseAndNDE,
-              ui.mGridViewSliderPage, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mGridViewPage,
+              ui.mLeftFooterWidgetBrowseAndNDE, ui.mGridViewSliderPage, ui.mMiddleFooterWidgetBrowse,
+              kBrowse);
         ui.mPreviewModeControls->setVisible(!effects);
         ui.mMiddleFooterWidgetCompareControls->hide();
         ui.mMiddleFooterWidgetMetadataControls->hide();
@@ -1265,8 +1357,9 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
         break;
     case kKMFViewDetail:
         stretch(0, 100, 0);
-        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mPreviewPage, ui.mLeftFooterWidgetBrowseAndNDE,
-              ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mPreviewPage,
+              ui.mLeftFooterWidgetBrowseAndNDE, ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetBrowse,
+              kBrowse);
         ui.mRotate90CCWButton->hide();
         ui.mRotate90CWButton->hide();
         ui.mPreviewModeControls->show();
@@ -1281,8 +1374,9 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
         break;
     case kKMFViewCompare:
         stretch(0, 100, 0);
-        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mCompareViewPage, ui.mLeftFooterWidgetBrowseAndNDE,
-              ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mCompareViewPage,
+              ui.mLeftFooterWidgetBrowseAndNDE, ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetBrowse,
+              kBrowse);
         ui.mRotate90CCWButton->hide();
         ui.mRotate90CWButton->hide();
         ui.mPreviewModeControls->hide();
@@ -1290,15 +1384,16 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
         ui.mMiddleFooterWidgetMetadataControls->show();
         vm->setViewModeButtonVisible(VM::kViewModeGrid, true);
         if (browse)
-            for (VM::ViewMode m : {VM::kViewModeGrid, VM::kViewModeDetail, VM::kViewModeCompare, VM::kViewModeMap})
+            for (VM::ViewMode m :
+                 {VM::kViewModeGrid, VM::kViewModeDetail, VM::kViewModeCompare, VM::kViewModeMap})
                 vm->setViewModeButtonVisible(m, true);
         vm->setViewModeButtonChecked(VM::kViewModeCompare, false);
         mFilmstrip->setVisible(true);
         break;
     case kKMFViewMap:
         stretch(0, 100, 0);
-        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mMapViewPage, ui.mLeftFooterWidgetBrowseAndNDE,
-              nullptr, ui.mMiddleFooterWidgetBrowse, kBrowse);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetBrowse, ui.mMapViewPage,
+              ui.mLeftFooterWidgetBrowseAndNDE, nullptr, ui.mMiddleFooterWidgetBrowse, kBrowse);
         ui.mRotate90CCWButton->hide();
         ui.mRotate90CWButton->hide();
         ui.mPreviewModeControls->hide();
@@ -1314,8 +1409,8 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
         break;
     case kKMFViewNDE:
         stretch(100, 0, 100);
-        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetNDE, ui.mPreviewPage, ui.mLeftFooterWidgetBrowseAndNDE,
-              ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetNDE, kNDE);
+        pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetNDE, ui.mPreviewPage,
+              ui.mLeftFooterWidgetBrowseAndNDE, ui.mSmoothZoomSliderPage, ui.mMiddleFooterWidgetNDE, kNDE);
         ui.mDisplayModeButton->show();
         ui.mPreviewButton->show();
         ui.mButtonResetAll->show();
@@ -1328,7 +1423,8 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
     case kKMFViewResize:
         stretch(100, 0, 100);
         pages(ui.mLeftWidgetBrowseAndNDE, ui.mRightWidgetResize, ui.mPreviewPage,
-              ui.mLeftFooterWidgetLayersAndResize, ui.mGridViewSliderPage, ui.mMiddleFooterWidgetNDE, kResize);
+              ui.mLeftFooterWidgetLayersAndResize, ui.mGridViewSliderPage, ui.mMiddleFooterWidgetNDE,
+              kResize);
         ui.mDisplayModeButton->hide();
         ui.mPreviewButton->hide();
         ui.mMaskModeButton->hide();
@@ -1337,7 +1433,7 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
         vm->setViewModeButtonVisible(VM::kViewModeMap, false);
         break;
     default:
-        break;  // other indexes change only the module's last view and the filmstrip button
+        break; // other indexes change only the module's last view and the filmstrip button
     }
     vm->setViewModeButtonVisible(VM::kViewModeFilmstrip, filmstripAvailable && !noise);
     if (!filmstripAvailable) mFilmstrip->setVisible(false);
@@ -1346,21 +1442,35 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
 
 QWidget* SXMainWindow::viewForViewIndex(KMFViewIndex index) {
     switch (index) {
-    case kKMFViewGrid: return mUi->mGridView;
+    case kKMFViewGrid:
+        return mUi->mGridView;
     case kKMFViewDetail:
     case kKMFViewCompare:
-    case kKMFViewNDE: return mUi->mPreviewNew;
-    case kKMFViewMap: return mUi->mMapView;
-    default: return nullptr;
+    case kKMFViewNDE:
+        return mUi->mPreviewNew;
+    case kKMFViewMap:
+        return mUi->mMapView;
+    default:
+        return nullptr;
     }
 }
 
-VXCoreViewController* SXMainWindow::viewController() { return mPreviewCtrlr; }
-VXCoreViewController* SXMainWindow::navigatorViewController() { return mNavCtrlr; }
-QWidget* SXMainWindow::compareView() { return mUi->mPreviewCompareView; }
-void SXMainWindow::setLeftPanelVisible(bool visible) { mUi->mLeftPanel->setVisible(visible); }
+VXCoreViewController* SXMainWindow::viewController() {
+    return mPreviewCtrlr;
+}
+VXCoreViewController* SXMainWindow::navigatorViewController() {
+    return mNavCtrlr;
+}
+QWidget* SXMainWindow::compareView() {
+    return mUi->mPreviewCompareView;
+}
+void SXMainWindow::setLeftPanelVisible(bool visible) {
+    mUi->mLeftPanel->setVisible(visible);
+}
 
-bool SXMainWindow::isFilmstripVisible() const { return settings()->filmstripExpanded(); }
+bool SXMainWindow::isFilmstripVisible() const {
+    return settings()->filmstripExpanded();
+}
 
 void SXMainWindow::setFilmstripVisible(bool visible) {
     settings()->setFilmstripExpanded(visible);
@@ -1375,9 +1485,13 @@ void SXMainWindow::setFilmstripVisible(bool visible) {
     // The module filmstrip is told of the new state when it exists.
 }
 
-void SXMainWindow::saveVertSplitterSizes() { settings()->setFilmstripExpandedList(mUi->mVertSplitter->sizes()); }
+void SXMainWindow::saveVertSplitterSizes() {
+    settings()->setFilmstripExpandedList(mUi->mVertSplitter->sizes());
+}
 
-void SXMainWindow::onVertSplitterMoved(int, int) { saveVertSplitterSizes(); }
+void SXMainWindow::onVertSplitterMoved(int, int) {
+    saveVertSplitterSizes();
+}
 
 void SXMainWindow::saveSidePanelSizes() {
     const QList<int> sizes = mUi->mHorzSplitter->sizes();
@@ -1402,7 +1516,8 @@ void SXMainWindow::onHorzSplitterMoved(int, int) {
 
 void SXMainWindow::updateFooterMinimumWidths() {
     Ui::SXMainWindow& ui = *mUi;
-    const int leftPanel = ui.mLeftPanel->isVisible() ? qMax(ui.mLeftPanel->width(), ui.mLeftPanel->minimumWidth()) : 0;
+    const int leftPanel =
+        ui.mLeftPanel->isVisible() ? qMax(ui.mLeftPanel->width(), ui.mLeftPanel->minimumWidth()) : 0;
     ui.mLeftFooterWidget->setMinimumWidth(leftPanel + ui.mLeftBumper->minimumWidth());
     const int rightPanel =
         ui.mRightPanel->isVisible() ? qMax(ui.mRightPanel->width(), ui.mRightPanel->minimumWidth()) : 0;
@@ -1452,8 +1567,12 @@ void SXMainWindow::setSidePanelsExpanded(bool expanded) {
     setRightPanelExpanded(expanded);
 }
 
-bool SXMainWindow::isLeftPanelExpanded() { return settings()->leftSidePanelExpanded(); }
-bool SXMainWindow::isRightPanelExpanded() { return settings()->rightSidePanelExpanded(); }
+bool SXMainWindow::isLeftPanelExpanded() {
+    return settings()->leftSidePanelExpanded();
+}
+bool SXMainWindow::isRightPanelExpanded() {
+    return settings()->rightSidePanelExpanded();
+}
 
 void SXMainWindow::setLeftPanelExpanded(bool expanded) {
     if (!SXHostConfig::sharedInstance()->hasLeftPane()) return;
@@ -1462,8 +1581,10 @@ void SXMainWindow::setLeftPanelExpanded(bool expanded) {
     if (currentEnvironmentName() != kKMFPluginEnvironmentLayers) return;
     TessolHSplitter* splitter = mUi->mHorzSplitter;
     splitter->setUpdatesEnabled(false);
-    if (expanded) splitter->expandWidget(mUi->mLeftPanel);
-    else splitter->collapseWidget(mUi->mLeftPanel);
+    if (expanded)
+        splitter->expandWidget(mUi->mLeftPanel);
+    else
+        splitter->collapseWidget(mUi->mLeftPanel);
     splitter->setUpdatesEnabled(true);
     updateFooterMinimumWidths();
 }
@@ -1474,14 +1595,20 @@ void SXMainWindow::setRightPanelExpanded(bool expanded) {
     if (currentEnvironmentName() != kKMFPluginEnvironmentLayers) return;
     TessolHSplitter* splitter = mUi->mHorzSplitter;
     splitter->setUpdatesEnabled(false);
-    if (expanded) splitter->expandWidget(mUi->mRightPanel);
-    else splitter->collapseWidget(mUi->mRightPanel);
+    if (expanded)
+        splitter->expandWidget(mUi->mRightPanel);
+    else
+        splitter->collapseWidget(mUi->mRightPanel);
     splitter->setUpdatesEnabled(true);
     updateFooterMinimumWidths();
 }
 
-void SXMainWindow::onLeftToggleArrowTriggered() { setLeftPanelExpanded(!isLeftPanelExpanded()); }
-void SXMainWindow::onRightToggleArrowTriggered() { setRightPanelExpanded(!isRightPanelExpanded()); }
+void SXMainWindow::onLeftToggleArrowTriggered() {
+    setLeftPanelExpanded(!isLeftPanelExpanded());
+}
+void SXMainWindow::onRightToggleArrowTriggered() {
+    setRightPanelExpanded(!isRightPanelExpanded());
+}
 
 void SXMainWindow::updateLeftToggleArrow(bool expanded) {
     if (mLeftToggleArrow) mLeftToggleArrow->setDoubleArrowState(expanded);
@@ -1493,7 +1620,8 @@ void SXMainWindow::updateRightToggleArrow(bool expanded) {
 
 void SXMainWindow::equalizeBumperWidths() {
     int widest = 0;
-    for (QWidget* bumper : {static_cast<QWidget*>(mUi->mLeftBumper), static_cast<QWidget*>(mUi->mRightBumper)})
+    for (QWidget* bumper :
+         {static_cast<QWidget*>(mUi->mLeftBumper), static_cast<QWidget*>(mUi->mRightBumper)})
         for (TessolToolButton* b : bumper->findChildren<TessolToolButton*>())
             widest = qMax(widest, b->minimumSizeHint().width());
     if (toolButtonLabelsVisible() && widest < 60) widest = 60;
@@ -1516,7 +1644,9 @@ void SXMainWindow::onViewModeButtonClicked(TessolViewModeWidget::ViewMode mode) 
     setFilmstripVisible(mode == TessolViewModeWidget::kViewModeFilmstrip);
 }
 
-void SXMainWindow::onDisplayModeActivated(VXPreviewDisplayMode mode) { setDisplayMode(mode, true); }
+void SXMainWindow::onDisplayModeActivated(VXPreviewDisplayMode mode) {
+    setDisplayMode(mode, true);
+}
 
 void SXMainWindow::toggleFullScreen() {
     // The full-screen browse preview (the browse module's) would end here
@@ -1524,17 +1654,35 @@ void SXMainWindow::toggleFullScreen() {
     TessolMainWindow::toggleFullScreen();
 }
 
-bool SXMainWindow::isFullScreen() const { return QMainWindow::isFullScreen(); }
-void SXMainWindow::toggleZoomScreen() { showMaximized(); }
-void SXMainWindow::toggleMinimizeScreen() { showMinimized(); }
-void SXMainWindow::showMinimized() { TessolMainWindow::showMinimized(); }
-void SXMainWindow::showMaximized() { TessolMainWindow::showMaximized(); }
+bool SXMainWindow::isFullScreen() const {
+    return QMainWindow::isFullScreen();
+}
+void SXMainWindow::toggleZoomScreen() {
+    showMaximized();
+}
+void SXMainWindow::toggleMinimizeScreen() {
+    showMinimized();
+}
+void SXMainWindow::showMinimized() {
+    TessolMainWindow::showMinimized();
+}
+void SXMainWindow::showMaximized() {
+    TessolMainWindow::showMaximized();
+}
 
-void SXMainWindow::onPrefsTriggered() { showPreferences(-1); }
-void SXMainWindow::onLernixTriggered() { showLernix(); }
-void SXMainWindow::showLernix() { notAvailable("The Lernix learning window"); }
+void SXMainWindow::onPrefsTriggered() {
+    showPreferences(-1);
+}
+void SXMainWindow::onLernixTriggered() {
+    showLernix();
+}
+void SXMainWindow::showLernix() {
+    notAvailable("The Lernix learning window");
+}
 
-void SXMainWindow::showDebugDialog() { notAvailable("The diagnostics configuration dialog"); }
+void SXMainWindow::showDebugDialog() {
+    notAvailable("The diagnostics configuration dialog");
+}
 
 // =====================================================================================
 // Left tabs, right panel, panes
@@ -1543,14 +1691,18 @@ void SXMainWindow::showDebugDialog() { notAvailable("The diagnostics configurati
 void SXMainWindow::addLeftTab(const QString& name, const QString& text, QWidget* page, bool flag) {
     mUi->mLeftTabbedWidgetBrowseAndNDE->addTab(name, text, page, flag, QKeySequence(), true);
 }
-void SXMainWindow::removeLeftTab(const QString& name) { mUi->mLeftTabbedWidgetBrowseAndNDE->removeTab(name); }
+void SXMainWindow::removeLeftTab(const QString& name) {
+    mUi->mLeftTabbedWidgetBrowseAndNDE->removeTab(name);
+}
 void SXMainWindow::setLeftTabVisible(const QString& name, bool visible) {
     mUi->mLeftTabbedWidgetBrowseAndNDE->setTabVisible(name, visible);
 }
 bool SXMainWindow::isLeftTabSelected(const QString& name) {
     return mUi->mLeftTabbedWidgetBrowseAndNDE->isTabSelected(name);
 }
-void SXMainWindow::selectLeftTab(const QString& name) { mUi->mLeftTabbedWidgetBrowseAndNDE->selectTab(name); }
+void SXMainWindow::selectLeftTab(const QString& name) {
+    mUi->mLeftTabbedWidgetBrowseAndNDE->selectTab(name);
+}
 
 bool SXMainWindow::ensureLeftTabSelected(const QString& name) {
     if (isLeftTabSelected(name)) return true;
@@ -1559,7 +1711,9 @@ bool SXMainWindow::ensureLeftTabSelected(const QString& name) {
     return isLeftTabSelected(name);
 }
 
-QString SXMainWindow::selectedLeftTabName() { return mUi->mLeftTabbedWidgetBrowseAndNDE->getSelectedTabName(); }
+QString SXMainWindow::selectedLeftTabName() {
+    return mUi->mLeftTabbedWidgetBrowseAndNDE->getSelectedTabName();
+}
 
 bool SXMainWindow::connectLeftTabSelected(QObject* receiver, const char* member) {
     if (!receiver || !member) return false;
@@ -1569,13 +1723,22 @@ bool SXMainWindow::connectLeftTabSelected(QObject* receiver, const char* member)
 
 bool SXMainWindow::disconnectLeftTabSelected(QObject* receiver, const char* member) {
     if (!receiver || !member) return false;
-    return QObject::disconnect(mUi->mLeftTabbedWidgetBrowseAndNDE, SIGNAL(tabSelected(QString)), receiver, member);
+    return QObject::disconnect(mUi->mLeftTabbedWidgetBrowseAndNDE, SIGNAL(tabSelected(QString)), receiver,
+                               member);
 }
 
-QWidget* SXMainWindow::rightPanelStack() { return mUi->mRightPanelStackedWidget; }
-QWidget* SXMainWindow::rightBrowsePage() { return mUi->mRightWidgetBrowse; }
-QWidget* SXMainWindow::rightNDEPage() { return mUi->mRightWidgetNDE; }
-QWidget* SXMainWindow::rightResizePage() { return mUi->mRightWidgetResize; }
+QWidget* SXMainWindow::rightPanelStack() {
+    return mUi->mRightPanelStackedWidget;
+}
+QWidget* SXMainWindow::rightBrowsePage() {
+    return mUi->mRightWidgetBrowse;
+}
+QWidget* SXMainWindow::rightNDEPage() {
+    return mUi->mRightWidgetNDE;
+}
+QWidget* SXMainWindow::rightResizePage() {
+    return mUi->mRightWidgetResize;
+}
 
 void SXMainWindow::showSubfolderOption(bool show) {
     mUi->mShowSubfolderCheckbox->setVisible(show);
@@ -1587,19 +1750,45 @@ void SXMainWindow::showMetadataControls(bool show) {
     mUi->mMiddleFooterWidgetMetadataControls->setVisible(show);
 }
 
-TessolViewModeWidget* SXMainWindow::viewModeWidget() { return mUi->mViewModeWidget; }
-TessolSmallBigSliderWidget* SXMainWindow::gridSizeSlider() { return mUi->mSmallBigSliderBrowseAndNDE; }
-TessolSortComboBox* SXMainWindow::sortComboBox() { return mUi->mSortComboBox; }
-TessolCheckBox* SXMainWindow::subfolderCheckbox() { return mUi->mShowSubfolderCheckbox; }
-TessolCheckBox* SXMainWindow::compareLockPanZoomCheckbox() { return mUi->mCompareViewLockPanZoomCheckbox; }
-TessolButton* SXMainWindow::compareSyncButton() { return mUi->mCompareViewSyncButton; }
-QWidget* SXMainWindow::previewModeControls() { return mUi->mPreviewModeControls; }
-TessolComboBox* SXMainWindow::previewModeComboBox() { return mUi->mPreviewModeComboBox; }
-QWidget* SXMainWindow::backgroundProgressControls() { return mUi->mBackgroundProgressControls; }
-void SXMainWindow::setBackgroundProgressVisible(bool visible) { mUi->mBackgroundProgressControls->setVisible(visible); }
-TessolPanes* SXMainWindow::controlPanes() { return mUi->mControlPanes; }
-TessolSmallBigSliderWidget* SXMainWindow::smoothZoomSlider() { return mUi->mSmoothZoomSlider; }
-QWidget* SXMainWindow::toolWellNDE() { return mUi->mToolWellNDE; }
+TessolViewModeWidget* SXMainWindow::viewModeWidget() {
+    return mUi->mViewModeWidget;
+}
+TessolSmallBigSliderWidget* SXMainWindow::gridSizeSlider() {
+    return mUi->mSmallBigSliderBrowseAndNDE;
+}
+TessolSortComboBox* SXMainWindow::sortComboBox() {
+    return mUi->mSortComboBox;
+}
+TessolCheckBox* SXMainWindow::subfolderCheckbox() {
+    return mUi->mShowSubfolderCheckbox;
+}
+TessolCheckBox* SXMainWindow::compareLockPanZoomCheckbox() {
+    return mUi->mCompareViewLockPanZoomCheckbox;
+}
+TessolButton* SXMainWindow::compareSyncButton() {
+    return mUi->mCompareViewSyncButton;
+}
+QWidget* SXMainWindow::previewModeControls() {
+    return mUi->mPreviewModeControls;
+}
+TessolComboBox* SXMainWindow::previewModeComboBox() {
+    return mUi->mPreviewModeComboBox;
+}
+QWidget* SXMainWindow::backgroundProgressControls() {
+    return mUi->mBackgroundProgressControls;
+}
+void SXMainWindow::setBackgroundProgressVisible(bool visible) {
+    mUi->mBackgroundProgressControls->setVisible(visible);
+}
+TessolPanes* SXMainWindow::controlPanes() {
+    return mUi->mControlPanes;
+}
+TessolSmallBigSliderWidget* SXMainWindow::smoothZoomSlider() {
+    return mUi->mSmoothZoomSlider;
+}
+QWidget* SXMainWindow::toolWellNDE() {
+    return mUi->mToolWellNDE;
+}
 
 void SXMainWindow::setSecondaryWindowCallback(std::function<void(bool)>) {
     // No secondary window controller in this build: the callback is dropped.
@@ -1614,18 +1803,28 @@ void SXMainWindow::setSecondaryWindowVisible(bool visible) {
     mUi->mDualModeToolButton->setChecked(false);
 }
 
-int SXMainWindow::addControlsWidget(TessolPaneControlsWidget* pane) { return mUi->mControlPanes->addControlsWidget(pane); }
-void SXMainWindow::removeControlsWidget(TessolPaneControlsWidget* pane) { mUi->mControlPanes->removeControlsWidget(pane); }
+int SXMainWindow::addControlsWidget(TessolPaneControlsWidget* pane) {
+    return mUi->mControlPanes->addControlsWidget(pane);
+}
+void SXMainWindow::removeControlsWidget(TessolPaneControlsWidget* pane) {
+    mUi->mControlPanes->removeControlsWidget(pane);
+}
 void SXMainWindow::setPaneVisible(TessolPaneControlsWidget* pane, bool visible) {
     mUi->mControlPanes->setPaneVisible(pane, visible);
 }
-void SXMainWindow::addPane(TessolPaneBase* pane) { mUi->mControlPanes->addPane(pane); }
-void SXMainWindow::removePane(TessolPaneBase* pane) { mUi->mControlPanes->removePane(pane); }
+void SXMainWindow::addPane(TessolPaneBase* pane) {
+    mUi->mControlPanes->addPane(pane);
+}
+void SXMainWindow::removePane(TessolPaneBase* pane) {
+    mUi->mControlPanes->removePane(pane);
+}
 void SXMainWindow::setPaneWidgetVisible(QWidget* widget, bool visible) {
     if (widget) widget->setVisible(visible);
     mUi->mControlPanes->repaint();
 }
-void SXMainWindow::setSoloPaneEnabled(bool on) { mUi->mControlPanes->setSoloPaneEnabled(on); }
+void SXMainWindow::setSoloPaneEnabled(bool on) {
+    mUi->mControlPanes->setSoloPaneEnabled(on);
+}
 
 void SXMainWindow::addCOBPageWidget(QWidget* widget) {
     if (widget) mUi->mCOBPageLayout->addWidget(widget);
@@ -1637,12 +1836,18 @@ void SXMainWindow::removeCOBPageWidget(QWidget* widget) {
     widget->hide();
 }
 
-void SXMainWindow::setGroupButtons(int buttons) { mUi->mLeftGroupButtonsWidget->setGroupButtons(buttons); }
-QAbstractButton* SXMainWindow::groupButton(int button) { return mUi->mLeftGroupButtonsWidget->toolButton(button); }
+void SXMainWindow::setGroupButtons(int buttons) {
+    mUi->mLeftGroupButtonsWidget->setGroupButtons(buttons);
+}
+QAbstractButton* SXMainWindow::groupButton(int button) {
+    return mUi->mLeftGroupButtonsWidget->toolButton(button);
+}
 void SXMainWindow::clickGroupButton(int button) {
     if (QAbstractButton* b = groupButton(button)) b->click();
 }
-void SXMainWindow::showCOBPage() { mUi->mLeftGroupStackedWidget->setCurrentWidget(mUi->mCOBPage); }
+void SXMainWindow::showCOBPage() {
+    mUi->mLeftGroupStackedWidget->setCurrentWidget(mUi->mCOBPage);
+}
 
 bool SXMainWindow::isInsideTopWidget(QWidget* widget) {
     if (!widget) return false;
@@ -1658,7 +1863,9 @@ bool SXMainWindow::isInsideTopWidget(QWidget* widget) {
 // Documents, menus, module services
 // =====================================================================================
 
-int SXMainWindow::documentCount() { return mDocuments->documentCount(); }
+int SXMainWindow::documentCount() {
+    return mDocuments->documentCount();
+}
 
 KMFDoc* SXMainWindow::documentAt(int index) {
     if (index < 0 || index >= mDocuments->documentCount()) return nullptr;
@@ -1692,7 +1899,9 @@ void SXMainWindow::setSaveCloseEnabled(bool enabled) {
     SXPluginMgr::instance()->updatePluginButtons(true, -1);
 }
 
-void SXMainWindow::setCloseSaveButtonsEnabled(bool enabled) { mUi->mCloseSaveButtonsWidget->setEnabled(enabled); }
+void SXMainWindow::setCloseSaveButtonsEnabled(bool enabled) {
+    mUi->mCloseSaveButtonsWidget->setEnabled(enabled);
+}
 
 void SXMainWindow::setResetAllMode(bool all) {
     if (all) {
@@ -1704,7 +1913,9 @@ void SXMainWindow::setResetAllMode(bool all) {
     }
 }
 
-void SXMainWindow::setResetAllEnabled(bool enabled) { mUi->mButtonResetAll->setEnabled(enabled); }
+void SXMainWindow::setResetAllEnabled(bool enabled) {
+    mUi->mButtonResetAll->setEnabled(enabled);
+}
 
 void SXMainWindow::setProcessingState(int state) {
     mUi->mLeftPanel->setEnabled(state == kKMFProcessingIdle);
@@ -1715,10 +1926,12 @@ void SXMainWindow::setProcessingState(int state) {
     SXPluginMgr* mgr = SXPluginMgr::instance();
     if (SXPlugin* resize = mgr->pluginWithID(moduleID(kVXKMFPluginIDGrowix))) {
         bool enable = state == kKMFProcessingIdle;
-        if (mgr->runState()->hasProxyRun() && !currentModuleIs(kVXKMFPluginIDGrowix)) enable = false;
+        if (mgr->runState()->hasProxyRun() && !currentModuleIs(kVXKMFPluginIDGrowix))
+            enable = false;
         else if (currentModuleIs(kVXKMFPluginIDProcess))
             enable = enable && !currentPlugin()->runInfo().editSingleImage();
-        for (TessolModuleButton* b : resize->moduleButtons()) b->setEnabled(enable);
+        for (TessolModuleButton* b : resize->moduleButtons())
+            b->setEnabled(enable);
     }
     if (state != kKMFProcessingIdle) {
         if (mShareButton) mShareButton->setEnabled(false);
@@ -1755,7 +1968,7 @@ void SXMainWindow::setBrowseServices(SXBrowseServices* services) {
 }
 
 int SXMainWindow::showPreferences(int page) {
-    if (gPreferencesOpen > 0) return kVXNoErr;  // one dialog at a time
+    if (gPreferencesOpen > 0) return kVXNoErr; // one dialog at a time
     if (!gPreferencesRunner) {
         notAvailable("The Preferences dialog");
         return kVXErrNotSupported;
@@ -1772,7 +1985,8 @@ int SXMainWindow::showPreferences(int page) {
 
 int SXMainWindow::showLogFile() {
     const QString path = SXUtils::logFilePath();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return VXLogEvent(kVXErrNotFound, "sxmainwindow.qt", __LINE__);
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return VXLogEvent(kVXErrNotFound, "sxmainwindow.qt", __LINE__);
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : -1;
 }
 
@@ -1796,9 +2010,15 @@ bool SXMainWindow::isAnalyticsEnabled() {
 // Usage analytics are not part of this build: nothing is recorded, and the
 // operations that answer say so.
 void SXMainWindow::trackFeature(const QString&) {}
-bool SXMainWindow::trackFeatureOncePerRun(const QString&) { return false; }
-bool SXMainWindow::trackFeatureStart(const QString&) { return false; }
-bool SXMainWindow::trackFeatureStop(const QString&) { return false; }
+bool SXMainWindow::trackFeatureOncePerRun(const QString&) {
+    return false;
+}
+bool SXMainWindow::trackFeatureStart(const QString&) {
+    return false;
+}
+bool SXMainWindow::trackFeatureStop(const QString&) {
+    return false;
+}
 void SXMainWindow::trackFeatureValue(const QString&, int) {}
 
 VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef) {
@@ -1831,9 +2051,13 @@ bool SXMainWindow::canWriteToLocation(const QString& path) {
     return probe.open();
 }
 
-KMFSettings* SXMainWindow::settingsStore() { return settings()->store(); }
+KMFSettings* SXMainWindow::settingsStore() {
+    return settings()->store();
+}
 
-bool SXMainWindow::applyLensCorrectionToRaw() { return settings()->applyLensCorrectionToRaw(); }
+bool SXMainWindow::applyLensCorrectionToRaw() {
+    return settings()->applyLensCorrectionToRaw();
+}
 
 // =====================================================================================
 // View toggles
@@ -1846,10 +2070,12 @@ void SXMainWindow::copyMaskFlags(VXCoreViewController* controller) const {
 int SXMainWindow::connectDisplayModeButton() {
     disconnect(mDisplayModeButtonConnection);
     disconnect(mDisplayModeHubConnection);
-    mDisplayModeButtonConnection = connect(mUi->mDisplayModeButton, &TessolDisplayModeToolButton::displayModeActivated,
-                                           this, &SXMainWindow::onDisplayModeActivated);
-    mDisplayModeHubConnection = connect(SXEmitter::instance(), &SXEmitter::displayModeChanged, mUi->mDisplayModeButton,
-                                        &TessolDisplayModeToolButton::setDisplayMode);
+    mDisplayModeButtonConnection =
+        connect(mUi->mDisplayModeButton, &TessolDisplayModeToolButton::displayModeActivated, this,
+                &SXMainWindow::onDisplayModeActivated);
+    mDisplayModeHubConnection =
+        connect(SXEmitter::instance(), &SXEmitter::displayModeChanged, mUi->mDisplayModeButton,
+                &TessolDisplayModeToolButton::setDisplayMode);
     return kVXNoErr;
 }
 
@@ -1866,14 +2092,23 @@ bool SXMainWindow::disconnectDisplayModeButton() {
 }
 
 void SXMainWindow::connectMaskModeButton() {
-    connect(mUi->mMaskModeButton, SIGNAL(clicked()), this, SLOT(toggleMaskModeButton()), Qt::UniqueConnection);
+    connect(mUi->mMaskModeButton, SIGNAL(clicked()), this, SLOT(toggleMaskModeButton()),
+            Qt::UniqueConnection);
 }
 
-bool SXMainWindow::disconnectMaskModeButton() { return mUi->mMaskModeButton->disconnect(); }
+bool SXMainWindow::disconnectMaskModeButton() {
+    return mUi->mMaskModeButton->disconnect();
+}
 
-void SXMainWindow::setMaskModeButtonChecked(bool checked) { mUi->mMaskModeButton->setChecked(checked); }
-void SXMainWindow::setMaskModeButtonEnabled(bool enabled) { mUi->mMaskModeButton->setEnabled(enabled); }
-void SXMainWindow::updateMaskModeButton(bool checked) { setMaskModeButtonChecked(checked); }
+void SXMainWindow::setMaskModeButtonChecked(bool checked) {
+    mUi->mMaskModeButton->setChecked(checked);
+}
+void SXMainWindow::setMaskModeButtonEnabled(bool enabled) {
+    mUi->mMaskModeButton->setEnabled(enabled);
+}
+void SXMainWindow::updateMaskModeButton(bool checked) {
+    setMaskModeButtonChecked(checked);
+}
 
 void SXMainWindow::setMaskOverlayVisible(bool on) {
     mMaskOverlayOn = on;
@@ -1907,8 +2142,12 @@ void SXMainWindow::setFocusPeakingMaskVisible(bool on) {
     }
 }
 
-void SXMainWindow::toggleMaskMode() { setMaskOverlayVisible(!isMaskOverlayVisible()); }
-void SXMainWindow::toggleMaskModeButton() { toggleMaskMode(); }
+void SXMainWindow::toggleMaskMode() {
+    setMaskOverlayVisible(!isMaskOverlayVisible());
+}
+void SXMainWindow::toggleMaskModeButton() {
+    toggleMaskMode();
+}
 
 bool SXMainWindow::clippingEnabled() {
     SXFrameDocument* doc = target();
@@ -1917,7 +2156,8 @@ bool SXMainWindow::clippingEnabled() {
 
 bool SXMainWindow::focusPeakingEnabled() {
     SXFrameDocument* doc = target();
-    return doc && doc->colorModeForView(VXPreviewDisplayModeViewIndex(mDisplayMode)) == kVXColorCheckFocusPeaking;
+    return doc &&
+           doc->colorModeForView(VXPreviewDisplayModeViewIndex(mDisplayMode)) == kVXColorCheckFocusPeaking;
 }
 
 void SXMainWindow::enableClippingMask(bool on) {
@@ -1931,12 +2171,19 @@ void SXMainWindow::enableFocusPeakingMask(bool on) {
 }
 
 void SXMainWindow::connectSoftProofButton() {
-    connect(mUi->mSoftProofButton, SIGNAL(clicked()), this, SLOT(toggleSoftProofButton()), Qt::UniqueConnection);
+    connect(mUi->mSoftProofButton, SIGNAL(clicked()), this, SLOT(toggleSoftProofButton()),
+            Qt::UniqueConnection);
 }
 
-bool SXMainWindow::disconnectSoftProofButton() { return mUi->mSoftProofButton->disconnect(); }
-void SXMainWindow::setSoftProofButtonEnabled(bool enabled) { mUi->mSoftProofButton->setEnabled(enabled); }
-void SXMainWindow::toggleSoftProofButton() { toggleSoftProof(); }
+bool SXMainWindow::disconnectSoftProofButton() {
+    return mUi->mSoftProofButton->disconnect();
+}
+void SXMainWindow::setSoftProofButtonEnabled(bool enabled) {
+    mUi->mSoftProofButton->setEnabled(enabled);
+}
+void SXMainWindow::toggleSoftProofButton() {
+    toggleSoftProof();
+}
 
 void SXMainWindow::setSoftProofEnabled(bool on) {
     if (!mSoftProof) return;
@@ -1955,7 +2202,9 @@ void SXMainWindow::toggleSoftProof() {
     setSoftProofEnabled(true);
 }
 
-bool SXMainWindow::isSoftProofEnabled() { return mSoftProof && mSoftProof->isEnabled(); }
+bool SXMainWindow::isSoftProofEnabled() {
+    return mSoftProof && mSoftProof->isEnabled();
+}
 
 void SXMainWindow::setSoftProofProfileName(const QString& name) {
     if (!mSoftProof) return;
@@ -1963,7 +2212,9 @@ void SXMainWindow::setSoftProofProfileName(const QString& name) {
     applySoftProof();
 }
 
-QString SXMainWindow::softProofProfileName() { return mSoftProof ? mSoftProof->profileName() : QString(); }
+QString SXMainWindow::softProofProfileName() {
+    return mSoftProof ? mSoftProof->profileName() : QString();
+}
 
 void SXMainWindow::setSoftProofRenderIntent(int intent) {
     if (!mSoftProof) return;
@@ -1971,7 +2222,9 @@ void SXMainWindow::setSoftProofRenderIntent(int intent) {
     applySoftProof();
 }
 
-int SXMainWindow::softProofRenderIntent() { return settings()->softProofRenderIntent(); }
+int SXMainWindow::softProofRenderIntent() {
+    return settings()->softProofRenderIntent();
+}
 
 void SXMainWindow::setSoftProofSimulatePaperAndInk(bool on) {
     if (!mSoftProof) return;
@@ -1979,7 +2232,9 @@ void SXMainWindow::setSoftProofSimulatePaperAndInk(bool on) {
     applySoftProof();
 }
 
-bool SXMainWindow::softProofSimulatePaperAndInk() { return settings()->softProofSimulatePaperAndInk(); }
+bool SXMainWindow::softProofSimulatePaperAndInk() {
+    return settings()->softProofSimulatePaperAndInk();
+}
 
 void SXMainWindow::setSoftProofGamutCheck(bool on) {
     if (!mSoftProof) return;
@@ -1987,7 +2242,9 @@ void SXMainWindow::setSoftProofGamutCheck(bool on) {
     applySoftProof();
 }
 
-bool SXMainWindow::softProofGamutCheck() { return settings()->softProofGamutCheck(); }
+bool SXMainWindow::softProofGamutCheck() {
+    return settings()->softProofGamutCheck();
+}
 
 void SXMainWindow::applySoftProof() {
     VXCoreViewController* controller = targetViewController();
@@ -2014,7 +2271,8 @@ void SXMainWindow::installPreviewButton(QObject* receiver, const char* member) {
     if (!doc) return;
     delete mPreviewOffOverlay.data();
     VXCoreViewController* controller = doc->viewController();
-    QWidget* view = controller && controller->view() ? static_cast<QWidget*>(controller->view()) : mUi->mPreviewNew;
+    QWidget* view =
+        controller && controller->view() ? static_cast<QWidget*>(controller->view()) : mUi->mPreviewNew;
     mPreviewOffOverlay = new PreviewOffOverlay(view);
     disconnect(mPreviewButtonConnection);
     mPreviewButtonConnection =
@@ -2038,8 +2296,12 @@ void SXMainWindow::setPreviewButtonState(bool previewOn, bool updateOverlay) {
     }
 }
 
-void SXMainWindow::setPreviewButtonEnabled(bool enabled) { mUi->mPreviewButton->setEnabled(enabled); }
-void SXMainWindow::togglePreviewButton() { setPreviewEnabled(!isPreviewEnabled()); }
+void SXMainWindow::setPreviewButtonEnabled(bool enabled) {
+    mUi->mPreviewButton->setEnabled(enabled);
+}
+void SXMainWindow::togglePreviewButton() {
+    setPreviewEnabled(!isPreviewEnabled());
+}
 
 void SXMainWindow::setPreviewEnabled(bool on) {
     mPreviewOn = on;
@@ -2053,7 +2315,9 @@ void SXMainWindow::setPreviewEnabled(bool on) {
     controller->setNeedsImage();
 }
 
-void SXMainWindow::setDisplayModeButtonEnabled(bool enabled) { mUi->mDisplayModeButton->setEnabled(enabled); }
+void SXMainWindow::setDisplayModeButtonEnabled(bool enabled) {
+    mUi->mDisplayModeButton->setEnabled(enabled);
+}
 
 bool SXMainWindow::setDisplayMode(VXPreviewDisplayMode mode, bool) {
     SXFrameDocument* doc = target();
@@ -2075,7 +2339,9 @@ void SXMainWindow::setPreviewBackgroundColor(const QColor& color) {
     }
 }
 
-QColor SXMainWindow::previewBackgroundColor() { return settings()->previewBackgroundColor(); }
+QColor SXMainWindow::previewBackgroundColor() {
+    return settings()->previewBackgroundColor();
+}
 
 // =====================================================================================
 // Sleep, wake, screens, window state
@@ -2127,7 +2393,8 @@ void SXMainWindow::saveWindowGeometry() {
         s->setMainWindowPosition(pos());
         s->setMainWindowSize(size());
     }
-    s->setMainWindowState((state & Qt::WindowMaximized) ? uint32_t(Qt::WindowMaximized) : uint32_t(Qt::WindowNoState));
+    s->setMainWindowState((state & Qt::WindowMaximized) ? uint32_t(Qt::WindowMaximized)
+                                                        : uint32_t(Qt::WindowNoState));
     s->saveMainWindowGeometry();
 }
 
@@ -2166,8 +2433,9 @@ void SXMainWindow::restoreWindowGeometry() {
         s->saveMainWindowGeometry();
     } else {
         bool onScreen = false;
-        for (QScreen* screen : QGuiApplication::screens()) onScreen = onScreen || screen->geometry().contains(position);
-        if (!onScreen) position = QPoint(16, 48);  // a monitor was removed
+        for (QScreen* screen : QGuiApplication::screens())
+            onScreen = onScreen || screen->geometry().contains(position);
+        if (!onScreen) position = QPoint(16, 48); // a monitor was removed
     }
     mSavedPosition = position;
     // The frame's top-left and the client size, as they were saved, so a
@@ -2196,12 +2464,13 @@ QSplitter* splitterNamed(const Ui::SXMainWindow& ui, const QString& name) {
     if (name == QLatin1String("mVertSplitter")) return ui.mVertSplitter;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 QVariantList SXMainWindow::splitterSizes(const QString& splitterName) const {
     QVariantList out;
     if (QSplitter* splitter = splitterNamed(*mUi, splitterName))
-        for (int size : splitter->sizes()) out << size;
+        for (int size : splitter->sizes())
+            out << size;
     return out;
 }
 
@@ -2209,16 +2478,25 @@ bool SXMainWindow::moveSplitter(const QString& splitterName, const QVariantList&
     QSplitter* splitter = splitterNamed(*mUi, splitterName);
     if (!splitter || sizes.size() != splitter->count()) return false;
     QList<int> list;
-    for (const QVariant& v : sizes) list << qMax(0, v.toInt());
+    for (const QVariant& v : sizes)
+        list << qMax(0, v.toInt());
     splitter->setSizes(list);
-    if (splitter == mUi->mHorzSplitter) onHorzSplitterMoved(0, 1);
-    else onVertSplitterMoved(0, 1);
+    if (splitter == mUi->mHorzSplitter)
+        onHorzSplitterMoved(0, 1);
+    else
+        onVertSplitterMoved(0, 1);
     return true;
 }
 
-QVariantList SXMainWindow::windowGeometry() const { return {x(), y(), width(), height()}; }
-void SXMainWindow::moveWindowTo(int x, int y) { move(x, y); }
-void SXMainWindow::resizeWindowTo(int width, int height) { resize(width, height); }
+QVariantList SXMainWindow::windowGeometry() const {
+    return {x(), y(), width(), height()};
+}
+void SXMainWindow::moveWindowTo(int x, int y) {
+    move(x, y);
+}
+void SXMainWindow::resizeWindowTo(int width, int height) {
+    resize(width, height);
+}
 void SXMainWindow::showViewMode(int viewIndex, bool filmstripAvailable) {
     setViewMode(static_cast<KMFViewIndex>(viewIndex), filmstripAvailable);
 }

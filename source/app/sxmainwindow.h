@@ -126,8 +126,8 @@ public:
     void enableDocumentActions(bool enable) override;
     QString environmentType() const override { return currentEnvironmentName(); }
     void setEnvironment(const QString& name) override { showEnvironmentPage(name); }
-    void setApplyCancelTexts(const QString& cancelText, const QString& applyText, const QString& cancelToolTip,
-                             const QString& applyToolTip) override {
+    void setApplyCancelTexts(const QString& cancelText, const QString& applyText,
+                             const QString& cancelToolTip, const QString& applyToolTip) override {
         setCloseSaveButtonTexts(cancelText, applyText, cancelToolTip, applyToolTip);
     }
     void setResetAllButtonVisible(bool visible) override;
@@ -141,8 +141,8 @@ public:
     // ---- Window operations beside the module host ------------------------------------------
     void showEnvironmentPage(const QString& name);
     QString currentEnvironmentName() const;
-    void setCloseSaveButtonTexts(const QString& closeText, const QString& saveText, const QString& closeToolTip,
-                                 const QString& saveToolTip);
+    void setCloseSaveButtonTexts(const QString& closeText, const QString& saveText,
+                                 const QString& closeToolTip, const QString& saveToolTip);
     void setCloseSaveButtonsVisible(bool visible);
     QWidget* coreView() const;
     QWidget* previewTopMiddleArea() const;
@@ -181,8 +181,8 @@ public:
     // The tool bar of the current module family (null when the current
     // module has none).
     SXToolViewCtrlr* currentToolViewCtrlr() const;
-    SXToolViewCtrlr* toolViewCtrlr(int family) const;  // 0 browse, 1 editing, 2 resize
-    TessolToolbar* toolWell(int index) const;           // KMFToolWell, null outside 0 to 4
+    SXToolViewCtrlr* toolViewCtrlr(int family) const; // 0 browse, 1 editing, 2 resize
+    TessolToolbar* toolWell(int index) const;         // KMFToolWell, null outside 0 to 4
 
     // ---- KMFHost: frame, menus and views ------------------------------------------------
     QWidget* mainWindow() override { return this; }
@@ -445,8 +445,8 @@ private:
     bool mLaunchFinished = false;
     bool mFirstShow = true;
     mutable QMutex mPendingOpenFilesMutex;
-    QList<QStringList> mPendingOpenFiles;  // arrived before they could be opened
-    QList<QStringList> mOpenFilesQueue;    // handed to the open path
+    QList<QStringList> mPendingOpenFiles; // arrived before they could be opened
+    QList<QStringList> mOpenFilesQueue;   // handed to the open path
     QTimer* mOpenFileTimer = nullptr;
     QStringList mSaveFileFilters;
     QMap<QString, QWidget*> mEnvironmentPages;

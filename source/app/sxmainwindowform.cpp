@@ -59,8 +59,7 @@ protected:
     }
 };
 
-template <typename Layout>
-Layout* makeLayout(QWidget* owner, const char* name) {
+template <typename Layout> Layout* makeLayout(QWidget* owner, const char* name) {
     auto* layout = new Layout(owner);
     layout->setObjectName(QString::fromLatin1(name));
     layout->setContentsMargins(0, 0, 0, 0);
@@ -68,16 +67,19 @@ Layout* makeLayout(QWidget* owner, const char* name) {
     return layout;
 }
 
-template <typename W>
-W* named(W* widget, const char* name) {
+template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
 
-QSpacerItem* hSpacer() { return new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum); }
-QSpacerItem* vSpacer() { return new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding); }
+QSpacerItem* hSpacer() {
+    return new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+}
+QSpacerItem* vSpacer() {
+    return new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+}
 
-}  // namespace
+} // namespace
 
 namespace Ui {
 
@@ -127,8 +129,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
 
     mToolWellStackedWidget = named(new TessolStackedWidget(mLeftBumper), "mToolWellStackedWidget");
     mToolWellStackedWidget->setAdjustsSizeToCurrentPage(true);
-    auto wellPage = [this](const char* pageName, const char* layoutName, const char* wellName, QVBoxLayout** layout,
-                           TessolVToolbar** well) {
+    auto wellPage = [this](const char* pageName, const char* layoutName, const char* wellName,
+                           QVBoxLayout** layout, TessolVToolbar** well) {
         QWidget* page = named(new QWidget(mToolWellStackedWidget), pageName);
         *layout = makeLayout<QVBoxLayout>(page, layoutName);
         (*layout)->setSpacing(1);
@@ -137,12 +139,12 @@ void SXMainWindow::setupUi(QMainWindow* window) {
         mToolWellStackedWidget->addWidget(page);
         return page;
     };
-    mToolWellPageBrowse = wellPage("mToolWellPageBrowse", "verticalLayout_18", "mToolWellBrowse", &verticalLayout_18,
-                                   &mToolWellBrowse);
+    mToolWellPageBrowse = wellPage("mToolWellPageBrowse", "verticalLayout_18", "mToolWellBrowse",
+                                   &verticalLayout_18, &mToolWellBrowse);
     mToolWellPageNDE =
         wellPage("mToolWellPageNDE", "verticalLayout_19", "mToolWellNDE", &verticalLayout_19, &mToolWellNDE);
-    mToolWellPageResize = wellPage("mToolWellPageResize", "verticalLayout_20", "mToolWellResize", &verticalLayout_20,
-                                   &mToolWellResize);
+    mToolWellPageResize = wellPage("mToolWellPageResize", "verticalLayout_20", "mToolWellResize",
+                                   &verticalLayout_20, &mToolWellResize);
     verticalLayout_6->addWidget(mToolWellStackedWidget, 0, Qt::AlignTop | Qt::AlignHCenter);
     verticalLayout_6->addItem(vSpacer());
     verticalLayout_6->setStretch(2, 100);
@@ -172,7 +174,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mLeftGroupButtonsWidget =
         named(new TessolGroupButtonsWidget(mLeftWidgetLayersAndResize), "mLeftGroupButtonsWidget");
     verticalLayout_11->addWidget(mLeftGroupButtonsWidget);
-    mLeftGroupStackedWidget = named(new TessolStackedWidget(mLeftWidgetLayersAndResize), "mLeftGroupStackedWidget");
+    mLeftGroupStackedWidget =
+        named(new TessolStackedWidget(mLeftWidgetLayersAndResize), "mLeftGroupStackedWidget");
     mCOBPage = named(new QWidget(mLeftGroupStackedWidget), "mCOBPage");
     mCOBPageLayout = makeLayout<QVBoxLayout>(mCOBPage, "mCOBPageLayout");
     mLeftGroupStackedWidget->addWidget(mCOBPage);
@@ -209,7 +212,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mPreviewTopAreaLayout->addItem(hSpacer());
     mPreviewTopMiddleArea = named(new QWidget(mPreviewTopArea), "mPreviewTopMiddleArea");
     verticalLayout_10 = makeLayout<QVBoxLayout>(mPreviewTopMiddleArea, "verticalLayout_10");
-    mToolOptionsStackedWidget = named(new TessolStackedWidget(mPreviewTopMiddleArea), "mToolOptionsStackedWidget");
+    mToolOptionsStackedWidget =
+        named(new TessolStackedWidget(mPreviewTopMiddleArea), "mToolOptionsStackedWidget");
     mToolOptionsStackedWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     mToolOptionsPageBrowse = named(new QWidget(mToolOptionsStackedWidget), "mToolOptionsPageBrowse");
     horizontalLayout_4 = makeLayout<QHBoxLayout>(mToolOptionsPageBrowse, "horizontalLayout_4");
@@ -221,8 +225,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     horizontalLayout_4->addWidget(mToolOptionsStackedWidgetBrowse, 100);
     mToolOptionsStackedWidget->addWidget(mToolOptionsPageBrowse);
     auto centredOptionsPage = [this](const char* pageName, const char* layoutName, const char* nestedName,
-                                     const char* optionsName, QHBoxLayout** layout, TessolStackedWidget** nested,
-                                     TessolStackedWidget** options) {
+                                     const char* optionsName, QHBoxLayout** layout,
+                                     TessolStackedWidget** nested, TessolStackedWidget** options) {
         QWidget* page = named(new QWidget(mToolOptionsStackedWidget), pageName);
         *layout = makeLayout<QHBoxLayout>(page, layoutName);
         (*layout)->addItem(hSpacer());
@@ -241,12 +245,12 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     };
     mToolOptionsPageNDE =
         centredOptionsPage("mToolOptionsPageNDE", "horizontalLayout_16", "mNestedToolsStackedWidgetNDE",
-                           "mToolOptionsStackedWidgetNDE", &horizontalLayout_16, &mNestedToolsStackedWidgetNDE,
-                           &mToolOptionsStackedWidgetNDE);
+                           "mToolOptionsStackedWidgetNDE", &horizontalLayout_16,
+                           &mNestedToolsStackedWidgetNDE, &mToolOptionsStackedWidgetNDE);
     mToolOptionsPageResize =
         centredOptionsPage("mToolOptionsPageResize", "horizontalLayout_19", "mNestedToolsStackedWidgetResize",
-                           "mToolOptionsStackedWidgetResize", &horizontalLayout_19, &mNestedToolsStackedWidgetResize,
-                           &mToolOptionsStackedWidgetResize);
+                           "mToolOptionsStackedWidgetResize", &horizontalLayout_19,
+                           &mNestedToolsStackedWidgetResize, &mToolOptionsStackedWidgetResize);
     verticalLayout_10->addWidget(mToolOptionsStackedWidget);
     mPreviewTopAreaLayout->addWidget(mPreviewTopMiddleArea);
     mPreviewTopAreaLayout->addItem(hSpacer());
@@ -322,7 +326,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mRightPanelStackedWidget->addWidget(mRightWidgetResize);
     mRightPanelLayout->addWidget(mRightPanelStackedWidget, 100);
     mHorzSplitter->addWidget(mRightPanel);
-    for (int i = 0; i < mHorzSplitter->count(); ++i) mHorzSplitter->setCollapsible(i, true);
+    for (int i = 0; i < mHorzSplitter->count(); ++i)
+        mHorzSplitter->setCollapsible(i, true);
 
     // Right bumper.
     mRightBumper = named(new TessolDrawer(mLayersPage), "mRightBumper");
@@ -360,7 +365,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     horizontalLayout_7->addWidget(mLeftBottomWidget);
     horizontalLayout_7->addItem(hSpacer());
     mLeftFooterStackedWidget->addWidget(mLeftFooterWidgetLayersAndResize);
-    mLeftFooterWidgetBrowseAndNDE = named(new QWidget(mLeftFooterStackedWidget), "mLeftFooterWidgetBrowseAndNDE");
+    mLeftFooterWidgetBrowseAndNDE =
+        named(new QWidget(mLeftFooterStackedWidget), "mLeftFooterWidgetBrowseAndNDE");
     horizontalLayout_9 = makeLayout<QHBoxLayout>(mLeftFooterWidgetBrowseAndNDE, "horizontalLayout_9");
     mDualModeToolButton =
         named(new TessolToolButton(TessolToolButton::kImageDualMode, mLeftFooterWidgetBrowseAndNDE),
@@ -391,10 +397,11 @@ void SXMainWindow::setupUi(QMainWindow* window) {
         mSmallBigStackedWidget->addWidget(page);
         return page;
     };
-    mGridViewSliderPage = sliderPage("mGridViewSliderPage", "horizontalLayout_21", "mSmallBigSliderBrowseAndNDE",
-                                     &horizontalLayout_21, &mSmallBigSliderBrowseAndNDE);
-    mSmoothZoomSliderPage =
-        sliderPage("mSmoothZoomSliderPage", "mSmoothZoomPage", "mSmoothZoomSlider", &mSmoothZoomPage, &mSmoothZoomSlider);
+    mGridViewSliderPage =
+        sliderPage("mGridViewSliderPage", "horizontalLayout_21", "mSmallBigSliderBrowseAndNDE",
+                   &horizontalLayout_21, &mSmallBigSliderBrowseAndNDE);
+    mSmoothZoomSliderPage = sliderPage("mSmoothZoomSliderPage", "mSmoothZoomPage", "mSmoothZoomSlider",
+                                       &mSmoothZoomPage, &mSmoothZoomSlider);
     horizontalLayout_15->addWidget(mSmallBigStackedWidget);
 
     mMiddleFooterScrollArea = named(new TessolScrollArea(mMiddleFooterWidget), "mMiddleFooterScrollArea");
@@ -426,7 +433,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
         named(new QWidget(mMiddleFooterWidgetBrowse), "mMiddleFooterWidgetMetadataControls");
     horizontalLayout_12 = makeLayout<QHBoxLayout>(mMiddleFooterWidgetMetadataControls, "horizontalLayout_12");
     mRotate90CCWButton =
-        named(new TessolRotateCounterClockwiseToolButton(mMiddleFooterWidgetMetadataControls), "mRotate90CCWButton");
+        named(new TessolRotateCounterClockwiseToolButton(mMiddleFooterWidgetMetadataControls),
+              "mRotate90CCWButton");
     mRotate90CCWButton->setMaximumSize(16, 16);
     horizontalLayout_12->addWidget(mRotate90CCWButton);
     mRotate90CWButton =
@@ -437,12 +445,14 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     horizontalLayout_10->addItem(hSpacer());
     mMiddleFooterWidgetCompareControls =
         named(new QWidget(mMiddleFooterWidgetBrowse), "mMiddleFooterWidgetCompareControls");
-    horizontalLayout_112 = makeLayout<QHBoxLayout>(mMiddleFooterWidgetCompareControls, "horizontalLayout_112");
+    horizontalLayout_112 =
+        makeLayout<QHBoxLayout>(mMiddleFooterWidgetCompareControls, "horizontalLayout_112");
     mCompareViewLockPanZoomCheckbox =
         named(new TessolCheckBox(mMiddleFooterWidgetCompareControls), "mCompareViewLockPanZoomCheckbox");
     mCompareViewLockPanZoomCheckbox->setFocusPolicy(Qt::ClickFocus);
     horizontalLayout_112->addWidget(mCompareViewLockPanZoomCheckbox);
-    mCompareViewSyncButton = named(new TessolButton(mMiddleFooterWidgetCompareControls), "mCompareViewSyncButton");
+    mCompareViewSyncButton =
+        named(new TessolButton(mMiddleFooterWidgetCompareControls), "mCompareViewSyncButton");
     mCompareViewSyncButton->setMinimumHeight(20);
     mCompareViewSyncButton->setButtonStyle(0);
     horizontalLayout_112->addWidget(mCompareViewSyncButton);
@@ -462,7 +472,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mMiddleFooterStackedWidget->addWidget(mMiddleFooterWidgetBrowse);
 
     mMiddleFooterWidgetNDE = named(new QWidget(mMiddleFooterStackedWidget), "mMiddleFooterWidgetNDE");
-    mMiddleFooterWidgetNDELayout = makeLayout<QHBoxLayout>(mMiddleFooterWidgetNDE, "mMiddleFooterWidgetNDELayout");
+    mMiddleFooterWidgetNDELayout =
+        makeLayout<QHBoxLayout>(mMiddleFooterWidgetNDE, "mMiddleFooterWidgetNDELayout");
     mDisplayModeButton = named(new TessolDisplayModeToolButton(mMiddleFooterWidgetNDE), "mDisplayModeButton");
     mMiddleFooterWidgetNDELayout->addWidget(mDisplayModeButton);
     mMaskModeButton = named(new TessolMaskPreviewToolButton(mMiddleFooterWidgetNDE), "mMaskModeButton");
@@ -506,7 +517,8 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mButtonSave->setFocusPolicy(Qt::NoFocus);
     horizontalLayout->addWidget(mButtonSave);
     mRightFooterWidgetLayout->addWidget(mCloseSaveButtonsWidget);
-    mRightFooterUtilityToolWell = named(new TessolHToolbar(mRightFooterWidget), "mRightFooterUtilityToolWell");
+    mRightFooterUtilityToolWell =
+        named(new TessolHToolbar(mRightFooterWidget), "mRightFooterUtilityToolWell");
     mRightFooterUtilityToolWell->setMinimumWidth(24);
     mRightFooterWidgetLayout->addWidget(mRightFooterUtilityToolWell);
     horizontalLayout_2->addWidget(mRightFooterWidget);
@@ -533,10 +545,12 @@ void SXMainWindow::retranslateUi(QMainWindow* window) {
     mDualModeToolButton->setToolTip(tr("Show/hide dual mode"));
     mShowSubfolderCheckbox->setText(tr("Show Sub-Folder Contents"));
     mCompareViewLockPanZoomCheckbox->setText(tr("Lock Pan && Zoom"));
-    mCompareViewSyncButton->setToolTip(tr("Match all images to the Pan & Zoom setting of the super-selected item."));
+    mCompareViewSyncButton->setToolTip(
+        tr("Match all images to the Pan & Zoom setting of the super-selected item."));
     mCompareViewSyncButton->setText(tr("Match All"));
     mPreviewModeLabel->setText(tr("RAW Previews"));
-    const QString rawTip = tr("Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG");
+    const QString rawTip =
+        tr("Accurate processes the Raw data to create the preview, Fast uses the camera-embedded JPG");
     mPreviewModeLabel->setToolTip(rawTip);
     mPreviewModeComboBox->setToolTip(rawTip);
     mButtonResetAll->setToolTip(tr("Reset All Settings"));
@@ -549,4 +563,4 @@ void SXMainWindow::retranslateUi(QMainWindow* window) {
     mButtonSave->setText(tr("Done"));
 }
 
-}  // namespace Ui
+} // namespace Ui

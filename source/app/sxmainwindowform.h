@@ -228,4 +228,4 @@ public:
     void retranslateUi(QMainWindow* window);
 };
 
-}  // namespace Ui
+} // namespace Ui

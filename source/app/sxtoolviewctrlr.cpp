@@ -52,7 +52,8 @@ void SXToolViewCtrlr::addNestedToolButton(const KMFToolButtonList& entries, cons
     if (entries.isEmpty() || !entries.first().first || !mNested) return;
     auto* bar = new TessolHToolbar(mNested);
     mNested->addWidget(bar);
-    for (const KMFToolButtonEntry& e : entries) addToolButton(e.first, e.second, bar);
+    for (const KMFToolButtonEntry& e : entries)
+        addToolButton(e.first, e.second, bar);
     // The group's own button in the well.
     auto* groupButton = new TessolToolButton(mWell);
     groupButton->setCheckable(true);
@@ -104,7 +105,9 @@ void SXToolViewCtrlr::setButtonChecked(QAbstractButton* button, bool checked) {
     button->setChecked(checked);
 }
 
-int SXToolViewCtrlr::buttonCount() const { return mWell ? mWell->count() : 0; }
+int SXToolViewCtrlr::buttonCount() const {
+    return mWell ? mWell->count() : 0;
+}
 
 void SXToolViewCtrlr::setCurrentToolOptions(QWidget* options) {
     if (!mOptions) return;

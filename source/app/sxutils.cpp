@@ -8,7 +8,9 @@
 #include "sxhostconfig.h"
 #include "sxsettings.h"
 
-void SXUtils::logMessage(const QString& text) { VXLogNoArgs(text.toUtf8().constData()); }
+void SXUtils::logMessage(const QString& text) {
+    VXLogNoArgs(text.toUtf8().constData());
+}
 
 VXResult SXUtils::readFileData(const QString& path, CFDataRef* data) {
     if (!data) return kVXErrNullObject;
@@ -26,14 +28,16 @@ VXResult SXUtils::getMonitorColorProfile(QWidget*, QString* profileName) {
     if (!profileName) return kVXErrNullObject;
     // No display profile service is asked on this system yet: every monitor
     // is taken as sRGB.
-    QString name = SXSettings::hasSharedInstance() ? SXSettings::sharedInstance()->sRGBDisplayName() : QString();
+    QString name =
+        SXSettings::hasSharedInstance() ? SXSettings::sharedInstance()->sRGBDisplayName() : QString();
     *profileName = name.isEmpty() ? QStringLiteral("sRGB IEC61966-2.1") : name;
     return kVXNoErr;
 }
 
 QString SXUtils::logFilePath() {
     CFRef<CFURLRef> url;
-    if (VXProductGetLogFilePathCopy(SXHostConfig::sharedInstance()->product(), url.out()) != kVXNoErr) return QString();
+    if (VXProductGetLogFilePathCopy(SXHostConfig::sharedInstance()->product(), url.out()) != kVXNoErr)
+        return QString();
     CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
     return path ? QString::fromStdString(VXCFStringToStd(path)) : QString();
 }

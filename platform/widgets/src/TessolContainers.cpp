@@ -1,6 +1,8 @@
 #include "vx/widgets/TessolContainers.h"
 
-TessolDrawer::TessolDrawer(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::NoFrame); }
+TessolDrawer::TessolDrawer(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::NoFrame);
+}
 
 TessolStackedWidget::TessolStackedWidget(QWidget* parent) : QStackedWidget(parent) {
     connect(this, &QStackedWidget::currentChanged, this, [this] {

@@ -17,7 +17,7 @@ QString pushButtonSheet(const QColor& fill, const QColor& text) {
             .arg(fill.name(), text.name(), fill.lighter(125).name(), fill.darker(120).name()));
 }
 
-}  // namespace
+} // namespace
 
 TessolLabel::TessolLabel(QWidget* parent) : QLabel(parent) {}
 
@@ -35,7 +35,9 @@ TessolSaveButton::TessolSaveButton(QWidget* parent) : TessolButton(parent) {
 
 TessolResetAllButton::TessolResetAllButton(QWidget* parent) : TessolButton(parent) {}
 
-TessolComboBox::TessolComboBox(QWidget* parent) : QComboBox(parent) { setComboStyle(0); }
+TessolComboBox::TessolComboBox(QWidget* parent) : QComboBox(parent) {
+    setComboStyle(0);
+}
 
 void TessolComboBox::setComboStyle(int style) {
     mStyle = style;
@@ -52,8 +54,10 @@ TessolSortComboBox::TessolSortComboBox(QWidget* parent) : TessolComboBox(parent)
 void TessolSortComboBox::enableCustomSort(bool enable) {
     if (enable == mCustom) return;
     mCustom = enable;
-    if (enable) addItem(tr("Custom"));
-    else removeItem(findText(tr("Custom")));
+    if (enable)
+        addItem(tr("Custom"));
+    else
+        removeItem(findText(tr("Custom")));
 }
 
 TessolBackgroundProgressWidget::TessolBackgroundProgressWidget(QWidget* parent)
@@ -70,7 +74,8 @@ TessolBackgroundProgressWidget::TessolBackgroundProgressWidget(QWidget* parent)
 }
 
 void TessolBackgroundProgressWidget::setProgress(int percent, const QString& text) {
-    if (percent < 0) mBar->setRange(0, 0);
+    if (percent < 0)
+        mBar->setRange(0, 0);
     else {
         mBar->setRange(0, 100);
         mBar->setValue(qMin(percent, 100));

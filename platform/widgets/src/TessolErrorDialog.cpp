@@ -5,4 +5,6 @@ TessolErrorDialog::TessolErrorDialog(const QString& message, VXResult code, QWid
     setText(code ? tr("%1\n\nError: %2").arg(message).arg(code) : message);
 }
 
-int TessolErrorDialog::show() { return exec(); }
+int TessolErrorDialog::show() {
+    return exec();
+}

@@ -8,7 +8,7 @@
 namespace {
 constexpr int kCell = 96;
 constexpr int kGap = 6;
-}  // namespace
+} // namespace
 
 class TessolFilmstripView : public QWidget {
 public:
@@ -50,17 +50,22 @@ private:
     TessolFilmstrip* mStrip;
 };
 
-TessolFilmstrip::TessolFilmstrip(QWidget* parent) : QObject(parent), mView(new TessolFilmstripView(this, parent)) {}
+TessolFilmstrip::TessolFilmstrip(QWidget* parent)
+    : QObject(parent), mView(new TessolFilmstripView(this, parent)) {}
 
 TessolFilmstrip::~TessolFilmstrip() = default;
 
-QWidget* TessolFilmstrip::widget() const { return mView.data(); }
+QWidget* TessolFilmstrip::widget() const {
+    return mView.data();
+}
 
 void TessolFilmstrip::setVisible(bool visible) {
     if (mView) mView->setVisible(visible);
 }
 
-bool TessolFilmstrip::isVisible() const { return mView && !mView->isHidden(); }
+bool TessolFilmstrip::isVisible() const {
+    return mView && !mView->isHidden();
+}
 
 void TessolFilmstrip::setItemCount(int count) {
     mCount = qMax(0, count);

@@ -42,10 +42,12 @@ void TessolGroupButtonsWidget::setGroupButtons(int buttons) {
         connect(b, &QAbstractButton::clicked, this, [this, bit] { emit groupButtonClicked(bit); });
     }
     for (int i = 0; i < shown.size(); ++i)
-        shown[i]->setButtonStyle(shown.size() == 1 ? TessolToolButton::kStyleSingle
-                                 : i == 0             ? TessolToolButton::kStyleGroupFirst
+        shown[i]->setButtonStyle(shown.size() == 1       ? TessolToolButton::kStyleSingle
+                                 : i == 0                ? TessolToolButton::kStyleGroupFirst
                                  : i + 1 == shown.size() ? TessolToolButton::kStyleGroupLast
                                                          : TessolToolButton::kStyleGroupMiddle);
 }
 
-QAbstractButton* TessolGroupButtonsWidget::toolButton(int button) const { return mByBit.value(button); }
+QAbstractButton* TessolGroupButtonsWidget::toolButton(int button) const {
+    return mByBit.value(button);
+}

@@ -23,9 +23,12 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
             const double a0 = (i * 45 - 10) * M_PI / 180, a1 = (i * 45 + 10) * M_PI / 180;
             const double b0 = (i * 45 + 12) * M_PI / 180, b1 = (i * 45 + 33) * M_PI / 180;
             const QPointF p0 = o + QPointF(qCos(a0), qSin(a0)) * 9, p1 = o + QPointF(qCos(a1), qSin(a1)) * 9;
-            const QPointF q0 = o + QPointF(qCos(b0), qSin(b0)) * 6.5, q1 = o + QPointF(qCos(b1), qSin(b1)) * 6.5;
-            if (i == 0) gear.moveTo(p0);
-            else gear.lineTo(p0);
+            const QPointF q0 = o + QPointF(qCos(b0), qSin(b0)) * 6.5,
+                          q1 = o + QPointF(qCos(b1), qSin(b1)) * 6.5;
+            if (i == 0)
+                gear.moveTo(p0);
+            else
+                gear.lineTo(p0);
             gear.lineTo(p1);
             gear.lineTo(q0);
             gear.lineTo(q1);
@@ -76,14 +79,16 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
     }
     case TessolIcons::kViewGrid:
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 3; ++x) p.drawRect(QRectF(4 + x * 6, 4 + y * 6, 4, 4));
+            for (int x = 0; x < 3; ++x)
+                p.drawRect(QRectF(4 + x * 6, 4 + y * 6, 4, 4));
         break;
     case TessolIcons::kViewDetail:
         p.drawRect(QRectF(4, 5, 16, 14));
         break;
     case TessolIcons::kViewFilmstrip:
         p.drawRect(QRectF(4, 4, 16, 10));
-        for (int x = 0; x < 3; ++x) p.drawRect(QRectF(4 + x * 6, 16.5, 4, 3.5));
+        for (int x = 0; x < 3; ++x)
+            p.drawRect(QRectF(4 + x * 6, 16.5, 4, 3.5));
         break;
     case TessolIcons::kViewCompare:
         p.drawRect(QRectF(3, 6, 8, 12));
@@ -176,7 +181,7 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
     }
 }
 
-}  // namespace
+} // namespace
 
 QImage TessolIcons::image(Glyph glyph, int size, qreal ratio, const QColor& color) {
     const int px = qMax(1, qRound(size * ratio));
@@ -207,9 +212,15 @@ TessolIcons::Glyph TessolIcons::glyphForResource(const QString& path) {
         const char* name;
         Glyph glyph;
     } table[] = {
-        {"Preferences", kPreferences}, {"BrowseHelp", kHelp},       {"Help", kHelp},
-        {"Print", kPrint},             {"SyncStatus", kSyncStatus}, {"Share", kShare},
-        {"DualMode", kDualMode},       {"RotateCW", kRotateCW},     {"RotateCCW", kRotateCCW},
+        {"Preferences", kPreferences},
+        {"BrowseHelp", kHelp},
+        {"Help", kHelp},
+        {"Print", kPrint},
+        {"SyncStatus", kSyncStatus},
+        {"Share", kShare},
+        {"DualMode", kDualMode},
+        {"RotateCW", kRotateCW},
+        {"RotateCCW", kRotateCCW},
     };
     const QString base = path.section(QLatin1Char('/'), -1);
     for (const auto& row : table)

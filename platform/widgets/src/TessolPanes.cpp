@@ -20,9 +20,10 @@ TessolPaneControlsWidget::TessolPaneControlsWidget(const QString& title, QWidget
     mHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     mHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     mHeader->setFocusPolicy(Qt::NoFocus);
-    mHeader->setStyleSheet(VXWidgetsReplaceThemedProperties(QStringLiteral(
-        "QToolButton { background-color: THEME_HEADER_BACKGROUND_COLOR; color: THEME_TEXT_COLOR; border: none;"
-        " border-bottom: 1px solid THEME_BORDER_COLOR; padding: 5px; text-align: left; }")));
+    mHeader->setStyleSheet(VXWidgetsReplaceThemedProperties(
+        QStringLiteral("QToolButton { background-color: THEME_HEADER_BACKGROUND_COLOR; color: "
+                       "THEME_TEXT_COLOR; border: none;"
+                       " border-bottom: 1px solid THEME_BORDER_COLOR; padding: 5px; text-align: left; }")));
     mLayout->addWidget(mHeader);
     connect(mHeader, &QToolButton::clicked, this, [this](bool checked) {
         emit headerClicked();
@@ -66,7 +67,8 @@ void TessolPanes::connectPane(TessolPaneControlsWidget* pane) {
     connect(pane, &TessolPaneControlsWidget::expandedChanged, this, [this, pane](bool expanded) {
         if (!mSolo || !expanded) return;
         for (TessolPaneBase* other : mPanes)
-            if (auto* c = qobject_cast<TessolPaneControlsWidget*>(other); c && c != pane) c->setExpanded(false);
+            if (auto* c = qobject_cast<TessolPaneControlsWidget*>(other); c && c != pane)
+                c->setExpanded(false);
     });
     connect(pane, &TessolPaneControlsWidget::headerClicked, this, [this, pane] {
         if (mSelectable) mSelected = pane;
@@ -118,7 +120,9 @@ void TessolPanes::setSoloPaneEnabled(bool on) {
     bool kept = false;
     for (TessolPaneBase* p : mPanes)
         if (auto* c = qobject_cast<TessolPaneControlsWidget*>(p)) {
-            if (c->isExpanded() && !kept) kept = true;
-            else c->setExpanded(false);
+            if (c->isExpanded() && !kept)
+                kept = true;
+            else
+                c->setExpanded(false);
         }
 }

@@ -18,13 +18,17 @@ TessolPresetBrowser::TessolPresetBrowser(QWidget* parent) : QWidget(parent), mEm
     layout->addStretch(1);
 }
 
-void TessolPresetBrowser::setEmptyText(const QString& text) { mEmpty->setText(text); }
+void TessolPresetBrowser::setEmptyText(const QString& text) {
+    mEmpty->setText(text);
+}
 
 TessolFilterBrowser::TessolFilterBrowser(QWidget* parent) : TessolPresetBrowser(parent) {
     setEmptyText(tr("No filters"));
 }
 
-void TessolFilterBrowser::setFilterStylePreviewEnabled(bool enabled) { mPreview = enabled; }
+void TessolFilterBrowser::setFilterStylePreviewEnabled(bool enabled) {
+    mPreview = enabled;
+}
 
 void TessolFilterBrowser::toggleFilterStylePreview(bool enabled) {
     if (mPreview == enabled) return;

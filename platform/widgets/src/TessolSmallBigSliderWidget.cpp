@@ -15,14 +15,30 @@ TessolSmallBigSliderWidget::TessolSmallBigSliderWidget(QWidget* parent)
     connect(mSlider, &QSlider::valueChanged, this, &TessolSmallBigSliderWidget::valueChanged);
 }
 
-void TessolSmallBigSliderWidget::setRange(int minimum, int maximum) { mSlider->setRange(minimum, maximum); }
-int TessolSmallBigSliderWidget::minimum() const { return mSlider->minimum(); }
-int TessolSmallBigSliderWidget::maximum() const { return mSlider->maximum(); }
-int TessolSmallBigSliderWidget::value() const { return mSlider->value(); }
-void TessolSmallBigSliderWidget::setValue(int value) { mSlider->setValue(value); }
-void TessolSmallBigSliderWidget::setInvertedAppearance(bool inverted) { mSlider->setInvertedAppearance(inverted); }
-bool TessolSmallBigSliderWidget::invertedAppearance() const { return mSlider->invertedAppearance(); }
-void TessolSmallBigSliderWidget::setSingleStep(int step) { mSlider->setSingleStep(step); }
+void TessolSmallBigSliderWidget::setRange(int minimum, int maximum) {
+    mSlider->setRange(minimum, maximum);
+}
+int TessolSmallBigSliderWidget::minimum() const {
+    return mSlider->minimum();
+}
+int TessolSmallBigSliderWidget::maximum() const {
+    return mSlider->maximum();
+}
+int TessolSmallBigSliderWidget::value() const {
+    return mSlider->value();
+}
+void TessolSmallBigSliderWidget::setValue(int value) {
+    mSlider->setValue(value);
+}
+void TessolSmallBigSliderWidget::setInvertedAppearance(bool inverted) {
+    mSlider->setInvertedAppearance(inverted);
+}
+bool TessolSmallBigSliderWidget::invertedAppearance() const {
+    return mSlider->invertedAppearance();
+}
+void TessolSmallBigSliderWidget::setSingleStep(int step) {
+    mSlider->setSingleStep(step);
+}
 
 // With an inverted appearance the large end is the minimum.
 bool TessolSmallBigSliderWidget::canStepUp() const {

@@ -12,17 +12,19 @@ namespace {
 
 QString tabSheet() {
     return VXWidgetsReplaceThemedProperties(QStringLiteral(
-        "QToolButton { color: #a0a0a8; background: transparent; border: none; border-bottom: 2px solid transparent;"
+        "QToolButton { color: #a0a0a8; background: transparent; border: none; border-bottom: 2px solid "
+        "transparent;"
         " padding: 6px 10px 5px 10px; }"
         "QToolButton:hover { color: THEME_TEXT_COLOR; }"
         "QToolButton:checked { color: THEME_TEXT_COLOR; border-bottom: 2px solid THEME_ACCENT_COLOR; }"
         "QToolButton:disabled { color: #5a5a60; }"));
 }
 
-}  // namespace
+} // namespace
 
 TessolTabbedWidget::TessolTabbedWidget(QWidget* parent)
-    : QWidget(parent), mRow(new QHBoxLayout), mStack(new QStackedWidget(this)), mGroup(new QButtonGroup(this)) {
+    : QWidget(parent), mRow(new QHBoxLayout), mStack(new QStackedWidget(this)),
+      mGroup(new QButtonGroup(this)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -57,11 +59,14 @@ const TessolTabbedWidget::Tab* TessolTabbedWidget::find(const QString& name) con
 void TessolTabbedWidget::relayoutRow() {
     // Tabs first, a stretch, then the action buttons; centred tabs get a
     // stretch in front as well.
-    while (mRow->count()) delete mRow->takeAt(0);  // layout items only; widgets stay children
+    while (mRow->count())
+        delete mRow->takeAt(0); // layout items only; widgets stay children
     if (mAlignment != 1) mRow->addStretch(1);
-    for (const Tab& t : mTabs) mRow->addWidget(t.button);
+    for (const Tab& t : mTabs)
+        mRow->addWidget(t.button);
     mRow->addStretch(1);
-    for (QToolButton* b : mActions) mRow->addWidget(b);
+    for (QToolButton* b : mActions)
+        mRow->addWidget(b);
 }
 
 bool TessolTabbedWidget::addTab(const QString& name, const QString& text, QWidget* page, bool flag,
@@ -96,7 +101,8 @@ bool TessolTabbedWidget::removeTab(const QString& name) {
         mGroup->removeButton(tab.button);
         delete tab.button;
         bool shared = false;
-        for (const Tab& t : mTabs) shared = shared || t.page == tab.page;
+        for (const Tab& t : mTabs)
+            shared = shared || t.page == tab.page;
         if (!shared && mStack->indexOf(tab.page) >= 0) {
             mStack->removeWidget(tab.page);
             tab.page->setParent(nullptr);
@@ -138,7 +144,9 @@ bool TessolTabbedWidget::isTabVisible(const QString& name) const {
     return tab && tab->visible;
 }
 
-bool TessolTabbedWidget::isTabSelected(const QString& name) const { return !name.isEmpty() && mSelected == name; }
+bool TessolTabbedWidget::isTabSelected(const QString& name) const {
+    return !name.isEmpty() && mSelected == name;
+}
 
 void TessolTabbedWidget::selectTab(const QString& name) {
     Tab* tab = find(name);
@@ -150,11 +158,14 @@ void TessolTabbedWidget::selectTab(const QString& name) {
     emit tabSelected(name);
 }
 
-QString TessolTabbedWidget::getSelectedTabName() const { return mSelected; }
+QString TessolTabbedWidget::getSelectedTabName() const {
+    return mSelected;
+}
 
 QStringList TessolTabbedWidget::tabNames() const {
     QStringList names;
-    for (const Tab& t : mTabs) names << t.name;
+    for (const Tab& t : mTabs)
+        names << t.name;
     return names;
 }
 
@@ -173,8 +184,8 @@ QString TessolTabbedWidget::tabText(const QString& name) const {
     return tab ? tab->button->text() : QString();
 }
 
-QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const QString& toolTip, bool checked,
-                                                     QObject* target, const char* slot) {
+QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const QString& toolTip,
+                                                     bool checked, QObject* target, const char* slot) {
     if (name.isEmpty() || mActions.contains(name)) return mActions.value(name);
     auto* b = new QToolButton(this);
     b->setObjectName(name);
@@ -191,4 +202,6 @@ QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const 
     return b;
 }
 
-QAbstractButton* TessolTabbedWidget::actionButton(const QString& name) const { return mActions.value(name); }
+QAbstractButton* TessolTabbedWidget::actionButton(const QString& name) const {
+    return mActions.value(name);
+}

@@ -16,8 +16,10 @@ constexpr qreal kRadius = 5.0;
 
 QPainterPath groupShape(const QRectF& r, int style, bool vertical) {
     // Rounded where the button ends its group.
-    const bool roundStart = style == TessolToolButton::kStyleSingle || style == TessolToolButton::kStyleGroupFirst;
-    const bool roundEnd = style == TessolToolButton::kStyleSingle || style == TessolToolButton::kStyleGroupLast;
+    const bool roundStart =
+        style == TessolToolButton::kStyleSingle || style == TessolToolButton::kStyleGroupFirst;
+    const bool roundEnd =
+        style == TessolToolButton::kStyleSingle || style == TessolToolButton::kStyleGroupLast;
     const qreal rs = roundStart ? kRadius : 0.0;
     const qreal re = roundEnd ? kRadius : 0.0;
     // Corner radii: top-left, top-right, bottom-right, bottom-left.
@@ -36,7 +38,7 @@ QPainterPath groupShape(const QRectF& r, int style, bool vertical) {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TessolToolButton::TessolToolButton(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(true);
@@ -50,8 +52,10 @@ TessolToolButton::TessolToolButton(const QImage& image, QWidget* parent) : Tesso
 }
 
 TessolToolButton::TessolToolButton(ButtonImage image, QWidget* parent) : TessolToolButton(parent) {
-    if (image == kImageDualMode) setGlyph(TessolIcons::kDualMode);
-    else if (image == kImagePrint) setGlyph(TessolIcons::kPrint);
+    if (image == kImageDualMode)
+        setGlyph(TessolIcons::kDualMode);
+    else if (image == kImagePrint)
+        setGlyph(TessolIcons::kPrint);
 }
 
 TessolToolButton::TessolToolButton(TessolIcons::Glyph glyph, QWidget* parent) : TessolToolButton(parent) {
@@ -74,7 +78,8 @@ bool TessolToolButton::groupRunsVertically() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* box = qobject_cast<QBoxLayout*>(w->layout())) {
             if (box->indexOf(const_cast<TessolToolButton*>(this)) >= 0)
-                return box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop;
+                return box->direction() == QBoxLayout::TopToBottom ||
+                       box->direction() == QBoxLayout::BottomToTop;
         }
         break;
     }
@@ -84,7 +89,8 @@ bool TessolToolButton::groupRunsVertically() const {
 QSize TessolToolButton::sizeHint() const {
     const QFontMetrics fm = fontMetrics();
     const bool textUnder = toolButtonStyle() == Qt::ToolButtonTextUnderIcon && !text().isEmpty();
-    const bool textOnly = toolButtonStyle() == Qt::ToolButtonTextOnly || (icon().isNull() && !text().isEmpty());
+    const bool textOnly =
+        toolButtonStyle() == Qt::ToolButtonTextOnly || (icon().isNull() && !text().isEmpty());
     int w = iconSize().width() + 12;
     int h = iconSize().height() + 10;
     if (textOnly) {
@@ -99,7 +105,9 @@ QSize TessolToolButton::sizeHint() const {
     return QSize(w, h);
 }
 
-QSize TessolToolButton::minimumSizeHint() const { return sizeHint(); }
+QSize TessolToolButton::minimumSizeHint() const {
+    return sizeHint();
+}
 
 void TessolToolButton::enterEvent(QEvent* event) {
     mHover = true;
@@ -120,20 +128,27 @@ void TessolToolButton::paintEvent(QPaintEvent*) {
     const bool grouped = mStyle >= kStyleSingle && mStyle <= kStyleGroupLast;
     const bool on = isChecked() || isDown();
     QColor fill;
-    if (on) fill = VXThemeColors::accent();
-    else if (mHover && isEnabled()) fill = QColor(255, 255, 255, 28);
-    else if (grouped) fill = QColor(255, 255, 255, 10);
+    if (on)
+        fill = VXThemeColors::accent();
+    else if (mHover && isEnabled())
+        fill = QColor(255, 255, 255, 28);
+    else if (grouped)
+        fill = QColor(255, 255, 255, 10);
     if (fill.isValid()) {
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        if (grouped) p.drawPath(groupShape(r, mStyle, groupRunsVertically()));
-        else p.drawRoundedRect(r, kRadius, kRadius);
+        if (grouped)
+            p.drawPath(groupShape(r, mStyle, groupRunsVertically()));
+        else
+            p.drawRoundedRect(r, kRadius, kRadius);
     }
     if (grouped && !on && mStyle != kStyleGroupLast && mStyle != kStyleSingle) {
         // The seam between two buttons of a group.
         p.setPen(QPen(VXThemeColors::border(), 1));
-        if (groupRunsVertically()) p.drawLine(QPointF(r.left() + 4, r.bottom()), QPointF(r.right() - 4, r.bottom()));
-        else p.drawLine(QPointF(r.right(), r.top() + 4), QPointF(r.right(), r.bottom() - 4));
+        if (groupRunsVertically())
+            p.drawLine(QPointF(r.left() + 4, r.bottom()), QPointF(r.right() - 4, r.bottom()));
+        else
+            p.drawLine(QPointF(r.right(), r.top() + 4), QPointF(r.right(), r.bottom() - 4));
     }
 
     const QIcon::Mode mode = !isEnabled() ? QIcon::Disabled : (on || mHover) ? QIcon::Active : QIcon::Normal;
@@ -217,7 +232,8 @@ TessolDisplayModeToolButton::TessolDisplayModeToolButton(QWidget* parent)
 
 void TessolDisplayModeToolButton::setDisplayMode(VXPreviewDisplayMode mode) {
     mMode = mode;
-    for (QAction* a : mMenu->actions()) a->setChecked(a->data().toUInt() == mode);
+    for (QAction* a : mMenu->actions())
+        a->setChecked(a->data().toUInt() == mode);
 }
 
 TessolMaskPreviewToolButton::TessolMaskPreviewToolButton(QWidget* parent)

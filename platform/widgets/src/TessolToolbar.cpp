@@ -5,19 +5,22 @@
 #include <QButtonGroup>
 
 TessolToolbar::TessolToolbar(Qt::Orientation orientation, QWidget* parent)
-    : QWidget(parent),
-      mOrientation(orientation),
-      mLayout(new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this)),
+    : QWidget(parent), mOrientation(orientation),
+      mLayout(new QBoxLayout(orientation == Qt::Vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
+                             this)),
       mGroup(new QButtonGroup(this)) {
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(0);
-    mLayout->setAlignment(orientation == Qt::Vertical ? Qt::AlignTop | Qt::AlignHCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    mLayout->setAlignment(orientation == Qt::Vertical ? Qt::AlignTop | Qt::AlignHCenter
+                                                      : Qt::AlignLeft | Qt::AlignVCenter);
     mGroup->setExclusive(true);
     setSizePolicy(orientation == Qt::Vertical ? QSizePolicy::Preferred : QSizePolicy::Minimum,
                   orientation == Qt::Vertical ? QSizePolicy::Minimum : QSizePolicy::Preferred);
 }
 
-void TessolToolbar::addButton(QWidget* button) { insertButtonAt(mItems.size(), button); }
+void TessolToolbar::addButton(QWidget* button) {
+    insertButtonAt(mItems.size(), button);
+}
 
 void TessolToolbar::insertButtonAt(int position, QWidget* button) {
     if (!button) return;
@@ -39,10 +42,18 @@ bool TessolToolbar::removeItem(QWidget* item) {
     return true;
 }
 
-QList<QWidget*> TessolToolbar::items() const { return mItems; }
+QList<QWidget*> TessolToolbar::items() const {
+    return mItems;
+}
 
-int TessolToolbar::count() const { return mItems.size(); }
+int TessolToolbar::count() const {
+    return mItems.size();
+}
 
-void TessolToolbar::setExclusive(bool exclusive) { mGroup->setExclusive(exclusive); }
+void TessolToolbar::setExclusive(bool exclusive) {
+    mGroup->setExclusive(exclusive);
+}
 
-bool TessolToolbar::isExclusive() const { return mGroup->exclusive(); }
+bool TessolToolbar::isExclusive() const {
+    return mGroup->exclusive();
+}

@@ -5,7 +5,8 @@
 
 #include "vx/widgets/TessolToolButton.h"
 
-TessolViewModeWidget::TessolViewModeWidget(QWidget* parent) : QWidget(parent), mGroup(new QButtonGroup(this)) {
+TessolViewModeWidget::TessolViewModeWidget(QWidget* parent)
+    : QWidget(parent), mGroup(new QButtonGroup(this)) {
     qRegisterMetaType<TessolViewModeWidget::ViewMode>("ViewMode");
     qRegisterMetaType<TessolViewModeWidget::ViewMode>("TessolViewModeWidget::ViewMode");
     auto* layout = new QHBoxLayout(this);
@@ -31,7 +32,8 @@ TessolViewModeWidget::TessolViewModeWidget(QWidget* parent) : QWidget(parent), m
         layout->addWidget(b);
         mGroup->addButton(b, i);
         mButtons[i] = b;
-        connect(b, &TessolToolButton::clicked, this, [this, i] { emit viewModeButtonClicked(static_cast<ViewMode>(i)); });
+        connect(b, &TessolToolButton::clicked, this,
+                [this, i] { emit viewModeButtonClicked(static_cast<ViewMode>(i)); });
     }
 }
 
@@ -59,4 +61,6 @@ void TessolViewModeWidget::setViewModeButtonEnabled(ViewMode mode, bool enabled)
     if (TessolToolButton* b = button(mode)) b->setEnabled(enabled);
 }
 
-int TessolViewModeWidget::checkedViewMode() const { return mGroup->checkedId(); }
+int TessolViewModeWidget::checkedViewMode() const {
+    return mGroup->checkedId();
+}

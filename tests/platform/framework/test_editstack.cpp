@@ -29,7 +29,7 @@ QImage filled(int w, int h, QColor c) {
     return img;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXPreviewDisplayMode, CodesAndViewIndexes) {
     EXPECT_EQ(kVXPreviewDisplayModeSingle, 0x6453696Eu);
@@ -38,53 +38,65 @@ TEST(VXPreviewDisplayMode, CodesAndViewIndexes) {
     struct Row {
         VXPreviewDisplayMode mode;
         int index;
-    } rows[] = {{kVXPreviewDisplayModeSingle, 1}, {kVXPreviewDisplayModeSideBySideH, 8}, {kVXPreviewDisplayModeSplitH, 8},
-                {kVXPreviewDisplayModeSideBySideV, 16}, {kVXPreviewDisplayModeSplitV, 16}, {0, 1}};
-    for (const Row& r : rows) EXPECT_EQ(VXPreviewDisplayModeViewIndex(r.mode), r.index) << r.mode;
+    } rows[] = {{kVXPreviewDisplayModeSingle, 1},  {kVXPreviewDisplayModeSideBySideH, 8},
+                {kVXPreviewDisplayModeSplitH, 8},  {kVXPreviewDisplayModeSideBySideV, 16},
+                {kVXPreviewDisplayModeSplitV, 16}, {0, 1}};
+    for (const Row& r : rows)
+        EXPECT_EQ(VXPreviewDisplayModeViewIndex(r.mode), r.index) << r.mode;
 }
 
 TEST(VXCoreViewController, ClippingMarksBothEndsAndFocusPeakingMarksEdges) {
     // Left half black, right half white, a mid-grey row through the middle.
     QImage img = filled(8, 8, Qt::black);
     for (int y = 0; y < 8; ++y)
-        for (int x = 4; x < 8; ++x) img.setPixel(x, y, qRgb(255, 255, 255));
-    for (int x = 0; x < 8; ++x) img.setPixel(x, 7, qRgb(128, 128, 128));
+        for (int x = 4; x < 8; ++x)
+            img.setPixel(x, y, qRgb(255, 255, 255));
+    for (int x = 0; x < 8; ++x)
+        img.setPixel(x, 7, qRgb(128, 128, 128));
 
-    const QImage clip = VXCoreViewController::compose(img, QImage(), VXCoreViewController::kMaskDisplayClipping, 0);
-    EXPECT_EQ(clip.pixel(0, 0), qRgb(0, 0, 255));      // clipped shadow
-    EXPECT_EQ(clip.pixel(7, 0), qRgb(255, 0, 0));      // clipped highlight
-    EXPECT_EQ(clip.pixel(3, 7), qRgb(128, 128, 128));  // in range: untouched
+    const QImage clip =
+        VXCoreViewController::compose(img, QImage(), VXCoreViewController::kMaskDisplayClipping, 0);
+    EXPECT_EQ(clip.pixel(0, 0), qRgb(0, 0, 255));     // clipped shadow
+    EXPECT_EQ(clip.pixel(7, 0), qRgb(255, 0, 0));     // clipped highlight
+    EXPECT_EQ(clip.pixel(3, 7), qRgb(128, 128, 128)); // in range: untouched
 
     const QImage peaks =
         VXCoreViewController::compose(img, QImage(), VXCoreViewController::kMaskDisplayFocusPeaking, 0);
-    EXPECT_EQ(peaks.pixel(4, 3), qRgb(0, 255, 0));  // on the edge
-    EXPECT_EQ(peaks.pixel(1, 3), qRgb(0, 0, 0));    // flat: untouched
+    EXPECT_EQ(peaks.pixel(4, 3), qRgb(0, 255, 0)); // on the edge
+    EXPECT_EQ(peaks.pixel(1, 3), qRgb(0, 0, 0));   // flat: untouched
     EXPECT_EQ(peaks.pixel(6, 3), qRgb(255, 255, 255));
 
     // No displays: the image as it is; no image: nothing.
     EXPECT_EQ(VXCoreViewController::compose(img, QImage(), 0, 0), img.convertToFormat(QImage::Format_ARGB32));
-    EXPECT_TRUE(VXCoreViewController::compose(QImage(), QImage(), VXCoreViewController::kMaskDisplayClipping, 0).isNull());
+    EXPECT_TRUE(
+        VXCoreViewController::compose(QImage(), QImage(), VXCoreViewController::kMaskDisplayClipping, 0)
+            .isNull());
 }
 
 TEST(VXCoreViewController, TheMaskOverlayFollowsItsStyleAndIgnoresAMaskOfAnotherSize) {
     const QImage img = filled(4, 2, QColor(100, 100, 100));
     QImage mask(4, 2, QImage::Format_Grayscale8);
     mask.fill(0);
-    for (int x = 2; x < 4; ++x) mask.setPixel(x, 0, qRgb(255, 255, 255)), mask.setPixel(x, 1, qRgb(255, 255, 255));
+    for (int x = 2; x < 4; ++x)
+        mask.setPixel(x, 0, qRgb(255, 255, 255)), mask.setPixel(x, 1, qRgb(255, 255, 255));
     const uint32_t overlay = VXCoreViewController::kMaskDisplayOverlay;
-    const QImage gray = VXCoreViewController::compose(img, mask, overlay, VXCoreViewController::kMaskStyleGray);
+    const QImage gray =
+        VXCoreViewController::compose(img, mask, overlay, VXCoreViewController::kMaskStyleGray);
     EXPECT_EQ(gray.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(gray.pixel(3, 0), qRgb(255, 255, 255));
-    const QImage redBlack = VXCoreViewController::compose(img, mask, overlay, VXCoreViewController::kMaskStyleRedOverBlack);
+    const QImage redBlack =
+        VXCoreViewController::compose(img, mask, overlay, VXCoreViewController::kMaskStyleRedOverBlack);
     EXPECT_EQ(redBlack.pixel(3, 1), qRgb(255, 0, 0));
-    const QImage redImage = VXCoreViewController::compose(img, mask, overlay, VXCoreViewController::kMaskStyleRedOverImage);
-    EXPECT_EQ(redImage.pixel(0, 0), qRgb(100, 100, 100));  // unselected: the image
+    const QImage redImage =
+        VXCoreViewController::compose(img, mask, overlay, VXCoreViewController::kMaskStyleRedOverImage);
+    EXPECT_EQ(redImage.pixel(0, 0), qRgb(100, 100, 100)); // unselected: the image
     EXPECT_GT(qRed(redImage.pixel(3, 0)), 100);
     EXPECT_LT(qGreen(redImage.pixel(3, 0)), 100);
     QImage small(2, 2, QImage::Format_Grayscale8);
     small.fill(255);
-    EXPECT_EQ(VXCoreViewController::compose(img, small, overlay, VXCoreViewController::kMaskStyleGray).pixel(0, 0),
-              qRgb(100, 100, 100));
+    EXPECT_EQ(
+        VXCoreViewController::compose(img, small, overlay, VXCoreViewController::kMaskStyleGray).pixel(0, 0),
+        qRgb(100, 100, 100));
 }
 
 TEST(VXCoreViewController, FlagsPreviewAndSoftProof) {
@@ -94,11 +106,11 @@ TEST(VXCoreViewController, FlagsPreviewAndSoftProof) {
     EXPECT_TRUE(c.maskOverlay());
     EXPECT_FALSE(c.clippingDisplay());
     EXPECT_TRUE(c.focusPeakingDisplay());
-    c.setMaskDisplayStyle(0x12345678u);  // unknown styles fall back to grey
+    c.setMaskDisplayStyle(0x12345678u); // unknown styles fall back to grey
     EXPECT_EQ(c.maskDisplayStyle(), VXCoreViewController::kMaskStyleGray);
     c.setVideoCardStrength(3.0f);
     EXPECT_FLOAT_EQ(c.videoCardStrength(), 1.0f);
-    c.setBackgroundColor(QColor());  // invalid: kept
+    c.setBackgroundColor(QColor()); // invalid: kept
     EXPECT_TRUE(c.backgroundColor().isValid());
 
     // The unedited image while the preview is off.
@@ -116,12 +128,12 @@ TEST(VXCoreViewController, FlagsPreviewAndSoftProof) {
     auto* proof = new VXStackSoftProof("Printer", "sRGB", 1, false, true, Qt::white);
     c.setSoftProof(proof);
     EXPECT_EQ(proof->RefCount(), 2);
-    c.setSoftProof(proof);  // the same: no second reference
+    c.setSoftProof(proof); // the same: no second reference
     EXPECT_EQ(proof->RefCount(), 2);
     c.setSoftProof(nullptr);
     EXPECT_EQ(proof->RefCount(), 1);
     c.setSoftProof(proof);
-    proof->Release();  // the controller's reference keeps it
+    proof->Release(); // the controller's reference keeps it
     EXPECT_EQ(c.softProof()->profileName(), "Printer");
     c.setDataProvider(nullptr, true);
     EXPECT_TRUE(c.image().isNull());
@@ -132,7 +144,7 @@ TEST(VXCoreView, PaintsSingleAndPairedModesAndNothingWhileAsleep) {
     app();
     VXCoreView view;
     view.resize(200, 100);
-    EXPECT_FALSE(view.usesOpenGL());  // offscreen: the raster path
+    EXPECT_FALSE(view.usesOpenGL()); // offscreen: the raster path
     VXCoreViewController c;
     c.setView(&view);
     EXPECT_EQ(view.controller(), &c);
@@ -147,10 +159,10 @@ TEST(VXCoreView, PaintsSingleAndPairedModesAndNothingWhileAsleep) {
     };
     QImage single = paint();
     EXPECT_EQ(single.pixelColor(100, 50), QColor(Qt::red));
-    EXPECT_EQ(single.pixelColor(5, 50), QColor(10, 20, 30));  // beside the fitted image
+    EXPECT_EQ(single.pixelColor(5, 50), QColor(10, 20, 30)); // beside the fitted image
     c.setDisplayMode(kVXPreviewDisplayModeSideBySideH);
     QImage pair = paint();
-    EXPECT_EQ(pair.pixelColor(50, 50), QColor(Qt::blue));  // unedited first
+    EXPECT_EQ(pair.pixelColor(50, 50), QColor(Qt::blue)); // unedited first
     EXPECT_EQ(pair.pixelColor(150, 50), QColor(Qt::red));
     c.onComputerSleep();
     EXPECT_EQ(paint().pixelColor(150, 50), QColor(10, 20, 30));
@@ -172,7 +184,7 @@ TEST(VXCoreViewControllerNav, FollowsTheMainViewAndPansIt) {
     QObject::connect(&main, &VXCoreViewController::roiChangedRI, &nav, &VXCoreViewController::onROIChangedRI);
     QObject::connect(&nav, &VXCoreViewController::viewCenterChangedRI, &main, &VXCoreViewController::panToRI);
     QSignalSpy roi(&main, &VXCoreViewController::roiChangedRI);
-    nav.dragCenterTo(QPointF(0.25, 2.0));  // clamped into the image
+    nav.dragCenterTo(QPointF(0.25, 2.0)); // clamped into the image
     EXPECT_EQ(main.viewCenter(), QPointF(0.25, 1.0));
     ASSERT_EQ(roi.count(), 1);
     EXPECT_EQ(nav.followedROI(), roi.first().at(0).toRectF());

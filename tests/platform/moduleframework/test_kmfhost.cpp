@@ -34,7 +34,9 @@ public:
         calls << "ensureLeftTabSelected:" + name;
         return true;
     }
-    void setSecondaryWindowVisible(bool on) override { calls << QStringLiteral("setSecondaryWindowVisible:%1").arg(on); }
+    void setSecondaryWindowVisible(bool on) override {
+        calls << QStringLiteral("setSecondaryWindowVisible:%1").arg(on);
+    }
     bool isSecondaryWindowVisible() override {
         calls << "isSecondaryWindowVisible";
         return true;
@@ -51,8 +53,12 @@ public:
         calls << "isPreviewEnabled";
         return true;
     }
-    void setMaskOverlayVisible(bool on) override { calls << QStringLiteral("setMaskOverlayVisible:%1").arg(on); }
-    void setClippingMaskVisible(bool on) override { calls << QStringLiteral("setClippingMaskVisible:%1").arg(on); }
+    void setMaskOverlayVisible(bool on) override {
+        calls << QStringLiteral("setMaskOverlayVisible:%1").arg(on);
+    }
+    void setClippingMaskVisible(bool on) override {
+        calls << QStringLiteral("setClippingMaskVisible:%1").arg(on);
+    }
     void toggleSoftProof() override { calls << "toggleSoftProof"; }
     void trackFeature(const QString& f) override { calls << "trackFeature:" + f; }
     KMFDoc* endEditSession(int mode) override {
@@ -63,7 +69,9 @@ public:
         calls << "settingsWrapper";
         return nullptr;
     }
-    void setProcessingState(int state) override { calls << QStringLiteral("setProcessingState:%1").arg(state); }
+    void setProcessingState(int state) override {
+        calls << QStringLiteral("setProcessingState:%1").arg(state);
+    }
     int addEnvironmentPage(const QString& name, QWidget*) override {
         calls << "addEnvironmentPage:" + name;
         return 0;
@@ -71,7 +79,7 @@ public:
     QStringList calls;
 };
 
-}  // namespace
+} // namespace
 
 TEST(KMFHost, AliasesReachTheOperationOfTheirMeaning) {
     RecordingHost host;
@@ -119,7 +127,7 @@ TEST(KMFHost, AliasesReachTheOperationOfTheirMeaning) {
 }
 
 TEST(KMFHost, OperationsAHostDoesNotProvideAnswerNeutrallyNotSuccess) {
-    KMFHost host;  // provides nothing
+    KMFHost host; // provides nothing
     EXPECT_EQ(host.mainWindow(), nullptr);
     EXPECT_EQ(host.connectDisplayModeButton(), kVXErrNotSupported);
     EXPECT_EQ(host.showPreferences(-1), kVXErrNotSupported);

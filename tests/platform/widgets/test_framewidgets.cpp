@@ -34,7 +34,7 @@ void ensureApp() {
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(TessolToolbar, AddsInsertsAndRemovesInOrder) {
     ensureApp();
@@ -44,9 +44,9 @@ TEST(TessolToolbar, AddsInsertsAndRemovesInOrder) {
     auto* c = new TessolToolButton(TessolIcons::kTool);
     bar.addButton(a);
     bar.addButton(b);
-    bar.insertButtonAt(99, c);  // past the end: appended
+    bar.insertButtonAt(99, c); // past the end: appended
     EXPECT_EQ(bar.items(), (QList<QWidget*>{a, b, c}));
-    bar.insertButtonAt(-5, c);  // moved to the front
+    bar.insertButtonAt(-5, c); // moved to the front
     EXPECT_EQ(bar.items(), (QList<QWidget*>{c, a, b}));
     EXPECT_TRUE(bar.removeItem(a));
     EXPECT_FALSE(bar.removeItem(a));
@@ -77,7 +77,7 @@ TEST(TessolToolButton, GroupStylesAndTheDoubleArrow) {
     const QImage collapsed = arrow.icon().pixmap(18).toImage();
     arrow.setDoubleArrowState(true);
     EXPECT_TRUE(arrow.doubleArrowState());
-    EXPECT_NE(arrow.icon().pixmap(18).toImage(), collapsed);  // the chevrons turned
+    EXPECT_NE(arrow.icon().pixmap(18).toImage(), collapsed); // the chevrons turned
 }
 
 TEST(TessolTabbedWidget, PagesAreSharedByNameAndNeverReparented) {
@@ -91,7 +91,7 @@ TEST(TessolTabbedWidget, PagesAreSharedByNameAndNeverReparented) {
     EXPECT_TRUE(tabs.addTab("Presets", "Presets", presets, false));
     EXPECT_FALSE(tabs.addTab("", "x", presets, false));
     EXPECT_FALSE(tabs.addTab("Empty", "x", nullptr, false));
-    EXPECT_EQ(tabs.getSelectedTabName(), "Catalog");  // the first becomes selected
+    EXPECT_EQ(tabs.getSelectedTabName(), "Catalog"); // the first becomes selected
     QWidget* parent = shared->parentWidget();
     tabs.selectTab("Browse");
     EXPECT_EQ(shared->parentWidget(), parent);
@@ -105,7 +105,7 @@ TEST(TessolTabbedWidget, PagesAreSharedByNameAndNeverReparented) {
     tabs.setTabVisible("Browse", false);
     EXPECT_EQ(tabs.getSelectedTabName(), "Presets");
     EXPECT_FALSE(tabs.isTabVisible("Browse"));
-    EXPECT_EQ(selected.count(), 3);  // Catalog, Browse, Presets
+    EXPECT_EQ(selected.count(), 3); // Catalog, Browse, Presets
     // Action buttons are addressed like tabs.
     QAbstractButton* toggle = tabs.addActionButton("preview_toggle", "tip", true, nullptr, nullptr);
     ASSERT_NE(toggle, nullptr);
@@ -125,7 +125,8 @@ TEST(TessolHSplitter, CollapsesToNothingAndComesBackToItsSize) {
     stretch.setHorizontalStretch(100);
     middle->setSizePolicy(stretch);
     left->setMinimumWidth(50);
-    for (QWidget* w : {left, middle, right}) splitter.addWidget(w);
+    for (QWidget* w : {left, middle, right})
+        splitter.addWidget(w);
     splitter.resize(600, 100);
     splitter.show();
     splitter.setSizes({150, 300, 150});
@@ -133,11 +134,11 @@ TEST(TessolHSplitter, CollapsesToNothingAndComesBackToItsSize) {
     splitter.collapseWidget(left);
     EXPECT_EQ(splitter.sizes().at(0), 0);
     EXPECT_TRUE(splitter.isWidgetCollapsed(left));
-    EXPECT_EQ(splitter.sizes().at(1), before[0] + before[1]);  // the middle took the room
+    EXPECT_EQ(splitter.sizes().at(1), before[0] + before[1]); // the middle took the room
     EXPECT_EQ(splitter.sizes().at(2), before[2]);
     splitter.expandWidget(left);
     EXPECT_EQ(splitter.sizes(), before);
-    splitter.collapseWidget(nullptr);  // not in the splitter: nothing
+    splitter.collapseWidget(nullptr); // not in the splitter: nothing
     EXPECT_EQ(splitter.sizes(), before);
 }
 
@@ -150,11 +151,12 @@ TEST(TessolViewModeWidget, CheckingFromCodeDoesNotEmit) {
     EXPECT_EQ(clicked.count(), 0);
     modes.button(TessolViewModeWidget::kViewModeMap)->click();
     ASSERT_EQ(clicked.count(), 1);
-    EXPECT_EQ(clicked.first().at(0).value<TessolViewModeWidget::ViewMode>(), TessolViewModeWidget::kViewModeMap);
+    EXPECT_EQ(clicked.first().at(0).value<TessolViewModeWidget::ViewMode>(),
+              TessolViewModeWidget::kViewModeMap);
     modes.setViewModeButtonVisible(TessolViewModeWidget::kViewModeGrid, false);
     EXPECT_FALSE(modes.isViewModeButtonVisible(TessolViewModeWidget::kViewModeGrid));
     EXPECT_EQ(modes.button(static_cast<TessolViewModeWidget::ViewMode>(7)), nullptr);
-    modes.setViewModeButtonChecked(static_cast<TessolViewModeWidget::ViewMode>(7), true);  // ignored
+    modes.setViewModeButtonChecked(static_cast<TessolViewModeWidget::ViewMode>(7), true); // ignored
     EXPECT_EQ(clicked.count(), 1);
 }
 
@@ -221,7 +223,7 @@ TEST(TessolFilmstrip, CentresTheSelectionAndRefusesBadIndexes) {
     EXPECT_EQ(changed.count(), 1);
     strip.centerSelectionHorizontally();
     EXPECT_GT(strip.scrollOffset(), 0);
-    strip.setItemCount(3);  // the selection goes with the removed cells
+    strip.setItemCount(3); // the selection goes with the removed cells
     EXPECT_EQ(strip.currentIndex(), 2);
 }
 
@@ -267,7 +269,8 @@ TEST(VXTheme, PlaceholdersAreReplacedLongestFirst) {
     EXPECT_TRUE(sheet.contains(VXThemeColors::headerBackground().name()));
     EXPECT_TRUE(sheet.contains(VXThemeColors::background().name()));
     EXPECT_TRUE(VXWidgetsGetThemedStyleSheet("/no/such/sheet").isEmpty());
-    EXPECT_EQ(TessolIcons::glyphForResource(":/VXWidgets/ToolButtons/Preferences.png"), TessolIcons::kPreferences);
+    EXPECT_EQ(TessolIcons::glyphForResource(":/VXWidgets/ToolButtons/Preferences.png"),
+              TessolIcons::kPreferences);
     EXPECT_EQ(TessolIcons::glyphForResource(":/VXWidgets/Unknown.png"), TessolIcons::kNone);
     EXPECT_FALSE(VXWidgetsGetAppIconAsImage(24, 2.0).isNull());
 }

@@ -13,7 +13,9 @@
 
 namespace {
 
-QString quitScript() { return QStringLiteral("quit();\nsuccess = true;\n"); }
+QString quitScript() {
+    return QStringLiteral("quit();\nsuccess = true;\n");
+}
 
 // Runs a script that reports through testlog and answers its report.
 QString report(const QString& name, const QString& source) {
@@ -22,13 +24,13 @@ QString report(const QString& name, const QString& source) {
     return answer.value("Test Message");
 }
 
-const char* const kReadBack =
-    "var w = SXMainWindow;\n"
-    "testlog(w.splitterSizes('mHorzSplitter').join(',') + ';' + w.splitterSizes('mVertSplitter').join(',') + ';' +\n"
-    "        w.isFilmstripVisible() + ';' + w.windowGeometry().join(','));\n"
-    "success = true;\n";
+const char* const kReadBack = "var w = SXMainWindow;\n"
+                              "testlog(w.splitterSizes('mHorzSplitter').join(',') + ';' + "
+                              "w.splitterSizes('mVertSplitter').join(',') + ';' +\n"
+                              "        w.isFilmstripVisible() + ';' + w.windowGeometry().join(','));\n"
+                              "success = true;\n";
 
-}  // namespace
+} // namespace
 
 TEST(ScaloraFrame, SplittersFilmstripAndGeometryComeBackAfterARestart) {
     QString before;
@@ -40,7 +42,7 @@ TEST(ScaloraFrame, SplittersFilmstripAndGeometryComeBackAfterARestart) {
                "var w = SXMainWindow;\n"
                "w.resizeWindowTo(1200, 760);\n"
                "w.moveWindowTo(40, 30);\n"
-               "sleep(600);\n"  // the move ends (no button release arrives here)
+               "sleep(600);\n" // the move ends (no button release arrives here)
                "w.setFilmstripVisible(true);\n"
                "var v = w.splitterSizes('mVertSplitter');\n"
                "w.moveSplitter('mVertSplitter', [v[0] + v[1] - 130, 130]);\n"
@@ -58,7 +60,7 @@ TEST(ScaloraFrame, SplittersFilmstripAndGeometryComeBackAfterARestart) {
     EXPECT_TRUE(parts[0].endsWith(",300")) << before.toStdString();
     const QStringList vertical = parts[1].split(',');
     ASSERT_EQ(vertical.size(), 2);
-    EXPECT_NEAR(vertical[1].toInt(), 130, 2) << before.toStdString();  // the handle's pixel may go either way
+    EXPECT_NEAR(vertical[1].toInt(), 130, 2) << before.toStdString(); // the handle's pixel may go either way
     EXPECT_EQ(parts[2], "true");
     EXPECT_EQ(parts[3], "40,30,1200,760");
 

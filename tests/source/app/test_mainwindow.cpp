@@ -54,7 +54,9 @@
 
 namespace {
 
-QString qs(CFStringRef s) { return QString::fromStdString(VXCFStringToStd(s)); }
+QString qs(CFStringRef s) {
+    return QString::fromStdString(VXCFStringToStd(s));
+}
 
 // ---- A module that uses the host the way modules do -------------------------------------------
 
@@ -180,10 +182,13 @@ SXMainWindow* window() {
     return w;
 }
 
-Ui::SXMainWindow& ui() { return *window()->form(); }
+Ui::SXMainWindow& ui() {
+    return *window()->form();
+}
 
 void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 // Switches to the test module (or leaves it for none).
@@ -195,7 +200,7 @@ void enterTestModule() {
     ASSERT_EQ(SXPluginMgr::instance()->currentPluginID(), qs(kVXKMFPluginIDGrowix));
 }
 
-}  // namespace
+} // namespace
 
 // ---- The form ----------------------------------------------------------------------------------
 
@@ -205,57 +210,119 @@ TEST(SXMainWindowForm, EveryWidgetOfTheTreeExistsByObjectNameWithItsClass) {
         const char* name;
         const char* className;
     } rows[] = {
-        {"centralWidget", "QWidget"}, {"mVertSplitter", "VXSplitter"}, {"mTopWidget", "QWidget"},
-        {"mPluginStack", "QStackedWidget"}, {"mLayersPage", "SXEnvView"}, {"mLeftBumper", "TessolDrawer"},
-        {"mLeftBumperTopSpacer", "QWidget"}, {"mAppIconContainer", "QWidget"}, {"mAppIcon", "QLabel"},
-        {"mToolWellStackedWidget", "TessolStackedWidget"}, {"mToolWellPageBrowse", "QWidget"},
-        {"mToolWellBrowse", "TessolVToolbar"}, {"mToolWellPageNDE", "QWidget"}, {"mToolWellNDE", "TessolVToolbar"},
-        {"mToolWellPageResize", "QWidget"}, {"mToolWellResize", "TessolVToolbar"},
-        {"mLeftBottomUtilityToolWell", "TessolVToolbar"}, {"mHorzSplitter", "TessolHSplitter"},
-        {"mLeftPanel", "QWidget"}, {"mLeftPanelHeader", "QWidget"}, {"mAppName", "TessolLabel"},
-        {"mLeftPanelStackedWidget", "QStackedWidget"}, {"mLeftWidgetLayersAndResize", "QWidget"},
-        {"mLeftGroupButtonsWidget", "TessolGroupButtonsWidget"}, {"mLeftGroupStackedWidget", "TessolStackedWidget"},
-        {"mCOBPage", "QWidget"}, {"mLeftWidgetBrowseAndNDE", "QWidget"},
-        {"mLeftTabbedWidgetBrowseAndNDE", "TessolTabbedWidget"}, {"mMiddlePanel", "QWidget"},
-        {"mHeaderWidget", "QWidget"}, {"mPreviewTopScrollArea", "TessolScrollArea"}, {"mPreviewTopArea", "QWidget"},
-        {"mPreviewTopMiddleArea", "QWidget"}, {"mToolOptionsStackedWidget", "TessolStackedWidget"},
-        {"mToolOptionsPageBrowse", "QWidget"}, {"mNestedToolsStackedWidgetBrowse", "TessolStackedWidget"},
-        {"mToolOptionsStackedWidgetBrowse", "TessolStackedWidget"}, {"mToolOptionsPageNDE", "QWidget"},
-        {"mNestedToolsStackedWidgetNDE", "TessolStackedWidget"}, {"mToolOptionsStackedWidgetNDE", "TessolStackedWidget"},
-        {"mToolOptionsPageResize", "QWidget"}, {"mNestedToolsStackedWidgetResize", "TessolStackedWidget"},
-        {"mToolOptionsStackedWidgetResize", "TessolStackedWidget"}, {"mMainPanel", "QWidget"},
-        {"mPreviewStackedWidget", "QStackedWidget"}, {"mPreviewPage", "QWidget"}, {"mPreviewNew", "VXCoreView"},
-        {"mMapViewPage", "QWidget"}, {"mMapView", "QWidget"}, {"mGridViewPage", "QWidget"},
-        {"mGridViewPageStackedWidget", "QStackedWidget"}, {"mGridView", "QGraphicsView"},
-        {"mCompareViewPage", "QWidget"}, {"mPreviewCompareView", "VXCoreView"}, {"mRightPanel", "QWidget"},
-        {"mRightPanelHeader", "QWidget"}, {"mNavigatorPanes", "TessolPanes"},
-        {"mRightPanelStackedWidget", "TessolStackedWidget"}, {"mRightWidgetBrowse", "QWidget"},
-        {"mScrollArea", "TessolScrollArea"}, {"mControlPanes", "TessolPanes"}, {"mRightWidgetNDE", "QWidget"},
-        {"mRightWidgetResize", "QWidget"}, {"mRightBumper", "TessolDrawer"}, {"mPluginsWell", "TessolVToolbar"},
-        {"mUtilityToolWell", "TessolVToolbar"}, {"mRightBottomUtilityToolWell", "TessolVToolbar"},
-        {"mPreviewBottomArea", "QWidget"}, {"mLeftFooterWidget", "QWidget"},
-        {"mLeftFooterUtilityToolWell", "TessolHToolbar"}, {"mLeftFooterStackedWidget", "TessolStackedWidget"},
-        {"mLeftFooterWidgetLayersAndResize", "QWidget"}, {"mLeftBottomWidget", "TessolHToolbar"},
-        {"mLeftFooterWidgetBrowseAndNDE", "QWidget"}, {"mDualModeToolButton", "TessolToolButton"},
-        {"mViewModeWidget", "TessolViewModeWidget"}, {"mMiddleFooterWidget", "QWidget"},
-        {"mSmallBigStackedWidget", "TessolStackedWidget"}, {"mGridViewSliderPage", "QWidget"},
-        {"mSmallBigSliderBrowseAndNDE", "TessolSmallBigSliderWidget"}, {"mSmoothZoomSliderPage", "QWidget"},
-        {"mSmoothZoomSlider", "TessolSmallBigSliderWidget"}, {"mMiddleFooterScrollArea", "TessolScrollArea"},
-        {"mMiddleFooterStackedWidget", "TessolStackedWidget"}, {"mMiddleFooterWidgetLayersAndResize", "QWidget"},
-        {"mMiddleFooterWidgetBrowse", "QWidget"}, {"widget", "QWidget"}, {"mSortComboBox", "TessolSortComboBox"},
-        {"mShowSubfolderCheckbox", "TessolCheckBox"}, {"mMiddleFooterWidgetMetadataControls", "QWidget"},
+        {"centralWidget", "QWidget"},
+        {"mVertSplitter", "VXSplitter"},
+        {"mTopWidget", "QWidget"},
+        {"mPluginStack", "QStackedWidget"},
+        {"mLayersPage", "SXEnvView"},
+        {"mLeftBumper", "TessolDrawer"},
+        {"mLeftBumperTopSpacer", "QWidget"},
+        {"mAppIconContainer", "QWidget"},
+        {"mAppIcon", "QLabel"},
+        {"mToolWellStackedWidget", "TessolStackedWidget"},
+        {"mToolWellPageBrowse", "QWidget"},
+        {"mToolWellBrowse", "TessolVToolbar"},
+        {"mToolWellPageNDE", "QWidget"},
+        {"mToolWellNDE", "TessolVToolbar"},
+        {"mToolWellPageResize", "QWidget"},
+        {"mToolWellResize", "TessolVToolbar"},
+        {"mLeftBottomUtilityToolWell", "TessolVToolbar"},
+        {"mHorzSplitter", "TessolHSplitter"},
+        {"mLeftPanel", "QWidget"},
+        {"mLeftPanelHeader", "QWidget"},
+        {"mAppName", "TessolLabel"},
+        {"mLeftPanelStackedWidget", "QStackedWidget"},
+        {"mLeftWidgetLayersAndResize", "QWidget"},
+        {"mLeftGroupButtonsWidget", "TessolGroupButtonsWidget"},
+        {"mLeftGroupStackedWidget", "TessolStackedWidget"},
+        {"mCOBPage", "QWidget"},
+        {"mLeftWidgetBrowseAndNDE", "QWidget"},
+        {"mLeftTabbedWidgetBrowseAndNDE", "TessolTabbedWidget"},
+        {"mMiddlePanel", "QWidget"},
+        {"mHeaderWidget", "QWidget"},
+        {"mPreviewTopScrollArea", "TessolScrollArea"},
+        {"mPreviewTopArea", "QWidget"},
+        {"mPreviewTopMiddleArea", "QWidget"},
+        {"mToolOptionsStackedWidget", "TessolStackedWidget"},
+        {"mToolOptionsPageBrowse", "QWidget"},
+        {"mNestedToolsStackedWidgetBrowse", "TessolStackedWidget"},
+        {"mToolOptionsStackedWidgetBrowse", "TessolStackedWidget"},
+        {"mToolOptionsPageNDE", "QWidget"},
+        {"mNestedToolsStackedWidgetNDE", "TessolStackedWidget"},
+        {"mToolOptionsStackedWidgetNDE", "TessolStackedWidget"},
+        {"mToolOptionsPageResize", "QWidget"},
+        {"mNestedToolsStackedWidgetResize", "TessolStackedWidget"},
+        {"mToolOptionsStackedWidgetResize", "TessolStackedWidget"},
+        {"mMainPanel", "QWidget"},
+        {"mPreviewStackedWidget", "QStackedWidget"},
+        {"mPreviewPage", "QWidget"},
+        {"mPreviewNew", "VXCoreView"},
+        {"mMapViewPage", "QWidget"},
+        {"mMapView", "QWidget"},
+        {"mGridViewPage", "QWidget"},
+        {"mGridViewPageStackedWidget", "QStackedWidget"},
+        {"mGridView", "QGraphicsView"},
+        {"mCompareViewPage", "QWidget"},
+        {"mPreviewCompareView", "VXCoreView"},
+        {"mRightPanel", "QWidget"},
+        {"mRightPanelHeader", "QWidget"},
+        {"mNavigatorPanes", "TessolPanes"},
+        {"mRightPanelStackedWidget", "TessolStackedWidget"},
+        {"mRightWidgetBrowse", "QWidget"},
+        {"mScrollArea", "TessolScrollArea"},
+        {"mControlPanes", "TessolPanes"},
+        {"mRightWidgetNDE", "QWidget"},
+        {"mRightWidgetResize", "QWidget"},
+        {"mRightBumper", "TessolDrawer"},
+        {"mPluginsWell", "TessolVToolbar"},
+        {"mUtilityToolWell", "TessolVToolbar"},
+        {"mRightBottomUtilityToolWell", "TessolVToolbar"},
+        {"mPreviewBottomArea", "QWidget"},
+        {"mLeftFooterWidget", "QWidget"},
+        {"mLeftFooterUtilityToolWell", "TessolHToolbar"},
+        {"mLeftFooterStackedWidget", "TessolStackedWidget"},
+        {"mLeftFooterWidgetLayersAndResize", "QWidget"},
+        {"mLeftBottomWidget", "TessolHToolbar"},
+        {"mLeftFooterWidgetBrowseAndNDE", "QWidget"},
+        {"mDualModeToolButton", "TessolToolButton"},
+        {"mViewModeWidget", "TessolViewModeWidget"},
+        {"mMiddleFooterWidget", "QWidget"},
+        {"mSmallBigStackedWidget", "TessolStackedWidget"},
+        {"mGridViewSliderPage", "QWidget"},
+        {"mSmallBigSliderBrowseAndNDE", "TessolSmallBigSliderWidget"},
+        {"mSmoothZoomSliderPage", "QWidget"},
+        {"mSmoothZoomSlider", "TessolSmallBigSliderWidget"},
+        {"mMiddleFooterScrollArea", "TessolScrollArea"},
+        {"mMiddleFooterStackedWidget", "TessolStackedWidget"},
+        {"mMiddleFooterWidgetLayersAndResize", "QWidget"},
+        {"mMiddleFooterWidgetBrowse", "QWidget"},
+        {"widget", "QWidget"},
+        {"mSortComboBox", "TessolSortComboBox"},
+        {"mShowSubfolderCheckbox", "TessolCheckBox"},
+        {"mMiddleFooterWidgetMetadataControls", "QWidget"},
         {"mRotate90CCWButton", "TessolRotateCounterClockwiseToolButton"},
-        {"mRotate90CWButton", "TessolRotateClockwiseToolButton"}, {"mMiddleFooterWidgetCompareControls", "QWidget"},
-        {"mCompareViewLockPanZoomCheckbox", "TessolCheckBox"}, {"mCompareViewSyncButton", "TessolButton"},
-        {"mPreviewModeControls", "QWidget"}, {"mPreviewModeLabel", "TessolLabel"},
-        {"mPreviewModeComboBox", "TessolComboBox"}, {"mMiddleFooterWidgetNDE", "QWidget"},
-        {"mDisplayModeButton", "TessolDisplayModeToolButton"}, {"mMaskModeButton", "TessolMaskPreviewToolButton"},
-        {"mSoftProofButton", "TessolSoftProofToolButton"}, {"mPreviewButton", "TessolPreviewOriginalButton"},
-        {"mRightFooterWidget", "QWidget"}, {"mBackgroundProgressControls", "TessolBackgroundProgressWidget"},
-        {"mButtonResetAll", "TessolResetAllButton"}, {"mResetSyncButtonsWidget", "QWidget"},
-        {"mButtonReset", "TessolCloseCancelButton"}, {"mButtonSync", "TessolCloseCancelButton"},
-        {"mCloseSaveButtonsWidget", "QWidget"}, {"mButtonClose", "TessolCloseCancelButton"},
-        {"mButtonSave", "TessolSaveButton"}, {"mRightFooterUtilityToolWell", "TessolHToolbar"},
+        {"mRotate90CWButton", "TessolRotateClockwiseToolButton"},
+        {"mMiddleFooterWidgetCompareControls", "QWidget"},
+        {"mCompareViewLockPanZoomCheckbox", "TessolCheckBox"},
+        {"mCompareViewSyncButton", "TessolButton"},
+        {"mPreviewModeControls", "QWidget"},
+        {"mPreviewModeLabel", "TessolLabel"},
+        {"mPreviewModeComboBox", "TessolComboBox"},
+        {"mMiddleFooterWidgetNDE", "QWidget"},
+        {"mDisplayModeButton", "TessolDisplayModeToolButton"},
+        {"mMaskModeButton", "TessolMaskPreviewToolButton"},
+        {"mSoftProofButton", "TessolSoftProofToolButton"},
+        {"mPreviewButton", "TessolPreviewOriginalButton"},
+        {"mRightFooterWidget", "QWidget"},
+        {"mBackgroundProgressControls", "TessolBackgroundProgressWidget"},
+        {"mButtonResetAll", "TessolResetAllButton"},
+        {"mResetSyncButtonsWidget", "QWidget"},
+        {"mButtonReset", "TessolCloseCancelButton"},
+        {"mButtonSync", "TessolCloseCancelButton"},
+        {"mCloseSaveButtonsWidget", "QWidget"},
+        {"mButtonClose", "TessolCloseCancelButton"},
+        {"mButtonSave", "TessolSaveButton"},
+        {"mRightFooterUtilityToolWell", "TessolHToolbar"},
     };
     for (const Row& r : rows) {
         QWidget* found = w->findChild<QWidget*>(QString::fromLatin1(r.name));
@@ -263,9 +330,10 @@ TEST(SXMainWindowForm, EveryWidgetOfTheTreeExistsByObjectNameWithItsClass) {
         EXPECT_TRUE(found->inherits(r.className)) << r.name << " is a " << found->metaObject()->className();
     }
     // Named layouts, a few of each kind.
-    for (const char* layout : {"horizontalLayout_20", "verticalLayout_2", "horizontalLayout_3", "verticalLayout_6",
-                               "mPreviewTopAreaLayout", "mCOBPageLayout", "mRightPanelLayout", "horizontalLayout_112",
-                               "mMiddleFooterWidgetNDELayout", "mRightFooterWidgetLayout", "mSmoothZoomPage"})
+    for (const char* layout :
+         {"horizontalLayout_20", "verticalLayout_2", "horizontalLayout_3", "verticalLayout_6",
+          "mPreviewTopAreaLayout", "mCOBPageLayout", "mRightPanelLayout", "horizontalLayout_112",
+          "mMiddleFooterWidgetNDELayout", "mRightFooterWidgetLayout", "mSmoothZoomPage"})
         EXPECT_NE(w->findChild<QLayout*>(QString::fromLatin1(layout)), nullptr) << layout;
     EXPECT_EQ(ui().mPreviewTopAreaLayout->count(), 3);
 
@@ -296,7 +364,7 @@ TEST(SXMainWindowForm, TabsShareOnePageAndTheFilterTabAndItsToggleStartHidden) {
     QWidget* parentBefore = shared->parentWidget();
     tabs->selectTab("Browse");
     tabs->selectTab("Catalog");
-    EXPECT_EQ(shared->parentWidget(), parentBefore);  // not reparented
+    EXPECT_EQ(shared->parentWidget(), parentBefore); // not reparented
     EXPECT_FALSE(tabs->isTabVisible("Filters"));
     ASSERT_NE(tabs->actionButton("preview_toggle"), nullptr);
     EXPECT_FALSE(tabs->isTabVisible("preview_toggle"));
@@ -340,7 +408,7 @@ TEST(SXMainWindowForm, ALanguageChangeRetitlesTheFormsTexts) {
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(w, &change);
     EXPECT_EQ(ui().mButtonSync->text(), "Sync");
-    EXPECT_EQ(w->windowTitle(), "Corvella");  // the form's title until the next update
+    EXPECT_EQ(w->windowTitle(), "Corvella"); // the form's title until the next update
     w->updateWindowTitle();
     EXPECT_TRUE(w->windowTitle().startsWith(SXHostConfig::sharedInstance()->displayName()));
 }
@@ -360,7 +428,7 @@ TEST(SXMainWindowHost, ATestModuleAddsAGroupOfToolButtonsStyledFirstMiddleLast) 
     // The label text goes to the last button only.
     EXPECT_TRUE(a->text().isEmpty());
     EXPECT_EQ(c->text(), "Crop");
-    EXPECT_EQ(c->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);  // labels shown by default
+    EXPECT_EQ(c->toolButtonStyle(), Qt::ToolButtonTextUnderIcon); // labels shown by default
     // They stand in the resize family's tool well, and a click brings up
     // the tool's options.
     EXPECT_EQ(ui().mToolWellResize->items().mid(0, 3), (QList<QWidget*>{a, b, c}));
@@ -386,27 +454,30 @@ TEST(SXMainWindowHost, TheModuleSwitchesViewModesZeroToFive) {
         QWidget* right;
         QWidget* preview;
         QWidget* leftFooter;
-        QWidget* slider;  // null: the slider stack is hidden
+        QWidget* slider; // null: the slider stack is hidden
         QWidget* middle;
         QWidget* well;
         QWidget* options;
         int stretch0, stretch1;
     } rows[] = {
-        {kKMFViewGrid, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mGridViewPage, f.mLeftFooterWidgetBrowseAndNDE,
-         f.mGridViewSliderPage, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse, f.mToolOptionsPageBrowse, 0, 100},
+        {kKMFViewGrid, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mGridViewPage,
+         f.mLeftFooterWidgetBrowseAndNDE, f.mGridViewSliderPage, f.mMiddleFooterWidgetBrowse,
+         f.mToolWellPageBrowse, f.mToolOptionsPageBrowse, 0, 100},
         {kKMFViewDetail, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mPreviewPage,
-         f.mLeftFooterWidgetBrowseAndNDE, f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse,
-         f.mToolOptionsPageBrowse, 0, 100},
+         f.mLeftFooterWidgetBrowseAndNDE, f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetBrowse,
+         f.mToolWellPageBrowse, f.mToolOptionsPageBrowse, 0, 100},
         {kKMFViewCompare, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mCompareViewPage,
-         f.mLeftFooterWidgetBrowseAndNDE, f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse,
+         f.mLeftFooterWidgetBrowseAndNDE, f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetBrowse,
+         f.mToolWellPageBrowse, f.mToolOptionsPageBrowse, 0, 100},
+        {kKMFViewMap, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mMapViewPage,
+         f.mLeftFooterWidgetBrowseAndNDE, nullptr, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse,
          f.mToolOptionsPageBrowse, 0, 100},
-        {kKMFViewMap, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetBrowse, f.mMapViewPage, f.mLeftFooterWidgetBrowseAndNDE,
-         nullptr, f.mMiddleFooterWidgetBrowse, f.mToolWellPageBrowse, f.mToolOptionsPageBrowse, 0, 100},
-        {kKMFViewNDE, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetNDE, f.mPreviewPage, f.mLeftFooterWidgetBrowseAndNDE,
-         f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetNDE, f.mToolWellPageNDE, f.mToolOptionsPageNDE, 100, 0},
+        {kKMFViewNDE, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetNDE, f.mPreviewPage,
+         f.mLeftFooterWidgetBrowseAndNDE, f.mSmoothZoomSliderPage, f.mMiddleFooterWidgetNDE,
+         f.mToolWellPageNDE, f.mToolOptionsPageNDE, 100, 0},
         {kKMFViewResize, f.mLeftWidgetBrowseAndNDE, f.mRightWidgetResize, f.mPreviewPage,
-         f.mLeftFooterWidgetLayersAndResize, f.mGridViewSliderPage, f.mMiddleFooterWidgetNDE, f.mToolWellPageResize,
-         f.mToolOptionsPageResize, 100, 0},
+         f.mLeftFooterWidgetLayersAndResize, f.mGridViewSliderPage, f.mMiddleFooterWidgetNDE,
+         f.mToolWellPageResize, f.mToolOptionsPageResize, 100, 0},
     };
     SXPlugin* module = SXPluginMgr::instance()->currentPlugin();
     for (const Row& r : rows) {
@@ -425,8 +496,8 @@ TEST(SXMainWindowHost, TheModuleSwitchesViewModesZeroToFive) {
         EXPECT_EQ(f.mPreviewTopAreaLayout->stretch(0), r.stretch0);
         EXPECT_EQ(f.mPreviewTopAreaLayout->stretch(1), r.stretch1);
         EXPECT_EQ(host->viewForViewIndex(r.index),
-                  r.index == kKMFViewGrid  ? static_cast<QWidget*>(f.mGridView)
-                  : r.index == kKMFViewMap ? f.mMapView
+                  r.index == kKMFViewGrid     ? static_cast<QWidget*>(f.mGridView)
+                  : r.index == kKMFViewMap    ? f.mMapView
                   : r.index == kKMFViewResize ? nullptr
                                               : static_cast<QWidget*>(f.mPreviewNew));
     }
@@ -449,13 +520,13 @@ TEST(SXMainWindowHost, TheModuleSwitchesViewModesZeroToFive) {
 TEST(SXMainWindowHost, FooterButtonsAskTheCurrentModule) {
     enterTestModule();
     SXMainWindow* w = window();
-    w->setToolsEnabledWithoutDoc(1);  // the footer works without a document
+    w->setToolsEnabledWithoutDoc(1); // the footer works without a document
     gModule->calls.clear();
     struct Row {
         bool sync, paste;
         bool enabled;
         const char* text;
-        const char* clickCall;  // what a click of Sync does
+        const char* clickCall; // what a click of Sync does
     } rows[] = {
         {true, true, true, "Sync", "syncPhotoSettings"},
         {false, true, true, "Previous", "pastePrevious"},
@@ -489,7 +560,7 @@ TEST(SXMainWindowHost, ToolWellsTakeButtonsByIndexAndIgnoreOthers) {
     EXPECT_EQ(b0->minimumHeight(), 48);
     EXPECT_EQ(b0->sizePolicy().verticalPolicy(), QSizePolicy::MinimumExpanding);
     auto* b3 = new TessolToolButton(TessolIcons::kTool);
-    host->addModuleButton(b3, kKMFToolWellLeftFooter, 0);  // inserted first, no minimum height
+    host->addModuleButton(b3, kKMFToolWellLeftFooter, 0); // inserted first, no minimum height
     EXPECT_EQ(ui().mLeftFooterUtilityToolWell->items().first(), b3);
     EXPECT_LT(b3->minimumHeight(), 48);
     auto* stray = new TessolToolButton(TessolIcons::kTool);
@@ -514,17 +585,17 @@ TEST(SXMainWindowHost, LabelsFollowTheSettingButButtonsWithoutTextKeepTheirStyle
     const Qt::ToolButtonStyle prefsStyle = w->prefsButton()->toolButtonStyle();
     w->setToolButtonLabelsVisible(true);
     EXPECT_EQ(w->printButton()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
-    EXPECT_EQ(w->prefsButton()->toolButtonStyle(), prefsStyle);  // no text
+    EXPECT_EQ(w->prefsButton()->toolButtonStyle(), prefsStyle); // no text
     EXPECT_GE(ui().mRightBumper->minimumWidth(), 60);
 }
 
 TEST(SXMainWindowHost, LeftTabsByName) {
     KMFHost* host = window();
-    EXPECT_FALSE(host->ensureLeftTabSelected("Filters"));  // hidden
+    EXPECT_FALSE(host->ensureLeftTabSelected("Filters")); // hidden
     EXPECT_NE(host->selectedLeftTabName(), "Filters");
     EXPECT_TRUE(host->ensureLeftTabSelected("Presets"));
     EXPECT_TRUE(host->isTabSelected("Presets"));
-    EXPECT_TRUE(host->showTab("Presets"));  // already selected
+    EXPECT_TRUE(host->showTab("Presets")); // already selected
     QSignalSpy spy(ui().mLeftTabbedWidgetBrowseAndNDE, SIGNAL(tabSelected(QString)));
     QObject receiver;
     EXPECT_FALSE(host->connectLeftTabSelected(nullptr, SLOT(deleteLater())));
@@ -579,20 +650,23 @@ TEST_F(SXMainWindowToggles, AtMostOneMaskDisplayIsOn) {
         bool on;
         bool overlay, clipping, focus;
     } steps[] = {
-        {kOverlay, true, true, false, false},   {kClipping, true, false, true, false},
+        {kOverlay, true, true, false, false},    {kClipping, true, false, true, false},
         {kClipping, false, false, false, false}, {kFocus, true, false, false, true},
-        {kOverlay, true, true, false, false},   {kFocus, false, true, false, false},
+        {kOverlay, true, true, false, false},    {kFocus, false, true, false, false},
         {kOverlay, false, false, false, false},
     };
     int step = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "step " << step++);
         const int before = doc.controller.needsImageCount();
-        if (s.op == kOverlay) w->setMaskOverlayVisible(s.on);
-        else if (s.op == kClipping) w->setClippingMaskVisible(s.on);
-        else w->setFocusPeakingMaskVisible(s.on);
+        if (s.op == kOverlay)
+            w->setMaskOverlayVisible(s.on);
+        else if (s.op == kClipping)
+            w->setClippingMaskVisible(s.on);
+        else
+            w->setFocusPeakingMaskVisible(s.on);
         expectMasks(s.overlay, s.clipping, s.focus);
-        EXPECT_GT(doc.controller.needsImageCount(), before);  // a new image was asked for
+        EXPECT_GT(doc.controller.needsImageCount(), before); // a new image was asked for
     }
     // Only the mask overlay tells the module.
     enterTestModule();
@@ -610,7 +684,7 @@ TEST_F(SXMainWindowToggles, HoldingJShowsClippingAndShiftJFocusPeaking) {
     };
     key(QEvent::KeyPress, Qt::NoModifier);
     expectMasks(false, true, false);
-    key(QEvent::KeyPress, Qt::NoModifier, true);  // auto-repeat: nothing
+    key(QEvent::KeyPress, Qt::NoModifier, true); // auto-repeat: nothing
     key(QEvent::KeyRelease, Qt::NoModifier);
     expectMasks(false, false, false);
     // Press J, press Shift, release J: the release with Shift turns focus
@@ -622,7 +696,7 @@ TEST_F(SXMainWindowToggles, HoldingJShowsClippingAndShiftJFocusPeaking) {
     expectMasks(false, false, true);
     key(QEvent::KeyRelease, Qt::ShiftModifier);
     expectMasks(false, false, false);
-    key(QEvent::KeyPress, Qt::ControlModifier);  // other modifiers: nothing
+    key(QEvent::KeyPress, Qt::ControlModifier); // other modifiers: nothing
     expectMasks(false, false, false);
     // Without a document in a view the key does nothing.
     doc.attached = false;
@@ -646,8 +720,8 @@ TEST_F(SXMainWindowToggles, SoftProofPreviewAndBackgroundTurnEachOtherOff) {
     EXPECT_FALSE(w->isMaskOverlayVisible());
     EXPECT_TRUE(ui().mSoftProofButton->isChecked());
     ASSERT_NE(doc.controller.softProof(), nullptr);
-    EXPECT_EQ(doc.controller.softProof()->RefCount(), 1);  // the controller's own reference only
-    EXPECT_EQ(doc.controller.backgroundColor(), QColor(Qt::white));  // the paper
+    EXPECT_EQ(doc.controller.softProof()->RefCount(), 1);           // the controller's own reference only
+    EXPECT_EQ(doc.controller.backgroundColor(), QColor(Qt::white)); // the paper
     EXPECT_TRUE(gModule->calls.contains("softProofMode"));
     EXPECT_LT(gModule->calls.indexOf("maskMode"), gModule->calls.indexOf("previewMode"));
     // A background colour turns soft proofing off.
@@ -706,18 +780,18 @@ TEST_F(SXMainWindowToggles, DisplayModesReachTheDocumentAndTheButtonWithoutEchoe
     doc.hasController = true;
     // Clipping is checked per view index of the display mode.
     doc.colorMode = kVXColorCheckClipping;
-    EXPECT_FALSE(w->clippingEnabled());  // horizontal pair: view index 8
+    EXPECT_FALSE(w->clippingEnabled()); // horizontal pair: view index 8
     EXPECT_TRUE(w->disconnectDisplayModeButton());
     EXPECT_EQ(w->displayMode(), kVXPreviewDisplayModeSingle);
-    EXPECT_TRUE(w->clippingEnabled());  // single view: index 1
+    EXPECT_TRUE(w->clippingEnabled()); // single view: index 1
     EXPECT_FALSE(w->focusPeakingEnabled());
-    emit ui().mDisplayModeButton->displayModeActivated(kVXPreviewDisplayModeSplitH);  // disconnected
+    emit ui().mDisplayModeButton->displayModeActivated(kVXPreviewDisplayModeSplitH); // disconnected
     EXPECT_EQ(w->displayMode(), kVXPreviewDisplayModeSingle);
 }
 
 TEST_F(SXMainWindowToggles, ThePreviewButtonAndItsOverlay) {
     w->installPreviewButton(nullptr, nullptr);
-    ui().mPreviewButton->click();  // toggles the preview off
+    ui().mPreviewButton->click(); // toggles the preview off
     EXPECT_FALSE(w->isPreviewEnabled());
     QLabel* overlay = ui().mPreviewNew->findChild<QLabel*>("mPreviewOffOverlay");
     ASSERT_NE(overlay, nullptr);
@@ -725,9 +799,9 @@ TEST_F(SXMainWindowToggles, ThePreviewButtonAndItsOverlay) {
     ui().mPreviewButton->click();
     EXPECT_TRUE(w->isPreviewEnabled());
     EXPECT_TRUE(overlay->isHidden());
-    EXPECT_FALSE(w->removePreviewButton());  // nothing but the window's own connection was there
+    EXPECT_FALSE(w->removePreviewButton()); // nothing but the window's own connection was there
     EXPECT_EQ(ui().mPreviewNew->findChild<QLabel*>("mPreviewOffOverlay"), nullptr);
-    ui().mPreviewButton->click();  // no longer connected
+    ui().mPreviewButton->click(); // no longer connected
     EXPECT_TRUE(w->isPreviewEnabled());
 }
 
@@ -750,8 +824,8 @@ TEST_F(SXMainWindowToggles, AModuleSwitchIsCheckedAgainstTheDocument) {
     };
     EXPECT_TRUE(w->shouldSwitchToPlugin(info(true, false, false)));
     w->setDocuments(nullptr);
-    EXPECT_FALSE(w->shouldSwitchToPlugin(info(false, false, false)));  // silently
-    EXPECT_TRUE(w->shouldSwitchToPlugin(info(true, false, false)));    // fast switch needs no document
+    EXPECT_FALSE(w->shouldSwitchToPlugin(info(false, false, false))); // silently
+    EXPECT_TRUE(w->shouldSwitchToPlugin(info(true, false, false)));   // fast switch needs no document
     w->setDocuments(&docs);
     EXPECT_EQ(boxes, 0);
     doc.targetLayer = false;
@@ -760,11 +834,11 @@ TEST_F(SXMainWindowToggles, AModuleSwitchIsCheckedAgainstTheDocument) {
     EXPECT_TRUE(lastText.startsWith("The selected tool functions on single layers only.  Make sure"));
     doc.targetLayer = true;
     doc.smart = true;
-    EXPECT_TRUE(w->shouldSwitchToPlugin(info(false, true, false)));  // non-destructive editing
+    EXPECT_TRUE(w->shouldSwitchToPlugin(info(false, true, false))); // non-destructive editing
     answer = QMessageBox::Cancel;
     EXPECT_FALSE(w->shouldSwitchToPlugin(info(false, false, false)));
     EXPECT_EQ(lastText, "Simplify Smart Photo?");
-    EXPECT_TRUE(doc.smart);  // left as it was
+    EXPECT_TRUE(doc.smart); // left as it was
     answer = QMessageBox::Ok;
     EXPECT_TRUE(w->shouldSwitchToPlugin(info(false, false, false)));
     EXPECT_EQ(doc.simplified, 1);
@@ -777,7 +851,7 @@ TEST_F(SXMainWindowToggles, TheTitleNamesTheTargetDocument) {
     EXPECT_EQ(w->windowTitle(), product + " (photo.tif @ 50.0% 16-bit)");
     FakeDoc other;
     const QString before = w->windowTitle();
-    w->setTitleForDocument(&other);  // not the target: unchanged
+    w->setTitleForDocument(&other); // not the target: unchanged
     EXPECT_EQ(w->windowTitle(), before);
     w->setDocuments(nullptr);
     w->updateWindowTitle();
@@ -785,7 +859,7 @@ TEST_F(SXMainWindowToggles, TheTitleNamesTheTargetDocument) {
 }
 
 TEST_F(SXMainWindowToggles, EndingAnEditSessionMarksTheDocument) {
-    EXPECT_EQ(w->endEditSession(kKMFEditSessionApply), nullptr);  // its module document is null here
+    EXPECT_EQ(w->endEditSession(kKMFEditSessionApply), nullptr); // its module document is null here
     EXPECT_EQ(doc.docState, 1);
     doc.docState = 0;
     w->endEditSession(kKMFEditSessionCancel);
@@ -804,7 +878,7 @@ TEST(SXMainWindowLayout, SidePanelsAreRememberedPerModuleAndFollowTheArrows) {
     w->setRightPanelExpanded(false);
     EXPECT_FALSE(w->isRightPanelExpanded());
     EXPECT_EQ(ui().mHorzSplitter->sizes().at(2), 0);
-    EXPECT_TRUE(w->rightToggleArrow()->doubleArrowState());  // the opposite of expanded
+    EXPECT_TRUE(w->rightToggleArrow()->doubleArrowState()); // the opposite of expanded
     w->onRightToggleArrowTriggered();
     EXPECT_TRUE(w->isRightPanelExpanded());
     EXPECT_GT(ui().mHorzSplitter->sizes().at(2), 0);
@@ -828,7 +902,8 @@ TEST(SXMainWindowLayout, SidePanelsAreRememberedPerModuleAndFollowTheArrows) {
     EXPECT_EQ(ui().mHorzSplitter->sizes(), now);
     // The footers stay as wide as the panels above them.
     w->updateFooterMinimumWidths();
-    EXPECT_GE(ui().mLeftFooterWidget->minimumWidth(), ui().mLeftPanel->minimumWidth() + ui().mLeftBumper->minimumWidth());
+    EXPECT_GE(ui().mLeftFooterWidget->minimumWidth(),
+              ui().mLeftPanel->minimumWidth() + ui().mLeftBumper->minimumWidth());
     w->saveSidePanelSizes();
 }
 
@@ -863,13 +938,14 @@ TEST(SXMainWindowLayout, FirstRunPlacement) {
         QRect available;
         QRect expected;
     } rows[] = {
-        {QRect(0, 0, 1366, 728), QRect(43, 4, 1280, 720)},    // centred
-        {QRect(0, 0, 1280, 680), QRect(0, 0, 1280, 680)},     // (1280, 720) is outside: the whole area
-        {QRect(0, 0, 1281, 721), QRect(0, 0, 1281, 721)},     // (1280, 720) on the edge counts as outside
-        {QRect(1920, 0, 2560, 1400), QRect(2560, 340, 1280, 720)},  // a second monitor's area
+        {QRect(0, 0, 1366, 728), QRect(43, 4, 1280, 720)}, // centred
+        {QRect(0, 0, 1280, 680), QRect(0, 0, 1280, 680)},  // (1280, 720) is outside: the whole area
+        {QRect(0, 0, 1281, 721), QRect(0, 0, 1281, 721)},  // (1280, 720) on the edge counts as outside
+        {QRect(1920, 0, 2560, 1400), QRect(2560, 340, 1280, 720)}, // a second monitor's area
         {QRect(0, 0, 800, 600), QRect(0, 0, 800, 600)},
     };
-    for (const Row& r : rows) EXPECT_EQ(SXMainWindowFirstRunGeometry(r.available), r.expected) << r.available.width();
+    for (const Row& r : rows)
+        EXPECT_EQ(SXMainWindowFirstRunGeometry(r.available), r.expected) << r.available.width();
     // This process started with nothing saved: the first show placed the
     // window on the offscreen screen's area and wrote it at once.
     SXSettings* s = SXSettings::sharedInstance();
@@ -894,7 +970,7 @@ TEST(SXMainWindowLayout, SleepAndWakeReachBothPreviewControllers) {
 TEST(SXMainWindowServices, PreferencesRunOneAtATimeAndRefreshThePreviews) {
     SXMainWindow* w = window();
     SXMainWindow::setPreferencesDialogRunner({});
-    EXPECT_EQ(w->showPreferences(-1), kVXErrNotSupported);  // no dialog in this build: not success
+    EXPECT_EQ(w->showPreferences(-1), kVXErrNotSupported); // no dialog in this build: not success
     int runs = 0;
     int nested = -1;
     SXMainWindow::setPreferencesDialogRunner([&](QWidget* parent, int page) {
@@ -902,7 +978,7 @@ TEST(SXMainWindowServices, PreferencesRunOneAtATimeAndRefreshThePreviews) {
         EXPECT_EQ(parent, w);
         EXPECT_EQ(page, 6);
         SXSettings::sharedInstance()->setPreviewVidCardStrength(0.25f);
-        nested = w->showPreferences(5);  // while one is open: nothing
+        nested = w->showPreferences(5); // while one is open: nothing
         return 1;
     });
     EXPECT_EQ(w->showPreferences(6), 0);
@@ -952,7 +1028,7 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
     EXPECT_FALSE(host->canWriteToLocation(""));
     EXPECT_FALSE(host->canWriteToLocation("/no/such/folder/x.tif"));
     EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
-    EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject);  // no target document
+    EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
     // Operations whose subsystem is not built answer so, never success.
     VXRect bounds{0, 0, 10, 10};
     KMFDoc* made = reinterpret_cast<KMFDoc*>(1);
@@ -964,7 +1040,7 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
     EXPECT_EQ(host->ratingWidget(), nullptr);
     EXPECT_FALSE(host->isSecondaryWindowVisible());
     host->setSecondaryWindowVisible(true);
-    EXPECT_FALSE(ui().mDualModeToolButton->isChecked());  // nothing opened
+    EXPECT_FALSE(ui().mDualModeToolButton->isChecked()); // nothing opened
     EXPECT_TRUE(SXSettings::sharedInstance()->secondaryDisplayVisible());
     host->setSecondaryWindowVisible(false);
     // A closed window still answers.
@@ -984,7 +1060,7 @@ TEST(SXMainWindowServices, ProcessingStatesLockThePartsTheModuleIsWorkingOn) {
         int state;
         bool leftPanel, rightNDE, wellNDE, footer;
     } rows[] = {
-        {kKMFProcessingIdle, true, true, true, true},   {kKMFProcessingBusy1, false, false, true, true},
+        {kKMFProcessingIdle, true, true, true, true},     {kKMFProcessingBusy1, false, false, true, true},
         {kKMFProcessingBusy2, false, true, false, false}, {kKMFProcessingBusy3, false, true, false, true},
         {kKMFProcessingIdle, true, true, true, true},
     };
@@ -1005,14 +1081,14 @@ TEST(SXMainWindowServices, AWindowMinimisedByTheApplicationIsNotedUntilItsStateC
     EXPECT_FALSE(w->isMinimizedByApp());
     w->minimizeByApp();
     EXPECT_TRUE(w->isMinimizedByApp());
-    w->onWindowStateChanged(Qt::WindowMinimized);  // its own minimise, reported late
+    w->onWindowStateChanged(Qt::WindowMinimized); // its own minimise, reported late
     EXPECT_TRUE(w->isMinimizedByApp());
-    w->onWindowStateChanged(Qt::WindowMaximized);  // restored: the mark ends
+    w->onWindowStateChanged(Qt::WindowMaximized); // restored: the mark ends
     EXPECT_FALSE(w->isMinimizedByApp());
-    w->onWindowStateChanged(Qt::WindowNoState);  // the user's own restore: nothing
+    w->onWindowStateChanged(Qt::WindowNoState); // the user's own restore: nothing
     EXPECT_FALSE(w->isMinimizedByApp());
     w->setWindowState(Qt::WindowNoState);
-    w->onScreenChanged(nullptr);  // no screen: nothing
+    w->onScreenChanged(nullptr); // no screen: nothing
     w->onScreenChanged(QGuiApplication::primaryScreen());
     EXPECT_FALSE(w->softProof()->deviceName().isEmpty());
 }

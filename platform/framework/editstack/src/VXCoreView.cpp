@@ -73,7 +73,8 @@ QRectF fitted(const QSize& image, const QRectF& into) {
     return QRectF(into.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-void drawImage(QPainter& painter, const QImage& image, const QRectF& into, double zoom, const QPointF& centre) {
+void drawImage(QPainter& painter, const QImage& image, const QRectF& into, double zoom,
+               const QPointF& centre) {
     if (image.isNull() || into.isEmpty()) return;
     painter.save();
     painter.setClipRect(into);
@@ -81,13 +82,14 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& into, doubl
         painter.drawImage(fitted(image.size(), into), image);
     } else {
         const QSizeF size(image.width() * zoom, image.height() * zoom);
-        const QPointF topLeft = into.center() - QPointF(centre.x() * size.width(), centre.y() * size.height());
+        const QPointF topLeft =
+            into.center() - QPointF(centre.x() * size.width(), centre.y() * size.height());
         painter.drawImage(QRectF(topLeft, size), image);
     }
     painter.restore();
 }
 
-}  // namespace
+} // namespace
 
 VXCoreView::VXCoreView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -104,11 +106,19 @@ VXCoreView::~VXCoreView() {
     if (mController && mController->view() == this) mController->setView(nullptr);
 }
 
-VXCoreViewController* VXCoreView::controller() const { return mController.data(); }
+VXCoreViewController* VXCoreView::controller() const {
+    return mController.data();
+}
 
-bool VXCoreView::openGLAvailable() { return probe().available; }
-QString VXCoreView::openGLDescription() { return probe().description; }
-int VXCoreView::openGLVersion() { return probe().version; }
+bool VXCoreView::openGLAvailable() {
+    return probe().available;
+}
+QString VXCoreView::openGLDescription() {
+    return probe().description;
+}
+int VXCoreView::openGLVersion() {
+    return probe().version;
+}
 
 void VXCoreView::setController(VXCoreViewController* controller) {
     if (mController == controller) return;
@@ -130,7 +140,7 @@ void VXCoreView::repaint() {
 }
 
 void VXCoreView::paintEvent(QPaintEvent*) {
-    if (mGLSurface) return;  // the surface paints
+    if (mGLSurface) return; // the surface paints
     QPainter painter(this);
     paintContent(painter, rect());
 }
@@ -151,8 +161,9 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         const QRectF r(rect);
         const QRectF first = horizontal ? QRectF(r.left(), r.top(), r.width() / 2 - 1, r.height())
                                         : QRectF(r.left(), r.top(), r.width(), r.height() / 2 - 1);
-        const QRectF second = horizontal ? QRectF(r.center().x() + 1, r.top(), r.width() / 2 - 1, r.height())
-                                         : QRectF(r.left(), r.center().y() + 1, r.width(), r.height() / 2 - 1);
+        const QRectF second = horizontal
+                                  ? QRectF(r.center().x() + 1, r.top(), r.width() / 2 - 1, r.height())
+                                  : QRectF(r.left(), r.center().y() + 1, r.width(), r.height() / 2 - 1);
         drawImage(painter, c->composedOriginal(), first, zoom, centre);
         drawImage(painter, edited, second, zoom, centre);
         return;
@@ -164,8 +175,9 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         if (!shown.isEmpty() && roi != QRectF(0, 0, 1, 1)) {
             painter.setPen(QPen(QColor(255, 255, 255, 200), 1));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(shown.left() + roi.left() * shown.width(), shown.top() + roi.top() * shown.height(),
-                                    roi.width() * shown.width(), roi.height() * shown.height()));
+            painter.drawRect(QRectF(shown.left() + roi.left() * shown.width(),
+                                    shown.top() + roi.top() * shown.height(), roi.width() * shown.width(),
+                                    roi.height() * shown.height()));
         }
     }
 }

@@ -26,7 +26,9 @@ void VXRegisterPreviewMetaTypes() {
     (void)once;
 }
 
-VXCoreViewController::VXCoreViewController(QObject* parent) : QObject(parent) { VXRegisterPreviewMetaTypes(); }
+VXCoreViewController::VXCoreViewController(QObject* parent) : QObject(parent) {
+    VXRegisterPreviewMetaTypes();
+}
 
 VXCoreViewController::~VXCoreViewController() {
     if (mSoftProof) mSoftProof->Release();
@@ -107,7 +109,9 @@ void VXCoreViewController::setVideoCardStrength(float strength) {
     mVideoCardStrength = std::clamp(strength, 0.0f, 1.0f);
 }
 
-void VXCoreViewController::zoomToFit(bool) { setZoom(0.0); }
+void VXCoreViewController::zoomToFit(bool) {
+    setZoom(0.0);
+}
 
 void VXCoreViewController::setZoom(double magnification) {
     mZoom = magnification < 0.0 ? 0.0 : magnification;
@@ -148,8 +152,10 @@ void VXCoreViewController::setNeedsImage(const void*) {
 void VXCoreViewController::setNeedsDisplay(bool immediate) {
     ++mNeedsDisplayCount;
     if (!mView || mSleeping) return;
-    if (immediate) mView->repaint();
-    else mView->update();
+    if (immediate)
+        mView->repaint();
+    else
+        mView->update();
 }
 
 QImage VXCoreViewController::composedImage() {
@@ -167,7 +173,9 @@ QImage VXCoreViewController::composedOriginal() {
     return mComposedOriginal.isNull() ? mComposed : mComposedOriginal;
 }
 
-void VXCoreViewController::onComputerSleep() { mSleeping = true; }
+void VXCoreViewController::onComputerSleep() {
+    mSleeping = true;
+}
 
 void VXCoreViewController::onComputerWake() {
     mSleeping = false;
@@ -176,11 +184,14 @@ void VXCoreViewController::onComputerWake() {
 
 namespace {
 
-int luminance(QRgb p) { return (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114) / 1000; }
+int luminance(QRgb p) {
+    return (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114) / 1000;
+}
 
-}  // namespace
+} // namespace
 
-QImage VXCoreViewController::compose(const QImage& image, const QImage& mask, uint32_t flags, uint32_t maskStyle) {
+QImage VXCoreViewController::compose(const QImage& image, const QImage& mask, uint32_t flags,
+                                     uint32_t maskStyle) {
     if (image.isNull()) return QImage();
     QImage out = image.convertToFormat(QImage::Format_ARGB32);
     if (!flags) return out;
@@ -201,7 +212,7 @@ QImage VXCoreViewController::compose(const QImage& image, const QImage& mask, ui
                     line[x] = qRgb(a, a, a);
                 } else if (maskStyle == kMaskStyleRedOverBlack) {
                     line[x] = qRgb(a, 0, 0);
-                } else {  // red over the image, half strength where selected
+                } else { // red over the image, half strength where selected
                     const int t = a / 2;
                     line[x] = qRgb(qRed(p) + (255 - qRed(p)) * t / 255, qGreen(p) * (255 - t) / 255,
                                    qBlue(p) * (255 - t) / 255);
@@ -214,8 +225,10 @@ QImage VXCoreViewController::compose(const QImage& image, const QImage& mask, ui
             auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
             for (int x = 0; x < w; ++x) {
                 const QRgb p = line[x];
-                if (qRed(p) >= 255 || qGreen(p) >= 255 || qBlue(p) >= 255) line[x] = qRgb(255, 0, 0);
-                else if (qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0) line[x] = qRgb(0, 0, 255);
+                if (qRed(p) >= 255 || qGreen(p) >= 255 || qBlue(p) >= 255)
+                    line[x] = qRgb(255, 0, 0);
+                else if (qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0)
+                    line[x] = qRgb(0, 0, 255);
             }
         }
     }
@@ -226,7 +239,8 @@ QImage VXCoreViewController::compose(const QImage& image, const QImage& mask, ui
         QVector<int> lum(w * h);
         for (int y = 0; y < h; ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-            for (int x = 0; x < w; ++x) lum[y * w + x] = luminance(line[x]);
+            for (int x = 0; x < w; ++x)
+                lum[y * w + x] = luminance(line[x]);
         }
         const int threshold = 96;
         for (int y = 1; y + 1 < h; ++y) {

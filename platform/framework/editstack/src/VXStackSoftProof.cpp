@@ -2,9 +2,5 @@
 
 VXStackSoftProof::VXStackSoftProof(const QString& profileName, const QString& deviceName, int renderIntent,
                                    bool simulatePaperAndInk, bool gamutCheck, const QColor& paperColor)
-    : mProfileName(profileName),
-      mDeviceName(deviceName),
-      mRenderIntent(renderIntent),
-      mSimulatePaperAndInk(simulatePaperAndInk),
-      mGamutCheck(gamutCheck),
-      mPaperColor(paperColor) {}
+    : mProfileName(profileName), mDeviceName(deviceName), mRenderIntent(renderIntent),
+      mSimulatePaperAndInk(simulatePaperAndInk), mGamutCheck(gamutCheck), mPaperColor(paperColor) {}

@@ -82,11 +82,11 @@ using KMFToolButtonList = QList<KMFToolButtonEntry>;
 
 // The tool wells a module may add buttons to, by number.
 enum KMFToolWell : int32_t {
-    kKMFToolWellUtility = 0,        // right bumper, under the module buttons
-    kKMFToolWellLeftBottom = 1,     // left bumper, bottom
-    kKMFToolWellRightBottom = 2,    // right bumper, bottom
-    kKMFToolWellLeftFooter = 3,     // footer, left end
-    kKMFToolWellRightFooter = 4,    // footer, right end
+    kKMFToolWellUtility = 0,     // right bumper, under the module buttons
+    kKMFToolWellLeftBottom = 1,  // left bumper, bottom
+    kKMFToolWellRightBottom = 2, // right bumper, bottom
+    kKMFToolWellLeftFooter = 3,  // footer, left end
+    kKMFToolWellRightFooter = 4, // footer, right end
     kKMFToolWellCount = 5,
 };
 
@@ -157,7 +157,9 @@ public:
     QWidget* centralView() { return viewForViewIndex(kKMFViewDetail); }
 
     // The main preview's view controller.
-    virtual VXCoreViewController* viewController() { return neutral<VXCoreViewController*>("viewController"); }
+    virtual VXCoreViewController* viewController() {
+        return neutral<VXCoreViewController*>("viewController");
+    }
     VXCoreViewController* mainViewController() { return viewController(); }
     VXCoreViewController* coreViewController() { return viewController(); }
     // The navigator's view controller.
@@ -216,8 +218,12 @@ public:
     QString selectedTabName() { return selectedLeftTabName(); }
     // Connects the tab widget's tabSelected(const QString&) to a receiver's
     // member given by its SLOT() signature; true when a connection was made.
-    virtual bool connectLeftTabSelected(QObject*, const char*) { return neutral<bool>("connectLeftTabSelected"); }
-    bool connectTabSelected(QObject* receiver, const char* member) { return connectLeftTabSelected(receiver, member); }
+    virtual bool connectLeftTabSelected(QObject*, const char*) {
+        return neutral<bool>("connectLeftTabSelected");
+    }
+    bool connectTabSelected(QObject* receiver, const char* member) {
+        return connectLeftTabSelected(receiver, member);
+    }
     virtual bool disconnectLeftTabSelected(QObject*, const char*) {
         return neutral<bool>("disconnectLeftTabSelected");
     }
@@ -240,7 +246,9 @@ public:
     // controls.
     virtual void showSubfolderOption(bool) { notProvided("showSubfolderOption"); }
     virtual void showMetadataControls(bool) { notProvided("showMetadataControls"); }
-    virtual TessolViewModeWidget* viewModeWidget() { return neutral<TessolViewModeWidget*>("viewModeWidget"); }
+    virtual TessolViewModeWidget* viewModeWidget() {
+        return neutral<TessolViewModeWidget*>("viewModeWidget");
+    }
     // The thumbnail-size slider of the grid.
     virtual TessolSmallBigSliderWidget* gridSizeSlider() {
         return neutral<TessolSmallBigSliderWidget*>("gridSizeSlider");
@@ -266,7 +274,9 @@ public:
     virtual QWidget* backgroundProgressControls() { return neutral<QWidget*>("backgroundProgressControls"); }
     virtual void setBackgroundProgressVisible(bool) { notProvided("setBackgroundProgressVisible"); }
     // The background task manager; null before the services start.
-    virtual VXBackgroundTaskMgr* backgroundTaskMgr() { return neutral<VXBackgroundTaskMgr*>("backgroundTaskMgr"); }
+    virtual VXBackgroundTaskMgr* backgroundTaskMgr() {
+        return neutral<VXBackgroundTaskMgr*>("backgroundTaskMgr");
+    }
     // The panes of the browse page of the right panel.
     virtual TessolPanes* controlPanes() { return neutral<TessolPanes*>("controlPanes"); }
 
@@ -277,11 +287,15 @@ public:
     // Called with true when the secondary window was shown or finished a
     // preview; an empty function removes it. Dropped when there is no
     // secondary window.
-    virtual void setSecondaryWindowCallback(std::function<void(bool)>) { notProvided("setSecondaryWindowCallback"); }
+    virtual void setSecondaryWindowCallback(std::function<void(bool)>) {
+        notProvided("setSecondaryWindowCallback");
+    }
     void setSecondaryDisplayVisibilityCallback(std::function<void(bool)> f) {
         setSecondaryWindowCallback(std::move(f));
     }
-    void setSecondaryWindowPreviewCallback(std::function<void(bool)> f) { setSecondaryWindowCallback(std::move(f)); }
+    void setSecondaryWindowPreviewCallback(std::function<void(bool)> f) {
+        setSecondaryWindowCallback(std::move(f));
+    }
     // Shows or hides the secondary display window; the choice is stored.
     virtual void setSecondaryWindowVisible(bool) { notProvided("setSecondaryWindowVisible"); }
     void showSecondaryDisplay(bool show) { setSecondaryWindowVisible(show); }
@@ -355,7 +369,9 @@ public:
         (void)label;
         notProvided("addNestedToolButton");
     }
-    void addToolGroup(const KMFToolButtonList& buttons, const QString& label) { addNestedToolButton(buttons, label); }
+    void addToolGroup(const KMFToolButtonList& buttons, const QString& label) {
+        addNestedToolButton(buttons, label);
+    }
     // Answers the button that held the group; null when there was none.
     virtual QWidget* removeNestedToolButtons(const KMFToolButtonList&) {
         return neutral<QWidget*>("removeNestedToolButtons");
@@ -395,7 +411,9 @@ public:
     // background. At most one mask display is on at a time.
     // ======================================================================
 
-    virtual int connectDisplayModeButton() { return neutral<int>("connectDisplayModeButton", kVXErrNotSupported); }
+    virtual int connectDisplayModeButton() {
+        return neutral<int>("connectDisplayModeButton", kVXErrNotSupported);
+    }
     // Also returns the display mode to a single view.
     virtual bool disconnectDisplayModeButton() { return neutral<bool>("disconnectDisplayModeButton"); }
     virtual void connectMaskModeButton() { notProvided("connectMaskModeButton"); }
@@ -443,14 +461,18 @@ public:
     // view while the unedited image is shown; the receiver's member (a
     // SLOT() signature, may be null) is told of clicks too.
     virtual void installPreviewButton(QObject*, const char*) { notProvided("installPreviewButton"); }
-    void installPreviewOffOverlay(QObject* receiver, const char* member) { installPreviewButton(receiver, member); }
+    void installPreviewOffOverlay(QObject* receiver, const char* member) {
+        installPreviewButton(receiver, member);
+    }
     virtual bool removePreviewButton() { return neutral<bool>("removePreviewButton"); }
     bool removePreviewOffOverlay() { return removePreviewButton(); }
     virtual void setPreviewButtonState(bool previewOn, bool updateOverlay) {
         (void)previewOn, (void)updateOverlay;
         notProvided("setPreviewButtonState");
     }
-    void updatePreviewButton(bool previewOn, bool updateOverlay) { setPreviewButtonState(previewOn, updateOverlay); }
+    void updatePreviewButton(bool previewOn, bool updateOverlay) {
+        setPreviewButtonState(previewOn, updateOverlay);
+    }
     virtual void setPreviewButtonEnabled(bool) { notProvided("setPreviewButtonEnabled"); }
     // True: the preview shows the edited image; false: the unedited one.
     virtual void setPreviewEnabled(bool) { notProvided("setPreviewEnabled"); }
@@ -563,8 +585,9 @@ public:
     // Creates a layered document (bounds, colour mode, profile, depth, plane
     // count, density unit, horizontal and vertical resolution); *doc gets
     // the document with one reference, or null.
-    virtual VXResult createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile, int32_t depth,
-                                    int32_t planes, int32_t densityUnit, double hRes, double vRes, KMFDoc** doc) {
+    virtual VXResult createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile,
+                                    int32_t depth, int32_t planes, int32_t densityUnit, double hRes,
+                                    double vRes, KMFDoc** doc) {
         (void)bounds, (void)mode, (void)profile, (void)depth, (void)planes, (void)densityUnit, (void)hRes,
             (void)vRes;
         if (doc) *doc = nullptr;
@@ -577,7 +600,9 @@ public:
         return neutral<VXResult>("saveTargetDocumentWithPreset", kVXErrNotSupported);
     }
     // Saves a library document through the application's save.
-    virtual VXResult saveDocument(VXDoc*, bool) { return neutral<VXResult>("saveDocument", kVXErrNotSupported); }
+    virtual VXResult saveDocument(VXDoc*, bool) {
+        return neutral<VXResult>("saveDocument", kVXErrNotSupported);
+    }
     // Exports photos; renders when render is set; quiet keeps the export
     // dialog's questions away.
     virtual VXResult exportPhotos(const QList<KMFExportItem*>&, bool render, bool quiet) {
@@ -598,7 +623,9 @@ public:
     bool stopAnalyticsTimer(const QString& feature) { return trackFeatureStop(feature); }
     virtual void trackFeatureValue(const QString&, int) { notProvided("trackFeatureValue"); }
     // Catalog backup and restore with the window as parent.
-    virtual VXResult restoreCatalogBackup() { return neutral<VXResult>("restoreCatalogBackup", kVXErrNotSupported); }
+    virtual VXResult restoreCatalogBackup() {
+        return neutral<VXResult>("restoreCatalogBackup", kVXErrNotSupported);
+    }
     VXResult restoreData() { return restoreCatalogBackup(); }
     virtual VXResult backupCatalog() { return neutral<VXResult>("backupCatalog", kVXErrNotSupported); }
     VXResult backupData() { return backupCatalog(); }
@@ -657,8 +684,7 @@ protected:
     // Logs once per operation and process that this host does not provide
     // the operation.
     static void notProvided(const char* operation);
-    template <typename T>
-    static T neutral(const char* operation, T value = T()) {
+    template <typename T> static T neutral(const char* operation, T value = T()) {
         notProvided(operation);
         return value;
     }

@@ -13,7 +13,13 @@ class TessolGroupButtonsWidget : public QWidget {
     Q_OBJECT
 public:
     // Buttons as bits of setGroupButtons.
-    enum GroupButton { kNoGroupButton = 0, kLayersButton = 1, kBrowseButton = 2, kPresetsButton = 4, kExtrasButton = 8 };
+    enum GroupButton {
+        kNoGroupButton = 0,
+        kLayersButton = 1,
+        kBrowseButton = 2,
+        kPresetsButton = 4,
+        kExtrasButton = 8
+    };
     Q_ENUM(GroupButton)
 
     explicit TessolGroupButtonsWidget(QWidget* parent = nullptr);

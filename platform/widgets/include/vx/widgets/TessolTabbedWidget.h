@@ -50,8 +50,8 @@ public:
 
     // A checkable button at the end of the tab row; toggling it calls the
     // target's slot (a SLOT() signature taking a bool, or none).
-    QAbstractButton* addActionButton(const QString& name, const QString& toolTip, bool checked, QObject* target,
-                                     const char* slot);
+    QAbstractButton* addActionButton(const QString& name, const QString& toolTip, bool checked,
+                                     QObject* target, const char* slot);
     QAbstractButton* actionButton(const QString& name) const;
 
 signals:

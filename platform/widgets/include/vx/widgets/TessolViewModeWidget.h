@@ -12,7 +12,13 @@ class TessolToolButton;
 class TessolViewModeWidget : public QWidget {
     Q_OBJECT
 public:
-    enum ViewMode { kViewModeGrid = 0, kViewModeDetail = 1, kViewModeFilmstrip = 2, kViewModeCompare = 3, kViewModeMap = 4 };
+    enum ViewMode {
+        kViewModeGrid = 0,
+        kViewModeDetail = 1,
+        kViewModeFilmstrip = 2,
+        kViewModeCompare = 3,
+        kViewModeMap = 4
+    };
     Q_ENUM(ViewMode)
     static constexpr int kViewModeCount = 5;
 

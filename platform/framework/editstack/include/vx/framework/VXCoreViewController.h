@@ -31,9 +31,9 @@ class VXCoreViewController : public QObject {
 public:
     // Mask displays, as bits of maskDisplayFlags().
     enum MaskDisplay : uint32_t {
-        kMaskDisplayOverlay = 1u << 0,       // the mask drawn over the image
-        kMaskDisplayClipping = 1u << 1,      // clipped highlights red, clipped shadows blue
-        kMaskDisplayFocusPeaking = 1u << 2,  // sharp edges marked green
+        kMaskDisplayOverlay = 1u << 0,      // the mask drawn over the image
+        kMaskDisplayClipping = 1u << 1,     // clipped highlights red, clipped shadows blue
+        kMaskDisplayFocusPeaking = 1u << 2, // sharp edges marked green
     };
     // How the mask overlay looks ('redB', 'redM', 'graM').
     static constexpr uint32_t kMaskStyleRedOverBlack = VXFourCharCode("redB");
