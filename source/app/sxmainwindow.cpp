@@ -206,6 +206,7 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     mFilmstrip->setObjectName(QStringLiteral("mFilmstrip"));
     mFilmstrip->widget()->setObjectName(QStringLiteral("mFilmstripWidget"));
     mUi->mVertSplitter->addWidget(mFilmstrip->widget());
+    mFilmstrip->setVisible(settings()->filmstripExpanded());
     mUi->mVertSplitter->setCollapsible(0, false);
     mUi->mLeftBottomWidget->setExclusive(false);
     mUi->mControlPanes->setPanesSelectable(true);
@@ -2007,19 +2008,26 @@ bool SXMainWindow::isAnalyticsEnabled() {
     return SXHostConfig::sharedInstance()->analyticsAllowed() && settings()->analyticsEnabled();
 }
 
-// Usage analytics are not part of this build: nothing is recorded, and the
-// operations that answer say so.
-void SXMainWindow::trackFeature(const QString&) {}
+// Usage analytics are not part of this build: nothing is recorded (said once
+// in the log), and the operations that answer say that nothing ran.
+void SXMainWindow::trackFeature(const QString&) {
+    notAvailable("Usage analytics");
+}
 bool SXMainWindow::trackFeatureOncePerRun(const QString&) {
+    notAvailable("Usage analytics");
     return false;
 }
 bool SXMainWindow::trackFeatureStart(const QString&) {
+    notAvailable("Usage analytics");
     return false;
 }
 bool SXMainWindow::trackFeatureStop(const QString&) {
+    notAvailable("Usage analytics");
     return false;
 }
-void SXMainWindow::trackFeatureValue(const QString&, int) {}
+void SXMainWindow::trackFeatureValue(const QString&, int) {
+    notAvailable("Usage analytics");
+}
 
 VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef) {
     if (!target()) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);

@@ -14,7 +14,7 @@ QString tabSheet() {
     return VXWidgetsReplaceThemedProperties(QStringLiteral(
         "QToolButton { color: #a0a0a8; background: transparent; border: none; border-bottom: 2px solid "
         "transparent;"
-        " padding: 6px 10px 5px 10px; }"
+        " padding: 6px 8px 5px 8px; }"
         "QToolButton:hover { color: THEME_TEXT_COLOR; }"
         "QToolButton:checked { color: THEME_TEXT_COLOR; border-bottom: 2px solid THEME_ACCENT_COLOR; }"
         "QToolButton:disabled { color: #5a5a60; }"));
@@ -84,6 +84,9 @@ bool TessolTabbedWidget::addTab(const QString& name, const QString& text, QWidge
     tab.button->setFocusPolicy(Qt::NoFocus);
     tab.button->setStyleSheet(tabSheet());
     tab.button->setEnabled(enabled);
+    // A tab keeps its whole text; a row too narrow for all of them loses
+    // the last ones at its edge rather than letters in the middle.
+    tab.button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (!shortcut.isEmpty()) tab.button->setShortcut(shortcut);
     mGroup->addButton(tab.button);
     if (mStack->indexOf(page) < 0) mStack->addWidget(page);
