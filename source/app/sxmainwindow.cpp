@@ -376,6 +376,9 @@ void SXMainWindow::updateDocumentButtons() {
 VXResult SXMainWindow::initializePlugins() {
     SXPluginMgr* mgr = SXPluginMgr::instance();
     mgr->setWindow(this);
+    // The side panels' states are kept per module: the settings group is the
+    // current module's identifier.
+    SXSettings::setCurrentModuleNameProvider([] { return SXPluginMgr::instance()->currentPluginID(); });
     VXResult err = mgr->initializeServices();
     if (!err) err = mgr->initializePlugins();
     if (!err) err = mgr->startupPlugins(this, mUi->mPluginsWell);

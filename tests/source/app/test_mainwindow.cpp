@@ -878,6 +878,9 @@ TEST(SXMainWindowLayout, SidePanelsAreRememberedPerModuleAndFollowTheArrows) {
     w->setRightPanelExpanded(false);
     EXPECT_FALSE(w->isRightPanelExpanded());
     EXPECT_EQ(ui().mHorzSplitter->sizes().at(2), 0);
+    // Kept in the module's own group: another module (or none) has its own.
+    EXPECT_FALSE(s->store()->value(qs(kVXKMFPluginIDGrowix) + "/RightSidePanelExpanded", true).toBool());
+    EXPECT_FALSE(s->store()->contains("RightSidePanelExpanded"));
     EXPECT_TRUE(w->rightToggleArrow()->doubleArrowState()); // the opposite of expanded
     w->onRightToggleArrowTriggered();
     EXPECT_TRUE(w->isRightPanelExpanded());
