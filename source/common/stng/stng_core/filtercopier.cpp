@@ -212,8 +212,78 @@ TapWindow MakeTapWindow(double position, double support, int32_t extent) {
 }
 
 // ===========================================================================
+// ScaleWorkingMemory
+// ===========================================================================
+
+template <typename A>
+int32_t ScaleWorkingMemory<A>::GrowTemporary(const Rect& rect) {
+    const size_t area = rect.IsEmpty() ? 0 : size_t(rect.Area());
+    if (!mTemporaryStore) {
+        mTemporaryStore.reset(new (std::nothrow) SimpleImageStore(int16_t(sizeof(A) * 8), area));
+        mTemporaryCapacity = 0;
+        if (!mTemporaryStore) {
+            logImagingError(kStatusNoMemory, mLogFile, __LINE__);
+            return kStatusNoMemory;
+        }
+    }
+    if (mTemporaryCapacity >= area && (area == 0 || mTemporaryStore->Buffer())) return kStatusOK;
+    mTemporaryStore->SetLength(area);
+    const int32_t status = mTemporaryStore->Allocate();
+    if (status != kStatusOK) {
+        mTemporaryCapacity = 0;
+        logImagingError(status, mLogFile, __LINE__);
+        return status;
+    }
+    mTemporaryCapacity = area;
+    return kStatusOK;
+}
+
+template <typename A>
+int32_t ScaleWorkingMemory<A>::ReserveWeightTable(size_t radius) {
+    if (radius > (std::numeric_limits<size_t>::max() / sizeof(A) - 1) / 2) {
+        logImagingError(kStatusNoMemory, mLogFile, __LINE__);
+        return kStatusNoMemory;
+    }
+    const size_t entries = 2 * radius + 1;
+    if (mWeights && mWeightCapacity >= entries) {
+        // Keep the larger table; the centre stays at its own middle, so taps
+        // -F'..F' of the larger radius stay addressable.
+        return kStatusOK;
+    }
+    mWeights.reset();
+    mWeightCentre = nullptr;
+    mWeightCapacity = 0;
+    mWeights.reset(new (std::nothrow) A[entries]);
+    if (!mWeights) {
+        logImagingError(kStatusNoMemory, mLogFile, __LINE__);
+        return kStatusNoMemory;
+    }
+    std::fill_n(mWeights.get(), entries, A(0));
+    mWeightCapacity = entries;
+    mWeightCentre = mWeights.get() + radius;
+    return kStatusOK;
+}
+
+template <typename A>
+void ScaleWorkingMemory<A>::ReleaseWorkingMemory() {
+    mTemporaryStore.reset();
+    mTemporaryCapacity = 0;
+    mWeights.reset();
+    mWeightCentre = nullptr;
+    mWeightCapacity = 0;
+}
+
+template class ScaleWorkingMemory<float>;
+template class ScaleWorkingMemory<double>;
+template class ScaleWorkingMemory<int16_t>;
+template class ScaleWorkingMemory<int32_t>;
+
+// ===========================================================================
 // FilterScaleCopierTemplate
 // ===========================================================================
+
+template <typename T, typename A>
+FilterScaleCopierTemplate<T, A>::FilterScaleCopierTemplate() : ScaleWorkingMemory<A>(kSourceFile) {}
 
 template <typename T, typename A>
 FilterScaleCopierTemplate<T, A>::~FilterScaleCopierTemplate() = default;
@@ -236,42 +306,7 @@ void FilterScaleCopierTemplate<T, A>::ComputeWeights(int32_t&, int32_t&, A, A) {
 
 template <typename T, typename A>
 int32_t FilterScaleCopierTemplate<T, A>::ReserveTemporary(const Rect& rect) {
-    const size_t area = rect.IsEmpty() ? 0 : size_t(rect.Area());
-    if (!mTemporaryStore) {
-        mTemporaryStore.reset(new (std::nothrow) SimpleImageStore(int16_t(sizeof(A) * 8), area));
-        mTemporaryCapacity = 0;
-        if (!mTemporaryStore) return FILTERCOPIER_FAIL(kStatusNoMemory);
-    }
-    if (mTemporaryCapacity >= area && (area == 0 || mTemporaryStore->Buffer())) return kStatusOK;
-    mTemporaryStore->SetLength(area);
-    const int32_t status = mTemporaryStore->Allocate();
-    if (status != kStatusOK) {
-        mTemporaryCapacity = 0;
-        logImagingError(status, kSourceFile, __LINE__);
-        return status;
-    }
-    mTemporaryCapacity = area;
-    return kStatusOK;
-}
-
-template <typename T, typename A>
-int32_t FilterScaleCopierTemplate<T, A>::ReserveWeightTable(size_t radius) {
-    if (radius > (std::numeric_limits<size_t>::max() / sizeof(A) - 1) / 2) return FILTERCOPIER_FAIL(kStatusNoMemory);
-    const size_t entries = 2 * radius + 1;
-    if (mWeights && mWeightCapacity >= entries) {
-        // Keep the larger table; the centre follows the table's own middle so
-        // taps -F'..F' of the larger radius stay addressable.
-        return kStatusOK;
-    }
-    mWeights.reset();
-    mWeightCentre = nullptr;
-    mWeightCapacity = 0;
-    mWeights.reset(new (std::nothrow) A[entries]);
-    if (!mWeights) return FILTERCOPIER_FAIL(kStatusNoMemory);
-    std::fill_n(mWeights.get(), entries, A(0));
-    mWeightCapacity = entries;
-    mWeightCentre = mWeights.get() + radius;
-    return kStatusOK;
+    return this->GrowTemporary(rect);
 }
 
 template <typename T, typename A>
@@ -347,11 +382,7 @@ int32_t FilterScaleCopierTemplate<T, A>::Prepare(const Rect& sourceRect, const R
 template <typename T, typename A>
 void FilterScaleCopierTemplate<T, A>::Release() {
     mTemporaryView = ImageView();
-    mTemporaryStore.reset();
-    mTemporaryCapacity = 0;
-    mWeights.reset();
-    mWeightCentre = nullptr;
-    mWeightCapacity = 0;
+    this->ReleaseWorkingMemory();
     mRowTaps.Clear();
     mColumnTaps.Clear();
     mRowSums = {};

@@ -85,16 +85,61 @@ struct TapTable {
     }
 };
 
+// The working memory of a two-pass resampler, shared by the floating-point
+// (FilterScaleCopierTemplate) and fixed-point (IntegerFilterScaleCopierTemplate)
+// frames: the temporary image between the passes and the kernel's weight
+// table. Both only grow, so a copier that scales many cells of one job
+// allocates once; Release frees both. Failures are logged against the source
+// file name the owner gives. A is the type of the temporary samples and of
+// the weights.
+template <typename A>
+class ScaleWorkingMemory {
+public:
+    size_t TemporaryCapacity() const { return mTemporaryCapacity; }
+    size_t WeightCapacity() const { return mWeightCapacity; }
+
+    // Makes the weight table hold 2F + 1 entries for a radius of F taps and
+    // points the centre at entry F; a larger table is kept as it is. 0, or
+    // kStatusNoMemory.
+    int32_t ReserveWeightTable(size_t radius);
+
+protected:
+    explicit ScaleWorkingMemory(const char* logFile) : mLogFile(logFile) {}
+    ~ScaleWorkingMemory() = default;
+
+    // Grows the temporary image to the rectangle's area of A samples (never
+    // shrinks it). 0, kStatusNoMemory or the store's own failure.
+    int32_t GrowTemporary(const Rect& rect);
+    // Frees the temporary image and the weight table.
+    void ReleaseWorkingMemory();
+
+    const char* mLogFile;
+    size_t mTemporaryCapacity = 0;
+    std::unique_ptr<SimpleImageStore> mTemporaryStore;
+    size_t mWeightCapacity = 0;
+    std::unique_ptr<A[]> mWeights;
+    A* mWeightCentre = nullptr;
+};
+
+extern template class ScaleWorkingMemory<float>;
+extern template class ScaleWorkingMemory<double>;
+extern template class ScaleWorkingMemory<int16_t>;
+extern template class ScaleWorkingMemory<int32_t>;
+
 // T: the sample type (uint8_t, uint16_t, int32_t for component widths 1, 2,
 // 4). A: the arithmetic of positions, weights and sums (float for 8-bit
 // samples, double otherwise); the temporary image holds A.
 template <typename T, typename A>
-class FilterScaleCopierTemplate : public AnyScaleImageCopier {
+class FilterScaleCopierTemplate : public AnyScaleImageCopier, public ScaleWorkingMemory<A> {
 public:
     using Sample = T;
     using Arithmetic = A;
+    using Memory = ScaleWorkingMemory<A>;
+    using Memory::ReserveWeightTable;
+    using Memory::TemporaryCapacity;
+    using Memory::WeightCapacity;
 
-    FilterScaleCopierTemplate() = default;
+    FilterScaleCopierTemplate();
     ~FilterScaleCopierTemplate() override;
 
     // Resamples every component the two views share (Copy has already made
@@ -121,18 +166,12 @@ public:
     // Inspection (tests and diagnostics).
     A Weight(int32_t tap) const { return mWeightCentre[tap]; }
     A Normaliser() const { return mNormaliser; }
-    size_t WeightCapacity() const { return mWeightCapacity; }
-    size_t TemporaryCapacity() const { return mTemporaryCapacity; }
     A WidthScale() const { return mWidthScale; }
     A HeightScale() const { return mHeightScale; }
     A MinimumSample() const { return mMinimumSample; }
     A MaximumSample() const { return mMaximumSample; }
     const TapTable<A>& RowTaps() const { return mRowTaps; }
     const TapTable<A>& ColumnTaps() const { return mColumnTaps; }
-
-    // Makes the weight table hold 2F + 1 entries for a radius of F taps and
-    // points the centre at entry F. 0, or kStatusNoMemory.
-    int32_t ReserveWeightTable(size_t radius);
 
 protected:
     // First pass: every source row of component 0 of `source` resampled to
@@ -152,12 +191,12 @@ protected:
     // Equal sizes: a clamped sample copy of component 0.
     void CopySameSize(const ImageView& source, const ImageView& destination) const;
 
-    size_t mTemporaryCapacity = 0;
-    std::unique_ptr<SimpleImageStore> mTemporaryStore;
+    using Memory::mTemporaryCapacity;
+    using Memory::mTemporaryStore;
+    using Memory::mWeightCapacity;
+    using Memory::mWeightCentre;
+    using Memory::mWeights;
     ImageView mTemporaryView;
-    size_t mWeightCapacity = 0;
-    std::unique_ptr<A[]> mWeights;
-    A* mWeightCentre = nullptr;
     A mNormaliser = 0;
     A mWidthScale = 0;
     A mHeightScale = 0;

@@ -45,6 +45,9 @@ bool HasSamples(const ImageView& view, uint16_t count) {
 // ===========================================================================
 
 template <typename T, typename A>
+IntegerFilterScaleCopierTemplate<T, A>::IntegerFilterScaleCopierTemplate() : ScaleWorkingMemory<A>(kSourceFile) {}
+
+template <typename T, typename A>
 IntegerFilterScaleCopierTemplate<T, A>::~IntegerFilterScaleCopierTemplate() = default;
 
 template <typename T, typename A>
@@ -64,38 +67,7 @@ void IntegerFilterScaleCopierTemplate<T, A>::ComputeWeights(int32_t&, int32_t&, 
 
 template <typename T, typename A>
 int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveTemporary(const Rect& rect) {
-    const size_t area = rect.IsEmpty() ? 0 : size_t(rect.Area());
-    if (!mTemporaryStore) {
-        mTemporaryStore.reset(new (std::nothrow) SimpleImageStore(int16_t(sizeof(A) * 8), area));
-        mTemporaryCapacity = 0;
-        if (!mTemporaryStore) return INTBICUBIC_FAIL(kStatusNoMemory);
-    }
-    if (mTemporaryCapacity >= area && (area == 0 || mTemporaryStore->Buffer())) return kStatusOK;
-    mTemporaryStore->SetLength(area);
-    const int32_t status = mTemporaryStore->Allocate();
-    if (status != kStatusOK) {
-        mTemporaryCapacity = 0;
-        logImagingError(status, kSourceFile, __LINE__);
-        return status;
-    }
-    mTemporaryCapacity = area;
-    return kStatusOK;
-}
-
-template <typename T, typename A>
-int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveWeightTable(size_t radius) {
-    if (radius > (std::numeric_limits<size_t>::max() / sizeof(A) - 1) / 2) return INTBICUBIC_FAIL(kStatusNoMemory);
-    const size_t entries = 2 * radius + 1;
-    if (mWeights && mWeightCapacity >= entries) return kStatusOK;
-    mWeights.reset();
-    mWeightCentre = nullptr;
-    mWeightCapacity = 0;
-    mWeights.reset(new (std::nothrow) A[entries]);
-    if (!mWeights) return INTBICUBIC_FAIL(kStatusNoMemory);
-    std::fill_n(mWeights.get(), entries, A(0));
-    mWeightCapacity = entries;
-    mWeightCentre = mWeights.get() + radius;
-    return kStatusOK;
+    return this->GrowTemporary(rect);
 }
 
 template <typename T, typename A>
@@ -172,11 +144,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::Prepare(const Rect& sourceRect, 
 
 template <typename T, typename A>
 void IntegerFilterScaleCopierTemplate<T, A>::Release() {
-    mTemporaryStore.reset();
-    mTemporaryCapacity = 0;
-    mWeights.reset();
-    mWeightCentre = nullptr;
-    mWeightCapacity = 0;
+    this->ReleaseWorkingMemory();
     mRowTaps.Clear();
     mColumnTaps.Clear();
     mRowSums = {};

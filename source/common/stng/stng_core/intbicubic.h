@@ -79,12 +79,16 @@ template <typename T>
 using IntegerSum = std::conditional_t<sizeof(T) == 1, int32_t, int64_t>;
 
 template <typename T, typename A>
-class IntegerFilterScaleCopierTemplate : public AnyScaleImageCopier {
+class IntegerFilterScaleCopierTemplate : public AnyScaleImageCopier, public ScaleWorkingMemory<A> {
 public:
     using Sample = T;
     using Sum = IntegerSum<T>;
+    using Memory = ScaleWorkingMemory<A>;
+    using Memory::ReserveWeightTable;
+    using Memory::TemporaryCapacity;
+    using Memory::WeightCapacity;
 
-    IntegerFilterScaleCopierTemplate() = default;
+    IntegerFilterScaleCopierTemplate();
     ~IntegerFilterScaleCopierTemplate() override;
 
     // Resamples every component the views share. 0, 1 when working memory
@@ -108,9 +112,6 @@ public:
     // Inspection (tests).
     A Weight(int32_t tap) const { return mWeightCentre[tap]; }
     int32_t FractionBits() const { return mFractionBits; }
-    size_t TemporaryCapacity() const { return mTemporaryCapacity; }
-    // Makes the weight table hold taps −radius..radius. 0 or 1.
-    int32_t ReserveWeightTable(size_t radius);
 
 protected:
     // First pass: every row of component 0 of `source` into the temporary image.
@@ -142,12 +143,12 @@ protected:
 
     T Clamp(Sum v) const { return T(v <= mMinimumSample ? mMinimumSample : (v > mMaximumSample ? mMaximumSample : v)); }
 
+    using Memory::mTemporaryCapacity;
+    using Memory::mTemporaryStore;
+    using Memory::mWeightCapacity;
+    using Memory::mWeightCentre;
+    using Memory::mWeights;
     int32_t mFractionBits = kIntegerWeightBits;
-    size_t mTemporaryCapacity = 0;
-    std::unique_ptr<SimpleImageStore> mTemporaryStore;
-    size_t mWeightCapacity = 0;
-    std::unique_ptr<A[]> mWeights;
-    A* mWeightCentre = nullptr;
     float mWidthScale = 0;
     float mHeightScale = 0;
     float mWidthFilterScale = 0;
