@@ -28,6 +28,7 @@
 #include "stng_core/scalecopier.h"
 #include "stng_core/sharpenfiltertemplate.h"
 #include "stng_core/watermarkfiltertemplate.h"
+#include "zoom_test_support.h"
 
 namespace stng {
 namespace {
@@ -66,36 +67,10 @@ struct Image {
     int64_t Sentinel() const { return Bytes() == 4 ? 0x5A5A5A5A : (Bytes() == 2 ? 0x5A5A : 0x5A); }
 
     int64_t Get(uint16_t k, int32_t x, int32_t y) const {
-        const uint8_t* p = view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y);
-        switch (Bytes()) {
-        case 1: return *p;
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        default: {
-            int32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-        }
+        return zoomtest::LoadSampleBytes(view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y), Bytes());
     }
     void Set(uint16_t k, int32_t x, int32_t y, int64_t value) {
-        uint8_t* p = view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y);
-        switch (Bytes()) {
-        case 1: *p = uint8_t(value); break;
-        case 2: {
-            uint16_t v = uint16_t(value);
-            std::memcpy(p, &v, 2);
-            break;
-        }
-        default: {
-            int32_t v = int32_t(value);
-            std::memcpy(p, &v, 4);
-            break;
-        }
-        }
+        zoomtest::StoreSampleBytes(view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y), Bytes(), value);
     }
     void FillWith(const std::function<int64_t(uint16_t, int32_t, int32_t)>& f) {
         for (uint16_t k = 0; k < view.SamplesPerPixel(); ++k)

@@ -34,6 +34,7 @@
 #include "stng_core/scalecopier.h"
 #include "stng_core/sharpenfiltertemplate.h"
 #include "stng_core/watermarkfiltertemplate.h"
+#include "zoom_test_support.h"
 
 namespace stng {
 namespace {
@@ -69,39 +70,13 @@ struct Image {
     int64_t Sentinel() const { return Bytes() == 4 ? 0x5A5A5A5A : (Bytes() == 2 ? 0x5A5A : 0x5A); }
 
     int64_t Get(uint16_t k, int32_t x, int32_t y) const {
-        const uint8_t* p = view.PixelAddress(k, x, y);
-        switch (Bytes()) {
-        case 1: return *p;
-        case 2: {
-            uint16_t v;
-            std::memcpy(&v, p, 2);
-            return v;
-        }
-        default: {
-            int32_t v;
-            std::memcpy(&v, p, 4);
-            return v;
-        }
-        }
+        return zoomtest::LoadSampleBytes(view.PixelAddress(k, x, y), Bytes());
     }
     // Signed reading of 16-bit samples (the signed working formats).
     int32_t GetSigned16(uint16_t k, int32_t x, int32_t y) const { return int16_t(uint16_t(Get(k, x, y))); }
 
     void Set(uint16_t k, int32_t x, int32_t y, int64_t v) {
-        uint8_t* p = view.PixelAddress(k, x, y);
-        switch (Bytes()) {
-        case 1: *p = uint8_t(v); break;
-        case 2: {
-            uint16_t s = uint16_t(v);
-            std::memcpy(p, &s, 2);
-            break;
-        }
-        default: {
-            int32_t s = int32_t(v);
-            std::memcpy(p, &s, 4);
-            break;
-        }
-        }
+        zoomtest::StoreSampleBytes(view.PixelAddress(k, x, y), Bytes(), v);
     }
     void Fill(uint16_t k, int64_t v) {
         for (int32_t y = 0; y < Height(); ++y)

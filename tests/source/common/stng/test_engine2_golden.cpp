@@ -52,30 +52,13 @@ const GoldenCase kCases[] = {
     {"photo_q16_x1.5_grain_grey.pgm", 16, 1, 1, 3, 2, {false, 0, true, false}},
 };
 
-// The fixture in the asked form: RGB as stored, or its luma; 16-bit samples
-// spread the 8-bit values over the whole range.
-Picture Fixture(int channels, int bytes) {
-    Picture rgb;
-    EXPECT_TRUE(ReadPNM(SourceDir() + "/tests/fixtures/images/photo_small.ppm", rgb));
-    Picture p = MakePicture(rgb.width, rgb.height, channels, bytes);
-    for (int y = 0; y < rgb.height; ++y)
-        for (int x = 0; x < rgb.width; ++x)
-            for (int c = 0; c < channels; ++c) {
-                int v = channels == 3
-                            ? rgb.at(x, y, c)
-                            : (77 * rgb.at(x, y, 0) + 150 * rgb.at(x, y, 1) + 29 * rgb.at(x, y, 2) + 128) >> 8;
-                p.at(x, y, c) = uint16_t(bytes == 2 ? v * 257 : v);
-            }
-    return p;
-}
-
 class EngineGolden : public testing::TestWithParam<GoldenCase> {};
 
 }  // namespace
 
 TEST_P(EngineGolden, MatchesTheReferenceImage) {
     const GoldenCase& g = GetParam();
-    const Picture src = Fixture(g.channels, g.bytes);
+    const Picture src = PhotoFixture(g.channels, g.bytes);
     ASSERT_EQ(src.width, 96);
     ASSERT_EQ(src.height, 64);
     const int dw = src.width * g.numerator / g.denominator, dh = src.height * g.numerator / g.denominator;
@@ -92,20 +75,9 @@ TEST_P(EngineGolden, MatchesTheReferenceImage) {
     const Result r = Resize(src, dw, dh, {g.quality, 2, false});
     ASSERT_EQ(r.setupError, 0);
     ASSERT_EQ(r.runError, 0);
-    const std::string path = SourceDir() + "/tests/fixtures/golden/" + g.file;
-    if (const char* regen = std::getenv("SCALORA_REGENERATE_GOLDEN"); regen && *regen == '1') {
-        ASSERT_TRUE(WritePNM(path, r.picture));
-        GTEST_SKIP() << "rewrote " << path;
-    }
-    Picture reference;
-    ASSERT_TRUE(ReadPNM(path, reference)) << path;
-    ASSERT_EQ(reference.width, dw);
-    ASSERT_EQ(reference.height, dh);
-    ASSERT_EQ(reference.channels, g.channels);
-    const Differences d = Compare(r.picture, reference);
-    const double unit = g.bytes == 2 ? 257.0 : 1.0;
-    EXPECT_LE(d.maxAbs, int(4 * unit)) << g.file;
-    EXPECT_LE(d.meanAbs, 0.1 * unit) << g.file;
+    ASSERT_EQ(r.picture.channels, g.channels);
+    ExpectMatchesGolden(r.picture, g.file);
+    if (HasFatalFailure() || IsSkipped()) return;
     // A faithful enlargement: not far from the plain bicubic one (the
     // filters move it further, by design).
     OptionsScope plain;
@@ -118,10 +90,4 @@ TEST_P(EngineGolden, MatchesTheReferenceImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Photo, EngineGolden, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<GoldenCase>& i) {
-                             std::string n = i.param.file;
-                             n = n.substr(0, n.find_last_of('.'));
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+                         GoldenCaseName());

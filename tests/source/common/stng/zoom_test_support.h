@@ -1,10 +1,12 @@
 #pragma once
-// Helpers of the power-of-two scaler tests: interleaved test images, PPM/PGM
-// files and one resize through the handle interface.
+// Helpers of the engine tests: sample access by width, interleaved test
+// images, PPM/PGM files, golden references and one resize through the handle
+// interface.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,40 @@
 #include "scale_manager.h"
 
 namespace zoomtest {
+
+// One engine sample of 1, 2 or 4 bytes at p (any alignment): unsigned for 1
+// and 2 bytes, signed for 4.
+inline int64_t LoadSampleBytes(const uint8_t* p, uint16_t bytes) {
+    switch (bytes) {
+    case 1: return *p;
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    default: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    }
+}
+// Stores the value cut to the sample's width.
+inline void StoreSampleBytes(uint8_t* p, uint16_t bytes, int64_t value) {
+    switch (bytes) {
+    case 1: *p = uint8_t(value); break;
+    case 2: {
+        const uint16_t v = uint16_t(value);
+        std::memcpy(p, &v, 2);
+        break;
+    }
+    default: {
+        const int32_t v = int32_t(value);
+        std::memcpy(p, &v, 4);
+        break;
+    }
+    }
+}
 
 // Interleaved, top-down samples of 8 or 16 bits.
 struct Picture {
@@ -236,5 +272,58 @@ inline std::string SourceDir() {
     const char* d = std::getenv("SCALORA_SOURCE_DIR");
     return d ? d : ".";
 }
+
+// The small photograph of the golden tests (tests/fixtures/images/photo_small.ppm)
+// in the asked form: RGB as stored, or its luma; 16-bit samples spread the
+// 8-bit values over the whole range.
+inline Picture PhotoFixture(int channels, int bytes) {
+    Picture rgb;
+    EXPECT_TRUE(ReadPNM(SourceDir() + "/tests/fixtures/images/photo_small.ppm", rgb));
+    Picture p = MakePicture(rgb.width, rgb.height, channels, bytes);
+    for (int y = 0; y < rgb.height; ++y)
+        for (int x = 0; x < rgb.width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                int v = channels == 3
+                            ? rgb.at(x, y, c)
+                            : (77 * rgb.at(x, y, 0) + 150 * rgb.at(x, y, 1) + 29 * rgb.at(x, y, 2) + 128) >> 8;
+                p.at(x, y, c) = uint16_t(bytes == 2 ? v * 257 : v);
+            }
+    return p;
+}
+
+// Compares a result with the reference tests/fixtures/golden/<file>: the same
+// size and channel count, at most 4 levels on any sample and a mean absolute
+// difference of at most 0.1 level (8-bit units; x 257 for 16-bit samples).
+// With SCALORA_REGENERATE_GOLDEN=1 it rewrites the reference instead and
+// skips the test. The caller returns when HasFatalFailure() or IsSkipped().
+inline void ExpectMatchesGolden(const Picture& result, const char* file) {
+    const std::string path = SourceDir() + "/tests/fixtures/golden/" + file;
+    if (const char* regen = std::getenv("SCALORA_REGENERATE_GOLDEN"); regen && *regen == '1') {
+        ASSERT_TRUE(WritePNM(path, result));
+        GTEST_SKIP() << "rewrote " << path;
+    }
+    Picture reference;
+    ASSERT_TRUE(ReadPNM(path, reference)) << path;
+    ASSERT_EQ(reference.width, result.width);
+    ASSERT_EQ(reference.height, result.height);
+    ASSERT_EQ(reference.channels, result.channels);
+    const Differences d = Compare(result, reference);
+    const double unit = result.bytes == 2 ? 257.0 : 1.0;
+    EXPECT_LE(d.maxAbs, int(4 * unit)) << file;
+    EXPECT_LE(d.meanAbs, 0.1 * unit) << file;
+}
+
+// Test names of a golden case table: the reference file's name without its
+// extension, every other character than a letter or digit made '_'.
+struct GoldenCaseName {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& i) const {
+        std::string n = i.param.file;
+        n = n.substr(0, n.find_last_of('.'));
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    }
+};
 
 }  // namespace zoomtest
