@@ -1593,17 +1593,7 @@ TEST(Filters, WatermarkOnEveryCellAndSharpenFromTheSnapshot) {
         ScaleSetGlobalOptions(&o);
         std::vector<uint8_t> in(100 * 80 * 3), outBytes(200 * 160 * 3);
         for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(src.samples[i]);
-        void* sb[1] = {in.data()};
-        void* db[1] = {outBytes.data()};
-        int32_t ss = 300, ds = 600;
-        ScaleRunRecord r{};
-        r.size = sizeof r;
-        r.srcBuffers = sb;
-        r.srcRowBytes = &ss;
-        r.dstBuffers = db;
-        r.dstRowBytes = &ds;
-        r.runMode = 2;
-        EXPECT_EQ(ScaleRun(h, &r, 0), 0);
+        EXPECT_EQ(zoomtest::RunWholeBuffers(h, in.data(), 300, outBytes.data(), 600), 0);
         ScaleFinish(h);
         ScaleDestroy(h);
         ScaleSetGlobalOptions(&saved);

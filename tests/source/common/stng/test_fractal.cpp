@@ -932,17 +932,7 @@ TEST(ZoomOptions, AJobKeepsTheOptionsItWasSetUpWith) {
     std::vector<uint8_t> in(40 * 30), out(80 * 60);
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) in[size_t(y * 40 + x)] = uint8_t(src.at(x, y, 0));
-    void* sb[1] = {in.data()};
-    void* db[1] = {out.data()};
-    int32_t ss = 40, ds = 80;
-    ScaleRunRecord r{};
-    r.size = sizeof r;
-    r.srcBuffers = sb;
-    r.srcRowBytes = &ss;
-    r.dstBuffers = db;
-    r.dstRowBytes = &ds;
-    r.runMode = 2;
-    ASSERT_EQ(ScaleRun(h, &r, 0), 0);
+    ASSERT_EQ(RunWholeBuffers(h, in.data(), 40, out.data(), 80), 0);
     ASSERT_EQ(ScaleFinish(h), 0);
     ASSERT_EQ(ScaleDestroy(h), 0);
     for (int y = 0; y < 60; ++y)

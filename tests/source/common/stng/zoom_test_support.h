@@ -183,6 +183,22 @@ inline uint32_t FormatOf(const Picture& p) {
     return p.bytes == 2 ? 21u : 14u;
 }
 
+// One ScaleRun over whole single buffers (run mode 2) on a handle already set
+// up; the run's status.
+inline int32_t RunWholeBuffers(ScaleHandle h, void* source, int32_t sourceRowBytes, void* destination,
+                               int32_t destinationRowBytes) {
+    void* sb[1] = {source};
+    void* db[1] = {destination};
+    ScaleRunRecord r{};
+    r.size = sizeof r;
+    r.srcBuffers = sb;
+    r.srcRowBytes = &sourceRowBytes;
+    r.dstBuffers = db;
+    r.dstRowBytes = &destinationRowBytes;
+    r.runMode = 2;
+    return ScaleRun(h, &r, 0);
+}
+
 // Resizes through the handle interface: interleaved, top-down, tile by tile
 // when asked. The options in force are whatever the process-wide record holds.
 inline Result Resize(const Picture& src, int dw, int dh, const Run& run = {}) {
