@@ -158,6 +158,9 @@ void MXCustomDataSource::updateOutputScene() {
 }
 
 void MXCustomDataSource::invalidateWrapCache() {
+    // Entries keep their tiles for reuse; only the flag says they are stale.
+    for (auto& entry : mWrapCache)
+        entry.second.valid = false;
     ++mWrapCacheGeneration;
 }
 
