@@ -1,6 +1,6 @@
 #include "vx/os/VXRegistry.h"
 #include "vx/os/VXSingleInstanceMarker.h"
-#include "vx/os/VXSpecialFolders.h"
+#include "vx/os/VXSystemFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,8 @@ TEST(VXSingleInstanceMarker, OneHolderAtATimeAndACrashedHolderDoesNotBlock) {
     EXPECT_EQ(blocked.acquire(), VXSingleInstanceMarker::Result::Acquired);
 }
 
-TEST(VXSpecialFolders, FollowTheXdgVariables) {
-    EXPECT_EQ(VXSpecialFolders::path(VXSpecialFolders::Kind::UserState), qEnvironmentVariable("XDG_STATE_HOME"));
-    EXPECT_EQ(VXSpecialFolders::path(VXSpecialFolders::Kind::Runtime), qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    EXPECT_EQ(VXSpecialFolders::path(VXSpecialFolders::Kind::Home), qEnvironmentVariable("HOME"));
+TEST(VXSystemFolders, FollowTheXdgVariables) {
+    EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::UserState), qEnvironmentVariable("XDG_STATE_HOME"));
+    EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::Runtime), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::Home), qEnvironmentVariable("HOME"));
 }

@@ -1,4 +1,4 @@
-#include "vx/os/VXSpecialFolders.h"
+#include "vx/os/VXSystemFolders.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -10,7 +10,7 @@ QString xdg(const char* var, const QString& fallback) {
 }
 }  // namespace
 
-QString VXSpecialFolders::path(Kind kind) {
+QString VXSystemFolders::path(Kind kind) {
     switch (kind) {
     case Kind::Desktop: return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     case Kind::Pictures: return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

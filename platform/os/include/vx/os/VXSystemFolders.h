@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class VXSpecialFolders {
+class VXSystemFolders {
 public:
     enum class Kind { Desktop, Pictures, Documents, Downloads, Home, Temp, UserConfig, UserData, UserCache, UserState, Runtime };
     // The folder, or an empty string when the system has none.
