@@ -52,4 +52,8 @@ enum : VXResult {
     kVXErrNoCatalogService = 1036,    // the catalog service is not there
     kVXErrDocAlreadyClosed = 1059,    // a module's document close found nothing to close (counts as success)
     kVXErrCatalogUnavailable = 1063,  // the catalog service is missing or shut down
+    // The catalog and settings-service databases.
+    kVXErrCatalogConversion = 1069,   // an older catalog cannot be converted to the current schema
+    kVXErrDatabaseCorrupt = 1070,     // a database file that is damaged or not a database at all
+    kVXErrDatabaseTooNew = 1071,      // a database written by a newer version than this one
 };
