@@ -198,6 +198,10 @@ bool parseSize(const std::string& text, size_t* out) {
     return true;
 }
 
+bool isDictionaryType(const std::string& type) {
+    return strncasecmp(type.c_str(), kTypePlist, std::strlen(kTypePlist)) == 0 || strncasecmp(type.c_str(), "text/xml", 8) == 0;
+}
+
 std::string trim(const std::string& s) {
     size_t b = s.find_first_not_of(" \t");
     size_t e = s.find_last_not_of(" \t");
@@ -397,7 +401,9 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
     head += "Content-Length: " + std::to_string(length) + "\r\n";
     if (type) head += std::string("Content-Type: ") + type + "\r\n";
     head += "\r\n";
-    if (head.size() > kVXHttpMaxHead || length > kVXHttpMaxBody) return VXLogEvent(kVXErrBadMessage, __FILE__, __LINE__);
+    if (head.size() > kVXHttpMaxHead || length > kVXHttpMaxBody ||
+        (type == kTypePlist && length > size_t(kVXPropertyListMaxBytes)))
+        return VXLogEvent(kVXErrBadMessage, __FILE__, __LINE__);
     // One write for small messages keeps a request in one segment.
     if (length <= 64 * 1024) {
         if (length) head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(body)), length);
@@ -462,6 +468,10 @@ VXResult VXHttpMessageReadHead(VXHttpMessageRef message, VXStreamRef stream) {
         }
     }
     if (message->bodyLength > kVXHttpMaxBody) return kVXErrBadMessage;
+    // A dictionary body is parsed whole: refuse one the parser would refuse
+    // anyway before taking its bytes.
+    if (isDictionaryType(message->bodyType) && message->bodyLength > size_t(kVXPropertyListMaxBytes))
+        return kVXErrBadMessage;
     message->headRead = true;
     if (message->source != stream) {
         VXStreamRetain(stream);
@@ -491,8 +501,7 @@ VXResult VXHttpMessageReadBody(VXHttpMessageRef message, VXStreamRef stream) {
         left -= n;
     }
     const std::string& type = message->bodyType;
-    if (strncasecmp(type.c_str(), kTypePlist, std::strlen(kTypePlist)) == 0 ||
-        strncasecmp(type.c_str(), "text/xml", 8) == 0) {
+    if (isDictionaryType(type)) {
         CFRef<CFPropertyListRef> plist(
             CFPropertyListCreateFromXMLData(nullptr, body, kCFPropertyListMutableContainers, nullptr));
         if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) return kVXErrBadMessage;
