@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,13 @@
 extern char** environ;
 
 namespace {
+
+// The children this process started and has not yet seen end. Only these
+// may be killed by id: an id from anywhere else (a peer, a file) could name
+// any process of the user, and an id of a child that was reaped may
+// already belong to another program.
+std::mutex gChildLock;
+std::set<pid_t> gChildren;
 
 uint64_t meminfoField(const char* field) {
     std::ifstream in("/proc/meminfo");
@@ -115,12 +125,37 @@ VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uin
     int err = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) return VXLogEvent(err, __FILE__, __LINE__);
+    {
+        std::lock_guard<std::mutex> guard(gChildLock);
+        gChildren.insert(pid);
+    }
     if (processID) *processID = static_cast<int32_t>(pid);
     return kVXNoErr;
 }
 
+bool VXProcessIsTrackedChild(int32_t processID) {
+    std::lock_guard<std::mutex> guard(gChildLock);
+    return processID > 0 && gChildren.count(static_cast<pid_t>(processID)) != 0;
+}
+
 VXResult VXProcessKill(int32_t processID) {
     if (processID <= 0) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    std::lock_guard<std::mutex> guard(gChildLock);
+    auto it = gChildren.find(static_cast<pid_t>(processID));
+    if (it == gChildren.end()) {
+        VXLogWithParams(kVXLogError, nullptr, kVXErrBadArgument,
+                        "VXProcessKill() refused: process %d is not a child this process tracks", processID);
+        return kVXErrBadArgument;
+    }
+    // A child that has ended is reaped here and forgotten; until it is
+    // reaped its id cannot be given to another process, so the signal below
+    // reaches the child itself.
+    int status = 0;
+    pid_t done = ::waitpid(*it, &status, WNOHANG);
+    if (done == *it || (done < 0 && errno == ECHILD)) {
+        gChildren.erase(it);
+        return kVXNoErr;
+    }
     if (::kill(processID, SIGTERM) != 0) return VXLogEvent(errno, __FILE__, __LINE__);
     return kVXNoErr;
 }

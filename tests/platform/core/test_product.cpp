@@ -112,3 +112,29 @@ TEST(VXProcess, CommandLineAndMemory) {
     EXPECT_EQ(VXUtilsAtomicIncrement32(&counter), 1);
     EXPECT_EQ(VXUtilsAtomicIncrement32(&counter), 2);
 }
+
+TEST(VXProcess, KillReachesOnlyTrackedChildren) {
+    // Ids that are not children started here: this process, its parent, a
+    // made-up id, none.
+    for (int32_t id : {int32_t(getpid()), int32_t(getppid()), int32_t(999999), int32_t(0)})
+        EXPECT_NE(VXProcessKill(id), 0) << id;
+    EXPECT_TRUE(VXProcessIsAlive(getppid()));
+
+    CFURLRef program = CFURLCreateWithFileSystemPath(nullptr, CFSTR("/bin/sleep"), kCFURLPOSIXPathStyle, false);
+    CFStringRef seconds = CFSTR("30");
+    CFArrayRef args = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&seconds), 1, &kCFTypeArrayCallBacks);
+    int32_t child = 0;
+    ASSERT_EQ(VXProcessLaunchApplication2(program, args, 0, &child), 0);
+    CFRelease(args);
+    CFRelease(program);
+    EXPECT_TRUE(VXProcessIsTrackedChild(child));
+    EXPECT_EQ(VXProcessKill(child), 0);
+    // Once it has ended it is reaped and forgotten: a later kill by the same
+    // id is refused, since the id may belong to another program by then.
+    for (int i = 0; i < 200 && VXProcessIsTrackedChild(child); ++i) {
+        VXProcessKill(child);
+        usleep(10000);
+    }
+    EXPECT_FALSE(VXProcessIsTrackedChild(child));
+    EXPECT_NE(VXProcessKill(child), 0);
+}

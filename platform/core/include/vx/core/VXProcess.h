@@ -27,7 +27,11 @@ uint64_t VXProcessGetPhysicalMem();
 // null) without a shell; the program inherits no descriptors but the
 // standard three. 0 and its id, or the errno of the failure.
 VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags, int32_t* processID);
+// Ends (SIGTERM) a child that VXProcessLaunchApplication2 started and that
+// has not been seen to end; any other id is refused with 1005 (logged). A
+// child that has already ended is reaped and forgotten, and the answer is 0.
 VXResult VXProcessKill(int32_t processID);
+bool VXProcessIsTrackedChild(int32_t processID);
 
 // Shared libraries loaded at run time (module plug-ins). A file URL names
 // the library; a folder URL names a bundle whose library sits inside it
