@@ -36,3 +36,56 @@ VXResult KMFPreset::saveExtendedData(bool smartPhoto, int32_t bitDepth) {
     CFRelease(data);
     return kVXNoErr;
 }
+
+namespace {
+constexpr char kCombinedTag[] = "combined";
+constexpr int kCombinedTagSize = 8;
+
+void appendLength(QByteArray* out, uint64_t length) {
+    for (int i = 0; i < 8; ++i) out->append(char((length >> (8 * i)) & 0xff));
+}
+
+// Reads a length at `pos`; false when fewer than 8 bytes remain.
+bool readLength(const QByteArray& data, int* pos, uint64_t* length) {
+    if (data.size() - *pos < 8) return false;
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= uint64_t(uint8_t(data[*pos + i])) << (8 * i);
+    *pos += 8;
+    *length = v;
+    return true;
+}
+}  // namespace
+
+QByteArray KMFPreset::combinedSettingsData() const {
+    if (mSettingsData.isEmpty() || mExtendedData.isEmpty()) return mSettingsData;
+    QByteArray out(kCombinedTag, kCombinedTagSize);
+    appendLength(&out, uint64_t(mSettingsData.size()));
+    out.append(mSettingsData);
+    appendLength(&out, uint64_t(mExtendedData.size()));
+    out.append(mExtendedData);
+    return out;
+}
+
+VXResult KMFPreset::createFromSettingsData(const QByteArray& data, KMFPreset** outPreset) {
+    if (!outPreset) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *outPreset = nullptr;
+    if (data.size() < kCombinedTagSize || !data.startsWith(QByteArray(kCombinedTag, kCombinedTagSize))) {
+        *outPreset = new KMFPreset(data);
+        return kVXNoErr;
+    }
+    int pos = kCombinedTagSize;
+    uint64_t settingsLength = 0, extendedLength = 0;
+    // Each length is checked against what remains before anything is
+    // copied: a peer's length must never steer a read past the data.
+    if (!readLength(data, &pos, &settingsLength) || settingsLength > uint64_t(data.size() - pos))
+        return VXLogEvent(kVXErrBadMessage, __FILE__, __LINE__);
+    QByteArray settings = data.mid(pos, int(settingsLength));
+    pos += int(settingsLength);
+    if (!readLength(data, &pos, &extendedLength) || extendedLength > uint64_t(data.size() - pos))
+        return VXLogEvent(kVXErrBadMessage, __FILE__, __LINE__);
+    QByteArray extended = data.mid(pos, int(extendedLength));
+    auto* preset = new KMFPreset(settings.isEmpty() ? data : settings);
+    preset->setExtendedData(extended);
+    *outPreset = preset;
+    return kVXNoErr;
+}

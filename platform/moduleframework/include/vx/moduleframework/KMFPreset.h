@@ -32,6 +32,20 @@ public:
     VXResult saveExtendedData(bool smartPhoto, int32_t bitDepth);
     void clearExtendedData() { mExtendedData.clear(); }
 
+    // Settings data as the links carry it: either plain settings, or the
+    // combined form "combined", the settings' length (unsigned 64-bit,
+    // little-endian), the settings, the extended settings' length and the
+    // extended settings. The combined form is written only when both parts
+    // are present.
+    QByteArray combinedSettingsData() const;
+    // A new preset (one reference for the caller) from settings data. Data
+    // that does not start with "combined" is taken whole as settings. The
+    // lengths come from a peer: a length beyond the bytes that follow is
+    // refused with 1040 (logged) and no preset is made, so nothing is read
+    // or allocated past the data. A combined form with an empty settings
+    // part keeps the whole data as settings.
+    static VXResult createFromSettingsData(const QByteArray& data, KMFPreset** outPreset);
+
     // What the last load read (false and 0 before any).
     bool loadedSmartPhoto() const { return mLoadedSmart; }
     int32_t loadedBitDepth() const { return mLoadedDepth; }
