@@ -9,6 +9,7 @@ namespace {
 
 QMutex gLock;
 TessolDialogSeam::Responder gResponder;
+TessolDialogSeam::FileResponder gFileResponder;
 
 QMessageBox::StandardButton firstOf(QMessageBox::StandardButtons buttons) {
     for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
@@ -45,10 +46,16 @@ int TessolDialogSeam::answer(const TessolDialogRequest& request) {
         result = responder(request);
     } else if (request.defaultButton != QMessageBox::NoButton) {
         result = request.defaultButton;
+    } else if (request.customDefault >= 0) {
+        result = customButtonAnswer(request.customDefault);
     } else if (request.escapeButton != QMessageBox::NoButton) {
         result = request.escapeButton;
+    } else if (request.customEscape >= 0) {
+        result = customButtonAnswer(request.customEscape);
     } else if (request.buttons & QMessageBox::Cancel) {
         result = QMessageBox::Cancel;
+    } else if (!request.buttons && !request.customButtons.isEmpty()) {
+        result = customButtonAnswer(0);
     } else {
         result = firstOf(request.buttons);
     }
@@ -56,4 +63,31 @@ int TessolDialogSeam::answer(const TessolDialogRequest& request) {
                     request.kind.toUtf8().constData(), request.title.toUtf8().constData(),
                     request.text.toUtf8().constData(), result);
     return result;
+}
+
+void TessolDialogSeam::setFileResponder(FileResponder responder) {
+    QMutexLocker guard(&gLock);
+    gFileResponder = std::move(responder);
+}
+
+QString TessolDialogSeam::getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
+                                          const QString& filter, QString* selectedFilter,
+                                          QFileDialog::Options options) {
+    FileResponder responder;
+    {
+        QMutexLocker guard(&gLock);
+        responder = gFileResponder;
+    }
+    if (!responder && !answersWithoutShowing())
+        return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter, options);
+    TessolFileDialogRequest request;
+    request.kind = QStringLiteral("save");
+    request.caption = caption;
+    request.directory = directory;
+    request.filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (selectedFilter) request.selectedFilter = *selectedFilter;
+    QString chosen = responder ? responder(request, selectedFilter) : QString();
+    VXLogWithParams(kVXLogInfo, "TessolDialogSeam", 0, "Answered file dialog \"%s\" (%s) with \"%s\" without showing it.",
+                    caption.toUtf8().constData(), directory.toUtf8().constData(), chosen.toUtf8().constData());
+    return chosen;
 }

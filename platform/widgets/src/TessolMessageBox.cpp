@@ -30,9 +30,33 @@ int TessolMessageBox::exec() {
     request.buttons = standardButtons();
     if (QPushButton* d = defaultButton()) request.defaultButton = standardButton(d);
     if (QAbstractButton* e = escapeButton()) request.escapeButton = standardButton(e);
+    // Buttons made from a text and a role, in the button box's order.
+    QList<QAbstractButton*> custom;
+    int rejectCount = 0, rejectIndex = -1;
+    for (QAbstractButton* b : buttons()) {
+        if (standardButton(b) != NoButton) continue;
+        if (b == defaultButton()) request.customDefault = custom.size();
+        if (b == escapeButton()) request.customEscape = custom.size();
+        if (buttonRole(b) == RejectRole) {
+            ++rejectCount;
+            rejectIndex = custom.size();
+        }
+        request.customButtons.append(b->text());
+        custom.append(b);
+    }
+    // As the shown box would: with no escape button chosen, the one
+    // button in the reject role answers Escape.
+    if (request.customEscape < 0 && !escapeButton() && rejectCount == 1) request.customEscape = rejectIndex;
     int answer = TessolDialogSeam::answer(request);
     // clickedButton() reports the answer as if the user had pressed it.
-    if (QAbstractButton* b = button(static_cast<StandardButton>(answer))) {
+    QAbstractButton* b = nullptr;
+    if (TessolDialogSeam::isCustomButtonAnswer(answer)) {
+        const int index = answer - TessolDialogSeam::kCustomButtonAnswerBase;
+        if (index < custom.size()) b = custom.at(index);
+    } else {
+        b = button(static_cast<StandardButton>(answer));
+    }
+    if (b) {
         setProperty("tessolAnswer", answer);
         b->click();
     }

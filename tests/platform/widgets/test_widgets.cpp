@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QPushButton>
 #include <QFileOpenEvent>
 #include <QThread>
 
@@ -48,6 +50,65 @@ TEST(TessolMessageBox, HeadlessRunsAreAnsweredWithoutWaiting) {
     EXPECT_EQ(seen[0].text, "Delete Settings?");
     EXPECT_EQ(seen[0].defaultButton, QMessageBox::Cancel);
     TessolDialogSeam::setResponder({});
+}
+
+TEST(TessolMessageBox, ButtonsMadeFromTextsAreAnsweredAndReportedAsClicked) {
+    app();
+    auto makeBox = [](TessolMessageBox& box) {
+        box.setWindowTitle("Save Error");
+        box.setText("could not be saved");
+        QList<QAbstractButton*> made;
+        made.append(box.addButton("Retry", QMessageBox::AcceptRole));
+        made.append(box.addButton("Save As", QMessageBox::AcceptRole));
+        made.append(box.addButton("Cancel", QMessageBox::RejectRole));
+        return made;
+    };
+    {
+        // Headless without a responder: the one reject-role button answers,
+        // as Escape would on screen.
+        TessolMessageBox box;
+        QList<QAbstractButton*> made = makeBox(box);
+        box.exec();
+        EXPECT_EQ(box.clickedButton(), made[2]);
+    }
+    QList<TessolDialogRequest> seen;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        seen << r;
+        return TessolDialogSeam::customButtonAnswer(int(r.customButtons.indexOf("Save As")));
+    });
+    {
+        TessolMessageBox box;
+        QList<QAbstractButton*> made = makeBox(box);
+        box.exec();
+        EXPECT_EQ(box.clickedButton(), made[1]);
+    }
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].customButtons, (QStringList{"Retry", "Save As", "Cancel"}));
+    EXPECT_EQ(seen[0].customEscape, 2);
+    TessolDialogSeam::setResponder({});
+}
+
+TEST(TessolDialogSeam, SaveFileDialogsAreAnsweredByTheResponderOrCancelledHeadless) {
+    app();
+    QString filter = "PNG (*.png)";
+    EXPECT_TRUE(TessolDialogSeam::getSaveFileName(nullptr, "Save Photo", "/tmp/x", "Jpeg (*.jpg);;PNG (*.png)", &filter)
+                    .isEmpty());
+    EXPECT_EQ(filter, "PNG (*.png)");
+    TessolFileDialogRequest got;
+    TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest& r, QString* selected) {
+        got = r;
+        *selected = r.filters.first();
+        return QStringLiteral("/tmp/chosen");
+    });
+    EXPECT_EQ(TessolDialogSeam::getSaveFileName(nullptr, "Save Photo", "/tmp/x", "Jpeg (*.jpg);;PNG (*.png)", &filter),
+              "/tmp/chosen");
+    EXPECT_EQ(filter, "Jpeg (*.jpg)");
+    EXPECT_EQ(got.kind, "save");
+    EXPECT_EQ(got.caption, "Save Photo");
+    EXPECT_EQ(got.directory, "/tmp/x");
+    EXPECT_EQ(got.filters, (QStringList{"Jpeg (*.jpg)", "PNG (*.png)"}));
+    EXPECT_EQ(got.selectedFilter, "PNG (*.png)");
+    TessolDialogSeam::setFileResponder({});
 }
 
 TEST(TessolApplication, FileOpenEventsBecomeFileOpenSignals) {

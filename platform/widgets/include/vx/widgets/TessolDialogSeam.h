@@ -7,8 +7,10 @@
 // "offscreen" and "minimal" platforms it is answered with its default
 // button (or its escape/cancel button, or Ok) and the answer is logged.
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +22,23 @@ struct TessolDialogRequest {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+    // Buttons made from a text and a role (QMessageBox::addButton), in the
+    // button box's order (by role, accept before reject, then as added); a
+    // responder answers one of them with
+    // TessolDialogSeam::customButtonAnswer(index). The default and escape
+    // buttons among them, -1 when neither is one of these.
+    QStringList customButtons;
+    int customDefault = -1;
+    int customEscape = -1;
+};
+
+// A file dialog about to run: "save" (a name to write) or "open".
+struct TessolFileDialogRequest {
+    QString kind;
+    QString caption;
+    QString directory;  // the start path, possibly with a file name
+    QStringList filters;
+    QString selectedFilter;
 };
 
 class TessolDialogSeam {
@@ -33,4 +52,18 @@ public:
     static bool answersWithoutShowing();
     // Answers a request: the responder's answer, or the headless default.
     static int answer(const TessolDialogRequest& request);
+
+    // The answer that stands for the custom button at an index.
+    static constexpr int kCustomButtonAnswerBase = 0x10000000;
+    static int customButtonAnswer(int index) { return kCustomButtonAnswerBase + index; }
+    static bool isCustomButtonAnswer(int answer) { return answer >= kCustomButtonAnswerBase; }
+
+    // File dialogs. A file responder gives the chosen path (empty: the user
+    // cancelled) and may change the selected filter. Without one, a headless
+    // run cancels the dialog (nothing is chosen for the user) and logs it.
+    using FileResponder = std::function<QString(const TessolFileDialogRequest&, QString* selectedFilter)>;
+    static void setFileResponder(FileResponder responder);  // an empty responder removes it
+    static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
+                                   const QString& filter, QString* selectedFilter,
+                                   QFileDialog::Options options = QFileDialog::Options());
 };
