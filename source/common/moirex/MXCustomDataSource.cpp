@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "MXRenderLock.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/moduleframework/KMFDoc.h"
@@ -170,19 +171,6 @@ void MXCustomDataSource::invalidateWrapCache() {
 
 namespace {
 
-// One process-wide render lock: preview renders of every data source (and the
-// strips of the wrap pieces) never overlap, so the engine's global options
-// that each render sets are the ones it runs with.
-std::atomic<int32_t> gRenderLock{0};
-
-struct RenderLock {
-    RenderLock() {
-        while (gRenderLock.exchange(1, std::memory_order_acquire) == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~RenderLock() { gRenderLock.store(0, std::memory_order_release); }
-};
-
 VXResult logged(VXResult err, const char* file, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
     return err;
@@ -203,6 +191,18 @@ bool intersectScenes(const MXScene& a, const MXScene& b, MXScene* out) {
 bool nearlyOne(float v) { return std::fabs(v - 1.0f) <= 0.001f; }
 
 }  // namespace
+
+namespace {
+// The render lock's flag: a spin with a short sleep, as jobs are long and rare.
+std::atomic<int32_t> gRenderLock{0};
+}  // namespace
+
+MXRenderLock::MXRenderLock() {
+    while (gRenderLock.exchange(1, std::memory_order_acquire) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+MXRenderLock::~MXRenderLock() { gRenderLock.store(0, std::memory_order_release); }
 
 VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t channels, uint32_t* format) {
     struct Row {
@@ -325,7 +325,7 @@ VXResult MXCustomDataSource::renderTile(int32_t row, int32_t column, int32_t siz
 VXResult MXCustomDataSource::renderRegion(MXImageTile* tile) {
     if (!tile) return MX_FAIL(kVXErrBadArgument);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    RenderLock render;
+    MXRenderLock render;
     return renderRegionLocked(tile);
 }
 

@@ -85,6 +85,8 @@ public:
     const MXScene& outputScene() const { return mOutputScene; }
     // How often the rendered wrap pieces were thrown away (for the glue's tests).
     int32_t wrapCacheGeneration() const { return mWrapCacheGeneration; }
+    // How many wrap pieces were rendered from their strips (for tests).
+    int32_t wrapPieceRenders() const { return mWrapPieceRenders; }
 
     // --- Engine glue -------------------------------------------------------
     // Attaches the document and, when both are given, the source image that
@@ -187,4 +189,5 @@ protected:
     float mOverlayBlue = 0;
     float mOverlayOpacity = 0;
     int32_t mWrapCacheGeneration = 0;
+    int32_t mWrapPieceRenders = 0;
 };

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "MXCustomDataSource.h"
+#include "MXRectOps.h"
+#include "MXRenderLock.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -17,83 +19,6 @@ namespace {
 VXResult logged(VXResult err) {
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
-}
-
-inline uint32_t sampleAt(const MXImageTile& t, int32_t x, int32_t y, int32_t c) {
-    const uint8_t* p = t.data() + size_t(y) * t.rowBytes + size_t(x) * t.pixelBytes + size_t(c) * t.bytesPerSample;
-    if (t.bytesPerSample == 1) return *p;
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-inline void storeAt(MXImageTile& t, int32_t x, int32_t y, int32_t c, uint32_t v) {
-    uint8_t* p = t.data() + size_t(y) * t.rowBytes + size_t(x) * t.pixelBytes + size_t(c) * t.bytesPerSample;
-    if (t.bytesPerSample == 1) {
-        *p = uint8_t(v);
-    } else {
-        const uint16_t s = uint16_t(v);
-        std::memcpy(p, &s, 2);
-    }
-}
-
-// Copies the whole strip into the whole piece, stretched (nearest sample)
-// when their sizes differ, mirrored left-right (bit 0) and/or top-bottom (bit 1).
-void copyMirrored(const MXImageTile& strip, MXImageTile& piece, int32_t mirror) {
-    const int32_t sw = strip.pixelWidth(), sh = strip.pixelHeight();
-    const int32_t pw = piece.pixelWidth(), ph = piece.pixelHeight();
-    const int32_t channels = std::min(strip.channels, piece.channels);
-    for (int32_t y = 0; y < ph; ++y) {
-        const int32_t my = (mirror & 2) ? ph - 1 - y : y;
-        const int32_t syy = std::min(sh - 1, int32_t((int64_t(my) * sh) / ph));
-        for (int32_t x = 0; x < pw; ++x) {
-            const int32_t mx = (mirror & 1) ? pw - 1 - x : x;
-            const int32_t sxx = std::min(sw - 1, int32_t((int64_t(mx) * sw) / pw));
-            for (int32_t c = 0; c < channels; ++c)
-                storeAt(piece, x, y, c, sampleAt(strip, sxx, syy, c));
-        }
-    }
-}
-
-// An 11 x 11 mean over the samples inside the piece (the window is cut at
-// the piece's edges, so the border keeps its brightness there).
-void boxBlur(MXImageTile& piece, int32_t radius) {
-    const int32_t w = piece.pixelWidth(), h = piece.pixelHeight();
-    std::vector<uint64_t> sums(size_t(w + 1) * (h + 1));
-    for (int32_t c = 0; c < piece.channels; ++c) {
-        // Summed-area table of this channel.
-        for (int32_t y = 0; y < h; ++y) {
-            uint64_t row = 0;
-            for (int32_t x = 0; x < w; ++x) {
-                row += sampleAt(piece, x, y, c);
-                sums[size_t(y + 1) * (w + 1) + x + 1] = sums[size_t(y) * (w + 1) + x + 1] + row;
-            }
-        }
-        for (int32_t y = 0; y < h; ++y) {
-            const int32_t y0 = std::max(0, y - radius), y1 = std::min(h, y + radius + 1);
-            for (int32_t x = 0; x < w; ++x) {
-                const int32_t x0 = std::max(0, x - radius), x1 = std::min(w, x + radius + 1);
-                const uint64_t s = sums[size_t(y1) * (w + 1) + x1] - sums[size_t(y0) * (w + 1) + x1] -
-                                   sums[size_t(y1) * (w + 1) + x0] + sums[size_t(y0) * (w + 1) + x0];
-                const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
-                storeAt(piece, x, y, c, uint32_t((s + n / 2) / n));
-            }
-        }
-    }
-}
-
-// Blends the overlay colour (components 0 ... 1) over the piece's first three channels.
-void overlayColour(MXImageTile& piece, const float rgb[3], float opacity) {
-    const double full = piece.bytesPerSample == 1 ? 255.0 : 65535.0;
-    const double a = std::clamp(double(opacity), 0.0, 1.0);
-    const int32_t channels = std::min(piece.channels, 3);
-    for (int32_t y = 0; y < piece.pixelHeight(); ++y)
-        for (int32_t x = 0; x < piece.pixelWidth(); ++x)
-            for (int32_t c = 0; c < channels; ++c) {
-                const double colour = std::clamp(double(rgb[c]), 0.0, 1.0) * full;
-                const double v = sampleAt(piece, x, y, c) * (1 - a) + colour * a;
-                storeAt(piece, x, y, c, uint32_t(std::clamp(v + 0.5, 0.0, full)));
-            }
 }
 
 }  // namespace
@@ -172,11 +97,37 @@ VXResult MXCustomDataSource::renderWrapPiece(MXImageTile* piece, const MXScene& 
     }
     if (err) return logged(err);
     if (mStripTile.pixelWidth() < 1 || mStripTile.pixelHeight() < 1) return logged(kVXErrBadArgument);
-    copyMirrored(mStripTile, *piece, mirror);
-    if (soften && (bytes == 1 || bytes == 2)) boxBlur(*piece, 5);
+    ++mWrapPieceRenders;
+    const MXRect stripRect{0, 0, mStripTile.pixelHeight(), mStripTile.pixelWidth()};
+    const MXRect pieceRect{0, 0, piece->pixelHeight(), piece->pixelWidth()};
+    if (stripRect == pieceRect) {
+        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes, mStripTile.rowBytes,
+                         bytes, colours, kMXResampleNearest, mirror);
+    } else {
+        // A quarter strip stretched over the whole piece by the engine's
+        // reduction scaler, with the plain options of a border: no grain,
+        // no sharpening, no watermark, on this thread.
+        MXRenderLock render;
+        ScaleGlobalOptions saved, options;
+        ScaleGetGlobalOptions(&saved);
+        options = saved;
+        options.multiThreaded = 0;
+        options.filmGrainOn = 0;
+        options.sharpenOn = 0;
+        options.watermarkOn = 0;
+        ScaleSetGlobalOptions(&options);
+        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes, mStripTile.rowBytes,
+                         bytes, colours, kMXResampleEngineReduction, mirror);
+        ScaleSetGlobalOptions(&saved);
+    }
+    if (err) return logged(err);
+    if (soften) {
+        if ((err = mxBoxBlurTile(MXRect{-5, -5, 5, 5}, piece))) return logged(err);
+    }
     if (mOverlayOpacity > 0 && (bytes == 1 || bytes == 2)) {
-        const float rgb[3] = {mOverlayRed, mOverlayGreen, mOverlayBlue};
-        overlayColour(*piece, rgb, mOverlayOpacity);
+        if ((err = mxOverlayColorTile(mOverlayRed, mOverlayGreen, mOverlayBlue, mOverlayOpacity,
+                                      bytes == 1 ? 255.0f : 65535.0f, piece)))
+            return logged(err);
     }
     return kVXNoErr;
 }

@@ -1,7 +1,8 @@
 // Gallery-wrap border of the engine data source: for each wrap method the
 // eight pieces fill exactly a border of the chosen thickness around the
-// image, mirrored from the image's edges (stretched from quarter-width strips
-// for the stretched methods, box-softened for the softened ones); a change of
+// image, mirrored from the image's edges (quarter-width strips stretched by
+// the engine's reduction scaler for the stretched methods, box-softened for
+// the softened ones); a change of
 // method throws the cached pieces away; unknown methods are refused and
 // write nothing.
 
@@ -40,52 +41,82 @@ struct Wrap {
     }
 };
 
-// The border value expected at output pixel (x, y) of plane p, taken
-// straight from the source: the piece's mirrored (and, with strip width s
-// below the thickness, stretched) sample.
-int sharpValue(const std::vector<uint16_t>& src, int x, int y, int s) {
-    auto axis = [&](int v, int extent, int* piecePos, int* pieceLen, int* stripStart) {
-        if (v < kT) {  // before the image: mirrored
-            *piecePos = kT - 1 - v;
-            *pieceLen = kT;
-            *stripStart = 0;
-            return true;
-        }
-        if (v >= kT + extent) {  // after the image: mirrored
-            *piecePos = kT + extent + kT - 1 - v;
-            *pieceLen = kT;
-            *stripStart = extent - s;
-            return true;
-        }
-        *piecePos = v - kT;
-        *pieceLen = extent;
-        *stripStart = 0;
-        return false;
-    };
-    int px, lx, startX, py, ly, startY;
-    const bool bx = axis(x, kW, &px, &lx, &startX), by = axis(y, kH, &py, &ly, &startY);
-    const int srcX = bx ? startX + px * s / lx : px;
-    const int srcY = by ? startY + py * s / ly : py;
-    return src[size_t(srcY) * kW + srcX];
+// The engine's reduction scaler on a whole interleaved 8-bit RGB block:
+// what a stretched piece is made of.
+std::vector<uint8_t> engineStretch(const std::vector<uint8_t>& in, int sw, int sh, int dw, int dh) {
+    std::vector<uint8_t> out(size_t(dw) * dh * kPlanes);
+    ScaleHandle h = 0;
+    EXPECT_EQ(0, ScaleCreate(&h));
+    ScaleParameterRecord p{};
+    p.size = sizeof p;
+    p.srcWidth = sw;
+    p.srcHeight = sh;
+    p.dstWidth = dw;
+    p.dstHeight = dh;
+    p.mode = 0x2100;
+    p.quality = 0;
+    EXPECT_EQ(0, ScaleSetup(h, &p));
+    void* sb[2] = {const_cast<uint8_t*>(in.data()), nullptr};
+    void* db[2] = {out.data(), nullptr};
+    int32_t ss[2] = {sw * kPlanes, 0}, ds[2] = {dw * kPlanes, 0};
+    ScaleRunRecord r{};
+    r.size = sizeof r;
+    r.srcBuffers = sb;
+    r.srcRowBytes = ss;
+    r.dstBuffers = db;
+    r.dstRowBytes = ds;
+    r.runMode = 2;
+    EXPECT_EQ(0, ScaleRun(h, &r, 0));
+    ScaleFinish(h);
+    ScaleDestroy(h);
+    return out;
 }
 
-// Which of the eight pieces holds output pixel (x, y): its rectangle.
-void pieceRect(int x, int y, int* x0, int* y0, int* x1, int* y1) {
-    auto span = [](int v, int extent, int* a, int* b) {
-        if (v < kT) {
-            *a = 0, *b = kT;
-        } else if (v < kT + extent) {
-            *a = kT, *b = kT + extent;
-        } else {
-            *a = kT + extent, *b = kT + extent + kT;
-        }
+// The whole expected output of a method, built independently of the glue:
+// each piece is its edge strip of the source (stretched by the engine when
+// the strip is narrower than the border), mirrored outward, and for the
+// softened methods averaged over an 11 x 11 window whose samples past the
+// piece's edges repeat the edge pixel. The image area stays 0.
+std::vector<std::vector<int>> expectedBorder(const std::vector<std::vector<uint16_t>>& src, int s, bool soft) {
+    std::vector<std::vector<int>> out(kPlanes, std::vector<int>(size_t(kOutW) * kOutH, 0));
+    struct Piece {
+        int dx, dy, dw, dh, sx, sy, sw, sh, mirror;
     };
-    span(x, kW, x0, x1);
-    span(y, kH, y0, y1);
-}
-
-bool inBorder(int x, int y) {
-    return x < kT || y < kT || x >= kT + kW || y >= kT + kH;
+    const int R = kW, B = kH;
+    const Piece pieces[8] = {
+        {0, 0, kT, kT, 0, 0, s, s, 3},           {kT, 0, kW, kT, 0, 0, kW, s, 2},
+        {kT + R, 0, kT, kT, R - s, 0, s, s, 3},  {kT + R, kT, kT, kH, R - s, 0, s, kH, 1},
+        {kT + R, kT + B, kT, kT, R - s, B - s, s, s, 3}, {kT, kT + B, kW, kT, 0, B - s, kW, s, 2},
+        {0, kT + B, kT, kT, 0, B - s, s, s, 3},  {0, kT, kT, kH, 0, 0, s, kH, 1},
+    };
+    for (const Piece& q : pieces) {
+        std::vector<uint8_t> strip(size_t(q.sw) * q.sh * kPlanes);
+        for (int y = 0; y < q.sh; ++y)
+            for (int x = 0; x < q.sw; ++x)
+                for (int p = 0; p < kPlanes; ++p)
+                    strip[(size_t(y) * q.sw + x) * kPlanes + p] = uint8_t(src[p][size_t(q.sy + y) * kW + q.sx + x]);
+        const std::vector<uint8_t> piece =
+            (q.sw == q.dw && q.sh == q.dh) ? strip : engineStretch(strip, q.sw, q.sh, q.dw, q.dh);
+        auto at = [&](int x, int y, int p) {  // the piece's sample after mirroring
+            x = std::clamp(x, 0, q.dw - 1);
+            y = std::clamp(y, 0, q.dh - 1);
+            const int mx = (q.mirror & 1) ? q.dw - 1 - x : x, my = (q.mirror & 2) ? q.dh - 1 - y : y;
+            return int(piece[(size_t(my) * q.dw + mx) * kPlanes + p]);
+        };
+        for (int y = 0; y < q.dh; ++y)
+            for (int x = 0; x < q.dw; ++x)
+                for (int p = 0; p < kPlanes; ++p) {
+                    int v = at(x, y, p);
+                    if (soft) {
+                        long sum = 0;
+                        for (int yy = y - 5; yy <= y + 5; ++yy)
+                            for (int xx = x - 5; xx <= x + 5; ++xx) sum += at(xx, yy, p);
+                        v = int((sum + 60) / 121);
+                    }
+                    out[p][size_t(q.dy + y) * kOutW + q.dx + x] = v;
+                }
+    }
+    return out;
 }
 
 }  // namespace
@@ -103,28 +134,15 @@ TEST(GlueWrap, EveryMethodFillsTheBorderFromTheMirroredEdges) {
         VXImageRef out = nullptr;
         ASSERT_EQ(0, w.run(c.method, &out));
         ASSERT_EQ(kOutW, VXImageGetBounds(out).width);
+        std::vector<std::vector<uint16_t>> src;
+        for (int p = 0; p < kPlanes; ++p) src.push_back(planeValues(w.source, p));
+        const auto expected = expectedBorder(src, c.strip, c.soft);
         for (int p = 0; p < kPlanes; ++p) {
-            const std::vector<uint16_t> src = planeValues(w.source, p), got = planeValues(out, p);
+            const std::vector<uint16_t> got = planeValues(out, p);
             int worst = 0;
-            for (int y = 0; y < kOutH; ++y)
-                for (int x = 0; x < kOutW; ++x) {
-                    const int v = got[size_t(y) * kOutW + x];
-                    if (!inBorder(x, y)) {
-                        ASSERT_EQ(0, v) << "the image area is not the border's to write";
-                        continue;
-                    }
-                    int expected = sharpValue(src, x, y, c.strip);
-                    if (c.soft) {  // 11 x 11 mean, cut at the piece's edges
-                        int x0, y0, x1, y1;
-                        pieceRect(x, y, &x0, &y0, &x1, &y1);
-                        long sum = 0, n = 0;
-                        for (int yy = std::max(y0, y - 5); yy < std::min(y1, y + 6); ++yy)
-                            for (int xx = std::max(x0, x - 5); xx < std::min(x1, x + 6); ++xx, ++n)
-                                sum += sharpValue(src, xx, yy, c.strip);
-                        expected = int((sum + n / 2) / n);
-                    }
-                    worst = std::max(worst, std::abs(v - expected));
-                }
+            for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int(got[i]) - expected[p][i]));
+            // The strips are rendered through the engine at 1:1, which may
+            // move a sample by one; the blur rounds its row means first.
             EXPECT_LE(worst, 1) << "plane " << p;
         }
         VXImageRelease(out);
