@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "SXDocSaveOptions.h"
 #include "SXEmitter.h"
 #include "SXLayer.h"
 #include "SXTreeItem.h"
@@ -150,6 +151,39 @@ public:
     CBaseCore* contextObject(int32_t key) const;
     SXDocEmitter* emitter() const { return mEmitter.get(); }
     std::recursive_mutex& layerMutex() { return mLayerMutex; }
+
+    // --- Loading and saving ---------------------------------------------------------
+    // Puts the layers of a decoded document into this one. mode 0: the file
+    // becomes this document; 1: its layers replace this document's (reload);
+    // 2: its layers are added at insertIndex (-1 after the last). rawOnly 1
+    // with raw data already present refreshes only the raw data.
+    // takeComposite (mode 0): the source's composite becomes this one's.
+    VXResult loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly,
+                           bool takeComposite);
+    VXResult loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t addFlags);
+    // The same document at this document's bit depth (*out holds one reference).
+    VXResult CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out);
+    // Writes the document to a temporary file in the target's folder and
+    // moves it over the target. Only once the move has succeeded does the
+    // document take the new path and become clean and titled; any failure
+    // leaves the old file as it was, the document modified and no temporary
+    // file behind. A quality below 0 (a cancelled format-options dialog) is
+    // a cancel: 1007 and nothing written.
+    VXResult save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress);
+    // The entry point of file operations and batches: save (directSave) or
+    // the layered exporter over the document's layers.
+    VXResult exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VXProgress* progress);
+    // A new document of the listed layers at a reduced mip level. flags 0x01:
+    // no background layer; 0x02: a transparent rather than checkerboard one.
+    VXResult createDocAtMipLevel(const QList<int>& layerIds, int32_t level, int32_t flags, VXDocRef* out);
+    // The colour profile the catalog records for the document's photo
+    // ('srgb' when it records none); *out holds one reference.
+    VXResult catalogColorProfile(VXColorProfileRef* out) const;
+    // Makes a document's layer bounds match their images and gives it
+    // upright metadata and a 160 x 120 thumbnail.
+    static VXResult prepareFlatDocument(VXDocRef document);
+    // Tells the catalog about a written file (no catalog service: nothing).
+    static VXResult updateCatalog(const VXQtPath& path, VXDocRef written);
 
     // --- View -----------------------------------------------------------------------
     void setViewState(int32_t value);

@@ -1,0 +1,302 @@
+#include "SXDocEditOptions.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFNumber.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/moduleframework/KMFDocContextMap.h"
+
+namespace {
+
+SXDocEditOptions::SettingsChecker gSettingsChecker = nullptr;
+SXOpenInfo::PresetExtensions gPresetExtensions = nullptr;
+
+void setInt(CFMutableDictionaryRef dict, const char* key, int32_t value) {
+    CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
+    CFRef<CFNumberRef> v(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
+    CFDictionarySetValue(dict, k, v);
+}
+
+bool readInt(CFDictionaryRef dict, const char* key, int32_t* value) {
+    CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
+    CFTypeRef v = CFDictionaryGetValue(dict, k);
+    if (!v || CFGetTypeID(v) != CFNumberGetTypeID()) return false;
+    int32_t n = 0;
+    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &n)) return false;
+    *value = n;
+    return true;
+}
+
+// Supported image files: any extension the format table reads.
+bool isSupportedImageExtension(const QString& suffix) {
+    const std::string ext = suffix.toLower().toStdString();
+    if (ext.empty()) return false;
+    for (const VXImageFormatDesc& desc : VXImageFormatGetImageFormatDescs())
+        if (desc.canRead && std::find(desc.extensions.begin(), desc.extensions.end(), ext) != desc.extensions.end())
+            return true;
+    return false;
+}
+
+QStringList presetExtensions() { return gPresetExtensions ? gPresetExtensions() : QStringList(); }
+
+} // namespace
+
+// --- SXDocEditOptions ---------------------------------------------------------------
+
+void SXDocEditOptions::setSettingsChecker(SettingsChecker checker) { gSettingsChecker = checker; }
+
+SXDocEditOptions::SXDocEditOptions(const SXDocEditOptions& other)
+    : CBaseCore(),
+      action(other.action),
+      noEditOriginal(other.noEditOriginal),
+      bitDepth(other.bitDepth),
+      resolution(other.resolution),
+      resolutionUnit(other.resolutionUnit),
+      colorProfile(other.colorProfile),
+      fileFormat(other.fileFormat),
+      hideDontAskBox(other.hideDontAskBox),
+      copyFolder(other.copyFolder),
+      sourceFolder(other.sourceFolder),
+      returnPluginId(other.returnPluginId),
+      mode(other.mode),
+      smart(other.smart),
+      loadComposite(other.loadComposite),
+      layeredTarget(other.layeredTarget) {
+    setDocContexts(other.docContexts);
+}
+
+SXDocEditOptions& SXDocEditOptions::operator=(const SXDocEditOptions& other) {
+    if (this == &other) return *this;
+    action = other.action;
+    bitDepth = other.bitDepth;
+    resolution = other.resolution;
+    resolutionUnit = other.resolutionUnit;
+    colorProfile = other.colorProfile;
+    fileFormat = other.fileFormat;
+    hideDontAskBox = other.hideDontAskBox;
+    copyFolder = other.copyFolder;
+    sourceFolder = other.sourceFolder;
+    smart = other.smart;
+    setDocContexts(other.docContexts);
+    return *this;
+}
+
+SXDocEditOptions::~SXDocEditOptions() { setDocContexts(nullptr); }
+
+void SXDocEditOptions::setDocContexts(KMFDocContextMap* contexts) {
+    if (contexts == docContexts) return;
+    if (contexts) contexts->AddRef();
+    if (docContexts) docContexts->Release();
+    docContexts = contexts;
+}
+
+CFDictionaryRef SXDocEditOptions::toDictionary() const {
+    CFMutableDictionaryRef dict =
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    setInt(dict, "action", action);
+    setInt(dict, "bit_depth", bitDepth);
+    setInt(dict, "resolution", resolution);
+    setInt(dict, "resolution_unit", resolutionUnit);
+    setInt(dict, "file_format", fileFormat);
+    setInt(dict, "smart", smart ? 1 : 0);
+    CFRef<CFStringRef> k(VXCFStringCreateFromStd("color_profile"));
+    CFRef<CFStringRef> v(VXCFStringCreateFromStd(colorProfile.toStdString()));
+    CFDictionarySetValue(dict, k, v);
+    return dict;
+}
+
+bool SXDocEditOptions::fromDictionary(CFDictionaryRef dict) {
+    if (!dict) return smart;
+    readInt(dict, "action", &action);
+    readInt(dict, "bit_depth", &bitDepth);
+    readInt(dict, "resolution", &resolution);
+    readInt(dict, "resolution_unit", &resolutionUnit);
+    readInt(dict, "file_format", &fileFormat);
+    int32_t s = smart ? 1 : 0;
+    if (readInt(dict, "smart", &s)) smart = s != 0;
+    CFRef<CFStringRef> k(VXCFStringCreateFromStd("color_profile"));
+    CFTypeRef v = CFDictionaryGetValue(dict, k);
+    if (v && CFGetTypeID(v) == CFStringGetTypeID())
+        colorProfile = QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(v)));
+    return smart;
+}
+
+int32_t SXDocEditOptions::fromXMLData(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return -1;
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
+    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return -1;
+    fromDictionary(static_cast<CFDictionaryRef>(plist.get()));
+    return 0;
+}
+
+int32_t SXDocEditOptions::appendXMLData(QByteArray& bytes) const {
+    CFRef<CFDictionaryRef> dict(toDictionary());
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict));
+    if (xml)
+        bytes.append(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
+    return 0;
+}
+
+bool SXDocEditOptions::isSmartCopy() const {
+    if (!smart) return false;
+    return (action == kActionEditCopy && fileFormat == 4) || (action == kActionEditOriginal && mode == 2);
+}
+
+bool SXDocEditOptions::isLayeredPsdWithoutSettings(const VXQtPath& path) const {
+    if (!layeredTarget || path.isEmpty() || path.extension() != QLatin1String("psd")) return false;
+    return !(gSettingsChecker && gSettingsChecker(path));
+}
+
+// --- SXOpenInfo -------------------------------------------------------------------------
+
+void SXOpenInfo::setPresetExtensionsProvider(PresetExtensions provider) { gPresetExtensions = provider; }
+
+SXOpenInfo::SXOpenInfo(const QList<VXPhotoLocation*>& locations) {
+    // addLocations takes its own reference for what it keeps.
+    addLocations(locations);
+}
+
+SXOpenInfo::SXOpenInfo(const QList<SXPhotoLocationEntry>& entries) {
+    for (const SXPhotoLocationEntry& e : entries) {
+        if (e.location) e.location->AddRef();
+        photos.append(e);
+    }
+}
+
+SXOpenInfo::SXOpenInfo(const QList<VXQtPath>& paths) {
+    QList<VXPhotoLocation*> locations;
+    for (const VXQtPath& p : paths)
+        if (VXPhotoLocation* l = VXPhotoLocation::createWithPath(p)) locations.append(l);
+    addLocations(locations);
+    for (VXPhotoLocation* l : locations) l->Release();
+}
+
+SXOpenInfo::SXOpenInfo(const VXQtPath& path) : SXOpenInfo(QList<VXQtPath>{path}) {}
+
+SXOpenInfo::~SXOpenInfo() {
+    setDocContexts(nullptr);
+    clearPhotos();
+}
+
+void SXOpenInfo::addLocations(const QList<VXPhotoLocation*>& locations) {
+    const QStringList presets = presetExtensions();
+    for (VXPhotoLocation* location : locations) {
+        if (!location) continue;
+        const VXQtPath path = location->path();
+        const QString suffix = path.extension();  // compared unchanged
+        if (location->isFile()) {
+            if (isSupportedImageExtension(suffix))
+                appendPhoto(location);
+            else if (!suffix.isEmpty() && presets.contains(suffix.toLower()))
+                presetFiles.append(path);
+            else if (suffix == QLatin1String("vxpreset"))
+                presetPackages.append(path);
+            else if (suffix == QLatin1String("vxp") || suffix == QLatin1String("vxr"))
+                presetFiles.append(path);
+            else
+                VXLogWithParams(3, "SXOpenInfo", 0, "SXMainWindow::fileOpen() file not found, or wrong type: %s",
+                                location->name().toUtf8().constData());
+        } else {
+            folders.append(path);
+        }
+    }
+}
+
+void SXOpenInfo::addArguments(const QStringList& arguments) {
+    const QStringList presets = presetExtensions();
+    for (const QString& text : arguments) {
+        const QFileInfo info(text);
+        const QString suffix = info.suffix().toLower();
+        if (info.exists() && info.isDir()) {
+            folders.append(VXQtPath(info.absoluteFilePath(), true));
+            continue;
+        }
+        if (info.exists() && info.isFile()) {
+            const VXQtPath path(info.absoluteFilePath());
+            if (isSupportedImageExtension(suffix)) {
+                if (VXPhotoLocation* l = VXPhotoLocation::createWithPath(path)) {
+                    appendPhoto(l);
+                    l->Release();
+                }
+                continue;
+            }
+            if (!suffix.isEmpty() && presets.contains(suffix)) {
+                presetFiles.append(path);
+                continue;
+            }
+            if (suffix == QLatin1String("vxpreset")) {
+                presetPackages.append(path);
+                continue;
+            }
+            if (suffix == QLatin1String("vxp") || suffix == QLatin1String("vxr")) {
+                presetFiles.append(path);
+                continue;
+            }
+        }
+        if (text.startsWith(QLatin1String("--plugin="))) {
+            pluginID = text.mid(text.indexOf(QLatin1Char('=')) + 1);
+        } else if (text.startsWith(QLatin1String("--firstRun"))) {
+            firstRun = true;
+        } else if (text == QLatin1String("-lightroom") || text == QLatin1String("-aperture")) {
+            VXLogWithParams(3, "SXOpenInfo", 0, "SXMainWindow::fileOpen() ignoring argument: %s",
+                            text.toUtf8().constData());
+        } else {
+            VXLogWithParams(3, "SXOpenInfo", 0, "SXMainWindow::fileOpen() file not found, or wrong type: %s",
+                            text.toUtf8().constData());
+        }
+    }
+}
+
+bool SXOpenInfo::hasOnlyPresetFiles() const {
+    return (!presetPackages.isEmpty() || !presetFiles.isEmpty()) && photos.isEmpty() && folders.isEmpty() &&
+           browseFolders.isEmpty();
+}
+
+void SXOpenInfo::appendPhoto(VXPhotoLocation* location, uint8_t value1, uint8_t value2) {
+    if (!location) return;
+    location->AddRef();
+    photos.append(SXPhotoLocationEntry{location, value1, value2});
+}
+
+void SXOpenInfo::removePhoto(VXPhotoLocation* location) {
+    for (int i = 0; i < photos.size(); ++i) {
+        if (photos[i].location == location) {
+            if (location) location->Release();
+            photos.removeAt(i);
+            return;
+        }
+    }
+}
+
+void SXOpenInfo::clearPhotos() {
+    for (SXPhotoLocationEntry& e : photos)
+        if (e.location) e.location->Release();
+    photos.clear();
+}
+
+void SXOpenInfo::setAction(int32_t value) {
+    editOptions.action = value;
+    askEditOptions = false;
+}
+
+void SXOpenInfo::setDocContexts(KMFDocContextMap* contexts) {
+    if (contexts == docContexts) return;
+    if (contexts) contexts->AddRef();
+    if (docContexts) docContexts->Release();
+    docContexts = contexts;
+}
+
+QList<VXPhotoLocation*> SXOpenInfo::photoLocations() const {
+    QList<VXPhotoLocation*> out;
+    for (const SXPhotoLocationEntry& e : photos) out.append(e.location);
+    return out;
+}

@@ -1,0 +1,240 @@
+#include "SXDocFileOp.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFile>
+#include <QMetaObject>
+#include <QThread>
+
+#include "SXDoc.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+// --- SXDocLoadInfo ---------------------------------------------------------------------
+
+SXDocLoadInfo::SXDocLoadInfo(const SXDocLoadInfo& other) { *this = other; }
+
+SXDocLoadInfo& SXDocLoadInfo::operator=(const SXDocLoadInfo& other) {
+    if (this == &other) return *this;
+    setDocument(other.document);
+    setLocation(other.location);
+    path = other.path;
+    result = other.result;
+    profileConverted = other.profileConverted;
+    return *this;
+}
+
+SXDocLoadInfo::~SXDocLoadInfo() {
+    setDocument(nullptr);
+    setLocation(nullptr);
+}
+
+void SXDocLoadInfo::setDocument(VXDocRef doc) {
+    if (doc == document) return;
+    if (doc) VXDocRetain(doc);
+    if (document) VXDocRelease(document);
+    document = doc;
+}
+
+void SXDocLoadInfo::setLocation(VXPhotoLocation* l) {
+    if (l == location) return;
+    if (l) l->AddRef();
+    if (location) location->Release();
+    location = l;
+}
+
+// --- SXDocFileOp ---------------------------------------------------------------------------
+
+SXDocFileOp::SXDocFileOp() {
+    VXImageFormatOptionsCreate(&mFormatOptions);
+    // The load reads settings on the worker thread; shared objects are made
+    // on the GUI thread only, so make sure the settings exist now.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        SXSettings::sharedInstance();
+}
+
+SXDocFileOp::~SXDocFileOp() {
+    VXImageFormatOptionsRelease(mFormatOptions);
+    if (mDocument) mDocument->Release();
+    for (VXPhotoLocation* l : mLocations) l->Release();
+}
+
+void SXDocFileOp::setLoadLocations(const QList<VXPhotoLocation*>& locations, bool compositeOnly) {
+    mKind = kLoad;
+    for (VXPhotoLocation* l : locations) addLocation(l);
+    if (compositeOnly) VXImageFormatOptionsSetCompositeOnly(mFormatOptions, true);
+}
+
+void SXDocFileOp::setSaveDoc(SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options) {
+    mKind = kSave;
+    setDoc(doc);
+    mSavePath = path;
+    mSaveOptions = options;
+}
+
+void SXDocFileOp::addLocation(VXPhotoLocation* location) {
+    if (!location) return;
+    location->AddRef();
+    mLocations.push_back(location);
+}
+
+void SXDocFileOp::addLocationForPath(const VXQtPath& path) {
+    if (VXPhotoLocation* l = VXPhotoLocation::createWithPath(path)) {
+        mLocations.push_back(l);  // the creator's reference
+    }
+}
+
+void SXDocFileOp::setDoc(SXDoc* doc) {
+    if (doc == mDocument) return;
+    if (doc) doc->AddRef();
+    if (mDocument) mDocument->Release();
+    mDocument = doc;
+}
+
+VXResult SXDocFileOp::Run() {
+    mRunning.store(true);
+    if (mKind == kLoad) load();
+    else if (mKind == kSave) save();
+    mRunning.store(false);
+    return mKind == kSave ? mSaveResult : kVXNoErr;
+}
+
+void SXDocFileOp::Finished(VXResult) {
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
+}
+
+QString SXDocFileOp::progressTitle(int32_t kind, const QString& name, int32_t position, int32_t count) {
+    const QString verb = kind == kSave ? QCoreApplication::translate("SXDocFileOp", "Saving")
+                                       : QCoreApplication::translate("SXDocFileOp", "Loading");
+    if (count < 2) return QStringLiteral("%1 - %2").arg(verb, name);
+    return QStringLiteral("%1 - %2 (%3 of %4)")
+        .arg(verb, name, QString::number(position + 1), QString::number(count));
+}
+
+void SXDocFileOp::setProgressTitle(const VXPhotoLocation* location, int32_t position, int32_t count) {
+    const QString title = progressTitle(mKind, location ? location->name() : QString(), position, count);
+    mTitles.append(title);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    // The title belongs to the progress dialog, which lives on the GUI thread.
+    QMetaObject::invokeMethod(progress, [progress, title] { progress->setTitle(title); }, Qt::QueuedConnection);
+}
+
+VXResult SXDocFileOp::convertToProfile(VXDocRef doc, bool* converted) {
+    *converted = false;
+    if (!doc || targetProfile.isEmpty() || VXDocGetColorSpaceType(doc) != kVXColorSpaceRGB) return kVXNoErr;
+    VXColorProfileRef profile = VXDocGetColorProfile(doc);
+    const QByteArray name = targetProfile.toUtf8();
+    if (profile && VXColorProfileIsValid(profile)) {
+        const QString current = QString::fromStdString(VXColorProfileGetDisplayName(profile));
+        if (current.compare(targetProfile, Qt::CaseInsensitive) == 0) return kVXNoErr;
+        VXResult err = VXDocConvertColorProfileName2(doc, name.constData(), VXProcessGetNumProcessors(), nullptr);
+        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        *converted = true;
+        return kVXNoErr;
+    }
+    VXColorProfileRef made = nullptr;
+    VXResult err = VXColorProfileCreateWithName(name.constData(), &made);
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    VXDocSetColorProfile(doc, made);
+    VXColorProfileRelease(made);
+    return kVXNoErr;
+}
+
+namespace {
+
+bool progressCancelled() {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->cancelled();
+}
+
+// Decodes one photo the way the photo builder does for the document
+// manager: 16 bits, composite-only when asked, and a composite merged from
+// the layers of a Photoshop file that carries none when loadComposite is set.
+VXResult decodePhoto(const VXQtPath& path, VXImageFormatOptionsRef options, bool loadComposite, VXDocRef* out) {
+    *out = nullptr;
+    const QByteArray file = QFile::encodeName(path.toString());
+    if (!QFileInfo(path.toString()).isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
+    VXDocRef doc = nullptr;
+    VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, &doc);
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    const int32_t type = VXImageFormatGetTypeFromPath(file.constData());
+    if (loadComposite && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) && !VXDocGetCompositeImage(doc)) {
+        VXImageRef merged = nullptr;
+        err = VXDocCreateFlattenedImage(doc, &merged);
+        if (err || !merged) {
+            VXDocRelease(doc);
+            return VX_LOG_EVENT(err ? err : kVXErrNoMemory);
+        }
+        VXDocSetCompositeImage(doc, merged);
+        VXImageRelease(merged);
+    }
+    *out = doc;
+    return kVXNoErr;
+}
+
+} // namespace
+
+void SXDocFileOp::load() {
+    const int32_t n = int32_t(mLocations.size());
+    VXImageFormatOptionsSetThreadCount(mFormatOptions, VXProcessGetNumProcessors());
+    // Documents are decoded without layers unless the request keeps them.
+    if (removeLayers) VXImageFormatOptionsSetCompositeOnly(mFormatOptions, true);
+    if (loadComposite) VXImageFormatOptionsSetAlwaysLoadComposite(mFormatOptions, true);
+    VXResult code = kVXNoErr;
+    bool stopped = false;
+    for (int32_t i = 0; i < n && !stopped; ++i) {
+        if (IsStopped()) break;
+        VXPhotoLocation* location = mLocations[size_t(i)];
+        SXDocLoadInfo record;
+        setProgressTitle(location, i, n);
+        record.path = location->path();
+        record.setLocation(location);
+
+        VXDocRef doc = nullptr;
+        code = decodePhoto(record.path, mFormatOptions, loadComposite, &doc);
+        if (code && progressCancelled()) break;  // the current photo is dropped
+        record.setDocument(doc);
+        record.result = code;
+        if (!code && !doc) record.result = code = VX_LOG_EVENT(kVXErrNoMemory);
+
+        if (code)
+            VXLog("********************** Opened file %s with %s error: %d", location->name().toUtf8().constData(),
+                  "Default", code);
+        else
+            VXLog("********************** Opened file %s with %s", location->name().toUtf8().constData(), "Default");
+
+        if (doc && !targetProfile.isEmpty()) {
+            bool converted = false;
+            code = convertToProfile(doc, &converted);
+            if (progressCancelled()) {
+                VXDocRelease(doc);
+                break;
+            }
+            record.profileConverted = converted;
+            record.result = code;
+        }
+        mRecords.push_back(record);
+        if (code != kVXNoErr && code != kVXErrCancelled)
+            VXLogWithParams(1, "SXDocFileOp", code, "Could not load photo %s (%d of %d)",
+                            QFile::encodeName(record.path.toString()).constData(), i + 1, n);
+        if (doc) VXDocRelease(doc);
+    }
+    if (code != kVXNoErr && code != kVXErrCancelled && !progressCancelled())
+        VXLogWithParams(1, "SXDocFileOp", code, "SXDocFileOp::load() ");
+}
+
+void SXDocFileOp::save() {
+    if (!mDocument) {
+        mSaveResult = VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    if (VXPhotoLocation* l = VXPhotoLocation::createWithPath(mSavePath)) {
+        setProgressTitle(l, 0, 1);
+        l->Release();
+    }
+    mSaveResult = mDocument->exportToPath(mSavePath, mSaveOptions, nullptr);
+}

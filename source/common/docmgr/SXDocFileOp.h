@@ -1,0 +1,95 @@
+#pragma once
+// The task the document manager puts on its "SXDocMgr" queue for every load
+// and every save. A load decodes the photos of a request one after another,
+// merges layered Photoshop files without a composite when asked, converts
+// RGB documents to a requested colour profile and leaves one record per
+// photo. A save writes one document to a path. Both run on the queue's
+// worker thread while the GUI thread waits in the shared modal progress,
+// whose title the task keeps up to date; the queue's Finished ends it.
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "SXDocSaveOptions.h"
+#include "vx/core/VXResult.h"
+#include "vx/core/VXTaskQueue.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+class SXDoc;
+class VXPhotoLocation;
+
+// One decoded photo. Copying takes its own references on document and location.
+class SXDocLoadInfo {
+public:
+    SXDocLoadInfo() = default;
+    SXDocLoadInfo(const SXDocLoadInfo& other);
+    SXDocLoadInfo& operator=(const SXDocLoadInfo& other);
+    ~SXDocLoadInfo();
+    void setDocument(VXDocRef doc);
+    void setLocation(VXPhotoLocation* location);
+
+    VXDocRef document = nullptr;  // null when decoding failed
+    VXQtPath path;
+    VXPhotoLocation* location = nullptr;
+    VXResult result = kVXNoErr;
+    bool profileConverted = false;
+};
+
+class SXDocFileOp : public CBaseTask {
+public:
+    enum Kind : int32_t { kLoad = 1, kSave = 2 };
+
+    SXDocFileOp();
+
+    void setLoadLocations(const QList<VXPhotoLocation*>& locations, bool compositeOnly);
+    void setSaveDoc(SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);
+    void addLocation(VXPhotoLocation* location);
+    void addLocationForPath(const VXQtPath& path);
+    void setDoc(SXDoc* doc);
+
+    VXResult Run() override;
+    // Ends the shared progress so that the GUI thread's modal loop returns.
+    void Finished(VXResult result) override;
+
+    void load();
+    void save();
+    // "Loading - name" / "Loading - name (2 of 3)"; "Saving - name" for saves.
+    void setProgressTitle(const VXPhotoLocation* location, int32_t position, int32_t count);
+    static QString progressTitle(int32_t kind, const QString& name, int32_t position, int32_t count);
+    // Converts an RGB document to targetProfile (by display name).
+    VXResult convertToProfile(VXDocRef doc, bool* converted);
+
+    int32_t kind() const { return mKind; }
+    bool isRunning() const { return mRunning.load(); }
+    VXResult saveResult() const { return mSaveResult; }
+    const std::vector<SXDocLoadInfo>& records() const { return mRecords; }
+    QList<QString> titles() const { return mTitles; }  // every title set, in order
+
+    bool load16Bit = true;
+    bool loadGPUData = false;
+    bool applySettings = false;
+    bool loadComposite = false;
+    bool removeLayers = true;
+    QString targetProfile;
+
+protected:
+    ~SXDocFileOp() override;
+
+private:
+    int32_t mKind = 0;
+    std::vector<VXPhotoLocation*> mLocations;  // one reference each
+    VXImageFormatOptionsRef mFormatOptions = nullptr;
+    SXDocSaveOptions mSaveOptions;
+    SXDoc* mDocument = nullptr;  // one reference
+    VXQtPath mSavePath;
+    VXResult mSaveResult = kVXNoErr;
+    std::vector<SXDocLoadInfo> mRecords;
+    std::atomic<bool> mRunning{false};
+    QList<QString> mTitles;
+};

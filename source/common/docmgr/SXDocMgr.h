@@ -1,0 +1,194 @@
+#pragma once
+// The document manager: the one owner of the open documents. Every road by
+// which photos become documents (a module switch, the command line, a drop,
+// a host's round trip, a batch, the external-editor hand-off) builds an open
+// request (SXOpenInfo) and calls loadDocs: the photos are decoded on the
+// "SXDocMgr" task queue under the shared modal progress, each decoded
+// document is checked, and each accepted one is handed to the main window
+// (SXDocMgrWindow::handleDocOpened), which wraps it in an SXDoc, adds it
+// here and shows it. The manager also keeps the target document (the one
+// the active module works on), saves through the same queue, closes on
+// request and names copies.
+//
+// The plug-in manager's document face (SXPluginDocs) is pluginDocs(): the
+// application installs it with SXPluginMgr::setDocs. The frame's face
+// (SXFrameDocuments) lives with the application and reads docCount,
+// docAtIndex and targetDocument.
+//
+// Threads: everything on the GUI thread except openDocs and closeCurrentDoc,
+// which hop to the GUI thread through blocking queued invocations.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "SXDocEditOptions.h"
+#include "SXDocSaveOptions.h"
+#include "sxpluginneighbours.h"
+#include "vx/core/VXResult.h"
+#include "vx/core/VXTaskQueue.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXQtPath.h"
+
+class SXDoc;
+class SXDocFileOp;
+class SXDocLoadInfo;
+class SXDocPluginFace;
+class SXDocMgrPluginDocs;
+class VXPhotoLocation;
+
+// What the document manager asks of the main window. The application
+// installs the main window with SXDocMgr::setWindow; without one the manager
+// uses SXDocMgr's own minimal behaviour (documents are opened in place and
+// made the target, saves write once without a retry box, closes remove the
+// target without asking), which is what the tests and headless tools need.
+class SXDocMgrWindow {
+public:
+    virtual ~SXDocMgrWindow() = default;
+    // Wraps a loaded document in an SXDoc, adds it (SXDocMgr::addDoc) and
+    // shows it. 0 when it was opened.
+    virtual VXResult handleDocOpened(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
+                                     SXDocEditOptions& options, int32_t loadOption, bool converted) = 0;
+    // Removes the target document (SXDocMgr::removeDoc with notify) and
+    // chooses the next target.
+    virtual void closeCurrentDoc() = 0;
+    // Saves with the "Save Error" retry loop: 0 saved (or nothing to save),
+    // 1007 cancelled; a cancelled retry box answers 1007, never 0.
+    virtual VXResult saveDocWithRetry(SXDoc* document, SXDocSaveOptions& options) = 0;
+    // Asks whether to save the target before it closes; false stops the close.
+    virtual bool verifyWithUser() = 0;
+    // Parent for message boxes and the progress; may be null.
+    virtual QWidget* activeWindow() const { return nullptr; }
+};
+
+class SXDocMgr : public QObject {
+    Q_OBJECT
+public:
+    static SXDocMgr* instance();
+
+    // The main window (not owned); null restores the built-in behaviour.
+    void setWindow(SXDocMgrWindow* window);
+    SXDocMgrWindow* window() const { return mWindow; }
+
+    // Initialises the "SXDocMgr" queue once (100 pending, 1 thread); a failed
+    // initialisation is tried again by the next load or save.
+    VXResult initialize();
+
+    // --- The list and the target ------------------------------------------------
+    int32_t docCount() const { return int32_t(mDocuments.size()); }
+    SXDoc* docAtIndex(int32_t index) const;  // null outside the list
+    int32_t indexOfDoc(const SXDoc* doc) const;
+    SXDoc* docWithId(int32_t docId) const;
+    SXDoc* docForPath(const VXQtPath& path) const;
+    SXDoc* docForPhotoLocation(const VXPhotoLocation* location) const;
+    // The paths of all open documents that have one, in order.
+    QList<VXQtPath> openDocPaths() const;
+    // Appends (index < 0) or inserts, takes a reference, emits docAdded; 0.
+    VXResult addDoc(SXDoc* doc, int32_t index = -1);
+    // Nothing when not open; else docWillBeRemoved, clears the target when it
+    // is this document, releases it and (notify) targetDocumentChanged.
+    void removeDoc(SXDoc* doc, bool notify = true);
+    void removeAllDocs();
+    SXDoc* targetDocument() const { return mTarget; }
+    void setTargetDocument(SXDoc* doc, bool notify = true);
+    SXDoc* previousDoc() const;
+    void setReturnPluginID(const QString& id);
+
+    // --- Loading ------------------------------------------------------------------
+    // GUI thread. The number of documents opened (0 when declined, cancelled
+    // or nothing could be opened).
+    int32_t loadDocs(SXOpenInfo& request);
+    // Any thread: on another thread the call waits until the GUI thread has
+    // run loadDocs.
+    int32_t openDocs(SXOpenInfo& request);
+    // The warning for five or more photos; true when the answer is Yes (and
+    // always for fewer than five).
+    bool confirmMultiplePhotos(int32_t count);
+    // Settles how the photos of a request are edited; false when a dialog
+    // was cancelled.
+    bool settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options);
+    bool checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool quiet, const QString& pluginID);
+    bool dropRawPhotos(SXOpenInfo& request);
+    // Opens a document handed over by a host program as the original.
+    VXResult openHostDocument(VXDocRef document);
+
+    // --- Saving and closing --------------------------------------------------------
+    // Writes the document on the queue under the shared progress; the task's code.
+    VXResult saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);
+    SXDocSaveOptions defaultSaveOptions(SXDoc* doc) const;
+    VXResult saveDocument(SXDoc* doc);
+    // 0 closes the target without saving (true); 1 saves it with the profile
+    // of the settings and closes it (true when saved); otherwise asks.
+    bool saveTargetDocIfNeeded(int mode);
+    // The same step for every document open at the start; stops at the first false.
+    bool closeAllDocs(int mode);
+    // Any thread.
+    void closeCurrentDoc();
+    // Closes the transient documents of a module that is left.
+    void closeFlaggedDocs();
+    SXDoc* docBeingSaved() const { return mDocBeingSaved; }
+
+    // --- Naming copies -----------------------------------------------------------------
+    // "<base> smart.<ext>" beside the source unless the base holds "smart".
+    static VXQtPath smartCopyPath(const VXQtPath& source);
+    // A name that neither exists on disk nor is an open document's path, in
+    // the source's folder (or the fallback when that cannot be written),
+    // numbered with the word "copy".
+    VXQtPath uniqueCopyPath(const VXQtPath& source, bool smart, const VXQtPath& fallbackFolder) const;
+    VXQtPath uniqueCopyURL(const VXQtPath& source, bool smart, const VXQtPath& fallbackFolder) const {
+        return uniqueCopyPath(source, smart, fallbackFolder);
+    }
+    // The numbering rule on its own: "<base> copy.<ext>", "<base> copy 2.<ext>", ...
+    static VXQtPath uniquePathName(const VXQtPath& folder, const QString& name, const QString& word,
+                                   const QList<VXQtPath>& taken);
+
+    // --- The module switch's face ---------------------------------------------------------
+    // Owned by the manager; install with SXPluginMgr::setDocs.
+    SXPluginDocs* pluginDocs();
+    // The plug-in face of a document of the list (owned by the manager;
+    // null for a document that is not open).
+    SXPluginDoc* pluginFace(SXDoc* doc);
+    SXDoc* documentOfFace(const SXPluginDoc* face) const;
+    // The switch's request as an open request.
+    static void fillOpenInfo(const SXPluginOpenRequest& request, SXOpenInfo& info);
+
+    int32_t lastLoadCount() const { return mLastLoadCount; }
+
+    // Answers for the dialogs that settle edit options (Edit In, add as
+    // layer, send-to folder). Without one, the options stand as settled and
+    // the request is accepted.
+    using EditOptionsAsker = std::function<bool(SXOpenInfo& request, SXDocEditOptions& options, int kind)>;
+    enum AskKind { kAskEditIn = 1, kAskAddAsLayer = 2, kAskSendTo = 3 };
+    void setEditOptionsAsker(EditOptionsAsker asker) { mAsker = std::move(asker); }
+
+private:
+    SXDocMgr();
+    ~SXDocMgr() override;
+    // Runs a task under the shared progress (or directly inside a running
+    // progress job); false when the progress was cancelled.
+    bool runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay);
+    VXResult openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget, SXDocEditOptions& options,
+                        int32_t loadOption, bool converted);
+    void closeTarget();
+    VXResult saveWithRetry(SXDoc* doc, SXDocSaveOptions& options);
+    bool saveTargetStep(int mode);
+    QWidget* activeWindow() const;
+
+    std::vector<SXDoc*> mDocuments;  // one reference each
+    std::unique_ptr<CBaseTaskQueue> mQueue;
+    SXDoc* mDocBeingSaved = nullptr;
+    bool mQueueReady = false;
+    int32_t mLastLoadCount = 0;
+    SXDoc* mTarget = nullptr;
+    SXDocMgrWindow* mWindow = nullptr;
+    std::map<SXDoc*, std::unique_ptr<SXDocPluginFace>> mFaces;
+    std::unique_ptr<SXDocMgrPluginDocs> mPluginDocs;
+    EditOptionsAsker mAsker;
+};
