@@ -21,7 +21,10 @@ MXCustomDataSource::~MXCustomDataSource() {
     setProgress(nullptr);
     reset();
     mAccess.release();
+    mStore.release();
+    mScratchFile.remove();
 }
+
 
 void MXCustomDataSource::reset() {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -224,6 +227,16 @@ VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t 
     return kVXErrImageMode;
 }
 
+VXResult MXCustomDataSource::scratchFile(MXScratchFile** file) {
+    if (!file) return MX_FAIL(kVXErrBadArgument);
+    *file = nullptr;
+    if (mScratchFile.path().isEmpty()) {
+        if (VXResult err = mScratchFile.create()) return MX_FAIL(err);
+    }
+    *file = &mScratchFile;
+    return kVXNoErr;
+}
+
 void MXCustomDataSource::setProgress(MXProgress* progress) {
     if (progress) progress->AddRef();
     if (mProgress) mProgress->Release();
@@ -236,6 +249,7 @@ VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* do
     if (!source || !destination) return kVXNoErr;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (VXResult err = mAccess.attach(document, source, destination)) return MX_FAIL(err);
+    if (VXResult err = mStore.attach(document, width, height, source, destination)) return MX_FAIL(err);
     mSourceScene = MXScene(1, 1, 0, 0, static_cast<float>(width), static_cast<float>(height));
     updateOutputScene();
     return kVXNoErr;

@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 
+#include "MXImageStore.h"
 #include "MXImageTile.h"
 #include "MXProgress.h"
 #include "MXRecords.h"
@@ -111,6 +112,12 @@ public:
 
     KMFDoc* document() const { return mDocument; }
     const MXImageAccess& access() const { return mAccess; }
+    // The tile store of the attached images and the scratch file its tiles
+    // are written to (made on first use, removed when the data source goes
+    // or closeScratchFile is called).
+    MXImageStore& store() { return mStore; }
+    VXResult scratchFile(MXScratchFile** file);
+    void closeScratchFile() { mScratchFile.remove(); }
     bool jobRunning() const { return mEngineHandle != 0; }
     // Scaler selection of the last job set up (for tests).
     int32_t lastQuality() const { return mLastQuality; }
@@ -167,6 +174,8 @@ protected:
     KMFDoc* mDocument = nullptr;
     MXProgress* mProgress = nullptr;
     MXImageAccess mAccess;
+    MXImageStore mStore;
+    MXScratchFile mScratchFile;
     MXImageTile mStripTile;
     MXImageTile mInputTile;
     MXImageTile mOutputTile;
