@@ -184,6 +184,10 @@ public:
     static VXResult prepareFlatDocument(VXDocRef document);
     // Tells the catalog about a written file (no catalog service: nothing).
     static VXResult updateCatalog(const VXQtPath& path, VXDocRef written);
+    // How a written temporary file is moved over the target (a rename in
+    // the same folder); tests put a failing one in place. Null restores it.
+    using FileReplacer = VXResult (*)(const QString& temp, const QString& target);
+    static void setFileReplacer(FileReplacer replacer);
 
     // --- View -----------------------------------------------------------------------
     void setViewState(int32_t value);

@@ -1,0 +1,670 @@
+#include "SXDocMgr.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QThread>
+
+#include "SXDoc.h"
+#include "SXDocFileOp.h"
+#include "SXEmitter.h"
+#include "sxhostconfig.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+QString pluginIDText(CFStringRef id) { return VXQtStringFromCF(id); }
+
+bool onGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// A folder a new file can be written into.
+bool canWriteToFolder(const VXQtPath& folder) {
+    const QFileInfo info(folder.toString());
+    return info.isDir() && info.isWritable();
+}
+
+QString displayName() {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    return config ? config->displayName() : QString();
+}
+
+} // namespace
+
+// --- The module switch's faces ---------------------------------------------------------------
+
+class SXDocPluginFace : public SXPluginDoc {
+public:
+    explicit SXDocPluginFace(SXDoc* doc) : mDoc(doc) {}
+    QString returnPluginID() const override { return mDoc->returnPluginId(); }
+    bool closeOnLeave() const override { return mDoc->isTransient(); }
+    void setCloseOnLeave(bool close) override { mDoc->setTransient(close); }
+    QString photoGuid() const override { return mDoc->photoGuid(); }
+    VXExploreKey exploreKey() const override { return mDoc->exploreKey(); }
+    VXQtPath path() const override { return mDoc->path(); }
+    VXQtPath openedPath() const override { return mDoc->sourcePath(); }
+    void setOpenedPath(const VXQtPath& path) override { mDoc->setSourcePath(path); }
+    void setDocState(int32_t state) override { mDoc->setDocState(state); }
+    bool extendedDataFlag() const override { return mDoc->document() && VXDocGetOptions(mDoc->document()) == 2; }
+    int32_t originalDepth() const override { return mDoc->originalDepth() ? mDoc->originalDepth() : mDoc->depth(); }
+    bool hasViewWidget() const override { return mDoc->viewWidget() != nullptr; }
+    KMFDoc* kmfDoc() override { return mDoc; }
+    SXDoc* doc() const { return mDoc; }
+
+private:
+    SXDoc* mDoc;  // borrowed: the face lives exactly as long as the document is in the list
+};
+
+class SXDocMgrPluginDocs : public SXPluginDocs {
+public:
+    explicit SXDocMgrPluginDocs(SXDocMgr* mgr) : mMgr(mgr) {}
+    SXPluginDoc* targetDocument() override { return mMgr->pluginFace(mMgr->targetDocument()); }
+    int docCount() override { return mMgr->docCount(); }
+    int loadDocs(SXPluginOpenRequest& request) override {
+        SXOpenInfo info;
+        SXDocMgr::fillOpenInfo(request, info);
+        return mMgr->loadDocs(info);
+    }
+    bool saveTargetDocIfNeeded(int mode) override { return mMgr->saveTargetDocIfNeeded(mode); }
+    VXResult saveDocument(SXPluginDoc* doc) override {
+        SXDoc* d = mMgr->documentOfFace(doc);
+        return d ? mMgr->saveDocument(d) : VX_LOG_EVENT(kVXErrNullObject);
+    }
+    void closeMarkedDocuments() override { mMgr->closeFlaggedDocs(); }
+    SXPluginDoc* docForPhotoLocation(VXPhotoLocation* location) override {
+        return mMgr->pluginFace(mMgr->docForPhotoLocation(location));
+    }
+
+private:
+    SXDocMgr* mMgr;
+};
+
+// --- The manager ---------------------------------------------------------------------------------
+
+SXDocMgr* SXDocMgr::instance() {
+    // Created on first use on the GUI thread and kept until the process ends.
+    static SXDocMgr* manager = new SXDocMgr();
+    return manager;
+}
+
+SXDocMgr::SXDocMgr()
+    : mQueue(std::make_unique<CBaseTaskQueue>()), mPluginDocs(std::make_unique<SXDocMgrPluginDocs>(this)) {}
+
+SXDocMgr::~SXDocMgr() {
+    mQueue->Stop();
+    mFaces.clear();
+    for (SXDoc* d : mDocuments) d->Release();
+}
+
+void SXDocMgr::setWindow(SXDocMgrWindow* window) { mWindow = window; }
+
+VXResult SXDocMgr::initialize() {
+    if (mQueueReady) return kVXNoErr;
+    VXResult err = mQueue->Initialize("SXDocMgr", 100, 1);
+    if (err) {
+        VXLogWithParams(1, "SXDocMgr", err, "SXDocMgr::initialize() ");
+        return err;
+    }
+    mQueueReady = true;
+    return kVXNoErr;
+}
+
+QWidget* SXDocMgr::activeWindow() const {
+    if (mWindow && mWindow->activeWindow()) return mWindow->activeWindow();
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+}
+
+// --- List and target ---------------------------------------------------------------------------------
+
+SXDoc* SXDocMgr::docAtIndex(int32_t index) const {
+    return index >= 0 && index < int32_t(mDocuments.size()) ? mDocuments[size_t(index)] : nullptr;
+}
+
+int32_t SXDocMgr::indexOfDoc(const SXDoc* doc) const {
+    for (size_t i = 0; i < mDocuments.size(); ++i)
+        if (mDocuments[i] == doc) return int32_t(i);
+    return -1;
+}
+
+SXDoc* SXDocMgr::docWithId(int32_t docId) const {
+    for (SXDoc* d : mDocuments)
+        if (d->docId() == docId) return d;
+    return nullptr;
+}
+
+SXDoc* SXDocMgr::docForPath(const VXQtPath& path) const {
+    if (path.isEmpty()) return nullptr;
+    for (SXDoc* d : mDocuments)
+        if (d->path().toString() == path.toString()) return d;
+    return nullptr;
+}
+
+SXDoc* SXDocMgr::docForPhotoLocation(const VXPhotoLocation* location) const {
+    if (!location) return nullptr;
+    for (SXDoc* d : mDocuments) {
+        if (d->exploreKey().isValid() && d->exploreKey() == location->key()) return d;
+        const VXQtPath p = d->path();
+        if (!p.isEmpty() && p == location->path()) return d;
+    }
+    return nullptr;
+}
+
+QList<VXQtPath> SXDocMgr::openDocPaths() const {
+    QList<VXQtPath> paths;
+    for (SXDoc* d : mDocuments)
+        if (!d->path().isEmpty()) paths.append(d->path());
+    return paths;
+}
+
+VXResult SXDocMgr::addDoc(SXDoc* doc, int32_t index) {
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    doc->AddRef();
+    if (index < 0 || index >= int32_t(mDocuments.size())) mDocuments.push_back(doc);
+    else mDocuments.insert(mDocuments.begin() + index, doc);
+    mFaces[doc] = std::make_unique<SXDocPluginFace>(doc);
+    SXEmitter::instance()->emitDocAdded(doc->docId());
+    return kVXNoErr;
+}
+
+void SXDocMgr::removeDoc(SXDoc* doc, bool notify) {
+    const int32_t index = indexOfDoc(doc);
+    if (index < 0) return;
+    SXEmitter::instance()->emitDocWillBeRemoved(doc->docId());
+    if (mTarget == doc) mTarget = nullptr;
+    mDocuments.erase(mDocuments.begin() + index);
+    mFaces.erase(doc);
+    doc->Release();
+    if (notify) SXEmitter::instance()->emitTargetDocumentChanged(mTarget);
+}
+
+void SXDocMgr::removeAllDocs() {
+    while (!mDocuments.empty()) removeDoc(mDocuments.front(), true);
+}
+
+void SXDocMgr::setTargetDocument(SXDoc* doc, bool notify) {
+    if (doc == mTarget) return;
+    mTarget = doc;
+    if (notify) SXEmitter::instance()->emitTargetDocumentChanged(doc);
+}
+
+SXDoc* SXDocMgr::previousDoc() const {
+    if (mDocuments.size() < 2) return nullptr;
+    const int32_t index = indexOfDoc(mTarget);
+    if (index <= 0) return mDocuments.back();
+    return mDocuments[size_t(index - 1)];
+}
+
+void SXDocMgr::setReturnPluginID(const QString& id) {
+    for (SXDoc* d : mDocuments) d->setReturnPluginId(id);
+}
+
+SXPluginDocs* SXDocMgr::pluginDocs() { return mPluginDocs.get(); }
+
+SXPluginDoc* SXDocMgr::pluginFace(SXDoc* doc) {
+    auto found = mFaces.find(doc);
+    return found == mFaces.end() ? nullptr : found->second.get();
+}
+
+SXDoc* SXDocMgr::documentOfFace(const SXPluginDoc* face) const {
+    for (const auto& [doc, f] : mFaces)
+        if (f.get() == face) return doc;
+    return nullptr;
+}
+
+void SXDocMgr::fillOpenInfo(const SXPluginOpenRequest& request, SXOpenInfo& info) {
+    for (const KMFRunInfoPhoto& photo : request.photos)
+        info.appendPhoto(photo.location(), photo.flag1() ? 1 : 0, photo.flag2() ? 1 : 0);
+    info.pluginID = request.pluginID;
+    info.returnPluginId = request.returnPluginID;
+    info.setDocContexts(request.docContextMap);
+    info.askEditOptions = request.showEditOptionsDialog;
+    info.useSavedEditOptions = request.useSettingsEditOptions;
+    info.mode = request.editOptionsMode;
+    if (request.fixedEditOptions) {
+        info.useSavedEditOptions = false;
+        info.editOptions.action = SXDocEditOptions::kActionEditOriginal;
+        info.editOptions.smart = false;
+        info.askEditOptions = false;
+    }
+    info.loadGPUData = request.loadGPUData;
+    info.loadComposite = request.loadComposite;
+    info.removeLayers = request.removeLayers;
+}
+
+// --- Loading ---------------------------------------------------------------------------------------------
+
+bool SXDocMgr::confirmMultiplePhotos(int32_t count) {
+    // Four photos open without asking.
+    if (count < 5) return true;
+    const QString text = QCoreApplication::translate(
+                             "SXDocMgr", "There are %1 photos selected. Are you sure you want to work with all of them?")
+                             .arg(count);
+    return TessolMessageBox::warning(activeWindow(),
+                                     QCoreApplication::translate("SXDocMgr", "Multiple photo selection warning"), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options) {
+    const QString layersID = pluginIDText(kVXKMFPluginIDStratix);
+    const QString resizeID = pluginIDText(kVXKMFPluginIDGrowix);
+    const bool altHeld = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+                         (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+    bool ask = request.askEditOptions;
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    const QString current = plugins ? plugins->currentPluginID() : QString();
+    SXPlugin* currentPlugin = plugins && !current.isEmpty() ? plugins->pluginWithID(current) : nullptr;
+    SXPlugin* target = plugins && !request.pluginID.isEmpty() ? plugins->pluginWithID(request.pluginID) : nullptr;
+    SXSettings* settings = SXSettings::sharedInstance();
+    bool showOptions = settings ? settings->showDocEditOptions() : true;
+
+    options.mode = request.mode;
+    if (request.useSavedEditOptions) {
+        SXDocEditOptions saved;
+        if (settings) saved.fromXMLData(settings->docEditOptionsData());
+        options = saved;
+    } else {
+        options = request.editOptions;
+    }
+    if (!request.returnPluginId.isEmpty()) options.returnPluginId = request.returnPluginId;
+    if (target && target->pluginInfo()->supportNonDestructiveEditing() && request.mode != 2) {
+        // A module that edits non-destructively works on the original itself.
+        showOptions = false;
+        options = SXDocEditOptions();
+        options.action = SXDocEditOptions::kActionEditOriginal;
+        options.smart = false;
+        options.fileFormat = 0;
+    }
+    for (const SXPhotoLocationEntry& e : request.photos)
+        if (e.location && e.location->path().extension().toLower() == QLatin1String("vxphoto"))
+            options.noEditOriginal = true;
+    if (ask && !showOptions) ask = (current == layersID && docCount() > 0) || altHeld;
+
+    bool accepted = true;
+    if (request.mode == 2 || (request.pluginID != layersID && request.pluginID != resizeID)) {
+        if (!ask) return true;
+        if (request.pluginID != layersID && current != layersID) options.hideDontAskBox = false;
+        if (request.pluginID == pluginIDText(kVXKMFPluginIDChromix) && SXHostConfig::sharedInstance() &&
+            SXHostConfig::sharedInstance()->isEffectsProduct())
+            options.noEditOriginal = true;
+        accepted = mAsker ? mAsker(request, options, kAskEditIn) : true;
+        if (accepted) {
+            request.applySettings = options.action != SXDocEditOptions::kActionEditOriginal;
+            request.confirmed = true;
+        }
+        options.hideDontAskBox = true;
+        if (settings) {
+            QByteArray data;
+            options.appendXMLData(data);
+            settings->setDocEditOptionsData(data);
+        }
+        return accepted;
+    }
+    const bool docsOpen = currentPlugin && currentPlugin->pluginInfo()->supportNonDestructiveEditing()
+                              ? docCount() > 1
+                              : docCount() > 0;
+    const int kind = request.pluginID == layersID && (request.photoCount() >= 2 || docsOpen) ? kAskAddAsLayer
+                                                                                              : kAskSendTo;
+    accepted = mAsker ? mAsker(request, options, kind) : true;
+    if (accepted) request.applySettings = options.action != SXDocEditOptions::kActionEditOriginal;
+    return accepted;
+}
+
+bool SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
+    (void)progressDelay;  // the shared progress shows at once in this build
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (progress->progressRunning()) {
+        // Part of a longer job: run here rather than queue behind ourselves.
+        task->Run();
+        return true;
+    }
+    progress->beginProgress(parent, 0);
+    VXResult err = mQueue->Push(task);
+    if (err) {
+        progress->endProgress();
+        VX_LOG_EVENT(err);
+        return false;
+    }
+    progress->runProgressIndeterminate(QString());
+    // The task ended the progress; make sure it is over on this side too.
+    progress->endProgress();
+    return !progress->cancelled();
+}
+
+int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
+    SXDocFileOp* task = new SXDocFileOp();
+    SXDocEditOptions options;
+    int32_t count = 0;
+    VXResult kept = initialize();
+    const int32_t n = request.photoCount();
+    auto finish = [&](int32_t result) {
+        if (kept != kVXNoErr && kept != kVXErrCancelled)
+            VXLogWithParams(1, "SXDocMgr", kept, "SXDocMgr::loadDocs() ");
+        task->Release();
+        return result;
+    };
+    if (kept) return finish(0);
+    if (n >= 5 && !confirmMultiplePhotos(n)) return finish(0);
+    if (!settleEditOptions(request, options)) return finish(0);
+    if (request.docContexts) options.setDocContexts(request.docContexts);
+    const bool effects = SXHostConfig::sharedInstance() && SXHostConfig::sharedInstance()->isEffectsProduct();
+    if (request.confirmed && options.action == SXDocEditOptions::kActionEditOriginal && !effects)
+        return finish(n);  // the caller hands the originals on itself
+    const bool compositeOnly = options.action == SXDocEditOptions::kActionEditCopy && options.fileFormat != 4;
+
+    task->applySettings = request.applySettings;
+    task->loadGPUData = request.loadGPUData;
+    task->loadComposite = request.loadComposite;
+    task->removeLayers = request.removeLayers;
+    if (options.action == SXDocEditOptions::kActionEditCopy) task->targetProfile = options.colorProfile;
+    task->setLoadLocations(request.photoLocations(), compositeOnly);
+
+    if (!runTask(activeWindow(), task, request.progressDelay)) return finish(0);
+    if (request.pluginID == pluginIDText(kVXKMFPluginIDGrowix)) options.smart = false;
+    options.loadComposite = request.loadComposite;
+    while (task->isRunning()) QThread::msleep(100);
+
+    for (const SXDocLoadInfo& record : task->records()) {
+        if (!checkLoadedDoc(activeWindow(), record, request.quiet, request.pluginID)) continue;
+        kept = openLoaded(record.document, record.location, request.makeTarget, options, 1, record.profileConverted);
+        if (kept == kVXNoErr) ++count;
+    }
+    return finish(count);
+}
+
+int32_t SXDocMgr::openDocs(SXOpenInfo& request) {
+    mLastLoadCount = 0;
+    if (onGuiThread()) {
+        mLastLoadCount = loadDocs(request);
+        return mLastLoadCount;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, &request] { mLastLoadCount = loadDocs(request); }, Qt::BlockingQueuedConnection);
+    return mLastLoadCount;
+}
+
+bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool quiet, const QString& pluginID) {
+    (void)pluginID;
+    const QString name = displayName();
+    if (record.result != kVXNoErr || !record.document) {
+        const VXResult code = record.result ? record.result : kVXErrNullObject;
+        if (!quiet && code != kVXErrCancelled)
+            TessolMessageBox::warning(
+                parent, name,
+                QCoreApplication::translate("SXDocMgr", "An error (%1) occurred opening the requested photo: %2")
+                    .arg(code)
+                    .arg(record.path.toString()),
+                QMessageBox::Ok);
+        return false;
+    }
+    VXDocRef doc = record.document;
+    const int32_t depth = VXDocGetDepth(doc);
+    if (depth >= 8 && depth <= 16 && VXDocGetColorSpaceType(doc) == 2) {
+        const int32_t type = VXImageFormatGetTypeFromPath(QFile::encodeName(record.path.toString()).constData());
+        if (VXDocGetStatus(doc) == 1 && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) && !quiet) {
+            TessolMessageBox box(QMessageBox::Warning, name,
+                                 QCoreApplication::translate(
+                                     "SXDocMgr", "The requested photo: %1 contains unsupported elements. These "
+                                                 "could include:")
+                                     .arg(record.path.toString()),
+                                 QMessageBox::Ok | QMessageBox::Cancel, parent);
+            box.setInformativeText(
+                QStringLiteral("SmartObjects\nText Layers\nAdjustment Layers and Styles\nAlpha Channels\n") +
+                QStringLiteral("Unsupported Blending Modes\nUnsupported Masks\nLayer Groups\n\n") +
+                QCoreApplication::translate("SXDocMgr", "Do you want to open a merged composite of the photo?"));
+            box.setDefaultButton(QMessageBox::Ok);
+            if (box.exec() == QMessageBox::Cancel) return false;
+        }
+        // Smart photos of older versions carry no resource this build
+        // reads, so there is nothing to flatten or ask about here.
+        return true;
+    }
+    if (!quiet)
+        TessolMessageBox::warning(parent, QCoreApplication::translate("SXDocMgr", "Unsupported Color Mode"),
+                                  QCoreApplication::translate("SXDocMgr", "Your photo is in an unsupported color "
+                                                                          "mode.  %1 supports 8 and 16-bit RGB photos.")
+                                      .arg(name),
+                                  QMessageBox::Ok);
+    return false;
+}
+
+bool SXDocMgr::dropRawPhotos(SXOpenInfo& request) {
+    for (VXPhotoLocation* l : request.photoLocations())
+        if (l && l->isRaw()) request.removePhoto(l);
+    return request.photoCount() > 0;
+}
+
+VXResult SXDocMgr::openHostDocument(VXDocRef document) {
+    SXDocEditOptions options;
+    options.action = SXDocEditOptions::kActionEditOriginal;
+    options.mode = 2;
+    options.smart = false;
+    return openLoaded(document, nullptr, true, options, 1, false);
+}
+
+VXResult SXDocMgr::openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
+                              SXDocEditOptions& options, int32_t loadOption, bool converted) {
+    if (mWindow) return mWindow->handleDocOpened(document, location, makeTarget, options, loadOption, converted);
+    // Without a main window the photo opens as itself: a document in the
+    // list, the target when asked.
+    if (!document) return VX_LOG_EVENT(kVXErrNullObject);
+    SXDoc* doc = new SXDoc();
+    VXResult err = doc->loadNativeDoc(document, 0, -1, loadOption, options.loadComposite);
+    if (!err) {
+        if (location) {
+            doc->setExploreKey(location->key());
+            doc->setSourcePath(location->path());
+        }
+        doc->setReturnPluginId(options.returnPluginId);
+        doc->setEditReturnMode(options.mode);
+        addDoc(doc);
+        if (makeTarget) setTargetDocument(doc, true);
+    }
+    doc->Release();
+    return err;
+}
+
+// --- Saving and closing ------------------------------------------------------------------------------
+
+VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options) {
+    SXDocFileOp* task = new SXDocFileOp();
+    mDocBeingSaved = doc;
+    VXResult result = initialize();
+    if (!result) {
+        task->setSaveDoc(doc, path, options);
+        if (runTask(parent ? parent : activeWindow(), task, -1)) {
+            while (task->isRunning()) QThread::msleep(10);
+            result = task->saveResult();
+        } else {
+            // The write runs to its end even when the progress was closed;
+            // its result is the answer.
+            while (task->isRunning()) QThread::msleep(10);
+            result = task->saveResult();
+        }
+    }
+    mDocBeingSaved = nullptr;
+    if (result != kVXNoErr && result != kVXErrCancelled)
+        VXLogWithParams(1, "SXDocMgr", result, "SXDocMgr::saveDoc() ");
+    task->Release();
+    return result;
+}
+
+SXDocSaveOptions SXDocMgr::defaultSaveOptions(SXDoc* doc) const {
+    SXDocSaveOptions options;
+    if (!doc) return options;
+    if (doc->isUntitled()) {
+        options.askForLocation = true;
+        return options;
+    }
+    const VXQtPath path = doc->path();
+    const bool folderGone = path.isEmpty() || !QFileInfo(path.pathOnly().toString()).isDir();
+    const bool fileGone = doc->savedCount() != 0 && !QFileInfo::exists(path.toString());
+    if (folderGone || fileGone) {
+        options.askForLocation = true;
+        options.saveAsNewFile = true;
+    }
+    return options;
+}
+
+VXResult SXDocMgr::saveWithRetry(SXDoc* doc, SXDocSaveOptions& options) {
+    if (mWindow) return mWindow->saveDocWithRetry(doc, options);
+    // No window to ask for a name: a document that needs one is not written.
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXQtPath path = doc->path();
+    if (options.askForLocation || path.isEmpty()) {
+        options.nothingWritten = true;
+        return kVXErrCancelled;
+    }
+    if (options.fileType == 0) options.fileType = VXImageFormatGetTypeFromPath(QFile::encodeName(path.toString()));
+    options.directSave = true;
+    return saveDoc(activeWindow(), doc, path, options);
+}
+
+VXResult SXDocMgr::saveDocument(SXDoc* doc) {
+    SXDocSaveOptions options = defaultSaveOptions(doc);
+    return saveWithRetry(doc, options);
+}
+
+void SXDocMgr::closeTarget() {
+    if (mWindow) {
+        mWindow->closeCurrentDoc();
+        return;
+    }
+    SXDoc* target = mTarget;
+    if (!target) return;
+    SXDoc* next = previousDoc();
+    removeDoc(target, true);
+    if (next) setTargetDocument(next, true);
+}
+
+bool SXDocMgr::saveTargetStep(int mode) {
+    if (mode == 0) {
+        closeTarget();
+        return true;
+    }
+    SXDoc* target = mTarget;
+    if (mode == 1) {
+        if (!target) return true;
+        SXDocSaveOptions options = defaultSaveOptions(target);
+        SXSettings* settings = SXSettings::sharedInstance();
+        QString name;
+        if (settings) {
+            SXDocEditOptions saved;
+            saved.fromXMLData(settings->docEditOptionsData());
+            name = saved.colorProfile;
+            if (SXHostConfig::launchHost() == 2) {
+                switch (settings->lightroomColorspace()) {
+                case 0: name = QStringLiteral("sRGB IEC61966-2.1"); break;
+                case 1: name = QStringLiteral("Adobe RGB (1998)"); break;
+                case 2: name = QStringLiteral("ProPhoto RGB"); break;
+                default: break;
+                }
+            }
+        }
+        if (!name.isEmpty()) {
+            VXColorProfileRef profile = nullptr;
+            VXResult err = VXColorProfileCreateWithName(name.toUtf8().constData(), &profile);
+            if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+            if (!err && profile) {
+                options.setColorProfile(profile);
+                options.convertProfile = true;
+            }
+            VXColorProfileRelease(profile);
+        }
+        const VXResult saved = saveWithRetry(target, options);
+        // A document whose save failed or was cancelled stays open: closing
+        // it would lose the work the save was meant to keep.
+        if (saved != kVXNoErr) return false;
+        closeTarget();
+        return true;
+    }
+    if (mWindow) return mWindow->verifyWithUser();
+    // Nobody to ask: a clean document closes, a modified one stays.
+    if (target && target->isModified()) return false;
+    closeTarget();
+    return true;
+}
+
+bool SXDocMgr::saveTargetDocIfNeeded(int mode) { return saveTargetStep(mode); }
+
+bool SXDocMgr::closeAllDocs(int mode) {
+    const int32_t n = docCount();
+    bool answer = true;
+    for (int32_t i = 0; i < n && !mDocuments.empty(); ++i) {
+        if (!mTarget) setTargetDocument(mDocuments.back(), false);
+        answer = saveTargetStep(mode);
+        if (!answer) break;
+    }
+    return answer;
+}
+
+void SXDocMgr::closeCurrentDoc() {
+    if (onGuiThread()) {
+        closeTarget();
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { closeTarget(); }, Qt::BlockingQueuedConnection);
+}
+
+void SXDocMgr::closeFlaggedDocs() {
+    std::vector<SXDoc*> flagged;
+    for (SXDoc* d : mDocuments)
+        if (d->isTransient()) flagged.push_back(d);
+    for (SXDoc* d : flagged) {
+        if (indexOfDoc(d) < 0) continue;
+        if (d != mTarget) setTargetDocument(d, true);
+        closeTarget();
+    }
+}
+
+// --- Naming copies -----------------------------------------------------------------------------------
+
+VXQtPath SXDocMgr::smartCopyPath(const VXQtPath& source) {
+    const QString ext = source.extension().toLower();
+    const QString base = source.baseName();
+    const QString word = QCoreApplication::translate("SXDocMgr", "smart");
+    const QString name = base.contains(word, Qt::CaseInsensitive) ? QStringLiteral("%1.%2").arg(base, ext)
+                                                                  : QStringLiteral("%1 %2.%3").arg(base, word, ext);
+    return source.pathOnly().append(name);
+}
+
+VXQtPath SXDocMgr::uniquePathName(const VXQtPath& folder, const QString& name, const QString& word,
+                                  const QList<VXQtPath>& taken) {
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString ext = info.suffix();
+    auto withExt = [&](const QString& stem) { return ext.isEmpty() ? stem : stem + QLatin1Char('.') + ext; };
+    auto isFree = [&](const VXQtPath& p) {
+        if (QFileInfo::exists(p.toString())) return false;
+        for (const VXQtPath& t : taken)
+            if (t.toString() == p.toString()) return false;
+        return true;
+    };
+    VXQtPath candidate = folder.append(name);
+    if (isFree(candidate)) return candidate;
+    candidate = folder.append(withExt(QStringLiteral("%1 %2").arg(base, word)));
+    for (int n = 2; !isFree(candidate); ++n)
+        candidate = folder.append(withExt(QStringLiteral("%1 %2 %3").arg(base, word).arg(n)));
+    return candidate;
+}
+
+VXQtPath SXDocMgr::uniqueCopyPath(const VXQtPath& source, bool smart, const VXQtPath& fallbackFolder) const {
+    const VXQtPath candidate = smart ? smartCopyPath(source) : source;
+    VXQtPath folder = candidate.pathOnly();
+    if (!canWriteToFolder(folder) && !fallbackFolder.isEmpty()) folder = fallbackFolder;
+    return uniquePathName(folder, candidate.filename(), QCoreApplication::translate("SXDocMgr", "copy"),
+                          openDocPaths());
+}

@@ -1,0 +1,496 @@
+// The open document's I/O: putting the layers of a decoded file into the
+// document, writing it to a file, the export entry point and documents at a
+// reduced mip level.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "SXDoc.h"
+#include "SXEmitter.h"
+#include "VXCoreDocExporter.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+VXResult logged(VXResult code, const char* literal) {
+    if (code != kVXNoErr && code != kVXErrCancelled) VXLogWithParams(1, "SXDoc", code, "%s", literal);
+    return code;
+}
+
+// A unique, empty temporary file named from "temp" in a folder; the write
+// goes there so the target is only touched by the final rename.
+VXResult createTempFileIn(const QString& folder, QString* out) {
+    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("temp-XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open()) return VX_LOG_EVENT(kVXErrFileWrite);
+    *out = file.fileName();
+    file.close();
+    return kVXNoErr;
+}
+
+// Moves the written file over the target in one step (same folder).
+VXResult renameOver(const QString& temp, const QString& target) {
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    return kVXNoErr;
+}
+
+SXDoc::FileReplacer gReplacer = nullptr;
+
+VXResult replaceFileWithFile(const QString& temp, const QString& target) {
+    return gReplacer ? gReplacer(temp, target) : renameOver(temp, target);
+}
+
+// What a layer's library mask held before a layered write put the effective
+// mask in its place.
+struct MaskSwap {
+    VXLayerRef layer = nullptr;    // not retained (the document holds it)
+    VXImageRef previous = nullptr; // retained; null: the mask was made for the write
+    bool swapped = false;
+};
+
+} // namespace
+
+void SXDoc::setFileReplacer(FileReplacer replacer) { gReplacer = replacer; }
+
+// --- Loading ------------------------------------------------------------------------------
+
+VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly, bool takeComposite) {
+    constexpr const char* kLiteral = "SXDoc::loadNativeDoc() ";
+    if (!source) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    VXLayerRef sourceTarget = VXDocGetTargetLayer(source);
+    const int32_t sourceTargetIndex = sourceTarget ? VXDocGetIndexOfLayer(source, sourceTarget) : -1;
+
+    if ((mode == 0 || mode == 1) && !mLayers.empty()) {
+        const int32_t count = int32_t(mLayers.size());
+        SXEmitter::instance()->emitDocModel(SXDocModelMsg(1, mDocId, 0, 0, count));
+        for (int32_t i = count - 1; i >= 0; --i) removeLayer(mLayers[size_t(i)], i);
+        clearTargetLayer();
+        SXEmitter::instance()->emitDocModel(SXDocModelMsg(2, mDocId, 0, 0, count));
+    }
+    const int32_t originalDepth = VXDocGetOriginalDepth(source);
+    VXDocRef normalized = nullptr;
+    VXResult err = VXDocCreateNormalizedDoc(source, 0, &normalized);
+    if (err) return logged(err, kLiteral);
+    // A document without a profile is taken as sRGB.
+    if (!VXDocGetColorProfile(normalized) && VXDocGetColorSpaceType(normalized) == kVXColorSpaceRGB) {
+        VXColorProfileRef srgb = nullptr;
+        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb) == kVXNoErr) VXDocSetColorProfile(normalized, srgb);
+        VXColorProfileRelease(srgb);
+    }
+    int32_t addFlags = 0;
+    if (mode == 0) {
+        VXDocRef empty = nullptr;
+        err = VXDocCreateEmptyLayerDoc(normalized, &empty);
+        if (err) {
+            VXDocRelease(normalized);
+            return logged(err, kLiteral);
+        }
+        setDocument(empty);
+        VXDocRelease(empty);
+        if (takeComposite) VXDocSetCompositeImage(mDocument, VXDocGetCompositeOrFirstLayerImage(source));
+        if (!QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).suffix().isEmpty()) mUntitled = false;
+        mOriginalDepth = originalDepth;
+    } else if (mode == 1) {
+        addFlags = 1;
+    } else {
+        err = VXDocConvertColorProfile(normalized, colorProfile(), VXProcessGetNumProcessors());
+        if (err) {
+            VXDocRelease(normalized);
+            return logged(err, kLiteral);
+        }
+    }
+    VXDocRef depthDoc = nullptr;
+    err = CreateNormalizedBitDepthDoc(normalized, &depthDoc);
+    if (!err && !(rawOnly == 1 && mRawData)) {
+        err = loadLayers(depthDoc, mode, insertIndex, addFlags);
+        if (!err && mode == 0) {
+            if (sourceTargetIndex >= 0) setTargetLayerIndex(sourceTargetIndex);
+            if (!mTargetLayer) {
+                VXLayerRef libraryTarget = VXDocGetTargetLayer(mDocument);
+                if (libraryTarget) setTargetLayerIndex(VXDocGetIndexOfLayer(mDocument, libraryTarget));
+            }
+        } else if (!err && mode == 1) {
+            VXDocSetBounds(mDocument, VXDocGetBounds(normalized));
+        }
+    }
+    VXDocRelease(depthDoc);
+    VXDocRelease(normalized);
+    return logged(err, kLiteral);
+}
+
+VXResult SXDoc::loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t addFlags) {
+    if (!source) return logged(VX_LOG_EVENT(kVXErrNullObject), "SXDoc::loadLayers() There was an issue loading layers");
+    if (insertIndex < 0) insertIndex = int32_t(mLayers.size());
+    const int32_t count = VXDocGetLayerCount(source);
+    int32_t inserted = 0;
+    VXResult err = kVXNoErr;
+    for (int32_t i = 0; i < count; ++i) {
+        SXLayer* layer = new SXLayer();
+        err = layer->Initialize(VXDocGetLayerAtIndex(source, i), false);
+        if (err) {
+            qDebug("    layer->Initialize failed");
+            layer->Release();
+            break;
+        }
+        err = insertLayer(layer, insertIndex + i, false, addFlags);
+        layer->Release();
+        if (err) break;
+        ++inserted;
+    }
+    if (mode == 0 && inserted > 0) mModified = 0;
+    return logged(err, "SXDoc::loadLayers() There was an issue loading layers");
+}
+
+VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
+    *out = nullptr;
+    if (!source) return VX_LOG_EVENT(kVXErrNullObject);
+    const int32_t wanted = mDocument ? VXDocGetDepth(mDocument) : VXDocGetDepth(source);
+    if (VXDocGetDepth(source) == wanted) {
+        *out = VXDocRetain(source);
+        return kVXNoErr;
+    }
+    VXDocRef doc = VXDocCreateWithParams(VXDocGetBounds(source), VXDocGetColorSpaceType(source), wanted,
+                                         VXDocGetPlanes(source), VXDocGetDensityUnit(source), VXDocGetDensityX(source),
+                                         VXDocGetDensityY(source));
+    if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), "SXDoc::CreateNormalizedBitDepthDoc() ");
+    VXDocSetColorProfile(doc, VXDocGetColorProfile(source));
+    VXDocSetMetaData(doc, VXDocGetMetaData(source));
+    VXDocSetPath(doc, VXDocGetPath(source).c_str());
+    for (int32_t i = 0; i < VXDocGetLayerCount(source); ++i) {
+        VXLayerRef from = VXDocGetLayerAtIndex(source, i);
+        if (!VXLayerGetImage(from)) VXLayerCreateImage(from);
+        VXImageRef image = VXLayerGetImage(from);
+        VXLayerRef layer = VXLayerCreateWithParams(VXLayerGetName(from).c_str(), VXDocGetColorSpaceType(source),
+                                                   wanted, VXLayerGetBounds(from), 1, 0);
+        VXImageRef converted = nullptr;
+        VXResult err = layer ? VXImageConvertToDepth(image, wanted, &converted) : VX_LOG_EVENT(kVXErrNoMemory);
+        if (!err) err = VXLayerSetImage(layer, converted);
+        VXImageRelease(converted);
+        if (!err) {
+            VXLayerSetVisible(layer, VXLayerGetVisible(from));
+            VXLayerSetOpacity(layer, VXLayerGetOpacity(from));
+            VXLayerSetBlend(layer, VXLayerGetBlend(from));
+            VXMaskRef mask = VXLayerGetLayerMask(from);
+            if (mask && VXMaskGetImage(mask)) {
+                VXImageRef maskImage = nullptr;
+                err = VXImageConvertToDepth(VXMaskGetImage(mask), wanted, &maskImage);
+                if (!err) err = VXLayerCreateLayerMask2(layer, maskImage);
+                VXImageRelease(maskImage);
+            }
+        }
+        if (!err) err = VXDocAddLayer(doc, layer, i, 0);
+        VXLayerRelease(layer);
+        if (err) {
+            logged(err, "SXDoc::CreateNormalizedLayer()");
+            VXDocRelease(doc);
+            return logged(err, "SXDoc::CreateNormalizedBitDepthDoc() ");
+        }
+    }
+    *out = doc;
+    return kVXNoErr;
+}
+
+// --- Saving ---------------------------------------------------------------------------------
+
+VXResult SXDoc::catalogColorProfile(VXColorProfileRef* out) const {
+    *out = nullptr;
+    // The catalog keeps no colour-profile code for photos in this build;
+    // every document without one is written in sRGB.
+    return VXColorProfileCreateStandard(kVXColorProfileSRGB, out);
+}
+
+VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
+    if (!document) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXMetaDataRef metadata = VXDocGetMetaData(document);
+    if (!metadata) {
+        VXMetaDataRef fresh = nullptr;
+        if (VXMetaDataCreate(&fresh) == kVXNoErr) {
+            VXDocSetMetaData(document, fresh);
+            VXMetaDataRelease(fresh);
+        }
+        metadata = VXDocGetMetaData(document);
+        if (!metadata) return VX_LOG_EVENT(kVXErrNullObject);
+    }
+    for (VXLayerRef layer : VXDocGetLayers(document)) {
+        VXImageRef image = VXLayerGetImage(layer);
+        if (!image) continue;
+        const VXRect ib = VXImageGetBounds(image);
+        VXRect lb = VXLayerGetBounds(layer);
+        if (lb.width != ib.width || lb.height != ib.height) {
+            lb.width = ib.width;
+            lb.height = ib.height;
+            VXLayerSetBounds(layer, lb);
+        }
+    }
+    if (VXImageRef image = VXDocGetCompositeOrFirstLayerImage(document)) {
+        const VXRect b = VXImageGetBounds(image);
+        VXDocSetBounds(document, VXRect{0, 0, b.width, b.height});
+        VXMetaDataSetDimensions(metadata, b.width, b.height);
+        VXMetaDataSetOrientation(metadata, 1);
+        if (!VXDocGetThumbnail(document)) {
+            VXImageRef thumb = nullptr;
+            if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb)) return VX_LOG_EVENT(err);
+            VXDocSetThumbnail(document, thumb);
+            VXMetaDataSetThumbnail(metadata, thumb);
+            VXImageRelease(thumb);
+        }
+    }
+    return kVXNoErr;
+}
+
+VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
+    (void)written;
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service) return kVXNoErr;  // no catalog in this run: nothing to tell
+    bool found = false;
+    if (VXResult err = service->discoverPhoto(path, &found)) return VX_LOG_EVENT(err);
+    if (!found) return VX_LOG_EVENT(kVXErrNoMemory);
+    return kVXNoErr;
+}
+
+VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress) {
+    constexpr const char* kLiteral = "SXDoc::save() ";
+    // A format-options dialog that was cancelled answers quality -1: that is
+    // the user's cancel, not a request for the lowest quality.
+    if (options.quality < 0) return kVXErrCancelled;
+    if (path.isEmpty()) return logged(VX_LOG_EVENT(kVXErrBadArgument), kLiteral);
+    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    const QString target = path.toString();
+    const QString folder = QFileInfo(target).absolutePath();
+    int32_t fileType = options.fileType ? options.fileType
+                                        : VXImageFormatGetTypeFromPath(QFile::encodeName(target).constData());
+    if (fileType == 0) return logged(VX_LOG_EVENT(kVXErrFormatUnknown), kLiteral);
+    const bool layered = fileType == kVXImageFormatPSD || fileType == kVXImageFormatPSB;
+
+    if (options.preset)
+        VXLogWithParams(1, "SXDoc", kVXErrNotSupported,
+                        "SXDoc::save() the settings service is not built; the photo is written without its settings");
+
+    std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
+    VXImageRef composite = nullptr;
+    VXResult err = VXDocCreateFlattenedImage(mDocument, &composite);
+    if (!err && !composite) err = VX_LOG_EVENT(kVXErrUnreadable);
+    if (err) return logged(err, kLiteral);
+
+    QString temp;
+    VXImageFormatOptionsRef formatOptions = nullptr;
+    VXDocRef written = nullptr;
+    VXColorProfileRef profile = VXColorProfileRetain(colorProfile());
+    VXColorProfileRef previousProfile = VXColorProfileRetain(colorProfile());
+    bool profileChanged = false;
+    std::vector<MaskSwap> swaps;
+
+    err = createTempFileIn(folder, &temp);
+    if (!err) err = VXImageFormatOptionsCreate(&formatOptions);
+    if (!err) {
+        VXImageFormatOptionsSetJpegQuality(formatOptions, std::max(1, std::min(100, options.quality)));
+        VXDocSetCompositeImage(mDocument, composite);
+    }
+    // Colour conversion to the profile the photo is kept in.
+    if (!err && options.convertProfile) {
+        const uint32_t code = VXColorProfileGetStandard(profile);
+        if ((code == 1 && keepProfile() == 0) || code == kVXColorProfileProPhoto22 || code == 0 || options.colorProfile) {
+            VXColorProfileRef targetProfile = nullptr;
+            if (options.colorProfile) targetProfile = VXColorProfileRetain(options.colorProfile);
+            else err = catalogColorProfile(&targetProfile);
+            if (!err && targetProfile && profile && !VXColorProfileEqual(profile, targetProfile)) {
+                err = VXColorProfileConvertProfile(profile, targetProfile, composite, composite,
+                                                   VXImageGetBounds(composite), 2);
+                if (!err) {
+                    VXDocSetColorProfile(mDocument, targetProfile);
+                    profileChanged = true;
+                    if (VXMetaDataRef md = VXDocGetMetaData(mDocument))
+                        VXMetaDataSetColorSpace(md, VXColorProfileGetStandard(targetProfile));
+                }
+            }
+            VXColorProfileRelease(targetProfile);
+        }
+    }
+    if (!err) {
+        if (options.flatCopy || !layered) {
+            err = VXDocCreateNormalizedDoc(mDocument, 1, &written);
+            if (!err && options.flatCopy) err = prepareFlatDocument(written);
+        } else {
+            written = VXDocRetain(mDocument);
+            // The effective mask of each layer goes into its library layer
+            // for the time of the write.
+            for (SXLayer* layer : mLayers) {
+                VXImageRef maskImage = nullptr;
+                if (VXResult e = layerMaskImage(layer, &maskImage)) {
+                    err = e;
+                    break;
+                }
+                if (!maskImage) continue;
+                MaskSwap swap;
+                swap.layer = layer->documentLayer();
+                VXMaskRef mask = VXLayerGetLayerMask(swap.layer);
+                if (mask) {
+                    swap.previous = VXImageRetain(VXMaskGetImage(mask));
+                    err = VXMaskSetImage(mask, maskImage);
+                } else {
+                    err = VXLayerCreateLayerMask2(swap.layer, maskImage);
+                }
+                VXImageRelease(maskImage);
+                swap.swapped = err == kVXNoErr;
+                swaps.push_back(swap);
+                if (err) break;
+            }
+        }
+    }
+    if (!err)
+        err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), fileType, formatOptions, written, progress);
+    // Masks come out again whether or not the write worked.
+    for (MaskSwap& swap : swaps) {
+        if (!swap.swapped) {
+            VXImageRelease(swap.previous);
+            continue;
+        }
+        if (swap.previous) {
+            VXMaskSetImage(VXLayerGetLayerMask(swap.layer), swap.previous);
+            VXImageRelease(swap.previous);
+        } else {
+            VXLayerRemoveLayerMask(swap.layer);
+        }
+    }
+    // The file goes over the target only once it is complete; the document
+    // takes the new path and clean state only once it is there, so a failed
+    // move leaves it modified and the old file as it was.
+    if (!err) err = replaceFileWithFile(temp, target);
+    if (!err) {
+        if (!options.flatCopy) {
+            setDocumentPath(path);
+            mModified = 0;
+            mUntitled = false;
+            ++mSavedCount;
+        }
+        if (VXResult e = updateCatalog(path, written)) VXLogWithParams(1, "SXDoc", e, "SXDoc::save() catalog update");
+    } else if (profileChanged) {
+        VXDocSetColorProfile(mDocument, previousProfile);
+    }
+    VXDocSetCompositeImage(mDocument, nullptr);
+    VXImageRelease(composite);
+    VXDocRelease(written);
+    VXImageFormatOptionsRelease(formatOptions);
+    VXColorProfileRelease(profile);
+    VXColorProfileRelease(previousProfile);
+    if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
+    return logged(err, kLiteral);
+}
+
+VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VXProgress* progress) {
+    constexpr const char* kLiteral = "SXDoc::exportToPath() ";
+    if (path.isEmpty()) return logged(VX_LOG_EVENT(kVXErrBadArgument), kLiteral);
+    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (options.quality < 0) return kVXErrCancelled;
+    if (options.directSave) return save(path, options, progress);
+
+    std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
+    VXCoreDocLayerStack stack(mDocument);
+    stack.setKey(mSourceKey.isValid() ? mSourceKey : mExploreKey);
+    VXCoreDocExportParams* params = new VXCoreDocExportParams();
+    params->fileType = options.fileType ? options.fileType
+                                        : VXImageFormatGetTypeFromPath(QFile::encodeName(path.toString()).constData());
+    params->jpegQuality = options.quality;
+    params->path = path;
+    params->saveAs8Bit = VXDocGetOptions(mDocument) == 2;
+    params->mergeXMP = true;
+    if (VXMetaDataRef md = VXDocGetMetaData(mDocument)) params->setRawXMP(VXMetaDataGetRawXMP(md));
+    // Without a requested profile the pixels stay in the document's own.
+    params->setColorProfile(options.colorProfile && (options.convertProfile || options.embedProfile)
+                                ? options.colorProfile
+                                : colorProfile());
+    if (!stack.documentKey().isValid()) params->setMetaData(VXDocGetMetaData(mDocument));
+    params->useGPU = true;
+    VXCoreDocExporter* exporter = new VXCoreDocExporter();
+    VXResult err = exporter->exportDocument(&stack, params, progress);
+    exporter->Release();
+    params->Release();
+    return logged(err, kLiteral);
+}
+
+// --- Reduced documents -------------------------------------------------------------------------
+
+VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, int32_t flags, VXDocRef* out) {
+    constexpr const char* kLiteral = "SXDoc::createDocAtMipLevel() ";
+    *out = nullptr;
+    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    const double m = std::ldexp(1.0, -std::max(0, level));
+    const VXRect b = VXDocGetBounds(mDocument);
+    const VXRect scaled{int32_t(b.x * m), int32_t(b.y * m), int32_t(b.width * m), int32_t(b.height * m)};
+    VXDocRef doc = VXDocCreateWithParams(scaled, VXDocGetColorSpaceType(mDocument), VXDocGetDepth(mDocument), 4,
+                                         VXDocGetDensityUnit(mDocument), VXDocGetDensityX(mDocument),
+                                         VXDocGetDensityY(mDocument));
+    if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), kLiteral);
+    VXDocSetColorProfile(doc, VXDocGetColorProfile(mDocument));
+    VXDocSetMetaData(doc, VXDocGetMetaData(mDocument));
+    VXResult err = kVXNoErr;
+    for (int id : layerIds) {
+        SXLayer* layer = layerForId(id);
+        if (!layer) {
+            err = VX_LOG_EVENT(kVXErrBadLayerID);
+            break;
+        }
+        VXImageRef image = nullptr;
+        err = layer->imageAtLevel(level, 0, &image);
+        if (err || !image) {
+            if (!err) err = VX_LOG_EVENT(kVXErrNullObject);
+            break;
+        }
+        const VXRect lb = VXLayerGetBounds(layer->documentLayer());
+        const VXRect ib = VXImageGetBounds(image);
+        VXLayerRef out1 = VXLayerCreateWithParams("", VXImageGetColorSpaceType(image), VXImageGetDepth(image),
+                                                  VXRect{int32_t(lb.x * m), int32_t(lb.y * m), ib.width, ib.height},
+                                                  VXImageGetTransparency(image), 0);
+        if (!out1) {
+            VXImageRelease(image);
+            err = VX_LOG_EVENT(kVXErrNoMemory);
+            break;
+        }
+        VXLayerSetImage(out1, image);
+        VXImageRelease(image);
+        const int32_t percent = int32_t(layer->opacity() / 2.55 + 0.5);
+        VXLayerSetOpacity(out1, int32_t(percent * 2.55 + 0.5));
+        VXLayerSetBlend(out1, layer->blend());
+        VXLayerSetVisible(out1, layer->isVisible());
+        if (layer->maskCount() > 0) {
+            VXImageRef maskImage = nullptr;
+            if (layer->maskPreviewImage(level, &maskImage) == kVXNoErr && maskImage)
+                VXLayerCreateLayerMask2(out1, maskImage);
+            VXImageRelease(maskImage);
+        }
+        err = VXDocAddLayer(doc, out1, -1, 0);
+        VXLayerRelease(out1);
+        if (err) break;
+    }
+    if (!err && !(flags & 0x01)) {
+        VXLayerRef back = VXDocAddLayerParams(doc, "", VXRect{0, 0, scaled.width, scaled.height}, 1, 1, 0, -1);
+        if (!back) {
+            err = VX_LOG_EVENT(kVXErrNoMemory);
+        } else {
+            if (!VXLayerGetImage(back)) VXLayerCreateImage(back);
+            VXImageRef image = VXLayerGetImage(back);
+            if (flags & 0x02) VXImageFill(image, 0);
+            else VXImageFillCheckerboard(image, 5);
+        }
+    }
+    if (err) {
+        VXDocRelease(doc);
+        return logged(err, kLiteral);
+    }
+    *out = doc;
+    return kVXNoErr;
+}

@@ -1,0 +1,455 @@
+#include "VXCoreDocExporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+namespace {
+
+VXResult passUp(VXResult err) { return err == kVXErrCancelled ? err : VX_LOG_EVENT(err); }
+
+// Converts an image in place from the working profile to the target.
+VXResult convertInPlace(VXColorProfileRef from, VXColorProfileRef to, VXImageRef image, int32_t threads) {
+    if (!from || !to || !image || VXColorProfileEqual(from, to)) return kVXNoErr;
+    return VXColorProfileConvertProfile2(from, to, image, image, VXImageGetBounds(image), threads, 0);
+}
+
+QString layerNameFromPath(const VXQtPath& path) {
+    return path.isEmpty() ? QStringLiteral("Layer 0") : path.baseName();
+}
+
+} // namespace
+
+// --- Stacks ------------------------------------------------------------------------------------------
+
+VXColorProfileRef VXCoreDocExportStack::createWorkingProfile() const {
+    VXColorProfileRef profile = nullptr;
+    VXColorProfileCreateStandard(kVXColorProfileProPhoto22, &profile);
+    return profile;
+}
+
+VXCoreDocLayerStack::VXCoreDocLayerStack(VXDocRef document) : mDoc(VXDocRetain(document)) {}
+VXCoreDocLayerStack::~VXCoreDocLayerStack() { VXDocRelease(mDoc); }
+
+VXRect VXCoreDocLayerStack::imageRect() const { return VXDocGetBounds(mDoc); }
+int32_t VXCoreDocLayerStack::densityUnit() const { return VXDocGetDensityUnit(mDoc); }
+double VXCoreDocLayerStack::resolutionX() const { return VXDocGetDensityX(mDoc); }
+double VXCoreDocLayerStack::resolutionY() const { return VXDocGetDensityY(mDoc); }
+
+VXColorProfileRef VXCoreDocLayerStack::createWorkingProfile() const {
+    if (VXColorProfileRef own = VXDocGetColorProfile(mDoc)) return VXColorProfileRetain(own);
+    VXColorProfileRef srgb = nullptr;
+    VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb);
+    return srgb;
+}
+
+VXQtPath VXCoreDocLayerStack::documentPath() const {
+    const std::string p = VXDocGetPath(mDoc);
+    return p.empty() ? VXQtPath() : VXQtPath(QString::fromStdString(p));
+}
+
+VXMetaDataRef VXCoreDocLayerStack::createNativeMetaData() const {
+    VXMetaDataRef copy = nullptr;
+    if (VXMetaDataRef md = VXDocGetMetaData(mDoc)) VXMetaDataCreateCopy(md, &copy);
+    return copy;
+}
+
+VXResult VXCoreDocLayerStack::renderComposite(VXImageRef* image) {
+    *image = nullptr;
+    if (VXImageRef composite = VXDocGetCompositeImage(mDoc)) return VXImageCreateCopy(composite, image);
+    return VXDocCreateFlattenedImage(mDoc, image);
+}
+
+int32_t VXCoreDocLayerStack::layerCount() const { return VXDocGetLayerCount(mDoc); }
+
+VXCoreDocExportStack::LayerInfo VXCoreDocLayerStack::layerInfo(int32_t index) const {
+    LayerInfo info;
+    VXLayerRef layer = VXDocGetLayerAtIndex(mDoc, index);
+    if (!layer) return info;
+    info.name = QString::fromStdString(VXLayerGetName(layer));
+    info.enabled = VXLayerGetVisible(layer);
+    info.blend = VXLayerGetBlend(layer);
+    info.opacity = VXLayerGetOpacity(layer) / 255.0;
+    VXMaskRef mask = VXLayerGetLayerMask(layer);
+    info.hasMask = mask && VXMaskGetEnabled(mask) && VXMaskGetImage(mask);
+    info.target = VXDocGetTargetLayer(mDoc) == layer;
+    return info;
+}
+
+VXResult VXCoreDocLayerStack::renderLayer(int32_t index, VXImageRef* image) {
+    *image = nullptr;
+    VXLayerRef layer = VXDocGetLayerAtIndex(mDoc, index);
+    if (!layer) return VX_LOG_EVENT(kVXErrBadLayerID);
+    if (!VXLayerGetImage(layer))
+        if (VXResult err = VXLayerCreateImage(layer)) return VX_LOG_EVENT(err);
+    return VXImageCreateCopy(VXLayerGetImage(layer), image);
+}
+
+VXResult VXCoreDocLayerStack::renderLayerMask(int32_t index, VXImageRef* image) {
+    *image = nullptr;
+    VXLayerRef layer = VXDocGetLayerAtIndex(mDoc, index);
+    VXMaskRef mask = layer ? VXLayerGetLayerMask(layer) : nullptr;
+    if (!mask || !VXMaskGetImage(mask)) return VX_LOG_EVENT(kVXErrNullObject);
+    return VXImageCreateCopy(VXMaskGetImage(mask), image);
+}
+
+// A document's own layers are already rendered pixels in their profile, not
+// an untouched raw base, so a DNG of them is written from the composite.
+bool VXCoreDocLayerStack::canExportLinear() const { return false; }
+
+VXResult VXCoreDocLayerStack::linearImage(VXImageRef* image) {
+    *image = nullptr;
+    return VX_LOG_EVENT(kVXErrBadArgument);
+}
+
+// --- Parameters ----------------------------------------------------------------------------------
+
+VXCoreDocExportParams::VXCoreDocExportParams() : threads(VXProcessGetNumProcessors()) {
+    VXColorProfileCreateStandard(kVXColorProfileSRGB, &colorProfile);
+}
+
+VXCoreDocExportParams::~VXCoreDocExportParams() {
+    VXColorProfileRelease(colorProfile);
+    VXMetaDataRelease(metaData);
+}
+
+void VXCoreDocExportParams::setColorProfile(VXColorProfileRef profile) {
+    VXColorProfileRef old = colorProfile;
+    colorProfile = profile ? VXColorProfileRetain(profile) : nullptr;
+    VXColorProfileRelease(old);
+}
+
+void VXCoreDocExportParams::setMetaData(VXMetaDataRef md) {
+    VXMetaDataRef old = metaData;
+    metaData = md ? VXMetaDataRetain(md) : nullptr;
+    VXMetaDataRelease(old);
+}
+
+// --- Exporter ------------------------------------------------------------------------------------
+
+VXCoreDocExporter::~VXCoreDocExporter() { VXDocRelease(mDoc); }
+
+VXResult VXCoreDocExporter::exportDocument(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                           VXProgress* progress) {
+    if (!stack || !params) return VX_LOG_EVENT(kVXErrBadArgument);
+    // A cancelled format-options dialog: nothing is built or written.
+    if (params->jpegQuality < 0) return kVXErrCancelled;
+    const bool layered = params->fileType == kVXImageFormatPSD || params->fileType == kVXImageFormatPSB;
+    VXDocRelease(mDoc);
+    mDoc = nullptr;
+    if (VXResult err = createDocFromStack(stack, params, layered, progress, &mDoc)) return passUp(err);
+    if (params->mergeXMP && !params->rawXMP.empty()) {
+        VXMetaDataRef md = VXDocGetMetaData(mDoc);
+        if (md && VXMetaDataGetRawXMP(md).empty()) VXMetaDataSetRawXMP(md, params->rawXMP, 4);
+    }
+    if (VXResult err = saveDocument(params, mDoc, progress)) return passUp(err);
+    if (VXResult err = updateCatalog(params, mDoc)) return passUp(err);
+    return kVXNoErr;
+}
+
+VXResult VXCoreDocExporter::createCompositeImage(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                                 VXImageRef* outImage, VXColorProfileRef* outProfile,
+                                                 VXProgress* progress) {
+    (void)progress;
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    VXImageRef image = nullptr;
+    if (VXResult err = stack->renderComposite(&image)) return passUp(err);
+    if (!image) return kVXNoErr;
+    if (VXImageGetTransparency(image) == 0) {
+        VXImageRef withAlpha = nullptr;
+        if (VXImageConvertToDepthWithTransparency(image, 16, &withAlpha) == kVXNoErr && withAlpha) {
+            VXImageRelease(image);
+            image = withAlpha;
+        }
+    }
+    VXColorProfileRef working = stack->createWorkingProfile();
+    if (params->colorProfile) {
+        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads)) {
+            VXImageRelease(image);
+            VXColorProfileRelease(working);
+            return passUp(err);
+        }
+        *outProfile = VXColorProfileRetain(params->colorProfile);
+        VXColorProfileRelease(working);
+    } else {
+        *outProfile = working;
+    }
+    *outImage = image;
+    return kVXNoErr;
+}
+
+VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, int32_t index,
+                                        VXProgress* progress, VXLayerRef* outLayer) {
+    (void)progress;
+    *outLayer = nullptr;
+    if (index < 0 || index >= stack->layerCount()) return kVXNoErr;
+    const VXCoreDocExportStack::LayerInfo info = stack->layerInfo(index);
+    VXImageRef image = nullptr;
+    if (VXResult err = stack->renderLayer(index, &image)) return passUp(err);
+    if (!image) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (VXImageGetTransparency(image) == 0 && params->forceAlpha) {
+        VXImageRef withAlpha = nullptr;
+        if (VXImageConvertToDepthWithTransparency(image, 16, &withAlpha) == kVXNoErr && withAlpha) {
+            VXImageRelease(image);
+            image = withAlpha;
+        }
+    }
+    if (VXImageGetDepth(image) != 16) {
+        VXImageRef deeper = nullptr;
+        if (VXResult err = VXImageConvertToDepth(image, 16, &deeper)) {
+            VXImageRelease(image);
+            return passUp(err);
+        }
+        VXImageRelease(image);
+        image = deeper;
+    }
+    if (params->colorProfile) {
+        VXColorProfileRef working = stack->createWorkingProfile();
+        VXResult err = convertInPlace(working, params->colorProfile, image, params->threads);
+        VXColorProfileRelease(working);
+        if (err) {
+            VXImageRelease(image);
+            return passUp(err);
+        }
+    }
+    VXLayerRef layer = VXLayerCreateWithParams(info.name.toUtf8().constData(), kVXColorSpaceRGB, 16,
+                                               VXImageGetBounds(image), VXImageGetTransparency(image), 0);
+    if (!layer) {
+        VXImageRelease(image);
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    VXResult err = VXLayerSetImage(layer, image);
+    VXImageRelease(image);
+    VXLayerSetVisible(layer, info.enabled);
+    VXLayerSetBlend(layer, info.blend);
+    // Opacity travels in the layer: 0.5 becomes 127 (truncated).
+    VXLayerSetOpacity(layer, int32_t(info.opacity * 255.0));
+    if (!err && info.hasMask) {
+        VXImageRef rendered = nullptr;
+        err = stack->renderLayerMask(index, &rendered);
+        VXImageRef mask = nullptr;
+        if (!err && rendered) err = VXImageCreateMaskImageFromImage(rendered, &mask);
+        if (!err && mask) err = VXLayerCreateLayerMask2(layer, mask);
+        VXImageRelease(mask);
+        VXImageRelease(rendered);
+    }
+    if (err) {
+        VXLayerRelease(layer);
+        return passUp(err);
+    }
+    *outLayer = layer;
+    return kVXNoErr;
+}
+
+VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                               bool layered, VXProgress* progress, VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    if (!stack || !params) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXRect rect = stack->imageRect();
+    rect.x = rect.y = 0;
+    VXDocRef doc = VXDocCreateWithParams(rect, kVXColorSpaceRGB, 16, 4, stack->densityUnit(), stack->resolutionX(),
+                                         stack->resolutionY());
+    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXResult err = kVXNoErr;
+    VXMetaDataRef md = nullptr;
+    if (params->metaData) VXMetaDataCreateCopy(params->metaData, &md);
+    else if (stack->documentKey().isValid()) md = stack->createNativeMetaData();
+    if (md) {
+        VXMetaDataSetDimensions(md, rect.width, rect.height);
+        VXMetaDataSetOrientation(md, 1);
+        VXDocSetMetaData(doc, md);
+        VXMetaDataRelease(md);
+    }
+    VXDocSetColorProfile(doc, params->colorProfile);
+    VXDocSetPath(doc, stack->documentPath().toString().toUtf8().constData());
+
+    VXImageRef composite = nullptr;
+    VXColorProfileRef profile = nullptr;
+    err = createCompositeImage(stack, params, &composite, &profile, progress);
+    if (!err && composite) {
+        VXDocSetCompositeImage(doc, composite);
+        VXDocSetColorProfile(doc, profile);
+    }
+    VXColorProfileRelease(profile);
+    if (!err && layered) {
+        for (int32_t i = 0; i < stack->layerCount() && !err; ++i) {
+            VXLayerRef layer = nullptr;
+            err = createLayer(stack, params, i, progress, &layer);
+            if (!err && layer) {
+                err = VXDocAddLayer(doc, layer, -1, 0);
+                if (!err && stack->layerInfo(i).target) VXDocSetTargetLayer(doc, layer);
+            }
+            VXLayerRelease(layer);
+        }
+        if (!err && stack->hasText()) {
+            VXImageRef text = nullptr;
+            err = stack->renderText(&text);
+            if (!err && !text) err = VX_LOG_EVENT(kVXErrNoMemory);
+            if (!err) {
+                VXColorProfileRef working = stack->createWorkingProfile();
+                if (params->colorProfile) err = convertInPlace(working, params->colorProfile, text, params->threads);
+                VXColorProfileRelease(working);
+            }
+            VXLayerRef layer = err ? nullptr
+                                   : VXLayerCreateWithParams("Text", kVXColorSpaceRGB, 16, VXImageGetBounds(text), 1, 0);
+            if (!err && !layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+            if (!err) {
+                VXLayerSetImage(layer, text);
+                VXLayerSetVisible(layer, true);
+                err = VXDocAddLayer(doc, layer, 0, 0);
+            }
+            VXLayerRelease(layer);
+            VXImageRelease(text);
+        }
+    } else if (!err && params->fileType == kVXImageFormatDNG && stack->canExportLinear()) {
+        VXImageRef base = nullptr;
+        err = stack->linearImage(&base);
+        if (!err && !base) err = VX_LOG_EVENT(kVXErrNullObject);
+        if (!err) {
+            const VXRect b = VXImageGetBounds(base);
+            VXLayerRef layer = VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(), b, 1,
+                                                   VXImageGetTransparency(base), 0, -1);
+            if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+            else err = VXLayerSetImage(layer, base);
+            // The base image is in the stack's working space, untouched.
+            VXColorProfileRef working = stack->createWorkingProfile();
+            VXDocSetColorProfile(doc, working);
+            VXColorProfileRelease(working);
+            VXDocSetCompositeImage(doc, base);
+        }
+        VXImageRelease(base);
+    } else if (!err) {
+        if (!composite) {
+            err = VX_LOG_EVENT(kVXErrNullObject);
+        } else {
+            VXLayerRef layer =
+                VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(),
+                                    VXImageGetBounds(composite), 1, VXImageGetTransparency(composite), 0, -1);
+            if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+            else {
+                err = VXLayerSetImage(layer, composite);
+                VXLayerSetVisible(layer, true);
+            }
+            VXDocSetLensCorrectionBurned(doc, stack->lensCorrectionActive());
+        }
+    }
+    if (!err && composite) {
+        VXImageRef thumb = nullptr;
+        err = VXImageFormatCreateThumbnailFromImage(composite, 160, 120, &thumb);
+        if (!err) {
+            VXDocSetThumbnail(doc, thumb);
+            if (VXMetaDataRef docMd = VXDocGetMetaData(doc)) VXMetaDataSetThumbnail(docMd, thumb);
+        }
+        VXImageRelease(thumb);
+    }
+    VXImageRelease(composite);
+    if (err) {
+        VXDocRelease(doc);
+        return passUp(err);
+    }
+    *outDoc = doc;
+    return kVXNoErr;
+}
+
+VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData,
+                                               VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    if (!image || !profile) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXMetaDataRef md = nullptr;
+    if (metaData) VXMetaDataCreateCopy(metaData, &md);
+    else VXMetaDataCreate(&md);
+    const VXRect b = VXImageGetBounds(image);
+    VXDocRef doc = VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image),
+                                         VXImageGetNumPlanes(image), 1, 300.0, 300.0);
+    if (!doc) {
+        VXMetaDataRelease(md);
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    VXDocSetColorProfile(doc, profile);
+    VXResult err = kVXNoErr;
+    if (md) {
+        VXMetaDataSetDimensions(md, b.width, b.height);
+        VXMetaDataSetOrientation(md, 1);
+    }
+    VXLayerRef layer = VXDocAddLayerParams(doc, "", b, 0, VXImageGetTransparency(image), 0, -1);
+    if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+    else err = VXLayerSetImage(layer, image);
+    if (!err) {
+        VXImageRef thumb = nullptr;
+        err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb);
+        if (!err) {
+            VXDocSetThumbnail(doc, thumb);
+            if (md) VXMetaDataSetThumbnail(md, thumb);
+        }
+        VXImageRelease(thumb);
+    }
+    if (md) VXDocSetMetaData(doc, md);
+    VXMetaDataRelease(md);
+    if (err) {
+        VXDocRelease(doc);
+        return passUp(err);
+    }
+    *outDoc = doc;
+    return kVXNoErr;
+}
+
+bool VXCoreDocExporter::needsLargeDocumentFormat(int32_t fileType, VXDocRef doc) {
+    if (!doc) return false;
+    const VXRect b = VXDocGetBounds(doc);
+    if (fileType == kVXImageFormatPSD)
+        return VXDocGetUncompressedSize(doc) > (uint64_t(1) << 31) || std::max(b.width, b.height) > 30000;
+    if (fileType == kVXImageFormatTIFF) {
+        VXImageRef composite = VXDocGetCompositeOrFirstLayerImage(doc);
+        if (!composite) return false;
+        const uint64_t bytes = uint64_t(b.height) * uint64_t(b.width) * uint64_t(VXImageGetPlaneBytes(composite)) *
+                               uint64_t(VXImageGetNumPlanes(composite));
+        return bytes >= (uint64_t(1) << 32);
+    }
+    return false;
+}
+
+VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef doc, VXProgress* progress) {
+    if (!doc || !params) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (params->jpegQuality < 0) return kVXErrCancelled;
+    if (params->path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (params->saveAs8Bit) VXDocSetOptions(doc, kVXDocOptionSave8Bit);
+    if (needsLargeDocumentFormat(params->fileType, doc)) {
+        params->fileType = kVXImageFormatPSB;
+        params->path = params->path.pathOnly().append(params->path.baseName() + QStringLiteral(".psb"));
+    }
+    VXImageFormatOptionsRef options = nullptr;
+    if (VXResult err = VXImageFormatOptionsCreate(&options)) return VX_LOG_EVENT(err);
+    VXImageFormatOptionsSetJpegQuality(options, std::max(1, std::min(100, params->jpegQuality)));
+    const QString target = params->path.toString();
+    QTemporaryFile tempFile(QDir(QFileInfo(target).absolutePath()).filePath(QStringLiteral("temp-XXXXXX")));
+    tempFile.setAutoRemove(false);
+    VXResult err = tempFile.open() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
+    const QString temp = tempFile.fileName();
+    tempFile.close();
+    if (!err) err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), params->fileType, options, doc, progress);
+    // The target is replaced only by a complete file.
+    if (!err && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+        err = VX_LOG_EVENT(kVXErrFileWrite);
+    if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
+    VXImageFormatOptionsRelease(options);
+    return err ? passUp(err) : kVXNoErr;
+}
+
+VXResult VXCoreDocExporter::updateCatalog(VXCoreDocExportParams* params, VXDocRef doc) {
+    (void)doc;
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service) return kVXNoErr;  // no catalog in this run
+    bool found = false;
+    if (VXResult err = service->discoverPhoto(params->path, &found)) return VX_LOG_EVENT(err);
+    if (!found) return VX_LOG_EVENT(kVXErrNoMemory);
+    return kVXNoErr;
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The layered-document exporter: turns an edit stack into a document of the
+// document library and writes it as an image file. PSD and PSB get one
+// document layer per stack layer (visibility, blend, opacity, mask) plus the
+// text layer; every other type gets the flattened composite as one layer;
+// DNG keeps a single untouched layer linear. A PSD that is too large (over
+// 30000 pixels a side or 2 GiB uncompressed) and a TIFF of 4 GiB or more
+// are written as PSB. The file is written to a temporary file beside the
+// target and moved over it only when complete; then the catalog learns it.
+//
+// The stack is reached through VXCoreDocExportStack, which the edit stack's
+// document controller implements; VXCoreDocLayerStack is the plain stack of
+// a document's own layers (what a document without settings renders to).
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+// What the exporter needs of an edit stack. Rendered images are in the
+// stack's working space (the edit working space 'pp22' unless the stack
+// says otherwise) and come with one reference for the caller.
+class VXCoreDocExportStack {
+public:
+    virtual ~VXCoreDocExportStack() = default;
+    // The filtered image rectangle at 100 %.
+    virtual VXRect imageRect() const = 0;
+    virtual int32_t densityUnit() const { return 1; }
+    virtual double resolutionX() const { return 300.0; }
+    virtual double resolutionY() const { return 300.0; }
+    // The profile rendered images are in (one reference for the caller).
+    virtual VXColorProfileRef createWorkingProfile() const;
+    virtual VXQtPath documentPath() const { return VXQtPath(); }
+    virtual VXExploreKey documentKey() const { return VXExploreKey(); }
+    // The stack's own metadata (a copy for the caller); null when none.
+    virtual VXMetaDataRef createNativeMetaData() const { return nullptr; }
+    // The flattened render; null image is success with no composite.
+    virtual VXResult renderComposite(VXImageRef* image) = 0;
+
+    struct LayerInfo {
+        QString name;
+        bool enabled = true;
+        int32_t blend = 0;
+        double opacity = 1.0;  // 0 ... 1
+        bool hasMask = false;
+        bool target = false;
+    };
+    virtual int32_t layerCount() const = 0;
+    virtual LayerInfo layerInfo(int32_t index) const = 0;
+    // One layer alone, without its mask, at full opacity.
+    virtual VXResult renderLayer(int32_t index, VXImageRef* image) = 0;
+    // The layer's mask as a single-plane image.
+    virtual VXResult renderLayerMask(int32_t index, VXImageRef* image) = 0;
+    virtual bool hasText() const { return false; }
+    virtual VXResult renderText(VXImageRef* image) {
+        *image = nullptr;
+        return kVXErrNotSupported;
+    }
+    // Whether lens correction is burned into the pixels.
+    virtual bool lensCorrectionActive() const { return false; }
+    // DNG: a single untouched layer's linear base image (null when the stack
+    // cannot export linear).
+    virtual bool canExportLinear() const { return false; }
+    virtual VXResult linearImage(VXImageRef* image) {
+        *image = nullptr;
+        return kVXErrNotSupported;
+    }
+};
+
+// The stack of a document's own layers (no settings): layers render as
+// their images, masks as their library masks, the composite flattened.
+class VXCoreDocLayerStack : public VXCoreDocExportStack {
+public:
+    // Retains the document; its pixels are in its own profile.
+    explicit VXCoreDocLayerStack(VXDocRef document);
+    ~VXCoreDocLayerStack() override;
+    VXRect imageRect() const override;
+    int32_t densityUnit() const override;
+    double resolutionX() const override;
+    double resolutionY() const override;
+    VXColorProfileRef createWorkingProfile() const override;
+    VXQtPath documentPath() const override;
+    VXMetaDataRef createNativeMetaData() const override;
+    VXResult renderComposite(VXImageRef* image) override;
+    int32_t layerCount() const override;
+    LayerInfo layerInfo(int32_t index) const override;
+    VXResult renderLayer(int32_t index, VXImageRef* image) override;
+    VXResult renderLayerMask(int32_t index, VXImageRef* image) override;
+    bool canExportLinear() const override;
+    VXResult linearImage(VXImageRef* image) override;
+    void setKey(const VXExploreKey& key) { mKey = key; }
+    VXExploreKey documentKey() const override { return mKey; }
+
+private:
+    VXDocRef mDoc;
+    VXExploreKey mKey;
+};
+
+class VXCoreDocExportParams : public CBaseCore {
+public:
+    VXCoreDocExportParams();
+    ~VXCoreDocExportParams() override;
+    void setColorProfile(VXColorProfileRef profile);
+    void setMetaData(VXMetaDataRef metaData);
+    void setRawXMP(const std::string& xmp) { rawXMP = xmp; }
+
+    int32_t fileType = 0;
+    int32_t jpegQuality = 80;
+    VXQtPath path;
+    int32_t threads;
+    VXColorProfileRef colorProfile = nullptr;  // owned; default 'srgb'; null keeps the working space
+    VXMetaDataRef metaData = nullptr;          // owned
+    bool useGPU = false;
+    bool saveAs8Bit = false;
+    bool mergeXMP = false;
+    std::string rawXMP;
+    bool forceAlpha = false;
+};
+
+class VXCoreDocExporter : public CBaseCore {
+public:
+    VXCoreDocExporter() = default;
+    // Builds, writes (temporary file, then replace) and registers.
+    VXResult exportDocument(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, VXProgress* progress);
+    VXDocRef document() const { return mDoc; }
+
+    static VXResult createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, bool layered,
+                                       VXProgress* progress, VXDocRef* outDoc);
+    static VXResult createCompositeImage(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                         VXImageRef* outImage, VXColorProfileRef* outProfile, VXProgress* progress);
+    static VXResult createLayer(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, int32_t index,
+                                VXProgress* progress, VXLayerRef* outLayer);
+    static VXResult createDocFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData,
+                                       VXDocRef* outDoc);
+    // The PSB rule without writing: PSD over 30000 px a side or over 2^31
+    // uncompressed bytes; TIFF of 2^32 composite bytes or more.
+    static bool needsLargeDocumentFormat(int32_t fileType, VXDocRef doc);
+    // Writes through a temporary file in the target's folder; applies the
+    // PSB rule (fileType 7 and ".psb" stay in the parameters).
+    static VXResult saveDocument(VXCoreDocExportParams* params, VXDocRef doc, VXProgress* progress);
+    static VXResult updateCatalog(VXCoreDocExportParams* params, VXDocRef doc);
+
+protected:
+    ~VXCoreDocExporter() override;
+
+private:
+    VXDocRef mDoc = nullptr;
+};

@@ -1,0 +1,493 @@
+// The document manager: open requests through the "SXDocMgr" queue, the
+// checks and warnings, the list and target, saving and closing, copy names,
+// the edit options' property list.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+#include "SXDoc.h"
+#include "SXDocEditOptions.h"
+#include "SXDocFileOp.h"
+#include "SXDocMgr.h"
+#include "SXEmitter.h"
+#include "docmgr_support.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFNumber.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+using namespace docmgrtest;
+
+namespace {
+
+// Answers every dialog with `answer` and remembers what was asked.
+struct Dialogs {
+    QList<TessolDialogRequest> asked;
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    Dialogs() {
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked.append(r);
+            return int(answer);
+        });
+    }
+    ~Dialogs() { TessolDialogSeam::setResponder(nullptr); }
+    int countTitled(const QString& title) const {
+        int n = 0;
+        for (const auto& r : asked) n += r.title == title;
+        return n;
+    }
+};
+
+// Closes every document the manager holds, so each test starts empty.
+struct CleanManager {
+    CleanManager() { SXDocMgr::instance()->removeAllDocs(); }
+    ~CleanManager() { SXDocMgr::instance()->removeAllDocs(); }
+};
+
+// A request for photos edited in place (no edit-options question).
+void fillRequest(SXOpenInfo& info, const QStringList& paths) {
+    for (const QString& p : paths) {
+        VXPhotoLocation* l = VXPhotoLocation::createWithPath(VXQtPath(p));
+        info.appendPhoto(l);
+        l->Release();
+    }
+    info.useSavedEditOptions = false;
+    info.setAction(SXDocEditOptions::kActionEditOriginal);
+}
+
+QStringList writePhotos(const QString& folder, int n) {
+    QStringList out;
+    for (int i = 0; i < n; ++i) {
+        const QString p = QDir(folder).filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
+        EXPECT_EQ(0, writePhoto(p, kVXImageFormatJPEG, 32, 24));
+        out << p;
+    }
+    return out;
+}
+
+QString extensionOf(int32_t type) {
+    const auto exts = VXImageFormatDescGetExtensionsByType(type);
+    return exts.empty() ? QString() : QString::fromStdString(exts.front());
+}
+
+} // namespace
+
+// --- Edit options ---------------------------------------------------------------------------------
+
+TEST(SXDocEditOptionsTest, DefaultsSerialiseToTheSevenKeys) {
+    SXDocEditOptions options;
+    QByteArray xml;
+    ASSERT_EQ(0, options.appendXMLData(xml));
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.constData()), xml.size()));
+    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    ASSERT_TRUE(plist);
+    ASSERT_EQ(CFDictionaryGetTypeID(), CFGetTypeID(plist));
+    auto dict = static_cast<CFDictionaryRef>(plist.get());
+    EXPECT_EQ(7, CFDictionaryGetCount(dict));
+    const struct {
+        const char* key;
+        int32_t value;
+    } ints[] = {{"action", 0}, {"bit_depth", 16}, {"resolution", 300}, {"resolution_unit", 1},
+                {"file_format", 4}, {"smart", 0}};
+    for (const auto& row : ints) {
+        CFRef<CFStringRef> k(VXCFStringCreateFromStd(row.key));
+        auto v = static_cast<CFNumberRef>(CFDictionaryGetValue(dict, k));
+        ASSERT_TRUE(v) << row.key;
+        ASSERT_EQ(CFNumberGetTypeID(), CFGetTypeID(v)) << row.key;
+        int32_t n = -99;
+        CFNumberGetValue(v, kCFNumberSInt32Type, &n);
+        EXPECT_EQ(row.value, n) << row.key;
+    }
+    CFRef<CFStringRef> k(VXCFStringCreateFromStd("color_profile"));
+    auto profile = static_cast<CFStringRef>(CFDictionaryGetValue(dict, k));
+    ASSERT_TRUE(profile);
+    EXPECT_EQ("", VXCFStringToStd(profile));
+}
+
+TEST(SXDocEditOptionsTest, RoundTripKeepsTheSevenFieldsOnly) {
+    SXDocEditOptions a;
+    a.action = 2;
+    a.bitDepth = 8;
+    a.resolution = 240;
+    a.resolutionUnit = 2;
+    a.fileFormat = 3;
+    a.smart = true;
+    a.colorProfile = QStringLiteral("Adobe RGB (1998)");
+    a.mode = 2;
+    a.returnPluginId = QStringLiteral("x");
+    QByteArray xml;
+    a.appendXMLData(xml);
+
+    SXDocEditOptions b;
+    ASSERT_EQ(0, b.fromXMLData(xml));
+    EXPECT_EQ(2, b.action);
+    EXPECT_EQ(8, b.bitDepth);
+    EXPECT_EQ(240, b.resolution);
+    EXPECT_EQ(2, b.resolutionUnit);
+    EXPECT_EQ(3, b.fileFormat);
+    EXPECT_TRUE(b.smart);
+    EXPECT_EQ(QStringLiteral("Adobe RGB (1998)"), b.colorProfile);
+    EXPECT_EQ(1, b.mode);  // not part of the stored form
+    EXPECT_TRUE(b.returnPluginId.isEmpty());
+
+    // Not a property list: -1 and nothing changed.
+    EXPECT_EQ(-1, b.fromXMLData(QByteArray("<not a plist")));
+    EXPECT_EQ(-1, b.fromXMLData(QByteArray()));
+    EXPECT_EQ(240, b.resolution);
+}
+
+TEST(SXDocEditOptionsTest, AssignmentKeepsModeCopyTakesIt) {
+    SXDocEditOptions saved;
+    saved.action = 1;
+    saved.mode = 1;
+    SXDocEditOptions target;
+    target.mode = 2;
+    target.returnPluginId = QStringLiteral("keep");
+    target = saved;
+    EXPECT_EQ(2, target.mode);
+    EXPECT_EQ(1, target.action);
+    EXPECT_EQ(QStringLiteral("keep"), target.returnPluginId);
+    SXDocEditOptions copy(target);
+    EXPECT_EQ(2, copy.mode);
+
+    SXDocEditOptions smart;
+    smart.smart = true;
+    EXPECT_TRUE(smart.isSmartCopy());  // action 0, PSD
+    smart.fileFormat = 2;
+    EXPECT_FALSE(smart.isSmartCopy());
+    smart.action = 1;
+    smart.mode = 2;
+    EXPECT_TRUE(smart.isSmartCopy());
+}
+
+TEST(SXOpenInfoTest, ArgumentsAreSorted) {
+    const QString folder = freshFolder(QStringLiteral("args"));
+    const QString photo = QDir(folder).filePath(QStringLiteral("a.jpg"));
+    ASSERT_EQ(0, writePhoto(photo, kVXImageFormatJPEG, 8, 8));
+    const QString package = QDir(folder).filePath(QStringLiteral("p.VXPRESET"));
+    ASSERT_TRUE(writeBytes(package, "x"));
+    SXOpenInfo info;
+    info.addArguments({photo, folder, package, QStringLiteral("--plugin=a=b"), QStringLiteral("--firstRun"),
+                       QStringLiteral("/no/such/file.jpg")});
+    EXPECT_EQ(1, info.photoCount());
+    EXPECT_EQ(1, info.folders.size());
+    EXPECT_EQ(1, info.presetPackages.size());  // suffix compared lower-cased
+    EXPECT_EQ(QStringLiteral("a=b"), info.pluginID);
+    EXPECT_TRUE(info.firstRun);
+    EXPECT_FALSE(info.hasOnlyPresetFiles());
+}
+
+// --- Copy names -------------------------------------------------------------------------------------
+
+TEST(SXDocMgrNamesTest, SmartCopyNames) {
+    const struct {
+        const char* source;
+        const char* expected;
+    } rows[] = {
+        {"/p/IMG_1.PSD", "/p/IMG_1 smart.psd"},
+        {"/p/My Smart photo.psd", "/p/My Smart photo.psd"},
+        {"/p/a.b.jpg", "/p/a.b smart.jpg"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(QString::fromUtf8(row.expected),
+                  SXDocMgr::smartCopyPath(VXQtPath(QString::fromUtf8(row.source))).toString())
+            << row.source;
+}
+
+TEST(SXDocMgrNamesTest, UniqueNamesAvoidFilesAndOpenDocuments) {
+    const QString folder = freshFolder(QStringLiteral("names"));
+    ASSERT_TRUE(writeBytes(QDir(folder).filePath("a.jpg"), "1"));
+    ASSERT_TRUE(writeBytes(QDir(folder).filePath("a copy.jpg"), "1"));
+    ASSERT_TRUE(writeBytes(QDir(folder).filePath("b.psd"), "1"));
+    const VXQtPath dir(folder, true);
+    const QList<VXQtPath> open{dir.append("c.psd"), dir.append("b copy.psd")};
+    const struct {
+        const char* name;
+        const char* expected;
+    } rows[] = {
+        {"new.psd", "new.psd"},          // free: kept
+        {"a.jpg", "a copy 2.jpg"},       // "a copy" exists on disk
+        {"b.psd", "b copy 2.psd"},       // "b copy" is an open document
+        {"c.psd", "c copy.psd"},         // no file yet, but open
+        {"noext", "noext"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(QDir(folder).filePath(QString::fromUtf8(row.expected)),
+                  SXDocMgr::uniquePathName(dir, QString::fromUtf8(row.name), QStringLiteral("copy"), open).toString())
+            << row.name;
+}
+
+// --- Loading ------------------------------------------------------------------------------------------
+
+TEST(SXDocMgrLoadTest, FourPhotosOpenWithoutAskingFiveAsk) {
+    CleanManager clean;
+    const QString folder = freshFolder(QStringLiteral("five"));
+    const QStringList photos = writePhotos(folder, 5);
+    SXDocMgr* mgr = SXDocMgr::instance();
+    {
+        Dialogs dialogs;
+        SXOpenInfo four;
+        fillRequest(four, photos.mid(0, 4));
+        EXPECT_EQ(4, mgr->loadDocs(four));
+        EXPECT_EQ(0, dialogs.countTitled(QStringLiteral("Multiple photo selection warning")));
+        EXPECT_EQ(4, mgr->docCount());
+    }
+    mgr->removeAllDocs();
+    {
+        Dialogs dialogs;
+        dialogs.answer = QMessageBox::No;
+        SXOpenInfo five;
+        fillRequest(five, photos);
+        EXPECT_EQ(0, mgr->loadDocs(five));
+        ASSERT_EQ(1, dialogs.countTitled(QStringLiteral("Multiple photo selection warning")));
+        EXPECT_EQ(QStringLiteral("There are 5 photos selected. Are you sure you want to work with all of them?"),
+                  dialogs.asked.front().text);
+        EXPECT_EQ(QMessageBox::Yes, dialogs.asked.front().defaultButton);
+        EXPECT_EQ(0, mgr->docCount());
+    }
+    {
+        Dialogs dialogs;
+        dialogs.answer = QMessageBox::Yes;
+        SXOpenInfo five;
+        fillRequest(five, photos);
+        EXPECT_EQ(5, mgr->loadDocs(five));
+        EXPECT_EQ(5, mgr->docCount());
+        // The last one opened is the target.
+        ASSERT_TRUE(mgr->targetDocument());
+        EXPECT_EQ(photos.last(), mgr->targetDocument()->path().toString());
+    }
+}
+
+TEST(SXDocMgrLoadTest, EveryReadableFormatOpens) {
+    CleanManager clean;
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("formats"));
+    SXDocMgr* mgr = SXDocMgr::instance();
+    int tried = 0;
+    for (const VXImageFormatDesc& desc : VXImageFormatGetImageFormatDescs()) {
+        if (!desc.canWrite || !desc.canRead || desc.extensions.empty()) continue;
+        const QString path = QDir(folder).filePath(QStringLiteral("photo.") + QString::fromStdString(desc.extensions[0]));
+        ASSERT_EQ(0, writePhoto(path, desc.type, 40, 30)) << desc.name;
+        SXOpenInfo info;
+        fillRequest(info, {path});
+        EXPECT_EQ(1, mgr->loadDocs(info)) << desc.name;
+        SXDoc* doc = mgr->docForPath(VXQtPath(path));
+        ASSERT_TRUE(doc) << desc.name;
+        int32_t w = 0, h = 0;
+        doc->documentSize(&w, &h);
+        EXPECT_EQ(40, w) << desc.name;
+        EXPECT_EQ(30, h) << desc.name;
+        EXPECT_GE(doc->layerCount(), 1) << desc.name;
+        EXPECT_FALSE(doc->isModified()) << desc.name;
+        ++tried;
+    }
+    EXPECT_GE(tried, 5);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST(SXDocMgrLoadTest, BadInputIsReportedAndLosesNothing) {
+    CleanManager clean;
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("bad"));
+    const QString good = QDir(folder).filePath("good.jpg");
+    ASSERT_EQ(0, writePhoto(good, kVXImageFormatJPEG, 32, 24));
+    const QString garbage = QDir(folder).filePath("garbage.jpg");
+    ASSERT_TRUE(writeBytes(garbage, QByteArray(300, 'x')));
+    const QString truncated = QDir(folder).filePath("truncated.png");
+    ASSERT_EQ(0, writePhoto(truncated, kVXImageFormatPNG, 64, 64));
+    const QByteArray whole = fileBytes(truncated);
+    ASSERT_TRUE(writeBytes(truncated, whole.left(whole.size() / 2)));
+    const QString missing = QDir(folder).filePath("missing.tif");
+    const QByteArray garbageBytes = fileBytes(garbage), truncatedBytes = fileBytes(truncated);
+
+    SXOpenInfo info;
+    fillRequest(info, {garbage, good, truncated, missing});
+    EXPECT_EQ(1, SXDocMgr::instance()->loadDocs(info));
+    EXPECT_EQ(1, SXDocMgr::instance()->docCount());
+    // One message per photo that could not be opened, with its code and path.
+    QStringList texts;
+    for (const auto& r : dialogs.asked) texts << r.text;
+    ASSERT_EQ(3, texts.size()) << texts.join("\n").toStdString();
+    for (const QString& path : {garbage, truncated, missing}) {
+        bool named = false;
+        for (const QString& t : texts)
+            if (t.startsWith("An error (") && t.endsWith(path) && !t.startsWith("An error (0)")) named = true;
+        EXPECT_TRUE(named) << path.toStdString();
+    }
+    // The bad files are left as they were.
+    EXPECT_EQ(garbageBytes, fileBytes(garbage));
+    EXPECT_EQ(truncatedBytes, fileBytes(truncated));
+
+    // Quiet requests say nothing.
+    dialogs.asked.clear();
+    SXOpenInfo quiet;
+    fillRequest(quiet, {garbage});
+    quiet.quiet = true;
+    EXPECT_EQ(0, SXDocMgr::instance()->loadDocs(quiet));
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST(SXDocMgrLoadTest, TaskTitlesAndRecords) {
+    const QString folder = freshFolder(QStringLiteral("titles"));
+    const QStringList photos = writePhotos(folder, 3);
+    EXPECT_EQ(QStringLiteral("Loading - a.jpg"), SXDocFileOp::progressTitle(SXDocFileOp::kLoad, "a.jpg", 0, 1));
+    EXPECT_EQ(QStringLiteral("Saving - a.jpg"), SXDocFileOp::progressTitle(SXDocFileOp::kSave, "a.jpg", 0, 1));
+
+    SXDocFileOp* task = new SXDocFileOp();
+    QList<VXPhotoLocation*> locations;
+    for (const QString& p : photos) locations << VXPhotoLocation::createWithPath(VXQtPath(p));
+    task->setLoadLocations(locations, false);
+    for (VXPhotoLocation* l : locations) l->Release();
+    task->Run();
+    EXPECT_EQ((QList<QString>{"Loading - photo1.jpg (1 of 3)", "Loading - photo2.jpg (2 of 3)",
+                              "Loading - photo3.jpg (3 of 3)"}),
+              task->titles());
+    ASSERT_EQ(3u, task->records().size());
+    for (const SXDocLoadInfo& r : task->records()) {
+        EXPECT_EQ(0, r.result);
+        EXPECT_TRUE(r.document);
+        EXPECT_FALSE(r.profileConverted);
+    }
+    task->Release();
+}
+
+TEST(SXDocMgrLoadTest, OpenDocsFromAnotherThreadWaitsForTheGuiThread) {
+    CleanManager clean;
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("thread"));
+    const QStringList photos = writePhotos(folder, 1);
+    SXOpenInfo info;
+    fillRequest(info, photos);
+    std::atomic<int> result{-1};
+    std::thread worker([&] { result = SXDocMgr::instance()->openDocs(info); });
+    while (result.load() < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+    EXPECT_EQ(1, result.load());
+    EXPECT_EQ(1, SXDocMgr::instance()->docCount());
+}
+
+// --- The list and the target ---------------------------------------------------------------------------
+
+TEST(SXDocMgrListTest, TargetFollowsRemovalsAndNotices) {
+    CleanManager clean;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    SXDoc* a = new SXDoc();
+    SXDoc* b = new SXDoc();
+    QList<SXDoc*> targets;
+    QList<int> added, removed;
+    auto c1 = QObject::connect(SXEmitter::instance(), &SXEmitter::targetDocumentChanged,
+                               [&](SXDoc* d) { targets << d; });
+    auto c2 = QObject::connect(SXEmitter::instance(), &SXEmitter::docAdded, [&](int id) { added << id; });
+    auto c3 = QObject::connect(SXEmitter::instance(), &SXEmitter::docWillBeRemoved, [&](int id) { removed << id; });
+    mgr->addDoc(a);
+    mgr->addDoc(b);
+    EXPECT_EQ((QList<int>{a->docId(), b->docId()}), added);
+    EXPECT_EQ(b, mgr->previousDoc());  // no target: the last one
+    mgr->setTargetDocument(a, true);
+    EXPECT_EQ(b, mgr->previousDoc());  // the target is first: the last one
+    mgr->setTargetDocument(a, true);   // already the target: nothing
+    EXPECT_EQ(1, targets.size());
+    EXPECT_TRUE(mgr->pluginDocs()->targetDocument());
+    EXPECT_EQ(a, mgr->documentOfFace(mgr->pluginDocs()->targetDocument()));
+
+    SXDoc* stranger = new SXDoc();
+    mgr->removeDoc(stranger, true);  // not open: nothing
+    EXPECT_TRUE(removed.isEmpty());
+    stranger->Release();
+
+    mgr->removeDoc(a, true);
+    EXPECT_EQ(QList<int>{a->docId()}, removed);
+    EXPECT_EQ(nullptr, mgr->targetDocument());
+    ASSERT_EQ(2, targets.size());
+    EXPECT_EQ(nullptr, targets.last());
+    EXPECT_EQ(nullptr, mgr->previousDoc());  // one document left
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+    QObject::disconnect(c3);
+    a->Release();
+    b->Release();
+}
+
+// --- Saving and closing -------------------------------------------------------------------------------------
+
+TEST(SXDocMgrSaveTest, SaveThroughTheQueueAndCloseModes) {
+    CleanManager clean;
+    Dialogs dialogs;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    const QString folder = freshFolder(QStringLiteral("mgrsave"));
+    const QStringList photos = writePhotos(folder, 2);
+    SXOpenInfo info;
+    fillRequest(info, photos);
+    ASSERT_EQ(2, mgr->loadDocs(info));
+    SXDoc* target = mgr->targetDocument();
+    ASSERT_TRUE(target);
+
+    // Save As PNG through the queue: the document takes the new path.
+    const QString png = QDir(folder).filePath("saved.png");
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatPNG;
+    options.directSave = true;
+    target->setDocState(1);
+    EXPECT_EQ(0, mgr->saveDoc(nullptr, target, VXQtPath(png), options));
+    EXPECT_EQ(kVXImageFormatPNG, typeOfFile(png));
+    EXPECT_EQ(png, target->path().toString());
+    EXPECT_FALSE(target->isModified());
+    EXPECT_EQ(nullptr, mgr->docBeingSaved());
+
+    // Mode 1 whose save fails (the file's folder is gone) keeps the work open.
+    target->setDocState(1);
+    QDir(folder).rename("saved.png", "elsewhere.png");
+    SXDoc* stays = target;
+    target->setSavedCount(1);
+    EXPECT_FALSE(mgr->saveTargetDocIfNeeded(1));  // nobody to ask for a name
+    EXPECT_EQ(stays, mgr->targetDocument());
+    EXPECT_EQ(2, mgr->docCount());
+
+    // A modified document is not closed silently; mode 0 closes without saving.
+    EXPECT_FALSE(mgr->saveTargetDocIfNeeded(2));
+    EXPECT_EQ(2, mgr->docCount());
+    EXPECT_TRUE(mgr->saveTargetDocIfNeeded(0));
+    EXPECT_EQ(1, mgr->docCount());
+    EXPECT_TRUE(mgr->targetDocument());  // the next one became the target
+    EXPECT_TRUE(mgr->closeAllDocs(0));
+    EXPECT_EQ(0, mgr->docCount());
+}
+
+TEST(SXDocMgrSaveTest, DefaultOptionsAskWhereNeeded) {
+    SXDocMgr* mgr = SXDocMgr::instance();
+    SXDoc* doc = new SXDoc();
+    SXDocSaveOptions untitled = mgr->defaultSaveOptions(doc);
+    EXPECT_TRUE(untitled.askForLocation);
+    EXPECT_FALSE(untitled.saveAsNewFile);
+    VXDocRef library = makeGradientDoc(4, 4);
+    doc->setDocument(library);
+    VXDocRelease(library);
+    doc->setUntitled(false);
+    doc->setDocumentPath(VXQtPath("/no/such/folder/x.jpg"));
+    SXDocSaveOptions gone = mgr->defaultSaveOptions(doc);
+    EXPECT_TRUE(gone.askForLocation);
+    EXPECT_TRUE(gone.saveAsNewFile);
+    const QString folder = freshFolder(QStringLiteral("defaults"));
+    doc->setDocumentPath(VXQtPath(QDir(folder).filePath("x.jpg")));
+    SXDocSaveOptions plain = mgr->defaultSaveOptions(doc);
+    EXPECT_FALSE(plain.askForLocation);
+    doc->Release();
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SXEmitter::registerMetaTypes();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

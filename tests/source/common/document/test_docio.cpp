@@ -1,0 +1,320 @@
+// The open document's I/O with real files: loading decoded documents,
+// saving in every writable format, the PSB switch, failures that must leave
+// the old file and the document's state alone, the mask swap of layered
+// writes, documents at a mip level.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+#include "SXDoc.h"
+#include "SXEmitter.h"
+#include "VXCoreDocExporter.h"
+#include "docmgr_support.h"
+#include "vx/document/VXLayer.h"
+
+using namespace docmgrtest;
+
+namespace {
+
+// A document opened (mode 0) from a decoded gradient; one reference.
+SXDoc* openGradient(int32_t w, int32_t h, bool withMask = false) {
+    VXDocRef source = makeGradientDoc(w, h);
+    if (withMask) {
+        VXImageRef mask = nullptr;
+        VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &mask);
+        VXImageFill(mask, 200);
+        VXLayerCreateLayerMask2(VXDocGetLayerAtIndex(source, 0), mask);
+        VXImageRelease(mask);
+    }
+    SXDoc* doc = new SXDoc();
+    EXPECT_EQ(0, doc->loadNativeDoc(source, 0, -1, 0, false));
+    VXDocRelease(source);
+    return doc;
+}
+
+QStringList tempLeftovers(const QString& folder) {
+    return QDir(folder).entryList({"temp*"}, QDir::Files | QDir::Hidden);
+}
+
+VXResult failingReplace(const QString&, const QString&) { return kVXErrFileWrite; }
+
+struct ReplacerScope {
+    explicit ReplacerScope(SXDoc::FileReplacer r) { SXDoc::setFileReplacer(r); }
+    ~ReplacerScope() { SXDoc::setFileReplacer(nullptr); }
+};
+
+} // namespace
+
+TEST(SXDocIOTest, LoadModesReplaceAndAddLayers) {
+    SXDoc* doc = openGradient(20, 10);
+    EXPECT_EQ(1, doc->layerCount());
+    EXPECT_FALSE(doc->isModified());
+    EXPECT_TRUE(doc->targetLayer() || doc->layerCount() == 1);
+
+    QList<int> kinds;
+    auto c = QObject::connect(SXEmitter::instance(), &SXEmitter::docModel,
+                              [&](const SXDocModelMsg& m) { kinds << m.kind; });
+    VXDocRef bigger = makeGradientDoc(30, 16);
+    ASSERT_EQ(0, doc->loadNativeDoc(bigger, 1, -1, 0, false));  // reload
+    EXPECT_EQ((QList<int>{1, 2}), kinds);
+    int32_t w = 0, h = 0;
+    doc->documentSize(&w, &h);
+    EXPECT_EQ(30, w);
+    EXPECT_EQ(16, h);
+    EXPECT_EQ(1, doc->layerCount());
+    ASSERT_EQ(0, doc->loadNativeDoc(bigger, 2, -1, 0, false));  // add as layer
+    EXPECT_EQ(2, doc->layerCount());
+    EXPECT_TRUE(doc->isModified());
+    QObject::disconnect(c);
+    VXDocRelease(bigger);
+    EXPECT_EQ(kVXErrNullObject, doc->loadNativeDoc(nullptr, 0, -1, 0, false));
+    doc->Release();
+}
+
+TEST(SXDocIOTest, SaveAsEveryWritableFormat) {
+    const QString folder = freshFolder(QStringLiteral("saveas"));
+    SXDoc* doc = openGradient(48, 32);
+    int saved = 0;
+    for (const VXImageFormatDesc& desc : VXImageFormatGetImageFormatDescs()) {
+        if (!desc.canWrite || desc.extensions.empty()) continue;
+        const QString path = QDir(folder).filePath("out." + QString::fromStdString(desc.extensions[0]));
+        doc->setDocState(1);
+        const int32_t before = doc->savedCount();
+        SXDocSaveOptions options;
+        options.fileType = desc.type;
+        options.quality = 90;
+        ASSERT_EQ(0, doc->save(VXQtPath(path), options, nullptr)) << desc.name;
+        EXPECT_TRUE(QFileInfo(path).size() > 0) << desc.name;
+        EXPECT_EQ(path, doc->path().toString()) << desc.name;
+        EXPECT_FALSE(doc->isModified()) << desc.name;
+        EXPECT_FALSE(doc->isUntitled()) << desc.name;
+        EXPECT_EQ(before + 1, doc->savedCount()) << desc.name;
+        // The file reads back at the same size.
+        VXDocRef back = nullptr;
+        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back))
+            << desc.name;
+        EXPECT_EQ(48, VXDocGetBounds(back).width) << desc.name;
+        VXDocRelease(back);
+        ++saved;
+    }
+    EXPECT_GE(saved, 6);
+    EXPECT_TRUE(tempLeftovers(folder).isEmpty()) << tempLeftovers(folder).join(",").toStdString();
+    doc->Release();
+}
+
+TEST(SXDocIOTest, FlatCopyLeavesTheDocumentAlone) {
+    const QString folder = freshFolder(QStringLiteral("flatcopy"));
+    SXDoc* doc = openGradient(40, 30);
+    const QString own = QDir(folder).filePath("own.tif");
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatTIFF;
+    ASSERT_EQ(0, doc->save(VXQtPath(own), options, nullptr));
+    doc->setDocState(1);
+    const QString copy = QDir(folder).filePath("copy.jpg");
+    options.fileType = kVXImageFormatJPEG;
+    options.flatCopy = true;
+    ASSERT_EQ(0, doc->save(VXQtPath(copy), options, nullptr));
+    EXPECT_EQ(kVXImageFormatJPEG, typeOfFile(copy));
+    EXPECT_EQ(own, doc->path().toString());
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(1, doc->savedCount());
+    doc->Release();
+}
+
+TEST(SXDocIOTest, FailedReplaceKeepsOldFileAndModifiedState) {
+    const QString folder = freshFolder(QStringLiteral("replace"));
+    SXDoc* doc = openGradient(40, 30);
+    const QString old = QDir(folder).filePath("old.jpg");
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatJPEG;
+    ASSERT_EQ(0, doc->save(VXQtPath(old), options, nullptr));
+    const QByteArray oldBytes = fileBytes(old);
+    doc->setDocState(1);
+    const QString next = QDir(folder).filePath("next.png");
+    ASSERT_EQ(0, writePhoto(next, kVXImageFormatPNG, 8, 8));
+    const QByteArray nextBytes = fileBytes(next);
+    {
+        ReplacerScope failing(&failingReplace);
+        options.fileType = kVXImageFormatPNG;
+        EXPECT_EQ(kVXErrFileWrite, doc->save(VXQtPath(next), options, nullptr));
+    }
+    // The document did not adopt the new path and still has unsaved work.
+    EXPECT_EQ(old, doc->path().toString());
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(1, doc->savedCount());
+    EXPECT_EQ(nextBytes, fileBytes(next));
+    EXPECT_EQ(oldBytes, fileBytes(old));
+    EXPECT_TRUE(tempLeftovers(folder).isEmpty());
+
+    // A real refusal: the target is a folder.
+    const QString dirTarget = QDir(folder).filePath("taken.png");
+    QDir(folder).mkdir("taken.png");
+    ASSERT_TRUE(writeBytes(QDir(dirTarget).filePath("inside"), "keep"));
+    EXPECT_NE(0, doc->save(VXQtPath(dirTarget), options, nullptr));
+    EXPECT_TRUE(QFileInfo(dirTarget).isDir());
+    EXPECT_EQ(QByteArray("keep"), fileBytes(QDir(dirTarget).filePath("inside")));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_TRUE(tempLeftovers(folder).isEmpty());
+    doc->Release();
+}
+
+TEST(SXDocIOTest, UnwritableFolderFailsCleanly) {
+    if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+    const QString folder = freshFolder(QStringLiteral("readonly"));
+    const QString old = QDir(folder).filePath("photo.jpg");
+    ASSERT_EQ(0, writePhoto(old, kVXImageFormatJPEG, 16, 16));
+    const QByteArray oldBytes = fileBytes(old);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    SXDoc* doc = openGradient(40, 30);
+    doc->setDocState(1);
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatJPEG;
+    EXPECT_EQ(kVXErrFileWrite, doc->save(VXQtPath(old), options, nullptr));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(oldBytes, fileBytes(old));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_TRUE(tempLeftovers(folder).isEmpty());
+    doc->Release();
+}
+
+TEST(SXDocIOTest, CancelledFormatOptionsWriteNothing) {
+    const QString folder = freshFolder(QStringLiteral("cancel"));
+    const QString existing = QDir(folder).filePath("photo.jpg");
+    ASSERT_EQ(0, writePhoto(existing, kVXImageFormatJPEG, 16, 16));
+    const QByteArray bytes = fileBytes(existing);
+    SXDoc* doc = openGradient(40, 30);
+    doc->setDocState(1);
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatJPEG;
+    options.quality = -1;
+    EXPECT_EQ(kVXErrCancelled, doc->save(VXQtPath(existing), options, nullptr));
+    EXPECT_EQ(kVXErrCancelled, doc->exportToPath(VXQtPath(QDir(folder).filePath("new.jpg")), options, nullptr));
+    EXPECT_EQ(bytes, fileBytes(existing));
+    EXPECT_EQ(QStringList{"photo.jpg"}, QDir(folder).entryList(QDir::Files | QDir::Hidden));
+    EXPECT_TRUE(doc->isModified());
+    doc->Release();
+}
+
+TEST(SXDocIOTest, LayeredWriteRestoresMasksEvenWhenItFails) {
+    const QString folder = freshFolder(QStringLiteral("masks"));
+    SXDoc* doc = openGradient(40, 30, true);
+    ASSERT_EQ(1, doc->layerAtIndex(0)->maskCount());
+    VXLayerRef library = doc->layerAtIndex(0)->documentLayer();
+    VXImageRef before = VXMaskGetImage(VXLayerGetLayerMask(library));
+    ASSERT_TRUE(before);
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatPSD;
+    const QString psd = QDir(folder).filePath("layered.psd");
+    ASSERT_EQ(0, doc->save(VXQtPath(psd), options, nullptr));
+    EXPECT_EQ(kVXImageFormatPSD, typeOfFile(psd));
+    ASSERT_TRUE(VXLayerGetLayerMask(library));
+    EXPECT_EQ(before, VXMaskGetImage(VXLayerGetLayerMask(library)));
+    {
+        ReplacerScope failing(&failingReplace);
+        EXPECT_NE(0, doc->save(VXQtPath(QDir(folder).filePath("second.psd")), options, nullptr));
+    }
+    ASSERT_TRUE(VXLayerGetLayerMask(library));
+    EXPECT_EQ(before, VXMaskGetImage(VXLayerGetLayerMask(library)));
+    doc->Release();
+}
+
+TEST(SXDocIOTest, LargeDocumentRule) {
+    const struct {
+        int32_t type, w, h;
+        bool psb;
+    } rows[] = {
+        {kVXImageFormatPSD, 30000, 2, false}, {kVXImageFormatPSD, 30001, 2, true}, {kVXImageFormatPSD, 2, 30001, true},
+        {kVXImageFormatTIFF, 30001, 2, false}, {kVXImageFormatJPEG, 30001, 2, false},
+    };
+    for (const auto& row : rows) {
+        VXDocRef doc = makeGradientDoc(row.w, row.h);
+        EXPECT_EQ(row.psb, VXCoreDocExporter::needsLargeDocumentFormat(row.type, doc)) << row.type << " " << row.w;
+        VXDocRelease(doc);
+    }
+    // Exporting a PSD one pixel too wide writes a PSB with its extension.
+    const QString folder = freshFolder(QStringLiteral("psb"));
+    SXDoc* doc = openGradient(30001, 2);
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatPSD;
+    const QString psd = QDir(folder).filePath("wide.psd");
+    ASSERT_EQ(0, doc->exportToPath(VXQtPath(psd), options, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(psd));
+    const QString psb = QDir(folder).filePath("wide.psb");
+    EXPECT_EQ(kVXImageFormatPSB, typeOfFile(psb));
+    EXPECT_TRUE(tempLeftovers(folder).isEmpty());
+    // A direct PSD save of the same document is refused and leaves nothing.
+    options.directSave = true;
+    EXPECT_NE(0, doc->exportToPath(VXQtPath(psd), options, nullptr));
+    EXPECT_FALSE(QFileInfo::exists(psd));
+    EXPECT_TRUE(tempLeftovers(folder).isEmpty());
+    doc->Release();
+}
+
+TEST(SXDocIOTest, ExporterWritesLayersOrFlattens) {
+    const QString folder = freshFolder(QStringLiteral("exporter"));
+    SXDoc* doc = openGradient(40, 30, true);
+    VXDocRef extra = makeGradientDoc(40, 30);
+    ASSERT_EQ(0, doc->loadNativeDoc(extra, 2, -1, 0, false));
+    VXDocRelease(extra);
+    doc->layerAtIndex(1)->documentLayer();
+    VXLayerSetOpacity(doc->layerAtIndex(1)->documentLayer(), 128);
+
+    VXCoreDocLayerStack stack(doc->document());
+    VXCoreDocExportParams* params = new VXCoreDocExportParams();
+    params->fileType = kVXImageFormatPSD;
+    VXDocRef layered = nullptr;
+    ASSERT_EQ(0, VXCoreDocExporter::createDocFromStack(&stack, params, true, nullptr, &layered));
+    ASSERT_EQ(2, VXDocGetLayerCount(layered));
+    EXPECT_TRUE(VXLayerGetLayerMask(VXDocGetLayerAtIndex(layered, 0)));
+    EXPECT_FALSE(VXLayerGetLayerMask(VXDocGetLayerAtIndex(layered, 1)));
+    EXPECT_EQ(128, VXLayerGetOpacity(VXDocGetLayerAtIndex(layered, 1)));
+    EXPECT_TRUE(VXDocGetThumbnail(layered));
+    VXDocRelease(layered);
+
+    VXDocRef flat = nullptr;
+    params->path = VXQtPath();
+    ASSERT_EQ(0, VXCoreDocExporter::createDocFromStack(&stack, params, false, nullptr, &flat));
+    ASSERT_EQ(1, VXDocGetLayerCount(flat));
+    EXPECT_EQ("Layer 0", VXLayerGetName(VXDocGetLayerAtIndex(flat, 0)));
+    VXDocRelease(flat);
+    params->Release();
+
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatTIFF;
+    const QString tif = QDir(folder).filePath("flat.tif");
+    ASSERT_EQ(0, doc->exportToPath(VXQtPath(tif), options, nullptr));
+    EXPECT_EQ(kVXImageFormatTIFF, typeOfFile(tif));
+    doc->Release();
+}
+
+TEST(SXDocIOTest, DocumentAtMipLevel) {
+    SXDoc* doc = openGradient(64, 48);
+    VXDocRef half = nullptr;
+    ASSERT_EQ(0, doc->createDocAtMipLevel({doc->layerIdAtIndex(0)}, 1, 0, &half));
+    EXPECT_EQ(32, VXDocGetBounds(half).width);
+    EXPECT_EQ(24, VXDocGetBounds(half).height);
+    EXPECT_EQ(2, VXDocGetLayerCount(half));  // the layer and a checkerboard
+    VXDocRelease(half);
+    VXDocRef bare = nullptr;
+    ASSERT_EQ(0, doc->createDocAtMipLevel({doc->layerIdAtIndex(0)}, 2, 0x01, &bare));
+    EXPECT_EQ(1, VXDocGetLayerCount(bare));
+    EXPECT_EQ(16, VXDocGetBounds(bare).width);
+    VXDocRelease(bare);
+    VXDocRef none = nullptr;
+    EXPECT_EQ(kVXErrBadLayerID, doc->createDocAtMipLevel({9999999}, 1, 0, &none));
+    EXPECT_EQ(nullptr, none);
+    doc->Release();
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SXEmitter::registerMetaTypes();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
