@@ -1,0 +1,61 @@
+#include "SXPresetProcessor.h"
+
+#include <atomic>
+
+#include "vx/core/VXLog.h"
+#include "vx/document/VXLayer.h"
+
+namespace {
+
+VXResult notBuilt() {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        VXLogWithParams(1, "SXPresetProcessor", kVXErrNotSupported,
+                        "SXPresetProcessor::createRenderedImage() rendering with photo settings is not built");
+    return kVXErrNotSupported;
+}
+
+// The depth the caller asked for: 16-bit results come down to 8 when asked,
+// 8-bit results stay 8.
+VXResult atDepth(VXImageRef image, int32_t depth, VXImageRef* out) {
+    if (VXImageGetDepth(image) == 16 && depth == 8) return VXImageConvertToDepth(image, 8, out);
+    *out = VXImageRetain(image);
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult SXPresetProcessor::createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outImage = nullptr;
+    if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!params->photoSettings.isEmpty() || !params->preset.isEmpty()) return notBuilt();
+
+    VXImageRef rendered = nullptr;
+    if (params->doc) {
+        // A document without settings renders as its flattened layers.
+        if (VXDocGetLayerCount(params->doc) > 0 && VXLayerGetImage(VXDocGetLayerAtIndex(params->doc, 0))) {
+            if (VXResult err = VXDocCreateFlattenedImage(params->doc, &rendered)) return VX_LOG_EVENT(err);
+            const VXRect b = VXDocGetBounds(params->doc);
+            params->filteredRectAt100 = VXRect{0, 0, b.width, b.height};
+        }
+    } else {
+        if (params->rawData && !params->sourceImage) return notBuilt();
+        VXRect bounds = params->documentBounds;
+        if ((bounds.width <= 0 || bounds.height <= 0) && params->sourceImage) {
+            const VXRect ib = VXImageGetBounds(params->sourceImage);
+            bounds.width = ib.width;
+            bounds.height = ib.height;
+        }
+        if (bounds.width <= 0 || bounds.height <= 0) return VX_LOG_EVENT(1072);
+        params->filteredRectAt100 = VXRect{0, 0, bounds.width, bounds.height};
+    }
+    if (!rendered) {
+        // Nothing rendered: the source image is the answer.
+        if (!params->sourceImage) return VX_LOG_EVENT(kVXErrNoMemory);
+        rendered = VXImageRetain(params->sourceImage);
+    }
+    VXResult err = atDepth(rendered, params->depth, outImage);
+    VXImageRelease(rendered);
+    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+}
