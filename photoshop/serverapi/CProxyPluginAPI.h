@@ -19,6 +19,7 @@
 #include "CRunInfo.h"
 #include "vx/core/CBaseCore.h"
 #include "vx/document/VXDoc.h"
+#include "vx/imaging/VXTile.h"
 #include "vx/ipc/VXHttpMessage.h"
 #include "vx/ipc/VXLocalServer.h"
 #include "vx/ipc/VXStream.h"
