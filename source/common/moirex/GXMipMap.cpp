@@ -1,0 +1,85 @@
+#include "GXMipMap.h"
+
+#include <QString>
+#include <cmath>
+
+#include "vx/core/VXLog.h"
+
+namespace {
+void logged(VXResult err, const char* file, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
+}
+#define GX_LOG(code) logged((code), __FILE__, __LINE__)
+}  // namespace
+
+GXMipMap::~GXMipMap() { clear(); }
+
+void GXMipMap::setImage(float scale, VXImageRef image) {
+    VXImageRetain(image);
+    auto it = images.find(scale);
+    if (it != images.end()) {
+        VXImageRelease(it->second);
+        it->second = image;
+    } else {
+        images.emplace(scale, image);
+    }
+}
+
+VXImageRef GXMipMap::createScaledImage(VXImageRef source, const VXRect& rect, int32_t mode) const {
+    if (!source) {
+        GX_LOG(kVXErrNullObject);
+        return nullptr;
+    }
+    VXImageRef image = nullptr;
+    VXResult err = VXImageCreateWithParams2(rect, VXImageGetDepth(source), VXImageGetNumPlanes(source),
+                                            VXImageGetColorSpaceType(source), VXImageGetTransparency(source),
+                                            VXImageGetDataSourceType(source) == kVXImagePlanar ? kVXImagePlanar
+                                                                                                : kVXImageInterleaved,
+                                            &image);
+    if (!err && !image) err = kVXErrNullObject;
+    if (!err) err = VXImageBlit(source, VXImageGetBounds(source), image, rect, mode);
+    if (err) {
+        GX_LOG(err);
+        VXImageRelease(image);
+        return nullptr;
+    }
+    return image;
+}
+
+void GXMipMap::cacheImage(VXImageRef source, float scale, const MXRectF& rect, int32_t mode) {
+    const VXRect wanted = mxRectFToRect(rect);
+    VXRect present{};
+    if (VXImageRef current = imageForScale(scale)) present = VXImageGetBounds(current);
+    if (VXRectEqual(wanted, present)) return;
+    // A copy that could not be made (or blitted) is not cached: a blank
+    // image with the right bounds would never be made again.
+    VXImageRef image = createScaledImage(source, wanted, mode);
+    if (!image) return;
+    const QString name = QStringLiteral("GXMipMap::cacheImage_%1").arg(double(scale), 0, 'g', 6);
+    VXImageSetName(image, name.toUtf8().constData());
+    setImage(scale, image);
+    VXImageRelease(image);  // the map holds the only reference
+}
+
+void GXMipMap::clear() {
+    for (auto& entry : images) VXImageRelease(entry.second);
+    images.clear();
+}
+
+VXImageRef GXMipMap::imageForScale(float scale) const {
+    auto it = images.find(scale);
+    return it == images.end() ? nullptr : it->second;
+}
+
+VXImageRef GXMipMap::copyImageForScale(float scale) const { return VXImageRetain(imageForScale(scale)); }
+
+void GXMipMap::purgeAllButFullSize() {
+    for (auto it = images.begin(); it != images.end();) {
+        if (std::fabs(it->first - 1.0f) <= epsilon) {
+            ++it;
+        } else {
+            VXImageRelease(it->second);
+            it = images.erase(it);
+        }
+    }
+}
