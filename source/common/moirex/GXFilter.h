@@ -1,0 +1,86 @@
+#pragma once
+// The filter side of the resize stack: each bundle of the stack (crop,
+// document size, tiling, gallery wrap) owns one filter that answers for its
+// output extent and fills an output image on the processor. There is no
+// graphics-card path on this platform: where the edit stack would draw a
+// filter's preview with shaders, renderPreview draws the same picture into
+// an image on the processor.
+//
+// GXFilter is the part of the edit stack's filter base these filters use:
+// the input image (an extent in preview pixels and, for processor work, its
+// pixels), the preview scale factor and named parameters. Filters are
+// reference counted, made on the GUI thread and used by the thread that
+// renders the stack; they take no lock.
+
+#include <QString>
+#include <QVariantMap>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "GXFilterGeometry.h"
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
+
+class MXProgress;
+
+// A filter's input: where it lies in preview pixels and its pixels (an
+// image whose bounds are the extent made whole; may be null for extent-only
+// questions).
+struct GXFilterImage {
+    MXRectF extent;
+    VXImageRef image = nullptr;  // retained by the filter holding it
+};
+
+class GXFilter : public CBaseCore {
+public:
+    explicit GXFilter(const char* name) : mName(name) {}
+
+    const std::string& name() const { return mName; }
+    virtual int32_t filterType() const { return 1; }
+    virtual int32_t maxCPUThreads() const { return 1; }
+    bool hasGPUPath() const { return false; }
+    virtual QVariantMap attributes() const;
+    virtual QString description() const;
+
+    void setInputImage(const GXFilterImage& input);
+    const GXFilterImage& inputImage() const { return mInput; }
+    void clearInputImages() { setInputImage(GXFilterImage{}); }
+
+    virtual void setScaleFactor(float factor) { mScaleFactor = factor; }
+    float scaleFactor() const { return mScaleFactor; }
+
+    void setParamFloat(const std::string& key, float value) { mFloats[key] = value; }
+    float paramFloat(const std::string& key, float fallback = 0) const;
+    void setParamRect(const std::string& key, const MXRectF& value) { mRects[key] = value; }
+    MXRectF paramRect(const std::string& key) const;
+
+    // The extent of the filter's output; false when the filter has no image
+    // to give (an empty extent).
+    virtual bool outputExtent(MXRectF* extent) const;
+    // Fills `output` (whose bounds are `rect` made whole) with the filter's
+    // full result for that rectangle.
+    virtual VXResult applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress);
+    // Draws the interactive preview of `rect` into `output` on the
+    // processor: what the edit stack's shaders would draw.
+    virtual VXResult renderPreview(VXImageRef output, const MXRectF& rect);
+
+protected:
+    ~GXFilter() override;
+    // Copies the input's pixels at the same coordinates into the part of
+    // `output` they cover (blit mode 0); the rest of the output stays.
+    VXResult copyInput(VXImageRef output) const;
+    void copyBase(const GXFilter& other);
+
+    std::string mName;
+    GXFilterImage mInput;
+    float mScaleFactor = 1;
+    std::map<std::string, float> mFloats;
+    std::map<std::string, MXRectF> mRects;
+};
+
+// An interleaved copy of all of an image's planes (alpha flagged), for
+// pixel work on the processor. The tile's scene starts at 0, 0 whatever
+// the image's bounds.
+VXResult gxReadImageTile(VXImageRef image, class MXImageTile* tile);
