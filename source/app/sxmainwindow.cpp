@@ -31,6 +31,7 @@
 
 #include "sxapplication.h"
 #include "SXEmitter.h"
+#include "sxconduitmgr.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
 #include "sxmainwindowform.h"
@@ -624,9 +625,8 @@ void SXMainWindow::serverRequestSlot(VXQtServerMsg message) {
             return;
         }
         if (!CFEqual(cmd, CFSTR("instance"))) {
-            // The conduit commands of the catalog-application stub are not
-            // built yet: say so instead of answering as if they had run.
-            VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
+            // The conduit commands of the catalog-application stub.
+            SXConduitMgr::instance()->handleServerRequest(&message);
             return;
         }
         CFRef<CFArrayRef> args(VXHttpMessageGetParamAsArrayCopy(request, "arg"));

@@ -1,0 +1,143 @@
+#pragma once
+// What the conduit manager and the plug-in wizard ask of their neighbours:
+// the main window, the catalog (versions, metadata sidecars), the browse
+// module's albums pane, the migration cache, the simple-batch manager and
+// the document saver. Each is a small interface with honest defaults, so
+// the conduit commands run (and tests run) before every neighbour exists;
+// the application installs the real ones with SXConduitMgr::setHost,
+// setCatalog, setAlbums, setMigrationCache, setBatch and
+// SXPluginWizard::setSaver.
+//
+// A default that cannot do the work answers 1025 (not supported) or the
+// code the calling command documents for a missing service (1063 no
+// catalog, 1026 no browse module); none answers success for work it did
+// not do.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+
+class SXConduitFileOptions;
+
+// The main window's part in a conduit session.
+class SXConduitHost {
+public:
+    virtual ~SXConduitHost() = default;
+    // The main window has finished its post-splash start-up.
+    virtual bool hasFinishedLaunching() const;
+    virtual bool isModalWindowOpen() const;
+    virtual void bringToFront();
+    // The catalog application's (or Capture One's) window to the front;
+    // nothing to do where that program does not run.
+    virtual void bringHostToFront(int32_t hostKind) {}
+    // A warning with an OK button (through the dialog seam).
+    virtual void warning(const QString& title, const QString& text);
+    // The launch host kind of the "--host=" option (0 none, 2 lightroom,
+    // 6 capture_one, ...).
+    virtual int32_t launchHostKind() const { return 0; }
+    virtual int openDocumentCount() const { return 0; }
+    // Quit, or minimise the main window when the settings ask to leave the
+    // application open after a session.
+    virtual void quitApplication();
+    // The analytics event of a migration; recorded only where analytics run.
+    virtual void trackMigrationInvoked() {}
+    // The browse module shows catalog folders and adds these folders to the
+    // catalog (the browse controller's hand-off); 1025 until it exists.
+    virtual VXResult addCatalogFolders(const QList<VXQtPath>& folders) { return kVXErrNotSupported; }
+};
+
+// A catalog item as the version and metadata steps need it.
+struct SXConduitCatalogItem {
+    enum Type : int32_t { kPhoto = 1, kVersion = 6 };
+    VXExploreKey key;
+    QString id;          // GUID text
+    int32_t type = 0;
+    QString name;        // the item's file name (a version's own name)
+    QString originalID;  // versions: the photo they were made from
+    VXQtPath path;       // the photo's file
+    VXExploreKey parent;
+    QDateTime created;
+    QDateTime modified;
+    QDateTime fileModified;
+};
+
+// The catalog operations of the conduit commands. The defaults reach the
+// shared catalog service (VXExploreService) for what it offers and answer
+// 1025 for the rest.
+class SXConduitCatalog {
+public:
+    virtual ~SXConduitCatalog() = default;
+    // A service is installed and not shut down.
+    virtual bool available() const;
+    // The service has finished starting up.
+    virtual bool isReady() const;
+    virtual VXResult discoverPhoto(const VXQtPath& path, bool* found);
+    virtual VXResult keyFromPath(const VXQtPath& path, VXExploreKey* key);
+    virtual VXResult readItem(const VXExploreKey& key, SXConduitCatalogItem* item);
+    virtual VXResult readItemByID(const QString& id, SXConduitCatalogItem* item);
+    virtual VXResult keyFromID(const QString& id, VXExploreKey* key);
+    // The keys of a photo's versions.
+    virtual VXResult versionKeys(const VXExploreKey& photo, QList<VXExploreKey>* keys);
+    // Stores a new or changed item; a new item gets its id and key.
+    virtual VXResult update(SXConduitCatalogItem* item, uint32_t flags);
+    virtual VXResult copyMetadata(const VXExploreKey& photo, const SXConduitCatalogItem& version, uint32_t flags);
+    // Tells the catalog of a metadata file and its modification time.
+    virtual VXResult fastForwardMetafiles(const VXQtPath& sidecar, const QDateTime& modified);
+    // The metadata files the catalog knows of a photo.
+    virtual VXResult metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files);
+    // The photo takes its metadata from its sidecar of this extension.
+    virtual VXResult updateFromSidecar(const VXExploreKey& photo, const QString& extension);
+    // Merges the metadata of an XMP sidecar into the item's properties.
+    virtual VXResult mergeSidecarMetadata(const VXExploreKey& item, const VXQtPath& sidecar);
+};
+
+// The browse module's albums pane, as the collection hand-over uses it.
+class SXConduitAlbums {
+public:
+    virtual ~SXConduitAlbums() = default;
+    // False when the browse module is not there (the hand-over fails 1026).
+    virtual bool available() const { return false; }
+    virtual bool albumExists(const QString& name) const { return false; }
+    virtual VXResult createMigrationAlbum(const QString& name, const QList<VXExploreKey>& photos) {
+        return kVXErrNotSupported;
+    }
+    virtual VXResult moveMigrationAlbumToParent(const QString& name, const QString& parentName) {
+        return kVXErrNotSupported;
+    }
+};
+
+// Where the catalog application's metadata bodies wait for the migration.
+class SXConduitMigrationCache {
+public:
+    virtual ~SXConduitMigrationCache() = default;
+    virtual VXResult store(const VXQtPath& photo, const QString& versionID, const QByteArray& body) {
+        return kVXErrNotSupported;
+    }
+};
+
+// The simple-batch manager's run over a list of files with one module's
+// settings; the default writes each file with the file options through the
+// image-format layer (sxconduitimagewriter.h) and says once in the log
+// that the module's settings were not applied.
+class SXConduitBatch {
+public:
+    virtual ~SXConduitBatch() = default;
+    struct File {
+        VXQtPath source;
+        VXQtPath output;  // may be empty: beside the source
+    };
+    virtual VXResult run(const QList<File>& files, const QString& personaID, const QByteArray& settingsData,
+                         const SXConduitFileOptions& options, QList<VXQtPath>* written);
+    virtual void cancel() { mCancelled = true; }
+
+protected:
+    bool mCancelled = false;
+};

@@ -1,0 +1,391 @@
+#include "sxpluginwizard.h"
+
+#include <QTimer>
+
+#include "sxconduitimagewriter.h"
+#include "sxhostconfig.h"
+#include "sxplugin.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "sxpluginmgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPreset.h"
+#include "vx/moduleframework/KMFRunInfo.h"
+
+namespace {
+const char* const kCategory = "SXPluginWizard";
+
+QString id(CFStringRef ref) {
+    return VXQtStringFromCF(ref);
+}
+
+void logFailure(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxpluginwizard.qt", line);
+}
+
+// The path a result is written to when the document's own file cannot take
+// it: a raw original is never overwritten with another format; the result
+// goes beside it with the extension of the type written.
+VXQtPath besideRaw(const VXQtPath& path, int32_t fileType) {
+    std::vector<std::string> ext = VXImageFormatDescGetExtensionsByType(fileType ? fileType : kVXImageFormatTIFF);
+    const QString suffix = ext.empty() ? QStringLiteral("tif") : QString::fromStdString(ext.front());
+    return path.pathOnly().append(path.baseName() + QLatin1Char('.') + suffix);
+}
+}  // namespace
+
+VXResult SXPluginWizardSaver::save(const VXQtPath& documentPath, const VXQtPath& target,
+                                   const SXConduitFileOptions& options, bool useOptions, VXQtPath* written) {
+    return SXConduitWriteImage(documentPath, target, options, useOptions, written);
+}
+
+SXPluginWizard* SXPluginWizard::instance() {
+    static SXPluginWizard* wizard = new SXPluginWizard;
+    return wizard;
+}
+
+SXPluginWizard::SXPluginWizard() {
+    qRegisterMetaType<SXPluginDeactivateInfo>("SXPluginDeactivateInfo");
+}
+
+SXPluginWizard::~SXPluginWizard() {
+    clearFiles();
+    if (mPreset) mPreset->Release();
+    if (mDocCtrlr) mDocCtrlr->Release();
+}
+
+void SXPluginWizard::setPluginMgr(SXPluginMgr* mgr) {
+    mMgr = mgr;
+}
+void SXPluginWizard::setSaver(SXPluginWizardSaver* saver) {
+    mSaver = saver;
+}
+void SXPluginWizard::setCatalog(SXConduitCatalog* catalog) {
+    mCatalog = catalog;
+}
+void SXPluginWizard::setBatch(SXConduitBatch* batch) {
+    mBatch = batch;
+}
+SXPluginMgr* SXPluginWizard::mgr() const {
+    return mMgr ? mMgr : SXPluginMgr::instance();
+}
+SXConduitCatalog* SXPluginWizard::catalog() const {
+    return mCatalog ? mCatalog : const_cast<SXConduitCatalog*>(&mDefaultCatalog);
+}
+
+void SXPluginWizard::clearFiles() {
+    for (SXPluginWizardFileDesc* f : mFiles) f->Release();
+    mFiles.clear();
+}
+
+void SXPluginWizard::takeFiles(const SXPluginWizardFiles& files, int count) {
+    for (int i = 0; i < files.size() && (count < 0 || i < count); ++i) {
+        files[i]->AddRef();
+        mFiles.append(files[i]);
+    }
+}
+
+void SXPluginWizard::begin(uint32_t mode, const QString& moduleID, const QString& personaID) {
+    mMode = mode;
+    mPluginId = moduleID;
+    mPersonaId = personaID;
+    clearFiles();
+    mResultPaths.clear();
+    mTargetPath = VXQtPath();
+    mNextIndex = 0;
+    mStopped = false;
+    mReturnPluginId = mgr()->currentPluginID();
+    mOpenMode = 2;
+    if (mPreset) {
+        mPreset->Release();
+        mPreset = nullptr;
+    }
+    mgr()->updatePluginButtons(false, -1);
+    mActive = true;
+}
+
+VXResult SXPluginWizard::discoverPhotos(SXPluginSwitchInfo& info, const SXPluginWizardFiles& files) {
+    bool first = true;
+    for (SXPluginWizardFileDesc* file : files) {
+        bool found = false;
+        if (VXResult err = catalog()->discoverPhoto(file->sourcePath, &found)) {
+            logFailure(err, __LINE__);
+            return err;
+        }
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(file->sourcePath);
+        if (!location) return VXLogEvent(kVXErrNullObject, "sxpluginwizard.qt", __LINE__);
+        info.addPhotoLocation(location, first, !first);
+        location->Release();
+        first = false;
+    }
+    return kVXNoErr;
+}
+
+VXResult SXPluginWizard::switchToModule(SXPluginSwitchInfo& info) {
+    if (!mConnected) {
+        connect(mgr(), &SXPluginMgr::pluginDeactivated, this, &SXPluginWizard::pluginDeactivatedSlot);
+        mConnected = true;
+    }
+    if (!mgr()->switchToPlugin(info)) {
+        VXLogWithParams(kVXLogError, kCategory, kVXErrModule, "SXPluginWizard: the switch to %s did not happen",
+                        info.pluginID.toUtf8().constData());
+        return kVXErrModule;
+    }
+    return kVXNoErr;
+}
+
+VXResult SXPluginWizard::failStart(VXResult err) {
+    logFailure(err, __LINE__);
+    // A start that failed must not leave the run active: the main window
+    // refuses to quit while it is, and no module would ever end it.
+    finish();
+    return err;
+}
+
+VXResult SXPluginWizard::openAsLayers(const SXPluginWizardFiles& files) {
+    const QString persona =
+        SXHostConfig::sharedInstance()->isEffectsProduct() ? id(kVXKMFPluginIDChromix) : id(kVXKMFPluginIDDevelop);
+    begin(1, id(kVXKMFPluginIDProcess), persona);
+    takeFiles(files);
+    SXPluginSwitchInfo info(mPluginId);
+    info.personalityID = mPersonaId;
+    if (VXResult err = discoverPhotos(info, files)) return failStart(err);
+    mgr()->updatePluginButtons(false, -1);
+    if (VXResult err = switchToModule(info)) return failStart(err);
+    return kVXNoErr;
+}
+
+VXResult SXPluginWizard::mergeHdrThenEdit(const SXPluginWizardFiles& files, const QString& moduleID,
+                                          const QString& personaID, const VXQtPath& target) {
+    begin(2, moduleID, personaID);
+    takeFiles(files, 1);
+    mTargetPath = target;
+    // The light-browse HDR merge is not part of this build: the run ends at
+    // once rather than wait for a merge that never comes.
+    VXLogWithParams(kVXLogError, kCategory, kVXErrNotSupported, "SXPluginWizard::mergeHdrThenEdit: no HDR merge");
+    return failStart(kVXErrNotSupported);
+}
+
+VXResult SXPluginWizard::openInModule(const SXPluginWizardFiles& files, const QString& moduleID,
+                                      const QString& personaID) {
+    begin(3, moduleID, personaID);
+    takeFiles(files);
+    SXPluginSwitchInfo info(mPluginId);
+    info.personalityID = mPersonaId;
+    if (VXResult err = discoverPhotos(info, files)) return failStart(err);
+    if (VXResult err = switchToModule(info)) return failStart(err);
+    return kVXNoErr;
+}
+
+VXResult SXPluginWizard::pauseOnFirstPhoto(const SXPluginWizardFiles& files, const QString& moduleID,
+                                           const QString& personaID) {
+    begin(4, moduleID, personaID);
+    takeFiles(files);
+    if (mFiles.isEmpty()) return failStart(kVXErrBadArgument);
+    SXPluginSwitchInfo info(mPluginId);
+    info.personalityID = mPersonaId;
+    if (VXResult err = discoverPhotos(info, files.mid(0, 1))) return failStart(err);
+    if (mPluginId == id(kVXKMFPluginIDGrowix)) {
+        if (!mConnected) {
+            connect(mgr(), &SXPluginMgr::pluginDeactivated, this, &SXPluginWizard::pluginDeactivatedSlot);
+            mConnected = true;
+        }
+        processNext();
+        return mActive && !mStopped ? kVXNoErr : kVXErrModule;
+    }
+    if (VXResult err = switchToModule(info)) return failStart(err);
+    return kVXNoErr;
+}
+
+VXResult SXPluginWizard::pauseOnEveryPhoto(const SXPluginWizardFiles& files, const QString& moduleID,
+                                           const QString& personaID) {
+    begin(5, moduleID, personaID);
+    takeFiles(files);
+    if (!mConnected) {
+        connect(mgr(), &SXPluginMgr::pluginDeactivated, this, &SXPluginWizard::pluginDeactivatedSlot);
+        mConnected = true;
+    }
+    processNext();
+    return kVXNoErr;
+}
+
+VXResult SXPluginWizard::autoSettingsForFaces(const SXPluginWizardFiles& files, QList<VXQtPath>* written) {
+    if (written) written->clear();
+    mMode = 6;
+    // The settings come from portrait face detection on the first photo;
+    // the edit module's portrait group is not part of this build, so no
+    // settings can be made and no batch runs on made-up settings.
+    VXLogWithParams(kVXLogError, kCategory, kVXErrNotSupported,
+                    "SXPluginWizard::autoSettingsForFaces: face detection is not available");
+    return kVXErrNotSupported;
+}
+
+void SXPluginWizard::processNext() {
+    if (!mActive) return;
+    if (mPluginId == id(kVXKMFPluginIDHDR) || mStopped || mNextIndex >= mFiles.size()) {
+        finish();
+        return;
+    }
+    SXPluginSwitchInfo info(mPluginId);
+    info.personalityID = mPersonaId;
+    info.setPreset(mPreset);
+
+    SXPluginWizardFileDesc* file = mFiles[mNextIndex];
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(file->sourcePath);
+    SXPluginOpenRequest open;
+    open.photos.append(KMFRunInfoPhoto(location, true, false));
+    if (location) location->Release();
+    open.pluginID = mPluginId;
+    open.returnPluginID = mReturnPluginId;
+    open.showEditOptionsDialog = false;
+    open.useSettingsEditOptions = true;
+    open.editOptionsMode = int32_t(mOpenMode);
+    if (mgr()->docs()->loadDocs(open) <= 0) {
+        mStopped = true;
+        QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
+        return;
+    }
+    if (VXResult err = switchToModule(info)) {
+        logFailure(err, __LINE__);
+        mStopped = true;
+        QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
+    }
+}
+
+void SXPluginWizard::pluginDeactivatedSlot(const SXPluginDeactivateInfo& info) {
+    if (!mActive) return;
+    if (info.exitMode != kKMFExitCancel && info.pluginID == mPluginId && !mPreset && info.preset()) {
+        mPreset = info.preset();
+        mPreset->AddRef();
+    }
+    switch (info.exitMode) {
+    case kKMFExitCancel:
+        mStopped = true;
+        QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
+        break;
+    case kKMFExitApply:
+        if (mDocCtrlr) mDocCtrlr->Release();
+        mDocCtrlr = info.docCtrlr();
+        if (mDocCtrlr) mDocCtrlr->AddRef();
+        if (mMode == 4) {
+            // The module's settings travel as settings data (plain or
+            // combined); they are read back the way any settings data is,
+            // with their lengths checked.
+            KMFPreset* preset = nullptr;
+            const QByteArray data = info.preset() ? info.preset()->combinedSettingsData() : QByteArray();
+            if (VXResult err = KMFPreset::createFromSettingsData(data, &preset)) {
+                logFailure(err, __LINE__);
+                mStopped = true;
+                QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
+                return;
+            }
+            if (mPreset) mPreset->Release();
+            mPreset = preset;
+            QTimer::singleShot(0, this, &SXPluginWizard::continueBatch);
+        } else {
+            QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
+        }
+        break;
+    case kKMFExitKeep:
+        QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
+        break;
+    default:
+        break;
+    }
+}
+
+void SXPluginWizard::pluginFinishedWithImage() {
+    if (!mActive) return;
+    saveCurrent();
+    if (mMode == 5) {
+        ++mNextIndex;
+        processNext();
+    } else {
+        finish();
+    }
+}
+
+void SXPluginWizard::continueBatch() {
+    if (!mActive) return;
+    QList<SXConduitBatch::File> rest;
+    for (int i = 1; i < mFiles.size(); ++i) rest.append({mFiles[i]->sourcePath, mFiles[i]->outputPath});
+    saveCurrent();
+    if (!mStopped && !rest.isEmpty()) {
+        SXConduitBatch* batch = mBatch ? mBatch : &mDefaultBatch;
+        QList<VXQtPath> written;
+        VXResult err = batch->run(rest, mPersonaId, mPreset ? mPreset->settingsData() : QByteArray(), fileOptions,
+                                  &written);
+        logFailure(err, __LINE__);
+        mResultPaths.append(written);
+    }
+    finish();
+}
+
+void SXPluginWizard::saveCurrent() {
+    if (!mStopped) saveDoc();
+    if (mDocCtrlr) {
+        mDocCtrlr->Release();
+        mDocCtrlr = nullptr;
+    }
+    mgr()->docs()->saveTargetDocIfNeeded(0);
+}
+
+void SXPluginWizard::saveDoc() {
+    SXPluginDoc* doc = mgr()->docs()->targetDocument();
+    const VXQtPath documentPath = doc ? doc->path() : VXQtPath();
+    if (documentPath.isEmpty()) {
+        VXLogEvent(kVXErrNullObject, "sxpluginwizard.qt", __LINE__);
+        return;
+    }
+    VXQtPath path = mTargetPath;
+    bool stubOptions = false;
+    if (path.isEmpty()) {
+        path = documentPath;
+        for (SXPluginWizardFileDesc* f : mFiles) {
+            if (f->sourcePath == documentPath && !f->outputPath.isEmpty()) {
+                path = f->outputPath;
+                stubOptions = true;
+                break;
+            }
+        }
+    }
+    const QByteArray pathText = path.toString().toUtf8();
+    const bool rawOriginal = VXImageFormatGetTypeFromPath(pathText.constData()) == kVXImageFormatCameraRaw;
+    bool useOptions = stubOptions;
+    if (rawOriginal && !VXImageFormatIsDNGRaw(pathText.constData())) {
+        useOptions = true;
+        if (!stubOptions) path = besideRaw(path, fileOptions.mFileType);
+    }
+    VXQtPath written;
+    SXPluginWizardSaver* saver = mSaver ? mSaver : &mDefaultSaver;
+    if (VXResult err = saver->save(documentPath, path, fileOptions, useOptions, &written)) {
+        logFailure(err, __LINE__);
+        return;
+    }
+    mResultPaths.append(written.isEmpty() ? path : written);
+}
+
+void SXPluginWizard::finish() {
+    if (!mActive) return;
+    mActive = false;
+    if (mPreset) {
+        mPreset->Release();
+        mPreset = nullptr;
+    }
+    if (mDocCtrlr) {
+        mDocCtrlr->Release();
+        mDocCtrlr = nullptr;
+    }
+    mgr()->updatePluginButtons(true, -1);
+    if (mConnected) {
+        disconnect(mgr(), &SXPluginMgr::pluginDeactivated, this, &SXPluginWizard::pluginDeactivatedSlot);
+        mConnected = false;
+    }
+    if (!mReturnPluginId.isEmpty() && mgr()->currentPluginID() != mReturnPluginId) {
+        SXPluginSwitchInfo back(mReturnPluginId);
+        mgr()->switchToPlugin(back);
+    }
+    emit pluginWizardComplete();
+}
