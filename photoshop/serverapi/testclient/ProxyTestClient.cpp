@@ -27,7 +27,7 @@ VXChannelRef makeChannel(const VXRect& b, int32_t depth, int32_t kind, int32_t i
 
 }  // namespace
 
-ProxyTestClient::ProxyTestClient(const Options& options) : mOptions(options) {}
+ProxyTestClient::ProxyTestClient(const Options& options) : mOptions(options), mFault(options.fault) {}
 
 ProxyTestClient::~ProxyTestClient() {
     disconnect();

@@ -21,6 +21,15 @@
 
 class ProxyTestClient {
 public:
+    // Ways to misbehave while serving.
+    enum class Fault {
+        None,
+        WrongTileBounds,   // the reply's tile is one pixel wider
+        ShortTileData,     // one byte fewer than the tile holds
+        HugeTileClaim,     // claims a tile far beyond the image with no data
+        WrongPlanes,       // one plane too many
+        DropOnTile,        // closes the link when the first tile is asked
+    };
     struct Options {
         int32_t width = 301;
         int32_t height = 203;
@@ -30,15 +39,7 @@ public:
         int32_t layerID = 7;
         bool withProfile = true;
         bool withMask = false;
-    };
-    // Ways to misbehave while serving.
-    enum class Fault {
-        None,
-        WrongTileBounds,   // the reply's tile is one pixel wider
-        ShortTileData,     // one byte fewer than the tile holds
-        HugeTileClaim,     // claims a tile far beyond the image with no data
-        WrongPlanes,       // one plane too many
-        DropOnTile,        // closes the link when the first tile is asked
+        Fault fault = Fault::None;
     };
 
     explicit ProxyTestClient(const Options& options);

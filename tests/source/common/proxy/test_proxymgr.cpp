@@ -1,0 +1,354 @@
+// A whole proxy session through the application's local server: the
+// stand-in plug-in connects both streams, polls "server_info", sends
+// "run_plugin" and serves its document; the proxy manager loads it, switches
+// to the module and, when the module is left, finishes the session.
+
+#include "SXProxyMgr.h"
+#include "SXProxyRunState.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+#include "ProxyProtocol.h"
+#include "ProxyTestClient.h"
+#include "sxplugin.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXQtServer.h"
+#include "vx/ipc/VXLink.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPreset.h"
+
+namespace {
+
+using namespace ProxyProtocol;
+
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class ProxySession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        VXQtServer* server = VXQtServer::sharedInstance();
+        ASSERT_EQ(server->initialize(kVXProductGrowix), 0);
+        ASSERT_EQ(server->startListening(), 0);
+        QObject::connect(server, &VXQtServer::serverRequest, qApp,
+                         [](VXQtServerMsg m) {
+                             if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == kRoute)
+                                 SXProxyMgr::instance()->handleServerRequest(m);
+                         },
+                         Qt::BlockingQueuedConnection);
+    }
+    static void TearDownTestSuite() { VXQtServer::sharedInstance()->shutdown(); }
+
+    void SetUp() override {
+        SXProxyHost host;
+        host.finishedLaunching = [this] { return ++mReadyAsks > 2; };  // ready from the third poll
+        host.minimisedToStayOpen = [this] { return mMinimised; };
+        host.hasOpenDocuments = [this] { return mInUse; };
+        host.quit = [this] { ++mQuits; };
+        host.openDocument = [this](VXDocRef doc) {
+            VXDocRelease(mDoc);
+            mDoc = VXDocRetain(doc);
+            return VXResult(0);
+        };
+        host.targetDocument = [this] { return mDoc; };
+        host.switchToPlugin = [this](SXPluginSwitchInfo& info) {
+            mSwitchedTo = info.pluginID;
+            mPersonality = info.personalityID;
+            mBatch = info.batch;
+            mPresetData = info.preset() ? info.preset()->settingsData() : QByteArray();
+            return true;
+        };
+        host.endEditSession = [this](int mode) {
+            mEndModes.push_back(mode);
+            SXProxyMgr::instance()->finishSession(mode);
+        };
+        host.askSave = [this](const QString&, const QString& text, const QString&) {
+            mAsked = text;
+            return mAnswerSave;
+        };
+        host.showError = [this](const QString&, const QString& text, const QString&) { mErrors.push_back(text); };
+        host.useModalProgress = [this] { return mModal; };
+        SXProxyMgr::instance()->setHost(host);
+    }
+    void TearDown() override {
+        if (mClientThread.joinable()) mClientThread.join();
+        mClient.reset();
+        SXProxyMgr::instance()->resetSession();
+        SXProxyMgr::instance()->setHost(SXProxyHost());
+        VXDocRelease(mDoc);
+    }
+
+    // Connects, polls until ready and sends "run_plugin" on a thread of its
+    // own while this thread answers the server as the GUI thread does.
+    void startSession(int32_t productType, const ProxyTestClient::Options& options = {},
+                      const std::function<void(CRunInfo*)>& adjust = {}) {
+        mClient = std::make_unique<ProxyTestClient>(options);
+        mClientThread = std::thread([this, productType, adjust] {
+            mConnectResult = mClient->connect();
+            if (!mConnectResult) mConnectResult = mClient->waitUntilReady(40);
+            if (mConnectResult) return;
+            CRunInfo* run = new CRunInfo;
+            run->mProductType = productType;
+            run->mHostID = kHostPhotoshop;
+            run->setPluginID(CFSTR("com.tessolsoftware.kmf.growixplugin"));
+            if (adjust) adjust(run);
+            mRunResult = mClient->runPlugin(run);
+            run->Release();
+            mSent = true;
+        });
+        ASSERT_TRUE(pumpUntil([this] { return mSent.load() || mConnectResult != 0; }));
+        mClientThread.join();
+        ASSERT_EQ(mConnectResult, 0);
+        ASSERT_EQ(mRunResult, 0);
+    }
+    bool waitForModule() {
+        return pumpUntil([this] { return !mSwitchedTo.isEmpty() || !mErrors.empty(); });
+    }
+    bool waitFinished() {
+        return pumpUntil([this] { return mClient->finished(); });
+    }
+
+    std::unique_ptr<ProxyTestClient> mClient;
+    std::thread mClientThread;
+    std::atomic<bool> mSent{false};
+    std::atomic<VXResult> mConnectResult{0}, mRunResult{0};
+    int mReadyAsks = 0;
+    bool mMinimised = false, mInUse = false, mModal = false, mAnswerSave = true, mBatch = false;
+    int mQuits = 0;
+    VXDocRef mDoc = nullptr;
+    QString mSwitchedTo, mPersonality, mAsked;
+    QByteArray mPresetData;
+    std::vector<int> mEndModes;
+    std::vector<QString> mErrors;
+};
+
+}  // namespace
+
+TEST_F(ProxySession, ResizeProductAppliesWithRunCompletedResizeDocAndProxyFinished) {
+    mModal = true;  // the read runs on its own thread under the shared progress
+    startSession(kProductTypeGrowix);
+    EXPECT_GE(mClient->polls(), 3);                  // polled until ready
+    EXPECT_GE(mClient->meanPollIntervalMs(), 240.0);  // a quarter second apart
+    ASSERT_TRUE(waitForModule());
+    EXPECT_TRUE(mErrors.empty());
+    EXPECT_EQ(mSwitchedTo, QStringLiteral("com.tessolsoftware.kmf.growixplugin"));
+    EXPECT_FALSE(mBatch);
+    ASSERT_NE(mDoc, nullptr);
+    EXPECT_EQ(VXDocGetBounds(mDoc).width, 301);
+    EXPECT_EQ(VXDocGetBounds(mDoc).height, 203);
+    EXPECT_EQ(VXDocGetDepth(mDoc), 16);
+    EXPECT_EQ(SXProxyMgr::instance()->docTargetLayerID(), 7);
+    EXPECT_TRUE(SXProxyMgr::instance()->sessionRunning());
+
+    // Leaving the module with apply, as the plug-in manager does.
+    SXProxyRunState state;
+    EXPECT_TRUE(state.hasProxyRun());
+    KMFPreset* preset = new KMFPreset(QByteArray("resize settings"));
+    state.storeSessionSettings(preset);
+    preset->Release();
+    EXPECT_TRUE(state.proxyHasSessionSettings());
+    state.finishProxySession(nullptr, 2);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(mClient->pluginResult(), 0);
+    EXPECT_EQ(mClient->finishingSequence(),
+              (std::vector<std::string>{kRunCompleted, kResizeDoc, kProxyFinished}));
+    EXPECT_EQ(mClient->countOf(kSetImageTile), 0);
+    EXPECT_FALSE(SXProxyMgr::instance()->sessionRunning());
+    EXPECT_FALSE(state.hasProxyRun());
+}
+
+TEST_F(ProxySession, OtherProductsWriteTheChangedLayerBackInsideATransaction) {
+    ProxyTestClient::Options o;
+    o.width = 97;
+    o.height = 61;
+    o.outTile = 40;
+    startSession(3, o);
+    ASSERT_TRUE(waitForModule());
+    ASSERT_NE(mDoc, nullptr);
+    // The module changes the target layer: a white 10 x 10 square.
+    VXLayerRef layer = VXDocGetTargetLayer(mDoc);
+    VXImageFill(VXLayerGetImage(layer), 0xFF, nullptr);
+    VXLayerSetDirty(layer, true);
+    EXPECT_EQ(SXProxyMgr::instance()->finishSession(2), 0);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(mClient->pluginResult(), 0);
+    EXPECT_EQ(mClient->finishingSequence(), (std::vector<std::string>{kRunCompleted, kBeginImageTransaction, kSetImageTile,
+                                                                      kEndImageTransaction, kProxyFinished}));
+    EXPECT_EQ(mClient->writtenSample(0, 0, 0), 32768);
+    EXPECT_EQ(mClient->writtenSample(96, 60, 2), 32768);
+}
+
+TEST_F(ProxySession, CancelEndsWithProxyFinishedAndMinus128Only) {
+    startSession(kProductTypeGrowix);
+    ASSERT_TRUE(waitForModule());
+    const size_t before = mClient->commands().size();
+    // The plug-in asks to cancel; the module session ends with cancel.
+    std::atomic<VXResult> cancel{1};
+    std::thread t([&] { cancel = mClient->api()->proxyCancel(); });
+    ASSERT_TRUE(pumpUntil([&] { return cancel.load() != 1; }));
+    t.join();
+    EXPECT_EQ(cancel.load(), 0);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(mEndModes, std::vector<int>{1});
+    EXPECT_EQ(mClient->pluginResult(), kResultCancelled);
+    const std::vector<std::string> all = mClient->commands();
+    std::vector<std::string> after(all.begin() + long(before), all.end());
+    EXPECT_EQ(after, std::vector<std::string>{kProxyFinished});
+}
+
+TEST_F(ProxySession, FailuresWhileFinishingStillSendProxyFinishedWithANonZeroResult) {
+    struct Case {
+        const char* name;
+        const char* failing;
+        int32_t productType;
+        std::vector<std::string> sequence;
+    } cases[] = {
+        {"run_completed fails", kRunCompleted, kProductTypeGrowix, {kRunCompleted, kProxyFinished}},
+        {"resize_doc fails", kResizeDoc, kProductTypeGrowix, {kRunCompleted, kResizeDoc, kProxyFinished}},
+        {"write-back fails", kSetImageTile, 3,
+         {kRunCompleted, kBeginImageTransaction, kSetImageTile, kEndImageTransaction, kProxyFinished}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mSwitchedTo.clear();
+        mSent = false;
+        startSession(c.productType);
+        ASSERT_TRUE(waitForModule());
+        mClient->failCommand(c.failing);
+        VXLayerSetDirty(VXDocGetTargetLayer(mDoc), true);
+        EXPECT_NE(SXProxyMgr::instance()->finishSession(2), 0);
+        ASSERT_TRUE(waitFinished());
+        EXPECT_NE(mClient->pluginResult(), 0);
+        EXPECT_NE(mClient->pluginResult(), kResultCancelled);
+        EXPECT_EQ(mClient->finishingSequence(), c.sequence);
+        EXPECT_FALSE(SXProxyMgr::instance()->sessionRunning());
+        mClient.reset();
+    }
+}
+
+TEST_F(ProxySession, EveryRequestOfThePluginAsTheApplicationAnswersIt) {
+    startSession(kProductTypeGrowix);
+    ASSERT_TRUE(waitForModule());
+    CRemotePluginAPI* api = mClient->api();
+    struct Case {
+        const char* command;
+        std::function<VXResult()> call;
+        std::function<bool()> check;
+    } cases[] = {
+        {kServerInfo, [&] {
+             bool inUse = true, ready = false, nonRGB = false;
+             VXResult r = api->serverInfo(&inUse, &ready, &nonRGB);
+             return r ? r : (!inUse && ready && nonRGB ? 0 : 99);
+         }, [] { return true; }},
+        {kGetProcessPid, [&] { int32_t pid = 0; VXResult r = api->processID(&pid); return r ? r : (pid == int32_t(::getpid()) ? 0 : 99); },
+         [] { return true; }},
+        // A second run during the session is refused (and logged); the
+        // session goes on with its own document.
+        {kRunPlugin, [&] {
+             CRunInfo* run = new CRunInfo;
+             CHTTPMessage* req = new CHTTPMessage(kHTTPMethodPost, CFSTR("plugin_proxy"), CFSTR("run_plugin"));
+             CFRef<CFDictionaryRef> d(run->toDictionary());
+             req->SetContent(d);
+             CHTTPMessage* resp = new CHTTPMessage(CHTTPMessage::kResponse);
+             VXResult r = api->SendRequest(req, resp);
+             if (!r) r = VXLinkReplyResult(resp->GetMessage()) == kVXLinkFailed ? 0 : 99;
+             req->Release();
+             resp->Release();
+             run->Release();
+             return r;
+         }, [&] { return SXProxyMgr::instance()->sessionRunning() && SXProxyMgr::instance()->runInfo()->mProductType == 8; }},
+        {kApplyChanges, [&] { return api->applyChanges(); },
+         [&] { return pumpUntil([&] { return mClient->finished(); }, 5000) && mAsked.contains(QStringLiteral("save changes")) &&
+                      mEndModes == std::vector<int>{2}; }},
+        {kProxyFinished, [&] { return api->proxyFinished(); }, [&] { return pumpUntil([&] { return mQuits == 1; }, 2000); }},
+        {"no_such_command", [&] {
+             CHTTPMessage* req = new CHTTPMessage(kHTTPMethodPost, CFSTR("plugin_proxy"), CFSTR("no_such_command"));
+             CHTTPMessage* resp = new CHTTPMessage(CHTTPMessage::kResponse);
+             VXResult r = api->SendRequest(req, resp);
+             if (!r && resp->GetResponse()) r = 99;  // an empty reply
+             req->Release();
+             resp->Release();
+             return r;
+         }, [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        std::atomic<VXResult> result{12345};
+        std::thread t([&] { result = c.call(); });
+        ASSERT_TRUE(pumpUntil([&] { return result.load() != 12345; })) << c.command;
+        t.join();
+        EXPECT_EQ(result.load(), 0) << c.command;
+        EXPECT_TRUE(c.check()) << c.command;
+    }
+    // Minimised to stay open after a host session: "proxy_finished" does not quit.
+    mMinimised = true;
+    std::atomic<VXResult> result{12345};
+    std::thread t([&] { result = api->proxyFinished(); });
+    ASSERT_TRUE(pumpUntil([&] { return result.load() != 12345; }));
+    t.join();
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(mQuits, 1);
+}
+
+TEST_F(ProxySession, ModulesOfTheEditModuleSwitchWithTheirPersonalityAndSettings) {
+    KMFPreset* preset = new KMFPreset(QByteArray("develop settings"));
+    preset->setExtendedData(QByteArray("extended"));
+    const QByteArray combined = SXProxyMgr::combinedSettingsData(preset);
+    preset->Release();
+    startSession(10, {}, [&](CRunInfo* run) {
+        run->setPluginID(kVXKMFPluginIDDevelop);
+        CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(combined.constData()), combined.size()));
+        run->setScriptingParams(d);
+        run->mDisplayOptions = 2;
+    });
+    ASSERT_TRUE(waitForModule());
+    EXPECT_EQ(mSwitchedTo, QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDProcess)));
+    EXPECT_EQ(mPersonality, QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDDevelop)));
+    EXPECT_EQ(mPresetData, QByteArray("develop settings"));
+    EXPECT_TRUE(mBatch);
+    EXPECT_FALSE(SXProxyMgr::instance()->hasSessionSettings());  // taken into the preset
+}
+
+TEST_F(ProxySession, AFailedLoadTellsTheUserAndQuits) {
+    ProxyTestClient::Options o;
+    o.fault = ProxyTestClient::Fault::ShortTileData;
+    startSession(kProductTypeGrowix, o);
+    ASSERT_TRUE(waitForModule());
+    ASSERT_EQ(mErrors.size(), 1u);
+    EXPECT_EQ(mErrors.front(), QStringLiteral("The document failed to load."));
+    EXPECT_EQ(mQuits, 1);
+    EXPECT_TRUE(mSwitchedTo.isEmpty());
+}
+
+TEST(SXProxyMgrNames, HostPathsBecomeAPlainFileName) {
+    struct Case {
+        const char* path;
+        const char* name;
+    } cases[] = {{"/Users/a/Pictures/photo.tif", "photo.tif"},
+                 {"C:\\Users\\a\\photo.psd", "photo.psd"},
+                 {"../../etc/passwd", "passwd"},
+                 {"..", "document"},
+                 {"a/b/..", "document"},
+                 {"", "document"},
+                 {"dir/", "document"},
+                 {"bad\nname.jpg", "document"},
+                 {"C:photo.jpg", "document"},
+                 {"caf\xC3\xA9 \xF0\x9F\x98\x80.jpg", "caf\xC3\xA9 \xF0\x9F\x98\x80.jpg"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SXProxyMgr::temporaryNameFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+}
