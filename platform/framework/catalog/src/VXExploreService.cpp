@@ -1,17 +1,1319 @@
 #include "vx/framework/VXExploreService.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <QUuid>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "VXExploreSchema.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/IVXExploreToolsForFilter.h"
+#include "vx/framework/IVXPreferences.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+// Fills items from rows; a friend of the item classes.
+class VXExploreStore {
+public:
+    static constexpr const char* kSelect =
+        "SELECT i.guid, i.type, i.name, i.path, i.parent_guid, i.deleted, i.date_created, i.date_modified, "
+        "i.file_modified, i.original_guid, i.album_query, i.nde_settings, i.blurhash, i.nimbrel, m.item_guid, "
+        "m.orientation, m.camera_orientation, m.make, m.model, m.lens_make, m.lens_model, m.width, m.height, "
+        "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date "
+        "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid ";
+
+    static QDateTime date(const QString& text) {
+        return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    static QVariant dateText(const QDateTime& d) {
+        return d.isValid() ? QVariant(d.toUTC().toString(Qt::ISODateWithMs)) : QVariant();
+    }
+
+    static VXExploreBaseItem* fromRow(const VXSQLiteStatement& s) {
+        const auto type = static_cast<VXExploreItemType>(s.int32(1));
+        VXExploreBaseItem* item = nullptr;
+        switch (type) {
+        case kVXExploreItemPhoto:
+        case kVXExploreItemVideo:
+            item = new VXExplorePhoto(type);
+            break;
+        case kVXExploreItemVersion: {
+            auto* v = new VXExploreVersion();
+            v->mOriginal = s.text(9);
+            item = v;
+            break;
+        }
+        case kVXExploreItemFolder:
+            item = new VXExploreFolder();
+            break;
+        case kVXExploreItemStaticAlbum:
+        case kVXExploreItemSmartAlbum: {
+            auto* a = new VXExploreAlbum(type);
+            a->mQuery = s.text(10);
+            item = a;
+            break;
+        }
+        default:
+            return nullptr;
+        }
+        item->mGuid = s.text(0);
+        item->mName = s.text(2);
+        const QString path = s.text(3);
+        if (!path.isEmpty()) item->mPath = VXQtPath(path, type == kVXExploreItemFolder);
+        item->mParentGuid = s.text(4);
+        item->mDeleted = s.int32(5) != 0;
+        item->mDateCreated = date(s.text(6));
+        item->mDateModified = date(s.text(7));
+        item->mFileModified = date(s.text(8));
+        item->mNdeSettings = s.int32(11);
+        item->mBlurhash = s.text(12);
+        item->mNimbrel = s.int32(13) != 0;
+        if (!s.isNull(14)) {
+            VXExploreMetadata& m = item->mMetadata;
+            m.orientation = s.int32(15);
+            m.cameraOrientation = s.int32(16);
+            m.make = s.text(17);
+            m.model = s.text(18);
+            m.lensMake = s.text(19);
+            m.lensModel = s.text(20);
+            m.width = s.int32(21);
+            m.height = s.int32(22);
+            m.colorProfile = s.text(23);
+            m.colorProfileEnum = s.int32(24);
+            const QString keywords = s.text(25);
+            m.keywords = keywords.isEmpty() ? QStringList() : keywords.split(QChar('\n'));
+            m.captureDate = date(s.text(26));
+            m.changedDate = date(s.text(27));
+            item->mHasMetadata = true;
+        }
+        item->mStored = true;
+        item->mChanged = 0;
+        return item;
+    }
+
+    static QString original(const VXExploreBaseItem* item) {
+        return item->type() == kVXExploreItemVersion ? static_cast<const VXExploreVersion*>(item)->mOriginal
+                                                       : QString();
+    }
+    static QString query(const VXExploreBaseItem* item) {
+        const bool album = item->type() == kVXExploreItemStaticAlbum || item->type() == kVXExploreItemSmartAlbum;
+        return album ? static_cast<const VXExploreAlbum*>(item)->mQuery : QString();
+    }
+    static void markStored(VXExploreBaseItem* item) {
+        item->mStored = true;
+        item->mChanged = 0;
+    }
+    static void setAlbumItems(VXExploreAlbum* album, const QList<VXExploreKey>& items) { album->mItems = items; }
+};
+
 namespace {
+
 VXExploreService* sService = nullptr;
+std::mutex sServiceLock;
+std::atomic<int> sLogLevel{0};
+
+bool isVideoExtension(const QString& ext) {
+    static const QSet<QString> videos = {"mp4", "mov", "m4v", "avi", "mts", "m2ts", "mkv", "3gp"};
+    return videos.contains(ext.toLower());
 }
 
+bool isImageExtension(const QString& ext) {
+    static const QSet<QString> images = [] {
+        QSet<QString> set;
+        for (int type = kVXImageFormatJPEG; type <= kVXImageFormatCameraRaw; ++type)
+            for (const std::string& e : VXImageFormatDescGetExtensionsByType(type))
+                set.insert(QString::fromStdString(e).toLower());
+        return set;
+    }();
+    return images.contains(ext.toLower());
+}
+
+QString cleanPath(const QString& path) {
+    return QDir::cleanPath(path);
+}
+
+VXExploreKey keyOf(const QString& guid, int type) {
+    VXExploreKey k(guid, VXExploreKey::kOriginCatalog, type);
+    k.setGuid(true);
+    return k;
+}
+
+bool isAlbumType(int type) {
+    return type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+}
+
+} // namespace
+
+struct VXExploreService::Impl {
+    VXSQLiteDatabase db;
+    VXQtPath folder;
+    int32_t versionOnDisk = 0;
+    bool created = false;
+    bool upgradePending = false;
+    bool restored = false;
+    bool ready = false;
+    bool paused = false;
+    bool shutDown = false;
+    bool readOnly = false;
+    QString dbGuid;
+    IVXPreferences* preferences = nullptr;
+    IVXExploreToolsForFilterFactory* tools = nullptr;
+    CBaseCore* nimbrel = nullptr;
+    std::function<int(const QString&, const QString&, bool)> comparer;
+    VXExploreParams params;
+    VXMessageBus<VXExploreServiceMsg> bus;
+    std::mutex sourcesLock;
+    QList<IVXExploreDataSourceOnlineListener*> sourceListeners;
+    QSet<QString> volumes;
+    bool volumesSeen = false;
+
+    bool usable() const { return db.isOpen() && !shutDown && !upgradePending; }
+};
+
+#define VX_CATALOG_GUARD()                                                                   \
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                              \
+    if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
+
+// ---------------------------------------------------------------- shared
+
 VXExploreService* VXExploreService::sharedInstance() {
+    std::lock_guard<std::mutex> lock(sServiceLock);
+    return sService;
+}
+
+VXExploreService* VXExploreService::sharedInstanceAddRef() {
+    std::lock_guard<std::mutex> lock(sServiceLock);
+    if (sService) sService->AddRef();
     return sService;
 }
 
 void VXExploreService::setSharedInstance(VXExploreService* service) {
-    if (service == sService) return;
-    if (service) service->AddRef();
-    VXExploreService* old = sService;
-    sService = service;
+    VXExploreService* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sServiceLock);
+        if (service == sService) return;
+        if (service) service->AddRef();
+        old = sService;
+        sService = service;
+    }
     if (old) old->Release();
+}
+
+VXResult VXExploreService::initialize(IVXPreferences* preferences, const VXExploreParams& params, bool readOnly,
+                                      bool* upgradeNeeded) {
+    if (upgradeNeeded) *upgradeNeeded = false;
+    auto* service = new VXExploreService();
+    service->setPreferences(preferences);
+    bool upgrade = false;
+    if (VXResult err = service->open(params, readOnly, &upgrade)) {
+        service->Release();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    setSharedInstance(service);
+    service->Release();
+    if (upgradeNeeded) *upgradeNeeded = upgrade;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::loadConfig(VXConfig* config) {
+    // The diagnostics configuration is read by whoever owns it; without one
+    // the log level stays as it is.
+    (void)config;
+    return kVXNoErr;
+}
+
+int32_t VXExploreService::latestVersion() {
+    return VXSQLiteDatabase::latestOf(VXExploreSchemaMigrations());
+}
+
+VXResult VXExploreService::buildDatabaseAtVersion(const VXQtPath& folder, int32_t version) {
+    if (folder.isEmpty() || version < 1 || version > latestVersion())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    return VXSQLiteDatabase::buildAtVersion(folder.toString() + "/" + kDatabaseFileName, VXExploreSchemaMigrations(),
+                                            version);
+}
+
+VXResult VXExploreService::verifyDatabase(const VXQtPath& folder, bool* passed) {
+    if (passed) *passed = false;
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    const QString file = folder.toString() + "/" + kDatabaseFileName;
+    return VXSQLiteDatabase::verify(file, latestVersion(), passed, nullptr);
+}
+
+// ---------------------------------------------------------------- life
+
+VXExploreService::VXExploreService() : d(std::make_unique<Impl>()) {}
+
+VXExploreService::~VXExploreService() {
+    d->db.close();
+    if (d->tools) d->tools->Release();
+    if (d->nimbrel) d->nimbrel->Release();
+}
+
+VXResult VXExploreService::open(const VXQtPath& folder, bool* upgradeNeeded) {
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(folder));
+    return open(params, false, upgradeNeeded);
+}
+
+VXResult VXExploreService::open(const VXExploreParams& params, bool readOnly, bool* upgradeNeeded) {
+    if (upgradeNeeded) *upgradeNeeded = false;
+    const VXQtPath folder = params.datastoreLocation();
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!QFileInfo(folder.toString()).isDir()) {
+        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrNotFound, "The catalog folder %s does not exist.",
+                        qPrintable(folder.toString()));
+        return kVXErrNotFound;
+    }
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    d->db.close();
+    d->shutDown = false;
+    d->ready = false;
+    d->params = params;
+    d->readOnly = readOnly;
+    d->folder = folder;
+    const QString file = folder.toString() + "/" + kDatabaseFileName;
+    if (VXResult err = d->db.open(file, VXExploreSchemaMigrations(), readOnly, "catalog", &d->versionOnDisk,
+                                  &d->created))
+        return err;
+    d->upgradePending = d->versionOnDisk < latestVersion();
+    if (d->upgradePending) {
+        VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr,
+                        "The catalog %s has schema version %d; it needs converting to version %d.", qPrintable(file),
+                        d->versionOnDisk, latestVersion());
+    }
+    // The catalog's own identifier, made once.
+    if (d->versionOnDisk >= 1) {
+        VXSQLiteStatement s = d->db.prepare("SELECT value FROM catalog_info WHERE name = ?");
+        s.bind(1, QStringLiteral("database_guid"));
+        if (s.next()) d->dbGuid = s.text(0);
+        if (d->dbGuid.isEmpty() && !readOnly) {
+            d->dbGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            VXSQLiteStatement insert = d->db.prepare("INSERT OR REPLACE INTO catalog_info(name, value) VALUES(?, ?)");
+            insert.bind(1, QStringLiteral("database_guid")).bind(2, d->dbGuid);
+            if (VXResult err = insert.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    if (upgradeNeeded) *upgradeNeeded = d->upgradePending;
+    return kVXNoErr;
+}
+
+bool VXExploreService::isOpen() const {
+    return d->db.isOpen() && !d->shutDown;
+}
+
+VXQtPath VXExploreService::databasePath() const {
+    return d->db.isOpen() ? VXQtPath(d->db.path()) : VXQtPath();
+}
+
+int32_t VXExploreService::currentVersion() const {
+    return d->versionOnDisk;
+}
+
+bool VXExploreService::newDatabase() const {
+    return d->created;
+}
+
+bool VXExploreService::wasDatabaseRestored() const {
+    return d->restored;
+}
+
+VXResult VXExploreService::upgradeDatabase(QList<VXExploreKey>* keysToSync) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    if (keysToSync) keysToSync->clear();
+    if (!d->db.isOpen() || d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    if (!d->upgradePending) return kVXNoErr;
+    if (d->readOnly) return VXLogEvent(kVXErrCatalogConversion, __FILE__, __LINE__);
+    const int32_t from = d->db.userVersion();
+    if (VXResult err = d->db.migrate(VXExploreSchemaMigrations(), latestVersion()))
+        return VXLogEvent(err, __FILE__, __LINE__);
+    d->upgradePending = false;
+    if (d->dbGuid.isEmpty()) {
+        d->dbGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        VXSQLiteStatement insert = d->db.prepare("INSERT OR REPLACE INTO catalog_info(name, value) VALUES(?, ?)");
+        insert.bind(1, QStringLiteral("database_guid")).bind(2, d->dbGuid);
+        insert.exec();
+    }
+    if (keysToSync) {
+        VXSQLiteStatement s = d->db.prepare("SELECT guid, type FROM items WHERE deleted = 0 ORDER BY id");
+        while (s.next()) keysToSync->append(keyOf(s.text(0), s.int32(1)));
+    }
+    VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr,
+                    "The catalog was converted from version %d to version %d.", from, latestVersion());
+    VXExploreServiceMsg msg;
+    msg.kind = VXExploreServiceMsg::kCatalogReset;
+    msg.context = QStringLiteral("upgradeDatabase");
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::runLoaderThread() {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    if (!d->db.isOpen() || d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    if (d->upgradePending) return VXLogEvent(kVXErrCatalogConversion, __FILE__, __LINE__);
+    if (d->params.value(VXExploreParams::kRunConsistencyCheck, false).toBool()) {
+        VXSQLiteStatement s = d->db.prepare("PRAGMA integrity_check");
+        const QString verdict = s.next() ? s.text(0) : QString();
+        VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr, "Catalog consistency check: %s",
+                        qPrintable(verdict));
+        if (verdict != QLatin1String("ok")) return VXLogEvent(kVXErrDatabaseCorrupt, __FILE__, __LINE__);
+    }
+    d->ready = true;
+    return kVXNoErr;
+}
+
+bool VXExploreService::isStartupComplete() const {
+    return d->ready && !d->shutDown;
+}
+
+VXResult VXExploreService::loadSmartAlbums() {
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT COUNT(*) FROM items WHERE type = ? AND deleted = 0");
+    s.bind(1, int(kVXExploreItemSmartAlbum));
+    if (!s.next()) return VXLogEvent(s.error() ? s.error() : kVXErrUnknown, __FILE__, __LINE__);
+    if (sLogLevel > 0)
+        VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr, "Smart albums: %d", s.int32(0));
+    return kVXNoErr;
+}
+
+QString VXExploreService::getDatabaseGuid() const {
+    return d->dbGuid;
+}
+
+void VXExploreService::setPreferences(IVXPreferences* preferences) {
+    d->preferences = preferences;
+}
+
+void VXExploreService::setStringComparer(std::function<int(const QString&, const QString&, bool)> comparer) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    d->comparer = std::move(comparer);
+}
+
+void VXExploreService::setToolsForFilterFactory(IVXExploreToolsForFilterFactory* factory) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    if (factory) factory->AddRef();
+    if (d->tools) d->tools->Release();
+    d->tools = factory;
+}
+
+IVXExploreToolsForFilterFactory* VXExploreService::toolsForFilterFactory() const {
+    return d->tools;
+}
+
+void VXExploreService::setNimbrel(CBaseCore* nimbrel) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    if (nimbrel) nimbrel->AddRef();
+    if (d->nimbrel) d->nimbrel->Release();
+    d->nimbrel = nimbrel;
+}
+
+VXResult VXExploreService::pause() {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    if (!d->db.isOpen() || d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    // A checkpoint puts the write-ahead log into the database file, so a
+    // copy taken while paused (backup) is whole.
+    d->db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+    d->paused = true;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::resume() {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    d->paused = false;
+    return kVXNoErr;
+}
+
+bool VXExploreService::isPaused() const {
+    return d->paused;
+}
+
+VXResult VXExploreService::shutdownDataSources() {
+    std::lock_guard<std::mutex> lock(d->sourcesLock);
+    d->sourceListeners.clear();
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::shutdownCataloger() {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    d->ready = false;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::flushMessagesAndShutdownBus() {
+    d->bus.clear();
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::shutdown() {
+    {
+        std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+        if (d->shutDown) return kVXNoErr;
+        if (d->db.isOpen() && !d->readOnly) d->db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+        d->db.close();
+        d->shutDown = true;
+        d->ready = false;
+    }
+    d->bus.clear();
+    return kVXNoErr;
+}
+
+bool VXExploreService::isShutDown() const {
+    return d->shutDown;
+}
+
+VXResult VXExploreService::makeAnalytics(int32_t* rootFolderCount, int32_t* folderCount, int32_t* photoCount) {
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT SUM(type = 1 AND parent_guid IS NULL), SUM(type = 1), SUM(type IN (2, 7)) FROM items WHERE deleted = 0");
+    if (!s.next()) return VXLogEvent(s.error() ? s.error() : kVXErrUnknown, __FILE__, __LINE__);
+    if (rootFolderCount) *rootFolderCount = s.int32(0);
+    if (folderCount) *folderCount = s.int32(1);
+    if (photoCount) *photoCount = s.int32(2);
+    return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- photos and folders
+
+namespace {
+
+// The folder item of a path: found, or made (with its parent folder linked
+// when the catalog knows it). Runs inside the caller's lock.
+VXResult ensureFolder(VXSQLiteDatabase& db, const QString& path, QString* guid, bool* added) {
+    *added = false;
+    VXSQLiteStatement find = db.prepare("SELECT guid FROM items WHERE path = ? AND type = 1");
+    find.bind(1, path);
+    if (find.next()) {
+        *guid = find.text(0);
+        return kVXNoErr;
+    }
+    if (find.error()) return find.error();
+    QString parentGuid;
+    const QString parentPath = QFileInfo(path).path();
+    if (!parentPath.isEmpty() && parentPath != path) {
+        VXSQLiteStatement parent = db.prepare("SELECT guid FROM items WHERE path = ? AND type = 1");
+        parent.bind(1, parentPath);
+        if (parent.next()) parentGuid = parent.text(0);
+    }
+    *guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QVariant now = VXExploreStore::dateText(QDateTime::currentDateTimeUtc());
+    VXSQLiteStatement insert = db.prepare(
+        "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified) VALUES(?, 1, ?, ?, ?, ?, ?)");
+    insert.bind(1, *guid).bind(2, QFileInfo(path).fileName()).bind(3, path);
+    insert.bind(4, parentGuid.isEmpty() ? QVariant() : QVariant(parentGuid)).bind(5, now).bind(6, now);
+    if (VXResult err = insert.exec()) return err;
+    // Folders catalogued earlier directly below this one now hang under it.
+    VXSQLiteStatement adopt = db.prepare(
+        "UPDATE items SET parent_guid = ? WHERE type = 1 AND parent_guid IS NULL AND path > ? AND path < ? "
+        "AND instr(substr(path, length(?) + 2), '/') = 0");
+    adopt.bind(1, *guid).bind(2, path + "/").bind(3, path + "0").bind(4, path);
+    adopt.exec();
+    *added = true;
+    return kVXNoErr;
+}
+
+// Adds one photo (and its folder) unless the path is known; runs inside the
+// caller's lock and transaction.
+VXResult addPhotoRow(VXSQLiteDatabase& db, const QString& path, QString* guid, int* type, bool* added,
+                     QList<VXExploreKey>* newKeys) {
+    *added = false;
+    VXSQLiteStatement find = db.prepare("SELECT guid, type FROM items WHERE path = ?");
+    find.bind(1, path);
+    if (find.next()) {
+        *guid = find.text(0);
+        *type = find.int32(1);
+        return kVXNoErr;
+    }
+    if (find.error()) return find.error();
+    QString folderGuid;
+    bool folderAdded = false;
+    if (VXResult err = ensureFolder(db, QFileInfo(path).path(), &folderGuid, &folderAdded)) return err;
+    if (folderAdded && newKeys) newKeys->append(keyOf(folderGuid, kVXExploreItemFolder));
+    const QFileInfo info(path);
+    *type = isVideoExtension(info.suffix()) ? kVXExploreItemVideo : kVXExploreItemPhoto;
+    *guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QVariant now = VXExploreStore::dateText(QDateTime::currentDateTimeUtc());
+    const QVariant fileDate = info.exists() ? VXExploreStore::dateText(info.lastModified()) : QVariant();
+    VXSQLiteStatement insert = db.prepare(
+        "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified, file_modified) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, *guid).bind(2, *type).bind(3, info.fileName()).bind(4, path).bind(5, folderGuid);
+    insert.bind(6, now).bind(7, now).bind(8, fileDate);
+    if (VXResult err = insert.exec()) return err;
+    *added = true;
+    if (newKeys) newKeys->append(keyOf(*guid, *type));
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
+    if (found) *found = false;
+    if (path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QFileInfo info(path.toString());
+    // Only existing image and video files become photos; metadata files and
+    // anything else are left out.
+    if (!info.isFile()) return kVXNoErr;
+    const QString ext = info.suffix().toLower();
+    const QStringList metaExts =
+        d->params.value(VXExploreParams::kMetadataFileExtensions, QStringList{"xmp", "varnel", "varnelx"})
+            .toStringList();
+    if (metaExts.contains(ext, Qt::CaseInsensitive)) return kVXNoErr;
+    if (!isImageExtension(ext) && !isVideoExtension(ext)) return kVXNoErr;
+    QList<VXExploreKey> added;
+    {
+        VX_CATALOG_GUARD();
+        if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        QString guid;
+        int type = 0;
+        bool isNew = false;
+        VXResult err = addPhotoRow(d->db, cleanPath(info.absoluteFilePath()), &guid, &type, &isNew, &added);
+        if (!err) err = d->db.commit();
+        if (err) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    if (found) *found = true;
+    if (!added.isEmpty()) {
+        VXExploreServiceMsg msg;
+        msg.kind = VXExploreServiceMsg::kItemsAdded;
+        msg.keys = added;
+        msg.context = QStringLiteral("discoverPhoto");
+        d->bus.post(msg);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* added) {
+    if (added) *added = 0;
+    QList<VXExploreKey> newKeys;
+    {
+        VX_CATALOG_GUARD();
+        if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        int32_t count = 0;
+        for (const VXQtPath& p : paths) {
+            if (p.isEmpty()) continue;
+            QString guid;
+            int type = 0;
+            bool isNew = false;
+            if (VXResult err = addPhotoRow(d->db, cleanPath(p.toString()), &guid, &type, &isNew, &newKeys)) {
+                d->db.rollback();
+                return VXLogEvent(err, __FILE__, __LINE__);
+            }
+            if (isNew) ++count;
+        }
+        if (VXResult err = d->db.commit()) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+        if (added) *added = count;
+    }
+    if (!newKeys.isEmpty()) {
+        VXExploreServiceMsg msg;
+        msg.kind = VXExploreServiceMsg::kItemsAdded;
+        msg.keys = newKeys;
+        msg.context = QStringLiteral("addPhotos");
+        d->bus.post(msg);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::discoverFolder(const VXQtPath& folder, VXExploreKey* key) {
+    if (key) *key = VXExploreKey();
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QFileInfo info(folder.toString());
+    if (!info.isDir()) {
+        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrNotFound, "The folder %s does not exist.",
+                        qPrintable(folder.toString()));
+        return kVXErrNotFound;
+    }
+    QString guid;
+    bool added = false;
+    {
+        VX_CATALOG_GUARD();
+        if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        if (VXResult err = ensureFolder(d->db, cleanPath(info.absoluteFilePath()), &guid, &added))
+            return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    if (key) *key = keyOf(guid, kVXExploreItemFolder);
+    if (added) {
+        VXExploreServiceMsg msg;
+        msg.kind = VXExploreServiceMsg::kItemsAdded;
+        msg.keys = {keyOf(guid, kVXExploreItemFolder)};
+        msg.context = QStringLiteral("discoverFolder");
+        d->bus.post(msg);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::keyFromPath(const VXQtPath& path, VXExploreKey* key) {
+    if (!key) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *key = VXExploreKey();
+    if (path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT guid, type FROM items WHERE path = ?");
+    s.bind(1, cleanPath(QFileInfo(path.toString()).absoluteFilePath()));
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    *key = keyOf(s.text(0), s.int32(1));
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::pathForKey(const VXExploreKey& key, VXQtPath* path) {
+    if (!path) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *path = VXQtPath();
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (key.origin() == VXExploreKey::kOriginClient) {
+        *path = VXQtPath(key.value(), key.itemType() == kVXExploreItemFolder);
+        return kVXNoErr;
+    }
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(key, 0, &item)) return err;
+    if (!item) return kVXErrNotFound;
+    VXQtPath p = item->path();
+    if (p.isEmpty() && item->type() == kVXExploreItemVersion) {
+        VXExplorePhoto* source = nullptr;
+        readPhotoCopy(static_cast<VXExploreVersion*>(item)->original(), &source, false);
+        if (source) {
+            p = source->path();
+            source->Release();
+        }
+    }
+    item->Release();
+    if (p.isEmpty()) return kVXErrNotFound;
+    *path = p;
+    return kVXNoErr;
+}
+
+bool VXExploreService::isPhotoAnalog(const VXExploreKey& key) const {
+    const int t = key.itemType();
+    return t == kVXExploreItemPhoto || t == kVXExploreItemVideo || t == kVXExploreItemVersion;
+}
+
+VXResult VXExploreService::guidForKey(const VXExploreKey& key, QString* guid) {
+    if (!guid) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    guid->clear();
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (key.origin() == VXExploreKey::kOriginCatalog) {
+        *guid = key.value();
+        return kVXNoErr;
+    }
+    VXExploreKey catalogKey;
+    if (VXResult err = keyFromPath(VXQtPath(key.value()), &catalogKey)) return err;
+    *guid = catalogKey.value();
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::keyForGuid(const QString& guid, VXExploreKey* key) {
+    if (!key) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *key = VXExploreKey();
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT type FROM items WHERE guid = ?");
+    s.bind(1, guid);
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    *key = keyOf(guid, s.int32(0));
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item,
+                                    bool fromCache) {
+    if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *item = nullptr;
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (key.origin() == VXExploreKey::kOriginCatalog) return readCopy(key.value(), flags, item, fromCache);
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
+    s.bind(1, cleanPath(key.value()));
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    *item = VXExploreStore::fromRow(s);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item, bool fromCache) {
+    (void)flags;
+    (void)fromCache;
+    if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *item = nullptr;
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.guid = ?").constData());
+    s.bind(1, guid);
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    VXExploreBaseItem* read = VXExploreStore::fromRow(s);
+    if (read && isAlbumType(read->type())) {
+        QList<VXExploreKey> members;
+        VXSQLiteStatement m = d->db.prepare(
+            "SELECT a.item_guid, i.type FROM album_items a JOIN items i ON i.guid = a.item_guid "
+            "WHERE a.album_guid = ? ORDER BY a.position");
+        m.bind(1, guid);
+        while (m.next()) members.append(keyOf(m.text(0), m.int32(1)));
+        VXExploreStore::setAlbumItems(static_cast<VXExploreAlbum*>(read), members);
+    }
+    *item = read;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo) {
+    if (!photo) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *photo = nullptr;
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(key, 0, &item)) return err;
+    if (item && !isPhotoAnalog(item->key())) {
+        item->Release();
+        return kVXNoErr;
+    }
+    *photo = static_cast<VXExplorePhoto*>(item);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache) {
+    if (!photo) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *photo = nullptr;
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(guid, 0, &item, fromCache)) return err;
+    if (item && !isPhotoAnalog(item->key())) {
+        item->Release();
+        return kVXNoErr;
+    }
+    *photo = static_cast<VXExplorePhoto*>(item);
+    return kVXNoErr;
+}
+
+namespace {
+
+VXResult writeMetadata(VXSQLiteDatabase& db, const VXExploreBaseItem* item) {
+    if (!item->hasMetadata()) return kVXNoErr;
+    const VXExploreMetadata& m = item->metadata();
+    VXSQLiteStatement s = db.prepare(
+        "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, lens_make, "
+        "lens_model, width, height, color_profile, color_profile_enum, keywords, capture_date, changed_date) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, item->guid()).bind(2, m.orientation).bind(3, m.cameraOrientation).bind(4, m.make).bind(5, m.model);
+    s.bind(6, m.lensMake).bind(7, m.lensModel).bind(8, m.width).bind(9, m.height).bind(10, m.colorProfile);
+    s.bind(11, m.colorProfileEnum).bind(12, m.keywords.join(QChar('\n')));
+    s.bind(13, VXExploreStore::dateText(m.captureDate)).bind(14, VXExploreStore::dateText(m.changedDate));
+    return s.exec();
+}
+
+VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
+    VXSQLiteStatement clear = db.prepare("DELETE FROM album_items WHERE album_guid = ?");
+    clear.bind(1, album->guid());
+    if (VXResult err = clear.exec()) return err;
+    int position = 0;
+    for (const VXExploreKey& k : album->items()) {
+        VXSQLiteStatement ins = db.prepare(
+            "INSERT OR IGNORE INTO album_items(album_guid, item_guid, position) "
+            "SELECT ?, guid, ? FROM items WHERE guid = ?");
+        ins.bind(1, album->guid()).bind(2, position++).bind(3, k.value());
+        if (VXResult err = ins.exec()) return err;
+    }
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context) {
+    if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreServiceMsg msg;
+    msg.keys = {item->key()};
+    msg.context = context;
+    msg.fieldMask = fieldMask;
+    {
+        VX_CATALOG_GUARD();
+        if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        VXResult err = kVXNoErr;
+        const bool album = isAlbumType(item->type());
+        const QString original = VXExploreStore::original(item);
+        if (!item->isStored()) {
+            // A new item is written whole.
+            if (item->type() == kVXExploreItemVersion && original.isEmpty()) err = kVXErrBadArgument;
+            if (!err) {
+                VXSQLiteStatement s = d->db.prepare(
+                    "INSERT INTO items(guid, type, name, path, parent_guid, deleted, date_created, date_modified, "
+                    "file_modified, original_guid, album_query, nde_settings, blurhash, nimbrel) "
+                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                s.bind(1, item->guid()).bind(2, int(item->type())).bind(3, item->name());
+                s.bind(4, item->path().isEmpty() ? QVariant() : QVariant(cleanPath(item->path().toString())));
+                s.bind(5, item->parentGuid().isEmpty() ? QVariant() : QVariant(item->parentGuid()));
+                s.bind(6, item->deleted()).bind(7, VXExploreStore::dateText(item->dateCreated()));
+                s.bind(8, VXExploreStore::dateText(item->dateModified()));
+                s.bind(9, VXExploreStore::dateText(item->fileModified()));
+                s.bind(10, original.isEmpty() ? QVariant() : QVariant(original));
+                s.bind(11, album ? QVariant(VXExploreStore::query(item)) : QVariant());
+                s.bind(12, item->ndeSettings()).bind(13, item->blurhash()).bind(14, item->isNimbrelObject());
+                err = s.exec();
+            }
+            if (!err) err = writeMetadata(d->db, item);
+            if (!err && album) err = writeAlbumMembers(d->db, static_cast<VXExploreAlbum*>(item));
+            msg.kind = album ? (VXExploreServiceMsg::kItemsAdded | VXExploreServiceMsg::kAlbumsChanged)
+                             : VXExploreServiceMsg::kItemsAdded;
+        } else {
+            VXSQLiteStatement exists = d->db.prepare("SELECT 1 FROM items WHERE guid = ?");
+            exists.bind(1, item->guid());
+            if (!exists.next()) err = exists.error() ? exists.error() : kVXErrNotFound;
+            auto run = [&](const char* sql, std::initializer_list<QVariant> values) {
+                if (err) return;
+                VXSQLiteStatement s = d->db.prepare(sql);
+                int i = 1;
+                for (const QVariant& v : values) s.bind(i++, v);
+                s.bind(i, item->guid());
+                err = s.exec();
+            };
+            if (fieldMask & kVXExploreWriteName) run("UPDATE items SET name = ? WHERE guid = ?", {item->name()});
+            if (fieldMask & kVXExploreWriteLocation)
+                run("UPDATE items SET path = ?, parent_guid = ?, original_guid = ? WHERE guid = ?",
+                    {item->path().isEmpty() ? QVariant() : QVariant(cleanPath(item->path().toString())),
+                     item->parentGuid().isEmpty() ? QVariant() : QVariant(item->parentGuid()),
+                     original.isEmpty() ? QVariant() : QVariant(original)});
+            if (fieldMask & kVXExploreWriteDates)
+                run("UPDATE items SET date_created = ?, date_modified = ?, file_modified = ? WHERE guid = ?",
+                    {VXExploreStore::dateText(item->dateCreated()), VXExploreStore::dateText(item->dateModified()),
+                     VXExploreStore::dateText(item->fileModified())});
+            if (fieldMask & kVXExploreWriteDeleted)
+                run("UPDATE items SET deleted = ? WHERE guid = ?", {item->deleted()});
+            if (fieldMask & kVXExploreWriteCloud)
+                run("UPDATE items SET nimbrel = ? WHERE guid = ?", {item->isNimbrelObject()});
+            if (fieldMask & kVXExploreWriteProperties) {
+                run("UPDATE items SET nde_settings = ?, blurhash = ? WHERE guid = ?",
+                    {item->ndeSettings(), item->blurhash()});
+                if (!err) err = writeMetadata(d->db, item);
+            } else if ((fieldMask & kVXExploreWriteDimensions) && !err) {
+                err = writeMetadata(d->db, item);
+            }
+            if ((fieldMask & kVXExploreWriteAlbum) && album) {
+                run("UPDATE items SET album_query = ? WHERE guid = ?", {VXExploreStore::query(item)});
+                if (!err) err = writeAlbumMembers(d->db, static_cast<VXExploreAlbum*>(item));
+            }
+            msg.kind = VXExploreServiceMsg::kItemsUpdated;
+            if (album && (fieldMask & (kVXExploreWriteAlbum | kVXExploreWriteName | kVXExploreWriteLocation)))
+                msg.kind |= VXExploreServiceMsg::kAlbumsChanged;
+        }
+        if (!err) err = d->db.commit();
+        if (err) {
+            d->db.rollback();
+            return err == kVXErrNotFound ? kVXErrNotFound : VXLogEvent(err, __FILE__, __LINE__);
+        }
+        VXExploreStore::markStored(item);
+    }
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& context) {
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QList<VXExploreKey> removed;
+    bool albums = false;
+    {
+        VX_CATALOG_GUARD();
+        if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        QString guid;
+        if (VXResult err = guidForKey(key, &guid)) return err;
+        // Gather the item and everything that goes with it.
+        QList<QPair<QString, int>> work;
+        {
+            VXSQLiteStatement s = d->db.prepare("SELECT type FROM items WHERE guid = ?");
+            s.bind(1, guid);
+            if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+            work.append({guid, s.int32(0)});
+        }
+        QSet<QString> seen{guid};
+        for (int i = 0; i < work.size(); ++i) {
+            const auto [g, type] = work[i];
+            removed.append(keyOf(g, type));
+            if (isAlbumType(type)) albums = true;
+            const char* sql = nullptr;
+            if (type == kVXExploreItemFolder || isAlbumType(type))
+                sql = "SELECT guid, type FROM items WHERE parent_guid = ?";
+            else if (type == kVXExploreItemPhoto || type == kVXExploreItemVideo)
+                sql = "SELECT guid, type FROM items WHERE original_guid = ?";
+            if (!sql) continue;
+            VXSQLiteStatement s = d->db.prepare(sql);
+            s.bind(1, g);
+            while (s.next()) {
+                const int t = s.int32(1);
+                // An album's children are albums; a folder's are folders and photos.
+                if (isAlbumType(type) && !isAlbumType(t)) continue;
+                const QString child = s.text(0);
+                if (seen.contains(child)) continue;
+                seen.insert(child);
+                work.append({child, t});
+            }
+        }
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        VXResult err = kVXNoErr;
+        for (const VXExploreKey& k : removed) {
+            for (const char* sql : {"DELETE FROM album_items WHERE item_guid = ? OR album_guid = ?"}) {
+                VXSQLiteStatement s = d->db.prepare(sql);
+                s.bind(1, k.value()).bind(2, k.value());
+                if (!err) err = s.exec();
+            }
+            for (const char* sql : {"DELETE FROM metadata WHERE item_guid = ?", "DELETE FROM items WHERE guid = ?"}) {
+                VXSQLiteStatement s = d->db.prepare(sql);
+                s.bind(1, k.value());
+                if (!err) err = s.exec();
+            }
+        }
+        if (!err) err = d->db.commit();
+        if (err) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    VXExploreServiceMsg msg;
+    msg.kind = VXExploreServiceMsg::kItemsRemoved | (albums ? VXExploreServiceMsg::kAlbumsChanged : 0u);
+    msg.keys = removed;
+    msg.context = context;
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::isLocal(const QString& guid, bool* local) {
+    if (!local) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *local = false;
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT nimbrel FROM items WHERE guid = ?");
+    s.bind(1, guid);
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    *local = s.int32(0) == 0;
+    return kVXNoErr;
+}
+
+namespace {
+
+VXResult listKeys(VXSQLiteDatabase& db, const char* sql, std::initializer_list<QVariant> values,
+                  QList<VXExploreKey>* keys) {
+    VXSQLiteStatement s = db.prepare(sql);
+    int i = 1;
+    for (const QVariant& v : values) s.bind(i++, v);
+    while (s.next()) keys->append(keyOf(s.text(0), s.int32(1)));
+    return s.error();
+}
+
+} // namespace
+
+VXResult VXExploreService::photosInFolder(const VXExploreKey& folder, QList<VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    QString guid;
+    if (VXResult err = guidForKey(folder, &guid)) return err;
+    VX_CATALOG_GUARD();
+    return listKeys(d->db,
+                    "SELECT guid, type FROM items WHERE parent_guid = ? AND type IN (2, 7) AND deleted = 0 "
+                    "ORDER BY name, id",
+                    {guid}, keys);
+}
+
+VXResult VXExploreService::childFolders(const VXExploreKey& folder, QList<VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    if (!folder.isValid()) {
+        VX_CATALOG_GUARD();
+        return listKeys(d->db,
+                        "SELECT guid, type FROM items WHERE type = 1 AND parent_guid IS NULL AND deleted = 0 "
+                        "ORDER BY path",
+                        {}, keys);
+    }
+    QString guid;
+    if (VXResult err = guidForKey(folder, &guid)) return err;
+    VX_CATALOG_GUARD();
+    return listKeys(d->db,
+                    "SELECT guid, type FROM items WHERE type = 1 AND parent_guid = ? AND deleted = 0 ORDER BY name",
+                    {guid}, keys);
+}
+
+VXResult VXExploreService::findPhotos(const QString& nameContains, QList<VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    VX_CATALOG_GUARD();
+    // The text is a value, never SQL: LIKE's own wildcards in it are escaped.
+    QString pattern = nameContains;
+    pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    return listKeys(d->db,
+                    "SELECT guid, type FROM items WHERE type IN (2, 6, 7) AND deleted = 0 "
+                    "AND name LIKE ? ESCAPE '\\' ORDER BY name, id",
+                    {"%" + pattern + "%"}, keys);
+}
+
+int32_t VXExploreService::photoCount() const {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    if (!d->usable()) return 0;
+    VXSQLiteStatement s = d->db.prepare("SELECT COUNT(*) FROM items WHERE type IN (2, 7) AND deleted = 0");
+    return s.next() ? s.int32(0) : 0;
+}
+
+// ---------------------------------------------------------------- versions
+
+VXResult VXExploreService::createVersion(const VXExploreKey& photo, const QString& name, VXExploreKey* version) {
+    if (version) *version = VXExploreKey();
+    if (!photo.isValid() || name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(photo, 0, &item)) return err;
+    if (!item || !isPhotoAnalog(item->key())) {
+        if (item) item->Release();
+        return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    }
+    const QString original =
+        item->type() == kVXExploreItemVersion ? static_cast<VXExploreVersion*>(item)->original() : item->guid();
+    auto* v = static_cast<VXExploreVersion*>(VXExploreBaseItem::create(kVXExploreItemVersion));
+    v->setOriginal(original);
+    v->setName(name);
+    v->setParentGuid(item->parentGuid());
+    v->setDates(item->dateCreated(), item->fileModified(), item->fileModified());
+    if (item->hasMetadata()) v->setMetadata(item->metadata());
+    item->Release();
+    const VXResult err = update(v, kVXExploreWriteAll, QStringLiteral("createVersion"));
+    if (!err && version) *version = v->key();
+    v->Release();
+    return err;
+}
+
+VXResult VXExploreService::versionsOfPhoto(const VXExploreKey& photo, QList<VXExploreKey>* versions) {
+    if (!versions) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    versions->clear();
+    QString guid;
+    if (VXResult err = guidForKey(photo, &guid)) return err;
+    VX_CATALOG_GUARD();
+    return listKeys(d->db,
+                    "SELECT guid, type FROM items WHERE original_guid = ? AND type = 6 AND deleted = 0 "
+                    "ORDER BY name, id",
+                    {guid}, versions);
+}
+
+// ---------------------------------------------------------------- albums
+
+VXResult VXExploreService::createAlbum(const QString& name, const VXExploreKey& parent,
+                                       const QList<VXExploreKey>& items, VXExploreKey* album) {
+    if (album) *album = VXExploreKey();
+    if (name.trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QString parentGuid;
+    if (parent.isValid()) {
+        VXExploreBaseItem* p = nullptr;
+        if (VXResult err = readCopy(parent, 0, &p)) return err;
+        const bool ok = p && isAlbumType(p->type());
+        if (p) {
+            parentGuid = p->guid();
+            p->Release();
+        }
+        if (!ok) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    }
+    auto* a = static_cast<VXExploreAlbum*>(VXExploreBaseItem::create(kVXExploreItemStaticAlbum));
+    a->setName(name);
+    a->setParentGuid(parentGuid);
+    QList<VXExploreKey> members;
+    for (const VXExploreKey& k : items) {
+        QString g;
+        if (VXResult err = guidForKey(k, &g)) {
+            a->Release();
+            return err;
+        }
+        VXExploreKey ck;
+        if (VXResult err = keyForGuid(g, &ck)) {
+            a->Release();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+        if (!members.contains(ck)) members.append(ck);
+    }
+    a->setItems(members);
+    const VXResult err = update(a, kVXExploreWriteAll, QStringLiteral("createAlbum"));
+    if (!err && album) *album = a->key();
+    a->Release();
+    return err;
+}
+
+VXResult VXExploreService::albums(QList<VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    VX_CATALOG_GUARD();
+    return listKeys(d->db, "SELECT guid, type FROM items WHERE type IN (3, 5) AND deleted = 0 ORDER BY name, id", {},
+                    keys);
+}
+
+VXResult VXExploreService::albumForName(const QString& name, VXExploreKey* album) {
+    if (!album) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *album = VXExploreKey();
+    if (name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT guid, type FROM items WHERE type IN (3, 5) AND deleted = 0 AND name = ? ORDER BY id");
+    s.bind(1, name);
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    *album = keyOf(s.text(0), s.int32(1));
+    return kVXNoErr;
+}
+
+namespace {
+
+VXResult readAlbum(VXExploreService* service, const VXExploreKey& key, VXExploreAlbum** album) {
+    *album = nullptr;
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = service->readCopy(key, 0, &item)) return err;
+    if (!item) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    if (!isAlbumType(item->type())) {
+        item->Release();
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    }
+    *album = static_cast<VXExploreAlbum*>(item);
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXExploreService::addItemsToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& items) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    VXExploreAlbum* a = nullptr;
+    if (VXResult err = readAlbum(this, album, &a)) return err;
+    VXResult err = kVXNoErr;
+    for (const VXExploreKey& k : items) {
+        QString g;
+        VXExploreKey ck;
+        if (!err) err = guidForKey(k, &g);
+        if (!err) err = keyForGuid(g, &ck);
+        if (!err) a->addItem(ck);
+    }
+    if (!err) err = update(a, kVXExploreWriteAlbum, QStringLiteral("addItemsToAlbum"));
+    a->Release();
+    return err;
+}
+
+VXResult VXExploreService::removeItemsFromAlbum(const VXExploreKey& album, const QList<VXExploreKey>& items) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    VXExploreAlbum* a = nullptr;
+    if (VXResult err = readAlbum(this, album, &a)) return err;
+    for (const VXExploreKey& k : items) a->removeItem(k, k.value());
+    const VXResult err = update(a, kVXExploreWriteAlbum, QStringLiteral("removeItemsFromAlbum"));
+    a->Release();
+    return err;
+}
+
+VXResult VXExploreService::albumItems(const VXExploreKey& album, QList<VXExploreKey>* items) {
+    if (!items) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    items->clear();
+    VXExploreAlbum* a = nullptr;
+    if (VXResult err = readAlbum(this, album, &a)) return err;
+    *items = a->items();
+    a->Release();
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::moveAlbum(const VXExploreKey& album, const VXExploreKey& parent) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    VXExploreAlbum* a = nullptr;
+    if (VXResult err = readAlbum(this, album, &a)) return err;
+    QString parentGuid;
+    if (parent.isValid()) {
+        VXExploreAlbum* p = nullptr;
+        if (VXResult err = readAlbum(this, parent, &p)) {
+            a->Release();
+            return err;
+        }
+        parentGuid = p->guid();
+        p->Release();
+        // Walk up from the new parent: meeting the album itself would make a
+        // cycle.
+        QString walk = parentGuid;
+        for (int guard = 0; !walk.isEmpty() && guard < 10000; ++guard) {
+            if (walk == a->guid()) {
+                a->Release();
+                return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+            }
+            VXSQLiteStatement s = d->db.prepare("SELECT parent_guid FROM items WHERE guid = ?");
+            s.bind(1, walk);
+            walk = s.next() ? s.text(0) : QString();
+        }
+    }
+    a->setParentGuid(parentGuid);
+    const VXResult err = update(a, kVXExploreWriteLocation, QStringLiteral("moveAlbum"));
+    a->Release();
+    return err;
+}
+
+// ---------------------------------------------------------------- metadata files
+
+VXResult VXExploreService::fastForwardMetafiles(const VXQtPath& metafile, const QDateTime& modified) {
+    if (metafile.isEmpty() || !modified.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_CATALOG_GUARD();
+    if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    VXSQLiteStatement s = d->db.prepare("INSERT OR REPLACE INTO metafiles(path, modified) VALUES(?, ?)");
+    s.bind(1, cleanPath(metafile.toString())).bind(2, VXExploreStore::dateText(modified));
+    if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::updateFromSidecar(const VXExploreKey& key, int32_t metafileType) {
+    (void)key;
+    (void)metafileType;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        VXLogWithParams(kVXLogInfo, "VXExploreService", kVXErrNotSupported,
+                        "Reading photo metadata from sidecar files is not built.");
+    return kVXErrNotSupported;
+}
+
+QStringList VXExploreService::normalizeKeywordsToMKL(const QStringList& keywords) const {
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString& k : keywords) {
+        const QString t = k.trimmed();
+        if (t.isEmpty() || seen.contains(t.toLower())) continue;
+        seen.insert(t.toLower());
+        out.append(t);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- listeners
+
+void VXExploreService::addListener(IVXExploreServiceListener* listener, uint32_t mask) {
+    d->bus.addListener(listener, mask);
+}
+
+void VXExploreService::removeListener(IVXExploreServiceListener* listener) {
+    d->bus.removeListener(listener);
+}
+
+void VXExploreService::addDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener) {
+    if (!listener) return;
+    std::lock_guard<std::mutex> lock(d->sourcesLock);
+    if (!d->sourceListeners.contains(listener)) d->sourceListeners.append(listener);
+}
+
+void VXExploreService::removeDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener) {
+    std::lock_guard<std::mutex> lock(d->sourcesLock);
+    d->sourceListeners.removeAll(listener);
+}
+
+VXResult VXExploreService::lookForNewSources() {
+    QSet<QString> now;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady()) now.insert(volume.rootPath());
+    QList<IVXExploreDataSourceOnlineListener*> listeners;
+    QSet<QString> came, went;
+    {
+        std::lock_guard<std::mutex> lock(d->sourcesLock);
+        if (d->volumesSeen) {
+            came = now - d->volumes;
+            went = d->volumes - now;
+        }
+        d->volumes = now;
+        d->volumesSeen = true;
+        listeners = d->sourceListeners;
+    }
+    for (IVXExploreDataSourceOnlineListener* l : listeners) {
+        for (const QString& root : came) l->dataSourceOnline(VXQtPath(root, true));
+        for (const QString& root : went) l->dataSourceOffline(VXQtPath(root, true));
+    }
+    return kVXNoErr;
 }

@@ -1,35 +1,235 @@
 #pragma once
-// The catalog service as the rest of the application reaches it: one shared
-// object per process, installed by whoever starts the catalog (none is
-// installed until then, and callers treat that as "no catalog service").
-// The operations are the ones callers use so far; the catalog over SQLite
-// implements them.
+// The catalog service: the photos, folders, versions and albums the
+// application knows, kept in a SQLite database in the folder
+// "ExploreService" of the application-data folder. One shared object per
+// process, installed by initialize (or by whoever starts a catalog); callers
+// treat "none installed" as "no catalog service".
+//
+// Start-up: initialize opens the database (creating a new one when there is
+// none) and reports whether an older schema needs converting; the caller then
+// converts it (upgradeDatabase, on a worker thread under its progress) and
+// starts the loader (runLoaderThread). A damaged file is refused with 1070
+// and an unreadable one with 1201, each with a log line naming the file; the
+// file is never replaced or emptied. A file from a newer version is refused
+// with 1071.
+//
+// Every operation is safe to call from any thread. Operations on items
+// answer 1063 while the catalog is closed, shut down or waiting for its
+// conversion. Changes are announced to the listeners (VXExploreServiceMsg)
+// on the thread that made them.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXMessageBus.h"
 #include "vx/framework/VXQtPath.h"
+
+class IVXPreferences;
+class IVXExploreToolsForFilterFactory;
+class VXConfig;
+
+// A change in the catalog. kind is one of the categories; a listener's mask
+// picks the kinds it wants.
+struct VXExploreServiceMsg {
+    enum Kind : uint32_t {
+        kItemsAdded = 1,
+        kItemsUpdated = 2,
+        kItemsRemoved = 4,
+        kAlbumsChanged = 8,
+        kCatalogReset = 16,  // opened, converted or shut down
+    };
+    uint32_t kind = 0;
+    QList<VXExploreKey> keys;
+    uint32_t fieldMask = 0;  // for kItemsUpdated: the groups written
+    QString context;         // who made the change ("SXNDSvcListener", ...)
+    uint32_t categories() const { return kind; }
+};
+using IVXExploreServiceListener = IVXMessageBusListener<VXExploreServiceMsg>;
+
+// Told when a volume that holds catalogued folders comes or goes. Not
+// retained: remove it before it goes away.
+class IVXExploreDataSourceOnlineListener {
+public:
+    virtual ~IVXExploreDataSourceOnlineListener() = default;
+    virtual void dataSourceOnline(const VXQtPath& root) = 0;
+    virtual void dataSourceOffline(const VXQtPath& root) = 0;
+};
 
 class VXExploreService : public CBaseCore {
 public:
+    static constexpr const char* kConfigExploreService = "ExploreService";
+    static constexpr const char* kConfigExploreService_LogLevel = "log_level";
+    // The database file inside the datastore folder.
+    static constexpr const char* kDatabaseFileName = "ExploreService.db";
+
     // The shared service, not retained; null when none is installed.
     static VXExploreService* sharedInstance();
+    // The shared service with a reference for the caller, or null.
+    static VXExploreService* sharedInstanceAddRef();
     // Installs a service (retained) in place of the previous one (released);
     // null removes it.
     static void setSharedInstance(VXExploreService* service);
 
+    // Opens the catalog in the params' datastore folder and installs it as
+    // the shared service. upgradeNeeded tells whether an older schema waits
+    // for upgradeDatabase. 1005 without a datastore folder; the codes of open.
+    static VXResult initialize(IVXPreferences* preferences, const VXExploreParams& params, bool readOnly,
+                               bool* upgradeNeeded);
+    // Re-reads the diagnostics switches (log level); nothing to read without
+    // a configuration.
+    static VXResult loadConfig(VXConfig* config);
+    // Checks the database in a folder without changing it: passed is true
+    // when it opens, passes SQLite's quick check and has a schema this
+    // version reads. 1016 when the folder or database is missing.
+    static VXResult verifyDatabase(const VXQtPath& folder, bool* passed);
+    // The schema version this build writes.
+    static int32_t latestVersion();
+    // Builds a new catalog database at an older schema version in a folder
+    // (conversion tests and tools). 1202 when a database is already there.
+    static VXResult buildDatabaseAtVersion(const VXQtPath& folder, int32_t version);
+
+    VXExploreService();
+
+    // Opens (creating when missing) the catalog in a folder; the folder must
+    // exist (1016). Codes: 1070 damaged, 1071 newer, 1201 unreadable.
+    virtual VXResult open(const VXQtPath& folder, bool* upgradeNeeded);
+    VXResult open(const VXExploreParams& params, bool readOnly, bool* upgradeNeeded);
+    bool isOpen() const;
+    VXQtPath databasePath() const;
+    // The schema version of the file as it was opened (before conversion).
+    int32_t currentVersion() const;
+    // True when this run created the database.
+    bool newDatabase() const;
+    // True when the database was recovered from a backup at open.
+    bool wasDatabaseRestored() const;
+    // Converts an older schema to the latest with the numbered migrations,
+    // in one transaction: on failure nothing changes and the answer is 1069.
+    // keysToSync receives the items the conversion touched (may be null).
+    VXResult upgradeDatabase(QList<VXExploreKey>* keysToSync);
+    // Starts serving: after open (and the conversion, when one was needed).
+    VXResult runLoaderThread();
+    bool isStartupComplete() const;
+    VXResult loadSmartAlbums();
+    // The identifier of this catalog, made when it was created.
+    QString getDatabaseGuid() const;
+
+    void setPreferences(IVXPreferences* preferences);
+    // Compares names for sorting (natural order); without one, QString's.
+    void setStringComparer(std::function<int(const QString&, const QString&, bool caseSensitive)> comparer);
+    void setToolsForFilterFactory(IVXExploreToolsForFilterFactory* factory);  // retained
+    IVXExploreToolsForFilterFactory* toolsForFilterFactory() const;
+    void setNimbrel(CBaseCore* nimbrel);  // retained; null releases
+
+    VXResult pause();
+    VXResult resume();
+    bool isPaused() const;
+    VXResult shutdownDataSources();
+    VXResult shutdownCataloger();
+    VXResult flushMessagesAndShutdownBus();
+    // Closes the database; the service answers 1063 afterwards.
+    VXResult shutdown();
     // True once the service has been shut down; it answers nothing then.
-    virtual bool isShutDown() const { return false; }
-    // Makes sure the catalog knows the photo at a path; found tells whether
-    // it gave an item.
-    virtual VXResult discoverPhoto(const VXQtPath& path, bool* found) = 0;
-    // The key of the item at a path.
-    virtual VXResult keyFromPath(const VXQtPath& path, VXExploreKey* key) = 0;
+    virtual bool isShutDown() const;
+    VXResult makeAnalytics(int32_t* rootFolderCount, int32_t* folderCount, int32_t* photoCount);
+
+    // --- Photos and folders
+    // Makes sure the catalog knows the photo at a path (and its folder);
+    // found tells whether the path gave an item.
+    virtual VXResult discoverPhoto(const VXQtPath& path, bool* found);
+    // Adds many photos in one transaction (their folders too); added counts
+    // the new ones. Paths need not exist (the catalog keeps offline photos).
+    VXResult addPhotos(const QList<VXQtPath>& paths, int32_t* added);
+    // The folder item of a path, made when missing (with its parents up to
+    // the root the caller names by the first call). 1016 for a missing
+    // folder on disk.
+    VXResult discoverFolder(const VXQtPath& folder, VXExploreKey* key);
+    // The key of the item at a path (1016 when the catalog has none).
+    virtual VXResult keyFromPath(const VXQtPath& path, VXExploreKey* key);
     // The path of the item of a key; 1016 when it has none.
-    virtual VXResult pathForKey(const VXExploreKey& key, VXQtPath* path) = 0;
+    virtual VXResult pathForKey(const VXExploreKey& key, VXQtPath* path);
     // A photo or a video (as opposed to a folder or an album).
-    virtual bool isPhotoAnalog(const VXExploreKey& key) const = 0;
+    virtual bool isPhotoAnalog(const VXExploreKey& key) const;
+    VXResult guidForKey(const VXExploreKey& key, QString* guid);
+    VXResult keyForGuid(const QString& guid, VXExploreKey* key);
+
+    // A copy of the item (1005 for an empty key or GUID; 0 with a null item
+    // when there is none). fromCache is accepted for callers that allow an
+    // answer from memory; the database is always read.
+    VXResult readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item, bool fromCache = false);
+    VXResult readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item, bool fromCache = false);
+    // A photo, video or version; 0 with null when the item is none of them.
+    VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
+    VXResult readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache);
+    // Writes the item's fields of the groups in fieldMask (kVXExploreWrite*);
+    // an item not yet stored is added whole. 1016 when a stored item has
+    // gone meanwhile.
+    VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
+    // Removes an item: a photo with its versions, a folder with what it
+    // holds, an album with its sub-albums; album memberships go too.
+    VXResult removeItem(const VXExploreKey& key, const QString& context);
+    // True for an item whose file is on this machine (not a cloud item).
+    VXResult isLocal(const QString& guid, bool* local);
+
+    VXResult photosInFolder(const VXExploreKey& folder, QList<VXExploreKey>* keys);
+    // Sub-folders of a folder; for an empty key the root folders.
+    VXResult childFolders(const VXExploreKey& folder, QList<VXExploreKey>* keys);
+    // Photos whose name contains the text (case-insensitive).
+    VXResult findPhotos(const QString& nameContains, QList<VXExploreKey>* keys);
+    int32_t photoCount() const;
+
+    // --- Versions
+    // Makes a version of a photo (or of a version's source photo) with a
+    // name; answers its key. 1016 for an unknown photo.
+    VXResult createVersion(const VXExploreKey& photo, const QString& name, VXExploreKey* version);
+    VXResult versionsOfPhoto(const VXExploreKey& photo, QList<VXExploreKey>* versions);
+
+    // --- Albums
+    // 1005 for an empty name; the parent may be empty (top level) or an album.
+    VXResult createAlbum(const QString& name, const VXExploreKey& parent, const QList<VXExploreKey>& items,
+                         VXExploreKey* album);
+    VXResult albums(QList<VXExploreKey>* keys);
+    // 1016 when no album has the name.
+    VXResult albumForName(const QString& name, VXExploreKey* album);
+    VXResult addItemsToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& items);
+    VXResult removeItemsFromAlbum(const VXExploreKey& album, const QList<VXExploreKey>& items);
+    VXResult albumItems(const VXExploreKey& album, QList<VXExploreKey>* items);
+    // Moves an album under another (empty: top level); 1005 for a move under
+    // itself or one of its own sub-albums.
+    VXResult moveAlbum(const VXExploreKey& album, const VXExploreKey& parent);
+
+    // --- Metadata files
+    // Records a metadata file's modification time so the next scan does not
+    // read it again.
+    VXResult fastForwardMetafiles(const VXQtPath& metafile, const QDateTime& modified);
+    // Reads a photo's metadata from a sidecar: not built here (1025).
+    VXResult updateFromSidecar(const VXExploreKey& key, int32_t metafileType);
+    // Keywords trimmed, empty ones dropped, duplicates (ignoring case) once.
+    QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
+
+    // --- Listeners
+    void addListener(IVXExploreServiceListener* listener, uint32_t mask = VXMessageBus<VXExploreServiceMsg>::kAllCategories);
+    void removeListener(IVXExploreServiceListener* listener);
+    void addDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener);
+    void removeDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener);
+    // Compares the mounted volumes with those seen last time and tells the
+    // data-source listeners of each that came or went.
+    VXResult lookForNewSources();
 
 protected:
-    ~VXExploreService() override = default;
+    ~VXExploreService() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };

@@ -1,0 +1,112 @@
+#pragma once
+// A SQLite database file of a framework service, with the habits every
+// service shares:
+// - the schema is a list of numbered migrations; the file's user_version is
+//   the number of the last one applied;
+// - a new file is built under a temporary name and put in place only when
+//   complete, so a file found in place is never half made;
+// - a file that is not a SQLite database, fails SQLite's quick check, or
+//   cannot be read is refused with a code and a log line naming it, and is
+//   left exactly as it was (no journal or WAL is written before the checks);
+// - every statement binds its values (no value is ever spliced into SQL).
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+struct VXSQLiteMigration {
+    int32_t version;  // the user_version once applied (1, 2, 3, ...)
+    const char* sql;  // one or more statements
+};
+
+class VXSQLiteStatement {
+public:
+    VXSQLiteStatement() = default;
+    VXSQLiteStatement(VXSQLiteStatement&& other) noexcept;
+    VXSQLiteStatement& operator=(VXSQLiteStatement&& other) noexcept;
+    VXSQLiteStatement(const VXSQLiteStatement&) = delete;
+    VXSQLiteStatement& operator=(const VXSQLiteStatement&) = delete;
+    ~VXSQLiteStatement();
+
+    bool isValid() const { return mStmt != nullptr; }
+    // Binds by position (from 1): QString (text), integers, double, bool,
+    // QByteArray (blob), a null QVariant (NULL).
+    VXSQLiteStatement& bind(int index, const QVariant& value);
+    // Steps once: true while a row is there. error() tells a failure apart
+    // from the end.
+    bool next();
+    // Runs to the end; 0 or the failure's code.
+    VXResult exec();
+    VXResult error() const { return mError; }
+    qint64 int64(int column) const;
+    int32_t int32(int column) const { return static_cast<int32_t>(int64(column)); }
+    QString text(int column) const;
+    QByteArray blob(int column) const;
+    bool isNull(int column) const;
+    void reset();
+
+private:
+    friend class VXSQLiteDatabase;
+    sqlite3_stmt* mStmt = nullptr;
+    sqlite3* mDb = nullptr;
+    VXResult mError = kVXNoErr;
+};
+
+class VXSQLiteDatabase {
+public:
+    VXSQLiteDatabase() = default;
+    ~VXSQLiteDatabase();
+    VXSQLiteDatabase(const VXSQLiteDatabase&) = delete;
+    VXSQLiteDatabase& operator=(const VXSQLiteDatabase&) = delete;
+
+    // Opens a database file. A missing file is built with all migrations
+    // (created is set) unless readOnly. versionOnDisk receives its
+    // user_version before any migration. what names the database in log
+    // lines ("catalog"). Codes: 1070 not a database or damaged, 1071 newer
+    // than latest, 1201 unreadable, 1202 a new file that cannot be made.
+    VXResult open(const QString& path, const std::vector<VXSQLiteMigration>& migrations, bool readOnly,
+                  const char* what, int32_t* versionOnDisk, bool* created);
+    // Applies the migrations above the file's version in one transaction;
+    // on failure nothing changes (1069).
+    VXResult migrate(const std::vector<VXSQLiteMigration>& migrations, int32_t upTo);
+    void close();
+    bool isOpen() const { return mDb != nullptr; }
+    QString path() const { return mPath; }
+    int32_t userVersion();
+
+    VXSQLiteStatement prepare(const char* sql);
+    // Statements without values only (schema, pragmas, transactions).
+    VXResult execScript(const char* sql);
+    VXResult begin() { return execScript("BEGIN IMMEDIATE"); }
+    VXResult commit() { return execScript("COMMIT"); }
+    void rollback() { execScript("ROLLBACK"); }
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    // The database's lock, for callers that run several statements as one.
+    std::recursive_mutex& mutex() { return mLock; }
+
+    // The checks of open without opening for use: passed when the file is a
+    // SQLite database that passes the quick check with a version of at most
+    // latest. 1016 when the file is missing.
+    static VXResult verify(const QString& path, int32_t latest, bool* passed, int32_t* version);
+    // The latest version of a migration list.
+    static int32_t latestOf(const std::vector<VXSQLiteMigration>& migrations);
+    // Builds a database of exactly one version (tests make older files so).
+    static VXResult buildAtVersion(const QString& path, const std::vector<VXSQLiteMigration>& migrations,
+                                   int32_t version);
+
+private:
+    VXResult applyMigrations(const std::vector<VXSQLiteMigration>& migrations, int32_t from, int32_t upTo);
+    sqlite3* mDb = nullptr;
+    QString mPath;
+    std::recursive_mutex mLock;
+};

@@ -1,0 +1,159 @@
+#include "vx/framework/VXExploreItem.h"
+
+#include <QUuid>
+
+bool VXExploreMetadata::operator==(const VXExploreMetadata& o) const {
+    return orientation == o.orientation && cameraOrientation == o.cameraOrientation && make == o.make &&
+           model == o.model && lensMake == o.lensMake && lensModel == o.lensModel && width == o.width &&
+           height == o.height && colorProfile == o.colorProfile && colorProfileEnum == o.colorProfileEnum &&
+           keywords == o.keywords && captureDate == o.captureDate && changedDate == o.changedDate;
+}
+
+VXExploreBaseItem* VXExploreBaseItem::create(VXExploreItemType type) {
+    VXExploreBaseItem* item = nullptr;
+    switch (type) {
+    case kVXExploreItemPhoto:
+    case kVXExploreItemVideo:
+        item = new VXExplorePhoto(type);
+        break;
+    case kVXExploreItemVersion:
+        item = new VXExploreVersion();
+        break;
+    case kVXExploreItemFolder:
+        item = new VXExploreFolder();
+        break;
+    case kVXExploreItemStaticAlbum:
+    case kVXExploreItemSmartAlbum:
+        item = new VXExploreAlbum(type);
+        break;
+    default:
+        return nullptr;
+    }
+    item->mGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    item->mDateCreated = now;
+    item->mDateModified = now;
+    item->mChanged = kVXExploreWriteAll;
+    return item;
+}
+
+VXExploreKey VXExploreBaseItem::key() const {
+    VXExploreKey k(mGuid, VXExploreKey::kOriginCatalog, mType);
+    k.setGuid(true);
+    return k;
+}
+
+void VXExploreBaseItem::setName(const QString& name) {
+    if (name == mName) return;
+    mName = name;
+    mChanged |= kVXExploreWriteName;
+}
+
+void VXExploreBaseItem::setPath(const VXQtPath& path) {
+    if (path == mPath) return;
+    mPath = path;
+    mChanged |= kVXExploreWriteLocation;
+}
+
+void VXExploreBaseItem::setParentGuid(const QString& guid) {
+    if (guid == mParentGuid) return;
+    mParentGuid = guid;
+    mChanged |= kVXExploreWriteLocation;
+}
+
+void VXExploreBaseItem::setDeleted(bool deleted) {
+    if (deleted == mDeleted) return;
+    mDeleted = deleted;
+    mChanged |= kVXExploreWriteDeleted;
+}
+
+void VXExploreBaseItem::setNdeSettings(int32_t mask) {
+    if (mask == mNdeSettings) return;
+    mNdeSettings = mask;
+    mChanged |= kVXExploreWriteProperties;
+}
+
+void VXExploreBaseItem::setBlurhash(const QString& hash) {
+    if (hash == mBlurhash) return;
+    mBlurhash = hash;
+    mChanged |= kVXExploreWriteProperties;
+}
+
+void VXExploreBaseItem::setNimbrel(bool nimbrel) {
+    if (nimbrel == mNimbrel) return;
+    mNimbrel = nimbrel;
+    mChanged |= kVXExploreWriteCloud;
+}
+
+void VXExploreBaseItem::setDates(const QDateTime& created, const QDateTime& modified, const QDateTime& fileModified) {
+    mDateCreated = created;
+    mDateModified = modified;
+    mFileModified = fileModified;
+    mChanged |= kVXExploreWriteDates;
+}
+
+void VXExploreBaseItem::setMetadata(const VXExploreMetadata& metadata) {
+    if (mHasMetadata && metadata == mMetadata) return;
+    mMetadata = metadata;
+    mHasMetadata = true;
+    mChanged |= kVXExploreWriteProperties;
+}
+
+bool VXExploreBaseItem::setLens(const QString& make, const QString& model) {
+    if (mHasMetadata && make == mMetadata.lensMake && model == mMetadata.lensModel) return false;
+    mMetadata.lensMake = make;
+    mMetadata.lensModel = model;
+    mHasMetadata = true;
+    mChanged |= kVXExploreWriteProperties | kVXExploreWriteDimensions;
+    return true;
+}
+
+bool VXExploreBaseItem::setDimensions(int32_t width, int32_t height) {
+    if (mHasMetadata && width == mMetadata.width && height == mMetadata.height) return false;
+    mMetadata.width = width;
+    mMetadata.height = height;
+    mHasMetadata = true;
+    mChanged |= kVXExploreWriteProperties | kVXExploreWriteDimensions;
+    return true;
+}
+
+void VXExplorePhoto::setColorProfile(const QString& iccName) {
+    VXExploreMetadata m = metadata();
+    m.colorProfile = iccName;
+    setMetadata(m);
+}
+
+void VXExploreVersion::setOriginal(const QString& guid) {
+    if (guid == mOriginal) return;
+    mOriginal = guid;
+    markChanged(kVXExploreWriteLocation);
+}
+
+void VXExploreAlbum::setItems(const QList<VXExploreKey>& items) {
+    mItems = items;
+    markChanged(kVXExploreWriteAlbum);
+}
+
+void VXExploreAlbum::addItem(const VXExploreKey& key) {
+    if (mItems.contains(key)) return;
+    mItems.append(key);
+    markChanged(kVXExploreWriteAlbum);
+}
+
+bool VXExploreAlbum::removeItem(const VXExploreKey& key, const QString& guid) {
+    for (int i = 0; i < mItems.size(); ++i) {
+        const VXExploreKey& k = mItems[i];
+        if ((key.isValid() && k.value() == key.value()) || (!key.isValid() && k.value() == guid)) {
+            mItems.removeAt(i);
+            markChanged(kVXExploreWriteAlbum);
+            return true;
+        }
+    }
+    return false;
+}
+
+void VXExploreAlbum::setQuery(const QString& query) {
+    if (query == mQuery) return;
+    mQuery = query;
+    markChanged(kVXExploreWriteAlbum);
+}

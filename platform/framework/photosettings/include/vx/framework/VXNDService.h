@@ -1,0 +1,214 @@
+#pragma once
+// The non-destructive settings service: each photo's edit settings (an
+// archive of its edit stack, per settings key), the presets and styles,
+// kept in a SQLite database in the folder "NDService" of the
+// application-data folder and, when sidecars are written, in a settings
+// sidecar beside each photo (base name + "." + kSidecarExtension, where the
+// sidecar path resolver says).
+//
+// Changes are announced to the listeners as VXNDServiceMsg records on the
+// thread that made them; a listener's mask picks the categories it wants.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXMessageBus.h"
+#include "vx/framework/VXQtPath.h"
+
+class VXConfig;
+class VXExploreService;
+
+// Where a photo's settings sidecar lies, answered by the application from
+// the catalog. Called from any thread.
+class IVXNDSidecarPathResolver : public CBaseCore {
+public:
+    virtual bool isLocalPhoto(const QString& guid) = 0;
+    virtual VXResult sidecarPathForGuid(const QString& guid, VXQtPath* path, bool* changed) = 0;
+    virtual VXResult guidForPath(const VXQtPath& path, QString* guid) = 0;
+    virtual VXResult pathForGuid(const QString& guid, VXQtPath* path) = 0;
+};
+
+// Renders a photo with its settings (for preset thumbnails); the
+// application's.
+class IVXNDPresetProcessor : public CBaseCore {
+public:
+    virtual VXResult processPreset(const QString& photoGuid, const QByteArray& presetArchive) = 0;
+};
+
+// The catalog questions the settings service asks: a reference to the
+// catalog service, answering whether a photo is known.
+class VXNDPhotoMetadataTools : public CBaseCore {
+public:
+    explicit VXNDPhotoMetadataTools(VXExploreService* catalog);  // retained
+    VXExploreService* catalog() const { return mCatalog; }
+    bool photoExists(const QString& guid) const;
+
+protected:
+    ~VXNDPhotoMetadataTools() override;
+
+private:
+    VXExploreService* mCatalog;
+};
+
+class VXNDServiceParams : public CBaseCore {
+public:
+    void setMachineUUID(const QString& uuid) { mMachineUUID = uuid; }
+    void setWriteSidecarFiles(bool write) { mWriteSidecars = write; }
+    void setDatabaseLocation(const VXQtPath& folder) { mDatabaseLocation = folder; }
+    void setUserPresetFileLocation(const VXQtPath& folder) { mUserPresets = folder; }
+    void setFactoryPresetFileLocation(const VXQtPath& folder) { mFactoryPresets = folder; }
+    void setPresetProcessor(IVXNDPresetProcessor* processor);         // retained
+    void setSidecarPathResolver(IVXNDSidecarPathResolver* resolver);  // retained
+    void setErrorDialogCallback(std::function<void(const QString& photoPath, const QString& message)> callback) {
+        mErrorDialog = std::move(callback);
+    }
+    void setPhotoSettingPresetTypes(const QStringList& types) { mPresetTypes = types; }
+    void setPhotoMetadataTools(VXNDPhotoMetadataTools* tools);  // retained
+
+    QString machineUUID() const { return mMachineUUID; }
+    bool writeSidecarFiles() const { return mWriteSidecars; }
+    VXQtPath databaseLocation() const { return mDatabaseLocation; }
+    VXQtPath userPresetFileLocation() const { return mUserPresets; }
+    VXQtPath factoryPresetFileLocation() const { return mFactoryPresets; }
+    IVXNDPresetProcessor* presetProcessor() const { return mProcessor; }
+    IVXNDSidecarPathResolver* sidecarPathResolver() const { return mResolver; }
+    const std::function<void(const QString&, const QString&)>& errorDialogCallback() const { return mErrorDialog; }
+    QStringList photoSettingPresetTypes() const { return mPresetTypes; }
+    VXNDPhotoMetadataTools* photoMetadataTools() const { return mTools; }
+
+protected:
+    ~VXNDServiceParams() override;
+
+private:
+    QString mMachineUUID;
+    bool mWriteSidecars = false;
+    VXQtPath mDatabaseLocation;
+    VXQtPath mUserPresets;
+    VXQtPath mFactoryPresets;
+    IVXNDPresetProcessor* mProcessor = nullptr;
+    IVXNDSidecarPathResolver* mResolver = nullptr;
+    std::function<void(const QString&, const QString&)> mErrorDialog;
+    QStringList mPresetTypes;
+    VXNDPhotoMetadataTools* mTools = nullptr;
+};
+
+// A copy of one photo's settings under one key.
+class VXNDSettingsWrapper : public CBaseCore {
+public:
+    VXNDSettingsWrapper(const QString& guid, const QString& key, const QByteArray& archive, const QDateTime& modified)
+        : mGuid(guid), mKey(key), mArchive(archive), mModified(modified) {}
+    QString guid() const { return mGuid; }
+    QString key() const { return mKey; }
+    QByteArray archive() const { return mArchive; }
+    QDateTime modified() const { return mModified; }
+
+private:
+    QString mGuid, mKey;
+    QByteArray mArchive;
+    QDateTime mModified;
+};
+
+// One change of the service.
+struct VXNDServiceRecord {
+    enum Type : int32_t {
+        kPresetAdded = 201,
+        kPresetDeleted = 202,
+        kPhotoSettingsChanged = 203,
+        kPresetChanged = 204,
+        kPresetsIngested = 205,
+        kPhotoSettingsRemoved = 208,
+    };
+    int32_t type = 0;
+    QString guid;     // the photo's or the preset's
+    QString context;  // who made the change ("deletePhoto", ...)
+};
+
+struct VXNDServiceMsg {
+    enum Category : uint32_t {
+        kCategoryPhotoSettings = 1,  // records 203 and 208
+        kCategoryPresets = 2,        // records 201, 202, 204, 205
+    };
+    QList<VXNDServiceRecord> records;
+    uint32_t categories() const;
+    static uint32_t categoryOf(int32_t recordType);
+};
+using IVXNDServiceListener = IVXMessageBusListener<VXNDServiceMsg>;
+
+class VXNDService : public CBaseCore {
+public:
+    static constexpr const char* kConfigNdService = "NDService";
+    static constexpr const char* kSidecarExtension = "varnel";
+    static constexpr const char* kDatabaseFileName = "NDService.db";
+    // The settings key used when a caller names none.
+    static constexpr const char* kDefaultSettingsKey = "default";
+
+    static VXNDService* sharedInstance();
+    static VXNDService* sharedInstanceAddRef();
+    static void setSharedInstance(VXNDService* service);
+
+    // Opens the database in the params' location (made when missing) and
+    // installs the shared service. 1005 without a location; 1070 damaged,
+    // 1071 newer, 1201 unreadable (never replaced).
+    static VXResult initialize(VXNDServiceParams* params);
+    static VXResult loadConfig(VXConfig* config);
+    static VXResult verifyDatabase(const VXQtPath& folder, bool* passed);
+    static int32_t latestVersion();
+
+    VXNDService();
+    VXResult open(VXNDServiceParams* params);
+    bool wasDatabaseRestored() const;
+    VXNDServiceParams* params() const { return mParamsRef; }
+
+    // The settings of a photo under a key (empty: the default key); 0 with a
+    // null wrapper when it has none (create makes an empty one). 1005 for an
+    // empty GUID.
+    VXResult getSettingForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings, const QString& key,
+                                    bool create);
+    // Stores a photo's settings (and its sidecar when sidecars are written).
+    VXResult setSettingForPhoto(const QString& guid, const QByteArray& archive, const QString& key,
+                                const QString& context);
+    // Removes all settings of a photo (record 208 with the context).
+    VXResult removeSettingsForPhoto(const QString& guid, const QString& context);
+
+    // Presets: id (GUID text), name, category, archive.
+    VXResult addPreset(const QString& id, const QString& name, const QString& category, const QByteArray& archive,
+                       bool factory);
+    // 1016 for an unknown preset; 1005 for an empty id. deleteFile also
+    // removes the user preset file.
+    VXResult deletePreset(const QString& id, bool deleteFile, const QString& context);
+    VXResult presetIDs(QStringList* ids);
+    // Reads the preset files of the factory and user folders ("*.vxpreset":
+    // a name line, a category line, the archive) into the database.
+    VXResult ingestPresets(bool firstLaunch);
+    // Removes every settings sidecar the service wrote.
+    VXResult deleteAllSidecarMetadata();
+    // Reads a photo's settings back from its sidecar; updated tells whether
+    // the stored settings changed.
+    VXResult updateFromSidecarByPhotoPath(const VXQtPath& photoPath, bool* updated);
+
+    VXResult pause();
+    VXResult resume();
+    bool isPaused() const;
+    VXResult shutdown();
+    bool isShutDown() const;
+
+    void addListener(IVXNDServiceListener* listener, uint32_t mask = VXMessageBus<VXNDServiceMsg>::kAllCategories);
+    void removeListener(IVXNDServiceListener* listener);
+
+protected:
+    ~VXNDService() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    VXNDServiceParams* mParamsRef = nullptr;
+};

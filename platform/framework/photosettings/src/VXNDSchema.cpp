@@ -1,0 +1,45 @@
+// The settings service's schema. Each migration brings the database from
+// the version before it to its own number (user_version); released
+// migrations never change, new ones are appended.
+
+#include "VXNDSchema.h"
+
+namespace {
+
+// 1: photo settings per settings key, presets, the service's own values.
+const char* const kV1 = R"SQL(
+CREATE TABLE service_info (
+    name  TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+CREATE TABLE photo_settings (
+    guid     TEXT NOT NULL,
+    key      TEXT NOT NULL,
+    archive  BLOB NOT NULL,
+    modified TEXT NOT NULL,
+    PRIMARY KEY (guid, key)
+);
+CREATE TABLE presets (
+    id       TEXT PRIMARY KEY,
+    name     TEXT NOT NULL,
+    category TEXT NOT NULL DEFAULT '',
+    archive  BLOB NOT NULL,
+    factory  INTEGER NOT NULL DEFAULT 0,
+    modified TEXT NOT NULL
+);
+)SQL";
+
+// 2: the settings sidecars written, so they can be found and removed again.
+const char* const kV2 = R"SQL(
+CREATE TABLE sidecars (
+    guid TEXT PRIMARY KEY,
+    path TEXT NOT NULL
+);
+)SQL";
+
+} // namespace
+
+const std::vector<VXSQLiteMigration>& VXNDSchemaMigrations() {
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}};
+    return migrations;
+}

@@ -1,0 +1,453 @@
+#include "vx/framework/VXNDService.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <mutex>
+
+#include "VXNDSchema.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+
+namespace {
+std::mutex sSharedLock;
+VXNDService* sShared = nullptr;
+
+QString nowText() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// A preset file: the name on the first line, the category on the second,
+// the archive after them.
+bool readPresetFile(const QString& path, QString* name, QString* category, QByteArray* archive) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray all = f.readAll();
+    const int a = all.indexOf('\n');
+    const int b = a < 0 ? -1 : all.indexOf('\n', a + 1);
+    if (b < 0) return false;
+    *name = QString::fromUtf8(all.left(a)).trimmed();
+    *category = QString::fromUtf8(all.mid(a + 1, b - a - 1)).trimmed();
+    *archive = all.mid(b + 1);
+    return !name->isEmpty();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- small types
+
+uint32_t VXNDServiceMsg::categoryOf(int32_t recordType) {
+    switch (recordType) {
+    case VXNDServiceRecord::kPhotoSettingsChanged:
+    case VXNDServiceRecord::kPhotoSettingsRemoved:
+        return kCategoryPhotoSettings;
+    case VXNDServiceRecord::kPresetAdded:
+    case VXNDServiceRecord::kPresetDeleted:
+    case VXNDServiceRecord::kPresetChanged:
+    case VXNDServiceRecord::kPresetsIngested:
+        return kCategoryPresets;
+    default:
+        return 0;
+    }
+}
+
+uint32_t VXNDServiceMsg::categories() const {
+    uint32_t c = 0;
+    for (const VXNDServiceRecord& r : records) c |= categoryOf(r.type);
+    return c;
+}
+
+VXNDPhotoMetadataTools::VXNDPhotoMetadataTools(VXExploreService* catalog) : mCatalog(catalog) {
+    if (mCatalog) mCatalog->AddRef();
+}
+
+VXNDPhotoMetadataTools::~VXNDPhotoMetadataTools() {
+    if (mCatalog) mCatalog->Release();
+}
+
+bool VXNDPhotoMetadataTools::photoExists(const QString& guid) const {
+    if (!mCatalog || guid.isEmpty()) return false;
+    VXExploreBaseItem* item = nullptr;
+    if (mCatalog->readCopy(guid, 0, &item) != kVXNoErr || !item) return false;
+    item->Release();
+    return true;
+}
+
+void VXNDServiceParams::setPresetProcessor(IVXNDPresetProcessor* processor) {
+    if (processor) processor->AddRef();
+    if (mProcessor) mProcessor->Release();
+    mProcessor = processor;
+}
+
+void VXNDServiceParams::setSidecarPathResolver(IVXNDSidecarPathResolver* resolver) {
+    if (resolver) resolver->AddRef();
+    if (mResolver) mResolver->Release();
+    mResolver = resolver;
+}
+
+void VXNDServiceParams::setPhotoMetadataTools(VXNDPhotoMetadataTools* tools) {
+    if (tools) tools->AddRef();
+    if (mTools) mTools->Release();
+    mTools = tools;
+}
+
+VXNDServiceParams::~VXNDServiceParams() {
+    if (mProcessor) mProcessor->Release();
+    if (mResolver) mResolver->Release();
+    if (mTools) mTools->Release();
+}
+
+// ---------------------------------------------------------------- service
+
+struct VXNDService::Impl {
+    VXSQLiteDatabase db;
+    bool paused = false;
+    bool shutDown = false;
+    bool restored = false;
+    VXMessageBus<VXNDServiceMsg> bus;
+    bool usable() const { return db.isOpen() && !shutDown; }
+};
+
+#define VX_ND_GUARD()                                                          \
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                \
+    if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
+
+VXNDService* VXNDService::sharedInstance() {
+    std::lock_guard<std::mutex> lock(sSharedLock);
+    return sShared;
+}
+
+VXNDService* VXNDService::sharedInstanceAddRef() {
+    std::lock_guard<std::mutex> lock(sSharedLock);
+    if (sShared) sShared->AddRef();
+    return sShared;
+}
+
+void VXNDService::setSharedInstance(VXNDService* service) {
+    VXNDService* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sSharedLock);
+        if (service == sShared) return;
+        if (service) service->AddRef();
+        old = sShared;
+        sShared = service;
+    }
+    if (old) old->Release();
+}
+
+VXResult VXNDService::initialize(VXNDServiceParams* params) {
+    auto* service = new VXNDService();
+    if (VXResult err = service->open(params)) {
+        service->Release();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    setSharedInstance(service);
+    service->Release();
+    return kVXNoErr;
+}
+
+VXResult VXNDService::loadConfig(VXConfig* config) {
+    (void)config;
+    return kVXNoErr;
+}
+
+int32_t VXNDService::latestVersion() {
+    return VXSQLiteDatabase::latestOf(VXNDSchemaMigrations());
+}
+
+VXResult VXNDService::verifyDatabase(const VXQtPath& folder, bool* passed) {
+    if (passed) *passed = false;
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    return VXSQLiteDatabase::verify(folder.toString() + "/" + kDatabaseFileName, latestVersion(), passed, nullptr);
+}
+
+VXNDService::VXNDService() : d(std::make_unique<Impl>()) {}
+
+VXNDService::~VXNDService() {
+    d->db.close();
+    if (mParamsRef) mParamsRef->Release();
+}
+
+VXResult VXNDService::open(VXNDServiceParams* params) {
+    if (!params) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    const VXQtPath folder = params->databaseLocation();
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!QFileInfo(folder.toString()).isDir() && !QDir().mkpath(folder.toString())) {
+        VXLogWithParams(kVXLogError, "VXNDService", kVXErrFileWrite, "The settings folder %s cannot be created.",
+                        qPrintable(folder.toString()));
+        return kVXErrFileWrite;
+    }
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    params->AddRef();
+    if (mParamsRef) mParamsRef->Release();
+    mParamsRef = params;
+    d->shutDown = false;
+    int32_t version = 0;
+    bool created = false;
+    const QString file = folder.toString() + "/" + kDatabaseFileName;
+    if (VXResult err = d->db.open(file, VXNDSchemaMigrations(), false, "settings", &version, &created)) return err;
+    if (version < latestVersion()) {
+        if (VXResult err = d->db.migrate(VXNDSchemaMigrations(), latestVersion())) {
+            d->db.close();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+        VXLogWithParams(kVXLogInfo, "VXNDService", kVXNoErr,
+                        "The settings database was converted from version %d to version %d.", version,
+                        latestVersion());
+    }
+    return kVXNoErr;
+}
+
+bool VXNDService::wasDatabaseRestored() const {
+    return d->restored;
+}
+
+VXResult VXNDService::getSettingForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings, const QString& key,
+                                             bool create) {
+    if (!settings) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *settings = nullptr;
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString k = key.isEmpty() ? QString::fromLatin1(kDefaultSettingsKey) : key;
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT archive, modified FROM photo_settings WHERE guid = ? AND key = ?");
+    s.bind(1, guid).bind(2, k);
+    if (s.next()) {
+        *settings = new VXNDSettingsWrapper(guid, k, s.blob(0), QDateTime::fromString(s.text(1), Qt::ISODateWithMs));
+        return kVXNoErr;
+    }
+    if (s.error()) return VXLogEvent(s.error(), __FILE__, __LINE__);
+    if (create) *settings = new VXNDSettingsWrapper(guid, k, QByteArray(), QDateTime());
+    return kVXNoErr;
+}
+
+VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& archive, const QString& key,
+                                         const QString& context) {
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString k = key.isEmpty() ? QString::fromLatin1(kDefaultSettingsKey) : key;
+    {
+        VX_ND_GUARD();
+        VXSQLiteStatement s = d->db.prepare(
+            "INSERT OR REPLACE INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
+        s.bind(1, guid).bind(2, k).bind(3, archive).bind(4, nowText());
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        // The sidecar beside the photo carries the default settings.
+        IVXNDSidecarPathResolver* resolver = mParamsRef ? mParamsRef->sidecarPathResolver() : nullptr;
+        if (mParamsRef && mParamsRef->writeSidecarFiles() && resolver && k == QLatin1String(kDefaultSettingsKey) &&
+            resolver->isLocalPhoto(guid)) {
+            VXQtPath sidecar;
+            bool changed = false;
+            if (VXResult err = resolver->sidecarPathForGuid(guid, &sidecar, &changed))
+                return VXLogEvent(err, __FILE__, __LINE__);
+            if (!sidecar.isEmpty()) {
+                QSaveFile out(sidecar.toString());
+                if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() || !out.commit()) {
+                    if (mParamsRef->errorDialogCallback())
+                        mParamsRef->errorDialogCallback()(sidecar.toString(),
+                                                          QStringLiteral("The settings sidecar could not be written."));
+                    return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+                }
+                VXSQLiteStatement rec = d->db.prepare("INSERT OR REPLACE INTO sidecars(guid, path) VALUES(?, ?)");
+                rec.bind(1, guid).bind(2, sidecar.toString());
+                rec.exec();
+            }
+        }
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPhotoSettingsChanged, guid, context});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::removeSettingsForPhoto(const QString& guid, const QString& context) {
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        VX_ND_GUARD();
+        VXSQLiteStatement s = d->db.prepare("DELETE FROM photo_settings WHERE guid = ?");
+        s.bind(1, guid);
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPhotoSettingsRemoved, guid, context});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::addPreset(const QString& id, const QString& name, const QString& category,
+                                const QByteArray& archive, bool factory) {
+    if (id.isEmpty() || name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        VX_ND_GUARD();
+        VXSQLiteStatement s = d->db.prepare(
+            "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified) VALUES(?, ?, ?, ?, ?, ?)");
+        s.bind(1, id).bind(2, name).bind(3, category).bind(4, archive).bind(5, factory).bind(6, nowText());
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPresetAdded, id, QString()});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::deletePreset(const QString& id, bool deleteFile, const QString& context) {
+    if (id.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        VX_ND_GUARD();
+        VXSQLiteStatement s = d->db.prepare("DELETE FROM presets WHERE id = ?");
+        s.bind(1, id);
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (d->db.changes() == 0) return kVXErrNotFound;
+        if (deleteFile && mParamsRef && !mParamsRef->userPresetFileLocation().isEmpty()) {
+            // The id names the file; one that is not a plain name is never
+            // joined to the folder.
+            if (!id.contains('/') && !id.contains('\\') && id != QLatin1String("..") && id != QLatin1String("."))
+                QFile::remove(mParamsRef->userPresetFileLocation().toString() + "/" + id + ".vxpreset");
+        }
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPresetDeleted, id, context});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::presetIDs(QStringList* ids) {
+    if (!ids) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    ids->clear();
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT id FROM presets ORDER BY name, id");
+    while (s.next()) ids->append(s.text(0));
+    return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+}
+
+VXResult VXNDService::ingestPresets(bool firstLaunch) {
+    (void)firstLaunch;
+    if (!mParamsRef) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    int32_t count = 0;
+    {
+        VX_ND_GUARD();
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        VXResult err = kVXNoErr;
+        const std::pair<VXQtPath, bool> folders[] = {{mParamsRef->factoryPresetFileLocation(), true},
+                                                     {mParamsRef->userPresetFileLocation(), false}};
+        for (const auto& [folder, factory] : folders) {
+            if (folder.isEmpty() || !QFileInfo(folder.toString()).isDir()) continue;
+            QDirIterator it(folder.toString(), {"*.vxpreset"}, QDir::Files);
+            while (it.hasNext() && !err) {
+                const QString path = it.next();
+                QString name, category;
+                QByteArray archive;
+                if (!readPresetFile(path, &name, &category, &archive)) {
+                    VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable, "Preset file %s cannot be read.",
+                                    qPrintable(path));
+                    continue;
+                }
+                VXSQLiteStatement s = d->db.prepare(
+                    "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified) "
+                    "VALUES(?, ?, ?, ?, ?, ?)");
+                s.bind(1, QFileInfo(path).completeBaseName()).bind(2, name).bind(3, category).bind(4, archive);
+                s.bind(5, factory).bind(6, nowText());
+                err = s.exec();
+                if (!err) ++count;
+            }
+        }
+        if (!err) err = d->db.commit();
+        if (err) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPresetsIngested, QString(), QString::number(count)});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::deleteAllSidecarMetadata() {
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT path FROM sidecars");
+    QStringList paths;
+    while (s.next()) paths.append(s.text(0));
+    for (const QString& p : paths)
+        if (QFileInfo(p).suffix() == QLatin1String(kSidecarExtension)) QFile::remove(p);
+    if (VXResult err = d->db.execScript("DELETE FROM sidecars")) return VXLogEvent(err, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::updateFromSidecarByPhotoPath(const VXQtPath& photoPath, bool* updated) {
+    if (updated) *updated = false;
+    if (photoPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    IVXNDSidecarPathResolver* resolver = mParamsRef ? mParamsRef->sidecarPathResolver() : nullptr;
+    if (!resolver) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    QString guid;
+    if (VXResult err = resolver->guidForPath(photoPath, &guid)) return VXLogEvent(err, __FILE__, __LINE__);
+    if (guid.isEmpty()) return kVXNoErr;
+    const QString sidecar =
+        photoPath.pathOnly().toString() + "/" + photoPath.baseName() + "." + QString::fromLatin1(kSidecarExtension);
+    QFile f(sidecar);
+    if (!f.exists()) return kVXNoErr;
+    if (!f.open(QIODevice::ReadOnly)) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    const QByteArray archive = f.readAll();
+    VXNDSettingsWrapper* current = nullptr;
+    if (VXResult err = getSettingForPhotoCopy(guid, &current, QString(), false)) return err;
+    const bool same = current && current->archive() == archive;
+    if (current) current->Release();
+    if (same) return kVXNoErr;
+    {
+        VX_ND_GUARD();
+        VXSQLiteStatement s = d->db.prepare(
+            "INSERT OR REPLACE INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
+        s.bind(1, guid).bind(2, QString::fromLatin1(kDefaultSettingsKey)).bind(3, archive).bind(4, nowText());
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    if (updated) *updated = true;
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPhotoSettingsChanged, guid, QStringLiteral("updateFromSidecar")});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::pause() {
+    VX_ND_GUARD();
+    d->db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+    d->paused = true;
+    return kVXNoErr;
+}
+
+VXResult VXNDService::resume() {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    d->paused = false;
+    return kVXNoErr;
+}
+
+bool VXNDService::isPaused() const {
+    return d->paused;
+}
+
+VXResult VXNDService::shutdown() {
+    {
+        std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+        if (d->shutDown) return kVXNoErr;
+        if (d->db.isOpen()) d->db.execScript("PRAGMA wal_checkpoint(TRUNCATE)");
+        d->db.close();
+        d->shutDown = true;
+    }
+    d->bus.clear();
+    return kVXNoErr;
+}
+
+bool VXNDService::isShutDown() const {
+    return d->shutDown;
+}
+
+void VXNDService::addListener(IVXNDServiceListener* listener, uint32_t mask) {
+    d->bus.addListener(listener, mask);
+}
+
+void VXNDService::removeListener(IVXNDServiceListener* listener) {
+    d->bus.removeListener(listener);
+}

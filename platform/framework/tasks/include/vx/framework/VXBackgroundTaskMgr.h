@@ -1,0 +1,107 @@
+#pragma once
+// The background task manager: runs long jobs (imports, exports, publishing,
+// time-lapse) on its own worker threads while the user goes on working.
+// Clients get an identifier (makeClientID) and queue tasks under it; a task's
+// run() works on a worker thread, and its finished() and every progress
+// report reach the owning thread (the thread that called initialize, the GUI
+// thread in the application) through its event loop.
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXResult.h"
+
+class VXConfig;
+
+// One job. run() may poll isCancelled() and report progress; finished()
+// gets run's result (1007 for a task cancelled before it ran).
+class VXBackgroundTask : public CBaseCore {
+public:
+    explicit VXBackgroundTask(const QString& title = QString()) : mTitle(title) {}
+    QString title() const { return mTitle; }
+    int32_t clientID() const { return mClientID; }
+    // The task's number within its manager (from 1), set when queued.
+    int64_t taskID() const { return mTaskID; }
+    bool isCancelled() const { return mCancelled.load(std::memory_order_relaxed); }
+    void cancel() { mCancelled.store(true, std::memory_order_relaxed); }
+
+    // On a worker thread.
+    virtual VXResult run() = 0;
+    // On the owning thread, after run.
+    virtual void finished(VXResult result) {}
+
+protected:
+    // From run(): fraction done 0..1, handed to the progress display.
+    void reportProgress(double fraction);
+    ~VXBackgroundTask() override = default;
+
+private:
+    friend class VXBackgroundTaskMgr;
+    QString mTitle;
+    int32_t mClientID = 0;
+    int64_t mTaskID = 0;
+    std::atomic<bool> mCancelled{false};
+    class VXBackgroundTaskMgr* mMgr = nullptr;
+};
+
+// What the progress area of the window is told, on the owning thread.
+class IVXBackgroundTaskProgress : public CBaseCore {
+public:
+    virtual void taskStarted(int64_t taskID, const QString& title) = 0;
+    virtual void taskProgress(int64_t taskID, double fraction) = 0;
+    virtual void taskFinished(int64_t taskID, VXResult result) = 0;
+};
+
+class VXBackgroundTaskMgr : public QObject, public CBaseCore {
+    Q_OBJECT
+public:
+    VXBackgroundTaskMgr();
+
+    // Worker threads (at least 1); takes effect at initialize.
+    void setThreads(int32_t threads);
+    int32_t threads() const;
+    VXResult loadConfig(VXConfig* config);
+    // Starts the workers on the calling thread's behalf; that thread becomes
+    // the owning thread. A second call answers 0 and changes nothing.
+    VXResult initialize();
+    bool isInitialized() const;
+    // Retained; null removes it.
+    void setProggressWidget(IVXBackgroundTaskProgress* progress);
+
+    // A new client identifier (from 1).
+    int32_t makeClientID();
+    // Queues a task (retained until finished). 1063 before initialize or
+    // after shutdown, 1026 without a task, 1005 for client 0.
+    VXResult addTask(int32_t clientID, VXBackgroundTask* task);
+    // Cancels the waiting and running tasks of a client.
+    void cancelClient(int32_t clientID);
+    // Tasks queued or running, all or of one client (0: all).
+    int32_t activeTaskCount(int32_t clientID = 0) const;
+    bool hasRunningTasks() const { return activeTaskCount() > 0; }
+    // Blocks until no task waits or runs (tests and shutdown).
+    void waitUntilIdle();
+
+    // Stops the periodic progress updates (quit begins).
+    void stopTimers();
+    // Cancels what waits, waits for what runs and stops the workers. Tasks
+    // that end during shutdown still get finished() when the owning thread
+    // next runs its events.
+    VXResult shutdown();
+
+signals:
+    void taskCountChanged(int count);
+
+protected:
+    ~VXBackgroundTaskMgr() override;
+
+private:
+    friend class VXBackgroundTask;
+    void deliverProgress(VXBackgroundTask* task, double fraction);
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

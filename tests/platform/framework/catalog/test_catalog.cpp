@@ -1,0 +1,475 @@
+// The catalog service against real SQLite files: creation, reopening,
+// conversion of an older schema, refusal of damaged or foreign files (which
+// stay byte for byte as they were), items, versions, albums and listeners.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+
+namespace {
+
+QString tempRoot() {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    const QString dir = root + "/catalog-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+// Collects log entries while alive.
+struct LogCapture {
+    LogCapture() { VXLogSetSink(&LogCapture::sink, this); }
+    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
+    static void sink(std::string_view entry, void* context) {
+        auto* self = static_cast<LogCapture*>(context);
+        std::lock_guard<std::mutex> lock(self->mLock);
+        self->entries.emplace_back(entry);
+    }
+    bool contains(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (const std::string& e : entries)
+            if (e.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::mutex mLock;
+    std::vector<std::string> entries;
+};
+
+struct Ref {
+    explicit Ref(VXExploreService* s) : service(s) {}
+    ~Ref() {
+        if (service) service->Release();
+    }
+    VXExploreService* operator->() const { return service; }
+    VXExploreService* service;
+};
+
+VXExploreService* openCatalog(const QString& folder, VXResult* result, bool* upgrade = nullptr) {
+    auto* service = new VXExploreService();
+    bool up = false;
+    *result = service->open(VXQtPath(folder, true), &up);
+    if (upgrade) *upgrade = up;
+    if (*result) {
+        service->Release();
+        return nullptr;
+    }
+    return service;
+}
+
+class Recorder : public IVXExploreServiceListener {
+public:
+    void messageReceived(const VXExploreServiceMsg& message) override { messages.append(message); }
+    QList<VXExploreServiceMsg> messages;
+};
+
+} // namespace
+
+TEST(Catalog, InitializeCreatesTheDatabaseAndReopenFindsTheSamePhotos) {
+    const QString dir = tempRoot();
+    const QString store = dir + "/ExploreService";
+    QDir().mkpath(store);
+    touch(dir + "/photos/a.jpg");
+    touch(dir + "/photos/b.tif");
+    touch(dir + "/photos/notes.xmp");
+
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(store, true)));
+    bool upgrade = true;
+    ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+    EXPECT_FALSE(upgrade);
+    VXExploreService* shared = VXExploreService::sharedInstance();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->newDatabase());
+    EXPECT_EQ(shared->currentVersion(), VXExploreService::latestVersion());
+    EXPECT_TRUE(QFileInfo::exists(store + "/ExploreService.db"));
+    EXPECT_FALSE(QFileInfo::exists(store + "/ExploreService.db.new"));
+    ASSERT_EQ(shared->runLoaderThread(), kVXNoErr);
+    EXPECT_TRUE(shared->isStartupComplete());
+
+    bool found = false;
+    ASSERT_EQ(shared->discoverPhoto(VXQtPath(dir + "/photos/a.jpg"), &found), kVXNoErr);
+    EXPECT_TRUE(found);
+    ASSERT_EQ(shared->discoverPhoto(VXQtPath(dir + "/photos/b.tif"), &found), kVXNoErr);
+    EXPECT_TRUE(found);
+    // Metadata files and missing files are not photos.
+    ASSERT_EQ(shared->discoverPhoto(VXQtPath(dir + "/photos/notes.xmp"), &found), kVXNoErr);
+    EXPECT_FALSE(found);
+    ASSERT_EQ(shared->discoverPhoto(VXQtPath(dir + "/photos/gone.jpg"), &found), kVXNoErr);
+    EXPECT_FALSE(found);
+    VXExploreKey keyA;
+    ASSERT_EQ(shared->keyFromPath(VXQtPath(dir + "/photos/a.jpg"), &keyA), kVXNoErr);
+    EXPECT_EQ(keyA.itemType(), kVXExploreItemPhoto);
+    const QString guid = shared->getDatabaseGuid();
+    EXPECT_FALSE(guid.isEmpty());
+    int32_t roots = 0, folders = 0, photos = 0;
+    ASSERT_EQ(shared->makeAnalytics(&roots, &folders, &photos), kVXNoErr);
+    EXPECT_EQ(roots, 1);
+    EXPECT_EQ(folders, 1);
+    EXPECT_EQ(photos, 2);
+    ASSERT_EQ(shared->shutdown(), kVXNoErr);
+    EXPECT_TRUE(shared->isShutDown());
+    VXExploreKey afterShutdown;
+    EXPECT_EQ(shared->keyFromPath(VXQtPath(dir + "/photos/a.jpg"), &afterShutdown), kVXErrCatalogUnavailable);
+    VXExploreService::setSharedInstance(nullptr);
+
+    VXResult err = kVXNoErr;
+    Ref again(openCatalog(store, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    EXPECT_FALSE(again->newDatabase());
+    EXPECT_EQ(again->getDatabaseGuid(), guid);
+    VXExploreKey keyAgain;
+    ASSERT_EQ(again->keyFromPath(VXQtPath(dir + "/photos/a.jpg"), &keyAgain), kVXNoErr);
+    EXPECT_EQ(keyAgain, keyA);
+    VXQtPath path;
+    ASSERT_EQ(again->pathForKey(keyAgain, &path), kVXNoErr);
+    EXPECT_EQ(path.toString(), dir + "/photos/a.jpg");
+    EXPECT_EQ(again->photoCount(), 2);
+    bool passed = false;
+    EXPECT_EQ(VXExploreService::verifyDatabase(VXQtPath(store, true), &passed), kVXNoErr);
+    EXPECT_TRUE(passed);
+}
+
+TEST(Catalog, AnOlderSchemaIsConvertedWithItsDataAndAMessage) {
+    const QString store = tempRoot();
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 1), kVXNoErr);
+    {
+        // A photo as the first schema kept it.
+        VXSQLiteDatabase db;
+        int32_t version = 0;
+        bool created = false;
+        std::vector<VXSQLiteMigration> none;
+        none.push_back({3, "SELECT 1"});  // reads versions up to the latest
+        ASSERT_EQ(db.open(store + "/ExploreService.db", none, false, "test", &version, &created), kVXNoErr);
+        EXPECT_EQ(version, 1);
+        VXSQLiteStatement s = db.prepare("INSERT INTO items(guid, type, name, path) VALUES(?, 2, ?, ?)");
+        s.bind(1, QStringLiteral("11111111-2222-3333-4444-555555555555"))
+            .bind(2, QStringLiteral("old.jpg"))
+            .bind(3, QStringLiteral("/pictures/old.jpg"));
+        ASSERT_EQ(s.exec(), kVXNoErr);
+    }
+    bool passed = false;
+    EXPECT_EQ(VXExploreService::verifyDatabase(VXQtPath(store, true), &passed), kVXNoErr);
+    EXPECT_TRUE(passed);
+
+    LogCapture log;
+    VXResult err = kVXNoErr;
+    bool upgrade = false;
+    Ref catalog(openCatalog(store, &err, &upgrade));
+    ASSERT_EQ(err, kVXNoErr);
+    EXPECT_TRUE(upgrade);
+    EXPECT_EQ(catalog->currentVersion(), 1);
+    // Nothing is served before the conversion.
+    VXExploreKey key;
+    EXPECT_EQ(catalog->keyFromPath(VXQtPath("/pictures/old.jpg"), &key), kVXErrCatalogUnavailable);
+    EXPECT_EQ(catalog->runLoaderThread(), kVXErrCatalogConversion);
+
+    QList<VXExploreKey> toSync;
+    ASSERT_EQ(catalog->upgradeDatabase(&toSync), kVXNoErr);
+    EXPECT_TRUE(log.contains("converted from version 1 to version 3"));
+    ASSERT_EQ(toSync.size(), 1);
+    EXPECT_EQ(toSync[0].value(), QStringLiteral("11111111-2222-3333-4444-555555555555"));
+    ASSERT_EQ(catalog->runLoaderThread(), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath("/pictures/old.jpg"), &key), kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->name(), QStringLiteral("old.jpg"));
+    EXPECT_EQ(item->ndeSettings(), 0);  // the new column's default
+    item->Release();
+    catalog->shutdown();
+
+    Ref reopened(openCatalog(store, &err, &upgrade));
+    ASSERT_EQ(err, kVXNoErr);
+    EXPECT_FALSE(upgrade);
+    EXPECT_EQ(reopened->currentVersion(), VXExploreService::latestVersion());
+}
+
+TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
+    struct Case {
+        const char* name;
+        VXResult expected;
+        std::function<void(const QString& file)> make;
+    };
+    const std::vector<Case> cases = {
+        {"garbage bytes", kVXErrDatabaseCorrupt,
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             QByteArray junk;
+             for (int i = 0; i < 8192; ++i) junk.append(char((i * 131 + 7) & 0xff));
+             f.write(junk);
+         }},
+        {"empty file", kVXErrDatabaseCorrupt,
+         [](const QString& file) {
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"damaged pages", kVXErrDatabaseCorrupt,
+         [](const QString& file) {
+             const QString folder = QFileInfo(file).path();
+             ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), 3), kVXNoErr);
+             QFile f(file);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             QByteArray all = f.readAll();
+             ASSERT_GT(all.size(), 4096);
+             // Keep the header, wreck the schema page's cell area and beyond.
+             for (int i = 100; i < all.size(); ++i) all[i] = char(0xA5);
+             f.seek(0);
+             f.write(all);
+         }},
+        {"newer schema", kVXErrDatabaseTooNew,
+         [](const QString& file) {
+             const QString folder = QFileInfo(file).path();
+             ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), 3), kVXNoErr);
+             VXSQLiteDatabase db;
+             int32_t v = 0;
+             bool c = false;
+             ASSERT_EQ(db.open(file, {{3, "SELECT 1"}}, false, "test", &v, &c), kVXNoErr);
+             ASSERT_EQ(db.execScript("PRAGMA user_version = 99"), kVXNoErr);
+             db.execScript("PRAGMA journal_mode = DELETE");
+         }},
+        {"a folder in its place", kVXErrFileOpen,
+         [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString store = tempRoot();
+        const QString file = store + "/ExploreService.db";
+        c.make(file);
+        const QByteArray before = QFileInfo(file).isFile() ? readAll(file) : QByteArray();
+        const QStringList filesBefore = QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        LogCapture log;
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(store, true)));
+        bool upgrade = false;
+        VXExploreService::setSharedInstance(nullptr);
+        EXPECT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), c.expected);
+        EXPECT_EQ(VXExploreService::sharedInstance(), nullptr);
+        EXPECT_TRUE(log.contains("it is left as it is")) << "no message naming the file";
+        if (QFileInfo(file).isFile()) EXPECT_EQ(readAll(file), before) << "the file was changed";
+        EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
+        bool passed = true;
+        VXExploreService::verifyDatabase(VXQtPath(store, true), &passed);
+        EXPECT_FALSE(passed);
+    }
+}
+
+TEST(Catalog, AFileTheUserCannotReadIsRefusedWithItsCode) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
+    const QString store = tempRoot();
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 3), kVXNoErr);
+    const QString file = store + "/ExploreService.db";
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
+    VXResult err = kVXNoErr;
+    VXExploreService* catalog = openCatalog(store, &err);
+    EXPECT_EQ(catalog, nullptr);
+    EXPECT_EQ(err, kVXErrFileOpen);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST(Catalog, EmptyGuidsEmptyPathsAndMissingFoldersGetTheirCodes) {
+    const QString store = tempRoot();
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(store, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    bool flag = false;
+    VXExploreKey key;
+    QString guid;
+    EXPECT_EQ(catalog->readCopy(QString(), 0, &item), kVXErrBadArgument);
+    EXPECT_EQ(catalog->readCopy(VXExploreKey(), 0, &item), kVXErrBadArgument);
+    EXPECT_EQ(catalog->isLocal(QString(), &flag), kVXErrBadArgument);
+    EXPECT_EQ(catalog->keyForGuid(QString(), &key), kVXErrBadArgument);
+    EXPECT_EQ(catalog->guidForKey(VXExploreKey(), &guid), kVXErrBadArgument);
+    EXPECT_EQ(catalog->discoverPhoto(VXQtPath(), &flag), kVXErrBadArgument);
+    EXPECT_EQ(catalog->keyFromPath(VXQtPath(), &key), kVXErrBadArgument);
+    EXPECT_EQ(catalog->createAlbum(QString("  "), VXExploreKey(), {}, &key), kVXErrBadArgument);
+    // Unknown GUIDs: no item, or 1016 where an item is needed.
+    EXPECT_EQ(catalog->readCopy(QStringLiteral("no-such-guid"), 0, &item), kVXNoErr);
+    EXPECT_EQ(item, nullptr);
+    EXPECT_EQ(catalog->isLocal(QStringLiteral("no-such-guid"), &flag), kVXErrNotFound);
+    // Missing folders.
+    EXPECT_EQ(catalog->discoverFolder(VXQtPath(store + "/no/such/folder", true), &key), kVXErrNotFound);
+    auto* other = new VXExploreService();
+    bool upgrade = false;
+    EXPECT_EQ(other->open(VXQtPath(store + "/missing", true), &upgrade), kVXErrNotFound);
+    EXPECT_FALSE(QFileInfo::exists(store + "/missing"));
+    other->Release();
+    VXExploreParams noFolder;
+    EXPECT_EQ(VXExploreService::initialize(nullptr, noFolder, false, &upgrade), kVXErrBadArgument);
+}
+
+TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) {
+    const QString dir = tempRoot();
+    touch(dir + "/p/one.jpg");
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    auto* updates = new Recorder();
+    auto* everything = new Recorder();
+    catalog->addListener(updates, VXExploreServiceMsg::kItemsUpdated);
+    catalog->addListener(everything);
+
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/p/one.jpg"), &found), kVXNoErr);
+    EXPECT_TRUE(updates->messages.isEmpty());
+    ASSERT_EQ(everything->messages.size(), 1);
+    EXPECT_EQ(everything->messages[0].kind, uint32_t(VXExploreServiceMsg::kItemsAdded));
+    EXPECT_EQ(everything->messages[0].keys.size(), 2);  // the folder and the photo
+
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/p/one.jpg"), &key), kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(key, 64, &item), kVXNoErr);
+    ASSERT_NE(item, nullptr);
+    item->setNdeSettings(72);
+    item->setName(QStringLiteral("renamed.jpg"));
+    EXPECT_TRUE(item->isChanged());
+    ASSERT_EQ(catalog->update(item, kVXExploreWriteProperties, QStringLiteral("SXNDSvcListener")), kVXNoErr);
+    EXPECT_FALSE(item->isChanged());
+    item->Release();
+    ASSERT_EQ(updates->messages.size(), 1);
+    EXPECT_EQ(updates->messages[0].fieldMask, uint32_t(kVXExploreWriteProperties));
+    EXPECT_EQ(updates->messages[0].context, QStringLiteral("SXNDSvcListener"));
+    ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+    EXPECT_EQ(item->ndeSettings(), 72);
+    EXPECT_EQ(item->name(), QStringLiteral("one.jpg"));  // not in the mask: unchanged
+    item->Release();
+
+    // A removed listener hears nothing more.
+    catalog->removeListener(updates);
+    ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+    item->setDeleted(true);
+    ASSERT_EQ(catalog->update(item, item->changedMask(), QString()), kVXNoErr);
+    item->Release();
+    EXPECT_EQ(updates->messages.size(), 1);
+    EXPECT_EQ(everything->messages.size(), 3);
+    catalog->removeListener(everything);
+    updates->Release();
+    everything->Release();
+
+    // An update of an item that has gone answers 1016.
+    ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+    ASSERT_EQ(catalog->removeItem(key, QString()), kVXNoErr);
+    item->setNdeSettings(2);
+    EXPECT_EQ(catalog->update(item, kVXExploreWriteProperties, QString()), kVXErrNotFound);
+    item->Release();
+}
+
+TEST(Catalog, VersionsFollowTheirSourcePhotoAndAlbumsNestWithoutCycles) {
+    const QString dir = tempRoot();
+    touch(dir + "/p/IMG_1.CR2");
+    touch(dir + "/p/IMG_2.jpg");
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/p/IMG_1.CR2"), &found), kVXNoErr);
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/p/IMG_2.jpg"), &found), kVXNoErr);
+    VXExploreKey one, two;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/p/IMG_1.CR2"), &one), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/p/IMG_2.jpg"), &two), kVXNoErr);
+
+    VXExploreKey v1, v2;
+    ASSERT_EQ(catalog->createVersion(one, QStringLiteral("IMG_1v1.CR2"), &v1), kVXNoErr);
+    // A version of a version belongs to the source photo.
+    ASSERT_EQ(catalog->createVersion(v1, QStringLiteral("IMG_1v2.CR2"), &v2), kVXNoErr);
+    EXPECT_EQ(v1.itemType(), kVXExploreItemVersion);
+    QList<VXExploreKey> versions;
+    ASSERT_EQ(catalog->versionsOfPhoto(one, &versions), kVXNoErr);
+    EXPECT_EQ(versions, (QList<VXExploreKey>{v1, v2}));
+    VXQtPath path;
+    ASSERT_EQ(catalog->pathForKey(v2, &path), kVXNoErr);
+    EXPECT_EQ(path.toString(), dir + "/p/IMG_1.CR2");
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(v2, 0, &item), kVXNoErr);
+    auto* version = dynamic_cast<VXExploreVersion*>(item);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->original(), one.value());
+    item->Release();
+    EXPECT_EQ(catalog->createVersion(VXExploreKey(QStringLiteral("nope"), 0, 2), QStringLiteral("x"), &v1),
+              kVXErrNotFound);
+
+    // Albums: members in order, names kept as text whatever they hold.
+    const QString odd = QStringLiteral("Trip'); DROP TABLE items;--");
+    VXExploreKey trip, sub;
+    ASSERT_EQ(catalog->createAlbum(odd, VXExploreKey(), {two, v2, two}, &trip), kVXNoErr);
+    ASSERT_EQ(catalog->createAlbum(QStringLiteral("Day 1"), trip, {one}, &sub), kVXNoErr);
+    VXExploreKey byName;
+    ASSERT_EQ(catalog->albumForName(odd, &byName), kVXNoErr);
+    EXPECT_EQ(byName, trip);
+    EXPECT_EQ(catalog->albumForName(QStringLiteral("Trip_1"), &byName), kVXErrNotFound);
+    QList<VXExploreKey> members;
+    ASSERT_EQ(catalog->albumItems(trip, &members), kVXNoErr);
+    EXPECT_EQ(members, (QList<VXExploreKey>{two, v2}));
+    EXPECT_EQ(catalog->moveAlbum(trip, sub), kVXErrBadArgument);  // under its own child
+    EXPECT_EQ(catalog->moveAlbum(trip, trip), kVXErrBadArgument);
+    ASSERT_EQ(catalog->removeItemsFromAlbum(trip, {two}), kVXNoErr);
+    ASSERT_EQ(catalog->albumItems(trip, &members), kVXNoErr);
+    EXPECT_EQ(members, (QList<VXExploreKey>{v2}));
+    // LIKE's wildcards in a search text are literal.
+    QList<VXExploreKey> hits;
+    ASSERT_EQ(catalog->findPhotos(QStringLiteral("%"), &hits), kVXNoErr);
+    EXPECT_TRUE(hits.isEmpty());
+    ASSERT_EQ(catalog->findPhotos(QStringLiteral("img_1v"), &hits), kVXNoErr);
+    EXPECT_EQ(hits.size(), 2);
+
+    // Removing the photo takes its versions and their album places along.
+    ASSERT_EQ(catalog->removeItem(one, QStringLiteral("deletePhoto")), kVXNoErr);
+    ASSERT_EQ(catalog->readCopy(v2, 0, &item), kVXNoErr);
+    EXPECT_EQ(item, nullptr);
+    ASSERT_EQ(catalog->albumItems(trip, &members), kVXNoErr);
+    EXPECT_TRUE(members.isEmpty());
+    ASSERT_EQ(catalog->removeItem(trip, QString()), kVXNoErr);
+    QList<VXExploreKey> left;
+    ASSERT_EQ(catalog->albums(&left), kVXNoErr);
+    EXPECT_TRUE(left.isEmpty());  // the sub-album went with it
+    EXPECT_EQ(catalog->photoCount(), 1);
+}
+
+TEST(Catalog, AddPhotosBuildsFoldersAndSkipsKnownPaths) {
+    const QString dir = tempRoot();
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    QList<VXQtPath> paths;
+    for (int i = 0; i < 50; ++i) paths.append(VXQtPath(QStringLiteral("/shoot/day%1/IMG_%2.jpg").arg(i % 5).arg(i)));
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos(paths, &added), kVXNoErr);
+    EXPECT_EQ(added, 50);
+    ASSERT_EQ(catalog->addPhotos(paths.mid(0, 10), &added), kVXNoErr);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(catalog->photoCount(), 50);
+    VXExploreKey folderKey;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath("/shoot/day3", true), &folderKey), kVXNoErr);
+    QList<VXExploreKey> inFolder;
+    ASSERT_EQ(catalog->photosInFolder(folderKey, &inFolder), kVXNoErr);
+    EXPECT_EQ(inFolder.size(), 10);
+    QList<VXExploreKey> roots;
+    ASSERT_EQ(catalog->childFolders(VXExploreKey(), &roots), kVXNoErr);
+    EXPECT_EQ(roots.size(), 5);
+}

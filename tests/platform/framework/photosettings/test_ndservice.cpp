@@ -1,0 +1,232 @@
+// The non-destructive settings service against real SQLite files: settings
+// per photo and key, presets, sidecars through a resolver, listener masks,
+// and refusal of a damaged database.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "vx/framework/VXNDService.h"
+
+namespace {
+
+QString tempRoot() {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    const QString dir = root + "/nd-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Photos by GUID in one folder: "<guid>.jpg".
+class FolderResolver : public IVXNDSidecarPathResolver {
+public:
+    explicit FolderResolver(const QString& folder) : mFolder(folder) {}
+    bool isLocalPhoto(const QString&) override { return true; }
+    VXResult sidecarPathForGuid(const QString& guid, VXQtPath* path, bool* changed) override {
+        *path = VXQtPath(mFolder + "/" + guid + "." + VXNDService::kSidecarExtension);
+        *changed = false;
+        return kVXNoErr;
+    }
+    VXResult guidForPath(const VXQtPath& path, QString* guid) override {
+        *guid = path.baseName();
+        return kVXNoErr;
+    }
+    VXResult pathForGuid(const QString& guid, VXQtPath* path) override {
+        *path = VXQtPath(mFolder + "/" + guid + ".jpg");
+        return kVXNoErr;
+    }
+
+private:
+    QString mFolder;
+};
+
+class Recorder : public IVXNDServiceListener {
+public:
+    void messageReceived(const VXNDServiceMsg& message) override {
+        for (const VXNDServiceRecord& r : message.records) types.append(r.type);
+    }
+    QList<int32_t> types;
+};
+
+VXNDServiceParams* makeParams(const QString& dir, bool sidecars) {
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir + "/NDService", true));
+    params->setUserPresetFileLocation(VXQtPath(dir + "/Presets", true));
+    params->setFactoryPresetFileLocation(VXQtPath(dir + "/Factory", true));
+    params->setWriteSidecarFiles(sidecars);
+    auto* resolver = new FolderResolver(dir + "/photos");
+    params->setSidecarPathResolver(resolver);
+    resolver->Release();
+    return params;
+}
+
+} // namespace
+
+TEST(NDService, SettingsPerPhotoAndKeySurviveAReopen) {
+    const QString dir = tempRoot();
+    VXNDServiceParams* params = makeParams(dir, false);
+    ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+    VXNDService* service = VXNDService::sharedInstanceAddRef();
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(dir + "/NDService/NDService.db"));
+
+    VXNDSettingsWrapper* settings = nullptr;
+    ASSERT_EQ(service->getSettingForPhotoCopy("g1", &settings, QString(), false), kVXNoErr);
+    EXPECT_EQ(settings, nullptr);
+    ASSERT_EQ(service->getSettingForPhotoCopy("g1", &settings, QString(), true), kVXNoErr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->archive().isEmpty());
+    settings->Release();
+    ASSERT_EQ(service->setSettingForPhoto("g1", QByteArray("stack\0one", 9), QString(), "edit"), kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto("g1", "other", "portrait", "edit"), kVXNoErr);
+    ASSERT_EQ(service->shutdown(), kVXNoErr);
+    VXNDSettingsWrapper* none = nullptr;
+    EXPECT_EQ(service->getSettingForPhotoCopy("g1", &none, QString(), false), kVXErrCatalogUnavailable);
+    service->Release();
+    VXNDService::setSharedInstance(nullptr);
+
+    ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+    service = VXNDService::sharedInstance();
+    ASSERT_EQ(service->getSettingForPhotoCopy("g1", &settings, QString(), false), kVXNoErr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->archive(), QByteArray("stack\0one", 9));
+    settings->Release();
+    ASSERT_EQ(service->getSettingForPhotoCopy("g1", &settings, "portrait", false), kVXNoErr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->archive(), QByteArray("other"));
+    settings->Release();
+    ASSERT_EQ(service->removeSettingsForPhoto("g1", "deletePhoto"), kVXNoErr);
+    ASSERT_EQ(service->getSettingForPhotoCopy("g1", &settings, QString(), false), kVXNoErr);
+    EXPECT_EQ(settings, nullptr);
+
+    // Empty GUIDs are refused.
+    EXPECT_EQ(service->getSettingForPhotoCopy(QString(), &settings, QString(), true), kVXErrBadArgument);
+    EXPECT_EQ(service->setSettingForPhoto(QString(), "x", QString(), QString()), kVXErrBadArgument);
+    EXPECT_EQ(service->removeSettingsForPhoto(QString(), QString()), kVXErrBadArgument);
+    EXPECT_EQ(service->deletePreset(QString(), true, QString()), kVXErrBadArgument);
+    service->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+    params->Release();
+}
+
+TEST(NDService, ListenersGetOnlyTheCategoriesOfTheirMask) {
+    const QString dir = tempRoot();
+    VXNDServiceParams* params = makeParams(dir, false);
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    auto* photos = new Recorder();
+    auto* presets = new Recorder();
+    auto* all = new Recorder();
+    service->addListener(photos, VXNDServiceMsg::kCategoryPhotoSettings);
+    service->addListener(presets, VXNDServiceMsg::kCategoryPresets);
+    service->addListener(all);
+    service->addListener(all, 0);  // a zero mask registers nothing new
+
+    ASSERT_EQ(service->setSettingForPhoto("g", "a", QString(), QString()), kVXNoErr);
+    ASSERT_EQ(service->addPreset("p1", "Warm", "Color", "x", false), kVXNoErr);
+    ASSERT_EQ(service->deletePreset("p1", false, QString()), kVXNoErr);
+    EXPECT_EQ(service->deletePreset("p1", false, QString()), kVXErrNotFound);
+    ASSERT_EQ(service->removeSettingsForPhoto("g", "deletePhoto"), kVXNoErr);
+    service->removeListener(photos);
+    ASSERT_EQ(service->setSettingForPhoto("g", "b", QString(), QString()), kVXNoErr);
+
+    EXPECT_EQ(photos->types, (QList<int32_t>{203, 208}));
+    EXPECT_EQ(presets->types, (QList<int32_t>{201, 202}));
+    EXPECT_EQ(all->types, (QList<int32_t>{203, 201, 202, 208, 203}));
+    photos->Release();
+    presets->Release();
+    all->Release();
+    service->shutdown();
+    service->Release();
+    params->Release();
+}
+
+TEST(NDService, SidecarsAreWrittenReadBackAndRemoved) {
+    const QString dir = tempRoot();
+    QDir().mkpath(dir + "/photos");
+    write(dir + "/photos/g2.jpg", "jpeg");
+    VXNDServiceParams* params = makeParams(dir, true);
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    ASSERT_EQ(service->setSettingForPhoto("g2", "first", QString(), QString()), kVXNoErr);
+    const QString sidecar = dir + "/photos/g2." + VXNDService::kSidecarExtension;
+    EXPECT_EQ(readAll(sidecar), QByteArray("first"));
+
+    bool updated = true;
+    ASSERT_EQ(service->updateFromSidecarByPhotoPath(VXQtPath(dir + "/photos/g2.jpg"), &updated), kVXNoErr);
+    EXPECT_FALSE(updated);  // same as stored
+    write(sidecar, "edited elsewhere");
+    ASSERT_EQ(service->updateFromSidecarByPhotoPath(VXQtPath(dir + "/photos/g2.jpg"), &updated), kVXNoErr);
+    EXPECT_TRUE(updated);
+    VXNDSettingsWrapper* settings = nullptr;
+    ASSERT_EQ(service->getSettingForPhotoCopy("g2", &settings, QString(), false), kVXNoErr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->archive(), QByteArray("edited elsewhere"));
+    settings->Release();
+
+    ASSERT_EQ(service->deleteAllSidecarMetadata(), kVXNoErr);
+    EXPECT_FALSE(QFileInfo::exists(sidecar));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/photos/g2.jpg"));
+    EXPECT_EQ(service->updateFromSidecarByPhotoPath(VXQtPath(), &updated), kVXErrBadArgument);
+    service->shutdown();
+    service->Release();
+    params->Release();
+}
+
+TEST(NDService, PresetsAreIngestedAndAPresetIdNeverReachesOutsideItsFolder) {
+    const QString dir = tempRoot();
+    write(dir + "/Factory/f1.vxpreset", "Factory One\nBasics\nARCHIVE1");
+    write(dir + "/Presets/u1.vxpreset", "Mine\nFavourites\nARCHIVE2");
+    write(dir + "/Presets/broken.vxpreset", "no lines");
+    write(dir + "/outside.vxpreset", "keep me");
+    VXNDServiceParams* params = makeParams(dir, false);
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    ASSERT_EQ(service->ingestPresets(true), kVXNoErr);
+    QStringList ids;
+    ASSERT_EQ(service->presetIDs(&ids), kVXNoErr);
+    EXPECT_EQ(ids, (QStringList{"f1", "u1"}));
+    ASSERT_EQ(service->deletePreset("u1", true, QString()), kVXNoErr);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/Presets/u1.vxpreset"));
+    ASSERT_EQ(service->addPreset("../outside", "Odd", "", "x", false), kVXNoErr);
+    ASSERT_EQ(service->deletePreset("../outside", true, QString()), kVXNoErr);
+    EXPECT_TRUE(QFileInfo::exists(dir + "/outside.vxpreset"));
+    service->shutdown();
+    service->Release();
+    params->Release();
+}
+
+TEST(NDService, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
+    const QString dir = tempRoot();
+    const QString file = dir + "/NDService/NDService.db";
+    write(file, QByteArray(3000, '\x5a'));
+    const QByteArray before = readAll(file);
+    VXNDServiceParams* params = makeParams(dir, false);
+    VXNDService::setSharedInstance(nullptr);
+    EXPECT_EQ(VXNDService::initialize(params), kVXErrDatabaseCorrupt);
+    EXPECT_EQ(VXNDService::sharedInstance(), nullptr);
+    EXPECT_EQ(readAll(file), before);
+    bool passed = true;
+    EXPECT_EQ(VXNDService::verifyDatabase(VXQtPath(dir + "/NDService", true), &passed), kVXNoErr);
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(VXNDService::initialize(nullptr), kVXErrNullObject);
+    auto* noLocation = new VXNDServiceParams();
+    EXPECT_EQ(VXNDService::initialize(noLocation), kVXErrBadArgument);
+    noLocation->Release();
+    params->Release();
+}
