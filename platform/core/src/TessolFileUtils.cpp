@@ -21,24 +21,36 @@ size_t UTF8ToUTF16(char16 out[], const std::string& text, size_t capacity) {
     size_t n = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
+    auto cont = [&](size_t i) { return p + i < end && (p[i] & 0xC0) == 0x80; };
     while (p < end && n + 1 < capacity) {
-        unsigned char c = *p;
+        const unsigned char c = *p;
+        uint32_t cp = 0;
+        size_t len = 0;
         if (c < 0x80) {
-            out[n++] = c;
-            p += 1;
-        } else if (c < 0xC0) {
-            p += 1;  // a stray continuation byte
-        } else if (c < 0xE0) {
-            if (end - p < 2) break;
-            out[n++] = static_cast<char16>(((c << 6) & 0x7FF) | (p[1] & 0x3F));
-            p += 2;
-        } else if (c < 0xF0) {
-            if (end - p < 3) break;
-            out[n++] = static_cast<char16>((c << 12) | ((p[1] << 6) & 0xFFF) | (p[2] & 0x3F));
-            p += 3;
+            cp = c, len = 1;
+        } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+            cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu), len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+            cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu), len = 3;
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;  // overlong, or a surrogate half
+        } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+            cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu), len = 4;
+            if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
         } else {
-            p += 1;  // four-byte sequences have no single unit; their continuation bytes follow as strays
+            p += 1;  // a stray continuation byte or a cut-off sequence
+            continue;
         }
+        if (cp >= 0x10000) {
+            // Outside the 16-bit range: a surrogate pair, written whole or
+            // not at all.
+            if (n + 2 >= capacity) break;
+            cp -= 0x10000;
+            out[n++] = static_cast<char16>(0xD800 + (cp >> 10));
+            out[n++] = static_cast<char16>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out[n++] = static_cast<char16>(cp);
+        }
+        p += len;
     }
     out[n] = 0;
     return n;
@@ -50,14 +62,25 @@ void AppendUTF16(std::string& out, const char16* text, size_t count) {
     while ((count == static_cast<size_t>(-1) || n < count) && text[n]) ++n;
     out.reserve(out.size() + n * 3);
     for (size_t i = 0; i < n; ++i) {
-        unsigned u = text[i];
+        uint32_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            u = 0xFFFD;  // a lone surrogate half has no UTF-8 form
+        }
         if (u < 0x80) {
             out += static_cast<char>(u);
         } else if (u < 0x800) {
             out += static_cast<char>(0xC0 | (u >> 6));
             out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
+        } else if (u < 0x10000) {
             out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
             out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
             out += static_cast<char>(0x80 | (u & 0x3F));
         }

@@ -57,10 +57,12 @@ TEST(TessolFileUtils, Utf16Conversions) {
     char16 buf[kTessolPathUnits];
     EXPECT_EQ(UTF8ToUTF16(buf, "\xC3\xA9"), 1u);
     EXPECT_EQ(buf[0], 0xE9);
-    EXPECT_EQ(UTF8ToUTF16(buf, "a\xF0\x9F\x98\x80" "b"), 2u);  // the four-byte sequence is dropped whole
+    EXPECT_EQ(UTF8ToUTF16(buf, "a\xF0\x9F\x98\x80" "b"), 4u);  // outside the 16-bit range: a surrogate pair
     EXPECT_EQ(buf[0], u'a');
-    EXPECT_EQ(buf[1], u'b');
-    EXPECT_EQ(buf[2], 0);
+    EXPECT_EQ(buf[1], 0xD83D);
+    EXPECT_EQ(buf[2], 0xDE00);
+    EXPECT_EQ(buf[3], u'b');
+    EXPECT_EQ(buf[4], 0);
     // A long text stops at the buffer with the terminator written.
     EXPECT_EQ(UTF8ToUTF16(buf, std::string(1000, 'x')), kTessolPathUnits - 1);
     EXPECT_EQ(buf[kTessolPathUnits - 1], 0);
@@ -69,6 +71,42 @@ TEST(TessolFileUtils, Utf16Conversions) {
     const char16 euro[] = {0x20AC, 0};
     AppendUTF16(s, euro, static_cast<size_t>(-1));
     EXPECT_EQ(s, "\xE2\x82\xAC");
+}
+
+TEST(TessolFileUtils, Utf16ConversionsKeepCharactersOutsideThe16BitRange) {
+    struct Case {
+        const char* name;
+        std::string utf8;
+        std::u16string utf16;
+        std::string back;  // UTF-8 after the way back
+    } cases[] = {
+        {"ascii", "abc", u"abc", "abc"},
+        {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
+        {"emoji", "\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        {"highest", "\xF4\x8F\xBF\xBF", u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {"cjk extension b", "x\xF0\xA0\x80\x8Bx", u"x\U0002000Bx", "x\xF0\xA0\x80\x8Bx"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD", "\xEF\xBF\xBD"},
+        {"overlong", "\xE0\x80\xAF", u"\uFFFD", "\xEF\xBF\xBD"},
+        {"beyond the range", "\xF4\x90\x80\x80", u"\uFFFD", "\xEF\xBF\xBD"},
+        {"cut-off sequence", "a\xF0\x9F", u"a", "a"},
+    };
+    for (const auto& c : cases) {
+        char16 buf[kTessolPathUnits];
+        const size_t n = UTF8ToUTF16(buf, c.utf8);
+        EXPECT_EQ(std::u16string(buf, n), c.utf16) << c.name;
+        std::string back;
+        AppendUTF16(back, buf, n);
+        EXPECT_EQ(back, c.back) << c.name;
+    }
+    // A pair that does not fit is left out whole, never cut in half.
+    char16 small[3];
+    EXPECT_EQ(UTF8ToUTF16(small, "a\xF0\x9F\x98\x80", 3), 1u);
+    EXPECT_EQ(small[1], 0);
+    // Lone halves from the other side become U+FFFD.
+    const char16 lone[] = {0xD83D, u'a', 0xDE00, 0};
+    std::string s;
+    AppendUTF16(s, lone, static_cast<size_t>(-1));
+    EXPECT_EQ(s, "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD");
 }
 
 TEST(TessolFileUtils, StatusFoldersAndLogging) {
@@ -97,6 +135,17 @@ TEST(TessolFileUtils, StatusFoldersAndLogging) {
     std::string untouched = "keep";
     EXPECT_FALSE(SpecialFolderPath(untouched, 99, true));
     EXPECT_EQ(untouched, "keep");
+}
+
+TEST(TessolFileUtils, OutsideTextIsLoggedAsItIsNeverAsAFormat) {
+    // A peer's name with conversions in it: passed as an argument, it is
+    // written as it is and nothing is read from the argument list.
+    const std::string outside = "photo %s %n %x %08d 100%.tif";
+    captured.clear();
+    VXLogSetSink(capture, nullptr);
+    logMessage("SXProxyMgr> %s", outside.c_str());
+    VXLogSetSink(nullptr, nullptr);
+    EXPECT_NE(captured.find("SXProxyMgr> " + outside), std::string::npos) << captured;
 }
 
 TEST(TessolFileUtils, ReadAndWriteWholeFiles) {

@@ -11,11 +11,14 @@ using char16 = char16_t;
 
 // UTF-8 to UTF-16 into a buffer of at least kTessolPathUnits units: returns
 // the units written (the terminating zero always written, not counted).
-// Sequences of four bytes and stray continuation bytes are dropped.
+// Characters outside the 16-bit range become surrogate pairs (a pair that
+// does not fit is left out whole); overlong forms and encoded surrogates
+// become U+FFFD; stray continuation bytes are dropped.
 inline constexpr size_t kTessolPathUnits = 260;
 size_t UTF8ToUTF16(char16 out[], const std::string& text, size_t capacity = kTessolPathUnits);
 // Appends the units (up to count, or the first zero when count is -1) as
-// UTF-8, each unit encoded alone.
+// UTF-8: a surrogate pair becomes one four-byte character, a lone surrogate
+// half U+FFFD.
 void AppendUTF16(std::string& out, const char16* text, size_t count);
 
 namespace TessolFileUtils {
@@ -67,7 +70,10 @@ size_t ParentFolder(std::string& path);
 
 }  // namespace TessolFileUtils
 
-// A printf-style line in the application log (at most 2047 bytes).
+// A printf-style line in the application log (at most 2047 bytes). The
+// format is always a literal of ours: outside text (paths, names, a peer's
+// words) goes in as an argument, logMessage("%s", text), never as the
+// format; the attribute lets the compiler check the arguments.
 void logMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "===== <label> (Linux64 <os version>, <configuration>) Built <date> <time>, Launched <now>"
 void logBanner(const char* label);
