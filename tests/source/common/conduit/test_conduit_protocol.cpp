@@ -39,8 +39,11 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
              EXPECT_EQ(c.replyInt("layer_operation"), 1);
              for (const char* key : {"color_space", "file_type", "bit_depth", "resolution", "resolution_units",
                                      "stack_with_original", "use_original_for_single_PSD", "ask_edit_options_every_time"})
-                 EXPECT_TRUE(CFDictionaryContainsKey(c.currentReply(), VXQtCreateCFString(QString::fromLatin1(key))))
-                     << key;
+             {
+                 CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+                 EXPECT_TRUE(CFDictionaryContainsKey(c.currentReply(), k)) << key;
+                 CFRelease(k);
+             }
              EXPECT_TRUE(c.conduit->autoQuit());
          }},
         {"start with an unknown module: no layer operation and a warning", "open_layers_start",
