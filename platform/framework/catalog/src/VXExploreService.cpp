@@ -366,6 +366,12 @@ VXResult VXExploreService::runLoaderThread() {
                         qPrintable(verdict));
         if (verdict != QLatin1String("ok")) return VXLogEvent(kVXErrDatabaseCorrupt, __FILE__, __LINE__);
     }
+    if (d->params.value(VXExploreParams::kEnableWatchedFolders, false).toBool()) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            VXLogWithParams(kVXLogInfo, "VXExploreService", kVXErrNotSupported,
+                            "Watching catalogued folders for changes is not built; folders are read when opened.");
+    }
     d->ready = true;
     return kVXNoErr;
 }

@@ -11,8 +11,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -472,4 +474,68 @@ TEST(Catalog, AddPhotosBuildsFoldersAndSkipsKnownPaths) {
     QList<VXExploreKey> roots;
     ASSERT_EQ(catalog->childFolders(VXExploreKey(), &roots), kVXNoErr);
     EXPECT_EQ(roots.size(), 5);
+}
+
+TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
+    const QString dir = tempRoot();
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    QList<VXQtPath> paths;
+    for (int i = 0; i < 40; ++i) paths.append(VXQtPath(QStringLiteral("/t/IMG_%1.jpg").arg(i)));
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos(paths, &added), kVXNoErr);
+    QList<VXExploreKey> keys;
+    for (const VXQtPath& p : paths) {
+        VXExploreKey k;
+        ASSERT_EQ(catalog->keyFromPath(p, &k), kVXNoErr);
+        keys.append(k);
+    }
+    class Counter : public IVXExploreServiceListener {
+    public:
+        void messageReceived(const VXExploreServiceMsg&) override { ++count; }
+        std::atomic<int> count{0};
+    };
+    auto* counter = new Counter();
+    catalog->addListener(counter, VXExploreServiceMsg::kItemsUpdated);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    // Two writers on their own halves, two readers over everything.
+    for (int w = 0; w < 2; ++w) {
+        threads.emplace_back([&, w] {
+            for (int round = 1; round <= 5; ++round) {
+                for (int i = w; i < keys.size(); i += 2) {
+                    VXExploreBaseItem* item = nullptr;
+                    if (catalog->readCopy(keys[i], 0, &item) || !item) {
+                        ++failures;
+                        continue;
+                    }
+                    item->setNdeSettings(round * 8);
+                    if (catalog->update(item, kVXExploreWriteProperties, QStringLiteral("worker"))) ++failures;
+                    item->Release();
+                }
+            }
+        });
+    }
+    for (int r = 0; r < 2; ++r) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 5; ++round) {
+                for (const VXQtPath& p : paths) {
+                    VXExploreKey k;
+                    if (catalog->keyFromPath(p, &k)) ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(counter->count.load(), 2 * 5 * 20);
+    for (const VXExploreKey& k : keys) {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog->readCopy(k, 0, &item), kVXNoErr);
+        EXPECT_EQ(item->ndeSettings(), 40);
+        item->Release();
+    }
+    catalog->removeListener(counter);
+    counter->Release();
 }

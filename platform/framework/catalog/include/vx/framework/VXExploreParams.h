@@ -40,8 +40,9 @@ public:
     // The datastore folder (empty when missing or not a VXQtPath).
     VXQtPath datastoreLocation() const;
 
-    // Asked when the catalog is found damaged: true lets the service recover
-    // it from a backup, false (or no function) stops the start.
+    // The application's question whether to recover a damaged catalog from
+    // a backup. The service never replaces or repairs a damaged file itself:
+    // it refuses it (1070) and leaves recovery to the application's restore.
     using RecoverQuestion = std::function<bool()>;
     // Updates a photo from its settings sidecar: photo path, out "updated".
     using UpdateFromSidecar = std::function<VXResult(const VXQtPath& photoPath, bool* updated)>;
