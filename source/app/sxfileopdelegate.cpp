@@ -1,0 +1,252 @@
+#include "sxfileopdelegate.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <thread>
+
+#include "vx/core/VXLog.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+constexpr int32_t kItemFolder = 1;
+constexpr int32_t kItemPhoto = 2;
+constexpr int32_t kItemVideo = 7;
+
+// Keeps the last failure of a walk that goes on past failures.
+void note(VXResult err, int line, VXResult* last) {
+    if (!err) return;
+    if (err != kVXErrCancelled) VXLogEvent(err, "sxfileopdelegate", line);
+    *last = err;
+}
+
+bool isRemoval(int32_t type) {
+    return type == kSXFileOpRecycle || type == kSXFileOpDelete;
+}
+
+bool isXmpPath(const VXQtPath& path) {
+    return path.extension().compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0;
+}
+
+bool isOwnSidecarPath(const VXQtPath& path) {
+    const QString ext = path.extension();
+    return ext.compare(QLatin1String("varnel"), Qt::CaseInsensitive) == 0 ||
+           ext.compare(QLatin1String("varnelx"), Qt::CaseInsensitive) == 0;
+}
+
+bool isFolderPath(const VXQtPath& path) {
+    return QFileInfo(path.toString()).isDir();
+}
+
+} // namespace
+
+SXServicesBridgeFileOpServiceDelegate::SXServicesBridgeFileOpServiceDelegate(SXFileOpBridgeServices* services)
+    : mServices(services) {}
+
+SXServicesBridgeFileOpServiceDelegate::~SXServicesBridgeFileOpServiceDelegate() {
+    if (mListening && mServices) mServices->removeListener(this);
+}
+
+std::map<VXExploreKey, VXExploreKey> SXServicesBridgeFileOpServiceDelegate::rekeyMap() const {
+    QMutexLocker guard(&mKeyMapMutex);
+    return mRekeyMap;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& message) {
+    mAffectedFolders.clear();
+    mAffectedFolderPaths.clear();
+    if (!mServices) return kVXNoErr;
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    // Inside a running progress (a longer job) the preparation runs here:
+    // a second progress window would stack on the first.
+    if (progress->progressRunning() || !QCoreApplication::instance()) return prepareForFileOp(message);
+    VXResult result = kVXNoErr;
+    progress->beginProgress(parentWidget(), 0);
+    progress->setTitle(QCoreApplication::translate("SXServicesBridgeFileOpServiceDelegate",
+                                                   "Preparing for File Operation"));
+    progress->setCancelEnabled(false);
+    progress->setCancelButtonVisible(false);
+    std::thread worker([&] {
+        result = prepareForFileOp(message);
+        progress->endProgress();
+    });
+    progress->runProgressIndeterminate(QString());
+    worker.join();
+    return result;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::prepareForFileOp(const SXFileOpMsg& message) {
+    VXResult result = kVXNoErr;
+    mServices->pausePreviews();
+    mServices->addListener(this, 100);
+    mListening = true;
+    // The folders whose contents change; removed folders are announced as
+    // such and not suspended.
+    QList<VXQtPath> removedFolders;
+    for (const SXFileOpItemGroup& group : message.groups.groups) {
+        for (const SXFileOpItem& item : group.items) {
+            if (item.location.isVersion) continue;
+            const VXQtPath path = item.location.path;
+            VXQtPath folder;
+            if (path.isEmpty() || !isFolderPath(path)) {
+                folder = path.pathOnly();
+            } else if (!isRemoval(message.type)) {
+                folder = VXQtPath(path.toString(), true).pathOnly();
+            } else {
+                removedFolders.append(path);
+                continue;
+            }
+            const QString id = folder.toString().toLower();
+            if (folder.isEmpty() || mAffectedFolders.contains(id)) continue;
+            mAffectedFolders.insert(id);
+            mAffectedFolderPaths.append(folder);
+        }
+    }
+    for (const VXQtPath& folder : removedFolders) mServices->folderWillBeRemoved(folder);
+    for (const VXQtPath& folder : mAffectedFolderPaths) mServices->suspendFolder(folder);
+    mServices->beginBatch();
+    for (const SXFileOpItemGroup& group : message.groups.groups) {
+        for (const SXFileOpItem& item : group.items) {
+            const SXFileOpLocation& location = item.location;
+            if (!location.isVersion && !location.path.isEmpty() && !isFolderPath(location.path))
+                note(mServices->cancelPreviewJobByPath(location.path), __LINE__, &result);
+            if (!location.key.isValid() || !mServices->itemType(location.key)) continue;
+            for (const VXExploreKey& child : mServices->childKeys(location.key))
+                note(mServices->cancelPreviewJobByKey(child), __LINE__, &result);
+            if (isRemoval(message.type) && mServices->isPhotoAnalog(location.key)) {
+                const QString guid = mServices->photoGuid(location.key);
+                if (!guid.isEmpty()) note(mServices->releasePhotoSettingsCacheRefs(guid), __LINE__, &result);
+            }
+        }
+    }
+    return result;
+}
+
+void SXServicesBridgeFileOpServiceDelegate::onExploreServiceChange(const QList<SXExploreChangeRecord>& records) {
+    QMutexLocker guard(&mKeyMapMutex);
+    for (const SXExploreChangeRecord& record : records)
+        if (record.kind == 2 && record.secondKey.isValid()) mRekeyMap[record.key] = record.secondKey;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidRun(SXFileOpMsg& message) {
+    if (!mServices) return kVXNoErr;
+    if (isRemoval(message.type)) removeDeletedPreviews(message);
+    else if (message.type == kSXFileOpRename) rekeyRenamedPreviews(message);
+    return kVXNoErr;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::removeDeletedPreviews(const SXFileOpMsg& message) {
+    VXResult result = kVXNoErr;
+    for (const SXFileOpItem& item : message.groups.allItems(SXFileOpItem::kChosen)) {
+        if (!item.location.isFile) continue;
+        mServices->invalidateCachedPreview(item.location.key);
+        note(mServices->removePreview(item.location.key), __LINE__, &result);
+    }
+    return result;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::rekeyRenamedPreviews(const SXFileOpMsg& message) {
+    VXResult result = kVXNoErr;
+    for (const SXFileOpItemGroup& group : message.groups.groups) {
+        if (group.allItemsAreFiles()) {
+            for (const SXFileOpItem& item : group.items) {
+                if (item.location.isVersion) continue;
+                const VXQtPath destination = item.destinationPath;
+                VXExploreKey newKey;
+                if (VXResult err = mServices->keyFromPath(destination, &newKey)) {
+                    note(err, __LINE__, &result);
+                    continue;
+                }
+                // A sidecar has no previews or settings of its own.
+                if (isXmpPath(destination) || isOwnSidecarPath(destination)) continue;
+                note(mServices->rekeyPreview(item.location.key, destination, newKey), __LINE__, &result);
+                note(mServices->rekeyPhotoSettings(item.location.key, newKey), __LINE__, &result);
+            }
+        } else if (!group.items.isEmpty()) {
+            const SXFileOpItem& item = group.items.first();
+            mServices->folderRenamed(item.sourcePath, item.destinationPath);
+            VXExploreKey newKey;
+            note(mServices->keyFromPath(item.destinationPath, &newKey), __LINE__, &result);
+            note(mServices->rekeyPreview(item.location.key, item.destinationPath, newKey), __LINE__, &result);
+        }
+    }
+    return result;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& message) {
+    if (!mServices) return kVXNoErr;
+    if (message.type == kSXFileOpCopy || message.type == kSXFileOpMove) {
+        // The catalog's rekey reports of this operation reach the map first.
+        mServices->flushMessages();
+        for (const SXFileOpItemGroup& group : message.groups.groups)
+            for (const SXFileOpItem& item : group.items) {
+                if (item.kind != SXFileOpItem::kChosen) continue;
+                if (item.location.isFile) updateAlbumsForFile(item);
+                else updateAlbumsForFolder(item);
+            }
+    } else if (isRemoval(message.type)) {
+        for (const SXFileOpItemGroup& group : message.groups.groups)
+            if (const SXFileOpItem* first = group.firstPrimaryItem()) {
+                if (VXResult err = mServices->removeMigrationCachePath(first->sourcePath))
+                    if (err != kVXErrCancelled) VXLogEvent(err, "sxfileopdelegate", __LINE__);
+            }
+    }
+    // Every operation that started closes the bracket it opened, failed or not.
+    for (const VXQtPath& folder : mAffectedFolderPaths) mServices->resumeFolder(folder);
+    mServices->endBatch();
+    if (mListening) mServices->removeListener(this);
+    mListening = false;
+    {
+        QMutexLocker guard(&mKeyMapMutex);
+        mRekeyMap.clear();
+    }
+    return mServices->resumePreviews();
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFile(const SXFileOpItem& item) {
+    VXResult result = kVXNoErr;
+    const VXExploreKey oldKey = item.location.key;
+    const VXExploreKey newKey = item.key;
+    if (!newKey.isValid() || !mServices->itemType(newKey)) return kVXNoErr;
+    const QString guid = mServices->photoGuid(newKey);
+    for (const QString& album : mServices->albumGuidsForPhoto(newKey)) {
+        if (!mServices->isAlbum(album)) continue;
+        note(mServices->albumRemoveItem(album, oldKey, guid), __LINE__, &result);
+        note(mServices->albumAddItem(album, newKey, guid), __LINE__, &result);
+        note(mServices->updateAlbum(album), __LINE__, &result);
+    }
+    return result;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFolder(const SXFileOpItem& item) {
+    VXResult result = kVXNoErr;
+    if (!item.key.isValid() || !mServices->itemType(item.key)) return kVXNoErr;
+    // Breadth first through the folder's tree.
+    QList<VXExploreKey> work{item.key};
+    while (!work.isEmpty()) {
+        const VXExploreKey folder = work.takeFirst();
+        for (const VXExploreKey& child : mServices->childKeys(folder)) {
+            const int32_t type = mServices->itemType(child);
+            if (type == kItemFolder) work.append(child);
+            else if (type == kItemPhoto || type == kItemVideo) note(rekeyAlbumsForPhoto(child), __LINE__, &result);
+        }
+    }
+    return result;
+}
+
+VXResult SXServicesBridgeFileOpServiceDelegate::rekeyAlbumsForPhoto(const VXExploreKey& key) {
+    VXResult result = kVXNoErr;
+    for (const QString& album : mServices->albumGuidsForPhoto(key)) {
+        if (!mServices->isAlbum(album)) continue;
+        VXExploreKey oldKey;
+        {
+            QMutexLocker guard(&mKeyMapMutex);
+            auto it = mRekeyMap.find(key);
+            if (it != mRekeyMap.end()) oldKey = it->second;
+        }
+        if (oldKey.isValid()) note(mServices->albumRekeyChild(album, oldKey, key), __LINE__, &result);
+        note(mServices->updateAlbum(album), __LINE__, &result);
+    }
+    return result;
+}

@@ -1,0 +1,219 @@
+#include "sxfileutils.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+
+#include <atomic>
+#include <map>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+
+namespace {
+
+SXSidecarServices* gSidecarServices = nullptr;
+
+bool isExistingFile(const VXQtPath& path) {
+    QFileInfo info(path.toString());
+    return info.exists() && info.isFile();
+}
+
+void logNotBuiltOnce(std::atomic<bool>& said, const char* what) {
+    if (!said.exchange(true))
+        VXLogWithParams(kVXLogInfo, "SXFileUtils", kVXErrNotSupported, "%s is not built in this version.", what);
+}
+
+} // namespace
+
+// ---- Records ------------------------------------------------------------------------------------
+
+SXFileOpLocation SXFileOpLocation::forPath(const VXQtPath& path) {
+    SXFileOpLocation location;
+    VXPhotoLocation* made = VXPhotoLocation::createWithPath(path);
+    location.path = made->path();
+    location.key = made->key();
+    location.isFile = made->isFile();
+    location.isRaw = made->isRaw();
+    made->Release();
+    return location;
+}
+
+void SXFileOpItemGroup::addItem(const SXFileOpLocation& location, const VXQtPath& itemDestination, bool keepSource,
+                                int32_t kind) {
+    SXFileOpItem item;
+    item.kind = kind;
+    item.location = location;
+    item.sourcePath = location.path;
+    item.destinationPath = itemDestination;
+    item.keepSource = keepSource;
+    items.append(item);
+}
+
+const SXFileOpItem* SXFileOpItemGroup::firstPrimaryItem() const {
+    for (const SXFileOpItem& item : items)
+        if (item.kind == SXFileOpItem::kChosen) return &item;
+    return nullptr;
+}
+
+bool SXFileOpItemGroup::allItemsAreFiles() const {
+    for (const SXFileOpItem& item : items)
+        if (!item.location.isFile) return false;
+    return true;
+}
+
+QList<SXFileOpItem> SXFileOpItemGroups::allItems(int32_t kind) const {
+    QList<SXFileOpItem> out;
+    for (const SXFileOpItemGroup& group : groups)
+        for (const SXFileOpItem& item : group.items)
+            if (item.kind == kind) out.append(item);
+    return out;
+}
+
+QWidget* SXFileOpServiceDelegate::parentWidget() const {
+    return QApplication::activeWindow();
+}
+
+// ---- Utilities ------------------------------------------------------------------------------------
+
+void SXFileUtils::setSidecarServices(SXSidecarServices* services) {
+    gSidecarServices = services;
+}
+
+SXSidecarServices* SXFileUtils::sidecarServices() {
+    return gSidecarServices;
+}
+
+QStringList SXFileUtils::metadataFileExtensions() {
+    return {QStringLiteral("xmp"), QStringLiteral("varnel"), QStringLiteral("varnelx")};
+}
+
+bool SXFileUtils::xmpSidecarPath(const SXFileOpLocation& location, VXQtPath* sidecarPath, bool* namesFile) {
+    if (sidecarPath) *sidecarPath = VXQtPath();
+    if (namesFile) *namesFile = false;
+    if (!location.isFile || location.path.isEmpty()) return false;
+    const VXQtPath sidecar(
+        QString::fromStdString(VXMetaDataSidecarPathForImage(location.path.toString().toStdString())));
+    if (sidecar.isEmpty()) return false;
+    if (sidecarPath) *sidecarPath = sidecar;
+    const bool file = !sidecar.isFolder();
+    if (namesFile) *namesFile = file;
+    return file && isExistingFile(sidecar);
+}
+
+bool SXFileUtils::varnelSidecarPath(const SXFileOpLocation& location, VXQtPath* sidecarPath) {
+    static std::atomic<bool> said{false};
+    if (sidecarPath) *sidecarPath = VXQtPath();
+    if (!location.isFile || location.path.isEmpty()) return false;
+    SXSidecarServices* services = gSidecarServices;
+    if (!services) {
+        logNotBuiltOnce(said, "The settings service's sidecar lookup");
+        return false;
+    }
+    VXQtPath sidecar;
+    if (VXResult err = services->createSidecarPathForImage(location.path, &sidecar)) {
+        if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
+        return false;
+    }
+    if (sidecarPath) *sidecarPath = sidecar;
+    return !sidecar.isEmpty() && isExistingFile(sidecar);
+}
+
+SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocation>& locations,
+                                                       const VXQtPath& destination,
+                                                       IQueryToolsForRawPlusJpg* resolver) {
+    SXFileOpItemGroups result;
+    // The pairs come first, so a partner is known whatever its place in the
+    // selection: only partners that are themselves chosen count.
+    std::map<VXExploreKey, VXExploreKey> pairs;
+    if (resolver) {
+        QSet<QString> chosen;
+        for (const SXFileOpLocation& l : locations)
+            if (l.isFile) chosen.insert(l.key.toVariant().toString());
+        for (const SXFileOpLocation& l : locations) {
+            VXExploreKey partner = resolver->pairedKey(l.key);
+            if (partner.isValid() && chosen.contains(partner.toVariant().toString())) pairs[l.key] = partner;
+        }
+    }
+    // Folder contents read for own sidecars, once per folder.
+    QMap<QString, QList<VXQtPath>> folderContents;
+    for (const SXFileOpLocation& location : locations) {
+        SXFileOpItemGroup group;
+        group.destination = destination;
+        group.addItem(location, destination, false, SXFileOpItem::kChosen);
+        if (location.isFile) {
+            if (!location.isVersion && (location.isRaw || location.isVideo)) {
+                VXQtPath xmp;
+                bool namesFile = false;
+                if (xmpSidecarPath(location, &xmp, &namesFile))
+                    group.addItem(SXFileOpLocation::forPath(xmp), VXQtPath(), false, SXFileOpItem::kCompanion);
+            }
+            VXQtPath own;
+            if (varnelSidecarPath(location, &own)) {
+                const QString folder = own.pathOnly().toString();
+                if (!folderContents.contains(folder)) {
+                    QList<VXQtPath> contents;
+                    if (VXResult err = gSidecarServices->loadFolderContentsHelper(own, &contents))
+                        if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
+                    folderContents.insert(folder, contents);
+                }
+                // The sidecar is still added when the answer cannot be had;
+                // it then stays where it is (keep-source), which loses nothing.
+                bool mayRemove = false;
+                if (VXResult err = gSidecarServices->canRemoveVarnelSidecar(own, locations, folderContents.value(folder),
+                                                                            &mayRemove)) {
+                    if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
+                    mayRemove = false;
+                }
+                group.addItem(SXFileOpLocation::forPath(own), VXQtPath(), !mayRemove, SXFileOpItem::kCompanion);
+            }
+            if (resolver) {
+                auto it = pairs.find(location.key);
+                if (it != pairs.end() && it->second.isValid()) group.pairedKey = it->second;
+            }
+        }
+        result.groups.append(group);
+    }
+    return result;
+}
+
+QString SXFileUtils::extensionForFileType(int32_t code, const VXQtPath& path) {
+    switch (code) {
+    case 0:
+        return QStringLiteral(".psd");
+    case 1: {
+        if (path.isEmpty()) return QString();
+        const QString suffix = QFileInfo(path.toString()).suffix();
+        return suffix.isEmpty() ? QString() : QStringLiteral(".") + suffix;
+    }
+    case 2:
+        return QStringLiteral(".tif");
+    case 3:
+        return QStringLiteral(".jpg");
+    default:
+        return QString();
+    }
+}
+
+bool SXFileUtils::isRawPlusJpgPair(const SXFileOpItemGroups* groups) {
+    return groups && groups->groups.size() == 2 && groups->groups[0].pairedKey.isValid() &&
+           groups->groups[1].pairedKey.isValid();
+}
+
+VXResult SXFileUtils::setCatalogDimensions(const QString& identifier, int32_t width, int32_t height) {
+    // 1006: a size the catalog cannot record.
+    if (width == 0 || height == 0) return VXLogEvent(1006, "sxfileutils", __LINE__);
+    return setCatalogOrientationAndDimensions(identifier, -1, width, height);
+}
+
+VXResult SXFileUtils::setCatalogOrientationAndDimensions(const QString& identifier, int32_t, int32_t, int32_t) {
+    static std::atomic<bool> said{false};
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service || service->isShutDown() || identifier.isEmpty()) return kVXNoErr;
+    // The catalog does not keep photo metadata records yet.
+    logNotBuiltOnce(said, "Writing pixel dimensions into the catalog");
+    return kVXErrNotSupported;
+}

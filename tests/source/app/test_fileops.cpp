@@ -1,0 +1,400 @@
+// File utilities (item groups with sidecars and raw+JPEG pairs) and the
+// file-operation delegate that keeps previews, photo settings and albums in
+// step with files that move, against an in-memory stand-in for the services.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+
+#include "sxfileopdelegate.h"
+#include "sxfileutils.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+QApplication* app() {
+    static int argc = 1;
+    static char name[] = "sx_fileops_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return a;
+}
+
+void touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write("x");
+}
+
+VXExploreKey key(const QString& path, int type = 2) {
+    return VXExploreKey(path, VXExploreKey::kOriginClient, type);
+}
+
+// Own sidecars are "<file>.varnel"; a sidecar whose folder holds another
+// photo of the same base name stays (keep-source).
+class FakeSidecars : public SXSidecarServices {
+public:
+    int folderReads = 0;
+    QStringList keep;  // sidecar file names that must stay
+    VXResult createSidecarPathForImage(const VXQtPath& image, VXQtPath* sidecar) override {
+        *sidecar = VXQtPath(image.toString() + ".varnel");
+        return 0;
+    }
+    VXResult loadFolderContentsHelper(const VXQtPath& sidecar, QList<VXQtPath>* contents) override {
+        ++folderReads;
+        for (const QString& n : QDir(sidecar.pathOnly().toString()).entryList(QDir::Files))
+            contents->append(VXQtPath(sidecar.pathOnly().toString() + "/" + n));
+        return 0;
+    }
+    VXResult canRemoveVarnelSidecar(const VXQtPath& sidecar, const QList<SXFileOpLocation>&, const QList<VXQtPath>&,
+                                    bool* mayRemove) override {
+        *mayRemove = !keep.contains(sidecar.filename());
+        return 0;
+    }
+};
+
+class Pairs : public IQueryToolsForRawPlusJpg {
+public:
+    std::map<VXExploreKey, VXExploreKey> partner;
+    VXExploreKey pairedKey(const VXExploreKey& k) override {
+        auto it = partner.find(k);
+        return it == partner.end() ? VXExploreKey() : it->second;
+    }
+    VXExploreKey pairedJpgKey(const VXExploreKey& k) override { return pairedKey(k); }
+};
+
+QStringList names(const SXFileOpItemGroup& g) {
+    QStringList out;
+    for (const SXFileOpItem& i : g.items)
+        out << i.location.path.filename() + (i.kind == 2 ? "*" : "") + (i.keepSource ? "!" : "");
+    return out;
+}
+
+} // namespace
+
+TEST(SXFileUtils, GroupsCarryEachPhotoWithItsSidecarsInOrder) {
+    app();
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    for (const char* f : {"a.CR2", "a.xmp", "a.CR2.varnel", "b.jpg", "b.xmp", "c.mov", "c.xmp", "d.tif",
+                          "d.tif.varnel", "e.NEF", "e.NEF.varnel"})
+        touch(d + "/" + f);
+    FakeSidecars sidecars;
+    sidecars.keep << "d.tif.varnel";
+    SXFileUtils::setSidecarServices(&sidecars);
+    auto loc = [&](const char* name, bool video = false, bool version = false) {
+        SXFileOpLocation l = SXFileOpLocation::forPath(VXQtPath(d + "/" + name));
+        l.isVideo = video;
+        l.isVersion = version;
+        return l;
+    };
+    struct Case {
+        SXFileOpLocation location;
+        QStringList expected;
+    } cases[] = {
+        {loc("a.CR2"), {"a.CR2", "a.xmp*", "a.CR2.varnel*"}},   // raw: XMP, then own sidecar
+        {loc("b.jpg"), {"b.jpg"}},                              // a JPEG never takes the XMP beside it
+        {loc("c.mov", true), {"c.mov", "c.xmp*"}},              // a video does
+        {loc("d.tif"), {"d.tif", "d.tif.varnel*!"}},            // a sidecar another photo needs stays
+        {loc("e.NEF", false, true), {"e.NEF", "e.NEF.varnel*"}},  // a version: no XMP, own sidecar still
+        {SXFileOpLocation::forPath(VXQtPath(d, true)), {QDir(d).dirName()}},  // a folder: no sidecars
+    };
+    QList<SXFileOpLocation> all;
+    for (const Case& c : cases) all << c.location;
+    SXFileOpItemGroups groups = SXFileUtils::createFileOpItemGroups(all, VXQtPath("/dest", true), nullptr);
+    ASSERT_EQ(groups.count(), int(std::size(cases)));
+    for (int i = 0; i < groups.count(); ++i) {
+        EXPECT_EQ(names(groups.groups[i]), cases[i].expected) << i;
+        EXPECT_EQ(groups.groups[i].destination.toString(), "/dest");
+        EXPECT_EQ(groups.groups[i].firstPrimaryItem()->location.path, cases[i].location.path);
+    }
+    EXPECT_EQ(sidecars.folderReads, 1);  // one folder, read once
+    EXPECT_EQ(SXFileUtils::createFileOpItemGroups({}, VXQtPath(), nullptr).count(), 0);
+
+    // Without the settings service no own sidecar travels (and nothing fails).
+    SXFileUtils::setSidecarServices(nullptr);
+    EXPECT_EQ(names(SXFileUtils::createFileOpItemGroups({loc("a.CR2")}, VXQtPath(), nullptr).groups[0]),
+              (QStringList{"a.CR2", "a.xmp*"}));
+}
+
+TEST(SXFileUtils, RawAndJpegPartnersAreMarkedOnlyWhenBothAreChosen) {
+    app();
+    QTemporaryDir dir;
+    touch(dir.path() + "/p.CR2");
+    touch(dir.path() + "/p.jpg");
+    SXFileOpLocation raw = SXFileOpLocation::forPath(VXQtPath(dir.path() + "/p.CR2"));
+    SXFileOpLocation jpg = SXFileOpLocation::forPath(VXQtPath(dir.path() + "/p.jpg"));
+    Pairs pairs;
+    pairs.partner[raw.key] = jpg.key;
+    pairs.partner[jpg.key] = raw.key;
+    SXFileOpItemGroups both = SXFileUtils::createFileOpItemGroups({raw, jpg}, VXQtPath(), &pairs);
+    EXPECT_EQ(both.groups[0].pairedKey, jpg.key);
+    EXPECT_EQ(both.groups[1].pairedKey, raw.key);
+    EXPECT_TRUE(SXFileUtils::isRawPlusJpgPair(&both));
+    SXFileOpItemGroups one = SXFileUtils::createFileOpItemGroups({raw}, VXQtPath(), &pairs);
+    EXPECT_FALSE(one.groups[0].pairedKey.isValid());
+    EXPECT_FALSE(SXFileUtils::isRawPlusJpgPair(&one));
+    EXPECT_FALSE(SXFileUtils::isRawPlusJpgPair(nullptr));
+    SXFileOpItemGroups unresolved = SXFileUtils::createFileOpItemGroups({raw, jpg}, VXQtPath(), nullptr);
+    EXPECT_FALSE(SXFileUtils::isRawPlusJpgPair(&unresolved));
+}
+
+TEST(SXFileUtils, SmallAnswers) {
+    EXPECT_EQ(SXFileUtils::metadataFileExtensions(), (QStringList{"xmp", "varnel", "varnelx"}));
+    struct {
+        int code;
+        const char* path;
+        const char* ext;
+    } rows[] = {{0, "", ".psd"},        {1, "/a/b.Tiff", ".Tiff"}, {1, "/a/b", ""}, {1, "", ""},
+                {2, "/x.jpg", ".tif"}, {3, "", ".jpg"},           {4, "/x.psd", ""}, {-1, "", ""}};
+    for (const auto& r : rows)
+        EXPECT_EQ(SXFileUtils::extensionForFileType(r.code, VXQtPath(r.path)), r.ext) << r.code << " " << r.path;
+    EXPECT_EQ(SXFileUtils::setCatalogDimensions("/x.jpg", 0, 10), 1006);
+    EXPECT_EQ(SXFileUtils::setCatalogDimensions("/x.jpg", 10, 10), 0);  // no catalog service: nothing to do
+    VXQtPath p;
+    bool namesFile = true;
+    SXFileOpLocation folder = SXFileOpLocation::forPath(VXQtPath("/tmp", true));
+    EXPECT_FALSE(SXFileUtils::xmpSidecarPath(folder, &p, &namesFile));
+    EXPECT_TRUE(p.isEmpty());
+    EXPECT_FALSE(namesFile);
+}
+
+// ---- The delegate ----------------------------------------------------------------------------------
+
+namespace {
+
+// Previews, photo settings and albums in memory, keyed by catalog key, with
+// a log of the calls that bracket an operation.
+class FakeServices : public SXFileOpBridgeServices {
+public:
+    std::map<VXExploreKey, QString> previews;   // key -> path the preview belongs to
+    std::map<VXExploreKey, QString> settings;   // key -> photo settings
+    std::map<QString, QList<VXExploreKey>> albums;
+    std::map<VXExploreKey, QList<VXExploreKey>> children;
+    std::map<VXExploreKey, int> types;
+    QStringList calls;
+    int paused = 0;
+    SXFileOpChangeListener* listener = nullptr;
+    QList<SXExploreChangeRecord> pending;  // delivered by flushMessages
+    QList<QString> cancelledPaths;
+
+    VXResult pausePreviews() override { ++paused; calls << "pause"; return 0; }
+    VXResult resumePreviews() override { --paused; calls << "resume"; return 0; }
+    VXResult cancelPreviewJobByPath(const VXQtPath& p) override { cancelledPaths << p.filename(); return 0; }
+    VXResult cancelPreviewJobByKey(const VXExploreKey&) override { return 0; }
+    VXResult removePreview(const VXExploreKey& k) override { previews.erase(k); return 0; }
+    VXResult rekeyPreview(const VXExploreKey& o, const VXQtPath& p, const VXExploreKey& n) override {
+        auto it = previews.find(o);
+        if (it == previews.end()) return 0;
+        previews.erase(it);
+        previews[n] = p.toString();
+        return 0;
+    }
+    void addListener(SXFileOpChangeListener* l, int priority) override {
+        listener = l;
+        calls << QString("listen %1").arg(priority);
+    }
+    void removeListener(SXFileOpChangeListener*) override { listener = nullptr; calls << "unlisten"; }
+    void flushMessages() override {
+        if (listener) listener->onExploreServiceChange(pending);
+        pending.clear();
+    }
+    VXResult keyFromPath(const VXQtPath& p, VXExploreKey* k) override { *k = key(p.toString()); return 0; }
+    int32_t itemType(const VXExploreKey& k) override {
+        auto it = types.find(k);
+        return it == types.end() ? 0 : it->second;
+    }
+    QList<VXExploreKey> childKeys(const VXExploreKey& k) override { return children[k]; }
+    bool isPhotoAnalog(const VXExploreKey& k) override { return itemType(k) == 2; }
+    QString photoGuid(const VXExploreKey& k) override { return "guid:" + k.value(); }
+    std::map<VXExploreKey, QStringList> memberOf;  // the photo's own record of its albums
+    QStringList albumGuidsForPhoto(const VXExploreKey& k) override {
+        if (memberOf.count(k)) return memberOf[k];
+        QStringList out;
+        for (auto& [guid, members] : albums)
+            if (members.contains(k)) out << guid;
+        return out;
+    }
+    bool isAlbum(const QString& g) override { return albums.count(g) > 0; }
+    VXResult albumRemoveItem(const QString& g, const VXExploreKey& k, const QString&) override {
+        albums[g].removeAll(k);
+        return 0;
+    }
+    VXResult albumAddItem(const QString& g, const VXExploreKey& k, const QString&) override {
+        if (!albums[g].contains(k)) albums[g].append(k);
+        return 0;
+    }
+    VXResult albumRekeyChild(const QString& g, const VXExploreKey& o, const VXExploreKey& n) override {
+        const int at = albums[g].indexOf(o);
+        if (at >= 0) albums[g].replace(at, n);
+        return 0;
+    }
+    VXResult updateAlbum(const QString& g) override { calls << "update " + g; return 0; }
+    void folderWillBeRemoved(const VXQtPath& f) override { calls << "removed " + f.filename(); }
+    void suspendFolder(const VXQtPath& f) override { calls << "suspend " + f.filename(); }
+    void resumeFolder(const VXQtPath& f) override { calls << "resume " + f.filename(); }
+    void beginBatch() override { calls << "begin"; }
+    void endBatch() override { calls << "end"; }
+    void folderRenamed(const VXQtPath& o, const VXQtPath& n) override { calls << "renamed " + o.filename() + ">" + n.filename(); }
+    VXResult releasePhotoSettingsCacheRefs(const QString& g) override { calls << "release " + g; return 0; }
+    VXResult rekeyPhotoSettings(const VXExploreKey& o, const VXExploreKey& n) override {
+        auto it = settings.find(o);
+        if (it == settings.end()) return 0;
+        settings[n] = it->second;
+        settings.erase(o);
+        return 0;
+    }
+    void invalidateCachedPreview(const VXExploreKey& k) override { calls << "invalidate " + k.value(); }
+    VXResult removeMigrationCachePath(const VXQtPath& p) override { calls << "migration " + p.filename(); return 0; }
+};
+
+SXFileOpMsg renameMessage(const QString& from, const QString& to, const QStringList& sidecarExts = {}) {
+    SXFileOpMsg msg;
+    msg.type = kSXFileOpRename;
+    SXFileOpItemGroup g;
+    SXFileOpLocation l;
+    l.path = VXQtPath(from);
+    l.key = key(from);
+    g.addItem(l, VXQtPath(), false);
+    g.items.last().destinationPath = VXQtPath(to);
+    for (const QString& ext : sidecarExts) {
+        SXFileOpLocation s;
+        s.path = VXQtPath(QString(from).replace(QRegularExpression("\\.[^.]+$"), "." + ext));
+        s.key = key(s.path.toString());
+        g.addItem(s, VXQtPath(), false, SXFileOpItem::kCompanion);
+        g.items.last().destinationPath = VXQtPath(QString(to).replace(QRegularExpression("\\.[^.]+$"), "." + ext));
+    }
+    msg.groups.groups << g;
+    return msg;
+}
+
+void runOperation(SXServicesBridgeFileOpServiceDelegate& d, SXFileOpMsg& msg, bool succeeded = true) {
+    d.fileOpWillRun(msg);
+    if (succeeded) d.fileOpDidRun(msg);
+    d.fileOpDidFinish(msg);
+}
+
+} // namespace
+
+TEST(SXServicesBridgeFileOpServiceDelegate, ARenameKeepsPreviewsAndSettingsButSidecarsCarryNone) {
+    app();
+    FakeServices s;
+    const QString old = "/photos/IMG_1.CR2", renamed = "/photos/Holiday.CR2";
+    s.previews[key(old)] = old;
+    s.settings[key(old)] = "exposure +1";
+    s.previews[key("/photos/IMG_1.xmp")] = "must not move";
+    SXServicesBridgeFileOpServiceDelegate d(&s);
+    EXPECT_EQ(d.order(), 0);
+    SXFileOpMsg msg = renameMessage(old, renamed, {"xmp", "varnel"});
+    runOperation(d, msg);
+    EXPECT_EQ(s.previews.count(key(old)), 0u);
+    EXPECT_EQ(s.previews[key(renamed)], renamed);
+    EXPECT_EQ(s.settings.count(key(old)), 0u);
+    EXPECT_EQ(s.settings[key(renamed)], "exposure +1");
+    EXPECT_EQ(s.previews[key("/photos/IMG_1.xmp")], "must not move");
+    EXPECT_EQ(s.previews.count(key("/photos/Holiday.xmp")), 0u);
+    // The bracket opens and closes in order; the folder is watched again.
+    EXPECT_EQ(s.calls, (QStringList{"pause", "listen 100", "suspend photos", "begin", "resume photos", "end",
+                                    "unlisten", "resume"}));
+    EXPECT_EQ(s.paused, 0);
+    EXPECT_EQ(s.cancelledPaths, (QStringList{"IMG_1.CR2", "IMG_1.xmp", "IMG_1.varnel"}));
+}
+
+TEST(SXServicesBridgeFileOpServiceDelegate, TypesGetTheirOwnStepsAndAFailedOperationStillClosesTheBracket) {
+    app();
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("gone");
+    struct Case {
+        int type;
+        bool succeeded;
+        QStringList expected;
+    } cases[] = {
+        // Recycling a photo suspends its folder, drops its settings-cache refs,
+        // its previews and its migration-cache entry.
+        {kSXFileOpRecycle, true,
+         {"pause", "listen 100", "suspend photos", "begin", "release guid:/photos/a.jpg", "invalidate /photos/a.jpg",
+          "migration a.jpg", "resume photos", "end", "unlisten", "resume"}},
+        // A failed delete gets no did-run step but still resumes everything.
+        {kSXFileOpDelete, false,
+         {"pause", "listen 100", "suspend photos", "begin", "release guid:/photos/a.jpg", "migration a.jpg",
+          "resume photos", "end", "unlisten", "resume"}},
+        // Restore, create folder and duplicate: only the bracket.
+        {kSXFileOpRestore, true, {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
+        {kSXFileOpCreateFolder, true, {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
+        {kSXFileOpDuplicate, true, {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
+    };
+    for (const Case& c : cases) {
+        FakeServices s;
+        s.types[key("/photos/a.jpg")] = 2;
+        s.previews[key("/photos/a.jpg")] = "p";
+        SXServicesBridgeFileOpServiceDelegate d(&s);
+        SXFileOpMsg msg;
+        msg.type = c.type;
+        SXFileOpItemGroup g;
+        SXFileOpLocation l;
+        l.path = VXQtPath("/photos/a.jpg");
+        l.key = key("/photos/a.jpg");
+        g.addItem(l, VXQtPath(), false);
+        msg.groups.groups << g;
+        runOperation(d, msg, c.succeeded);
+        EXPECT_EQ(s.calls, c.expected) << c.type;
+        EXPECT_EQ(s.previews.count(key("/photos/a.jpg")), (c.type == kSXFileOpRecycle && c.succeeded) ? 0u : 1u) << c.type;
+    }
+    // Recycling a folder announces the folder itself and suspends nothing for it.
+    FakeServices s;
+    SXServicesBridgeFileOpServiceDelegate d(&s);
+    SXFileOpMsg msg;
+    msg.type = kSXFileOpRecycle;
+    SXFileOpItemGroup g;
+    g.addItem(SXFileOpLocation::forPath(VXQtPath(dir.path() + "/gone", true)), VXQtPath(), false);
+    msg.groups.groups << g;
+    runOperation(d, msg);
+    EXPECT_TRUE(s.calls.contains("removed gone"));
+    EXPECT_FALSE(s.calls.filter("suspend").size());
+}
+
+TEST(SXServicesBridgeFileOpServiceDelegate, AFolderMoveRekeysAlbumsAtAnyDepthWithTheReportedPairs) {
+    app();
+    FakeServices s;
+    const VXExploreKey folder = key("/new/trip", 1), sub = key("/new/trip/day1", 1);
+    const VXExploreKey photo = key("/new/trip/day1/a.jpg"), video = key("/new/trip/b.mov", 7);
+    const VXExploreKey untouched = key("/new/trip/c.jpg");
+    s.types = {{folder, 1}, {sub, 1}, {photo, 2}, {video, 7}, {untouched, 2}};
+    s.children[folder] = {sub, video, untouched};
+    s.children[sub] = {photo};
+    const VXExploreKey oldPhoto = key("/old/trip/day1/a.jpg"), oldVideo = key("/old/trip/b.mov", 7);
+    // The albums still list the old keys, except one that already has the new key.
+    s.albums["A"] = {oldPhoto, oldVideo, untouched};
+    s.albums["B"] = {photo};
+    SXServicesBridgeFileOpServiceDelegate d(&s);
+    SXFileOpMsg msg;
+    msg.type = kSXFileOpMove;
+    SXFileOpItemGroup g;
+    SXFileOpLocation l;
+    l.path = VXQtPath("/old/trip", true);
+    l.key = key("/old/trip", 1);
+    l.isFile = false;
+    g.addItem(l, VXQtPath("/new", true), false);
+    g.items.last().key = folder;
+    msg.groups.groups << g;
+    s.memberOf[photo] = QStringList{"A", "B"};
+    s.memberOf[video] = QStringList{"A"};
+    s.memberOf[untouched] = QStringList{"A"};
+    d.fileOpWillRun(msg);
+    // The catalog reports the new keys while the move runs; they reach the
+    // delegate at the flush before the albums are rekeyed. Other kinds of
+    // change are not pairs.
+    s.pending = {{2, photo, oldPhoto}, {2, video, oldVideo}, {1, untouched, key("/x")}};
+    d.fileOpDidRun(msg);
+    d.fileOpDidFinish(msg);
+    EXPECT_EQ(s.albums["A"], (QList<VXExploreKey>{photo, video, untouched}));
+    EXPECT_EQ(s.albums["B"], (QList<VXExploreKey>{photo}));
+    // Every album of every photo below the folder is written back, paired or not.
+    EXPECT_EQ(s.calls.filter("update").size(), 4);
+    EXPECT_TRUE(d.rekeyMap().empty());  // emptied after the operation
+}
