@@ -2,6 +2,9 @@
 
 #include <QUuid>
 
+#include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
+
 bool VXExploreMetadata::operator==(const VXExploreMetadata& o) const {
     return orientation == o.orientation && cameraOrientation == o.cameraOrientation && make == o.make &&
            model == o.model && lensMake == o.lensMake && lensModel == o.lensModel && width == o.width &&
@@ -156,4 +159,17 @@ void VXExploreAlbum::setQuery(const QString& query) {
     if (query == mQuery) return;
     mQuery = query;
     markChanged(kVXExploreWriteAlbum);
+}
+
+VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata* properties) {
+    if (!metadata || !properties) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    VXExploreMetadata m;
+    m.orientation = VXMetaDataGetOrientation(metadata);
+    m.make = QString::fromStdString(VXMetaDataGetMakeCopy(metadata)).trimmed();
+    m.model = QString::fromStdString(VXMetaDataGetModelCopy(metadata)).trimmed();
+    m.lensMake = QString::fromStdString(VXMetaDataGetLensMakeCopy(metadata)).trimmed();
+    m.lensModel = QString::fromStdString(VXMetaDataGetLensCopy(metadata)).trimmed();
+    VXMetaDataGetDimensions(metadata, &m.width, &m.height);
+    *properties = m;
+    return kVXNoErr;
 }

@@ -1,9 +1,11 @@
 #include "vx/framework/VXExploreService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include "vx/framework/IVXPreferences.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 // Fills items from rows; a friend of the item classes.
 class VXExploreStore {
@@ -1258,14 +1261,113 @@ VXResult VXExploreService::fastForwardMetafiles(const VXQtPath& metafile, const 
     return kVXNoErr;
 }
 
+namespace {
+
+// The file of a photo item (a version's is its source photo's).
+VXResult photoFile(VXExploreService* service, const VXExploreKey& key, VXExploreBaseItem** item, VXQtPath* file) {
+    *item = nullptr;
+    if (VXResult err = service->readCopy(key, 0, item)) return err;
+    if (!*item || !service->isPhotoAnalog((*item)->key())) {
+        if (*item) (*item)->Release();
+        *item = nullptr;
+        return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    }
+    if (VXResult err = service->pathForKey((*item)->key(), file)) {
+        (*item)->Release();
+        *item = nullptr;
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult VXExploreService::updateFromSidecar(const VXExploreKey& key, int32_t metafileType) {
-    (void)key;
-    (void)metafileType;
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
-        VXLogWithParams(kVXLogInfo, "VXExploreService", kVXErrNotSupported,
-                        "Reading photo metadata from sidecar files is not built.");
-    return kVXErrNotSupported;
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (metafileType != kVXMetafileVarnelX && metafileType != kVXMetafileXMP)
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* item = nullptr;
+    VXQtPath file;
+    if (VXResult err = photoFile(this, key, &item, &file)) return err;
+    const QString ext = metafileType == kVXMetafileXMP ? QStringLiteral("xmp") : QStringLiteral("varnelx");
+    const QString sidecar = file.pathOnly().toString() + "/" + file.baseName() + "." + ext;
+    if (!QFileInfo(sidecar).isFile()) {
+        item->Release();
+        return kVXErrFileOpen;
+    }
+    // The image-format layer reads "<image>.xmp"; a sidecar of another
+    // extension is read through a copy under that name in a private folder.
+    QTemporaryDir scratch;
+    std::string imagePath = file.toString().toStdString();
+    if (metafileType != kVXMetafileXMP) {
+        if (!scratch.isValid() || !QFile::copy(sidecar, scratch.path() + "/sidecar.xmp")) {
+            item->Release();
+            return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+        }
+        imagePath = (scratch.path() + "/sidecar.jpg").toStdString();
+    }
+    VXMetaDataRef read = nullptr;
+    VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, &read);
+    VXExploreMetadata fromSidecar;
+    if (!err) err = VXExploreMetadataFromVXMetaData(read, &fromSidecar);
+    if (read) VXMetaDataRelease(read);
+    if (err) {
+        item->Release();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    VXExploreMetadata m = item->metadata();
+    if (fromSidecar.orientation) m.orientation = fromSidecar.orientation;
+    if (!fromSidecar.make.isEmpty()) m.make = fromSidecar.make;
+    if (!fromSidecar.model.isEmpty()) m.model = fromSidecar.model;
+    if (!fromSidecar.lensMake.isEmpty()) m.lensMake = fromSidecar.lensMake;
+    if (!fromSidecar.lensModel.isEmpty()) m.lensModel = fromSidecar.lensModel;
+    item->setMetadata(m);
+    err = item->isChanged() ? update(item, kVXExploreWriteProperties, QStringLiteral("updateFromSidecar")) : kVXNoErr;
+    item->Release();
+    if (!err) err = fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
+    return err;
+}
+
+VXResult VXExploreService::metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files) {
+    if (!files) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    files->clear();
+    if (!photo.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* item = nullptr;
+    VXQtPath file;
+    if (VXResult err = photoFile(this, photo, &item, &file)) return err;
+    item->Release();
+    const QStringList exts =
+        d->params.value(VXExploreParams::kMetadataFileExtensions, QStringList{"xmp", "varnel", "varnelx"}).toStringList();
+    const QString base = file.baseName();
+    const QDir folder(file.pathOnly().toString());
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    for (const QString& name : names) {
+        const QFileInfo info(folder.filePath(name));
+        if (!exts.contains(info.suffix(), Qt::CaseInsensitive)) continue;
+        const QString stem = info.completeBaseName();
+        if (stem == base || stem.startsWith(base + QStringLiteral("-version")))
+            files->append(VXQtPath(info.absoluteFilePath()));
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::copyMetadataToVersion(const VXExploreKey& photo, const VXExploreKey& version) {
+    if (!photo.isValid() || !version.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* source = nullptr;
+    if (VXResult err = readCopy(photo, 0, &source)) return err;
+    if (!source) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    VXExploreBaseItem* target = nullptr;
+    VXResult err = readCopy(version, 0, &target);
+    if (!err && !target) err = VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    if (!err && target->type() != kVXExploreItemVersion) err = VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!err && source->hasMetadata()) {
+        target->setMetadata(source->metadata());
+        if (target->isChanged()) err = update(target, kVXExploreWriteProperties, QStringLiteral("copyMetadataToVersion"));
+    }
+    if (target) target->Release();
+    source->Release();
+    return err;
 }
 
 QStringList VXExploreService::normalizeKeywordsToMKL(const QStringList& keywords) const {

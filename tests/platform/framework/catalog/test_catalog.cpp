@@ -539,3 +539,64 @@ TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
     catalog->removeListener(counter);
     counter->Release();
 }
+
+TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
+    const QString dir = tempRoot();
+    touch(dir + "/p/IMG_7.jpg");
+    const QByteArray xmp =
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Make=\"Canon\" "
+        "tiff:Model=\"EOS R5\" tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    {
+        QFile f(dir + "/p/IMG_7.varnelx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(xmp);
+    }
+    touch(dir + "/p/IMG_7-version12.varnelx");
+    touch(dir + "/p/IMG_70.xmp");  // another photo's
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/p/IMG_7.jpg"), &found), kVXNoErr);
+    VXExploreKey photo;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/p/IMG_7.jpg"), &photo), kVXNoErr);
+
+    QList<VXQtPath> files;
+    ASSERT_EQ(catalog->metadataFiles(photo, &files), kVXNoErr);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].toString().endsWith("IMG_7-version12.varnelx"));
+    EXPECT_TRUE(files[1].toString().endsWith("IMG_7.varnelx"));
+
+    EXPECT_EQ(catalog->updateFromSidecar(photo, kVXMetafileXMP), kVXErrFileOpen);  // no IMG_7.xmp
+    EXPECT_EQ(catalog->updateFromSidecar(photo, kVXMetafileVarnel), kVXErrBadArgument);
+    ASSERT_EQ(catalog->updateFromSidecar(photo, kVXMetafileVarnelX), kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(photo, 0, &item), kVXNoErr);
+    ASSERT_TRUE(item->hasMetadata());
+    EXPECT_EQ(item->metadata().make, QStringLiteral("Canon"));
+    EXPECT_EQ(item->metadata().model, QStringLiteral("EOS R5"));
+    EXPECT_EQ(item->metadata().orientation, 6);
+    item->Release();
+
+    VXExploreKey version;
+    ASSERT_EQ(catalog->createVersion(photo, QStringLiteral("IMG_7v1.jpg"), &version), kVXNoErr);
+    ASSERT_EQ(catalog->copyMetadataToVersion(photo, version), kVXNoErr);
+    ASSERT_EQ(catalog->readCopy(version, 0, &item), kVXNoErr);
+    EXPECT_EQ(item->metadata().model, QStringLiteral("EOS R5"));
+    item->Release();
+    EXPECT_EQ(catalog->copyMetadataToVersion(photo, photo), kVXErrBadArgument);
+    EXPECT_EQ(catalog->copyMetadataToVersion(VXExploreKey(), version), kVXErrBadArgument);
+
+    // A sidecar that is not XMP is refused and changes nothing.
+    {
+        QFile f(dir + "/p/IMG_7.varnelx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<<not xmp");
+    }
+    EXPECT_EQ(catalog->updateFromSidecar(photo, kVXMetafileVarnelX), kVXErrMetadata);
+    ASSERT_EQ(catalog->readCopy(photo, 0, &item), kVXNoErr);
+    EXPECT_EQ(item->metadata().make, QStringLiteral("Canon"));
+    item->Release();
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 
@@ -61,6 +62,11 @@ struct VXExploreMetadata {
     bool operator==(const VXExploreMetadata& o) const;
     bool operator!=(const VXExploreMetadata& o) const { return !(*this == o); }
 };
+
+struct VXMetaData;
+// The catalog's properties of an image's metadata block (orientation,
+// camera and lens texts, pixel size); fields the block lacks stay empty.
+VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata* properties);
 
 class VXExploreBaseItem : public CBaseCore {
 public:

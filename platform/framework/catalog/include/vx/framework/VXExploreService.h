@@ -66,6 +66,13 @@ public:
     virtual void dataSourceOffline(const VXQtPath& root) = 0;
 };
 
+// The kinds of metadata file beside a photo ("<base name>.<extension>").
+enum VXExploreMetafileType : int32_t {
+    kVXMetafileVarnelX = 0,  // "varnelx": the product's own XMP sidecar
+    kVXMetafileXMP = 1,      // "xmp"
+    kVXMetafileVarnel = 2,   // "varnel": the settings sidecar (the settings service's)
+};
+
 class VXExploreService : public CBaseCore {
 public:
     static constexpr const char* kConfigExploreService = "ExploreService";
@@ -212,8 +219,19 @@ public:
     // Records a metadata file's modification time so the next scan does not
     // read it again.
     VXResult fastForwardMetafiles(const VXQtPath& metafile, const QDateTime& modified);
-    // Reads a photo's metadata from a sidecar: not built here (1025).
+    // Reads a photo's metadata from its XMP sidecar of a kind (varnelx or
+    // xmp) into the catalog: the sidecar's orientation, camera and lens
+    // texts replace the catalog's, other fields stay. 1201 when there is no
+    // such sidecar, 1209 when it does not parse, 1005 for the settings
+    // sidecar (not metadata).
     VXResult updateFromSidecar(const VXExploreKey& key, int32_t metafileType);
+    // The metadata files beside a photo (its base name, or its base name
+    // followed by "-version", with a metadata extension), sorted.
+    VXResult metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files);
+    // Copies a photo's metadata properties onto one of its versions. 1016 for
+    // a photo or version the catalog does not have, 1005 when the second key
+    // is not a version.
+    VXResult copyMetadataToVersion(const VXExploreKey& photo, const VXExploreKey& version);
     // Keywords trimmed, empty ones dropped, duplicates (ignoring case) once.
     QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
 
