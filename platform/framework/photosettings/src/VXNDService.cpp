@@ -160,6 +160,13 @@ int32_t VXNDService::latestVersion() {
     return VXSQLiteDatabase::latestOf(VXNDSchemaMigrations());
 }
 
+VXResult VXNDService::buildDatabaseAtVersion(const VXQtPath& folder, int32_t version) {
+    if (folder.isEmpty() || version < 1 || version > latestVersion())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    return VXSQLiteDatabase::buildAtVersion(folder.toString() + "/" + kDatabaseFileName, VXNDSchemaMigrations(), version);
+}
+
 VXResult VXNDService::verifyDatabase(const VXQtPath& folder, bool* passed) {
     if (passed) *passed = false;
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);

@@ -600,3 +600,35 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
     EXPECT_EQ(item->metadata().make, QStringLiteral("Canon"));
     item->Release();
 }
+
+TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {
+    const QString dir = tempRoot();
+    const QString file = dir + "/test.db";
+    const std::vector<VXSQLiteMigration> good = {{1, "CREATE TABLE a (x INTEGER);"}};
+    const std::vector<VXSQLiteMigration> broken = {
+        {1, "CREATE TABLE a (x INTEGER);"},
+        {2, "CREATE TABLE b (y INTEGER);"},
+        {3, "ALTER TABLE no_such_table ADD COLUMN z INTEGER;"},
+    };
+    ASSERT_EQ(VXSQLiteDatabase::buildAtVersion(file, good, 1), kVXNoErr);
+    EXPECT_EQ(VXSQLiteDatabase::buildAtVersion(file, good, 1), kVXErrFileWrite);  // never over a file
+    VXSQLiteDatabase db;
+    int32_t version = 0;
+    bool created = false;
+    ASSERT_EQ(db.open(file, broken, false, "test", &version, &created), kVXNoErr);
+    EXPECT_EQ(version, 1);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(db.migrate(broken, 3), kVXErrCatalogConversion);
+    EXPECT_EQ(db.userVersion(), 1);
+    VXSQLiteStatement s = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name = 'b'");
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.int32(0), 0) << "the second step was not rolled back";
+    // Values are bound, never spliced: a quote in a value is just text.
+    ASSERT_EQ(db.execScript("CREATE TABLE t (v TEXT)"), kVXNoErr);
+    VXSQLiteStatement insert = db.prepare("INSERT INTO t(v) VALUES(?)");
+    insert.bind(1, QStringLiteral("x'); DROP TABLE t; --"));
+    ASSERT_EQ(insert.exec(), kVXNoErr);
+    VXSQLiteStatement read = db.prepare("SELECT v FROM t");
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.text(0), QStringLiteral("x'); DROP TABLE t; --"));
+}

@@ -9,7 +9,13 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
 
 namespace {
 
@@ -228,5 +234,48 @@ TEST(NDService, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
     auto* noLocation = new VXNDServiceParams();
     EXPECT_EQ(VXNDService::initialize(noLocation), kVXErrBadArgument);
     noLocation->Release();
+    params->Release();
+}
+
+TEST(NDService, AnOlderDatabaseIsConvertedAtOpenKeepingItsSettings) {
+    const QString dir = tempRoot();
+    QDir().mkpath(dir + "/NDService");
+    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(dir + "/NDService", true), 1), kVXNoErr);
+    {
+        VXSQLiteDatabase db;
+        int32_t version = 0;
+        bool created = false;
+        ASSERT_EQ(db.open(dir + "/NDService/NDService.db", {{2, "SELECT 1"}}, false, "test", &version, &created),
+                  kVXNoErr);
+        EXPECT_EQ(version, 1);
+        VXSQLiteStatement s =
+            db.prepare("INSERT INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
+        s.bind(1, QStringLiteral("old")).bind(2, QStringLiteral("default")).bind(3, QByteArray("kept"));
+        s.bind(4, QStringLiteral("2020-01-01T00:00:00.000Z"));
+        ASSERT_EQ(s.exec(), kVXNoErr);
+    }
+    static std::vector<std::string> lines;
+    static std::mutex linesLock;
+    VXLogSetSink(
+        [](std::string_view entry, void*) {
+            std::lock_guard<std::mutex> lock(linesLock);
+            lines.emplace_back(entry);
+        },
+        nullptr);
+    VXNDServiceParams* params = makeParams(dir, false);
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    VXLogSetSink(nullptr, nullptr);
+    bool logged = false;
+    for (const std::string& l : lines) logged |= l.find("converted from version 1 to version 2") != std::string::npos;
+    EXPECT_TRUE(logged);
+    VXNDSettingsWrapper* settings = nullptr;
+    ASSERT_EQ(service->getSettingForPhotoCopy("old", &settings, QString(), false), kVXNoErr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->archive(), QByteArray("kept"));
+    settings->Release();
+    ASSERT_EQ(service->deleteAllSidecarMetadata(), kVXNoErr);  // the table of the second version is there
+    service->shutdown();
+    service->Release();
     params->Release();
 }

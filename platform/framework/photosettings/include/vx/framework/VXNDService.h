@@ -162,6 +162,9 @@ public:
     static VXResult loadConfig(VXConfig* config);
     static VXResult verifyDatabase(const VXQtPath& folder, bool* passed);
     static int32_t latestVersion();
+    // Builds a settings database at an older schema version in a folder
+    // (conversion tests). 1202 when a database is already there.
+    static VXResult buildDatabaseAtVersion(const VXQtPath& folder, int32_t version);
 
     VXNDService();
     VXResult open(VXNDServiceParams* params);
