@@ -62,6 +62,25 @@ struct MaskSwap {
     bool swapped = false;
 };
 
+// The image of a document that is one visible, opaque, normal, unmasked
+// layer covering the whole document (retained); null otherwise.
+VXImageRef plainSingleLayerImage(VXDocRef doc) {
+    if (!doc || VXDocGetLayerCount(doc) != 1) return nullptr;
+    VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
+    VXImageRef image = VXLayerGetImage(layer);
+    if (!image || !VXLayerGetVisible(layer) || VXLayerGetOpacity(layer) != 255 || VXLayerGetBlend(layer) != 0 ||
+        VXLayerGetLayerMask(layer))
+        return nullptr;
+    const VXRect b = VXDocGetBounds(doc);
+    const VXRect ib = VXImageGetBounds(image);
+    const VXRect lb = VXLayerGetBounds(layer);
+    if (ib.x != 0 || ib.y != 0 || ib.width != b.width || ib.height != b.height) return nullptr;
+    if (lb.x != 0 || lb.y != 0 || lb.width != b.width || lb.height != b.height) return nullptr;
+    if (VXImageGetDepth(image) != VXDocGetDepth(doc) || VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
+        return nullptr;
+    return VXImageRetain(image);
+}
+
 } // namespace
 
 void SXDoc::setFileReplacer(FileReplacer replacer) { gReplacer = replacer; }
@@ -281,8 +300,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
                         "SXDoc::save() the settings service is not built; the photo is written without its settings");
 
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
-    VXImageRef composite = nullptr;
-    VXResult err = VXDocCreateFlattenedImage(mDocument, &composite);
+    // A single plain layer covering the document is its own composite;
+    // anything else is flattened.
+    bool compositeShared = false;
+    VXImageRef composite = plainSingleLayerImage(mDocument);
+    VXResult err = kVXNoErr;
+    if (composite) compositeShared = true;
+    else err = VXDocCreateFlattenedImage(mDocument, &composite);
     if (!err && !composite) err = VX_LOG_EVENT(kVXErrUnreadable);
     if (err) return logged(err, kLiteral);
 
@@ -290,42 +314,45 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     VXImageFormatOptionsRef formatOptions = nullptr;
     VXDocRef written = nullptr;
     VXColorProfileRef profile = VXColorProfileRetain(colorProfile());
-    VXColorProfileRef previousProfile = VXColorProfileRetain(colorProfile());
-    bool profileChanged = false;
+    VXColorProfileRef targetProfile = nullptr;  // set when the file is written in another profile
     std::vector<MaskSwap> swaps;
 
     err = createTempFileIn(folder, &temp);
     if (!err) err = VXImageFormatOptionsCreate(&formatOptions);
-    if (!err) {
-        VXImageFormatOptionsSetJpegQuality(formatOptions, std::max(1, std::min(100, options.quality)));
-        VXDocSetCompositeImage(mDocument, composite);
-    }
+    if (!err) VXImageFormatOptionsSetJpegQuality(formatOptions, std::max(1, std::min(100, options.quality)));
     // Colour conversion to the profile the photo is kept in.
     if (!err && options.convertProfile) {
         const uint32_t code = VXColorProfileGetStandard(profile);
         if ((code == 1 && keepProfile() == 0) || code == kVXColorProfileProPhoto22 || code == 0 || options.colorProfile) {
-            VXColorProfileRef targetProfile = nullptr;
             if (options.colorProfile) targetProfile = VXColorProfileRetain(options.colorProfile);
             else err = catalogColorProfile(&targetProfile);
-            if (!err && targetProfile && profile && !VXColorProfileEqual(profile, targetProfile)) {
-                err = VXColorProfileConvertProfile(profile, targetProfile, composite, composite,
-                                                   VXImageGetBounds(composite), 2);
-                if (!err) {
-                    VXDocSetColorProfile(mDocument, targetProfile);
-                    profileChanged = true;
-                    if (VXMetaDataRef md = VXDocGetMetaData(mDocument))
-                        VXMetaDataSetColorSpace(md, VXColorProfileGetStandard(targetProfile));
-                }
+            if (targetProfile && (!profile || VXColorProfileEqual(profile, targetProfile))) {
+                VXColorProfileRelease(targetProfile);
+                targetProfile = nullptr;
             }
-            VXColorProfileRelease(targetProfile);
         }
     }
+    // The conversion applies to what is written, never to the open
+    // document: its layers stay in their profile and keep their tag.
+    if (!err && targetProfile && (options.flatCopy || !layered)) {
+        if (compositeShared) {
+            VXImageRef own = nullptr;
+            err = VXImageCreateCopy(composite, &own);
+            VXImageRelease(composite);
+            composite = own;
+            compositeShared = false;
+        }
+        if (!err)
+            err = VXColorProfileConvertProfile(profile, targetProfile, composite, composite, VXImageGetBounds(composite),
+                                               2);
+    }
+    if (!err) VXDocSetCompositeImage(mDocument, composite);
     if (!err) {
         if (options.flatCopy || !layered) {
             err = VXDocCreateNormalizedDoc(mDocument, 1, &written);
+            if (!err && targetProfile) VXDocSetColorProfile(written, targetProfile);
             if (!err && options.flatCopy) err = prepareFlatDocument(written);
         } else {
-            written = VXDocRetain(mDocument);
             // The effective mask of each layer goes into its library layer
             // for the time of the write.
             for (SXLayer* layer : mLayers) {
@@ -349,6 +376,15 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
                 swaps.push_back(swap);
                 if (err) break;
             }
+        }
+    }
+    if (!err && layered && !options.flatCopy) {
+        if (targetProfile) {
+            // A converted copy (with the masks put in above) is written.
+            err = VXDocCreateCopy(mDocument, &written);
+            if (!err) err = VXDocConvertColorProfile(written, targetProfile, VXProcessGetNumProcessors());
+        } else {
+            written = VXDocRetain(mDocument);
         }
     }
     if (!err)
@@ -378,15 +414,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
             ++mSavedCount;
         }
         if (VXResult e = updateCatalog(path, written)) VXLogWithParams(1, "SXDoc", e, "SXDoc::save() catalog update");
-    } else if (profileChanged) {
-        VXDocSetColorProfile(mDocument, previousProfile);
     }
     VXDocSetCompositeImage(mDocument, nullptr);
     VXImageRelease(composite);
     VXDocRelease(written);
     VXImageFormatOptionsRelease(formatOptions);
     VXColorProfileRelease(profile);
-    VXColorProfileRelease(previousProfile);
+    VXColorProfileRelease(targetProfile);
     if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
     return logged(err, kLiteral);
 }

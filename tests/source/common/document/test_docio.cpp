@@ -223,6 +223,39 @@ TEST(SXDocIOTest, LayeredWriteRestoresMasksEvenWhenItFails) {
     doc->Release();
 }
 
+TEST(SXDocIOTest, ProfileConversionChangesTheFileNotTheDocument) {
+    const QString folder = freshFolder(QStringLiteral("convert"));
+    SXDoc* doc = openGradient(40, 30);
+    VXColorProfileRef adobe = nullptr;
+    ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &adobe));
+    const std::string before = VXColorProfileGetDisplayName(doc->colorProfile());
+    VXImageRef pixelsBefore = VXLayerGetImage(doc->layerAtIndex(0)->documentLayer());
+    std::vector<uint8_t> sampleBefore(3), sampleAfter(3);
+    VXImageRead2(pixelsBefore, VXRect{10, 10, 1, 1}, 0, 2, sampleBefore.data(), 3, 0);
+    for (int32_t type : {kVXImageFormatTIFF, kVXImageFormatPSD}) {
+        SXDocSaveOptions options;
+        options.fileType = type;
+        options.convertProfile = true;
+        options.setColorProfile(adobe);
+        const QString path = QDir(folder).filePath(type == kVXImageFormatPSD ? "c.psd" : "c.tif");
+        ASSERT_EQ(0, doc->save(VXQtPath(path), options, nullptr)) << type;
+        // The open document keeps its profile and its pixels.
+        EXPECT_EQ(before, VXColorProfileGetDisplayName(doc->colorProfile())) << type;
+        VXImageRead2(VXLayerGetImage(doc->layerAtIndex(0)->documentLayer()), VXRect{10, 10, 1, 1}, 0, 2,
+                     sampleAfter.data(), 3, 0);
+        EXPECT_EQ(sampleBefore, sampleAfter) << type;
+        // The file is in the profile asked for.
+        VXDocRef back = nullptr;
+        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back));
+        EXPECT_TRUE(VXColorProfileEqual(adobe, VXDocGetColorProfile(back)) ||
+                    VXColorProfileGetDisplayName(VXDocGetColorProfile(back)) == VXColorProfileGetDisplayName(adobe))
+            << type << " " << VXColorProfileGetDisplayName(VXDocGetColorProfile(back));
+        VXDocRelease(back);
+    }
+    VXColorProfileRelease(adobe);
+    doc->Release();
+}
+
 TEST(SXDocIOTest, LargeDocumentRule) {
     const struct {
         int32_t type, w, h;
