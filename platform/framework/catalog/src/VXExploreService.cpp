@@ -1043,6 +1043,90 @@ VXResult VXExploreService::childFolders(const VXExploreKey& folder, QList<VXExpl
                     {guid}, keys);
 }
 
+VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& newPath, const QString& context) {
+    if (!key.isValid() || newPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString target = cleanPath(QFileInfo(newPath.toString()).absoluteFilePath());
+    QList<VXExploreKey> moved;
+    {
+        VX_CATALOG_GUARD();
+        if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        QString guid;
+        if (VXResult err = guidForKey(key, &guid)) return err;
+        VXSQLiteStatement s = d->db.prepare("SELECT type, path FROM items WHERE guid = ?");
+        s.bind(1, guid);
+        if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+        const int type = s.int32(0);
+        const QString oldPath = s.text(1);
+        if (oldPath.isEmpty() || !(type == kVXExploreItemFolder || type == kVXExploreItemPhoto ||
+                                   type == kVXExploreItemVideo))
+            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        if (oldPath == target) return kVXNoErr;
+        VXSQLiteStatement taken = d->db.prepare("SELECT 1 FROM items WHERE path = ?");
+        taken.bind(1, target);
+        if (taken.next()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        if (type == kVXExploreItemFolder && target.startsWith(oldPath + "/"))
+            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);  // into itself
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        VXResult err = kVXNoErr;
+        // The new parent folder: catalogued when new (photos), linked when
+        // known (folders).
+        QString parentGuid;
+        const QString parentPath = QFileInfo(target).path();
+        if (type == kVXExploreItemFolder) {
+            VXSQLiteStatement p = d->db.prepare("SELECT guid FROM items WHERE path = ? AND type = 1");
+            p.bind(1, parentPath);
+            if (p.next()) parentGuid = p.text(0);
+        } else {
+            bool added = false;
+            err = ensureFolder(d->db, parentPath, &parentGuid, &added);
+            if (!err && added) moved.append(keyOf(parentGuid, kVXExploreItemFolder));
+        }
+        if (!err) {
+            VXSQLiteStatement u = d->db.prepare(
+                "UPDATE items SET path = ?, name = ?, parent_guid = ?, date_modified = ? WHERE guid = ?");
+            u.bind(1, target).bind(2, QFileInfo(target).fileName());
+            u.bind(3, parentGuid.isEmpty() ? QVariant() : QVariant(parentGuid));
+            u.bind(4, VXExploreStore::dateText(QDateTime::currentDateTimeUtc())).bind(5, guid);
+            err = u.exec();
+        }
+        if (!err && type == kVXExploreItemFolder) {
+            // Everything below keeps its place under the folder's new path.
+            VXSQLiteStatement below = d->db.prepare("SELECT guid, type FROM items WHERE path > ? AND path < ?");
+            below.bind(1, oldPath + "/").bind(2, oldPath + "0");
+            while (below.next()) moved.append(keyOf(below.text(0), below.int32(1)));
+            VXSQLiteStatement u = d->db.prepare(
+                "UPDATE items SET path = ? || substr(path, ?) WHERE path > ? AND path < ?");
+            u.bind(1, target).bind(2, int(oldPath.size()) + 1).bind(3, oldPath + "/").bind(4, oldPath + "0");
+            if (!err) err = below.error();
+            if (!err) err = u.exec();
+        }
+        if (!err) err = d->db.commit();
+        if (err) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+        moved.prepend(keyOf(guid, type));
+    }
+    VXExploreServiceMsg msg;
+    msg.kind = VXExploreServiceMsg::kItemsUpdated;
+    msg.fieldMask = kVXExploreWriteName | kVXExploreWriteLocation;
+    msg.keys = moved;
+    msg.context = context;
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::missingFolders(QList<VXExploreKey>* folders) {
+    if (!folders) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    folders->clear();
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT guid, path FROM items WHERE type = 1 AND parent_guid IS NULL AND deleted = 0 ORDER BY path");
+    while (s.next())
+        if (!QFileInfo(s.text(1)).isDir()) folders->append(keyOf(s.text(0), kVXExploreItemFolder));
+    return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+}
+
 VXResult VXExploreService::findPhotos(const QString& nameContains, QList<VXExploreKey>* keys) {
     if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     keys->clear();

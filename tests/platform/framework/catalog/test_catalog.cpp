@@ -632,3 +632,63 @@ TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {
     ASSERT_TRUE(read.next());
     EXPECT_EQ(read.text(0), QStringLiteral("x'); DROP TABLE t; --"));
 }
+
+TEST(Catalog, MovesKeepKeysAndFoldersTakeTheirContentAlong) {
+    const QString dir = tempRoot();
+    touch(dir + "/shoot/day1/a.jpg");
+    touch(dir + "/shoot/day1/sub/b.jpg");
+    touch(dir + "/shoot/other/c.jpg");
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    bool found = false;
+    VXExploreKey shoot;
+    ASSERT_EQ(catalog->discoverFolder(VXQtPath(dir + "/shoot", true), &shoot), kVXNoErr);
+    for (const char* p : {"/shoot/day1/a.jpg", "/shoot/day1/sub/b.jpg", "/shoot/other/c.jpg"})
+        ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + p), &found), kVXNoErr);
+    VXExploreKey a, b, day1, album;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/shoot/day1/a.jpg"), &a), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/shoot/day1/sub/b.jpg"), &b), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/shoot/day1", true), &day1), kVXNoErr);
+    ASSERT_EQ(catalog->createAlbum(QStringLiteral("Picks"), VXExploreKey(), {a, b}, &album), kVXNoErr);
+
+    // A photo renamed into a new folder.
+    ASSERT_EQ(catalog->moveItem(a, VXQtPath(dir + "/best/a-final.jpg"), QStringLiteral("move")), kVXNoErr);
+    VXQtPath path;
+    ASSERT_EQ(catalog->pathForKey(a, &path), kVXNoErr);
+    EXPECT_EQ(path.toString(), dir + "/best/a-final.jpg");
+    VXExploreKey best;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/best", true), &best), kVXNoErr);
+    QList<VXExploreKey> inBest;
+    ASSERT_EQ(catalog->photosInFolder(best, &inBest), kVXNoErr);
+    EXPECT_EQ(inBest, (QList<VXExploreKey>{a}));
+
+    // A folder moved: what lies below follows, "day10"-like neighbours do not.
+    touch(dir + "/shoot/day10/z.jpg");
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/shoot/day10/z.jpg"), &found), kVXNoErr);
+    ASSERT_EQ(catalog->moveItem(day1, VXQtPath(dir + "/archive/day1", true), QString()), kVXNoErr);
+    ASSERT_EQ(catalog->pathForKey(b, &path), kVXNoErr);
+    EXPECT_EQ(path.toString(), dir + "/archive/day1/sub/b.jpg");
+    VXExploreKey z;
+    EXPECT_EQ(catalog->keyFromPath(VXQtPath(dir + "/shoot/day10/z.jpg"), &z), kVXNoErr);
+    QList<VXExploreKey> members;
+    ASSERT_EQ(catalog->albumItems(album, &members), kVXNoErr);
+    EXPECT_EQ(members, (QList<VXExploreKey>{a, b}));
+
+    // Refusals: into itself, onto a known path, unknown items, empty paths.
+    EXPECT_EQ(catalog->moveItem(shoot, VXQtPath(dir + "/shoot/inner", true), QString()), kVXErrBadArgument);
+    EXPECT_EQ(catalog->moveItem(b, VXQtPath(dir + "/shoot/other/c.jpg"), QString()), kVXErrBadArgument);
+    EXPECT_EQ(catalog->moveItem(VXExploreKey("no-such", 0, 2), VXQtPath(dir + "/x.jpg"), QString()), kVXErrNotFound);
+    EXPECT_EQ(catalog->moveItem(b, VXQtPath(), QString()), kVXErrBadArgument);
+
+    // A catalogued top folder that went away is reported missing (the
+    // moves above were the catalog's side; make the disk match).
+    QDir().mkpath(dir + "/best");
+    QDir().mkpath(dir + "/archive/day1");
+    QList<VXExploreKey> missing;
+    ASSERT_EQ(catalog->missingFolders(&missing), kVXNoErr);
+    EXPECT_TRUE(missing.isEmpty());
+    ASSERT_TRUE(QDir(dir + "/shoot").removeRecursively());
+    ASSERT_EQ(catalog->missingFolders(&missing), kVXNoErr);
+    EXPECT_EQ(missing, (QList<VXExploreKey>{shoot}));
+}

@@ -191,6 +191,14 @@ public:
     VXResult photosInFolder(const VXExploreKey& folder, QList<VXExploreKey>* keys);
     // Sub-folders of a folder; for an empty key the root folders.
     VXResult childFolders(const VXExploreKey& folder, QList<VXExploreKey>* keys);
+    // Follows a move or a new name on disk: a photo or video gets its new
+    // path, name and folder (the folder is catalogued when new); a folder
+    // takes everything under it along. Keys stay the same, so albums and
+    // settings keep their photos. 1005 for an empty path or a path the
+    // catalog already has for another item, 1016 for an unknown item.
+    VXResult moveItem(const VXExploreKey& key, const VXQtPath& newPath, const QString& context);
+    // The top catalogued folders whose folder is gone from disk.
+    VXResult missingFolders(QList<VXExploreKey>* folders);
     // Photos whose name contains the text (case-insensitive).
     VXResult findPhotos(const QString& nameContains, QList<VXExploreKey>* keys);
     int32_t photoCount() const;
