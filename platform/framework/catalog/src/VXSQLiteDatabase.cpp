@@ -101,6 +101,19 @@ VXResult openChecked(const QString& path, bool readOnly, const char* what, sqlit
         sqlite3_close(db);
         return kVXErrDatabaseCorrupt;
     }
+    if (v == 0) {
+        // No version but tables: another program's database under our name.
+        // Converting it would write our schema into it; refuse it instead.
+        rc = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &stmt, nullptr);
+        int tables = 0;
+        if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) tables = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (tables > 0) {
+            *why = QStringLiteral("a database of another program");
+            sqlite3_close(db);
+            return kVXErrDatabaseCorrupt;
+        }
+    }
     (void)what;
     *version = v;
     *out = db;

@@ -254,6 +254,16 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
              ASSERT_EQ(db.execScript("PRAGMA user_version = 99"), kVXNoErr);
              db.execScript("PRAGMA journal_mode = DELETE");
          }},
+        {"another program's database", kVXErrDatabaseCorrupt,
+         [](const QString& file) {
+             ASSERT_EQ(VXSQLiteDatabase::buildAtVersion(file, {{1, "CREATE TABLE songs (title TEXT);"}}, 1), kVXNoErr);
+             VXSQLiteDatabase db;
+             int32_t v = 0;
+             bool c = false;
+             ASSERT_EQ(db.open(file, {{1, "SELECT 1"}}, false, "test", &v, &c), kVXNoErr);
+             ASSERT_EQ(db.execScript("PRAGMA user_version = 0"), kVXNoErr);
+             db.execScript("PRAGMA journal_mode = DELETE");
+         }},
         {"a folder in its place", kVXErrFileOpen,
          [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); }},
     };
