@@ -16,7 +16,9 @@
 // Every operation is safe to call from any thread. Operations on items
 // answer 1063 while the catalog is closed, shut down or waiting for its
 // conversion. Changes are announced to the listeners (VXExploreServiceMsg)
-// on the thread that made them.
+// on the thread that made them, sometimes while the catalog's own lock is
+// held: a listener hands the message to its thread and returns; it never
+// waits there for another thread that uses the catalog.
 
 #include <QDateTime>
 #include <QList>
