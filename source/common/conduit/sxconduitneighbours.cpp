@@ -11,6 +11,7 @@
 #include "sxconduitimagewriter.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -65,54 +66,163 @@ void SXConduitHost::quitApplication() {
 
 // --- Catalog ---------------------------------------------------------------------
 
+namespace {
+VXExploreService* service() {
+    VXExploreService* svc = VXExploreService::sharedInstance();
+    return svc && !svc->isShutDown() ? svc : nullptr;
+}
+
+void fill(VXExploreBaseItem* it, SXConduitCatalogItem* item) {
+    *item = SXConduitCatalogItem();
+    item->key = it->key();
+    item->id = it->guid();
+    item->type = it->type();
+    item->name = it->name();
+    item->path = it->path();
+    if (it->type() == kVXExploreItemVersion) item->originalID = static_cast<VXExploreVersion*>(it)->original();
+    if (!it->parentGuid().isEmpty()) item->parent = VXExploreKey(it->parentGuid(), VXExploreKey::kOriginCatalog);
+    item->created = it->dateCreated();
+    item->modified = it->dateModified();
+    item->fileModified = it->fileModified();
+}
+
+// Takes over the item read (releases it) and fills the record from it.
+VXResult readInto(VXResult err, VXExploreBaseItem* it, SXConduitCatalogItem* item) {
+    if (!err && !it) err = kVXErrNotFound;
+    if (!err) fill(it, item);
+    if (it) it->Release();
+    return err;
+}
+}  // namespace
+
 bool SXConduitCatalog::available() const {
-    VXExploreService* service = VXExploreService::sharedInstance();
-    return service && !service->isShutDown();
+    return service() != nullptr;
 }
 
 bool SXConduitCatalog::isReady() const {
-    return available();
+    VXExploreService* svc = service();
+    return svc && svc->isStartupComplete();
 }
 
 VXResult SXConduitCatalog::discoverPhoto(const VXQtPath& path, bool* found) {
-    if (!available()) return kVXErrCatalogUnavailable;
-    return VXExploreService::sharedInstance()->discoverPhoto(path, found);
+    VXExploreService* svc = service();
+    return svc ? svc->discoverPhoto(path, found) : kVXErrCatalogUnavailable;
 }
 
 VXResult SXConduitCatalog::keyFromPath(const VXQtPath& path, VXExploreKey* key) {
-    if (!available()) return kVXErrCatalogUnavailable;
-    return VXExploreService::sharedInstance()->keyFromPath(path, key);
+    VXExploreService* svc = service();
+    return svc ? svc->keyFromPath(path, key) : kVXErrCatalogUnavailable;
 }
 
-VXResult SXConduitCatalog::readItem(const VXExploreKey&, SXConduitCatalogItem*) {
-    return kVXErrNotSupported;
+VXResult SXConduitCatalog::readItem(const VXExploreKey& key, SXConduitCatalogItem* item) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    VXExploreBaseItem* it = nullptr;
+    const VXResult err = svc->readCopy(key, 0, &it);
+    return readInto(err, it, item);
 }
-VXResult SXConduitCatalog::readItemByID(const QString&, SXConduitCatalogItem*) {
-    return kVXErrNotSupported;
+
+VXResult SXConduitCatalog::readItemByID(const QString& id, SXConduitCatalogItem* item) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    VXExploreBaseItem* it = nullptr;
+    const VXResult err = svc->readCopy(id, 0, &it);
+    return readInto(err, it, item);
 }
-VXResult SXConduitCatalog::keyFromID(const QString&, VXExploreKey*) {
-    return kVXErrNotSupported;
+
+VXResult SXConduitCatalog::keyFromID(const QString& id, VXExploreKey* key) {
+    VXExploreService* svc = service();
+    return svc ? svc->keyForGuid(id, key) : kVXErrCatalogUnavailable;
 }
-VXResult SXConduitCatalog::versionKeys(const VXExploreKey&, QList<VXExploreKey>*) {
-    return kVXErrNotSupported;
+
+VXResult SXConduitCatalog::versionKeys(const VXExploreKey& photo, QList<VXExploreKey>* keys) {
+    VXExploreService* svc = service();
+    return svc ? svc->versionsOfPhoto(photo, keys) : kVXErrCatalogUnavailable;
 }
-VXResult SXConduitCatalog::update(SXConduitCatalogItem*, uint32_t) {
-    return kVXErrNotSupported;
+
+VXResult SXConduitCatalog::update(SXConduitCatalogItem* item, uint32_t) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    VXExploreKey key = item->key;
+    if (item->id.isEmpty()) {
+        // A new item: the catalog makes versions of its photos only.
+        if (item->type != SXConduitCatalogItem::kVersion) return kVXErrNotSupported;
+        VXExploreKey photo;
+        if (VXResult err = svc->keyForGuid(item->originalID, &photo)) return err;
+        if (VXResult err = svc->createVersion(photo, item->name, &key)) return err;
+    }
+    VXExploreBaseItem* it = nullptr;
+    VXResult err = svc->readCopy(key, 0, &it);
+    if (!err && !it) err = kVXErrNotFound;
+    if (!err) {
+        it->setName(item->name);
+        it->setDates(item->created, item->modified, item->fileModified);
+        err = svc->update(it, kVXExploreWriteName | kVXExploreWriteDates, QStringLiteral("SXConduitMgr"));
+    }
+    if (!err) fill(it, item);
+    if (it) it->Release();
+    return err;
 }
-VXResult SXConduitCatalog::copyMetadata(const VXExploreKey&, const SXConduitCatalogItem&, uint32_t) {
-    return kVXErrNotSupported;
+
+VXResult SXConduitCatalog::copyMetadata(const VXExploreKey& photo, const SXConduitCatalogItem& version, uint32_t) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    VXExploreBaseItem* source = nullptr;
+    VXExploreBaseItem* target = nullptr;
+    VXResult err = svc->readCopy(photo, 0, &source);
+    if (!err) err = svc->readCopy(version.id, 0, &target);
+    if (!err && (!source || !target)) err = kVXErrNotFound;
+    if (!err) {
+        target->setMetadata(source->metadata());
+        err = svc->update(target, kVXExploreWriteProperties, QStringLiteral("SXConduitMgr"));
+    }
+    if (source) source->Release();
+    if (target) target->Release();
+    return err;
 }
-VXResult SXConduitCatalog::fastForwardMetafiles(const VXQtPath&, const QDateTime&) {
-    return kVXErrNotSupported;
+VXResult SXConduitCatalog::fastForwardMetafiles(const VXQtPath& sidecar, const QDateTime& modified) {
+    VXExploreService* svc = service();
+    return svc ? svc->fastForwardMetafiles(sidecar, modified) : kVXErrCatalogUnavailable;
 }
 VXResult SXConduitCatalog::metadataFiles(const VXExploreKey&, QList<VXQtPath>*) {
     return kVXErrNotSupported;
 }
-VXResult SXConduitCatalog::updateFromSidecar(const VXExploreKey&, const QString&) {
-    return kVXErrNotSupported;
+VXResult SXConduitCatalog::updateFromSidecar(const VXExploreKey& photo, const QString&) {
+    VXExploreService* svc = service();
+    // The catalog numbers metadata-file kinds; ".varnelx" is the product's
+    // own XMP sidecar.
+    return svc ? svc->updateFromSidecar(photo, 0) : kVXErrCatalogUnavailable;
 }
 VXResult SXConduitCatalog::mergeSidecarMetadata(const VXExploreKey&, const VXQtPath&) {
     return kVXErrNotSupported;
+}
+
+// --- Albums ----------------------------------------------------------------------
+
+bool SXConduitAlbums::available() const {
+    return service() != nullptr;
+}
+
+bool SXConduitAlbums::albumExists(const QString& name) const {
+    VXExploreService* svc = service();
+    VXExploreKey key;
+    return svc && svc->albumForName(name, &key) == kVXNoErr;
+}
+
+VXResult SXConduitAlbums::createMigrationAlbum(const QString& name, const QList<VXExploreKey>& photos) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    VXExploreKey album;
+    return svc->createAlbum(name, VXExploreKey(), photos, &album);
+}
+
+VXResult SXConduitAlbums::moveMigrationAlbumToParent(const QString& name, const QString& parentName) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    VXExploreKey album, parent;
+    if (VXResult err = svc->albumForName(name, &album)) return err;
+    if (VXResult err = svc->albumForName(parentName, &parent)) return err;
+    return svc->moveAlbum(album, parent);
 }
 
 // --- Batch -----------------------------------------------------------------------

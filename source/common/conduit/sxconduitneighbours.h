@@ -56,7 +56,7 @@ public:
 
 // A catalog item as the version and metadata steps need it.
 struct SXConduitCatalogItem {
-    enum Type : int32_t { kPhoto = 1, kVersion = 6 };
+    enum Type : int32_t { kPhoto = 2, kVersion = 6 };  // the catalog's item types
     VXExploreKey key;
     QString id;          // GUID text
     int32_t type = 0;
@@ -70,8 +70,8 @@ struct SXConduitCatalogItem {
 };
 
 // The catalog operations of the conduit commands. The defaults reach the
-// shared catalog service (VXExploreService) for what it offers and answer
-// 1025 for the rest.
+// shared catalog service (VXExploreService); what it does not offer yet
+// (a photo's metadata files, merging a sidecar into an item) answers 1025.
 class SXConduitCatalog {
 public:
     virtual ~SXConduitCatalog() = default;
@@ -99,19 +99,18 @@ public:
     virtual VXResult mergeSidecarMetadata(const VXExploreKey& item, const VXQtPath& sidecar);
 };
 
-// The browse module's albums pane, as the collection hand-over uses it.
+// The albums pane, as the collection hand-over uses it. The defaults keep
+// the albums in the shared catalog service (found by name, made with their
+// photos, moved under a parent album) until the browse module's albums
+// pane takes this over.
 class SXConduitAlbums {
 public:
     virtual ~SXConduitAlbums() = default;
-    // False when the browse module is not there (the hand-over fails 1026).
-    virtual bool available() const { return false; }
-    virtual bool albumExists(const QString& name) const { return false; }
-    virtual VXResult createMigrationAlbum(const QString& name, const QList<VXExploreKey>& photos) {
-        return kVXErrNotSupported;
-    }
-    virtual VXResult moveMigrationAlbumToParent(const QString& name, const QString& parentName) {
-        return kVXErrNotSupported;
-    }
+    // False when there is nowhere to keep albums (the hand-over fails 1026).
+    virtual bool available() const;
+    virtual bool albumExists(const QString& name) const;
+    virtual VXResult createMigrationAlbum(const QString& name, const QList<VXExploreKey>& photos);
+    virtual VXResult moveMigrationAlbumToParent(const QString& name, const QString& parentName);
 };
 
 // Where the catalog application's metadata bodies wait for the migration.

@@ -2,6 +2,8 @@
 // from a peer's id, versions and their names, albums, and the settings data
 // whose lengths come from a peer.
 #include "conduitfixture.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
 namespace {
@@ -248,4 +250,61 @@ TEST(KMFPresetSettingsData, LengthsFromAPeerAreCheckedAgainstTheBytesThatRemain)
         if (!c.extended.isEmpty() && c.settings != c.data) EXPECT_EQ(preset->combinedSettingsData(), c.data);
         preset->Release();
     }
+}
+
+// The defaults of the catalog and albums neighbours keep the migration's
+// versions and albums in the real catalog service.
+TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(store.path(), true), &upgrade), 0);
+    ASSERT_EQ(service->runLoaderThread(), 0);
+    VXExploreService::setSharedInstance(service);
+    conduit->setCatalog(nullptr);
+    conduit->setAlbums(nullptr);
+
+    const QString a = photo(QStringLiteral("a.png")), b = photo(QStringLiteral("b.png"));
+    CFStringRef pa = VXQtCreateCFString(a), pb = VXQtCreateCFString(b), id = str("LR-9");
+    CFDictionaryRef e1 = makeDict({{"path", pa}});
+    CFDictionaryRef e2 = makeDict({{"path", pb}, {"lrId", id}});
+    const void* items[] = {e1, e2};
+    CFArrayRef photos = CFArrayCreate(nullptr, items, 2, &kCFTypeArrayCallBacks);
+    CFDictionaryRef body = makeDict({{"photos", photos}});
+    EXPECT_EQ(send(QStringLiteral("send_collection"), {{"collectionName", "Trip"}, {"collectionParent", "0"}}, body), 0);
+    EXPECT_EQ(send(QStringLiteral("send_collection"), {{"collectionName", "Trip"}, {"collectionParent", "Trip"}}, body),
+              0);
+
+    VXExploreKey trip, trip1, bKey;
+    ASSERT_EQ(service->albumForName(QStringLiteral("Trip"), &trip), 0);
+    ASSERT_EQ(service->albumForName(QStringLiteral("Trip_1"), &trip1), 0);
+    QList<VXExploreKey> members;
+    ASSERT_EQ(service->albumItems(trip, &members), 0);
+    EXPECT_EQ(members.size(), 2);
+    ASSERT_EQ(service->keyFromPath(VXQtPath(b), &bKey), 0);
+    QList<VXExploreKey> versions;
+    ASSERT_EQ(service->versionsOfPhoto(bKey, &versions), 0);
+    ASSERT_EQ(versions.size(), 2);  // one per collection, named v1 and v2
+    QStringList names;
+    for (const VXExploreKey& k : versions) {
+        VXExploreBaseItem* it = nullptr;
+        ASSERT_EQ(service->readCopy(k, 0, &it), 0);
+        ASSERT_NE(it, nullptr);
+        names << it->name();
+        it->Release();
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("bv1.png"), QStringLiteral("bv2.png")}));
+    VXExploreBaseItem* album = nullptr;
+    ASSERT_EQ(service->readCopy(trip1, 0, &album), 0);
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->parentGuid(), trip.value());
+    album->Release();
+
+    for (CFTypeRef r : {CFTypeRef(pa), CFTypeRef(pb), CFTypeRef(id), CFTypeRef(e1), CFTypeRef(e2), CFTypeRef(photos),
+                        CFTypeRef(body)})
+        CFRelease(r);
+    service->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
 }
