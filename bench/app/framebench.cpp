@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
     for (const char* var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(var, (home.path() + "/" + var).toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a display there is no OpenGL: the documented headless switch
+    // (it has no effect on a real display).
+    qputenv("SCALORA_HEADLESS", "1");
     SXHostConfig::sharedInstance()->load();
     int qtArgc = 1;
     SXApplication app(qtArgc, argv);

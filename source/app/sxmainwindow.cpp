@@ -380,7 +380,8 @@ VXResult SXMainWindow::initializePlugins() {
     // The side panels' states are kept per module: the settings group is the
     // current module's identifier.
     SXSettings::setCurrentModuleNameProvider([] { return SXPluginMgr::instance()->currentPluginID(); });
-    VXResult err = mgr->initializeServices();
+    VXResult err = initializeImageCache();
+    if (!err) err = mgr->initializeServices();
     if (!err) err = mgr->initializePlugins();
     if (!err) err = mgr->startupPlugins(this, mUi->mPluginsWell);
     connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
@@ -436,27 +437,7 @@ VXResult SXMainWindow::init() {
     return kVXNoErr;
 }
 
-VXResult SXMainWindow::initializeOpenGL() {
-    // The views draw with OpenGL when a context can be made and with the
-    // raster engine otherwise, so no graphics card is required: the check
-    // only writes what will be used into the log.
-    const QString renderer = VXCoreView::openGLDescription();
-    if (VXCoreView::openGLAvailable()) {
-        const int version = VXCoreView::openGLVersion();
-        SXUtils::logMessage(QStringLiteral("Video card: %1 (OpenGL %2.%3)%4")
-                                .arg(renderer)
-                                .arg(version / 10)
-                                .arg(version % 10)
-                                .arg(version < 33
-                                         ? QStringLiteral(", below 3.3: drawing with the raster engine")
-                                         : QString()));
-    } else {
-        SXUtils::logMessage(
-            QStringLiteral("Video card: no OpenGL context on this display; drawing with the raster "
-                           "engine"));
-    }
-    return kVXNoErr;
-}
+// initializeOpenGL: sxmainwindowinit.cpp.
 
 VXResult SXMainWindow::initializeCMS() {
     mSoftProof = std::make_unique<SXSoftProof>(settings());
@@ -540,54 +521,7 @@ VXResult SXMainWindow::initializeBumperHelpAndPrefs() {
 // Start-up after the splash, local server
 // =====================================================================================
 
-VXResult SXMainWindow::appDidFinishLaunching(bool) {
-    SXUtils::logMessage(QStringLiteral("SXMainWindow::appDidFinishLaunching>"));
-    SXUtils::logMessage(QStringLiteral("SXMainWindow::initialize>"));
-    VXResult err = initialize();
-    if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
-                        "SXMainWindow::appDidFinishLaunching() ");
-        return err;
-    }
-    setAcceptDrops(true);
-    mLaunchFinished = true;
-    // The launch count goes up in memory; it is written with the other
-    // settings at quit.
-    settings()->setApplicationLaunchCount(settings()->applicationLaunchCount() + 1);
-    onUpdateRightBottomUtilityToolWellButtons();
-    mOpenFileTimer->start();
-    return kVXNoErr;
-}
-
-VXResult SXMainWindow::initialize() {
-    // The HTTP client, preview view and panes, migration, services, shortcuts,
-    // browsers and module plug-ins join this chain with their subsystems; the
-    // local server closes it.
-    restoreSidePanelSizes();
-    SXUtils::logMessage(QStringLiteral("SXMainWindow initializePlugins>"));
-    if (VXResult err = initializePlugins()) {
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err, "SXMainWindow::initialize() ");
-        return err;
-    }
-    // Until a module takes the window over, it shows the home module's
-    // layout (the grid, usable without a document, without the editing
-    // modules' Reset All), with the filmstrip as it was left.
-    if (!currentModule()) {
-        setViewMode(kKMFViewGrid, true);
-        setResetAllButtonVisible(false);
-        setToolsEnabledWithoutDoc(1);
-    }
-    setFilmstripVisible(isFilmstripVisible());
-    updateToolWellsEnabled();
-    VXResult err = kVXNoErr;
-    if (SXHostConfig::sharedInstance()->runsLocalServer()) err = initializeServer();
-    if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err, "SXMainWindow::initialize() ");
-    }
-    return err;
-}
+// appDidFinishLaunching and the initialisation chain: sxmainwindowinit.cpp.
 
 VXResult SXMainWindow::initializeServer() {
     VXQtServer* server = VXQtServer::sharedInstance();

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "sxframeneighbours.h"
+#include "sxinitchain.h"
 #include "sxpluginneighbours.h"
 #include "sxsettingswrapper.h"
 #include "vx/core/VXResult.h"
@@ -44,6 +45,7 @@ class KMFPluginInterface;
 class QScreen;
 class SXPlugin;
 class SXSoftProof;
+struct SXStartupState;
 class SXToolViewCtrlr;
 class TessolDoubleArrowButton;
 class TessolFilmstrip;
@@ -85,6 +87,31 @@ public:
     VXResult appDidFinishLaunching(bool oneModuleMode);
     VXResult initialize();
     VXResult initializeServer();
+    // The steps of the chain (sxmainwindowinit.cpp), each a result code.
+    VXResult initializePreviewViewAndPanes();
+    VXResult migrateUserData();
+    VXResult initializeServices();
+    VXResult initializeFilmstrip();
+    VXResult initializePresetBrowser();
+    VXResult initializeFilterBrowser();
+    // Chooses and prepares the image-cache folder (first part of the
+    // plug-in step).
+    VXResult initializeImageCache();
+    QString imageCacheFolder() const;
+    // The browse disk-cache folder to use (may warn once per run).
+    QString verifyDiskCacheLocation();
+    // The chain's step names in order, and the last run's outcome.
+    static QStringList initializeStepNames();
+    SXInitChainResult lastInitResult() const { return mInitResult; }
+    SXStartupState* startupState() const { return mStartup.get(); }
+    // Whether the OpenGL check is switched off for a run without a display
+    // (SCALORA_HEADLESS=1 or --headless, honoured on the offscreen and
+    // minimal platforms only).
+    static bool openGLCheckSkipped();
+    void importLegacyEffectsPresets();
+    // Converts a legacy effects presets folder; installed by the converter.
+    static void setLegacyPresetConverter(std::function<VXResult(const QString&)> converter);
+    static QString legacyEffectsPresetsFolder();
 
     // Starts the module plug-ins with this window as their host and the
     // module-buttons well.
@@ -421,6 +448,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    SXStartupState& startup();
     SXFrameDocument* target() const;
     VXCoreViewController* targetViewController() const;
     SXPlugin* currentPlugin() const;
@@ -438,6 +466,8 @@ private:
     void retranslate();
 
     std::unique_ptr<Ui::SXMainWindow> mUi;
+    std::shared_ptr<SXStartupState> mStartup;
+    SXInitChainResult mInitResult;
     SXFrameDocuments mNoDocuments;
     SXFrameDocuments* mDocuments = &mNoDocuments;
 

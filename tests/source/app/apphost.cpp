@@ -22,6 +22,8 @@ QString AppHost::logText() {
 AppHost::AppHost(const QStringList& arguments) : mProcess(std::make_unique<QProcess>()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // No display, so no OpenGL: the documented headless switch.
+    env.insert("SCALORA_HEADLESS", "1");
     env.insert("SCALORA_TEST_TOKEN", testToken());
     mProcess->setProcessEnvironment(env);
     mProcess->setProgram(executable());

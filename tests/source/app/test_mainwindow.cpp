@@ -168,6 +168,8 @@ SXMainWindow* window() {
         SXHostConfig::sharedInstance()->load();
         new SXApplication(argc, argv);
         // Message boxes are answered at once; the test decides the answer.
+        // No display here: the OpenGL check is switched off the documented way.
+        qputenv("SCALORA_HEADLESS", "1");
         auto* win = new SXMainWindow(nullptr);
         EXPECT_EQ(win->init(), kVXNoErr);
         win->show();

@@ -1,0 +1,422 @@
+// The main window's start-up after the splash: the initialisation chain,
+// its steps, the post-splash work, the image cache, the legacy preset
+// import and the OpenGL check made before the window is shown.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "sxapplication.h"
+#include "sxcachestartup.h"
+#include "sxhostconfig.h"
+#include "sxinitchain.h"
+#include "sxmainwindow.h"
+#include "sxmainwindowform.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
+#include "sxservicesstartup.h"
+#include "sxsettings.h"
+#include "sxstartupservices.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolPresetBrowser.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolToolButton.h"
+
+namespace {
+
+QByteArray productCategory() {
+    return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
+}
+
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", line);
+    return err;
+}
+
+std::function<VXResult(const QString&)> gLegacyConverter;
+
+// What the OpenGL check found.
+struct GLInfo {
+    bool usable = false;  // a context of 3.3 or later
+    int version = 0;      // major × 10 + minor
+    QString vendor;
+    QString versionEx;
+    QString renderer;
+};
+
+GLInfo probeOpenGL() {
+    GLInfo info;
+    const QString platform = QGuiApplication::platformName();
+    if (!qApp || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return info;
+    // Ask for what the views need; drivers answer with the highest version
+    // they have in that profile, or fail.
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create()) return info;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return info;
+    QOpenGLFunctions* f = context.functions();
+    auto text = [f](GLenum name) {
+        const auto* s = reinterpret_cast<const char*>(f->glGetString(name));
+        return s ? QString::fromLatin1(s) : QString();
+    };
+    info.vendor = text(GL_VENDOR);
+    info.versionEx = text(GL_VERSION);
+    info.renderer = text(GL_RENDERER);
+    info.version = context.format().majorVersion() * 10 + context.format().minorVersion();
+    info.usable = info.version >= 33;
+    context.doneCurrent();
+    return info;
+}
+
+}  // namespace
+
+// =====================================================================================
+// OpenGL (before the window is shown)
+// =====================================================================================
+
+bool SXMainWindow::openGLCheckSkipped() {
+    const bool asked = qEnvironmentVariable("SCALORA_HEADLESS") == QLatin1String("1") ||
+                       QCoreApplication::arguments().contains(QStringLiteral("--headless"));
+    if (!asked) return false;
+    // Only a run without a display may go without OpenGL: on a real display
+    // the switch is ignored and the check stays.
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+VXResult SXMainWindow::initializeOpenGL() {
+    VXResult result = kVXNoErr;
+    const GLInfo gl = probeOpenGL();
+    if (!gl.usable) {
+        if (openGLCheckSkipped()) {
+            VXLogNoArgs("OpenGL check skipped: headless run without a display (SCALORA_HEADLESS).");
+        } else {
+            TessolMessageBox::critical(this, QStringLiteral("OpenGL"),
+                                          QStringLiteral("OpenGL 3.3 and later is required for this application to run."),
+                                          QMessageBox::Ok);
+            result = 1;
+        }
+    }
+    VXLogNoArgs("****");
+    VXLog("** Video Card Vendor: %s", gl.vendor.toUtf8().constData());
+    VXLog("** Video Card VersionEx: %s", gl.versionEx.toUtf8().constData());
+    if (!gl.renderer.isEmpty()) VXLog("** Video Card: %s", gl.renderer.toUtf8().constData());
+    // This system does not tell the card's memory; the floor stands in.
+    VXLog("** VRAM Amount: %dMB", 512);
+    VXLog("** VRAM Dedicated: %dMB", 0);
+    VXLog("** VRAM Dedicated System Memory: %dMB", 0);
+    VXLog("** VRAM Shared System Memory: %dMB", 0);
+    VXLogNoArgs("****");
+    if (gl.vendor.contains(QLatin1String("ATI")))
+        VXLogNoArgs("OpenGL: extra flush after each frame for this vendor.");
+    // Compatibility mode is always on (kept in memory).
+    SXSettings::sharedInstance()->setGPUCompatibilityMode(true);
+    return result;
+}
+
+// =====================================================================================
+// The initialisation chain
+// =====================================================================================
+
+SXStartupState& SXMainWindow::startup() {
+    if (!mStartup) mStartup = std::make_shared<SXStartupState>();
+    return *mStartup;
+}
+
+QStringList SXMainWindow::initializeStepNames() {
+    return {QStringLiteral("startupHTTP"),         QStringLiteral("initializePreviewViewAndPanes"),
+            QStringLiteral("migrateUserData"),     QStringLiteral("initializeServices"),
+            QStringLiteral("perCameraDefaults"),   QStringLiteral("initializeShortcutMgr"),
+            QStringLiteral("initializeFilmstrip"), QStringLiteral("initializePresetBrowser"),
+            QStringLiteral("initializeFilterBrowser"), QStringLiteral("initializePlugins"),
+            QStringLiteral("afterPlugins"),        QStringLiteral("initializeServer")};
+}
+
+VXResult SXMainWindow::initialize() {
+    SXStartupServices* svc = SXStartupServices::shared();
+    SXInitChain chain;
+    chain.add(QStringLiteral("startupHTTP"), QStringLiteral("SXMainWindow startup HTTP>"), [svc]() -> VXResult {
+        if (svc->has(SXStartupServices::kHttp))
+            svc->httpStartup();
+        else
+            SXStartupNotAvailable(SXStartupServices::kHttp);
+        return kVXNoErr;
+    });
+    chain.add(QStringLiteral("initializePreviewViewAndPanes"),
+              QStringLiteral("SXMainWindow initializePreviewViewAndPanes>"),
+              [this]() -> VXResult { return initializePreviewViewAndPanes(); });
+    chain.add(QStringLiteral("migrateUserData"), QStringLiteral("SXMainWindow migrateUserData>"),
+              [this]() -> VXResult { return migrateUserData(); });
+    chain.add(QStringLiteral("initializeServices"), QStringLiteral("SXMainWindow initializeServices>"),
+              [this]() -> VXResult { return initializeServices(); });
+    chain.add(QStringLiteral("perCameraDefaults"), QString(), [svc]() -> VXResult {
+        // Loading per-camera defaults cannot fail start-up.
+        if (svc->has(SXStartupServices::kPerCameraDefaults))
+            logged(svc->loadPerCameraDefaults(), __LINE__);
+        else
+            SXStartupNotAvailable(SXStartupServices::kPerCameraDefaults);
+        return kVXNoErr;
+    });
+    chain.add(QStringLiteral("initializeShortcutMgr"), QStringLiteral("SXMainWindow initialize shortcut mgr>"),
+              [svc]() -> VXResult {
+                  if (!svc->has(SXStartupServices::kShortcuts)) {
+                      SXStartupNotAvailable(SXStartupServices::kShortcuts);
+                      return kVXNoErr;
+                  }
+                  return logged(svc->shortcutsInitialize(), __LINE__);
+              });
+    chain.add(QStringLiteral("initializeFilmstrip"), QString(), [this]() -> VXResult { return initializeFilmstrip(); });
+    chain.add(QStringLiteral("initializePresetBrowser"), QString(), [this]() -> VXResult { return initializePresetBrowser(); });
+    chain.add(QStringLiteral("initializeFilterBrowser"), QString(), [this]() -> VXResult { return initializeFilterBrowser(); });
+    chain.add(QStringLiteral("initializePlugins"), QStringLiteral("SXMainWindow initializePlugins>"),
+              [this]() -> VXResult { return initializePlugins(); });
+    chain.add(QStringLiteral("afterPlugins"), QString(), [this]() -> VXResult {
+        // Until a module takes the window over, it shows the home module's
+        // layout (the grid, usable without a document, without the editing
+        // modules' Reset All), with the filmstrip as it was left.
+        if (!currentModule()) {
+            setViewMode(kKMFViewGrid, true);
+            setResetAllButtonVisible(false);
+            setToolsEnabledWithoutDoc(1);
+        }
+        setFilmstripVisible(isFilmstripVisible());
+        updateToolWellsEnabled();
+        return kVXNoErr;
+    });
+    chain.add(QStringLiteral("initializeServer"), QString(), [this]() -> VXResult {
+        if (!SXHostConfig::sharedInstance()->runsLocalServer()) return kVXNoErr;
+        return initializeServer();
+    });
+    mInitResult = chain.run();
+    if (mInitResult.code) {
+        logged(mInitResult.code, __LINE__);
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code,
+                        "SXMainWindow::initialize() ");
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code, "%s: %s",
+                        mInitResult.failedStep.toUtf8().constData(), mInitResult.message.toUtf8().constData());
+    }
+    return mInitResult.code;
+}
+
+VXResult SXMainWindow::initializePreviewViewAndPanes() {
+    SXSettings* s = SXSettings::sharedInstance();
+    SXStartupServices* svc = SXStartupServices::shared();
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "VRAM usage hint: %.2f",
+                    static_cast<double>(static_cast<float>(s->maxVRAMUsageHintPercent()) / 100.0f));
+    if (svc->has(SXStartupServices::kPixelCreator))
+        logged(svc->pixelCreatorStartup(), __LINE__);  // not fatal
+    else
+        SXStartupNotAvailable(SXStartupServices::kPixelCreator);
+    restoreSidePanelSizes();
+    updateToolWellsEnabled();
+    SXPluginMgr* mgr = SXPluginMgr::instance();
+    if (mgr->currentPlugin() && !SXPluginMgr::isBrowsePlugin(mgr->currentPlugin())) {
+        mUi->mButtonSave->setEnabled(false);
+        mUi->mButtonClose->setEnabled(false);
+        mUi->mButtonResetAll->setEnabled(false);
+    }
+    mgr->updatePluginButtons(true, -1);
+    // The navigator starts disabled; a module with a document enables it.
+    mUi->mNavigatorPanes->setEnabled(false);
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    mUi->mDualModeToolButton->setEnabled(SXApplication::launchHost() == SXApplication::kLaunchStandalone &&
+                                         !mgr->hasOpenTransaction());
+    mUi->mDualModeToolButton->setVisible(config->hasDualMode());
+    onUpdateRightBottomUtilityToolWellButtons();
+    connectMaskModeButton();
+    if (config->supportsSoftProofing()) {
+        connectSoftProofButton();
+    } else {
+        mUi->mSoftProofButton->hide();
+        if (QLayout* layout = mUi->mMiddleFooterWidgetNDE->layout()) layout->removeWidget(mUi->mSoftProofButton);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMainWindow::migrateUserData() {
+    if (SXSettings::sharedInstance()->dataMigrationFromPreviousVersionFinished() != 0) return kVXNoErr;
+    SXStartupServices* svc = SXStartupServices::shared();
+    if (!svc->has(SXStartupServices::kMigration)) {
+        SXStartupNotAvailable(SXStartupServices::kMigration);
+        return kVXNoErr;
+    }
+    return logged(svc->migrateUserData(), __LINE__);
+}
+
+VXResult SXMainWindow::initializeServices() {
+    return SXServicesStartup::initializeServices(SXServicesStartup::contextForApp(this), startup());
+}
+
+VXResult SXMainWindow::initializeFilmstrip() {
+    if (!mFilmstrip) {
+        SXInitChain::setFailureMessage(QStringLiteral("The filmstrip is missing from the window."));
+        return logged(kVXErrNullObject, __LINE__);
+    }
+    // The filmstrip's browser controller and theme come with the browse
+    // engine; the widget itself is ready.
+    return kVXNoErr;
+}
+
+VXResult SXMainWindow::initializePresetBrowser() {
+    if (!mPresetBrowser) {
+        SXInitChain::setFailureMessage(QStringLiteral("The preset browser is missing from the window."));
+        return logged(kVXErrNullObject, __LINE__);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMainWindow::initializeFilterBrowser() {
+    if (!mFilterBrowser) {
+        SXInitChain::setFailureMessage(QStringLiteral("The filter browser is missing from the window."));
+        return logged(kVXErrNullObject, __LINE__);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXMainWindow::initializeImageCache() {
+    SXSettings* s = SXSettings::sharedInstance();
+    QString folder;
+    VXResult err = SXCacheStartup::chooseImageCacheFolder(s, SXHostConfig::sharedInstance()->displayName(), this, &folder);
+    if (err) return logged(err, __LINE__);
+    startup().imageCacheFolder = folder;
+    // The tile store of type 1 is gone; such settings move to the default.
+    if (s->tileStoreType() == 1) s->setTileStoreType(0);
+    if (SXHostConfig::sharedInstance()->isResizeProduct()) s->setWriteNonDestructiveSidecars(false);
+    SXStartupServices::shared()->setImageCacheFolder(folder, s->tileStoreType());
+    return kVXNoErr;
+}
+
+QString SXMainWindow::verifyDiskCacheLocation() {
+    return SXCacheStartup::verifyDiskCacheLocation(SXSettings::sharedInstance(), this, &mWarnDiskCacheLocation);
+}
+
+QString SXMainWindow::imageCacheFolder() const {
+    return mStartup ? mStartup->imageCacheFolder : QString();
+}
+
+// =====================================================================================
+// After the splash
+// =====================================================================================
+
+VXResult SXMainWindow::appDidFinishLaunching(bool) {
+    SXUtils::logMessage(QStringLiteral("SXMainWindow::appDidFinishLaunching>"));
+    SXSettings* s = SXSettings::sharedInstance();
+    SXStartupServices* svc = SXStartupServices::shared();
+    const QString product = VXQtStringFromCF(SXHostConfig::sharedInstance()->productName());
+    SXInitChain chain;
+    chain.add(QStringLiteral("initialize"), QStringLiteral("SXMainWindow::initialize>"), [this]() -> VXResult {
+        return initialize();
+    });
+    chain.add(QStringLiteral("badFileTracker"), QString(), [svc, product]() -> VXResult {
+        if (!svc->has(SXStartupServices::kBadFileTracker)) {
+            SXStartupNotAvailable(SXStartupServices::kBadFileTracker);
+            return kVXNoErr;
+        }
+        return logged(svc->badFileTrackerInitialize(product), __LINE__);
+    });
+    chain.add(QStringLiteral("previewResume"), QString(), [svc]() -> VXResult {
+        if (!svc->has(SXStartupServices::kPreviewService)) return kVXNoErr;
+        return logged(svc->previewResume(), __LINE__);
+    });
+    const SXInitChainResult r = chain.run();
+    if (r.code) {
+        // The failing step's own result (and message) stays the one to read.
+        if (r.failedStep != QLatin1String("initialize")) mInitResult = r;
+        logged(r.code, __LINE__);
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), r.code,
+                        "SXMainWindow::appDidFinishLaunching() ");
+        return r.code;
+    }
+    if (SXApplication::launchHost() == SXApplication::kLaunchStandalone)
+        SXStartupNotAvailable(SXStartupServices::kCloudSync);  // the background sign-in
+    setAcceptDrops(true);
+    mLaunchFinished = true;
+    if (s->productIsFirstLaunch()) {
+        importLegacyEffectsPresets();
+        s->setProductIsFirstLaunch(false);
+        s->writeAll();
+    }
+    SXServicesStartup::removeBetaAdjustmentStyles(SXServicesStartup::contextForApp(this));
+    // The launch count goes up in memory; it is written with the other
+    // settings at quit.
+    s->setApplicationLaunchCount(s->applicationLaunchCount() + 1);
+    onUpdateRightBottomUtilityToolWellButtons();
+    mOpenFileTimer->start();
+    SXUtils::logMessage(QStringLiteral("SXMainWindow launch finished>"));
+    return kVXNoErr;
+}
+
+// =====================================================================================
+// Legacy effects presets (first launch only)
+// =====================================================================================
+
+void SXMainWindow::setLegacyPresetConverter(std::function<VXResult(const QString&)> converter) {
+    gLegacyConverter = std::move(converter);
+}
+
+QString SXMainWindow::legacyEffectsPresetsFolder() {
+    VXProductRef legacy = VXProductGetProductByID(3);
+    if (!legacy) return QString();
+    CFRef<CFURLRef> url;
+    if (VXProductGetUserDataFolderCopy(legacy, url.out()) != kVXNoErr || !url) return QString();
+    CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+    if (!path) return QString();
+    return QDir(VXQtStringFromCF(path)).filePath(QStringLiteral("Presets"));
+}
+
+void SXMainWindow::importLegacyEffectsPresets() {
+    VXLogNoArgs("Importing legacy effects presets.");
+    if (!VXProductGetProductByID(3)) {
+        logged(kVXErrBadArgument, __LINE__);
+        return;
+    }
+    const QString folder = legacyEffectsPresetsFolder();
+    if (folder.isEmpty() || !QFileInfo::exists(folder)) return;  // nothing to import
+    std::function<VXResult(const QString&)> converter = gLegacyConverter;
+    if (!converter) {
+        VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported,
+                        "The legacy effects preset converter is not available in this build.");
+        return;
+    }
+    const QString title = QStringLiteral("Converting Legacy Presets");
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    const bool began = QApplication::activeModalWidget() == nullptr;
+    if (began) {
+        progress->beginProgress(TessolMainWindow::activeWindow(), 0);
+        progress->setTitle(title);
+        progress->setCancelEnabled(false);
+        progress->setCancelButtonVisible(false);
+    }
+    QFuture<void> work = QtConcurrent::run([converter, folder, progress] {
+        logged(converter(folder), __LINE__);
+        progress->endProgress();
+    });
+    if (began && QApplication::activeModalWidget() == nullptr) progress->runProgressIndeterminate(title);
+    while (!work.isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(1);
+    }
+}

@@ -1,0 +1,90 @@
+#include "sxndsvclistener.h"
+
+#include <QMutexLocker>
+
+#include "vx/core/VXLog.h"
+
+const char* const SXNDSvcListener::kCloudSyncContext = "VXNimbrel";
+const char* const SXNDSvcListener::kDeletePhotoContext = "deletePhoto";
+
+namespace {
+
+void logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxndsvclistener.qt", line);
+}
+
+}  // namespace
+
+SXNDSvcListener::SXNDSvcListener() {
+    setObjectName(QStringLiteral("SXNDSvcListener"));
+    mServices = SXPhotoServices::shared();
+    if (mServices && mServices->hasSettingsService()) mServices->addSettingsListener(this);
+    start(QThread::InheritPriority);
+}
+
+SXNDSvcListener::~SXNDSvcListener() {
+    stop();
+}
+
+void SXNDSvcListener::onNDServiceMessage(const QList<SXNDServiceRecord>& records) {
+    bool queued = false;
+    for (const SXNDServiceRecord& r : records) {
+        if (r.type != 203 && r.type != 208) continue;
+        if (r.context != QLatin1String(kCloudSyncContext) && r.context != QLatin1String(kDeletePhotoContext)) {
+            QMutexLocker lock(&mMutex);
+            if (mStop) return;
+            mPending << r.guid;
+            queued = true;
+        }
+        if (mLogLevel.load() > 1) VXLogNoArgs("SXNDSvcListener[INFO] Photo settings changed.");
+    }
+    if (queued) {
+        QMutexLocker lock(&mMutex);
+        mWake.wakeAll();
+    }
+}
+
+QStringList SXNDSvcListener::pending() const {
+    QMutexLocker lock(&mMutex);
+    return mPending;
+}
+
+void SXNDSvcListener::stop() {
+    {
+        QMutexLocker lock(&mMutex);
+        if (mStopped) return;
+        mStopped = true;
+        mStop = true;
+        mWake.wakeAll();
+    }
+    if (mServices) mServices->removeSettingsListener(this);
+    wait();
+}
+
+void SXNDSvcListener::run() {
+    for (;;) {
+        QStringList batch;
+        {
+            QMutexLocker lock(&mMutex);
+            if (mStop) return;
+            batch.swap(mPending);
+        }
+        for (const QString& guid : batch) processPhoto(mServices.get(), guid);
+        mPasses.fetch_add(1);
+        QMutexLocker lock(&mMutex);
+        if (mStop) return;
+        if (mPending.isEmpty()) mWake.wait(&mMutex, 1000);
+    }
+}
+
+void SXNDSvcListener::processPhoto(SXPhotoServices* services, const QString& guid) {
+    if (!services) return;
+    SXCatalogItem item;
+    bool found = false;
+    if (VXResult err = services->readItem(guid, &item, &found)) return logged(err, __LINE__);
+    if (!found || item.deleted) return;
+    uint32_t mask = 0;
+    if (VXResult err = SXEditSettingsMask(services, guid, &mask)) return logged(err, __LINE__);
+    item.ndeSettings = mask;
+    logged(services->update(item, 256, QStringLiteral("SXNDSvcListener")), __LINE__);
+}

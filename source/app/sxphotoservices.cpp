@@ -1,0 +1,33 @@
+#include "sxphotoservices.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+QMutex gMutex;
+std::shared_ptr<SXPhotoServices> gShared;
+}  // namespace
+
+SXPhotoServices::~SXPhotoServices() = default;
+
+std::shared_ptr<SXPhotoServices> SXPhotoServices::shared() {
+    QMutexLocker lock(&gMutex);
+    return gShared;
+}
+
+void SXPhotoServices::setShared(std::shared_ptr<SXPhotoServices> services) {
+    QMutexLocker lock(&gMutex);
+    gShared = std::move(services);
+}
+
+VXResult SXEditSettingsMask(SXPhotoServices* services, const QString& guid, uint32_t* mask) {
+    *mask = 0;
+    if (!services || !services->hasSettingsService()) return kVXErrCatalogUnavailable;
+    *mask = kSXEditNone;
+    bool hasSettings = false;
+    uint32_t kinds = 0;
+    if (VXResult err = services->readSettingKinds(guid, &hasSettings, &kinds)) return err;
+    if (!hasSettings) return kVXNoErr;
+    *mask = kinds & kSXEditKindsAll;
+    return kVXNoErr;
+}

@@ -1,0 +1,429 @@
+#include "sxservicesstartup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "sxapplication.h"
+#include "sxhostconfig.h"
+#include "sxinitchain.h"
+#include "sxndsidecarpathresolver.h"
+#include "sxndsvclistener.h"
+#include "sxsettings.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", line);
+    return err;
+}
+
+// Float to unsigned 64 bits without undefined behaviour: negative and NaN
+// give 0, values beyond the range the largest size.
+uint64_t toU64(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 18446744073709551615.0) return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(v);
+}
+
+// A service that this build lacks: the sub-step is skipped with one line.
+#define SX_NEEDS(service)                                         \
+    if (!svc->has(SXStartupServices::service)) {                  \
+        SXStartupNotAvailable(SXStartupServices::service);        \
+        return kVXNoErr;                                          \
+    }
+
+}  // namespace
+
+// ---- Cache sizes ---------------------------------------------------------------------------------
+
+uint64_t SXCacheSizes::base(uint64_t physical, double percent) {
+    if (percent > 0) return toU64(static_cast<double>(physical) * (percent / 100.0));
+    return physical;
+}
+
+uint64_t SXCacheSizes::writeQueueKB(uint64_t base, int32_t percent) {
+    if (percent <= 10) return 0;
+    const float factor = static_cast<float>(percent - 10) / 100.0f;
+    return toU64(static_cast<float>(base) * factor * (1.0f / 1024.0f));
+}
+
+uint64_t SXCacheSizes::detailViewCacheBytes(uint64_t actualPhysical, double percent) {
+    const uint64_t size = toU64(static_cast<double>(actualPhysical) * (percent * 0.25 / 100.0));
+    return std::max(size, kDetailViewFloor);
+}
+
+uint64_t SXCacheSizes::previewMemoryCacheKB(uint64_t base, int32_t percent) {
+    const uint64_t size =
+        toU64(static_cast<float>(base) * (static_cast<float>(percent) / 100.0f) * (1.0f / 1024.0f));
+    return std::max(size, kPreviewFloorKB);
+}
+
+int64_t SXCacheSizes::exportCacheLimit(int32_t browseDiskCacheSize) {
+    const double v = static_cast<double>(0.1f) * browseDiskCacheSize;
+    return v > 0 ? static_cast<int64_t>(v) : 0;
+}
+
+// ---- State and context ---------------------------------------------------------------------------
+
+SXStartupState::SXStartupState() = default;
+SXStartupState::~SXStartupState() {
+    if (ndListener) ndListener->stop();
+}
+
+SXServicesStartup::Context SXServicesStartup::contextForApp(QWidget* parent) {
+    Context ctx;
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    ctx.settings = SXSettings::sharedInstance();
+    ctx.parent = parent;
+    ctx.productName = VXQtStringFromCF(config->productName());
+    ctx.displayName = config->displayName();
+    ctx.productID = config->product() ? VXProductGetID(config->product()) : 0;
+    ctx.launchHost = SXApplication::launchHost();
+    ctx.resizeProduct = config->isResizeProduct();
+    ctx.hasPortrait = config->hasPortrait();
+    ctx.photoSettingPresetTypes = config->photoSettingPresetTypes();
+    ctx.appDataFolder = VXQtPathUtils::getUserAppDataPathForProduct(ctx.productName, QString(), true).toString();
+    ctx.systemDataFolder = VXQtPathUtils::getSystemDataPathForProduct(ctx.productName).toString();
+    ctx.physicalMemory = VXProcessGetPhysicalMem();
+    // The memory the system could still give is the closest this system
+    // has to "actual physical memory"; the installed size when unknown.
+    ctx.actualPhysicalMemory = ctx.physicalMemory;
+    ctx.processors = std::max(1, VXProcessGetNumProcessors());
+    ctx.makeNDListener = [] { return std::make_unique<SXNDSvcListener>(); };
+    return ctx;
+}
+
+// ---- The services step ---------------------------------------------------------------------------
+
+VXResult SXServicesStartup::initializeServices(const Context& ctx, SXStartupState& state) {
+    SXInitChain chain;
+    addServiceSteps(chain, ctx, state);
+    SXInitChainResult r = chain.run();
+    if (r.code) {
+        logged(r.code, __LINE__);
+        SXInitChain::setFailureMessage(r.message);
+    }
+    return r.code;
+}
+
+void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, SXStartupState& state) {
+    SXStartupServices* svc = SXStartupServices::shared();
+    const Context* c = &ctx;
+    SXStartupState* st = &state;
+    chain.add(QStringLiteral("registerModel"), QStringLiteral("SXMainWindow registerModel>"), [svc]() -> VXResult {
+        SX_NEEDS(kEditStackModel);
+        return logged(svc->registerModel(), __LINE__);
+    });
+    chain.add(QStringLiteral("startListening"), QStringLiteral("SXMainWindow VXQtNetwork startListening>"), [svc]() -> VXResult {
+        SX_NEEDS(kNetwork);
+        return logged(svc->startNetworkListening(), __LINE__);
+    });
+    chain.add(QStringLiteral("initializeFFMPEG"), QStringLiteral("SXMainWindow initializeFFMPEG>"),
+              []() -> VXResult { return kVXNoErr; });
+    chain.add(QStringLiteral("sidecarUpdateDialog"),
+              QStringLiteral("SXMainWindow SXSidecarUpdateDialog initialize>"), []() -> VXResult {
+                  // The sidecar update question comes with sidecar writing,
+                  // which this product keeps off.
+                  return kVXNoErr;
+              });
+    chain.add(QStringLiteral("setupVXConfig"), QStringLiteral("SXMainWindow setup vxconfig>"),
+              []() -> VXResult { return kVXNoErr; });
+    chain.add(QStringLiteral("initializeExploreService"), QStringLiteral("SXMainWindow initializeExploreService"),
+              [c, st]() -> VXResult { return initializeExploreService(*c, *st); });
+    chain.add(QStringLiteral("initializeBackgroundTaskMgr"),
+              QStringLiteral("SXMainWindow initialize background task manager"), [svc, c]() -> VXResult {
+                  SX_NEEDS(kBackgroundTasks);
+                  return logged(svc->backgroundTasksInitialize(c->processors), __LINE__);
+              });
+    chain.add(QStringLiteral("initializeCoreStackConfig"), QStringLiteral("SXMainWindow initialize VXCoreStackConfig2"),
+              [svc]() -> VXResult {
+                  SX_NEEDS(kEditStackModel);
+                  return logged(svc->editStackConfigInitialize(), __LINE__);
+              });
+    chain.add(QStringLiteral("initializeNDService"), QStringLiteral("SXMainWindow initializeNDService"),
+              [c, st]() -> VXResult { return initializeNDService(*c, *st); });
+    chain.addOptional(QStringLiteral("initializeNimbrel"), QStringLiteral("SXMainWindow initializeNimbrel"),
+                      [c, st]() -> VXResult { return initializeNimbrel(*c, *st); });
+    chain.add(QStringLiteral("listeners"), QString(), [c, st]() -> VXResult {
+        if (!st->ndListener && c->makeNDListener) st->ndListener = c->makeNDListener();
+        return kVXNoErr;
+    });
+    chain.add(QStringLiteral("writeQueueSize"), QString(), [svc, c]() -> VXResult {
+        const uint64_t base = SXCacheSizes::base(c->physicalMemory, c->settings->vxImageCacheMemoryPercent());
+        svc->setImageCacheMaxWriteQueueKB(
+            SXCacheSizes::writeQueueKB(base, c->settings->diskCacheWriteQueueSizePercent()));
+        return kVXNoErr;
+    });
+    chain.add(QStringLiteral("consistencyCheckFlag"), QString(), [c]() -> VXResult {
+        // The consistency check runs once, at the start after it was asked for.
+        if (c->settings->runExploreServiceConsistencyCheck()) {
+            c->settings->setRunExploreServiceConsistencyCheck(0);
+            c->settings->writeAll();
+        }
+        return kVXNoErr;
+    });
+    chain.addOptional(QStringLiteral("initializePreviewService"), QString(), [c]() -> VXResult {
+        initializePreviewService(*c);  // its result is not looked at
+        return kVXNoErr;
+    });
+    chain.add(QStringLiteral("fileOpDelegates"), QString(), []() -> VXResult { return kVXNoErr; });
+    chain.add(QStringLiteral("detailViewCache"), QString(), [svc, c]() -> VXResult {
+        svc->setDetailViewCacheBytes(
+            SXCacheSizes::detailViewCacheBytes(c->actualPhysicalMemory, c->settings->vxImageCacheMemoryPercent()));
+        return kVXNoErr;
+    });
+    chain.add(QStringLiteral("importMgr"), QString(), [svc]() -> VXResult {
+        SX_NEEDS(kImportMgr);
+        return logged(svc->importMgrCreate(), __LINE__);
+    });
+    chain.add(QStringLiteral("exportMgr"), QString(), [svc]() -> VXResult {
+        SX_NEEDS(kExportMgr);
+        return logged(svc->exportMgrAttach(), __LINE__);
+    });
+    chain.add(QStringLiteral("batchMgr"), QString(), [svc]() -> VXResult {
+        SX_NEEDS(kBatchMgr);
+        return logged(svc->batchMgrInitialize(), __LINE__);
+    });
+    chain.add(QStringLiteral("volumeChangeListener"), QString(), []() -> VXResult { return kVXNoErr; });
+    chain.add(QStringLiteral("exportCache"), QString(), [svc, c]() -> VXResult {
+        SX_NEEDS(kExportCache);
+        return logged(svc->exportCacheInitialize(c->productName,
+                                                 SXCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize())),
+                      __LINE__);
+    });
+    chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
+        if (c->hasPortrait) SXStartupNotAvailable(SXStartupServices::kNDService);
+        return kVXNoErr;
+    });
+}
+
+// ---- Catalog -------------------------------------------------------------------------------------
+
+SXExploreParams SXServicesStartup::makeExploreParams(const Context& ctx) {
+    SXExploreParams p;
+    p.ignoreMetadataPaths = ctx.extrasFolders;
+    p.enableWatchedFolders = ctx.launchHost == 0;
+    // 60000 was the default of an older version, far too eager for large
+    // catalogs: it is moved to the current default (kept in memory, written
+    // with the other settings).
+    if (ctx.settings->timeBetweenPolledScans() == 60000) ctx.settings->setTimeBetweenPolledScans(300000);
+    p.timeBetweenWatchedFolderScanMS = ctx.settings->timeBetweenPolledScans();
+    p.datastore = 2;
+    p.datastoreType = 4;
+    p.runConsistencyCheck = ctx.settings->runExploreServiceConsistencyCheck() != 0;
+    p.metadataFileExtensions = QStringList{QStringLiteral("xmp"), QStringLiteral("varnel"), QStringLiteral("varnelx")};
+    p.datastoreLocation = QDir(ctx.appDataFolder).filePath(QStringLiteral("ExploreService"));
+    if (ctx.productID != 3 && ctx.productID != 7 && ctx.productID != 11) {
+        QWidget* parent = ctx.parent;
+        p.recoverQuestion = [parent] {
+            return TessolMessageBox::warning(parent, QStringLiteral("Recover Photo Catalog?"),
+                                             QStringLiteral("The catalog of photos is damaged.  Click 'Ok' to recover "
+                                                            "the catalog from a backup.  Click 'Cancel' to exit the "
+                                                            "application."),
+                                             QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+        };
+    }
+    p.updateFromSidecar = [](const QString&, bool* updated) {
+        if (updated) *updated = false;
+        return kVXErrNotSupported;
+    };
+    return p;
+}
+
+QString SXServicesStartup::catalogOpenFailedText(const QString& folder, VXResult err) {
+    return QStringLiteral("The catalog of photos in \"%1\" cannot be opened (error %2).  It has been left as it "
+                          "is; nothing in it was changed.  Close any other copy of the application, check the "
+                          "folder and start again.")
+        .arg(QDir::toNativeSeparators(folder))
+        .arg(err);
+}
+
+VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStartupState& state) {
+    SXStartupServices* svc = SXStartupServices::shared();
+    SX_NEEDS(kCatalog);
+    SXExploreParams params = makeExploreParams(ctx);
+    bool upgradeNeeded = false;
+    VXResult err = svc->exploreInitialize(params, &upgradeNeeded);
+    if (err) {
+        logged(err, __LINE__);
+        if (err != kVXErrCancelled) {
+            // A catalog that cannot be opened is never replaced or emptied
+            // here: the user is told, and start-up stops.
+            const QString text = catalogOpenFailedText(params.datastoreLocation, err);
+            SXInitChain::setFailureMessage(text);
+            TessolMessageBox::critical(ctx.parent, QStringLiteral("Photo Catalog"), text);
+        }
+        return err;
+    }
+    if (!upgradeNeeded) return logged(svc->exploreRunLoaderThread(), __LINE__);
+
+    const int32_t version = svc->exploreCurrentVersion();
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Upgrading the photo catalog from version %d.", version);
+    QStringList keys;
+    err = runWithProgress(QStringLiteral("Database Upgrade"), ctx.parent, [svc, &keys] {
+        return svc->exploreUpgrade(&keys);
+    });
+    if (err == 1069) {
+        const QString text = QStringLiteral(
+            "The previous version of the Varnel photo database could not be converted to the new version.  If you "
+            "have a previous version of Varnel software running, please close it and run the new version again");
+        SXInitChain::setFailureMessage(text);
+        TessolMessageBox::critical(TessolMainWindow::activeWindow() ? TessolMainWindow::activeWindow() : ctx.parent,
+                                   QStringLiteral("Photo Database Conversion Error"), text);
+        return logged(err, __LINE__);
+    }
+    if (err) {
+        if (err != kVXErrCancelled)
+            SXInitChain::setFailureMessage(
+                QStringLiteral("The photo catalog could not be upgraded from version %1 (error %2).").arg(version).arg(err));
+        return logged(err, __LINE__);
+    }
+    state.catalogUpgraded = true;
+    state.previousCatalogVersion = version;
+    state.upgradeCommandPending = true;
+    state.keysToSync = keys;
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Photo catalog upgraded from version %d.", version);
+    return logged(svc->exploreRunLoaderThread(), __LINE__);
+}
+
+// ---- Non-destructive settings service ----------------------------------------------------------------
+
+VXResult SXServicesStartup::makeNDServiceParams(const Context& ctx, SXNDParams* params) {
+    SXStartupServices* svc = SXStartupServices::shared();
+    *params = SXNDParams();
+    const QDir data(ctx.appDataFolder);
+    params->databaseLocation = data.filePath(QStringLiteral("NDService"));
+    params->userPresetLocation = data.filePath(QStringLiteral("Presets"));
+    // One level only: the application-data folder itself must exist.
+    if (!QFileInfo::exists(params->userPresetLocation) && !QDir().mkdir(params->userPresetLocation))
+        VXLogNoArgs("Could not make the user presets directory.");
+    params->factoryPresetLocation = QDir(ctx.systemDataFolder).filePath(QStringLiteral("Presets"));
+    if (!QFileInfo::exists(params->factoryPresetLocation) && !QDir().mkdir(params->factoryPresetLocation))
+        VXLogNoArgs("Could not make the factory presets directory.");
+    params->machineUUID = svc->has(SXStartupServices::kCatalog) ? svc->exploreDatabaseGuid() : QString();
+    params->writeSidecarFiles = ctx.settings->writeNonDestructiveSidecars();
+    params->hasPresetProcessor = true;
+    params->sidecarPathResolver = std::make_shared<SXNDSidecarPathResolver>();
+    params->errorDialog = [](const QString& photoPath, const QString& message) {
+        // The settings service may call from any thread; only the GUI
+        // thread shows anything.
+        if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return;
+        TessolMessageBox::warning(TessolMainWindow::activeWindow(), QFileInfo(photoPath).fileName(), message);
+    };
+    params->photoSettingPresetTypes = ctx.photoSettingPresetTypes;
+    return kVXNoErr;
+}
+
+VXResult SXServicesStartup::initializeNDService(const Context& ctx, SXStartupState&) {
+    SXStartupServices* svc = SXStartupServices::shared();
+    SX_NEEDS(kNDService);
+    const bool firstLaunch = ctx.settings->productIsFirstLaunch();
+    if (!svc->has(SXStartupServices::kCatalog)) return logged(kVXErrNoCatalogService, __LINE__);
+    SXNDParams params;
+    makeNDServiceParams(ctx, &params);
+    VXResult err = svc->ndInitialize(params);
+    if (err) return logged(err, __LINE__);
+    runWithProgress(QStringLiteral("Configuring Non-Destructive Edits"), ctx.parent, [svc, firstLaunch] {
+        logged(svc->ndIngestPresets(firstLaunch), __LINE__);
+        if (svc->exploreNewDatabase()) logged(svc->ndDeleteAllSidecarMetadata(), __LINE__);
+        return kVXNoErr;
+    });
+    return logged(svc->exploreLoadSmartAlbums(), __LINE__);
+}
+
+// ---- Cloud sync and preview service -----------------------------------------------------------------
+
+VXResult SXServicesStartup::initializeNimbrel(const Context&, SXStartupState& state) {
+    SXStartupServices* svc = SXStartupServices::shared();
+    // The converted catalog's items would be queued for synchronisation
+    // here; without cloud sync the list is dropped all the same.
+    auto dropUpgradeCommand = [&state] {
+        state.upgradeCommandPending = false;
+        state.keysToSync.clear();
+    };
+    if (!svc->has(SXStartupServices::kCloudSync)) {
+        SXStartupNotAvailable(SXStartupServices::kCloudSync);
+        dropUpgradeCommand();
+        return kVXNoErr;
+    }
+    VXResult err = svc->cloudSyncStartup();
+    dropUpgradeCommand();
+    return logged(err, __LINE__);
+}
+
+VXResult SXServicesStartup::initializePreviewService(const Context& ctx) {
+    SXStartupServices* svc = SXStartupServices::shared();
+    SX_NEEDS(kPreviewService);
+    VXResult err = svc->previewInitialize(ctx.productName, ctx.settings->sRGBDisplayName());
+    if (err) return logged(err, __LINE__);
+    const uint64_t base = SXCacheSizes::base(ctx.physicalMemory, ctx.settings->vxImageCacheMemoryPercent());
+    svc->previewSetMemoryCacheMaxSizeKB(
+        SXCacheSizes::previewMemoryCacheKB(base, ctx.settings->previewServiceMaxMemCachSizePercent()));
+    svc->previewSetThreads(std::max(1, ctx.processors - 2));
+    // Paused until the post-splash start-up resumes it.
+    svc->previewPause();
+    return kVXNoErr;
+}
+
+// ---- Beta styles ---------------------------------------------------------------------------------
+
+const char* const SXServicesStartup::kBetaAdjustmentStyles[12] = {
+    "156b632b-60e0-4c85-b183-ec2773ac13c2", "37018f3f-8337-419e-b306-80385c5cb929",
+    "3be0584a-56d8-4a3c-88da-0f07ef20fae2", "3f17894f-75a4-4a3d-b579-ce735038c973",
+    "675d965d-977b-4585-87ac-b7b5b93c47db", "a7e0550e-ed1f-4383-9448-88973d818d21",
+    "c16ced9b-7d50-44e3-be4f-9d14569f31ab", "ce0966dc-7b49-4517-8580-bfef223814b6",
+    "dd28c42f-332c-423e-99b3-c02675fb0969", "e4f23dff-8215-4fcf-8a0a-737d08f6b308",
+    "f28f12d4-d56c-4e08-b322-c5e68fec7a77", "f33a0c9a-e9e7-4a14-bb41-4fa7e73228da",
+};
+
+void SXServicesStartup::removeBetaAdjustmentStyles(const Context& ctx) {
+    if (ctx.settings->fixedAdjustmentStylesFromBetaRelease()) return;
+    SXStartupServices* svc = SXStartupServices::shared();
+    if (svc->has(SXStartupServices::kNDService)) {
+        for (const char* id : kBetaAdjustmentStyles)
+            logged(svc->ndDeletePreset(QString::fromLatin1(id)), __LINE__);
+    } else {
+        SXStartupNotAvailable(SXStartupServices::kNDService);
+    }
+    ctx.settings->setFixedAdjustmentStylesFromBetaRelease(true);
+}
+
+// ---- Work under the shared progress --------------------------------------------------------------
+
+VXResult SXServicesStartup::runWithProgress(const QString& title, QWidget* parent, std::function<VXResult()> work) {
+    VXResult result = kVXNoErr;
+    TessolProgressMgr* progress = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                      ? TessolProgressMgr::sharedInstance()
+                                      : nullptr;
+    if (!progress) return work();
+    progress->beginProgress(parent, 0);
+    progress->setTitle(title);
+    progress->setCancelEnabled(false);
+    QThread* thread = QThread::create([&] {
+        result = work();
+        progress->endProgress();
+    });
+    thread->start(QThread::InheritPriority);
+    progress->runProgressIndeterminate(title);
+    thread->wait();
+    delete thread;
+    return result;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The main window's services step and the catalog and settings-service
+// start-up it runs: the ordered sub-steps, the catalog's parameters and the
+// conversion of an older catalog, the non-destructive service's
+// configuration, the preview service, and the memory sizes handed to the
+// caches.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "sxstartupservices.h"
+#include "vx/core/VXResult.h"
+
+class QWidget;
+class SXInitChain;
+class SXNDSvcListener;
+class SXSettings;
+
+// Cache sizes from the physical memory and the settings. Pure functions.
+struct SXCacheSizes {
+    // Base B: physical × percent / 100 when percent > 0, else physical.
+    static uint64_t base(uint64_t physicalBytes, double imageCachePercent);
+    // Write queue in KB: B × (percent − 10) / 100 / 1024 in single precision.
+    // A percent of 10 or below gives 0: the formula would be negative, which
+    // as an unsigned size would be huge.
+    static uint64_t writeQueueKB(uint64_t base, int32_t writeQueuePercent);
+    // Detail-view document cache in bytes: actual physical × percent × 0.25
+    // / 100, never below 2 GiB.
+    static uint64_t detailViewCacheBytes(uint64_t actualPhysicalBytes, double imageCachePercent);
+    // Preview memory cache in KB: B × percent / 100 / 1024, never below
+    // 1200000.
+    static uint64_t previewMemoryCacheKB(uint64_t base, int32_t previewPercent);
+    // Export cache limit: the browse disk-cache size × 0.1 (the float 0.1
+    // widened), truncated; never negative.
+    static int64_t exportCacheLimit(int32_t browseDiskCacheSize);
+
+    static constexpr uint64_t kDetailViewFloor = 2147483648ull;
+    static constexpr uint64_t kPreviewFloorKB = 1200000ull;
+};
+
+// What the start-up leaves for later steps and for the window's lifetime.
+struct SXStartupState {
+    SXStartupState();
+    ~SXStartupState();
+
+    bool catalogUpgraded = false;
+    int32_t previousCatalogVersion = 0;
+    // The converted catalog's items, queued for synchronisation by the
+    // cloud-sync step and then dropped.
+    bool upgradeCommandPending = false;
+    QStringList keysToSync;
+    QString imageCacheFolder;
+    bool betaStylesRemoved = false;
+    std::unique_ptr<SXNDSvcListener> ndListener;
+};
+
+class SXServicesStartup {
+public:
+    // The start-up's view of the product and the window.
+    struct Context {
+        SXSettings* settings = nullptr;
+        QWidget* parent = nullptr;  // message boxes and progress
+        QString productName;
+        QString displayName;
+        int32_t productID = 0;
+        int32_t launchHost = 0;
+        bool resizeProduct = false;
+        bool hasPortrait = false;
+        QStringList photoSettingPresetTypes;
+        QStringList extrasFolders;
+        QString appDataFolder;     // per-user application data of the product
+        QString systemDataFolder;  // shipped data of the product
+        uint64_t physicalMemory = 0;
+        uint64_t actualPhysicalMemory = 0;
+        int32_t processors = 1;
+        // Makes the settings-service listener (null: none is made).
+        std::function<std::unique_ptr<SXNDSvcListener>()> makeNDListener;
+    };
+    // The context of this process's product, settings and machine.
+    static Context contextForApp(QWidget* parent);
+
+    // The services step: every sub-step in order; the first fatal failure
+    // is the result.
+    static VXResult initializeServices(const Context& ctx, SXStartupState& state);
+    // The sub-steps as a chain (names in order), for the step and for tests.
+    static void addServiceSteps(SXInitChain& chain, const Context& ctx, SXStartupState& state);
+
+    static SXExploreParams makeExploreParams(const Context& ctx);
+    static VXResult initializeExploreService(const Context& ctx, SXStartupState& state);
+    static VXResult initializeNDService(const Context& ctx, SXStartupState& state);
+    static VXResult initializeNimbrel(const Context& ctx, SXStartupState& state);
+    static VXResult initializePreviewService(const Context& ctx);
+    // The non-destructive parameters; the preset folders are made when
+    // missing (one level; failures are logged and the service still starts).
+    static VXResult makeNDServiceParams(const Context& ctx, SXNDParams* params);
+
+    // Deletes the beta adjustment styles once (FixedAdjustmentStylesFromBetaRelease).
+    static void removeBetaAdjustmentStyles(const Context& ctx);
+    static const char* const kBetaAdjustmentStyles[12];
+
+    // Runs work on a thread of its own while the shared progress shows the
+    // title, indeterminate and without cancel; answers the work's code.
+    static VXResult runWithProgress(const QString& title, QWidget* parent, std::function<VXResult()> work);
+
+    static QString catalogOpenFailedText(const QString& folder, VXResult err);
+};

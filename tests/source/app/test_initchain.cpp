@@ -1,0 +1,1011 @@
+// The main window's start-up after the splash, in one process on the
+// offscreen platform: the initialisation chain and its order, a failure at
+// each step (the chain stops there with its message), the services step's
+// sub-steps and cache sizes, the catalog's start and conversion, the image
+// cache folder and its tile store, the OpenGL check's headless switch, and
+// the providers handed to the framework services (sidecar paths, the
+// settings listener's masks, tools for filter, preview metadata).
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QThread>
+
+#include <memory>
+
+#include "sxapplication.h"
+#include "sxcachestartup.h"
+#include "sxhostconfig.h"
+#include "sxinitchain.h"
+#include "sxmainwindow.h"
+#include "sxndsidecarpathresolver.h"
+#include "sxndsvclistener.h"
+#include "sxphotoservices.h"
+#include "sxpreviewsvcmetadatatools.h"
+#include "sxservicesstartup.h"
+#include "sxsettings.h"
+#include "sxstartupservices.h"
+#include "sxtoolsforfilter.h"
+#include "vx/framework/VXBookmark.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+// ---- Framework services that record what the start-up asks -------------------------------------
+
+class RecordingServices : public SXStartupServices {
+public:
+    bool has(Service s) const override { return !missing.contains(s); }
+    VXResult call(const QString& name) {
+        QMutexLocker lock(&mutex);
+        calls << name;
+        return codes.value(name, kVXNoErr);
+    }
+    void httpStartup() override { call("httpStartup"); }
+    VXResult pixelCreatorStartup() override { return call("pixelCreatorStartup"); }
+    VXResult migrateUserData() override { return call("migrateUserData"); }
+    VXResult registerModel() override { return call("registerModel"); }
+    VXResult startNetworkListening() override { return call("startNetworkListening"); }
+    VXResult exploreInitialize(const SXExploreParams& p, bool* upgrade) override {
+        params = p;
+        *upgrade = upgradeNeeded;
+        return call("exploreInitialize");
+    }
+    int32_t exploreCurrentVersion() override { return oldVersion; }
+    VXResult exploreUpgrade(QStringList* keys) override {
+        *keys = QStringList{"k1", "k2"};
+        upgradeThread = QThread::currentThread();
+        return call("exploreUpgrade");
+    }
+    VXResult exploreRunLoaderThread() override { return call("exploreRunLoaderThread"); }
+    bool exploreNewDatabase() override { return newDatabase; }
+    QString exploreDatabaseGuid() override { return "db-guid"; }
+    VXResult exploreLoadSmartAlbums() override { return call("exploreLoadSmartAlbums"); }
+    VXResult backgroundTasksInitialize(int32_t threads) override {
+        taskThreads = threads;
+        return call("backgroundTasksInitialize");
+    }
+    VXResult editStackConfigInitialize() override { return call("editStackConfigInitialize"); }
+    VXResult ndInitialize(const SXNDParams& p) override {
+        ndParams = p;
+        return call("ndInitialize");
+    }
+    VXResult ndIngestPresets(bool) override { return call("ndIngestPresets"); }
+    VXResult ndDeleteAllSidecarMetadata() override { return call("ndDeleteAllSidecarMetadata"); }
+    VXResult ndDeletePreset(const QString& id) override { return call("ndDeletePreset " + id); }
+    VXResult cloudSyncStartup() override { return call("cloudSyncStartup"); }
+    void setImageCacheMaxWriteQueueKB(uint64_t kb) override {
+        SXStartupServices::setImageCacheMaxWriteQueueKB(kb);
+        call("setImageCacheMaxWriteQueueKB");
+    }
+    void setImageCacheFolder(const QString& f, int32_t t) override {
+        SXStartupServices::setImageCacheFolder(f, t);
+        call("setImageCacheFolder");
+    }
+    VXResult previewInitialize(const QString&, const QString&) override { return call("previewInitialize"); }
+    void previewSetMemoryCacheMaxSizeKB(uint64_t kb) override {
+        SXStartupServices::previewSetMemoryCacheMaxSizeKB(kb);
+        call("previewSetMemoryCacheMaxSizeKB");
+    }
+    void previewPause() override { call("previewPause"); }
+    VXResult previewResume() override { return call("previewResume"); }
+    VXResult loadPerCameraDefaults() override { return call("loadPerCameraDefaults"); }
+    VXResult shortcutsInitialize() override { return call("shortcutsInitialize"); }
+    VXResult importMgrCreate() override { return call("importMgrCreate"); }
+    VXResult exportMgrAttach() override { return call("exportMgrAttach"); }
+    VXResult batchMgrInitialize() override { return call("batchMgrInitialize"); }
+    VXResult exportCacheInitialize(const QString& n, int64_t limit) override {
+        SXStartupServices::exportCacheInitialize(n, limit);
+        return call("exportCacheInitialize");
+    }
+    VXResult badFileTrackerInitialize(const QString&) override { return call("badFileTrackerInitialize"); }
+
+    QMutex mutex;
+    QStringList calls;
+    QMap<QString, VXResult> codes;
+    QSet<int> missing;
+    bool upgradeNeeded = false;
+    bool newDatabase = false;
+    int32_t oldVersion = 3;
+    int32_t taskThreads = 0;
+    QThread* upgradeThread = nullptr;
+    SXExploreParams params;
+    SXNDParams ndParams;
+};
+
+std::shared_ptr<RecordingServices> installServices() {
+    auto s = std::make_shared<RecordingServices>();
+    SXStartupServices::setShared(s);
+    return s;
+}
+
+// Dialogs answered at once; the requests are kept.
+struct Dialogs {
+    Dialogs() {
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            seen << r;
+            return answer;
+        });
+    }
+    ~Dialogs() { TessolDialogSeam::setResponder({}); }
+    QStringList titles() const {
+        QStringList t;
+        for (const auto& r : seen) t << r.title;
+        return t;
+    }
+    QList<TessolDialogRequest> seen;
+    int answer = QMessageBox::Ok;
+};
+
+SXMainWindow* window() {
+    static SXMainWindow* w = [] {
+        static int argc = 1;
+        static char name[] = "sx_initchain_tests";
+        static char* argv[] = {name, nullptr};
+        SXHostConfig::sharedInstance()->load();
+        new SXApplication(argc, argv);
+        // No display here: the OpenGL check is switched off the documented way.
+        qputenv("SCALORA_HEADLESS", "1");
+        auto* win = new SXMainWindow(nullptr);
+        EXPECT_EQ(win->init(), kVXNoErr);
+        win->show();
+        QCoreApplication::processEvents();
+        return win;
+    }();
+    return w;
+}
+
+QStringList serviceStepNames() {
+    SXInitChain chain;
+    SXStartupState state;
+    SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(nullptr);
+    SXServicesStartup::addServiceSteps(chain, ctx, state);
+    return chain.stepNames();
+}
+
+// Everything the chain runs, in order, once all succeeds.
+QStringList fullTrace() {
+    QStringList all;
+    const QStringList services = serviceStepNames();
+    for (const QString& step : SXMainWindow::initializeStepNames()) {
+        all << step;
+        if (step == "initializeServices") all << services;
+    }
+    return all;
+}
+
+}  // namespace
+
+// ---- The chain itself -----------------------------------------------------------------------------
+
+TEST(SXInitChain, RunsInOrderAndStopsAtTheFirstFatalFailureWithItsMessage) {
+    QStringList ran;
+    SXInitChain chain;
+    chain.add("a", "step a>", [&] { ran << "a"; return kVXNoErr; });
+    chain.addOptional("b", "", [&] { ran << "b"; return 1025; });  // logged, not fatal
+    chain.add("c", "", [&] {
+        ran << "c";
+        SXInitChain::setFailureMessage("c could not start");
+        return 77;
+    });
+    chain.add("d", "", [&] { ran << "d"; return kVXNoErr; });
+    SXInitChainResult r = chain.run();
+    EXPECT_EQ(r.code, 77);
+    EXPECT_EQ(r.failedStep, "c");
+    EXPECT_EQ(r.message, "c could not start");
+    EXPECT_EQ(ran, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(r.ran, QStringList({"a", "b", "c"}));
+
+    // A step that fails without saying why gets a plain message; a message
+    // left by an earlier, succeeding step is not carried over.
+    SXInitChain second;
+    second.add("x", "", [] {
+        SXInitChain::setFailureMessage("stale");
+        return kVXNoErr;
+    });
+    second.add("y", "", [] { return 5; });
+    r = second.run();
+    EXPECT_EQ(r.failedStep, "y");
+    EXPECT_EQ(r.message, "y failed (code 5).");
+}
+
+// ---- The main window's chain -----------------------------------------------------------------------
+
+TEST(SXMainWindowInit, RunsEveryStepAndSubStepInOrder) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    SXInitChain::clearTrace();
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    EXPECT_EQ(SXInitChain::trace(), fullTrace());
+    // The framework calls in the order the steps make them.
+    const QStringList expected = {
+        "httpStartup",       "pixelCreatorStartup",   "migrateUserData",
+        "registerModel",     "startNetworkListening", "exploreInitialize",
+        "exploreRunLoaderThread", "backgroundTasksInitialize", "editStackConfigInitialize",
+        "ndInitialize",      "ndIngestPresets",       "exploreLoadSmartAlbums",
+        "cloudSyncStartup",  "setImageCacheMaxWriteQueueKB", "previewInitialize",
+        "previewSetMemoryCacheMaxSizeKB", "previewPause", "importMgrCreate",
+        "exportMgrAttach",   "batchMgrInitialize",    "exportCacheInitialize",
+        "loadPerCameraDefaults", "shortcutsInitialize", "setImageCacheFolder",
+    };
+    EXPECT_EQ(services->calls, expected);
+    EXPECT_EQ(w->lastInitResult().code, kVXNoErr);
+    EXPECT_TRUE(w->lastInitResult().failedStep.isEmpty());
+    EXPECT_GE(services->taskThreads, 1);
+    EXPECT_FALSE(w->imageCacheFolder().isEmpty());
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXMainWindowInit, AFailureAtEachStepStopsTheChainThereWithItsMessage) {
+    SXMainWindow* w = window();
+    const QStringList all = fullTrace();
+    // Non-fatal sub-steps are logged and the chain goes on.
+    const QStringList optional = {"initializeNimbrel", "initializePreviewService"};
+    for (const QString& step : all) {
+        SCOPED_TRACE(step.toStdString());
+        auto services = installServices();
+        SXInitChain::clearTrace();
+        SXInitChain::setFailureInjector([step](const QString& name) { return name == step ? 4242 : kVXNoErr; });
+        const VXResult err = w->initialize();
+        SXInitChain::setFailureInjector({});
+        const QStringList trace = SXInitChain::trace();
+        if (optional.contains(step)) {
+            EXPECT_EQ(err, kVXNoErr);
+            EXPECT_EQ(trace, all);
+            continue;
+        }
+        EXPECT_EQ(err, 4242);
+        // The chain ran up to the failing step and nothing after it.
+        EXPECT_EQ(trace, all.mid(0, all.indexOf(step) + 1));
+        const SXInitChainResult r = w->lastInitResult();
+        const bool subStep = !SXMainWindow::initializeStepNames().contains(step);
+        EXPECT_EQ(r.failedStep, subStep ? QString("initializeServices") : step);
+        EXPECT_TRUE(r.message.contains(step)) << r.message.toStdString();
+        if (step == "initializeServer") {
+            // The server is the last step: everything else has run.
+            EXPECT_TRUE(services->calls.contains("setImageCacheFolder"));
+        }
+    }
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXMainWindowInit, AFailingServiceStopsTheChainAndLaterServicesAreNotStarted) {
+    SXMainWindow* w = window();
+    struct Row {
+        const char* call;
+        bool fatal;
+    } rows[] = {
+        {"registerModel", true},          {"startNetworkListening", true}, {"backgroundTasksInitialize", true},
+        {"editStackConfigInitialize", true}, {"ndInitialize", true},      {"exploreLoadSmartAlbums", true},
+        {"importMgrCreate", true},        {"exportMgrAttach", true},       {"batchMgrInitialize", true},
+        {"exportCacheInitialize", true},  {"shortcutsInitialize", true},   {"migrateUserData", true},
+        {"cloudSyncStartup", false},      {"previewInitialize", false},    {"pixelCreatorStartup", false},
+        {"ndIngestPresets", false},       {"loadPerCameraDefaults", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        auto services = installServices();
+        services->codes[row.call] = 1201;
+        const VXResult err = w->initialize();
+        if (!row.fatal) {
+            EXPECT_EQ(err, kVXNoErr);
+            EXPECT_TRUE(services->calls.contains("setImageCacheFolder"));  // the plug-in step ran
+            continue;
+        }
+        EXPECT_EQ(err, 1201);
+        EXPECT_EQ(services->calls.last(), QString(row.call));
+    }
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXMainWindowInit, MigrationRunsOnlyWhileNotFinished) {
+    SXMainWindow* w = window();
+    SXSettings* s = SXSettings::sharedInstance();
+    auto services = installServices();
+    s->setDataMigrationFromPreviousVersionFinished(1);
+    ASSERT_EQ(w->initialize(), kVXNoErr);
+    EXPECT_FALSE(services->calls.contains("migrateUserData"));
+    s->setDataMigrationFromPreviousVersionFinished(0);
+    services->calls.clear();
+    ASSERT_EQ(w->initialize(), kVXNoErr);
+    EXPECT_TRUE(services->calls.contains("migrateUserData"));
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXMainWindowInit, ServicesThisBuildLacksAreSkippedNotFaked) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    for (int i = 0; i < SXStartupServices::kServiceCount; ++i) services->missing.insert(i);
+    ASSERT_EQ(w->initialize(), kVXNoErr);
+    // Nothing but the cache sizes and the cache folder was handed over.
+    EXPECT_EQ(services->calls,
+              QStringList({"setImageCacheMaxWriteQueueKB", "setImageCacheFolder"}));
+    SXStartupServices::setShared(nullptr);
+}
+
+// ---- Catalog start and conversion ------------------------------------------------------------------
+
+TEST(SXServicesStartup, CatalogParametersFromTheSettings) {
+    window();
+    SXSettings* s = SXSettings::sharedInstance();
+    SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(nullptr);
+    struct Row {
+        int32_t stored;
+        int32_t used;
+    } rows[] = {{60000, 300000}, {300000, 300000}, {59999, 59999}, {120000, 120000}};
+    for (const Row& r : rows) {
+        s->setTimeBetweenPolledScans(r.stored);
+        EXPECT_EQ(SXServicesStartup::makeExploreParams(ctx).timeBetweenWatchedFolderScanMS, r.used) << r.stored;
+        EXPECT_EQ(s->timeBetweenPolledScans(), r.used);
+    }
+    SXExploreParams p = SXServicesStartup::makeExploreParams(ctx);
+    EXPECT_TRUE(p.enableWatchedFolders);
+    EXPECT_EQ(p.datastore, 2);
+    EXPECT_EQ(p.datastoreType, 4);
+    EXPECT_EQ(p.metadataFileExtensions, QStringList({"xmp", "varnel", "varnelx"}));
+    EXPECT_EQ(QFileInfo(p.datastoreLocation).fileName(), "ExploreService");
+    EXPECT_FALSE(p.recoverQuestion);  // not asked for this product
+    ctx.launchHost = SXApplication::kLaunchPhotoshop;
+    EXPECT_FALSE(SXServicesStartup::makeExploreParams(ctx).enableWatchedFolders);
+    ctx.productID = 1;
+    EXPECT_TRUE(static_cast<bool>(SXServicesStartup::makeExploreParams(ctx).recoverQuestion));
+}
+
+TEST(SXServicesStartup, AnOlderCatalogIsConvertedOnAWorkerAndItsItemsDroppedAfterTheSyncStep) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    services->upgradeNeeded = true;
+    services->oldVersion = 4;
+    Dialogs dialogs;
+    SXStartupState state;
+    SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
+    ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
+    EXPECT_TRUE(state.catalogUpgraded);
+    EXPECT_EQ(state.previousCatalogVersion, 4);
+    EXPECT_NE(services->upgradeThread, QThread::currentThread());
+    // The loader starts after the conversion; the converted items were
+    // handed to the sync step and then dropped.
+    EXPECT_LT(services->calls.indexOf("exploreUpgrade"), services->calls.indexOf("exploreRunLoaderThread"));
+    EXPECT_FALSE(state.upgradeCommandPending);
+    EXPECT_TRUE(state.keysToSync.isEmpty());
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXServicesStartup, ARefusedConversionShowsItsMessageAndStopsStartUp) {
+    SXMainWindow* w = window();
+    struct Row {
+        VXResult code;
+        const char* title;  // the box shown, or none
+    } rows[] = {{1069, "Photo Database Conversion Error"}, {1201, nullptr}};
+    for (const Row& row : rows) {
+        auto services = installServices();
+        services->upgradeNeeded = true;
+        services->codes["exploreUpgrade"] = row.code;
+        Dialogs dialogs;
+        SXInitChain::clearTrace();
+        EXPECT_EQ(w->initialize(), row.code);
+        EXPECT_FALSE(services->calls.contains("exploreRunLoaderThread"));
+        EXPECT_FALSE(SXInitChain::trace().contains("initializeBackgroundTaskMgr"));
+        const SXInitChainResult r = w->lastInitResult();
+        EXPECT_EQ(r.failedStep, "initializeServices");
+        if (row.title) {
+            ASSERT_EQ(dialogs.titles(), QStringList({row.title}));
+            EXPECT_TRUE(dialogs.seen[0].text.startsWith("The previous version of the Varnel photo database could not be "
+                                                        "converted to the new version."));
+            EXPECT_EQ(r.message, dialogs.seen[0].text);
+        } else {
+            EXPECT_TRUE(dialogs.seen.isEmpty());
+            EXPECT_TRUE(r.message.contains("could not be upgraded from version 3")) << r.message.toStdString();
+        }
+    }
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXServicesStartup, ACatalogThatCannotBeOpenedIsReportedAndStopsTheChain) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    services->codes["exploreInitialize"] = 1070;
+    Dialogs dialogs;
+    EXPECT_EQ(w->initialize(), 1070);
+    ASSERT_EQ(dialogs.titles(), QStringList({"Photo Catalog"}));
+    EXPECT_TRUE(dialogs.seen[0].text.contains("cannot be opened (error 1070)"));
+    EXPECT_TRUE(dialogs.seen[0].text.contains("left as it is"));
+    EXPECT_EQ(w->lastInitResult().message, dialogs.seen[0].text);
+    EXPECT_FALSE(services->calls.contains("backgroundTasksInitialize"));
+    EXPECT_FALSE(services->calls.contains("setImageCacheFolder"));
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXServicesStartup, TheSettingsServiceStartsOnTheCatalogWithItsFolders) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    services->newDatabase = true;
+    SXStartupState state;
+    SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
+    ASSERT_EQ(SXServicesStartup::initializeNDService(ctx, state), kVXNoErr);
+    EXPECT_EQ(services->ndParams.machineUUID, "db-guid");
+    EXPECT_EQ(QFileInfo(services->ndParams.databaseLocation).fileName(), "NDService");
+    EXPECT_TRUE(QFileInfo(services->ndParams.userPresetLocation).isDir());
+    EXPECT_TRUE(services->ndParams.sidecarPathResolver != nullptr);
+    // A new catalog drops the sidecar metadata of an earlier one.
+    EXPECT_TRUE(services->calls.contains("ndDeleteAllSidecarMetadata"));
+    // Without a catalog there is nothing to start the settings on.
+    services->missing.insert(SXStartupServices::kCatalog);
+    EXPECT_EQ(SXServicesStartup::initializeNDService(ctx, state), kVXErrNoCatalogService);
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXServicesStartup, TheConsistencyCheckRunsOnceAndIsThenClearedAndSaved) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    SXSettings* s = SXSettings::sharedInstance();
+    s->setRunExploreServiceConsistencyCheck(1);
+    SXStartupState state;
+    ASSERT_EQ(SXServicesStartup::initializeServices(SXServicesStartup::contextForApp(w), state), kVXNoErr);
+    EXPECT_TRUE(services->params.runConsistencyCheck);
+    EXPECT_EQ(s->runExploreServiceConsistencyCheck(), 0);
+    SXStartupServices::setShared(nullptr);
+}
+
+// ---- Cache sizes -------------------------------------------------------------------------------
+
+TEST(SXCacheSizes, FormulasFloorsAndTheClampOfSmallWriteQueuePercents) {
+    const uint64_t GiB = 1ull << 30;
+    EXPECT_EQ(SXCacheSizes::base(16 * GiB, 80), static_cast<uint64_t>(16 * GiB * 0.8));
+    EXPECT_EQ(SXCacheSizes::base(16 * GiB, 0), 16 * GiB);
+    EXPECT_EQ(SXCacheSizes::base(16 * GiB, -5), 16 * GiB);
+
+    struct Row {
+        int32_t percent;
+        uint64_t expectedKB;
+    } rows[] = {
+        {25, static_cast<uint64_t>(static_cast<float>(8 * GiB) * 0.15f * (1.0f / 1024.0f))},
+        {10, 0},
+        {9, 0},  // would be negative: never a huge unsigned size
+        {0, 0},
+        {-50, 0},
+        {110, 8 * GiB / 1024},
+    };
+    for (const Row& r : rows) EXPECT_EQ(SXCacheSizes::writeQueueKB(8 * GiB, r.percent), r.expectedKB) << r.percent;
+
+    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(64 * GiB, 80), 64 * GiB / 5);
+    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(4 * GiB, 80), SXCacheSizes::kDetailViewFloor);
+    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(64 * GiB, 0), SXCacheSizes::kDetailViewFloor);
+    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(64 * GiB, -10), SXCacheSizes::kDetailViewFloor);
+
+    EXPECT_EQ(SXCacheSizes::previewMemoryCacheKB(16 * GiB, 60),
+              static_cast<uint64_t>(static_cast<float>(16 * GiB) * 0.6f * (1.0f / 1024.0f)));
+    EXPECT_EQ(SXCacheSizes::previewMemoryCacheKB(GiB, 60), SXCacheSizes::kPreviewFloorKB);
+    EXPECT_EQ(SXCacheSizes::previewMemoryCacheKB(16 * GiB, -1), SXCacheSizes::kPreviewFloorKB);
+
+    EXPECT_EQ(SXCacheSizes::exportCacheLimit(5000), 500);
+    EXPECT_EQ(SXCacheSizes::exportCacheLimit(0), 0);
+    EXPECT_EQ(SXCacheSizes::exportCacheLimit(-7), 0);
+}
+
+TEST(SXCacheSizes, TheServicesStepHandsTheSizesOver) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    SXSettings* s = SXSettings::sharedInstance();
+    s->setVXImageCacheMemoryPercent(0);
+    s->setDiskCacheWriteQueueSizePercent(5);
+    s->setBrowseDiskCacheSize(5000);
+    SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
+    ctx.physicalMemory = ctx.actualPhysicalMemory = 8ull << 30;
+    SXStartupState state;
+    ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
+    EXPECT_EQ(services->lastWriteQueueKB(), 0u);
+    EXPECT_EQ(services->lastDetailViewCacheBytes(), SXCacheSizes::kDetailViewFloor);
+    // 0 percent: the whole memory is the base.
+    EXPECT_EQ(services->lastPreviewCacheKB(),
+              static_cast<uint64_t>(static_cast<float>(8ull << 30) * 0.6f * (1.0f / 1024.0f)));
+    EXPECT_EQ(services->lastExportCacheLimit(), 500);
+    s->setVXImageCacheMemoryPercent(80);
+    s->setDiskCacheWriteQueueSizePercent(25);
+    SXStartupServices::setShared(nullptr);
+}
+
+// ---- Image cache folder and tile store -------------------------------------------------------------
+
+namespace {
+
+QString tmpDir(const QString& name) {
+    const QString d = qEnvironmentVariable("SCALORA_TEST_TMP") + "/" + name;
+    QDir(d).removeRecursively();
+    QDir().mkpath(d);
+    return d;
+}
+
+void setBookmark(const QString& path) {
+    VXBookmark* b = nullptr;
+    if (!path.isEmpty()) VXBookmark::create(path, true, &b);
+    SXSettings::sharedInstance()->setMemoryCachePath(b);
+    if (b) b->Release();
+}
+
+}  // namespace
+
+TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
+    window();
+    SXSettings* s = SXSettings::sharedInstance();
+    const QString base = tmpDir("appdata");
+    SXCacheStartup::setDefaultBaseFolder(base);
+    const QString fallback = base + "/Scalora Cache";
+    const QString good = tmpDir("fastdisk");
+    const QString readOnly = tmpDir("readonly");
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+    const bool canTestReadOnly = !SXCacheStartup::canWriteToLocation(readOnly);  // root writes anyway
+
+    struct Row {
+        const char* name;
+        QString bookmark;
+        int64_t free;
+        QString expected;
+        bool warned;
+    } rows[] = {
+        {"usable", good, SXCacheStartup::kMinFreeBytes, good + "/Scalora Cache", false},
+        {"one byte short", good, SXCacheStartup::kMinFreeBytes - 1, fallback, true},
+        {"free space unknown", good, -1, fallback, true},
+        {"missing", good + "/gone", SXCacheStartup::kMinFreeBytes * 4, fallback, true},
+        {"no bookmark", QString(), SXCacheStartup::kMinFreeBytes * 4, fallback, false},
+        {"read-only", readOnly, SXCacheStartup::kMinFreeBytes * 4, fallback, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.bookmark == readOnly && !canTestReadOnly) continue;
+        const int64_t free = r.free;
+        SXCacheStartup::setFreeSpaceProbe([free](const QString&) { return free; });
+        setBookmark(r.bookmark);
+        s->setMemoryCacheShowPathNotExistWarning(true);
+        Dialogs dialogs;
+        QString folder;
+        ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(s, "Scalora", nullptr, &folder), kVXNoErr);
+        EXPECT_EQ(folder, r.expected);
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        EXPECT_EQ(dialogs.titles(), r.warned ? QStringList({"Memory Cache Location"}) : QStringList());
+        if (r.warned) EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(r.bookmark)));
+    }
+    // Switched off: no message, still the fallback.
+    s->setMemoryCacheShowPathNotExistWarning(false);
+    setBookmark(good + "/gone");
+    Dialogs dialogs;
+    QString folder;
+    ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(s, "Scalora", nullptr, &folder), kVXNoErr);
+    EXPECT_EQ(folder, fallback);
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+
+    // A default folder that cannot be made fails with its code and message.
+    QFile blocker(base + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SXCacheStartup::setDefaultBaseFolder(base + "/blocked");
+    EXPECT_EQ(SXCacheStartup::chooseImageCacheFolder(s, "Scalora", nullptr, &folder), kVXErrFileWrite);
+
+    QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SXCacheStartup::setDefaultBaseFolder(QString());
+    SXCacheStartup::setFreeSpaceProbe({});
+    setBookmark(QString());
+    s->setMemoryCacheShowPathNotExistWarning(true);
+}
+
+TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
+    window();
+    const QString cache = tmpDir("tilestore");
+    QDir().mkpath(cache + "/a/b");
+    QDir().mkpath(cache + "/empty");
+    for (const QString& f : {cache + "/t1.tile", cache + "/a/t2", cache + "/a/b/.hidden", cache + "/a/b/t3.bin"}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    EXPECT_EQ(SXCacheStartup::cleanupTileStore(cache), 4);
+    EXPECT_TRUE(QFileInfo(cache).isDir());
+    EXPECT_TRUE(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(SXCacheStartup::cleanupTileStore(cache), 0);
+
+    // The default bookmark names the product's data folder, which holds the
+    // catalog: only the cache folder inside it is emptied.
+    const QString data = tmpDir("productdata");
+    QDir().mkpath(data + "/ExploreService");
+    QFile catalog(data + "/ExploreService/ExploreService.db");
+    ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
+    catalog.write("catalog");
+    catalog.close();
+    setBookmark(data);
+    SXCacheStartup::setFreeSpaceProbe([](const QString&) { return SXCacheStartup::kMinFreeBytes; });
+    QString chosen;
+    ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen), kVXNoErr);
+    EXPECT_EQ(chosen, data + "/Scalora Cache");
+    ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen), kVXNoErr);
+    EXPECT_TRUE(QFileInfo::exists(data + "/ExploreService/ExploreService.db"));
+    SXCacheStartup::setFreeSpaceProbe({});
+
+    // Through the start-up: an existing cache folder is emptied.
+    SXSettings* s = SXSettings::sharedInstance();
+    const QString base = tmpDir("appdata2");
+    SXCacheStartup::setDefaultBaseFolder(base);
+    setBookmark(QString());
+    QDir().mkpath(base + "/Scalora Cache/x");
+    QFile stale(base + "/Scalora Cache/x/stale.tile");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    auto services = installServices();
+    ASSERT_EQ(window()->initializeImageCache(), kVXNoErr);
+    EXPECT_EQ(window()->imageCacheFolder(), base + "/Scalora Cache");
+    EXPECT_FALSE(QFileInfo::exists(base + "/Scalora Cache/x/stale.tile"));
+    EXPECT_EQ(services->lastImageCacheFolder(), base + "/Scalora Cache");
+    // The resize product keeps sidecars off.
+    EXPECT_FALSE(s->writeNonDestructiveSidecars());
+    SXCacheStartup::setDefaultBaseFolder(QString());
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXCacheStartup, TheDiskCacheFolderFallsBackOnceWithTheUsersAnswer) {
+    window();
+    SXSettings* s = SXSettings::sharedInstance();
+    const QString fallback = s->defaultBrowseDiskCacheLocation().toString();
+    const QString missing = tmpDir("dc") + "/missing";
+    struct Row {
+        int answer;
+        QString expected;
+        bool reset;
+    } rows[] = {{QMessageBox::Ok, fallback, false},
+                {QMessageBox::Reset, fallback, true},
+                {QMessageBox::Cancel, missing, false}};
+    for (const Row& r : rows) {
+        s->setBrowseDiskCacheLocation(VXQtPath(missing, true));
+        s->setMemoryCacheShowPathNotExistWarning(true);
+        bool warn = true;
+        Dialogs dialogs;
+        dialogs.answer = r.answer;
+        EXPECT_EQ(SXCacheStartup::verifyDiskCacheLocation(s, nullptr, &warn), r.expected);
+        EXPECT_EQ(dialogs.titles(), QStringList({"Disk Cache Location"}));
+        EXPECT_FALSE(warn);
+        EXPECT_EQ(s->browseDiskCacheLocation().toString(), r.reset ? fallback : missing);
+        // Once per run: the second call says nothing.
+        s->setBrowseDiskCacheLocation(VXQtPath(missing, true));
+        Dialogs again;
+        EXPECT_EQ(SXCacheStartup::verifyDiskCacheLocation(s, nullptr, &warn), missing);
+        EXPECT_TRUE(again.seen.isEmpty());
+    }
+    s->setBrowseDiskCacheLocation(VXQtPath(fallback, true));
+}
+
+// ---- OpenGL ---------------------------------------------------------------------------------------
+
+TEST(SXMainWindowInit, WithoutADisplayTheOpenGLCheckFailsUnlessTheHeadlessSwitchIsSet) {
+    SXMainWindow* w = window();
+    qunsetenv("SCALORA_HEADLESS");
+    {
+        Dialogs dialogs;
+        EXPECT_FALSE(SXMainWindow::openGLCheckSkipped());
+        EXPECT_EQ(w->initializeOpenGL(), 1);
+        ASSERT_EQ(dialogs.titles(), QStringList({"OpenGL"}));
+        EXPECT_EQ(dialogs.seen[0].text, "OpenGL 3.3 and later is required for this application to run.");
+    }
+    qputenv("SCALORA_HEADLESS", "1");
+    Dialogs dialogs;
+    EXPECT_TRUE(SXMainWindow::openGLCheckSkipped());
+    EXPECT_EQ(w->initializeOpenGL(), kVXNoErr);
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+    EXPECT_TRUE(SXSettings::sharedInstance()->gpuCompatibilityMode());
+}
+
+// ---- After the splash ------------------------------------------------------------------------------
+
+TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
+    SXMainWindow* w = window();
+    auto services = installServices();
+    SXSettings* s = SXSettings::sharedInstance();
+    s->setProductIsFirstLaunch(true);
+    s->setFixedAdjustmentStylesFromBetaRelease(false);
+    const int launches = s->applicationLaunchCount();
+    ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
+    EXPECT_TRUE(w->launchFinished());
+    EXPECT_LT(services->calls.indexOf("previewPause"), services->calls.indexOf("previewResume"));
+    EXPECT_LT(services->calls.indexOf("badFileTrackerInitialize"), services->calls.indexOf("previewResume"));
+    EXPECT_FALSE(s->productIsFirstLaunch());
+    EXPECT_TRUE(s->fixedAdjustmentStylesFromBetaRelease());
+    EXPECT_EQ(services->calls.filter("ndDeletePreset").size(), 12);
+    EXPECT_EQ(services->calls.filter("ndDeletePreset").first(), "ndDeletePreset 156b632b-60e0-4c85-b183-ec2773ac13c2");
+    EXPECT_EQ(s->applicationLaunchCount(), launches + 1);
+
+    // A second start deletes nothing again; a failing resume fails the
+    // start-up without counting the launch.
+    services = installServices();
+    services->codes["previewResume"] = 1201;
+    EXPECT_EQ(w->appDidFinishLaunching(false), 1201);
+    EXPECT_TRUE(services->calls.filter("ndDeletePreset").isEmpty());
+    EXPECT_EQ(s->applicationLaunchCount(), launches + 1);
+    EXPECT_EQ(w->lastInitResult().failedStep, "previewResume");
+    SXStartupServices::setShared(nullptr);
+}
+
+// ---- Providers handed to the framework services ------------------------------------------------------
+
+namespace {
+
+class FakePhotos : public SXPhotoServices {
+public:
+    VXResult readItem(const QString& guid, SXCatalogItem* item, bool* found) override {
+        QMutexLocker lock(&mutex);
+        ++reads;
+        *found = items.contains(guid);
+        if (*found) *item = items.value(guid);
+        return readCode;
+    }
+    VXResult guidForPath(const QString& path, QString* guid) override {
+        for (const SXCatalogItem& i : items)
+            if (i.path == path) *guid = i.guid;
+        return kVXNoErr;
+    }
+    VXResult isLocal(const QString& guid, bool* local) override {
+        *local = items.contains(guid) && !items.value(guid).cloudObject;
+        return kVXNoErr;
+    }
+    VXResult update(const SXCatalogItem& item, uint32_t mask, const QString& by) override {
+        QMutexLocker lock(&mutex);
+        items[item.guid] = item;
+        writes << QString("%1 %2 %3").arg(item.guid).arg(mask).arg(by);
+        return kVXNoErr;
+    }
+    bool hasSettingsService() const override { return settingsRunning; }
+    VXResult readSettingKinds(const QString& guid, bool* has, uint32_t* kinds) override {
+        QMutexLocker lock(&mutex);
+        *has = settings.contains(guid);
+        *kinds = settings.value(guid);
+        return settingsCode.value(guid, kVXNoErr);
+    }
+    void addSettingsListener(SXNDSvcListener* l) override { listener = l; }
+    void removeSettingsListener(SXNDSvcListener*) override { listener = nullptr; }
+
+    SXCatalogItem& photo(const QString& guid, const QString& path) {
+        SXCatalogItem& i = items[guid];
+        i.guid = guid;
+        i.type = kSXItemPhoto;
+        i.path = path;
+        return i;
+    }
+
+    QMutex mutex;
+    QMap<QString, SXCatalogItem> items;
+    QMap<QString, uint32_t> settings;
+    QMap<QString, VXResult> settingsCode;
+    QStringList writes;
+    VXResult readCode = kVXNoErr;
+    bool settingsRunning = true;
+    int reads = 0;
+    SXNDSvcListener* listener = nullptr;
+};
+
+}  // namespace
+
+TEST(SXNDSvcListener, WritesEachChangedPhotosSettingsMaskIntoTheCatalog) {
+    auto photos = std::make_shared<FakePhotos>();
+    SXPhotoServices::setShared(photos);
+    photos->photo("dev-crop", "/p/a.jpg");
+    photos->settings["dev-crop"] = kSXEditDevelop | kSXEditCrop;
+    photos->photo("removed", "/p/b.jpg");  // settings gone: mask 2
+    photos->photo("empty", "/p/c.jpg");
+    photos->settings["empty"] = 0;  // an empty stack
+    photos->photo("gone", "/p/d.jpg").deleted = true;
+    photos->settings["gone"] = kSXEditText;
+    photos->photo("cloud", "/p/e.jpg");
+    photos->settings["cloud"] = kSXEditEffects;
+    photos->photo("broken", "/p/f.jpg");
+    photos->settings["broken"] = kSXEditEffects;
+    photos->settingsCode["broken"] = 1204;
+    {
+        SXNDSvcListener listener;
+        EXPECT_EQ(photos->listener, &listener);
+        listener.onNDServiceMessage({
+            {203, "dev-crop", "user"},
+            {208, "removed", ""},
+            {203, "empty", ""},
+            {203, "gone", ""},
+            {203, "cloud", SXNDSvcListener::kCloudSyncContext},
+            {208, "cloud", SXNDSvcListener::kDeletePhotoContext},
+            {204, "cloud", ""},  // a preset change: not a photo's
+            {203, "broken", ""},
+            {203, "dev-crop", "again"},  // queued twice, processed twice
+            {203, "unknown", ""},
+        });
+        QElapsedTimer t;
+        t.start();
+        while (listener.passes() < 1 || !listener.pending().isEmpty()) {
+            ASSERT_LT(t.elapsed(), 5000);
+            QThread::msleep(5);
+        }
+        listener.stop();
+        EXPECT_EQ(photos->listener, nullptr);
+    }
+    EXPECT_EQ(photos->writes, QStringList({"dev-crop 256 SXNDSvcListener", "removed 256 SXNDSvcListener",
+                                           "empty 256 SXNDSvcListener", "dev-crop 256 SXNDSvcListener"}));
+    EXPECT_EQ(photos->items["dev-crop"].ndeSettings, 72u);
+    EXPECT_EQ(photos->items["removed"].ndeSettings, 2u);
+    EXPECT_EQ(photos->items["empty"].ndeSettings, 0u);
+    EXPECT_EQ(photos->items["gone"].ndeSettings, 0u);  // keeps its old mask
+    EXPECT_EQ(photos->items["cloud"].ndeSettings, 0u);
+    SXPhotoServices::setShared(nullptr);
+}
+
+TEST(SXNDSvcListener, AStopBeforeTheThreadRanProcessesNothing) {
+    auto photos = std::make_shared<FakePhotos>();
+    SXPhotoServices::setShared(photos);
+    photos->photo("a", "/p/a.jpg");
+    auto listener = std::make_unique<SXNDSvcListener>();
+    listener->stop();
+    listener->onNDServiceMessage({{203, "a", ""}});
+    listener.reset();
+    EXPECT_TRUE(photos->writes.isEmpty());
+    SXPhotoServices::setShared(nullptr);
+}
+
+TEST(SXToolsForFilter, EditSettingsMasks) {
+    auto photos = std::make_shared<FakePhotos>();
+    SXPhotoServices::setShared(photos);
+    photos->settings["dev-crop"] = kSXEditDevelop | kSXEditCrop;
+    photos->settings["empty"] = 0;
+    photos->settings["bad"] = kSXEditText;
+    photos->settingsCode["bad"] = 1204;
+    SXToolsForFilterFactory factory;
+    auto tools = factory.create();
+    struct Row {
+        const char* guid;
+        VXResult code;
+        uint32_t mask;
+    } rows[] = {{"none", 0, 2}, {"dev-crop", 0, 72}, {"empty", 0, 0}, {"bad", 1204, 2}};
+    for (const Row& r : rows) {
+        uint32_t mask = 99;
+        EXPECT_EQ(tools->editSettingsMask(r.guid, &mask), r.code) << r.guid;
+        EXPECT_EQ(mask, r.mask) << r.guid;
+    }
+    photos->settingsRunning = false;
+    uint32_t mask = 99;
+    EXPECT_EQ(tools->editSettingsMask("dev-crop", &mask), kVXErrCatalogUnavailable);
+    EXPECT_EQ(mask, 0u);
+    SXPhotoServices::setShared(nullptr);
+    EXPECT_EQ(tools->editSettingsMask("dev-crop", &mask), kVXErrCatalogUnavailable);
+}
+
+TEST(SXNDSidecarPathResolver, SidecarPathsVersionsAndChanges) {
+    auto photos = std::make_shared<FakePhotos>();
+    SXPhotoServices::setShared(photos);
+    photos->photo("p", "/photos/2024/IMG_1.CR2");
+    SXCatalogItem& v = photos->items["v"];
+    v.guid = "v", v.type = kSXItemVersion, v.isVersion = true, v.originalGuid = "p";
+    SXCatalogItem& orphan = photos->items["orphan"];
+    orphan.guid = "orphan", orphan.type = kSXItemVersion, orphan.isVersion = true, orphan.originalGuid = "lost";
+    SXCatalogItem& fake = photos->items["fake"];
+    fake.guid = "fake", fake.type = kSXItemVersion;
+    SXCatalogItem& noSource = photos->items["nosource"];
+    noSource.guid = "nosource", noSource.type = kSXItemVersion, noSource.isVersion = true;
+    SXCatalogItem& album = photos->items["album"];
+    album.guid = "album", album.type = 4;
+
+    SXNDSidecarPathResolver resolver;
+    QString path;
+    bool changed = false;
+    ASSERT_EQ(resolver.sidecarPathForGuid("p", &path, &changed), kVXNoErr);
+    EXPECT_EQ(path, "/photos/2024/IMG_1.varnel");
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(resolver.sidecarPathForGuid("p", &path, &changed), kVXNoErr);
+    EXPECT_FALSE(changed);
+    photos->items["p"].path = "/photos/moved/IMG_1.CR2";
+    ASSERT_EQ(resolver.sidecarPathForGuid("p", &path, &changed), kVXNoErr);
+    EXPECT_EQ(path, "/photos/moved/IMG_1.varnel");
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(resolver.sidecarPathForGuid("v", &path, &changed), kVXNoErr);
+    EXPECT_EQ(path, "/photos/moved/IMG_1.varnel");
+
+    struct Row {
+        const char* guid;
+        VXResult code;
+    } rows[] = {{"orphan", 1077}, {"fake", 1076}, {"nosource", 1001}, {"", 1005}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(resolver.sidecarPathForGuid(r.guid, &path, &changed), r.code) << r.guid;
+        EXPECT_TRUE(path.isEmpty());
+        EXPECT_FALSE(changed);
+    }
+    ASSERT_EQ(resolver.sidecarPathForGuid("album", &path, &changed), kVXNoErr);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_FALSE(changed);  // an empty path against no cached path
+
+    const int reads = photos->reads;
+    QString guid;
+    EXPECT_EQ(resolver.guidForPath("", &guid), kVXErrBadArgument);
+    EXPECT_EQ(resolver.pathForGuid("", &path), kVXErrBadArgument);
+    EXPECT_EQ(photos->reads, reads);  // refused without asking the catalog
+    EXPECT_EQ(resolver.guidForPath("/photos/moved/IMG_1.CR2", &guid), kVXNoErr);
+    EXPECT_EQ(guid, "p");
+    EXPECT_EQ(resolver.pathForGuid("p", &path), kVXNoErr);
+    EXPECT_EQ(path, "/photos/moved/IMG_1.CR2");
+    EXPECT_TRUE(resolver.isLocalPhoto("p"));
+    SXPhotoServices::setShared(nullptr);
+    EXPECT_EQ(resolver.sidecarPathForGuid("p", &path, &changed), kVXErrCatalogUnavailable);
+}
+
+TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
+    auto photos = std::make_shared<FakePhotos>();
+    SXPhotoServices::setShared(photos);
+    const QDateTime now(QDate(2026, 6, 1), QTime(12, 0));
+    SXPhotoMetadata image;
+    image.make = "Canon";
+    image.model = "R5";
+    image.orientation = 6;
+    image.width = 8192;
+    image.height = 5464;
+    image.captureDate = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
+    image.changedDate = image.captureDate;
+    SXPreviewSvcMetadataTools tools;
+
+    // No metadata yet: the image's is taken whole and written back.
+    photos->photo("new", "/p/new.jpg");
+    bool changed = true;
+    int32_t orientation = 0;
+    ASSERT_EQ(tools.updateMetadataFromImage("new", 2, image, QString(), false, "LKO2", &changed, &orientation, now),
+              kVXNoErr);
+    EXPECT_EQ(photos->items["new"].metadata.make, "Canon");
+    EXPECT_EQ(photos->items["new"].blurhash, "LKO2");
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(photos->writes.last(), "new 256 SXPreviewSvcMetadataTools");
+
+    // Kind 1 fills empty fields only and sets the pixel size (lens-or-size mask).
+    photos->photo("px", "/p/px.jpg").hasMetadata = true;
+    photos->items["px"].metadata.make = "Kept";
+    ASSERT_EQ(tools.updateMetadataFromImage("px", 1, image, QString(), false, QString(), &changed, &orientation, now),
+              kVXNoErr);
+    EXPECT_EQ(photos->items["px"].metadata.make, "Kept");
+    EXPECT_EQ(photos->items["px"].metadata.model, "R5");
+    EXPECT_EQ(photos->items["px"].metadata.width, 8192);
+    EXPECT_EQ(photos->writes.last(), "px 16640 SXPreviewSvcMetadataTools");
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(tools.pixelSize("px", &w, &h), kVXNoErr);
+    EXPECT_EQ(w, 8192);
+
+    // An image dated in the future with equal changed and capture dates does
+    // not overwrite newer-looking catalog metadata.
+    SXCatalogItem& older = photos->photo("future", "/p/f.jpg");
+    older.hasMetadata = true;
+    older.metadata.make = "Catalog";
+    older.metadata.orientation = 6;
+    older.metadata.changedDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+    SXPhotoMetadata future = image;
+    future.captureDate = future.changedDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
+    ASSERT_EQ(tools.updateMetadataFromImage("future", 2, future, QString(), false, QString(), &changed, &orientation, now),
+              kVXNoErr);
+    EXPECT_EQ(photos->items["future"].metadata.make, "Catalog");
+    EXPECT_FALSE(changed);  // image orientation 6 equals the catalog's
+    EXPECT_FALSE(SXPreviewSvcMetadataTools::imageWins(false, older.metadata.changedDate, future.changedDate,
+                                                      future.captureDate, now));
+    EXPECT_TRUE(SXPreviewSvcMetadataTools::imageWins(false, older.metadata.changedDate, image.changedDate,
+                                                     image.captureDate, now));
+
+    // An orientation the caller expects differently is reported and answered
+    // with the catalog's.
+    orientation = 3;
+    ASSERT_EQ(tools.updateMetadataFromImage("future", 2, future, QString(), false, QString(), &changed, &orientation, now),
+              kVXNoErr);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(orientation, 6);
+
+    SXPreviewInfo info;
+    EXPECT_EQ(tools.previewInfo("new", false, &info), kVXNoErr);
+    EXPECT_EQ(info.make, "Canon");
+    EXPECT_EQ(info.blurhash, "LKO2");
+    EXPECT_EQ(tools.previewInfo("missing", false, &info), kVXNoErr);
+    EXPECT_TRUE(info.make.isEmpty());
+    photos->settings["new"] = kSXEditCrop;
+    EXPECT_TRUE(tools.hasPhotoSettings("new"));
+    EXPECT_FALSE(tools.hasPhotoSettings("px"));
+    photos->settingsRunning = false;
+    EXPECT_FALSE(tools.hasPhotoSettings("new"));
+    SXPhotoServices::setShared(nullptr);
+}
