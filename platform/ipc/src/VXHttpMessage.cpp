@@ -12,7 +12,9 @@
 namespace {
 
 constexpr size_t kMaxHeaders = 64;
-constexpr size_t kBodyChunk = 1024 * 1024;
+// Bodies are taken in pieces of at most this size, so a length that a peer
+// announces and never sends costs at most one piece.
+constexpr size_t kBodyChunk = 8 * 1024 * 1024;
 
 const char* kTypePlist = "application/x-plist";
 const char* kTypeBinary = "application/octet-stream";
@@ -198,6 +200,42 @@ bool parseSize(const std::string& text, size_t* out) {
     return true;
 }
 
+// Data values of a dictionary body from this size on travel as raw
+// attachments after the XML instead of as base64 inside it.
+constexpr CFIndex kAttachmentMinimum = 16 * 1024;
+constexpr size_t kMaxAttachments = 64;
+
+// "key:length,key:length" with percent-encoded keys.
+std::string attachmentManifest(const std::vector<std::pair<std::string, CFDataRef>>& items) {
+    std::string m;
+    for (const auto& [key, data] : items) {
+        if (!m.empty()) m += ',';
+        m += percentEncode(key) + ':' + std::to_string(CFDataGetLength(data));
+    }
+    return m;
+}
+
+bool parseAttachmentManifest(const std::string& text, std::vector<std::pair<std::string, size_t>>* out) {
+    out->clear();
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        size_t colon = item.rfind(':');
+        std::string key;
+        size_t length = 0;
+        if (colon == std::string::npos || !percentDecode(item.substr(0, colon), &key) || key.empty() ||
+            !parseSize(item.substr(colon + 1), &length) || out->size() >= kMaxAttachments)
+            return false;
+        for (const auto& a : *out)
+            if (a.first == key) return false;
+        out->emplace_back(key, length);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+    }
+    return !out->empty();
+}
+
 bool isDictionaryType(const std::string& type) {
     return strncasecmp(type.c_str(), kTypePlist, std::strlen(kTypePlist)) == 0 || strncasecmp(type.c_str(), "text/xml", 8) == 0;
 }
@@ -377,8 +415,28 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
     if (!message || !stream) return kVXErrNullObject;
     CFRef<CFDataRef> body;
     const char* type = nullptr;
+    // Large data values of a dictionary (tile pixels, files) go after the
+    // XML as they are: no base64, no XML parser over megabytes.
+    std::vector<std::pair<std::string, CFDataRef>> attachments;  // borrowed from the content
+    size_t attachedBytes = 0;
     if (message->content) {
-        body.reset(CFPropertyListCreateXMLData(nullptr, message->content));
+        CFDictionaryRef dict = message->content;
+        const CFIndex count = CFDictionaryGetCount(dict);
+        std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+        CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+        CFRef<CFMutableDictionaryRef> slim;
+        for (CFIndex i = 0; i < count; ++i) {
+            const void* v = values[size_t(i)];
+            const void* k = keys[size_t(i)];
+            if (attachments.size() >= kMaxAttachments || !k || CFGetTypeID(k) != CFStringGetTypeID() ||
+                CFGetTypeID(v) != CFDataGetTypeID() || CFDataGetLength(static_cast<CFDataRef>(v)) < kAttachmentMinimum)
+                continue;
+            if (!slim) slim.reset(CFDictionaryCreateMutableCopy(nullptr, 0, dict));
+            attachments.emplace_back(VXCFStringToStd(static_cast<CFStringRef>(k)), static_cast<CFDataRef>(v));
+            attachedBytes += size_t(CFDataGetLength(static_cast<CFDataRef>(v)));
+            CFDictionaryRemoveValue(slim, k);
+        }
+        body.reset(CFPropertyListCreateXMLData(nullptr, slim ? slim.get() : dict));
         if (!body) return VXLogEvent(kVXErrBadMessage, __FILE__, __LINE__);
         type = kTypePlist;
     } else if (message->raw) {
@@ -397,20 +455,28 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
     } else {
         head = "HTTP/1.1 " + std::to_string(message->status) + " " + reason(message->status) + "\r\n";
     }
-    size_t length = body ? static_cast<size_t>(CFDataGetLength(body)) : 0;
-    head += "Content-Length: " + std::to_string(length) + "\r\n";
+    const size_t length = body ? static_cast<size_t>(CFDataGetLength(body)) : 0;
+    head += "Content-Length: " + std::to_string(length + attachedBytes) + "\r\n";
     if (type) head += std::string("Content-Type: ") + type + "\r\n";
+    if (!attachments.empty())
+        head += "X-VX-Attachments: " + attachmentManifest(attachments) + "\r\nX-VX-Plist-Length: " + std::to_string(length) +
+                "\r\n";
     head += "\r\n";
-    if (head.size() > kVXHttpMaxHead || length > kVXHttpMaxBody ||
+    if (head.size() > kVXHttpMaxHead || length + attachedBytes > kVXHttpMaxBody ||
         (type == kTypePlist && length > size_t(kVXPropertyListMaxBytes)))
         return VXLogEvent(kVXErrBadMessage, __FILE__, __LINE__);
     // One write for small messages keeps a request in one segment.
-    if (length <= 64 * 1024) {
+    if (length + attachedBytes <= 64 * 1024) {
         if (length) head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(body)), length);
+        for (const auto& a : attachments)
+            head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(a.second)), size_t(CFDataGetLength(a.second)));
         return VXStreamWrite(stream, head.data(), head.size());
     }
+    if (length) head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(body)), length);
     if (VXResult err = VXStreamWrite(stream, head.data(), head.size())) return err;
-    return VXStreamWrite(stream, CFDataGetBytePtr(body), length);
+    for (const auto& a : attachments)
+        if (VXResult err = VXStreamWrite(stream, CFDataGetBytePtr(a.second), size_t(CFDataGetLength(a.second)))) return err;
+    return kVXNoErr;
 }
 
 VXResult VXHttpMessageReadHead(VXHttpMessageRef message, VXStreamRef stream) {
@@ -447,6 +513,8 @@ VXResult VXHttpMessageReadHead(VXHttpMessageRef message, VXStreamRef stream) {
     message->bodyLength = 0;
     message->bodyType.clear();
     message->token.clear();
+    message->attachments.clear();
+    message->plistLength = 0;
     bool haveLength = false;
     for (size_t count = 0;; ++count) {
         if (count > kMaxHeaders) return kVXErrBadMessage;
@@ -463,14 +531,31 @@ VXResult VXHttpMessageReadHead(VXHttpMessageRef message, VXStreamRef stream) {
             message->bodyType = value;
         } else if (strcasecmp(name.c_str(), "X-VX-Token") == 0) {
             message->token = value;
+        } else if (strcasecmp(name.c_str(), "X-VX-Attachments") == 0) {
+            if (!message->attachments.empty() || !parseAttachmentManifest(value, &message->attachments))
+                return kVXErrBadMessage;
+        } else if (strcasecmp(name.c_str(), "X-VX-Plist-Length") == 0) {
+            if (!parseSize(value, &message->plistLength)) return kVXErrBadMessage;
         } else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
             return kVXErrBadMessage;  // bodies always come with their length
         }
     }
     if (message->bodyLength > kVXHttpMaxBody) return kVXErrBadMessage;
+    size_t dictionaryBytes = message->bodyLength;
+    if (!message->attachments.empty()) {
+        // The XML and the attachments must add up to the body exactly.
+        if (!isDictionaryType(message->bodyType) || message->plistLength > message->bodyLength) return kVXErrBadMessage;
+        size_t left = message->bodyLength - message->plistLength;
+        for (const auto& a : message->attachments) {
+            if (a.second > left) return kVXErrBadMessage;
+            left -= a.second;
+        }
+        if (left != 0) return kVXErrBadMessage;
+        dictionaryBytes = message->plistLength;
+    }
     // A dictionary body is parsed whole: refuse one the parser would refuse
     // anyway before taking its bytes.
-    if (isDictionaryType(message->bodyType) && message->bodyLength > size_t(kVXPropertyListMaxBytes))
+    if (isDictionaryType(message->bodyType) && dictionaryBytes > size_t(kVXPropertyListMaxBytes))
         return kVXErrBadMessage;
     message->headRead = true;
     if (message->source != stream) {
@@ -491,15 +576,34 @@ VXResult VXHttpMessageReadBody(VXHttpMessageRef message, VXStreamRef stream) {
     if (message->bodyLength == 0) return kVXNoErr;
     // Grows as bytes arrive, so a length that the peer never sends costs no
     // memory up front.
+    auto readInto = [&](CFMutableDataRef data, size_t left) -> VXResult {
+        while (left > 0) {
+            size_t n = std::min(left, kBodyChunk);
+            CFIndex at = CFDataGetLength(data);
+            CFDataIncreaseLength(data, static_cast<CFIndex>(n));
+            if (VXResult err = VXStreamRead(stream, CFDataGetMutableBytePtr(data) + at, n)) return err;
+            left -= n;
+        }
+        return kVXNoErr;
+    };
     CFRef<CFMutableDataRef> body(CFDataCreateMutable(nullptr, 0));
-    size_t left = message->bodyLength;
-    while (left > 0) {
-        size_t n = std::min(left, kBodyChunk);
-        CFIndex at = CFDataGetLength(body);
-        CFDataIncreaseLength(body, static_cast<CFIndex>(n));
-        if (VXResult err = VXStreamRead(stream, CFDataGetMutableBytePtr(body) + at, n)) return err;
-        left -= n;
+    if (!message->attachments.empty()) {
+        if (VXResult err = readInto(body, message->plistLength)) return err;
+        CFRef<CFPropertyListRef> plist(
+            CFPropertyListCreateFromXMLData(nullptr, body, kCFPropertyListMutableContainers, nullptr));
+        if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return kVXErrBadMessage;
+        auto dict = static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist.get()));
+        for (const auto& [key, length] : message->attachments) {
+            CFRef<CFStringRef> k(makeString(key));
+            if (!k || CFDictionaryContainsKey(dict, k.get())) return kVXErrBadMessage;
+            CFRef<CFMutableDataRef> data(CFDataCreateMutable(nullptr, 0));
+            if (VXResult err = readInto(data, length)) return err;
+            CFDictionarySetValue(dict, k.get(), data.get());
+        }
+        message->content.reset(static_cast<CFMutableDictionaryRef>(const_cast<void*>(plist.release())));
+        return kVXNoErr;
     }
+    if (VXResult err = readInto(body, message->bodyLength)) return err;
     const std::string& type = message->bodyType;
     if (isDictionaryType(type)) {
         CFRef<CFPropertyListRef> plist(

@@ -7,24 +7,24 @@ namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
 
-// Makes sure at least one unread byte is in the buffer.
+// Makes sure at least one unread byte is in the buffer. The buffer keeps its
+// size from fill to fill; only bufferLen says how much of it holds data.
 VXResult fill(VXStream* s) {
-    if (s->bufferPos < s->buffer.size()) return kVXNoErr;
+    if (s->bufferPos < s->bufferLen) return kVXNoErr;
+    if (s->buffer.size() < kReadChunk) s->buffer.resize(kReadChunk);
+    s->bufferPos = s->bufferLen = 0;
     if (s->memory) {
         auto length = static_cast<size_t>(CFDataGetLength(s->memory));
         if (s->memoryPos >= length) return kVXErrConnReset;  // end of data reads like a closed peer
         size_t n = std::min(kReadChunk, length - s->memoryPos);
-        s->buffer.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(s->memory)) + s->memoryPos,
-                         reinterpret_cast<const char*>(CFDataGetBytePtr(s->memory)) + s->memoryPos + n);
+        std::memcpy(s->buffer.data(), CFDataGetBytePtr(s->memory) + s->memoryPos, n);
         s->memoryPos += n;
-        s->bufferPos = 0;
+        s->bufferLen = n;
         return kVXNoErr;
     }
-    s->buffer.resize(kReadChunk);
     size_t got = 0;
     VXResult err = VXSocketRead(s->socket, s->buffer.data(), s->buffer.size(), &got);
-    s->buffer.resize(err ? 0 : got);
-    s->bufferPos = 0;
+    s->bufferLen = err ? 0 : got;
     return err;
 }
 
@@ -71,8 +71,17 @@ VXResult VXStreamRead(VXStreamRef stream, void* buffer, size_t size) {
     if (!stream || (!buffer && size)) return kVXErrNullObject;
     char* out = static_cast<char*>(buffer);
     while (size > 0) {
+        if (stream->bufferPos >= stream->bufferLen && size >= kReadChunk && stream->socket) {
+            // A large read with nothing buffered goes straight from the
+            // socket into the caller's memory.
+            size_t got = 0;
+            if (VXResult err = VXSocketRead(stream->socket, out, size, &got)) return err;
+            out += got;
+            size -= got;
+            continue;
+        }
         if (VXResult err = fill(stream)) return err;
-        size_t n = std::min(size, stream->buffer.size() - stream->bufferPos);
+        size_t n = std::min(size, stream->bufferLen - stream->bufferPos);
         std::memcpy(out, stream->buffer.data() + stream->bufferPos, n);
         stream->bufferPos += n;
         out += n;
@@ -87,7 +96,7 @@ VXResult VXStreamReadLine(VXStreamRef stream, std::string* line, size_t maxLengt
     for (;;) {
         if (VXResult err = fill(stream)) return err;
         const char* begin = stream->buffer.data() + stream->bufferPos;
-        const char* end = stream->buffer.data() + stream->buffer.size();
+        const char* end = stream->buffer.data() + stream->bufferLen;
         const char* nl = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
         size_t take = nl ? static_cast<size_t>(nl - begin) : static_cast<size_t>(end - begin);
         if (line->size() + take > maxLength) return kVXErrBadMessage;
@@ -120,7 +129,7 @@ VXResult VXStreamSetPos2(VXStreamRef stream, int64_t position) {
     if (!stream || !stream->memory) return kVXErrNotSupported;
     if (position < 0 || position > CFDataGetLength(stream->memory)) return kVXErrBadMessage;
     stream->memoryPos = static_cast<size_t>(position);
-    stream->buffer.clear();
+    stream->bufferLen = 0;
     stream->bufferPos = 0;
     return kVXNoErr;
 }

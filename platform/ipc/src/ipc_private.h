@@ -31,7 +31,8 @@ struct VXStream : CBaseCore {
     VXSocketRef socket = nullptr;       // socket streams
     CFMutableDataRef memory = nullptr;  // memory streams: the bytes
     size_t memoryPos = 0;
-    std::vector<char> buffer;           // bytes read ahead from the socket
+    std::vector<char> buffer;           // read-ahead space (its size is the capacity)
+    size_t bufferLen = 0;               // bytes of it that hold unread data up to here
     size_t bufferPos = 0;
     std::string token;                  // overrides the socket's when set
 };
@@ -53,6 +54,10 @@ struct VXHttpMessage : CBaseCore {
     CFRef<CFStringRef> rawType;
     size_t bodyLength = 0;  // from the head, until the body is read
     std::string bodyType;
+    // Large data values of a dictionary body travel after its XML as raw
+    // attachments (key and length, in order); from the head.
+    std::vector<std::pair<std::string, size_t>> attachments;
+    size_t plistLength = 0;
     bool headRead = false;
     VXStreamRef source = nullptr;
 };

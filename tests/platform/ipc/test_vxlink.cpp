@@ -80,3 +80,77 @@ TEST(VXLink, OversizedDictionaryBodyIsRefusedFromItsHeaderAlone) {
     };
     for (const auto& c : cases) EXPECT_EQ(readHead(c.bytes), c.expected) << c.name;
 }
+
+TEST(VXLink, LargeDataValuesTravelAsAttachmentsAfterTheXml) {
+    CFRef<CFMutableDictionaryRef> d(VXLinkDictCreate());
+    std::string big(200000, '\0'), other(70000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+    for (size_t i = 0; i < other.size(); ++i) other[i] = char(255 - i % 251);
+    CFRef<CFDataRef> bigData(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(big.data()), CFIndex(big.size())));
+    CFRef<CFDataRef> otherData(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(other.data()), CFIndex(other.size())));
+    CFRef<CFDataRef> small(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("tiny"), 4));
+    VXLinkDictSetValue(d, "data", bigData);
+    VXLinkDictSetValue(d, "odd key, with: marks", otherData);
+    VXLinkDictSetValue(d, "small", small);
+    VXLinkDictSetInt(d, "width", 512);
+    VXHttpMessageRef resp = VXHttpMessageCreateResponse();
+    VXHttpMessageSetContent(resp, d);
+    VXStreamRef s = VXStreamCreateForData(nullptr);
+    ASSERT_EQ(VXHttpMessageWrite(resp, s), 0);
+    const std::string wire(reinterpret_cast<const char*>(CFDataGetBytePtr(VXStreamGetData(s))),
+                           size_t(CFDataGetLength(VXStreamGetData(s))));
+    EXPECT_NE(wire.find("X-VX-Attachments: data:200000,"), std::string::npos);
+    EXPECT_LT(wire.size(), big.size() + other.size() + 4096);  // no base64 of the big values
+    VXHttpMessageRef back = VXHttpMessageCreateResponse();
+    VXStreamRef in = VXStreamCreateForData(VXStreamGetData(s));
+    ASSERT_EQ(VXHttpMessageRead(back, in), 0);
+    CFDictionaryRef got = VXHttpMessageGetContent(back);
+    ASSERT_NE(got, nullptr);
+    EXPECT_TRUE(CFEqual(VXLinkDictGetData(got, "data"), bigData));
+    EXPECT_TRUE(CFEqual(VXLinkDictGetData(got, "odd key, with: marks"), otherData));
+    EXPECT_TRUE(CFEqual(VXLinkDictGetData(got, "small"), small));
+    EXPECT_EQ(VXLinkDictGetInt(got, "width", 0), 512);
+    for (auto* m : {resp, back}) VXHttpMessageRelease(m);
+    VXStreamRelease(s);
+    VXStreamRelease(in);
+}
+
+TEST(VXLink, AttachmentManifestsThatDoNotAddUpAreRefused) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict></plist>";
+    auto message = [&](const std::string& manifest, size_t plistLength, const std::string& tail, const char* type) {
+        const std::string body = xml + tail;
+        return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nX-VX-Attachments: " + manifest + "\r\nX-VX-Plist-Length: " + std::to_string(plistLength) + "\r\n\r\n" +
+               body;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        VXResult expected;
+    } cases[] = {
+        {"adds up", message("d:4", xml.size(), "abcd", "application/x-plist"), kVXNoErr},
+        {"one byte short", message("d:5", xml.size(), "abcd", "application/x-plist"), kVXErrBadMessage},
+        {"bytes left over", message("d:3", xml.size(), "abcd", "application/x-plist"), kVXErrBadMessage},
+        {"huge length", message("d:18446744073709551615", xml.size(), "abcd", "application/x-plist"), kVXErrBadMessage},
+        {"xml longer than the body", message("d:4", xml.size() + 100, "abcd", "application/x-plist"), kVXErrBadMessage},
+        {"key twice", message("d:2,d:2", xml.size(), "abcd", "application/x-plist"), kVXErrBadMessage},
+        {"key already in the xml", message("a:4", xml.size(), "abcd", "application/x-plist"), kVXErrBadMessage},
+        {"not a dictionary body", message("d:4", xml.size(), "abcd", "application/octet-stream"), kVXErrBadMessage},
+        {"empty key", message(":4", xml.size(), "abcd", "application/x-plist"), kVXErrBadMessage},
+        {"no length", message("d", xml.size(), "abcd", "application/x-plist"), kVXErrBadMessage},
+    };
+    for (const auto& c : cases) {
+        CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(c.bytes.data()), CFIndex(c.bytes.size())));
+        VXStreamRef s = VXStreamCreateForData(d);
+        VXHttpMessageRef m = VXHttpMessageCreateResponse();
+        EXPECT_EQ(VXHttpMessageRead(m, s), c.expected) << c.name;
+        if (c.expected == kVXNoErr) {
+            CFDataRef got = VXLinkDictGetData(VXHttpMessageGetContent(m), "d");
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(CFDataGetLength(got), 4);
+        }
+        VXHttpMessageRelease(m);
+        VXStreamRelease(s);
+    }
+}
