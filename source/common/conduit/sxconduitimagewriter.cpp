@@ -37,9 +37,10 @@ bool writable(int32_t type) {
 
 }  // namespace
 
-VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target, const SXConduitFileOptions& options,
-                             bool useOptions, VXQtPath* written) {
+VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQtPath& target,
+                           const SXConduitFileOptions& options, bool useOptions, VXQtPath* written) {
     if (written) *written = VXQtPath();
+    if (!document) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (!SXConduitIsUsableOutputPath(target.toString())) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QByteArray sourcePath = source.toString().toUtf8();
     const QByteArray targetPath = target.toString().toUtf8();
@@ -57,8 +58,7 @@ VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target, con
     if (type == 0 || !writable(type)) return VXLogEvent(kVXErrFormatUnknown, __FILE__, __LINE__);
 
     Held<VXDocRef, VXDocRelease> src;
-    if (VXResult err = VXImageFormatCreateDocFromFile(sourcePath.constData(), nullptr, nullptr, &src.ref))
-        return VXLogEvent(err, __FILE__, __LINE__);
+    src.ref = VXDocRetain(document);
     Held<VXImageRef, VXImageRelease> flat;
     if (VXResult err = VXDocCreateFlattenedImage(src.ref, &flat.ref)) return VXLogEvent(err, __FILE__, __LINE__);
 
@@ -104,4 +104,14 @@ VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target, con
         return VXLogEvent(err, __FILE__, __LINE__);
     if (written) *written = target;
     return kVXNoErr;
+}
+
+VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target, const SXConduitFileOptions& options,
+                             bool useOptions, VXQtPath* written) {
+    if (written) *written = VXQtPath();
+    if (!SXConduitIsUsableOutputPath(target.toString())) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    Held<VXDocRef, VXDocRelease> doc;
+    if (VXResult err = VXImageFormatCreateDocFromFile(source.toString().toUtf8().constData(), nullptr, nullptr, &doc.ref))
+        return VXLogEvent(err, __FILE__, __LINE__);
+    return SXConduitWriteDoc(doc.ref, source, target, options, useOptions, written);
 }

@@ -6,6 +6,7 @@
 // manager's saver takes the module's edited document in its place.
 
 #include "sxconduitfileoptions.h"
+#include "vx/document/VXDoc.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
 
@@ -20,3 +21,7 @@ bool SXConduitIsUsableOutputPath(const QString& path);
 // (1005 for an unusable target, 1203 for a type that cannot be written).
 VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target, const SXConduitFileOptions& options,
                              bool useOptions, VXQtPath* written);
+// The same from a document already open (the module's edited document);
+// `source` names the file it came from (the type kept by file type 0).
+VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQtPath& target,
+                           const SXConduitFileOptions& options, bool useOptions, VXQtPath* written);

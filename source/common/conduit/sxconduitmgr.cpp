@@ -186,6 +186,10 @@ void SXConduitMgr::bringHostToFront() {
     if (kind == kHostLightroom || kind == kHostCaptureOne) host()->bringHostToFront(kind);
 }
 
+void SXConduitMgr::quitApplication() {
+    host()->quitApplication();
+}
+
 bool SXConduitMgr::isPluginAvailable(const QString& pluginID) const {
     if (pluginID.isEmpty()) return false;
     if (pluginID == kExportModuleID) return true;

@@ -77,6 +77,8 @@ public:
     void setCancelled() { mStatus = kCancelled; }
     bool isCancelled() const { return mStatus == kCancelled; }
     void bringHostToFront();
+    // Quit, or minimise when the settings ask to stay open (the host's).
+    void quitApplication();
     bool isPluginAvailable(const QString& id) const;
     QString pluginID() const { return mPluginID; }
     QString personality() const { return mPersonality; }

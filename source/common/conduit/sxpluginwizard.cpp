@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "sxconduitimagewriter.h"
 #include "sxhostconfig.h"
 #include "sxplugin.h"
@@ -38,6 +40,17 @@ VXQtPath besideRaw(const VXQtPath& path, int32_t fileType) {
 
 VXResult SXPluginWizardSaver::save(const VXQtPath& documentPath, const VXQtPath& target,
                                    const SXConduitFileOptions& options, bool useOptions, VXQtPath* written) {
+    // The document manager's target is the module's edited document; when
+    // it is the one to save, its pixels are written. Otherwise the result
+    // is written from the document's file.
+    SXDoc* doc = SXDocMgr::instance()->targetDocument();
+    if (doc && doc->document() && doc->path() == documentPath) {
+        VXDocRef copy = doc->copyDocument();
+        if (!copy) return VXLogEvent(kVXErrNoMemory, "sxpluginwizard.qt", __LINE__);
+        const VXResult err = SXConduitWriteDoc(copy, documentPath, target, options, useOptions, written);
+        VXDocRelease(copy);
+        return err;
+    }
     return SXConduitWriteImage(documentPath, target, options, useOptions, written);
 }
 

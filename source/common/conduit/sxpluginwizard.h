@@ -42,10 +42,10 @@ protected:
 };
 using SXPluginWizardFiles = QList<SXPluginWizardFileDesc*>;
 
-// The document saver: writes the module's document to a path. The default
-// writes through the image-format layer from the document's file
-// (sxconduitimagewriter.h), since the module's edited pixels reach the
-// wizard only once the document manager's saver is installed.
+// The document saver: writes the module's document to a path through the
+// image-format layer (sxconduitimagewriter.h) with the file options. The
+// default writes the document manager's target document when it is the
+// document to save (the module's edited pixels), else the document's file.
 class SXPluginWizardSaver {
 public:
     virtual ~SXPluginWizardSaver() = default;

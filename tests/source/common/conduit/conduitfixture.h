@@ -16,6 +16,7 @@
 
 #include "conduitfakes.h"
 #include "sxconduitmgr.h"
+#include "sxconduitrunstate.h"
 #include "sxpluginwizard.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/ipc/VXLink.h"
@@ -35,18 +36,6 @@ public:
         preset->Release();
         return TestModule::activate(run);
     }
-};
-
-// The run state the plug-in manager asks: a conduit run is active while
-// the conduit manager's status is not idle; the wizard runs while active.
-class ConduitRunState : public TestRunState {
-public:
-    bool conduitRunActive() const override {
-        return (conduit && conduit->status() != 0) || (wizard && wizard->active());
-    }
-    bool wizardRunning() const override { return wizard && wizard->active(); }
-    SXConduitMgr* conduit = nullptr;
-    SXPluginWizard* wizard = nullptr;
 };
 
 using Params = QMap<QString, QVariant>;  // QString, QStringList or int values
@@ -69,7 +58,6 @@ protected:
         mgr = std::make_unique<SXPluginMgr>();
         mgr->setWindow(&window);
         mgr->setDocs(&docs);
-        mgr->setRunState(&runState);
         docs.returnID = qsID(kVXKMFPluginIDBrowse);
         mgr->initializeServices();
         mgr->initializePlugins();
@@ -86,8 +74,10 @@ protected:
         conduit->setCatalog(&catalog);
         conduit->setAlbums(&albums);
         conduit->setMigrationCache(&cache);
-        runState.conduit = conduit.get();
-        runState.wizard = wizard.get();
+        // The plug-in manager asks the conduit's run state, chained to the
+        // plug-in tests' one for the other questions.
+        runState = std::make_unique<SXConduitRunState>(&testRunState, conduit.get());
+        mgr->setRunState(runState.get());
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
             dialogs << r.title;
             return int(QMessageBox::Ok);
@@ -95,6 +85,8 @@ protected:
     }
 
     void TearDown() override {
+        if (mgr) mgr->setRunState(nullptr);
+        runState.reset();
         conduit.reset();
         wizard.reset();
         mgr.reset();
@@ -174,7 +166,8 @@ protected:
     TestHost kmfHost;
     TestWindow window;
     TestDocs docs;
-    ConduitRunState runState;
+    TestRunState testRunState;
+    std::unique_ptr<SXConduitRunState> runState;
     std::unique_ptr<TessolToolbar> toolbar;
     std::unique_ptr<SXPluginMgr> mgr;
     std::unique_ptr<SXPluginWizard> wizard;

@@ -212,6 +212,9 @@ TEST_F(ConduitTest, OptionsOfARunRequest) {
     EXPECT_EQ(VXColorProfileGetStandard(o.colorProfile()), kVXColorProfileProPhoto);
     EXPECT_EQ(wizard->fileOptions.mBitDepth, 8);
     EXPECT_EQ(wizard->hostKind, 2u);
+    // The plug-in manager sees a catalog application's run.
+    EXPECT_TRUE(runState->conduitRunActive());
+    EXPECT_EQ(runState->conduitHost(), kKMFConduitHostLightroom);
 
     // A bit depth no file can have is refused before the session changes.
     EXPECT_EQ(send(QStringLiteral("run_batch_pause_on_every_photo"),
