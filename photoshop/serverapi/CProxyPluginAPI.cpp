@@ -438,9 +438,11 @@ VXResult CProxyPluginAPI::writeChannel(VXDocRef doc, int32_t type, VXImageRef im
     tileSize(doc, true, &tw, &th);
     VXResult result = beginTransaction(kTransactionWrite, type, channels, layerID);
     if (!result) {
+        // One buffer for every tile of the channel: the message holds it only
+        // while its tile is sent.
+        CFRef<CFMutableDataRef> data(CFDataCreateMutable(nullptr, 0));
         for (const VXRect& r : tileRects(bounds, tw, th)) {
             const size_t bytes = tileBytes(r, planes, depth);
-            CFRef<CFMutableDataRef> data(CFDataCreateMutable(nullptr, 0));
             CFDataSetLength(data, CFIndex(bytes));
             void* pixels = CFDataGetMutableBytePtr(data);
             result = VXImageRead2(image, r, 0, planes - 1, pixels, size_t(r.width) * size_t(planes) * size_t(depth / 8), 0);
