@@ -34,6 +34,7 @@
 #include "sxconduitmgr.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
+#include "sxmainwindowfiles.h"
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
@@ -159,6 +160,10 @@ SXMainWindow::SXMainWindow(QWidget* parent)
 
     // Members beside the form.
     mOpenFileTimer = new QTimer(this);
+    // The document manager hands its loaded documents, saves and closes to
+    // the window's document services.
+    mFiles = new SXMainWindowFiles(this);
+    SXDocMgr::instance()->setWindow(mFiles);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
                                      << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)")
                                      << tr("PNG (*.png)");
@@ -614,10 +619,10 @@ void SXMainWindow::openPendingFiles() {
         lists.swap(mPendingOpenFiles);
         mOpenFilesQueue.append(lists);
     }
-    // The document open path (the open request and the module choice) takes
-    // these lists once the document subsystem exists.
-    for (const QStringList& files : lists)
+    for (const QStringList& files : lists) {
         SXUtils::logMessage(QStringLiteral("SXMainWindow::openFiles> ") + files.join(QStringLiteral(" | ")));
+        mFiles->openFileList(files);
+    }
 }
 
 QList<QStringList> SXMainWindow::openFilesQueue() const {
@@ -668,14 +673,27 @@ bool SXMainWindow::event(QEvent* event) {
 void SXMainWindow::closeEvent(QCloseEvent* event) {
     if (!mClosing) {
         // The refusals while a module processes (wizard, batch, linked
-        // image-editor host with an open document), the quit confirmation for
-        // running background jobs and the save prompts join with those
-        // subsystems.
+        // image-editor host with an open document) and the quit confirmation
+        // for running background jobs join with those subsystems. Open
+        // documents go through the save prompt; a document the user keeps
+        // (or whose save did not complete) stops the quit.
+        if (!mFiles->closeAllDocumentsWithPrompt()) {
+            event->ignore();
+            return;
+        }
         mClosing = true;
     }
     saveWindowGeometry();
     settings()->writeAll();
     event->accept();
+}
+
+void SXMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    mFiles->dragEnter(event);
+}
+
+void SXMainWindow::dropEvent(QDropEvent* event) {
+    mFiles->drop(event);
 }
 
 void SXMainWindow::onAboutToQuit() {

@@ -39,6 +39,9 @@
 #include "vx/widgets/TessolViewModeWidget.h"
 
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class SXMainWindowFiles;
 class QMenuBar;
 class KMFPluginInfo;
 class KMFPluginInterface;
@@ -123,6 +126,8 @@ public:
     // document open path takes them).
     QList<QStringList> openFilesQueue() const;
     QStringList saveFileFilters() const { return mSaveFileFilters; }
+    // Opening, saving and closing documents (a child named "files").
+    SXMainWindowFiles* files() const { return mFiles; }
 
     // ---- Neighbours ------------------------------------------------------------
     // The document manager (not owned; null restores the neutral one: no
@@ -446,6 +451,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     SXStartupState& startup();
@@ -478,6 +485,7 @@ private:
     QList<QStringList> mPendingOpenFiles; // arrived before they could be opened
     QList<QStringList> mOpenFilesQueue;   // handed to the open path
     QTimer* mOpenFileTimer = nullptr;
+    SXMainWindowFiles* mFiles = nullptr;
     QStringList mSaveFileFilters;
     QMap<QString, QWidget*> mEnvironmentPages;
     SXSettingsWrapper mSettingsWrapper;

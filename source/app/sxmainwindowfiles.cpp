@@ -1,0 +1,827 @@
+#include "sxmainwindowfiles.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <set>
+#include <string>
+
+#include "SXDoc.h"
+#include "SXDocEditOptions.h"
+#include "SXEmitter.h"
+#include "sxerrordialog.h"
+#include "sxhostconfig.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
+#include "sxsettings.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPluginInfo.h"
+#include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+QString qs(CFStringRef s) {
+    return QString::fromStdString(VXCFStringToStd(s));
+}
+
+SXSettings* settings() {
+    return SXSettings::sharedInstance();
+}
+
+QByteArray productCategory() {
+    return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
+}
+
+void notAvailable(const char* what) {
+    static std::set<std::string> told;
+    if (!told.insert(what).second) return;
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported, "%s is not available in this build.", what);
+}
+
+// Folders of the asset manager's extras, which the user must not write
+// into. The asset manager is not built, so no folder is one of them yet.
+bool isExtrasPath(const QString&) {
+    return false;
+}
+
+SXDocMgr* docs() {
+    return SXDocMgr::instance();
+}
+
+SXPlugin* currentPlugin() {
+    return SXPluginMgr::instance()->currentPlugin();
+}
+
+bool currentRequiresPhoto() {
+    SXPlugin* p = currentPlugin();
+    return p && p->pluginInfo()->requiresPhoto();
+}
+
+bool currentIsHome() {
+    SXPlugin* p = currentPlugin();
+    return p && p->pluginInfo()->home();
+}
+
+bool currentSupportsNDE() {
+    SXPlugin* p = currentPlugin();
+    return p && p->pluginInfo()->supportNonDestructiveEditing();
+}
+
+// The answer a headless run would give, when a script has no answer left.
+int headlessAnswer(const TessolDialogRequest& r) {
+    if (r.defaultButton != QMessageBox::NoButton) return r.defaultButton;
+    if (r.customDefault >= 0) return TessolDialogSeam::customButtonAnswer(r.customDefault);
+    if (r.escapeButton != QMessageBox::NoButton) return r.escapeButton;
+    if (r.customEscape >= 0) return TessolDialogSeam::customButtonAnswer(r.customEscape);
+    if (r.buttons & QMessageBox::Cancel) return QMessageBox::Cancel;
+    if (!r.buttons && !r.customButtons.isEmpty()) return TessolDialogSeam::customButtonAnswer(0);
+    for (int b = QMessageBox::FirstButton; b <= QMessageBox::LastButton; b <<= 1)
+        if (r.buttons & b) return b;
+    return QMessageBox::Ok;
+}
+
+// A button by its text: a custom button of the box, or a standard one.
+int answerByText(const TessolDialogRequest& r, const QString& text) {
+    const int custom = r.customButtons.indexOf(text);
+    if (custom >= 0) return TessolDialogSeam::customButtonAnswer(custom);
+    static const struct {
+        const char* text;
+        QMessageBox::StandardButton button;
+    } standard[] = {{"OK", QMessageBox::Ok},       {"Ok", QMessageBox::Ok},         {"Cancel", QMessageBox::Cancel},
+                    {"Save", QMessageBox::Save},   {"Discard", QMessageBox::Discard}, {"Yes", QMessageBox::Yes},
+                    {"No", QMessageBox::No},       {"Retry", QMessageBox::Retry}};
+    for (const auto& s : standard)
+        if (text == QLatin1String(s.text) && (r.buttons & s.button)) return s.button;
+    return headlessAnswer(r);
+}
+
+} // namespace
+
+SXMainWindowFiles::SXMainWindowFiles(QWidget* window) : QObject(window), mWindow(window) {
+    setObjectName(QStringLiteral("files"));
+    mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
+                                     << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)") << tr("PNG (*.png)");
+    mWriter = [](QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options) {
+        return docs()->saveDoc(parent, doc, path, options);
+    };
+    connect(SXEmitter::instance(), &SXEmitter::docWillBeRemoved, this, &SXMainWindowFiles::onDocWillBeRemoved);
+    // Module switches open their photos through the document manager.
+    SXPluginMgr::instance()->setDocs(docs()->pluginDocs());
+}
+
+SXMainWindowFiles::~SXMainWindowFiles() {
+    if (docs()->window() == this) docs()->setWindow(nullptr);
+    if (SXPluginMgr::instance()->docs() == docs()->pluginDocs()) SXPluginMgr::instance()->setDocs(nullptr);
+}
+
+QWidget* SXMainWindowFiles::activeWindow() const {
+    // The main window, not whatever is active: the active window may be the
+    // shared progress of the save that just failed, which is deleted later
+    // and would take a box parented to it along.
+    if (mWindow) return mWindow.data();
+    return QApplication::activeWindow();
+}
+
+QString SXMainWindowFiles::productDisplayName() const {
+    return SXHostConfig::sharedInstance()->displayName();
+}
+
+void SXMainWindowFiles::bringWindowToFront() {
+    if (!mWindow) return;
+    mWindow->raise();
+    mWindow->activateWindow();
+}
+
+void SXMainWindowFiles::onDocWillBeRemoved(int docId) {
+    for (auto it = mDocInfo.begin(); it != mDocInfo.end();) {
+        if (it.key()->docId() == docId) it = mDocInfo.erase(it);
+        else ++it;
+    }
+}
+
+// =====================================================================================
+// Opening
+// =====================================================================================
+
+void SXMainWindowFiles::openFileList(const QStringList& files) {
+    SXOpenInfo request;
+    request.addArguments(files);
+    const bool onlyPresets = request.hasOnlyPresetFiles();
+    // A module that edits a photo is open: only presets may come in.
+    if (!onlyPresets && currentRequiresPhoto()) {
+        SXUtils::logMessage(QStringLiteral("SXMainWindow::openFileList> ignored while a photo is being edited: ") +
+                            files.join(QStringLiteral(" | ")));
+        return;
+    }
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    const QString browseID = qs(kVXKMFPluginIDBrowse);
+    if (request.pluginID.isNull()) {
+        const bool singleEdit = settings()->singleEditModePreference();
+        if (request.photoCount() > 0) {
+            if (!singleEdit && !config->isEffectsProduct()) {
+                // Leaving the current module closes its documents: the user
+                // is asked about unsaved work first.
+                if (!mayOpenOver(request)) return;
+                if (VXResult err = plugins->switchToHomePlugin())
+                    if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
+            }
+            if (config->isSuiteProduct() && !singleEdit) {
+                VXPhotoLocation* first = request.photos.first().location;
+                request.browseFolders = {first->path().pathOnly()};
+                request.folders.clear();
+                request.clearPhotos();
+                request.setPluginID(browseID);
+            } else {
+                request.setPluginID(config->productPluginID());
+            }
+        } else if (!request.folders.isEmpty()) {
+            if (config->isResizeProduct() || config->productPluginID() == browseID) {
+                request.setPluginID(browseID);
+                request.browseFolders += request.folders;
+                request.folders.clear();
+                request.clearPhotos();
+            }
+        }
+    }
+    if (config->isEffectsProduct())
+        while (request.photoCount() > 1) request.removePhoto(request.photos.last().location);
+    fileOpen(request);
+}
+
+bool SXMainWindowFiles::mayOpenOver(SXOpenInfo& request) {
+    // A request that switches modules must not close documents it did not
+    // open behind the user's back: every open document with unsaved changes
+    // goes through the save prompt, and a Cancel abandons the request.
+    for (int i = docs()->docCount() - 1; i >= 0; --i) {
+        SXDoc* doc = docs()->docAtIndex(i);
+        if (!doc || !doc->isModified()) continue;
+        docs()->setTargetDocument(doc, true);
+        if (!verifyWithUser2(false)) {
+            SXUtils::logMessage(QStringLiteral("SXMainWindow::fileOpen> kept the open documents; not opening ") +
+                                QString::number(request.photoCount()) + QStringLiteral(" photo(s)"));
+            return false;
+        }
+    }
+    return true;
+}
+
+void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    if (!request.presetPackages.isEmpty()) notAvailable("Installing preset packages");
+    if (request.photoCount() > 0 &&
+        (config->isEffectsProduct() || config->isHDRProduct() || config->isPortraitProduct() ||
+         config->isNoiseProduct())) {
+        // The light browse front end of those products is not built.
+        VXLogWithParams(kVXLogInitFailure, "SXMainWindow::fileOpen", 1059, "Could not open files for %s",
+                        productDisplayName().toUtf8().constData());
+    } else if (request.photoCount() > 0 && settings()->singleEditModePreference()) {
+        if (!mayOpenOver(request)) return;
+        if (VXResult err = plugins->editPhoto(request.photos.first().location, QString(), false))
+            if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
+    } else if (!request.pluginID.isNull()) {
+        if (request.pluginID.isEmpty()) {
+            if (request.photoCount() > 0) docs()->loadDocs(request);
+        } else {
+            if (request.photoCount() > 0 && !mayOpenOver(request)) return;
+            SXPluginSwitchInfo info(request.pluginID);
+            info.files += request.browseFolders;
+            for (const SXPhotoLocationEntry& photo : request.photos)
+                info.addPhotoLocation(photo.location, photo.value1, photo.value2);
+            if (!plugins->switchToPlugin(info) && request.firstRun) plugins->switchToHomePlugin();
+        }
+    } else {
+        if (request.photoCount() > 0) docs()->loadDocs(request);
+        if (request.firstRun && !docs()->targetDocument() && !plugins->hasOpenTransaction())
+            plugins->switchToHomePlugin();
+    }
+    if (!request.presetFiles.isEmpty()) plugins->importPresetFiles(request.presetFiles);
+}
+
+void SXMainWindowFiles::dragEnter(QDragEnterEvent* event) {
+    SXPlugin* current = currentPlugin();
+    if (current && (SXPlugin::isBrowsePlugin(current) || current->pluginInfo()->requiresPhoto())) return;
+    const QMimeData* data = event->mimeData();
+    if (data && (data->hasFormat(QStringLiteral("text/uri-list")) || data->hasFormat(QStringLiteral("text/plain"))))
+        event->acceptProposedAction();
+}
+
+void SXMainWindowFiles::drop(QDropEvent* event) {
+    SXPlugin* current = currentPlugin();
+    if (current && !SXPlugin::isStratixPlugin(current) && !SXPlugin::isBrowseLightPlugin(current)) return;
+    const QMimeData* data = event->mimeData();
+    if (!data) return;
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty()) return;
+    event->acceptProposedAction();
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty()) continue;
+        // Network paths are not opened from a drop.
+        if (path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"))) continue;
+        paths << path;
+    }
+    if (paths.isEmpty()) return;
+    mDroppedFiles = paths;
+    QTimer::singleShot(30, this, &SXMainWindowFiles::deferredDropEvent);
+}
+
+void SXMainWindowFiles::deferredDropEvent() {
+    bringWindowToFront();
+    const QStringList files = mDroppedFiles;
+    if (mDropOpener) mDropOpener(files);
+    else openFileList(files);
+}
+
+// =====================================================================================
+// Saving
+// =====================================================================================
+
+int32_t SXMainWindowFiles::fileTypeForPath(const QString& path, const QString& filter) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("psd")) return kPSD;
+    if (ext == QLatin1String("psb")) return kPSB;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return kJPEG;
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) return kTIFF;
+    if (ext == QLatin1String("png")) return kPNG;
+    if (!ext.isEmpty()) return kPSD;
+    static const struct {
+        const char* filter;
+        int32_t type;
+    } byFilter[] = {{"Photoshop (*.psd)", kPSD},
+                    {"Photoshop Large Document (*.psb)", kPSB},
+                    {"Tiff (*.tif *.tiff)", kTIFF},
+                    {"Jpeg (*.jpg *.jpeg)", kJPEG},
+                    {"PNG (*.png)", kPNG}};
+    for (const auto& f : byFilter)
+        if (filter == QLatin1String(f.filter) || filter == tr(f.filter)) return f.type;
+    return kPSD;
+}
+
+bool SXMainWindowFiles::isLargeDocument(uint64_t uncompressedBytes, int32_t width, int32_t height) {
+    return uncompressedBytes + kLargeDocumentAllowance > kLargeDocumentBytes || width > kLargeDocumentSide ||
+           height > kLargeDocumentSide;
+}
+
+QString SXMainWindowFiles::extensionForType(int32_t type) {
+    switch (type) {
+    case kJPEG:
+        return QStringLiteral(".jpg");
+    case kTIFF:
+        return QStringLiteral(".tif");
+    case kPSB:
+        return QStringLiteral(".psb");
+    case kPNG:
+        return QStringLiteral(".png");
+    default:
+        return QStringLiteral(".psd");
+    }
+}
+
+VXResult SXMainWindowFiles::writeDocument(SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options) {
+    if (!mWriter) return kVXErrNotSupported;
+    return mWriter(mWindow.data(), doc, path, options);
+}
+
+VXResult SXMainWindowFiles::saveDocWithRetry(SXDoc* document, SXDocSaveOptions& options) {
+    SXPluginMgr::instance()->notifyDocWillSave();
+    VXResult result = save(document, options);
+    while (result != kVXNoErr && result != kVXErrCancelled) {
+        const QString name = document ? document->path().filename() : QString();
+        TessolMessageBox box(QMessageBox::Critical, tr("Save Error"),
+                             tr("The photo %1 could not be saved because of error %2. Try saving to a different "
+                                "location.")
+                                 .arg(name)
+                                 .arg(result),
+                             QMessageBox::NoButton, activeWindow());
+        QAbstractButton* retry = box.addButton(tr("Retry"), QMessageBox::AcceptRole);
+        QAbstractButton* saveAs = box.addButton(tr("Save As"), QMessageBox::AcceptRole);
+        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked == retry) {
+            result = save(document, options);
+        } else if (clicked == saveAs) {
+            SXDocSaveOptions elsewhere(options);
+            elsewhere.askForLocation = true;
+            elsewhere.saveAsNewFile = true;
+            bool dialogCancelled = false;
+            const VXResult again = save(document, elsewhere, &dialogCancelled);
+            // A cancelled save dialog keeps the previous failure: the box
+            // comes back, and nothing counts as saved.
+            if (!dialogCancelled) result = again;
+        } else {
+            // "Cancel" or a closed box: the document was not saved. The
+            // caller must not go on as after a save (a closing document
+            // stays open, a quit stops), so this is a cancel, not success.
+            result = kVXErrCancelled;
+        }
+    }
+    return result;
+}
+
+VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, bool* dialogCancelled) {
+    if (dialogCancelled) *dialogCancelled = false;
+    if (!document) return kVXNoErr;
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!document->isModified() && !config->isHDRProduct() && !options.askForLocation) return kVXNoErr;
+
+    const DocInfo info = docInfo(document);
+    const VXQtPath docPath = document->path();
+    QString displayName = document->nameText();
+    const int32_t currentType = docPath.isEmpty() ? 0 : fileTypeForPath(docPath.toString(), QString());
+    VXDocRef handle = document->document();
+    const uint64_t bytes = handle ? VXDocGetUncompressedSize(handle) : 0;
+    const VXRect bounds = handle ? VXDocGetBounds(handle) : VXRect();
+
+    const QString psdFilter = mSaveFileFilters.value(0), psbFilter = mSaveFileFilters.value(1);
+    QStringList filters;
+    bool forcedPSB = false;
+    if (isLargeDocument(bytes, bounds.width, bounds.height)) {
+        filters << psbFilter;
+        if (currentType == kPSD) {
+            forcedPSB = true;
+            displayName = QFileInfo(displayName).completeBaseName() + QStringLiteral(".psb");
+            TessolMessageBox::warning(mWindow, productDisplayName(),
+                                      tr("The photo to be saved is larger than 2GB and will be saved in the Photoshop "
+                                         "Large Document Format (PSB) and can be opened by Photoshop or Corvella."),
+                                      QMessageBox::Ok);
+            options.askForLocation = true;
+        }
+    } else {
+        filters << psdFilter << psbFilter;
+    }
+    filters << mSaveFileFilters.value(2) << mSaveFileFilters.value(3) << mSaveFileFilters.value(4);
+
+    QString name;
+    int32_t type = currentType;
+    if (info.origin == 1 && options.askForLocation) {
+        // The suggested name.
+        const QString lastDir = settings()->lastQuickExportDir();
+        QString selected;
+        if (forcedPSB) {
+            selected = psbFilter;
+        } else {
+            switch (settings()->lastQuickExportFileType()) {
+            case kJPEG: selected = mSaveFileFilters.value(3); break;
+            case kTIFF: selected = mSaveFileFilters.value(2); break;
+            case kPSB: selected = psbFilter; break;
+            case kPNG: selected = mSaveFileFilters.value(4); break;
+            default: selected = psdFilter; break;
+            }
+        }
+        QString base;
+        if ((!lastDir.isEmpty() && QFileInfo(lastDir).isDir()) || document->isUntitled()) {
+            QString folder = lastDir;
+            if (folder.isEmpty()) folder = settings()->lastOpenPath().pathOnly().toString();
+            base = QDir(folder).filePath(displayName);
+        } else {
+            base = docPath.toString();
+        }
+        const QFileInfo baseInfo(base);
+        const QString suggested = QStringLiteral("%1/%2.%3")
+                                      .arg(baseInfo.path(), baseInfo.completeBaseName(),
+                                           forcedPSB ? QStringLiteral("psb") : QStringLiteral("psd"));
+        const QFileInfo suggestedInfo(suggested);
+        QString start;
+        const bool inExtras = isExtrasPath(suggestedInfo.path());
+        if (suggestedInfo.dir().exists() && !inExtras) {
+            start = QStringLiteral("%1/%2").arg(suggestedInfo.path(), suggestedInfo.completeBaseName());
+        } else {
+            if (inExtras)
+                TessolMessageBox::warning(mWindow, productDisplayName(),
+                                          tr("You do not have write permissions for the chosen directory.  Please "
+                                             "choose another."),
+                                          QMessageBox::Ok);
+            start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/%1")
+                                                                                             .arg(suggestedInfo.fileName());
+        }
+        for (;;) {
+            QString chosen = TessolDialogSeam::getSaveFileName(mWindow, tr("Save Photo"), start,
+                                                               filters.join(QStringLiteral(";;")), &selected);
+            if (chosen.isEmpty()) {
+                // Nothing was chosen, so nothing is written; the caller
+                // hears a cancel rather than a save that did not happen.
+                if (dialogCancelled) *dialogCancelled = true;
+                options.nothingWritten = true;
+                return kVXErrCancelled;
+            }
+            type = fileTypeForPath(chosen, selected);
+            if (QFileInfo(chosen).suffix().isEmpty()) {
+                while (chosen.endsWith(QLatin1Char('.'))) chosen.chop(1);
+                chosen += extensionForType(type);
+            }
+            bool accepted = true;
+            if (!config->isEffectsProduct() && (currentType == kPSD || currentType == kPSB) && type != kPSD &&
+                type != kPSB) {
+                accepted = TessolMessageBox::warning(mWindow, productDisplayName(),
+                                                     tr("The layers in this exported document will be lost."),
+                                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+            }
+            settings()->setLastQuickExportDir(QFileInfo(chosen).path());
+            if (!forcedPSB) settings()->setLastQuickExportFileType(type);
+            if (accepted) {
+                name = chosen;
+                break;
+            }
+        }
+    } else {
+        name = docPath.toString();
+        type = currentType;
+    }
+    if (name.isEmpty()) {
+        options.nothingWritten = true;
+        return VXLogEvent(kVXErrNullObject, "sxmainwindowfiles", __LINE__);
+    }
+
+    // JPEG quality.
+    if (type == kJPEG && options.saveAsNewFile) {
+        const int32_t quality = mQualityAsker ? mQualityAsker(mWindow) : options.quality;
+        // A cancelled dialog (-1) or nothing to keep (0) writes nothing; the
+        // caller hears a cancel, so a close or quit does not go on as if
+        // the photo had been saved.
+        if (quality <= 0) {
+            options.nothingWritten = true;
+            return kVXErrCancelled;
+        }
+        options.quality = quality;
+    }
+    if ((type == kJPEG || type == kTIFF || type == kPNG) && options.saveAsNewFile) options.flatCopy = true;
+
+    options.fileType = type;
+    // The document's own pixels and layers are written (not a render of
+    // its settings).
+    options.directSave = true;
+    const VXQtPath target(name);
+    VXResult err = writeDocument(document, target, options);
+    if (err) {
+        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
+        if (err == kVXErrCancelled) options.nothingWritten = true;
+        return err;
+    }
+    document->setDocumentPath(target);
+    if (info.origin == 2) {
+        QFile touched(name);
+        if (touched.open(QIODevice::Append)) touched.close();
+    } else {
+        VXBookmark* bookmark = settings()->addRecentFile(name);
+        if (!options.saveAsNewFile) document->setBookmark(bookmark);
+        KMFDocSaveMsg message;
+        message.path = name;
+        message.displayName = displayName;
+        SXPluginMgr::instance()->notifyDocDidSave(message);
+    }
+    emit documentSaved(name);
+    return kVXNoErr;
+}
+
+// =====================================================================================
+// Closing
+// =====================================================================================
+
+void SXMainWindowFiles::closeCurrentDoc() {
+    SXDoc* target = docs()->targetDocument();
+    if (!target || !docInfo(target).primary) return;
+    docs()->removeDoc(target, true);
+    for (int i = 0; i < docs()->docCount(); ++i) {
+        SXDoc* doc = docs()->docAtIndex(i);
+        if (doc && docInfo(doc).primary) {
+            docs()->setTargetDocument(doc, true);
+            break;
+        }
+    }
+}
+
+QMessageBox::StandardButton SXMainWindowFiles::askSaveChanges() {
+    SXDoc* target = docs()->targetDocument();
+    const QString name = target ? target->nameText() : QString();
+    TessolMessageBox box(QMessageBox::Warning, productDisplayName(),
+                         tr("Do you want to save changes you made in the document \"%1\"?").arg(name),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, mWindow);
+    box.setInformativeText(tr("Your changes will be lost if you don't save them."));
+    box.setDefaultButton(QMessageBox::Save);
+    if (QAbstractButton* b = box.button(QMessageBox::Save)) b->setShortcut(QKeySequence(tr("Ctrl+S")));
+    if (QAbstractButton* b = box.button(QMessageBox::Discard)) {
+        const bool german = QLocale().language() == QLocale::German;
+        b->setShortcut(QKeySequence(german ? QStringLiteral("Ctrl+N") : QStringLiteral("Ctrl+D")));
+    }
+    bringWindowToFront();
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool SXMainWindowFiles::verifyWithUser2(bool alwaysSave) {
+    SXDoc* target = docs()->targetDocument();
+    SXPlugin* current = currentPlugin();
+    if (!target) return true;
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    const bool home = currentIsHome();
+    const bool nde = currentSupportsNDE();
+    if (!target->isModified() && !nde) {
+        if (current && !home && current->pluginInfo()->requiresPhoto())
+            plugins->endEditSession(kKMFExitCancel, false);
+        closeCurrentDoc();
+        return true;
+    }
+    const DocInfo info = docInfo(target);
+    QMessageBox::StandardButton answer = QMessageBox::Save;
+    if (!alwaysSave && !(info.origin != 2 && nde)) answer = askSaveChanges();
+    if (answer == QMessageBox::Discard) {
+        if (current && !home) plugins->endEditSession(kKMFExitCancel, false);
+        if (docs()->targetDocument() != target) return true;
+        closeCurrentDoc();
+        return true;
+    }
+    if (answer != QMessageBox::Save) return false;  // Cancel or a closed prompt keeps the document
+    const KMFExitMode code = (current && !home && nde) ? kKMFExitKeep : kKMFExitApply;
+    if (current && !home) plugins->endEditSession(code, false);
+    if (docs()->targetDocument() != target) return true;
+    if (code == kKMFExitApply || info.moduleID == qs(kVXKMFPluginIDStratix)) {
+        SXDocSaveOptions options = docs()->defaultSaveOptions(target);
+        if (saveDocWithRetry(target, options) != kVXNoErr) return false;
+    }
+    closeCurrentDoc();
+    return true;
+}
+
+bool SXMainWindowFiles::closeAllDocumentsWithPrompt() {
+    const int open = docs()->docCount();
+    for (int i = 0; i < open && docs()->docCount() > 0; ++i) {
+        if (!docs()->targetDocument()) docs()->setTargetDocument(docs()->docAtIndex(0), true);
+        if (!verifyWithUser2(false)) return false;
+    }
+    return true;
+}
+
+// =====================================================================================
+// Loaded documents
+// =====================================================================================
+
+VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, bool useComposite, int32_t loadOption,
+                                           SXDoc** outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!document) return VXLogEvent(kVXErrNullObject, "sxmainwindowfiles", __LINE__);
+    auto* doc = new SXDoc();
+    VXResult err = doc->loadNativeDoc(document, 0, -1, loadOption, makeTarget && useComposite);
+    if (err) {
+        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
+        doc->Release();
+        return err;
+    }
+    DocInfo info;
+    info.primary = makeTarget;
+    SXPlugin* current = currentPlugin();
+    info.moduleID = current ? current->pluginID() : qs(kVXKMFPluginIDBrowse);
+    setDocInfo(doc, info);
+    docs()->addDoc(doc, -1);
+    if (makeTarget) docs()->setTargetDocument(doc, true);
+    if (outDoc) *outDoc = doc;
+    else doc->Release();
+    return kVXNoErr;
+}
+
+VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
+                                            SXDocEditOptions& options, int32_t loadOption, bool converted) {
+    VXResult err = kVXNoErr;
+    SXDoc* opened = nullptr;
+    int32_t mode = options.action;
+    SXDoc* target = docs()->targetDocument();
+    if (mode == SXDocEditOptions::kActionAddAsLayer && !target) mode = SXDocEditOptions::kActionEditCopy;
+    const VXQtPath docPath = document ? VXQtPath(QString::fromStdString(VXDocGetPath(document))) : VXQtPath();
+    if (mode == SXDocEditOptions::kActionEditCopy && !docPath.isEmpty() && location &&
+        options.isLayeredPsdWithoutSettings(docPath))
+        mode = SXDocEditOptions::kActionEditOriginal;
+
+    if (!document) {
+        err = kVXErrNullObject;
+    } else if (mode == SXDocEditOptions::kActionEditCopy) {
+        VXQtPath source = docPath;
+        if (source.isEmpty() && location) source = location->path();
+        // The copy keeps the photo's name with the copy's type, numbered
+        // past existing files and open documents.
+        const QString ext = extensionForType(options.fileFormat).mid(1);
+        VXQtPath wanted(QStringLiteral("%1/%2.%3").arg(source.pathOnly().toString(), source.baseName(), ext));
+        VXQtPath copy = docs()->uniqueCopyPath(wanted, options.isSmartCopy(), options.copyFolder);
+        VXDocSetDensityX(document, options.resolution);
+        VXDocSetDensityY(document, options.resolution);
+        VXDocSetDensityUnit(document, options.resolutionUnit);
+        VXDocSetPath(document, copy.toString().toUtf8().constData());
+        VXColorProfileRef profile = VXDocGetColorProfile(document);
+        if (!options.colorProfile.isEmpty()) {
+            if (profile) {
+                const QString current = QString::fromStdString(VXColorProfileGetDisplayName(profile));
+                if (current.compare(options.colorProfile, Qt::CaseInsensitive) != 0) {
+                    VXColorProfileRef wantedProfile = nullptr;
+                    err = VXColorProfileCreateWithName(options.colorProfile.toUtf8().constData(), &wantedProfile);
+                    if (!err) err = VXDocConvertColorProfile(document, wantedProfile, 0);
+                    VXColorProfileRelease(wantedProfile);
+                    if (!err) converted = true;
+                }
+            } else {
+                VXColorProfileRef made = nullptr;
+                if (!VXColorProfileCreateWithName(options.colorProfile.toUtf8().constData(), &made)) {
+                    VXDocSetColorProfile(document, made);
+                    VXColorProfileRelease(made);
+                }
+            }
+        }
+        if (!err && options.bitDepth != VXDocGetOriginalDepth(document)) {
+            if (options.bitDepth == 8) {
+                VXDocSetOptions(document, 2);
+                VXDocSetOriginalDepth(document, 8);
+            } else if (options.bitDepth == 16) {
+                VXDocSetOptions(document, 0);
+                VXDocSetOriginalDepth(document, 16);
+            }
+        }
+        if (!err) err = createDocument(document, makeTarget, options.loadComposite, loadOption, &opened);
+        if (!err) {
+            VXExploreKey key;
+            if (VXExploreService* service = VXExploreService::sharedInstance();
+                service && !service->isShutDown())
+                err = service->keyFromPath(copy, &key);
+            opened->setExploreKey(key);
+            if (location) opened->setSourceKey(location->key());
+            opened->setDocState(1);
+            opened->setBookmark(nullptr);
+            DocInfo info = docInfo(opened);
+            info.recordedPath = source;
+            info.origin = options.mode;
+            info.converted = converted;
+            if (!options.returnPluginId.isEmpty()) info.moduleID = options.returnPluginId;
+            setDocInfo(opened, info);
+        }
+    } else if (mode == SXDocEditOptions::kActionEditOriginal) {
+        err = createDocument(document, makeTarget, options.loadComposite, loadOption, &opened);
+        if (!err) {
+            if (location) opened->setExploreKey(location->key());
+            DocInfo info = docInfo(opened);
+            info.recordedPath = opened->path();
+            info.inPlace = true;
+            info.origin = options.mode;
+            info.converted = converted;
+            if (!options.returnPluginId.isEmpty()) info.moduleID = options.returnPluginId;
+            setDocInfo(opened, info);
+        }
+    } else if (mode == SXDocEditOptions::kActionAddAsLayer) {
+        SXDoc* receiving = target;
+        if (receiving && receiving->isTransient()) receiving = docs()->previousDoc();
+        if (receiving) {
+            SXLayer* targetLayer = receiving->targetLayer();
+            const int32_t position = targetLayer ? receiving->layerIndex(targetLayer->id()) : -1;
+            docs()->setTargetDocument(receiving, false);
+            err = receiving->loadNativeDoc(document, 2, position, loadOption, false);
+            docs()->setTargetDocument(target, false);
+            if (!err) receiving->setDocState(1);
+        } else {
+            err = createDocument(document, true, false, 1, &opened);
+            if (!err) {
+                DocInfo info = docInfo(opened);
+                info.recordedPath = opened->path();
+                info.inPlace = true;
+                info.origin = options.mode;
+                setDocInfo(opened, info);
+            }
+        }
+    } else {
+        return kVXNoErr;
+    }
+
+    if (!err) {
+        if (opened && !opened->path().isEmpty() && docInfo(opened).origin == 1) {
+            if (opened->exploreKey().isValid()) settings()->addRecentItem(opened->exploreKey());
+            settings()->setLastOpenPath(opened->path());
+        }
+        SXEmitter::instance()->emitHideToolbarCommitWidget();
+    } else {
+        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
+        std::string name = document ? VXDocGetName(document) : std::string();
+        const QString shown = name.empty() ? (docPath.isEmpty() ? tr("Untitled") : docPath.filename())
+                                           : QString::fromStdString(name);
+        if (err != kVXErrCancelled) {
+            SXErrorDialog box(tr("Could not open photo - %1").arg(shown), err,
+                              currentPlugin() ? currentPlugin()->pluginInfo()->displayName() : QString());
+            box.show();
+        }
+        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
+                        "SXMainWindow::handleDocOpened(docName: %s, docPath: %s)", shown.toUtf8().constData(),
+                        docPath.toString().toUtf8().constData());
+    }
+    if (opened) opened->Release();
+    return err;
+}
+
+// =====================================================================================
+// For functional-test scripts
+// =====================================================================================
+
+int SXMainWindowFiles::documentCount() const {
+    return docs()->docCount();
+}
+
+QString SXMainWindowFiles::targetDocumentPath() const {
+    SXDoc* target = docs()->targetDocument();
+    return target ? target->path().toString() : QString();
+}
+
+bool SXMainWindowFiles::isTargetModified() const {
+    SXDoc* target = docs()->targetDocument();
+    return target && target->isModified();
+}
+
+void SXMainWindowFiles::markTargetModified() {
+    if (SXDoc* target = docs()->targetDocument()) target->setDocState(1);
+}
+
+int SXMainWindowFiles::saveTargetDocument() {
+    SXDoc* target = docs()->targetDocument();
+    if (!target) return kVXErrNullObject;
+    SXDocSaveOptions options = docs()->defaultSaveOptions(target);
+    return saveDocWithRetry(target, options);
+}
+
+void SXMainWindowFiles::answerDialogs(const QStringList& buttons) {
+    mScriptedButtons = buttons;
+    TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
+        mShownDialogs << request.title;
+        if (mScriptedButtons.isEmpty()) return headlessAnswer(request);
+        return answerByText(request, mScriptedButtons.takeFirst());
+    });
+}
+
+void SXMainWindowFiles::answerSaveDialogs(const QStringList& answers) {
+    mScriptedSaves = answers;
+    TessolDialogSeam::setFileResponder([this](const TessolFileDialogRequest& request, QString* selected) {
+        mShownDialogs << request.caption;
+        if (mScriptedSaves.isEmpty()) return QString();
+        const QStringList parts = mScriptedSaves.takeFirst().split(QLatin1Char('|'));
+        if (parts.size() > 1 && selected) *selected = parts.at(1);
+        return parts.first();
+    });
+}
+
+QStringList SXMainWindowFiles::takeShownDialogs() {
+    QStringList shown;
+    shown.swap(mShownDialogs);
+    return shown;
+}
