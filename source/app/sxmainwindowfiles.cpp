@@ -800,6 +800,15 @@ int SXMainWindowFiles::saveTargetDocument() {
     return saveDocWithRetry(target, options);
 }
 
+int SXMainWindowFiles::saveTargetDocumentAs() {
+    SXDoc* target = docs()->targetDocument();
+    if (!target) return kVXErrNullObject;
+    SXDocSaveOptions options;
+    options.askForLocation = true;
+    options.saveAsNewFile = true;
+    return saveDocWithRetry(target, options);
+}
+
 void SXMainWindowFiles::answerDialogs(const QStringList& buttons) {
     mScriptedButtons = buttons;
     TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {

@@ -124,6 +124,8 @@ public:
     Q_INVOKABLE void markTargetModified();
     // Saves the target with its default options (the Save button's save).
     Q_INVOKABLE int saveTargetDocument();
+    // Saves the target under a new name and type (Save As).
+    Q_INVOKABLE int saveTargetDocumentAs();
     // Answers the next message boxes in order, by button text ("Retry",
     // "Save As", "Cancel", "Save", "Discard", "Yes", "No", "OK"), and the
     // next save dialogs by path and filter ("path|filter"); each list is

@@ -1,0 +1,166 @@
+// The real application, headless: photos named on the command line or handed
+// over by a second instance while the first is still starting are opened
+// once the launch has finished; five photos ask first; a save goes through
+// the window's save path; the window's document services answer the test
+// route.
+
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QThread>
+
+#include <vector>
+
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+QString folder(const QString& name) {
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    root.mkpath(name);
+    return root.filePath(name);
+}
+
+QString writeJpeg(const QString& path) {
+    const VXRect bounds{0, 0, 40, 30};
+    std::vector<uint8_t> pixels(40 * 30 * 3, 128);
+    VXImageRef memory = nullptr, image = nullptr;
+    VXImageCreateMemory(bounds, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, &memory);
+    VXImageCreateCopy(memory, &image);
+    VXImageRelease(memory);
+    VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 8, 3, 1, 300, 300);
+    VXColorProfileRef srgb = nullptr;
+    VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb);
+    VXDocSetColorProfile(doc, srgb);
+    VXColorProfileRelease(srgb);
+    VXLayerSetImage(VXDocAddLayerParams(doc, "Background", bounds, 1, 0, 0, -1), image);
+    VXImageRelease(image);
+    VXImageFormatOptionsRef options = nullptr;
+    VXImageFormatOptionsCreate(&options);
+    VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, options, doc, nullptr);
+    VXImageFormatOptionsRelease(options);
+    VXDocRelease(doc);
+    return path;
+}
+
+// Runs a script and returns its test message (the script calls testlog).
+QString ask(const QString& expression) {
+    auto answer = AppHost::runScript("ask.js", "testlog(String(" + expression + "));\nsuccess = true;\n",
+                                     AppHost::testToken());
+    return answer.value("Test Message");
+}
+
+// Waits until the script expression gives the expected text.
+bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (ask(expression) == expected) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void quit(AppHost& app) {
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
+}
+
+// Photos named with "--plugin=" (the empty module) go to the document
+// manager only when the single-photo edit is off; the edit-options question
+// is switched off so the photos open without it.
+void prepareSettings() {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+}
+
+int indexIn(const QString& log, const QString& text) {
+    return log.indexOf(text);
+}
+
+} // namespace
+
+TEST(ScaloraOpenFiles, CommandLineAndHandOffFilesWaitForTheLaunchAndThenOpen) {
+    const QString dir = folder("cmdline");
+    const QString first = writeJpeg(dir + "/first.jpg");
+    const QString second = writeJpeg(dir + "/second.jpg");
+    prepareSettings();
+    // The second start comes while the first is still showing its splash:
+    // it hands its file over once the first listens.
+    AppHost app({"--plugin=", first});
+    QThread::msleep(300);
+    AppHost other({second});
+    int code = -1;
+    ASSERT_TRUE(other.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000 && !AppHost::logText().contains("SXMainWindow::openFiles> " + second))
+        QThread::msleep(50);
+    QThread::msleep(500);
+    const QString log = AppHost::logText();
+    // Both lists were held until the launch finished, then taken in arrival
+    // order: the command line first, the hand-off after it.
+    const int launched = indexIn(log, "SXApplication did finish launching end>");
+    ASSERT_GE(launched, 0);
+    const int commandLine = indexIn(log, "SXMainWindow::openFiles> --plugin= | " + first + " | --firstRun");
+    const int handOff = indexIn(log, "SXMainWindow::openFiles> " + second);
+    EXPECT_GT(commandLine, launched) << log.toStdString();
+    EXPECT_GT(handOff, commandLine) << log.toStdString();
+    // The command line's photo was opened as a copy for editing (the saved
+    // edit options' default), which holds unsaved work. The hand-off's
+    // module switch would close it: the save prompt comes first (answered
+    // headless with its default, Save), so the copy is on disk, not lost.
+    const int prompt = log.indexOf("Do you want to save changes you made in the document \"first", handOff);
+    EXPECT_GT(prompt, handOff) << log.toStdString();
+    const QStringList saved = QDir(dir).entryList({"first*.psd"}, QDir::Files);
+    EXPECT_EQ(saved.size(), 1) << QDir(dir).entryList().join(",").toStdString();
+    quit(app);
+}
+
+TEST(ScaloraOpenFiles, FivePhotosAskFirstAndAModifiedDocumentIsSavedThroughTheWindow) {
+    const QString dir = folder("five");
+    QStringList args{"--plugin="};
+    for (int i = 0; i < 5; ++i) args << writeJpeg(dir + QString("/p%1.jpg").arg(i));
+    prepareSettings();
+    AppHost app(args);
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    // Headless, the warning is answered with its default (Yes).
+    EXPECT_TRUE(waitFor("SXMainWindow.files.documentCount()", "5")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(AppHost::logText().contains(
+        "Answered message \"Multiple photo selection warning\" / \"There are 5 photos selected. Are you sure you want "
+        "to work with all of them?\""));
+    // A Save As of the target through the window's save path: an
+    // unwritable place goes through "Save Error"; its Save As picks another
+    // place, where the photo is written as TIFF after the layers warning.
+    const QString elsewhere = dir + "/saved.tif";
+    auto saved = AppHost::runScript(
+        "save.js",
+        "var f = SXMainWindow.files;\n"
+        "f.answerDialogs(['Save As', 'OK']);\n"
+        "f.answerSaveDialogs(['/proc/no-such-place/x.psd', '" + dir + "/saved|Tiff (*.tif *.tiff)']);\n"
+        "var result = f.saveTargetDocumentAs();\n"
+        "testlog(result + '|' + f.takeShownDialogs().join(',') + '|' + f.targetDocumentPath());\n"
+        "success = true;\n",
+        AppHost::testToken());
+    const QStringList parts = saved.value("Test Message").split('|');
+    ASSERT_EQ(parts.size(), 3) << saved.value("Test Message").toStdString() << saved.value("Message").toStdString();
+    EXPECT_EQ(parts[0], "0");
+    EXPECT_TRUE(parts[1].startsWith("Save Photo,Save Error,Save Photo")) << parts[1].toStdString();
+    EXPECT_EQ(parts[2], elsewhere);
+    EXPECT_TRUE(QFileInfo::exists(elsewhere));
+    quit(app);
+}
