@@ -32,6 +32,7 @@
 #include "sxapplication.h"
 #include "SXEmitter.h"
 #include "sxconduitmgr.h"
+#include "sxpluginwizard.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
 #include "sxmainwindowfiles.h"
@@ -672,6 +673,15 @@ bool SXMainWindow::event(QEvent* event) {
 
 void SXMainWindow::closeEvent(QCloseEvent* event) {
     if (!mClosing) {
+        // The catalog application's stub waits for the wizard's run: quitting
+        // now would leave it without results.
+        if (SXPluginWizard::instance()->active()) {
+            TessolMessageBox::warning(this, SXHostConfig::sharedInstance()->displayName(),
+                                      tr("You cannot quit the application while processing. Finish processing "
+                                         "the selected photos and try again."));
+            event->ignore();
+            return;
+        }
         // The refusals while a module processes (wizard, batch, linked
         // image-editor host with an open document) and the quit confirmation
         // for running background jobs join with those subsystems. Open
