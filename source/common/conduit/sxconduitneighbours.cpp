@@ -9,6 +9,8 @@
 
 #include "sxconduitfileoptions.h"
 #include "sxconduitimagewriter.h"
+#include "SXDocMgr.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -30,6 +32,14 @@ QList<QMainWindow*> mainWindows() {
 
 bool SXConduitHost::hasFinishedLaunching() const {
     return true;
+}
+
+int32_t SXConduitHost::launchHostKind() const {
+    return SXHostConfig::launchHost();
+}
+
+int SXConduitHost::openDocumentCount() const {
+    return SXDocMgr::instance()->docCount();
 }
 
 bool SXConduitHost::isModalWindowOpen() const {

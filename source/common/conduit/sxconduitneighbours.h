@@ -42,8 +42,9 @@ public:
     virtual void warning(const QString& title, const QString& text);
     // The launch host kind of the "--host=" option (0 none, 2 lightroom,
     // 6 capture_one, ...).
-    virtual int32_t launchHostKind() const { return 0; }
-    virtual int openDocumentCount() const { return 0; }
+    virtual int32_t launchHostKind() const;
+    // The documents the document manager holds open.
+    virtual int openDocumentCount() const;
     // Quit, or minimise the main window when the settings ask to leave the
     // application open after a session.
     virtual void quitApplication();
