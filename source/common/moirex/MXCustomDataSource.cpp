@@ -1,7 +1,9 @@
 #include "MXCustomDataSource.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -193,6 +195,28 @@ bool intersectScenes(const MXScene& a, const MXScene& b, MXScene* out) {
 
 bool nearlyOne(float v) { return std::fabs(v - 1.0f) <= 0.001f; }
 
+// Runs fn(first, end) over row ranges: on this thread, or split over the
+// processors when the job runs on all of them (the engine's bands are then
+// large, and one thread moving their samples would idle the others).
+template <typename Fn>
+void forRows(int32_t rows, bool parallel, const Fn& fn) {
+    const int32_t workers =
+        parallel ? std::clamp(int32_t(std::thread::hardware_concurrency()), 1, std::max(1, rows / 64)) : 1;
+    if (workers <= 1) {
+        fn(0, rows);
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers - 1));
+    const int32_t step = (rows + workers - 1) / workers;
+    for (int32_t w = 1; w < workers; ++w) {
+        const int32_t a = std::min(rows, w * step), b = std::min(rows, a + step);
+        if (a < b) threads.emplace_back([&fn, a, b] { fn(a, b); });
+    }
+    fn(0, std::min(rows, step));
+    for (std::thread& t : threads) t.join();
+}
+
 }  // namespace
 
 namespace {
@@ -258,7 +282,7 @@ VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* do
 VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality,
                                       Job* job) {
-    if (mEngineHandle) return MX_FAIL(kVXErrInternal);
+    if (job->handle) return MX_FAIL(kVXErrInternal);
     ScaleSetGlobalOptions(&options);
     ScaleHandle handle = 0;
     if (VXResult err = ScaleCreate(&handle)) return MX_FAIL(err);
@@ -277,9 +301,9 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
         ScaleDestroy(handle);
         return MX_FAIL(err);
     }
-    mEngineHandle = handle;
+    job->handle = handle;
+    ++mJobsRunning;
     mLastQuality = quality;
-    mLastBandCount = 0;
     std::memcpy(job->srcRect, p.firstSrcTile, sizeof job->srcRect);
     std::memcpy(job->dstRect, p.firstDstTile, sizeof job->dstRect);
     job->percent = 0;
@@ -289,7 +313,7 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
 
 VXResult MXCustomDataSource::runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes,
                                      Job* job) {
-    if (!mEngineHandle) return MX_FAIL(kVXErrInternal);
+    if (!job->handle) return MX_FAIL(kVXErrInternal);
     void* srcBuffers[2] = {src, nullptr};
     void* dstBuffers[2] = {dst, nullptr};
     int32_t srcStrides[2] = {srcRowBytes, 0};
@@ -302,8 +326,7 @@ VXResult MXCustomDataSource::runStep(uint8_t* src, int32_t srcRowBytes, uint8_t*
     r.dstBuffers = dstBuffers;
     r.dstRowBytes = dstStrides;
     r.runMode = 2;
-    ++mLastBandCount;
-    if (VXResult err = ScaleRun(mEngineHandle, &r, 0)) return MX_FAIL(err);
+    if (VXResult err = ScaleRun(job->handle, &r, 0)) return MX_FAIL(err);
     std::memcpy(job->srcRect, r.nextSrcTile, sizeof job->srcRect);
     std::memcpy(job->dstRect, r.nextDstTile, sizeof job->dstRect);
     job->percent = r.percentDone;
@@ -312,11 +335,12 @@ VXResult MXCustomDataSource::runStep(uint8_t* src, int32_t srcRowBytes, uint8_t*
     return kVXNoErr;
 }
 
-void MXCustomDataSource::endJob() {
-    if (!mEngineHandle) return;
-    ScaleFinish(mEngineHandle);
-    ScaleDestroy(mEngineHandle);
-    mEngineHandle = 0;
+void MXCustomDataSource::endJob(Job* job) {
+    if (!job->handle) return;
+    ScaleFinish(job->handle);
+    ScaleDestroy(job->handle);
+    job->handle = 0;
+    --mJobsRunning;
 }
 
 // --- Preview ------------------------------------------------------------------
@@ -386,6 +410,7 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     int32_t quality = engineQuality >= 0 ? engineQuality
                                          : (nearlyOne(zoom) && algorithm == 0 && mxPreview ? 0 : 16);
     Job job;
+    mLastBandCount = 0;
     if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH, 0x2100 | format, quality, &job))
         return MX_FAIL(err);
     VXResult err = kVXNoErr;
@@ -399,10 +424,11 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
         if ((err = mAccess.readSourcePixels(&mInputTile))) break;
         uint8_t* dst = mOutputTile.data() + size_t(job.dstRect[1]) * mOutputTile.rowBytes +
                        size_t(job.dstRect[0]) * mOutputTile.pixelBytes;
+        ++mLastBandCount;
         if ((err = runStep(mInputTile.data(), mInputTile.rowBytes, dst, mOutputTile.rowBytes, &job))) break;
         if (job.done) break;
     }
-    endJob();
+    endJob(&job);
     if (err) return MX_FAIL(err);
 
     // Place the result: the tile's part inside the image; the rest is 0.
@@ -437,7 +463,7 @@ VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
         stageBegun = true;
     }
     VXResult err = kVXNoErr;
-    for (int32_t i = 0; i < n && !err; ++i) err = writeLayerPlane(record, layerImage, i, n, destination);
+    err = writeLayerBands(record, layerImage, destination);
     if (useWaitCursor) {
         if (mDocument) mDocument->endBusyCursor();
     } else if (stageBegun) {
@@ -447,9 +473,10 @@ VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
     return MX_FAIL(err);
 }
 
-VXResult MXCustomDataSource::writeLayerPlane(const MXLayerRecord& record, VXImageRef layerImage, int32_t plane,
-                                             int32_t planes, VXImageRef destination) {
+VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage,
+                                             VXImageRef destination) {
     const MXScene& D = record.scene;
+    const int32_t n = VXImageGetNumPlanes(destination);
     const int32_t bytes = VXImageGetPlaneBytes(destination);
     if (bytes != 1 && bytes != 2) return MX_FAIL(kVXErrUnsupportedDepth);
     if (VXImageGetPlaneBytes(layerImage) != bytes) return MX_FAIL(kVXErrUnsupportedDepth);
@@ -463,41 +490,108 @@ VXResult MXCustomDataSource::writeLayerPlane(const MXLayerRecord& record, VXImag
     options.sharpenOn = 0;
     options.reservedValue = algorithm;
     const int32_t quality = engineQuality >= 0 ? engineQuality : (nearlyOne(zoom) && algorithm == 0 ? 0 : 16);
-    Job job;
-    if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH, 0x1100 | (bytes == 1 ? 0x0E : 0x15), quality,
-                                &job))
-        return MX_FAIL(err);
-    const bool opaque = VXImageGetHiPlane(layerImage) < plane;
+    const uint32_t mode = 0x1100 | (bytes == 1 ? 0x0E : 0x15);
+    // Planes the layer lacks (a transparency the destination has) are opaque.
+    const int32_t present = std::min(n, VXImageGetNumPlanes(layerImage));
+    std::vector<Job> jobs(static_cast<size_t>(n));
+    mLastBandCount = 0;
     VXResult err = kVXNoErr;
-    for (;;) {
-        // The band the engine produces next, in destination pixels.
-        mStripTile.setup(MXScene(1, 1, job.dstRect[0], job.dstRect[1], job.dstRect[2], job.dstRect[3]), 1, bytes,
+    for (int32_t i = 0; i < n && !err; ++i)
+        err = setupJob(options, srcW, srcH, dstW, dstH, mode, quality, &jobs[size_t(i)]);
+    // The planes run side by side: every job names the same bands, so one
+    // band of every plane is read in one pass over the layer and written in
+    // one pass over the destination, instead of one pass per plane over
+    // images far larger than any cache.
+    while (!err) {
+        const Job& lead = jobs[0];
+        for (const Job& j : jobs)
+            if (std::memcmp(j.srcRect, lead.srcRect, sizeof j.srcRect) || std::memcmp(j.dstRect, lead.dstRect, sizeof j.dstRect))
+                err = kVXErrInternal;
+        if (err) break;
+        mInputTile.setup(MXScene(1, 1, srcX + lead.srcRect[0], srcY + lead.srcRect[1], lead.srcRect[2], lead.srcRect[3]),
+                         present, bytes, false);
+        mStripTile.setup(MXScene(1, 1, lead.dstRect[0], lead.dstRect[1], lead.dstRect[2], lead.dstRect[3]), n, bytes,
                          false);
-        mInputTile.setup(MXScene(1, 1, srcX + job.srcRect[0], srcY + job.srcRect[1], job.srcRect[2], job.srcRect[3]),
-                         1, bytes, false);
-        if (mStripTile.reserve() != 0 || mInputTile.reserve() != 0) {
+        if (mInputTile.reserve() != 0) {
             err = kVXErrNoMemory;
             break;
         }
-        if (opaque) {
-            mInputTile.fill(255);  // a plane the layer lacks: opaque
-        } else {
-            const VXRect r = mxImageRect(layerImage, mInputTile.pixelLeft(), mInputTile.pixelTop(),
-                                         mInputTile.pixelWidth(), mInputTile.pixelHeight());
-            if ((err = VXImageRead2(layerImage, r, plane, plane, mInputTile.data(), size_t(mInputTile.rowBytes), 0)))
+        const int32_t iw = mInputTile.pixelWidth(), ih = mInputTile.pixelHeight();
+        const int32_t ow = mStripTile.pixelWidth(), oh = mStripTile.pixelHeight();
+        const size_t inPlane = size_t(iw) * ih * bytes, outPlane = size_t(ow) * oh * bytes;
+        const size_t need = (inPlane + outPlane) * size_t(n);
+        if (mPlaneBufferSize < need) {
+            mPlaneBuffers.reset(new (std::nothrow) uint8_t[need]);
+            mPlaneBufferSize = mPlaneBuffers ? need : 0;
+            if (!mPlaneBuffers) {
+                err = kVXErrNoMemory;
                 break;
+            }
         }
-        if ((err = runStep(mInputTile.data(), mInputTile.rowBytes, mStripTile.data(), mStripTile.rowBytes, &job)))
+        uint8_t* inBase = mPlaneBuffers.get();
+        uint8_t* outBase = inBase + inPlane * size_t(n);
+        const VXRect r = mxImageRect(layerImage, mInputTile.pixelLeft(), mInputTile.pixelTop(), iw, ih);
+        if ((err = VXImageRead2(layerImage, r, 0, present - 1, mInputTile.data(), size_t(mInputTile.rowBytes), 0)))
             break;
-        if ((err = mAccess.writeImagePlane(destination, plane, mStripTile))) break;
-        const float overall = float(job.percent) / planes + float(plane) * 100.0f / planes + 0.5f;
-        if (!useWaitCursor && mProgress && !mProgress->updateStage(int32_t(overall))) {
+        // Split the band into its planes (in cache), run each plane's step.
+        for (int32_t i = 0; i < n && !err; ++i) {
+            uint8_t* in = inBase + inPlane * size_t(i);
+            if (i >= present) {
+                std::memset(in, 0xFF, inPlane);
+            } else {
+                for (int32_t y = 0; y < ih; ++y) {
+                    const uint8_t* s = mInputTile.data() + size_t(y) * mInputTile.rowBytes + size_t(i) * bytes;
+                    uint8_t* d = in + size_t(y) * iw * bytes;
+                    if (bytes == 1)
+                        for (int32_t x = 0; x < iw; ++x) d[x] = s[size_t(x) * mInputTile.pixelBytes];
+                    else
+                        for (int32_t x = 0; x < iw; ++x) std::memcpy(d + 2 * x, s + size_t(x) * mInputTile.pixelBytes, 2);
+                }
+            }
+            err = runStep(in, iw * bytes, outBase + outPlane * size_t(i), ow * bytes, &jobs[size_t(i)]);
+        }
+        if (err) break;
+        ++mLastBandCount;
+        // Interleave the planes' bands and write them in one pass: straight
+        // into the destination's rows when it keeps exactly these planes
+        // side by side, else through the strip tile.
+        const VXRect w = mxImageRect(destination, mStripTile.pixelLeft(), mStripTile.pixelTop(), ow, oh);
+        uint8_t* direct = nullptr;
+        size_t directRowBytes = 0;
+        if (VXImageGetDataSourceType(destination) != kVXImagePlanar &&
+            VXImageGetColBytes(destination) == size_t(n) * size_t(bytes) &&
+            VXRectContains(VXImageGetBounds(destination), w)) {
+            direct = VXImageGetSamplePointer(destination, w.x, w.y, 0);
+            directRowBytes = VXImageGetRowBytes(destination);
+        }
+        if (!direct && mStripTile.reserve() != 0) {
+            err = kVXErrNoMemory;
+            break;
+        }
+        uint8_t* target = direct ? direct : mStripTile.data();
+        const size_t targetRowBytes = direct ? directRowBytes : size_t(mStripTile.rowBytes);
+        forRows(oh, options.multiThreaded != 0, [&](int32_t y0, int32_t y1) {
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* d = target + size_t(y) * targetRowBytes;
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint8_t* s = outBase + outPlane * size_t(i) + size_t(y) * ow * bytes;
+                    if (bytes == 1)
+                        for (int32_t x = 0; x < ow; ++x) d[size_t(x) * n + i] = s[x];
+                    else
+                        for (int32_t x = 0; x < ow; ++x) std::memcpy(d + (size_t(x) * n + i) * 2, s + 2 * x, 2);
+                }
+            }
+        });
+        if (!direct &&
+            (err = VXImageWrite2(destination, w, 0, n - 1, mStripTile.data(), size_t(mStripTile.rowBytes), 0)))
+            break;
+        if (!useWaitCursor && mProgress && !mProgress->updateStage(lead.percent)) {
             err = kVXErrCancelled;  // the user's cancel: stop between bands
             break;
         }
-        if (job.done) break;
+        if (lead.done) break;
     }
-    endJob();
+    for (Job& j : jobs) endJob(&j);
     return MX_FAIL(err);
 }
 

@@ -16,7 +16,9 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "MXImageStore.h"
 #include "MXImageTile.h"
@@ -118,7 +120,7 @@ public:
     MXImageStore& store() { return mStore; }
     VXResult scratchFile(MXScratchFile** file);
     void closeScratchFile() { mScratchFile.remove(); }
-    bool jobRunning() const { return mEngineHandle != 0; }
+    bool jobRunning() const { return mJobsRunning > 0; }
     // Scaler selection of the last job set up (for tests).
     int32_t lastQuality() const { return mLastQuality; }
     // Bands the last job ran (for tests).
@@ -153,6 +155,7 @@ protected:
 
     // One engine job of the pull loop.
     struct Job {
+        ScaleHandle handle = 0;
         int32_t srcRect[4] = {0, 0, 0, 0};  // x y w h, relative to the job's source area
         int32_t dstRect[4] = {0, 0, 0, 0};
         int32_t percent = 0;
@@ -164,12 +167,13 @@ protected:
     // current source rectangle, the destination pointer at the top-left
     // pixel of its current destination rectangle.
     VXResult runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes, Job* job);
-    void endJob();
+    void endJob(Job* job);
     VXResult renderRegionLocked(MXImageTile* tile);
     VXResult renderWrapPiece(MXImageTile* piece, const MXScene& source, const MXScene& destination, float zoom,
                              bool soften, int32_t mirror, bool apply);
-    VXResult writeLayerPlane(const MXLayerRecord& record, VXImageRef layerImage, int32_t plane, int32_t planes,
-                             VXImageRef destination);
+    // The planes of a layer, all at once band by band: one engine job per
+    // plane, the bands of all planes written into the destination together.
+    VXResult writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage, VXImageRef destination);
 
     KMFDoc* mDocument = nullptr;
     MXProgress* mProgress = nullptr;
@@ -181,7 +185,11 @@ protected:
     MXImageTile mOutputTile;
     std::map<float, MXWrapPieces> mWrapCache;
     std::recursive_mutex mMutex;
-    ScaleHandle mEngineHandle = 0;
+    int32_t mJobsRunning = 0;
+    // The planes of one band, in and out; grows only, never cleared (every
+    // byte is written before it is read).
+    std::unique_ptr<uint8_t[]> mPlaneBuffers;
+    size_t mPlaneBufferSize = 0;
     int32_t mLastQuality = -1;
     int32_t mLastBandCount = 0;
 

@@ -143,6 +143,57 @@ MXImageTile* MXImageTile::extractChannel(int32_t index) const {
     return out;
 }
 
+// --- Plane transfer ------------------------------------------------------------
+
+namespace {
+
+template <size_t N>
+void gatherRow(uint8_t* dst, const uint8_t* src, size_t stride, int32_t count) {
+    for (int32_t x = 0; x < count; ++x, src += stride, dst += N) std::memcpy(dst, src, N);
+}
+template <size_t N>
+void scatterRow(uint8_t* dst, const uint8_t* src, size_t stride, int32_t count) {
+    for (int32_t x = 0; x < count; ++x, dst += stride, src += N) std::memcpy(dst, src, N);
+}
+
+}  // namespace
+
+VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, uint8_t* buffer, size_t rowBytes,
+                         bool toImage) {
+    if (!image || !buffer) return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t pb = VXImageGetPlaneBytes(image);
+    if (plane < 0 || plane >= VXImageGetNumPlanes(image) || (pb != 1 && pb != 2)) {
+        // Anything unusual goes the library's general way.
+        return toImage ? VXImageWrite2(image, rect, plane, plane, buffer, rowBytes, 0)
+                       : VXImageRead2(image, rect, plane, plane, buffer, rowBytes, 0);
+    }
+    if (rowBytes == 0) rowBytes = size_t(pb) * size_t(std::max(0, rect.width));
+    if (rowBytes < size_t(pb) * size_t(std::max(0, rect.width))) return VX_LOG_EVENT(kVXErrInternal);
+    VXRect common{};
+    if (!VXRectIntersect(rect, VXImageGetBounds(image), &common)) return kVXNoErr;
+    const size_t stride = VXImageGetColBytes(image);
+    for (int32_t row = 0; row < common.height; ++row) {
+        const int32_t y = common.y + row;
+        uint8_t* sample = VXImageGetSamplePointer(image, common.x, y, plane);
+        if (!sample) return VX_LOG_EVENT(kVXErrInternal);
+        uint8_t* buf = buffer + size_t(y - rect.y) * rowBytes + size_t(common.x - rect.x) * size_t(pb);
+        // Fixed-size copies: one sample of one plane at a time would
+        // otherwise cost a library call each.
+        if (pb == 1) {
+            if (toImage)
+                scatterRow<1>(sample, buf, stride, common.width);
+            else
+                gatherRow<1>(buf, sample, stride, common.width);
+        } else {
+            if (toImage)
+                scatterRow<2>(sample, buf, stride, common.width);
+            else
+                gatherRow<2>(buf, sample, stride, common.width);
+        }
+    }
+    return kVXNoErr;
+}
+
 // --- MXImageAccess -----------------------------------------------------------
 
 void MXImageAccess::init() {
@@ -193,7 +244,7 @@ VXResult MXImageAccess::readPlane(const MXPlaneEntry& entry, MXImageTile* tile) 
     if (!entry.image || !tile || !tile->data()) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect r = mxImageRect(entry.image, tile->pixelLeft(), tile->pixelTop(), tile->pixelWidth(),
                                  tile->pixelHeight());
-    return VXImageRead2(entry.image, r, entry.plane, entry.plane, tile->data(), size_t(tile->rowBytes), 0);
+    return mxTransferPlane(entry.image, r, entry.plane, tile->data(), size_t(tile->rowBytes), false);
 }
 
 VXResult MXImageAccess::readSourcePlane(int32_t index, MXImageTile* tile) {
@@ -216,7 +267,7 @@ VXResult MXImageAccess::writeImagePlane(VXImageRef image, int32_t plane, const M
     const int32_t w = std::clamp(tile.pixelWidth(), 0, b.width);
     const int32_t h = std::clamp(tile.pixelHeight(), 0, b.height);
     const VXRect r = mxImageRect(image, tile.pixelLeft(), tile.pixelTop(), w, h);
-    VXResult err = VXImageWrite2(image, r, plane, plane, tile.data(), size_t(tile.rowBytes), 0);
+    VXResult err = mxTransferPlane(image, r, plane, tile.data(), size_t(tile.rowBytes), true);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }

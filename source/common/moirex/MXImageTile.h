@@ -129,6 +129,14 @@ public:
     std::vector<MXPlaneEntry> destinationPlanes;
 };
 
+// Moves plane `plane` of `rect` (in the image's coordinates) between the
+// image and a buffer of one sample a pixel (rowBytes 0: packed), like the
+// library's plane read and write: only the part inside the bounds moves,
+// landing at its offset from the rectangle's origin. 8 and 16-bit samples
+// are copied with fixed-size loops; other images go the library's way.
+VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, uint8_t* buffer, size_t rowBytes,
+                         bool toImage);
+
 // A pixel rectangle of an image in the coordinates its read and write
 // functions take (its bounds' origin added).
 VXRect mxImageRect(VXImageRef image, int32_t x, int32_t y, int32_t width, int32_t height);
