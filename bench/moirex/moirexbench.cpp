@@ -1,0 +1,351 @@
+// The resize engine glue against the clock:
+//   - one 512-pixel preview tile at magnification 1 and 0.5 (a fresh tile
+//     each time, as a panning view asks for them);
+//   - a 24-megapixel RGB photo resized x4 at full size through the glue's
+//     band-by-band write-back, on one thread and on all, with the peak
+//     memory of each run; and the bare engine on the same job (the same
+//     planes, the same scaler, whole buffers in memory), measured in the
+//     same process so the ratio compares like with like;
+//   - the gallery-wrap border of each method around the 24-megapixel photo.
+// Each large run happens in a child process of its own, so its peak
+// resident memory is its own.
+//
+//   moirexbench [--quick] [--only tile|resize|wrap] [--quality -1|0|15|16|32 ...] [--glue-only]
+//
+// --quality may repeat; -1 (the default) is the glue's own full-size choice.
+// MOIREXBENCH_THREADS=N limits the full-size runs to N threads (1 or all).
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "MXCustomDataSource.h"
+#include "SXDoc.h"
+#include "SXEmitter.h"
+#include "scale_api.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs `job` in a child process; the child writes back its time (seconds),
+// the engine scaler it used and its own peak resident memory.
+struct Measured {
+    double time = -1;
+    double peak = 0;
+    int quality = -1;
+};
+Measured inChild(const std::function<Measured()>& job) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Measured m = job();
+        m.peak = peakMiB();
+        if (write(fds[1], &m, sizeof m) != sizeof m) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    Measured m;
+    if (read(fds[0], &m, sizeof m) != sizeof m) m = Measured{};
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return m;
+}
+
+// A photo-like pattern: gradients, texture and hard edges.
+VXImageRef makePhoto(int w, int h) {
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            for (int p = 0; p < 3; ++p) {
+                uint32_t v = uint32_t(x * (p + 1) / 7 + y / 5 + ((x ^ y) & 15));
+                if (((x / 97) + (y / 89)) % 4 == 0) v = 255 - (v & 255);
+                row[size_t(x) * 3 + p] = uint8_t(v);
+            }
+        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
+    }
+    return image;
+}
+
+SXDoc* makeDoc(int w, int h, VXImageRef* layer) {
+    auto* doc = new SXDoc;
+    VXDocRef library = VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
+    VXDocSetImageMode(library, kVXImageModeRGB);
+    doc->setDocument(library);
+    VXDocRelease(library);
+    VXImageRef image = makePhoto(w, h);
+    int32_t id = 0;
+    VXRect bounds{0, 0, w, h};
+    doc->createNewLayer(std::string("Photo"), -1, kKMFNewLayerKeepImage, image, &bounds, &id);
+    VXImageRelease(image);
+    doc->layerPixels(id, 0, kKMFPixelsRead, layer);
+    return doc;
+}
+
+// --- Preview tiles -------------------------------------------------------------------
+
+void previewTiles(bool quick) {
+    VXImageRef layer = nullptr;
+    SXDoc* doc = makeDoc(4000, 3000, &layer);
+    auto* ds = new MXCustomDataSource();
+    ds->setImages(4000, 3000, doc, layer, layer);
+    std::vector<uint8_t> buffer(size_t(512) * 512 * 3);
+    std::printf("\nPreview tile, 512 x 512 RGB 8-bit, of a 4000 x 3000 photo (one thread, as the preview runs):\n");
+    std::printf("| magnification | resize scale | median ms | best ms | tiles |\n|---|---|---|---|---|\n");
+    for (float scale : {1.0f, 2.5f}) {
+        ds->setScaleX(scale);
+        ds->setScaleY(scale);
+        for (float zoom : {1.0f, 0.5f}) {
+            const int n = quick ? 5 : 20;
+            std::vector<double> ms;
+            for (int i = 0; i < n; ++i) {
+                const int row = 1 + i % 3, column = 1 + (i / 3) % 4;
+                const auto t0 = Clock::now();
+                ds->renderTile(row, column, 512, zoom, buffer.data());
+                ms.push_back(seconds(t0, Clock::now()) * 1000);
+            }
+            std::sort(ms.begin(), ms.end());
+            std::printf("| %.1f | x%.1f | %.1f | %.1f | %d |\n", zoom, scale, ms[ms.size() / 2], ms[0], n);
+        }
+    }
+    ds->Release();
+    VXImageRelease(layer);
+    doc->Release();
+}
+
+// --- Full-size resize: glue and bare engine ------------------------------------------------
+
+constexpr int kW = 6000, kH = 4000, kScale = 4;
+
+// The glue: the data source's write-back of every plane, band by band,
+// from the layer image into a destination image.
+double glueResize(int threads, int engineQuality, int* quality) {
+    VXImageRef layer = nullptr;
+    SXDoc* doc = makeDoc(kW, kH, &layer);
+    auto* ds = new MXCustomDataSource();
+    ds->setImages(kW, kH, doc, layer, layer);
+    ds->update();  // full size
+    ds->useWaitCursor = false;
+    ds->engineQuality = engineQuality;  // -1: the glue's own choice
+    VXImageRef out = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, kW * kScale, kH * kScale}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             &out);
+    // Touched before the clock starts, as the bare engine's buffers are: a
+    // fresh 1.15 GB image costs its page faults whoever writes it first.
+    VXImageFill(out, 0);
+    MXLayerRecord record;
+    record.layerImage = layer;
+    record.destination = out;
+    record.scene = MXScene(kScale, kScale, 0, 0, kW, kH);
+    ScaleGetGlobalOptions(&record.options);
+    record.options.multiThreaded = threads > 1 ? 1 : 0;
+    const auto t0 = Clock::now();
+    const VXResult err = ds->writeLayerPlanes(record);
+    const double t = seconds(t0, Clock::now());
+    if (err) std::printf("glue resize failed: %d\n", err);
+    *quality = ds->lastQuality();
+    VXImageRelease(out);
+    ds->Release();
+    VXImageRelease(layer);
+    doc->Release();
+    return err ? -1 : t;
+}
+
+// The bare engine on the same job: the same three planes with the same
+// scaler, from a whole plane buffer into a whole one, either in one piece
+// (untiled) or band by band as the glue runs it (tiled: the engine names
+// each source and destination band; the pointers go to their top-left
+// pixels).
+double bareResize(int threads, int quality, bool tiled) {
+    VXImageRef photo = makePhoto(kW, kH);
+    const int dw = kW * kScale, dh = kH * kScale;
+    std::vector<uint8_t> plane(size_t(kW) * kH), out(size_t(dw) * dh);
+    ScaleGlobalOptions options;
+    ScaleGetGlobalOptions(&options);
+    options.multiThreaded = threads > 1 ? 1 : 0;
+    options.filmGrainOn = 0;
+    options.sharpenOn = 0;
+    ScaleSetGlobalOptions(&options);
+    double total = 0;
+    for (int p = 0; p < 3; ++p) {
+        VXImageRead2(photo, VXRect{0, 0, kW, kH}, p, p, plane.data(), 0, 0);  // not timed: the glue reads as it goes
+        const auto t0 = Clock::now();
+        ScaleHandle h = 0;
+        ScaleCreate(&h);
+        ScaleParameterRecord r;
+        std::memset(&r, 0, sizeof r);
+        r.size = sizeof r;
+        r.srcWidth = kW;
+        r.srcHeight = kH;
+        r.dstWidth = dw;
+        r.dstHeight = dh;
+        r.mode = 0x110E;
+        r.quality = quality;
+        r.tiled = tiled ? 1 : 0;
+        if (int32_t err = ScaleSetup(h, &r)) {
+            std::printf("bare engine set-up failed: %d\n", err);
+            return -1;
+        }
+        int32_t src[4], dst[4];
+        std::memcpy(src, r.firstSrcTile, sizeof src);
+        std::memcpy(dst, r.firstDstTile, sizeof dst);
+        for (;;) {
+            void* sb[2] = {plane.data() + size_t(src[1]) * kW + src[0], nullptr};
+            void* db[2] = {out.data() + size_t(dst[1]) * dw + dst[0], nullptr};
+            int32_t ss[2] = {kW, 0}, ds[2] = {dw, 0};
+            ScaleRunRecord run;
+            std::memset(&run, 0, sizeof run);
+            run.size = sizeof run;
+            run.srcBuffers = sb;
+            run.srcRowBytes = ss;
+            run.dstBuffers = db;
+            run.dstRowBytes = ds;
+            run.runMode = 2;
+            if (int32_t err = ScaleRun(h, &run, 0)) {
+                std::printf("bare engine run failed: %d\n", err);
+                break;
+            }
+            if (!tiled || run.percentDone >= 100 || run.nextSrcTile[2] <= 0 || run.nextDstTile[2] <= 0) break;
+            std::memcpy(src, run.nextSrcTile, sizeof src);
+            std::memcpy(dst, run.nextDstTile, sizeof dst);
+        }
+        ScaleFinish(h);
+        ScaleDestroy(h);
+        total += seconds(t0, Clock::now());
+    }
+    VXImageRelease(photo);
+    return total;
+}
+
+bool glueOnly = false;  // --glue-only: the glue's runs alone (for profiling)
+
+void fullSize(bool quick, const std::vector<int>& qualities) {
+    const int repeats = quick ? 1 : 2;
+    std::printf("\nFull size: %d x %d RGB 8-bit (24 MP) x%d to %d x %d (384 MP), best of %d:\n", kW, kH, kScale,
+                kW * kScale, kH * kScale, repeats);
+    std::printf("| path | threads | scaler | seconds | MP/s out | peak MiB | glue / this |\n"
+                "|---|---|---|---|---|---|---|\n");
+    const int all = int(sysconf(_SC_NPROCESSORS_ONLN));
+    const double mp = double(kW) * kScale * kH * kScale / 1e6;
+    auto best = [&](const std::function<Measured()>& job) {
+        Measured b;
+        for (int r = 0; r < repeats; ++r) {
+            Measured m = inChild(job);
+            if (b.time < 0 || (m.time >= 0 && m.time < b.time)) b = m;
+        }
+        return b;
+    };
+    for (int quality : qualities)
+        for (int threads : {1, all}) {
+            if (std::getenv("MOIREXBENCH_THREADS") && threads != std::atoi(std::getenv("MOIREXBENCH_THREADS"))) continue;
+            const Measured glue = best([&] {
+                Measured m;
+                m.time = glueResize(threads, quality, &m.quality);
+                return m;
+            });
+            const int used = glue.quality;
+            if (glueOnly) {
+                std::printf("| glue (write-back, bands) | %d | %d | %.2f | %.0f | %.0f | |\n", threads, used,
+                            glue.time, mp / glue.time, glue.peak);
+                continue;
+            }
+            const Measured tiled = best([&] {
+                Measured m;
+                m.time = bareResize(threads, used, true);
+                return m;
+            });
+            const Measured whole = best([&] {
+                Measured m;
+                m.time = bareResize(threads, used, false);
+                return m;
+            });
+            std::printf("| glue (write-back, bands) | %d | %d | %.2f | %.0f | %.0f | |\n", threads, used, glue.time,
+                        mp / glue.time, glue.peak);
+            std::printf("| bare engine, bands | %d | %d | %.2f | %.0f | %.0f | %.3f |\n", threads, used, tiled.time,
+                        mp / tiled.time, tiled.peak, glue.time / tiled.time);
+            std::printf("| bare engine, whole planes | %d | %d | %.2f | %.0f | %.0f | %.3f |\n", threads, used,
+                        whole.time, mp / whole.time, whole.peak, glue.time / whole.time);
+            std::fflush(stdout);
+        }
+}
+
+// --- Gallery wrap --------------------------------------------------------------------------
+
+void galleryWrap(bool quick) {
+    std::printf("\nGallery-wrap border around the %d x %d photo, 300 pixels thick (1 inch at 300 ppi):\n", kW, kH);
+    std::printf("| method | seconds | peak MiB |\n|---|---|---|\n");
+    for (int method : {0, 1, 2, 3}) {
+        Measured best;
+        for (int r = 0; r < (quick ? 1 : 2); ++r) {
+            Measured m = inChild([&] {
+                VXImageRef layer = nullptr;
+                SXDoc* doc = makeDoc(kW, kH, &layer);
+                auto* ds = new MXCustomDataSource();
+                VXImageRef out = nullptr;
+                VXImageCreateWithParams2(VXRect{0, 0, kW + 600, kH + 600}, 8, 3, kVXColorSpaceRGB, 0,
+                                         kVXImageInterleaved, &out);
+                ds->setImages(kW, kH, doc, layer, out);
+                ds->setGalleryWrapThickness(300);
+                ds->setGalleryWrapMethod(method);
+                const auto t0 = Clock::now();
+                const VXResult err = ds->writeGalleryWrap();
+                const double t = seconds(t0, Clock::now());
+                VXImageRelease(out);
+                ds->Release();
+                VXImageRelease(layer);
+                doc->Release();
+                Measured result;
+                result.time = err ? -1.0 : t;
+                return result;
+            });
+            if (best.time < 0 || (m.time >= 0 && m.time < best.time)) best = m;
+        }
+        std::printf("| %d | %.3f | %.0f |\n", method, best.time, best.peak);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SXEmitter::registerMetaTypes();
+    bool quick = false;
+    std::string only;
+    std::vector<int> qualities;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[i], "--glue-only") == 0) glueOnly = true;
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
+        if (std::strcmp(argv[i], "--quality") == 0 && i + 1 < argc) qualities.push_back(std::atoi(argv[++i]));
+    }
+    std::printf("moirexbench: %ld processors\n", sysconf(_SC_NPROCESSORS_ONLN));
+    if (only.empty() || only == "tile") previewTiles(quick);
+    if (qualities.empty()) qualities.push_back(-1);
+    if (only.empty() || only == "resize") fullSize(quick, qualities);
+    if (only.empty() || only == "wrap") galleryWrap(quick);
+    return 0;
+}
