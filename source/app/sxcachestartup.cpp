@@ -1,54 +1,30 @@
 #include "sxcachestartup.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStorageInfo>
-#include <QTemporaryFile>
 
-#include <algorithm>
 
 #include "sxinitchain.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
 
 QMutex gMutex;
-std::function<int64_t(const QString&)> gProbe;
+uint64_t gMinimumFree = VXCacheFolderCheck::kMinimumFreeBytes;
 QString gBase;
 
 }  // namespace
 
-bool SXCacheStartup::canWriteToLocation(const QString& folder) {
-    if (folder.isEmpty()) return false;
-    QFileInfo info(folder);
-    if (!info.isDir()) return false;
-    // Permission bits do not tell about read-only mounts or ACLs: try.
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".sxwrite-XXXXXX")));
-    return probe.open();
-}
-
-int64_t SXCacheStartup::bytesFree(const QString& path) {
-    std::function<int64_t(const QString&)> probe;
-    {
-        QMutexLocker lock(&gMutex);
-        probe = gProbe;
-    }
-    if (probe) return probe(path);
-    QStorageInfo storage(path);
-    if (!storage.isValid()) return -1;
-    return storage.bytesAvailable();
-}
-
-void SXCacheStartup::setFreeSpaceProbe(std::function<int64_t(const QString&)> probe) {
+void SXCacheStartup::setMinimumFreeBytes(uint64_t bytes) {
     QMutexLocker lock(&gMutex);
-    gProbe = std::move(probe);
+    gMinimumFree = bytes ? bytes : VXCacheFolderCheck::kMinimumFreeBytes;
 }
 
 QString SXCacheStartup::defaultBaseFolder() {
@@ -69,11 +45,20 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
     folder->clear();
     VXBookmark* bookmark = settings->memoryCachePath();
     const QString bookmarked = bookmark ? bookmark->path() : QString();
+    uint64_t minimumFree;
+    {
+        QMutexLocker lock(&gMutex);
+        minimumFree = gMinimumFree;
+    }
     QString base;
-    if (!bookmarked.isEmpty() && QFileInfo::exists(bookmarked) && canWriteToLocation(bookmarked) &&
-        bytesFree(bookmarked) >= kMinFreeBytes) {
+    const VXCacheFolderCheck::Verdict verdict =
+        VXCacheFolderCheck::check(VXQtPath(bookmarked, true), minimumFree);
+    if (verdict == VXCacheFolderCheck::kUsable) {
         base = QDir::cleanPath(bookmarked);
     } else {
+        if (!bookmarked.isEmpty())
+            VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Memory cache location %s: %s",
+                            bookmarked.toUtf8().constData(), VXCacheFolderCheck::verdictText(verdict));
         if (!bookmarked.isEmpty() && settings->memoryCacheShowPathNotExistWarning()) {
             TessolMessageBox box(QMessageBox::Warning, QStringLiteral("Memory Cache Location"),
                                  QStringLiteral("The memory cache location %1 doesn't exist.  The default location is "
@@ -109,28 +94,13 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
 }
 
 int SXCacheStartup::cleanupTileStore(const QString& folder) {
-    int count = 0;
-    QStringList folders;
-    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir() && !info.isSymLink()) {
-            folders << info.filePath();
-        } else {
-            QFile::remove(info.filePath());
-            ++count;
-        }
-    }
-    // The store makes what it needs below the folder again: emptied
-    // sub-folders go too, deepest first (a folder that still holds a file
-    // that could not be removed stays).
-    std::sort(folders.begin(), folders.end(),
-              [](const QString& a, const QString& b) { return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/')); });
-    for (const QString& f : folders) QDir().rmdir(f);
-    VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: Removed %d tile store files.\n", count);
-    return count;
+    int32_t removed = 0;
+    int32_t failed = 0;
+    if (VXResult err = VXImageCacheWipeTileStore(VXQtPath(folder, true), &removed, &failed))
+        VXLogEvent(err, "sxmainwindow.qt", __LINE__);
+    VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: Removed %d tile store files.\n", removed);
+    if (failed) VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: %d tile store files could not be removed.\n", failed);
+    return removed;
 }
 
 QString SXCacheStartup::verifyDiskCacheLocation(SXSettings* settings, QWidget* parent, bool* warnOnce) {

@@ -14,9 +14,6 @@ class SXSettings;
 
 class SXCacheStartup {
 public:
-    // The least free space a bookmarked image-cache folder must have.
-    static constexpr int64_t kMinFreeBytes = 2147483648ll;
-
     // Chooses the image-cache folder, "<display name> Cache" inside a base:
     // the bookmarked folder (MemoryCachePath) when it exists, can be written
     // and has at least 2 GiB free; otherwise the user application-data
@@ -25,18 +22,15 @@ public:
     // made. 0, or the code of a folder that cannot be made.
     static VXResult chooseImageCacheFolder(SXSettings* settings, const QString& displayName, QWidget* parent,
                                            QString* folder);
-    // Deletes every file below the folder and the sub-folders that were
-    // emptied; answers the number of files met (removed or not).
+    // Deletes every file below the folder (the framework's tile-store
+    // wipe); answers the number of files removed and logs it.
     static int cleanupTileStore(const QString& folder);
     // The browse disk-cache folder to use (see the window's operation).
     static QString verifyDiskCacheLocation(SXSettings* settings, QWidget* parent, bool* warnOnce);
 
-    // A folder that exists and this process can create files in.
-    static bool canWriteToLocation(const QString& folder);
-    // Free bytes of the volume of a path; -1 when unknown. Tests install
-    // their own probe (an empty function restores the real one).
-    static int64_t bytesFree(const QString& path);
-    static void setFreeSpaceProbe(std::function<int64_t(const QString&)> probe);
+    // The free space a bookmarked folder needs (tests raise it to stand for
+    // a full disk; 0 restores 2 GiB).
+    static void setMinimumFreeBytes(uint64_t bytes);
     // The base folder of the default image cache (tests point it elsewhere;
     // empty restores the user application-data folder).
     static QString defaultBaseFolder();

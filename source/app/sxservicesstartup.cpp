@@ -8,8 +8,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "sxapplication.h"
 #include "sxhostconfig.h"
@@ -22,6 +20,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -34,14 +33,6 @@ VXResult logged(VXResult err, int line) {
     return err;
 }
 
-// Float to unsigned 64 bits without undefined behaviour: negative and NaN
-// give 0, values beyond the range the largest size.
-uint64_t toU64(double v) {
-    if (!(v > 0)) return 0;
-    if (v >= 18446744073709551615.0) return std::numeric_limits<uint64_t>::max();
-    return static_cast<uint64_t>(v);
-}
-
 // A service that this build lacks: the sub-step is skipped with one line.
 #define SX_NEEDS(service)                                         \
     if (!svc->has(SXStartupServices::service)) {                  \
@@ -50,35 +41,6 @@ uint64_t toU64(double v) {
     }
 
 }  // namespace
-
-// ---- Cache sizes ---------------------------------------------------------------------------------
-
-uint64_t SXCacheSizes::base(uint64_t physical, double percent) {
-    if (percent > 0) return toU64(static_cast<double>(physical) * (percent / 100.0));
-    return physical;
-}
-
-uint64_t SXCacheSizes::writeQueueKB(uint64_t base, int32_t percent) {
-    if (percent <= 10) return 0;
-    const float factor = static_cast<float>(percent - 10) / 100.0f;
-    return toU64(static_cast<float>(base) * factor * (1.0f / 1024.0f));
-}
-
-uint64_t SXCacheSizes::detailViewCacheBytes(uint64_t actualPhysical, double percent) {
-    const uint64_t size = toU64(static_cast<double>(actualPhysical) * (percent * 0.25 / 100.0));
-    return std::max(size, kDetailViewFloor);
-}
-
-uint64_t SXCacheSizes::previewMemoryCacheKB(uint64_t base, int32_t percent) {
-    const uint64_t size =
-        toU64(static_cast<float>(base) * (static_cast<float>(percent) / 100.0f) * (1.0f / 1024.0f));
-    return std::max(size, kPreviewFloorKB);
-}
-
-int64_t SXCacheSizes::exportCacheLimit(int32_t browseDiskCacheSize) {
-    const double v = static_cast<double>(0.1f) * browseDiskCacheSize;
-    return v > 0 ? static_cast<int64_t>(v) : 0;
-}
 
 // ---- State and context ---------------------------------------------------------------------------
 
@@ -166,9 +128,10 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
         return kVXNoErr;
     });
     chain.add(QStringLiteral("writeQueueSize"), QString(), [svc, c]() -> VXResult {
-        const uint64_t base = SXCacheSizes::base(c->physicalMemory, c->settings->vxImageCacheMemoryPercent());
-        svc->setImageCacheMaxWriteQueueKB(
-            SXCacheSizes::writeQueueKB(base, c->settings->diskCacheWriteQueueSizePercent()));
+        // A percent of 10 or below gives 0, never a negative size wrapped
+        // into a huge one.
+        svc->setImageCacheMaxWriteQueueKB(VXImageCacheSizes::writeQueueKB(
+            c->physicalMemory, c->settings->vxImageCacheMemoryPercent(), c->settings->diskCacheWriteQueueSizePercent()));
         return kVXNoErr;
     });
     chain.add(QStringLiteral("consistencyCheckFlag"), QString(), [c]() -> VXResult {
@@ -186,7 +149,7 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("fileOpDelegates"), QString(), []() -> VXResult { return kVXNoErr; });
     chain.add(QStringLiteral("detailViewCache"), QString(), [svc, c]() -> VXResult {
         svc->setDetailViewCacheBytes(
-            SXCacheSizes::detailViewCacheBytes(c->actualPhysicalMemory, c->settings->vxImageCacheMemoryPercent()));
+            VXImageCacheSizes::detailViewCacheBytes(c->actualPhysicalMemory, c->settings->vxImageCacheMemoryPercent()));
         return kVXNoErr;
     });
     chain.add(QStringLiteral("importMgr"), QString(), [svc]() -> VXResult {
@@ -205,7 +168,7 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("exportCache"), QString(), [svc, c]() -> VXResult {
         SX_NEEDS(kExportCache);
         return logged(svc->exportCacheInitialize(c->productName,
-                                                 SXCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize())),
+                                                 VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize())),
                       __LINE__);
     });
     chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
@@ -374,9 +337,8 @@ VXResult SXServicesStartup::initializePreviewService(const Context& ctx) {
     SX_NEEDS(kPreviewService);
     VXResult err = svc->previewInitialize(ctx.productName, ctx.settings->sRGBDisplayName());
     if (err) return logged(err, __LINE__);
-    const uint64_t base = SXCacheSizes::base(ctx.physicalMemory, ctx.settings->vxImageCacheMemoryPercent());
-    svc->previewSetMemoryCacheMaxSizeKB(
-        SXCacheSizes::previewMemoryCacheKB(base, ctx.settings->previewServiceMaxMemCachSizePercent()));
+    svc->previewSetMemoryCacheMaxSizeKB(VXImageCacheSizes::previewMemoryCacheKB(
+        ctx.physicalMemory, ctx.settings->vxImageCacheMemoryPercent(), ctx.settings->previewServiceMaxMemCachSizePercent()));
     svc->previewSetThreads(std::max(1, ctx.processors - 2));
     // Paused until the post-splash start-up resumes it.
     svc->previewPause();

@@ -20,28 +20,6 @@ class SXInitChain;
 class SXNDSvcListener;
 class SXSettings;
 
-// Cache sizes from the physical memory and the settings. Pure functions.
-struct SXCacheSizes {
-    // Base B: physical × percent / 100 when percent > 0, else physical.
-    static uint64_t base(uint64_t physicalBytes, double imageCachePercent);
-    // Write queue in KB: B × (percent − 10) / 100 / 1024 in single precision.
-    // A percent of 10 or below gives 0: the formula would be negative, which
-    // as an unsigned size would be huge.
-    static uint64_t writeQueueKB(uint64_t base, int32_t writeQueuePercent);
-    // Detail-view document cache in bytes: actual physical × percent × 0.25
-    // / 100, never below 2 GiB.
-    static uint64_t detailViewCacheBytes(uint64_t actualPhysicalBytes, double imageCachePercent);
-    // Preview memory cache in KB: B × percent / 100 / 1024, never below
-    // 1200000.
-    static uint64_t previewMemoryCacheKB(uint64_t base, int32_t previewPercent);
-    // Export cache limit: the browse disk-cache size × 0.1 (the float 0.1
-    // widened), truncated; never negative.
-    static int64_t exportCacheLimit(int32_t browseDiskCacheSize);
-
-    static constexpr uint64_t kDetailViewFloor = 2147483648ull;
-    static constexpr uint64_t kPreviewFloorKB = 1200000ull;
-};
-
 // What the start-up leaves for later steps and for the window's lifetime.
 struct SXStartupState {
     SXStartupState();

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "sxframeworkservices.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -18,7 +19,7 @@ SXStartupServices::~SXStartupServices() = default;
 
 SXStartupServices* SXStartupServices::shared() {
     QMutexLocker lock(&gMutex);
-    if (!gShared) gShared = std::make_shared<SXStartupServices>();
+    if (!gShared) gShared = std::make_shared<SXFrameworkStartupServices>();
     return gShared.get();
 }
 
@@ -28,7 +29,8 @@ void SXStartupServices::setShared(std::shared_ptr<SXStartupServices> services) {
 }
 
 bool SXStartupServices::has(Service) const {
-    // None of the framework services is part of this build yet.
+    // The base answers for a build without any framework service; the
+    // framework-backed object says which it has.
     return false;
 }
 

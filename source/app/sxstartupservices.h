@@ -13,7 +13,7 @@
 //    any operation fail.
 //
 // SXStartupServices::shared() is the process's object: the framework-backed
-// one unless a test installed another.
+// one (SXFrameworkStartupServices) unless a test installed another.
 
 #include <QString>
 #include <QStringList>

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <limits>
 #include <memory>
 
 #include "sxapplication.h"
@@ -32,7 +34,11 @@
 #include "sxsettings.h"
 #include "sxstartupservices.h"
 #include "sxtoolsforfilter.h"
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXBookmark.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCache.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -454,40 +460,110 @@ TEST(SXServicesStartup, TheConsistencyCheckRunsOnceAndIsThenClearedAndSaved) {
     SXStartupServices::setShared(nullptr);
 }
 
+// ---- The real catalog (SQLite under the test's own data folder) -------------------------------------
+
+namespace {
+
+QString catalogFolder() {
+    return SXServicesStartup::contextForApp(nullptr).appDataFolder + "/ExploreService";
+}
+
+// Keeps the log's entries while it lives.
+struct LogCapture {
+    LogCapture() {
+        VXLogSetSink([](std::string_view entry, void* self) {
+            auto* me = static_cast<LogCapture*>(self);
+            QMutexLocker lock(&me->mutex);
+            me->text += QString::fromUtf8(entry.data(), static_cast<int>(entry.size())) + "\n";
+        }, this);
+    }
+    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
+    QString all() {
+        QMutexLocker lock(&mutex);
+        return text;
+    }
+    QMutex mutex;
+    QString text;
+};
+
+}  // namespace
+
+TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    Dialogs dialogs;
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(catalog->newDatabase());
+    EXPECT_EQ(catalog->currentVersion(), VXExploreService::latestVersion());
+    EXPECT_TRUE(QFileInfo(catalogFolder() + "/" + VXExploreService::kDatabaseFileName).isFile());
+    ASSERT_NE(VXNDService::sharedInstance(), nullptr);
+    EXPECT_EQ(VXNDService::sharedInstance()->params()->machineUUID(), catalog->getDatabaseGuid());
+    EXPECT_FALSE(w->startupState()->catalogUpgraded);
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+}
+
+TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    QDir().mkpath(catalogFolder());
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(catalogFolder(), true), 1), kVXNoErr);
+    Dialogs dialogs;
+    LogCapture log;
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    EXPECT_TRUE(w->startupState()->catalogUpgraded);
+    EXPECT_EQ(w->startupState()->previousCatalogVersion, 1);
+    EXPECT_TRUE(log.all().contains("Upgrading the photo catalog from version 1.")) << log.all().toStdString();
+    EXPECT_TRUE(log.all().contains("Photo catalog upgraded from version 1."));
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+    bool passed = false;
+    ASSERT_EQ(VXExploreService::verifyDatabase(VXQtPath(catalogFolder(), true), &passed), kVXNoErr);
+    EXPECT_TRUE(passed);
+}
+
+TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouched) {
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    QDir().mkpath(catalogFolder());
+    const QString file = catalogFolder() + "/" + VXExploreService::kDatabaseFileName;
+    QByteArray junk("SQLite format 3");
+    junk.append(QByteArray(4096, '\x5a'));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    Dialogs dialogs;
+    SXInitChain::clearTrace();
+    const VXResult err = w->initialize();
+    EXPECT_NE(err, kVXNoErr);
+    ASSERT_EQ(dialogs.titles(), QStringList({"Photo Catalog"}));
+    EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(catalogFolder())));
+    EXPECT_TRUE(dialogs.seen[0].text.contains("left as it is"));
+    EXPECT_EQ(w->lastInitResult().failedStep, "initializeServices");
+    EXPECT_EQ(w->lastInitResult().message, dialogs.seen[0].text);
+    // Nothing after the catalog ran: no settings service, no plug-ins.
+    EXPECT_EQ(VXNDService::sharedInstance(), nullptr);
+    EXPECT_FALSE(SXInitChain::trace().contains("initializeBackgroundTaskMgr"));
+    EXPECT_FALSE(SXInitChain::trace().contains("initializePlugins"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+    EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files), QStringList({VXExploreService::kDatabaseFileName}));
+}
+
 // ---- Cache sizes -------------------------------------------------------------------------------
 
-TEST(SXCacheSizes, FormulasFloorsAndTheClampOfSmallWriteQueuePercents) {
+TEST(SXCacheSizes, SmallWriteQueuePercentsGiveNoQueueNeverAHugeOne) {
     const uint64_t GiB = 1ull << 30;
-    EXPECT_EQ(SXCacheSizes::base(16 * GiB, 80), static_cast<uint64_t>(16 * GiB * 0.8));
-    EXPECT_EQ(SXCacheSizes::base(16 * GiB, 0), 16 * GiB);
-    EXPECT_EQ(SXCacheSizes::base(16 * GiB, -5), 16 * GiB);
-
-    struct Row {
-        int32_t percent;
-        uint64_t expectedKB;
-    } rows[] = {
-        {25, static_cast<uint64_t>(static_cast<float>(8 * GiB) * 0.15f * (1.0f / 1024.0f))},
-        {10, 0},
-        {9, 0},  // would be negative: never a huge unsigned size
-        {0, 0},
-        {-50, 0},
-        {110, 8 * GiB / 1024},
-    };
-    for (const Row& r : rows) EXPECT_EQ(SXCacheSizes::writeQueueKB(8 * GiB, r.percent), r.expectedKB) << r.percent;
-
-    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(64 * GiB, 80), 64 * GiB / 5);
-    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(4 * GiB, 80), SXCacheSizes::kDetailViewFloor);
-    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(64 * GiB, 0), SXCacheSizes::kDetailViewFloor);
-    EXPECT_EQ(SXCacheSizes::detailViewCacheBytes(64 * GiB, -10), SXCacheSizes::kDetailViewFloor);
-
-    EXPECT_EQ(SXCacheSizes::previewMemoryCacheKB(16 * GiB, 60),
-              static_cast<uint64_t>(static_cast<float>(16 * GiB) * 0.6f * (1.0f / 1024.0f)));
-    EXPECT_EQ(SXCacheSizes::previewMemoryCacheKB(GiB, 60), SXCacheSizes::kPreviewFloorKB);
-    EXPECT_EQ(SXCacheSizes::previewMemoryCacheKB(16 * GiB, -1), SXCacheSizes::kPreviewFloorKB);
-
-    EXPECT_EQ(SXCacheSizes::exportCacheLimit(5000), 500);
-    EXPECT_EQ(SXCacheSizes::exportCacheLimit(0), 0);
-    EXPECT_EQ(SXCacheSizes::exportCacheLimit(-7), 0);
+    for (int32_t percent : {10, 9, 0, -50, std::numeric_limits<int32_t>::min()})
+        EXPECT_EQ(VXImageCacheSizes::writeQueueKB(8 * GiB, 80, percent), 0u) << percent;
+    EXPECT_GT(VXImageCacheSizes::writeQueueKB(8 * GiB, 80, 25), 0u);
+    EXPECT_LT(VXImageCacheSizes::writeQueueKB(8 * GiB, 80, 25), 8 * GiB / 1024);
+    EXPECT_EQ(VXImageCacheSizes::detailViewCacheBytes(64 * GiB, -10), VXImageCacheSizes::kDetailViewFloor);
+    EXPECT_EQ(VXImageCacheSizes::previewMemoryCacheKB(16 * GiB, 80, -1), VXImageCacheSizes::kPreviewFloorKB);
+    EXPECT_EQ(VXImageCacheSizes::exportCacheLimit(-7), 0);
 }
 
 TEST(SXCacheSizes, TheServicesStepHandsTheSizesOver) {
@@ -502,11 +578,14 @@ TEST(SXCacheSizes, TheServicesStepHandsTheSizesOver) {
     SXStartupState state;
     ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
     EXPECT_EQ(services->lastWriteQueueKB(), 0u);
-    EXPECT_EQ(services->lastDetailViewCacheBytes(), SXCacheSizes::kDetailViewFloor);
+    EXPECT_EQ(services->lastDetailViewCacheBytes(), VXImageCacheSizes::kDetailViewFloor);
     // 0 percent: the whole memory is the base.
-    EXPECT_EQ(services->lastPreviewCacheKB(),
-              static_cast<uint64_t>(static_cast<float>(8ull << 30) * 0.6f * (1.0f / 1024.0f)));
+    EXPECT_EQ(services->lastPreviewCacheKB(), VXImageCacheSizes::previewMemoryCacheKB(8ull << 30, 0, 60));
     EXPECT_EQ(services->lastExportCacheLimit(), 500);
+    s->setDiskCacheWriteQueueSizePercent(35);
+    ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
+    EXPECT_EQ(services->lastWriteQueueKB(), VXImageCacheSizes::writeQueueKB(8ull << 30, 0, 35));
+    EXPECT_GT(services->lastWriteQueueKB(), 0u);
     s->setVXImageCacheMemoryPercent(80);
     s->setDiskCacheWriteQueueSizePercent(25);
     SXStartupServices::setShared(nullptr);
@@ -541,27 +620,26 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
     const QString good = tmpDir("fastdisk");
     const QString readOnly = tmpDir("readonly");
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
-    const bool canTestReadOnly = !SXCacheStartup::canWriteToLocation(readOnly);  // root writes anyway
+    const bool canTestReadOnly = !VXCacheFolderCheck::canWrite(VXQtPath(readOnly, true));  // root writes anyway
 
+    const uint64_t huge = std::numeric_limits<uint64_t>::max() / 2;  // more than any disk has
     struct Row {
         const char* name;
         QString bookmark;
-        int64_t free;
+        uint64_t minimumFree;
         QString expected;
         bool warned;
     } rows[] = {
-        {"usable", good, SXCacheStartup::kMinFreeBytes, good + "/Scalora Cache", false},
-        {"one byte short", good, SXCacheStartup::kMinFreeBytes - 1, fallback, true},
-        {"free space unknown", good, -1, fallback, true},
-        {"missing", good + "/gone", SXCacheStartup::kMinFreeBytes * 4, fallback, true},
-        {"no bookmark", QString(), SXCacheStartup::kMinFreeBytes * 4, fallback, false},
-        {"read-only", readOnly, SXCacheStartup::kMinFreeBytes * 4, fallback, true},
+        {"usable", good, 1, good + "/Scalora Cache", false},
+        {"too little space", good, huge, fallback, true},
+        {"missing", good + "/gone", 1, fallback, true},
+        {"no bookmark", QString(), 1, fallback, false},
+        {"read-only", readOnly, 1, fallback, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         if (r.bookmark == readOnly && !canTestReadOnly) continue;
-        const int64_t free = r.free;
-        SXCacheStartup::setFreeSpaceProbe([free](const QString&) { return free; });
+        SXCacheStartup::setMinimumFreeBytes(r.minimumFree);
         setBookmark(r.bookmark);
         s->setMemoryCacheShowPathNotExistWarning(true);
         Dialogs dialogs;
@@ -572,6 +650,7 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
         EXPECT_EQ(dialogs.titles(), r.warned ? QStringList({"Memory Cache Location"}) : QStringList());
         if (r.warned) EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(r.bookmark)));
     }
+    SXCacheStartup::setMinimumFreeBytes(0);
     // Switched off: no message, still the fallback.
     s->setMemoryCacheShowPathNotExistWarning(false);
     setBookmark(good + "/gone");
@@ -590,7 +669,6 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
 
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     SXCacheStartup::setDefaultBaseFolder(QString());
-    SXCacheStartup::setFreeSpaceProbe({});
     setBookmark(QString());
     s->setMemoryCacheShowPathNotExistWarning(true);
 }
@@ -607,7 +685,8 @@ TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
     }
     EXPECT_EQ(SXCacheStartup::cleanupTileStore(cache), 4);
     EXPECT_TRUE(QFileInfo(cache).isDir());
-    EXPECT_TRUE(QDir(cache).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QDirIterator left(cache, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    EXPECT_FALSE(left.hasNext());
     EXPECT_EQ(SXCacheStartup::cleanupTileStore(cache), 0);
 
     // The default bookmark names the product's data folder, which holds the
@@ -619,13 +698,13 @@ TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
     catalog.write("catalog");
     catalog.close();
     setBookmark(data);
-    SXCacheStartup::setFreeSpaceProbe([](const QString&) { return SXCacheStartup::kMinFreeBytes; });
+    SXCacheStartup::setMinimumFreeBytes(1);
     QString chosen;
     ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen), kVXNoErr);
     EXPECT_EQ(chosen, data + "/Scalora Cache");
     ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen), kVXNoErr);
     EXPECT_TRUE(QFileInfo::exists(data + "/ExploreService/ExploreService.db"));
-    SXCacheStartup::setFreeSpaceProbe({});
+    SXCacheStartup::setMinimumFreeBytes(0);
 
     // Through the start-up: an existing cache folder is emptied.
     SXSettings* s = SXSettings::sharedInstance();

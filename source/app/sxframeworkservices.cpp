@@ -1,0 +1,412 @@
+#include "sxframeworkservices.h"
+
+#include <QDir>
+#include <QMetaType>
+
+#include "sxmainwindow.h"
+#include "sxndsidecarpathresolver.h"
+#include "sxndsvclistener.h"
+#include "sxtoolsforfilter.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/IVXExploreToolsForFilter.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCache.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
+
+namespace {
+
+// The application's sidecar path resolver as the settings service takes it.
+class ResolverBridge : public IVXNDSidecarPathResolver {
+public:
+    explicit ResolverBridge(std::shared_ptr<SXNDSidecarPathResolver> r) : mResolver(std::move(r)) {}
+    bool isLocalPhoto(const QString& guid) override { return mResolver->isLocalPhoto(guid); }
+    VXResult sidecarPathForGuid(const QString& guid, VXQtPath* path, bool* changed) override {
+        QString p;
+        VXResult err = mResolver->sidecarPathForGuid(guid, &p, changed);
+        if (path) *path = VXQtPath(p);
+        return err;
+    }
+    VXResult guidForPath(const VXQtPath& path, QString* guid) override {
+        return mResolver->guidForPath(path.toString(), guid);
+    }
+    VXResult pathForGuid(const QString& guid, VXQtPath* path) override {
+        QString p;
+        VXResult err = mResolver->pathForGuid(guid, &p);
+        if (path) *path = VXQtPath(p);
+        return err;
+    }
+
+private:
+    std::shared_ptr<SXNDSidecarPathResolver> mResolver;
+};
+
+// The tools the catalog's search asks for the kinds of edits of a photo.
+class ToolsForFilter : public VXExploreToolsForFilterImpl {
+public:
+    ToolsForFilter(VXExploreService* core, bool flag) : VXExploreToolsForFilterImpl(core, flag) {
+        mApplicationTools = true;
+    }
+    VXResult editSettingsMask(VXExploreBaseItem* item, int32_t* mask) override {
+        uint32_t m = 0;
+        VXResult err = item ? SXToolsForFilter().editSettingsMask(item->guid(), &m) : kVXErrNullObject;
+        if (mask) *mask = static_cast<int32_t>(m);
+        return err;
+    }
+};
+
+class ToolsForFilterFactory : public IVXExploreToolsForFilterFactory {
+public:
+    IVXExploreToolsForFilter* create(VXExploreService* core, bool flag) override {
+        return new ToolsForFilter(core, flag);
+    }
+};
+
+VXExploreService* catalog() {
+    return VXExploreService::sharedInstance();
+}
+
+}  // namespace
+
+// ---- Start-up services ---------------------------------------------------------------------------
+
+SXFrameworkStartupServices::SXFrameworkStartupServices() = default;
+
+SXFrameworkStartupServices::~SXFrameworkStartupServices() {
+    if (mTasks) {
+        mTasks->shutdown();
+        mTasks->Release();
+    }
+}
+
+bool SXFrameworkStartupServices::has(Service service) const {
+    switch (service) {
+    case kCatalog:
+    case kBackgroundTasks:
+    case kNDService:
+    case kImageCache:
+    case kPreviewService:
+        return true;
+    default:
+        return false;
+    }
+}
+
+VXResult SXFrameworkStartupServices::exploreInitialize(const SXExploreParams& p, bool* upgradeNeeded) {
+    qRegisterMetaType<VXQtPath>("VXQtPath");
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kIgnoreMetadataPaths, p.ignoreMetadataPaths);
+    params.setValue(VXExploreParams::kEnableWatchedFolders, p.enableWatchedFolders);
+    params.setValue(VXExploreParams::kTimeBetweenWatchedFolderScanMS, p.timeBetweenWatchedFolderScanMS);
+    params.setValue(VXExploreParams::kDatastore, p.datastore);
+    params.setValue(VXExploreParams::kDatastoreType, p.datastoreType);
+    params.setValue(VXExploreParams::kRunConsistencyCheck, p.runConsistencyCheck);
+    params.setValue(VXExploreParams::kMetadataFileExtensions, p.metadataFileExtensions);
+    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(p.datastoreLocation, true)));
+    if (p.recoverQuestion) params.setRecoverQuestion(p.recoverQuestion);
+    params.setUpdateFromSidecar([](const VXQtPath& photo, bool* updated) {
+        VXNDService* nd = VXNDService::sharedInstance();
+        if (!nd) {
+            if (updated) *updated = false;
+            return static_cast<VXResult>(kVXErrCatalogUnavailable);
+        }
+        return nd->updateFromSidecarByPhotoPath(photo, updated);
+    });
+    // The datastore folder itself is made here; the catalog makes its file.
+    QDir().mkpath(p.datastoreLocation);
+    SXMainWindow* window = SXMainWindow::instance();
+    VXResult err = VXExploreService::initialize(window ? window->settingsWrapper() : nullptr, params, false,
+                                                upgradeNeeded);
+    if (err) return err;
+    if (VXExploreService* c = catalog()) {
+        auto* factory = new ToolsForFilterFactory;
+        c->setToolsForFilterFactory(factory);
+        factory->Release();
+    }
+    // The providers read the catalog and settings through the framework.
+    if (!SXPhotoServices::shared()) SXPhotoServices::setShared(std::make_shared<SXFrameworkPhotoServices>());
+    return kVXNoErr;
+}
+
+int32_t SXFrameworkStartupServices::exploreCurrentVersion() {
+    return catalog() ? catalog()->currentVersion() : 0;
+}
+
+VXResult SXFrameworkStartupServices::exploreUpgrade(QStringList* keysToSync) {
+    if (!catalog()) return kVXErrCatalogUnavailable;
+    QList<VXExploreKey> keys;
+    VXResult err = catalog()->upgradeDatabase(&keys);
+    if (keysToSync) {
+        keysToSync->clear();
+        for (const VXExploreKey& k : keys) *keysToSync << k.value();
+    }
+    return err;
+}
+
+VXResult SXFrameworkStartupServices::exploreRunLoaderThread() {
+    return catalog() ? catalog()->runLoaderThread() : kVXErrCatalogUnavailable;
+}
+
+bool SXFrameworkStartupServices::exploreNewDatabase() {
+    return catalog() && catalog()->newDatabase();
+}
+
+QString SXFrameworkStartupServices::exploreDatabaseGuid() {
+    return catalog() ? catalog()->getDatabaseGuid() : QString();
+}
+
+VXResult SXFrameworkStartupServices::exploreLoadSmartAlbums() {
+    return catalog() ? catalog()->loadSmartAlbums() : kVXErrCatalogUnavailable;
+}
+
+VXResult SXFrameworkStartupServices::backgroundTasksInitialize(int32_t threads) {
+    if (!mTasks) mTasks = new VXBackgroundTaskMgr;
+    mTasks->setThreads(threads);
+    mTasks->loadConfig(nullptr);
+    return mTasks->initialize();
+}
+
+VXResult SXFrameworkStartupServices::ndInitialize(const SXNDParams& p) {
+    auto* params = new VXNDServiceParams;
+    params->setMachineUUID(p.machineUUID);
+    params->setWriteSidecarFiles(p.writeSidecarFiles);
+    params->setDatabaseLocation(VXQtPath(p.databaseLocation, true));
+    params->setUserPresetFileLocation(VXQtPath(p.userPresetLocation, true));
+    params->setFactoryPresetFileLocation(VXQtPath(p.factoryPresetLocation, true));
+    if (p.sidecarPathResolver) {
+        auto* resolver = new ResolverBridge(p.sidecarPathResolver);
+        params->setSidecarPathResolver(resolver);
+        resolver->Release();
+    }
+    params->setErrorDialogCallback(p.errorDialog);
+    params->setPhotoSettingPresetTypes(p.photoSettingPresetTypes);
+    if (VXExploreService* c = catalog()) {
+        auto* tools = new VXNDPhotoMetadataTools(c);
+        params->setPhotoMetadataTools(tools);
+        tools->Release();
+    }
+    VXResult err = VXNDService::initialize(params);
+    params->Release();
+    return err;
+}
+
+VXResult SXFrameworkStartupServices::ndIngestPresets(bool firstLaunch) {
+    VXNDService* nd = VXNDService::sharedInstance();
+    return nd ? nd->ingestPresets(firstLaunch) : kVXErrCatalogUnavailable;
+}
+
+VXResult SXFrameworkStartupServices::ndDeleteAllSidecarMetadata() {
+    VXNDService* nd = VXNDService::sharedInstance();
+    return nd ? nd->deleteAllSidecarMetadata() : kVXErrCatalogUnavailable;
+}
+
+VXResult SXFrameworkStartupServices::ndDeletePreset(const QString& guid) {
+    VXNDService* nd = VXNDService::sharedInstance();
+    if (!nd) return kVXErrCatalogUnavailable;
+    VXResult err = nd->deletePreset(guid, true, QString());
+    // A beta style that was never installed is already where it should be.
+    return err == kVXErrNotFound ? kVXNoErr : err;
+}
+
+void SXFrameworkStartupServices::setImageCacheMaxWriteQueueKB(uint64_t kb) {
+    SXStartupServices::setImageCacheMaxWriteQueueKB(kb);
+    VXImageCacheMgr::sharedInstance()->setMaxWriteQueueSizeKB(kb);
+}
+
+void SXFrameworkStartupServices::setImageCacheFolder(const QString& folder, int32_t tileStoreType) {
+    SXStartupServices::setImageCacheFolder(folder, tileStoreType);
+    VXImageSetTileStoreType(tileStoreType);
+    if (VXResult err = VXImageSetCacheFolderPath(VXQtPath(folder, true))) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
+}
+
+VXResult SXFrameworkStartupServices::previewInitialize(const QString& productName, const QString& srgbName) {
+    VXResult err = VXPreviewSvc::initialize(productName, srgbName);
+    if (err) return err;
+    if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) p->setPreferredNDESettingsKey(QString());
+    return kVXNoErr;
+}
+
+void SXFrameworkStartupServices::previewSetMemoryCacheMaxSizeKB(uint64_t kb) {
+    SXStartupServices::previewSetMemoryCacheMaxSizeKB(kb);
+    if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) p->setMemoryCacheMaxSize(kb);
+}
+
+void SXFrameworkStartupServices::previewSetThreads(int32_t threads) {
+    VXPreviewSvc* p = VXPreviewSvc::sharedInstance();
+    if (!p) return;
+    auto* config = new VXPreviewSvcClientConfig;
+    config->setThreads(3, threads);
+    config->setThreads(2, threads);
+    p->setFSMConfig(config);
+    config->Release();
+}
+
+void SXFrameworkStartupServices::previewPause() {
+    if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) p->pause();
+}
+
+VXResult SXFrameworkStartupServices::previewResume() {
+    VXPreviewSvc* p = VXPreviewSvc::sharedInstance();
+    return p ? p->resume() : kVXNoErr;
+}
+
+// ---- Catalog and settings for the providers --------------------------------------------------------
+
+class SXFrameworkPhotoServices::Proxy : public IVXNDServiceListener {
+public:
+    explicit Proxy(SXNDSvcListener* l) : listener(l) {}
+    void messageReceived(const VXNDServiceMsg& message) override {
+        QList<SXNDServiceRecord> records;
+        for (const VXNDServiceRecord& r : message.records) records << SXNDServiceRecord{r.type, r.guid, r.context};
+        if (SXNDSvcListener* l = listener.load()) l->onNDServiceMessage(records);
+    }
+    std::atomic<SXNDSvcListener*> listener;
+};
+
+namespace {
+
+void toItem(VXExploreBaseItem* in, SXCatalogItem* out) {
+    out->guid = in->guid();
+    out->type = in->type();
+    out->path = in->path().toString();
+    out->deleted = in->deleted();
+    out->cloudObject = in->isNimbrelObject();
+    out->ndeSettings = static_cast<uint32_t>(in->ndeSettings());
+    out->blurhash = in->blurhash();
+    out->hasMetadata = in->hasMetadata();
+    if (auto* v = dynamic_cast<VXExploreVersion*>(in)) {
+        out->isVersion = true;
+        out->originalGuid = v->original();
+    }
+    const VXExploreMetadata& m = in->metadata();
+    out->colorProfileName = m.colorProfile;
+    out->metadata.orientation = m.orientation;
+    out->metadata.cameraOrientation = m.cameraOrientation;
+    out->metadata.make = m.make;
+    out->metadata.model = m.model;
+    out->metadata.lensMake = m.lensMake;
+    out->metadata.lensModel = m.lensModel;
+    out->metadata.width = m.width;
+    out->metadata.height = m.height;
+    out->metadata.colorProfileEnum = m.colorProfileEnum;
+    out->metadata.keywords = m.keywords;
+    out->metadata.captureDate = m.captureDate;
+    out->metadata.changedDate = m.changedDate;
+}
+
+}  // namespace
+
+VXResult SXFrameworkPhotoServices::readItem(const QString& guidOrKey, SXCatalogItem* item, bool* found) {
+    *found = false;
+    VXExploreService* c = catalog();
+    if (!c) return kVXErrCatalogUnavailable;
+    VXExploreBaseItem* raw = nullptr;
+    VXResult err = c->readCopy(guidOrKey, 0, &raw);
+    if (err == kVXNoErr && !raw) {
+        // Not a GUID: try it as a key.
+        VXExploreKey key(guidOrKey);
+        VXResult keyErr = c->readCopy(key, 0, &raw);
+        if (keyErr == kVXNoErr) err = keyErr;
+    }
+    if (err || !raw) return err;
+    {
+        QMutexLocker lock(raw->itemLock());
+        toItem(raw, item);
+    }
+    raw->Release();
+    *found = true;
+    return kVXNoErr;
+}
+
+VXResult SXFrameworkPhotoServices::guidForPath(const QString& path, QString* guid) {
+    VXExploreService* c = catalog();
+    if (!c) return kVXErrCatalogUnavailable;
+    VXExploreKey key;
+    VXResult err = c->keyFromPath(VXQtPath(path), &key);
+    if (err == kVXErrNotFound) return kVXNoErr;  // no photo there
+    if (err) return err;
+    return c->guidForKey(key, guid);
+}
+
+VXResult SXFrameworkPhotoServices::isLocal(const QString& guid, bool* local) {
+    VXExploreService* c = catalog();
+    return c ? c->isLocal(guid, local) : kVXErrCatalogUnavailable;
+}
+
+VXResult SXFrameworkPhotoServices::update(const SXCatalogItem& item, uint32_t fieldMask, const QString& by) {
+    VXExploreService* c = catalog();
+    if (!c) return kVXErrCatalogUnavailable;
+    VXExploreBaseItem* raw = nullptr;
+    VXResult err = c->readCopy(item.guid, 0, &raw);
+    if (err || !raw) return err ? err : kVXErrNotFound;
+    {
+        QMutexLocker lock(raw->itemLock());
+        raw->setNdeSettings(static_cast<int32_t>(item.ndeSettings));
+        if (item.blurhash != raw->blurhash()) raw->setBlurhash(item.blurhash);
+        if (item.hasMetadata) {
+            VXExploreMetadata m = raw->metadata();
+            m.orientation = item.metadata.orientation;
+            m.cameraOrientation = item.metadata.cameraOrientation;
+            m.make = item.metadata.make;
+            m.model = item.metadata.model;
+            m.keywords = item.metadata.keywords;
+            m.captureDate = item.metadata.captureDate;
+            m.changedDate = item.metadata.changedDate;
+            m.colorProfileEnum = item.metadata.colorProfileEnum;
+            m.colorProfile = item.colorProfileName;
+            raw->setMetadata(m);
+            raw->setLens(item.metadata.lensMake, item.metadata.lensModel);
+            raw->setDimensions(item.metadata.width, item.metadata.height);
+        }
+    }
+    err = c->update(raw, fieldMask, by);
+    raw->Release();
+    return err;
+}
+
+QStringList SXFrameworkPhotoServices::normalizeKeywords(const QStringList& keywords) {
+    VXExploreService* c = catalog();
+    return c ? c->normalizeKeywordsToMKL(keywords) : keywords;
+}
+
+bool SXFrameworkPhotoServices::hasSettingsService() const {
+    return VXNDService::sharedInstance() != nullptr;
+}
+
+VXResult SXFrameworkPhotoServices::readSettingKinds(const QString& guid, bool* hasSettings, uint32_t* kinds) {
+    *hasSettings = false;
+    *kinds = 0;
+    VXNDService* nd = VXNDService::sharedInstanceAddRef();
+    if (!nd) return kVXErrCatalogUnavailable;
+    VXNDSettingsWrapper* wrapper = nullptr;
+    VXResult err = nd->getSettingForPhotoCopy(guid, &wrapper, QString(), false);
+    nd->Release();
+    if (err || !wrapper) return err;
+    *hasSettings = true;
+    const bool empty = wrapper->archive().isEmpty();
+    wrapper->Release();
+    // The kinds inside a stack come from the edit stack's archive reader,
+    // which this build does not have: only an empty stack can be told.
+    return empty ? kVXNoErr : kVXErrNotSupported;
+}
+
+QString SXFrameworkPhotoServices::sidecarExtension() const {
+    return QString::fromLatin1(VXNDService::kSidecarExtension);
+}
+
+void SXFrameworkPhotoServices::addSettingsListener(SXNDSvcListener* listener) {
+    VXNDService* nd = VXNDService::sharedInstance();
+    if (!nd) return;
+    mProxy = std::shared_ptr<Proxy>(new Proxy(listener), [](Proxy* p) { p->Release(); });
+    nd->addListener(mProxy.get(), VXNDServiceMsg::kCategoryPhotoSettings);
+}
+
+void SXFrameworkPhotoServices::removeSettingsListener(SXNDSvcListener*) {
+    if (!mProxy) return;
+    mProxy->listener.store(nullptr);
+    if (VXNDService* nd = VXNDService::sharedInstance()) nd->removeListener(mProxy.get());
+    mProxy.reset();
+}
