@@ -165,6 +165,7 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // the window's document services.
     mFiles = new SXMainWindowFiles(this);
     SXDocMgr::instance()->setWindow(mFiles);
+    mDocuments = mFiles->frameDocuments();
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
                                      << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)")
                                      << tr("PNG (*.png)");
@@ -245,11 +246,10 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     connect(mUi->mButtonReset, &QAbstractButton::clicked, this, &SXMainWindow::OnResetButtonSlot);
     connect(mUi->mButtonSync, &QAbstractButton::clicked, this, &SXMainWindow::OnSyncButtonSlot);
     connect(mUi->mButtonResetAll, &QAbstractButton::clicked, this, &SXMainWindow::OnResetAllButtonSlot);
-    // Done and Cancel end the current module's edit session.
-    connect(mUi->mButtonSave, &QAbstractButton::clicked, this,
-            [this] { endEditSession(kKMFEditSessionApply); });
-    connect(mUi->mButtonClose, &QAbstractButton::clicked, this,
-            [this] { endEditSession(kKMFEditSessionCancel); });
+    // Save and Close: the target document in the home module, the current
+    // module's edit session in the others.
+    connect(mUi->mButtonSave, &QAbstractButton::clicked, this, [this] { mFiles->onSaveButton(); });
+    connect(mUi->mButtonClose, &QAbstractButton::clicked, this, [this] { mFiles->onCloseButton(); });
     mUi->mCloseSaveButtonsWidget->hide();
     mUi->mResetSyncButtonsWidget->hide();
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -30,6 +31,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
@@ -116,6 +118,77 @@ int answerByText(const TessolDialogRequest& r, const QString& text) {
 
 } // namespace
 
+// =====================================================================================
+// The frame's face of the document manager
+// =====================================================================================
+
+namespace {
+
+// One open document as the frame sees it; made per document on request and
+// kept while the document is open.
+class FrameDocument : public SXFrameDocument {
+public:
+    FrameDocument(SXDoc* doc, std::function<bool(const SXDoc*)> primary) : mDoc(doc), mPrimary(std::move(primary)) {}
+    KMFDoc* moduleDocument() override { return mDoc; }
+    VXCoreViewController* viewController() override { return mDoc->viewController(); }
+    bool isAttachedToView() const override { return mDoc->viewState() == 1; }
+    bool setDisplayMode(VXPreviewDisplayMode mode) override { return mDoc->setDisplayMode(mode); }
+    QString caption() const override {
+        int32_t depth = mDoc->depth();
+        if (VXDocRef handle = mDoc->document(); handle && VXDocGetOptions(handle) == 2) depth = mDoc->originalDepth();
+        return QStringLiteral("%1 @ %2% %3-bit")
+            .arg(mDoc->nameText())
+            .arg(double(mDoc->fitMagnification()) * 100.0, 0, 'f', 1)
+            .arg(depth);
+    }
+    bool isPrimaryDoc() const override { return mPrimary(mDoc); }
+    bool hasTargetLayer() const override { return mDoc->targetLayer() != nullptr; }
+    bool isTargetLayerVisible() const override {
+        SXLayer* layer = mDoc->targetLayer();
+        return layer && mDoc->isLayerVisible(layer->id());
+    }
+    bool hasSmartLayer() const override { return mDoc->hasSmartLayers(); }
+    void setDocState(int32_t state) override { mDoc->setDocState(state); }
+    KMFToolManager* toolManager() override { return mDoc->toolManager(); }
+    SXDoc* doc() const { return mDoc; }
+
+private:
+    SXDoc* mDoc;  // the document manager's; this face lives no longer than the document
+    std::function<bool(const SXDoc*)> mPrimary;
+};
+
+} // namespace
+
+class SXMainWindowFiles::FrameDocuments : public SXFrameDocuments {
+public:
+    explicit FrameDocuments(SXMainWindowFiles* files) : mFiles(files) {}
+    int documentCount() const override { return docs()->docCount(); }
+    SXFrameDocument* documentAt(int index) override { return face(docs()->docAtIndex(index)); }
+    SXFrameDocument* targetDocument() override { return face(docs()->targetDocument()); }
+    void forget(int docId) {
+        for (auto it = mFaces.begin(); it != mFaces.end();) {
+            if (it->first->docId() == docId) it = mFaces.erase(it);
+            else ++it;
+        }
+    }
+
+private:
+    SXFrameDocument* face(SXDoc* doc) {
+        if (!doc) return nullptr;
+        auto& slot = mFaces[doc];
+        if (!slot)
+            slot = std::make_unique<FrameDocument>(doc, [this](const SXDoc* d) { return mFiles->docInfo(d).primary; });
+        return slot.get();
+    }
+    SXMainWindowFiles* mFiles;
+    std::map<const SXDoc*, std::unique_ptr<FrameDocument>> mFaces;
+};
+
+SXFrameDocuments* SXMainWindowFiles::frameDocuments() {
+    if (!mFrameDocuments) mFrameDocuments = std::make_unique<FrameDocuments>(this);
+    return mFrameDocuments.get();
+}
+
 SXMainWindowFiles::SXMainWindowFiles(QWidget* window) : QObject(window), mWindow(window) {
     setObjectName(QStringLiteral("files"));
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
@@ -152,6 +225,7 @@ void SXMainWindowFiles::bringWindowToFront() {
 }
 
 void SXMainWindowFiles::onDocWillBeRemoved(int docId) {
+    if (mFrameDocuments) mFrameDocuments->forget(docId);
     for (auto it = mDocInfo.begin(); it != mDocInfo.end();) {
         if (it.key()->docId() == docId) it = mDocInfo.erase(it);
         else ++it;
@@ -602,6 +676,31 @@ bool SXMainWindowFiles::verifyWithUser2(bool alwaysSave) {
     }
     closeCurrentDoc();
     return true;
+}
+
+void SXMainWindowFiles::onSaveButton() {
+    SXPlugin* current = currentPlugin();
+    if (!current) return;
+    if (current->pluginInfo()->home()) {
+        if (SXDoc* target = docs()->targetDocument()) docs()->saveDocument(target);
+        return;
+    }
+    auto* host = dynamic_cast<KMFHost*>(mWindow.data());
+    if (!host) return;
+    SXDoc* target = docs()->targetDocument();
+    const DocInfo info = target ? docInfo(target) : DocInfo();
+    const bool toDocument = info.moduleID == qs(kVXKMFPluginIDStratix) || info.origin == 2 ||
+                            !current->pluginInfo()->supportNonDestructiveEditing();
+    host->endEditSession(toDocument ? kKMFEditSessionApply : kKMFEditSessionKeepSettings);
+}
+
+void SXMainWindowFiles::onCloseButton() {
+    SXPlugin* current = currentPlugin();
+    if (current && current->pluginInfo()->home()) {
+        verifyWithUser2(false);
+        return;
+    }
+    SXPluginMgr::instance()->endEditSession(kKMFExitCancel, true);
 }
 
 bool SXMainWindowFiles::closeAllDocumentsWithPrompt() {

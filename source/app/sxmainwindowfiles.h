@@ -22,8 +22,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "SXDocMgr.h"
+#include "sxframeneighbours.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXQtPath.h"
@@ -95,6 +97,12 @@ public:
     // Every open document through the save prompt, in order; false at the
     // first one the user keeps (the quit stops there).
     bool closeAllDocumentsWithPrompt();
+    // The window's Save and Close buttons: in the home module they save or
+    // close the target document; in any other module they end its editing
+    // (Save applies it, to the document or as settings; Close cancels it
+    // after the module's confirmation).
+    void onSaveButton();
+    void onCloseButton();
 
     // ---- Loaded documents ------------------------------------------------------------------------
     VXResult handleDocOpened(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
@@ -115,6 +123,11 @@ public:
     };
     DocInfo docInfo(const SXDoc* document) const { return mDocInfo.value(document); }
     void setDocInfo(const SXDoc* document, const DocInfo& info) { mDocInfo.insert(document, info); }
+
+    // The document manager's face to the frame (install with
+    // SXMainWindow::setDocuments): its documents and target as the window
+    // and the modules see them.
+    SXFrameDocuments* frameDocuments();
 
     // ---- For functional-test scripts ------------------------------------------------------------------
     Q_INVOKABLE int documentCount() const;
@@ -146,6 +159,8 @@ private:
     VXResult writeDocument(SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);
     void bringWindowToFront();
 
+    class FrameDocuments;
+    std::unique_ptr<FrameDocuments> mFrameDocuments;
     QPointer<QWidget> mWindow;
     QStringList mSaveFileFilters;
     QStringList mDroppedFiles;

@@ -469,6 +469,15 @@ TEST(SXMainWindowFiles, ClosingChoosesTheFirstRemainingPrimaryDocument) {
     SXDocMgr* mgr = SXDocMgr::instance();
     SXDoc* first = mgr->docAtIndex(0);
     mgr->setTargetDocument(mgr->docAtIndex(1), true);
+    // The frame (and through it the modules) sees the same documents.
+    SXFrameDocuments* frame = f.files->frameDocuments();
+    EXPECT_EQ(frame->documentCount(), 3);
+    ASSERT_TRUE(frame->targetDocument());
+    EXPECT_EQ(frame->targetDocument()->moduleDocument(), static_cast<KMFDoc*>(mgr->docAtIndex(1)));
+    EXPECT_EQ(frame->documentAt(0)->moduleDocument(), static_cast<KMFDoc*>(first));
+    EXPECT_TRUE(frame->targetDocument()->isPrimaryDoc());
+    EXPECT_TRUE(frame->targetDocument()->caption().startsWith("t1.jpg @ "));
+    EXPECT_TRUE(frame->targetDocument()->caption().endsWith("% 8-bit")) << frame->targetDocument()->caption().toStdString();
     f.files->closeCurrentDoc();
     EXPECT_EQ(mgr->docCount(), 2);
     EXPECT_EQ(mgr->targetDocument(), first);
@@ -476,6 +485,8 @@ TEST(SXMainWindowFiles, ClosingChoosesTheFirstRemainingPrimaryDocument) {
     f.files->closeCurrentDoc();
     EXPECT_EQ(mgr->docCount(), 0);
     EXPECT_EQ(mgr->targetDocument(), nullptr);
+    EXPECT_EQ(frame->targetDocument(), nullptr);
+    EXPECT_EQ(frame->documentCount(), 0);
     f.files->closeCurrentDoc();  // nothing left: nothing happens
 }
 
