@@ -42,6 +42,16 @@ int SXConduitHost::openDocumentCount() const {
     return SXDocMgr::instance()->docCount();
 }
 
+VXResult SXConduitHost::addCatalogFolders(const QList<VXQtPath>& folders) {
+    VXExploreService* svc = VXExploreService::sharedInstance();
+    if (!svc || svc->isShutDown()) return kVXErrCatalogUnavailable;
+    for (const VXQtPath& folder : folders) {
+        VXExploreKey key;
+        if (VXResult err = svc->discoverFolder(folder, &key)) return err;
+    }
+    return kVXNoErr;
+}
+
 bool SXConduitHost::isModalWindowOpen() const {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget();
 }

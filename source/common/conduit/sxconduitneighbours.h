@@ -50,9 +50,10 @@ public:
     virtual void quitApplication();
     // The analytics event of a migration; recorded only where analytics run.
     virtual void trackMigrationInvoked() {}
-    // The browse module shows catalog folders and adds these folders to the
-    // catalog (the browse controller's hand-off); 1025 until it exists.
-    virtual VXResult addCatalogFolders(const QList<VXQtPath>& folders) { return kVXErrNotSupported; }
+    // The folders join the catalog (the browse controller's hand-off, which
+    // also shows them); the default adds them to the catalog service, 1063
+    // without one.
+    virtual VXResult addCatalogFolders(const QList<VXQtPath>& folders);
 };
 
 // A catalog item as the version and metadata steps need it.

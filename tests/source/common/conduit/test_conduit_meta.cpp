@@ -302,6 +302,14 @@ TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
     EXPECT_EQ(album->parentGuid(), trip.value());
     album->Release();
 
+    // "open_browse" adds its folders to the catalog.
+    QTemporaryDir folder;
+    conduit->setHost(nullptr);
+    EXPECT_EQ(send(QStringLiteral("open_browse"), {{"folder", QStringList{folder.path()}}}), 0);
+    conduit->setHost(&host);
+    VXExploreKey folderKey;
+    EXPECT_EQ(service->keyFromPath(VXQtPath(folder.path(), true), &folderKey), 0);
+
     for (CFTypeRef r : {CFTypeRef(pa), CFTypeRef(pb), CFTypeRef(id), CFTypeRef(e1), CFTypeRef(e2), CFTypeRef(photos),
                         CFTypeRef(body)})
         CFRelease(r);
