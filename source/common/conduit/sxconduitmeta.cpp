@@ -171,8 +171,9 @@ QByteArray xmpPacketFromBody(CFDictionaryRef body) {
     QString nsDecl;
     for (const Namespace& ns : kNamespaces)
         nsDecl += QStringLiteral(" xmlns:%1=\"%2\"").arg(QLatin1String(ns.prefix), QLatin1String(ns.uri));
-    const QString packet = QStringLiteral(
-                               "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+    const QString packet = QStringLiteral("<?xpacket begin=\"") + QChar(0xFEFF) +
+                           QStringLiteral(
+                               "\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
                                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
                                "<rdf:Description rdf:about=\"\"%1>%2</rdf:Description></rdf:RDF></x:xmpmeta>\n"

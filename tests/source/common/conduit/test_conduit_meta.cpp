@@ -156,6 +156,7 @@ TEST_F(ConduitTest, SendMetaWritesASidecarAndUsesAMappedVersionOnce) {
     QFile f(sidecar);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray packet = f.readAll();
+    EXPECT_TRUE(packet.startsWith("<?xpacket begin=\"\xEF\xBB\xBF\""));
     EXPECT_TRUE(packet.contains("Beach &lt;sunset&gt; &amp; &quot;friends&quot;"));
     EXPECT_FALSE(packet.contains("evil"));
     EXPECT_TRUE(packet.contains("<exif:Artist>Ann</exif:Artist>"));
