@@ -325,6 +325,98 @@ TEST(SXDocIOTest, ExporterWritesLayersOrFlattens) {
     doc->Release();
 }
 
+namespace {
+
+// A stack of fixed images, to drive the exporter's paths the document
+// stack does not take (text, linear DNG, no composite).
+class FakeStack : public VXCoreDocExportStack {
+public:
+    FakeStack(int32_t w, int32_t h) : mRect{0, 0, w, h} {
+        VXImageCreateWithParams2(mRect, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &mImage);
+        VXImageFill(mImage, 120);
+    }
+    ~FakeStack() override { VXImageRelease(mImage); }
+    VXRect imageRect() const override { return mRect; }
+    VXResult renderComposite(VXImageRef* image) override {
+        *image = composite ? VXImageRetain(mImage) : nullptr;
+        return kVXNoErr;
+    }
+    int32_t layerCount() const override { return int32_t(layers.size()); }
+    LayerInfo layerInfo(int32_t index) const override { return layers[size_t(index)]; }
+    VXResult renderLayer(int32_t, VXImageRef* image) override {
+        *image = VXImageRetain(mImage);
+        return kVXNoErr;
+    }
+    VXResult renderLayerMask(int32_t, VXImageRef* image) override {
+        return VXImageCreateWithParams2(mRect, 8, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, image);
+    }
+    bool hasText() const override { return text; }
+    VXResult renderText(VXImageRef* image) override {
+        *image = VXImageRetain(mImage);
+        return kVXNoErr;
+    }
+    bool canExportLinear() const override { return linear; }
+    VXResult linearImage(VXImageRef* image) override {
+        *image = VXImageRetain(mImage);
+        return kVXNoErr;
+    }
+
+    std::vector<LayerInfo> layers;
+    bool composite = true, text = false, linear = false;
+    VXImageRef image() const { return mImage; }
+
+private:
+    VXRect mRect;
+    VXImageRef mImage = nullptr;
+};
+
+} // namespace
+
+TEST(SXDocIOTest, ExporterTextLinearAndMissingComposite) {
+    FakeStack stack(24, 16);
+    VXCoreDocExportStack::LayerInfo a;
+    a.name = "A";
+    a.opacity = 0.5;
+    a.hasMask = true;
+    VXCoreDocExportStack::LayerInfo b;
+    b.name = "B";
+    b.target = true;
+    stack.layers = {a, b};
+    stack.text = true;
+    VXCoreDocExportParams* params = new VXCoreDocExportParams();
+    params->setColorProfile(nullptr);  // keep the working space
+    VXDocRef doc = nullptr;
+    ASSERT_EQ(0, VXCoreDocExporter::createDocFromStack(&stack, params, true, nullptr, &doc));
+    ASSERT_EQ(3, VXDocGetLayerCount(doc));
+    EXPECT_EQ("Text", VXLayerGetName(VXDocGetLayerAtIndex(doc, 0)));  // inserted first
+    EXPECT_EQ(127, VXLayerGetOpacity(VXDocGetLayerAtIndex(doc, 1)));   // 0.5 truncated
+    EXPECT_TRUE(VXLayerGetLayerMask(VXDocGetLayerAtIndex(doc, 1)));
+    EXPECT_EQ(255, VXLayerGetOpacity(VXDocGetLayerAtIndex(doc, 2)));
+    EXPECT_EQ(VXDocGetLayerAtIndex(doc, 2), VXDocGetTargetLayer(doc));
+    VXDocRelease(doc);
+
+    // Linear DNG: the base image itself, unrendered.
+    stack.linear = true;
+    params->fileType = kVXImageFormatDNG;
+    ASSERT_EQ(0, VXCoreDocExporter::createDocFromStack(&stack, params, false, nullptr, &doc));
+    ASSERT_EQ(1, VXDocGetLayerCount(doc));
+    EXPECT_EQ(stack.image(), VXLayerGetImage(VXDocGetLayerAtIndex(doc, 0)));
+    EXPECT_EQ("Layer 0", VXLayerGetName(VXDocGetLayerAtIndex(doc, 0)));
+    VXDocRelease(doc);
+
+    // A flattened export without a composite fails and writes nothing.
+    stack.linear = false;
+    stack.composite = false;
+    params->fileType = kVXImageFormatJPEG;
+    const QString folder = freshFolder(QStringLiteral("nocomposite"));
+    params->path = VXQtPath(QDir(folder).filePath("x.jpg"));
+    VXCoreDocExporter* exporter = new VXCoreDocExporter();
+    EXPECT_EQ(kVXErrNullObject, exporter->exportDocument(&stack, params, nullptr));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    exporter->Release();
+    params->Release();
+}
+
 TEST(SXDocIOTest, DocumentAtMipLevel) {
     SXDoc* doc = openGradient(64, 48);
     VXDocRef half = nullptr;
