@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
     const QStringList subs{"home", "config", "data", "cache", "state", "runtime"};
     for (int i = 0; i < vars.size(); ++i) qputenv(vars[i].toUtf8(), (dir.path() + "/" + subs[i]).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SCALORA_HEADLESS", "1");  // no display, no OpenGL
     qputenv("SCALORA_TEST_TOKEN", kToken);
     const QString logPath = dir.path() + "/state/Scalora/Scalora.log";
     QFile script(dir.path() + "/quit.js");

@@ -108,8 +108,8 @@ public:
     SXInitChainResult lastInitResult() const { return mInitResult; }
     SXStartupState* startupState() const { return mStartup.get(); }
     // Whether the OpenGL check is switched off for a run without a display
-    // (SCALORA_HEADLESS=1 or --headless, honoured on the offscreen and
-    // minimal platforms only).
+    // (SCALORA_HEADLESS=1, honoured on the offscreen and minimal platforms
+    // only).
     static bool openGLCheckSkipped();
     void importLegacyEffectsPresets();
     // Converts a legacy effects presets folder; installed by the converter.

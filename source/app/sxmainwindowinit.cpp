@@ -98,9 +98,7 @@ GLInfo probeOpenGL() {
 // =====================================================================================
 
 bool SXMainWindow::openGLCheckSkipped() {
-    const bool asked = qEnvironmentVariable("SCALORA_HEADLESS") == QLatin1String("1") ||
-                       QCoreApplication::arguments().contains(QStringLiteral("--headless"));
-    if (!asked) return false;
+    if (qEnvironmentVariable("SCALORA_HEADLESS") != QLatin1String("1")) return false;
     // Only a run without a display may go without OpenGL: on a real display
     // the switch is ignored and the check stays.
     const QString platform = QGuiApplication::platformName();
