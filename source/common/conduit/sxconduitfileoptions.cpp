@@ -5,9 +5,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 
 SXConduitFileOptions::SXConduitFileOptions(const SXConduitFileOptions& other)
-    : mBitDepth(other.mBitDepth),
-      mFileType(other.mFileType),
-      mResolutionUnits(other.mResolutionUnits),
+    : mBitDepth(other.mBitDepth), mFileType(other.mFileType), mResolutionUnits(other.mResolutionUnits),
       mResolution(other.mResolution),
       mColorProfile(other.mColorProfile ? VXColorProfileRetain(other.mColorProfile) : nullptr),
       mSmartPhoto(other.mSmartPhoto) {}
@@ -49,21 +47,24 @@ int32_t dictInt(CFDictionaryRef dict, const char* key, int32_t fallback) {
     CFTypeRef v = CFDictionaryGetValue(dict, k);
     CFRelease(k);
     int32_t out = fallback;
-    if (v && CFGetTypeID(v) == CFNumberGetTypeID()) CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &out);
+    if (v && CFGetTypeID(v) == CFNumberGetTypeID())
+        CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &out);
     return out;
 }
 QString dictString(CFDictionaryRef dict, const char* key) {
     CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
     CFTypeRef v = CFDictionaryGetValue(dict, k);
     CFRelease(k);
-    return v && CFGetTypeID(v) == CFStringGetTypeID() ? VXQtStringFromCF(static_cast<CFStringRef>(v)) : QString();
+    return v && CFGetTypeID(v) == CFStringGetTypeID() ? VXQtStringFromCF(static_cast<CFStringRef>(v))
+                                                      : QString();
 }
-}  // namespace
+} // namespace
 
 VXResult SXConduitFileOptions::fromDocEditOptions() {
     const QByteArray bytes = SXSettings::sharedInstance()->docEditOptionsData();
     CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size());
-    CFPropertyListRef plist = data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
+    CFPropertyListRef plist =
+        data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
     if (data) CFRelease(data);
     QString name;
     if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) {
@@ -134,18 +135,26 @@ void SXConduitFileOptions::fromLightroomSettings() {
 
 void SXConduitFileOptions::setFileTypeFromPath(const VXQtPath& path) {
     const QString ext = path.extension().toLower();
-    if (ext == QLatin1String("psd")) mFileType = 4;
-    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) mFileType = 2;
-    else if (ext == QLatin1String("tif") || ext == QLatin1String("tiff")) mFileType = 3;
-    else if (ext == QLatin1String("png")) mFileType = 8;
-    else if (ext == QLatin1String("dng")) mFileType = 9;
+    if (ext == QLatin1String("psd"))
+        mFileType = 4;
+    else if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        mFileType = 2;
+    else if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+        mFileType = 3;
+    else if (ext == QLatin1String("png"))
+        mFileType = 8;
+    else if (ext == QLatin1String("dng"))
+        mFileType = 9;
 }
 
 void SXConduitFileOptions::setFileTypeFromName(const QString& name) {
     mSmartPhoto = 0;
-    if (name == QLatin1String("JPEG")) mFileType = 2;
-    else if (name == QLatin1String("TIFF")) mFileType = 3;
-    else if (name == QLatin1String("DNG")) mFileType = 9;
+    if (name == QLatin1String("JPEG"))
+        mFileType = 2;
+    else if (name == QLatin1String("TIFF"))
+        mFileType = 3;
+    else if (name == QLatin1String("DNG"))
+        mFileType = 9;
     else {
         mFileType = 4;
         if (name == QLatin1String("SMART_PHOTO_PSD")) mSmartPhoto = 1;
@@ -153,9 +162,12 @@ void SXConduitFileOptions::setFileTypeFromName(const QString& name) {
 }
 
 void SXConduitFileOptions::setColorSpaceFromName(const QString& name) {
-    if (name == QLatin1String("AdobeRGB")) setStandardProfile(kVXColorProfileAdobeRGB);
-    else if (name == QLatin1String("ProPhotoRGB")) setStandardProfile(kVXColorProfileProPhoto);
-    else setStandardProfile(kVXColorProfileSRGB);
+    if (name == QLatin1String("AdobeRGB"))
+        setStandardProfile(kVXColorProfileAdobeRGB);
+    else if (name == QLatin1String("ProPhotoRGB"))
+        setStandardProfile(kVXColorProfileProPhoto);
+    else
+        setStandardProfile(kVXColorProfileSRGB);
 }
 
 void SXConduitFileOptions::setResolutionFromText(const QString& text) {

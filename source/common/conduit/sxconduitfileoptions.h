@@ -36,12 +36,12 @@ public:
     void setResolutionFromText(const QString& text);
     // "cm" 2, anything else 1.
     void setUnitsFromText(const QString& text);
-    void setColorProfile(VXColorProfileRef profile);  // retained
-    VXColorProfileRef colorProfile() const { return mColorProfile; }  // not retained
+    void setColorProfile(VXColorProfileRef profile);                 // retained
+    VXColorProfileRef colorProfile() const { return mColorProfile; } // not retained
 
     int32_t mBitDepth = 16;
-    int32_t mFileType = 0;  // 0 keep the original format, 2 JPEG, 3 TIFF, 4 PSD, 8 PNG, 9 DNG
-    int32_t mResolutionUnits = 1;  // 1 inches, 2 centimetres
+    int32_t mFileType = 0;        // 0 keep the original format, 2 JPEG, 3 TIFF, 4 PSD, 8 PNG, 9 DNG
+    int32_t mResolutionUnits = 1; // 1 inches, 2 centimetres
     double mResolution = 300.0;
     VXColorProfileRef mColorProfile = nullptr;
     uint8_t mSmartPhoto = 0;

@@ -21,8 +21,7 @@ bool SXConduitIsUsableOutputPath(const QString& path) {
 
 namespace {
 
-template <typename T, void (*Release)(T)>
-struct Held {
+template <typename T, void (*Release)(T)> struct Held {
     T ref = nullptr;
     ~Held() {
         if (ref) Release(ref);
@@ -35,13 +34,14 @@ bool writable(int32_t type) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQtPath& target,
                            const SXConduitFileOptions& options, bool useOptions, VXQtPath* written) {
     if (written) *written = VXQtPath();
     if (!document) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    if (!SXConduitIsUsableOutputPath(target.toString())) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!SXConduitIsUsableOutputPath(target.toString()))
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QByteArray sourcePath = source.toString().toUtf8();
     const QByteArray targetPath = target.toString().toUtf8();
 
@@ -60,10 +60,11 @@ VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQt
     Held<VXDocRef, VXDocRelease> src;
     src.ref = VXDocRetain(document);
     Held<VXImageRef, VXImageRelease> flat;
-    if (VXResult err = VXDocCreateFlattenedImage(src.ref, &flat.ref)) return VXLogEvent(err, __FILE__, __LINE__);
+    if (VXResult err = VXDocCreateFlattenedImage(src.ref, &flat.ref))
+        return VXLogEvent(err, __FILE__, __LINE__);
 
     int32_t depth = useOptions ? (options.mBitDepth == 8 ? 8 : 16) : VXImageGetDepth(flat.ref);
-    if (type == kVXImageFormatJPEG) depth = 8;  // JPEG holds 8 bits only
+    if (type == kVXImageFormatJPEG) depth = 8; // JPEG holds 8 bits only
     Held<VXImageRef, VXImageRelease> image;
     if (depth != VXImageGetDepth(flat.ref)) {
         if (VXResult err = VXImageConvertToDepthWithTransparency(flat.ref, depth, &image.ref))
@@ -74,13 +75,14 @@ VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQt
 
     const VXRect bounds = VXImageGetBounds(image.ref);
     const int32_t colorSpace = VXImageGetColorSpaceType(image.ref);
-    const int32_t unit = useOptions ? (options.mResolutionUnits == 2 ? kVXDensityUnitCentimeter : kVXDensityUnitInch)
-                                    : VXDocGetDensityUnit(src.ref);
+    const int32_t unit = useOptions
+                             ? (options.mResolutionUnits == 2 ? kVXDensityUnitCentimeter : kVXDensityUnitInch)
+                             : VXDocGetDensityUnit(src.ref);
     const double resolution = useOptions ? options.mResolution : VXDocGetDensityX(src.ref);
     const double resolutionY = useOptions ? options.mResolution : VXDocGetDensityY(src.ref);
     Held<VXDocRef, VXDocRelease> out;
-    out.ref = VXDocCreateWithParams(bounds, colorSpace, depth, VXImageGetNumPlanes(image.ref), unit, resolution,
-                                    resolutionY);
+    out.ref = VXDocCreateWithParams(bounds, colorSpace, depth, VXImageGetNumPlanes(image.ref), unit,
+                                    resolution, resolutionY);
     if (!out.ref) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     Held<VXLayerRef, VXLayerRelease> layer;
     layer.ref = VXLayerCreateWithParams("Background", colorSpace, depth, bounds,
@@ -95,7 +97,8 @@ VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQt
     VXColorProfileRef wanted = useOptions || !sourceProfile ? options.colorProfile() : sourceProfile;
     if (sourceProfile) VXDocSetColorProfile(out.ref, sourceProfile);
     if (wanted && sourceProfile && !VXColorProfileEqual(sourceProfile, wanted)) {
-        if (VXResult err = VXDocConvertColorProfile(out.ref, wanted, 0)) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = VXDocConvertColorProfile(out.ref, wanted, 0))
+            return VXLogEvent(err, __FILE__, __LINE__);
     } else if (wanted) {
         VXDocSetColorProfile(out.ref, wanted);
     }
@@ -106,12 +109,14 @@ VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQt
     return kVXNoErr;
 }
 
-VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target, const SXConduitFileOptions& options,
-                             bool useOptions, VXQtPath* written) {
+VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target,
+                             const SXConduitFileOptions& options, bool useOptions, VXQtPath* written) {
     if (written) *written = VXQtPath();
-    if (!SXConduitIsUsableOutputPath(target.toString())) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!SXConduitIsUsableOutputPath(target.toString()))
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     Held<VXDocRef, VXDocRelease> doc;
-    if (VXResult err = VXImageFormatCreateDocFromFile(source.toString().toUtf8().constData(), nullptr, nullptr, &doc.ref))
+    if (VXResult err = VXImageFormatCreateDocFromFile(source.toString().toUtf8().constData(), nullptr,
+                                                      nullptr, &doc.ref))
         return VXLogEvent(err, __FILE__, __LINE__);
     return SXConduitWriteDoc(doc.ref, source, target, options, useOptions, written);
 }

@@ -19,8 +19,8 @@ bool SXConduitIsUsableOutputPath(const QString& path);
 // depth, resolution and profile are the source's (the options' profile
 // when the source has none). 0 and the path written, or the failure
 // (1005 for an unusable target, 1203 for a type that cannot be written).
-VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target, const SXConduitFileOptions& options,
-                             bool useOptions, VXQtPath* written);
+VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target,
+                             const SXConduitFileOptions& options, bool useOptions, VXQtPath* written);
 // The same from a document already open (the module's edited document);
 // `source` names the file it came from (the type kept by file type 0).
 VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQtPath& target,

@@ -16,8 +16,8 @@
 
 namespace {
 const char* const kCategory = "SXConduitMgr";
-constexpr VXResult kVXErrVersionName = 1078;  // not a version name of the photo
-constexpr VXResult kVXErrNoOriginal = 1076;   // a version without its original
+constexpr VXResult kVXErrVersionName = 1078; // not a version name of the photo
+constexpr VXResult kVXErrNoOriginal = 1076;  // a version without its original
 constexpr uint32_t kStoreWithSidecars = 0x4000;
 
 void logFailure(VXResult err, int line) {
@@ -93,12 +93,18 @@ bool isXmlName(const QString& name) {
 QString xmlEscape(const QString& text) {
     QString out;
     for (QChar c : text) {
-        if (c == QLatin1Char('&')) out += QLatin1String("&amp;");
-        else if (c == QLatin1Char('<')) out += QLatin1String("&lt;");
-        else if (c == QLatin1Char('>')) out += QLatin1String("&gt;");
-        else if (c == QLatin1Char('"')) out += QLatin1String("&quot;");
-        else if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t')) continue;
-        else out += c;
+        if (c == QLatin1Char('&'))
+            out += QLatin1String("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QLatin1String("&gt;");
+        else if (c == QLatin1Char('"'))
+            out += QLatin1String("&quot;");
+        else if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'))
+            continue;
+        else
+            out += c;
     }
     return out;
 }
@@ -107,7 +113,8 @@ QString scalarText(CFTypeRef value, bool* ok) {
     *ok = true;
     if (CFGetTypeID(value) == CFStringGetTypeID()) return VXQtStringFromCF(static_cast<CFStringRef>(value));
     if (CFGetTypeID(value) == CFBooleanGetTypeID())
-        return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? QStringLiteral("True") : QStringLiteral("False");
+        return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? QStringLiteral("True")
+                                                                   : QStringLiteral("False");
     if (CFGetTypeID(value) == CFNumberGetTypeID()) {
         auto n = static_cast<CFNumberRef>(value);
         if (CFNumberIsFloatType(n)) {
@@ -158,11 +165,12 @@ QByteArray xmpPacketFromBody(CFDictionaryRef body) {
         for (CFIndex i = 0; i < count; ++i) {
             if (CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
             const QString key = VXQtStringFromCF(static_cast<CFStringRef>(keys[i]));
-            QString prefix = domain.second ? QString::fromLatin1(domain.second) : key.section(QLatin1Char(':'), 0, 0);
+            QString prefix =
+                domain.second ? QString::fromLatin1(domain.second) : key.section(QLatin1Char(':'), 0, 0);
             QString local = domain.second ? key : key.section(QLatin1Char(':'), 1);
             if (!knownPrefix(prefix) || !isXmlName(local)) {
-                VXLogWithParams(kVXLogTrace, kCategory, kVXErrBadArgument, "send_meta: metadata key %s left out",
-                                key.toUtf8().constData());
+                VXLogWithParams(kVXLogTrace, kCategory, kVXErrBadArgument,
+                                "send_meta: metadata key %s left out", key.toUtf8().constData());
                 continue;
             }
             props += propertyXml(prefix + QLatin1Char(':') + local, static_cast<CFTypeRef>(values[i]));
@@ -171,14 +179,14 @@ QByteArray xmpPacketFromBody(CFDictionaryRef body) {
     QString nsDecl;
     for (const Namespace& ns : kNamespaces)
         nsDecl += QStringLiteral(" xmlns:%1=\"%2\"").arg(QLatin1String(ns.prefix), QLatin1String(ns.uri));
-    const QString packet = QStringLiteral("<?xpacket begin=\"") + QChar(0xFEFF) +
-                           QStringLiteral(
-                               "\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                               "<rdf:Description rdf:about=\"\"%1>%2</rdf:Description></rdf:RDF></x:xmpmeta>\n"
-                               "<?xpacket end=\"w\"?>")
-                               .arg(nsDecl, props);
+    const QString packet =
+        QStringLiteral("<?xpacket begin=\"") + QChar(0xFEFF) +
+        QStringLiteral("\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                       "<rdf:Description rdf:about=\"\"%1>%2</rdf:Description></rdf:RDF></x:xmpmeta>\n"
+                       "<?xpacket end=\"w\"?>")
+            .arg(nsDecl, props);
     return packet.toUtf8();
 }
 
@@ -189,7 +197,7 @@ QByteArray xmlOfDictionary(CFDictionaryRef dict) {
     CFRelease(data);
     return out;
 }
-}  // namespace
+} // namespace
 
 // --- Names --------------------------------------------------------------------------
 
@@ -320,7 +328,8 @@ VXResult SXConduitMgr::createVersion(const VXExploreKey& photoKey, SXConduitCata
 }
 
 VXResult SXConduitMgr::copyMetadataToVersion(const VXExploreKey& photo, const SXConduitCatalogItem& version) {
-    if (!photo.isValid() || version.id.isEmpty()) return VXLogEvent(kVXErrBadArgument, "sxconduitmeta.qt", __LINE__);
+    if (!photo.isValid() || version.id.isEmpty())
+        return VXLogEvent(kVXErrBadArgument, "sxconduitmeta.qt", __LINE__);
     if (!catalog()->available()) return VXLogEvent(kVXErrNotFound, "sxconduitmeta.qt", __LINE__);
     VXResult err = catalog()->copyMetadata(photo, version, storeFlags());
     logFailure(err, __LINE__);
@@ -347,7 +356,8 @@ VXResult SXConduitMgr::handleSendCollection(VXHttpMessageRef request, CFMutableD
     for (CFIndex i = 0; photos && i < CFArrayGetCount(photos); ++i) {
         CFTypeRef v = CFArrayGetValueAtIndex(photos, i);
         if (CFGetTypeID(v) != CFDictionaryGetTypeID()) continue;
-        Entry e{dictQString(static_cast<CFDictionaryRef>(v), "path"), dictQString(static_cast<CFDictionaryRef>(v), "lrId")};
+        Entry e{dictQString(static_cast<CFDictionaryRef>(v), "path"),
+                dictQString(static_cast<CFDictionaryRef>(v), "lrId")};
         if (e.path.isEmpty()) continue;
         const QFileInfo info(e.path);
         if (!info.isAbsolute() || !info.isFile()) {
@@ -390,7 +400,8 @@ VXResult SXConduitMgr::handleSendCollection(VXHttpMessageRef request, CFMutableD
     if (paramString(request, "host").compare(QLatin1String("lightroom"), Qt::CaseInsensitive) == 0)
         mHostKind = kHostLightroom;
     QString name = paramString(request, "collectionName");
-    VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr::CreateAlbum -> AlbumName %s", name.toUtf8().constData());
+    VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr::CreateAlbum -> AlbumName %s",
+                    name.toUtf8().constData());
     const QString parent = paramString(request, "collectionParent");
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (albums()->albumExists(name)) {
@@ -436,7 +447,8 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
     QSaveFile file(sidecar.toString());
     if (!file.open(QIODevice::WriteOnly) || file.write(xmpPacketFromBody(body)) < 0 || !file.commit())
         return VXLogEvent(kVXErrFileWrite, "sxconduitmeta.qt", __LINE__);
-    if (VXResult err = catalog()->fastForwardMetafiles(sidecar, QFileInfo(sidecar.toString()).lastModified())) {
+    if (VXResult err =
+            catalog()->fastForwardMetafiles(sidecar, QFileInfo(sidecar.toString()).lastModified())) {
         logFailure(err, __LINE__);
         return err;
     }
@@ -477,7 +489,8 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
             key = version.key;
         }
         if ((err = migrationCache()->store(photoPath, versionID, bodyXml)) ||
-            (err = catalog()->readItem(key, &item)) || (err = catalog()->mergeSidecarMetadata(key, sidecar))) {
+            (err = catalog()->readItem(key, &item)) ||
+            (err = catalog()->mergeSidecarMetadata(key, sidecar))) {
             logFailure(err, __LINE__);
             return err;
         }
@@ -491,8 +504,8 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
         logText("SXConduitMgr::handleSendMetaData - > Updating sidecar");
         QList<VXQtPath> files;
         logFailure(catalog()->metadataFiles(key, &files), __LINE__);
-        VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr::handleSendMetaData number of meta data files %i",
-                        int(files.size()));
+        VXLogWithParams(kVXLogInfo, kCategory, 0,
+                        "SXConduitMgr::handleSendMetaData number of meta data files %i", int(files.size()));
         if ((err = catalog()->updateFromSidecar(key, QStringLiteral("varnelx")))) {
             logFailure(err, __LINE__);
             return err;

@@ -63,7 +63,7 @@ bool isExistingFile(const QString& path) {
 void logFailure(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "sxconduitmgr.qt", line);
 }
-}  // namespace
+} // namespace
 
 const SXConduitMgr::Command SXConduitMgr::kCommands[] = {
     {"open_layers_start", &SXConduitMgr::handleOpenLayersStart},
@@ -138,7 +138,8 @@ SXPluginMgr* SXConduitMgr::mgr() const {
 
 QStringList SXConduitMgr::commandNames() {
     QStringList out;
-    for (const Command& c : kCommands) out << QString::fromLatin1(c.name);
+    for (const Command& c : kCommands)
+        out << QString::fromLatin1(c.name);
     return out;
 }
 
@@ -218,13 +219,15 @@ VXResult SXConduitMgr::handleOpenLayersStart(VXHttpMessageRef request, CFMutable
     VXLinkDictSetInt(reply, "layer_operation", 0);
     if (pluginInUse()) {
         host()->bringToFront();
-        host()->warning(tr("Plugin in use"), tr("A plugin is in use you will need to finish running it before proceeding."));
+        host()->warning(tr("Plugin in use"),
+                        tr("A plugin is in use you will need to finish running it before proceeding."));
     } else if (isPluginAvailable(paramString(request, "kmf_plugin_ID"))) {
         VXLinkDictSetInt(reply, "layer_operation", 1);
         addEditOptions(reply);
     } else {
         host()->bringToFront();
-        host()->warning(tr("Can not run plugin"), tr("This plugin can not be run because it does not exist."));
+        host()->warning(tr("Can not run plugin"),
+                        tr("This plugin can not be run because it does not exist."));
     }
     return kVXNoErr;
 }
@@ -235,7 +238,8 @@ VXResult SXConduitMgr::handleOpenLayersAsBrowse(VXHttpMessageRef request, CFMuta
     VXLinkDictSetInt(reply, "layer_operation", 0);
     if (pluginInUse()) {
         host()->bringToFront();
-        host()->warning(tr("Plugin in use"), tr("A plugin is in use you will need to finish running it before proceeding."));
+        host()->warning(tr("Plugin in use"),
+                        tr("A plugin is in use you will need to finish running it before proceeding."));
     }
     int32_t migration = 0;
     if (VXHttpMessageGetParamInt(request, "lrMigration", &migration) == kVXNoErr && migration >= 1) {
@@ -247,7 +251,8 @@ VXResult SXConduitMgr::handleOpenLayersAsBrowse(VXHttpMessageRef request, CFMuta
         host()->bringToFront();
         addEditOptions(reply);
     } else {
-        host()->warning(tr("Can not run plugin"), tr("This plugin can not be run because it does not exist."));
+        host()->warning(tr("Can not run plugin"),
+                        tr("This plugin can not be run because it does not exist."));
     }
     SXPlugin* current = mgr()->currentPlugin();
     if (!SXPluginMgr::isBrowsePlugin(current)) {
@@ -341,7 +346,8 @@ VXResult SXConduitMgr::takeFiles(VXHttpMessageRef request, QList<QPair<QString, 
         if (!isExistingFile(paths[i])) return VXLogEvent(kVXErrBadArgument, "sxconduitmgr.qt", __LINE__);
         QString output;
         if (useWrites && !writes[i].isEmpty()) {
-            if (!SXConduitIsUsableOutputPath(writes[i])) return VXLogEvent(kVXErrBadArgument, "sxconduitmgr.qt", __LINE__);
+            if (!SXConduitIsUsableOutputPath(writes[i]))
+                return VXLogEvent(kVXErrBadArgument, "sxconduitmgr.qt", __LINE__);
             output = writes[i];
         }
         files->append(qMakePair(paths[i], output));
@@ -361,15 +367,18 @@ VXResult SXConduitMgr::takeOptions(VXHttpMessageRef request) {
             int32_t depth = 0;
             if (VXHttpMessageGetParamInt(request, "bit_depth", &depth) == kVXNoErr) {
                 // Only the depths a file can have; anything else is refused.
-                if (depth != 8 && depth != 16) return VXLogEvent(kVXErrBadArgument, "sxconduitmgr.qt", __LINE__);
+                if (depth != 8 && depth != 16)
+                    return VXLogEvent(kVXErrBadArgument, "sxconduitmgr.qt", __LINE__);
                 mFileOptions.mBitDepth = depth;
             }
             mFileOptions.setUnitsFromText(paramString(request, "resolution_units"));
-            if (hasParam(request, "resolution")) mFileOptions.setResolutionFromText(paramString(request, "resolution"));
+            if (hasParam(request, "resolution"))
+                mFileOptions.setResolutionFromText(paramString(request, "resolution"));
         }
         if (hasParam(request, "ask_edit_options_every_time")) {
             SXSettings* s = SXSettings::sharedInstance();
-            s->setLightroomAskEveryTime(paramString(request, "ask_edit_options_every_time") == QLatin1String("true"));
+            s->setLightroomAskEveryTime(paramString(request, "ask_edit_options_every_time") ==
+                                        QLatin1String("true"));
             logFailure(s->save(), __LINE__);
         }
     } else {
@@ -434,7 +443,8 @@ VXResult SXConduitMgr::startRun(RunKind kind, VXHttpMessageRef request) {
 void SXConduitMgr::runQueued(RunKind kind) {
     SXPluginWizard* w = wizard();
     SXPluginWizardFiles files;
-    for (const auto& f : mFiles) files.append(new SXPluginWizardFileDesc(f.first, f.second));
+    for (const auto& f : mFiles)
+        files.append(new SXPluginWizardFileDesc(f.first, f.second));
     if (kind != RunKind::AutoFaces && !mWizardConnected) {
         connect(w, &SXPluginWizard::pluginWizardComplete, this, &SXConduitMgr::pluginWizardComplete);
         mWizardConnected = true;
@@ -464,7 +474,8 @@ void SXConduitMgr::runQueued(RunKind kind) {
         break;
     }
     }
-    for (SXPluginWizardFileDesc* f : files) f->Release();
+    for (SXPluginWizardFileDesc* f : files)
+        f->Release();
     logFailure(err, __LINE__);
 }
 

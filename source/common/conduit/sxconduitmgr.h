@@ -160,7 +160,7 @@ private:
     QString mPluginID;
     QString mPersonality;
     QString mReturnPluginID;
-    QList<QPair<QString, QString>> mFiles;  // source path and output path (may be empty)
+    QList<QPair<QString, QString>> mFiles; // source path and output path (may be empty)
     QList<VXQtPath> mResultPaths;
     QHash<QString, QString> mVersionGuids;
     bool mHaveVersionGuids = false;

@@ -26,7 +26,7 @@ QList<QMainWindow*> mainWindows() {
         if (auto* main = qobject_cast<QMainWindow*>(w)) out.append(main);
     return out;
 }
-}  // namespace
+} // namespace
 
 // --- Host ----------------------------------------------------------------------
 
@@ -71,7 +71,8 @@ void SXConduitHost::warning(const QString& title, const QString& text) {
 
 void SXConduitHost::quitApplication() {
     if (SXSettings::sharedInstance()->leaveOpenAfterConduitCompletes()) {
-        for (QMainWindow* w : mainWindows()) w->showMinimized();
+        for (QMainWindow* w : mainWindows())
+            w->showMinimized();
         return;
     }
     // Closing the main window runs the application's own quit path (which
@@ -81,7 +82,8 @@ void SXConduitHost::quitApplication() {
         QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
         return;
     }
-    for (QMainWindow* w : windows) QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
+    for (QMainWindow* w : windows)
+        QMetaObject::invokeMethod(w, "close", Qt::QueuedConnection);
 }
 
 // --- Catalog ---------------------------------------------------------------------
@@ -99,8 +101,10 @@ void fill(VXExploreBaseItem* it, SXConduitCatalogItem* item) {
     item->type = it->type();
     item->name = it->name();
     item->path = it->path();
-    if (it->type() == kVXExploreItemVersion) item->originalID = static_cast<VXExploreVersion*>(it)->original();
-    if (!it->parentGuid().isEmpty()) item->parent = VXExploreKey(it->parentGuid(), VXExploreKey::kOriginCatalog);
+    if (it->type() == kVXExploreItemVersion)
+        item->originalID = static_cast<VXExploreVersion*>(it)->original();
+    if (!it->parentGuid().isEmpty())
+        item->parent = VXExploreKey(it->parentGuid(), VXExploreKey::kOriginCatalog);
     item->created = it->dateCreated();
     item->modified = it->dateModified();
     item->fileModified = it->fileModified();
@@ -113,7 +117,7 @@ VXResult readInto(VXResult err, VXExploreBaseItem* it, SXConduitCatalogItem* ite
     if (it) it->Release();
     return err;
 }
-}  // namespace
+} // namespace
 
 bool SXConduitCatalog::available() const {
     return service() != nullptr;
@@ -184,7 +188,8 @@ VXResult SXConduitCatalog::update(SXConduitCatalogItem* item, uint32_t) {
     return err;
 }
 
-VXResult SXConduitCatalog::copyMetadata(const VXExploreKey& photo, const SXConduitCatalogItem& version, uint32_t) {
+VXResult SXConduitCatalog::copyMetadata(const VXExploreKey& photo, const SXConduitCatalogItem& version,
+                                        uint32_t) {
     VXExploreService* svc = service();
     if (!svc) return kVXErrCatalogUnavailable;
     VXExploreBaseItem* source = nullptr;
@@ -247,14 +252,16 @@ VXResult SXConduitAlbums::moveMigrationAlbumToParent(const QString& name, const 
 
 // --- Batch -----------------------------------------------------------------------
 
-VXResult SXConduitBatch::run(const QList<File>& files, const QString& personaID, const QByteArray& settingsData,
-                             const SXConduitFileOptions& options, QList<VXQtPath>* written) {
+VXResult SXConduitBatch::run(const QList<File>& files, const QString& personaID,
+                             const QByteArray& settingsData, const SXConduitFileOptions& options,
+                             QList<VXQtPath>* written) {
     mCancelled = false;
     static std::atomic<bool> said{false};
     if (!settingsData.isEmpty() && !said.exchange(true))
-        VXLogWithParams(kVXLogInfo, "SXConduitBatch", kVXErrNotSupported,
-                        "SXConduitBatch::run: the module's batch apply is not part of this build; results are "
-                        "written with the file options only");
+        VXLogWithParams(
+            kVXLogInfo, "SXConduitBatch", kVXErrNotSupported,
+            "SXConduitBatch::run: the module's batch apply is not part of this build; results are "
+            "written with the file options only");
     for (const File& file : files) {
         if (mCancelled) return kVXErrCancelled;
         VXQtPath target = file.output;
@@ -263,7 +270,8 @@ VXResult SXConduitBatch::run(const QList<File>& files, const QString& personaID,
             int32_t type = options.mFileType;
             if (type == 0) type = VXImageFormatGetTypeFromPath(file.source.toString().toUtf8().constData());
             std::vector<std::string> ext = VXImageFormatDescGetExtensionsByType(type);
-            if (ext.empty() || type == kVXImageFormatCameraRaw) return VXLogEvent(kVXErrFormatUnknown, __FILE__, __LINE__);
+            if (ext.empty() || type == kVXImageFormatCameraRaw)
+                return VXLogEvent(kVXErrFormatUnknown, __FILE__, __LINE__);
             target = file.source.pathOnly().append(file.source.baseName() + QLatin1Char('.') +
                                                    QString::fromStdString(ext.front()));
         }

@@ -58,13 +58,13 @@ public:
 
 // A catalog item as the version and metadata steps need it.
 struct SXConduitCatalogItem {
-    enum Type : int32_t { kPhoto = 2, kVersion = 6 };  // the catalog's item types
+    enum Type : int32_t { kPhoto = 2, kVersion = 6 }; // the catalog's item types
     VXExploreKey key;
-    QString id;          // GUID text
+    QString id; // GUID text
     int32_t type = 0;
-    QString name;        // the item's file name (a version's own name)
-    QString originalID;  // versions: the photo they were made from
-    VXQtPath path;       // the photo's file
+    QString name;       // the item's file name (a version's own name)
+    QString originalID; // versions: the photo they were made from
+    VXQtPath path;      // the photo's file
     VXExploreKey parent;
     QDateTime created;
     QDateTime modified;
@@ -90,7 +90,8 @@ public:
     virtual VXResult versionKeys(const VXExploreKey& photo, QList<VXExploreKey>* keys);
     // Stores a new or changed item; a new item gets its id and key.
     virtual VXResult update(SXConduitCatalogItem* item, uint32_t flags);
-    virtual VXResult copyMetadata(const VXExploreKey& photo, const SXConduitCatalogItem& version, uint32_t flags);
+    virtual VXResult copyMetadata(const VXExploreKey& photo, const SXConduitCatalogItem& version,
+                                  uint32_t flags);
     // Tells the catalog of a metadata file and its modification time.
     virtual VXResult fastForwardMetafiles(const VXQtPath& sidecar, const QDateTime& modified);
     // The metadata files the catalog knows of a photo.
@@ -133,7 +134,7 @@ public:
     virtual ~SXConduitBatch() = default;
     struct File {
         VXQtPath source;
-        VXQtPath output;  // may be empty: beside the source
+        VXQtPath output; // may be empty: beside the source
     };
     virtual VXResult run(const QList<File>& files, const QString& personaID, const QByteArray& settingsData,
                          const SXConduitFileOptions& options, QList<VXQtPath>* written);

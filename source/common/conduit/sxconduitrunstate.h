@@ -25,10 +25,14 @@ public:
     bool proxyHostSupportsResize() const override { return mNext->proxyHostSupportsResize(); }
     bool proxyHasSessionSettings() const override { return mNext->proxyHasSessionSettings(); }
     void storeSessionSettings(KMFPreset* preset) override { mNext->storeSessionSettings(preset); }
-    void finishProxySession(KMFPreset* preset, int32_t exitMode) override { mNext->finishProxySession(preset, exitMode); }
+    void finishProxySession(KMFPreset* preset, int32_t exitMode) override {
+        mNext->finishProxySession(preset, exitMode);
+    }
 
     // A run is active while the session is not idle or the wizard runs.
-    bool conduitRunActive() const override { return mConduit->status() != SXConduitMgr::kIdle || wizardRunning(); }
+    bool conduitRunActive() const override {
+        return mConduit->status() != SXConduitMgr::kIdle || wizardRunning();
+    }
     int32_t conduitHost() const override {
         if (mConduit->isHostLightroom()) return kKMFConduitHostLightroom;
         if (mConduit->isHostCaptureOne()) return kKMFConduitHostCaptureOne;

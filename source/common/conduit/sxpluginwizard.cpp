@@ -32,11 +32,12 @@ void logFailure(VXResult err, int line) {
 // it: a raw original is never overwritten with another format; the result
 // goes beside it with the extension of the type written.
 VXQtPath besideRaw(const VXQtPath& path, int32_t fileType) {
-    std::vector<std::string> ext = VXImageFormatDescGetExtensionsByType(fileType ? fileType : kVXImageFormatTIFF);
+    std::vector<std::string> ext =
+        VXImageFormatDescGetExtensionsByType(fileType ? fileType : kVXImageFormatTIFF);
     const QString suffix = ext.empty() ? QStringLiteral("tif") : QString::fromStdString(ext.front());
     return path.pathOnly().append(path.baseName() + QLatin1Char('.') + suffix);
 }
-}  // namespace
+} // namespace
 
 VXResult SXPluginWizardSaver::save(const VXQtPath& documentPath, const VXQtPath& target,
                                    const SXConduitFileOptions& options, bool useOptions, VXQtPath* written) {
@@ -89,7 +90,8 @@ SXConduitCatalog* SXPluginWizard::catalog() const {
 }
 
 void SXPluginWizard::clearFiles() {
-    for (SXPluginWizardFileDesc* f : mFiles) f->Release();
+    for (SXPluginWizardFileDesc* f : mFiles)
+        f->Release();
     mFiles.clear();
 }
 
@@ -142,7 +144,8 @@ VXResult SXPluginWizard::switchToModule(SXPluginSwitchInfo& info) {
         mConnected = true;
     }
     if (!mgr()->switchToPlugin(info)) {
-        VXLogWithParams(kVXLogError, kCategory, kVXErrModule, "SXPluginWizard: the switch to %s did not happen",
+        VXLogWithParams(kVXLogError, kCategory, kVXErrModule,
+                        "SXPluginWizard: the switch to %s did not happen",
                         info.pluginID.toUtf8().constData());
         return kVXErrModule;
     }
@@ -158,8 +161,8 @@ VXResult SXPluginWizard::failStart(VXResult err) {
 }
 
 VXResult SXPluginWizard::openAsLayers(const SXPluginWizardFiles& files) {
-    const QString persona =
-        SXHostConfig::sharedInstance()->isEffectsProduct() ? id(kVXKMFPluginIDChromix) : id(kVXKMFPluginIDDevelop);
+    const QString persona = SXHostConfig::sharedInstance()->isEffectsProduct() ? id(kVXKMFPluginIDChromix)
+                                                                               : id(kVXKMFPluginIDDevelop);
     begin(1, id(kVXKMFPluginIDProcess), persona);
     takeFiles(files);
     SXPluginSwitchInfo info(mPluginId);
@@ -177,7 +180,8 @@ VXResult SXPluginWizard::mergeHdrThenEdit(const SXPluginWizardFiles& files, cons
     mTargetPath = target;
     // The light-browse HDR merge is not part of this build: the run ends at
     // once rather than wait for a merge that never comes.
-    VXLogWithParams(kVXLogError, kCategory, kVXErrNotSupported, "SXPluginWizard::mergeHdrThenEdit: no HDR merge");
+    VXLogWithParams(kVXLogError, kCategory, kVXErrNotSupported,
+                    "SXPluginWizard::mergeHdrThenEdit: no HDR merge");
     return failStart(kVXErrNotSupported);
 }
 
@@ -323,13 +327,14 @@ void SXPluginWizard::pluginFinishedWithImage() {
 void SXPluginWizard::continueBatch() {
     if (!mActive) return;
     QList<SXConduitBatch::File> rest;
-    for (int i = 1; i < mFiles.size(); ++i) rest.append({mFiles[i]->sourcePath, mFiles[i]->outputPath});
+    for (int i = 1; i < mFiles.size(); ++i)
+        rest.append({mFiles[i]->sourcePath, mFiles[i]->outputPath});
     saveCurrent();
     if (!mStopped && !rest.isEmpty()) {
         SXConduitBatch* batch = mBatch ? mBatch : &mDefaultBatch;
         QList<VXQtPath> written;
-        VXResult err = batch->run(rest, mPersonaId, mPreset ? mPreset->settingsData() : QByteArray(), fileOptions,
-                                  &written);
+        VXResult err = batch->run(rest, mPersonaId, mPreset ? mPreset->settingsData() : QByteArray(),
+                                  fileOptions, &written);
         logFailure(err, __LINE__);
         mResultPaths.append(written);
     }

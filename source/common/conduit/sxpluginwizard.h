@@ -49,8 +49,8 @@ using SXPluginWizardFiles = QList<SXPluginWizardFileDesc*>;
 class SXPluginWizardSaver {
 public:
     virtual ~SXPluginWizardSaver() = default;
-    virtual VXResult save(const VXQtPath& documentPath, const VXQtPath& target, const SXConduitFileOptions& options,
-                          bool useOptions, VXQtPath* written);
+    virtual VXResult save(const VXQtPath& documentPath, const VXQtPath& target,
+                          const SXConduitFileOptions& options, bool useOptions, VXQtPath* written);
 };
 
 class SXPluginWizard : public QObject {
@@ -68,11 +68,14 @@ public:
     void setBatch(SXConduitBatch* batch);
 
     VXResult openAsLayers(const SXPluginWizardFiles& files);
-    VXResult mergeHdrThenEdit(const SXPluginWizardFiles& files, const QString& moduleID, const QString& personaID,
-                              const VXQtPath& target);
-    VXResult openInModule(const SXPluginWizardFiles& files, const QString& moduleID, const QString& personaID);
-    VXResult pauseOnFirstPhoto(const SXPluginWizardFiles& files, const QString& moduleID, const QString& personaID);
-    VXResult pauseOnEveryPhoto(const SXPluginWizardFiles& files, const QString& moduleID, const QString& personaID);
+    VXResult mergeHdrThenEdit(const SXPluginWizardFiles& files, const QString& moduleID,
+                              const QString& personaID, const VXQtPath& target);
+    VXResult openInModule(const SXPluginWizardFiles& files, const QString& moduleID,
+                          const QString& personaID);
+    VXResult pauseOnFirstPhoto(const SXPluginWizardFiles& files, const QString& moduleID,
+                               const QString& personaID);
+    VXResult pauseOnEveryPhoto(const SXPluginWizardFiles& files, const QString& moduleID,
+                               const QString& personaID);
     VXResult autoSettingsForFaces(const SXPluginWizardFiles& files, QList<VXQtPath>* written);
 
     QList<VXQtPath> resultPaths() const { return mResultPaths; }
@@ -112,7 +115,7 @@ private:
     SXPluginMgr* mgr() const;
     SXConduitCatalog* catalog() const;
 
-    SXPluginWizardFiles mFiles;  // each retained
+    SXPluginWizardFiles mFiles; // each retained
     QList<VXQtPath> mResultPaths;
     VXQtPath mTargetPath;
     QString mPluginId;
@@ -121,10 +124,10 @@ private:
     int32_t mNextIndex = 0;
     bool mStopped = false;
     bool mActive = false;
-    KMFPreset* mPreset = nullptr;  // retained
+    KMFPreset* mPreset = nullptr; // retained
     uint32_t mOpenMode = 1;
     uint32_t mMode = 0;
-    VXCoreStackDocCtrlr* mDocCtrlr = nullptr;  // retained
+    VXCoreStackDocCtrlr* mDocCtrlr = nullptr; // retained
     bool mConnected = false;
 
     SXPluginMgr* mMgr = nullptr;

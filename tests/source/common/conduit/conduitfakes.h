@@ -26,7 +26,9 @@ public:
     bool isModalWindowOpen() const override { return modal; }
     void bringToFront() override { ++fronts; }
     void bringHostToFront(int32_t kind) override { hostFronts << kind; }
-    void warning(const QString& title, const QString& text) override { warnings << title + QStringLiteral(": ") + text; }
+    void warning(const QString& title, const QString& text) override {
+        warnings << title + QStringLiteral(": ") + text;
+    }
     int32_t launchHostKind() const override { return launchHost; }
     int openDocumentCount() const override { return openDocs; }
     void quitApplication() override { ++quits; }
@@ -112,7 +114,8 @@ public:
         return kVXNoErr;
     }
     VXResult metadataFiles(const VXExploreKey&, QList<VXQtPath>* files) override {
-        for (const QString& f : metafiles) files->append(VXQtPath(f));
+        for (const QString& f : metafiles)
+            files->append(VXQtPath(f));
         return kVXNoErr;
     }
     VXResult updateFromSidecar(const VXExploreKey& photo, const QString& extension) override {
@@ -136,7 +139,7 @@ public:
     QStringList metadataCopies;
     QStringList metafiles;
     QStringList sidecarUpdates;
-    QMap<QString, QString> merged;  // item key -> sidecar text
+    QMap<QString, QString> merged; // item key -> sidecar text
 };
 
 class FakeAlbums : public SXConduitAlbums {
@@ -190,7 +193,8 @@ inline bool writeTestPhoto(const QString& path, int32_t type, int width = 7, int
     VXImageRef image = nullptr;
     VXImageCreateWithParams2(bounds, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
     VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, bounds, 0, 0);
-    bool ok = image && layer && VXLayerSetImage(layer, image) == kVXNoErr && VXDocAddLayer(doc, layer, -1, 0) == kVXNoErr &&
+    bool ok = image && layer && VXLayerSetImage(layer, image) == kVXNoErr &&
+              VXDocAddLayer(doc, layer, -1, 0) == kVXNoErr &&
               VXImageFormatSaveDoc(path.toUtf8().constData(), type, nullptr, doc, nullptr) == kVXNoErr;
     if (layer) VXLayerRelease(layer);
     if (image) VXImageRelease(image);

@@ -38,16 +38,18 @@ public:
     }
 };
 
-using Params = QMap<QString, QVariant>;  // QString, QStringList or int values
+using Params = QMap<QString, QVariant>; // QString, QStringList or int values
 
 class ConduitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
-        KMFPluginInfo b = moduleInfo(qsID(kVXKMFPluginIDBrowse), QStringLiteral("Browse"), QStringLiteral("Browse"));
+        KMFPluginInfo b =
+            moduleInfo(qsID(kVXKMFPluginIDBrowse), QStringLiteral("Browse"), QStringLiteral("Browse"));
         b.setHome(true);
         browse = std::make_unique<TestModule>(b);
-        KMFPluginInfo r = moduleInfo(qsID(kVXKMFPluginIDGrowix), QStringLiteral("Resize"), QStringLiteral("Resize"));
+        KMFPluginInfo r =
+            moduleInfo(qsID(kVXKMFPluginIDGrowix), QStringLiteral("Resize"), QStringLiteral("Resize"));
         r.setRequiresPhoto(true);
         r.setSupportApply(true);
         resize = std::make_unique<PresetModule>(r);
@@ -153,7 +155,8 @@ protected:
     static bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     }
 

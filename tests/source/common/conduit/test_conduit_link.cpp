@@ -64,7 +64,8 @@ protected:
         connection = QObject::connect(
             server, &VXQtServer::serverRequest, conduit.get(),
             [this](VXQtServerMsg message) {
-                if (CFEqual(VXHttpMessageGetUri(message.request()), CFSTR("layers"))) conduit->handleServerRequest(&message);
+                if (CFEqual(VXHttpMessageGetUri(message.request()), CFSTR("layers")))
+                    conduit->handleServerRequest(&message);
             },
             Qt::BlockingQueuedConnection);
     }
@@ -77,7 +78,7 @@ protected:
     QMetaObject::Connection connection;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ConduitLinkTest, TheStubsSessionEndToEnd) {
     const QString a = photo(QStringLiteral("a.png")), b = photo(QStringLiteral("b.png"));
@@ -95,9 +96,10 @@ TEST_F(ConduitLinkTest, TheStubsSessionEndToEnd) {
             return;
         }
         CFDictionaryRef reply = nullptr;
-        linkError = client.send(makeRequest(QStringLiteral("open_layers_start"),
-                                            {{"host", "lightroom"}, {"kmf_plugin_ID", qsID(kVXKMFPluginIDGrowix)}}),
-                                &reply);
+        linkError =
+            client.send(makeRequest(QStringLiteral("open_layers_start"),
+                                    {{"host", "lightroom"}, {"kmf_plugin_ID", qsID(kVXKMFPluginIDGrowix)}}),
+                        &reply);
         if (reply) {
             layerOperation = VXLinkDictGetInt(reply, "layer_operation", -1);
             CFRelease(reply);

@@ -10,7 +10,8 @@ namespace {
 
 CFDictionaryRef makeDict(std::initializer_list<std::pair<const char*, CFTypeRef>> entries) {
     CFMutableDictionaryRef d = VXLinkDictCreate();
-    for (const auto& e : entries) VXLinkDictSetValue(d, e.first, e.second);
+    for (const auto& e : entries)
+        VXLinkDictSetValue(d, e.first, e.second);
     return d;
 }
 
@@ -18,13 +19,13 @@ CFStringRef str(const char* text) {
     return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
 }
 
-}  // namespace
+} // namespace
 
 TEST(SXConduitMgrNames, SidecarNamesFromAPeersId) {
     const VXQtPath photo(QStringLiteral("/photos/trip/IMG_1.CR2"));
     const struct {
         QString id;
-        QString expected;  // empty: refused
+        QString expected; // empty: refused
     } cases[] = {
         {QString(), QStringLiteral("/photos/trip/IMG_1.varnelx")},
         {QStringLiteral("4F2A-99"), QStringLiteral("/photos/trip/IMG_1-version4F2A-99.varnelx")},
@@ -56,23 +57,31 @@ TEST(SXConduitMgrNames, VersionNumbersAndAlbumNames) {
         const char* version;
         VXResult result;
         int number;
-    } versions[] = {{"IMG_1.CR2", "IMG_1v3.CR2", 0, 3},  {"IMG_1.CR2", "IMG_1v12.tif", 0, 12},
-                    {"IMG_1.CR2", "IMG_2v3.CR2", 1078, 0}, {"IMG_1.CR2", "IMG_1.CR2", 1078, 0},
-                    {"IMG_1.CR2", "", 1005, 0},            {"img_1.CR2", "IMG_1v3.CR2", 1078, 0}};
+    } versions[] = {{"IMG_1.CR2", "IMG_1v3.CR2", 0, 3},
+                    {"IMG_1.CR2", "IMG_1v12.tif", 0, 12},
+                    {"IMG_1.CR2", "IMG_2v3.CR2", 1078, 0},
+                    {"IMG_1.CR2", "IMG_1.CR2", 1078, 0},
+                    {"IMG_1.CR2", "", 1005, 0},
+                    {"img_1.CR2", "IMG_1v3.CR2", 1078, 0}};
     for (const auto& v : versions) {
         int n = -1;
-        EXPECT_EQ(SXConduitMgr::versionNumber(QString::fromLatin1(v.photo), QString::fromLatin1(v.version), &n),
-                  v.result)
+        EXPECT_EQ(
+            SXConduitMgr::versionNumber(QString::fromLatin1(v.photo), QString::fromLatin1(v.version), &n),
+            v.result)
             << v.version;
         if (v.result == 0) EXPECT_EQ(n, v.number);
     }
     const struct {
         const char* taken;
         const char* next;
-    } albums[] = {{"Trip", "Trip_1"}, {"Trip_1", "Trip_2"}, {"Trip_9", "Trip_10"}, {"Summer_2x", "Summer_1"},
+    } albums[] = {{"Trip", "Trip_1"},
+                  {"Trip_1", "Trip_2"},
+                  {"Trip_9", "Trip_10"},
+                  {"Summer_2x", "Summer_1"},
                   {"A_b", "A_b_1"}};
     for (const auto& a : albums)
-        EXPECT_EQ(SXConduitMgr::nextAlbumName(QString::fromLatin1(a.taken)), QString::fromLatin1(a.next)) << a.taken;
+        EXPECT_EQ(SXConduitMgr::nextAlbumName(QString::fromLatin1(a.taken)), QString::fromLatin1(a.next))
+            << a.taken;
 }
 
 TEST_F(ConduitTest, UniqueVersionNames) {
@@ -128,11 +137,13 @@ TEST_F(ConduitTest, CollectionBecomesAnAlbumWithVersionsForVirtualCopies) {
     const void* bad[] = {e1, e3};
     CFArrayRef badPhotos = CFArrayCreate(nullptr, bad, 2, &kCFTypeArrayCallBacks);
     CFDictionaryRef badBody = makeDict({{"photos", badPhotos}});
-    EXPECT_EQ(send(QStringLiteral("send_collection"), {{"collectionName", "Other"}}, badBody), kVXErrBadArgument);
+    EXPECT_EQ(send(QStringLiteral("send_collection"), {{"collectionName", "Other"}}, badBody),
+              kVXErrBadArgument);
     EXPECT_EQ(albums.created.size(), 1);
     EXPECT_EQ(catalog.versions.size(), 1);
-    for (CFTypeRef r : {CFTypeRef(pa), CFTypeRef(pb), CFTypeRef(id), CFTypeRef(e1), CFTypeRef(e2), CFTypeRef(photos),
-                        CFTypeRef(body), CFTypeRef(missing), CFTypeRef(e3), CFTypeRef(badPhotos), CFTypeRef(badBody)})
+    for (CFTypeRef r :
+         {CFTypeRef(pa), CFTypeRef(pb), CFTypeRef(id), CFTypeRef(e1), CFTypeRef(e2), CFTypeRef(photos),
+          CFTypeRef(body), CFTypeRef(missing), CFTypeRef(e3), CFTypeRef(badPhotos), CFTypeRef(badBody)})
         CFRelease(r);
 }
 
@@ -141,13 +152,16 @@ TEST_F(ConduitTest, SendMetaWritesASidecarAndUsesAMappedVersionOnce) {
     // Metadata with a key that would break the packet and a value that
     // needs escaping.
     CFStringRef title = str("Beach <sunset> & \"friends\""), creator = str("Ann");
-    CFDictionaryRef xmp = makeDict({{"dc:title", title}, {"dc:title><x:evil", creator}, {"xmp:Rating", kCFBooleanTrue}});
+    CFDictionaryRef xmp =
+        makeDict({{"dc:title", title}, {"dc:title><x:evil", creator}, {"xmp:Rating", kCFBooleanTrue}});
     CFDictionaryRef exif = makeDict({{"Artist", creator}});
     CFDictionaryRef plain = makeDict({{"xmp", xmp}, {"exif", exif}});
 
     // The photo of "send_meta" must be an existing file.
-    EXPECT_EQ(send(QStringLiteral("send_meta"), {{"path", tmp.filePath("none.png")}}, plain), kVXErrBadArgument);
-    EXPECT_EQ(send(QStringLiteral("send_meta"), {{"path", QStringLiteral("IMG_2.png")}}, plain), kVXErrBadArgument);
+    EXPECT_EQ(send(QStringLiteral("send_meta"), {{"path", tmp.filePath("none.png")}}, plain),
+              kVXErrBadArgument);
+    EXPECT_EQ(send(QStringLiteral("send_meta"), {{"path", QStringLiteral("IMG_2.png")}}, plain),
+              kVXErrBadArgument);
     EXPECT_TRUE(catalog.metafiles.isEmpty());
 
     ASSERT_EQ(send(QStringLiteral("send_meta"), {{"path", img}}, plain), 0);
@@ -206,16 +220,18 @@ TEST_F(ConduitTest, SendMetaWritesASidecarAndUsesAMappedVersionOnce) {
     EXPECT_EQ(cache.stored.size(), stored);
     catalog.present = false;
     EXPECT_EQ(send(QStringLiteral("send_meta"), {{"path", img}}, plain), 0);
-    for (CFTypeRef r : {CFTypeRef(title), CFTypeRef(creator), CFTypeRef(xmp), CFTypeRef(exif), CFTypeRef(plain),
-                        CFTypeRef(pi), CFTypeRef(lr), CFTypeRef(entry), CFTypeRef(photos), CFTypeRef(collection),
-                        CFTypeRef(crs), CFTypeRef(copyBody), CFTypeRef(evil), CFTypeRef(evilCrs), CFTypeRef(evilBody)})
+    for (CFTypeRef r :
+         {CFTypeRef(title), CFTypeRef(creator), CFTypeRef(xmp), CFTypeRef(exif), CFTypeRef(plain),
+          CFTypeRef(pi), CFTypeRef(lr), CFTypeRef(entry), CFTypeRef(photos), CFTypeRef(collection),
+          CFTypeRef(crs), CFTypeRef(copyBody), CFTypeRef(evil), CFTypeRef(evilCrs), CFTypeRef(evilBody)})
         CFRelease(r);
 }
 
 TEST(KMFPresetSettingsData, LengthsFromAPeerAreCheckedAgainstTheBytesThatRemain) {
     auto le64 = [](uint64_t v) {
         QByteArray out;
-        for (int i = 0; i < 8; ++i) out.append(char((v >> (8 * i)) & 0xff));
+        for (int i = 0; i < 8; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
         return out;
     };
     const QByteArray tag("combined");
@@ -273,8 +289,11 @@ TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
     const void* items[] = {e1, e2};
     CFArrayRef photos = CFArrayCreate(nullptr, items, 2, &kCFTypeArrayCallBacks);
     CFDictionaryRef body = makeDict({{"photos", photos}});
-    EXPECT_EQ(send(QStringLiteral("send_collection"), {{"collectionName", "Trip"}, {"collectionParent", "0"}}, body), 0);
-    EXPECT_EQ(send(QStringLiteral("send_collection"), {{"collectionName", "Trip"}, {"collectionParent", "Trip"}}, body),
+    EXPECT_EQ(send(QStringLiteral("send_collection"), {{"collectionName", "Trip"}, {"collectionParent", "0"}},
+                   body),
+              0);
+    EXPECT_EQ(send(QStringLiteral("send_collection"),
+                   {{"collectionName", "Trip"}, {"collectionParent", "Trip"}}, body),
               0);
 
     VXExploreKey trip, trip1, bKey;
@@ -286,7 +305,7 @@ TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
     ASSERT_EQ(service->keyFromPath(VXQtPath(b), &bKey), 0);
     QList<VXExploreKey> versions;
     ASSERT_EQ(service->versionsOfPhoto(bKey, &versions), 0);
-    ASSERT_EQ(versions.size(), 2);  // one per collection, named v1 and v2
+    ASSERT_EQ(versions.size(), 2); // one per collection, named v1 and v2
     QStringList names;
     for (const VXExploreKey& k : versions) {
         VXExploreBaseItem* it = nullptr;
@@ -311,8 +330,8 @@ TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
     VXExploreKey folderKey;
     EXPECT_EQ(service->keyFromPath(VXQtPath(folder.path(), true), &folderKey), 0);
 
-    for (CFTypeRef r : {CFTypeRef(pa), CFTypeRef(pb), CFTypeRef(id), CFTypeRef(e1), CFTypeRef(e2), CFTypeRef(photos),
-                        CFTypeRef(body)})
+    for (CFTypeRef r : {CFTypeRef(pa), CFTypeRef(pb), CFTypeRef(id), CFTypeRef(e1), CFTypeRef(e2),
+                        CFTypeRef(photos), CFTypeRef(body)})
         CFRelease(r);
     service->shutdown();
     VXExploreService::setSharedInstance(nullptr);

@@ -28,18 +28,21 @@ QString growix() {
     return qsID(kVXKMFPluginIDGrowix);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
     const QList<Case> cases = {
         {"start with a module that exists: layer operation and the eight edit options", "open_layers_start",
-         [](ConduitTest&) { return Params{{"kmf_plugin_ID", growix()}, {"host", "Lightroom"}}; }, 0,
+         [](ConduitTest&) {
+             return Params{{"kmf_plugin_ID", growix()}, {"host", "Lightroom"}};
+         },
+         0,
          [](ConduitTest& t) {
              auto& c = static_cast<ConduitProtocolTest&>(t);
              EXPECT_EQ(c.replyInt("layer_operation"), 1);
-             for (const char* key : {"color_space", "file_type", "bit_depth", "resolution", "resolution_units",
-                                     "stack_with_original", "use_original_for_single_PSD", "ask_edit_options_every_time"})
-             {
+             for (const char* key :
+                  {"color_space", "file_type", "bit_depth", "resolution", "resolution_units",
+                   "stack_with_original", "use_original_for_single_PSD", "ask_edit_options_every_time"}) {
                  CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
                  EXPECT_TRUE(CFDictionaryContainsKey(c.currentReply(), k)) << key;
                  CFRelease(k);
@@ -47,7 +50,10 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
              EXPECT_TRUE(c.conduit->autoQuit());
          }},
         {"start with an unknown module: no layer operation and a warning", "open_layers_start",
-         [](ConduitTest&) { return Params{{"kmf_plugin_ID", QStringLiteral("com.example.none")}}; }, 0,
+         [](ConduitTest&) {
+             return Params{{"kmf_plugin_ID", QStringLiteral("com.example.none")}};
+         },
+         0,
          [](ConduitTest& t) {
              auto& c = static_cast<ConduitProtocolTest&>(t);
              EXPECT_EQ(c.replyInt("layer_operation"), 0);
@@ -55,7 +61,10 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
              EXPECT_TRUE(c.host.warnings[0].startsWith(QLatin1String("Can not run plugin")));
          }},
         {"browse with a migration: the photo-id map is dropped", "open_layers_as_browse",
-         [](ConduitTest&) { return Params{{"lrMigration", 1}}; }, 0,
+         [](ConduitTest&) {
+             return Params{{"lrMigration", 1}};
+         },
+         0,
          [](ConduitTest& t) {
              auto& c = static_cast<ConduitProtocolTest&>(t);
              EXPECT_EQ(c.replyInt("layer_operation"), 0);
@@ -64,7 +73,8 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
          }},
         {"open_browse with existing folders hands them to the browse module", "open_browse",
          [](ConduitTest& t) {
-             return Params{{"folder", QStringList{static_cast<ConduitProtocolTest&>(t).tmp.path()}}, {"host", "lightroom"}};
+             return Params{{"folder", QStringList{static_cast<ConduitProtocolTest&>(t).tmp.path()}},
+                           {"host", "lightroom"}};
          },
          0,
          [](ConduitTest& t) {
@@ -73,11 +83,15 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
              EXPECT_TRUE(c.conduit->isHostLightroom());
          }},
         {"open_browse refuses a relative folder", "open_browse",
-         [](ConduitTest&) { return Params{{"folder", QStringList{QStringLiteral("photos/2024")}}}; }, kVXErrBadArgument,
+         [](ConduitTest&) {
+             return Params{{"folder", QStringList{QStringLiteral("photos/2024")}}};
+         },
+         kVXErrBadArgument,
          [](ConduitTest& t) { EXPECT_TRUE(static_cast<ConduitProtocolTest&>(t).host.added.isEmpty()); }},
         {"load status", "check_load_status", [](ConduitTest&) { return Params{}; }, 0,
          [](ConduitTest& t) {
-             EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyString("LoadStatus:"), QStringLiteral("Not loading"));
+             EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyString("LoadStatus:"),
+                       QStringLiteral("Not loading"));
          }},
         {"conduit status while idle", "check_conduit_status", [](ConduitTest&) { return Params{}; }, 0,
          [](ConduitTest& t) {
@@ -89,25 +103,36 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
          [](ConduitTest& t) {
              return Params{{"path", static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("m.png"))}};
          },
-         0, [](ConduitTest& t) { EXPECT_TRUE(static_cast<ConduitProtocolTest&>(t).catalog.metafiles.isEmpty()); }},
+         0,
+         [](ConduitTest& t) {
+             EXPECT_TRUE(static_cast<ConduitProtocolTest&>(t).catalog.metafiles.isEmpty());
+         }},
         {"send_collection without a body is refused", "send_collection",
-         [](ConduitTest&) { return Params{{"collectionName", "Trip"}}; }, kVXErrBadMessage, nullptr},
+         [](ConduitTest&) {
+             return Params{{"collectionName", "Trip"}};
+         },
+         kVXErrBadMessage, nullptr},
         {"cancel outside an export run ends the module session and marks quit-pending", "cancel",
          [](ConduitTest&) { return Params{}; }, 0,
          [](ConduitTest& t) { EXPECT_TRUE(static_cast<ConduitProtocolTest&>(t).conduit->quitPending()); }},
-        {"file save info: the edit options' file type", "file_save_info", [](ConduitTest&) { return Params{}; }, 0,
+        {"file save info: the edit options' file type", "file_save_info",
+         [](ConduitTest&) { return Params{}; }, 0,
          [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyInt("file_type"), 4); }},
         {"open_as_layers refuses a photo that does not exist", "open_as_layers",
          [](ConduitTest& t) {
-             return Params{{"path", QStringList{static_cast<ConduitProtocolTest&>(t).tmp.filePath("none.png")}}};
+             return Params{
+                 {"path", QStringList{static_cast<ConduitProtocolTest&>(t).tmp.filePath("none.png")}}};
          },
-         kVXErrBadArgument, [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).conduit->status(), 0); }},
+         kVXErrBadArgument,
+         [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).conduit->status(), 0); }},
         {"edit_single_image refuses a relative output path", "edit_single_image",
          [](ConduitTest& t) {
-             return Params{{"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("e.png"))}},
-                           {"writePath", QStringList{QStringLiteral("out/e.tif")}}};
+             return Params{
+                 {"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("e.png"))}},
+                 {"writePath", QStringList{QStringLiteral("out/e.tif")}}};
          },
-         kVXErrBadArgument, [](ConduitTest& t) { EXPECT_FALSE(static_cast<ConduitProtocolTest&>(t).conduit->isProcessing()); }},
+         kVXErrBadArgument,
+         [](ConduitTest& t) { EXPECT_FALSE(static_cast<ConduitProtocolTest&>(t).conduit->isProcessing()); }},
         {"edit_single_image refuses an output folder that does not exist", "edit_single_image",
          [](ConduitTest& t) {
              auto& c = static_cast<ConduitProtocolTest&>(t);
@@ -117,14 +142,16 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
          kVXErrBadArgument, nullptr},
         {"edit_single_image refuses a save path that is not absolute", "edit_single_image",
          [](ConduitTest& t) {
-             return Params{{"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("g.png"))}},
-                           {"savePath", QStringLiteral("../elsewhere")}};
+             return Params{
+                 {"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("g.png"))}},
+                 {"savePath", QStringLiteral("../elsewhere")}};
          },
          kVXErrBadArgument, nullptr},
         {"pause on the first photo starts a run", "run_batch_pause_on_first_photo",
          [](ConduitTest& t) {
-             return Params{{"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("p.png"))}},
-                           {"kmf_plugin_ID", growix()}};
+             return Params{
+                 {"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("p.png"))}},
+                 {"kmf_plugin_ID", growix()}};
          },
          0,
          [](ConduitTest& t) {
@@ -135,27 +162,37 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
          }},
         {"pause on every photo starts a run", "run_batch_pause_on_every_photo",
          [](ConduitTest& t) {
-             return Params{{"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("q.png"))}},
-                           {"kmf_plugin_ID", growix()}};
+             return Params{
+                 {"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("q.png"))}},
+                 {"kmf_plugin_ID", growix()}};
          },
          0, [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).conduit->status(), 3); }},
         {"automatic face settings start a run", "run_batch_use_aiauto_for_all_found_faces",
          [](ConduitTest& t) {
-             return Params{{"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("r.png"))}}};
+             return Params{
+                 {"path", QStringList{static_cast<ConduitProtocolTest&>(t).photo(QStringLiteral("r.png"))}}};
          },
          0, [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).conduit->status(), 3); }},
-        {"result paths of no run: an empty array", "get_result_paths", [](ConduitTest&) { return Params{}; }, 0,
+        {"result paths of no run: an empty array", "get_result_paths", [](ConduitTest&) { return Params{}; },
+         0,
          [](ConduitTest& t) {
-             CFArrayRef paths = VXLinkDictGetArray(static_cast<ConduitProtocolTest&>(t).currentReply(), "result_paths");
+             CFArrayRef paths =
+                 VXLinkDictGetArray(static_cast<ConduitProtocolTest&>(t).currentReply(), "result_paths");
              ASSERT_NE(paths, nullptr);
              EXPECT_EQ(CFArrayGetCount(paths), 0);
          }},
-        {"auto-quit state 2 turns auto-quit off", "set_auto_quit", [](ConduitTest&) { return Params{{"auto_quit_state", 2}}; },
+        {"auto-quit state 2 turns auto-quit off", "set_auto_quit",
+         [](ConduitTest&) {
+             return Params{{"auto_quit_state", 2}};
+         },
          0, [](ConduitTest& t) { EXPECT_FALSE(static_cast<ConduitProtocolTest&>(t).conduit->autoQuit()); }},
         {"quit", "quit", [](ConduitTest&) { return Params{}; }, 0,
          [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).host.quits, 1); }},
-        {"an unknown command: 1005 in the reply", "bogus", [](ConduitTest&) { return Params{}; }, kVXErrBadArgument,
-         [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyInt("result"), kVXErrBadArgument); }},
+        {"an unknown command: 1005 in the reply", "bogus", [](ConduitTest&) { return Params{}; },
+         kVXErrBadArgument,
+         [](ConduitTest& t) {
+             EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyInt("result"), kVXErrBadArgument);
+         }},
     };
 
     QSet<QString> covered;
@@ -181,9 +218,10 @@ TEST_F(ConduitTest, StatusNeedsTheCatalogAndReportsADoneRunOnce) {
     catalog.present = true;
     // A run whose wizard fails to start still completes: status 4 once,
     // then 0.
-    ASSERT_EQ(send(QStringLiteral("edit_single_image"),
-                   {{"path", QStringList{photo(QStringLiteral("a.png"))}}, {"kmf_plugin_ID", "com.example.none"}}),
-              0);
+    ASSERT_EQ(
+        send(QStringLiteral("edit_single_image"),
+             {{"path", QStringList{photo(QStringLiteral("a.png"))}}, {"kmf_plugin_ID", "com.example.none"}}),
+        0);
     ASSERT_TRUE(spinUntil([&] { return conduit->status() == 4; }));
     EXPECT_FALSE(wizard->active());
     ASSERT_EQ(send(QStringLiteral("check_conduit_status")), 0);
@@ -218,7 +256,9 @@ TEST_F(ConduitTest, OptionsOfARunRequest) {
 
     // A bit depth no file can have is refused before the session changes.
     EXPECT_EQ(send(QStringLiteral("run_batch_pause_on_every_photo"),
-                   {{"path", QStringList{photo(QStringLiteral("b.png"))}}, {"host", "lightroom"}, {"format", "TIFF"},
+                   {{"path", QStringList{photo(QStringLiteral("b.png"))}},
+                    {"host", "lightroom"},
+                    {"format", "TIFF"},
                     {"bit_depth", 12}}),
               kVXErrBadArgument);
 }
@@ -228,12 +268,14 @@ TEST_F(ConduitTest, WritePathsAreUsedOnlyWhenTheyMatchThePhotos) {
     RecordingSaver saver;
     wizard->setSaver(&saver);
     ASSERT_EQ(send(QStringLiteral("run_batch_pause_on_every_photo"),
-                   {{"path", QStringList{a, b}}, {"writePath", QStringList{tmp.filePath("a-out.tif")}},
+                   {{"path", QStringList{a, b}},
+                    {"writePath", QStringList{tmp.filePath("a-out.tif")}},
                     {"kmf_plugin_ID", qsID(kVXKMFPluginIDGrowix)}}),
               0);
     ASSERT_TRUE(spinUntil([&] { return mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix); }));
     mgr->endEditSession(kKMFExitApply, false);
-    ASSERT_TRUE(spinUntil([&] { return mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix) && docs.docCount() > 0; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix) && docs.docCount() > 0; }));
     mgr->endEditSession(kKMFExitApply, false);
     ASSERT_TRUE(spinUntil([&] { return conduit->status() == 4; }));
     // One write path for two photos: neither gets an output path, so both

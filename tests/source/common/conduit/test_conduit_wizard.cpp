@@ -9,11 +9,13 @@ namespace {
 
 SXPluginWizardFiles filesOf(const QList<QPair<QString, QString>>& pairs) {
     SXPluginWizardFiles out;
-    for (const auto& p : pairs) out << new SXPluginWizardFileDesc(p.first, p.second);
+    for (const auto& p : pairs)
+        out << new SXPluginWizardFileDesc(p.first, p.second);
     return out;
 }
 void release(SXPluginWizardFiles& files) {
-    for (auto* f : files) f->Release();
+    for (auto* f : files)
+        f->Release();
     files.clear();
 }
 
@@ -41,15 +43,21 @@ Written readBack(const QString& path) {
     return w;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ConduitTest, PauseOnFirstPhotoBatchesTheRestWithTheStubsOptions) {
     const QString a = photo(QStringLiteral("a.png")), b = photo(QStringLiteral("b.jpg"), kVXImageFormatJPEG),
                   c = photo(QStringLiteral("c.png"));
     const QStringList outs{tmp.filePath("a-out.tif"), tmp.filePath("b-out.tif"), tmp.filePath("c-out.tif")};
     ASSERT_EQ(send(QStringLiteral("run_batch_pause_on_first_photo"),
-                   {{"path", QStringList{a, b, c}}, {"writePath", outs}, {"host", "lightroom"}, {"format", "TIFF"},
-                    {"color_space", "AdobeRGB"}, {"bit_depth", 16}, {"resolution_units", "cm"}, {"resolution", "120"},
+                   {{"path", QStringList{a, b, c}},
+                    {"writePath", outs},
+                    {"host", "lightroom"},
+                    {"format", "TIFF"},
+                    {"color_space", "AdobeRGB"},
+                    {"bit_depth", 16},
+                    {"resolution_units", "cm"},
+                    {"resolution", "120"},
                     {"kmf_plugin_ID", qsID(kVXKMFPluginIDGrowix)}}),
               0);
     // The reply went out first; the run starts on the next turn.
@@ -90,7 +98,8 @@ TEST_F(ConduitTest, PauseOnEveryPhotoStopsAtACancelWithTheResultsBefore) {
     release(files);
     ASSERT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDGrowix));
     mgr->endEditSession(kKMFExitApply, false);
-    ASSERT_TRUE(spinUntil([&] { return saver.saves.size() == 1 && mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return saver.saves.size() == 1 && mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix); }));
     mgr->endEditSession(kKMFExitCancel, false);
     ASSERT_TRUE(spinUntil([&] { return !wizard->active(); }));
     EXPECT_EQ(done.count(), 1);
@@ -115,12 +124,15 @@ TEST_F(ConduitTest, WhereTheWizardSaves) {
     ASSERT_EQ(wizard->pauseOnEveryPhoto(files, qsID(kVXKMFPluginIDGrowix), QString()), 0);
     release(files);
     mgr->endEditSession(kKMFExitApply, false);
-    ASSERT_TRUE(spinUntil([&] { return saver.saves.size() == 1 && mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix); }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return saver.saves.size() == 1 && mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix); }));
     mgr->endEditSession(kKMFExitKeep, false);
     ASSERT_TRUE(spinUntil([&] { return !wizard->active(); }));
     ASSERT_EQ(saver.saves.size(), 2);
-    EXPECT_EQ(saver.saves[0], QStringLiteral("j.jpg -> ") + tmp.filePath("j-out.tif") + QStringLiteral(" [options]"));
-    EXPECT_EQ(saver.saves[1], QStringLiteral("r.cr2 -> ") + tmp.filePath("r.tif") + QStringLiteral(" [options]"));
+    EXPECT_EQ(saver.saves[0],
+              QStringLiteral("j.jpg -> ") + tmp.filePath("j-out.tif") + QStringLiteral(" [options]"));
+    EXPECT_EQ(saver.saves[1],
+              QStringLiteral("r.cr2 -> ") + tmp.filePath("r.tif") + QStringLiteral(" [options]"));
 }
 
 TEST_F(ConduitTest, EveryFailedStartFinishesTheRun) {
@@ -132,11 +144,15 @@ TEST_F(ConduitTest, EveryFailedStartFinishesTheRun) {
     };
     const QList<Start> starts = {
         {"open in a module that does not exist",
-         [&](SXPluginWizardFiles& f) { return wizard->openInModule(f, QStringLiteral("com.example.none"), QString()); }},
-        {"open as layers without the edit module", [&](SXPluginWizardFiles& f) { return wizard->openAsLayers(f); }},
+         [&](SXPluginWizardFiles& f) {
+             return wizard->openInModule(f, QStringLiteral("com.example.none"), QString());
+         }},
+        {"open as layers without the edit module",
+         [&](SXPluginWizardFiles& f) { return wizard->openAsLayers(f); }},
         {"HDR merge, which this build does not have",
          [&](SXPluginWizardFiles& f) {
-             return wizard->mergeHdrThenEdit(f, qsID(kVXKMFPluginIDHDR), QString(), VXQtPath(tmp.path(), true));
+             return wizard->mergeHdrThenEdit(f, qsID(kVXKMFPluginIDHDR), QString(),
+                                             VXQtPath(tmp.path(), true));
          }},
         {"pause on the first photo of no photos",
          [&](SXPluginWizardFiles& f) {
@@ -174,7 +190,8 @@ TEST(SXConduitFileOptions, NamesAndPaths) {
         const char* name;
         int32_t type;
         uint8_t smart;
-    } names[] = {{"JPEG", 2, 0}, {"TIFF", 3, 0}, {"SMART_PHOTO_PSD", 4, 1}, {"DNG", 9, 0}, {"ORIGINAL", 4, 0}, {"", 4, 0}};
+    } names[] = {{"JPEG", 2, 0}, {"TIFF", 3, 0},     {"SMART_PHOTO_PSD", 4, 1},
+                 {"DNG", 9, 0},  {"ORIGINAL", 4, 0}, {"", 4, 0}};
     for (const auto& n : names) {
         o.setFileTypeFromName(QString::fromLatin1(n.name));
         EXPECT_EQ(o.mFileType, n.type) << n.name;
@@ -183,7 +200,8 @@ TEST(SXConduitFileOptions, NamesAndPaths) {
     const struct {
         const char* path;
         int32_t type;
-    } paths[] = {{"/a/b.PSD", 4}, {"/a/b.jpeg", 2}, {"/a/b.tif", 3}, {"/a/b.png", 8}, {"/a/b.dng", 9}, {"/a/b.cr2", 9}};
+    } paths[] = {{"/a/b.PSD", 4}, {"/a/b.jpeg", 2}, {"/a/b.tif", 3},
+                 {"/a/b.png", 8}, {"/a/b.dng", 9},  {"/a/b.cr2", 9}};
     for (const auto& p : paths) {
         o.setFileTypeFromPath(VXQtPath(QString::fromLatin1(p.path)));
         EXPECT_EQ(o.mFileType, p.type) << p.path;
