@@ -63,8 +63,8 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& messa
     if (progress->progressRunning() || !QCoreApplication::instance()) return prepareForFileOp(message);
     VXResult result = kVXNoErr;
     progress->beginProgress(parentWidget(), 0);
-    progress->setTitle(QCoreApplication::translate("SXServicesBridgeFileOpServiceDelegate",
-                                                   "Preparing for File Operation"));
+    progress->setTitle(
+        QCoreApplication::translate("SXServicesBridgeFileOpServiceDelegate", "Preparing for File Operation"));
     progress->setCancelEnabled(false);
     progress->setCancelButtonVisible(false);
     std::thread worker([&] {
@@ -103,8 +103,10 @@ VXResult SXServicesBridgeFileOpServiceDelegate::prepareForFileOp(const SXFileOpM
             mAffectedFolderPaths.append(folder);
         }
     }
-    for (const VXQtPath& folder : removedFolders) mServices->folderWillBeRemoved(folder);
-    for (const VXQtPath& folder : mAffectedFolderPaths) mServices->suspendFolder(folder);
+    for (const VXQtPath& folder : removedFolders)
+        mServices->folderWillBeRemoved(folder);
+    for (const VXQtPath& folder : mAffectedFolderPaths)
+        mServices->suspendFolder(folder);
     mServices->beginBatch();
     for (const SXFileOpItemGroup& group : message.groups.groups) {
         for (const SXFileOpItem& item : group.items) {
@@ -123,7 +125,8 @@ VXResult SXServicesBridgeFileOpServiceDelegate::prepareForFileOp(const SXFileOpM
     return result;
 }
 
-void SXServicesBridgeFileOpServiceDelegate::onExploreServiceChange(const QList<SXExploreChangeRecord>& records) {
+void SXServicesBridgeFileOpServiceDelegate::onExploreServiceChange(
+    const QList<SXExploreChangeRecord>& records) {
     QMutexLocker guard(&mKeyMapMutex);
     for (const SXExploreChangeRecord& record : records)
         if (record.kind == 2 && record.secondKey.isValid()) mRekeyMap[record.key] = record.secondKey;
@@ -131,8 +134,10 @@ void SXServicesBridgeFileOpServiceDelegate::onExploreServiceChange(const QList<S
 
 VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidRun(SXFileOpMsg& message) {
     if (!mServices) return kVXNoErr;
-    if (isRemoval(message.type)) removeDeletedPreviews(message);
-    else if (message.type == kSXFileOpRename) rekeyRenamedPreviews(message);
+    if (isRemoval(message.type))
+        removeDeletedPreviews(message);
+    else if (message.type == kSXFileOpRename)
+        rekeyRenamedPreviews(message);
     return kVXNoErr;
 }
 
@@ -182,8 +187,10 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& mes
         for (const SXFileOpItemGroup& group : message.groups.groups)
             for (const SXFileOpItem& item : group.items) {
                 if (item.kind != SXFileOpItem::kChosen) continue;
-                if (item.location.isFile) updateAlbumsForFile(item);
-                else updateAlbumsForFolder(item);
+                if (item.location.isFile)
+                    updateAlbumsForFile(item);
+                else
+                    updateAlbumsForFolder(item);
             }
     } else if (isRemoval(message.type)) {
         for (const SXFileOpItemGroup& group : message.groups.groups)
@@ -193,7 +200,8 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& mes
             }
     }
     // Every operation that started closes the bracket it opened, failed or not.
-    for (const VXQtPath& folder : mAffectedFolderPaths) mServices->resumeFolder(folder);
+    for (const VXQtPath& folder : mAffectedFolderPaths)
+        mServices->resumeFolder(folder);
     mServices->endBatch();
     if (mListening) mServices->removeListener(this);
     mListening = false;
@@ -228,8 +236,10 @@ VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFolder(const SXFi
         const VXExploreKey folder = work.takeFirst();
         for (const VXExploreKey& child : mServices->childKeys(folder)) {
             const int32_t type = mServices->itemType(child);
-            if (type == kItemFolder) work.append(child);
-            else if (type == kItemPhoto || type == kItemVideo) note(rekeyAlbumsForPhoto(child), __LINE__, &result);
+            if (type == kItemFolder)
+                work.append(child);
+            else if (type == kItemPhoto || type == kItemVideo)
+                note(rekeyAlbumsForPhoto(child), __LINE__, &result);
         }
     }
     return result;

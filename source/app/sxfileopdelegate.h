@@ -46,7 +46,8 @@ public:
     virtual VXResult cancelPreviewJobByPath(const VXQtPath& path) = 0;
     virtual VXResult cancelPreviewJobByKey(const VXExploreKey& key) = 0;
     virtual VXResult removePreview(const VXExploreKey& key) = 0;
-    virtual VXResult rekeyPreview(const VXExploreKey& oldKey, const VXQtPath& newPath, const VXExploreKey& newKey) = 0;
+    virtual VXResult rekeyPreview(const VXExploreKey& oldKey, const VXQtPath& newPath,
+                                  const VXExploreKey& newKey) = 0;
     // Catalog.
     virtual void addListener(SXFileOpChangeListener* listener, int priority) = 0;
     virtual void removeListener(SXFileOpChangeListener* listener) = 0;
@@ -60,8 +61,10 @@ public:
     virtual QString photoGuid(const VXExploreKey& key) = 0;
     virtual QStringList albumGuidsForPhoto(const VXExploreKey& key) = 0;
     virtual bool isAlbum(const QString& albumGuid) = 0;
-    virtual VXResult albumRemoveItem(const QString& albumGuid, const VXExploreKey& key, const QString& photoGuid) = 0;
-    virtual VXResult albumAddItem(const QString& albumGuid, const VXExploreKey& key, const QString& photoGuid) = 0;
+    virtual VXResult albumRemoveItem(const QString& albumGuid, const VXExploreKey& key,
+                                     const QString& photoGuid) = 0;
+    virtual VXResult albumAddItem(const QString& albumGuid, const VXExploreKey& key,
+                                  const QString& photoGuid) = 0;
     virtual VXResult albumRekeyChild(const QString& albumGuid, const VXExploreKey& oldKey,
                                      const VXExploreKey& newKey) = 0;
     virtual VXResult updateAlbum(const QString& albumGuid) = 0;
@@ -108,7 +111,7 @@ private:
     VXResult rekeyAlbumsForPhoto(const VXExploreKey& key);
 
     SXFileOpBridgeServices* mServices;
-    QSet<QString> mAffectedFolders;  // lower-cased folder paths
+    QSet<QString> mAffectedFolders; // lower-cased folder paths
     QList<VXQtPath> mAffectedFolderPaths;
     std::map<VXExploreKey, VXExploreKey> mRekeyMap;
     mutable QMutex mKeyMapMutex;

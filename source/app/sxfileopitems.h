@@ -39,7 +39,7 @@ enum SXFileOpType : int32_t {
 struct SXFileOpLocation {
     VXQtPath path;
     VXExploreKey key;
-    bool isFile = true;  // false for a folder or album
+    bool isFile = true; // false for a folder or album
     bool isRaw = false;
     bool isVideo = false;
     bool isVersion = false;
@@ -52,10 +52,10 @@ struct SXFileOpLocation {
 struct SXFileOpItem {
     enum Kind : int32_t { kChosen = 1, kCompanion = 2 };
     int32_t kind = kChosen;
-    SXFileOpLocation location;  // before the operation
+    SXFileOpLocation location; // before the operation
     VXQtPath sourcePath;
-    VXQtPath destinationPath;   // empty: the group's destination
-    VXExploreKey key;           // after the operation: the destination's key
+    VXQtPath destinationPath; // empty: the group's destination
+    VXExploreKey key;         // after the operation: the destination's key
     // Leave the source where it is: a move copies it, a recycle or delete skips it.
     bool keepSource = false;
 };
@@ -63,7 +63,7 @@ struct SXFileOpItem {
 struct SXFileOpItemGroup {
     QList<SXFileOpItem> items;
     VXQtPath destination;
-    VXExploreKey pairedKey;  // the partner of a raw+JPEG pair; empty when none
+    VXExploreKey pairedKey; // the partner of a raw+JPEG pair; empty when none
 
     void addItem(const SXFileOpLocation& location, const VXQtPath& destination, bool keepSource,
                  int32_t kind = SXFileOpItem::kChosen);

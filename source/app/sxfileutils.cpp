@@ -24,7 +24,8 @@ bool isExistingFile(const VXQtPath& path) {
 
 void logNotBuiltOnce(std::atomic<bool>& said, const char* what) {
     if (!said.exchange(true))
-        VXLogWithParams(kVXLogInfo, "SXFileUtils", kVXErrNotSupported, "%s is not built in this version.", what);
+        VXLogWithParams(kVXLogInfo, "SXFileUtils", kVXErrNotSupported, "%s is not built in this version.",
+                        what);
 }
 
 } // namespace
@@ -42,8 +43,8 @@ SXFileOpLocation SXFileOpLocation::forPath(const VXQtPath& path) {
     return location;
 }
 
-void SXFileOpItemGroup::addItem(const SXFileOpLocation& location, const VXQtPath& itemDestination, bool keepSource,
-                                int32_t kind) {
+void SXFileOpItemGroup::addItem(const SXFileOpLocation& location, const VXQtPath& itemDestination,
+                                bool keepSource, int32_t kind) {
     SXFileOpItem item;
     item.kind = kind;
     item.location = location;
@@ -149,7 +150,8 @@ SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocat
                 VXQtPath xmp;
                 bool namesFile = false;
                 if (xmpSidecarPath(location, &xmp, &namesFile))
-                    group.addItem(SXFileOpLocation::forPath(xmp), VXQtPath(), false, SXFileOpItem::kCompanion);
+                    group.addItem(SXFileOpLocation::forPath(xmp), VXQtPath(), false,
+                                  SXFileOpItem::kCompanion);
             }
             VXQtPath own;
             if (varnelSidecarPath(location, &own)) {
@@ -163,12 +165,13 @@ SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocat
                 // The sidecar is still added when the answer cannot be had;
                 // it then stays where it is (keep-source), which loses nothing.
                 bool mayRemove = false;
-                if (VXResult err = gSidecarServices->canRemoveVarnelSidecar(own, locations, folderContents.value(folder),
-                                                                            &mayRemove)) {
+                if (VXResult err = gSidecarServices->canRemoveVarnelSidecar(
+                        own, locations, folderContents.value(folder), &mayRemove)) {
                     if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
                     mayRemove = false;
                 }
-                group.addItem(SXFileOpLocation::forPath(own), VXQtPath(), !mayRemove, SXFileOpItem::kCompanion);
+                group.addItem(SXFileOpLocation::forPath(own), VXQtPath(), !mayRemove,
+                              SXFileOpItem::kCompanion);
             }
             if (resolver) {
                 auto it = pairs.find(location.key);
@@ -209,7 +212,8 @@ VXResult SXFileUtils::setCatalogDimensions(const QString& identifier, int32_t wi
     return setCatalogOrientationAndDimensions(identifier, -1, width, height);
 }
 
-VXResult SXFileUtils::setCatalogOrientationAndDimensions(const QString& identifier, int32_t, int32_t, int32_t) {
+VXResult SXFileUtils::setCatalogOrientationAndDimensions(const QString& identifier, int32_t, int32_t,
+                                                         int32_t) {
     static std::atomic<bool> said{false};
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service || service->isShutDown() || identifier.isEmpty()) return kVXNoErr;

@@ -37,13 +37,14 @@ public:
     virtual VXResult loadFolderContentsHelper(const VXQtPath& sidecarPath, QList<VXQtPath>* contents) = 0;
     // Whether the sidecar may leave its folder when these photos move
     // (another photo of the folder may still use it).
-    virtual VXResult canRemoveVarnelSidecar(const VXQtPath& sidecarPath, const QList<SXFileOpLocation>& selection,
+    virtual VXResult canRemoveVarnelSidecar(const VXQtPath& sidecarPath,
+                                            const QList<SXFileOpLocation>& selection,
                                             const QList<VXQtPath>& folderContents, bool* mayRemove) = 0;
 };
 
 namespace SXFileUtils {
 
-void setSidecarServices(SXSidecarServices* services);  // not owned; null removes them
+void setSidecarServices(SXSidecarServices* services); // not owned; null removes them
 SXSidecarServices* sidecarServices();
 
 // One group per location, in order: the chosen file, then its XMP sidecar
@@ -51,8 +52,8 @@ SXSidecarServices* sidecarServices();
 // sidecar (keep-source set when another photo still needs it). With a
 // resolver, a raw photo and its JPEG partner both chosen carry each
 // other's keys.
-SXFileOpItemGroups createFileOpItemGroups(const QList<SXFileOpLocation>& locations, const VXQtPath& destination,
-                                          IQueryToolsForRawPlusJpg* resolver);
+SXFileOpItemGroups createFileOpItemGroups(const QList<SXFileOpLocation>& locations,
+                                          const VXQtPath& destination, IQueryToolsForRawPlusJpg* resolver);
 
 // "xmp", "varnel", "varnelx".
 QStringList metadataFileExtensions();

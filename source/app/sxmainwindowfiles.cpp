@@ -20,8 +20,11 @@
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXEmitter.h"
+#include "sxapplication.h"
 #include "sxerrordialog.h"
 #include "sxhostconfig.h"
+#include "sxmainwindow.h"
+#include "sxmainwindowform.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
@@ -35,9 +38,11 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/TessolToolButton.h"
 
 namespace {
 
@@ -56,7 +61,8 @@ QByteArray productCategory() {
 void notAvailable(const char* what) {
     static std::set<std::string> told;
     if (!told.insert(what).second) return;
-    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported, "%s is not available in this build.", what);
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported, "%s is not available in this build.",
+                    what);
 }
 
 // Folders of the asset manager's extras, which the user must not write
@@ -108,9 +114,10 @@ int answerByText(const TessolDialogRequest& r, const QString& text) {
     static const struct {
         const char* text;
         QMessageBox::StandardButton button;
-    } standard[] = {{"OK", QMessageBox::Ok},       {"Ok", QMessageBox::Ok},         {"Cancel", QMessageBox::Cancel},
-                    {"Save", QMessageBox::Save},   {"Discard", QMessageBox::Discard}, {"Yes", QMessageBox::Yes},
-                    {"No", QMessageBox::No},       {"Retry", QMessageBox::Retry}};
+    } standard[] = {{"OK", QMessageBox::Ok},           {"Ok", QMessageBox::Ok},
+                    {"Cancel", QMessageBox::Cancel},   {"Save", QMessageBox::Save},
+                    {"Discard", QMessageBox::Discard}, {"Yes", QMessageBox::Yes},
+                    {"No", QMessageBox::No},           {"Retry", QMessageBox::Retry}};
     for (const auto& s : standard)
         if (text == QLatin1String(s.text) && (r.buttons & s.button)) return s.button;
     return headlessAnswer(r);
@@ -128,14 +135,16 @@ namespace {
 // kept while the document is open.
 class FrameDocument : public SXFrameDocument {
 public:
-    FrameDocument(SXDoc* doc, std::function<bool(const SXDoc*)> primary) : mDoc(doc), mPrimary(std::move(primary)) {}
+    FrameDocument(SXDoc* doc, std::function<bool(const SXDoc*)> primary)
+        : mDoc(doc), mPrimary(std::move(primary)) {}
     KMFDoc* moduleDocument() override { return mDoc; }
     VXCoreViewController* viewController() override { return mDoc->viewController(); }
     bool isAttachedToView() const override { return mDoc->viewState() == 1; }
     bool setDisplayMode(VXPreviewDisplayMode mode) override { return mDoc->setDisplayMode(mode); }
     QString caption() const override {
         int32_t depth = mDoc->depth();
-        if (VXDocRef handle = mDoc->document(); handle && VXDocGetOptions(handle) == 2) depth = mDoc->originalDepth();
+        if (VXDocRef handle = mDoc->document(); handle && VXDocGetOptions(handle) == 2)
+            depth = mDoc->originalDepth();
         return QStringLiteral("%1 @ %2% %3-bit")
             .arg(mDoc->nameText())
             .arg(double(mDoc->fitMagnification()) * 100.0, 0, 'f', 1)
@@ -153,7 +162,7 @@ public:
     SXDoc* doc() const { return mDoc; }
 
 private:
-    SXDoc* mDoc;  // the document manager's; this face lives no longer than the document
+    SXDoc* mDoc; // the document manager's; this face lives no longer than the document
     std::function<bool(const SXDoc*)> mPrimary;
 };
 
@@ -167,8 +176,10 @@ public:
     SXFrameDocument* targetDocument() override { return face(docs()->targetDocument()); }
     void forget(int docId) {
         for (auto it = mFaces.begin(); it != mFaces.end();) {
-            if (it->first->docId() == docId) it = mFaces.erase(it);
-            else ++it;
+            if (it->first->docId() == docId)
+                it = mFaces.erase(it);
+            else
+                ++it;
         }
     }
 
@@ -177,7 +188,8 @@ private:
         if (!doc) return nullptr;
         auto& slot = mFaces[doc];
         if (!slot)
-            slot = std::make_unique<FrameDocument>(doc, [this](const SXDoc* d) { return mFiles->docInfo(d).primary; });
+            slot = std::make_unique<FrameDocument>(
+                doc, [this](const SXDoc* d) { return mFiles->docInfo(d).primary; });
         return slot.get();
     }
     SXMainWindowFiles* mFiles;
@@ -192,11 +204,13 @@ SXFrameDocuments* SXMainWindowFiles::frameDocuments() {
 SXMainWindowFiles::SXMainWindowFiles(QWidget* window) : QObject(window), mWindow(window) {
     setObjectName(QStringLiteral("files"));
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
-                                     << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)") << tr("PNG (*.png)");
+                                     << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)")
+                                     << tr("PNG (*.png)");
     mWriter = [](QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options) {
         return docs()->saveDoc(parent, doc, path, options);
     };
-    connect(SXEmitter::instance(), &SXEmitter::docWillBeRemoved, this, &SXMainWindowFiles::onDocWillBeRemoved);
+    connect(SXEmitter::instance(), &SXEmitter::docWillBeRemoved, this,
+            &SXMainWindowFiles::onDocWillBeRemoved);
     // Module switches open their photos through the document manager.
     SXPluginMgr::instance()->setDocs(docs()->pluginDocs());
 }
@@ -227,8 +241,10 @@ void SXMainWindowFiles::bringWindowToFront() {
 void SXMainWindowFiles::onDocWillBeRemoved(int docId) {
     if (mFrameDocuments) mFrameDocuments->forget(docId);
     for (auto it = mDocInfo.begin(); it != mDocInfo.end();) {
-        if (it.key()->docId() == docId) it = mDocInfo.erase(it);
-        else ++it;
+        if (it.key()->docId() == docId)
+            it = mDocInfo.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -242,8 +258,9 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
     const bool onlyPresets = request.hasOnlyPresetFiles();
     // A module that edits a photo is open: only presets may come in.
     if (!onlyPresets && currentRequiresPhoto()) {
-        SXUtils::logMessage(QStringLiteral("SXMainWindow::openFileList> ignored while a photo is being edited: ") +
-                            files.join(QStringLiteral(" | ")));
+        SXUtils::logMessage(
+            QStringLiteral("SXMainWindow::openFileList> ignored while a photo is being edited: ") +
+            files.join(QStringLiteral(" | ")));
         return;
     }
     SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -278,7 +295,8 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
         }
     }
     if (config->isEffectsProduct())
-        while (request.photoCount() > 1) request.removePhoto(request.photos.last().location);
+        while (request.photoCount() > 1)
+            request.removePhoto(request.photos.last().location);
     fileOpen(request);
 }
 
@@ -291,8 +309,9 @@ bool SXMainWindowFiles::mayOpenOver(SXOpenInfo& request) {
         if (!doc || !doc->isModified()) continue;
         docs()->setTargetDocument(doc, true);
         if (!verifyWithUser2(false)) {
-            SXUtils::logMessage(QStringLiteral("SXMainWindow::fileOpen> kept the open documents; not opening ") +
-                                QString::number(request.photoCount()) + QStringLiteral(" photo(s)"));
+            SXUtils::logMessage(
+                QStringLiteral("SXMainWindow::fileOpen> kept the open documents; not opening ") +
+                QString::number(request.photoCount()) + QStringLiteral(" photo(s)"));
             return false;
         }
     }
@@ -303,9 +322,8 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
     SXPluginMgr* plugins = SXPluginMgr::instance();
     if (!request.presetPackages.isEmpty()) notAvailable("Installing preset packages");
-    if (request.photoCount() > 0 &&
-        (config->isEffectsProduct() || config->isHDRProduct() || config->isPortraitProduct() ||
-         config->isNoiseProduct())) {
+    if (request.photoCount() > 0 && (config->isEffectsProduct() || config->isHDRProduct() ||
+                                     config->isPortraitProduct() || config->isNoiseProduct())) {
         // The light browse front end of those products is not built.
         VXLogWithParams(kVXLogInitFailure, "SXMainWindow::fileOpen", 1059, "Could not open files for %s",
                         productDisplayName().toUtf8().constData());
@@ -336,7 +354,8 @@ void SXMainWindowFiles::dragEnter(QDragEnterEvent* event) {
     SXPlugin* current = currentPlugin();
     if (current && (SXPlugin::isBrowsePlugin(current) || current->pluginInfo()->requiresPhoto())) return;
     const QMimeData* data = event->mimeData();
-    if (data && (data->hasFormat(QStringLiteral("text/uri-list")) || data->hasFormat(QStringLiteral("text/plain"))))
+    if (data &&
+        (data->hasFormat(QStringLiteral("text/uri-list")) || data->hasFormat(QStringLiteral("text/plain"))))
         event->acceptProposedAction();
 }
 
@@ -364,8 +383,10 @@ void SXMainWindowFiles::drop(QDropEvent* event) {
 void SXMainWindowFiles::deferredDropEvent() {
     bringWindowToFront();
     const QStringList files = mDroppedFiles;
-    if (mDropOpener) mDropOpener(files);
-    else openFileList(files);
+    if (mDropOpener)
+        mDropOpener(files);
+    else
+        openFileList(files);
 }
 
 // =====================================================================================
@@ -423,12 +444,13 @@ VXResult SXMainWindowFiles::saveDocWithRetry(SXDoc* document, SXDocSaveOptions& 
     VXResult result = save(document, options);
     while (result != kVXNoErr && result != kVXErrCancelled) {
         const QString name = document ? document->path().filename() : QString();
-        TessolMessageBox box(QMessageBox::Critical, tr("Save Error"),
-                             tr("The photo %1 could not be saved because of error %2. Try saving to a different "
-                                "location.")
-                                 .arg(name)
-                                 .arg(result),
-                             QMessageBox::NoButton, activeWindow());
+        TessolMessageBox box(
+            QMessageBox::Critical, tr("Save Error"),
+            tr("The photo %1 could not be saved because of error %2. Try saving to a different "
+               "location.")
+                .arg(name)
+                .arg(result),
+            QMessageBox::NoButton, activeWindow());
         QAbstractButton* retry = box.addButton(tr("Retry"), QMessageBox::AcceptRole);
         QAbstractButton* saveAs = box.addButton(tr("Save As"), QMessageBox::AcceptRole);
         box.addButton(tr("Cancel"), QMessageBox::RejectRole);
@@ -477,10 +499,11 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
         if (currentType == kPSD) {
             forcedPSB = true;
             displayName = QFileInfo(displayName).completeBaseName() + QStringLiteral(".psb");
-            TessolMessageBox::warning(mWindow, productDisplayName(),
-                                      tr("The photo to be saved is larger than 2GB and will be saved in the Photoshop "
-                                         "Large Document Format (PSB) and can be opened by Photoshop or Corvella."),
-                                      QMessageBox::Ok);
+            TessolMessageBox::warning(
+                mWindow, productDisplayName(),
+                tr("The photo to be saved is larger than 2GB and will be saved in the Photoshop "
+                   "Large Document Format (PSB) and can be opened by Photoshop or Corvella."),
+                QMessageBox::Ok);
             options.askForLocation = true;
         }
     } else {
@@ -498,11 +521,21 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
             selected = psbFilter;
         } else {
             switch (settings()->lastQuickExportFileType()) {
-            case kJPEG: selected = mSaveFileFilters.value(3); break;
-            case kTIFF: selected = mSaveFileFilters.value(2); break;
-            case kPSB: selected = psbFilter; break;
-            case kPNG: selected = mSaveFileFilters.value(4); break;
-            default: selected = psdFilter; break;
+            case kJPEG:
+                selected = mSaveFileFilters.value(3);
+                break;
+            case kTIFF:
+                selected = mSaveFileFilters.value(2);
+                break;
+            case kPSB:
+                selected = psbFilter;
+                break;
+            case kPNG:
+                selected = mSaveFileFilters.value(4);
+                break;
+            default:
+                selected = psdFilter;
+                break;
             }
         }
         QString base;
@@ -524,12 +557,13 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
             start = QStringLiteral("%1/%2").arg(suggestedInfo.path(), suggestedInfo.completeBaseName());
         } else {
             if (inExtras)
-                TessolMessageBox::warning(mWindow, productDisplayName(),
-                                          tr("You do not have write permissions for the chosen directory.  Please "
-                                             "choose another."),
-                                          QMessageBox::Ok);
-            start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QStringLiteral("/%1")
-                                                                                             .arg(suggestedInfo.fileName());
+                TessolMessageBox::warning(
+                    mWindow, productDisplayName(),
+                    tr("You do not have write permissions for the chosen directory.  Please "
+                       "choose another."),
+                    QMessageBox::Ok);
+            start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+                    QStringLiteral("/%1").arg(suggestedInfo.fileName());
         }
         for (;;) {
             QString chosen = TessolDialogSeam::getSaveFileName(mWindow, tr("Save Photo"), start,
@@ -543,15 +577,17 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
             }
             type = fileTypeForPath(chosen, selected);
             if (QFileInfo(chosen).suffix().isEmpty()) {
-                while (chosen.endsWith(QLatin1Char('.'))) chosen.chop(1);
+                while (chosen.endsWith(QLatin1Char('.')))
+                    chosen.chop(1);
                 chosen += extensionForType(type);
             }
             bool accepted = true;
             if (!config->isEffectsProduct() && (currentType == kPSD || currentType == kPSB) && type != kPSD &&
                 type != kPSB) {
-                accepted = TessolMessageBox::warning(mWindow, productDisplayName(),
-                                                     tr("The layers in this exported document will be lost."),
-                                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+                accepted =
+                    TessolMessageBox::warning(mWindow, productDisplayName(),
+                                              tr("The layers in this exported document will be lost."),
+                                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
             }
             settings()->setLastQuickExportDir(QFileInfo(chosen).path());
             if (!forcedPSB) settings()->setLastQuickExportFileType(type);
@@ -666,7 +702,7 @@ bool SXMainWindowFiles::verifyWithUser2(bool alwaysSave) {
         closeCurrentDoc();
         return true;
     }
-    if (answer != QMessageBox::Save) return false;  // Cancel or a closed prompt keeps the document
+    if (answer != QMessageBox::Save) return false; // Cancel or a closed prompt keeps the document
     const KMFExitMode code = (current && !home && nde) ? kKMFExitKeep : kKMFExitApply;
     if (current && !home) plugins->endEditSession(code, false);
     if (docs()->targetDocument() != target) return true;
@@ -694,6 +730,27 @@ void SXMainWindowFiles::onSaveButton() {
     host->endEditSession(toDocument ? kKMFEditSessionApply : kKMFEditSessionKeepSettings);
 }
 
+void SXMainWindowFiles::onTargetDocChanged(SXDoc* target) {
+    auto* window = qobject_cast<SXMainWindow*>(mWindow.data());
+    if (!window) return;
+    window->updateToolWellsEnabled();
+    SXPlugin* current = currentPlugin();
+    Ui::SXMainWindow* form = window->form();
+    if (current && !SXPlugin::isBrowsePlugin(current) && form) {
+        form->mButtonSave->setEnabled(target != nullptr);
+        form->mButtonClose->setEnabled(target != nullptr);
+        form->mButtonResetAll->setEnabled(target != nullptr);
+    }
+    SXPluginMgr::instance()->updatePluginButtons(true, -1);
+    if (target) target->makeViewCurrent();
+    if (form)
+        form->mDualModeToolButton->setEnabled(SXApplication::launchHost() ==
+                                                  SXApplication::kLaunchStandalone &&
+                                              !SXPluginMgr::instance()->hasOpenTransaction());
+    window->onUpdateRightBottomUtilityToolWellButtons();
+    window->updateWindowTitle();
+}
+
 void SXMainWindowFiles::onCloseButton() {
     SXPlugin* current = currentPlugin();
     if (current && current->pluginInfo()->home()) {
@@ -716,8 +773,8 @@ bool SXMainWindowFiles::closeAllDocumentsWithPrompt() {
 // Loaded documents
 // =====================================================================================
 
-VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, bool useComposite, int32_t loadOption,
-                                           SXDoc** outDoc) {
+VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, bool useComposite,
+                                           int32_t loadOption, SXDoc** outDoc) {
     if (outDoc) *outDoc = nullptr;
     if (!document) return VXLogEvent(kVXErrNullObject, "sxmainwindowfiles", __LINE__);
     auto* doc = new SXDoc();
@@ -734,8 +791,10 @@ VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, b
     setDocInfo(doc, info);
     docs()->addDoc(doc, -1);
     if (makeTarget) docs()->setTargetDocument(doc, true);
-    if (outDoc) *outDoc = doc;
-    else doc->Release();
+    if (outDoc)
+        *outDoc = doc;
+    else
+        doc->Release();
     return kVXNoErr;
 }
 
@@ -771,7 +830,8 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
                 const QString current = QString::fromStdString(VXColorProfileGetDisplayName(profile));
                 if (current.compare(options.colorProfile, Qt::CaseInsensitive) != 0) {
                     VXColorProfileRef wantedProfile = nullptr;
-                    err = VXColorProfileCreateWithName(options.colorProfile.toUtf8().constData(), &wantedProfile);
+                    err = VXColorProfileCreateWithName(options.colorProfile.toUtf8().constData(),
+                                                       &wantedProfile);
                     if (!err) err = VXDocConvertColorProfile(document, wantedProfile, 0);
                     VXColorProfileRelease(wantedProfile);
                     if (!err) converted = true;

@@ -103,6 +103,10 @@ public:
     // after the module's confirmation).
     void onSaveButton();
     void onCloseButton();
+    // The window follows a new target (null: none): its document widgets,
+    // and while a module other than browse is current, Save, Close and
+    // Reset All are enabled exactly when there is a target.
+    void onTargetDocChanged(SXDoc* target);
 
     // ---- Loaded documents ------------------------------------------------------------------------
     VXResult handleDocOpened(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
@@ -114,12 +118,12 @@ public:
     // What the window records about each open document beside the document
     // itself: where it came from and how it is edited.
     struct DocInfo {
-        int32_t origin = 1;        // 2: handed over by a host program
-        bool inPlace = false;      // the document edits its photo itself
-        bool primary = true;       // opened as a document of its own
-        bool converted = false;    // its colour was converted when it was opened
+        int32_t origin = 1;     // 2: handed over by a host program
+        bool inPlace = false;   // the document edits its photo itself
+        bool primary = true;    // opened as a document of its own
+        bool converted = false; // its colour was converted when it was opened
         QString moduleID;
-        VXQtPath recordedPath;     // the photo it was opened from
+        VXQtPath recordedPath; // the photo it was opened from
     };
     DocInfo docInfo(const SXDoc* document) const { return mDocInfo.value(document); }
     void setDocInfo(const SXDoc* document, const DocInfo& info) { mDocInfo.insert(document, info); }

@@ -23,7 +23,8 @@ QStringList pathsOf(const SXFileListPersister& list) {
 SXFileListPersister listOf(const QStringList& paths, int limit = -1) {
     SXFileListPersister list;
     list.setSizeLimit(limit);
-    for (const QString& p : paths) list.addPath(p);
+    for (const QString& p : paths)
+        list.addPath(p);
     return list;
 }
 
@@ -46,11 +47,13 @@ TEST(SXFileListPersister, AddsMostRecentFirstWithinTheLimit) {
         {"limit: the last falls off", {"/1", "/2", "/3", "/4"}, 3, {"/4", "/3", "/2"}},
         {"empty adds nothing", {"", "/p/a.jpg"}, -1, {"/p/a.jpg"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(pathsOf(listOf(c.added, c.limit)), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(pathsOf(listOf(c.added, c.limit)), c.expected) << c.name;
 
     // The recent-files list keeps ten.
     QStringList eleven;
-    for (int i = 0; i < 11; ++i) eleven << QString("/photos/%1.jpg").arg(i);
+    for (int i = 0; i < 11; ++i)
+        eleven << QString("/photos/%1.jpg").arg(i);
     SXFileListPersister recent = listOf(eleven, 10);
     EXPECT_EQ(recent.count(), 10);
     EXPECT_EQ(pathsOf(recent).first(), "/photos/10.jpg");
@@ -109,10 +112,12 @@ TEST(SXFileListPersister, TheStoredFormRoundTripsWithinTheLimitAndBadBytesChange
         const char* name;
         QByteArray bytes;
         VXResult result;
-    } rows[] = {{"empty", QByteArray(), 0},
-                {"not a property list", "not xml at all", -1},
-                {"a dictionary, not an array",
-                 "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>", -1}};
+    } rows[] = {
+        {"empty", QByteArray(), 0},
+        {"not a property list", "not xml at all", -1},
+        {"a dictionary, not an array",
+         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>",
+         -1}};
     for (const auto& r : rows) {
         SXFileListPersister kept = listOf({"/keep.jpg"});
         EXPECT_EQ(kept.loadFromData(r.bytes), r.result) << r.name;

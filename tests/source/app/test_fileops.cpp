@@ -40,7 +40,7 @@ VXExploreKey key(const QString& path, int type = 2) {
 class FakeSidecars : public SXSidecarServices {
 public:
     int folderReads = 0;
-    QStringList keep;  // sidecar file names that must stay
+    QStringList keep; // sidecar file names that must stay
     VXResult createSidecarPathForImage(const VXQtPath& image, VXQtPath* sidecar) override {
         *sidecar = VXQtPath(image.toString() + ".varnel");
         return 0;
@@ -51,8 +51,8 @@ public:
             contents->append(VXQtPath(sidecar.pathOnly().toString() + "/" + n));
         return 0;
     }
-    VXResult canRemoveVarnelSidecar(const VXQtPath& sidecar, const QList<SXFileOpLocation>&, const QList<VXQtPath>&,
-                                    bool* mayRemove) override {
+    VXResult canRemoveVarnelSidecar(const VXQtPath& sidecar, const QList<SXFileOpLocation>&,
+                                    const QList<VXQtPath>&, bool* mayRemove) override {
         *mayRemove = !keep.contains(sidecar.filename());
         return 0;
     }
@@ -97,15 +97,16 @@ TEST(SXFileUtils, GroupsCarryEachPhotoWithItsSidecarsInOrder) {
         SXFileOpLocation location;
         QStringList expected;
     } cases[] = {
-        {loc("a.CR2"), {"a.CR2", "a.xmp*", "a.CR2.varnel*"}},   // raw: XMP, then own sidecar
-        {loc("b.jpg"), {"b.jpg"}},                              // a JPEG never takes the XMP beside it
-        {loc("c.mov", true), {"c.mov", "c.xmp*"}},              // a video does
-        {loc("d.tif"), {"d.tif", "d.tif.varnel*!"}},            // a sidecar another photo needs stays
-        {loc("e.NEF", false, true), {"e.NEF", "e.NEF.varnel*"}},  // a version: no XMP, own sidecar still
-        {SXFileOpLocation::forPath(VXQtPath(d, true)), {QDir(d).dirName()}},  // a folder: no sidecars
+        {loc("a.CR2"), {"a.CR2", "a.xmp*", "a.CR2.varnel*"}},    // raw: XMP, then own sidecar
+        {loc("b.jpg"), {"b.jpg"}},                               // a JPEG never takes the XMP beside it
+        {loc("c.mov", true), {"c.mov", "c.xmp*"}},               // a video does
+        {loc("d.tif"), {"d.tif", "d.tif.varnel*!"}},             // a sidecar another photo needs stays
+        {loc("e.NEF", false, true), {"e.NEF", "e.NEF.varnel*"}}, // a version: no XMP, own sidecar still
+        {SXFileOpLocation::forPath(VXQtPath(d, true)), {QDir(d).dirName()}}, // a folder: no sidecars
     };
     QList<SXFileOpLocation> all;
-    for (const Case& c : cases) all << c.location;
+    for (const Case& c : cases)
+        all << c.location;
     SXFileOpItemGroups groups = SXFileUtils::createFileOpItemGroups(all, VXQtPath("/dest", true), nullptr);
     ASSERT_EQ(groups.count(), int(std::size(cases)));
     for (int i = 0; i < groups.count(); ++i) {
@@ -113,7 +114,7 @@ TEST(SXFileUtils, GroupsCarryEachPhotoWithItsSidecarsInOrder) {
         EXPECT_EQ(groups.groups[i].destination.toString(), "/dest");
         EXPECT_EQ(groups.groups[i].firstPrimaryItem()->location.path, cases[i].location.path);
     }
-    EXPECT_EQ(sidecars.folderReads, 1);  // one folder, read once
+    EXPECT_EQ(sidecars.folderReads, 1); // one folder, read once
     EXPECT_EQ(SXFileUtils::createFileOpItemGroups({}, VXQtPath(), nullptr).count(), 0);
 
     // Without the settings service no own sidecar travels (and nothing fails).
@@ -150,12 +151,13 @@ TEST(SXFileUtils, SmallAnswers) {
         int code;
         const char* path;
         const char* ext;
-    } rows[] = {{0, "", ".psd"},        {1, "/a/b.Tiff", ".Tiff"}, {1, "/a/b", ""}, {1, "", ""},
+    } rows[] = {{0, "", ".psd"},       {1, "/a/b.Tiff", ".Tiff"}, {1, "/a/b", ""},   {1, "", ""},
                 {2, "/x.jpg", ".tif"}, {3, "", ".jpg"},           {4, "/x.psd", ""}, {-1, "", ""}};
     for (const auto& r : rows)
-        EXPECT_EQ(SXFileUtils::extensionForFileType(r.code, VXQtPath(r.path)), r.ext) << r.code << " " << r.path;
+        EXPECT_EQ(SXFileUtils::extensionForFileType(r.code, VXQtPath(r.path)), r.ext)
+            << r.code << " " << r.path;
     EXPECT_EQ(SXFileUtils::setCatalogDimensions("/x.jpg", 0, 10), 1006);
-    EXPECT_EQ(SXFileUtils::setCatalogDimensions("/x.jpg", 10, 10), 0);  // no catalog service: nothing to do
+    EXPECT_EQ(SXFileUtils::setCatalogDimensions("/x.jpg", 10, 10), 0); // no catalog service: nothing to do
     VXQtPath p;
     bool namesFile = true;
     SXFileOpLocation folder = SXFileOpLocation::forPath(VXQtPath("/tmp", true));
@@ -172,22 +174,36 @@ namespace {
 // a log of the calls that bracket an operation.
 class FakeServices : public SXFileOpBridgeServices {
 public:
-    std::map<VXExploreKey, QString> previews;   // key -> path the preview belongs to
-    std::map<VXExploreKey, QString> settings;   // key -> photo settings
+    std::map<VXExploreKey, QString> previews; // key -> path the preview belongs to
+    std::map<VXExploreKey, QString> settings; // key -> photo settings
     std::map<QString, QList<VXExploreKey>> albums;
     std::map<VXExploreKey, QList<VXExploreKey>> children;
     std::map<VXExploreKey, int> types;
     QStringList calls;
     int paused = 0;
     SXFileOpChangeListener* listener = nullptr;
-    QList<SXExploreChangeRecord> pending;  // delivered by flushMessages
+    QList<SXExploreChangeRecord> pending; // delivered by flushMessages
     QList<QString> cancelledPaths;
 
-    VXResult pausePreviews() override { ++paused; calls << "pause"; return 0; }
-    VXResult resumePreviews() override { --paused; calls << "resume"; return 0; }
-    VXResult cancelPreviewJobByPath(const VXQtPath& p) override { cancelledPaths << p.filename(); return 0; }
+    VXResult pausePreviews() override {
+        ++paused;
+        calls << "pause";
+        return 0;
+    }
+    VXResult resumePreviews() override {
+        --paused;
+        calls << "resume";
+        return 0;
+    }
+    VXResult cancelPreviewJobByPath(const VXQtPath& p) override {
+        cancelledPaths << p.filename();
+        return 0;
+    }
     VXResult cancelPreviewJobByKey(const VXExploreKey&) override { return 0; }
-    VXResult removePreview(const VXExploreKey& k) override { previews.erase(k); return 0; }
+    VXResult removePreview(const VXExploreKey& k) override {
+        previews.erase(k);
+        return 0;
+    }
     VXResult rekeyPreview(const VXExploreKey& o, const VXQtPath& p, const VXExploreKey& n) override {
         auto it = previews.find(o);
         if (it == previews.end()) return 0;
@@ -199,12 +215,18 @@ public:
         listener = l;
         calls << QString("listen %1").arg(priority);
     }
-    void removeListener(SXFileOpChangeListener*) override { listener = nullptr; calls << "unlisten"; }
+    void removeListener(SXFileOpChangeListener*) override {
+        listener = nullptr;
+        calls << "unlisten";
+    }
     void flushMessages() override {
         if (listener) listener->onExploreServiceChange(pending);
         pending.clear();
     }
-    VXResult keyFromPath(const VXQtPath& p, VXExploreKey* k) override { *k = key(p.toString()); return 0; }
+    VXResult keyFromPath(const VXQtPath& p, VXExploreKey* k) override {
+        *k = key(p.toString());
+        return 0;
+    }
     int32_t itemType(const VXExploreKey& k) override {
         auto it = types.find(k);
         return it == types.end() ? 0 : it->second;
@@ -212,7 +234,7 @@ public:
     QList<VXExploreKey> childKeys(const VXExploreKey& k) override { return children[k]; }
     bool isPhotoAnalog(const VXExploreKey& k) override { return itemType(k) == 2; }
     QString photoGuid(const VXExploreKey& k) override { return "guid:" + k.value(); }
-    std::map<VXExploreKey, QStringList> memberOf;  // the photo's own record of its albums
+    std::map<VXExploreKey, QStringList> memberOf; // the photo's own record of its albums
     QStringList albumGuidsForPhoto(const VXExploreKey& k) override {
         if (memberOf.count(k)) return memberOf[k];
         QStringList out;
@@ -234,14 +256,22 @@ public:
         if (at >= 0) albums[g].replace(at, n);
         return 0;
     }
-    VXResult updateAlbum(const QString& g) override { calls << "update " + g; return 0; }
+    VXResult updateAlbum(const QString& g) override {
+        calls << "update " + g;
+        return 0;
+    }
     void folderWillBeRemoved(const VXQtPath& f) override { calls << "removed " + f.filename(); }
     void suspendFolder(const VXQtPath& f) override { calls << "suspend " + f.filename(); }
     void resumeFolder(const VXQtPath& f) override { calls << "resume " + f.filename(); }
     void beginBatch() override { calls << "begin"; }
     void endBatch() override { calls << "end"; }
-    void folderRenamed(const VXQtPath& o, const VXQtPath& n) override { calls << "renamed " + o.filename() + ">" + n.filename(); }
-    VXResult releasePhotoSettingsCacheRefs(const QString& g) override { calls << "release " + g; return 0; }
+    void folderRenamed(const VXQtPath& o, const VXQtPath& n) override {
+        calls << "renamed " + o.filename() + ">" + n.filename();
+    }
+    VXResult releasePhotoSettingsCacheRefs(const QString& g) override {
+        calls << "release " + g;
+        return 0;
+    }
     VXResult rekeyPhotoSettings(const VXExploreKey& o, const VXExploreKey& n) override {
         auto it = settings.find(o);
         if (it == settings.end()) return 0;
@@ -250,7 +280,10 @@ public:
         return 0;
     }
     void invalidateCachedPreview(const VXExploreKey& k) override { calls << "invalidate " + k.value(); }
-    VXResult removeMigrationCachePath(const VXQtPath& p) override { calls << "migration " + p.filename(); return 0; }
+    VXResult removeMigrationCachePath(const VXQtPath& p) override {
+        calls << "migration " + p.filename();
+        return 0;
+    }
 };
 
 SXFileOpMsg renameMessage(const QString& from, const QString& to, const QStringList& sidecarExts = {}) {
@@ -267,7 +300,8 @@ SXFileOpMsg renameMessage(const QString& from, const QString& to, const QStringL
         s.path = VXQtPath(QString(from).replace(QRegularExpression("\\.[^.]+$"), "." + ext));
         s.key = key(s.path.toString());
         g.addItem(s, VXQtPath(), false, SXFileOpItem::kCompanion);
-        g.items.last().destinationPath = VXQtPath(QString(to).replace(QRegularExpression("\\.[^.]+$"), "." + ext));
+        g.items.last().destinationPath =
+            VXQtPath(QString(to).replace(QRegularExpression("\\.[^.]+$"), "." + ext));
     }
     msg.groups.groups << g;
     return msg;
@@ -316,17 +350,25 @@ TEST(SXServicesBridgeFileOpServiceDelegate, TypesGetTheirOwnStepsAndAFailedOpera
     } cases[] = {
         // Recycling a photo suspends its folder, drops its settings-cache refs,
         // its previews and its migration-cache entry.
-        {kSXFileOpRecycle, true,
-         {"pause", "listen 100", "suspend photos", "begin", "release guid:/photos/a.jpg", "invalidate /photos/a.jpg",
-          "migration a.jpg", "resume photos", "end", "unlisten", "resume"}},
+        {kSXFileOpRecycle,
+         true,
+         {"pause", "listen 100", "suspend photos", "begin", "release guid:/photos/a.jpg",
+          "invalidate /photos/a.jpg", "migration a.jpg", "resume photos", "end", "unlisten", "resume"}},
         // A failed delete gets no did-run step but still resumes everything.
-        {kSXFileOpDelete, false,
+        {kSXFileOpDelete,
+         false,
          {"pause", "listen 100", "suspend photos", "begin", "release guid:/photos/a.jpg", "migration a.jpg",
           "resume photos", "end", "unlisten", "resume"}},
         // Restore, create folder and duplicate: only the bracket.
-        {kSXFileOpRestore, true, {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
-        {kSXFileOpCreateFolder, true, {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
-        {kSXFileOpDuplicate, true, {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
+        {kSXFileOpRestore,
+         true,
+         {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
+        {kSXFileOpCreateFolder,
+         true,
+         {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
+        {kSXFileOpDuplicate,
+         true,
+         {"pause", "listen 100", "suspend photos", "begin", "resume photos", "end", "unlisten", "resume"}},
     };
     for (const Case& c : cases) {
         FakeServices s;
@@ -343,7 +385,9 @@ TEST(SXServicesBridgeFileOpServiceDelegate, TypesGetTheirOwnStepsAndAFailedOpera
         msg.groups.groups << g;
         runOperation(d, msg, c.succeeded);
         EXPECT_EQ(s.calls, c.expected) << c.type;
-        EXPECT_EQ(s.previews.count(key("/photos/a.jpg")), (c.type == kSXFileOpRecycle && c.succeeded) ? 0u : 1u) << c.type;
+        EXPECT_EQ(s.previews.count(key("/photos/a.jpg")),
+                  (c.type == kSXFileOpRecycle && c.succeeded) ? 0u : 1u)
+            << c.type;
     }
     // Recycling a folder announces the folder itself and suspends nothing for it.
     FakeServices s;
@@ -396,5 +440,5 @@ TEST(SXServicesBridgeFileOpServiceDelegate, AFolderMoveRekeysAlbumsAtAnyDepthWit
     EXPECT_EQ(s.albums["B"], (QList<VXExploreKey>{photo}));
     // Every album of every photo below the folder is written back, paired or not.
     EXPECT_EQ(s.calls.filter("update").size(), 4);
-    EXPECT_TRUE(d.rekeyMap().empty());  // emptied after the operation
+    EXPECT_TRUE(d.rekeyMap().empty()); // emptied after the operation
 }

@@ -54,7 +54,8 @@ QString freshFolder(const QString& name) {
 VXDocRef makeDoc(int32_t w, int32_t h) {
     const VXRect bounds{0, 0, w, h};
     std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7);
     VXImageRef image = nullptr;
     VXImageCreateMemory(bounds, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, &image);
     VXImageRef copy = nullptr;
@@ -123,7 +124,8 @@ struct Dialogs {
     }
     int titled(const QString& title) const {
         int n = 0;
-        for (const auto& r : asked) n += r.title == title;
+        for (const auto& r : asked)
+            n += r.title == title;
         return n;
     }
 };
@@ -131,7 +133,7 @@ struct Dialogs {
 // The window's services over a plain widget, the document manager emptied
 // before and after.
 struct Fixture {
-    bool appReady = (app(), true);  // before the widget below
+    bool appReady = (app(), true); // before the widget below
     QWidget window;
     SXMainWindowFiles* files;
     Fixture() {
@@ -175,19 +177,21 @@ TEST(SXMainWindowFiles, FileTypesAndTheLargePhotoRule) {
         const char* path;
         const char* filter;
         int32_t type;
-    } rows[] = {{"/a/b.psd", "", 4},        {"/a/b.PSB", "", 7},          {"/a/b.jpg", "", 2},
-                {"/a/b.JPEG", "", 2},       {"/a/b.tif", "", 3},          {"/a/b.tiff", "", 3},
-                {"/a/b.png", "", 8},        {"/a/b.gif", kPNGFilter, 4},  {"/a/b", kPNGFilter, 8},
-                {"/a/b", kJPEGFilter, 2},   {"/a/b", kTIFFFilter, 3},     {"/a/b", kPSBFilter, 7},
-                {"/a/b", kPSDFilter, 4},    {"/a/b", "Other (*.x)", 4}};
+    } rows[] = {{"/a/b.psd", "", 4},      {"/a/b.PSB", "", 7},         {"/a/b.jpg", "", 2},
+                {"/a/b.JPEG", "", 2},     {"/a/b.tif", "", 3},         {"/a/b.tiff", "", 3},
+                {"/a/b.png", "", 8},      {"/a/b.gif", kPNGFilter, 4}, {"/a/b", kPNGFilter, 8},
+                {"/a/b", kJPEGFilter, 2}, {"/a/b", kTIFFFilter, 3},    {"/a/b", kPSBFilter, 7},
+                {"/a/b", kPSDFilter, 4},  {"/a/b", "Other (*.x)", 4}};
     for (const auto& r : rows)
         EXPECT_EQ(SXMainWindowFiles::fileTypeForPath(r.path, r.filter), r.type) << r.path << " " << r.filter;
     struct {
         uint64_t bytes;
         int32_t w, h;
         bool large;
-    } sizes[] = {{2147483648ull - 20480, 100, 100, false}, {2147483648ull - 20479, 100, 100, true},
-                 {0, 30000, 30000, false},                   {0, 30001, 1, true},
+    } sizes[] = {{2147483648ull - 20480, 100, 100, false},
+                 {2147483648ull - 20479, 100, 100, true},
+                 {0, 30000, 30000, false},
+                 {0, 30001, 1, true},
                  {0, 1, 30001, true}};
     for (const auto& s : sizes)
         EXPECT_EQ(SXMainWindowFiles::isLargeDocument(s.bytes, s.w, s.h), s.large) << s.bytes << " " << s.w;
@@ -201,18 +205,18 @@ TEST(SXMainWindowFiles, SaveAsWritesEachFormatWithItsExtension) {
     ASSERT_EQ(1, f.open({source}));
     struct {
         const char* filter;
-        const char* typed;     // what the user typed
-        const char* expected;  // the file that appears
+        const char* typed;    // what the user typed
+        const char* expected; // the file that appears
         int32_t type;
-    } rows[] = {{kPSDFilter, "out1", "out1.psd", 4},      {kPSBFilter, "out2", "out2.psb", 7},
-                {kTIFFFilter, "out3", "out3.tif", 3},     {kJPEGFilter, "out4", "out4.jpg", 2},
-                {kPNGFilter, "out5", "out5.png", 8},      {kPSDFilter, "out6.", "out6.psd", 4},
-                {kPNGFilter, "out7.tif", "out7.tif", 3}};  // a typed extension wins over the filter
+    } rows[] = {{kPSDFilter, "out1", "out1.psd", 4},    {kPSBFilter, "out2", "out2.psb", 7},
+                {kTIFFFilter, "out3", "out3.tif", 3},   {kJPEGFilter, "out4", "out4.jpg", 2},
+                {kPNGFilter, "out5", "out5.png", 8},    {kPSDFilter, "out6.", "out6.psd", 4},
+                {kPNGFilter, "out7.tif", "out7.tif", 3}}; // a typed extension wins over the filter
     for (const auto& r : rows) {
         Dialogs d;
         d.saves << dir + "/" + r.typed + "|" + r.filter;
         SXDoc* doc = f.target();
-        doc->setDocumentPath(VXQtPath(source));  // each row saves the JPEG anew
+        doc->setDocumentPath(VXQtPath(source)); // each row saves the JPEG anew
         doc->setDocState(1);
         SXDocSaveOptions options;
         options.askForLocation = true;
@@ -245,10 +249,10 @@ TEST(SXMainWindowFiles, ALargePsdIsSwitchedToPsbAndItsTypeIsNotRemembered) {
     SXSettings::sharedInstance()->setLastQuickExportFileType(2);
     Dialogs d;
     d.buttons << "OK";
-    d.saves << dir + "/wide-saved";  // typed without an extension; the dialog's filter stays PSB
+    d.saves << dir + "/wide-saved"; // typed without an extension; the dialog's filter stays PSB
     SXDoc* doc = f.target();
     doc->setDocState(1);
-    SXDocSaveOptions options = SXDocMgr::instance()->defaultSaveOptions(doc);  // nothing asked by default
+    SXDocSaveOptions options = SXDocMgr::instance()->defaultSaveOptions(doc); // nothing asked by default
     ASSERT_FALSE(options.askForLocation);
     EXPECT_EQ(0, f.files->saveDocWithRetry(doc, options));
     ASSERT_EQ(d.asked.size(), 1);
@@ -257,7 +261,7 @@ TEST(SXMainWindowFiles, ALargePsdIsSwitchedToPsbAndItsTypeIsNotRemembered) {
     EXPECT_EQ(d.saveDialogs[0].filters.first(), kPSBFilter);
     EXPECT_FALSE(d.saveDialogs[0].filters.contains(kPSDFilter));
     EXPECT_EQ(d.saveDialogs[0].selectedFilter, kPSBFilter);
-    EXPECT_EQ(d.saveDialogs[0].directory, dir + "/wide");  // suggested "wide.psb" without its extension
+    EXPECT_EQ(d.saveDialogs[0].directory, dir + "/wide"); // suggested "wide.psb" without its extension
     EXPECT_EQ(typeOfFile(dir + "/wide-saved.psb"), kVXImageFormatPSB);
     EXPECT_EQ(SXSettings::sharedInstance()->lastQuickExportFileType(), 2);
 }
@@ -268,7 +272,8 @@ TEST(SXMainWindowFiles, LayersWarningCancelAsksForANameAgain) {
     ASSERT_EQ(0, writePhoto(dir + "/layered.psd", kVXImageFormatPSD));
     ASSERT_EQ(1, f.open({dir + "/layered.psd"}));
     Dialogs d;
-    d.buttons << "Cancel" << "OK";
+    d.buttons << "Cancel"
+              << "OK";
     d.saves << dir + "/flat|" + kJPEGFilter << dir + "/flat|" + kJPEGFilter;
     SXDocSaveOptions options;
     options.askForLocation = true;
@@ -309,7 +314,7 @@ TEST(SXMainWindowFiles, JpegQualityCancelledOrZeroWritesNothingAndIsACancel) {
         if (!r.written) {
             EXPECT_EQ(f.target()->path().toString(), before);
             EXPECT_TRUE(f.target()->isModified());
-            EXPECT_EQ(d.titled("Save Error"), 0);  // a cancel is not an error
+            EXPECT_EQ(d.titled("Save Error"), 0); // a cancel is not an error
             EXPECT_TRUE(QDir(dir).entryList({"*.tmp*", ".*tmp*"}, QDir::Files | QDir::Hidden).isEmpty());
         } else {
             EXPECT_EQ(options.quality, r.quality);
@@ -345,10 +350,10 @@ TEST(SXMainWindowFiles, ASaveIntoAnUnwritableFolderGoesThroughSaveErrorAndItsAns
     struct Case {
         const char* name;
         QStringList buttons;
-        QStringList saves;  // after the first, failing name
+        QStringList saves; // after the first, failing name
         VXResult result;
         int errorBoxes;
-        const char* written;  // the file that exists afterwards, if any
+        const char* written; // the file that exists afterwards, if any
     } cases[] = {
         {"cancel", {"Cancel"}, {}, kVXErrCancelled, 1, nullptr},
         {"retry then cancel", {"Retry", "Cancel"}, {}, kVXErrCancelled, 2, nullptr},
@@ -370,13 +375,14 @@ TEST(SXMainWindowFiles, ASaveIntoAnUnwritableFolderGoesThroughSaveErrorAndItsAns
         for (const auto& r : d.asked)
             if (r.title == "Save Error") {
                 EXPECT_EQ(r.customButtons, (QStringList{"Retry", "Save As", "Cancel"}));
-                EXPECT_TRUE(r.text.startsWith("The photo photo.jpg could not be saved because of error ")) << r.text.toStdString();
+                EXPECT_TRUE(r.text.startsWith("The photo photo.jpg could not be saved because of error "))
+                    << r.text.toStdString();
             }
         if (c.written) {
             EXPECT_TRUE(QFileInfo::exists(dir + "/" + c.written)) << c.name;
             EXPECT_EQ(doc->path().toString(), dir + "/" + c.written) << c.name;
         } else {
-            EXPECT_TRUE(doc->isModified()) << c.name;  // nothing was saved, nothing pretends it was
+            EXPECT_TRUE(doc->isModified()) << c.name; // nothing was saved, nothing pretends it was
             EXPECT_EQ(doc->path().toString(), bad + "/photo.jpg") << c.name;
         }
     }
@@ -397,7 +403,7 @@ TEST(SXMainWindowFiles, ClosingAModifiedDocumentPromptsAndOnlyGoesOnWhenTheWorkI
         const char* name;
         QStringList buttons;
         bool unwritable;
-        bool goesOn;     // verifyWithUser's answer
+        bool goesOn; // verifyWithUser's answer
         bool closed;
         bool fileChanged;
     } cases[] = {
@@ -446,13 +452,16 @@ TEST(SXMainWindowFiles, AQuitStopsAtTheFirstDocumentTheUserKeeps) {
         ASSERT_EQ(0, writePhoto(photos.last(), kVXImageFormatJPEG));
     }
     ASSERT_EQ(3, f.open(photos));
-    for (int i = 0; i < 3; ++i) SXDocMgr::instance()->docAtIndex(i)->setDocState(1);
+    for (int i = 0; i < 3; ++i)
+        SXDocMgr::instance()->docAtIndex(i)->setDocState(1);
     Dialogs d;
-    d.buttons << "Discard" << "Cancel";
+    d.buttons << "Discard"
+              << "Cancel";
     EXPECT_FALSE(f.files->closeAllDocumentsWithPrompt());
     EXPECT_EQ(d.asked.size(), 2);
     EXPECT_EQ(SXDocMgr::instance()->docCount(), 2);
-    d.buttons << "Discard" << "Discard";
+    d.buttons << "Discard"
+              << "Discard";
     EXPECT_TRUE(f.files->closeAllDocumentsWithPrompt());
     EXPECT_EQ(SXDocMgr::instance()->docCount(), 0);
 }
@@ -477,7 +486,8 @@ TEST(SXMainWindowFiles, ClosingChoosesTheFirstRemainingPrimaryDocument) {
     EXPECT_EQ(frame->documentAt(0)->moduleDocument(), static_cast<KMFDoc*>(first));
     EXPECT_TRUE(frame->targetDocument()->isPrimaryDoc());
     EXPECT_TRUE(frame->targetDocument()->caption().startsWith("t1.jpg @ "));
-    EXPECT_TRUE(frame->targetDocument()->caption().endsWith("% 8-bit")) << frame->targetDocument()->caption().toStdString();
+    EXPECT_TRUE(frame->targetDocument()->caption().endsWith("% 8-bit"))
+        << frame->targetDocument()->caption().toStdString();
     f.files->closeCurrentDoc();
     EXPECT_EQ(mgr->docCount(), 2);
     EXPECT_EQ(mgr->targetDocument(), first);
@@ -487,14 +497,14 @@ TEST(SXMainWindowFiles, ClosingChoosesTheFirstRemainingPrimaryDocument) {
     EXPECT_EQ(mgr->targetDocument(), nullptr);
     EXPECT_EQ(frame->targetDocument(), nullptr);
     EXPECT_EQ(frame->documentCount(), 0);
-    f.files->closeCurrentDoc();  // nothing left: nothing happens
+    f.files->closeCurrentDoc(); // nothing left: nothing happens
 }
 
 TEST(SXMainWindowFiles, LoadedDocumentsOpenAsCopiesInPlaceOrAsLayers) {
     Fixture f;
     const QString dir = freshFolder("loaded");
     ASSERT_EQ(0, writePhoto(dir + "/photo.jpg", kVXImageFormatJPEG));
-    ASSERT_EQ(0, writePhoto(dir + "/photo.psd", kVXImageFormatPSD));  // the copy's name is taken
+    ASSERT_EQ(0, writePhoto(dir + "/photo.psd", kVXImageFormatPSD)); // the copy's name is taken
     SXDocMgr* mgr = SXDocMgr::instance();
 
     // A copy: a PSD beside the photo with a new name, unsaved.
@@ -572,7 +582,8 @@ TEST(SXMainWindowFiles, OpeningFivePhotosAsksFirstAndAHandOffNeverClosesUnsavedW
         EXPECT_EQ(d.titled("Multiple photo selection warning"), r.warnings) << r.count << r.answer;
         if (r.warnings)
             EXPECT_EQ(d.asked[0].text,
-                      QString("There are %1 photos selected. Are you sure you want to work with all of them?").arg(r.count));
+                      QString("There are %1 photos selected. Are you sure you want to work with all of them?")
+                          .arg(r.count));
         EXPECT_EQ(SXDocMgr::instance()->docCount(), r.opened) << r.count << r.answer;
     }
 
@@ -604,8 +615,9 @@ TEST(SXMainWindowFiles, DropsOpenLocalPathsOnly) {
         QList<QUrl> urls;
         QStringList expected;
     } rows[] = {
-        {{QUrl::fromLocalFile("/photos/a.jpg"), QUrl::fromLocalFile("/photos/b.tif")}, {"/photos/a.jpg", "/photos/b.tif"}},
-        {{QUrl("file://server/share/c.jpg")}, {}},  // a network path opens nothing
+        {{QUrl::fromLocalFile("/photos/a.jpg"), QUrl::fromLocalFile("/photos/b.tif")},
+         {"/photos/a.jpg", "/photos/b.tif"}},
+        {{QUrl("file://server/share/c.jpg")}, {}}, // a network path opens nothing
         {{QUrl("https://example.org/x.jpg")}, {}},
     };
     for (const auto& r : rows) {

@@ -134,15 +134,16 @@ TEST(ScaloraOpenFiles, CommandLineAndHandOffFilesWaitForTheLaunchAndThenOpen) {
 TEST(ScaloraOpenFiles, FivePhotosAskFirstAndAModifiedDocumentIsSavedThroughTheWindow) {
     const QString dir = folder("five");
     QStringList args{"--plugin="};
-    for (int i = 0; i < 5; ++i) args << writeJpeg(dir + QString("/p%1.jpg").arg(i));
+    for (int i = 0; i < 5; ++i)
+        args << writeJpeg(dir + QString("/p%1.jpg").arg(i));
     prepareSettings();
     AppHost app(args);
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     // Headless, the warning is answered with its default (Yes).
     EXPECT_TRUE(waitFor("SXMainWindow.files.documentCount()", "5")) << AppHost::logText().toStdString();
-    EXPECT_TRUE(AppHost::logText().contains(
-        "Answered message \"Multiple photo selection warning\" / \"There are 5 photos selected. Are you sure you want "
-        "to work with all of them?\""));
+    EXPECT_TRUE(AppHost::logText().contains("Answered message \"Multiple photo selection warning\" / \"There "
+                                            "are 5 photos selected. Are you sure you want "
+                                            "to work with all of them?\""));
     // A Save As of the target through the window's save path: an
     // unwritable place goes through "Save Error"; its Save As picks another
     // place, where the photo is written as TIFF after the layers warning.
@@ -151,13 +152,16 @@ TEST(ScaloraOpenFiles, FivePhotosAskFirstAndAModifiedDocumentIsSavedThroughTheWi
         "save.js",
         "var f = SXMainWindow.files;\n"
         "f.answerDialogs(['Save As', 'OK']);\n"
-        "f.answerSaveDialogs(['/proc/no-such-place/x.psd', '" + dir + "/saved|Tiff (*.tif *.tiff)']);\n"
-        "var result = f.saveTargetDocumentAs();\n"
-        "testlog(result + '|' + f.takeShownDialogs().join(',') + '|' + f.targetDocumentPath());\n"
-        "success = true;\n",
+        "f.answerSaveDialogs(['/proc/no-such-place/x.psd', '" +
+            dir +
+            "/saved|Tiff (*.tif *.tiff)']);\n"
+            "var result = f.saveTargetDocumentAs();\n"
+            "testlog(result + '|' + f.takeShownDialogs().join(',') + '|' + f.targetDocumentPath());\n"
+            "success = true;\n",
         AppHost::testToken());
     const QStringList parts = saved.value("Test Message").split('|');
-    ASSERT_EQ(parts.size(), 3) << saved.value("Test Message").toStdString() << saved.value("Message").toStdString();
+    ASSERT_EQ(parts.size(), 3) << saved.value("Test Message").toStdString()
+                               << saved.value("Message").toStdString();
     EXPECT_EQ(parts[0], "0");
     EXPECT_TRUE(parts[1].startsWith("Save Photo,Save Error,Save Photo")) << parts[1].toStdString();
     EXPECT_EQ(parts[2], elsewhere);
