@@ -2,6 +2,9 @@
 // time with a cancel, where results are saved, and starts that fail.
 #include <QSignalSpy>
 
+#include "SXDoc.h"
+#include "SXDocEditOptions.h"
+#include "SXDocMgr.h"
 #include "conduitfixture.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -214,4 +217,46 @@ TEST(SXConduitFileOptions, NamesAndPaths) {
     o.setColorSpaceFromName(QStringLiteral("sRGB"));
     EXPECT_EQ(VXColorProfileGetStandard(copy.colorProfile()), kVXColorProfileAdobeRGB);
     EXPECT_EQ(VXColorProfileGetStandard(o.colorProfile()), kVXColorProfileSRGB);
+}
+
+// With the document manager's target being the document to save, the
+// module's edited document is written, not the photo's file.
+TEST_F(ConduitTest, TheEditedTargetDocumentIsWritten) {
+    SXDocMgr* docMgr = SXDocMgr::instance();
+    docMgr->removeAllDocs();
+    const QString source = photo(QStringLiteral("s.png"));
+    SXOpenInfo info;
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(source));
+    info.appendPhoto(location);
+    location->Release();
+    info.useSavedEditOptions = false;
+    info.setAction(SXDocEditOptions::kActionEditOriginal);
+    ASSERT_EQ(docMgr->loadDocs(info), 1);
+    SXDoc* doc = docMgr->targetDocument();
+    ASSERT_NE(doc, nullptr);
+    // The module's edit: the document is now 9 x 4.
+    const VXRect bounds{0, 0, 9, 4};
+    VXDocRef edited = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72.0, 72.0);
+    VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, bounds, 0, 0);
+    ASSERT_EQ(VXLayerCreateImage(layer), 0);
+    ASSERT_EQ(VXDocAddLayer(edited, layer, -1, 0), 0);
+    VXLayerRelease(layer);
+    VXDocSetPath(edited, source.toUtf8().constData());
+    doc->setDocument(edited);
+    VXDocRelease(edited);
+
+    SXConduitFileOptions options;
+    options.mFileType = kVXImageFormatTIFF;
+    options.mBitDepth = 8;
+    SXPluginWizardSaver saver;
+    VXQtPath written;
+    const QString target = tmp.filePath("s-out.tif");
+    ASSERT_EQ(saver.save(VXQtPath(source), VXQtPath(target), options, true, &written), 0);
+    EXPECT_EQ(written.toString(), target);
+    VXDocRef back = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(target.toUtf8().constData(), nullptr, nullptr, &back), 0);
+    EXPECT_EQ(VXDocGetBounds(back).width, 9);
+    EXPECT_EQ(VXDocGetBounds(back).height, 4);
+    VXDocRelease(back);
+    docMgr->removeAllDocs();
 }
