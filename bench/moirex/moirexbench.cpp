@@ -122,7 +122,10 @@ void previewTiles(bool quick) {
             const int n = quick ? 5 : 20;
             std::vector<double> ms;
             for (int i = 0; i < n; ++i) {
-                const int row = 1 + i % 3, column = 1 + (i / 3) % 4;
+                // Whole tiles inside the image, a different one each time.
+                const int rows = std::max(1, int(3000 * scale * zoom) / 512);
+                const int columns = std::max(1, int(4000 * scale * zoom) / 512);
+                const int row = i % rows, column = (i / rows + i) % columns;
                 const auto t0 = Clock::now();
                 ds->renderTile(row, column, 512, zoom, buffer.data());
                 ms.push_back(seconds(t0, Clock::now()) * 1000);

@@ -527,6 +527,10 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
                 err = kVXErrNoMemory;
                 break;
             }
+            // Touched once here, on one thread: the engine's workers would
+            // otherwise take the first-touch page faults of this memory all
+            // at once, and those serialise in the kernel.
+            std::memset(mPlaneBuffers.get(), 0, need);
         }
         uint8_t* inBase = mPlaneBuffers.get();
         uint8_t* outBase = inBase + inPlane * size_t(n);

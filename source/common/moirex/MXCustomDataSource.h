@@ -186,8 +186,7 @@ protected:
     std::map<float, MXWrapPieces> mWrapCache;
     std::recursive_mutex mMutex;
     int32_t mJobsRunning = 0;
-    // The planes of one band, in and out; grows only, never cleared (every
-    // byte is written before it is read).
+    // The planes of one band, in and out; grows only.
     std::unique_ptr<uint8_t[]> mPlaneBuffers;
     size_t mPlaneBufferSize = 0;
     int32_t mLastQuality = -1;
