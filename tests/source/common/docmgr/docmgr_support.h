@@ -72,6 +72,24 @@ inline VXResult writePhoto(const QString& path, int32_t type, int32_t w = 64, in
     return err;
 }
 
+// A grayscale photo (one plane); 0 on success.
+inline VXResult writeGrayPhoto(const QString& path, int32_t type, int32_t w = 32, int32_t h = 24) {
+    const VXRect bounds{0, 0, w, h};
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(bounds, 8, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &image);
+    VXImageFill(image, 90);
+    VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceGray, 8, 1, 1, 300, 300);
+    VXLayerRef layer = VXDocAddLayerParams(doc, "Background", bounds, 1, 0, 0, -1);
+    VXLayerSetImage(layer, image);
+    VXImageRelease(image);
+    VXImageFormatOptionsRef options = nullptr;
+    VXImageFormatOptionsCreate(&options);
+    VXResult err = VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options, doc, nullptr);
+    VXImageFormatOptionsRelease(options);
+    VXDocRelease(doc);
+    return err;
+}
+
 inline QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

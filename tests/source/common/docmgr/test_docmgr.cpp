@@ -24,6 +24,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 using namespace docmgrtest;
@@ -335,6 +336,82 @@ TEST(SXDocMgrLoadTest, BadInputIsReportedAndLosesNothing) {
     quiet.quiet = true;
     EXPECT_EQ(0, SXDocMgr::instance()->loadDocs(quiet));
     EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+TEST(SXDocMgrLoadTest, UnsupportedColorModeIsLeftOut) {
+    CleanManager clean;
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("gray"));
+    const QString gray = QDir(folder).filePath("gray.tif");
+    ASSERT_EQ(0, writeGrayPhoto(gray, kVXImageFormatTIFF));
+    const QStringList rgb = writePhotos(folder, 1);
+    SXOpenInfo info;
+    fillRequest(info, {gray, rgb.front()});
+    EXPECT_EQ(1, SXDocMgr::instance()->loadDocs(info));
+    ASSERT_EQ(1, dialogs.countTitled(QStringLiteral("Unsupported Color Mode")));
+    EXPECT_TRUE(dialogs.asked.front().text.startsWith(
+        QStringLiteral("Your photo is in an unsupported color mode.  ")));
+    EXPECT_TRUE(dialogs.asked.front().text.endsWith(QStringLiteral(" supports 8 and 16-bit RGB photos.")));
+    EXPECT_EQ(rgb.front(), SXDocMgr::instance()->targetDocument()->path().toString());
+}
+
+TEST(SXDocMgrLoadTest, EditOptionsDialogsDecideTheRequest) {
+    CleanManager clean;
+    Dialogs dialogs;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    const QString folder = freshFolder(QStringLiteral("settle"));
+    const QStringList photos = writePhotos(folder, 2);
+    QList<int> kinds;
+    bool accept = false;
+    mgr->setEditOptionsAsker([&](SXOpenInfo&, SXDocEditOptions& options, int kind) {
+        kinds << kind;
+        options.action = SXDocEditOptions::kActionEditOriginal;
+        return accept;
+    });
+    auto request = [&](SXOpenInfo& info, const QStringList& paths, const QString& plugin) {
+        for (const QString& p : paths) {
+            VXPhotoLocation* l = VXPhotoLocation::createWithPath(VXQtPath(p));
+            info.appendPhoto(l);
+            l->Release();
+        }
+        info.pluginID = plugin;
+        info.useSavedEditOptions = false;
+    };
+    {
+        // An outside program: the Edit In question; cancelled opens nothing.
+        SXOpenInfo info;
+        request(info, photos.mid(0, 1), QStringLiteral("Outside Editor"));
+        EXPECT_EQ(0, mgr->loadDocs(info));
+        EXPECT_EQ(QList<int>{SXDocMgr::kAskEditIn}, kinds);
+        EXPECT_FALSE(info.confirmed);
+        EXPECT_EQ(0, mgr->docCount());
+    }
+    {
+        // Accepted with "edit the original": the caller hands the originals on.
+        accept = true;
+        kinds.clear();
+        SXOpenInfo info;
+        request(info, photos.mid(0, 1), QStringLiteral("Outside Editor"));
+        EXPECT_EQ(1, mgr->loadDocs(info));
+        EXPECT_TRUE(info.confirmed);
+        EXPECT_FALSE(info.applySettings);
+        EXPECT_EQ(0, mgr->docCount());
+    }
+    {
+        // The layers module: two photos bring the add-as-layer question, one
+        // photo with nothing open the send-to form.
+        kinds.clear();
+        const QString layers = VXQtStringFromCF(kVXKMFPluginIDStratix);
+        SXOpenInfo two;
+        request(two, photos, layers);
+        EXPECT_EQ(2, mgr->loadDocs(two));
+        mgr->removeAllDocs();
+        SXOpenInfo one;
+        request(one, photos.mid(0, 1), layers);
+        EXPECT_EQ(1, mgr->loadDocs(one));
+        EXPECT_EQ((QList<int>{SXDocMgr::kAskAddAsLayer, SXDocMgr::kAskSendTo}), kinds);
+    }
+    mgr->setEditOptionsAsker(nullptr);
 }
 
 TEST(SXDocMgrLoadTest, TaskTitlesAndRecords) {
