@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         build.push_back(t.nsecsElapsed() / 1e6);
-        size = QFileInfo(dir.path() + "/ExploreService.db").size() + QFileInfo(dir.path() + "/ExploreService.db-wal").size();
+        size = QFileInfo(dir.path() + "/ExploreService.db").size() +
+               QFileInfo(dir.path() + "/ExploreService.db-wal").size();
 
         t.restart();
         VXExploreParams params;
@@ -76,7 +77,10 @@ int main(int argc, char** argv) {
         const int lookups = 2000;
         for (int i = 0; i < lookups; ++i) {
             const int n = (i * 7919) % photos;
-            catalog->keyFromPath(VXQtPath(QStringLiteral("/photos/%1/IMG_%2.jpg").arg(n / 500, 4, 10, QChar('0')).arg(n, 6, 10, QChar('0'))), &key);
+            catalog->keyFromPath(VXQtPath(QStringLiteral("/photos/%1/IMG_%2.jpg")
+                                              .arg(n / 500, 4, 10, QChar('0'))
+                                              .arg(n, 6, 10, QChar('0'))),
+                                 &key);
         }
         lookup.push_back(lookups / (t.nsecsElapsed() / 1e9));
         catalog->shutdown();

@@ -8,7 +8,8 @@
 
 #include "vx/framework/VXExploreService.h"
 
-inline VXResult scaloraFillCatalog(const QString& folder, int count, int32_t* added, const QString& root = "/photos") {
+inline VXResult scaloraFillCatalog(const QString& folder, int count, int32_t* added,
+                                   const QString& root = "/photos") {
     auto* catalog = new VXExploreService();
     bool upgrade = false;
     VXResult err = catalog->open(VXQtPath(folder, true), &upgrade);
@@ -17,7 +18,10 @@ inline VXResult scaloraFillCatalog(const QString& folder, int count, int32_t* ad
         QList<VXQtPath> paths;
         paths.reserve(count);
         for (int i = 0; i < count; ++i)
-            paths.append(VXQtPath(QStringLiteral("%1/%2/IMG_%3.jpg").arg(root).arg(i / 500, 4, 10, QChar('0')).arg(i, 6, 10, QChar('0'))));
+            paths.append(VXQtPath(QStringLiteral("%1/%2/IMG_%3.jpg")
+                                      .arg(root)
+                                      .arg(i / 500, 4, 10, QChar('0'))
+                                      .arg(i, 6, 10, QChar('0'))));
         err = catalog->addPhotos(paths, added);
     }
     catalog->shutdown();

@@ -88,7 +88,8 @@ void VXExploreBaseItem::setNimbrel(bool nimbrel) {
     mChanged |= kVXExploreWriteCloud;
 }
 
-void VXExploreBaseItem::setDates(const QDateTime& created, const QDateTime& modified, const QDateTime& fileModified) {
+void VXExploreBaseItem::setDates(const QDateTime& created, const QDateTime& modified,
+                                 const QDateTime& fileModified) {
     mDateCreated = created;
     mDateModified = modified;
     mFileModified = fileModified;

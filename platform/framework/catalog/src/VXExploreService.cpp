@@ -26,7 +26,8 @@ class VXExploreStore {
 public:
     static constexpr const char* kSelect =
         "SELECT i.guid, i.type, i.name, i.path, i.parent_guid, i.deleted, i.date_created, i.date_modified, "
-        "i.file_modified, i.original_guid, i.album_query, i.nde_settings, i.blurhash, i.nimbrel, m.item_guid, "
+        "i.file_modified, i.original_guid, i.album_query, i.nde_settings, i.blurhash, i.nimbrel, "
+        "m.item_guid, "
         "m.orientation, m.camera_orientation, m.make, m.model, m.lens_make, m.lens_model, m.width, m.height, "
         "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date "
         "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid ";
@@ -102,17 +103,20 @@ public:
 
     static QString original(const VXExploreBaseItem* item) {
         return item->type() == kVXExploreItemVersion ? static_cast<const VXExploreVersion*>(item)->mOriginal
-                                                       : QString();
+                                                     : QString();
     }
     static QString query(const VXExploreBaseItem* item) {
-        const bool album = item->type() == kVXExploreItemStaticAlbum || item->type() == kVXExploreItemSmartAlbum;
+        const bool album =
+            item->type() == kVXExploreItemStaticAlbum || item->type() == kVXExploreItemSmartAlbum;
         return album ? static_cast<const VXExploreAlbum*>(item)->mQuery : QString();
     }
     static void markStored(VXExploreBaseItem* item) {
         item->mStored = true;
         item->mChanged = 0;
     }
-    static void setAlbumItems(VXExploreAlbum* album, const QList<VXExploreKey>& items) { album->mItems = items; }
+    static void setAlbumItems(VXExploreAlbum* album, const QList<VXExploreKey>& items) {
+        album->mItems = items;
+    }
 };
 
 namespace {
@@ -179,8 +183,8 @@ struct VXExploreService::Impl {
     bool usable() const { return db.isOpen() && !shutDown && !upgradePending; }
 };
 
-#define VX_CATALOG_GUARD()                                                                   \
-    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                              \
+#define VX_CATALOG_GUARD()                                                                                   \
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                                              \
     if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
 
 // ---------------------------------------------------------------- shared
@@ -208,8 +212,8 @@ void VXExploreService::setSharedInstance(VXExploreService* service) {
     if (old) old->Release();
 }
 
-VXResult VXExploreService::initialize(IVXPreferences* preferences, const VXExploreParams& params, bool readOnly,
-                                      bool* upgradeNeeded) {
+VXResult VXExploreService::initialize(IVXPreferences* preferences, const VXExploreParams& params,
+                                      bool readOnly, bool* upgradeNeeded) {
     if (upgradeNeeded) *upgradeNeeded = false;
     auto* service = new VXExploreService();
     service->setPreferences(preferences);
@@ -239,8 +243,8 @@ VXResult VXExploreService::buildDatabaseAtVersion(const VXQtPath& folder, int32_
     if (folder.isEmpty() || version < 1 || version > latestVersion())
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    return VXSQLiteDatabase::buildAtVersion(folder.toString() + "/" + kDatabaseFileName, VXExploreSchemaMigrations(),
-                                            version);
+    return VXSQLiteDatabase::buildAtVersion(folder.toString() + "/" + kDatabaseFileName,
+                                            VXExploreSchemaMigrations(), version);
 }
 
 VXResult VXExploreService::verifyDatabase(const VXQtPath& folder, bool* passed) {
@@ -272,8 +276,8 @@ VXResult VXExploreService::open(const VXExploreParams& params, bool readOnly, bo
     const VXQtPath folder = params.datastoreLocation();
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir()) {
-        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrNotFound, "The catalog folder %s does not exist.",
-                        qPrintable(folder.toString()));
+        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrNotFound,
+                        "The catalog folder %s does not exist.", qPrintable(folder.toString()));
         return kVXErrNotFound;
     }
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
@@ -290,8 +294,8 @@ VXResult VXExploreService::open(const VXExploreParams& params, bool readOnly, bo
     d->upgradePending = d->versionOnDisk < latestVersion();
     if (d->upgradePending) {
         VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr,
-                        "The catalog %s has schema version %d; it needs converting to version %d.", qPrintable(file),
-                        d->versionOnDisk, latestVersion());
+                        "The catalog %s has schema version %d; it needs converting to version %d.",
+                        qPrintable(file), d->versionOnDisk, latestVersion());
     }
     // The catalog's own identifier, made once.
     if (d->versionOnDisk >= 1) {
@@ -300,7 +304,8 @@ VXResult VXExploreService::open(const VXExploreParams& params, bool readOnly, bo
         if (s.next()) d->dbGuid = s.text(0);
         if (d->dbGuid.isEmpty() && !readOnly) {
             d->dbGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            VXSQLiteStatement insert = d->db.prepare("INSERT OR REPLACE INTO catalog_info(name, value) VALUES(?, ?)");
+            VXSQLiteStatement insert =
+                d->db.prepare("INSERT OR REPLACE INTO catalog_info(name, value) VALUES(?, ?)");
             insert.bind(1, QStringLiteral("database_guid")).bind(2, d->dbGuid);
             if (VXResult err = insert.exec()) return VXLogEvent(err, __FILE__, __LINE__);
         }
@@ -341,13 +346,15 @@ VXResult VXExploreService::upgradeDatabase(QList<VXExploreKey>* keysToSync) {
     d->upgradePending = false;
     if (d->dbGuid.isEmpty()) {
         d->dbGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        VXSQLiteStatement insert = d->db.prepare("INSERT OR REPLACE INTO catalog_info(name, value) VALUES(?, ?)");
+        VXSQLiteStatement insert =
+            d->db.prepare("INSERT OR REPLACE INTO catalog_info(name, value) VALUES(?, ?)");
         insert.bind(1, QStringLiteral("database_guid")).bind(2, d->dbGuid);
         insert.exec();
     }
     if (keysToSync) {
         VXSQLiteStatement s = d->db.prepare("SELECT guid, type FROM items WHERE deleted = 0 ORDER BY id");
-        while (s.next()) keysToSync->append(keyOf(s.text(0), s.int32(1)));
+        while (s.next())
+            keysToSync->append(keyOf(s.text(0), s.int32(1)));
     }
     VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr,
                     "The catalog was converted from version %d to version %d.", from, latestVersion());
@@ -372,8 +379,9 @@ VXResult VXExploreService::runLoaderThread() {
     if (d->params.value(VXExploreParams::kEnableWatchedFolders, false).toBool()) {
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
-            VXLogWithParams(kVXLogInfo, "VXExploreService", kVXErrNotSupported,
-                            "Watching catalogued folders for changes is not built; folders are read when opened.");
+            VXLogWithParams(
+                kVXLogInfo, "VXExploreService", kVXErrNotSupported,
+                "Watching catalogued folders for changes is not built; folders are read when opened.");
     }
     d->ready = true;
     return kVXNoErr;
@@ -478,10 +486,11 @@ bool VXExploreService::isShutDown() const {
     return d->shutDown;
 }
 
-VXResult VXExploreService::makeAnalytics(int32_t* rootFolderCount, int32_t* folderCount, int32_t* photoCount) {
+VXResult VXExploreService::makeAnalytics(int32_t* rootFolderCount, int32_t* folderCount,
+                                         int32_t* photoCount) {
     VX_CATALOG_GUARD();
-    VXSQLiteStatement s = d->db.prepare(
-        "SELECT SUM(type = 1 AND parent_guid IS NULL), SUM(type = 1), SUM(type IN (2, 7)) FROM items WHERE deleted = 0");
+    VXSQLiteStatement s = d->db.prepare("SELECT SUM(type = 1 AND parent_guid IS NULL), SUM(type = 1), "
+                                        "SUM(type IN (2, 7)) FROM items WHERE deleted = 0");
     if (!s.next()) return VXLogEvent(s.error() ? s.error() : kVXErrUnknown, __FILE__, __LINE__);
     if (rootFolderCount) *rootFolderCount = s.int32(0);
     if (folderCount) *folderCount = s.int32(1);
@@ -513,8 +522,8 @@ VXResult ensureFolder(VXSQLiteDatabase& db, const QString& path, QString* guid, 
     }
     *guid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QVariant now = VXExploreStore::dateText(QDateTime::currentDateTimeUtc());
-    VXSQLiteStatement insert = db.prepare(
-        "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified) VALUES(?, 1, ?, ?, ?, ?, ?)");
+    VXSQLiteStatement insert = db.prepare("INSERT INTO items(guid, type, name, path, parent_guid, "
+                                          "date_created, date_modified) VALUES(?, 1, ?, ?, ?, ?, ?)");
     insert.bind(1, *guid).bind(2, QFileInfo(path).fileName()).bind(3, path);
     insert.bind(4, parentGuid.isEmpty() ? QVariant() : QVariant(parentGuid)).bind(5, now).bind(6, now);
     if (VXResult err = insert.exec()) return err;
@@ -741,21 +750,24 @@ VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXE
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (key.origin() == VXExploreKey::kOriginCatalog) return readCopy(key.value(), flags, item, fromCache);
     VX_CATALOG_GUARD();
-    VXSQLiteStatement s = d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
+    VXSQLiteStatement s =
+        d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
     s.bind(1, cleanPath(key.value()));
     if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
     *item = VXExploreStore::fromRow(s);
     return kVXNoErr;
 }
 
-VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item, bool fromCache) {
+VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item,
+                                    bool fromCache) {
     (void)flags;
     (void)fromCache;
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *item = nullptr;
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VX_CATALOG_GUARD();
-    VXSQLiteStatement s = d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.guid = ?").constData());
+    VXSQLiteStatement s =
+        d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.guid = ?").constData());
     s.bind(1, guid);
     if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
     VXExploreBaseItem* read = VXExploreStore::fromRow(s);
@@ -765,7 +777,8 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
             "SELECT a.item_guid, i.type FROM album_items a JOIN items i ON i.guid = a.item_guid "
             "WHERE a.album_guid = ? ORDER BY a.position");
         m.bind(1, guid);
-        while (m.next()) members.append(keyOf(m.text(0), m.int32(1)));
+        while (m.next())
+            members.append(keyOf(m.text(0), m.int32(1)));
         VXExploreStore::setAlbumItems(static_cast<VXExploreAlbum*>(read), members);
     }
     *item = read;
@@ -807,7 +820,11 @@ VXResult writeMetadata(VXSQLiteDatabase& db, const VXExploreBaseItem* item) {
         "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, lens_make, "
         "lens_model, width, height, color_profile, color_profile_enum, keywords, capture_date, changed_date) "
         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(1, item->guid()).bind(2, m.orientation).bind(3, m.cameraOrientation).bind(4, m.make).bind(5, m.model);
+    s.bind(1, item->guid())
+        .bind(2, m.orientation)
+        .bind(3, m.cameraOrientation)
+        .bind(4, m.make)
+        .bind(5, m.model);
     s.bind(6, m.lensMake).bind(7, m.lensModel).bind(8, m.width).bind(9, m.height).bind(10, m.colorProfile);
     s.bind(11, m.colorProfileEnum).bind(12, m.keywords.join(QChar('\n')));
     s.bind(13, VXExploreStore::dateText(m.captureDate)).bind(14, VXExploreStore::dateText(m.changedDate));
@@ -820,9 +837,9 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
     if (VXResult err = clear.exec()) return err;
     int position = 0;
     for (const VXExploreKey& k : album->items()) {
-        VXSQLiteStatement ins = db.prepare(
-            "INSERT OR IGNORE INTO album_items(album_guid, item_guid, position) "
-            "SELECT ?, guid, ? FROM items WHERE guid = ?");
+        VXSQLiteStatement ins =
+            db.prepare("INSERT OR IGNORE INTO album_items(album_guid, item_guid, position) "
+                       "SELECT ?, guid, ? FROM items WHERE guid = ?");
         ins.bind(1, album->guid()).bind(2, position++).bind(3, k.value());
         if (VXResult err = ins.exec()) return err;
     }
@@ -850,7 +867,8 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
             if (item->type() == kVXExploreItemVersion && original.isEmpty()) err = kVXErrBadArgument;
             if (!err) {
                 VXSQLiteStatement s = d->db.prepare(
-                    "INSERT INTO items(guid, type, name, path, parent_guid, deleted, date_created, date_modified, "
+                    "INSERT INTO items(guid, type, name, path, parent_guid, deleted, date_created, "
+                    "date_modified, "
                     "file_modified, original_guid, album_query, nde_settings, blurhash, nimbrel) "
                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
                 s.bind(1, item->guid()).bind(2, int(item->type())).bind(3, item->name());
@@ -876,11 +894,13 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
                 if (err) return;
                 VXSQLiteStatement s = d->db.prepare(sql);
                 int i = 1;
-                for (const QVariant& v : values) s.bind(i++, v);
+                for (const QVariant& v : values)
+                    s.bind(i++, v);
                 s.bind(i, item->guid());
                 err = s.exec();
             };
-            if (fieldMask & kVXExploreWriteName) run("UPDATE items SET name = ? WHERE guid = ?", {item->name()});
+            if (fieldMask & kVXExploreWriteName)
+                run("UPDATE items SET name = ? WHERE guid = ?", {item->name()});
             if (fieldMask & kVXExploreWriteLocation)
                 run("UPDATE items SET path = ?, parent_guid = ?, original_guid = ? WHERE guid = ?",
                     {item->path().isEmpty() ? QVariant() : QVariant(cleanPath(item->path().toString())),
@@ -888,7 +908,8 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
                      original.isEmpty() ? QVariant() : QVariant(original)});
             if (fieldMask & kVXExploreWriteDates)
                 run("UPDATE items SET date_created = ?, date_modified = ?, file_modified = ? WHERE guid = ?",
-                    {VXExploreStore::dateText(item->dateCreated()), VXExploreStore::dateText(item->dateModified()),
+                    {VXExploreStore::dateText(item->dateCreated()),
+                     VXExploreStore::dateText(item->dateModified()),
                      VXExploreStore::dateText(item->fileModified())});
             if (fieldMask & kVXExploreWriteDeleted)
                 run("UPDATE items SET deleted = ? WHERE guid = ?", {item->deleted()});
@@ -968,7 +989,8 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
                 s.bind(1, k.value()).bind(2, k.value());
                 if (!err) err = s.exec();
             }
-            for (const char* sql : {"DELETE FROM metadata WHERE item_guid = ?", "DELETE FROM items WHERE guid = ?"}) {
+            for (const char* sql :
+                 {"DELETE FROM metadata WHERE item_guid = ?", "DELETE FROM items WHERE guid = ?"}) {
                 VXSQLiteStatement s = d->db.prepare(sql);
                 s.bind(1, k.value());
                 if (!err) err = s.exec();
@@ -1006,8 +1028,10 @@ VXResult listKeys(VXSQLiteDatabase& db, const char* sql, std::initializer_list<Q
                   QList<VXExploreKey>* keys) {
     VXSQLiteStatement s = db.prepare(sql);
     int i = 1;
-    for (const QVariant& v : values) s.bind(i++, v);
-    while (s.next()) keys->append(keyOf(s.text(0), s.int32(1)));
+    for (const QVariant& v : values)
+        s.bind(i++, v);
+    while (s.next())
+        keys->append(keyOf(s.text(0), s.int32(1)));
     return s.error();
 }
 
@@ -1038,12 +1062,14 @@ VXResult VXExploreService::childFolders(const VXExploreKey& folder, QList<VXExpl
     QString guid;
     if (VXResult err = guidForKey(folder, &guid)) return err;
     VX_CATALOG_GUARD();
-    return listKeys(d->db,
-                    "SELECT guid, type FROM items WHERE type = 1 AND parent_guid = ? AND deleted = 0 ORDER BY name",
-                    {guid}, keys);
+    return listKeys(
+        d->db,
+        "SELECT guid, type FROM items WHERE type = 1 AND parent_guid = ? AND deleted = 0 ORDER BY name",
+        {guid}, keys);
 }
 
-VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& newPath, const QString& context) {
+VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& newPath,
+                                    const QString& context) {
     if (!key.isValid() || newPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QString target = cleanPath(QFileInfo(newPath.toString()).absoluteFilePath());
     QList<VXExploreKey> moved;
@@ -1057,15 +1083,15 @@ VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& new
         if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
         const int type = s.int32(0);
         const QString oldPath = s.text(1);
-        if (oldPath.isEmpty() || !(type == kVXExploreItemFolder || type == kVXExploreItemPhoto ||
-                                   type == kVXExploreItemVideo))
+        if (oldPath.isEmpty() ||
+            !(type == kVXExploreItemFolder || type == kVXExploreItemPhoto || type == kVXExploreItemVideo))
             return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
         if (oldPath == target) return kVXNoErr;
         VXSQLiteStatement taken = d->db.prepare("SELECT 1 FROM items WHERE path = ?");
         taken.bind(1, target);
         if (taken.next()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
         if (type == kVXExploreItemFolder && target.startsWith(oldPath + "/"))
-            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);  // into itself
+            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__); // into itself
         if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
         VXResult err = kVXNoErr;
         // The new parent folder: catalogued when new (photos), linked when
@@ -1091,11 +1117,13 @@ VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& new
         }
         if (!err && type == kVXExploreItemFolder) {
             // Everything below keeps its place under the folder's new path.
-            VXSQLiteStatement below = d->db.prepare("SELECT guid, type FROM items WHERE path > ? AND path < ?");
+            VXSQLiteStatement below =
+                d->db.prepare("SELECT guid, type FROM items WHERE path > ? AND path < ?");
             below.bind(1, oldPath + "/").bind(2, oldPath + "0");
-            while (below.next()) moved.append(keyOf(below.text(0), below.int32(1)));
-            VXSQLiteStatement u = d->db.prepare(
-                "UPDATE items SET path = ? || substr(path, ?) WHERE path > ? AND path < ?");
+            while (below.next())
+                moved.append(keyOf(below.text(0), below.int32(1)));
+            VXSQLiteStatement u =
+                d->db.prepare("UPDATE items SET path = ? || substr(path, ?) WHERE path > ? AND path < ?");
             u.bind(1, target).bind(2, int(oldPath.size()) + 1).bind(3, oldPath + "/").bind(4, oldPath + "0");
             if (!err) err = below.error();
             if (!err) err = u.exec();
@@ -1149,7 +1177,8 @@ int32_t VXExploreService::photoCount() const {
 
 // ---------------------------------------------------------------- versions
 
-VXResult VXExploreService::createVersion(const VXExploreKey& photo, const QString& name, VXExploreKey* version) {
+VXResult VXExploreService::createVersion(const VXExploreKey& photo, const QString& name,
+                                         VXExploreKey* version) {
     if (version) *version = VXExploreKey();
     if (!photo.isValid() || name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VXExploreBaseItem* item = nullptr;
@@ -1158,8 +1187,9 @@ VXResult VXExploreService::createVersion(const VXExploreKey& photo, const QStrin
         if (item) item->Release();
         return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     }
-    const QString original =
-        item->type() == kVXExploreItemVersion ? static_cast<VXExploreVersion*>(item)->original() : item->guid();
+    const QString original = item->type() == kVXExploreItemVersion
+                                 ? static_cast<VXExploreVersion*>(item)->original()
+                                 : item->guid();
     auto* v = static_cast<VXExploreVersion*>(VXExploreBaseItem::create(kVXExploreItemVersion));
     v->setOriginal(original);
     v->setName(name);
@@ -1230,7 +1260,8 @@ VXResult VXExploreService::albums(QList<VXExploreKey>* keys) {
     if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     keys->clear();
     VX_CATALOG_GUARD();
-    return listKeys(d->db, "SELECT guid, type FROM items WHERE type IN (3, 5) AND deleted = 0 ORDER BY name, id", {},
+    return listKeys(d->db,
+                    "SELECT guid, type FROM items WHERE type IN (3, 5) AND deleted = 0 ORDER BY name, id", {},
                     keys);
 }
 
@@ -1239,8 +1270,8 @@ VXResult VXExploreService::albumForName(const QString& name, VXExploreKey* album
     *album = VXExploreKey();
     if (name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VX_CATALOG_GUARD();
-    VXSQLiteStatement s =
-        d->db.prepare("SELECT guid, type FROM items WHERE type IN (3, 5) AND deleted = 0 AND name = ? ORDER BY id");
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT guid, type FROM items WHERE type IN (3, 5) AND deleted = 0 AND name = ? ORDER BY id");
     s.bind(1, name);
     if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
     *album = keyOf(s.text(0), s.int32(1));
@@ -1285,7 +1316,8 @@ VXResult VXExploreService::removeItemsFromAlbum(const VXExploreKey& album, const
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
     VXExploreAlbum* a = nullptr;
     if (VXResult err = readAlbum(this, album, &a)) return err;
-    for (const VXExploreKey& k : items) a->removeItem(k, k.value());
+    for (const VXExploreKey& k : items)
+        a->removeItem(k, k.value());
     const VXResult err = update(a, kVXExploreWriteAlbum, QStringLiteral("removeItemsFromAlbum"));
     a->Release();
     return err;
@@ -1348,7 +1380,8 @@ VXResult VXExploreService::fastForwardMetafiles(const VXQtPath& metafile, const 
 namespace {
 
 // The file of a photo item (a version's is its source photo's).
-VXResult photoFile(VXExploreService* service, const VXExploreKey& key, VXExploreBaseItem** item, VXQtPath* file) {
+VXResult photoFile(VXExploreService* service, const VXExploreKey& key, VXExploreBaseItem** item,
+                   VXQtPath* file) {
     *item = nullptr;
     if (VXResult err = service->readCopy(key, 0, item)) return err;
     if (!*item || !service->isPhotoAnalog((*item)->key())) {
@@ -1406,7 +1439,8 @@ VXResult VXExploreService::updateFromSidecar(const VXExploreKey& key, int32_t me
     if (!fromSidecar.lensMake.isEmpty()) m.lensMake = fromSidecar.lensMake;
     if (!fromSidecar.lensModel.isEmpty()) m.lensModel = fromSidecar.lensModel;
     item->setMetadata(m);
-    err = item->isChanged() ? update(item, kVXExploreWriteProperties, QStringLiteral("updateFromSidecar")) : kVXNoErr;
+    err = item->isChanged() ? update(item, kVXExploreWriteProperties, QStringLiteral("updateFromSidecar"))
+                            : kVXNoErr;
     item->Release();
     if (!err) err = fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
     return err;
@@ -1421,7 +1455,8 @@ VXResult VXExploreService::metadataFiles(const VXExploreKey& photo, QList<VXQtPa
     if (VXResult err = photoFile(this, photo, &item, &file)) return err;
     item->Release();
     const QStringList exts =
-        d->params.value(VXExploreParams::kMetadataFileExtensions, QStringList{"xmp", "varnel", "varnelx"}).toStringList();
+        d->params.value(VXExploreParams::kMetadataFileExtensions, QStringList{"xmp", "varnel", "varnelx"})
+            .toStringList();
     const QString base = file.baseName();
     const QDir folder(file.pathOnly().toString());
     QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
@@ -1444,10 +1479,12 @@ VXResult VXExploreService::copyMetadataToVersion(const VXExploreKey& photo, cons
     VXExploreBaseItem* target = nullptr;
     VXResult err = readCopy(version, 0, &target);
     if (!err && !target) err = VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    if (!err && target->type() != kVXExploreItemVersion) err = VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!err && target->type() != kVXExploreItemVersion)
+        err = VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!err && source->hasMetadata()) {
         target->setMetadata(source->metadata());
-        if (target->isChanged()) err = update(target, kVXExploreWriteProperties, QStringLiteral("copyMetadataToVersion"));
+        if (target->isChanged())
+            err = update(target, kVXExploreWriteProperties, QStringLiteral("copyMetadataToVersion"));
     }
     if (target) target->Release();
     source->Release();
@@ -1504,8 +1541,10 @@ VXResult VXExploreService::lookForNewSources() {
         listeners = d->sourceListeners;
     }
     for (IVXExploreDataSourceOnlineListener* l : listeners) {
-        for (const QString& root : came) l->dataSourceOnline(VXQtPath(root, true));
-        for (const QString& root : went) l->dataSourceOffline(VXQtPath(root, true));
+        for (const QString& root : came)
+            l->dataSourceOnline(VXQtPath(root, true));
+        for (const QString& root : went)
+            l->dataSourceOffline(VXQtPath(root, true));
     }
     return kVXNoErr;
 }

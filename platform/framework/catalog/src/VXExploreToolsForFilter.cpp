@@ -34,7 +34,8 @@ VXResult VXExploreToolsForFilterImpl::makePath(VXExploreBaseItem* item, VXQtPath
     if (path->isEmpty() && item->type() == kVXExploreItemVersion && mCore) {
         VXExplorePhoto* source = nullptr;
         const QString original = static_cast<VXExploreVersion*>(item)->original();
-        if (VXResult err = mCore->readPhotoCopy(original, &source, false)) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = mCore->readPhotoCopy(original, &source, false))
+            return VXLogEvent(err, __FILE__, __LINE__);
         if (source) {
             *path = source->path();
             source->Release();

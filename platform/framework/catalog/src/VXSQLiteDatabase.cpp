@@ -58,7 +58,8 @@ FileState inspect(const QString& path, QString* why) {
     }
     const QByteArray head = file.read(16);
     if (head.size() < 16 || std::memcmp(head.constData(), kHeader, 16) != 0) {
-        *why = head.isEmpty() ? QStringLiteral("the file is empty") : QStringLiteral("the file is not a database");
+        *why = head.isEmpty() ? QStringLiteral("the file is empty")
+                              : QStringLiteral("the file is not a database");
         return FileState::NotDatabase;
     }
     return FileState::Looks;
@@ -82,7 +83,8 @@ VXResult openChecked(const QString& path, bool readOnly, const char* what, sqlit
     QString verdict;
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW) verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        if (rc == SQLITE_ROW)
+            verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     }
     const QString errText = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
@@ -166,13 +168,14 @@ VXSQLiteStatement& VXSQLiteStatement::bind(int index, const QVariant& value) {
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(mStmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(mStmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray text = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(mStmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
-                                     SQLITE_UTF8);
+            rc = sqlite3_bind_text64(mStmt, index, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         }
@@ -241,7 +244,8 @@ void VXSQLiteDatabase::close() {
 
 int32_t VXSQLiteDatabase::latestOf(const std::vector<VXSQLiteMigration>& migrations) {
     int32_t latest = 0;
-    for (const VXSQLiteMigration& m : migrations) latest = std::max(latest, m.version);
+    for (const VXSQLiteMigration& m : migrations)
+        latest = std::max(latest, m.version);
     return latest;
 }
 
@@ -258,8 +262,8 @@ VXResult VXSQLiteDatabase::applyMigrations(const std::vector<VXSQLiteMigration>&
     return kVXNoErr;
 }
 
-VXResult VXSQLiteDatabase::buildAtVersion(const QString& path, const std::vector<VXSQLiteMigration>& migrations,
-                                          int32_t version) {
+VXResult VXSQLiteDatabase::buildAtVersion(const QString& path,
+                                          const std::vector<VXSQLiteMigration>& migrations, int32_t version) {
     if (QFileInfo::exists(path)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
@@ -286,8 +290,8 @@ VXResult VXSQLiteDatabase::buildAtVersion(const QString& path, const std::vector
     return kVXNoErr;
 }
 
-VXResult VXSQLiteDatabase::open(const QString& path, const std::vector<VXSQLiteMigration>& migrations, bool readOnly,
-                                const char* what, int32_t* versionOnDisk, bool* created) {
+VXResult VXSQLiteDatabase::open(const QString& path, const std::vector<VXSQLiteMigration>& migrations,
+                                bool readOnly, const char* what, int32_t* versionOnDisk, bool* created) {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     close();
     if (created) *created = false;
@@ -305,8 +309,8 @@ VXResult VXSQLiteDatabase::open(const QString& path, const std::vector<VXSQLiteM
     }
     if (state == FileState::Unreadable) {
         VXLogWithParams(kVXLogError, "SQLite", kVXErrFileOpen,
-                        "The %s database %s cannot be read (%s); it is left as it is.", what, qPrintable(path),
-                        qPrintable(why));
+                        "The %s database %s cannot be read (%s); it is left as it is.", what,
+                        qPrintable(path), qPrintable(why));
         return kVXErrFileOpen;
     }
     if (state == FileState::NotDatabase) {
@@ -326,10 +330,11 @@ VXResult VXSQLiteDatabase::open(const QString& path, const std::vector<VXSQLiteM
     }
     if (version > latest) {
         sqlite3_close(db);
-        VXLogWithParams(kVXLogError, "SQLite", kVXErrDatabaseTooNew,
-                        "The %s database %s was written by a newer version (schema %d, this version reads up to "
-                        "%d); it is left as it is.",
-                        what, qPrintable(path), version, latest);
+        VXLogWithParams(
+            kVXLogError, "SQLite", kVXErrDatabaseTooNew,
+            "The %s database %s was written by a newer version (schema %d, this version reads up to "
+            "%d); it is left as it is.",
+            what, qPrintable(path), version, latest);
         return kVXErrDatabaseTooNew;
     }
     mDb = db;
@@ -353,9 +358,10 @@ VXResult VXSQLiteDatabase::migrate(const std::vector<VXSQLiteMigration>& migrati
     if (!err) err = commit();
     if (err) {
         rollback();
-        VXLogWithParams(kVXLogError, "SQLite", kVXErrCatalogConversion,
-                        "The database %s could not be converted from version %d to %d; it is left at version %d.",
-                        qPrintable(mPath), from, upTo, from);
+        VXLogWithParams(
+            kVXLogError, "SQLite", kVXErrCatalogConversion,
+            "The database %s could not be converted from version %d to %d; it is left at version %d.",
+            qPrintable(mPath), from, upTo, from);
         return kVXErrCatalogConversion;
     }
     return kVXNoErr;
@@ -376,7 +382,8 @@ VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
     const int rc = sqlite3_prepare_v2(mDb, sql, -1, &s.mStmt, nullptr);
     if (rc != SQLITE_OK) {
         s.mError = codeOf(rc);
-        VXLogWithParams(kVXLogError, "SQLite", s.mError, "SQLite cannot prepare \"%s\": %s", sql, sqlite3_errmsg(mDb));
+        VXLogWithParams(kVXLogError, "SQLite", s.mError, "SQLite cannot prepare \"%s\": %s", sql,
+                        sqlite3_errmsg(mDb));
     }
     return s;
 }

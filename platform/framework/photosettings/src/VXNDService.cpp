@@ -58,7 +58,8 @@ uint32_t VXNDServiceMsg::categoryOf(int32_t recordType) {
 
 uint32_t VXNDServiceMsg::categories() const {
     uint32_t c = 0;
-    for (const VXNDServiceRecord& r : records) c |= categoryOf(r.type);
+    for (const VXNDServiceRecord& r : records)
+        c |= categoryOf(r.type);
     return c;
 }
 
@@ -113,8 +114,8 @@ struct VXNDService::Impl {
     bool usable() const { return db.isOpen() && !shutDown; }
 };
 
-#define VX_ND_GUARD()                                                          \
-    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                \
+#define VX_ND_GUARD()                                                                                        \
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                                              \
     if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
 
 VXNDService* VXNDService::sharedInstance() {
@@ -164,14 +165,16 @@ VXResult VXNDService::buildDatabaseAtVersion(const VXQtPath& folder, int32_t ver
     if (folder.isEmpty() || version < 1 || version > latestVersion())
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    return VXSQLiteDatabase::buildAtVersion(folder.toString() + "/" + kDatabaseFileName, VXNDSchemaMigrations(), version);
+    return VXSQLiteDatabase::buildAtVersion(folder.toString() + "/" + kDatabaseFileName,
+                                            VXNDSchemaMigrations(), version);
 }
 
 VXResult VXNDService::verifyDatabase(const VXQtPath& folder, bool* passed) {
     if (passed) *passed = false;
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    return VXSQLiteDatabase::verify(folder.toString() + "/" + kDatabaseFileName, latestVersion(), passed, nullptr);
+    return VXSQLiteDatabase::verify(folder.toString() + "/" + kDatabaseFileName, latestVersion(), passed,
+                                    nullptr);
 }
 
 VXNDService::VXNDService() : d(std::make_unique<Impl>()) {}
@@ -186,8 +189,8 @@ VXResult VXNDService::open(VXNDServiceParams* params) {
     const VXQtPath folder = params->databaseLocation();
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir() && !QDir().mkpath(folder.toString())) {
-        VXLogWithParams(kVXLogError, "VXNDService", kVXErrFileWrite, "The settings folder %s cannot be created.",
-                        qPrintable(folder.toString()));
+        VXLogWithParams(kVXLogError, "VXNDService", kVXErrFileWrite,
+                        "The settings folder %s cannot be created.", qPrintable(folder.toString()));
         return kVXErrFileWrite;
     }
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
@@ -198,7 +201,8 @@ VXResult VXNDService::open(VXNDServiceParams* params) {
     int32_t version = 0;
     bool created = false;
     const QString file = folder.toString() + "/" + kDatabaseFileName;
-    if (VXResult err = d->db.open(file, VXNDSchemaMigrations(), false, "settings", &version, &created)) return err;
+    if (VXResult err = d->db.open(file, VXNDSchemaMigrations(), false, "settings", &version, &created))
+        return err;
     if (version < latestVersion()) {
         if (VXResult err = d->db.migrate(VXNDSchemaMigrations(), latestVersion())) {
             d->db.close();
@@ -215,17 +219,19 @@ bool VXNDService::wasDatabaseRestored() const {
     return d->restored;
 }
 
-VXResult VXNDService::getSettingForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings, const QString& key,
-                                             bool create) {
+VXResult VXNDService::getSettingForPhotoCopy(const QString& guid, VXNDSettingsWrapper** settings,
+                                             const QString& key, bool create) {
     if (!settings) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *settings = nullptr;
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QString k = key.isEmpty() ? QString::fromLatin1(kDefaultSettingsKey) : key;
     VX_ND_GUARD();
-    VXSQLiteStatement s = d->db.prepare("SELECT archive, modified FROM photo_settings WHERE guid = ? AND key = ?");
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT archive, modified FROM photo_settings WHERE guid = ? AND key = ?");
     s.bind(1, guid).bind(2, k);
     if (s.next()) {
-        *settings = new VXNDSettingsWrapper(guid, k, s.blob(0), QDateTime::fromString(s.text(1), Qt::ISODateWithMs));
+        *settings =
+            new VXNDSettingsWrapper(guid, k, s.blob(0), QDateTime::fromString(s.text(1), Qt::ISODateWithMs));
         return kVXNoErr;
     }
     if (s.error()) return VXLogEvent(s.error(), __FILE__, __LINE__);
@@ -245,21 +251,23 @@ VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& 
         if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
         // The sidecar beside the photo carries the default settings.
         IVXNDSidecarPathResolver* resolver = mParamsRef ? mParamsRef->sidecarPathResolver() : nullptr;
-        if (mParamsRef && mParamsRef->writeSidecarFiles() && resolver && k == QLatin1String(kDefaultSettingsKey) &&
-            resolver->isLocalPhoto(guid)) {
+        if (mParamsRef && mParamsRef->writeSidecarFiles() && resolver &&
+            k == QLatin1String(kDefaultSettingsKey) && resolver->isLocalPhoto(guid)) {
             VXQtPath sidecar;
             bool changed = false;
             if (VXResult err = resolver->sidecarPathForGuid(guid, &sidecar, &changed))
                 return VXLogEvent(err, __FILE__, __LINE__);
             if (!sidecar.isEmpty()) {
                 QSaveFile out(sidecar.toString());
-                if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() || !out.commit()) {
+                if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() ||
+                    !out.commit()) {
                     if (mParamsRef->errorDialogCallback())
-                        mParamsRef->errorDialogCallback()(sidecar.toString(),
-                                                          QStringLiteral("The settings sidecar could not be written."));
+                        mParamsRef->errorDialogCallback()(
+                            sidecar.toString(), QStringLiteral("The settings sidecar could not be written."));
                     return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
                 }
-                VXSQLiteStatement rec = d->db.prepare("INSERT OR REPLACE INTO sidecars(guid, path) VALUES(?, ?)");
+                VXSQLiteStatement rec =
+                    d->db.prepare("INSERT OR REPLACE INTO sidecars(guid, path) VALUES(?, ?)");
                 rec.bind(1, guid).bind(2, sidecar.toString());
                 rec.exec();
             }
@@ -290,8 +298,8 @@ VXResult VXNDService::addPreset(const QString& id, const QString& name, const QS
     if (id.isEmpty() || name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     {
         VX_ND_GUARD();
-        VXSQLiteStatement s = d->db.prepare(
-            "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified) VALUES(?, ?, ?, ?, ?, ?)");
+        VXSQLiteStatement s = d->db.prepare("INSERT OR REPLACE INTO presets(id, name, category, archive, "
+                                            "factory, modified) VALUES(?, ?, ?, ?, ?, ?)");
         s.bind(1, id).bind(2, name).bind(3, category).bind(4, archive).bind(5, factory).bind(6, nowText());
         if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
     }
@@ -312,7 +320,8 @@ VXResult VXNDService::deletePreset(const QString& id, bool deleteFile, const QSt
         if (deleteFile && mParamsRef && !mParamsRef->userPresetFileLocation().isEmpty()) {
             // The id names the file; one that is not a plain name is never
             // joined to the folder.
-            if (!id.contains('/') && !id.contains('\\') && id != QLatin1String("..") && id != QLatin1String("."))
+            if (!id.contains('/') && !id.contains('\\') && id != QLatin1String("..") &&
+                id != QLatin1String("."))
                 QFile::remove(mParamsRef->userPresetFileLocation().toString() + "/" + id + ".vxpreset");
         }
     }
@@ -327,7 +336,8 @@ VXResult VXNDService::presetIDs(QStringList* ids) {
     ids->clear();
     VX_ND_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT id FROM presets ORDER BY name, id");
-    while (s.next()) ids->append(s.text(0));
+    while (s.next())
+        ids->append(s.text(0));
     return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
 }
 
@@ -349,14 +359,17 @@ VXResult VXNDService::ingestPresets(bool firstLaunch) {
                 QString name, category;
                 QByteArray archive;
                 if (!readPresetFile(path, &name, &category, &archive)) {
-                    VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable, "Preset file %s cannot be read.",
-                                    qPrintable(path));
+                    VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
+                                    "Preset file %s cannot be read.", qPrintable(path));
                     continue;
                 }
                 VXSQLiteStatement s = d->db.prepare(
                     "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified) "
                     "VALUES(?, ?, ?, ?, ?, ?)");
-                s.bind(1, QFileInfo(path).completeBaseName()).bind(2, name).bind(3, category).bind(4, archive);
+                s.bind(1, QFileInfo(path).completeBaseName())
+                    .bind(2, name)
+                    .bind(3, category)
+                    .bind(4, archive);
                 s.bind(5, factory).bind(6, nowText());
                 err = s.exec();
                 if (!err) ++count;
@@ -378,7 +391,8 @@ VXResult VXNDService::deleteAllSidecarMetadata() {
     VX_ND_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT path FROM sidecars");
     QStringList paths;
-    while (s.next()) paths.append(s.text(0));
+    while (s.next())
+        paths.append(s.text(0));
     for (const QString& p : paths)
         if (QFileInfo(p).suffix() == QLatin1String(kSidecarExtension)) QFile::remove(p);
     if (VXResult err = d->db.execScript("DELETE FROM sidecars")) return VXLogEvent(err, __FILE__, __LINE__);
@@ -393,8 +407,8 @@ VXResult VXNDService::updateFromSidecarByPhotoPath(const VXQtPath& photoPath, bo
     QString guid;
     if (VXResult err = resolver->guidForPath(photoPath, &guid)) return VXLogEvent(err, __FILE__, __LINE__);
     if (guid.isEmpty()) return kVXNoErr;
-    const QString sidecar =
-        photoPath.pathOnly().toString() + "/" + photoPath.baseName() + "." + QString::fromLatin1(kSidecarExtension);
+    const QString sidecar = photoPath.pathOnly().toString() + "/" + photoPath.baseName() + "." +
+                            QString::fromLatin1(kSidecarExtension);
     QFile f(sidecar);
     if (!f.exists()) return kVXNoErr;
     if (!f.open(QIODevice::ReadOnly)) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);

@@ -53,7 +53,8 @@ VXQtPath VXImageGetCacheFolderPath() {
 }
 
 VXResult VXImageSetCacheMemAbsolute(double bytes) {
-    if (!(bytes > 0) || !std::isfinite(bytes) || bytes >= 1.8e19) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!(bytes > 0) || !std::isfinite(bytes) || bytes >= 1.8e19)
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     std::lock_guard<std::mutex> lock(sLock);
     sCacheMemBytes = static_cast<uint64_t>(bytes);
     return kVXNoErr;
@@ -103,11 +104,13 @@ bool VXImageCacheMgr::isShutDown() const {
 // ---------------------------------------------------------------- sizes
 
 uint64_t VXImageCacheSizes::baseBytes(uint64_t physicalMem, double cacheMemoryPercent) {
-    if (cacheMemoryPercent > 0) return static_cast<uint64_t>(static_cast<double>(physicalMem) * (cacheMemoryPercent / 100.0));
+    if (cacheMemoryPercent > 0)
+        return static_cast<uint64_t>(static_cast<double>(physicalMem) * (cacheMemoryPercent / 100.0));
     return physicalMem;
 }
 
-uint64_t VXImageCacheSizes::writeQueueKB(uint64_t physicalMem, double cacheMemoryPercent, int32_t writeQueuePercent) {
+uint64_t VXImageCacheSizes::writeQueueKB(uint64_t physicalMem, double cacheMemoryPercent,
+                                         int32_t writeQueuePercent) {
     // Below 10 percent the factor turns negative; converted to an unsigned
     // size it would wrap around to an enormous queue. No queue instead.
     if (writeQueuePercent <= 10) return 0;
@@ -190,9 +193,9 @@ const char* VXCacheFolderCheck::verdictText(Verdict verdict) {
     return "unknown";
 }
 
-VXResult VXImageCacheChooseFolder(const VXQtPath& configured, const VXQtPath& defaultBase, const QString& displayName,
-                                  VXQtPath* folder, bool* usedConfigured, VXCacheFolderCheck::Verdict* verdict,
-                                  uint64_t minimumFree) {
+VXResult VXImageCacheChooseFolder(const VXQtPath& configured, const VXQtPath& defaultBase,
+                                  const QString& displayName, VXQtPath* folder, bool* usedConfigured,
+                                  VXCacheFolderCheck::Verdict* verdict, uint64_t minimumFree) {
     if (folder) *folder = VXQtPath();
     if (usedConfigured) *usedConfigured = false;
     if (!folder) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -207,11 +210,12 @@ VXResult VXImageCacheChooseFolder(const VXQtPath& configured, const VXQtPath& de
         VXLogWithParams(kVXLogInfo, "VXImageCache", kVXNoErr,
                         "The memory cache location %s is not used (%s); the default location is used.",
                         qPrintable(configured.toString()), VXCacheFolderCheck::verdictText(v));
-    if (defaultBase.isEmpty() || displayName.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (defaultBase.isEmpty() || displayName.isEmpty())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QString path = defaultBase.toString() + "/" + displayName + QStringLiteral(" Cache");
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
-        VXLogWithParams(kVXLogError, "VXImageCache", kVXErrFileWrite, "The cache folder %s cannot be created.",
-                        qPrintable(path));
+        VXLogWithParams(kVXLogError, "VXImageCache", kVXErrFileWrite,
+                        "The cache folder %s cannot be created.", qPrintable(path));
         return kVXErrFileWrite;
     }
     *folder = VXQtPath(path, true);

@@ -79,7 +79,8 @@ VXResult VXPreviewSvc::loadConfig(VXConfig* config) {
     return kVXNoErr;
 }
 
-VXPreviewSvc::VXPreviewSvc(const QString& productName, const QString& srgbProfileName) : d(std::make_unique<Impl>()) {
+VXPreviewSvc::VXPreviewSvc(const QString& productName, const QString& srgbProfileName)
+    : d(std::make_unique<Impl>()) {
     d->product = productName;
     d->srgbName = srgbProfileName;
 }

@@ -19,7 +19,7 @@ struct VXBackgroundTaskMgr::Impl {
     std::mutex lock;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::deque<VXBackgroundTask*> pending;  // each retained
+    std::deque<VXBackgroundTask*> pending; // each retained
     std::vector<VXBackgroundTask*> running;
     std::vector<std::thread> workers;
     int32_t threads = 1;
@@ -28,7 +28,7 @@ struct VXBackgroundTaskMgr::Impl {
     std::atomic<bool> timersStopped{false};
     int32_t nextClient = 1;
     int64_t nextTask = 1;
-    QObject* context = nullptr;  // lives on the owning thread; deliveries go through it
+    QObject* context = nullptr; // lives on the owning thread; deliveries go through it
     IVXBackgroundTaskProgress* progress = nullptr;
 };
 
@@ -55,7 +55,7 @@ int32_t VXBackgroundTaskMgr::threads() const {
 }
 
 VXResult VXBackgroundTaskMgr::loadConfig(VXConfig* config) {
-    (void)config;  // no diagnostics switches of its own yet
+    (void)config; // no diagnostics switches of its own yet
     return kVXNoErr;
 }
 
@@ -73,7 +73,7 @@ VXResult VXBackgroundTaskMgr::initialize() {
                     {
                         std::unique_lock<std::mutex> l(d->lock);
                         d->wake.wait(l, [this] { return d->stopping || !d->pending.empty(); });
-                        if (d->pending.empty()) return;  // stopping and nothing left
+                        if (d->pending.empty()) return; // stopping and nothing left
                         task = d->pending.front();
                         d->pending.pop_front();
                         d->running.push_back(task);
@@ -201,13 +201,16 @@ VXResult VXBackgroundTaskMgr::shutdown() {
     {
         std::lock_guard<std::mutex> lock(d->lock);
         d->stopping = true;
-        for (VXBackgroundTask* t : d->pending) t->cancel();
-        for (VXBackgroundTask* t : d->running) t->cancel();
+        for (VXBackgroundTask* t : d->pending)
+            t->cancel();
+        for (VXBackgroundTask* t : d->running)
+            t->cancel();
         workers.swap(d->workers);
     }
     d->wake.notify_all();
     // Waiting tasks were cancelled: the workers drain them with 1007.
-    for (std::thread& w : workers) w.join();
+    for (std::thread& w : workers)
+        w.join();
     // On the owning thread, hand over what the workers finished, so every
     // task gets its finished() and its reference back.
     if (d->context && QThread::currentThread() == d->context->thread())

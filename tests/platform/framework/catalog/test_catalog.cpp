@@ -164,7 +164,7 @@ TEST(Catalog, AnOlderSchemaIsConvertedWithItsDataAndAMessage) {
         int32_t version = 0;
         bool created = false;
         std::vector<VXSQLiteMigration> none;
-        none.push_back({3, "SELECT 1"});  // reads versions up to the latest
+        none.push_back({3, "SELECT 1"}); // reads versions up to the latest
         ASSERT_EQ(db.open(store + "/ExploreService.db", none, false, "test", &version, &created), kVXNoErr);
         EXPECT_EQ(version, 1);
         VXSQLiteStatement s = db.prepare("INSERT INTO items(guid, type, name, path) VALUES(?, 2, ?, ?)");
@@ -200,7 +200,7 @@ TEST(Catalog, AnOlderSchemaIsConvertedWithItsDataAndAMessage) {
     ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->name(), QStringLiteral("old.jpg"));
-    EXPECT_EQ(item->ndeSettings(), 0);  // the new column's default
+    EXPECT_EQ(item->ndeSettings(), 0); // the new column's default
     item->Release();
     catalog->shutdown();
 
@@ -222,7 +222,8 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
              QFile f(file);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              QByteArray junk;
-             for (int i = 0; i < 8192; ++i) junk.append(char((i * 131 + 7) & 0xff));
+             for (int i = 0; i < 8192; ++i)
+                 junk.append(char((i * 131 + 7) & 0xff));
              f.write(junk);
          }},
         {"empty file", kVXErrDatabaseCorrupt,
@@ -239,7 +240,8 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
              QByteArray all = f.readAll();
              ASSERT_GT(all.size(), 4096);
              // Keep the header, wreck the schema page's cell area and beyond.
-             for (int i = 100; i < all.size(); ++i) all[i] = char(0xA5);
+             for (int i = 100; i < all.size(); ++i)
+                 all[i] = char(0xA5);
              f.seek(0);
              f.write(all);
          }},
@@ -256,7 +258,8 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
          }},
         {"another program's database", kVXErrDatabaseCorrupt,
          [](const QString& file) {
-             ASSERT_EQ(VXSQLiteDatabase::buildAtVersion(file, {{1, "CREATE TABLE songs (title TEXT);"}}, 1), kVXNoErr);
+             ASSERT_EQ(VXSQLiteDatabase::buildAtVersion(file, {{1, "CREATE TABLE songs (title TEXT);"}}, 1),
+                       kVXNoErr);
              VXSQLiteDatabase db;
              int32_t v = 0;
              bool c = false;
@@ -351,7 +354,7 @@ TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) 
     EXPECT_TRUE(updates->messages.isEmpty());
     ASSERT_EQ(everything->messages.size(), 1);
     EXPECT_EQ(everything->messages[0].kind, uint32_t(VXExploreServiceMsg::kItemsAdded));
-    EXPECT_EQ(everything->messages[0].keys.size(), 2);  // the folder and the photo
+    EXPECT_EQ(everything->messages[0].keys.size(), 2); // the folder and the photo
 
     VXExploreKey key;
     ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/p/one.jpg"), &key), kVXNoErr);
@@ -369,7 +372,7 @@ TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) 
     EXPECT_EQ(updates->messages[0].context, QStringLiteral("SXNDSvcListener"));
     ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
     EXPECT_EQ(item->ndeSettings(), 72);
-    EXPECT_EQ(item->name(), QStringLiteral("one.jpg"));  // not in the mask: unchanged
+    EXPECT_EQ(item->name(), QStringLiteral("one.jpg")); // not in the mask: unchanged
     item->Release();
 
     // A removed listener hears nothing more.
@@ -438,7 +441,7 @@ TEST(Catalog, VersionsFollowTheirSourcePhotoAndAlbumsNestWithoutCycles) {
     QList<VXExploreKey> members;
     ASSERT_EQ(catalog->albumItems(trip, &members), kVXNoErr);
     EXPECT_EQ(members, (QList<VXExploreKey>{two, v2}));
-    EXPECT_EQ(catalog->moveAlbum(trip, sub), kVXErrBadArgument);  // under its own child
+    EXPECT_EQ(catalog->moveAlbum(trip, sub), kVXErrBadArgument); // under its own child
     EXPECT_EQ(catalog->moveAlbum(trip, trip), kVXErrBadArgument);
     ASSERT_EQ(catalog->removeItemsFromAlbum(trip, {two}), kVXNoErr);
     ASSERT_EQ(catalog->albumItems(trip, &members), kVXNoErr);
@@ -459,7 +462,7 @@ TEST(Catalog, VersionsFollowTheirSourcePhotoAndAlbumsNestWithoutCycles) {
     ASSERT_EQ(catalog->removeItem(trip, QString()), kVXNoErr);
     QList<VXExploreKey> left;
     ASSERT_EQ(catalog->albums(&left), kVXNoErr);
-    EXPECT_TRUE(left.isEmpty());  // the sub-album went with it
+    EXPECT_TRUE(left.isEmpty()); // the sub-album went with it
     EXPECT_EQ(catalog->photoCount(), 1);
 }
 
@@ -469,7 +472,8 @@ TEST(Catalog, AddPhotosBuildsFoldersAndSkipsKnownPaths) {
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
     QList<VXQtPath> paths;
-    for (int i = 0; i < 50; ++i) paths.append(VXQtPath(QStringLiteral("/shoot/day%1/IMG_%2.jpg").arg(i % 5).arg(i)));
+    for (int i = 0; i < 50; ++i)
+        paths.append(VXQtPath(QStringLiteral("/shoot/day%1/IMG_%2.jpg").arg(i % 5).arg(i)));
     int32_t added = 0;
     ASSERT_EQ(catalog->addPhotos(paths, &added), kVXNoErr);
     EXPECT_EQ(added, 50);
@@ -492,7 +496,8 @@ TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
     QList<VXQtPath> paths;
-    for (int i = 0; i < 40; ++i) paths.append(VXQtPath(QStringLiteral("/t/IMG_%1.jpg").arg(i)));
+    for (int i = 0; i < 40; ++i)
+        paths.append(VXQtPath(QStringLiteral("/t/IMG_%1.jpg").arg(i)));
     int32_t added = 0;
     ASSERT_EQ(catalog->addPhotos(paths, &added), kVXNoErr);
     QList<VXExploreKey> keys;
@@ -521,7 +526,8 @@ TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
                         continue;
                     }
                     item->setNdeSettings(round * 8);
-                    if (catalog->update(item, kVXExploreWriteProperties, QStringLiteral("worker"))) ++failures;
+                    if (catalog->update(item, kVXExploreWriteProperties, QStringLiteral("worker")))
+                        ++failures;
                     item->Release();
                 }
             }
@@ -537,7 +543,8 @@ TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
             }
         });
     }
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(counter->count.load(), 2 * 5 * 20);
     for (const VXExploreKey& k : keys) {
@@ -555,7 +562,8 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
     touch(dir + "/p/IMG_7.jpg");
     const QByteArray xmp =
         "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
         "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Make=\"Canon\" "
         "tiff:Model=\"EOS R5\" tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
     {
@@ -564,7 +572,7 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
         f.write(xmp);
     }
     touch(dir + "/p/IMG_7-version12.varnelx");
-    touch(dir + "/p/IMG_70.xmp");  // another photo's
+    touch(dir + "/p/IMG_70.xmp"); // another photo's
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -579,7 +587,7 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
     EXPECT_TRUE(files[0].toString().endsWith("IMG_7-version12.varnelx"));
     EXPECT_TRUE(files[1].toString().endsWith("IMG_7.varnelx"));
 
-    EXPECT_EQ(catalog->updateFromSidecar(photo, kVXMetafileXMP), kVXErrFileOpen);  // no IMG_7.xmp
+    EXPECT_EQ(catalog->updateFromSidecar(photo, kVXMetafileXMP), kVXErrFileOpen); // no IMG_7.xmp
     EXPECT_EQ(catalog->updateFromSidecar(photo, kVXMetafileVarnel), kVXErrBadArgument);
     ASSERT_EQ(catalog->updateFromSidecar(photo, kVXMetafileVarnelX), kVXNoErr);
     VXExploreBaseItem* item = nullptr;
@@ -621,7 +629,7 @@ TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {
         {3, "ALTER TABLE no_such_table ADD COLUMN z INTEGER;"},
     };
     ASSERT_EQ(VXSQLiteDatabase::buildAtVersion(file, good, 1), kVXNoErr);
-    EXPECT_EQ(VXSQLiteDatabase::buildAtVersion(file, good, 1), kVXErrFileWrite);  // never over a file
+    EXPECT_EQ(VXSQLiteDatabase::buildAtVersion(file, good, 1), kVXErrFileWrite); // never over a file
     VXSQLiteDatabase db;
     int32_t version = 0;
     bool created = false;
@@ -688,7 +696,8 @@ TEST(Catalog, MovesKeepKeysAndFoldersTakeTheirContentAlong) {
     // Refusals: into itself, onto a known path, unknown items, empty paths.
     EXPECT_EQ(catalog->moveItem(shoot, VXQtPath(dir + "/shoot/inner", true), QString()), kVXErrBadArgument);
     EXPECT_EQ(catalog->moveItem(b, VXQtPath(dir + "/shoot/other/c.jpg"), QString()), kVXErrBadArgument);
-    EXPECT_EQ(catalog->moveItem(VXExploreKey("no-such", 0, 2), VXQtPath(dir + "/x.jpg"), QString()), kVXErrNotFound);
+    EXPECT_EQ(catalog->moveItem(VXExploreKey("no-such", 0, 2), VXQtPath(dir + "/x.jpg"), QString()),
+              kVXErrNotFound);
     EXPECT_EQ(catalog->moveItem(b, VXQtPath(), QString()), kVXErrBadArgument);
 
     // A catalogued top folder that went away is reported missing (the

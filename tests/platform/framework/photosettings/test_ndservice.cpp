@@ -64,7 +64,8 @@ private:
 class Recorder : public IVXNDServiceListener {
 public:
     void messageReceived(const VXNDServiceMsg& message) override {
-        for (const VXNDServiceRecord& r : message.records) types.append(r.type);
+        for (const VXNDServiceRecord& r : message.records)
+            types.append(r.type);
     }
     QList<int32_t> types;
 };
@@ -141,7 +142,7 @@ TEST(NDService, ListenersGetOnlyTheCategoriesOfTheirMask) {
     service->addListener(photos, VXNDServiceMsg::kCategoryPhotoSettings);
     service->addListener(presets, VXNDServiceMsg::kCategoryPresets);
     service->addListener(all);
-    service->addListener(all, 0);  // a zero mask registers nothing new
+    service->addListener(all, 0); // a zero mask registers nothing new
 
     ASSERT_EQ(service->setSettingForPhoto("g", "a", QString(), QString()), kVXNoErr);
     ASSERT_EQ(service->addPreset("p1", "Warm", "Color", "x", false), kVXNoErr);
@@ -175,7 +176,7 @@ TEST(NDService, SidecarsAreWrittenReadBackAndRemoved) {
 
     bool updated = true;
     ASSERT_EQ(service->updateFromSidecarByPhotoPath(VXQtPath(dir + "/photos/g2.jpg"), &updated), kVXNoErr);
-    EXPECT_FALSE(updated);  // same as stored
+    EXPECT_FALSE(updated); // same as stored
     write(sidecar, "edited elsewhere");
     ASSERT_EQ(service->updateFromSidecarByPhotoPath(VXQtPath(dir + "/photos/g2.jpg"), &updated), kVXNoErr);
     EXPECT_TRUE(updated);
@@ -245,8 +246,9 @@ TEST(NDService, AnOlderDatabaseIsConvertedAtOpenKeepingItsSettings) {
         VXSQLiteDatabase db;
         int32_t version = 0;
         bool created = false;
-        ASSERT_EQ(db.open(dir + "/NDService/NDService.db", {{2, "SELECT 1"}}, false, "test", &version, &created),
-                  kVXNoErr);
+        ASSERT_EQ(
+            db.open(dir + "/NDService/NDService.db", {{2, "SELECT 1"}}, false, "test", &version, &created),
+            kVXNoErr);
         EXPECT_EQ(version, 1);
         VXSQLiteStatement s =
             db.prepare("INSERT INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
@@ -267,14 +269,15 @@ TEST(NDService, AnOlderDatabaseIsConvertedAtOpenKeepingItsSettings) {
     ASSERT_EQ(service->open(params), kVXNoErr);
     VXLogSetSink(nullptr, nullptr);
     bool logged = false;
-    for (const std::string& l : lines) logged |= l.find("converted from version 1 to version 2") != std::string::npos;
+    for (const std::string& l : lines)
+        logged |= l.find("converted from version 1 to version 2") != std::string::npos;
     EXPECT_TRUE(logged);
     VXNDSettingsWrapper* settings = nullptr;
     ASSERT_EQ(service->getSettingForPhotoCopy("old", &settings, QString(), false), kVXNoErr);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->archive(), QByteArray("kept"));
     settings->Release();
-    ASSERT_EQ(service->deleteAllSidecarMetadata(), kVXNoErr);  // the table of the second version is there
+    ASSERT_EQ(service->deleteAllSidecarMetadata(), kVXNoErr); // the table of the second version is there
     service->shutdown();
     service->Release();
     params->Release();

@@ -48,7 +48,7 @@ TEST(ImageCacheSizes, WriteQueueFollowsTheFormulaAndNeverWrapsBelowTenPercent) {
     const Row rows[] = {
         {16 * kGiB, 80, 25, kb15},
         {16 * kGiB, 80, 10, 0},
-        {16 * kGiB, 80, 9, 0},   // a negative factor
+        {16 * kGiB, 80, 9, 0}, // a negative factor
         {16 * kGiB, 80, 0, 0},
         {16 * kGiB, 80, -50, 0},
         {16 * kGiB, 0, 110, static_cast<uint64_t>(static_cast<float>(16 * kGiB) * 1.0f * (1.0f / 1024.0f))},
@@ -70,7 +70,8 @@ TEST(ImageCacheSizes, DetailAndPreviewCachesKeepTheirFloors) {
     EXPECT_EQ(VXImageCacheSizes::detailViewCacheBytes(64 * kGiB, 0), VXImageCacheSizes::kDetailViewFloor);
     EXPECT_EQ(VXImageCacheSizes::detailViewCacheBytes(64 * kGiB, 80), uint64_t(64 * kGiB * 0.2));
     EXPECT_EQ(VXImageCacheSizes::previewMemoryCacheKB(2 * kGiB, 80, 60), VXImageCacheSizes::kPreviewFloorKB);
-    EXPECT_EQ(VXImageCacheSizes::previewMemoryCacheKB(64 * kGiB, 80, -10), VXImageCacheSizes::kPreviewFloorKB);
+    EXPECT_EQ(VXImageCacheSizes::previewMemoryCacheKB(64 * kGiB, 80, -10),
+              VXImageCacheSizes::kPreviewFloorKB);
     EXPECT_GT(VXImageCacheSizes::previewMemoryCacheKB(64 * kGiB, 80, 60), VXImageCacheSizes::kPreviewFloorKB);
     EXPECT_EQ(VXImageCacheSizes::exportCacheLimit(1000), 100);
     EXPECT_EQ(VXImageCacheSizes::exportCacheLimit(-1000), 0);
@@ -110,8 +111,8 @@ TEST(ImageCacheFolder, TheConfiguredFolderIsUsedOnlyWhenWritableWithRoomToSpare)
         VXQtPath chosen;
         bool used = !r.usesConfigured;
         VXCacheFolderCheck::Verdict verdict = VXCacheFolderCheck::kNoSpaceInfo;
-        ASSERT_EQ(VXImageCacheChooseFolder(VXQtPath(r.folder, true), VXQtPath(base, true), "Scalora", &chosen, &used,
-                                           &verdict, r.minimumFree),
+        ASSERT_EQ(VXImageCacheChooseFolder(VXQtPath(r.folder, true), VXQtPath(base, true), "Scalora", &chosen,
+                                           &used, &verdict, r.minimumFree),
                   kVXNoErr);
         EXPECT_EQ(used, r.usesConfigured);
         EXPECT_EQ(verdict, r.verdict);
@@ -123,8 +124,8 @@ TEST(ImageCacheFolder, TheConfiguredFolderIsUsedOnlyWhenWritableWithRoomToSpare)
     // A default that cannot be made is an error, never a silent success.
     write(dir + "/blocker");
     VXQtPath chosen;
-    EXPECT_EQ(VXImageCacheChooseFolder(VXQtPath(), VXQtPath(dir + "/blocker", true), "Scalora", &chosen, nullptr,
-                                       nullptr),
+    EXPECT_EQ(VXImageCacheChooseFolder(VXQtPath(), VXQtPath(dir + "/blocker", true), "Scalora", &chosen,
+                                       nullptr, nullptr),
               kVXErrFileWrite);
     EXPECT_TRUE(chosen.isEmpty());
     EXPECT_EQ(VXImageCacheChooseFolder(VXQtPath(), VXQtPath(), "Scalora", &chosen, nullptr, nullptr),
@@ -143,7 +144,7 @@ TEST(ImageCacheFolder, TheTileStoreWipeEmptiesTheStoreAndNothingElse) {
     ASSERT_TRUE(QFile::link(dir + "/outside/precious.jpg", store + "/linked-file"));
     int32_t removed = -1, failed = -1;
     ASSERT_EQ(VXImageCacheWipeTileStore(VXQtPath(store, true), &removed, &failed), kVXNoErr);
-    EXPECT_EQ(removed, 5);  // four files and the file link
+    EXPECT_EQ(removed, 5); // four files and the file link
     EXPECT_EQ(failed, 0);
     EXPECT_TRUE(QFileInfo::exists(dir + "/outside/precious.jpg"));
     EXPECT_TRUE(QFileInfo(store + "/0/1").isDir());
@@ -168,7 +169,8 @@ TEST(ImageCacheSettings, RefusedValuesChangeNothing) {
     EXPECT_EQ(VXImageSetCacheMemPercent(150), kVXErrBadArgument);
     EXPECT_EQ(VXImageSetCacheMemAbsolute(-1), kVXErrBadArgument);
     EXPECT_EQ(VXImageGetCacheMemBytes(), 1000000000u);
-    VXImageCacheMgr::sharedInstance()->setMaxWriteQueueSizeKB(VXImageCacheSizes::writeQueueKB(8 * kGiB, 80, 5));
+    VXImageCacheMgr::sharedInstance()->setMaxWriteQueueSizeKB(
+        VXImageCacheSizes::writeQueueKB(8 * kGiB, 80, 5));
     EXPECT_EQ(VXImageCacheMgr::sharedInstance()->maxWriteQueueSizeKB(), 0u);
 }
 
@@ -193,12 +195,13 @@ TEST(PreviewSvc, StartsPausedAndKeepsItsMemoryCacheWithinItsLimit) {
     EXPECT_EQ(svc->threadsFor(3), 1);
     EXPECT_EQ(svc->threadsFor(2), 6);
 
-    QImage image(64, 64, QImage::Format_ARGB32);  // 16 KB
+    QImage image(64, 64, QImage::Format_ARGB32); // 16 KB
     image.fill(Qt::red);
     svc->setMemoryCacheMaxSize(40);
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(svc->cachePreview(VXQtPath(QString("/p/%1.jpg").arg(i)), image), kVXNoErr);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(svc->cachePreview(VXQtPath(QString("/p/%1.jpg").arg(i)), image), kVXNoErr);
     EXPECT_LE(svc->memoryCacheSizeKB(), 40u);
-    EXPECT_FALSE(svc->cachedPreview(VXQtPath("/p/0.jpg"), nullptr));  // the oldest went first
+    EXPECT_FALSE(svc->cachedPreview(VXQtPath("/p/0.jpg"), nullptr)); // the oldest went first
     EXPECT_TRUE(svc->cachedPreview(VXQtPath("/p/3.jpg"), nullptr));
     ASSERT_EQ(svc->emptyMemoryCache({"/p/3.jpg"}), kVXNoErr);
     EXPECT_FALSE(svc->cachedPreview(VXQtPath("/p/3.jpg"), nullptr));

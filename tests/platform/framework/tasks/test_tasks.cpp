@@ -22,13 +22,15 @@ struct Log {
 
 class Job : public VXBackgroundTask {
 public:
-    Job(Log* log, VXResult answer, int spinMs = 0) : VXBackgroundTask("job"), mLog(log), mAnswer(answer), mSpin(spinMs) {}
+    Job(Log* log, VXResult answer, int spinMs = 0)
+        : VXBackgroundTask("job"), mLog(log), mAnswer(answer), mSpin(spinMs) {}
     VXResult run() override {
         mWorker = QThread::currentThread() != qApp->thread();
         ++mLog->runs;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < mSpin && !isCancelled()) QThread::msleep(1);
+        while (t.elapsed() < mSpin && !isCancelled())
+            QThread::msleep(1);
         reportProgress(1.0);
         return isCancelled() ? kVXErrCancelled : mAnswer;
     }
@@ -54,7 +56,8 @@ public:
 };
 
 void drain() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -63,7 +66,7 @@ TEST(BackgroundTaskMgr, TasksRunOnWorkersAndReportBackOnTheOwningThread) {
     auto* mgr = new VXBackgroundTaskMgr();
     Log log;
     auto* job = new Job(&log, kVXNoErr);
-    EXPECT_EQ(mgr->addTask(1, job), kVXErrCatalogUnavailable);  // not started
+    EXPECT_EQ(mgr->addTask(1, job), kVXErrCatalogUnavailable); // not started
     mgr->setThreads(3);
     ASSERT_EQ(mgr->initialize(), kVXNoErr);
     ASSERT_EQ(mgr->initialize(), kVXNoErr);

@@ -38,7 +38,7 @@ public:
 
 protected:
     ~VXExploreToolsForFilterImpl() override;
-    VXExploreService* mCore;  // retained
+    VXExploreService* mCore; // retained
     bool mFlag;
     bool mApplicationTools = false;
 };

@@ -46,7 +46,7 @@ enum VXExploreWriteMask : uint32_t {
 
 // The metadata properties the catalog keeps per photo.
 struct VXExploreMetadata {
-    int32_t orientation = 0;         // EXIF orientation 1..8, 0 unknown
+    int32_t orientation = 0; // EXIF orientation 1..8, 0 unknown
     int32_t cameraOrientation = 0;
     QString make;
     QString model;
@@ -54,7 +54,7 @@ struct VXExploreMetadata {
     QString lensModel;
     int32_t width = 0;
     int32_t height = 0;
-    QString colorProfile;            // ICC name
+    QString colorProfile; // ICC name
     int32_t colorProfileEnum = 0;
     QStringList keywords;
     QDateTime captureDate;

@@ -49,12 +49,12 @@ struct VXExploreServiceMsg {
         kItemsUpdated = 2,
         kItemsRemoved = 4,
         kAlbumsChanged = 8,
-        kCatalogReset = 16,  // opened, converted or shut down
+        kCatalogReset = 16, // opened, converted or shut down
     };
     uint32_t kind = 0;
     QList<VXExploreKey> keys;
-    uint32_t fieldMask = 0;  // for kItemsUpdated: the groups written
-    QString context;         // who made the change ("SXNDSvcListener", ...)
+    uint32_t fieldMask = 0; // for kItemsUpdated: the groups written
+    QString context;        // who made the change ("SXNDSvcListener", ...)
     uint32_t categories() const { return kind; }
 };
 using IVXExploreServiceListener = IVXMessageBusListener<VXExploreServiceMsg>;
@@ -70,9 +70,9 @@ public:
 
 // The kinds of metadata file beside a photo ("<base name>.<extension>").
 enum VXExploreMetafileType : int32_t {
-    kVXMetafileVarnelX = 0,  // "varnelx": the product's own XMP sidecar
-    kVXMetafileXMP = 1,      // "xmp"
-    kVXMetafileVarnel = 2,   // "varnel": the settings sidecar (the settings service's)
+    kVXMetafileVarnelX = 0, // "varnelx": the product's own XMP sidecar
+    kVXMetafileXMP = 1,     // "xmp"
+    kVXMetafileVarnel = 2,  // "varnel": the settings sidecar (the settings service's)
 };
 
 class VXExploreService : public CBaseCore {
@@ -136,9 +136,9 @@ public:
     void setPreferences(IVXPreferences* preferences);
     // Compares names for sorting (natural order); without one, QString's.
     void setStringComparer(std::function<int(const QString&, const QString&, bool caseSensitive)> comparer);
-    void setToolsForFilterFactory(IVXExploreToolsForFilterFactory* factory);  // retained
+    void setToolsForFilterFactory(IVXExploreToolsForFilterFactory* factory); // retained
     IVXExploreToolsForFilterFactory* toolsForFilterFactory() const;
-    void setNimbrel(CBaseCore* nimbrel);  // retained; null releases
+    void setNimbrel(CBaseCore* nimbrel); // retained; null releases
 
     VXResult pause();
     VXResult resume();
@@ -175,7 +175,8 @@ public:
     // A copy of the item (1005 for an empty key or GUID; 0 with a null item
     // when there is none). fromCache is accepted for callers that allow an
     // answer from memory; the database is always read.
-    VXResult readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item, bool fromCache = false);
+    VXResult readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item,
+                      bool fromCache = false);
     VXResult readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item, bool fromCache = false);
     // A photo, video or version; 0 with null when the item is none of them.
     VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
@@ -246,7 +247,8 @@ public:
     QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
 
     // --- Listeners
-    void addListener(IVXExploreServiceListener* listener, uint32_t mask = VXMessageBus<VXExploreServiceMsg>::kAllCategories);
+    void addListener(IVXExploreServiceListener* listener,
+                     uint32_t mask = VXMessageBus<VXExploreServiceMsg>::kAllCategories);
     void removeListener(IVXExploreServiceListener* listener);
     void addDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener);
     void removeDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener);

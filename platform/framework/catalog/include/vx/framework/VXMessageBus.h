@@ -15,17 +15,14 @@
 
 #include "vx/core/CBaseCore.h"
 
-template <class Message>
-class IVXMessageBusListener : public CBaseCore {
+template <class Message> class IVXMessageBusListener : public CBaseCore {
 public:
     virtual void messageReceived(const Message& message) = 0;
 };
 
-template <class Message>
-class VXMessageBus {
+template <class Message> class VXMessageBus {
 public:
-    template <class M = Message>
-    using IVXMessageBusListener = ::IVXMessageBusListener<M>;
+    template <class M = Message> using IVXMessageBusListener = ::IVXMessageBusListener<M>;
     using Listener = ::IVXMessageBusListener<Message>;
     static constexpr uint32_t kAllCategories = 0xffffffffu;
 
@@ -93,7 +90,8 @@ public:
             std::lock_guard<std::mutex> lock(mLock);
             entries = std::exchange(mEntries, {});
         }
-        for (const Entry& entry : entries) entry.listener->Release();
+        for (const Entry& entry : entries)
+            entry.listener->Release();
     }
 
 private:

@@ -24,8 +24,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 struct VXSQLiteMigration {
-    int32_t version;  // the user_version once applied (1, 2, 3, ...)
-    const char* sql;  // one or more statements
+    int32_t version; // the user_version once applied (1, 2, 3, ...)
+    const char* sql; // one or more statements
 };
 
 class VXSQLiteStatement {

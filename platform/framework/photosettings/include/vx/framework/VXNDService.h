@@ -48,7 +48,7 @@ public:
 // catalog service, answering whether a photo is known.
 class VXNDPhotoMetadataTools : public CBaseCore {
 public:
-    explicit VXNDPhotoMetadataTools(VXExploreService* catalog);  // retained
+    explicit VXNDPhotoMetadataTools(VXExploreService* catalog); // retained
     VXExploreService* catalog() const { return mCatalog; }
     bool photoExists(const QString& guid) const;
 
@@ -66,13 +66,14 @@ public:
     void setDatabaseLocation(const VXQtPath& folder) { mDatabaseLocation = folder; }
     void setUserPresetFileLocation(const VXQtPath& folder) { mUserPresets = folder; }
     void setFactoryPresetFileLocation(const VXQtPath& folder) { mFactoryPresets = folder; }
-    void setPresetProcessor(IVXNDPresetProcessor* processor);         // retained
-    void setSidecarPathResolver(IVXNDSidecarPathResolver* resolver);  // retained
-    void setErrorDialogCallback(std::function<void(const QString& photoPath, const QString& message)> callback) {
+    void setPresetProcessor(IVXNDPresetProcessor* processor);        // retained
+    void setSidecarPathResolver(IVXNDSidecarPathResolver* resolver); // retained
+    void
+    setErrorDialogCallback(std::function<void(const QString& photoPath, const QString& message)> callback) {
         mErrorDialog = std::move(callback);
     }
     void setPhotoSettingPresetTypes(const QStringList& types) { mPresetTypes = types; }
-    void setPhotoMetadataTools(VXNDPhotoMetadataTools* tools);  // retained
+    void setPhotoMetadataTools(VXNDPhotoMetadataTools* tools); // retained
 
     QString machineUUID() const { return mMachineUUID; }
     bool writeSidecarFiles() const { return mWriteSidecars; }
@@ -81,7 +82,9 @@ public:
     VXQtPath factoryPresetFileLocation() const { return mFactoryPresets; }
     IVXNDPresetProcessor* presetProcessor() const { return mProcessor; }
     IVXNDSidecarPathResolver* sidecarPathResolver() const { return mResolver; }
-    const std::function<void(const QString&, const QString&)>& errorDialogCallback() const { return mErrorDialog; }
+    const std::function<void(const QString&, const QString&)>& errorDialogCallback() const {
+        return mErrorDialog;
+    }
     QStringList photoSettingPresetTypes() const { return mPresetTypes; }
     VXNDPhotoMetadataTools* photoMetadataTools() const { return mTools; }
 
@@ -104,7 +107,8 @@ private:
 // A copy of one photo's settings under one key.
 class VXNDSettingsWrapper : public CBaseCore {
 public:
-    VXNDSettingsWrapper(const QString& guid, const QString& key, const QByteArray& archive, const QDateTime& modified)
+    VXNDSettingsWrapper(const QString& guid, const QString& key, const QByteArray& archive,
+                        const QDateTime& modified)
         : mGuid(guid), mKey(key), mArchive(archive), mModified(modified) {}
     QString guid() const { return mGuid; }
     QString key() const { return mKey; }
@@ -128,14 +132,14 @@ struct VXNDServiceRecord {
         kPhotoSettingsRemoved = 208,
     };
     int32_t type = 0;
-    QString guid;     // the photo's or the preset's
-    QString context;  // who made the change ("deletePhoto", ...)
+    QString guid;    // the photo's or the preset's
+    QString context; // who made the change ("deletePhoto", ...)
 };
 
 struct VXNDServiceMsg {
     enum Category : uint32_t {
-        kCategoryPhotoSettings = 1,  // records 203 and 208
-        kCategoryPresets = 2,        // records 201, 202, 204, 205
+        kCategoryPhotoSettings = 1, // records 203 and 208
+        kCategoryPresets = 2,       // records 201, 202, 204, 205
     };
     QList<VXNDServiceRecord> records;
     uint32_t categories() const;
@@ -183,8 +187,8 @@ public:
     VXResult removeSettingsForPhoto(const QString& guid, const QString& context);
 
     // Presets: id (GUID text), name, category, archive.
-    VXResult addPreset(const QString& id, const QString& name, const QString& category, const QByteArray& archive,
-                       bool factory);
+    VXResult addPreset(const QString& id, const QString& name, const QString& category,
+                       const QByteArray& archive, bool factory);
     // 1016 for an unknown preset; 1005 for an empty id. deleteFile also
     // removes the user preset file.
     VXResult deletePreset(const QString& id, bool deleteFile, const QString& context);
@@ -204,7 +208,8 @@ public:
     VXResult shutdown();
     bool isShutDown() const;
 
-    void addListener(IVXNDServiceListener* listener, uint32_t mask = VXMessageBus<VXNDServiceMsg>::kAllCategories);
+    void addListener(IVXNDServiceListener* listener,
+                     uint32_t mask = VXMessageBus<VXNDServiceMsg>::kAllCategories);
     void removeListener(IVXNDServiceListener* listener);
 
 protected:

@@ -57,7 +57,8 @@ struct VXImageCacheSizes {
     static uint64_t detailViewCacheBytes(uint64_t actualPhysicalMem, double cacheMemoryPercent);
     // The preview memory cache in KB: base × previewPercent / 100 / 1024,
     // never below 1200000 (a negative percent counts as 0).
-    static uint64_t previewMemoryCacheKB(uint64_t physicalMem, double cacheMemoryPercent, int32_t previewPercent);
+    static uint64_t previewMemoryCacheKB(uint64_t physicalMem, double cacheMemoryPercent,
+                                         int32_t previewPercent);
     // The export cache limit: BrowseDiskCacheSize × 0.1, truncated, never
     // negative.
     static int64_t exportCacheLimit(int64_t browseDiskCacheSize);
@@ -68,7 +69,7 @@ struct VXImageCacheSizes {
 
 // The checks of a cache folder.
 struct VXCacheFolderCheck {
-    static constexpr uint64_t kMinimumFreeBytes = 2147483648ull;  // 2 GiB
+    static constexpr uint64_t kMinimumFreeBytes = 2147483648ull; // 2 GiB
     enum Verdict {
         kUsable = 0,
         kNoPath,         // no folder was configured

@@ -25,9 +25,10 @@ struct VXColorProfile;
 // The application's answers about a photo's metadata; see its implementer.
 class IPreviewSvcMetadataTools : public CBaseCore {
 public:
-    virtual VXResult updateMetadataFromImage(const VXExploreKey& key, int32_t sourceKind, VXMetaData* metadata,
-                                             VXColorProfile* profile, const QString& blurhash,
-                                             bool* orientationChanged, int32_t* orientation) = 0;
+    virtual VXResult updateMetadataFromImage(const VXExploreKey& key, int32_t sourceKind,
+                                             VXMetaData* metadata, VXColorProfile* profile,
+                                             const QString& blurhash, bool* orientationChanged,
+                                             int32_t* orientation) = 0;
     virtual VXResult previewInfo(const VXExploreKey& key, int32_t* orientation, int32_t* cameraOrientation,
                                  QString* make, QString* model, QByteArray* lensCorrection, QSize* pixelSize,
                                  QString* blurhash) = 0;
@@ -74,13 +75,13 @@ public:
     QString preferredNDESettingsKey() const;
     void setMagicPreviewSize(const QSize& size);
     QSize magicPreviewSize() const;
-    void setMetadataTools(IPreviewSvcMetadataTools* tools);  // retained
+    void setMetadataTools(IPreviewSvcMetadataTools* tools); // retained
     IPreviewSvcMetadataTools* metadataTools() const;
-    void setBadFilesProvider(IVXBadFilesProvider* provider);  // not retained
+    void setBadFilesProvider(IVXBadFilesProvider* provider); // not retained
     // The memory cache's limit in KB; the oldest previews go first beyond it.
     void setMemoryCacheMaxSize(uint64_t kilobytes);
     uint64_t memoryCacheMaxSize() const;
-    VXResult setFSMConfig(VXPreviewSvcClientConfig* config);  // retained
+    VXResult setFSMConfig(VXPreviewSvcClientConfig* config); // retained
     int32_t threadsFor(int32_t key) const;
 
     VXResult pause();
