@@ -215,6 +215,15 @@ void VXExploreService::setSharedInstance(VXExploreService* service) {
 VXResult VXExploreService::initialize(IVXPreferences* preferences, const VXExploreParams& params,
                                       bool readOnly, bool* upgradeNeeded) {
     if (upgradeNeeded) *upgradeNeeded = false;
+    // The first start makes the catalog's folder; opening a given catalog
+    // (open) never does.
+    const VXQtPath folder = params.datastoreLocation();
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!QFileInfo(folder.toString()).isDir() && !readOnly && !QDir().mkpath(folder.toString())) {
+        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrFileWrite, "The catalog folder %s cannot be created.",
+                        qPrintable(folder.toString()));
+        return kVXErrFileWrite;
+    }
     auto* service = new VXExploreService();
     service->setPreferences(preferences);
     bool upgrade = false;

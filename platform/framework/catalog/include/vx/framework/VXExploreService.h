@@ -90,9 +90,10 @@ public:
     // null removes it.
     static void setSharedInstance(VXExploreService* service);
 
-    // Opens the catalog in the params' datastore folder and installs it as
-    // the shared service. upgradeNeeded tells whether an older schema waits
-    // for upgradeDatabase. 1005 without a datastore folder; the codes of open.
+    // Opens the catalog in the params' datastore folder (made when missing)
+    // and installs it as the shared service. upgradeNeeded tells whether an
+    // older schema waits for upgradeDatabase. 1005 without a datastore
+    // folder, 1202 when it cannot be made; the codes of open.
     static VXResult initialize(IVXPreferences* preferences, const VXExploreParams& params, bool readOnly,
                                bool* upgradeNeeded);
     // Re-reads the diagnostics switches (log level); nothing to read without
