@@ -402,6 +402,13 @@ void SXConduitMgr::takeModule(VXHttpMessageRef request) {
 }
 
 VXResult SXConduitMgr::startRun(RunKind kind, VXHttpMessageRef request) {
+    // One run at a time: a second one would take the files and options
+    // from under the run that holds the module.
+    if (mProcessing || wizard()->active()) {
+        VXLogWithParams(kVXLogError, kCategory, kVXErrBadArgument,
+                        "SXConduitMgr: a run is already under way");
+        return kVXErrBadArgument;
+    }
     // Everything the peer sent is checked before the session changes.
     QList<QPair<QString, QString>> files;
     if (VXResult err = takeFiles(request, &files)) return err;

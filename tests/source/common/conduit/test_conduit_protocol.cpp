@@ -231,6 +231,14 @@ TEST_F(ConduitTest, StatusNeedsTheCatalogAndReportsADoneRunOnce) {
 }
 
 TEST_F(ConduitTest, OptionsOfARunRequest) {
+    // A bit depth no file can have is refused before the session changes.
+    EXPECT_EQ(send(QStringLiteral("run_batch_pause_on_every_photo"),
+                   {{"path", QStringList{photo(QStringLiteral("b.png"))}},
+                    {"host", "lightroom"},
+                    {"format", "TIFF"},
+                    {"bit_depth", 12}}),
+              kVXErrBadArgument);
+    EXPECT_FALSE(conduit->isProcessing());
     // The catalog application's request replaces its settings; "ORIGINAL"
     // is not a name the options know and gives PSD.
     ASSERT_EQ(send(QStringLiteral("run_batch_pause_on_every_photo"),
@@ -254,13 +262,17 @@ TEST_F(ConduitTest, OptionsOfARunRequest) {
     EXPECT_TRUE(runState->conduitRunActive());
     EXPECT_EQ(runState->conduitHost(), kKMFConduitHostLightroom);
 
-    // A bit depth no file can have is refused before the session changes.
-    EXPECT_EQ(send(QStringLiteral("run_batch_pause_on_every_photo"),
-                   {{"path", QStringList{photo(QStringLiteral("b.png"))}},
-                    {"host", "lightroom"},
-                    {"format", "TIFF"},
-                    {"bit_depth", 12}}),
-              kVXErrBadArgument);
+    // A second run while this one holds the module is refused and leaves
+    // the first one as it was.
+    ASSERT_TRUE(spinUntil([&] { return wizard->active(); }));
+    EXPECT_EQ(
+        send(QStringLiteral("edit_single_image"), {{"path", QStringList{photo(QStringLiteral("c.png"))}},
+                                                   {"host", "lightroom"},
+                                                   {"format", "JPEG"}}),
+        kVXErrBadArgument);
+    EXPECT_EQ(conduit->fileOptions().mFileType, 4);
+    EXPECT_EQ(wizard->mode(), 5u);
+    EXPECT_EQ(conduit->status(), 3);
 }
 
 TEST_F(ConduitTest, WritePathsAreUsedOnlyWhenTheyMatchThePhotos) {
