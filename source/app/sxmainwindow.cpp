@@ -32,6 +32,11 @@
 #include "sxapplication.h"
 #include "SXEmitter.h"
 #include "sxconduitmgr.h"
+#include "sxconduitrunstate.h"
+#include "SXDoc.h"
+#include "SXDocMgr.h"
+#include "SXProxyMgr.h"
+#include "SXProxyRunState.h"
 #include "sxpluginwizard.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
@@ -535,6 +540,29 @@ VXResult SXMainWindow::initializeServer() {
             Qt::BlockingQueuedConnection);
     connect(server, &VXQtServer::serverConnectionAdded, this, &SXMainWindow::serverConnectionAddedSlot,
             Qt::BlockingQueuedConnection);
+    // The filter plug-in's link: the proxy manager asks the window, the
+    // document manager and the settings through these; the plug-in manager
+    // asks the proxy manager (then the conduit manager) about the host's run.
+    SXProxyHost proxyHost;
+    proxyHost.finishedLaunching = [this] { return hasFinishedLaunching(); };
+    proxyHost.minimisedToStayOpen = [this] { return isMinimizedByApp(); };
+    proxyHost.hasOpenDocuments = [] { return SXDocMgr::instance()->docCount() > 0; };
+    proxyHost.bringToFront = [this] {
+        raise();
+        activateWindow();
+    };
+    proxyHost.repaint = [this] { repaint(); };
+    proxyHost.openDocument = [](VXDocRef doc) { return SXDocMgr::instance()->openHostDocument(doc); };
+    proxyHost.targetDocument = []() -> VXDocRef {
+        SXDoc* target = SXDocMgr::instance()->targetDocument();
+        return target ? target->document() : nullptr;
+    };
+    proxyHost.createHostLayers = [] { return SXSettings::sharedInstance()->photoshopTargetLayer(); };
+    proxyHost.startWithLastUsedSettings = [] { return SXSettings::sharedInstance()->photoshopStartWithLastUsedSettings(); };
+    SXProxyMgr::instance()->setHost(proxyHost);
+    static SXConduitRunState conduitRunState;
+    static SXProxyRunState proxyRunState(&conduitRunState);
+    SXPluginMgr::instance()->setRunState(&proxyRunState);
     // The test route's access token is read now, at start-up.
     SXFunctionalTestProvider::instance();
     SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -584,10 +612,13 @@ void SXMainWindow::serverRequestSlot(VXQtServerMsg message) {
         SXFunctionalTestProvider::instance()->handleRequest(request, response);
         return;
     }
-    if (CFEqual(uri, CFSTR("plugin_proxy")) || CFEqual(uri, CFSTR("camera")) ||
-        CFEqual(uri, CFSTR("run_photoshop_plugin"))) {
-        // The proxy manager, the tethered-shooting pane and the filter-plug-in
-        // host are not built yet.
+    if (CFEqual(uri, CFSTR("plugin_proxy"))) {
+        SXProxyMgr::instance()->handleServerRequest(message);
+        return;
+    }
+    if (CFEqual(uri, CFSTR("camera")) || CFEqual(uri, CFSTR("run_photoshop_plugin"))) {
+        // The tethered-shooting pane and the filter-plug-in host are not
+        // built yet.
         VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
         return;
     }

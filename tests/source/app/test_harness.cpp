@@ -51,9 +51,11 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
                         "SXApplication did finish launching begin>", "SXMainWindow::appDidFinishLaunching>",
                         "SXApplication did finish launching end>", "SXMainWindow::fileOpenSlot> --firstRun"});
 
-    // Routes that are not built yet say so; an unknown route and a "layers"
-    // request without a command get an empty answer; commands are case-sensitive.
-    EXPECT_EQ(AppHost::request("plugin_proxy", "server_info").value("result"), "unsupported");
+    // The filter plug-in's route answers "server_info" with its three keys;
+    // an unknown route and a "layers" request without a command get an empty
+    // answer; commands are case-sensitive.
+    const auto info = AppHost::request("plugin_proxy", "server_info");
+    EXPECT_TRUE(info.contains("in_use") && info.contains("ready_to_run") && info.contains("supports_non_RGB"));
     EXPECT_EQ(AppHost::request("layers", "PING").value("result"), "unsupported");
     EXPECT_TRUE(AppHost::request("layersX", "ping").isEmpty());
     EXPECT_TRUE(AppHost::request("layers", "").isEmpty());
