@@ -102,7 +102,16 @@ SXDocMgr* SXDocMgr::instance() {
 }
 
 SXDocMgr::SXDocMgr()
-    : mQueue(std::make_unique<CBaseTaskQueue>()), mPluginDocs(std::make_unique<SXDocMgrPluginDocs>(this)) {}
+    : mQueue(std::make_unique<CBaseTaskQueue>()), mPluginDocs(std::make_unique<SXDocMgrPluginDocs>(this)) {
+    // Saves ask for the edit options' profile when the catalog names it.
+    SXDoc::setDocEditProfileNameProvider([]() -> QString {
+        SXSettings* settings = SXSettings::sharedInstance();
+        if (!settings) return QString();
+        SXDocEditOptions saved;
+        saved.fromXMLData(settings->docEditOptionsData());
+        return saved.colorProfile;
+    });
+}
 
 SXDocMgr::~SXDocMgr() {
     mQueue->Stop();

@@ -177,8 +177,11 @@ public:
     // no background layer; 0x02: a transparent rather than checkerboard one.
     VXResult createDocAtMipLevel(const QList<int>& layerIds, int32_t level, int32_t flags, VXDocRef* out);
     // The colour profile the catalog records for the document's photo
-    // ('srgb' when it records none); *out holds one reference.
+    // ('srgb' when it records none or there is no catalog); *out holds one
+    // reference. Code 1 names the edit options' profile, which the settings
+    // answer through the provider.
     VXResult catalogColorProfile(VXColorProfileRef* out) const;
+    static void setDocEditProfileNameProvider(QString (*provider)());
     // Makes a document's layer bounds match their images and gives it
     // upright metadata and a 160 x 120 thumbnail.
     static VXResult prepareFlatDocument(VXDocRef document);

@@ -17,6 +17,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
@@ -49,6 +50,7 @@ VXResult renameOver(const QString& temp, const QString& target) {
 }
 
 SXDoc::FileReplacer gReplacer = nullptr;
+QString (*sDocEditProfileName)() = nullptr;
 
 VXResult replaceFileWithFile(const QString& temp, const QString& target) {
     return gReplacer ? gReplacer(temp, target) : renameOver(temp, target);
@@ -225,12 +227,48 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
 
 // --- Saving ---------------------------------------------------------------------------------
 
+// The catalog's record of the document's photo: by its source key, else by
+// the path it came from. Null (and 0) when there is no catalog or no record.
+static VXResult catalogPhotoCopy(const VXExploreKey& sourceKey, const VXQtPath& path, VXExplorePhoto** photo) {
+    *photo = nullptr;
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service || service->isShutDown()) return kVXNoErr;
+    VXExploreKey key = sourceKey;
+    if (!key.isValid()) {
+        if (path.isEmpty()) return kVXNoErr;
+        if (service->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) return kVXNoErr;  // not catalogued
+    }
+    if (VXResult err = service->readPhotoCopy(key, photo)) return VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
 VXResult SXDoc::catalogColorProfile(VXColorProfileRef* out) const {
     *out = nullptr;
-    // The catalog keeps no colour-profile code for photos in this build;
-    // every document without one is written in sRGB.
+    VXExplorePhoto* photo = nullptr;
+    VXResult err = catalogPhotoCopy(mSourceKey, mSourcePath.isEmpty() ? path() : mSourcePath, &photo);
+    if (err) return err;
+    const uint32_t code = photo && photo->hasMetadata() ? uint32_t(photo->metadata().colorProfileEnum) : 0;
+    if (photo) photo->Release();
+    if (code == kVXColorProfileProPhoto22) {
+        // The working space stored as a photo's profile is a wrong entry.
+        VXLogWithParams(1, "SXDoc", 0, "Color profile for %s is stored wrong in database (ProPhoto 22)",
+                        (mSourcePath.isEmpty() ? path() : mSourcePath).filename().toUtf8().constData());
+    } else if (code == 1) {
+        if (sDocEditProfileName) {
+            const QString name = sDocEditProfileName();
+            if (!name.isEmpty()) {
+                err = VXColorProfileCreateWithName(name.toUtf8().constData(), out);
+                if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+                return kVXNoErr;
+            }
+        }
+    } else if (code != 0) {
+        if (VXColorProfileCreateStandard(code, out) == kVXNoErr && *out) return kVXNoErr;
+    }
     return VXColorProfileCreateStandard(kVXColorProfileSRGB, out);
 }
+
+void SXDoc::setDocEditProfileNameProvider(QString (*provider)()) { sDocEditProfileName = provider; }
 
 VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
     if (!document) return VX_LOG_EVENT(kVXErrBadArgument);
@@ -272,13 +310,26 @@ VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
 }
 
 VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
-    (void)written;
     VXExploreService* service = VXExploreService::sharedInstance();
-    if (!service) return kVXNoErr;  // no catalog in this run: nothing to tell
+    if (!service || service->isShutDown()) return kVXNoErr;  // no catalog in this run: nothing to tell
     bool found = false;
     if (VXResult err = service->discoverPhoto(path, &found)) return VX_LOG_EVENT(err);
-    if (!found) return VX_LOG_EVENT(kVXErrNoMemory);
-    return kVXNoErr;
+    VXExploreKey key;
+    if (!found || service->keyFromPath(path, &key) != kVXNoErr) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXExplorePhoto* photo = nullptr;
+    if (VXResult err = service->readPhotoCopy(key, &photo)) return VX_LOG_EVENT(err);
+    if (!photo) return VX_LOG_EVENT(kVXErrNoMemory);
+    // The catalog takes the written file's metadata and size.
+    VXExploreMetadata properties = photo->metadata();
+    if (written && VXDocGetMetaData(written)) VXExploreMetadataFromVXMetaData(VXDocGetMetaData(written), &properties);
+    const VXRect b = written ? VXDocGetBounds(written) : VXRect{0, 0, 0, 0};
+    properties.width = b.width;
+    properties.height = b.height;
+    photo->setMetadata(properties);
+    photo->setDimensions(b.width, b.height);
+    VXResult err = service->update(photo, kVXExploreWriteProperties | kVXExploreWriteDimensions, QString());
+    photo->Release();
+    return err ? VX_LOG_EVENT(err) : kVXNoErr;
 }
 
 VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress) {

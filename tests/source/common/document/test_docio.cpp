@@ -15,6 +15,8 @@
 #include "SXEmitter.h"
 #include "VXCoreDocExporter.h"
 #include "docmgr_support.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/document/VXLayer.h"
 
 using namespace docmgrtest;
@@ -254,6 +256,36 @@ TEST(SXDocIOTest, ProfileConversionChangesTheFileNotTheDocument) {
     }
     VXColorProfileRelease(adobe);
     doc->Release();
+}
+
+TEST(SXDocIOTest, SaveTellsTheCatalog) {
+    const QString store = freshFolder(QStringLiteral("catalogstore"));
+    const QString folder = freshFolder(QStringLiteral("catalogphotos"));
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(0, service->open(VXQtPath(store, true), &upgrade));
+    VXExploreService::setSharedInstance(service);
+    SXDoc* doc = openGradient(40, 30);
+    VXColorProfileRef profile = nullptr;
+    ASSERT_EQ(0, doc->catalogColorProfile(&profile));  // not catalogued: sRGB
+    EXPECT_EQ(kVXColorProfileSRGB, VXColorProfileGetStandard(profile));
+    VXColorProfileRelease(profile);
+    const QString path = QDir(folder).filePath("saved.tif");
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatTIFF;
+    ASSERT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
+    VXExploreKey key;
+    ASSERT_EQ(0, service->keyFromPath(VXQtPath(path), &key));
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(0, service->readPhotoCopy(key, &photo));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(40, photo->metadata().width);
+    EXPECT_EQ(30, photo->metadata().height);
+    photo->Release();
+    doc->Release();
+    VXExploreService::setSharedInstance(nullptr);
+    service->shutdown();
+    service->Release();
 }
 
 TEST(SXDocIOTest, LargeDocumentRule) {
