@@ -6,6 +6,8 @@
 #include "sxmainwindow.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
+#include "sxpreviewsvcmetadatatools.h"
+#include "sxsettings.h"
 #include "sxtoolsforfilter.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXExploreToolsForFilter.h"
@@ -68,6 +70,69 @@ public:
 VXExploreService* catalog() {
     return VXExploreService::sharedInstance();
 }
+
+// The application's preview metadata tools as the preview service takes
+// them. The lens-correction setting is read once, on the GUI thread: the
+// service calls from its workers.
+class MetadataToolsBridge : public IPreviewSvcMetadataTools {
+public:
+    explicit MetadataToolsBridge(bool applyLensCorrection) : mLens(applyLensCorrection) {}
+    VXResult updateMetadataFromImage(const VXExploreKey& key, int32_t sourceKind, VXMetaData* metadata,
+                                     VXColorProfile*, const QString& blurhash, bool* orientationChanged,
+                                     int32_t* orientation) override {
+        SXPhotoMetadata image;
+        if (metadata) {
+            VXExploreMetadata m;
+            if (VXResult err = VXExploreMetadataFromVXMetaData(metadata, &m)) {
+                VXLogEvent(err, "sxpreviewsvcmetadatatools.qt", __LINE__);
+                return err;
+            }
+            image.orientation = m.orientation;
+            image.cameraOrientation = m.cameraOrientation;
+            image.make = m.make;
+            image.model = m.model;
+            image.lensMake = m.lensMake;
+            image.lensModel = m.lensModel;
+            image.width = m.width;
+            image.height = m.height;
+            image.colorProfileEnum = m.colorProfileEnum;
+            image.keywords = m.keywords;
+            image.captureDate = m.captureDate;
+            image.changedDate = m.changedDate;
+        }
+        bool changed = false;
+        int32_t o = orientation ? *orientation : 0;
+        VXResult err = mTools.updateMetadataFromImage(key.value(), sourceKind, image, QString(), false, blurhash,
+                                                      &changed, &o);
+        if (orientationChanged) *orientationChanged = changed;
+        if (orientation) *orientation = o;
+        return err;
+    }
+    VXResult previewInfo(const VXExploreKey& key, int32_t* orientation, int32_t* cameraOrientation, QString* make,
+                         QString* model, QByteArray* lensCorrection, QSize* pixelSize, QString* blurhash) override {
+        SXPreviewInfo info;
+        VXResult err = mTools.previewInfo(key.value(), mLens, &info);
+        if (orientation) *orientation = info.orientation;
+        if (cameraOrientation) *cameraOrientation = info.cameraOrientation;
+        if (make) *make = info.make;
+        if (model) *model = info.model;
+        if (lensCorrection) lensCorrection->clear();
+        if (pixelSize) *pixelSize = QSize(info.width, info.height);
+        if (blurhash) *blurhash = info.blurhash;
+        return err;
+    }
+    VXResult pixelSize(const VXExploreKey& key, QSize* size) override {
+        int32_t w = 0, h = 0;
+        VXResult err = mTools.pixelSize(key.value(), &w, &h);
+        if (size) *size = QSize(w, h);
+        return err;
+    }
+    bool hasPhotoSettings(const QString& guid) override { return mTools.hasPhotoSettings(guid); }
+
+private:
+    SXPreviewSvcMetadataTools mTools;
+    bool mLens;
+};
 
 }  // namespace
 
@@ -225,7 +290,13 @@ void SXFrameworkStartupServices::setImageCacheFolder(const QString& folder, int3
 VXResult SXFrameworkStartupServices::previewInitialize(const QString& productName, const QString& srgbName) {
     VXResult err = VXPreviewSvc::initialize(productName, srgbName);
     if (err) return err;
-    if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) p->setPreferredNDESettingsKey(QString());
+    if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) {
+        p->setPreferredNDESettingsKey(QString());
+        auto* tools = new MetadataToolsBridge(SXSettings::hasSharedInstance() &&
+                                              SXSettings::sharedInstance()->applyLensCorrectionToRaw());
+        p->setMetadataTools(tools);
+        tools->Release();
+    }
     return kVXNoErr;
 }
 

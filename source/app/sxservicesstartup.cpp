@@ -281,7 +281,9 @@ VXResult SXServicesStartup::makeNDServiceParams(const Context& ctx, SXNDParams* 
     if (!QFileInfo::exists(params->factoryPresetLocation) && !QDir().mkdir(params->factoryPresetLocation))
         VXLogNoArgs("Could not make the factory presets directory.");
     params->machineUUID = svc->has(SXStartupServices::kCatalog) ? svc->exploreDatabaseGuid() : QString();
-    params->writeSidecarFiles = ctx.settings->writeNonDestructiveSidecars();
+    // This product never writes settings sidecars; the plug-in step turns
+    // the setting off too, but only after the settings service started.
+    params->writeSidecarFiles = ctx.settings->writeNonDestructiveSidecars() && !ctx.resizeProduct;
     params->hasPresetProcessor = true;
     params->sidecarPathResolver = std::make_shared<SXNDSidecarPathResolver>();
     params->errorDialog = [](const QString& photoPath, const QString& message) {

@@ -39,6 +39,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -437,6 +438,7 @@ TEST(SXServicesStartup, TheSettingsServiceStartsOnTheCatalogWithItsFolders) {
     SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
     ASSERT_EQ(SXServicesStartup::initializeNDService(ctx, state), kVXNoErr);
     EXPECT_EQ(services->ndParams.machineUUID, "db-guid");
+    EXPECT_FALSE(services->ndParams.writeSidecarFiles);  // never for this product
     EXPECT_EQ(QFileInfo(services->ndParams.databaseLocation).fileName(), "NDService");
     EXPECT_TRUE(QFileInfo(services->ndParams.userPresetLocation).isDir());
     EXPECT_TRUE(services->ndParams.sidecarPathResolver != nullptr);
@@ -502,6 +504,23 @@ TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
     EXPECT_EQ(VXNDService::sharedInstance()->params()->machineUUID(), catalog->getDatabaseGuid());
     EXPECT_FALSE(w->startupState()->catalogUpgraded);
     EXPECT_TRUE(dialogs.seen.isEmpty());
+    // The preview service waits, paused, with the application's metadata
+    // tools, which answer from the catalog.
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    ASSERT_NE(previews, nullptr);
+    EXPECT_TRUE(previews->isPaused());
+    ASSERT_NE(previews->metadataTools(), nullptr);
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos({VXQtPath("/photos/b/IMG_2.jpg")}, &added), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath("/photos/b/IMG_2.jpg"), &key), kVXNoErr);
+    QSize size(-1, -1);
+    EXPECT_EQ(previews->metadataTools()->pixelSize(key, &size), kVXNoErr);
+    EXPECT_EQ(size, QSize(0, 0));
+    EXPECT_GE(previews->memoryCacheMaxSize(), VXImageCacheSizes::kPreviewFloorKB);
+    // The post-splash start-up resumes it.
+    ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
+    EXPECT_FALSE(previews->isPaused());
 }
 
 TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {
@@ -551,6 +570,57 @@ TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouch
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), junk);
     EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files), QStringList({VXExploreService::kDatabaseFileName}));
+}
+
+TEST(SXMainWindowCatalog, TheSettingsListenerWritesMasksIntoTheRealCatalog) {
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXNDService* settings = VXNDService::sharedInstance();
+    ASSERT_TRUE(catalog && settings);
+    ASSERT_TRUE(w->startupState()->ndListener);
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos({VXQtPath("/photos/a/IMG_1.jpg")}, &added), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath("/photos/a/IMG_1.jpg"), &key), kVXNoErr);
+    QString guid;
+    ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
+    auto maskOf = [&] {
+        VXExploreBaseItem* item = nullptr;
+        if (catalog->readCopy(guid, 0, &item) || !item) return -1;
+        const int32_t m = item->ndeSettings();
+        item->Release();
+        return m;
+    };
+    auto waitFor = [&](int32_t expected) {
+        QElapsedTimer t;
+        t.start();
+        while (maskOf() != expected && t.elapsed() < 5000) QThread::msleep(5);
+        return maskOf();
+    };
+    // Settings removed: "no settings".
+    ASSERT_EQ(settings->removeSettingsForPhoto(guid, "user"), kVXNoErr);
+    EXPECT_EQ(waitFor(2), 2);
+    // Stored settings whose kinds this build cannot read from the stack's
+    // archive: the failure is logged and the mask is left as it was rather
+    // than guessed.
+    int passes = w->startupState()->ndListener->passes();
+    ASSERT_EQ(settings->setSettingForPhoto(guid, QByteArray("stack"), QString(), "user"), kVXNoErr);
+    QElapsedTimer t;
+    t.start();
+    while (w->startupState()->ndListener->passes() < passes + 2 && t.elapsed() < 5000) QThread::msleep(5);
+    EXPECT_EQ(maskOf(), 2);
+    // Settings that cloud sync brought are not the user's edit: nothing is
+    // processed.
+    ASSERT_EQ(catalog->addPhotos({VXQtPath("/photos/a/IMG_3.jpg")}, &added), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath("/photos/a/IMG_3.jpg"), &key), kVXNoErr);
+    ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
+    ASSERT_EQ(settings->removeSettingsForPhoto(guid, SXNDSvcListener::kCloudSyncContext), kVXNoErr);
+    passes = w->startupState()->ndListener->passes();
+    t.restart();
+    while (w->startupState()->ndListener->passes() < passes + 2 && t.elapsed() < 5000) QThread::msleep(5);
+    EXPECT_EQ(maskOf(), 0);
 }
 
 // ---- Cache sizes -------------------------------------------------------------------------------
