@@ -121,6 +121,13 @@ void SXProxyMgr::handleServerRequest(const VXQtServerMsg& message) {
             VXLinkSetReplyResult(response, kVXLinkFailed);
             return;
         }
+        if (!mApi) {
+            // Without the plug-in's message stream the document cannot be
+            // read: refuse the run instead of failing the load and quitting.
+            VXLogWithParams(kVXLogError, "Proxy", kVXLinkFailed, "Refused run_plugin from a peer without a message stream.");
+            VXLinkSetReplyResult(response, kVXLinkFailed);
+            return;
+        }
         CFDictionaryRef content = VXHttpMessageGetContent(request);
         if (!content) {
             VXLinkSetReplyResult(response, kVXLinkFailed);

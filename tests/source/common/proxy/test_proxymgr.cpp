@@ -335,6 +335,34 @@ TEST_F(ProxySession, AFailedLoadTellsTheUserAndQuits) {
     EXPECT_TRUE(mSwitchedTo.isEmpty());
 }
 
+TEST_F(ProxySession, ARunFromAPeerWithoutAMessageStreamIsRefused) {
+    uint16_t port = 0;
+    ASSERT_EQ(VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelPlugin, &port), 0);
+    VXSocketRef socket = VXSocketCreate();
+    ASSERT_EQ(VXSocketSetAddressHostName(socket, "127.0.0.1", port), 0);
+    VXStreamRef stream = VXStreamCreateForSocket(socket);
+    ASSERT_EQ(VXStreamOpen(stream), 0);  // picks up the launch token
+    CRunInfo* run = new CRunInfo;
+    CFRef<CFDictionaryRef> body(run->toDictionary());
+    run->Release();
+    VXHttpMessageRef request = VXHttpMessageCreateRequest(CFSTR("plugin_proxy"), CFSTR("run_plugin"));
+    VXHttpMessageSetContent(request, body);
+    VXHttpMessageRef response = VXHttpMessageCreateResponse();
+    std::atomic<VXResult> result{12345};
+    std::thread t([&] { result = VXLinkTransact(stream, nullptr, request, response); });
+    ASSERT_TRUE(pumpUntil([&] { return result.load() != 12345; }));
+    t.join();
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(VXLinkReplyResult(response), kVXLinkFailed);
+    EXPECT_FALSE(SXProxyMgr::instance()->sessionRunning());
+    pumpUntil([] { return false; }, 100);
+    EXPECT_EQ(mQuits, 0);
+    VXHttpMessageRelease(request);
+    VXHttpMessageRelease(response);
+    VXStreamRelease(stream);
+    VXSocketRelease(socket);
+}
+
 TEST(SXProxyMgrNames, HostPathsBecomeAPlainFileName) {
     struct Case {
         const char* path;
