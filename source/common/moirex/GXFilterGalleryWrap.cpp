@@ -162,9 +162,9 @@ bool GXFilterGalleryWrap::outputExtent(MXRectF* extent) const {
     return !e.isEmpty();
 }
 
-VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF& rect) {
+VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF&) {
     mLastBlurred = mLastTinted = false;
-    if (!mWings) return GX_FAIL(kVXErrBadLayerID);
+    if (!mWings) return GX_FAIL(kVXErrNullObject);
     if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
     mWings->setInputImage(mInput);
     MXRectF wrapped;
@@ -221,7 +221,6 @@ VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF& re
     // The photo itself on top: only the border is softened and tinted.
     if (!err) err = copyInput(output);
     VXImageRelease(canvas);
-    (void)rect;
     return GX_FAIL(err);
 }
 
