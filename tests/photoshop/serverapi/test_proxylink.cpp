@@ -128,6 +128,36 @@ TEST_F(ProxyLink, OddSized16BitDocumentIsCoveredExactlyOnceInTheWorkingRange) {
     VXDocRelease(doc);
 }
 
+TEST_F(ProxyLink, EightBitDocumentReadsItsSamplesUnchanged) {
+    ProxyTestClient::Options o;
+    o.depth = 8;
+    o.width = 67;
+    o.height = 45;
+    o.inTile = 16;
+    o.withMask = true;
+    start(o);
+    VXResult err = 0;
+    VXDocRef doc = readDoc(&err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(VXDocGetOptions(doc), 2);  // marked for 16-bit work
+    VXLayerRef layer = VXDocGetTargetLayer(doc);
+    VXImageRef image = VXLayerGetImage(layer);
+    int mismatches = 0;
+    for (int32_t y = 0; y < o.height; ++y)
+        for (int32_t x = 0; x < o.width; ++x)
+            for (int32_t p = 0; p < 4; ++p) {
+                uint8_t v = 0;
+                VXImageRead2(image, VXRect{x, y, 1, 1}, p, p, &v, 1, 0);
+                mismatches += v != mClient->hostSample(x, y, p);
+            }
+    EXPECT_EQ(mismatches, 0);
+    // The mask came in its own transaction, after the layer's pixels.
+    ASSERT_NE(VXLayerGetLayerMask(layer), nullptr);
+    EXPECT_EQ(mClient->countOf(kBeginImageTransaction), 2);
+    EXPECT_EQ(mClient->countOf(kGetImageTile), 2 * 5 * 3);
+    VXDocRelease(doc);
+}
+
 TEST_F(ProxyLink, WriteBackReturnsTheHostsRangeUnchangedAndCutsEdgeTiles) {
     ProxyTestClient::Options o;
     o.depth = 16;
