@@ -877,6 +877,34 @@ TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
     SXStartupServices::setShared(nullptr);
 }
 
+TEST(SXMainWindowInit, LegacyEffectsPresetsAreConvertedOnAWorkerWhenTheirFolderExists) {
+    SXMainWindow* w = window();
+    const QString folder = SXMainWindow::legacyEffectsPresetsFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir(folder).removeRecursively();
+    QStringList seen;
+    QThread* worker = nullptr;
+    SXMainWindow::setLegacyPresetConverter([&](const QString& f) {
+        seen << f;
+        worker = QThread::currentThread();
+        QThread::msleep(50);
+        return kVXNoErr;
+    });
+    // No legacy installation: nothing to convert.
+    w->importLegacyEffectsPresets();
+    EXPECT_TRUE(seen.isEmpty());
+    // With its presets folder: converted once, off the GUI thread, and the
+    // call returns only when the conversion has ended.
+    ASSERT_TRUE(QDir().mkpath(folder + "/Vintage"));
+    w->importLegacyEffectsPresets();
+    EXPECT_EQ(seen, QStringList({folder}));
+    EXPECT_NE(worker, QThread::currentThread());
+    SXMainWindow::setLegacyPresetConverter({});
+    // Without a converter in this build the import says so and returns.
+    w->importLegacyEffectsPresets();
+    EXPECT_EQ(seen.size(), 1);
+}
+
 // ---- Providers handed to the framework services ------------------------------------------------------
 
 namespace {
