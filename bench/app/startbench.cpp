@@ -50,8 +50,8 @@ struct Run {
 Run startOnce(int photos) {
     Run r;
     QTemporaryDir dir;
-    const QStringList vars = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
-                              "XDG_RUNTIME_DIR"};
+    const QStringList vars = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                              "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& v : vars) {
         QDir().mkpath(dir.path() + "/" + v);
@@ -59,12 +59,12 @@ Run startOnce(int photos) {
         env.insert(v, dir.path() + "/" + v);
     }
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("SCALORA_HEADLESS", "1");  // no display, no OpenGL
+    env.insert("SCALORA_HEADLESS", "1"); // no display, no OpenGL
     if (photos > 0) {
         // The catalog the application opens: <data>/Varnel/<product>/ExploreService.
         CFStringRef name = VXProductGetName(VXProductGetProduct(kVXProductGrowix, nullptr));
-        const QString folder = dir.path() + "/XDG_DATA_HOME/Varnel/" + QString::fromStdString(VXCFStringToStd(name)) +
-                               "/ExploreService";
+        const QString folder = dir.path() + "/XDG_DATA_HOME/Varnel/" +
+                               QString::fromStdString(VXCFStringToStd(name)) + "/ExploreService";
         QDir().mkpath(folder);
         int32_t added = 0;
         if (scaloraFillCatalog(folder, photos, &added) || added != photos) {
@@ -98,16 +98,18 @@ Run startOnce(int photos) {
         proc.kill();
         proc.waitForFinished();
     }
-    const double splash =
-        stamp(log, "SXApplication show splash screen begin>").msecsTo(stamp(log, "SXApplication did finish launching begin>"));
+    const double splash = stamp(log, "SXApplication show splash screen begin>")
+                              .msecsTo(stamp(log, "SXApplication did finish launching begin>"));
     r.noSplash = r.total - splash;
-    r.postSplash = stamp(log, "SXMainWindow::appDidFinishLaunching>").msecsTo(stamp(log, "SXMainWindow launch finished>"));
-    r.services = stamp(log, "SXMainWindow initializeServices>").msecsTo(stamp(log, "SXMainWindow initialize shortcut mgr>"));
+    r.postSplash = stamp(log, "SXMainWindow::appDidFinishLaunching>")
+                       .msecsTo(stamp(log, "SXMainWindow launch finished>"));
+    r.services = stamp(log, "SXMainWindow initializeServices>")
+                     .msecsTo(stamp(log, "SXMainWindow initialize shortcut mgr>"));
     r.ok = true;
     return r;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int photos = 10000;
@@ -117,7 +119,8 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     }
     QCoreApplication app(argc, argv);
-    std::printf("%-16s %10s %14s %12s %10s\n", "catalog", "to launch", "splash out", "post-splash", "services");
+    std::printf("%-16s %10s %14s %12s %10s\n", "catalog", "to launch", "splash out", "post-splash",
+                "services");
     for (int n : {0, photos}) {
         std::vector<double> total, noSplash, post, services;
         for (int r = 0; r < runs; ++r) {

@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-
 #include "sxinitchain.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -20,7 +19,7 @@ QMutex gMutex;
 uint64_t gMinimumFree = VXCacheFolderCheck::kMinimumFreeBytes;
 QString gBase;
 
-}  // namespace
+} // namespace
 
 void SXCacheStartup::setMinimumFreeBytes(uint64_t bytes) {
     QMutexLocker lock(&gMutex);
@@ -40,8 +39,8 @@ void SXCacheStartup::setDefaultBaseFolder(const QString& folder) {
     gBase = folder;
 }
 
-VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QString& displayName, QWidget* parent,
-                                                QString* folder) {
+VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QString& displayName,
+                                                QWidget* parent, QString* folder) {
     folder->clear();
     VXBookmark* bookmark = settings->memoryCachePath();
     const QString bookmarked = bookmark ? bookmark->path() : QString();
@@ -60,11 +59,12 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
             VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Memory cache location %s: %s",
                             bookmarked.toUtf8().constData(), VXCacheFolderCheck::verdictText(verdict));
         if (!bookmarked.isEmpty() && settings->memoryCacheShowPathNotExistWarning()) {
-            TessolMessageBox box(QMessageBox::Warning, QStringLiteral("Memory Cache Location"),
-                                 QStringLiteral("The memory cache location %1 doesn't exist.  The default location is "
-                                                "going to be used.")
-                                     .arg(QDir::toNativeSeparators(bookmarked)),
-                                 QMessageBox::Ok, parent);
+            TessolMessageBox box(
+                QMessageBox::Warning, QStringLiteral("Memory Cache Location"),
+                QStringLiteral("The memory cache location %1 doesn't exist.  The default location is "
+                               "going to be used.")
+                    .arg(QDir::toNativeSeparators(bookmarked)),
+                QMessageBox::Ok, parent);
             box.setDontShowMeThisAgain(false);
             if (box.exec() == QMessageBox::Ok && box.isDontShowMeThisAgainChecked())
                 settings->setMemoryCacheShowPathNotExistWarning(false);
@@ -86,8 +86,8 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
     }
     if (!QDir().mkpath(*folder)) {
         VXLogEvent(kVXErrFileWrite, "sxmainwindow.qt", __LINE__);
-        SXInitChain::setFailureMessage(
-            QStringLiteral("The image cache folder \"%1\" cannot be created.").arg(QDir::toNativeSeparators(*folder)));
+        SXInitChain::setFailureMessage(QStringLiteral("The image cache folder \"%1\" cannot be created.")
+                                           .arg(QDir::toNativeSeparators(*folder)));
         return kVXErrFileWrite;
     }
     return kVXNoErr;
@@ -99,7 +99,9 @@ int SXCacheStartup::cleanupTileStore(const QString& folder) {
     if (VXResult err = VXImageCacheWipeTileStore(VXQtPath(folder, true), &removed, &failed))
         VXLogEvent(err, "sxmainwindow.qt", __LINE__);
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: Removed %d tile store files.\n", removed);
-    if (failed) VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: %d tile store files could not be removed.\n", failed);
+    if (failed)
+        VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: %d tile store files could not be removed.\n",
+                        failed);
     return removed;
 }
 
@@ -114,11 +116,12 @@ QString SXCacheStartup::verifyDiskCacheLocation(SXSettings* settings, QWidget* p
     if (!settings->memoryCacheShowPathNotExistWarning() || !warnOnce || !*warnOnce) return configured;
     *warnOnce = false;
     TessolMessageBox box(QMessageBox::Warning, QStringLiteral("Disk Cache Location"),
-                         QStringLiteral("The disk cache location cannot be found."), QMessageBox::Ok | QMessageBox::Reset,
-                         parent);
-    box.setInformativeText(QStringLiteral("The location %1 cannot be found.  The default location will be used for "
-                                          "this section or you can reset to the default.")
-                               .arg(QDir::toNativeSeparators(configured)));
+                         QStringLiteral("The disk cache location cannot be found."),
+                         QMessageBox::Ok | QMessageBox::Reset, parent);
+    box.setInformativeText(
+        QStringLiteral("The location %1 cannot be found.  The default location will be used for "
+                       "this section or you can reset to the default.")
+            .arg(QDir::toNativeSeparators(configured)));
     const int answer = box.exec();
     if (answer != QMessageBox::Ok && answer != QMessageBox::Reset) return configured;
     if (!QFileInfo::exists(fallback)) QDir().mkpath(fallback);

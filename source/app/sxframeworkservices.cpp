@@ -102,14 +102,15 @@ public:
         }
         bool changed = false;
         int32_t o = orientation ? *orientation : 0;
-        VXResult err = mTools.updateMetadataFromImage(key.value(), sourceKind, image, QString(), false, blurhash,
-                                                      &changed, &o);
+        VXResult err = mTools.updateMetadataFromImage(key.value(), sourceKind, image, QString(), false,
+                                                      blurhash, &changed, &o);
         if (orientationChanged) *orientationChanged = changed;
         if (orientation) *orientation = o;
         return err;
     }
-    VXResult previewInfo(const VXExploreKey& key, int32_t* orientation, int32_t* cameraOrientation, QString* make,
-                         QString* model, QByteArray* lensCorrection, QSize* pixelSize, QString* blurhash) override {
+    VXResult previewInfo(const VXExploreKey& key, int32_t* orientation, int32_t* cameraOrientation,
+                         QString* make, QString* model, QByteArray* lensCorrection, QSize* pixelSize,
+                         QString* blurhash) override {
         SXPreviewInfo info;
         VXResult err = mTools.previewInfo(key.value(), mLens, &info);
         if (orientation) *orientation = info.orientation;
@@ -134,7 +135,7 @@ private:
     bool mLens;
 };
 
-}  // namespace
+} // namespace
 
 // ---- Start-up services ---------------------------------------------------------------------------
 
@@ -170,7 +171,8 @@ VXResult SXFrameworkStartupServices::exploreInitialize(const SXExploreParams& p,
     params.setValue(VXExploreParams::kDatastoreType, p.datastoreType);
     params.setValue(VXExploreParams::kRunConsistencyCheck, p.runConsistencyCheck);
     params.setValue(VXExploreParams::kMetadataFileExtensions, p.metadataFileExtensions);
-    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(p.datastoreLocation, true)));
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(p.datastoreLocation, true)));
     if (p.recoverQuestion) params.setRecoverQuestion(p.recoverQuestion);
     params.setUpdateFromSidecar([](const VXQtPath& photo, bool* updated) {
         VXNDService* nd = VXNDService::sharedInstance();
@@ -206,7 +208,8 @@ VXResult SXFrameworkStartupServices::exploreUpgrade(QStringList* keysToSync) {
     VXResult err = catalog()->upgradeDatabase(&keys);
     if (keysToSync) {
         keysToSync->clear();
-        for (const VXExploreKey& k : keys) *keysToSync << k.value();
+        for (const VXExploreKey& k : keys)
+            *keysToSync << k.value();
     }
     return err;
 }
@@ -284,7 +287,8 @@ void SXFrameworkStartupServices::setImageCacheMaxWriteQueueKB(uint64_t kb) {
 void SXFrameworkStartupServices::setImageCacheFolder(const QString& folder, int32_t tileStoreType) {
     SXStartupServices::setImageCacheFolder(folder, tileStoreType);
     VXImageSetTileStoreType(tileStoreType);
-    if (VXResult err = VXImageSetCacheFolderPath(VXQtPath(folder, true))) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
+    if (VXResult err = VXImageSetCacheFolderPath(VXQtPath(folder, true)))
+        VXLogEvent(err, "sxmainwindow.qt", __LINE__);
 }
 
 VXResult SXFrameworkStartupServices::previewInitialize(const QString& productName, const QString& srgbName) {
@@ -331,7 +335,8 @@ public:
     explicit Proxy(SXNDSvcListener* l) : listener(l) {}
     void messageReceived(const VXNDServiceMsg& message) override {
         QList<SXNDServiceRecord> records;
-        for (const VXNDServiceRecord& r : message.records) records << SXNDServiceRecord{r.type, r.guid, r.context};
+        for (const VXNDServiceRecord& r : message.records)
+            records << SXNDServiceRecord{r.type, r.guid, r.context};
         if (SXNDSvcListener* l = listener.load()) l->onNDServiceMessage(records);
     }
     std::atomic<SXNDSvcListener*> listener;
@@ -368,7 +373,7 @@ void toItem(VXExploreBaseItem* in, SXCatalogItem* out) {
     out->metadata.changedDate = m.changedDate;
 }
 
-}  // namespace
+} // namespace
 
 VXResult SXFrameworkPhotoServices::readItem(const QString& guidOrKey, SXCatalogItem* item, bool* found) {
     *found = false;
@@ -397,7 +402,7 @@ VXResult SXFrameworkPhotoServices::guidForPath(const QString& path, QString* gui
     if (!c) return kVXErrCatalogUnavailable;
     VXExploreKey key;
     VXResult err = c->keyFromPath(VXQtPath(path), &key);
-    if (err == kVXErrNotFound) return kVXNoErr;  // no photo there
+    if (err == kVXErrNotFound) return kVXNoErr; // no photo there
     if (err) return err;
     return c->guidForKey(key, guid);
 }

@@ -13,7 +13,7 @@ QString gMessage;
 SXInitChain::FailureInjector gInjector;
 QStringList gTrace;
 
-}  // namespace
+} // namespace
 
 void SXInitChain::add(const QString& name, const QString& logLine, Step step) {
     mSteps.push_back(Entry{name, logLine, std::move(step), true});
@@ -25,7 +25,8 @@ void SXInitChain::addOptional(const QString& name, const QString& logLine, Step 
 
 QStringList SXInitChain::stepNames() const {
     QStringList names;
-    for (const Entry& e : mSteps) names << e.name;
+    for (const Entry& e : mSteps)
+        names << e.name;
     return names;
 }
 

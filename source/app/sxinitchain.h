@@ -22,9 +22,9 @@
 
 struct SXInitChainResult {
     VXResult code = kVXNoErr;
-    QString failedStep;  // empty on success
-    QString message;     // empty on success
-    QStringList ran;     // the steps that ran (the failing one last), in order
+    QString failedStep; // empty on success
+    QString message;    // empty on success
+    QStringList ran;    // the steps that ran (the failing one last), in order
 };
 
 class SXInitChain {

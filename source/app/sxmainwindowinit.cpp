@@ -54,8 +54,8 @@ std::function<VXResult(const QString&)> gLegacyConverter;
 
 // What the OpenGL check found.
 struct GLInfo {
-    bool usable = false;  // a context of 3.3 or later
-    int version = 0;      // major × 10 + minor
+    bool usable = false; // a context of 3.3 or later
+    int version = 0;     // major × 10 + minor
     QString vendor;
     QString versionEx;
     QString renderer;
@@ -91,7 +91,7 @@ GLInfo probeOpenGL() {
     return info;
 }
 
-}  // namespace
+} // namespace
 
 // =====================================================================================
 // OpenGL (before the window is shown)
@@ -112,9 +112,10 @@ VXResult SXMainWindow::initializeOpenGL() {
         if (openGLCheckSkipped()) {
             VXLogNoArgs("OpenGL check skipped: headless run without a display (SCALORA_HEADLESS).");
         } else {
-            TessolMessageBox::critical(this, QStringLiteral("OpenGL"),
-                                          QStringLiteral("OpenGL 3.3 and later is required for this application to run."),
-                                          QMessageBox::Ok);
+            TessolMessageBox::critical(
+                this, QStringLiteral("OpenGL"),
+                QStringLiteral("OpenGL 3.3 and later is required for this application to run."),
+                QMessageBox::Ok);
             result = 1;
         }
     }
@@ -145,24 +146,31 @@ SXStartupState& SXMainWindow::startup() {
 }
 
 QStringList SXMainWindow::initializeStepNames() {
-    return {QStringLiteral("startupHTTP"),         QStringLiteral("initializePreviewViewAndPanes"),
-            QStringLiteral("migrateUserData"),     QStringLiteral("initializeServices"),
-            QStringLiteral("perCameraDefaults"),   QStringLiteral("initializeShortcutMgr"),
-            QStringLiteral("initializeFilmstrip"), QStringLiteral("initializePresetBrowser"),
-            QStringLiteral("initializeFilterBrowser"), QStringLiteral("initializePlugins"),
-            QStringLiteral("afterPlugins"),        QStringLiteral("initializeServer")};
+    return {QStringLiteral("startupHTTP"),
+            QStringLiteral("initializePreviewViewAndPanes"),
+            QStringLiteral("migrateUserData"),
+            QStringLiteral("initializeServices"),
+            QStringLiteral("perCameraDefaults"),
+            QStringLiteral("initializeShortcutMgr"),
+            QStringLiteral("initializeFilmstrip"),
+            QStringLiteral("initializePresetBrowser"),
+            QStringLiteral("initializeFilterBrowser"),
+            QStringLiteral("initializePlugins"),
+            QStringLiteral("afterPlugins"),
+            QStringLiteral("initializeServer")};
 }
 
 VXResult SXMainWindow::initialize() {
     SXStartupServices* svc = SXStartupServices::shared();
     SXInitChain chain;
-    chain.add(QStringLiteral("startupHTTP"), QStringLiteral("SXMainWindow startup HTTP>"), [svc]() -> VXResult {
-        if (svc->has(SXStartupServices::kHttp))
-            svc->httpStartup();
-        else
-            SXStartupNotAvailable(SXStartupServices::kHttp);
-        return kVXNoErr;
-    });
+    chain.add(QStringLiteral("startupHTTP"), QStringLiteral("SXMainWindow startup HTTP>"),
+              [svc]() -> VXResult {
+                  if (svc->has(SXStartupServices::kHttp))
+                      svc->httpStartup();
+                  else
+                      SXStartupNotAvailable(SXStartupServices::kHttp);
+                  return kVXNoErr;
+              });
     chain.add(QStringLiteral("initializePreviewViewAndPanes"),
               QStringLiteral("SXMainWindow initializePreviewViewAndPanes>"),
               [this]() -> VXResult { return initializePreviewViewAndPanes(); });
@@ -178,17 +186,20 @@ VXResult SXMainWindow::initialize() {
             SXStartupNotAvailable(SXStartupServices::kPerCameraDefaults);
         return kVXNoErr;
     });
-    chain.add(QStringLiteral("initializeShortcutMgr"), QStringLiteral("SXMainWindow initialize shortcut mgr>"),
-              [svc]() -> VXResult {
+    chain.add(QStringLiteral("initializeShortcutMgr"),
+              QStringLiteral("SXMainWindow initialize shortcut mgr>"), [svc]() -> VXResult {
                   if (!svc->has(SXStartupServices::kShortcuts)) {
                       SXStartupNotAvailable(SXStartupServices::kShortcuts);
                       return kVXNoErr;
                   }
                   return logged(svc->shortcutsInitialize(), __LINE__);
               });
-    chain.add(QStringLiteral("initializeFilmstrip"), QString(), [this]() -> VXResult { return initializeFilmstrip(); });
-    chain.add(QStringLiteral("initializePresetBrowser"), QString(), [this]() -> VXResult { return initializePresetBrowser(); });
-    chain.add(QStringLiteral("initializeFilterBrowser"), QString(), [this]() -> VXResult { return initializeFilterBrowser(); });
+    chain.add(QStringLiteral("initializeFilmstrip"), QString(),
+              [this]() -> VXResult { return initializeFilmstrip(); });
+    chain.add(QStringLiteral("initializePresetBrowser"), QString(),
+              [this]() -> VXResult { return initializePresetBrowser(); });
+    chain.add(QStringLiteral("initializeFilterBrowser"), QString(),
+              [this]() -> VXResult { return initializeFilterBrowser(); });
     chain.add(QStringLiteral("initializePlugins"), QStringLiteral("SXMainWindow initializePlugins>"),
               [this]() -> VXResult { return initializePlugins(); });
     chain.add(QStringLiteral("afterPlugins"), QString(), [this]() -> VXResult {
@@ -214,7 +225,8 @@ VXResult SXMainWindow::initialize() {
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code,
                         "SXMainWindow::initialize() ");
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code, "%s: %s",
-                        mInitResult.failedStep.toUtf8().constData(), mInitResult.message.toUtf8().constData());
+                        mInitResult.failedStep.toUtf8().constData(),
+                        mInitResult.message.toUtf8().constData());
     }
     return mInitResult.code;
 }
@@ -225,7 +237,7 @@ VXResult SXMainWindow::initializePreviewViewAndPanes() {
     VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "VRAM usage hint: %.2f",
                     static_cast<double>(static_cast<float>(s->maxVRAMUsageHintPercent()) / 100.0f));
     if (svc->has(SXStartupServices::kPixelCreator))
-        logged(svc->pixelCreatorStartup(), __LINE__);  // not fatal
+        logged(svc->pixelCreatorStartup(), __LINE__); // not fatal
     else
         SXStartupNotAvailable(SXStartupServices::kPixelCreator);
     restoreSidePanelSizes();
@@ -249,7 +261,8 @@ VXResult SXMainWindow::initializePreviewViewAndPanes() {
         connectSoftProofButton();
     } else {
         mUi->mSoftProofButton->hide();
-        if (QLayout* layout = mUi->mMiddleFooterWidgetNDE->layout()) layout->removeWidget(mUi->mSoftProofButton);
+        if (QLayout* layout = mUi->mMiddleFooterWidgetNDE->layout())
+            layout->removeWidget(mUi->mSoftProofButton);
     }
     return kVXNoErr;
 }
@@ -297,7 +310,8 @@ VXResult SXMainWindow::initializeFilterBrowser() {
 VXResult SXMainWindow::initializeImageCache() {
     SXSettings* s = SXSettings::sharedInstance();
     QString folder;
-    VXResult err = SXCacheStartup::chooseImageCacheFolder(s, SXHostConfig::sharedInstance()->displayName(), this, &folder);
+    VXResult err = SXCacheStartup::chooseImageCacheFolder(s, SXHostConfig::sharedInstance()->displayName(),
+                                                          this, &folder);
     if (err) return logged(err, __LINE__);
     startup().imageCacheFolder = folder;
     // The tile store of type 1 is gone; such settings move to the default.
@@ -308,7 +322,8 @@ VXResult SXMainWindow::initializeImageCache() {
 }
 
 QString SXMainWindow::verifyDiskCacheLocation() {
-    return SXCacheStartup::verifyDiskCacheLocation(SXSettings::sharedInstance(), this, &mWarnDiskCacheLocation);
+    return SXCacheStartup::verifyDiskCacheLocation(SXSettings::sharedInstance(), this,
+                                                   &mWarnDiskCacheLocation);
 }
 
 QString SXMainWindow::imageCacheFolder() const {
@@ -325,9 +340,8 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
     SXStartupServices* svc = SXStartupServices::shared();
     const QString product = VXQtStringFromCF(SXHostConfig::sharedInstance()->productName());
     SXInitChain chain;
-    chain.add(QStringLiteral("initialize"), QStringLiteral("SXMainWindow::initialize>"), [this]() -> VXResult {
-        return initialize();
-    });
+    chain.add(QStringLiteral("initialize"), QStringLiteral("SXMainWindow::initialize>"),
+              [this]() -> VXResult { return initialize(); });
     chain.add(QStringLiteral("badFileTracker"), QString(), [svc, product]() -> VXResult {
         if (!svc->has(SXStartupServices::kBadFileTracker)) {
             SXStartupNotAvailable(SXStartupServices::kBadFileTracker);
@@ -349,7 +363,7 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
         return r.code;
     }
     if (SXApplication::launchHost() == SXApplication::kLaunchStandalone)
-        SXStartupNotAvailable(SXStartupServices::kCloudSync);  // the background sign-in
+        SXStartupNotAvailable(SXStartupServices::kCloudSync); // the background sign-in
     setAcceptDrops(true);
     mLaunchFinished = true;
     if (s->productIsFirstLaunch()) {
@@ -392,7 +406,7 @@ void SXMainWindow::importLegacyEffectsPresets() {
         return;
     }
     const QString folder = legacyEffectsPresetsFolder();
-    if (folder.isEmpty() || !QFileInfo::exists(folder)) return;  // nothing to import
+    if (folder.isEmpty() || !QFileInfo::exists(folder)) return; // nothing to import
     std::function<VXResult(const QString&)> converter = gLegacyConverter;
     if (!converter) {
         VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported,

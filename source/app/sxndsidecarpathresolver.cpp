@@ -12,7 +12,7 @@ VXResult logged(VXResult err, int line) {
     return err;
 }
 
-}  // namespace
+} // namespace
 
 SXNDSidecarPathResolver::SXNDSidecarPathResolver() = default;
 SXNDSidecarPathResolver::~SXNDSidecarPathResolver() = default;
@@ -34,7 +34,8 @@ bool SXNDSidecarPathResolver::isLocalPhoto(const QString& guid) {
     return local;
 }
 
-VXResult SXNDSidecarPathResolver::sidecarPathForGuid(const QString& guid, QString* sidecarPath, bool* changed) {
+VXResult SXNDSidecarPathResolver::sidecarPathForGuid(const QString& guid, QString* sidecarPath,
+                                                     bool* changed) {
     if (sidecarPath) sidecarPath->clear();
     if (changed) *changed = false;
     if (guid.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
@@ -55,8 +56,9 @@ VXResult SXNDSidecarPathResolver::sidecarPathForGuid(const QString& guid, QStrin
         if (item.originalGuid.isEmpty()) return logged(kVXErrUnknown, __LINE__);
         SXCatalogItem source;
         bool sourceFound = false;
-        if (VXResult err = svc->readItem(item.originalGuid, &source, &sourceFound)) return logged(err, __LINE__);
-        if (!sourceFound) return 1077;  // not logged: a version may outlive its source
+        if (VXResult err = svc->readItem(item.originalGuid, &source, &sourceFound))
+            return logged(err, __LINE__);
+        if (!sourceFound) return 1077; // not logged: a version may outlive its source
         path = sidecarPathForPhoto(source.path, svc->sidecarExtension());
     } else if (item.type == kSXItemPhoto || item.type == kSXItemVideo) {
         path = sidecarPathForPhoto(item.path, svc->sidecarExtension());

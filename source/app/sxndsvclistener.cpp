@@ -13,7 +13,7 @@ void logged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "sxndsvclistener.qt", line);
 }
 
-}  // namespace
+} // namespace
 
 SXNDSvcListener::SXNDSvcListener() {
     setObjectName(QStringLiteral("SXNDSvcListener"));
@@ -30,7 +30,8 @@ void SXNDSvcListener::onNDServiceMessage(const QList<SXNDServiceRecord>& records
     bool queued = false;
     for (const SXNDServiceRecord& r : records) {
         if (r.type != 203 && r.type != 208) continue;
-        if (r.context != QLatin1String(kCloudSyncContext) && r.context != QLatin1String(kDeletePhotoContext)) {
+        if (r.context != QLatin1String(kCloudSyncContext) &&
+            r.context != QLatin1String(kDeletePhotoContext)) {
             QMutexLocker lock(&mMutex);
             if (mStop) return;
             mPending << r.guid;
@@ -69,7 +70,8 @@ void SXNDSvcListener::run() {
             if (mStop) return;
             batch.swap(mPending);
         }
-        for (const QString& guid : batch) processPhoto(mServices.get(), guid);
+        for (const QString& guid : batch)
+            processPhoto(mServices.get(), guid);
         mPasses.fetch_add(1);
         QMutexLocker lock(&mMutex);
         if (mStop) return;

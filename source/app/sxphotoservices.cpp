@@ -6,7 +6,7 @@
 namespace {
 QMutex gMutex;
 std::shared_ptr<SXPhotoServices> gShared;
-}  // namespace
+} // namespace
 
 SXPhotoServices::~SXPhotoServices() = default;
 

@@ -58,9 +58,9 @@ struct SXPhotoMetadata {
 struct SXCatalogItem {
     QString guid;
     int32_t type = 0;
-    QString path;          // the file of a photo or video
-    bool isVersion = false;  // the object really is a version
-    QString originalGuid;  // a version's source photo
+    QString path;           // the file of a photo or video
+    bool isVersion = false; // the object really is a version
+    QString originalGuid;   // a version's source photo
     bool deleted = false;
     bool cloudObject = false;
     uint32_t ndeSettings = 0;
@@ -74,9 +74,9 @@ class SXNDSvcListener;
 
 // One record of a settings-service message.
 struct SXNDServiceRecord {
-    int32_t type = 0;  // 203 and 208: a photo's settings changed
+    int32_t type = 0; // 203 and 208: a photo's settings changed
     QString guid;
-    QString context;  // who changed them
+    QString context; // who changed them
 };
 
 class SXPhotoServices {

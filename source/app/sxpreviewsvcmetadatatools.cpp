@@ -35,7 +35,7 @@ void mergeOver(SXPhotoMetadata& to, const SXPhotoMetadata& from) {
     if (from.changedDate.isValid()) to.changedDate = from.changedDate;
 }
 
-}  // namespace
+} // namespace
 
 bool SXPreviewSvcMetadataTools::imageWins(bool catalogMetadataNew, const QDateTime& catalogChanged,
                                           const QDateTime& imageChanged, const QDateTime& imageCaptured,
@@ -46,7 +46,8 @@ bool SXPreviewSvcMetadataTools::imageWins(bool catalogMetadataNew, const QDateTi
     return imageChanged <= now;
 }
 
-VXResult SXPreviewSvcMetadataTools::previewInfo(const QString& key, bool applyLensCorrection, SXPreviewInfo* info) {
+VXResult SXPreviewSvcMetadataTools::previewInfo(const QString& key, bool applyLensCorrection,
+                                                SXPreviewInfo* info) {
     *info = SXPreviewInfo();
     auto svc = SXPhotoServices::shared();
     if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
@@ -95,10 +96,12 @@ bool SXPreviewSvcMetadataTools::hasPhotoSettings(const QString& guid) {
     return has;
 }
 
-VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, int kind, const SXPhotoMetadata& image,
-                                                            const QString& iccProfileName, bool standardProfile,
-                                                            const QString& blurhash, bool* orientationChanged,
-                                                            int32_t* orientation, const QDateTime& now) {
+VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, int kind,
+                                                            const SXPhotoMetadata& image,
+                                                            const QString& iccProfileName,
+                                                            bool standardProfile, const QString& blurhash,
+                                                            bool* orientationChanged, int32_t* orientation,
+                                                            const QDateTime& now) {
     *orientationChanged = false;
     auto svc = SXPhotoServices::shared();
     if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
@@ -128,7 +131,8 @@ VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, 
 
     bool lensOrSizeChanged = false;
     if (kind == kKindRaw) {
-        if (!img.lensMake.isEmpty() && img.lensMake != cat.lensMake) cat.lensMake = img.lensMake, lensOrSizeChanged = true;
+        if (!img.lensMake.isEmpty() && img.lensMake != cat.lensMake)
+            cat.lensMake = img.lensMake, lensOrSizeChanged = true;
         if (!img.lensModel.isEmpty() && img.lensModel != cat.lensModel)
             cat.lensModel = img.lensModel, lensOrSizeChanged = true;
     } else if (kind == kKindPixels) {
@@ -143,13 +147,14 @@ VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, 
         *orientationChanged = true;
         *orientation = cat.orientation;
     }
-    const bool changed = metadataNew || item.blurhash != before.blurhash ||
-                         item.colorProfileName != before.colorProfileName || cat.orientation != before.metadata.orientation ||
-                         cat.cameraOrientation != before.metadata.cameraOrientation || cat.make != before.metadata.make ||
-                         cat.model != before.metadata.model || cat.keywords != before.metadata.keywords ||
-                         cat.title != before.metadata.title || cat.caption != before.metadata.caption ||
-                         cat.captureDate != before.metadata.captureDate || cat.changedDate != before.metadata.changedDate ||
-                         cat.colorProfileEnum != before.metadata.colorProfileEnum || lensOrSizeChanged;
+    const bool changed =
+        metadataNew || item.blurhash != before.blurhash || item.colorProfileName != before.colorProfileName ||
+        cat.orientation != before.metadata.orientation ||
+        cat.cameraOrientation != before.metadata.cameraOrientation || cat.make != before.metadata.make ||
+        cat.model != before.metadata.model || cat.keywords != before.metadata.keywords ||
+        cat.title != before.metadata.title || cat.caption != before.metadata.caption ||
+        cat.captureDate != before.metadata.captureDate || cat.changedDate != before.metadata.changedDate ||
+        cat.colorProfileEnum != before.metadata.colorProfileEnum || lensOrSizeChanged;
     if (!changed) return kVXNoErr;
     const uint32_t mask = item.cloudObject ? kMaskCloud : lensOrSizeChanged ? kMaskLensOrSize : kMaskMetadata;
     return logged(svc->update(item, mask, QStringLiteral("SXPreviewSvcMetadataTools")), __LINE__);

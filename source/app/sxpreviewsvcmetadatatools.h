@@ -17,7 +17,7 @@ struct SXPreviewInfo {
     int32_t cameraOrientation = 0;
     QString make;
     QString model;
-    bool lensCorrection = false;  // lens-correction data was made
+    bool lensCorrection = false; // lens-correction data was made
     int32_t width = 0;
     int32_t height = 0;
     QString blurhash;
@@ -39,11 +39,12 @@ public:
     // orientation: in, the expected orientation (0: the image's); out, the
     // catalog's when the two differ (orientationChanged is then set).
     VXResult updateMetadataFromImage(const QString& key, int kind, const SXPhotoMetadata& image,
-                                     const QString& iccProfileName, bool standardProfile, const QString& blurhash,
-                                     bool* orientationChanged, int32_t* orientation,
+                                     const QString& iccProfileName, bool standardProfile,
+                                     const QString& blurhash, bool* orientationChanged, int32_t* orientation,
                                      const QDateTime& now = QDateTime::currentDateTime());
 
     // The merge rule: whether the image's metadata wins over the catalog's.
-    static bool imageWins(bool catalogMetadataNew, const QDateTime& catalogChanged, const QDateTime& imageChanged,
-                          const QDateTime& imageCaptured, const QDateTime& now);
+    static bool imageWins(bool catalogMetadataNew, const QDateTime& catalogChanged,
+                          const QDateTime& imageChanged, const QDateTime& imageCaptured,
+                          const QDateTime& now);
 };

@@ -34,13 +34,13 @@ VXResult logged(VXResult err, int line) {
 }
 
 // A service that this build lacks: the sub-step is skipped with one line.
-#define SX_NEEDS(service)                                         \
-    if (!svc->has(SXStartupServices::service)) {                  \
-        SXStartupNotAvailable(SXStartupServices::service);        \
-        return kVXNoErr;                                          \
+#define SX_NEEDS(service)                                                                                    \
+    if (!svc->has(SXStartupServices::service)) {                                                             \
+        SXStartupNotAvailable(SXStartupServices::service);                                                   \
+        return kVXNoErr;                                                                                     \
     }
 
-}  // namespace
+} // namespace
 
 // ---- State and context ---------------------------------------------------------------------------
 
@@ -61,7 +61,8 @@ SXServicesStartup::Context SXServicesStartup::contextForApp(QWidget* parent) {
     ctx.resizeProduct = config->isResizeProduct();
     ctx.hasPortrait = config->hasPortrait();
     ctx.photoSettingPresetTypes = config->photoSettingPresetTypes();
-    ctx.appDataFolder = VXQtPathUtils::getUserAppDataPathForProduct(ctx.productName, QString(), true).toString();
+    ctx.appDataFolder =
+        VXQtPathUtils::getUserAppDataPathForProduct(ctx.productName, QString(), true).toString();
     ctx.systemDataFolder = VXQtPathUtils::getSystemDataPathForProduct(ctx.productName).toString();
     ctx.physicalMemory = VXProcessGetPhysicalMem();
     // The memory the system could still give is the closest this system
@@ -89,14 +90,16 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     SXStartupServices* svc = SXStartupServices::shared();
     const Context* c = &ctx;
     SXStartupState* st = &state;
-    chain.add(QStringLiteral("registerModel"), QStringLiteral("SXMainWindow registerModel>"), [svc]() -> VXResult {
-        SX_NEEDS(kEditStackModel);
-        return logged(svc->registerModel(), __LINE__);
-    });
-    chain.add(QStringLiteral("startListening"), QStringLiteral("SXMainWindow VXQtNetwork startListening>"), [svc]() -> VXResult {
-        SX_NEEDS(kNetwork);
-        return logged(svc->startNetworkListening(), __LINE__);
-    });
+    chain.add(QStringLiteral("registerModel"), QStringLiteral("SXMainWindow registerModel>"),
+              [svc]() -> VXResult {
+                  SX_NEEDS(kEditStackModel);
+                  return logged(svc->registerModel(), __LINE__);
+              });
+    chain.add(QStringLiteral("startListening"), QStringLiteral("SXMainWindow VXQtNetwork startListening>"),
+              [svc]() -> VXResult {
+                  SX_NEEDS(kNetwork);
+                  return logged(svc->startNetworkListening(), __LINE__);
+              });
     chain.add(QStringLiteral("initializeFFMPEG"), QStringLiteral("SXMainWindow initializeFFMPEG>"),
               []() -> VXResult { return kVXNoErr; });
     chain.add(QStringLiteral("sidecarUpdateDialog"),
@@ -107,15 +110,16 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
               });
     chain.add(QStringLiteral("setupVXConfig"), QStringLiteral("SXMainWindow setup vxconfig>"),
               []() -> VXResult { return kVXNoErr; });
-    chain.add(QStringLiteral("initializeExploreService"), QStringLiteral("SXMainWindow initializeExploreService"),
+    chain.add(QStringLiteral("initializeExploreService"),
+              QStringLiteral("SXMainWindow initializeExploreService"),
               [c, st]() -> VXResult { return initializeExploreService(*c, *st); });
     chain.add(QStringLiteral("initializeBackgroundTaskMgr"),
               QStringLiteral("SXMainWindow initialize background task manager"), [svc, c]() -> VXResult {
                   SX_NEEDS(kBackgroundTasks);
                   return logged(svc->backgroundTasksInitialize(c->processors), __LINE__);
               });
-    chain.add(QStringLiteral("initializeCoreStackConfig"), QStringLiteral("SXMainWindow initialize VXCoreStackConfig2"),
-              [svc]() -> VXResult {
+    chain.add(QStringLiteral("initializeCoreStackConfig"),
+              QStringLiteral("SXMainWindow initialize VXCoreStackConfig2"), [svc]() -> VXResult {
                   SX_NEEDS(kEditStackModel);
                   return logged(svc->editStackConfigInitialize(), __LINE__);
               });
@@ -130,8 +134,9 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("writeQueueSize"), QString(), [svc, c]() -> VXResult {
         // A percent of 10 or below gives 0, never a negative size wrapped
         // into a huge one.
-        svc->setImageCacheMaxWriteQueueKB(VXImageCacheSizes::writeQueueKB(
-            c->physicalMemory, c->settings->vxImageCacheMemoryPercent(), c->settings->diskCacheWriteQueueSizePercent()));
+        svc->setImageCacheMaxWriteQueueKB(
+            VXImageCacheSizes::writeQueueKB(c->physicalMemory, c->settings->vxImageCacheMemoryPercent(),
+                                            c->settings->diskCacheWriteQueueSizePercent()));
         return kVXNoErr;
     });
     chain.add(QStringLiteral("consistencyCheckFlag"), QString(), [c]() -> VXResult {
@@ -143,13 +148,13 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
         return kVXNoErr;
     });
     chain.addOptional(QStringLiteral("initializePreviewService"), QString(), [c]() -> VXResult {
-        initializePreviewService(*c);  // its result is not looked at
+        initializePreviewService(*c); // its result is not looked at
         return kVXNoErr;
     });
     chain.add(QStringLiteral("fileOpDelegates"), QString(), []() -> VXResult { return kVXNoErr; });
     chain.add(QStringLiteral("detailViewCache"), QString(), [svc, c]() -> VXResult {
-        svc->setDetailViewCacheBytes(
-            VXImageCacheSizes::detailViewCacheBytes(c->actualPhysicalMemory, c->settings->vxImageCacheMemoryPercent()));
+        svc->setDetailViewCacheBytes(VXImageCacheSizes::detailViewCacheBytes(
+            c->actualPhysicalMemory, c->settings->vxImageCacheMemoryPercent()));
         return kVXNoErr;
     });
     chain.add(QStringLiteral("importMgr"), QString(), [svc]() -> VXResult {
@@ -167,8 +172,8 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("volumeChangeListener"), QString(), []() -> VXResult { return kVXNoErr; });
     chain.add(QStringLiteral("exportCache"), QString(), [svc, c]() -> VXResult {
         SX_NEEDS(kExportCache);
-        return logged(svc->exportCacheInitialize(c->productName,
-                                                 VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize())),
+        return logged(svc->exportCacheInitialize(c->productName, VXImageCacheSizes::exportCacheLimit(
+                                                                     c->settings->browseDiskCacheSize())),
                       __LINE__);
     });
     chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
@@ -191,16 +196,18 @@ SXExploreParams SXServicesStartup::makeExploreParams(const Context& ctx) {
     p.datastore = 2;
     p.datastoreType = 4;
     p.runConsistencyCheck = ctx.settings->runExploreServiceConsistencyCheck() != 0;
-    p.metadataFileExtensions = QStringList{QStringLiteral("xmp"), QStringLiteral("varnel"), QStringLiteral("varnelx")};
+    p.metadataFileExtensions =
+        QStringList{QStringLiteral("xmp"), QStringLiteral("varnel"), QStringLiteral("varnelx")};
     p.datastoreLocation = QDir(ctx.appDataFolder).filePath(QStringLiteral("ExploreService"));
     if (ctx.productID != 3 && ctx.productID != 7 && ctx.productID != 11) {
         QWidget* parent = ctx.parent;
         p.recoverQuestion = [parent] {
-            return TessolMessageBox::warning(parent, QStringLiteral("Recover Photo Catalog?"),
-                                             QStringLiteral("The catalog of photos is damaged.  Click 'Ok' to recover "
-                                                            "the catalog from a backup.  Click 'Cancel' to exit the "
-                                                            "application."),
-                                             QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+            return TessolMessageBox::warning(
+                       parent, QStringLiteral("Recover Photo Catalog?"),
+                       QStringLiteral("The catalog of photos is damaged.  Click 'Ok' to recover "
+                                      "the catalog from a backup.  Click 'Cancel' to exit the "
+                                      "application."),
+                       QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
         };
     }
     p.updateFromSidecar = [](const QString&, bool* updated) {
@@ -211,9 +218,10 @@ SXExploreParams SXServicesStartup::makeExploreParams(const Context& ctx) {
 }
 
 QString SXServicesStartup::catalogOpenFailedText(const QString& folder, VXResult err) {
-    return QStringLiteral("The catalog of photos in \"%1\" cannot be opened (error %2).  It has been left as it "
-                          "is; nothing in it was changed.  Close any other copy of the application, check the "
-                          "folder and start again.")
+    return QStringLiteral(
+               "The catalog of photos in \"%1\" cannot be opened (error %2).  It has been left as it "
+               "is; nothing in it was changed.  Close any other copy of the application, check the "
+               "folder and start again.")
         .arg(QDir::toNativeSeparators(folder))
         .arg(err);
 }
@@ -240,22 +248,25 @@ VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStart
     const int32_t version = svc->exploreCurrentVersion();
     VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Upgrading the photo catalog from version %d.", version);
     QStringList keys;
-    err = runWithProgress(QStringLiteral("Database Upgrade"), ctx.parent, [svc, &keys] {
-        return svc->exploreUpgrade(&keys);
-    });
+    err = runWithProgress(QStringLiteral("Database Upgrade"), ctx.parent,
+                          [svc, &keys] { return svc->exploreUpgrade(&keys); });
     if (err == 1069) {
-        const QString text = QStringLiteral(
-            "The previous version of the Varnel photo database could not be converted to the new version.  If you "
-            "have a previous version of Varnel software running, please close it and run the new version again");
+        const QString text = QStringLiteral("The previous version of the Varnel photo database could not be "
+                                            "converted to the new version.  If you "
+                                            "have a previous version of Varnel software running, please "
+                                            "close it and run the new version again");
         SXInitChain::setFailureMessage(text);
-        TessolMessageBox::critical(TessolMainWindow::activeWindow() ? TessolMainWindow::activeWindow() : ctx.parent,
+        TessolMessageBox::critical(TessolMainWindow::activeWindow() ? TessolMainWindow::activeWindow()
+                                                                    : ctx.parent,
                                    QStringLiteral("Photo Database Conversion Error"), text);
         return logged(err, __LINE__);
     }
     if (err) {
         if (err != kVXErrCancelled)
             SXInitChain::setFailureMessage(
-                QStringLiteral("The photo catalog could not be upgraded from version %1 (error %2).").arg(version).arg(err));
+                QStringLiteral("The photo catalog could not be upgraded from version %1 (error %2).")
+                    .arg(version)
+                    .arg(err));
         return logged(err, __LINE__);
     }
     state.catalogUpgraded = true;
@@ -289,7 +300,8 @@ VXResult SXServicesStartup::makeNDServiceParams(const Context& ctx, SXNDParams* 
     params->errorDialog = [](const QString& photoPath, const QString& message) {
         // The settings service may call from any thread; only the GUI
         // thread shows anything.
-        if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+        if (!QCoreApplication::instance() ||
+            QThread::currentThread() != QCoreApplication::instance()->thread())
             return;
         TessolMessageBox::warning(TessolMainWindow::activeWindow(), QFileInfo(photoPath).fileName(), message);
     };
@@ -339,8 +351,9 @@ VXResult SXServicesStartup::initializePreviewService(const Context& ctx) {
     SX_NEEDS(kPreviewService);
     VXResult err = svc->previewInitialize(ctx.productName, ctx.settings->sRGBDisplayName());
     if (err) return logged(err, __LINE__);
-    svc->previewSetMemoryCacheMaxSizeKB(VXImageCacheSizes::previewMemoryCacheKB(
-        ctx.physicalMemory, ctx.settings->vxImageCacheMemoryPercent(), ctx.settings->previewServiceMaxMemCachSizePercent()));
+    svc->previewSetMemoryCacheMaxSizeKB(
+        VXImageCacheSizes::previewMemoryCacheKB(ctx.physicalMemory, ctx.settings->vxImageCacheMemoryPercent(),
+                                                ctx.settings->previewServiceMaxMemCachSizePercent()));
     svc->previewSetThreads(std::max(1, ctx.processors - 2));
     // Paused until the post-splash start-up resumes it.
     svc->previewPause();
@@ -372,7 +385,8 @@ void SXServicesStartup::removeBetaAdjustmentStyles(const Context& ctx) {
 
 // ---- Work under the shared progress --------------------------------------------------------------
 
-VXResult SXServicesStartup::runWithProgress(const QString& title, QWidget* parent, std::function<VXResult()> work) {
+VXResult SXServicesStartup::runWithProgress(const QString& title, QWidget* parent,
+                                            std::function<VXResult()> work) {
     VXResult result = kVXNoErr;
     TessolProgressMgr* progress = qobject_cast<QApplication*>(QCoreApplication::instance())
                                       ? TessolProgressMgr::sharedInstance()

@@ -41,7 +41,7 @@ public:
     // The start-up's view of the product and the window.
     struct Context {
         SXSettings* settings = nullptr;
-        QWidget* parent = nullptr;  // message boxes and progress
+        QWidget* parent = nullptr; // message boxes and progress
         QString productName;
         QString displayName;
         int32_t productID = 0;
@@ -50,8 +50,8 @@ public:
         bool hasPortrait = false;
         QStringList photoSettingPresetTypes;
         QStringList extrasFolders;
-        QString appDataFolder;     // per-user application data of the product
-        QString systemDataFolder;  // shipped data of the product
+        QString appDataFolder;    // per-user application data of the product
+        QString systemDataFolder; // shipped data of the product
         uint64_t physicalMemory = 0;
         uint64_t actualPhysicalMemory = 0;
         int32_t processors = 1;

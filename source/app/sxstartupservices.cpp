@@ -13,7 +13,7 @@ namespace {
 QMutex gMutex;
 std::shared_ptr<SXStartupServices> gShared;
 
-}  // namespace
+} // namespace
 
 SXStartupServices::~SXStartupServices() = default;
 
@@ -36,25 +36,44 @@ bool SXStartupServices::has(Service) const {
 
 const char* SXStartupServices::serviceName(Service service) {
     switch (service) {
-    case kHttp: return "The HTTP client";
-    case kPixelCreator: return "The pixel creator";
-    case kMigration: return "Migration of older user data";
-    case kEditStackModel: return "The edit-stack model registry";
-    case kNetwork: return "The network listener";
-    case kCatalog: return "The catalog service";
-    case kBackgroundTasks: return "The background task manager";
-    case kNDService: return "The non-destructive settings service";
-    case kCloudSync: return "Cloud sync";
-    case kImageCache: return "The image cache";
-    case kPreviewService: return "The preview service";
-    case kPerCameraDefaults: return "Per-camera default settings";
-    case kShortcuts: return "The shortcut manager";
-    case kImportMgr: return "The import manager";
-    case kExportMgr: return "The export manager";
-    case kBatchMgr: return "The batch manager";
-    case kExportCache: return "The export cache";
-    case kBadFileTracker: return "The bad-file tracker";
-    case kServiceCount: break;
+    case kHttp:
+        return "The HTTP client";
+    case kPixelCreator:
+        return "The pixel creator";
+    case kMigration:
+        return "Migration of older user data";
+    case kEditStackModel:
+        return "The edit-stack model registry";
+    case kNetwork:
+        return "The network listener";
+    case kCatalog:
+        return "The catalog service";
+    case kBackgroundTasks:
+        return "The background task manager";
+    case kNDService:
+        return "The non-destructive settings service";
+    case kCloudSync:
+        return "Cloud sync";
+    case kImageCache:
+        return "The image cache";
+    case kPreviewService:
+        return "The preview service";
+    case kPerCameraDefaults:
+        return "Per-camera default settings";
+    case kShortcuts:
+        return "The shortcut manager";
+    case kImportMgr:
+        return "The import manager";
+    case kExportMgr:
+        return "The export manager";
+    case kBatchMgr:
+        return "The batch manager";
+    case kExportCache:
+        return "The export cache";
+    case kBadFileTracker:
+        return "The bad-file tracker";
+    case kServiceCount:
+        break;
     }
     return "A service";
 }
@@ -78,17 +97,35 @@ VXResult SXStartupServices::exploreUpgrade(QStringList* keys) {
     return kVXErrNotSupported;
 }
 
-VXResult SXStartupServices::backgroundTasksInitialize(int32_t) { return kVXErrNotSupported; }
-VXResult SXStartupServices::ndIngestPresets(bool) { return kVXErrNotSupported; }
-VXResult SXStartupServices::ndDeletePreset(const QString&) { return kVXErrNotSupported; }
-void SXStartupServices::setImageCacheMaxWriteQueueKB(uint64_t kb) { mWriteQueueKB = kb; }
-void SXStartupServices::setImageCacheFolder(const QString& folder, int32_t) { mImageCacheFolder = folder; }
-VXResult SXStartupServices::previewInitialize(const QString&, const QString&) { return kVXErrNotSupported; }
-void SXStartupServices::previewSetMemoryCacheMaxSizeKB(uint64_t kb) { mPreviewCacheKB = kb; }
+VXResult SXStartupServices::backgroundTasksInitialize(int32_t) {
+    return kVXErrNotSupported;
+}
+VXResult SXStartupServices::ndIngestPresets(bool) {
+    return kVXErrNotSupported;
+}
+VXResult SXStartupServices::ndDeletePreset(const QString&) {
+    return kVXErrNotSupported;
+}
+void SXStartupServices::setImageCacheMaxWriteQueueKB(uint64_t kb) {
+    mWriteQueueKB = kb;
+}
+void SXStartupServices::setImageCacheFolder(const QString& folder, int32_t) {
+    mImageCacheFolder = folder;
+}
+VXResult SXStartupServices::previewInitialize(const QString&, const QString&) {
+    return kVXErrNotSupported;
+}
+void SXStartupServices::previewSetMemoryCacheMaxSizeKB(uint64_t kb) {
+    mPreviewCacheKB = kb;
+}
 void SXStartupServices::previewSetThreads(int32_t) {}
 VXResult SXStartupServices::exportCacheInitialize(const QString&, int64_t limit) {
     mExportCacheLimit = limit;
     return kVXErrNotSupported;
 }
-void SXStartupServices::setDetailViewCacheBytes(uint64_t bytes) { mDetailViewBytes = bytes; }
-VXResult SXStartupServices::badFileTrackerInitialize(const QString&) { return kVXErrNotSupported; }
+void SXStartupServices::setDetailViewCacheBytes(uint64_t bytes) {
+    mDetailViewBytes = bytes;
+}
+VXResult SXStartupServices::badFileTrackerInitialize(const QString&) {
+    return kVXErrNotSupported;
+}

@@ -29,14 +29,14 @@ class SXNDSidecarPathResolver;
 // The catalog service's start parameters (the framework's parameter set, one
 // field per key).
 struct SXExploreParams {
-    QStringList ignoreMetadataPaths;   // the two extras folders
-    bool enableWatchedFolders = true;  // false when started from a host
+    QStringList ignoreMetadataPaths;  // the two extras folders
+    bool enableWatchedFolders = true; // false when started from a host
     int32_t timeBetweenWatchedFolderScanMS = 300000;
     int32_t datastore = 2;
     int32_t datastoreType = 4;
     bool runConsistencyCheck = false;
-    QStringList metadataFileExtensions;  // "xmp", "varnel", "varnelx"
-    QString datastoreLocation;           // <app data>/ExploreService
+    QStringList metadataFileExtensions; // "xmp", "varnel", "varnelx"
+    QString datastoreLocation;          // <app data>/ExploreService
     // Asked when the catalog is damaged; true lets the service recover it
     // from a backup. Not set for every product.
     std::function<bool()> recoverQuestion;
@@ -48,9 +48,9 @@ struct SXExploreParams {
 struct SXNDParams {
     QString machineUUID;
     bool writeSidecarFiles = false;
-    QString databaseLocation;    // <app data>/NDService
-    QString userPresetLocation;  // <app data>/Presets
-    QString factoryPresetLocation;  // <system data>/Presets
+    QString databaseLocation;      // <app data>/NDService
+    QString userPresetLocation;    // <app data>/Presets
+    QString factoryPresetLocation; // <system data>/Presets
     bool hasPresetProcessor = false;
     std::shared_ptr<SXNDSidecarPathResolver> sidecarPathResolver;
     std::function<void(const QString& photoPath, const QString& message)> errorDialog;
@@ -63,7 +63,7 @@ public:
         kHttp,
         kPixelCreator,
         kMigration,
-        kEditStackModel,  // model registry and edit-stack configuration
+        kEditStackModel, // model registry and edit-stack configuration
         kNetwork,
         kCatalog,
         kBackgroundTasks,

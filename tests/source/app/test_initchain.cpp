@@ -143,7 +143,8 @@ struct Dialogs {
     ~Dialogs() { TessolDialogSeam::setResponder({}); }
     QStringList titles() const {
         QStringList t;
-        for (const auto& r : seen) t << r.title;
+        for (const auto& r : seen)
+            t << r.title;
         return t;
     }
     QList<TessolDialogRequest> seen;
@@ -187,21 +188,30 @@ QStringList fullTrace() {
     return all;
 }
 
-}  // namespace
+} // namespace
 
 // ---- The chain itself -----------------------------------------------------------------------------
 
 TEST(SXInitChain, RunsInOrderAndStopsAtTheFirstFatalFailureWithItsMessage) {
     QStringList ran;
     SXInitChain chain;
-    chain.add("a", "step a>", [&] { ran << "a"; return kVXNoErr; });
-    chain.addOptional("b", "", [&] { ran << "b"; return 1025; });  // logged, not fatal
+    chain.add("a", "step a>", [&] {
+        ran << "a";
+        return kVXNoErr;
+    });
+    chain.addOptional("b", "", [&] {
+        ran << "b";
+        return 1025;
+    }); // logged, not fatal
     chain.add("c", "", [&] {
         ran << "c";
         SXInitChain::setFailureMessage("c could not start");
         return 77;
     });
-    chain.add("d", "", [&] { ran << "d"; return kVXNoErr; });
+    chain.add("d", "", [&] {
+        ran << "d";
+        return kVXNoErr;
+    });
     SXInitChainResult r = chain.run();
     EXPECT_EQ(r.code, 77);
     EXPECT_EQ(r.failedStep, "c");
@@ -232,14 +242,30 @@ TEST(SXMainWindowInit, RunsEveryStepAndSubStepInOrder) {
     EXPECT_EQ(SXInitChain::trace(), fullTrace());
     // The framework calls in the order the steps make them.
     const QStringList expected = {
-        "httpStartup",       "pixelCreatorStartup",   "migrateUserData",
-        "registerModel",     "startNetworkListening", "exploreInitialize",
-        "exploreRunLoaderThread", "backgroundTasksInitialize", "editStackConfigInitialize",
-        "ndInitialize",      "ndIngestPresets",       "exploreLoadSmartAlbums",
-        "cloudSyncStartup",  "setImageCacheMaxWriteQueueKB", "previewInitialize",
-        "previewSetMemoryCacheMaxSizeKB", "previewPause", "importMgrCreate",
-        "exportMgrAttach",   "batchMgrInitialize",    "exportCacheInitialize",
-        "loadPerCameraDefaults", "shortcutsInitialize", "setImageCacheFolder",
+        "httpStartup",
+        "pixelCreatorStartup",
+        "migrateUserData",
+        "registerModel",
+        "startNetworkListening",
+        "exploreInitialize",
+        "exploreRunLoaderThread",
+        "backgroundTasksInitialize",
+        "editStackConfigInitialize",
+        "ndInitialize",
+        "ndIngestPresets",
+        "exploreLoadSmartAlbums",
+        "cloudSyncStartup",
+        "setImageCacheMaxWriteQueueKB",
+        "previewInitialize",
+        "previewSetMemoryCacheMaxSizeKB",
+        "previewPause",
+        "importMgrCreate",
+        "exportMgrAttach",
+        "batchMgrInitialize",
+        "exportCacheInitialize",
+        "loadPerCameraDefaults",
+        "shortcutsInitialize",
+        "setImageCacheFolder",
     };
     EXPECT_EQ(services->calls, expected);
     EXPECT_EQ(w->lastInitResult().code, kVXNoErr);
@@ -258,7 +284,8 @@ TEST(SXMainWindowInit, AFailureAtEachStepStopsTheChainThereWithItsMessage) {
         SCOPED_TRACE(step.toStdString());
         auto services = installServices();
         SXInitChain::clearTrace();
-        SXInitChain::setFailureInjector([step](const QString& name) { return name == step ? 4242 : kVXNoErr; });
+        SXInitChain::setFailureInjector(
+            [step](const QString& name) { return name == step ? 4242 : kVXNoErr; });
         const VXResult err = w->initialize();
         SXInitChain::setFailureInjector({});
         const QStringList trace = SXInitChain::trace();
@@ -288,12 +315,23 @@ TEST(SXMainWindowInit, AFailingServiceStopsTheChainAndLaterServicesAreNotStarted
         const char* call;
         bool fatal;
     } rows[] = {
-        {"registerModel", true},          {"startNetworkListening", true}, {"backgroundTasksInitialize", true},
-        {"editStackConfigInitialize", true}, {"ndInitialize", true},      {"exploreLoadSmartAlbums", true},
-        {"importMgrCreate", true},        {"exportMgrAttach", true},       {"batchMgrInitialize", true},
-        {"exportCacheInitialize", true},  {"shortcutsInitialize", true},   {"migrateUserData", true},
-        {"cloudSyncStartup", false},      {"previewInitialize", false},    {"pixelCreatorStartup", false},
-        {"ndIngestPresets", false},       {"loadPerCameraDefaults", false},
+        {"registerModel", true},
+        {"startNetworkListening", true},
+        {"backgroundTasksInitialize", true},
+        {"editStackConfigInitialize", true},
+        {"ndInitialize", true},
+        {"exploreLoadSmartAlbums", true},
+        {"importMgrCreate", true},
+        {"exportMgrAttach", true},
+        {"batchMgrInitialize", true},
+        {"exportCacheInitialize", true},
+        {"shortcutsInitialize", true},
+        {"migrateUserData", true},
+        {"cloudSyncStartup", false},
+        {"previewInitialize", false},
+        {"pixelCreatorStartup", false},
+        {"ndIngestPresets", false},
+        {"loadPerCameraDefaults", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.call);
@@ -302,7 +340,7 @@ TEST(SXMainWindowInit, AFailingServiceStopsTheChainAndLaterServicesAreNotStarted
         const VXResult err = w->initialize();
         if (!row.fatal) {
             EXPECT_EQ(err, kVXNoErr);
-            EXPECT_TRUE(services->calls.contains("setImageCacheFolder"));  // the plug-in step ran
+            EXPECT_TRUE(services->calls.contains("setImageCacheFolder")); // the plug-in step ran
             continue;
         }
         EXPECT_EQ(err, 1201);
@@ -328,11 +366,11 @@ TEST(SXMainWindowInit, MigrationRunsOnlyWhileNotFinished) {
 TEST(SXMainWindowInit, ServicesThisBuildLacksAreSkippedNotFaked) {
     SXMainWindow* w = window();
     auto services = installServices();
-    for (int i = 0; i < SXStartupServices::kServiceCount; ++i) services->missing.insert(i);
+    for (int i = 0; i < SXStartupServices::kServiceCount; ++i)
+        services->missing.insert(i);
     ASSERT_EQ(w->initialize(), kVXNoErr);
     // Nothing but the cache sizes and the cache folder was handed over.
-    EXPECT_EQ(services->calls,
-              QStringList({"setImageCacheMaxWriteQueueKB", "setImageCacheFolder"}));
+    EXPECT_EQ(services->calls, QStringList({"setImageCacheMaxWriteQueueKB", "setImageCacheFolder"}));
     SXStartupServices::setShared(nullptr);
 }
 
@@ -348,7 +386,8 @@ TEST(SXServicesStartup, CatalogParametersFromTheSettings) {
     } rows[] = {{60000, 300000}, {300000, 300000}, {59999, 59999}, {120000, 120000}};
     for (const Row& r : rows) {
         s->setTimeBetweenPolledScans(r.stored);
-        EXPECT_EQ(SXServicesStartup::makeExploreParams(ctx).timeBetweenWatchedFolderScanMS, r.used) << r.stored;
+        EXPECT_EQ(SXServicesStartup::makeExploreParams(ctx).timeBetweenWatchedFolderScanMS, r.used)
+            << r.stored;
         EXPECT_EQ(s->timeBetweenPolledScans(), r.used);
     }
     SXExploreParams p = SXServicesStartup::makeExploreParams(ctx);
@@ -357,7 +396,7 @@ TEST(SXServicesStartup, CatalogParametersFromTheSettings) {
     EXPECT_EQ(p.datastoreType, 4);
     EXPECT_EQ(p.metadataFileExtensions, QStringList({"xmp", "varnel", "varnelx"}));
     EXPECT_EQ(QFileInfo(p.datastoreLocation).fileName(), "ExploreService");
-    EXPECT_FALSE(p.recoverQuestion);  // not asked for this product
+    EXPECT_FALSE(p.recoverQuestion); // not asked for this product
     ctx.launchHost = SXApplication::kLaunchPhotoshop;
     EXPECT_FALSE(SXServicesStartup::makeExploreParams(ctx).enableWatchedFolders);
     ctx.productID = 1;
@@ -389,7 +428,7 @@ TEST(SXServicesStartup, ARefusedConversionShowsItsMessageAndStopsStartUp) {
     SXMainWindow* w = window();
     struct Row {
         VXResult code;
-        const char* title;  // the box shown, or none
+        const char* title; // the box shown, or none
     } rows[] = {{1069, "Photo Database Conversion Error"}, {1201, nullptr}};
     for (const Row& row : rows) {
         auto services = installServices();
@@ -404,12 +443,14 @@ TEST(SXServicesStartup, ARefusedConversionShowsItsMessageAndStopsStartUp) {
         EXPECT_EQ(r.failedStep, "initializeServices");
         if (row.title) {
             ASSERT_EQ(dialogs.titles(), QStringList({row.title}));
-            EXPECT_TRUE(dialogs.seen[0].text.startsWith("The previous version of the Varnel photo database could not be "
-                                                        "converted to the new version."));
+            EXPECT_TRUE(dialogs.seen[0].text.startsWith(
+                "The previous version of the Varnel photo database could not be "
+                "converted to the new version."));
             EXPECT_EQ(r.message, dialogs.seen[0].text);
         } else {
             EXPECT_TRUE(dialogs.seen.isEmpty());
-            EXPECT_TRUE(r.message.contains("could not be upgraded from version 3")) << r.message.toStdString();
+            EXPECT_TRUE(r.message.contains("could not be upgraded from version 3"))
+                << r.message.toStdString();
         }
     }
     SXStartupServices::setShared(nullptr);
@@ -438,7 +479,7 @@ TEST(SXServicesStartup, TheSettingsServiceStartsOnTheCatalogWithItsFolders) {
     SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
     ASSERT_EQ(SXServicesStartup::initializeNDService(ctx, state), kVXNoErr);
     EXPECT_EQ(services->ndParams.machineUUID, "db-guid");
-    EXPECT_FALSE(services->ndParams.writeSidecarFiles);  // never for this product
+    EXPECT_FALSE(services->ndParams.writeSidecarFiles); // never for this product
     EXPECT_EQ(QFileInfo(services->ndParams.databaseLocation).fileName(), "NDService");
     EXPECT_TRUE(QFileInfo(services->ndParams.userPresetLocation).isDir());
     EXPECT_TRUE(services->ndParams.sidecarPathResolver != nullptr);
@@ -473,11 +514,13 @@ QString catalogFolder() {
 // Keeps the log's entries while it lives.
 struct LogCapture {
     LogCapture() {
-        VXLogSetSink([](std::string_view entry, void* self) {
-            auto* me = static_cast<LogCapture*>(self);
-            QMutexLocker lock(&me->mutex);
-            me->text += QString::fromUtf8(entry.data(), static_cast<int>(entry.size())) + "\n";
-        }, this);
+        VXLogSetSink(
+            [](std::string_view entry, void* self) {
+                auto* me = static_cast<LogCapture*>(self);
+                QMutexLocker lock(&me->mutex);
+                me->text += QString::fromUtf8(entry.data(), static_cast<int>(entry.size())) + "\n";
+            },
+            this);
     }
     ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
     QString all() {
@@ -488,7 +531,7 @@ struct LogCapture {
     QString text;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
     SXMainWindow* w = window();
@@ -569,7 +612,8 @@ TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouch
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), junk);
-    EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files), QStringList({VXExploreService::kDatabaseFileName}));
+    EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files),
+              QStringList({VXExploreService::kDatabaseFileName}));
 }
 
 TEST(SXMainWindowCatalog, TheSettingsListenerWritesMasksIntoTheRealCatalog) {
@@ -596,7 +640,8 @@ TEST(SXMainWindowCatalog, TheSettingsListenerWritesMasksIntoTheRealCatalog) {
     auto waitFor = [&](int32_t expected) {
         QElapsedTimer t;
         t.start();
-        while (maskOf() != expected && t.elapsed() < 5000) QThread::msleep(5);
+        while (maskOf() != expected && t.elapsed() < 5000)
+            QThread::msleep(5);
         return maskOf();
     };
     // Settings removed: "no settings".
@@ -609,7 +654,8 @@ TEST(SXMainWindowCatalog, TheSettingsListenerWritesMasksIntoTheRealCatalog) {
     ASSERT_EQ(settings->setSettingForPhoto(guid, QByteArray("stack"), QString(), "user"), kVXNoErr);
     QElapsedTimer t;
     t.start();
-    while (w->startupState()->ndListener->passes() < passes + 2 && t.elapsed() < 5000) QThread::msleep(5);
+    while (w->startupState()->ndListener->passes() < passes + 2 && t.elapsed() < 5000)
+        QThread::msleep(5);
     EXPECT_EQ(maskOf(), 2);
     // Settings that cloud sync brought are not the user's edit: nothing is
     // processed.
@@ -619,7 +665,8 @@ TEST(SXMainWindowCatalog, TheSettingsListenerWritesMasksIntoTheRealCatalog) {
     ASSERT_EQ(settings->removeSettingsForPhoto(guid, SXNDSvcListener::kCloudSyncContext), kVXNoErr);
     passes = w->startupState()->ndListener->passes();
     t.restart();
-    while (w->startupState()->ndListener->passes() < passes + 2 && t.elapsed() < 5000) QThread::msleep(5);
+    while (w->startupState()->ndListener->passes() < passes + 2 && t.elapsed() < 5000)
+        QThread::msleep(5);
     EXPECT_EQ(maskOf(), 0);
 }
 
@@ -679,7 +726,7 @@ void setBookmark(const QString& path) {
     if (b) b->Release();
 }
 
-}  // namespace
+} // namespace
 
 TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
     window();
@@ -690,9 +737,10 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
     const QString good = tmpDir("fastdisk");
     const QString readOnly = tmpDir("readonly");
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
-    const bool canTestReadOnly = !VXCacheFolderCheck::canWrite(VXQtPath(readOnly, true));  // root writes anyway
+    const bool canTestReadOnly =
+        !VXCacheFolderCheck::canWrite(VXQtPath(readOnly, true)); // root writes anyway
 
-    const uint64_t huge = std::numeric_limits<uint64_t>::max() / 2;  // more than any disk has
+    const uint64_t huge = std::numeric_limits<uint64_t>::max() / 2; // more than any disk has
     struct Row {
         const char* name;
         QString bookmark;
@@ -700,10 +748,8 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
         QString expected;
         bool warned;
     } rows[] = {
-        {"usable", good, 1, good + "/Scalora Cache", false},
-        {"too little space", good, huge, fallback, true},
-        {"missing", good + "/gone", 1, fallback, true},
-        {"no bookmark", QString(), 1, fallback, false},
+        {"usable", good, 1, good + "/Scalora Cache", false}, {"too little space", good, huge, fallback, true},
+        {"missing", good + "/gone", 1, fallback, true},      {"no bookmark", QString(), 1, fallback, false},
         {"read-only", readOnly, 1, fallback, true},
     };
     for (const Row& r : rows) {
@@ -748,7 +794,8 @@ TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
     const QString cache = tmpDir("tilestore");
     QDir().mkpath(cache + "/a/b");
     QDir().mkpath(cache + "/empty");
-    for (const QString& f : {cache + "/t1.tile", cache + "/a/t2", cache + "/a/b/.hidden", cache + "/a/b/t3.bin"}) {
+    for (const QString& f :
+         {cache + "/t1.tile", cache + "/a/t2", cache + "/a/b/.hidden", cache + "/a/b/t3.bin"}) {
         QFile file(f);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
@@ -770,9 +817,13 @@ TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
     setBookmark(data);
     SXCacheStartup::setMinimumFreeBytes(1);
     QString chosen;
-    ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen), kVXNoErr);
+    ASSERT_EQ(
+        SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen),
+        kVXNoErr);
     EXPECT_EQ(chosen, data + "/Scalora Cache");
-    ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen), kVXNoErr);
+    ASSERT_EQ(
+        SXCacheStartup::chooseImageCacheFolder(SXSettings::sharedInstance(), "Scalora", nullptr, &chosen),
+        kVXNoErr);
     EXPECT_TRUE(QFileInfo::exists(data + "/ExploreService/ExploreService.db"));
     SXCacheStartup::setMinimumFreeBytes(0);
 
@@ -863,7 +914,8 @@ TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
     EXPECT_FALSE(s->productIsFirstLaunch());
     EXPECT_TRUE(s->fixedAdjustmentStylesFromBetaRelease());
     EXPECT_EQ(services->calls.filter("ndDeletePreset").size(), 12);
-    EXPECT_EQ(services->calls.filter("ndDeletePreset").first(), "ndDeletePreset 156b632b-60e0-4c85-b183-ec2773ac13c2");
+    EXPECT_EQ(services->calls.filter("ndDeletePreset").first(),
+              "ndDeletePreset 156b632b-60e0-4c85-b183-ec2773ac13c2");
     EXPECT_EQ(s->applicationLaunchCount(), launches + 1);
 
     // A second start deletes nothing again; a failing resume fails the
@@ -962,16 +1014,16 @@ public:
     SXNDSvcListener* listener = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SXNDSvcListener, WritesEachChangedPhotosSettingsMaskIntoTheCatalog) {
     auto photos = std::make_shared<FakePhotos>();
     SXPhotoServices::setShared(photos);
     photos->photo("dev-crop", "/p/a.jpg");
     photos->settings["dev-crop"] = kSXEditDevelop | kSXEditCrop;
-    photos->photo("removed", "/p/b.jpg");  // settings gone: mask 2
+    photos->photo("removed", "/p/b.jpg"); // settings gone: mask 2
     photos->photo("empty", "/p/c.jpg");
-    photos->settings["empty"] = 0;  // an empty stack
+    photos->settings["empty"] = 0; // an empty stack
     photos->photo("gone", "/p/d.jpg").deleted = true;
     photos->settings["gone"] = kSXEditText;
     photos->photo("cloud", "/p/e.jpg");
@@ -989,9 +1041,9 @@ TEST(SXNDSvcListener, WritesEachChangedPhotosSettingsMaskIntoTheCatalog) {
             {203, "gone", ""},
             {203, "cloud", SXNDSvcListener::kCloudSyncContext},
             {208, "cloud", SXNDSvcListener::kDeletePhotoContext},
-            {204, "cloud", ""},  // a preset change: not a photo's
+            {204, "cloud", ""}, // a preset change: not a photo's
             {203, "broken", ""},
-            {203, "dev-crop", "again"},  // queued twice, processed twice
+            {203, "dev-crop", "again"}, // queued twice, processed twice
             {203, "unknown", ""},
         });
         QElapsedTimer t;
@@ -1008,7 +1060,7 @@ TEST(SXNDSvcListener, WritesEachChangedPhotosSettingsMaskIntoTheCatalog) {
     EXPECT_EQ(photos->items["dev-crop"].ndeSettings, 72u);
     EXPECT_EQ(photos->items["removed"].ndeSettings, 2u);
     EXPECT_EQ(photos->items["empty"].ndeSettings, 0u);
-    EXPECT_EQ(photos->items["gone"].ndeSettings, 0u);  // keeps its old mask
+    EXPECT_EQ(photos->items["gone"].ndeSettings, 0u); // keeps its old mask
     EXPECT_EQ(photos->items["cloud"].ndeSettings, 0u);
     SXPhotoServices::setShared(nullptr);
 }
@@ -1059,7 +1111,8 @@ TEST(SXNDSidecarPathResolver, SidecarPathsVersionsAndChanges) {
     SXCatalogItem& v = photos->items["v"];
     v.guid = "v", v.type = kSXItemVersion, v.isVersion = true, v.originalGuid = "p";
     SXCatalogItem& orphan = photos->items["orphan"];
-    orphan.guid = "orphan", orphan.type = kSXItemVersion, orphan.isVersion = true, orphan.originalGuid = "lost";
+    orphan.guid = "orphan", orphan.type = kSXItemVersion, orphan.isVersion = true,
+    orphan.originalGuid = "lost";
     SXCatalogItem& fake = photos->items["fake"];
     fake.guid = "fake", fake.type = kSXItemVersion;
     SXCatalogItem& noSource = photos->items["nosource"];
@@ -1093,13 +1146,13 @@ TEST(SXNDSidecarPathResolver, SidecarPathsVersionsAndChanges) {
     }
     ASSERT_EQ(resolver.sidecarPathForGuid("album", &path, &changed), kVXNoErr);
     EXPECT_TRUE(path.isEmpty());
-    EXPECT_FALSE(changed);  // an empty path against no cached path
+    EXPECT_FALSE(changed); // an empty path against no cached path
 
     const int reads = photos->reads;
     QString guid;
     EXPECT_EQ(resolver.guidForPath("", &guid), kVXErrBadArgument);
     EXPECT_EQ(resolver.pathForGuid("", &path), kVXErrBadArgument);
-    EXPECT_EQ(photos->reads, reads);  // refused without asking the catalog
+    EXPECT_EQ(photos->reads, reads); // refused without asking the catalog
     EXPECT_EQ(resolver.guidForPath("/photos/moved/IMG_1.CR2", &guid), kVXNoErr);
     EXPECT_EQ(guid, "p");
     EXPECT_EQ(resolver.pathForGuid("p", &path), kVXNoErr);
@@ -1127,8 +1180,9 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     photos->photo("new", "/p/new.jpg");
     bool changed = true;
     int32_t orientation = 0;
-    ASSERT_EQ(tools.updateMetadataFromImage("new", 2, image, QString(), false, "LKO2", &changed, &orientation, now),
-              kVXNoErr);
+    ASSERT_EQ(
+        tools.updateMetadataFromImage("new", 2, image, QString(), false, "LKO2", &changed, &orientation, now),
+        kVXNoErr);
     EXPECT_EQ(photos->items["new"].metadata.make, "Canon");
     EXPECT_EQ(photos->items["new"].blurhash, "LKO2");
     EXPECT_FALSE(changed);
@@ -1137,7 +1191,8 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     // Kind 1 fills empty fields only and sets the pixel size (lens-or-size mask).
     photos->photo("px", "/p/px.jpg").hasMetadata = true;
     photos->items["px"].metadata.make = "Kept";
-    ASSERT_EQ(tools.updateMetadataFromImage("px", 1, image, QString(), false, QString(), &changed, &orientation, now),
+    ASSERT_EQ(tools.updateMetadataFromImage("px", 1, image, QString(), false, QString(), &changed,
+                                            &orientation, now),
               kVXNoErr);
     EXPECT_EQ(photos->items["px"].metadata.make, "Kept");
     EXPECT_EQ(photos->items["px"].metadata.model, "R5");
@@ -1156,10 +1211,11 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     older.metadata.changedDate = QDateTime(QDate(2026, 1, 1), QTime(0, 0));
     SXPhotoMetadata future = image;
     future.captureDate = future.changedDate = QDateTime(QDate(2027, 1, 1), QTime(0, 0));
-    ASSERT_EQ(tools.updateMetadataFromImage("future", 2, future, QString(), false, QString(), &changed, &orientation, now),
+    ASSERT_EQ(tools.updateMetadataFromImage("future", 2, future, QString(), false, QString(), &changed,
+                                            &orientation, now),
               kVXNoErr);
     EXPECT_EQ(photos->items["future"].metadata.make, "Catalog");
-    EXPECT_FALSE(changed);  // image orientation 6 equals the catalog's
+    EXPECT_FALSE(changed); // image orientation 6 equals the catalog's
     EXPECT_FALSE(SXPreviewSvcMetadataTools::imageWins(false, older.metadata.changedDate, future.changedDate,
                                                       future.captureDate, now));
     EXPECT_TRUE(SXPreviewSvcMetadataTools::imageWins(false, older.metadata.changedDate, image.changedDate,
@@ -1168,7 +1224,8 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     // An orientation the caller expects differently is reported and answered
     // with the catalog's.
     orientation = 3;
-    ASSERT_EQ(tools.updateMetadataFromImage("future", 2, future, QString(), false, QString(), &changed, &orientation, now),
+    ASSERT_EQ(tools.updateMetadataFromImage("future", 2, future, QString(), false, QString(), &changed,
+                                            &orientation, now),
               kVXNoErr);
     EXPECT_TRUE(changed);
     EXPECT_EQ(orientation, 6);
