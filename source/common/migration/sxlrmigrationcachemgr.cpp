@@ -1,0 +1,372 @@
+#include "sxlrmigrationcachemgr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+#include "sxhostconfig.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtPathUtils.h"
+
+namespace {
+const char* const kCategory = "SXLrMigrationCacheMgr";
+const QByteArray kMetaFile("MetaFile");
+const QByteArray kRenderedFile("RenderedFile");
+
+void logText(const char* text) {
+    VXLogWithParams(kVXLogInfo, kCategory, 0, "%s", text);
+}
+
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxlrmigrationcachemgr.qt", line);
+    return err;
+}
+
+// An id from the catalog application becomes part of a file name: plain
+// text that stays in the entry's folder only.
+bool isPlainNamePart(const QString& text) {
+    if (text.contains(QLatin1String("..")) || text.size() > 128) return false;
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+    return true;
+}
+
+QVariant variantFromCFType(CFTypeRef value);
+
+QVariantMap variantMapFromCFDictionary(CFDictionaryRef dict) {
+    QVariantMap out;
+    if (!dict) return out;
+    const CFIndex count = CFDictionaryGetCount(dict);
+    std::vector<const void*> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(dict, keys.data(), values.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        if (CFGetTypeID(keys[size_t(i)]) != CFStringGetTypeID()) continue;
+        out.insert(VXQtStringFromCF(static_cast<CFStringRef>(keys[size_t(i)])),
+                   variantFromCFType(static_cast<CFTypeRef>(values[size_t(i)])));
+    }
+    return out;
+}
+
+QVariant variantFromCFType(CFTypeRef value) {
+    if (!value) return QVariant();
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) return VXQtStringFromCF(static_cast<CFStringRef>(value));
+    if (type == CFBooleanGetTypeID()) return bool(CFBooleanGetValue(static_cast<CFBooleanRef>(value)));
+    if (type == CFNumberGetTypeID()) {
+        auto n = static_cast<CFNumberRef>(value);
+        if (CFNumberIsFloatType(n)) {
+            double d = 0;
+            CFNumberGetValue(n, kCFNumberDoubleType, &d);
+            return d;
+        }
+        if (CFNumberGetType(n) == kCFNumberIntType) {
+            int i = 0;
+            CFNumberGetValue(n, kCFNumberIntType, &i);
+            return i;
+        }
+        qint64 i = 0;
+        CFNumberGetValue(n, kCFNumberSInt64Type, &i);
+        return i;
+    }
+    if (type == CFDictionaryGetTypeID()) return variantMapFromCFDictionary(static_cast<CFDictionaryRef>(value));
+    if (type == CFArrayGetTypeID()) {
+        auto array = static_cast<CFArrayRef>(value);
+        QVariantList list;
+        bool allText = true;
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            const QVariant v = variantFromCFType(CFArrayGetValueAtIndex(array, i));
+            allText = allText && v.type() == QVariant::String;
+            list.append(v);
+        }
+        if (!allText) return list;
+        QStringList strings;
+        for (const QVariant& v : list)
+            strings.append(v.toString());
+        return strings;
+    }
+    return QVariant();
+}
+
+// The body as a dictionary, or null (nothing to release).
+CFDictionaryRef copyDictionary(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return nullptr;
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size()));
+    CFPropertyListRef plist = data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
+    if (data) CFRelease(data);
+    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) return static_cast<CFDictionaryRef>(plist);
+    if (plist) CFRelease(plist);
+    return nullptr;
+}
+
+QString dictString(CFDictionaryRef dict, CFStringRef key) {
+    const void* v = dict ? CFDictionaryGetValue(dict, key) : nullptr;
+    if (!v || CFGetTypeID(v) != CFStringGetTypeID()) return QString();
+    return VXQtStringFromCF(static_cast<CFStringRef>(v));
+}
+
+bool makeFolder(const VXQtPath& folder) {
+    if (QFileInfo(folder.toString()).isDir()) return true;
+    return QDir().mkpath(folder.toString());
+}
+} // namespace
+
+SXLrMigrationCacheMgr* SXLrMigrationCacheMgr::instance() {
+    // Made once, whichever thread asks first; never freed.
+    static SXLrMigrationCacheMgr* shared = [] {
+        auto* mgr = new SXLrMigrationCacheMgr();
+        SXHostConfig* config = SXHostConfig::sharedInstance();
+        mgr->initialize(config ? VXQtStringFromCF(config->productName()) : QString());
+        return mgr;
+    }();
+    return shared;
+}
+
+VXResult SXLrMigrationCacheMgr::initialize(const QString& productName) {
+    return initializeAt(VXQtPathUtils::getUserAppDataPathForProduct(productName, QString(), true));
+}
+
+VXResult SXLrMigrationCacheMgr::initializeAt(const VXQtPath& appData) {
+    QWriteLocker guard(&mLock);
+    mMigrationLogPath = appData.append(QStringLiteral("VarnelMigrationLog.xml"));
+    const VXQtPath cache = appData.append(QStringLiteral("MigrationCache"), true);
+    mEntriesFolder = cache.append(QStringLiteral("Files"), true);
+    VXResult err = kVXNoErr;
+    if (!makeFolder(cache) || !makeFolder(mEntriesFolder)) err = logged(kVXErrFileWrite, __LINE__);
+    logText("SXLrMigrationCacheMgr::initialize - > cache manager initialized.");
+    mMapping.clear();
+    readMapping();
+    return err;
+}
+
+VXQtPath SXLrMigrationCacheMgr::entriesFolder() const {
+    QReadLocker guard(&mLock);
+    return mEntriesFolder;
+}
+
+VXQtPath SXLrMigrationCacheMgr::mappingFilePath() const {
+    return entriesFolder().append(QStringLiteral("mapping.xml"));
+}
+
+VXQtPath SXLrMigrationCacheMgr::migrationLogPath() const {
+    QReadLocker guard(&mLock);
+    return mMigrationLogPath;
+}
+
+void SXLrMigrationCacheMgr::readMapping() {
+    QFile file(mEntriesFolder.append(QStringLiteral("mapping.xml")).toString());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    QXmlStreamReader xml(&file);
+    QString path, meta, rendered;
+    while (!xml.atEnd() && !xml.hasError()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const QStringRef name = xml.name();
+            if (name == QLatin1String("path"))
+                path = xml.readElementText();
+            else if (name == QLatin1String("MetaFile"))
+                meta = xml.readElementText();
+            else if (name == QLatin1String("RenderedFile"))
+                rendered = xml.readElementText();
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("photo")) {
+            if (!path.isEmpty()) {
+                Attributes attributes;
+                if (!rendered.isEmpty()) attributes.insert(kRenderedFile, rendered.toUtf8());
+                if (!meta.isEmpty()) attributes.insert(kMetaFile, meta.toUtf8());
+                // The first entry of a key wins.
+                if (!mMapping.contains(path.toUtf8())) mMapping.insert(path.toUtf8(), attributes);
+            }
+            path.clear();
+            meta.clear();
+            rendered.clear();
+        }
+    }
+    logText("SXLrMigrationCacheMgr::initialize - > loaded from archive.");
+}
+
+void SXLrMigrationCacheMgr::writeMapping() {
+    // Through a temporary file: a failed write keeps the previous mapping.
+    QSaveFile file(mEntriesFolder.append(QStringLiteral("mapping.xml")).toString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("photos"));
+    for (auto it = mMapping.constBegin(); it != mMapping.constEnd(); ++it) {
+        xml.writeStartElement(QStringLiteral("photo"));
+        xml.writeTextElement(QStringLiteral("path"), QString::fromUtf8(it.key()));
+        for (auto a = it.value().constBegin(); a != it.value().constEnd(); ++a)
+            xml.writeTextElement(QString::fromUtf8(a.key()), QString::fromUtf8(a.value()));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (!xml.hasError()) file.commit();
+}
+
+bool SXLrMigrationCacheMgr::isInsideEntries(const QString& path) const {
+    const QString folder = QDir::cleanPath(mEntriesFolder.toString()) + QLatin1Char('/');
+    return QDir::cleanPath(path).startsWith(folder);
+}
+
+bool SXLrMigrationCacheMgr::isPathCached(const VXQtPath& photo) const {
+    return isCached(photo.toString());
+}
+
+bool SXLrMigrationCacheMgr::isCached(const QString& key) const {
+    QReadLocker guard(&mLock);
+    return containsKey(key.toUtf8());
+}
+
+VXQtPath SXLrMigrationCacheMgr::metaFilePath(const QString& key) const {
+    QReadLocker guard(&mLock);
+    const QByteArray value = mMapping.value(key.toUtf8()).value(kMetaFile);
+    return value.isEmpty() ? VXQtPath() : VXQtPath(QString::fromUtf8(value));
+}
+
+VXQtPath SXLrMigrationCacheMgr::renderedFilePath(const QString& key) const {
+    QReadLocker guard(&mLock);
+    const QByteArray value = mMapping.value(key.toUtf8()).value(kRenderedFile);
+    return value.isEmpty() ? VXQtPath() : VXQtPath(QString::fromUtf8(value));
+}
+
+SXLrMetadata* SXLrMigrationCacheMgr::metadataFor(const QString& key) const {
+    const VXQtPath meta = metaFilePath(key);
+    if (meta.isEmpty()) return nullptr;
+    QFile file(meta.toString());
+    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    CFDictionaryRef dict = copyDictionary(file.readAll());
+    if (!dict) return nullptr;
+    auto* out = new SXLrMetadata;
+    auto sub = [dict](CFStringRef name) {
+        const void* v = CFDictionaryGetValue(dict, name);
+        return v && CFGetTypeID(v) == CFDictionaryGetTypeID()
+                   ? variantMapFromCFDictionary(static_cast<CFDictionaryRef>(v))
+                   : QVariantMap();
+    };
+    out->crs = sub(CFSTR("crs"));
+    out->xmp = sub(CFSTR("xmp"));
+    out->exif = sub(CFSTR("exif"));
+    CFRelease(dict);
+    return out;
+}
+
+VXResult SXLrMigrationCacheMgr::storeMetadata(const QByteArray& body, const VXQtPath& photo) {
+    return storeMetadata(body, photo, photo.toString());
+}
+
+VXResult SXLrMigrationCacheMgr::storeMetadata(const QByteArray& body, const VXQtPath& photo,
+                                              const QString& key) {
+    if (photo.isEmpty() || key.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!QFileInfo(entriesFolder().toString()).isDir()) {
+        if (VXResult err = recreateCache()) return err;
+    }
+    QWriteLocker guard(&mLock);
+    // A key that has an entry keeps it (and no empty folder is left behind).
+    if (containsKey(key.toUtf8())) return kVXNoErr;
+
+    CFDictionaryRef dict = copyDictionary(body);
+    const void* crsValue = dict ? CFDictionaryGetValue(dict, CFSTR("crs")) : nullptr;
+    CFDictionaryRef crs = crsValue && CFGetTypeID(crsValue) == CFDictionaryGetTypeID()
+                              ? static_cast<CFDictionaryRef>(crsValue)
+                              : nullptr;
+    const QString lrId = dictString(crs, CFSTR("lrId"));
+    const QString renderedPath = dictString(crs, CFSTR("renderedPhotoPath"));
+    if (dict) CFRelease(dict);
+
+    const QString metaName =
+        photo.baseName() + (lrId.isEmpty() ? QString() : QLatin1Char('-') + lrId) + QStringLiteral(".varnelmeta");
+    if (!isPlainNamePart(lrId)) return logged(kVXErrBadArgument, __LINE__);
+    // The rendered image is moved into the cache, so the peer's path must
+    // name a plain file of its own: never the photo itself (the user's
+    // original would leave its folder and die with the cache), never a
+    // link, never a file that the meta file would overwrite.
+    QFileInfo rendered(renderedPath);
+    if (!renderedPath.isEmpty()) {
+        if (!rendered.isAbsolute() || rendered.fileName().isEmpty() || rendered.fileName() == metaName ||
+            rendered.isSymLink() || (rendered.exists() && !rendered.isFile()) ||
+            QDir::cleanPath(rendered.absoluteFilePath()) == QDir::cleanPath(photo.toString()))
+            return logged(kVXErrBadArgument, __LINE__);
+    }
+
+    const VXQtPath entry = mEntriesFolder.append(id, true);
+    if (!QDir().mkdir(entry.toString())) return logged(kVXErrFileWrite, __LINE__);
+    Attributes attributes;
+    if (!renderedPath.isEmpty()) {
+        const VXQtPath destination = entry.append(rendered.fileName());
+        if (rendered.exists() && !QFile::rename(renderedPath, destination.toString())) {
+            // Across file systems a rename fails: copy, then remove.
+            if (!QFile::copy(renderedPath, destination.toString())) {
+                QDir().rmdir(entry.toString());
+                return logged(kVXErrFileWrite, __LINE__);
+            }
+            QFile::remove(renderedPath);
+        }
+        attributes.insert(kRenderedFile, destination.toString().toUtf8());
+    }
+    const VXQtPath meta = entry.append(metaName);
+    QSaveFile file(meta.toString());
+    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+        if (attributes.contains(kRenderedFile)) QFile::rename(attributes.value(kRenderedFile), renderedPath);
+        QDir().rmdir(entry.toString());
+        return logged(kVXErrFileWrite, __LINE__);
+    }
+    attributes.insert(kMetaFile, meta.toString().toUtf8());
+    mMapping.insert(key.toUtf8(), attributes);
+    writeMapping();
+    return kVXNoErr;
+}
+
+VXResult SXLrMigrationCacheMgr::removeEntry(const QString& key, bool deleteFiles) {
+    QWriteLocker guard(&mLock);
+    const QByteArray k = key.toUtf8();
+    if (!containsKey(k)) return kVXNoErr;
+    if (deleteFiles) {
+        const Attributes attributes = mMapping.value(k);
+        for (const QByteArray& name : {kMetaFile, kRenderedFile}) {
+            const QString file = QString::fromUtf8(attributes.value(name));
+            if (!file.isEmpty() && isInsideEntries(file)) QFile::remove(file);
+        }
+    }
+    mMapping.remove(k);
+    writeMapping();
+    return kVXNoErr;
+}
+
+VXResult SXLrMigrationCacheMgr::clearCache() {
+    QWriteLocker guard(&mLock);
+    for (auto it = mMapping.constBegin(); it != mMapping.constEnd(); ++it) {
+        QString last;
+        for (const QByteArray& name : {kMetaFile, kRenderedFile}) {
+            const QString file = QString::fromUtf8(it.value().value(name));
+            if (file.isEmpty() || !isInsideEntries(file)) continue;
+            QFile::remove(file);
+            last = file;
+        }
+        // The entry's folder goes when it is empty now.
+        if (!last.isEmpty()) QDir(mEntriesFolder.toString()).rmdir(QFileInfo(last).dir().dirName());
+    }
+    mMapping.clear();
+    writeMapping();
+    if (QFileInfo::exists(mMigrationLogPath.toString())) QFile::remove(mMigrationLogPath.toString());
+    logText("SXLrMigrationCacheMgr::clearCache - > Cache manually cleared");
+    return kVXNoErr;
+}
+
+VXResult SXLrMigrationCacheMgr::recreateCache() {
+    QWriteLocker guard(&mLock);
+    logText("SXLrMigrationCacheMgr::recreateCache - > existing cache missing, recreating.");
+    if (mEntriesFolder.isEmpty()) return logged(kVXErrNotFound, __LINE__);
+    if (!makeFolder(mEntriesFolder)) return logged(kVXErrFileWrite, __LINE__);
+    mMapping.clear();
+    return kVXNoErr;
+}

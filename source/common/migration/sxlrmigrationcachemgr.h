@@ -1,0 +1,100 @@
+#pragma once
+// The catalog application's migration cache: what Lightroom hands over with
+// "send_meta" (the metadata body as received, and the image it rendered)
+// waits here until the photo is first built or previewed, when the
+// develop-settings migration consumes the entry.
+//
+// On disk, in the product's application-data folder:
+//   MigrationCache/Files/mapping.xml      the entries (key -> attributes)
+//   MigrationCache/Files/<uuid>/           one folder per entry: the meta file
+//                                          "<base>[-<lrId>].varnelmeta" and the
+//                                          rendered image, under its own name
+//   VarnelMigrationLog.xml                 the migration's log (deleted by
+//                                          clearCache only)
+// An entry's key is the photo's path text, or for a Lightroom virtual copy
+// the GUID of the catalog version that stands for it.
+//
+// The mapping lives in memory behind one recursive read-write lock: the
+// browse and preview loaders ask about every photo they show, so a lookup
+// costs a map search and no disk access. Every change rewrites the file.
+
+#include <QByteArray>
+#include <QMap>
+#include <QReadWriteLock>
+#include <QString>
+#include <QVariantMap>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXQtPath.h"
+
+// One photo's cached metadata: the dictionaries "crs" (develop settings),
+// "exif" and "xmp" of its meta file, each empty when the file lacks it.
+struct SXLrMetadata {
+    QVariantMap crs;
+    QVariantMap exif;
+    QVariantMap xmp;
+};
+
+class SXLrMigrationCacheMgr {
+public:
+    using Attributes = QMap<QByteArray, QByteArray>;
+
+    // The shared manager, made (and initialised for the host configuration's
+    // product) on first use from any thread.
+    static SXLrMigrationCacheMgr* instance();
+
+    SXLrMigrationCacheMgr() = default;
+    // Sets up the folders under the application data folder and reads the
+    // mapping. Tests pass their own folder.
+    VXResult initialize(const QString& productName);
+    VXResult initializeAt(const VXQtPath& appDataFolder);
+
+    bool isPathCached(const VXQtPath& photo) const;
+    bool isCached(const QString& key) const;
+    VXQtPath metaFilePath(const QString& key) const;
+    VXQtPath renderedFilePath(const QString& key) const;
+    // The entry's meta file as dictionaries; null when there is no entry or
+    // its file is missing, empty or not a property list. The caller owns it.
+    SXLrMetadata* metadataFor(const QString& key) const;
+    SXLrMetadata* metadataFor(const VXQtPath& photo) const { return metadataFor(photo.toString()); }
+
+    // Files an entry for the photo (keyed by its path, or by the given key).
+    // A key that has an entry keeps it. 1005 for a body that would name
+    // files outside the entry's folder; the failing step's code otherwise
+    // (and no entry is made).
+    VXResult storeMetadata(const QByteArray& body, const VXQtPath& photo);
+    VXResult storeMetadata(const QByteArray& body, const VXQtPath& photo, const QString& key);
+    // The names the conduit manager uses for the two stores.
+    VXResult addMetadata(const QByteArray& body, const VXQtPath& photo) { return storeMetadata(body, photo); }
+    VXResult addVersionMetadata(const QByteArray& body, const VXQtPath& photo, const QString& versionGuid) {
+        return storeMetadata(body, photo, versionGuid);
+    }
+
+    // Drops an entry, with its files when deleteFiles is set (the folder
+    // stays). Returns 0.
+    VXResult removeEntry(const QString& key, bool deleteFiles);
+    VXResult removeEntry(const VXQtPath& photo, bool deleteFiles) {
+        return removeEntry(photo.toString(), deleteFiles);
+    }
+    // Drops every entry with its files and folder, and the migration log.
+    VXResult clearCache();
+    // The entries folder again after it vanished; the mapping starts empty.
+    VXResult recreateCache();
+
+    VXQtPath entriesFolder() const;
+    VXQtPath mappingFilePath() const;
+    VXQtPath migrationLogPath() const;
+
+private:
+    bool containsKey(const QByteArray& key) const { return mMapping.contains(key); }
+    void writeMapping();
+    void readMapping();
+    // True when the path names a file inside the entries folder: only such
+    // files are deleted, whatever the mapping file says.
+    bool isInsideEntries(const QString& path) const;
+
+    QMap<QByteArray, Attributes> mMapping;
+    mutable QReadWriteLock mLock{QReadWriteLock::Recursive};
+    VXQtPath mEntriesFolder;
+    VXQtPath mMigrationLogPath;
+};

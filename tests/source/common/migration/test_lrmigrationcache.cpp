@@ -1,0 +1,203 @@
+// The migration cache on real files: entries survive a restart through the
+// mapping file, a virtual copy is keyed by its version's GUID, a rendered
+// image moves into the entry, and what a peer names is checked before any
+// file moves.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "sxlrmigrationcachemgr.h"
+
+namespace {
+
+QByteArray body(const QString& crsEntries) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                          "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                          "<plist version=\"1.0\"><dict>"
+                          "<key>crs</key><dict><key>Exposure2012</key><real>0.5</real>"
+                          "<key>pixelWidth</key><integer>6000</integer>%1</dict>"
+                          "<key>exif</key><dict><key>Make</key><string>Canon</string></dict>"
+                          "<key>xmp</key><dict><key>dc:subject</key><array><string>sea</string>"
+                          "<string>sun</string></array></dict>"
+                          "</dict></plist>\n")
+        .arg(crsEntries)
+        .toUtf8();
+}
+
+bool touch(const QString& path, const QByteArray& content = "x") {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class MigrationCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(appData.isValid() && photos.isValid());
+        ASSERT_EQ(cache.initializeAt(VXQtPath(appData.path(), true)), 0);
+    }
+    QTemporaryDir appData, photos;
+    SXLrMigrationCacheMgr cache;
+};
+
+} // namespace
+
+TEST_F(MigrationCacheTest, StoresReadsBackAndReloadsFromTheMappingFile) {
+    EXPECT_TRUE(QFileInfo(appData.filePath("MigrationCache/Files")).isDir());
+    const VXQtPath photo(photos.filePath("IMG_1.CR2"));
+    const QString rendered = photos.filePath("render-1.tif");
+    ASSERT_TRUE(touch(photo.toString()) && touch(rendered, "pixels"));
+    const QByteArray plain = body(QStringLiteral("<key>renderedPhotoPath</key><string>%1</string>").arg(rendered));
+    ASSERT_EQ(cache.storeMetadata(plain, photo), 0);
+    EXPECT_TRUE(cache.isPathCached(photo));
+
+    // The body is kept exactly as received, the rendered image moved in.
+    const VXQtPath meta = cache.metaFilePath(photo.toString());
+    EXPECT_EQ(meta.filename(), QStringLiteral("IMG_1.varnelmeta"));
+    EXPECT_EQ(readAll(meta.toString()), plain);
+    const VXQtPath moved = cache.renderedFilePath(photo.toString());
+    EXPECT_EQ(moved.filename(), QStringLiteral("render-1.tif"));
+    EXPECT_EQ(moved.pathOnly(), meta.pathOnly());
+    EXPECT_EQ(readAll(moved.toString()), QByteArray("pixels"));
+    EXPECT_FALSE(QFile::exists(rendered));
+    EXPECT_EQ(meta.pathOnly().filename().size(), 36); // a UUID without braces
+
+    // A virtual copy: keyed by the version's GUID, its id in the file name.
+    const QString guid = QStringLiteral("8c1d3e55-0000-4000-8000-000000000007");
+    ASSERT_EQ(cache.addVersionMetadata(body(QStringLiteral("<key>lrId</key><string>7</string>")), photo, guid), 0);
+    EXPECT_TRUE(cache.isCached(guid));
+    EXPECT_EQ(cache.metaFilePath(guid).filename(), QStringLiteral("IMG_1-7.varnelmeta"));
+    EXPECT_TRUE(cache.renderedFilePath(guid).isEmpty());
+
+    // A second store for a cached key changes nothing and leaves no folder.
+    const int folders = QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    EXPECT_EQ(cache.storeMetadata(body(QString()), photo), 0);
+    EXPECT_EQ(readAll(meta.toString()), plain);
+    EXPECT_EQ(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), folders);
+
+    // Read back as dictionaries.
+    std::unique_ptr<SXLrMetadata> md(cache.metadataFor(photo));
+    ASSERT_TRUE(md);
+    EXPECT_DOUBLE_EQ(md->crs.value("Exposure2012").toDouble(), 0.5);
+    EXPECT_EQ(md->crs.value("pixelWidth").toLongLong(), 6000);
+    EXPECT_EQ(md->exif.value("Make").toString(), QStringLiteral("Canon"));
+    EXPECT_EQ(md->xmp.value("dc:subject").toStringList(), (QStringList{"sea", "sun"}));
+    EXPECT_EQ(cache.metadataFor(QStringLiteral("/not/cached")), nullptr);
+
+    // Another manager (the next start) reads the same entries from the file.
+    const QByteArray mapping = readAll(cache.mappingFilePath().toString());
+    EXPECT_TRUE(mapping.contains("<path>" + guid.toUtf8() + "</path>"));
+    EXPECT_LT(mapping.indexOf("<MetaFile>"), mapping.indexOf("<RenderedFile>"));
+    SXLrMigrationCacheMgr next;
+    ASSERT_EQ(next.initializeAt(VXQtPath(appData.path(), true)), 0);
+    EXPECT_TRUE(next.isPathCached(photo));
+    EXPECT_EQ(next.renderedFilePath(photo.toString()), moved);
+    EXPECT_EQ(next.metaFilePath(guid), cache.metaFilePath(guid));
+
+    // Dropping: without files the files stay; with files they go, the
+    // folder stays; clearing takes the rest and the migration log.
+    ASSERT_EQ(next.removeEntry(guid, false), 0);
+    EXPECT_FALSE(next.isCached(guid));
+    EXPECT_TRUE(QFile::exists(cache.metaFilePath(guid).toString()));
+    ASSERT_EQ(next.removeEntry(photo, true), 0);
+    EXPECT_FALSE(QFile::exists(meta.toString()) || QFile::exists(moved.toString()));
+    EXPECT_TRUE(QFileInfo(meta.pathOnly().toString()).isDir());
+    ASSERT_EQ(next.storeMetadata(body(QString()), photo), 0);
+    const VXQtPath again = next.metaFilePath(photo.toString());
+    ASSERT_TRUE(touch(next.migrationLogPath().toString()));
+    ASSERT_EQ(next.clearCache(), 0);
+    EXPECT_FALSE(next.isPathCached(photo));
+    EXPECT_FALSE(QFile::exists(again.toString()) || QFileInfo::exists(again.pathOnly().toString()));
+    EXPECT_FALSE(QFile::exists(next.migrationLogPath().toString()));
+    EXPECT_FALSE(readAll(next.mappingFilePath().toString()).contains("<photo>"));
+}
+
+TEST_F(MigrationCacheTest, MappingFileEdgesAndARecreatedFolder) {
+    // The first entry of a key wins; a photo without path adds nothing; an
+    // XML error keeps what was read before it.
+    ASSERT_TRUE(touch(cache.mappingFilePath().toString(),
+                      "<?xml version=\"1.0\"?><photos>"
+                      "<photo><path>/a.jpg</path><MetaFile>/first</MetaFile></photo>"
+                      "<photo><path>/a.jpg</path><MetaFile>/second</MetaFile></photo>"
+                      "<photo><MetaFile>/orphan</MetaFile></photo>"
+                      "<photo><path>/b.jpg</path></photo><photo><path>/c.jpg<"));
+    SXLrMigrationCacheMgr reloaded;
+    ASSERT_EQ(reloaded.initializeAt(VXQtPath(appData.path(), true)), 0);
+    EXPECT_EQ(reloaded.metaFilePath("/a.jpg").toString(), QStringLiteral("/first"));
+    EXPECT_TRUE(reloaded.isCached("/b.jpg"));
+    EXPECT_FALSE(reloaded.isCached("/c.jpg"));
+    // A mapping line that names a file outside the cache never deletes it.
+    const QString outside = photos.filePath("keep.jpg");
+    ASSERT_TRUE(touch(outside));
+    ASSERT_TRUE(touch(cache.mappingFilePath().toString(),
+                      QStringLiteral("<photos><photo><path>/x.jpg</path><RenderedFile>%1</RenderedFile>"
+                                     "</photo></photos>")
+                          .arg(outside)
+                          .toUtf8()));
+    SXLrMigrationCacheMgr damaged;
+    ASSERT_EQ(damaged.initializeAt(VXQtPath(appData.path(), true)), 0);
+    ASSERT_EQ(damaged.removeEntry(QStringLiteral("/x.jpg"), true), 0);
+    EXPECT_TRUE(QFile::exists(outside));
+
+    // The entries folder deleted while running: the next store makes it
+    // again and the mapping holds the new entry only.
+    const VXQtPath photo(photos.filePath("IMG_2.jpg"));
+    ASSERT_TRUE(touch(photo.toString()));
+    ASSERT_TRUE(QDir(damaged.entriesFolder().toString()).removeRecursively());
+    ASSERT_EQ(damaged.storeMetadata(body(QString()), photo), 0);
+    const QByteArray mapping = readAll(damaged.mappingFilePath().toString());
+    EXPECT_TRUE(mapping.contains(photo.toString().toUtf8()));
+    EXPECT_FALSE(mapping.contains("/x.jpg"));
+}
+
+TEST_F(MigrationCacheTest, WhatAPeerNamesIsCheckedBeforeAnyFileMoves) {
+    const VXQtPath photo(photos.filePath("IMG_3.jpg"));
+    ASSERT_TRUE(touch(photo.toString(), "original"));
+    const QString folder = photos.filePath("folder");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString target = photos.filePath("target.tif");
+    ASSERT_TRUE(touch(target));
+    const QString link = photos.filePath("link.tif");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString rendered = QStringLiteral("<key>renderedPhotoPath</key><string>%1</string>");
+    const struct {
+        const char* name;
+        QString crs;
+    } refused[] = {
+        {"the photo itself as the rendered image", rendered.arg(photo.toString())},
+        {"a relative rendered path", rendered.arg("render.tif")},
+        {"a folder", rendered.arg(folder)},
+        {"a link", rendered.arg(link)},
+        {"an id with a separator", QStringLiteral("<key>lrId</key><string>../../x</string>")},
+        {"an id with a control character", QStringLiteral("<key>lrId</key><string>a&#27;b</string>")},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cache.storeMetadata(body(c.crs), photo, QStringLiteral("key")), 1005);
+        EXPECT_FALSE(cache.isCached(QStringLiteral("key")));
+    }
+    EXPECT_EQ(readAll(photo.toString()), QByteArray("original"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink() && QFile::exists(target) && QFileInfo(folder).isDir());
+    EXPECT_TRUE(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    // A rendered image that does not exist still makes an entry, pointing
+    // into the entry's folder.
+    ASSERT_EQ(cache.storeMetadata(body(rendered.arg(photos.filePath("gone.tif"))), photo), 0);
+    const VXQtPath r = cache.renderedFilePath(photo.toString());
+    EXPECT_EQ(r.filename(), QStringLiteral("gone.tif"));
+    EXPECT_EQ(r.pathOnly(), cache.metaFilePath(photo.toString()).pathOnly());
+    // A body that is not a property list is kept as it came.
+    const VXQtPath other(photos.filePath("IMG_4.jpg"));
+    ASSERT_EQ(cache.storeMetadata(QByteArray("not a plist"), other), 0);
+    EXPECT_EQ(readAll(cache.metaFilePath(other.toString()).toString()), QByteArray("not a plist"));
+    EXPECT_EQ(cache.metadataFor(other), nullptr);
+}
