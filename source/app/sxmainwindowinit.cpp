@@ -356,7 +356,7 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
     const SXInitChainResult r = chain.run();
     if (r.code) {
         // The failing step's own result (and message) stays the one to read.
-        if (r.failedStep != QLatin1String("initialize")) mInitResult = r;
+        if (r.failedStep != QLatin1String("initialize") || mInitResult.code != r.code) mInitResult = r;
         logged(r.code, __LINE__);
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), r.code,
                         "SXMainWindow::appDidFinishLaunching() ");

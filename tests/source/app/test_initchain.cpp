@@ -560,6 +560,20 @@ TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
     QSize size(-1, -1);
     EXPECT_EQ(previews->metadataTools()->pixelSize(key, &size), kVXNoErr);
     EXPECT_EQ(size, QSize(0, 0));
+    // The sidecar path resolver answers from the real catalog.
+    QString guid;
+    ASSERT_EQ(catalog->guidForKey(key, &guid), kVXNoErr);
+    SXNDSidecarPathResolver resolver;
+    QString sidecar;
+    bool changed = false;
+    ASSERT_EQ(resolver.sidecarPathForGuid(guid, &sidecar, &changed), kVXNoErr);
+    EXPECT_EQ(sidecar, "/photos/b/IMG_2.varnel");
+    EXPECT_TRUE(changed);
+    QString found;
+    EXPECT_EQ(resolver.guidForPath("/photos/b/IMG_2.jpg", &found), kVXNoErr);
+    EXPECT_EQ(found, guid);
+    EXPECT_EQ(resolver.guidForPath("/photos/nowhere.jpg", &found), kVXNoErr);
+    EXPECT_TRUE(found.isEmpty());
     EXPECT_GE(previews->memoryCacheMaxSize(), VXImageCacheSizes::kPreviewFloorKB);
     // The post-splash start-up resumes it.
     ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
@@ -926,6 +940,30 @@ TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
     EXPECT_TRUE(services->calls.filter("ndDeletePreset").isEmpty());
     EXPECT_EQ(s->applicationLaunchCount(), launches + 1);
     EXPECT_EQ(w->lastInitResult().failedStep, "previewResume");
+    SXStartupServices::setShared(nullptr);
+}
+
+TEST(SXMainWindowInit, AFailureAtEachPostSplashStepEndsTheStartUpUnlaunched) {
+    SXMainWindow* w = window();
+    SXSettings* s = SXSettings::sharedInstance();
+    const int launches = s->applicationLaunchCount();
+    for (const char* step : {"initialize", "badFileTracker", "previewResume"}) {
+        SCOPED_TRACE(step);
+        auto services = installServices();
+        SXInitChain::clearTrace();
+        SXInitChain::setFailureInjector([step](const QString& name) { return name == step ? 31 : kVXNoErr; });
+        EXPECT_EQ(w->appDidFinishLaunching(false), 31);
+        SXInitChain::setFailureInjector({});
+        EXPECT_FALSE(w->launchFinished());
+        EXPECT_FALSE(w->acceptDrops());
+        EXPECT_EQ(s->applicationLaunchCount(), launches);
+        EXPECT_EQ(SXInitChain::trace().last(), QString(step));
+        EXPECT_EQ(w->lastInitResult().failedStep, QString(step));
+    }
+    auto services = installServices();
+    ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
+    EXPECT_TRUE(w->launchFinished());
+    EXPECT_EQ(s->applicationLaunchCount(), launches + 1);
     SXStartupServices::setShared(nullptr);
 }
 
