@@ -73,7 +73,13 @@ const Namespace kNamespaces[] = {
     {"photoshop", "http://ns.adobe.com/photoshop/1.0/"},
     {"lr", "http://ns.adobe.com/lightroom/1.0/"},
     {"Iptc4xmpCore", "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/"},
+    {"aux", "http://ns.adobe.com/exif/1.0/aux/"},
+    {"exifEX", "http://cipa.jp/exif/1.0/"},
 };
+// EXIF fields that XMP keeps in other namespaces: written there, so that
+// readers of the sidecar (the catalog among them) find the camera.
+const std::pair<const char*, const char*> kExifElsewhere[] = {
+    {"Make", "tiff"}, {"Model", "tiff"}, {"Orientation", "tiff"}, {"LensModel", "exifEX"}};
 // The domains of the body and the namespace their plain keys go to ("xmp"
 // keys carry their own prefix).
 const std::pair<const char*, const char*> kDomains[] = {
@@ -167,6 +173,9 @@ QByteArray xmpPacketFromBody(CFDictionaryRef body) {
             const QString key = VXQtStringFromCF(static_cast<CFStringRef>(keys[i]));
             QString prefix =
                 domain.second ? QString::fromLatin1(domain.second) : key.section(QLatin1Char(':'), 0, 0);
+            if (prefix == QLatin1String("exif"))
+                for (const auto& moved : kExifElsewhere)
+                    if (key == QLatin1String(moved.first)) prefix = QLatin1String(moved.second);
             QString local = domain.second ? key : key.section(QLatin1Char(':'), 1);
             if (!knownPrefix(prefix) || !isXmlName(local)) {
                 VXLogWithParams(kVXLogTrace, kCategory, kVXErrBadArgument,

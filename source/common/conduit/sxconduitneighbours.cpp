@@ -1,6 +1,9 @@
 #include "sxconduitneighbours.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QWidget>
@@ -11,11 +14,13 @@
 #include "sxconduitimagewriter.h"
 #include "SXDocMgr.h"
 #include "sxhostconfig.h"
+#include "sxlrmigrationcachemgr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -192,34 +197,73 @@ VXResult SXConduitCatalog::copyMetadata(const VXExploreKey& photo, const SXCondu
                                         uint32_t) {
     VXExploreService* svc = service();
     if (!svc) return kVXErrCatalogUnavailable;
-    VXExploreBaseItem* source = nullptr;
-    VXExploreBaseItem* target = nullptr;
-    VXResult err = svc->readCopy(photo, 0, &source);
-    if (!err) err = svc->readCopy(version.id, 0, &target);
-    if (!err && (!source || !target)) err = kVXErrNotFound;
-    if (!err) {
-        target->setMetadata(source->metadata());
-        err = svc->update(target, kVXExploreWriteProperties, QStringLiteral("SXConduitMgr"));
-    }
-    if (source) source->Release();
-    if (target) target->Release();
-    return err;
+    VXExploreKey versionKey = version.key;
+    if (!versionKey.isValid())
+        if (VXResult err = svc->keyForGuid(version.id, &versionKey)) return err;
+    return svc->copyMetadataToVersion(photo, versionKey);
 }
+
 VXResult SXConduitCatalog::fastForwardMetafiles(const VXQtPath& sidecar, const QDateTime& modified) {
     VXExploreService* svc = service();
     return svc ? svc->fastForwardMetafiles(sidecar, modified) : kVXErrCatalogUnavailable;
 }
-VXResult SXConduitCatalog::metadataFiles(const VXExploreKey&, QList<VXQtPath>*) {
-    return kVXErrNotSupported;
-}
-VXResult SXConduitCatalog::updateFromSidecar(const VXExploreKey& photo, const QString&) {
+
+VXResult SXConduitCatalog::metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files) {
     VXExploreService* svc = service();
-    // The catalog numbers metadata-file kinds; ".varnelx" is the product's
-    // own XMP sidecar.
-    return svc ? svc->updateFromSidecar(photo, 0) : kVXErrCatalogUnavailable;
+    return svc ? svc->metadataFiles(photo, files) : kVXErrCatalogUnavailable;
 }
-VXResult SXConduitCatalog::mergeSidecarMetadata(const VXExploreKey&, const VXQtPath&) {
-    return kVXErrNotSupported;
+
+VXResult SXConduitCatalog::updateFromSidecar(const VXExploreKey& photo, const QString& extension) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    int32_t type = 0;
+    if (extension.compare(QLatin1String("varnelx"), Qt::CaseInsensitive) == 0)
+        type = kVXMetafileVarnelX;
+    else if (extension.compare(QLatin1String("xmp"), Qt::CaseInsensitive) == 0)
+        type = kVXMetafileXMP;
+    else
+        return VXLogEvent(kVXErrBadArgument, "sxconduitneighbours.qt", __LINE__);
+    return svc->updateFromSidecar(photo, type);
+}
+
+VXResult SXConduitCatalog::mergeSidecarMetadata(const VXExploreKey& key, const VXQtPath& sidecar) {
+    VXExploreService* svc = service();
+    if (!svc) return kVXErrCatalogUnavailable;
+    if (!QFileInfo(sidecar.toString()).isFile()) return VXLogEvent(kVXErrFileOpen, "sxconduitneighbours.qt", __LINE__);
+    // The metadata layer reads the sidecar of an image ("<image>.xmp"): a
+    // sidecar of another name is read through a copy under that name in a
+    // private folder.
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !QFile::copy(sidecar.toString(), scratch.filePath(QStringLiteral("sidecar.xmp"))))
+        return VXLogEvent(kVXErrFileOpen, "sxconduitneighbours.qt", __LINE__);
+    VXMetaDataRef read = nullptr;
+    VXResult err = VXMetaDataReadXMPSidecarForImage(scratch.filePath(QStringLiteral("sidecar.jpg")).toStdString(), &read);
+    VXExploreMetadata fromSidecar;
+    if (!err) err = VXExploreMetadataFromVXMetaData(read, &fromSidecar);
+    if (read) VXMetaDataRelease(read);
+    if (err) return err;
+    VXExploreBaseItem* item = nullptr;
+    err = svc->readCopy(key, 0, &item);
+    if (!err && !item) err = kVXErrNotFound;
+    if (!err) {
+        VXExploreMetadata m = item->metadata();
+        if (fromSidecar.orientation) m.orientation = fromSidecar.orientation;
+        if (!fromSidecar.make.isEmpty()) m.make = fromSidecar.make;
+        if (!fromSidecar.model.isEmpty()) m.model = fromSidecar.model;
+        if (!fromSidecar.lensMake.isEmpty()) m.lensMake = fromSidecar.lensMake;
+        if (!fromSidecar.lensModel.isEmpty()) m.lensModel = fromSidecar.lensModel;
+        item->setMetadata(m);
+        if (item->isChanged()) err = svc->update(item, kVXExploreWriteProperties, QStringLiteral("SXConduitMgr"));
+    }
+    if (item) item->Release();
+    return err;
+}
+
+// --- Migration cache ------------------------------------------------------------------
+
+VXResult SXConduitMigrationCache::store(const VXQtPath& photo, const QString& versionID, const QByteArray& body) {
+    SXLrMigrationCacheMgr* cache = SXLrMigrationCacheMgr::instance();
+    return versionID.isEmpty() ? cache->addMetadata(body, photo) : cache->addVersionMetadata(body, photo, versionID);
 }
 
 // --- Albums ----------------------------------------------------------------------

@@ -72,8 +72,7 @@ struct SXConduitCatalogItem {
 };
 
 // The catalog operations of the conduit commands. The defaults reach the
-// shared catalog service (VXExploreService); what it does not offer yet
-// (a photo's metadata files, merging a sidecar into an item) answers 1025.
+// shared catalog service (VXExploreService).
 class SXConduitCatalog {
 public:
     virtual ~SXConduitCatalog() = default;
@@ -96,9 +95,12 @@ public:
     virtual VXResult fastForwardMetafiles(const VXQtPath& sidecar, const QDateTime& modified);
     // The metadata files the catalog knows of a photo.
     virtual VXResult metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files);
-    // The photo takes its metadata from its sidecar of this extension.
+    // The photo takes its metadata from its sidecar of this extension
+    // ("varnelx" or "xmp"; 1005 for any other).
     virtual VXResult updateFromSidecar(const VXExploreKey& photo, const QString& extension);
-    // Merges the metadata of an XMP sidecar into the item's properties.
+    // Merges the metadata of an XMP sidecar of any name (a virtual copy's
+    // "<base>-version<id>.varnelx") into the item's properties: what the
+    // sidecar gives replaces the item's, the rest stays.
     virtual VXResult mergeSidecarMetadata(const VXExploreKey& item, const VXQtPath& sidecar);
 };
 
@@ -116,13 +118,13 @@ public:
     virtual VXResult moveMigrationAlbumToParent(const QString& name, const QString& parentName);
 };
 
-// Where the catalog application's metadata bodies wait for the migration.
+// Where the catalog application's metadata bodies wait for the migration;
+// the default is the application's migration cache (SXLrMigrationCacheMgr),
+// keyed by the photo's path, or by the version's id for a virtual copy.
 class SXConduitMigrationCache {
 public:
     virtual ~SXConduitMigrationCache() = default;
-    virtual VXResult store(const VXQtPath& photo, const QString& versionID, const QByteArray& body) {
-        return kVXErrNotSupported;
-    }
+    virtual VXResult store(const VXQtPath& photo, const QString& versionID, const QByteArray& body);
 };
 
 // The simple-batch manager's run over a list of files with one module's

@@ -5,6 +5,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXMetaDataIO.h"
+#include "sxlrmigrationcachemgr.h"
 
 namespace {
 
@@ -332,6 +333,87 @@ TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
 
     for (CFTypeRef r : {CFTypeRef(pa), CFTypeRef(pb), CFTypeRef(id), CFTypeRef(e1), CFTypeRef(e2),
                         CFTypeRef(photos), CFTypeRef(body)})
+        CFRelease(r);
+    service->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
+}
+
+// "send_meta" with the application's own neighbours: the real catalog takes
+// the metadata from the sidecar (a virtual copy's version from its own
+// sidecar, which then goes), and the real migration cache keeps the body.
+TEST_F(ConduitTest, SendMetaReachesTheCatalogAndTheMigrationCache) {
+    QTemporaryDir store;
+    ASSERT_TRUE(store.isValid());
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(store.path(), true), &upgrade), 0);
+    ASSERT_EQ(service->runLoaderThread(), 0);
+    VXExploreService::setSharedInstance(service);
+    conduit->setCatalog(nullptr);
+    conduit->setAlbums(nullptr);
+    conduit->setMigrationCache(nullptr);
+    ASSERT_TRUE(service->isStartupComplete());
+
+    const QString img = photo(QStringLiteral("IMG_5.png"));
+    auto metadataOf = [&](const VXExploreKey& key) {
+        VXExploreBaseItem* it = nullptr;
+        EXPECT_EQ(service->readCopy(key, 0, &it), 0);
+        VXExploreMetadata m;
+        if (it) {
+            m = it->metadata();
+            it->Release();
+        }
+        return m;
+    };
+
+    // A photo: the camera of the "exif" domain and the orientation of the
+    // "xmp" domain land in the catalog item; the sidecar stays beside it.
+    CFStringRef make = str("Canon"), model = str("EOS R5"), copyModel = str("EOS R6"), lr = str("VC-9");
+    int six = 6;
+    CFNumberRef orientation = CFNumberCreate(nullptr, kCFNumberIntType, &six);
+    CFDictionaryRef exif = makeDict({{"Make", make}, {"Model", model}});
+    CFDictionaryRef xmp = makeDict({{"tiff:Orientation", orientation}});
+    CFDictionaryRef plain = makeDict({{"exif", exif}, {"xmp", xmp}});
+    ASSERT_EQ(send(QStringLiteral("send_meta"), {{"path", img}}, plain), 0);
+    VXExploreKey photoKey;
+    ASSERT_EQ(service->keyFromPath(VXQtPath(img), &photoKey), 0);
+    VXExploreMetadata m = metadataOf(photoKey);
+    EXPECT_EQ(m.make, QStringLiteral("Canon"));
+    EXPECT_EQ(m.model, QStringLiteral("EOS R5"));
+    EXPECT_EQ(m.orientation, 6);
+    EXPECT_TRUE(QFile::exists(tmp.filePath("IMG_5.varnelx")));
+    SXLrMigrationCacheMgr* cache = SXLrMigrationCacheMgr::instance();
+    ASSERT_TRUE(cache->isPathCached(VXQtPath(img)));
+    QFile meta(cache->metaFilePath(img).toString());
+    ASSERT_TRUE(meta.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(meta.readAll().contains("EOS R5"));
+    EXPECT_TRUE(meta.fileName().startsWith(qEnvironmentVariable("XDG_DATA_HOME")));
+
+    // A virtual copy without a collection: a new version takes the photo's
+    // metadata and then its own sidecar's, which is deleted; the cache keys
+    // the body by the version's id.
+    CFDictionaryRef copyXmp = makeDict({{"tiff:Model", copyModel}});
+    CFDictionaryRef crs = makeDict({{"lrId", lr}});
+    CFDictionaryRef copyBody = makeDict({{"xmp", copyXmp}, {"crs", crs}});
+    ASSERT_EQ(send(QStringLiteral("send_meta"), {{"path", img}}, copyBody), 0);
+    QList<VXExploreKey> versions;
+    ASSERT_EQ(service->versionsOfPhoto(photoKey, &versions), 0);
+    ASSERT_EQ(versions.size(), 1);
+    m = metadataOf(versions.first());
+    EXPECT_EQ(m.make, QStringLiteral("Canon"));
+    EXPECT_EQ(m.model, QStringLiteral("EOS R6"));
+    EXPECT_EQ(metadataOf(photoKey).model, QStringLiteral("EOS R5"));
+    EXPECT_FALSE(QFile::exists(tmp.filePath("IMG_5-versionVC-9.varnelx")));
+    VXExploreBaseItem* version = nullptr;
+    ASSERT_EQ(service->readCopy(versions.first(), 0, &version), 0);
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(cache->isCached(version->guid()));
+    EXPECT_TRUE(cache->metaFilePath(version->guid()).filename() == QStringLiteral("IMG_5-VC-9.varnelmeta"));
+    version->Release();
+
+    for (CFTypeRef r : {CFTypeRef(make), CFTypeRef(model), CFTypeRef(copyModel), CFTypeRef(lr),
+                        CFTypeRef(orientation), CFTypeRef(exif), CFTypeRef(xmp), CFTypeRef(plain),
+                        CFTypeRef(copyXmp), CFTypeRef(crs), CFTypeRef(copyBody)})
         CFRelease(r);
     service->shutdown();
     VXExploreService::setSharedInstance(nullptr);
