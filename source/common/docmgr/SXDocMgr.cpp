@@ -332,25 +332,25 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
     return accepted;
 }
 
-bool SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
+VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
     (void)progressDelay;  // the shared progress shows at once in this build
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (progress->progressRunning()) {
         // Part of a longer job: run here rather than queue behind ourselves.
         task->Run();
-        return true;
+        return kVXNoErr;
     }
     progress->beginProgress(parent, 0);
     VXResult err = mQueue->Push(task);
     if (err) {
+        // The task never ran: nothing was loaded or written.
         progress->endProgress();
-        VX_LOG_EVENT(err);
-        return false;
+        return VX_LOG_EVENT(err);
     }
+    // Returns when the task has run and ended the progress.
     progress->runProgressIndeterminate(QString());
-    // The task ended the progress; make sure it is over on this side too.
     progress->endProgress();
-    return !progress->cancelled();
+    return progress->cancelled() ? kVXErrCancelled : kVXNoErr;
 }
 
 int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
@@ -381,7 +381,10 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     if (options.action == SXDocEditOptions::kActionEditCopy) task->targetProfile = options.colorProfile;
     task->setLoadLocations(request.photoLocations(), compositeOnly);
 
-    if (!runTask(activeWindow(), task, request.progressDelay)) return finish(0);
+    if (VXResult err = runTask(activeWindow(), task, request.progressDelay)) {
+        if (err != kVXErrCancelled) kept = err;
+        return finish(0);
+    }
     if (request.pluginID == pluginIDText(kVXKMFPluginIDGrowix)) options.smart = false;
     options.loadComposite = request.loadComposite;
     while (task->isRunning()) QThread::msleep(100);
@@ -494,12 +497,11 @@ VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, co
     VXResult result = initialize();
     if (!result) {
         task->setSaveDoc(doc, path, options);
-        if (runTask(parent ? parent : activeWindow(), task, -1)) {
-            while (task->isRunning()) QThread::msleep(10);
-            result = task->saveResult();
-        } else {
-            // The write runs to its end even when the progress was closed;
-            // its result is the answer.
+        result = runTask(parent ? parent : activeWindow(), task, -1);
+        // A write runs to its end even when the progress was cancelled; its
+        // result is the answer. A task that could not be queued never ran
+        // and its failure is the answer, never success.
+        if (result == kVXNoErr || result == kVXErrCancelled) {
             while (task->isRunning()) QThread::msleep(10);
             result = task->saveResult();
         }

@@ -134,6 +134,9 @@ public:
     // Closes the transient documents of a module that is left.
     void closeFlaggedDocs();
     SXDoc* docBeingSaved() const { return mDocBeingSaved; }
+    // Stops the queue at quit: waiting tasks end with 1007, and later loads
+    // and saves fail with the queue's code (never success).
+    void stopQueue() { mQueue->Stop(); }
 
     // --- Naming copies -----------------------------------------------------------------
     // "<base> smart.<ext>" beside the source unless the base holds "smart".
@@ -172,8 +175,9 @@ private:
     SXDocMgr();
     ~SXDocMgr() override;
     // Runs a task under the shared progress (or directly inside a running
-    // progress job); false when the progress was cancelled.
-    bool runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay);
+    // progress job): 0 when it ran, 1007 when the progress was cancelled,
+    // the queue's code when the task could not be queued (it never ran).
+    VXResult runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay);
     VXResult openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget, SXDocEditOptions& options,
                         int32_t loadOption, bool converted);
     void closeTarget();

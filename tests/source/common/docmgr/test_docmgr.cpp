@@ -540,6 +540,30 @@ TEST(SXDocMgrSaveTest, SaveThroughTheQueueAndCloseModes) {
     EXPECT_EQ(0, mgr->docCount());
 }
 
+TEST(SXDocMgrSaveTest, ASaveThatNeverRanIsAFailure) {
+    CleanManager clean;
+    Dialogs dialogs;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    const QString folder = freshFolder(QStringLiteral("stopped"));
+    const QStringList photos = writePhotos(folder, 1);
+    SXOpenInfo info;
+    fillRequest(info, photos);
+    ASSERT_EQ(1, mgr->loadDocs(info));
+    SXDoc* doc = mgr->targetDocument();
+    doc->setDocState(1);
+    const QByteArray before = fileBytes(photos.front());
+    mgr->stopQueue();  // as at quit; each test runs in its own process
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatJPEG;
+    options.directSave = true;
+    EXPECT_NE(0, mgr->saveDoc(nullptr, doc, VXQtPath(photos.front()), options));
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(before, fileBytes(photos.front()));
+    SXOpenInfo again;
+    fillRequest(again, photos);
+    EXPECT_EQ(0, mgr->loadDocs(again));
+}
+
 TEST(SXDocMgrSaveTest, DefaultOptionsAskWhereNeeded) {
     SXDocMgr* mgr = SXDocMgr::instance();
     SXDoc* doc = new SXDoc();
