@@ -56,7 +56,7 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
     // answer; commands are case-sensitive.
     const auto info = AppHost::request("plugin_proxy", "server_info");
     EXPECT_TRUE(info.contains("in_use") && info.contains("ready_to_run") && info.contains("supports_non_RGB"));
-    EXPECT_EQ(AppHost::request("layers", "PING").value("result"), "unsupported");
+    EXPECT_TRUE(AppHost::request("layers", "PING").isEmpty());
     EXPECT_TRUE(AppHost::request("layersX", "ping").isEmpty());
     EXPECT_TRUE(AppHost::request("layers", "").isEmpty());
 
