@@ -31,6 +31,7 @@
 
 #include "sxapplication.h"
 #include "SXEmitter.h"
+#include "sxconduithost.h"
 #include "sxconduitmgr.h"
 #include "sxconduitrunstate.h"
 #include "SXDoc.h"
@@ -563,6 +564,9 @@ VXResult SXMainWindow::initializeServer() {
     static SXConduitRunState conduitRunState;
     static SXProxyRunState proxyRunState(&conduitRunState);
     SXPluginMgr::instance()->setRunState(&proxyRunState);
+    // The conduit commands ask this window (launch state, documents, front,
+    // quit) through its adapter.
+    new SXMainWindowConduitHost(this);
     // The test route's access token is read now, at start-up.
     SXFunctionalTestProvider::instance();
     SXHostConfig* config = SXHostConfig::sharedInstance();
