@@ -49,16 +49,17 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
         QMutexLocker lock(&gMutex);
         minimumFree = gMinimumFree;
     }
-    QString base;
-    const VXCacheFolderCheck::Verdict verdict =
-        VXCacheFolderCheck::check(VXQtPath(bookmarked, true), minimumFree);
-    if (verdict == VXCacheFolderCheck::kUsable) {
-        base = QDir::cleanPath(bookmarked);
-    } else {
-        if (!bookmarked.isEmpty())
-            VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Memory cache location %s: %s",
-                            bookmarked.toUtf8().constData(), VXCacheFolderCheck::verdictText(verdict));
-        if (!bookmarked.isEmpty() && settings->memoryCacheShowPathNotExistWarning()) {
+    const QString base = defaultBaseFolder();
+    VXQtPath chosen;
+    bool usedConfigured = false;
+    VXCacheFolderCheck::Verdict verdict = VXCacheFolderCheck::kNoPath;
+    // The framework puts the cache in a folder of its own below the chosen
+    // one, since the clean-up below empties it at every start.
+    const VXResult err = VXImageCacheChooseFolder(VXQtPath(bookmarked, true), VXQtPath(base, true), displayName,
+                                                  &chosen, &usedConfigured, &verdict, minimumFree);
+    // (The framework has logged why the bookmarked folder was passed over.)
+    if (!usedConfigured && !bookmarked.isEmpty()) {
+        if (settings->memoryCacheShowPathNotExistWarning()) {
             TessolMessageBox box(
                 QMessageBox::Warning, QStringLiteral("Memory Cache Location"),
                 QStringLiteral("The memory cache location %1 doesn't exist.  The default location is "
@@ -69,27 +70,19 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
             if (box.exec() == QMessageBox::Ok && box.isDontShowMeThisAgainChecked())
                 settings->setMemoryCacheShowPathNotExistWarning(false);
         }
-        base = defaultBaseFolder();
-        if (base.isEmpty()) {
-            VXLogEvent(kVXErrNotFound, "sxmainwindow.qt", __LINE__);
-            return kVXErrNotFound;
-        }
     }
-    // The cache is always a folder of its own below the chosen one: the
-    // clean-up below empties it at every start, so it must never be a
-    // folder that holds anything else (the bookmark's default is the
-    // product's data folder, with the catalog in it).
-    *folder = QDir(base).filePath(displayName + QStringLiteral(" Cache"));
-    if (QFileInfo(*folder).isDir()) {
-        cleanupTileStore(*folder);
-        return kVXNoErr;
+    if (err == kVXErrBadArgument) {
+        VXLogEvent(kVXErrNotFound, "sxmainwindow.qt", __LINE__);
+        return kVXErrNotFound;
     }
-    if (!QDir().mkpath(*folder)) {
-        VXLogEvent(kVXErrFileWrite, "sxmainwindow.qt", __LINE__);
+    if (err != kVXNoErr) {
+        VXLogEvent(err, "sxmainwindow.qt", __LINE__);
         SXInitChain::setFailureMessage(QStringLiteral("The image cache folder \"%1\" cannot be created.")
-                                           .arg(QDir::toNativeSeparators(*folder)));
-        return kVXErrFileWrite;
+                                           .arg(QDir::toNativeSeparators(chosen.toString())));
+        return err;
     }
+    *folder = chosen.toString();
+    cleanupTileStore(*folder);
     return kVXNoErr;
 }
 

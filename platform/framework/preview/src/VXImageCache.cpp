@@ -201,24 +201,30 @@ VXResult VXImageCacheChooseFolder(const VXQtPath& configured, const VXQtPath& de
     if (!folder) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     const VXCacheFolderCheck::Verdict v = VXCacheFolderCheck::check(configured, minimumFree);
     if (verdict) *verdict = v;
+    if (displayName.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QString base;
     if (v == VXCacheFolderCheck::kUsable) {
-        *folder = VXQtPath(configured.toString(), true);
+        base = configured.toString();
         if (usedConfigured) *usedConfigured = true;
-        return kVXNoErr;
+    } else {
+        if (v != VXCacheFolderCheck::kNoPath)
+            VXLogWithParams(kVXLogInfo, "VXImageCache", kVXNoErr,
+                            "The memory cache location %s is not used (%s); the default location is used.",
+                            qPrintable(configured.toString()), VXCacheFolderCheck::verdictText(v));
+        if (defaultBase.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        base = defaultBase.toString();
     }
-    if (v != VXCacheFolderCheck::kNoPath)
-        VXLogWithParams(kVXLogInfo, "VXImageCache", kVXNoErr,
-                        "The memory cache location %s is not used (%s); the default location is used.",
-                        qPrintable(configured.toString()), VXCacheFolderCheck::verdictText(v));
-    if (defaultBase.isEmpty() || displayName.isEmpty())
-        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    const QString path = defaultBase.toString() + "/" + displayName + QStringLiteral(" Cache");
+    // The cache is always a folder of its own below the chosen one: the tile
+    // store is wiped at every start, so the cache must never be a folder that
+    // holds anything else (a user's chosen folder, or the data folder with
+    // the catalog in it).
+    const QString path = QDir(QDir::cleanPath(base)).filePath(displayName + QStringLiteral(" Cache"));
+    *folder = VXQtPath(path, true);
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
         VXLogWithParams(kVXLogError, "VXImageCache", kVXErrFileWrite,
                         "The cache folder %s cannot be created.", qPrintable(path));
         return kVXErrFileWrite;
     }
-    *folder = VXQtPath(path, true);
     return kVXNoErr;
 }
 

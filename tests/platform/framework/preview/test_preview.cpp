@@ -116,18 +116,19 @@ TEST(ImageCacheFolder, TheConfiguredFolderIsUsedOnlyWhenWritableWithRoomToSpare)
                   kVXNoErr);
         EXPECT_EQ(used, r.usesConfigured);
         EXPECT_EQ(verdict, r.verdict);
-        EXPECT_EQ(chosen.toString(), r.usesConfigured ? r.folder : base + "/Scalora Cache");
+        EXPECT_EQ(chosen.toString(), (r.usesConfigured ? r.folder : base) + "/Scalora Cache");
         EXPECT_TRUE(QFileInfo(chosen.toString()).isDir());
     }
-    // No probe files are left behind.
-    EXPECT_TRUE(QDir(configured).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    // No probe files are left behind: only the cache's own folder is there.
+    EXPECT_EQ(QDir(configured).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Scalora Cache"});
     // A default that cannot be made is an error, never a silent success.
     write(dir + "/blocker");
     VXQtPath chosen;
     EXPECT_EQ(VXImageCacheChooseFolder(VXQtPath(), VXQtPath(dir + "/blocker", true), "Scalora", &chosen,
                                        nullptr, nullptr),
               kVXErrFileWrite);
-    EXPECT_TRUE(chosen.isEmpty());
+    EXPECT_EQ(chosen.toString(), dir + "/blocker/Scalora Cache");
     EXPECT_EQ(VXImageCacheChooseFolder(VXQtPath(), VXQtPath(), "Scalora", &chosen, nullptr, nullptr),
               kVXErrBadArgument);
 }

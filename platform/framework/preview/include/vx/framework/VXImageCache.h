@@ -90,11 +90,13 @@ struct VXCacheFolderCheck {
     static const char* verdictText(Verdict verdict);
 };
 
-// Chooses the image-cache folder: the configured folder when it passes the
-// checks, otherwise "<base>/<displayName> Cache". The folder is created when
-// missing. usedConfigured tells which was taken and verdict why the
-// configured one was not. 1005 for an empty base or display name, the
-// creation's code (1202) when the folder cannot be made.
+// Chooses the image-cache folder: "<displayName> Cache" below the configured
+// folder when that passes the checks, otherwise below the default base; never
+// the chosen folder itself, since the tile store in it is wiped at every
+// start. The folder is created when missing. usedConfigured tells which was
+// taken and verdict why the configured one was not. 1005 for an empty base or
+// display name; the creation's code (1202) when the folder cannot be made, with
+// folder naming the one that could not be.
 VXResult VXImageCacheChooseFolder(const VXQtPath& configured, const VXQtPath& defaultBase,
                                   const QString& displayName, VXQtPath* folder, bool* usedConfigured,
                                   VXCacheFolderCheck::Verdict* verdict,
