@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;  // 24 megapixels
+constexpr int kWidth = 6000, kHeight = 4000; // 24 megapixels
 
 QString benchFolder() {
     static QTemporaryDir* dir = [] {
@@ -66,7 +66,8 @@ void BM_OpenToTarget(benchmark::State& state) {
     const int32_t type = int32_t(state.range(0));
     const QStringList paths = photos(type, type == kVXImageFormatJPEG ? "jpg" : "tif").mid(0, 1);
     for (auto _ : state) {
-        if (openPhotos(paths) != 1 || !SXDocMgr::instance()->targetDocument()) state.SkipWithError("not opened");
+        if (openPhotos(paths) != 1 || !SXDocMgr::instance()->targetDocument())
+            state.SkipWithError("not opened");
         state.PauseTiming();
         SXDocMgr::instance()->removeAllDocs();
         state.ResumeTiming();
@@ -120,12 +121,21 @@ void BM_SaveFive(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenToTarget)->Arg(kVXImageFormatJPEG)->Arg(kVXImageFormatTIFF)->Unit(benchmark::kMillisecond)
-    ->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenToTarget)
+    ->Arg(kVXImageFormatJPEG)
+    ->Arg(kVXImageFormatTIFF)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenFive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_SaveFive)->Arg(kVXImageFormatJPEG)->Arg(kVXImageFormatTIFF)->Arg(kVXImageFormatPSD)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SaveFive)
+    ->Arg(kVXImageFormatJPEG)
+    ->Arg(kVXImageFormatTIFF)
+    ->Arg(kVXImageFormatPSD)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

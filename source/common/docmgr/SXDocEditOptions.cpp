@@ -40,36 +40,30 @@ bool isSupportedImageExtension(const QString& suffix) {
     const std::string ext = suffix.toLower().toStdString();
     if (ext.empty()) return false;
     for (const VXImageFormatDesc& desc : VXImageFormatGetImageFormatDescs())
-        if (desc.canRead && std::find(desc.extensions.begin(), desc.extensions.end(), ext) != desc.extensions.end())
+        if (desc.canRead &&
+            std::find(desc.extensions.begin(), desc.extensions.end(), ext) != desc.extensions.end())
             return true;
     return false;
 }
 
-QStringList presetExtensions() { return gPresetExtensions ? gPresetExtensions() : QStringList(); }
+QStringList presetExtensions() {
+    return gPresetExtensions ? gPresetExtensions() : QStringList();
+}
 
 } // namespace
 
 // --- SXDocEditOptions ---------------------------------------------------------------
 
-void SXDocEditOptions::setSettingsChecker(SettingsChecker checker) { gSettingsChecker = checker; }
+void SXDocEditOptions::setSettingsChecker(SettingsChecker checker) {
+    gSettingsChecker = checker;
+}
 
 SXDocEditOptions::SXDocEditOptions(const SXDocEditOptions& other)
-    : CBaseCore(),
-      action(other.action),
-      noEditOriginal(other.noEditOriginal),
-      bitDepth(other.bitDepth),
-      resolution(other.resolution),
-      resolutionUnit(other.resolutionUnit),
-      colorProfile(other.colorProfile),
-      fileFormat(other.fileFormat),
-      hideDontAskBox(other.hideDontAskBox),
-      copyFolder(other.copyFolder),
-      sourceFolder(other.sourceFolder),
-      returnPluginId(other.returnPluginId),
-      mode(other.mode),
-      smart(other.smart),
-      loadComposite(other.loadComposite),
-      layeredTarget(other.layeredTarget) {
+    : CBaseCore(), action(other.action), noEditOriginal(other.noEditOriginal), bitDepth(other.bitDepth),
+      resolution(other.resolution), resolutionUnit(other.resolutionUnit), colorProfile(other.colorProfile),
+      fileFormat(other.fileFormat), hideDontAskBox(other.hideDontAskBox), copyFolder(other.copyFolder),
+      sourceFolder(other.sourceFolder), returnPluginId(other.returnPluginId), mode(other.mode),
+      smart(other.smart), loadComposite(other.loadComposite), layeredTarget(other.layeredTarget) {
     setDocContexts(other.docContexts);
 }
 
@@ -89,7 +83,9 @@ SXDocEditOptions& SXDocEditOptions::operator=(const SXDocEditOptions& other) {
     return *this;
 }
 
-SXDocEditOptions::~SXDocEditOptions() { setDocContexts(nullptr); }
+SXDocEditOptions::~SXDocEditOptions() {
+    setDocContexts(nullptr);
+}
 
 void SXDocEditOptions::setDocContexts(KMFDocContextMap* contexts) {
     if (contexts == docContexts) return;
@@ -99,8 +95,8 @@ void SXDocEditOptions::setDocContexts(KMFDocContextMap* contexts) {
 }
 
 CFDictionaryRef SXDocEditOptions::toDictionary() const {
-    CFMutableDictionaryRef dict =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                            &kCFTypeDictionaryValueCallBacks);
     setInt(dict, "action", action);
     setInt(dict, "bit_depth", bitDepth);
     setInt(dict, "resolution", resolution);
@@ -131,8 +127,10 @@ bool SXDocEditOptions::fromDictionary(CFDictionaryRef dict) {
 
 int32_t SXDocEditOptions::fromXMLData(const QByteArray& bytes) {
     if (bytes.isEmpty()) return -1;
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return -1;
     fromDictionary(static_cast<CFDictionaryRef>(plist.get()));
     return 0;
@@ -142,7 +140,8 @@ int32_t SXDocEditOptions::appendXMLData(QByteArray& bytes) const {
     CFRef<CFDictionaryRef> dict(toDictionary());
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict));
     if (xml)
-        bytes.append(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), static_cast<int>(CFDataGetLength(xml)));
+        bytes.append(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                     static_cast<int>(CFDataGetLength(xml)));
     return 0;
 }
 
@@ -158,7 +157,9 @@ bool SXDocEditOptions::isLayeredPsdWithoutSettings(const VXQtPath& path) const {
 
 // --- SXOpenInfo -------------------------------------------------------------------------
 
-void SXOpenInfo::setPresetExtensionsProvider(PresetExtensions provider) { gPresetExtensions = provider; }
+void SXOpenInfo::setPresetExtensionsProvider(PresetExtensions provider) {
+    gPresetExtensions = provider;
+}
 
 SXOpenInfo::SXOpenInfo(const QList<VXPhotoLocation*>& locations) {
     // addLocations takes its own reference for what it keeps.
@@ -177,7 +178,8 @@ SXOpenInfo::SXOpenInfo(const QList<VXQtPath>& paths) {
     for (const VXQtPath& p : paths)
         if (VXPhotoLocation* l = VXPhotoLocation::createWithPath(p)) locations.append(l);
     addLocations(locations);
-    for (VXPhotoLocation* l : locations) l->Release();
+    for (VXPhotoLocation* l : locations)
+        l->Release();
 }
 
 SXOpenInfo::SXOpenInfo(const VXQtPath& path) : SXOpenInfo(QList<VXQtPath>{path}) {}
@@ -192,7 +194,7 @@ void SXOpenInfo::addLocations(const QList<VXPhotoLocation*>& locations) {
     for (VXPhotoLocation* location : locations) {
         if (!location) continue;
         const VXQtPath path = location->path();
-        const QString suffix = path.extension();  // compared unchanged
+        const QString suffix = path.extension(); // compared unchanged
         if (location->isFile()) {
             if (isSupportedImageExtension(suffix))
                 appendPhoto(location);
@@ -203,7 +205,8 @@ void SXOpenInfo::addLocations(const QList<VXPhotoLocation*>& locations) {
             else if (suffix == QLatin1String("vxp") || suffix == QLatin1String("vxr"))
                 presetFiles.append(path);
             else
-                VXLogWithParams(3, "SXOpenInfo", 0, "SXMainWindow::fileOpen() file not found, or wrong type: %s",
+                VXLogWithParams(3, "SXOpenInfo", 0,
+                                "SXMainWindow::fileOpen() file not found, or wrong type: %s",
                                 location->name().toUtf8().constData());
         } else {
             folders.append(path);
@@ -297,6 +300,7 @@ void SXOpenInfo::setDocContexts(KMFDocContextMap* contexts) {
 
 QList<VXPhotoLocation*> SXOpenInfo::photoLocations() const {
     QList<VXPhotoLocation*> out;
-    for (const SXPhotoLocationEntry& e : photos) out.append(e.location);
+    for (const SXPhotoLocationEntry& e : photos)
+        out.append(e.location);
     return out;
 }

@@ -50,24 +50,24 @@ public:
     // layeredTarget, a "psd" path and no non-destructive settings for it
     // (the checker answers that; without one a PSD counts as having none).
     bool isLayeredPsdWithoutSettings(const VXQtPath& path) const;
-    void setDocContexts(KMFDocContextMap* contexts);  // retains the new, releases the old
+    void setDocContexts(KMFDocContextMap* contexts); // retains the new, releases the old
 
     int32_t action = kActionEditCopy;
     bool noEditOriginal = false;
     int32_t bitDepth = 16;
     int32_t resolution = 300;
-    int32_t resolutionUnit = 1;  // 1 per inch, 2 per centimetre
-    QString colorProfile;        // display name; empty keeps the photo's profile
-    int32_t fileFormat = 4;      // 2 JPEG, 3 TIFF, 4 PSD, 0 no file
+    int32_t resolutionUnit = 1; // 1 per inch, 2 per centimetre
+    QString colorProfile;       // display name; empty keeps the photo's profile
+    int32_t fileFormat = 4;     // 2 JPEG, 3 TIFF, 4 PSD, 0 no file
     bool hideDontAskBox = true;
     VXQtPath copyFolder;
     VXQtPath sourceFolder;
     QString returnPluginId;
-    int32_t mode = 1;  // 1 ordinary editing, 2 a host's round trip
+    int32_t mode = 1; // 1 ordinary editing, 2 a host's round trip
     bool smart = false;
     bool loadComposite = false;
     bool layeredTarget = false;
-    KMFDocContextMap* docContexts = nullptr;  // one reference
+    KMFDocContextMap* docContexts = nullptr; // one reference
 
     // Whether a photo has stored non-destructive settings (the settings
     // service answers; installed by whoever starts it).
@@ -105,7 +105,7 @@ public:
     void appendPhoto(VXPhotoLocation* location, uint8_t value1 = 0, uint8_t value2 = 0);
     void removePhoto(VXPhotoLocation* location);
     void clearPhotos();
-    void setAction(int32_t action);  // also clears askEditOptions
+    void setAction(int32_t action); // also clears askEditOptions
     void setDocContexts(KMFDocContextMap* contexts);
     void setPluginID(const QString& id) { pluginID = id; }
     int photoCount() const { return int(photos.size()); }
@@ -132,7 +132,7 @@ public:
     bool quiet = false;
     int32_t progressDelay = -1;
     int32_t mode = 1;
-    KMFDocContextMap* docContexts = nullptr;  // one reference
+    KMFDocContextMap* docContexts = nullptr; // one reference
     bool makeTarget = true;
     bool loadGPUData = false;
     bool loadComposite = false;

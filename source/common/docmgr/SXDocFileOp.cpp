@@ -16,7 +16,9 @@
 
 // --- SXDocLoadInfo ---------------------------------------------------------------------
 
-SXDocLoadInfo::SXDocLoadInfo(const SXDocLoadInfo& other) { *this = other; }
+SXDocLoadInfo::SXDocLoadInfo(const SXDocLoadInfo& other) {
+    *this = other;
+}
 
 SXDocLoadInfo& SXDocLoadInfo::operator=(const SXDocLoadInfo& other) {
     if (this == &other) return *this;
@@ -60,12 +62,14 @@ SXDocFileOp::SXDocFileOp() {
 SXDocFileOp::~SXDocFileOp() {
     VXImageFormatOptionsRelease(mFormatOptions);
     if (mDocument) mDocument->Release();
-    for (VXPhotoLocation* l : mLocations) l->Release();
+    for (VXPhotoLocation* l : mLocations)
+        l->Release();
 }
 
 void SXDocFileOp::setLoadLocations(const QList<VXPhotoLocation*>& locations, bool compositeOnly) {
     mKind = kLoad;
-    for (VXPhotoLocation* l : locations) addLocation(l);
+    for (VXPhotoLocation* l : locations)
+        addLocation(l);
     if (compositeOnly) VXImageFormatOptionsSetCompositeOnly(mFormatOptions, true);
 }
 
@@ -84,7 +88,7 @@ void SXDocFileOp::addLocation(VXPhotoLocation* location) {
 
 void SXDocFileOp::addLocationForPath(const VXQtPath& path) {
     if (VXPhotoLocation* l = VXPhotoLocation::createWithPath(path)) {
-        mLocations.push_back(l);  // the creator's reference
+        mLocations.push_back(l); // the creator's reference
     }
 }
 
@@ -97,8 +101,10 @@ void SXDocFileOp::setDoc(SXDoc* doc) {
 
 VXResult SXDocFileOp::Run() {
     mRunning.store(true);
-    if (mKind == kLoad) load();
-    else if (mKind == kSave) save();
+    if (mKind == kLoad)
+        load();
+    else if (mKind == kSave)
+        save();
     mRunning.store(false);
     return mKind == kSave ? mSaveResult : kVXNoErr;
 }
@@ -120,7 +126,8 @@ void SXDocFileOp::setProgressTitle(const VXPhotoLocation* location, int32_t posi
     mTitles.append(title);
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     // The title belongs to the progress dialog, which lives on the GUI thread.
-    QMetaObject::invokeMethod(progress, [progress, title] { progress->setTitle(title); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        progress, [progress, title] { progress->setTitle(title); }, Qt::QueuedConnection);
 }
 
 VXResult SXDocFileOp::convertToProfile(VXDocRef doc, bool* converted) {
@@ -131,7 +138,8 @@ VXResult SXDocFileOp::convertToProfile(VXDocRef doc, bool* converted) {
     if (profile && VXColorProfileIsValid(profile)) {
         const QString current = QString::fromStdString(VXColorProfileGetDisplayName(profile));
         if (current.compare(targetProfile, Qt::CaseInsensitive) == 0) return kVXNoErr;
-        VXResult err = VXDocConvertColorProfileName2(doc, name.constData(), VXProcessGetNumProcessors(), nullptr);
+        VXResult err =
+            VXDocConvertColorProfileName2(doc, name.constData(), VXProcessGetNumProcessors(), nullptr);
         if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
         *converted = true;
         return kVXNoErr;
@@ -154,7 +162,8 @@ bool progressCancelled() {
 // Decodes one photo the way the photo builder does for the document
 // manager: 16 bits, composite-only when asked, and a composite merged from
 // the layers of a Photoshop file that carries none when loadComposite is set.
-VXResult decodePhoto(const VXQtPath& path, VXImageFormatOptionsRef options, bool loadComposite, VXDocRef* out) {
+VXResult decodePhoto(const VXQtPath& path, VXImageFormatOptionsRef options, bool loadComposite,
+                     VXDocRef* out) {
     *out = nullptr;
     const QByteArray file = QFile::encodeName(path.toString());
     if (!QFileInfo(path.toString()).isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
@@ -162,7 +171,8 @@ VXResult decodePhoto(const VXQtPath& path, VXImageFormatOptionsRef options, bool
     VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, &doc);
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     const int32_t type = VXImageFormatGetTypeFromPath(file.constData());
-    if (loadComposite && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) && !VXDocGetCompositeImage(doc)) {
+    if (loadComposite && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) &&
+        !VXDocGetCompositeImage(doc)) {
         VXImageRef merged = nullptr;
         err = VXDocCreateFlattenedImage(doc, &merged);
         if (err || !merged) {
@@ -196,16 +206,17 @@ void SXDocFileOp::load() {
 
         VXDocRef doc = nullptr;
         code = decodePhoto(record.path, mFormatOptions, loadComposite, &doc);
-        if (code && progressCancelled()) break;  // the current photo is dropped
+        if (code && progressCancelled()) break; // the current photo is dropped
         record.setDocument(doc);
         record.result = code;
         if (!code && !doc) record.result = code = VX_LOG_EVENT(kVXErrNoMemory);
 
         if (code)
-            VXLog("********************** Opened file %s with %s error: %d", location->name().toUtf8().constData(),
-                  "Default", code);
+            VXLog("********************** Opened file %s with %s error: %d",
+                  location->name().toUtf8().constData(), "Default", code);
         else
-            VXLog("********************** Opened file %s with %s", location->name().toUtf8().constData(), "Default");
+            VXLog("********************** Opened file %s with %s", location->name().toUtf8().constData(),
+                  "Default");
 
         if (doc && !targetProfile.isEmpty()) {
             bool converted = false;

@@ -34,7 +34,7 @@ public:
     void setDocument(VXDocRef doc);
     void setLocation(VXPhotoLocation* location);
 
-    VXDocRef document = nullptr;  // null when decoding failed
+    VXDocRef document = nullptr; // null when decoding failed
     VXQtPath path;
     VXPhotoLocation* location = nullptr;
     VXResult result = kVXNoErr;
@@ -69,7 +69,7 @@ public:
     bool isRunning() const { return mRunning.load(); }
     VXResult saveResult() const { return mSaveResult; }
     const std::vector<SXDocLoadInfo>& records() const { return mRecords; }
-    QList<QString> titles() const { return mTitles; }  // every title set, in order
+    QList<QString> titles() const { return mTitles; } // every title set, in order
 
     bool load16Bit = true;
     bool loadGPUData = false;
@@ -83,10 +83,10 @@ protected:
 
 private:
     int32_t mKind = 0;
-    std::vector<VXPhotoLocation*> mLocations;  // one reference each
+    std::vector<VXPhotoLocation*> mLocations; // one reference each
     VXImageFormatOptionsRef mFormatOptions = nullptr;
     SXDocSaveOptions mSaveOptions;
-    SXDoc* mDocument = nullptr;  // one reference
+    SXDoc* mDocument = nullptr; // one reference
     VXQtPath mSavePath;
     VXResult mSaveResult = kVXNoErr;
     std::vector<SXDocLoadInfo> mRecords;

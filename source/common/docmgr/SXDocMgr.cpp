@@ -25,7 +25,9 @@
 
 namespace {
 
-QString pluginIDText(CFStringRef id) { return VXQtStringFromCF(id); }
+QString pluginIDText(CFStringRef id) {
+    return VXQtStringFromCF(id);
+}
 
 bool onGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -59,14 +61,18 @@ public:
     VXQtPath openedPath() const override { return mDoc->sourcePath(); }
     void setOpenedPath(const VXQtPath& path) override { mDoc->setSourcePath(path); }
     void setDocState(int32_t state) override { mDoc->setDocState(state); }
-    bool extendedDataFlag() const override { return mDoc->document() && VXDocGetOptions(mDoc->document()) == 2; }
-    int32_t originalDepth() const override { return mDoc->originalDepth() ? mDoc->originalDepth() : mDoc->depth(); }
+    bool extendedDataFlag() const override {
+        return mDoc->document() && VXDocGetOptions(mDoc->document()) == 2;
+    }
+    int32_t originalDepth() const override {
+        return mDoc->originalDepth() ? mDoc->originalDepth() : mDoc->depth();
+    }
     bool hasViewWidget() const override { return mDoc->viewWidget() != nullptr; }
     KMFDoc* kmfDoc() override { return mDoc; }
     SXDoc* doc() const { return mDoc; }
 
 private:
-    SXDoc* mDoc;  // borrowed: the face lives exactly as long as the document is in the list
+    SXDoc* mDoc; // borrowed: the face lives exactly as long as the document is in the list
 };
 
 class SXDocMgrPluginDocs : public SXPluginDocs {
@@ -116,10 +122,13 @@ SXDocMgr::SXDocMgr()
 SXDocMgr::~SXDocMgr() {
     mQueue->Stop();
     mFaces.clear();
-    for (SXDoc* d : mDocuments) d->Release();
+    for (SXDoc* d : mDocuments)
+        d->Release();
 }
 
-void SXDocMgr::setWindow(SXDocMgrWindow* window) { mWindow = window; }
+void SXDocMgr::setWindow(SXDocMgrWindow* window) {
+    mWindow = window;
+}
 
 VXResult SXDocMgr::initialize() {
     if (mQueueReady) return kVXNoErr;
@@ -182,8 +191,10 @@ QList<VXQtPath> SXDocMgr::openDocPaths() const {
 VXResult SXDocMgr::addDoc(SXDoc* doc, int32_t index) {
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
     doc->AddRef();
-    if (index < 0 || index >= int32_t(mDocuments.size())) mDocuments.push_back(doc);
-    else mDocuments.insert(mDocuments.begin() + index, doc);
+    if (index < 0 || index >= int32_t(mDocuments.size()))
+        mDocuments.push_back(doc);
+    else
+        mDocuments.insert(mDocuments.begin() + index, doc);
     mFaces[doc] = std::make_unique<SXDocPluginFace>(doc);
     SXEmitter::instance()->emitDocAdded(doc->docId());
     return kVXNoErr;
@@ -201,7 +212,8 @@ void SXDocMgr::removeDoc(SXDoc* doc, bool notify) {
 }
 
 void SXDocMgr::removeAllDocs() {
-    while (!mDocuments.empty()) removeDoc(mDocuments.front(), true);
+    while (!mDocuments.empty())
+        removeDoc(mDocuments.front(), true);
 }
 
 void SXDocMgr::setTargetDocument(SXDoc* doc, bool notify) {
@@ -218,10 +230,13 @@ SXDoc* SXDocMgr::previousDoc() const {
 }
 
 void SXDocMgr::setReturnPluginID(const QString& id) {
-    for (SXDoc* d : mDocuments) d->setReturnPluginId(id);
+    for (SXDoc* d : mDocuments)
+        d->setReturnPluginId(id);
 }
 
-SXPluginDocs* SXDocMgr::pluginDocs() { return mPluginDocs.get(); }
+SXPluginDocs* SXDocMgr::pluginDocs() {
+    return mPluginDocs.get();
+}
 
 SXPluginDoc* SXDocMgr::pluginFace(SXDoc* doc) {
     auto found = mFaces.find(doc);
@@ -259,12 +274,13 @@ void SXDocMgr::fillOpenInfo(const SXPluginOpenRequest& request, SXOpenInfo& info
 bool SXDocMgr::confirmMultiplePhotos(int32_t count) {
     // Four photos open without asking.
     if (count < 5) return true;
-    const QString text = QCoreApplication::translate(
-                             "SXDocMgr", "There are %1 photos selected. Are you sure you want to work with all of them?")
-                             .arg(count);
-    return TessolMessageBox::warning(activeWindow(),
-                                     QCoreApplication::translate("SXDocMgr", "Multiple photo selection warning"), text,
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    const QString text =
+        QCoreApplication::translate(
+            "SXDocMgr", "There are %1 photos selected. Are you sure you want to work with all of them?")
+            .arg(count);
+    return TessolMessageBox::warning(
+               activeWindow(), QCoreApplication::translate("SXDocMgr", "Multiple photo selection warning"),
+               text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options) {
@@ -276,7 +292,8 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
     SXPluginMgr* plugins = SXPluginMgr::instance();
     const QString current = plugins ? plugins->currentPluginID() : QString();
     SXPlugin* currentPlugin = plugins && !current.isEmpty() ? plugins->pluginWithID(current) : nullptr;
-    SXPlugin* target = plugins && !request.pluginID.isEmpty() ? plugins->pluginWithID(request.pluginID) : nullptr;
+    SXPlugin* target =
+        plugins && !request.pluginID.isEmpty() ? plugins->pluginWithID(request.pluginID) : nullptr;
     SXSettings* settings = SXSettings::sharedInstance();
     bool showOptions = settings ? settings->showDocEditOptions() : true;
 
@@ -325,15 +342,15 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
     const bool docsOpen = currentPlugin && currentPlugin->pluginInfo()->supportNonDestructiveEditing()
                               ? docCount() > 1
                               : docCount() > 0;
-    const int kind = request.pluginID == layersID && (request.photoCount() >= 2 || docsOpen) ? kAskAddAsLayer
-                                                                                              : kAskSendTo;
+    const int kind =
+        request.pluginID == layersID && (request.photoCount() >= 2 || docsOpen) ? kAskAddAsLayer : kAskSendTo;
     accepted = mAsker ? mAsker(request, options, kind) : true;
     if (accepted) request.applySettings = options.action != SXDocEditOptions::kActionEditOriginal;
     return accepted;
 }
 
 VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
-    (void)progressDelay;  // the shared progress shows at once in this build
+    (void)progressDelay; // the shared progress shows at once in this build
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (progress->progressRunning()) {
         // Part of a longer job: run here rather than queue behind ourselves.
@@ -371,7 +388,7 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     if (request.docContexts) options.setDocContexts(request.docContexts);
     const bool effects = SXHostConfig::sharedInstance() && SXHostConfig::sharedInstance()->isEffectsProduct();
     if (request.confirmed && options.action == SXDocEditOptions::kActionEditOriginal && !effects)
-        return finish(n);  // the caller hands the originals on itself
+        return finish(n); // the caller hands the originals on itself
     const bool compositeOnly = options.action == SXDocEditOptions::kActionEditCopy && options.fileFormat != 4;
 
     task->applySettings = request.applySettings;
@@ -387,11 +404,13 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     }
     if (request.pluginID == pluginIDText(kVXKMFPluginIDGrowix)) options.smart = false;
     options.loadComposite = request.loadComposite;
-    while (task->isRunning()) QThread::msleep(100);
+    while (task->isRunning())
+        QThread::msleep(100);
 
     for (const SXDocLoadInfo& record : task->records()) {
         if (!checkLoadedDoc(activeWindow(), record, request.quiet, request.pluginID)) continue;
-        kept = openLoaded(record.document, record.location, request.makeTarget, options, 1, record.profileConverted);
+        kept = openLoaded(record.document, record.location, request.makeTarget, options, 1,
+                          record.profileConverted);
         if (kept == kVXNoErr) ++count;
     }
     return finish(count);
@@ -408,7 +427,8 @@ int32_t SXDocMgr::openDocs(SXOpenInfo& request) {
     return mLastLoadCount;
 }
 
-bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool quiet, const QString& pluginID) {
+bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool quiet,
+                              const QString& pluginID) {
     (void)pluginID;
     const QString name = displayName();
     if (record.result != kVXNoErr || !record.document) {
@@ -416,7 +436,8 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
         if (!quiet && code != kVXErrCancelled)
             TessolMessageBox::warning(
                 parent, name,
-                QCoreApplication::translate("SXDocMgr", "An error (%1) occurred opening the requested photo: %2")
+                QCoreApplication::translate("SXDocMgr",
+                                            "An error (%1) occurred opening the requested photo: %2")
                     .arg(code)
                     .arg(record.path.toString()),
                 QMessageBox::Ok);
@@ -425,18 +446,21 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
     VXDocRef doc = record.document;
     const int32_t depth = VXDocGetDepth(doc);
     if (depth >= 8 && depth <= 16 && VXDocGetColorSpaceType(doc) == 2) {
-        const int32_t type = VXImageFormatGetTypeFromPath(QFile::encodeName(record.path.toString()).constData());
+        const int32_t type =
+            VXImageFormatGetTypeFromPath(QFile::encodeName(record.path.toString()).constData());
         if (VXDocGetStatus(doc) == 1 && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) && !quiet) {
-            TessolMessageBox box(QMessageBox::Warning, name,
-                                 QCoreApplication::translate(
-                                     "SXDocMgr", "The requested photo: %1 contains unsupported elements. These "
-                                                 "could include:")
-                                     .arg(record.path.toString()),
-                                 QMessageBox::Ok | QMessageBox::Cancel, parent);
+            TessolMessageBox box(
+                QMessageBox::Warning, name,
+                QCoreApplication::translate("SXDocMgr",
+                                            "The requested photo: %1 contains unsupported elements. These "
+                                            "could include:")
+                    .arg(record.path.toString()),
+                QMessageBox::Ok | QMessageBox::Cancel, parent);
             box.setInformativeText(
                 QStringLiteral("SmartObjects\nText Layers\nAdjustment Layers and Styles\nAlpha Channels\n") +
                 QStringLiteral("Unsupported Blending Modes\nUnsupported Masks\nLayer Groups\n\n") +
-                QCoreApplication::translate("SXDocMgr", "Do you want to open a merged composite of the photo?"));
+                QCoreApplication::translate("SXDocMgr",
+                                            "Do you want to open a merged composite of the photo?"));
             box.setDefaultButton(QMessageBox::Ok);
             if (box.exec() == QMessageBox::Cancel) return false;
         }
@@ -446,8 +470,9 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
     }
     if (!quiet)
         TessolMessageBox::warning(parent, QCoreApplication::translate("SXDocMgr", "Unsupported Color Mode"),
-                                  QCoreApplication::translate("SXDocMgr", "Your photo is in an unsupported color "
-                                                                          "mode.  %1 supports 8 and 16-bit RGB photos.")
+                                  QCoreApplication::translate("SXDocMgr",
+                                                              "Your photo is in an unsupported color "
+                                                              "mode.  %1 supports 8 and 16-bit RGB photos.")
                                       .arg(name),
                                   QMessageBox::Ok);
     return false;
@@ -469,7 +494,8 @@ VXResult SXDocMgr::openHostDocument(VXDocRef document) {
 
 VXResult SXDocMgr::openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
                               SXDocEditOptions& options, int32_t loadOption, bool converted) {
-    if (mWindow) return mWindow->handleDocOpened(document, location, makeTarget, options, loadOption, converted);
+    if (mWindow)
+        return mWindow->handleDocOpened(document, location, makeTarget, options, loadOption, converted);
     // Without a main window the photo opens as itself: a document in the
     // list, the target when asked.
     if (!document) return VX_LOG_EVENT(kVXErrNullObject);
@@ -491,7 +517,8 @@ VXResult SXDocMgr::openLoaded(VXDocRef document, VXPhotoLocation* location, bool
 
 // --- Saving and closing ------------------------------------------------------------------------------
 
-VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options) {
+VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path,
+                           const SXDocSaveOptions& options) {
     SXDocFileOp* task = new SXDocFileOp();
     mDocBeingSaved = doc;
     VXResult result = initialize();
@@ -502,7 +529,8 @@ VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, co
         // result is the answer. A task that could not be queued never ran
         // and its failure is the answer, never success.
         if (result == kVXNoErr || result == kVXErrCancelled) {
-            while (task->isRunning()) QThread::msleep(10);
+            while (task->isRunning())
+                QThread::msleep(10);
             result = task->saveResult();
         }
     }
@@ -539,7 +567,8 @@ VXResult SXDocMgr::saveWithRetry(SXDoc* doc, SXDocSaveOptions& options) {
         options.nothingWritten = true;
         return kVXErrCancelled;
     }
-    if (options.fileType == 0) options.fileType = VXImageFormatGetTypeFromPath(QFile::encodeName(path.toString()));
+    if (options.fileType == 0)
+        options.fileType = VXImageFormatGetTypeFromPath(QFile::encodeName(path.toString()));
     options.directSave = true;
     return saveDoc(activeWindow(), doc, path, options);
 }
@@ -578,10 +607,17 @@ bool SXDocMgr::saveTargetStep(int mode) {
             name = saved.colorProfile;
             if (SXHostConfig::launchHost() == 2) {
                 switch (settings->lightroomColorspace()) {
-                case 0: name = QStringLiteral("sRGB IEC61966-2.1"); break;
-                case 1: name = QStringLiteral("Adobe RGB (1998)"); break;
-                case 2: name = QStringLiteral("ProPhoto RGB"); break;
-                default: break;
+                case 0:
+                    name = QStringLiteral("sRGB IEC61966-2.1");
+                    break;
+                case 1:
+                    name = QStringLiteral("Adobe RGB (1998)");
+                    break;
+                case 2:
+                    name = QStringLiteral("ProPhoto RGB");
+                    break;
+                default:
+                    break;
                 }
             }
         }
@@ -609,7 +645,9 @@ bool SXDocMgr::saveTargetStep(int mode) {
     return true;
 }
 
-bool SXDocMgr::saveTargetDocIfNeeded(int mode) { return saveTargetStep(mode); }
+bool SXDocMgr::saveTargetDocIfNeeded(int mode) {
+    return saveTargetStep(mode);
+}
 
 bool SXDocMgr::closeAllDocs(int mode) {
     const int32_t n = docCount();
@@ -627,7 +665,8 @@ void SXDocMgr::closeCurrentDoc() {
         closeTarget();
         return;
     }
-    QMetaObject::invokeMethod(this, [this] { closeTarget(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { closeTarget(); }, Qt::BlockingQueuedConnection);
 }
 
 void SXDocMgr::closeFlaggedDocs() {
@@ -647,8 +686,9 @@ VXQtPath SXDocMgr::smartCopyPath(const VXQtPath& source) {
     const QString ext = source.extension().toLower();
     const QString base = source.baseName();
     const QString word = QCoreApplication::translate("SXDocMgr", "smart");
-    const QString name = base.contains(word, Qt::CaseInsensitive) ? QStringLiteral("%1.%2").arg(base, ext)
-                                                                  : QStringLiteral("%1 %2.%3").arg(base, word, ext);
+    const QString name = base.contains(word, Qt::CaseInsensitive)
+                             ? QStringLiteral("%1.%2").arg(base, ext)
+                             : QStringLiteral("%1 %2.%3").arg(base, word, ext);
     return source.pathOnly().append(name);
 }
 

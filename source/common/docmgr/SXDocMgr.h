@@ -83,7 +83,7 @@ public:
 
     // --- The list and the target ------------------------------------------------
     int32_t docCount() const { return int32_t(mDocuments.size()); }
-    SXDoc* docAtIndex(int32_t index) const;  // null outside the list
+    SXDoc* docAtIndex(int32_t index) const; // null outside the list
     int32_t indexOfDoc(const SXDoc* doc) const;
     SXDoc* docWithId(int32_t docId) const;
     SXDoc* docForPath(const VXQtPath& path) const;
@@ -178,14 +178,14 @@ private:
     // progress job): 0 when it ran, 1007 when the progress was cancelled,
     // the queue's code when the task could not be queued (it never ran).
     VXResult runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay);
-    VXResult openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget, SXDocEditOptions& options,
-                        int32_t loadOption, bool converted);
+    VXResult openLoaded(VXDocRef document, VXPhotoLocation* location, bool makeTarget,
+                        SXDocEditOptions& options, int32_t loadOption, bool converted);
     void closeTarget();
     VXResult saveWithRetry(SXDoc* doc, SXDocSaveOptions& options);
     bool saveTargetStep(int mode);
     QWidget* activeWindow() const;
 
-    std::vector<SXDoc*> mDocuments;  // one reference each
+    std::vector<SXDoc*> mDocuments; // one reference each
     std::unique_ptr<CBaseTaskQueue> mQueue;
     SXDoc* mDocBeingSaved = nullptr;
     bool mQueueReady = false;

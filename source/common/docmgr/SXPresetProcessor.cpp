@@ -10,8 +10,9 @@ namespace {
 VXResult notBuilt() {
     static std::atomic<bool> said{false};
     if (!said.exchange(true))
-        VXLogWithParams(1, "SXPresetProcessor", kVXErrNotSupported,
-                        "SXPresetProcessor::createRenderedImage() rendering with photo settings is not built");
+        VXLogWithParams(
+            1, "SXPresetProcessor", kVXErrNotSupported,
+            "SXPresetProcessor::createRenderedImage() rendering with photo settings is not built");
     return kVXErrNotSupported;
 }
 

@@ -70,26 +70,30 @@ VXImageRef plainSingleLayerImage(VXDocRef doc) {
     if (!doc || VXDocGetLayerCount(doc) != 1) return nullptr;
     VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
     VXImageRef image = VXLayerGetImage(layer);
-    if (!image || !VXLayerGetVisible(layer) || VXLayerGetOpacity(layer) != 255 || VXLayerGetBlend(layer) != 0 ||
-        VXLayerGetLayerMask(layer))
+    if (!image || !VXLayerGetVisible(layer) || VXLayerGetOpacity(layer) != 255 ||
+        VXLayerGetBlend(layer) != 0 || VXLayerGetLayerMask(layer))
         return nullptr;
     const VXRect b = VXDocGetBounds(doc);
     const VXRect ib = VXImageGetBounds(image);
     const VXRect lb = VXLayerGetBounds(layer);
     if (ib.x != 0 || ib.y != 0 || ib.width != b.width || ib.height != b.height) return nullptr;
     if (lb.x != 0 || lb.y != 0 || lb.width != b.width || lb.height != b.height) return nullptr;
-    if (VXImageGetDepth(image) != VXDocGetDepth(doc) || VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
+    if (VXImageGetDepth(image) != VXDocGetDepth(doc) ||
+        VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
         return nullptr;
     return VXImageRetain(image);
 }
 
 } // namespace
 
-void SXDoc::setFileReplacer(FileReplacer replacer) { gReplacer = replacer; }
+void SXDoc::setFileReplacer(FileReplacer replacer) {
+    gReplacer = replacer;
+}
 
 // --- Loading ------------------------------------------------------------------------------
 
-VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly, bool takeComposite) {
+VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly,
+                              bool takeComposite) {
     constexpr const char* kLiteral = "SXDoc::loadNativeDoc() ";
     if (!source) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
     VXLayerRef sourceTarget = VXDocGetTargetLayer(source);
@@ -98,7 +102,8 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
     if ((mode == 0 || mode == 1) && !mLayers.empty()) {
         const int32_t count = int32_t(mLayers.size());
         SXEmitter::instance()->emitDocModel(SXDocModelMsg(1, mDocId, 0, 0, count));
-        for (int32_t i = count - 1; i >= 0; --i) removeLayer(mLayers[size_t(i)], i);
+        for (int32_t i = count - 1; i >= 0; --i)
+            removeLayer(mLayers[size_t(i)], i);
         clearTargetLayer();
         SXEmitter::instance()->emitDocModel(SXDocModelMsg(2, mDocId, 0, 0, count));
     }
@@ -109,7 +114,8 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
     // A document without a profile is taken as sRGB.
     if (!VXDocGetColorProfile(normalized) && VXDocGetColorSpaceType(normalized) == kVXColorSpaceRGB) {
         VXColorProfileRef srgb = nullptr;
-        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb) == kVXNoErr) VXDocSetColorProfile(normalized, srgb);
+        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb) == kVXNoErr)
+            VXDocSetColorProfile(normalized, srgb);
         VXColorProfileRelease(srgb);
     }
     int32_t addFlags = 0;
@@ -154,7 +160,9 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
 }
 
 VXResult SXDoc::loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t addFlags) {
-    if (!source) return logged(VX_LOG_EVENT(kVXErrNullObject), "SXDoc::loadLayers() There was an issue loading layers");
+    if (!source)
+        return logged(VX_LOG_EVENT(kVXErrNullObject),
+                      "SXDoc::loadLayers() There was an issue loading layers");
     if (insertIndex < 0) insertIndex = int32_t(mLayers.size());
     const int32_t count = VXDocGetLayerCount(source);
     int32_t inserted = 0;
@@ -185,8 +193,8 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
         return kVXNoErr;
     }
     VXDocRef doc = VXDocCreateWithParams(VXDocGetBounds(source), VXDocGetColorSpaceType(source), wanted,
-                                         VXDocGetPlanes(source), VXDocGetDensityUnit(source), VXDocGetDensityX(source),
-                                         VXDocGetDensityY(source));
+                                         VXDocGetPlanes(source), VXDocGetDensityUnit(source),
+                                         VXDocGetDensityX(source), VXDocGetDensityY(source));
     if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), "SXDoc::CreateNormalizedBitDepthDoc() ");
     VXDocSetColorProfile(doc, VXDocGetColorProfile(source));
     VXDocSetMetaData(doc, VXDocGetMetaData(source));
@@ -195,10 +203,12 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
         VXLayerRef from = VXDocGetLayerAtIndex(source, i);
         if (!VXLayerGetImage(from)) VXLayerCreateImage(from);
         VXImageRef image = VXLayerGetImage(from);
-        VXLayerRef layer = VXLayerCreateWithParams(VXLayerGetName(from).c_str(), VXDocGetColorSpaceType(source),
-                                                   wanted, VXLayerGetBounds(from), 1, 0);
+        VXLayerRef layer =
+            VXLayerCreateWithParams(VXLayerGetName(from).c_str(), VXDocGetColorSpaceType(source), wanted,
+                                    VXLayerGetBounds(from), 1, 0);
         VXImageRef converted = nullptr;
-        VXResult err = layer ? VXImageConvertToDepth(image, wanted, &converted) : VX_LOG_EVENT(kVXErrNoMemory);
+        VXResult err =
+            layer ? VXImageConvertToDepth(image, wanted, &converted) : VX_LOG_EVENT(kVXErrNoMemory);
         if (!err) err = VXLayerSetImage(layer, converted);
         VXImageRelease(converted);
         if (!err) {
@@ -229,14 +239,15 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
 
 // The catalog's record of the document's photo: by its source key, else by
 // the path it came from. Null (and 0) when there is no catalog or no record.
-static VXResult catalogPhotoCopy(const VXExploreKey& sourceKey, const VXQtPath& path, VXExplorePhoto** photo) {
+static VXResult catalogPhotoCopy(const VXExploreKey& sourceKey, const VXQtPath& path,
+                                 VXExplorePhoto** photo) {
     *photo = nullptr;
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service || service->isShutDown()) return kVXNoErr;
     VXExploreKey key = sourceKey;
     if (!key.isValid()) {
         if (path.isEmpty()) return kVXNoErr;
-        if (service->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) return kVXNoErr;  // not catalogued
+        if (service->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) return kVXNoErr; // not catalogued
     }
     if (VXResult err = service->readPhotoCopy(key, photo)) return VX_LOG_EVENT(err);
     return kVXNoErr;
@@ -268,7 +279,9 @@ VXResult SXDoc::catalogColorProfile(VXColorProfileRef* out) const {
     return VXColorProfileCreateStandard(kVXColorProfileSRGB, out);
 }
 
-void SXDoc::setDocEditProfileNameProvider(QString (*provider)()) { sDocEditProfileName = provider; }
+void SXDoc::setDocEditProfileNameProvider(QString (*provider)()) {
+    sDocEditProfileName = provider;
+}
 
 VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
     if (!document) return VX_LOG_EVENT(kVXErrBadArgument);
@@ -300,7 +313,8 @@ VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
         VXMetaDataSetOrientation(metadata, 1);
         if (!VXDocGetThumbnail(document)) {
             VXImageRef thumb = nullptr;
-            if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb)) return VX_LOG_EVENT(err);
+            if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb))
+                return VX_LOG_EVENT(err);
             VXDocSetThumbnail(document, thumb);
             VXMetaDataSetThumbnail(metadata, thumb);
             VXImageRelease(thumb);
@@ -311,7 +325,7 @@ VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
 
 VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
     VXExploreService* service = VXExploreService::sharedInstance();
-    if (!service || service->isShutDown()) return kVXNoErr;  // no catalog in this run: nothing to tell
+    if (!service || service->isShutDown()) return kVXNoErr; // no catalog in this run: nothing to tell
     bool found = false;
     if (VXResult err = service->discoverPhoto(path, &found)) return VX_LOG_EVENT(err);
     VXExploreKey key;
@@ -321,7 +335,8 @@ VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
     if (!photo) return VX_LOG_EVENT(kVXErrNoMemory);
     // The catalog takes the written file's metadata and size.
     VXExploreMetadata properties = photo->metadata();
-    if (written && VXDocGetMetaData(written)) VXExploreMetadataFromVXMetaData(VXDocGetMetaData(written), &properties);
+    if (written && VXDocGetMetaData(written))
+        VXExploreMetadataFromVXMetaData(VXDocGetMetaData(written), &properties);
     const VXRect b = written ? VXDocGetBounds(written) : VXRect{0, 0, 0, 0};
     properties.width = b.width;
     properties.height = b.height;
@@ -347,8 +362,9 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     const bool layered = fileType == kVXImageFormatPSD || fileType == kVXImageFormatPSB;
 
     if (options.preset)
-        VXLogWithParams(1, "SXDoc", kVXErrNotSupported,
-                        "SXDoc::save() the settings service is not built; the photo is written without its settings");
+        VXLogWithParams(
+            1, "SXDoc", kVXErrNotSupported,
+            "SXDoc::save() the settings service is not built; the photo is written without its settings");
 
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     // A single plain layer covering the document is its own composite;
@@ -356,8 +372,10 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     bool compositeShared = false;
     VXImageRef composite = plainSingleLayerImage(mDocument);
     VXResult err = kVXNoErr;
-    if (composite) compositeShared = true;
-    else err = VXDocCreateFlattenedImage(mDocument, &composite);
+    if (composite)
+        compositeShared = true;
+    else
+        err = VXDocCreateFlattenedImage(mDocument, &composite);
     if (!err && !composite) err = VX_LOG_EVENT(kVXErrUnreadable);
     if (err) return logged(err, kLiteral);
 
@@ -365,7 +383,7 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     VXImageFormatOptionsRef formatOptions = nullptr;
     VXDocRef written = nullptr;
     VXColorProfileRef profile = VXColorProfileRetain(colorProfile());
-    VXColorProfileRef targetProfile = nullptr;  // set when the file is written in another profile
+    VXColorProfileRef targetProfile = nullptr; // set when the file is written in another profile
     std::vector<MaskSwap> swaps;
 
     err = createTempFileIn(folder, &temp);
@@ -374,9 +392,12 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     // Colour conversion to the profile the photo is kept in.
     if (!err && options.convertProfile) {
         const uint32_t code = VXColorProfileGetStandard(profile);
-        if ((code == 1 && keepProfile() == 0) || code == kVXColorProfileProPhoto22 || code == 0 || options.colorProfile) {
-            if (options.colorProfile) targetProfile = VXColorProfileRetain(options.colorProfile);
-            else err = catalogColorProfile(&targetProfile);
+        if ((code == 1 && keepProfile() == 0) || code == kVXColorProfileProPhoto22 || code == 0 ||
+            options.colorProfile) {
+            if (options.colorProfile)
+                targetProfile = VXColorProfileRetain(options.colorProfile);
+            else
+                err = catalogColorProfile(&targetProfile);
             if (targetProfile && (!profile || VXColorProfileEqual(profile, targetProfile))) {
                 VXColorProfileRelease(targetProfile);
                 targetProfile = nullptr;
@@ -394,8 +415,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
             compositeShared = false;
         }
         if (!err)
-            err = VXColorProfileConvertProfile(profile, targetProfile, composite, composite, VXImageGetBounds(composite),
-                                               2);
+            err = VXColorProfileConvertProfile(profile, targetProfile, composite, composite,
+                                               VXImageGetBounds(composite), 2);
     }
     if (!err) VXDocSetCompositeImage(mDocument, composite);
     if (!err) {
@@ -439,7 +460,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         }
     }
     if (!err)
-        err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), fileType, formatOptions, written, progress);
+        err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), fileType, formatOptions, written,
+                                   progress);
     // Masks come out again whether or not the write worked.
     for (MaskSwap& swap : swaps) {
         if (!swap.swapped) {
@@ -464,7 +486,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
             mUntitled = false;
             ++mSavedCount;
         }
-        if (VXResult e = updateCatalog(path, written)) VXLogWithParams(1, "SXDoc", e, "SXDoc::save() catalog update");
+        if (VXResult e = updateCatalog(path, written))
+            VXLogWithParams(1, "SXDoc", e, "SXDoc::save() catalog update");
     }
     VXDocSetCompositeImage(mDocument, nullptr);
     VXImageRelease(composite);
@@ -487,8 +510,9 @@ VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VX
     VXCoreDocLayerStack stack(mDocument);
     stack.setKey(mSourceKey.isValid() ? mSourceKey : mExploreKey);
     VXCoreDocExportParams* params = new VXCoreDocExportParams();
-    params->fileType = options.fileType ? options.fileType
-                                        : VXImageFormatGetTypeFromPath(QFile::encodeName(path.toString()).constData());
+    params->fileType = options.fileType
+                           ? options.fileType
+                           : VXImageFormatGetTypeFromPath(QFile::encodeName(path.toString()).constData());
     params->jpegQuality = options.quality;
     params->path = path;
     params->saveAs8Bit = VXDocGetOptions(mDocument) == 2;
@@ -516,8 +540,8 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
     const double m = std::ldexp(1.0, -std::max(0, level));
     const VXRect b = VXDocGetBounds(mDocument);
     const VXRect scaled{int32_t(b.x * m), int32_t(b.y * m), int32_t(b.width * m), int32_t(b.height * m)};
-    VXDocRef doc = VXDocCreateWithParams(scaled, VXDocGetColorSpaceType(mDocument), VXDocGetDepth(mDocument), 4,
-                                         VXDocGetDensityUnit(mDocument), VXDocGetDensityX(mDocument),
+    VXDocRef doc = VXDocCreateWithParams(scaled, VXDocGetColorSpaceType(mDocument), VXDocGetDepth(mDocument),
+                                         4, VXDocGetDensityUnit(mDocument), VXDocGetDensityX(mDocument),
                                          VXDocGetDensityY(mDocument));
     if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), kLiteral);
     VXDocSetColorProfile(doc, VXDocGetColorProfile(mDocument));
@@ -537,9 +561,10 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
         }
         const VXRect lb = VXLayerGetBounds(layer->documentLayer());
         const VXRect ib = VXImageGetBounds(image);
-        VXLayerRef out1 = VXLayerCreateWithParams("", VXImageGetColorSpaceType(image), VXImageGetDepth(image),
-                                                  VXRect{int32_t(lb.x * m), int32_t(lb.y * m), ib.width, ib.height},
-                                                  VXImageGetTransparency(image), 0);
+        VXLayerRef out1 =
+            VXLayerCreateWithParams("", VXImageGetColorSpaceType(image), VXImageGetDepth(image),
+                                    VXRect{int32_t(lb.x * m), int32_t(lb.y * m), ib.width, ib.height},
+                                    VXImageGetTransparency(image), 0);
         if (!out1) {
             VXImageRelease(image);
             err = VX_LOG_EVENT(kVXErrNoMemory);
@@ -562,14 +587,17 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
         if (err) break;
     }
     if (!err && !(flags & 0x01)) {
-        VXLayerRef back = VXDocAddLayerParams(doc, "", VXRect{0, 0, scaled.width, scaled.height}, 1, 1, 0, -1);
+        VXLayerRef back =
+            VXDocAddLayerParams(doc, "", VXRect{0, 0, scaled.width, scaled.height}, 1, 1, 0, -1);
         if (!back) {
             err = VX_LOG_EVENT(kVXErrNoMemory);
         } else {
             if (!VXLayerGetImage(back)) VXLayerCreateImage(back);
             VXImageRef image = VXLayerGetImage(back);
-            if (flags & 0x02) VXImageFill(image, 0);
-            else VXImageFillCheckerboard(image, 5);
+            if (flags & 0x02)
+                VXImageFill(image, 0);
+            else
+                VXImageFillCheckerboard(image, 5);
         }
     }
     if (err) {

@@ -37,8 +37,8 @@ public:
         VXColorProfileRelease(old);
     }
 
-    bool askForLocation = false;  // ask for a location, as Save As does
-    bool saveAsNewFile = false;   // write a new file
+    bool askForLocation = false; // ask for a location, as Save As does
+    bool saveAsNewFile = false;  // write a new file
     // JPEG quality 1 ... 100. A format-options dialog that was cancelled
     // reports -1: every writer treats a quality below 0 as "cancelled" and
     // writes nothing (the save answers 1007).
@@ -48,7 +48,7 @@ public:
     bool directSave = false;     // exportToPath writes the document's own pixels
     int32_t fileType = 0;        // image-format type code (2 JPEG, 3 TIFF, 4 PSD, 7 PSB, 8 PNG ...)
     bool convertProfile = false;
-    VXColorProfileRef colorProfile = nullptr;  // one reference held
+    VXColorProfileRef colorProfile = nullptr; // one reference held
     bool embedProfile = false;
-    bool nothingWritten = false;  // set by the main window's save when no file name was chosen
+    bool nothingWritten = false; // set by the main window's save when no file name was chosen
 };

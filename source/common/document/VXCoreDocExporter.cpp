@@ -14,7 +14,9 @@
 
 namespace {
 
-VXResult passUp(VXResult err) { return err == kVXErrCancelled ? err : VX_LOG_EVENT(err); }
+VXResult passUp(VXResult err) {
+    return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+}
 
 // Converts an image in place from the working profile to the target.
 VXResult convertInPlace(VXColorProfileRef from, VXColorProfileRef to, VXImageRef image, int32_t threads) {
@@ -37,12 +39,22 @@ VXColorProfileRef VXCoreDocExportStack::createWorkingProfile() const {
 }
 
 VXCoreDocLayerStack::VXCoreDocLayerStack(VXDocRef document) : mDoc(VXDocRetain(document)) {}
-VXCoreDocLayerStack::~VXCoreDocLayerStack() { VXDocRelease(mDoc); }
+VXCoreDocLayerStack::~VXCoreDocLayerStack() {
+    VXDocRelease(mDoc);
+}
 
-VXRect VXCoreDocLayerStack::imageRect() const { return VXDocGetBounds(mDoc); }
-int32_t VXCoreDocLayerStack::densityUnit() const { return VXDocGetDensityUnit(mDoc); }
-double VXCoreDocLayerStack::resolutionX() const { return VXDocGetDensityX(mDoc); }
-double VXCoreDocLayerStack::resolutionY() const { return VXDocGetDensityY(mDoc); }
+VXRect VXCoreDocLayerStack::imageRect() const {
+    return VXDocGetBounds(mDoc);
+}
+int32_t VXCoreDocLayerStack::densityUnit() const {
+    return VXDocGetDensityUnit(mDoc);
+}
+double VXCoreDocLayerStack::resolutionX() const {
+    return VXDocGetDensityX(mDoc);
+}
+double VXCoreDocLayerStack::resolutionY() const {
+    return VXDocGetDensityY(mDoc);
+}
 
 VXColorProfileRef VXCoreDocLayerStack::createWorkingProfile() const {
     if (VXColorProfileRef own = VXDocGetColorProfile(mDoc)) return VXColorProfileRetain(own);
@@ -68,7 +80,9 @@ VXResult VXCoreDocLayerStack::renderComposite(VXImageRef* image) {
     return VXDocCreateFlattenedImage(mDoc, image);
 }
 
-int32_t VXCoreDocLayerStack::layerCount() const { return VXDocGetLayerCount(mDoc); }
+int32_t VXCoreDocLayerStack::layerCount() const {
+    return VXDocGetLayerCount(mDoc);
+}
 
 VXCoreDocExportStack::LayerInfo VXCoreDocLayerStack::layerInfo(int32_t index) const {
     LayerInfo info;
@@ -103,7 +117,9 @@ VXResult VXCoreDocLayerStack::renderLayerMask(int32_t index, VXImageRef* image) 
 
 // A document's own layers are already rendered pixels in their profile, not
 // an untouched raw base, so a DNG of them is written from the composite.
-bool VXCoreDocLayerStack::canExportLinear() const { return false; }
+bool VXCoreDocLayerStack::canExportLinear() const {
+    return false;
+}
 
 VXResult VXCoreDocLayerStack::linearImage(VXImageRef* image) {
     *image = nullptr;
@@ -135,7 +151,9 @@ void VXCoreDocExportParams::setMetaData(VXMetaDataRef md) {
 
 // --- Exporter ------------------------------------------------------------------------------------
 
-VXCoreDocExporter::~VXCoreDocExporter() { VXDocRelease(mDoc); }
+VXCoreDocExporter::~VXCoreDocExporter() {
+    VXDocRelease(mDoc);
+}
 
 VXResult VXCoreDocExporter::exportDocument(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                            VXProgress* progress) {
@@ -187,8 +205,8 @@ VXResult VXCoreDocExporter::createCompositeImage(VXCoreDocExportStack* stack, VX
     return kVXNoErr;
 }
 
-VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, int32_t index,
-                                        VXProgress* progress, VXLayerRef* outLayer) {
+VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                        int32_t index, VXProgress* progress, VXLayerRef* outLayer) {
     (void)progress;
     *outLayer = nullptr;
     if (index < 0 || index >= stack->layerCount()) return kVXNoErr;
@@ -256,13 +274,15 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     if (!stack || !params) return VX_LOG_EVENT(kVXErrBadArgument);
     VXRect rect = stack->imageRect();
     rect.x = rect.y = 0;
-    VXDocRef doc = VXDocCreateWithParams(rect, kVXColorSpaceRGB, 16, 4, stack->densityUnit(), stack->resolutionX(),
-                                         stack->resolutionY());
+    VXDocRef doc = VXDocCreateWithParams(rect, kVXColorSpaceRGB, 16, 4, stack->densityUnit(),
+                                         stack->resolutionX(), stack->resolutionY());
     if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
     VXResult err = kVXNoErr;
     VXMetaDataRef md = nullptr;
-    if (params->metaData) VXMetaDataCreateCopy(params->metaData, &md);
-    else if (stack->documentKey().isValid()) md = stack->createNativeMetaData();
+    if (params->metaData)
+        VXMetaDataCreateCopy(params->metaData, &md);
+    else if (stack->documentKey().isValid())
+        md = stack->createNativeMetaData();
     if (md) {
         VXMetaDataSetDimensions(md, rect.width, rect.height);
         VXMetaDataSetOrientation(md, 1);
@@ -296,11 +316,13 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
             if (!err && !text) err = VX_LOG_EVENT(kVXErrNoMemory);
             if (!err) {
                 VXColorProfileRef working = stack->createWorkingProfile();
-                if (params->colorProfile) err = convertInPlace(working, params->colorProfile, text, params->threads);
+                if (params->colorProfile)
+                    err = convertInPlace(working, params->colorProfile, text, params->threads);
                 VXColorProfileRelease(working);
             }
-            VXLayerRef layer = err ? nullptr
-                                   : VXLayerCreateWithParams("Text", kVXColorSpaceRGB, 16, VXImageGetBounds(text), 1, 0);
+            VXLayerRef layer =
+                err ? nullptr
+                    : VXLayerCreateWithParams("Text", kVXColorSpaceRGB, 16, VXImageGetBounds(text), 1, 0);
             if (!err && !layer) err = VX_LOG_EVENT(kVXErrNoMemory);
             if (!err) {
                 VXLayerSetImage(layer, text);
@@ -316,10 +338,12 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
         if (!err && !base) err = VX_LOG_EVENT(kVXErrNullObject);
         if (!err) {
             const VXRect b = VXImageGetBounds(base);
-            VXLayerRef layer = VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(), b, 1,
-                                                   VXImageGetTransparency(base), 0, -1);
-            if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
-            else err = VXLayerSetImage(layer, base);
+            VXLayerRef layer = VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(),
+                                                   b, 1, VXImageGetTransparency(base), 0, -1);
+            if (!layer)
+                err = VX_LOG_EVENT(kVXErrNoMemory);
+            else
+                err = VXLayerSetImage(layer, base);
             // The base image is in the stack's working space, untouched.
             VXColorProfileRef working = stack->createWorkingProfile();
             VXDocSetColorProfile(doc, working);
@@ -334,7 +358,8 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
             VXLayerRef layer =
                 VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(),
                                     VXImageGetBounds(composite), 1, VXImageGetTransparency(composite), 0, -1);
-            if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+            if (!layer)
+                err = VX_LOG_EVENT(kVXErrNoMemory);
             else {
                 err = VXLayerSetImage(layer, composite);
                 VXLayerSetVisible(layer, true);
@@ -360,13 +385,15 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     return kVXNoErr;
 }
 
-VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData,
-                                               VXDocRef* outDoc) {
+VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileRef profile,
+                                               VXMetaDataRef metaData, VXDocRef* outDoc) {
     *outDoc = nullptr;
     if (!image || !profile) return VX_LOG_EVENT(kVXErrBadArgument);
     VXMetaDataRef md = nullptr;
-    if (metaData) VXMetaDataCreateCopy(metaData, &md);
-    else VXMetaDataCreate(&md);
+    if (metaData)
+        VXMetaDataCreateCopy(metaData, &md);
+    else
+        VXMetaDataCreate(&md);
     const VXRect b = VXImageGetBounds(image);
     VXDocRef doc = VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image),
                                          VXImageGetNumPlanes(image), 1, 300.0, 300.0);
@@ -381,8 +408,10 @@ VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileR
         VXMetaDataSetOrientation(md, 1);
     }
     VXLayerRef layer = VXDocAddLayerParams(doc, "", b, 0, VXImageGetTransparency(image), 0, -1);
-    if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
-    else err = VXLayerSetImage(layer, image);
+    if (!layer)
+        err = VX_LOG_EVENT(kVXErrNoMemory);
+    else
+        err = VXLayerSetImage(layer, image);
     if (!err) {
         VXImageRef thumb = nullptr;
         err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb);
@@ -410,7 +439,8 @@ bool VXCoreDocExporter::needsLargeDocumentFormat(int32_t fileType, VXDocRef doc)
     if (fileType == kVXImageFormatTIFF) {
         VXImageRef composite = VXDocGetCompositeOrFirstLayerImage(doc);
         if (!composite) return false;
-        const uint64_t bytes = uint64_t(b.height) * uint64_t(b.width) * uint64_t(VXImageGetPlaneBytes(composite)) *
+        const uint64_t bytes = uint64_t(b.height) * uint64_t(b.width) *
+                               uint64_t(VXImageGetPlaneBytes(composite)) *
                                uint64_t(VXImageGetNumPlanes(composite));
         return bytes >= (uint64_t(1) << 32);
     }
@@ -435,7 +465,9 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
     VXResult err = tempFile.open() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
     const QString temp = tempFile.fileName();
     tempFile.close();
-    if (!err) err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), params->fileType, options, doc, progress);
+    if (!err)
+        err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), params->fileType, options, doc,
+                                   progress);
     // The target is replaced only by a complete file.
     if (!err && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         err = VX_LOG_EVENT(kVXErrFileWrite);
@@ -447,7 +479,7 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
 VXResult VXCoreDocExporter::updateCatalog(VXCoreDocExportParams* params, VXDocRef doc) {
     (void)doc;
     VXExploreService* service = VXExploreService::sharedInstance();
-    if (!service) return kVXNoErr;  // no catalog in this run
+    if (!service) return kVXNoErr; // no catalog in this run
     bool found = false;
     if (VXResult err = service->discoverPhoto(params->path, &found)) return VX_LOG_EVENT(err);
     if (!found) return VX_LOG_EVENT(kVXErrNoMemory);

@@ -50,7 +50,7 @@ public:
         QString name;
         bool enabled = true;
         int32_t blend = 0;
-        double opacity = 1.0;  // 0 ... 1
+        double opacity = 1.0; // 0 ... 1
         bool hasMask = false;
         bool target = false;
     };
@@ -117,8 +117,8 @@ public:
     int32_t jpegQuality = 80;
     VXQtPath path;
     int32_t threads;
-    VXColorProfileRef colorProfile = nullptr;  // owned; default 'srgb'; null keeps the working space
-    VXMetaDataRef metaData = nullptr;          // owned
+    VXColorProfileRef colorProfile = nullptr; // owned; default 'srgb'; null keeps the working space
+    VXMetaDataRef metaData = nullptr;         // owned
     bool useGPU = false;
     bool saveAs8Bit = false;
     bool mergeXMP = false;
@@ -133,10 +133,11 @@ public:
     VXResult exportDocument(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, VXProgress* progress);
     VXDocRef document() const { return mDoc; }
 
-    static VXResult createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, bool layered,
-                                       VXProgress* progress, VXDocRef* outDoc);
+    static VXResult createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
+                                       bool layered, VXProgress* progress, VXDocRef* outDoc);
     static VXResult createCompositeImage(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
-                                         VXImageRef* outImage, VXColorProfileRef* outProfile, VXProgress* progress);
+                                         VXImageRef* outImage, VXColorProfileRef* outProfile,
+                                         VXProgress* progress);
     static VXResult createLayer(VXCoreDocExportStack* stack, VXCoreDocExportParams* params, int32_t index,
                                 VXProgress* progress, VXLayerRef* outLayer);
     static VXResult createDocFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData,

@@ -47,8 +47,10 @@ inline VXDocRef makeGradientDoc(int32_t w, int32_t h, int32_t depth = 8) {
         }
     VXImageRef memory = nullptr, image = nullptr;
     VXImageCreateMemory(bounds, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, &memory);
-    if (depth == 16) VXImageConvertToDepth(memory, 16, &image);
-    else VXImageCreateCopy(memory, &image);
+    if (depth == 16)
+        VXImageConvertToDepth(memory, 16, &image);
+    else
+        VXImageCreateCopy(memory, &image);
     VXImageRelease(memory);
     VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 3, 1, 300, 300);
     VXColorProfileRef srgb = nullptr;

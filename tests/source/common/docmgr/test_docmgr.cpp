@@ -44,7 +44,8 @@ struct Dialogs {
     ~Dialogs() { TessolDialogSeam::setResponder(nullptr); }
     int countTitled(const QString& title) const {
         int n = 0;
-        for (const auto& r : asked) n += r.title == title;
+        for (const auto& r : asked)
+            n += r.title == title;
         return n;
     }
 };
@@ -90,7 +91,8 @@ TEST(SXDocEditOptionsTest, DefaultsSerialiseToTheSevenKeys) {
     QByteArray xml;
     ASSERT_EQ(0, options.appendXMLData(xml));
     CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.constData()), xml.size()));
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
     ASSERT_TRUE(plist);
     ASSERT_EQ(CFDictionaryGetTypeID(), CFGetTypeID(plist));
     auto dict = static_cast<CFDictionaryRef>(plist.get());
@@ -98,8 +100,8 @@ TEST(SXDocEditOptionsTest, DefaultsSerialiseToTheSevenKeys) {
     const struct {
         const char* key;
         int32_t value;
-    } ints[] = {{"action", 0}, {"bit_depth", 16}, {"resolution", 300}, {"resolution_unit", 1},
-                {"file_format", 4}, {"smart", 0}};
+    } ints[] = {{"action", 0},          {"bit_depth", 16},  {"resolution", 300},
+                {"resolution_unit", 1}, {"file_format", 4}, {"smart", 0}};
     for (const auto& row : ints) {
         CFRef<CFStringRef> k(VXCFStringCreateFromStd(row.key));
         auto v = static_cast<CFNumberRef>(CFDictionaryGetValue(dict, k));
@@ -138,7 +140,7 @@ TEST(SXDocEditOptionsTest, RoundTripKeepsTheSevenFieldsOnly) {
     EXPECT_EQ(3, b.fileFormat);
     EXPECT_TRUE(b.smart);
     EXPECT_EQ(QStringLiteral("Adobe RGB (1998)"), b.colorProfile);
-    EXPECT_EQ(1, b.mode);  // not part of the stored form
+    EXPECT_EQ(1, b.mode); // not part of the stored form
     EXPECT_TRUE(b.returnPluginId.isEmpty());
 
     // Not a property list: -1 and nothing changed.
@@ -163,7 +165,7 @@ TEST(SXDocEditOptionsTest, AssignmentKeepsModeCopyTakesIt) {
 
     SXDocEditOptions smart;
     smart.smart = true;
-    EXPECT_TRUE(smart.isSmartCopy());  // action 0, PSD
+    EXPECT_TRUE(smart.isSmartCopy()); // action 0, PSD
     smart.fileFormat = 2;
     EXPECT_FALSE(smart.isSmartCopy());
     smart.action = 1;
@@ -182,7 +184,7 @@ TEST(SXOpenInfoTest, ArgumentsAreSorted) {
                        QStringLiteral("/no/such/file.jpg")});
     EXPECT_EQ(1, info.photoCount());
     EXPECT_EQ(1, info.folders.size());
-    EXPECT_EQ(1, info.presetPackages.size());  // suffix compared lower-cased
+    EXPECT_EQ(1, info.presetPackages.size()); // suffix compared lower-cased
     EXPECT_EQ(QStringLiteral("a=b"), info.pluginID);
     EXPECT_TRUE(info.firstRun);
     EXPECT_FALSE(info.hasOnlyPresetFiles());
@@ -216,15 +218,16 @@ TEST(SXDocMgrNamesTest, UniqueNamesAvoidFilesAndOpenDocuments) {
         const char* name;
         const char* expected;
     } rows[] = {
-        {"new.psd", "new.psd"},          // free: kept
-        {"a.jpg", "a copy 2.jpg"},       // "a copy" exists on disk
-        {"b.psd", "b copy 2.psd"},       // "b copy" is an open document
-        {"c.psd", "c copy.psd"},         // no file yet, but open
+        {"new.psd", "new.psd"},    // free: kept
+        {"a.jpg", "a copy 2.jpg"}, // "a copy" exists on disk
+        {"b.psd", "b copy 2.psd"}, // "b copy" is an open document
+        {"c.psd", "c copy.psd"},   // no file yet, but open
         {"noext", "noext"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(QDir(folder).filePath(QString::fromUtf8(row.expected)),
-                  SXDocMgr::uniquePathName(dir, QString::fromUtf8(row.name), QStringLiteral("copy"), open).toString())
+                  SXDocMgr::uniquePathName(dir, QString::fromUtf8(row.name), QStringLiteral("copy"), open)
+                      .toString())
             << row.name;
 }
 
@@ -251,8 +254,9 @@ TEST(SXDocMgrLoadTest, FourPhotosOpenWithoutAskingFiveAsk) {
         fillRequest(five, photos);
         EXPECT_EQ(0, mgr->loadDocs(five));
         ASSERT_EQ(1, dialogs.countTitled(QStringLiteral("Multiple photo selection warning")));
-        EXPECT_EQ(QStringLiteral("There are 5 photos selected. Are you sure you want to work with all of them?"),
-                  dialogs.asked.front().text);
+        EXPECT_EQ(
+            QStringLiteral("There are 5 photos selected. Are you sure you want to work with all of them?"),
+            dialogs.asked.front().text);
         EXPECT_EQ(QMessageBox::Yes, dialogs.asked.front().defaultButton);
         EXPECT_EQ(0, mgr->docCount());
     }
@@ -277,7 +281,8 @@ TEST(SXDocMgrLoadTest, EveryReadableFormatOpens) {
     int tried = 0;
     for (const VXImageFormatDesc& desc : VXImageFormatGetImageFormatDescs()) {
         if (!desc.canWrite || !desc.canRead || desc.extensions.empty()) continue;
-        const QString path = QDir(folder).filePath(QStringLiteral("photo.") + QString::fromStdString(desc.extensions[0]));
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("photo.") + QString::fromStdString(desc.extensions[0]));
         ASSERT_EQ(0, writePhoto(path, desc.type, 40, 30)) << desc.name;
         SXOpenInfo info;
         fillRequest(info, {path});
@@ -317,7 +322,8 @@ TEST(SXDocMgrLoadTest, BadInputIsReportedAndLosesNothing) {
     EXPECT_EQ(1, SXDocMgr::instance()->docCount());
     // One message per photo that could not be opened, with its code and path.
     QStringList texts;
-    for (const auto& r : dialogs.asked) texts << r.text;
+    for (const auto& r : dialogs.asked)
+        texts << r.text;
     ASSERT_EQ(3, texts.size()) << texts.join("\n").toStdString();
     for (const QString& path : {garbage, truncated, missing}) {
         bool named = false;
@@ -417,14 +423,18 @@ TEST(SXDocMgrLoadTest, EditOptionsDialogsDecideTheRequest) {
 TEST(SXDocMgrLoadTest, TaskTitlesAndRecords) {
     const QString folder = freshFolder(QStringLiteral("titles"));
     const QStringList photos = writePhotos(folder, 3);
-    EXPECT_EQ(QStringLiteral("Loading - a.jpg"), SXDocFileOp::progressTitle(SXDocFileOp::kLoad, "a.jpg", 0, 1));
-    EXPECT_EQ(QStringLiteral("Saving - a.jpg"), SXDocFileOp::progressTitle(SXDocFileOp::kSave, "a.jpg", 0, 1));
+    EXPECT_EQ(QStringLiteral("Loading - a.jpg"),
+              SXDocFileOp::progressTitle(SXDocFileOp::kLoad, "a.jpg", 0, 1));
+    EXPECT_EQ(QStringLiteral("Saving - a.jpg"),
+              SXDocFileOp::progressTitle(SXDocFileOp::kSave, "a.jpg", 0, 1));
 
     SXDocFileOp* task = new SXDocFileOp();
     QList<VXPhotoLocation*> locations;
-    for (const QString& p : photos) locations << VXPhotoLocation::createWithPath(VXQtPath(p));
+    for (const QString& p : photos)
+        locations << VXPhotoLocation::createWithPath(VXQtPath(p));
     task->setLoadLocations(locations, false);
-    for (VXPhotoLocation* l : locations) l->Release();
+    for (VXPhotoLocation* l : locations)
+        l->Release();
     task->Run();
     EXPECT_EQ((QList<QString>{"Loading - photo1.jpg (1 of 3)", "Loading - photo2.jpg (2 of 3)",
                               "Loading - photo3.jpg (3 of 3)"}),
@@ -447,7 +457,8 @@ TEST(SXDocMgrLoadTest, OpenDocsFromAnotherThreadWaitsForTheGuiThread) {
     fillRequest(info, photos);
     std::atomic<int> result{-1};
     std::thread worker([&] { result = SXDocMgr::instance()->openDocs(info); });
-    while (result.load() < 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (result.load() < 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     worker.join();
     EXPECT_EQ(1, result.load());
     EXPECT_EQ(1, SXDocMgr::instance()->docCount());
@@ -465,20 +476,21 @@ TEST(SXDocMgrListTest, TargetFollowsRemovalsAndNotices) {
     auto c1 = QObject::connect(SXEmitter::instance(), &SXEmitter::targetDocumentChanged,
                                [&](SXDoc* d) { targets << d; });
     auto c2 = QObject::connect(SXEmitter::instance(), &SXEmitter::docAdded, [&](int id) { added << id; });
-    auto c3 = QObject::connect(SXEmitter::instance(), &SXEmitter::docWillBeRemoved, [&](int id) { removed << id; });
+    auto c3 =
+        QObject::connect(SXEmitter::instance(), &SXEmitter::docWillBeRemoved, [&](int id) { removed << id; });
     mgr->addDoc(a);
     mgr->addDoc(b);
     EXPECT_EQ((QList<int>{a->docId(), b->docId()}), added);
-    EXPECT_EQ(b, mgr->previousDoc());  // no target: the last one
+    EXPECT_EQ(b, mgr->previousDoc()); // no target: the last one
     mgr->setTargetDocument(a, true);
-    EXPECT_EQ(b, mgr->previousDoc());  // the target is first: the last one
-    mgr->setTargetDocument(a, true);   // already the target: nothing
+    EXPECT_EQ(b, mgr->previousDoc()); // the target is first: the last one
+    mgr->setTargetDocument(a, true);  // already the target: nothing
     EXPECT_EQ(1, targets.size());
     EXPECT_TRUE(mgr->pluginDocs()->targetDocument());
     EXPECT_EQ(a, mgr->documentOfFace(mgr->pluginDocs()->targetDocument()));
 
     SXDoc* stranger = new SXDoc();
-    mgr->removeDoc(stranger, true);  // not open: nothing
+    mgr->removeDoc(stranger, true); // not open: nothing
     EXPECT_TRUE(removed.isEmpty());
     stranger->Release();
 
@@ -487,7 +499,7 @@ TEST(SXDocMgrListTest, TargetFollowsRemovalsAndNotices) {
     EXPECT_EQ(nullptr, mgr->targetDocument());
     ASSERT_EQ(2, targets.size());
     EXPECT_EQ(nullptr, targets.last());
-    EXPECT_EQ(nullptr, mgr->previousDoc());  // one document left
+    EXPECT_EQ(nullptr, mgr->previousDoc()); // one document left
     QObject::disconnect(c1);
     QObject::disconnect(c2);
     QObject::disconnect(c3);
@@ -495,7 +507,8 @@ TEST(SXDocMgrListTest, TargetFollowsRemovalsAndNotices) {
     b->Release();
 }
 
-// --- Saving and closing -------------------------------------------------------------------------------------
+// --- Saving and closing
+// -------------------------------------------------------------------------------------
 
 TEST(SXDocMgrSaveTest, SaveThroughTheQueueAndCloseModes) {
     CleanManager clean;
@@ -526,7 +539,7 @@ TEST(SXDocMgrSaveTest, SaveThroughTheQueueAndCloseModes) {
     QDir(folder).rename("saved.png", "elsewhere.png");
     SXDoc* stays = target;
     target->setSavedCount(1);
-    EXPECT_FALSE(mgr->saveTargetDocIfNeeded(1));  // nobody to ask for a name
+    EXPECT_FALSE(mgr->saveTargetDocIfNeeded(1)); // nobody to ask for a name
     EXPECT_EQ(stays, mgr->targetDocument());
     EXPECT_EQ(2, mgr->docCount());
 
@@ -535,7 +548,7 @@ TEST(SXDocMgrSaveTest, SaveThroughTheQueueAndCloseModes) {
     EXPECT_EQ(2, mgr->docCount());
     EXPECT_TRUE(mgr->saveTargetDocIfNeeded(0));
     EXPECT_EQ(1, mgr->docCount());
-    EXPECT_TRUE(mgr->targetDocument());  // the next one became the target
+    EXPECT_TRUE(mgr->targetDocument()); // the next one became the target
     EXPECT_TRUE(mgr->closeAllDocs(0));
     EXPECT_EQ(0, mgr->docCount());
 }
@@ -552,7 +565,7 @@ TEST(SXDocMgrSaveTest, ASaveThatNeverRanIsAFailure) {
     SXDoc* doc = mgr->targetDocument();
     doc->setDocState(1);
     const QByteArray before = fileBytes(photos.front());
-    mgr->stopQueue();  // as at quit; each test runs in its own process
+    mgr->stopQueue(); // as at quit; each test runs in its own process
     SXDocSaveOptions options;
     options.fileType = kVXImageFormatJPEG;
     options.directSave = true;

@@ -27,7 +27,7 @@ TEST(SXPresetProcessorTest, RendersWhatItCanAndRefusesTheRest) {
     params.depth = 8;
     ASSERT_EQ(0, proc.p->createRenderedImage(&params, &out));
     ASSERT_TRUE(out);
-    EXPECT_EQ(8, VXImageGetDepth(out));  // 16-bit result asked at 8
+    EXPECT_EQ(8, VXImageGetDepth(out)); // 16-bit result asked at 8
     EXPECT_EQ(20, params.filteredRectAt100.width);
     VXImageRelease(out);
 

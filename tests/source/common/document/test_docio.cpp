@@ -43,7 +43,9 @@ QStringList tempLeftovers(const QString& folder) {
     return QDir(folder).entryList({"temp*"}, QDir::Files | QDir::Hidden);
 }
 
-VXResult failingReplace(const QString&, const QString&) { return kVXErrFileWrite; }
+VXResult failingReplace(const QString&, const QString&) {
+    return kVXErrFileWrite;
+}
 
 struct ReplacerScope {
     explicit ReplacerScope(SXDoc::FileReplacer r) { SXDoc::setFileReplacer(r); }
@@ -62,14 +64,14 @@ TEST(SXDocIOTest, LoadModesReplaceAndAddLayers) {
     auto c = QObject::connect(SXEmitter::instance(), &SXEmitter::docModel,
                               [&](const SXDocModelMsg& m) { kinds << m.kind; });
     VXDocRef bigger = makeGradientDoc(30, 16);
-    ASSERT_EQ(0, doc->loadNativeDoc(bigger, 1, -1, 0, false));  // reload
+    ASSERT_EQ(0, doc->loadNativeDoc(bigger, 1, -1, 0, false)); // reload
     EXPECT_EQ((QList<int>{1, 2}), kinds);
     int32_t w = 0, h = 0;
     doc->documentSize(&w, &h);
     EXPECT_EQ(30, w);
     EXPECT_EQ(16, h);
     EXPECT_EQ(1, doc->layerCount());
-    ASSERT_EQ(0, doc->loadNativeDoc(bigger, 2, -1, 0, false));  // add as layer
+    ASSERT_EQ(0, doc->loadNativeDoc(bigger, 2, -1, 0, false)); // add as layer
     EXPECT_EQ(2, doc->layerCount());
     EXPECT_TRUE(doc->isModified());
     QObject::disconnect(c);
@@ -98,7 +100,8 @@ TEST(SXDocIOTest, SaveAsEveryWritableFormat) {
         EXPECT_EQ(before + 1, doc->savedCount()) << desc.name;
         // The file reads back at the same size.
         VXDocRef back = nullptr;
-        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back))
+        ASSERT_EQ(
+            0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back))
             << desc.name;
         EXPECT_EQ(48, VXDocGetBounds(back).width) << desc.name;
         VXDocRelease(back);
@@ -195,7 +198,8 @@ TEST(SXDocIOTest, CancelledFormatOptionsWriteNothing) {
     options.fileType = kVXImageFormatJPEG;
     options.quality = -1;
     EXPECT_EQ(kVXErrCancelled, doc->save(VXQtPath(existing), options, nullptr));
-    EXPECT_EQ(kVXErrCancelled, doc->exportToPath(VXQtPath(QDir(folder).filePath("new.jpg")), options, nullptr));
+    EXPECT_EQ(kVXErrCancelled,
+              doc->exportToPath(VXQtPath(QDir(folder).filePath("new.jpg")), options, nullptr));
     EXPECT_EQ(bytes, fileBytes(existing));
     EXPECT_EQ(QStringList{"photo.jpg"}, QDir(folder).entryList(QDir::Files | QDir::Hidden));
     EXPECT_TRUE(doc->isModified());
@@ -248,9 +252,11 @@ TEST(SXDocIOTest, ProfileConversionChangesTheFileNotTheDocument) {
         EXPECT_EQ(sampleBefore, sampleAfter) << type;
         // The file is in the profile asked for.
         VXDocRef back = nullptr;
-        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back));
+        ASSERT_EQ(
+            0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back));
         EXPECT_TRUE(VXColorProfileEqual(adobe, VXDocGetColorProfile(back)) ||
-                    VXColorProfileGetDisplayName(VXDocGetColorProfile(back)) == VXColorProfileGetDisplayName(adobe))
+                    VXColorProfileGetDisplayName(VXDocGetColorProfile(back)) ==
+                        VXColorProfileGetDisplayName(adobe))
             << type << " " << VXColorProfileGetDisplayName(VXDocGetColorProfile(back));
         VXDocRelease(back);
     }
@@ -267,7 +273,7 @@ TEST(SXDocIOTest, SaveTellsTheCatalog) {
     VXExploreService::setSharedInstance(service);
     SXDoc* doc = openGradient(40, 30);
     VXColorProfileRef profile = nullptr;
-    ASSERT_EQ(0, doc->catalogColorProfile(&profile));  // not catalogued: sRGB
+    ASSERT_EQ(0, doc->catalogColorProfile(&profile)); // not catalogued: sRGB
     EXPECT_EQ(kVXColorProfileSRGB, VXColorProfileGetStandard(profile));
     VXColorProfileRelease(profile);
     const QString path = QDir(folder).filePath("saved.tif");
@@ -293,12 +299,14 @@ TEST(SXDocIOTest, LargeDocumentRule) {
         int32_t type, w, h;
         bool psb;
     } rows[] = {
-        {kVXImageFormatPSD, 30000, 2, false}, {kVXImageFormatPSD, 30001, 2, true}, {kVXImageFormatPSD, 2, 30001, true},
-        {kVXImageFormatTIFF, 30001, 2, false}, {kVXImageFormatJPEG, 30001, 2, false},
+        {kVXImageFormatPSD, 30000, 2, false},  {kVXImageFormatPSD, 30001, 2, true},
+        {kVXImageFormatPSD, 2, 30001, true},   {kVXImageFormatTIFF, 30001, 2, false},
+        {kVXImageFormatJPEG, 30001, 2, false},
     };
     for (const auto& row : rows) {
         VXDocRef doc = makeGradientDoc(row.w, row.h);
-        EXPECT_EQ(row.psb, VXCoreDocExporter::needsLargeDocumentFormat(row.type, doc)) << row.type << " " << row.w;
+        EXPECT_EQ(row.psb, VXCoreDocExporter::needsLargeDocumentFormat(row.type, doc))
+            << row.type << " " << row.w;
         VXDocRelease(doc);
     }
     // Exporting a PSD one pixel too wide writes a PSB with its extension.
@@ -416,12 +424,12 @@ TEST(SXDocIOTest, ExporterTextLinearAndMissingComposite) {
     stack.layers = {a, b};
     stack.text = true;
     VXCoreDocExportParams* params = new VXCoreDocExportParams();
-    params->setColorProfile(nullptr);  // keep the working space
+    params->setColorProfile(nullptr); // keep the working space
     VXDocRef doc = nullptr;
     ASSERT_EQ(0, VXCoreDocExporter::createDocFromStack(&stack, params, true, nullptr, &doc));
     ASSERT_EQ(3, VXDocGetLayerCount(doc));
-    EXPECT_EQ("Text", VXLayerGetName(VXDocGetLayerAtIndex(doc, 0)));  // inserted first
-    EXPECT_EQ(127, VXLayerGetOpacity(VXDocGetLayerAtIndex(doc, 1)));   // 0.5 truncated
+    EXPECT_EQ("Text", VXLayerGetName(VXDocGetLayerAtIndex(doc, 0))); // inserted first
+    EXPECT_EQ(127, VXLayerGetOpacity(VXDocGetLayerAtIndex(doc, 1))); // 0.5 truncated
     EXPECT_TRUE(VXLayerGetLayerMask(VXDocGetLayerAtIndex(doc, 1)));
     EXPECT_EQ(255, VXLayerGetOpacity(VXDocGetLayerAtIndex(doc, 2)));
     EXPECT_EQ(VXDocGetLayerAtIndex(doc, 2), VXDocGetTargetLayer(doc));
@@ -455,7 +463,7 @@ TEST(SXDocIOTest, DocumentAtMipLevel) {
     ASSERT_EQ(0, doc->createDocAtMipLevel({doc->layerIdAtIndex(0)}, 1, 0, &half));
     EXPECT_EQ(32, VXDocGetBounds(half).width);
     EXPECT_EQ(24, VXDocGetBounds(half).height);
-    EXPECT_EQ(2, VXDocGetLayerCount(half));  // the layer and a checkerboard
+    EXPECT_EQ(2, VXDocGetLayerCount(half)); // the layer and a checkerboard
     VXDocRelease(half);
     VXDocRef bare = nullptr;
     ASSERT_EQ(0, doc->createDocAtMipLevel({doc->layerIdAtIndex(0)}, 2, 0x01, &bare));
