@@ -164,7 +164,14 @@ VXResult SXConduitMgr::handleRequest(VXHttpMessageRef request, VXHttpMessageRef 
             break;
         }
     }
-    if (!known) VXLogEvent(kVXErrBadArgument, "sxconduitmgr.qt", __LINE__);
+    if (!known) {
+        // A command this application does not know gets an empty reply, so
+        // a host bridge of a later version sees "nothing to say", not a
+        // failure of a command it believes exists.
+        VXLogEvent(kVXErrBadArgument, "sxconduitmgr.qt", __LINE__);
+        CFRelease(reply);
+        return kVXErrBadArgument;
+    }
     if (err) {
         if (err != kVXErrCancelled) VXLogEvent(err, "sxconduitmgr.qt", __LINE__);
         VXLogWithParams(kVXLogInitFailure, kCategory, err, "SXConduitMgr::handleServerRequest() ");

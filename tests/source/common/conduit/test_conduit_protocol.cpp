@@ -188,11 +188,9 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
          0, [](ConduitTest& t) { EXPECT_FALSE(static_cast<ConduitProtocolTest&>(t).conduit->autoQuit()); }},
         {"quit", "quit", [](ConduitTest&) { return Params{}; }, 0,
          [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).host.quits, 1); }},
-        {"an unknown command: 1005 in the reply", "bogus", [](ConduitTest&) { return Params{}; },
+        {"an unknown command: 1005 logged, an empty reply", "bogus", [](ConduitTest&) { return Params{}; },
          kVXErrBadArgument,
-         [](ConduitTest& t) {
-             EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyInt("result"), kVXErrBadArgument);
-         }},
+         [](ConduitTest& t) { EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).currentReply(), nullptr); }},
     };
 
     QSet<QString> covered;
@@ -204,7 +202,7 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
         catalog = FakeConduitCatalog();
         SetUp();
         EXPECT_EQ(send(c.command, c.params(*this)), c.result);
-        if (c.result) EXPECT_EQ(replyInt("result"), c.result);
+        if (c.result && c.command != QLatin1String("bogus")) EXPECT_EQ(replyInt("result"), c.result);
         if (c.check) c.check(*this);
         covered.insert(c.command);
     }
