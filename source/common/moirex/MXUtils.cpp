@@ -117,9 +117,12 @@ CFStringRef MXDictGetString(CFDictionaryRef dict, CFStringRef key) {
 
 double roundPixels(double value) {
     if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return value;
+    // Half up, as floor(v + 0.5): truncating toward zero would put every
+    // value from -1.5 to 0.5 on pixel 0, so a span starting left of the
+    // image's origin would come out a pixel short.
     float f = static_cast<float>(value);
     f += 0.5f;
-    return std::trunc(static_cast<double>(f));
+    return std::floor(static_cast<double>(f));
 }
 
 double pixelExtent(double origin, double length, double scale) {

@@ -73,7 +73,9 @@ inline double MXPrefsDictGetDouble(CFDictionaryRef d, CFStringRef k, double v) {
 }
 
 // The pixel rounding rule of the resize glue: the value in single precision,
-// plus one half, truncated toward zero. The result stays a real number so
+// plus one half, rounded down (the same as truncating for every value from
+// -0.5 up; below it, rounding down keeps the extent of a span the same
+// wherever it lies). The result stays a real number so
 // that values beyond any integer type (or not finite) are compared, never
 // converted: such values fail every range check instead of wrapping.
 double roundPixels(double value);

@@ -68,8 +68,14 @@ TEST(RoundPixelsTest, SinglePrecisionHalfUpAndEdgeByEdgeExtents) {
                         {0.5, 1},
                         {2.5, 3},
                         {1999.6, 2000},
-                        {-0.7, 0},
-                        {-1.6, -1},
+                        // Below zero it still rounds half up, never toward zero.
+                        {-0.4, 0},
+                        {-0.5, 0},
+                        {-0.7, -1},
+                        {-1.6, -2},
+                        {-9.2, -9},
+                        {-9.5, -9},
+                        {-9.7, -10},
                         // 4.4999999 is 4.5 in single precision
                         {4.4999999, 5}};
     for (const auto& r : rows)
@@ -84,4 +90,20 @@ TEST(RoundPixelsTest, SinglePrecisionHalfUpAndEdgeByEdgeExtents) {
     EXPECT_EQ(pixelExtent(0.5, 1.5, 1.0), 1);
     EXPECT_EQ(pixelExtent(0, 3.4, 1.0), 3);
     EXPECT_EQ(pixelExtent(10, 100, 0.5), 50);
+}
+
+TEST(RoundPixelsTest, SpanExtentDoesNotDependOnWhereTheSpanLies) {
+    // A span's pixel extent is the same on either side of the origin: tiles
+    // and margins that start left of or above the image keep their size.
+    struct Row {
+        double origin, length, scale;
+        int extent;
+    };
+    const Row rows[] = {{-9.7, 10, 1, 10},  {0.3, 10, 1, 10},    {-1.2, 2, 1, 2},   {-0.5, 1, 1, 1},
+                        {-8, 16, 2.5, 40},  {-3.3, 3.3, 1, 3},   {-100.25, 20.5, 2, 41}, {-7, 7, 0.5, 3}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(pixelExtent(r.origin, r.length, r.scale), r.extent) << r.origin << " " << r.length << " x" << r.scale;
+        // Moving a span by whole pixels moves its first pixel by as many.
+        EXPECT_EQ(roundPixels(r.origin * r.scale - 64), roundPixels(r.origin * r.scale) - 64) << r.origin;
+    }
 }
