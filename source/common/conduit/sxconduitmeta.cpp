@@ -488,9 +488,16 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
     if (!lrId.isEmpty()) {
         logText("SXConduitMgr::handleSendMetaData - > Migrating virtual copy");
         QString versionID;
-        if (mVersionGuids.contains(lrId)) {
+        VXExploreKey versionKey;
+        // The copy's metadata goes to the version that stands for it, never
+        // onto the original photo; a mapped version that has gone since is
+        // made again.
+        if (mVersionGuids.contains(lrId) &&
+            catalog()->keyFromID(mVersionGuids.value(lrId), &versionKey) == kVXNoErr) {
             versionID = mVersionGuids.take(lrId);
+            key = versionKey;
         } else {
+            mVersionGuids.remove(lrId);
             SXConduitCatalogItem version;
             if ((err = createVersion(key, &version))) return err;
             if ((err = copyMetadataToVersion(key, version))) return err;

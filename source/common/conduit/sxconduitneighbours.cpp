@@ -229,15 +229,18 @@ VXResult SXConduitCatalog::updateFromSidecar(const VXExploreKey& photo, const QS
 VXResult SXConduitCatalog::mergeSidecarMetadata(const VXExploreKey& key, const VXQtPath& sidecar) {
     VXExploreService* svc = service();
     if (!svc) return kVXErrCatalogUnavailable;
-    if (!QFileInfo(sidecar.toString()).isFile()) return VXLogEvent(kVXErrFileOpen, "sxconduitneighbours.qt", __LINE__);
+    if (!QFileInfo(sidecar.toString()).isFile())
+        return VXLogEvent(kVXErrFileOpen, "sxconduitneighbours.qt", __LINE__);
     // The metadata layer reads the sidecar of an image ("<image>.xmp"): a
     // sidecar of another name is read through a copy under that name in a
     // private folder.
     QTemporaryDir scratch;
-    if (!scratch.isValid() || !QFile::copy(sidecar.toString(), scratch.filePath(QStringLiteral("sidecar.xmp"))))
+    if (!scratch.isValid() ||
+        !QFile::copy(sidecar.toString(), scratch.filePath(QStringLiteral("sidecar.xmp"))))
         return VXLogEvent(kVXErrFileOpen, "sxconduitneighbours.qt", __LINE__);
     VXMetaDataRef read = nullptr;
-    VXResult err = VXMetaDataReadXMPSidecarForImage(scratch.filePath(QStringLiteral("sidecar.jpg")).toStdString(), &read);
+    VXResult err = VXMetaDataReadXMPSidecarForImage(
+        scratch.filePath(QStringLiteral("sidecar.jpg")).toStdString(), &read);
     VXExploreMetadata fromSidecar;
     if (!err) err = VXExploreMetadataFromVXMetaData(read, &fromSidecar);
     if (read) VXMetaDataRelease(read);
@@ -253,7 +256,8 @@ VXResult SXConduitCatalog::mergeSidecarMetadata(const VXExploreKey& key, const V
         if (!fromSidecar.lensMake.isEmpty()) m.lensMake = fromSidecar.lensMake;
         if (!fromSidecar.lensModel.isEmpty()) m.lensModel = fromSidecar.lensModel;
         item->setMetadata(m);
-        if (item->isChanged()) err = svc->update(item, kVXExploreWriteProperties, QStringLiteral("SXConduitMgr"));
+        if (item->isChanged())
+            err = svc->update(item, kVXExploreWriteProperties, QStringLiteral("SXConduitMgr"));
     }
     if (item) item->Release();
     return err;
@@ -261,9 +265,11 @@ VXResult SXConduitCatalog::mergeSidecarMetadata(const VXExploreKey& key, const V
 
 // --- Migration cache ------------------------------------------------------------------
 
-VXResult SXConduitMigrationCache::store(const VXQtPath& photo, const QString& versionID, const QByteArray& body) {
+VXResult SXConduitMigrationCache::store(const VXQtPath& photo, const QString& versionID,
+                                        const QByteArray& body) {
     SXLrMigrationCacheMgr* cache = SXLrMigrationCacheMgr::instance();
-    return versionID.isEmpty() ? cache->addMetadata(body, photo) : cache->addVersionMetadata(body, photo, versionID);
+    return versionID.isEmpty() ? cache->addMetadata(body, photo)
+                               : cache->addVersionMetadata(body, photo, versionID);
 }
 
 // --- Albums ----------------------------------------------------------------------

@@ -76,7 +76,8 @@ QVariant variantFromCFType(CFTypeRef value) {
         CFNumberGetValue(n, kCFNumberSInt64Type, &i);
         return i;
     }
-    if (type == CFDictionaryGetTypeID()) return variantMapFromCFDictionary(static_cast<CFDictionaryRef>(value));
+    if (type == CFDictionaryGetTypeID())
+        return variantMapFromCFDictionary(static_cast<CFDictionaryRef>(value));
     if (type == CFArrayGetTypeID()) {
         auto array = static_cast<CFArrayRef>(value);
         QVariantList list;
@@ -100,7 +101,8 @@ CFDictionaryRef copyDictionary(const QByteArray& bytes) {
     if (bytes.isEmpty()) return nullptr;
     CFDataRef data =
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size()));
-    CFPropertyListRef plist = data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
+    CFPropertyListRef plist =
+        data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
     if (data) CFRelease(data);
     if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) return static_cast<CFDictionaryRef>(plist);
     if (plist) CFRelease(plist);
@@ -283,8 +285,8 @@ VXResult SXLrMigrationCacheMgr::storeMetadata(const QByteArray& body, const VXQt
     const QString renderedPath = dictString(crs, CFSTR("renderedPhotoPath"));
     if (dict) CFRelease(dict);
 
-    const QString metaName =
-        photo.baseName() + (lrId.isEmpty() ? QString() : QLatin1Char('-') + lrId) + QStringLiteral(".varnelmeta");
+    const QString metaName = photo.baseName() + (lrId.isEmpty() ? QString() : QLatin1Char('-') + lrId) +
+                             QStringLiteral(".varnelmeta");
     if (!isPlainNamePart(lrId)) return logged(kVXErrBadArgument, __LINE__);
     // The rendered image is moved into the cache, so the peer's path must
     // name a plain file of its own: never the photo itself (the user's

@@ -24,7 +24,8 @@ namespace {
 CFDictionaryRef conduit(const char* command, const QMap<QString, QString>& params = {},
                         CFDictionaryRef body = nullptr, int* error = nullptr) {
     uint16_t port = 0;
-    int err = VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port);
+    int err =
+        VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port);
     VXSocketRef socket = VXSocketCreate();
     VXStreamRef stream = VXStreamCreateForSocket(socket);
     if (!err) err = VXSocketSetAddressHostName(socket, "127.0.0.1", port);
@@ -68,7 +69,8 @@ TEST(ScaloraConduit, ReadyToRunFollowsTheLaunchAndSendMetaReachesCatalogAndCache
     const QString folder = qEnvironmentVariable("SCALORA_TEST_TMP") + "/photos";
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString photo = folder + "/cat.jpg";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
 
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();

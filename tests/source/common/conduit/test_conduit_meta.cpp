@@ -198,6 +198,8 @@ TEST_F(ConduitTest, SendMetaWritesASidecarAndUsesAMappedVersionOnce) {
     ASSERT_EQ(send(QStringLiteral("send_meta"), {{"path", img}}, copyBody), 0);
     EXPECT_EQ(catalog.versions.size(), 1);
     EXPECT_EQ(cache.stored.last(), QStringLiteral("IMG_2.png|v1"));
+    EXPECT_TRUE(catalog.merged.contains(QStringLiteral("v1"))); // the copy's version, not the photo
+    EXPECT_EQ(catalog.merged.size(), 1);
     EXPECT_FALSE(QFile::exists(tmp.filePath("IMG_2-versionVC-1.varnelx")));
     ASSERT_EQ(send(QStringLiteral("send_meta"), {{"path", img}}, copyBody), 0);
     EXPECT_EQ(catalog.versions.size(), 2);

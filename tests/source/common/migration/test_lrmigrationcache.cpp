@@ -56,7 +56,8 @@ TEST_F(MigrationCacheTest, StoresReadsBackAndReloadsFromTheMappingFile) {
     const VXQtPath photo(photos.filePath("IMG_1.CR2"));
     const QString rendered = photos.filePath("render-1.tif");
     ASSERT_TRUE(touch(photo.toString()) && touch(rendered, "pixels"));
-    const QByteArray plain = body(QStringLiteral("<key>renderedPhotoPath</key><string>%1</string>").arg(rendered));
+    const QByteArray plain =
+        body(QStringLiteral("<key>renderedPhotoPath</key><string>%1</string>").arg(rendered));
     ASSERT_EQ(cache.storeMetadata(plain, photo), 0);
     EXPECT_TRUE(cache.isPathCached(photo));
 
@@ -73,16 +74,19 @@ TEST_F(MigrationCacheTest, StoresReadsBackAndReloadsFromTheMappingFile) {
 
     // A virtual copy: keyed by the version's GUID, its id in the file name.
     const QString guid = QStringLiteral("8c1d3e55-0000-4000-8000-000000000007");
-    ASSERT_EQ(cache.addVersionMetadata(body(QStringLiteral("<key>lrId</key><string>7</string>")), photo, guid), 0);
+    ASSERT_EQ(
+        cache.addVersionMetadata(body(QStringLiteral("<key>lrId</key><string>7</string>")), photo, guid), 0);
     EXPECT_TRUE(cache.isCached(guid));
     EXPECT_EQ(cache.metaFilePath(guid).filename(), QStringLiteral("IMG_1-7.varnelmeta"));
     EXPECT_TRUE(cache.renderedFilePath(guid).isEmpty());
 
     // A second store for a cached key changes nothing and leaves no folder.
-    const int folders = QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    const int folders =
+        QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
     EXPECT_EQ(cache.storeMetadata(body(QString()), photo), 0);
     EXPECT_EQ(readAll(meta.toString()), plain);
-    EXPECT_EQ(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), folders);
+    EXPECT_EQ(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+              folders);
 
     // Read back as dictionaries.
     std::unique_ptr<SXLrMetadata> md(cache.metadataFor(photo));
@@ -187,7 +191,8 @@ TEST_F(MigrationCacheTest, WhatAPeerNamesIsCheckedBeforeAnyFileMoves) {
     }
     EXPECT_EQ(readAll(photo.toString()), QByteArray("original"));
     EXPECT_TRUE(QFileInfo(link).isSymLink() && QFile::exists(target) && QFileInfo(folder).isDir());
-    EXPECT_TRUE(QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(cache.entriesFolder().toString()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 
     // A rendered image that does not exist still makes an entry, pointing
     // into the entry's folder.
