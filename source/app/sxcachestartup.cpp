@@ -55,8 +55,9 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
     VXCacheFolderCheck::Verdict verdict = VXCacheFolderCheck::kNoPath;
     // The framework puts the cache in a folder of its own below the chosen
     // one, since the clean-up below empties it at every start.
-    const VXResult err = VXImageCacheChooseFolder(VXQtPath(bookmarked, true), VXQtPath(base, true), displayName,
-                                                  &chosen, &usedConfigured, &verdict, minimumFree);
+    const VXResult err =
+        VXImageCacheChooseFolder(VXQtPath(bookmarked, true), VXQtPath(base, true), displayName, &chosen,
+                                 &usedConfigured, &verdict, minimumFree);
     // (The framework has logged why the bookmarked folder was passed over.)
     if (!usedConfigured && !bookmarked.isEmpty()) {
         if (settings->memoryCacheShowPathNotExistWarning()) {

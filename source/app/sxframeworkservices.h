@@ -39,7 +39,7 @@ public:
     void previewPause() override;
     VXResult previewResume() override;
 
-    VXBackgroundTaskMgr* backgroundTaskMgr() const { return mTasks; }
+    VXBackgroundTaskMgr* backgroundTaskMgr() const override { return mTasks; }
 
 private:
     VXBackgroundTaskMgr* mTasks = nullptr;

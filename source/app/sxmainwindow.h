@@ -267,7 +267,7 @@ public:
     TessolComboBox* previewModeComboBox() override;
     QWidget* backgroundProgressControls() override;
     void setBackgroundProgressVisible(bool visible) override;
-    VXBackgroundTaskMgr* backgroundTaskMgr() override { return nullptr; }
+    VXBackgroundTaskMgr* backgroundTaskMgr() override;
     TessolPanes* controlPanes() override;
 
     // ---- KMFHost: secondary display, panes and side panels ------------------------------------

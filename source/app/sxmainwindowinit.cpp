@@ -140,6 +140,8 @@ VXResult SXMainWindow::initializeOpenGL() {
 // The initialisation chain
 // =====================================================================================
 
+VXBackgroundTaskMgr* SXMainWindow::backgroundTaskMgr() { return SXStartupServices::shared()->backgroundTaskMgr(); }
+
 SXStartupState& SXMainWindow::startup() {
     if (!mStartup) mStartup = std::make_shared<SXStartupState>();
     return *mStartup;

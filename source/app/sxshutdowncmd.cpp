@@ -4,9 +4,16 @@
 #include <QElapsedTimer>
 
 #include "sxmainwindow.h"
+#include "sxndsvclistener.h"
+#include "sxservicesstartup.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCache.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtServer.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -20,9 +27,21 @@ void stage(TessolProgressMgr* progress, const char* text, const char* logLine) {
     VXLogUTF8(logLine);
 }
 
-}  // namespace
+// A stop's failure is logged and the shutdown goes on; a cancel is not logged.
+void logFailure(VXResult err, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "sxshutdowncmd.cpp", line);
+}
 
-bool SXShutdownCmd::hasStarted() { return gShutdownStarted != 0; }
+VXBackgroundTaskMgr* taskMgr() {
+    SXMainWindow* window = SXMainWindow::instance();
+    return window ? window->backgroundTaskMgr() : nullptr;
+}
+
+} // namespace
+
+bool SXShutdownCmd::hasStarted() {
+    return gShutdownStarted != 0;
+}
 
 void SXShutdownCmd::runShutdown() {
     if (gShutdownStarted != 0) return;
@@ -32,8 +51,7 @@ void SXShutdownCmd::runShutdown() {
     VXLogUTF8("Starting Shutdown.");
 
     auto* cmd = new SXShutdownCmd;
-    // The background task manager's timers would be stopped here; this build
-    // has no background task manager yet.
+    if (VXBackgroundTaskMgr* tasks = taskMgr()) tasks->stopTimers();
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     progress->beginProgress(SXMainWindow::instance(), 0);
     progress->setCancelEnabled(false);
@@ -42,23 +60,59 @@ void SXShutdownCmd::runShutdown() {
     cmd->start(QThread::InheritPriority);
     progress->runProgressIndeterminate(QCoreApplication::translate("SXShutdownCmd", "Shutting Down"));
     progress->endProgress();
-    while (!cmd->wait(200)) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    while (!cmd->wait(200))
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The shared preview views of the focus-stack and HDR dialogs and the
     // pixel creator are released here once those subsystems exist.
     cmd->deleteLater();
-    VXLogWithParams(kVXLogInfo, nullptr, 0, "Shutdown complete in %d ms.", static_cast<int>(elapsed.elapsed()));
+    VXLogWithParams(kVXLogInfo, nullptr, 0, "Shutdown complete in %d ms.",
+                    static_cast<int>(elapsed.elapsed()));
 }
 
 void SXShutdownCmd::run() {
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    // Stage 0: stop taking network requests.
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    VXBackgroundTaskMgr* tasks = taskMgr();
+    SXMainWindow* window = SXMainWindow::instance();
+    SXStartupState* state = window ? window->startupState() : nullptr;
+
+    // Stop taking network requests.
     VXQtNetwork::sharedInstance()->stopListening();
     // Stages whose service does not exist in this build are skipped, as the
-    // command skips any missing service; the three unconditional stages keep
-    // their progress text and log line.
+    // command skips any missing service; the unconditional stages keep their
+    // progress text and log line.
     stage(progress, "Stopping the task manager", "Shutdown: Stopping the task manager.\n");
+    if (tasks) logFailure(tasks->shutdown(), __LINE__);
     stage(progress, "Stopping preview discovery", "Shutdown: Stopping preview discovery.\n");
+    if (previews) {
+        stage(progress, "Stopping preview generation", "Shutdown: Stopping preview generation.\n");
+        logFailure(previews->shutdown(), __LINE__);
+    }
+    if (catalog) {
+        if (state && state->ndListener) {
+            stage(progress, "Stopping ND listener", "Shutdown: Stopping ND listener.\n");
+            state->ndListener->stop();
+        }
+        stage(progress, "Stopping data sources", "Shutdown: Stopping data sources.\n");
+        logFailure(catalog->shutdownDataSources(), __LINE__);
+        stage(progress, "Stopping metadata extractor", "Shutdown: Stopping metadata extractor.\n");
+        logFailure(catalog->shutdownCataloger(), __LINE__);
+        VXLogUTF8("Shutdown: Flushing ES messages.\n");
+        logFailure(catalog->flushMessagesAndShutdownBus(), __LINE__);
+        stage(progress, "Closing the database", "Shutdown: Shutting down Explore Service.\n");
+        if (VXResult err = catalog->shutdown())
+            VXLogWithParams(kVXLogError, nullptr, err, "ExploreService::shutdown() error: %d",
+                            static_cast<int>(err));
+        VXLogUTF8("Shutdown: Shutting down ND Service.\n");
+        if (VXNDService* nd = VXNDService::sharedInstance()) {
+            if (VXResult err = nd->shutdown())
+                VXLogWithParams(kVXLogError, nullptr, err, "VXNDService::shutdown() error: %d",
+                                static_cast<int>(err));
+        }
+    }
     stage(progress, "Saving images to the disk cache", "Shutdown: Shutting down the cache manager.\n");
+    logFailure(VXImageCacheMgr::sharedInstance()->shutdown(), __LINE__);
     progress->endProgress();
 }

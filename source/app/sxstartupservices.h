@@ -25,6 +25,7 @@
 #include "vx/core/VXResult.h"
 
 class SXNDSidecarPathResolver;
+class VXBackgroundTaskMgr;
 
 // The catalog service's start parameters (the framework's parameter set, one
 // field per key).
@@ -112,6 +113,8 @@ public:
     virtual QString exploreDatabaseGuid() { return QString(); }
     virtual VXResult exploreLoadSmartAlbums() { return kVXErrNotSupported; }
     virtual VXResult backgroundTasksInitialize(int32_t threads);
+    // The background task manager started by backgroundTasksInitialize (null: none).
+    virtual VXBackgroundTaskMgr* backgroundTaskMgr() const { return nullptr; }
     virtual VXResult editStackConfigInitialize() { return kVXErrNotSupported; }
     virtual VXResult ndInitialize(const SXNDParams&) { return kVXErrNotSupported; }
     virtual VXResult ndIngestPresets(bool firstLaunch);
