@@ -473,6 +473,19 @@ VXResult CProxyPluginAPI::writeLayer(VXDocRef doc, VXLayerRef layer, int32_t hos
     return kVXNoErr;
 }
 
+VXResult CProxyPluginAPI::writeDirtyDocChannels(VXDocRef doc, int32_t flags) {
+    VXChannelGroupRef alpha = VXDocGetAlphaGroup(doc);
+    if (channelsDirty(alpha) && VXChannelGroupGetImage(alpha))
+        if (VXResult err = writeChannel(doc, kChannelAlpha, VXChannelGroupGetImage(alpha), VXChannelGroupGetChannels(alpha), 0,
+                                        flags))
+            return err;
+    VXChannelGroupRef fresh = VXDocGetNewSelection(doc);
+    if (channelsDirty(fresh) && VXChannelGroupGetImage(fresh))
+        return writeChannel(doc, kChannelSelectionWrite, VXChannelGroupGetImage(fresh), VXChannelGroupGetChannels(fresh), 0,
+                            flags);
+    return kVXNoErr;
+}
+
 VXResult CProxyPluginAPI::writeBack(VXDocRef doc, int32_t hostTargetLayerID, int32_t docTargetLayerID,
                                     int32_t skipLayerID, bool createLayers) {
     if (!doc) return kVXErrNullObject;
@@ -494,17 +507,7 @@ VXResult CProxyPluginAPI::writeBack(VXDocRef doc, int32_t hostTargetLayerID, int
         VXLayerSetDirty(layer, true);
         err = writeLayer(doc, layer, hostLayer, flags);
     }
-    if (!err) {
-        VXChannelGroupRef alpha = VXDocGetAlphaGroup(doc);
-        if (channelsDirty(alpha) && VXChannelGroupGetImage(alpha))
-            err = writeChannel(doc, kChannelAlpha, VXChannelGroupGetImage(alpha), VXChannelGroupGetChannels(alpha), 0, flags);
-    }
-    if (!err) {
-        VXChannelGroupRef fresh = VXDocGetNewSelection(doc);
-        if (channelsDirty(fresh) && VXChannelGroupGetImage(fresh))
-            err = writeChannel(doc, kChannelSelectionWrite, VXChannelGroupGetImage(fresh), VXChannelGroupGetChannels(fresh), 0,
-                               flags);
-    }
+    if (!err) err = writeDirtyDocChannels(doc, flags);
     return err;
 }
 
@@ -514,16 +517,6 @@ VXResult CProxyPluginAPI::writeDirtyLayers(VXDocRef doc) {
     VXResult err = kVXNoErr;
     for (VXLayerRef layer : VXDocGetLayers(doc))
         if (!err && VXLayerGetDirty(layer)) err = writeLayer(doc, layer, VXLayerGetID(layer), flags);
-    if (!err) {
-        VXChannelGroupRef alpha = VXDocGetAlphaGroup(doc);
-        if (channelsDirty(alpha) && VXChannelGroupGetImage(alpha))
-            err = writeChannel(doc, kChannelAlpha, VXChannelGroupGetImage(alpha), VXChannelGroupGetChannels(alpha), 0, flags);
-    }
-    if (!err) {
-        VXChannelGroupRef fresh = VXDocGetNewSelection(doc);
-        if (channelsDirty(fresh) && VXChannelGroupGetImage(fresh))
-            err = writeChannel(doc, kChannelSelectionWrite, VXChannelGroupGetImage(fresh), VXChannelGroupGetChannels(fresh), 0,
-                               flags);
-    }
+    if (!err) err = writeDirtyDocChannels(doc, flags);
     return err;
 }

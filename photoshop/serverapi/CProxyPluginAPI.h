@@ -100,6 +100,8 @@ private:
     VXResult exchange(const char* command, const Fill& fill, VXHttpMessageRef response, bool needsDictionary);
     VXResult tileSize(VXDocRef doc, bool forWrite, int32_t* width, int32_t* height) const;
     VXResult writeLayer(VXDocRef doc, VXLayerRef layer, int32_t hostLayerID, int32_t flags);
+    // The document's alpha channels, then its new selection, each when dirty.
+    VXResult writeDirtyDocChannels(VXDocRef doc, int32_t flags);
 
     VXServerConnectionRef mConnection = nullptr;
     VXStreamRef mStream = nullptr;
