@@ -10,13 +10,13 @@
 
 #include "VXNDSchema.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXSharedInstance.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
 namespace {
-std::mutex sSharedLock;
-VXNDService* sShared = nullptr;
+VXSharedInstance<VXNDService> sShared;
 
 QString nowText() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
@@ -119,26 +119,15 @@ struct VXNDService::Impl {
     if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
 
 VXNDService* VXNDService::sharedInstance() {
-    std::lock_guard<std::mutex> lock(sSharedLock);
-    return sShared;
+    return sShared.get();
 }
 
 VXNDService* VXNDService::sharedInstanceAddRef() {
-    std::lock_guard<std::mutex> lock(sSharedLock);
-    if (sShared) sShared->AddRef();
-    return sShared;
+    return sShared.getAddRef();
 }
 
 void VXNDService::setSharedInstance(VXNDService* service) {
-    VXNDService* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(sSharedLock);
-        if (service == sShared) return;
-        if (service) service->AddRef();
-        old = sShared;
-        sShared = service;
-    }
-    if (old) old->Release();
+    sShared.set(service);
 }
 
 VXResult VXNDService::initialize(VXNDServiceParams* params) {

@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXSharedInstance.h"
 
 namespace {
-std::mutex sSharedLock;
-VXPreviewSvc* sShared = nullptr;
+VXSharedInstance<VXPreviewSvc> sShared;
 } // namespace
 
 struct VXPreviewSvc::Impl {
@@ -43,26 +43,15 @@ struct VXPreviewSvc::Impl {
 };
 
 VXPreviewSvc* VXPreviewSvc::sharedInstance() {
-    std::lock_guard<std::mutex> lock(sSharedLock);
-    return sShared;
+    return sShared.get();
 }
 
 VXPreviewSvc* VXPreviewSvc::sharedInstanceAddRef() {
-    std::lock_guard<std::mutex> lock(sSharedLock);
-    if (sShared) sShared->AddRef();
-    return sShared;
+    return sShared.getAddRef();
 }
 
 void VXPreviewSvc::setSharedInstance(VXPreviewSvc* service) {
-    VXPreviewSvc* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(sSharedLock);
-        if (service == sShared) return;
-        if (service) service->AddRef();
-        old = sShared;
-        sShared = service;
-    }
-    if (old) old->Release();
+    sShared.set(service);
 }
 
 VXResult VXPreviewSvc::initialize(const QString& productName, const QString& srgbProfileName) {
