@@ -20,7 +20,6 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
-#include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -238,23 +237,16 @@ VXResult SXConduitCatalog::mergeSidecarMetadata(const VXExploreKey& key, const V
     if (!scratch.isValid() ||
         !QFile::copy(sidecar.toString(), scratch.filePath(QStringLiteral("sidecar.xmp"))))
         return VXLogEvent(kVXErrFileOpen, "sxconduitneighbours.qt", __LINE__);
-    VXMetaDataRef read = nullptr;
-    VXResult err = VXMetaDataReadXMPSidecarForImage(
-        scratch.filePath(QStringLiteral("sidecar.jpg")).toStdString(), &read);
     VXExploreMetadata fromSidecar;
-    if (!err) err = VXExploreMetadataFromVXMetaData(read, &fromSidecar);
-    if (read) VXMetaDataRelease(read);
+    VXResult err = VXExploreMetadataReadSidecar(scratch.filePath(QStringLiteral("sidecar.jpg")).toStdString(),
+                                                &fromSidecar);
     if (err) return err;
     VXExploreBaseItem* item = nullptr;
     err = svc->readCopy(key, 0, &item);
     if (!err && !item) err = kVXErrNotFound;
     if (!err) {
         VXExploreMetadata m = item->metadata();
-        if (fromSidecar.orientation) m.orientation = fromSidecar.orientation;
-        if (!fromSidecar.make.isEmpty()) m.make = fromSidecar.make;
-        if (!fromSidecar.model.isEmpty()) m.model = fromSidecar.model;
-        if (!fromSidecar.lensMake.isEmpty()) m.lensMake = fromSidecar.lensMake;
-        if (!fromSidecar.lensModel.isEmpty()) m.lensModel = fromSidecar.lensModel;
+        VXExploreMetadataMergeSidecar(fromSidecar, &m);
         item->setMetadata(m);
         if (item->isChanged())
             err = svc->update(item, kVXExploreWriteProperties, QStringLiteral("SXConduitMgr"));

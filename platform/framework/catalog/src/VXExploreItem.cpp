@@ -4,6 +4,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 bool VXExploreMetadata::operator==(const VXExploreMetadata& o) const {
     return orientation == o.orientation && cameraOrientation == o.cameraOrientation && make == o.make &&
@@ -173,4 +174,20 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     VXMetaDataGetDimensions(metadata, &m.width, &m.height);
     *properties = m;
     return kVXNoErr;
+}
+
+VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties) {
+    VXMetaDataRef read = nullptr;
+    VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, &read);
+    if (!err) err = VXExploreMetadataFromVXMetaData(read, properties);
+    if (read) VXMetaDataRelease(read);
+    return err;
+}
+
+void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties) {
+    if (sidecar.orientation) properties->orientation = sidecar.orientation;
+    if (!sidecar.make.isEmpty()) properties->make = sidecar.make;
+    if (!sidecar.model.isEmpty()) properties->model = sidecar.model;
+    if (!sidecar.lensMake.isEmpty()) properties->lensMake = sidecar.lensMake;
+    if (!sidecar.lensModel.isEmpty()) properties->lensModel = sidecar.lensModel;
 }

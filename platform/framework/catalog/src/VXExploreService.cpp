@@ -19,7 +19,6 @@
 #include "vx/framework/IVXPreferences.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imageformats/VXImageFormat.h"
-#include "vx/imageformats/VXMetaDataIO.h"
 
 // Fills items from rows; a friend of the item classes.
 class VXExploreStore {
@@ -1432,21 +1431,14 @@ VXResult VXExploreService::updateFromSidecar(const VXExploreKey& key, int32_t me
         }
         imagePath = (scratch.path() + "/sidecar.jpg").toStdString();
     }
-    VXMetaDataRef read = nullptr;
-    VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, &read);
     VXExploreMetadata fromSidecar;
-    if (!err) err = VXExploreMetadataFromVXMetaData(read, &fromSidecar);
-    if (read) VXMetaDataRelease(read);
+    VXResult err = VXExploreMetadataReadSidecar(imagePath, &fromSidecar);
     if (err) {
         item->Release();
         return VXLogEvent(err, __FILE__, __LINE__);
     }
     VXExploreMetadata m = item->metadata();
-    if (fromSidecar.orientation) m.orientation = fromSidecar.orientation;
-    if (!fromSidecar.make.isEmpty()) m.make = fromSidecar.make;
-    if (!fromSidecar.model.isEmpty()) m.model = fromSidecar.model;
-    if (!fromSidecar.lensMake.isEmpty()) m.lensMake = fromSidecar.lensMake;
-    if (!fromSidecar.lensModel.isEmpty()) m.lensModel = fromSidecar.lensModel;
+    VXExploreMetadataMergeSidecar(fromSidecar, &m);
     item->setMetadata(m);
     err = item->isChanged() ? update(item, kVXExploreWriteProperties, QStringLiteral("updateFromSidecar"))
                             : kVXNoErr;
