@@ -94,46 +94,46 @@ SXConduitMgr::SXConduitMgr() = default;
 SXConduitMgr::~SXConduitMgr() = default;
 
 void SXConduitMgr::setHost(SXConduitHost* host) {
-    mHost = host;
+    mHost.set(host);
 }
 void SXConduitMgr::setCatalog(SXConduitCatalog* catalog) {
-    mCatalog = catalog;
+    mCatalog.set(catalog);
 }
 void SXConduitMgr::setAlbums(SXConduitAlbums* albums) {
-    mAlbums = albums;
+    mAlbums.set(albums);
 }
 void SXConduitMgr::setMigrationCache(SXConduitMigrationCache* cache) {
-    mMigrationCache = cache;
+    mMigrationCache.set(cache);
 }
 void SXConduitMgr::setBatch(SXConduitBatch* batch) {
-    mBatch = batch;
+    mBatch.set(batch);
 }
 void SXConduitMgr::setPluginMgr(SXPluginMgr* mgr) {
-    mMgr = mgr;
+    mMgr.set(mgr);
 }
 void SXConduitMgr::setWizard(SXPluginWizard* wizard) {
-    mWizard = wizard;
+    mWizard.set(wizard);
 }
 SXPluginWizard* SXConduitMgr::wizard() const {
-    return mWizard ? mWizard : SXPluginWizard::instance();
+    return mWizard.get();
 }
 SXConduitHost* SXConduitMgr::host() const {
-    return mHost ? mHost : const_cast<SXConduitHost*>(&mDefaultHost);
+    return mHost.get();
 }
 SXConduitCatalog* SXConduitMgr::catalog() const {
-    return mCatalog ? mCatalog : const_cast<SXConduitCatalog*>(&mDefaultCatalog);
+    return mCatalog.get();
 }
 SXConduitAlbums* SXConduitMgr::albums() const {
-    return mAlbums ? mAlbums : const_cast<SXConduitAlbums*>(&mDefaultAlbums);
+    return mAlbums.get();
 }
 SXConduitMigrationCache* SXConduitMgr::migrationCache() const {
-    return mMigrationCache ? mMigrationCache : const_cast<SXConduitMigrationCache*>(&mDefaultMigrationCache);
+    return mMigrationCache.get();
 }
 SXConduitBatch* SXConduitMgr::batch() const {
-    return mBatch ? mBatch : const_cast<SXConduitBatch*>(&mDefaultBatch);
+    return mBatch.get();
 }
 SXPluginMgr* SXConduitMgr::mgr() const {
-    return mMgr ? mMgr : SXPluginMgr::instance();
+    return mMgr.get();
 }
 
 QStringList SXConduitMgr::commandNames() {

@@ -175,16 +175,11 @@ private:
     SXConduitFileOptions mFileOptions;
     bool mWizardConnected = false;
 
-    SXConduitHost* mHost = nullptr;
-    SXConduitCatalog* mCatalog = nullptr;
-    SXConduitAlbums* mAlbums = nullptr;
-    SXConduitMigrationCache* mMigrationCache = nullptr;
-    SXConduitBatch* mBatch = nullptr;
-    SXPluginMgr* mMgr = nullptr;
-    SXPluginWizard* mWizard = nullptr;
-    SXConduitHost mDefaultHost;
-    SXConduitCatalog mDefaultCatalog;
-    SXConduitAlbums mDefaultAlbums;
-    SXConduitMigrationCache mDefaultMigrationCache;
-    SXConduitBatch mDefaultBatch;
+    SXNeighbour<SXConduitHost> mHost;
+    SXNeighbour<SXConduitCatalog> mCatalog;
+    SXNeighbour<SXConduitAlbums> mAlbums;
+    SXNeighbour<SXConduitMigrationCache> mMigrationCache;
+    SXNeighbour<SXConduitBatch> mBatch;
+    SXNeighbour<SXPluginMgr, SXSharedNeighbour<SXPluginMgr>> mMgr;
+    SXNeighbour<SXPluginWizard, SXSharedNeighbour<SXPluginWizard>> mWizard;
 };

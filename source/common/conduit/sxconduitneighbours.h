@@ -145,3 +145,26 @@ public:
 protected:
     bool mCancelled = false;
 };
+
+// Where the manager and the wizard find a neighbour: the one installed (not
+// owned; installing null restores the default), else the default. The
+// default is an object the holder owns (SXOwnedNeighbour) or the
+// application's shared instance, T::instance() (SXSharedNeighbour).
+template <class T> struct SXOwnedNeighbour {
+    T* get() const { return &object; }
+    mutable T object;
+};
+
+template <class T> struct SXSharedNeighbour {
+    T* get() const { return T::instance(); }
+};
+
+template <class T, class Default = SXOwnedNeighbour<T>> class SXNeighbour {
+public:
+    void set(T* neighbour) { mInstalled = neighbour; }
+    T* get() const { return mInstalled ? mInstalled : mDefault.get(); }
+
+private:
+    T* mInstalled = nullptr;
+    Default mDefault;
+};

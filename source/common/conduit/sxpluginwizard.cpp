@@ -71,22 +71,22 @@ SXPluginWizard::~SXPluginWizard() {
 }
 
 void SXPluginWizard::setPluginMgr(SXPluginMgr* mgr) {
-    mMgr = mgr;
+    mMgr.set(mgr);
 }
 void SXPluginWizard::setSaver(SXPluginWizardSaver* saver) {
-    mSaver = saver;
+    mSaver.set(saver);
 }
 void SXPluginWizard::setCatalog(SXConduitCatalog* catalog) {
-    mCatalog = catalog;
+    mCatalog.set(catalog);
 }
 void SXPluginWizard::setBatch(SXConduitBatch* batch) {
-    mBatch = batch;
+    mBatch.set(batch);
 }
 SXPluginMgr* SXPluginWizard::mgr() const {
-    return mMgr ? mMgr : SXPluginMgr::instance();
+    return mMgr.get();
 }
 SXConduitCatalog* SXPluginWizard::catalog() const {
-    return mCatalog ? mCatalog : const_cast<SXConduitCatalog*>(&mDefaultCatalog);
+    return mCatalog.get();
 }
 
 void SXPluginWizard::clearFiles() {
@@ -331,7 +331,7 @@ void SXPluginWizard::continueBatch() {
         rest.append({mFiles[i]->sourcePath, mFiles[i]->outputPath});
     saveCurrent();
     if (!mStopped && !rest.isEmpty()) {
-        SXConduitBatch* batch = mBatch ? mBatch : &mDefaultBatch;
+        SXConduitBatch* batch = mBatch.get();
         QList<VXQtPath> written;
         VXResult err = batch->run(rest, mPersonaId, mPreset ? mPreset->settingsData() : QByteArray(),
                                   fileOptions, &written);
@@ -377,7 +377,7 @@ void SXPluginWizard::saveDoc() {
         if (!stubOptions) path = besideRaw(path, fileOptions.mFileType);
     }
     VXQtPath written;
-    SXPluginWizardSaver* saver = mSaver ? mSaver : &mDefaultSaver;
+    SXPluginWizardSaver* saver = mSaver.get();
     if (VXResult err = saver->save(documentPath, path, fileOptions, useOptions, &written)) {
         logFailure(err, __LINE__);
         return;

@@ -130,11 +130,8 @@ private:
     VXCoreStackDocCtrlr* mDocCtrlr = nullptr; // retained
     bool mConnected = false;
 
-    SXPluginMgr* mMgr = nullptr;
-    SXPluginWizardSaver* mSaver = nullptr;
-    SXConduitCatalog* mCatalog = nullptr;
-    SXConduitBatch* mBatch = nullptr;
-    SXPluginWizardSaver mDefaultSaver;
-    SXConduitCatalog mDefaultCatalog;
-    SXConduitBatch mDefaultBatch;
+    SXNeighbour<SXPluginMgr, SXSharedNeighbour<SXPluginMgr>> mMgr;
+    SXNeighbour<SXPluginWizardSaver> mSaver;
+    SXNeighbour<SXConduitCatalog> mCatalog;
+    SXNeighbour<SXConduitBatch> mBatch;
 };
