@@ -21,6 +21,7 @@
 #include <limits>
 #include <memory>
 
+#include "mainwindow_support.h"
 #include "sxapplication.h"
 #include "sxcachestartup.h"
 #include "sxhostconfig.h"
@@ -152,20 +153,8 @@ struct Dialogs {
 };
 
 SXMainWindow* window() {
-    static SXMainWindow* w = [] {
-        static int argc = 1;
-        static char name[] = "sx_initchain_tests";
-        static char* argv[] = {name, nullptr};
-        SXHostConfig::sharedInstance()->load();
-        new SXApplication(argc, argv);
-        // No display here: the OpenGL check is switched off the documented way.
-        qputenv("SCALORA_HEADLESS", "1");
-        auto* win = new SXMainWindow(nullptr);
-        EXPECT_EQ(win->init(), kVXNoErr);
-        win->show();
-        QCoreApplication::processEvents();
-        return win;
-    }();
+    static char name[] = "sx_initchain_tests";
+    static SXMainWindow* w = mainwindowtest::startHeadlessWindow(name);
     return w;
 }
 

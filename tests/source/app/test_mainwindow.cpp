@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "SXEmitter.h"
+#include "mainwindow_support.h"
 #include "sxapplication.h"
 #include "sxerrordialog.h"
 #include "sxframeneighbours.h"
@@ -162,18 +163,8 @@ public:
 
 SXMainWindow* window() {
     static SXMainWindow* w = [] {
-        static int argc = 1;
         static char name[] = "sx_mainwindow_tests";
-        static char* argv[] = {name, nullptr};
-        SXHostConfig::sharedInstance()->load();
-        new SXApplication(argc, argv);
-        // Message boxes are answered at once; the test decides the answer.
-        // No display here: the OpenGL check is switched off the documented way.
-        qputenv("SCALORA_HEADLESS", "1");
-        auto* win = new SXMainWindow(nullptr);
-        EXPECT_EQ(win->init(), kVXNoErr);
-        win->show();
-        QCoreApplication::processEvents();
+        SXMainWindow* win = mainwindowtest::startHeadlessWindow(name);
         SXPluginMgr::registerBuiltInModule(qs(kVXKMFPluginIDGrowix), [] {
             gModule = new FrameTestModule;
             return gModule;

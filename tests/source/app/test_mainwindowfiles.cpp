@@ -18,6 +18,7 @@
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXDocMgr.h"
+#include "docmgr_support.h"
 #include "sxmainwindowfiles.h"
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
@@ -38,48 +39,10 @@ QApplication* app() {
     return a;
 }
 
-QString tempRoot() {
-    QString root = qEnvironmentVariable("SCALORA_TEST_TMP");
-    return root.isEmpty() ? QDir::tempPath() : root;
-}
+using docmgrtest::freshFolder;
 
-QString freshFolder(const QString& name) {
-    QDir dir(tempRoot());
-    QDir(dir.filePath(name)).removeRecursively();
-    dir.mkpath(name);
-    return dir.filePath(name);
-}
-
-// A one-layer RGB gradient; one reference for the caller.
-VXDocRef makeDoc(int32_t w, int32_t h) {
-    const VXRect bounds{0, 0, w, h};
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 3);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = uint8_t(i * 7);
-    VXImageRef image = nullptr;
-    VXImageCreateMemory(bounds, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, &image);
-    VXImageRef copy = nullptr;
-    VXImageCreateCopy(image, &copy);
-    VXImageRelease(image);
-    VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 8, 3, 1, 300, 300);
-    VXColorProfileRef srgb = nullptr;
-    VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb);
-    VXDocSetColorProfile(doc, srgb);
-    VXColorProfileRelease(srgb);
-    VXLayerRef layer = VXDocAddLayerParams(doc, "Background", bounds, 1, 0, 0, -1);
-    VXLayerSetImage(layer, copy);
-    VXImageRelease(copy);
-    return doc;
-}
-
-VXResult writePhoto(const QString& path, int32_t type, int32_t w = 48, int32_t h = 32) {
-    VXDocRef doc = makeDoc(w, h);
-    VXImageFormatOptionsRef options = nullptr;
-    VXImageFormatOptionsCreate(&options);
-    VXResult err = VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options, doc, nullptr);
-    VXImageFormatOptionsRelease(options);
-    VXDocRelease(doc);
-    return err;
+VXResult writePhoto(const QString& path, int32_t type) {
+    return docmgrtest::writePhoto(path, type, 48, 32);
 }
 
 int32_t typeOfFile(const QString& path) {
