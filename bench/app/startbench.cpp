@@ -24,23 +24,15 @@
 #include <cstring>
 #include <vector>
 
+#include "benchlog.h"
 #include "catalogfill.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 
 namespace {
 
-QDateTime stamp(const QString& log, const QString& text) {
-    for (const QString& line : log.split('\n'))
-        if (line.contains(text)) return QDateTime::fromString(line.left(23), "yyyy-MM-dd HH:mm:ss.zzz");
-    return QDateTime();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchlog::median;
+using benchlog::stamp;
 
 struct Run {
     bool ok = false;

@@ -1,0 +1,28 @@
+#pragma once
+// What the application benches read from a run: the time stamp of a log line
+// and the median of the runs' figures.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace benchlog {
+
+// The time stamp of the first log line that contains `text` (invalid when
+// no line does).
+inline QDateTime stamp(const QString& log, const QString& text) {
+    for (const QString& line : log.split('\n'))
+        if (line.contains(text)) return QDateTime::fromString(line.left(23), "yyyy-MM-dd HH:mm:ss.zzz");
+    return QDateTime();
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace benchlog
