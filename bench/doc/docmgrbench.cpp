@@ -14,8 +14,8 @@
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
+#include "docmgr_open.h"
 #include "docmgr_support.h"
-#include "vx/framework/VXPhotoLocation.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -46,13 +46,7 @@ QStringList photos(int32_t type, const char* ext) {
 
 int openPhotos(const QStringList& paths) {
     SXOpenInfo info;
-    for (const QString& p : paths) {
-        VXPhotoLocation* l = VXPhotoLocation::createWithPath(VXQtPath(p));
-        info.appendPhoto(l);
-        l->Release();
-    }
-    info.useSavedEditOptions = false;
-    info.setAction(SXDocEditOptions::kActionEditOriginal);
+    docmgrtest::fillRequest(info, paths);
     return SXDocMgr::instance()->loadDocs(info);
 }
 

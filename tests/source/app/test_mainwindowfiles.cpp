@@ -18,6 +18,7 @@
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXDocMgr.h"
+#include "docmgr_open.h"
 #include "docmgr_support.h"
 #include "sxmainwindowfiles.h"
 #include "sxsettings.h"
@@ -115,13 +116,7 @@ struct Fixture {
     // Opens photos as themselves (no edit-options question).
     int open(const QStringList& paths, int32_t action = SXDocEditOptions::kActionEditOriginal) {
         SXOpenInfo info;
-        for (const QString& p : paths) {
-            VXPhotoLocation* l = VXPhotoLocation::createWithPath(VXQtPath(p));
-            info.appendPhoto(l);
-            l->Release();
-        }
-        info.useSavedEditOptions = false;
-        info.setAction(action);
+        docmgrtest::fillRequest(info, paths, action);
         return SXDocMgr::instance()->loadDocs(info);
     }
     SXDoc* target() { return SXDocMgr::instance()->targetDocument(); }

@@ -17,6 +17,7 @@
 #include "SXDocFileOp.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
+#include "docmgr_open.h"
 #include "docmgr_support.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFNumber.h"
@@ -56,16 +57,7 @@ struct CleanManager {
     ~CleanManager() { SXDocMgr::instance()->removeAllDocs(); }
 };
 
-// A request for photos edited in place (no edit-options question).
-void fillRequest(SXOpenInfo& info, const QStringList& paths) {
-    for (const QString& p : paths) {
-        VXPhotoLocation* l = VXPhotoLocation::createWithPath(VXQtPath(p));
-        info.appendPhoto(l);
-        l->Release();
-    }
-    info.useSavedEditOptions = false;
-    info.setAction(SXDocEditOptions::kActionEditOriginal);
-}
+using docmgrtest::fillRequest;
 
 QStringList writePhotos(const QString& folder, int n) {
     QStringList out;
