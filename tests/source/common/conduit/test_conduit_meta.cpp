@@ -20,6 +20,17 @@ CFStringRef str(const char* text) {
     return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
 }
 
+// A real catalog service in `store`, running and installed as the shared
+// one; `*service` keeps the creator's reference.
+void startSharedCatalog(const QTemporaryDir& store, VXExploreService** service) {
+    ASSERT_TRUE(store.isValid());
+    *service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ((*service)->open(VXQtPath(store.path(), true), &upgrade), 0);
+    ASSERT_EQ((*service)->runLoaderThread(), 0);
+    VXExploreService::setSharedInstance(*service);
+}
+
 } // namespace
 
 TEST(SXConduitMgrNames, SidecarNamesFromAPeersId) {
@@ -276,12 +287,8 @@ TEST(KMFPresetSettingsData, LengthsFromAPeerAreCheckedAgainstTheBytesThatRemain)
 // versions and albums in the real catalog service.
 TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
     QTemporaryDir store;
-    ASSERT_TRUE(store.isValid());
-    auto* service = new VXExploreService();
-    bool upgrade = false;
-    ASSERT_EQ(service->open(VXQtPath(store.path(), true), &upgrade), 0);
-    ASSERT_EQ(service->runLoaderThread(), 0);
-    VXExploreService::setSharedInstance(service);
+    VXExploreService* service = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startSharedCatalog(store, &service));
     conduit->setCatalog(nullptr);
     conduit->setAlbums(nullptr);
 
@@ -345,12 +352,8 @@ TEST_F(ConduitTest, CollectionsReachTheCatalogService) {
 // sidecar, which then goes), and the real migration cache keeps the body.
 TEST_F(ConduitTest, SendMetaReachesTheCatalogAndTheMigrationCache) {
     QTemporaryDir store;
-    ASSERT_TRUE(store.isValid());
-    auto* service = new VXExploreService();
-    bool upgrade = false;
-    ASSERT_EQ(service->open(VXQtPath(store.path(), true), &upgrade), 0);
-    ASSERT_EQ(service->runLoaderThread(), 0);
-    VXExploreService::setSharedInstance(service);
+    VXExploreService* service = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startSharedCatalog(store, &service));
     conduit->setCatalog(nullptr);
     conduit->setAlbums(nullptr);
     conduit->setMigrationCache(nullptr);
