@@ -6,6 +6,8 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +39,15 @@ struct ImageHolder {
 
 VXResult heifError(VXResult code, const heif_error& e) { return logCodecError(code, "HEIC", e.message); }
 
+// libheif allocates some images (grids and overlays) at the size their own
+// boxes give before we see any pixels, and it checks that size only against
+// its side limit. Keep that side within what our byte limit could hold as a
+// square 16-bit RGBA image, so a small file cannot claim gigabytes.
+uint32_t heifSideLimit() {
+    const double side = std::sqrt(double(VXImageMaxBytes()) / 8.0);
+    return uint32_t(std::clamp(side, 1.0, double(kVXImageMaxDimension)));
+}
+
 class HeifCodec final : public Codec {
 public:
     const char* formatName() const override { return "HEIC"; }
@@ -52,7 +63,7 @@ public:
     VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
         ContextHolder c;
         if (!c.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
-        heif_context_set_maximum_image_size_limit(c.ctx, kVXImageMaxDimension);
+        heif_context_set_maximum_image_size_limit(c.ctx, heifSideLimit());
         heif_error e = heif_context_read_from_memory_without_copy(c.ctx, data, size, nullptr);
         if (e.code != heif_error_Ok) return heifError(kVXErrFormatCorrupt, e);
         HandleHolder h;

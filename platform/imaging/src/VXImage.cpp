@@ -109,6 +109,8 @@ bool VXRectContains(const VXRect& outer, const VXRect& inner) {
            int64_t(inner.y) + inner.height <= int64_t(outer.y) + outer.height;
 }
 
+static std::atomic<uint64_t> gMaxBytesOverride{0};
+
 uint64_t VXImageMaxBytes() {
     static const uint64_t limit = [] {
         long pages = sysconf(_SC_PHYS_PAGES);
@@ -116,8 +118,11 @@ uint64_t VXImageMaxBytes() {
         uint64_t physical = (pages > 0 && pageSize > 0) ? uint64_t(pages) * uint64_t(pageSize) : kVXImageMaxBytes;
         return std::min<uint64_t>(kVXImageMaxBytes, physical / 4 * 3);
     }();
-    return limit;
+    const uint64_t lowered = gMaxBytesOverride.load(std::memory_order_relaxed);
+    return lowered ? std::min(limit, lowered) : limit;
 }
+
+void VXImageSetMaxBytes(uint64_t bytes) { gMaxBytesOverride.store(bytes, std::memory_order_relaxed); }
 
 VXResult VXImageCheckDimensions(int64_t width, int64_t height, int32_t depth, int32_t planes) {
     if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) || planes < 1) return kVXErrInternal;

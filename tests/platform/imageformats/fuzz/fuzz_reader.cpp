@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vx/core/VXLog.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 namespace {
@@ -16,6 +17,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Keep the log off stderr: failures are the expected outcome here.
     VXLogOpenFile("/dev/null");
     VXLogSetSink(quiet, nullptr);
+    // The run's memory limit is 2 GiB: a header may claim any size a real
+    // photograph could have, and the decoder's own buffer comes beside ours.
+    VXImageSetMaxBytes(uint64_t(512) << 20);
     return 0;
 }
 

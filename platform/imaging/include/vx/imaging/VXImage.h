@@ -28,6 +28,9 @@ constexpr int32_t kVXImageMaxDimension = 300000;
 // The byte limit: the smaller of this and three quarters of physical memory.
 constexpr uint64_t kVXImageMaxBytes = uint64_t(64) << 30;
 uint64_t VXImageMaxBytes();
+// Lowers the byte limit for this process (0 restores it): fuzzers, whose
+// memory budget is far below a workstation's, refuse what they cannot hold.
+void VXImageSetMaxBytes(uint64_t bytes);
 // 0 when an image of these dimensions may be made, kVXErrImageTooLarge or
 // kVXErrInternal (bad parameters) otherwise. Logs nothing.
 VXResult VXImageCheckDimensions(int64_t width, int64_t height, int32_t depth, int32_t planes);
