@@ -284,6 +284,27 @@ VXResult VXImageSetTransparency(VXImageRef image, int32_t transparency) {
     return kVXNoErr;
 }
 
+// One row of `count` planes between the image (samples `colBytes` apart,
+// planes `planeStride` apart) and a packed interleaved buffer. The sample
+// size is fixed at compile time: a copy of a run-time size per sample costs
+// more than the sample itself.
+template <typename T>
+static void transferRow(uint8_t* img, size_t colBytes, size_t planeStride, uint8_t* buf, int32_t count,
+                        int32_t width, bool toImage) {
+    constexpr size_t kSize = sizeof(T);
+    for (int32_t p = 0; p < count; ++p) {
+        uint8_t* __restrict sample = img + size_t(p) * planeStride;
+        uint8_t* __restrict packed = buf + size_t(p) * kSize;
+        const size_t packedStep = size_t(count) * kSize;
+        if (toImage)
+            for (int32_t x = 0; x < width; ++x)
+                std::memcpy(sample + size_t(x) * colBytes, packed + size_t(x) * packedStep, kSize);
+        else
+            for (int32_t x = 0; x < width; ++x)
+                std::memcpy(packed + size_t(x) * packedStep, sample + size_t(x) * colBytes, kSize);
+    }
+}
+
 // Copies planes between the image and an interleaved buffer over the part of
 // `rect` inside the bounds.
 static VXResult transferPlanes(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane,
@@ -310,17 +331,10 @@ static VXResult transferPlanes(VXImageRef image, const VXRect& rect, int32_t fir
                 std::memcpy(buf, img, pixelBytes * size_t(common.width));
             continue;
         }
-        for (int32_t x = 0; x < common.width; ++x) {
-            uint8_t* pixel = img + size_t(x) * image->colBytes;
-            uint8_t* out = buf + size_t(x) * pixelBytes;
-            for (int32_t p = 0; p < count; ++p) {
-                uint8_t* sample = pixel + size_t(p) * image->planeStride;
-                if (toImage)
-                    std::memcpy(sample, out + size_t(p) * pb, pb);
-                else
-                    std::memcpy(out + size_t(p) * pb, sample, pb);
-            }
-        }
+        if (pb == 2)
+            transferRow<uint16_t>(img, image->colBytes, image->planeStride, buf, count, common.width, toImage);
+        else
+            transferRow<uint8_t>(img, image->colBytes, image->planeStride, buf, count, common.width, toImage);
     }
     return kVXNoErr;
 }

@@ -63,8 +63,13 @@ VXResult copySameSize(VXImageRef src, const VXRect& s, VXImageRef dst, const VXR
                         std::memcpy(dp, sp, pb * size_t(w));
                         continue;
                     }
-                    for (int32_t x = 0; x < w; ++x)
-                        std::memcpy(dp + size_t(x) * dst->colBytes, sp + size_t(x) * src->colBytes, pb);
+                    // Fixed-size sample copies: a run-time size per sample
+                    // costs more than the sample.
+                    const size_t dc = dst->colBytes, sc = src->colBytes;
+                    if (pb == 2)
+                        for (int32_t x = 0; x < w; ++x) std::memcpy(dp + size_t(x) * dc, sp + size_t(x) * sc, 2);
+                    else
+                        for (int32_t x = 0; x < w; ++x) dp[size_t(x) * dc] = sp[size_t(x) * sc];
                 } else {
                     for (int32_t x = 0; x < w; ++x) {
                         uint32_t v = to16(readSample(sp + size_t(x) * src->colBytes, src->depth), src->depth);

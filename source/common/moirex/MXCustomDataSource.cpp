@@ -7,7 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "MXRenderLock.h"
 #include "vx/core/VXLog.h"
@@ -26,7 +30,6 @@ MXCustomDataSource::~MXCustomDataSource() {
     mStore.release();
     mScratchFile.remove();
 }
-
 
 void MXCustomDataSource::reset() {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -193,15 +196,18 @@ bool intersectScenes(const MXScene& a, const MXScene& b, MXScene* out) {
     return mxPixelCount(r.left, r.width, r.scaleX) >= 1 && mxPixelCount(r.top, r.height, r.scaleY) >= 1;
 }
 
-bool nearlyOne(float v) { return std::fabs(v - 1.0f) <= 0.001f; }
+bool nearlyOne(float v) {
+    return std::fabs(v - 1.0f) <= 0.001f;
+}
 
 // Runs fn(first, end) over row ranges: on this thread, or split over the
 // processors when the job runs on all of them (the engine's bands are then
 // large, and one thread moving their samples would idle the others).
 template <typename Fn>
-void forRows(int32_t rows, bool parallel, const Fn& fn) {
-    const int32_t workers =
-        parallel ? std::clamp(int32_t(std::thread::hardware_concurrency()), 1, std::max(1, rows / 64)) : 1;
+void forRows(int32_t rows, bool parallel, const Fn& fn, int32_t minRowsPerWorker = 64) {
+    const int32_t workers = parallel ? std::clamp(int32_t(std::thread::hardware_concurrency()), 1,
+                                                  std::max(1, rows / std::max(1, minRowsPerWorker)))
+                                     : 1;
     if (workers <= 1) {
         fn(0, rows);
         return;
@@ -214,22 +220,195 @@ void forRows(int32_t rows, bool parallel, const Fn& fn) {
         if (a < b) threads.emplace_back([&fn, a, b] { fn(a, b); });
     }
     fn(0, std::min(rows, step));
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads)
+        t.join();
 }
 
-}  // namespace
+// Moving samples between one band's planes and interleaved rows. The
+// sample size and the plane count are fixed at compile time and every
+// pointer and count is a local, so the loops keep them in registers and
+// vectorise; a run-time count (or a count read through a reference, which a
+// byte store might alias) costs more than the sample it moves.
+template <typename T, int N> void splitRowN(const uint8_t* src, uint8_t* const* planes, int32_t w) {
+    constexpr size_t kS = sizeof(T);
+    if constexpr (N == 1) {
+        std::memcpy(planes[0], src, size_t(w) * kS);
+    } else {
+        uint8_t* p[N];
+        for (int i = 0; i < N; ++i)
+            p[i] = planes[i];
+        for (int32_t x = 0; x < w; ++x)
+            for (int i = 0; i < N; ++i)
+                std::memcpy(p[i] + size_t(x) * kS, src + (size_t(x) * N + i) * kS, kS);
+    }
+}
+
+#if defined(__x86_64__)
+// Three planes into RGB rows with byte shuffles: 16 bytes of each plane
+// give 48 bytes of output in nine shuffles. The compiler does not find this
+// for a group of three (it does for two and four).
+template <size_t S> struct Interleave3Masks {
+    alignas(16) uint8_t m[3][3][16]; // [output block][plane][byte]
+    constexpr Interleave3Masks() : m{} {
+        for (int c = 0; c < 3; ++c)
+            for (int plane = 0; plane < 3; ++plane)
+                for (int k = 0; k < 16; ++k) {
+                    const int j = 16 * c + k, sample = j / int(S);
+                    m[c][plane][k] =
+                        sample % 3 == plane ? uint8_t(int(S) * (sample / 3) + j % int(S)) : uint8_t(0x80);
+                }
+    }
+};
+
+template <size_t S>
+__attribute__((target("ssse3"))) int32_t interleave3Ssse3(const uint8_t* r, const uint8_t* g,
+                                                          const uint8_t* b, uint8_t* dst, int32_t w) {
+    static constexpr Interleave3Masks<S> kMasks;
+    constexpr int32_t kStep = int32_t(16 / S); // pixels per block
+    int32_t x = 0;
+    for (; x + kStep <= w; x += kStep) {
+        const size_t at = size_t(x) * S;
+        const __m128i R = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + at));
+        const __m128i G = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + at));
+        const __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        for (int c = 0; c < 3; ++c) {
+            const __m128i* m = reinterpret_cast<const __m128i*>(kMasks.m[c]);
+            const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(R, _mm_load_si128(m)),
+                                                        _mm_shuffle_epi8(G, _mm_load_si128(m + 1))),
+                                           _mm_shuffle_epi8(B, _mm_load_si128(m + 2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + at * 3 + 16 * size_t(c)), v);
+        }
+    }
+    return x; // the pixels done; the caller finishes the row
+}
+
+bool haveSsse3() {
+    static const bool have = __builtin_cpu_supports("ssse3");
+    return have;
+}
+#endif
+
+template <typename T, int N> void interleaveRowN(const uint8_t* const* planes, uint8_t* dst, int32_t w) {
+    constexpr size_t kS = sizeof(T);
+    int32_t first = 0;
+#if defined(__x86_64__)
+    if constexpr (N == 3)
+        if (haveSsse3()) first = interleave3Ssse3<kS>(planes[0], planes[1], planes[2], dst, w);
+#endif
+    if constexpr (N == 1) {
+        std::memcpy(dst, planes[0], size_t(w) * kS);
+    } else {
+        const uint8_t* p[N];
+        for (int i = 0; i < N; ++i)
+            p[i] = planes[i];
+        for (int32_t x = first; x < w; ++x)
+            for (int i = 0; i < N; ++i)
+                std::memcpy(dst + (size_t(x) * N + i) * kS, p[i] + size_t(x) * kS, kS);
+    }
+}
+
+template <typename T> void splitRowAny(const uint8_t* src, uint8_t* const* planes, int32_t n, int32_t w) {
+    constexpr size_t kS = sizeof(T);
+    for (int32_t i = 0; i < n; ++i) {
+        uint8_t* d = planes[i];
+        for (int32_t x = 0; x < w; ++x)
+            std::memcpy(d + size_t(x) * kS, src + (size_t(x) * n + i) * kS, kS);
+    }
+}
+
+template <typename T>
+void interleaveRowAny(const uint8_t* const* planes, uint8_t* dst, int32_t n, int32_t w) {
+    constexpr size_t kS = sizeof(T);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t* s = planes[i];
+        for (int32_t x = 0; x < w; ++x)
+            std::memcpy(dst + (size_t(x) * n + i) * kS, s + size_t(x) * kS, kS);
+    }
+}
+
+template <typename T> void splitRow(const uint8_t* src, uint8_t* const* planes, int32_t n, int32_t w) {
+    switch (n) {
+    case 1:
+        return splitRowN<T, 1>(src, planes, w);
+    case 2:
+        return splitRowN<T, 2>(src, planes, w);
+    case 3:
+        return splitRowN<T, 3>(src, planes, w);
+    case 4:
+        return splitRowN<T, 4>(src, planes, w);
+    default:
+        return splitRowAny<T>(src, planes, n, w);
+    }
+}
+
+template <typename T> void interleaveRow(const uint8_t* const* planes, uint8_t* dst, int32_t n, int32_t w) {
+    switch (n) {
+    case 1:
+        return interleaveRowN<T, 1>(planes, dst, w);
+    case 2:
+        return interleaveRowN<T, 2>(planes, dst, w);
+    case 3:
+        return interleaveRowN<T, 3>(planes, dst, w);
+    case 4:
+        return interleaveRowN<T, 4>(planes, dst, w);
+    default:
+        return interleaveRowAny<T>(planes, dst, n, w);
+    }
+}
+
+// Rows [y0, y1) of a band: `src` interleaved rows of n samples a pixel into
+// n planes of w samples a row (plane i at planes + i * planeBytes).
+void splitRows(const uint8_t* src, size_t srcRowBytes, uint8_t* planes, size_t planeBytes, int32_t n,
+               int32_t bytes, int32_t w, int32_t y0, int32_t y1) {
+    std::vector<uint8_t*> row(static_cast<size_t>(n));
+    const size_t planeRowBytes = size_t(w) * size_t(bytes);
+    for (int32_t y = y0; y < y1; ++y) {
+        for (int32_t i = 0; i < n; ++i)
+            row[size_t(i)] = planes + planeBytes * size_t(i) + size_t(y) * planeRowBytes;
+        const uint8_t* s = src + size_t(y) * srcRowBytes;
+        if (bytes == 2)
+            splitRow<uint16_t>(s, row.data(), n, w);
+        else
+            splitRow<uint8_t>(s, row.data(), n, w);
+    }
+}
+
+// The reverse, in place: rows [y0, y1) of `rows` hold n planes of w
+// samples one after the other (plane i at i x w samples into the row);
+// each row comes out interleaved. A row is copied aside first (it stays in
+// cache) and interleaved back from the copy.
+void interleaveRowsInPlace(uint8_t* rows, size_t rowBytes, int32_t n, int32_t bytes, int32_t w, int32_t y0,
+                           int32_t y1) {
+    const size_t planeRowBytes = size_t(w) * size_t(bytes);
+    std::vector<uint8_t> copy(planeRowBytes * size_t(n));
+    std::vector<const uint8_t*> planes(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        planes[size_t(i)] = copy.data() + planeRowBytes * size_t(i);
+    for (int32_t y = y0; y < y1; ++y) {
+        uint8_t* d = rows + size_t(y) * rowBytes;
+        std::memcpy(copy.data(), d, copy.size());
+        if (bytes == 2)
+            interleaveRow<uint16_t>(planes.data(), d, n, w);
+        else
+            interleaveRow<uint8_t>(planes.data(), d, n, w);
+    }
+}
+
+} // namespace
 
 namespace {
 // The render lock's flag: a spin with a short sleep, as jobs are long and rare.
 std::atomic<int32_t> gRenderLock{0};
-}  // namespace
+} // namespace
 
 MXRenderLock::MXRenderLock() {
     while (gRenderLock.exchange(1, std::memory_order_acquire) == 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-MXRenderLock::~MXRenderLock() { gRenderLock.store(0, std::memory_order_release); }
+MXRenderLock::~MXRenderLock() {
+    gRenderLock.store(0, std::memory_order_release);
+}
 
 VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t channels, uint32_t* format) {
     struct Row {
@@ -237,9 +416,9 @@ VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t 
         uint32_t code;
     };
     static const Row kRows[] = {
-        {1, 1, 1, 0x0E},  {1, 3, 3, 0x00},  {1, 4, 4, 0x10},  {1, 9, 3, 0x12},
-        {2, 1, 1, 0x15},  {2, 10, 1, 0x15}, {2, 3, 3, 0x13},  {2, 11, 3, 0x13},
-        {2, 9, 3, 0x16},  {2, 12, 3, 0x16}, {2, 4, 4, 0x14},  {2, 13, 4, 0x14},
+        {1, 1, 1, 0x0E}, {1, 3, 3, 0x00},  {1, 4, 4, 0x10}, {1, 9, 3, 0x12},
+        {2, 1, 1, 0x15}, {2, 10, 1, 0x15}, {2, 3, 3, 0x13}, {2, 11, 3, 0x13},
+        {2, 9, 3, 0x16}, {2, 12, 3, 0x16}, {2, 4, 4, 0x14}, {2, 13, 4, 0x14},
     };
     if (bytesPerSample != 1 && bytesPerSample != 2) return kVXErrUnsupportedDepth;
     for (const Row& r : kRows)
@@ -295,7 +474,7 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
     p.dstHeight = dstHeight;
     p.mode = mode;
     p.quality = quality;
-    p.tiled = 1;  // band by band: the pull loop reads only what each band needs
+    p.tiled = 1; // band by band: the pull loop reads only what each band needs
     p.reservedClientByte = useWaitCursor ? 1 : 0;
     if (VXResult err = ScaleSetup(handle, &p)) {
         ScaleDestroy(handle);
@@ -306,6 +485,7 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
     mLastQuality = quality;
     std::memcpy(job->srcRect, p.firstSrcTile, sizeof job->srcRect);
     std::memcpy(job->dstRect, p.firstDstTile, sizeof job->dstRect);
+    job->maxSrcPixels = int64_t(std::max(0, p.maxSrcTileWidth)) * std::max(0, p.maxSrcTileHeight);
     job->percent = 0;
     job->done = false;
     return kVXNoErr;
@@ -330,8 +510,8 @@ VXResult MXCustomDataSource::runStep(uint8_t* src, int32_t srcRowBytes, uint8_t*
     std::memcpy(job->srcRect, r.nextSrcTile, sizeof job->srcRect);
     std::memcpy(job->dstRect, r.nextDstTile, sizeof job->dstRect);
     job->percent = r.percentDone;
-    job->done = r.percentDone >= 100 || job->srcRect[2] <= 0 || job->srcRect[3] <= 0 || job->dstRect[2] <= 0 ||
-                job->dstRect[3] <= 0;
+    job->done = r.percentDone >= 100 || job->srcRect[2] <= 0 || job->srcRect[3] <= 0 ||
+                job->dstRect[2] <= 0 || job->dstRect[3] <= 0;
     return kVXNoErr;
 }
 
@@ -373,10 +553,11 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     // The wanted region: the tile grown by 8 source pixels on every side, so
     // the resampler sees across the tile's edges and neighbouring tiles join
     // without seams.
-    const MXScene grown(sx, sy, T->scene.left - 8, T->scene.top - 8, T->scene.width + 16, T->scene.height + 16);
+    const MXScene grown(sx, sy, T->scene.left - 8, T->scene.top - 8, T->scene.width + 16,
+                        T->scene.height + 16);
     const MXScene image(sx, sy, mSourceScene.left, mSourceScene.top, mSourceScene.width, mSourceScene.height);
     MXScene C;
-    if (!intersectScenes(grown, image, &C)) return kVXNoErr;  // wholly outside: the tile stays as it was
+    if (!intersectScenes(grown, image, &C)) return kVXNoErr; // wholly outside: the tile stays as it was
 
     const int32_t colours = mAccess.colourPlaneCount();
     const int32_t bytes = mAccess.planeBytes();
@@ -401,22 +582,23 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     options.sharpenOn = 0;
     options.watermarkOn = 0;
     options.filmGrainAmount = 0;
-    std::memset(reinterpret_cast<uint8_t*>(&options) + 40, 0, 32);  // the sharpening parameters
+    std::memset(reinterpret_cast<uint8_t*>(&options) + 40, 0, 32); // the sharpening parameters
     options.zoomLumaGradientShift = bias;
     options.zoomBusyThreshold = threshold;
     options.zoomSmoothness = smoothness;
     options.reservedValue = algorithm;
     options.reservedImageType = imageType;
-    int32_t quality = engineQuality >= 0 ? engineQuality
-                                         : (nearlyOne(zoom) && algorithm == 0 && mxPreview ? 0 : 16);
+    int32_t quality =
+        engineQuality >= 0 ? engineQuality : (nearlyOne(zoom) && algorithm == 0 && mxPreview ? 0 : 16);
     Job job;
     mLastBandCount = 0;
     if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH, 0x2100 | format, quality, &job))
         return MX_FAIL(err);
     VXResult err = kVXNoErr;
     for (;;) {
-        mInputTile.setup(MXScene(1, 1, srcX + job.srcRect[0], srcY + job.srcRect[1], job.srcRect[2], job.srcRect[3]),
-                         colours, bytes, false);
+        mInputTile.setup(
+            MXScene(1, 1, srcX + job.srcRect[0], srcY + job.srcRect[1], job.srcRect[2], job.srcRect[3]),
+            colours, bytes, false);
         if (mInputTile.reserve() != 0) {
             err = kVXErrNoMemory;
             break;
@@ -457,8 +639,8 @@ VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
         if (mDocument) mDocument->beginBusyCursor(0);
     } else if (mProgress) {
         QString name = mDocument ? mDocument->layerNameText(record.layerId) : QString();
-        const QString text =
-            QCoreApplication::translate("MXCustomDataSource", "Writing RGBA channels: %1").arg(name, 0, QChar(' '));
+        const QString text = QCoreApplication::translate("MXCustomDataSource", "Writing RGBA channels: %1")
+                                 .arg(name, 0, QChar(' '));
         if (!mProgress->beginStage(text, 100)) return kVXErrCancelled;
         stageBegun = true;
     }
@@ -482,7 +664,8 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     if (VXImageGetPlaneBytes(layerImage) != bytes) return MX_FAIL(kVXErrUnsupportedDepth);
     const int32_t srcX = mxPixelStart(D.left, 1), srcY = mxPixelStart(D.top, 1);
     const int32_t srcW = mxPixelCount(D.left, D.width, 1), srcH = mxPixelCount(D.top, D.height, 1);
-    const int32_t dstW = mxPixelCount(D.left, D.width, D.scaleX), dstH = mxPixelCount(D.top, D.height, D.scaleY);
+    const int32_t dstW = mxPixelCount(D.left, D.width, D.scaleX),
+                  dstH = mxPixelCount(D.top, D.height, D.scaleY);
     if (srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1) return MX_FAIL(kVXErrBadArgument);
 
     ScaleGlobalOptions options = record.options;
@@ -505,66 +688,47 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     while (!err) {
         const Job& lead = jobs[0];
         for (const Job& j : jobs)
-            if (std::memcmp(j.srcRect, lead.srcRect, sizeof j.srcRect) || std::memcmp(j.dstRect, lead.dstRect, sizeof j.dstRect))
+            if (std::memcmp(j.srcRect, lead.srcRect, sizeof j.srcRect) ||
+                std::memcmp(j.dstRect, lead.dstRect, sizeof j.dstRect))
                 err = kVXErrInternal;
         if (err) break;
-        mInputTile.setup(MXScene(1, 1, srcX + lead.srcRect[0], srcY + lead.srcRect[1], lead.srcRect[2], lead.srcRect[3]),
-                         present, bytes, false);
-        mStripTile.setup(MXScene(1, 1, lead.dstRect[0], lead.dstRect[1], lead.dstRect[2], lead.dstRect[3]), n, bytes,
-                         false);
-        if (mInputTile.reserve() != 0) {
-            err = kVXErrNoMemory;
-            break;
-        }
+        mInputTile.setup(
+            MXScene(1, 1, srcX + lead.srcRect[0], srcY + lead.srcRect[1], lead.srcRect[2], lead.srcRect[3]),
+            present, bytes, false);
+        mStripTile.setup(MXScene(1, 1, lead.dstRect[0], lead.dstRect[1], lead.dstRect[2], lead.dstRect[3]), n,
+                         bytes, false);
         const int32_t iw = mInputTile.pixelWidth(), ih = mInputTile.pixelHeight();
         const int32_t ow = mStripTile.pixelWidth(), oh = mStripTile.pixelHeight();
-        const size_t inPlane = size_t(iw) * ih * bytes, outPlane = size_t(ow) * oh * bytes;
-        const size_t need = (inPlane + outPlane) * size_t(n);
-        if (mPlaneBufferSize < need) {
-            mPlaneBuffers.reset(new (std::nothrow) uint8_t[need]);
-            mPlaneBufferSize = mPlaneBuffers ? need : 0;
-            if (!mPlaneBuffers) {
+        const size_t inPlane = size_t(iw) * ih * bytes;
+        const size_t need = inPlane * size_t(n);
+        if (mPlaneScratch.size < need) {
+            // Made once for the largest band the engine announced: the first
+            // band is often smaller than the rest, and growing means a second
+            // mapping and a second round of page faults.
+            const size_t largest =
+                size_t(std::max<int64_t>(0, lead.maxSrcPixels)) * size_t(bytes) * size_t(n);
+            const bool parallel = options.multiThreaded != 0;
+            if (!mPlaneScratch.reserve(std::max(need, largest), parallel) &&
+                !mPlaneScratch.reserve(need, parallel)) {
                 err = kVXErrNoMemory;
                 break;
             }
-            // Touched once here, on one thread: the engine's workers would
-            // otherwise take the first-touch page faults of this memory all
-            // at once, and those serialise in the kernel.
-            std::memset(mPlaneBuffers.get(), 0, need);
         }
-        uint8_t* inBase = mPlaneBuffers.get();
-        uint8_t* outBase = inBase + inPlane * size_t(n);
-        const VXRect r = mxImageRect(layerImage, mInputTile.pixelLeft(), mInputTile.pixelTop(), iw, ih);
-        if ((err = VXImageRead2(layerImage, r, 0, present - 1, mInputTile.data(), size_t(mInputTile.rowBytes), 0)))
-            break;
-        // Split the band into its planes (in cache), run each plane's step.
-        for (int32_t i = 0; i < n && !err; ++i) {
-            uint8_t* in = inBase + inPlane * size_t(i);
-            if (i >= present) {
-                std::memset(in, 0xFF, inPlane);
-            } else {
-                for (int32_t y = 0; y < ih; ++y) {
-                    const uint8_t* s = mInputTile.data() + size_t(y) * mInputTile.rowBytes + size_t(i) * bytes;
-                    uint8_t* d = in + size_t(y) * iw * bytes;
-                    if (bytes == 1)
-                        for (int32_t x = 0; x < iw; ++x) d[x] = s[size_t(x) * mInputTile.pixelBytes];
-                    else
-                        for (int32_t x = 0; x < iw; ++x) std::memcpy(d + 2 * x, s + size_t(x) * mInputTile.pixelBytes, 2);
-                }
-            }
-            err = runStep(in, iw * bytes, outBase + outPlane * size_t(i), ow * bytes, &jobs[size_t(i)]);
-        }
-        if (err) break;
-        ++mLastBandCount;
-        // Interleave the planes' bands and write them in one pass: straight
-        // into the destination's rows when it keeps exactly these planes
-        // side by side, else through the strip tile.
+        uint8_t* inBase = mPlaneScratch.data;
+        // Where the band's output goes: straight into the destination's rows
+        // when it keeps exactly these planes side by side, else into the
+        // strip tile. Each plane's step writes its samples side by side in
+        // the band's own rows (plane i at i x width samples into each row),
+        // and one pass then interleaves each row in place: no scratch planes
+        // as large as the output band, whose fresh pages would cost more to
+        // fault in than the engine spends on them.
         const VXRect w = mxImageRect(destination, mStripTile.pixelLeft(), mStripTile.pixelTop(), ow, oh);
         uint8_t* direct = nullptr;
         size_t directRowBytes = 0;
         if (VXImageGetDataSourceType(destination) != kVXImagePlanar &&
             VXImageGetColBytes(destination) == size_t(n) * size_t(bytes) &&
-            VXRectContains(VXImageGetBounds(destination), w)) {
+            VXRectContains(VXImageGetBounds(destination), w) &&
+            VXImageGetRowBytes(destination) <= size_t(INT32_MAX)) {
             direct = VXImageGetSamplePointer(destination, w.x, w.y, 0);
             directRowBytes = VXImageGetRowBytes(destination);
         }
@@ -574,29 +738,93 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
         }
         uint8_t* target = direct ? direct : mStripTile.data();
         const size_t targetRowBytes = direct ? directRowBytes : size_t(mStripTile.rowBytes);
-        forRows(oh, options.multiThreaded != 0, [&](int32_t y0, int32_t y1) {
-            for (int32_t y = y0; y < y1; ++y) {
-                uint8_t* d = target + size_t(y) * targetRowBytes;
-                for (int32_t i = 0; i < n; ++i) {
-                    const uint8_t* s = outBase + outPlane * size_t(i) + size_t(y) * ow * bytes;
-                    if (bytes == 1)
-                        for (int32_t x = 0; x < ow; ++x) d[size_t(x) * n + i] = s[x];
-                    else
-                        for (int32_t x = 0; x < ow; ++x) std::memcpy(d + (size_t(x) * n + i) * 2, s + 2 * x, 2);
-                }
+        // The band's pixels: straight from the layer's rows when it keeps
+        // exactly these planes side by side, else read into the input tile.
+        const VXRect r = mxImageRect(layerImage, mInputTile.pixelLeft(), mInputTile.pixelTop(), iw, ih);
+        const uint8_t* tile = nullptr;
+        size_t tileRowBytes = 0;
+        if (VXImageGetDataSourceType(layerImage) != kVXImagePlanar &&
+            VXImageGetColBytes(layerImage) == size_t(present) * size_t(bytes) &&
+            VXRectContains(VXImageGetBounds(layerImage), r)) {
+            tile = VXImageGetSamplePointer(layerImage, r.x, r.y, 0);
+            tileRowBytes = VXImageGetRowBytes(layerImage);
+        }
+        if (!tile) {
+            if (mInputTile.reserve() != 0) {
+                err = kVXErrNoMemory;
+                break;
             }
-        });
-        if (!direct &&
-            (err = VXImageWrite2(destination, w, 0, n - 1, mStripTile.data(), size_t(mStripTile.rowBytes), 0)))
+            if ((err = VXImageRead2(layerImage, r, 0, present - 1, mInputTile.data(),
+                                    size_t(mInputTile.rowBytes), 0)))
+                break;
+            tile = mInputTile.data();
+            tileRowBytes = size_t(mInputTile.rowBytes);
+        }
+        // Split the band into its planes in one pass over it, then run each
+        // plane's step.
+        {
+            forRows(ih, options.multiThreaded != 0, [=](int32_t y0, int32_t y1) {
+                splitRows(tile, tileRowBytes, inBase, inPlane, present, bytes, iw, y0, y1);
+            });
+        }
+        for (int32_t i = present; i < n; ++i)
+            std::memset(inBase + inPlane * size_t(i), 0xFF, inPlane);
+        for (int32_t i = 0; i < n && !err; ++i)
+            err = runStep(inBase + inPlane * size_t(i), iw * bytes,
+                          target + size_t(i) * size_t(ow) * size_t(bytes), int32_t(targetRowBytes),
+                          &jobs[size_t(i)]);
+        if (err) break;
+        ++mLastBandCount;
+        if (n > 1)
+            forRows(oh, options.multiThreaded != 0, [=](int32_t y0, int32_t y1) {
+                interleaveRowsInPlace(target, targetRowBytes, n, bytes, ow, y0, y1);
+            });
+        if (!direct && (err = VXImageWrite2(destination, w, 0, n - 1, mStripTile.data(),
+                                            size_t(mStripTile.rowBytes), 0)))
             break;
         if (!useWaitCursor && mProgress && !mProgress->updateStage(lead.percent)) {
-            err = kVXErrCancelled;  // the user's cancel: stop between bands
+            err = kVXErrCancelled; // the user's cancel: stop between bands
             break;
         }
         if (lead.done) break;
     }
-    for (Job& j : jobs) endJob(&j);
+    for (Job& j : jobs)
+        endJob(&j);
     return MX_FAIL(err);
+}
+
+bool MXCustomDataSource::PlaneScratch::reserve(size_t bytes, bool parallel) {
+    release();
+    if (bytes == 0) return false;
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    // Huge pages where the system grants them: a band's planes run to
+    // hundreds of megabytes, and taking them in 4 KiB faults costs more
+    // than a whole band of engine work (each fault is a trap, and under a
+    // hypervisor a slow one).
+    madvise(p, bytes, MADV_HUGEPAGE);
+    data = static_cast<uint8_t*>(p);
+    size = bytes;
+    // Touched once here, before any engine worker writes to it, in slices
+    // of whole huge pages (each slice's faults are its own).
+    constexpr size_t kSlice = size_t(2) << 20;
+    const size_t slices = (size + kSlice - 1) / kSlice;
+    uint8_t* base = data;
+    const size_t total = size;
+    forRows(
+        int32_t(std::min<size_t>(slices, INT32_MAX)), parallel,
+        [base, total](int32_t a, int32_t b) {
+            const size_t from = size_t(a) * kSlice, to = std::min(total, size_t(b) * kSlice);
+            if (from < to) std::memset(base + from, 0, to - from);
+        },
+        4);
+    return true;
+}
+
+void MXCustomDataSource::PlaneScratch::release() {
+    if (data) munmap(data, size);
+    data = nullptr;
+    size = 0;
 }
 
 // --- Gallery wrap ----------------------------------------------------------------

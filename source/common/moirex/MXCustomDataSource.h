@@ -156,21 +156,22 @@ protected:
     // One engine job of the pull loop.
     struct Job {
         ScaleHandle handle = 0;
-        int32_t srcRect[4] = {0, 0, 0, 0};  // x y w h, relative to the job's source area
+        int32_t srcRect[4] = {0, 0, 0, 0}; // x y w h, relative to the job's source area
         int32_t dstRect[4] = {0, 0, 0, 0};
         int32_t percent = 0;
         bool done = false;
+        int64_t maxSrcPixels = 0; // the largest source band the engine will name
     };
-    VXResult setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight, int32_t dstWidth,
-                      int32_t dstHeight, uint32_t mode, int32_t quality, Job* job);
+    VXResult setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
+                      int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality, Job* job);
     // One step: the source pointer at the top-left pixel of the job's
     // current source rectangle, the destination pointer at the top-left
     // pixel of its current destination rectangle.
     VXResult runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes, Job* job);
     void endJob(Job* job);
     VXResult renderRegionLocked(MXImageTile* tile);
-    VXResult renderWrapPiece(MXImageTile* piece, const MXScene& source, const MXScene& destination, float zoom,
-                             bool soften, int32_t mirror, bool apply);
+    VXResult renderWrapPiece(MXImageTile* piece, const MXScene& source, const MXScene& destination,
+                             float zoom, bool soften, int32_t mirror, bool apply);
     // The planes of a layer, all at once band by band: one engine job per
     // plane, the bands of all planes written into the destination together.
     VXResult writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage, VXImageRef destination);
@@ -186,9 +187,19 @@ protected:
     std::map<float, MXWrapPieces> mWrapCache;
     std::recursive_mutex mMutex;
     int32_t mJobsRunning = 0;
-    // The planes of one band, in and out; grows only.
-    std::unique_ptr<uint8_t[]> mPlaneBuffers;
-    size_t mPlaneBufferSize = 0;
+    // The planes of one band, in and out; grows only. Mapped from the
+    // system and touched once when made (see reserve).
+    struct PlaneScratch {
+        PlaneScratch() = default;
+        PlaneScratch(const PlaneScratch&) = delete;
+        PlaneScratch& operator=(const PlaneScratch&) = delete;
+        ~PlaneScratch() { release(); }
+        bool reserve(size_t bytes, bool parallel);
+        void release();
+        uint8_t* data = nullptr;
+        size_t size = 0;
+    };
+    PlaneScratch mPlaneScratch;
     int32_t mLastQuality = -1;
     int32_t mLastBandCount = 0;
 

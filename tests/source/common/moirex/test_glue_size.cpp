@@ -84,6 +84,29 @@ TEST(GlueSize, ThreeLayerSixteenBitDocumentMatchesTheEngineAtEveryQuality) {
     }
 }
 
+TEST(GlueSize, RgbRowsOfEitherDepthMatchTheEngineSampleForSample) {
+    // Widths that leave a tail after the interleave's whole blocks, and
+    // both sample sizes: every sample lands in its own pixel and plane.
+    moirextest::clearPrefs();
+    for (int depth : {8, 16})
+        for (double scale : {2.5, 1.3}) {
+            SCOPED_TRACE(testing::Message() << "depth " << depth << " scale " << scale);
+            SizeRun run(151, 37, depth, 1);
+            run.ds->engineQuality = 16;
+            ASSERT_EQ(0, run.prepare(scale, nullptr));
+            ASSERT_EQ(0, run.action->applySize());
+            const int dw = int(pixelExtent(0, 151, scale)), dh = int(pixelExtent(0, 37, scale));
+            VXImageRef image = nullptr;
+            ASSERT_EQ(0, run.doc->layerPixels(run.ids[0], 0, kKMFPixelsRead, &image));
+            ASSERT_EQ(VXImageGetWidth(image), dw);
+            for (int p = 0; p < 3; ++p) {
+                auto direct = directPlane(run.before[0][size_t(p)], 151, 37, dw, dh, depth / 8, 16);
+                EXPECT_LE(maxDifference(planeValues(image, p), direct), 1) << "plane " << p;
+            }
+            VXImageRelease(image);
+        }
+}
+
 TEST(GlueSize, CancelStopsBetweenBandsAndKeepsWhatWasWritten) {
     moirextest::clearPrefs();
     // Large enough for several bands per plane.
