@@ -13,26 +13,26 @@ bool VXExploreMetadata::operator==(const VXExploreMetadata& o) const {
            keywords == o.keywords && captureDate == o.captureDate && changedDate == o.changedDate;
 }
 
-VXExploreBaseItem* VXExploreBaseItem::create(VXExploreItemType type) {
-    VXExploreBaseItem* item = nullptr;
+VXExploreBaseItem* VXExploreBaseItem::newOfType(VXExploreItemType type) {
     switch (type) {
     case kVXExploreItemPhoto:
     case kVXExploreItemVideo:
-        item = new VXExplorePhoto(type);
-        break;
+        return new VXExplorePhoto(type);
     case kVXExploreItemVersion:
-        item = new VXExploreVersion();
-        break;
+        return new VXExploreVersion();
     case kVXExploreItemFolder:
-        item = new VXExploreFolder();
-        break;
+        return new VXExploreFolder();
     case kVXExploreItemStaticAlbum:
     case kVXExploreItemSmartAlbum:
-        item = new VXExploreAlbum(type);
-        break;
+        return new VXExploreAlbum(type);
     default:
         return nullptr;
     }
+}
+
+VXExploreBaseItem* VXExploreBaseItem::create(VXExploreItemType type) {
+    VXExploreBaseItem* item = newOfType(type);
+    if (!item) return nullptr;
     item->mGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     item->mDateCreated = now;

@@ -40,31 +40,12 @@ public:
 
     static VXExploreBaseItem* fromRow(const VXSQLiteStatement& s) {
         const auto type = static_cast<VXExploreItemType>(s.int32(1));
-        VXExploreBaseItem* item = nullptr;
-        switch (type) {
-        case kVXExploreItemPhoto:
-        case kVXExploreItemVideo:
-            item = new VXExplorePhoto(type);
-            break;
-        case kVXExploreItemVersion: {
-            auto* v = new VXExploreVersion();
-            v->mOriginal = s.text(9);
-            item = v;
-            break;
-        }
-        case kVXExploreItemFolder:
-            item = new VXExploreFolder();
-            break;
-        case kVXExploreItemStaticAlbum:
-        case kVXExploreItemSmartAlbum: {
-            auto* a = new VXExploreAlbum(type);
-            a->mQuery = s.text(10);
-            item = a;
-            break;
-        }
-        default:
-            return nullptr;
-        }
+        VXExploreBaseItem* item = VXExploreBaseItem::newOfType(type);
+        if (!item) return nullptr;
+        if (type == kVXExploreItemVersion)
+            static_cast<VXExploreVersion*>(item)->mOriginal = s.text(9);
+        else if (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum)
+            static_cast<VXExploreAlbum*>(item)->mQuery = s.text(10);
         item->mGuid = s.text(0);
         item->mName = s.text(2);
         const QString path = s.text(3);

@@ -127,6 +127,10 @@ protected:
 private:
     friend class VXExploreService;
     friend class VXExploreStore;
+    // An empty item of the class for `type` (null for a type the catalog
+    // does not keep).
+    static VXExploreBaseItem* newOfType(VXExploreItemType type);
+
     VXExploreItemType mType;
     QString mGuid;
     QString mName;
