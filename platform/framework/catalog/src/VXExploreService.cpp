@@ -15,6 +15,7 @@
 
 #include "VXExploreSchema.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXSharedInstance.h"
 #include "vx/framework/IVXExploreToolsForFilter.h"
 #include "vx/framework/IVXPreferences.h"
 #include "vx/framework/VXSQLiteDatabase.h"
@@ -101,8 +102,7 @@ public:
 
 namespace {
 
-VXExploreService* sService = nullptr;
-std::mutex sServiceLock;
+VXSharedInstance<VXExploreService> sService;
 std::atomic<int> sLogLevel{0};
 
 bool isVideoExtension(const QString& ext) {
@@ -170,26 +170,15 @@ struct VXExploreService::Impl {
 // ---------------------------------------------------------------- shared
 
 VXExploreService* VXExploreService::sharedInstance() {
-    std::lock_guard<std::mutex> lock(sServiceLock);
-    return sService;
+    return sService.get();
 }
 
 VXExploreService* VXExploreService::sharedInstanceAddRef() {
-    std::lock_guard<std::mutex> lock(sServiceLock);
-    if (sService) sService->AddRef();
-    return sService;
+    return sService.getAddRef();
 }
 
 void VXExploreService::setSharedInstance(VXExploreService* service) {
-    VXExploreService* old = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(sServiceLock);
-        if (service == sService) return;
-        if (service) service->AddRef();
-        old = sService;
-        sService = service;
-    }
-    if (old) old->Release();
+    sService.set(service);
 }
 
 VXResult VXExploreService::initialize(IVXPreferences* preferences, const VXExploreParams& params,
