@@ -81,7 +81,9 @@ TEST(SXConduitMgrNames, VersionNumbersAndAlbumNames) {
             SXConduitMgr::versionNumber(QString::fromLatin1(v.photo), QString::fromLatin1(v.version), &n),
             v.result)
             << v.version;
-        if (v.result == 0) EXPECT_EQ(n, v.number);
+        if (v.result == 0) {
+            EXPECT_EQ(n, v.number);
+        }
     }
     const struct {
         const char* taken;
@@ -278,7 +280,9 @@ TEST(KMFPresetSettingsData, LengthsFromAPeerAreCheckedAgainstTheBytesThatRemain)
         EXPECT_EQ(preset->settingsData(), c.settings);
         EXPECT_EQ(preset->extendedData(), c.extended);
         // What is read back writes the same form again.
-        if (!c.extended.isEmpty() && c.settings != c.data) EXPECT_EQ(preset->combinedSettingsData(), c.data);
+        if (!c.extended.isEmpty() && c.settings != c.data) {
+            EXPECT_EQ(preset->combinedSettingsData(), c.data);
+        }
         preset->Release();
     }
 }

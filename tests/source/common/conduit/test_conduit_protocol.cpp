@@ -202,7 +202,9 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
         catalog = FakeConduitCatalog();
         SetUp();
         EXPECT_EQ(send(c.command, c.params(*this)), c.result);
-        if (c.result && c.command != QLatin1String("bogus")) EXPECT_EQ(replyInt("result"), c.result);
+        if (c.result && c.command != QLatin1String("bogus")) {
+            EXPECT_EQ(replyInt("result"), c.result);
+        }
         if (c.check) c.check(*this);
         covered.insert(c.command);
     }
