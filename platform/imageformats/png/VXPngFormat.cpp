@@ -128,6 +128,23 @@ void destroyWrite(PngState* s) {
     if (s->png) png_destroy_write_struct(&s->png, s->info ? &s->info : nullptr);
 }
 
+// Walks the chunk list before libpng sees it. libpng allocates a text or
+// unknown chunk's buffer from its declared length before reading it, so a
+// header declaring gigabytes in a file of a few bytes would cost gigabytes;
+// every chunk up to IEND must fit in the data that is there. (libpng reads
+// each chunk through IEND, so a file this refuses would fail later anyway.)
+bool chunksFitData(const uint8_t* data, size_t size) {
+    if (size < 8) return false;
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+        if (length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + size_t(length);
+    }
+    return at == size;  // a trailing partial chunk header is truncation
+}
+
 class PngCodec final : public Codec {
 public:
     const char* formatName() const override { return "PNG"; }
@@ -144,7 +161,9 @@ public:
         VXResult err = kVXNoErr;
         VXImageRef image = nullptr;
         VXColorProfileRef profile = nullptr;
-        if (readHeader(s) != 0) {
+        if (!chunksFitData(data, size)) {
+            err = logCodecError(kVXErrFormatCorrupt, "PNG", "a chunk runs past the end of the data");
+        } else if (readHeader(s) != 0) {
             err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
         } else if (s->bitDepth != 8 && s->bitDepth != 16) {
             err = logCodecError(kVXErrUnsupportedDepth, "PNG", "unsupported bit depth");

@@ -135,6 +135,11 @@ TEST(BadInput, DimensionBombsAreRefusedWithBoundedMemory) {
     EXPECT_EQ(readBuffer(tiffFile(100000, 100000, 16, 3, 2, 1, 64)), kVXErrImageTooLarge);
     // Within the limits but far more pixels than the data could hold.
     EXPECT_EQ(readBuffer(pngHeader(30000, 30000, 8, 2, {0x78, 0x9C, 0x03, 0x00})), kVXErrFormatCorrupt);
+    // A text chunk after IHDR declaring 2 GB in a file of a hundred bytes.
+    std::vector<uint8_t> hugeText = pngHeader(16, 12, 16, 6, {0x78, 0x9C, 0x03, 0x00});
+    const uint8_t textHeader[] = {0x7A, 0x00, 0x00, 0x1A, 'z', 'T', 'X', 't', 'R', 'a', 'w', 0, 0, 0x78, 0x9C};
+    hugeText.insert(hugeText.begin() + 33, std::begin(textHeader), std::end(textHeader));
+    EXPECT_EQ(readBuffer(hugeText), kVXErrFormatCorrupt);
     std::vector<uint8_t> jpeg = writeSample(kVXImageFormatJPEG, "jpg", 8);
     for (size_t i = 0; i + 9 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC1 || jpeg[i + 1] == 0xC2)) {
