@@ -144,14 +144,35 @@ VXResult MXImageStore::writeTile(const MXPlaneEntry& entry, MXScratchFile* file,
     return kVXNoErr;
 }
 
+VXResult MXImageStore::writeEmptyRecord(MXScratchFile* file) {
+    if (!file || !file->isOpen() || !scratch.data()) return MX_FAIL(kVXErrInternal);
+    scratch.clear();
+    const uint32_t header = 0;
+    const size_t block = size_t(scratch.pixelHeight()) * size_t(scratch.rowBytes);
+    if (std::fwrite(&header, 4, 1, file->stream()) != 1 || std::fwrite(scratch.data(), 1, block, file->stream()) != block)
+        return MX_SYS_FAIL(kVXErrFileWrite, "cannot write a tile to", file->path());
+    return kVXNoErr;
+}
+
+VXResult MXImageStore::appendPlane(const MXPlaneEntry& entry, MXScratchFile* file) {
+    VXResult err = file->openAppend();
+    if (err) return err;
+    err = writePlaneTiles(entry, file);
+    // The close runs after a failed write as well; the first failure wins.
+    const VXResult closed = file->close();
+    return err ? err : closed;
+}
+
 VXResult MXImageStore::writePlaneTiles(const MXPlaneEntry& entry, MXScratchFile* file) {
     const int32_t width = MXRectWidth(entry.bounds), height = MXRectHeight(entry.bounds);
     for (int32_t i = 0; i < tilesDown; ++i)
         for (int32_t j = 0; j < tilesAcross; ++j) {
             const MXRect r{kTileSize * i, kTileSize * j, std::min(kTileSize * (i + 1), height),
                            std::min(kTileSize * (j + 1), width)};
-            if (MXRectIsEmpty(r)) continue;  // a grid wider than the plane
-            if (VXResult err = writeTile(entry, file, r)) return MX_FAIL(err);
+            // A grid wider than the plane: an empty record keeps the
+            // numbering of the records after it.
+            VXResult err = MXRectIsEmpty(r) ? writeEmptyRecord(file) : writeTile(entry, file, r);
+            if (err) return MX_FAIL(err);
         }
     return kVXNoErr;
 }
@@ -163,17 +184,20 @@ VXResult MXImageStore::writeLayerPlaneTiles(int32_t layer, int32_t plane, MXScra
     if (!err && !image) err = kVXErrNullObject;
     if (!err && (plane < 0 || plane >= VXImageGetNumPlanes(image))) err = kVXErrInternal;
     if (!err && VXImageGetPlaneBytes(image) != planeBytes) err = kVXErrUnsupportedDepth;
-    if (!err) err = file->openAppend();
     if (!err) {
         const VXRect b = VXImageGetBounds(image);
-        const MXPlaneEntry entry{3, plane, MXRect{0, 0, b.height, b.width}, image};
-        err = writePlaneTiles(entry, file);
-        // The close runs after a failed write as well; the first failure wins.
-        const VXResult closed = file->close();
-        if (!err) err = closed;
+        err = appendPlane(MXPlaneEntry{3, plane, MXRect{0, 0, b.height, b.width}, image}, file);
     }
     VXImageRelease(image);
     return MX_FAIL(err);
+}
+
+VXResult MXImageStore::writeExtraPlaneTiles(int32_t index, MXScratchFile* file) {
+    if (!file || index < 0 || index >= access.extraPlaneCount || index >= int32_t(access.extraPlanes.size()))
+        return MX_FAIL(kVXErrInternal);
+    const MXPlaneEntry& entry = access.extraPlanes[size_t(index)];
+    if (!entry.image || VXImageGetPlaneBytes(entry.image) != planeBytes) return MX_FAIL(kVXErrInternal);
+    return MX_FAIL(appendPlane(entry, file));
 }
 
 VXResult MXImageStore::readTile(MXScratchFile* file, int32_t col, int32_t row, MXImageTile* tile) {
@@ -186,6 +210,7 @@ VXResult MXImageStore::readTile(MXScratchFile* file, int32_t col, int32_t row, M
     if (std::fread(&header, 4, 1, file->stream()) != 1)
         return MX_SYS_FAIL(kVXErrFileOpen, "cannot read a tile of", file->path());
     const int32_t w = int32_t(header >> 16), h = int32_t(header & 0xFFFF);
+    if (header == 0) return MX_FAIL(kVXErrBadArgument);  // a cell past the plane: no pixels there
     if (w <= 0 || h <= 0 || w > kTileSize || h > kTileSize) return MX_FAIL(kVXErrFormatCorrupt);
     tile->setup(MXScene(1, 1, kTileSize * col, kTileSize * row, w, h), 1, planeBytes, false);
     tile->externalData = nullptr;

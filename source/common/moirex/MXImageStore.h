@@ -77,6 +77,9 @@ public:
     // Plane `plane` of the document's layer at index `layer`: opens the file
     // for appending, writes the plane's tiles and closes it again.
     VXResult writeLayerPlaneTiles(int32_t layer, int32_t plane, MXScratchFile* file);
+    // Entry `index` of the access's extra planes, the same way; 1005 for an
+    // index outside that list.
+    VXResult writeExtraPlaneTiles(int32_t index, MXScratchFile* file);
     // Reads record (col, row) back into `tile`, set up at the record's place
     // and size, single-plane. The file must be open for reading.
     VXResult readTile(MXScratchFile* file, int32_t col, int32_t row, MXImageTile* tile);
@@ -88,6 +91,14 @@ public:
 
     KMFDoc* document = nullptr;
     MXImageAccess access;
+
+private:
+    // Opens the file for appending, writes the plane's tiles, closes it.
+    VXResult appendPlane(const MXPlaneEntry& entry, MXScratchFile* file);
+    // A record without pixels (header 0), for grid cells past the plane.
+    VXResult writeEmptyRecord(MXScratchFile* file);
+
+public:
     int32_t tileSize = kTileSize;
     int32_t colourPlanes = 0;
     int32_t pixelBytes = 0;

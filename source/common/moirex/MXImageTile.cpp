@@ -143,6 +143,151 @@ MXImageTile* MXImageTile::extractChannel(int32_t index) const {
     return out;
 }
 
+MXImageTile* MXImageTile::subTile(const MXScene& region) const {
+    const MXScene at(scene.scaleX, scene.scaleY, region.left, region.top, region.width, region.height);
+    MXImageTile probe;
+    probe.setup(at, channels, bytesPerSample, hasAlpha);
+    const int32_t x0 = probe.pixelLeft(), y0 = probe.pixelTop(), w = probe.pixelWidth(), h = probe.pixelHeight();
+    if (!data() || w <= 0 || h <= 0 || x0 < pixelLeft() || y0 < pixelTop() || x0 + w > pixelLeft() + pixelWidth() ||
+        y0 + h > pixelTop() + pixelHeight())
+        return nullptr;
+    auto* out = new (std::nothrow) MXImageTile;
+    if (!out) return nullptr;
+    out->setup(at, channels, bytesPerSample, hasAlpha);
+    if (out->allocate() != 0) {
+        delete out;
+        return nullptr;
+    }
+    out->copyRegion(at, *this);
+    return out;
+}
+
+VXResult MXImageTile::interleave(const MXImageTile* const* planes, int32_t count) {
+    if (!planes || count <= 0 || count > channels || !data() || (bytesPerSample != 1 && bytesPerSample != 2))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t w = pixelWidth(), h = pixelHeight();
+    int64_t needed = 0;
+    for (int32_t j = 0; j < count; ++j) {
+        const MXImageTile* p = planes[j];
+        if (!p || !p->data() || p->channels != 1 || p->bytesPerSample != bytesPerSample || p->pixelLeft() != pixelLeft() ||
+            p->pixelTop() != pixelTop() || p->pixelWidth() != w || p->pixelHeight() != h ||
+            p->scene.scaleX != scene.scaleX || p->scene.scaleY != scene.scaleY)
+            return VX_LOG_EVENT(kVXErrInternal);
+        needed += int64_t(bytesPerSample) * w * h;
+    }
+    if (!externalData && mSize < needed) return VX_LOG_EVENT(kVXErrInternal);
+    for (int32_t j = 0; j < count; ++j) {
+        const MXImageTile* p = planes[j];
+        for (int32_t r = 0; r < h; ++r) {
+            const uint8_t* src = p->data() + size_t(r) * p->rowBytes;
+            uint8_t* dst = data() + size_t(r) * rowBytes + size_t(j) * bytesPerSample;
+            if (bytesPerSample == 1) {
+                for (int32_t c = 0; c < w; ++c, dst += pixelBytes) *dst = src[c];
+            } else {
+                for (int32_t c = 0; c < w; ++c, dst += pixelBytes) {
+                    const uint16_t v = uint16_t(src[2 * c] << 8 | src[2 * c + 1]);
+                    std::memcpy(dst, &v, 2);
+                }
+            }
+        }
+    }
+    return kVXNoErr;
+}
+
+namespace {
+
+// Calls f(sample pointer) for every 16-bit sample of the tile's channels
+// [first, first + count).
+template <typename F>
+void forEachSample16(MXImageTile& tile, int32_t first, int32_t count, F f) {
+    const int32_t w = tile.pixelWidth(), h = tile.pixelHeight();
+    for (int32_t r = 0; r < h; ++r) {
+        uint8_t* px = tile.data() + size_t(r) * tile.rowBytes;
+        for (int32_t c = 0; c < w; ++c, px += tile.pixelBytes)
+            for (int32_t k = first; k < first + count; ++k) {
+                uint16_t v;
+                std::memcpy(&v, px + 2 * k, 2);
+                v = f(v);
+                std::memcpy(px + 2 * k, &v, 2);
+            }
+    }
+}
+
+}  // namespace
+
+VXResult MXImageTile::swapRedBlue() {
+    if (!data() || channels < 3 || (bytesPerSample != 1 && bytesPerSample != 2)) return VX_LOG_EVENT(kVXErrInternal);
+    const int32_t w = pixelWidth(), h = pixelHeight(), b = bytesPerSample;
+    for (int32_t r = 0; r < h; ++r) {
+        uint8_t* px = data() + size_t(r) * rowBytes;
+        for (int32_t c = 0; c < w; ++c, px += pixelBytes)
+            for (int32_t k = 0; k < b; ++k) std::swap(px[k], px[2 * b + k]);
+    }
+    return kVXNoErr;
+}
+
+VXResult MXImageTile::swapAndShift(int32_t shift) {
+    if (!data() || channels != 1) return VX_LOG_EVENT(kVXErrInternal);
+    if (bytesPerSample != 2) return kVXNoErr;
+    const uint32_t s = uint32_t(shift) % 32u;
+    forEachSample16(*this, 0, 1, [s](uint16_t v) { return uint16_t(uint32_t(uint16_t(v << 8 | v >> 8)) >> s); });
+    return kVXNoErr;
+}
+
+VXResult MXImageTile::expandTo16Bit() {
+    if (!data() || channels != 1) return VX_LOG_EVENT(kVXErrInternal);
+    if (bytesPerSample != 2) return kVXNoErr;
+    forEachSample16(*this, 0, 1, [](uint16_t v) { return uint16_t(std::min<uint32_t>(2u * v, 65535u)); });
+    return kVXNoErr;
+}
+
+VXResult MXImageTile::reduceTo15Bit() {
+    if (!data()) return VX_LOG_EVENT(kVXErrInternal);
+    if (bytesPerSample != 2) return kVXNoErr;
+    forEachSample16(*this, 0, channels, [](uint16_t v) { return uint16_t(v >> 1); });
+    return kVXNoErr;
+}
+
+VXResult MXImageTile::fillChecker(int32_t squares) {
+    const int32_t w = pixelWidth(), h = pixelHeight();
+    const int32_t side = squares > 0 ? w / squares : 0;
+    if (!data() || side <= 0) return VX_LOG_EVENT(kVXErrInternal);
+    for (int32_t r = 0; r < h; ++r) {
+        uint8_t* px = data() + size_t(r) * rowBytes;
+        for (int32_t c = 0; c < w; ++c, px += pixelBytes)
+            std::memset(px, ((r / side + c / side) & 1) ? 0xFF : 0x00, size_t(pixelBytes));
+    }
+    return kVXNoErr;
+}
+
+int32_t MXImageTile::readRaw(const char* path) {
+    const int64_t bytes = int64_t(std::max(0, pixelHeight())) * rowBytes;
+    if (!path || !data() || bytes <= 0) return -1;
+    // Read-only: the file is never written, so a read-only file will do.
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return -1;
+    const size_t got = std::fread(data(), 1, size_t(bytes), file);
+    std::fclose(file);
+    return got == size_t(bytes) ? 0 : -1;
+}
+
+void halveSamples(uint8_t* dst, const uint8_t* src, size_t rowBytes, size_t rows) {
+    const size_t samples = rowBytes * rows / 2;
+    for (size_t i = 0; i < samples; ++i) {
+        uint16_t v;
+        std::memcpy(&v, src + 2 * i, 2);
+        v = uint16_t(v >> 1);
+        std::memcpy(dst + 2 * i, &v, 2);
+    }
+}
+
+int64_t roundUpToMultiple(int64_t a, int64_t b) {
+    if (b <= 0) return a;
+    const int64_t rest = a % b;
+    if (rest == 0) return a;
+    return rest > 0 ? a + (b - rest) : a - rest;
+}
+
 // --- Plane transfer ------------------------------------------------------------
 
 namespace {
@@ -202,8 +347,10 @@ void MXImageAccess::init() {
     imageMode = 0;
     imageDepth = 0;
     layerCount = sourcePlaneCount = destinationPlaneCount = -1;
+    extraPlaneCount = extraPlaneIndex = -1;
     sourcePlanes.clear();
     destinationPlanes.clear();
+    extraPlanes.clear();
 }
 
 void MXImageAccess::release() {
@@ -216,6 +363,7 @@ VXResult MXImageAccess::attach(KMFDoc* doc, VXImageRef src, VXImageRef dst) {
     if (!doc) return VX_LOG_EVENT(kVXErrInternal);
     sourcePlanes.clear();
     destinationPlanes.clear();
+    extraPlanes.clear();
     document = doc;
     VXImageRetain(src);
     VXImageRetain(dst);
@@ -228,14 +376,31 @@ VXResult MXImageAccess::attach(KMFDoc* doc, VXImageRef src, VXImageRef dst) {
     imageMode = library ? VXDocGetImageMode(library) : 0;
     imageDepth = library ? VXDocGetDepth(library) : 0;
     layerCount = doc->layerCount();
-    const VXRect sb = VXImageGetBounds(src), db = VXImageGetBounds(dst);
-    const int32_t n = std::min(VXImageGetNumPlanes(src), 3);
+    buildSourceEntries();
+    buildDestinationEntries();
+    clearExtraPlanes();
+    return kVXNoErr;
+}
+
+VXResult MXImageAccess::buildSourceEntries() {
+    sourcePlanes.clear();
+    if (!source) return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect b = VXImageGetBounds(source);
+    // Three colour planes at most: transparency is not scaled from here.
+    const int32_t n = std::min(VXImageGetNumPlanes(source), 3);
     for (int32_t i = 0; i < n; ++i)
-        sourcePlanes.push_back({0, i, MXRect{sb.y, sb.x, sb.y + sb.height, sb.x + sb.width}, src});
+        sourcePlanes.push_back({0, i, MXRect{b.y, b.x, b.y + b.height, b.x + b.width}, source});
     sourcePlaneCount = n;
-    const int32_t m = VXImageGetNumPlanes(dst);
+    return kVXNoErr;
+}
+
+VXResult MXImageAccess::buildDestinationEntries() {
+    destinationPlanes.clear();
+    if (!destination) return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect b = VXImageGetBounds(destination);
+    const int32_t m = VXImageGetNumPlanes(destination);
     for (int32_t i = 0; i < m; ++i)
-        destinationPlanes.push_back({1, i, MXRect{db.y, db.x, db.y + db.height, db.x + db.width}, dst});
+        destinationPlanes.push_back({1, i, MXRect{b.y, b.x, b.y + b.height, b.x + b.width}, destination});
     destinationPlaneCount = m;
     return kVXNoErr;
 }
@@ -250,6 +415,11 @@ VXResult MXImageAccess::readPlane(const MXPlaneEntry& entry, MXImageTile* tile) 
 VXResult MXImageAccess::readSourcePlane(int32_t index, MXImageTile* tile) {
     if (index < 0 || index >= int32_t(sourcePlanes.size())) return VX_LOG_EVENT(kVXErrInternal);
     return readPlane(sourcePlanes[size_t(index)], tile);
+}
+
+VXResult MXImageAccess::readDestinationPlane(int32_t index, MXImageTile* tile) {
+    if (index < 0 || index >= int32_t(destinationPlanes.size())) return VX_LOG_EVENT(kVXErrInternal);
+    return readPlane(destinationPlanes[size_t(index)], tile);
 }
 
 VXResult MXImageAccess::readSourcePixels(MXImageTile* tile) {

@@ -66,6 +66,35 @@ public:
     // A new single-channel tile of this geometry with sample `index` of
     // every pixel; null (and 1005 logged) for a channel it does not have.
     MXImageTile* extractChannel(int32_t index) const;
+    // A new tile for `region` (taken at this tile's scale) with this tile's
+    // channels, sample size and alpha flag and its pixels copied; null when
+    // the region is empty or not inside this tile, or memory runs out.
+    MXImageTile* subTile(const MXScene& region) const;
+    // Fills this tile from `count` single-channel tiles of its geometry and
+    // sample size, tile j giving channel j. 16-bit input samples are in
+    // network (big-endian) order, as raw files and plane dumps hold them,
+    // and come out in the machine's order. 1005 for tiles that do not match
+    // or a buffer too small for them.
+    VXResult interleave(const MXImageTile* const* planes, int32_t count);
+    // Exchanges samples 0 and 2 of every pixel; 1005 unless 8 or 16-bit
+    // with at least three channels.
+    VXResult swapRedBlue();
+    // Single-channel tiles only (1005 otherwise): every 16-bit sample is
+    // byte-swapped and shifted right by `shift` (modulo 32); 8-bit tiles are
+    // left alone.
+    VXResult swapAndShift(int32_t shift);
+    // 16-bit samples between the 0 ... 32768 range and the full range:
+    // expand (single-channel only, 1005 otherwise) doubles with a ceiling of
+    // 65535, reduce halves every sample of every channel. 8-bit tiles are
+    // left alone.
+    VXResult expandTo16Bit();
+    VXResult reduceTo15Bit();
+    // A black-and-white checkerboard of `squares` squares across, the
+    // top-left one black; 1005 when that leaves squares under one pixel.
+    VXResult fillChecker(int32_t squares);
+    // Reads pixel height x rowBytes bytes from a raw file into the tile; -1
+    // when it cannot be opened or holds fewer bytes.
+    int32_t readRaw(const char* path);
 
     int32_t pixelLeft() const { return mxPixelStart(scene.left, scene.scaleX); }
     int32_t pixelTop() const { return mxPixelStart(scene.top, scene.scaleY); }
@@ -102,6 +131,7 @@ public:
 
     VXResult readPlane(const MXPlaneEntry& entry, MXImageTile* tile);
     VXResult readSourcePlane(int32_t index, MXImageTile* tile);
+    VXResult readDestinationPlane(int32_t index, MXImageTile* tile);
     // Planes 0 ... tile channels - 1 of the source, interleaved.
     VXResult readSourcePixels(MXImageTile* tile);
     VXResult writePlane(const MXPlaneEntry& entry, const MXImageTile& tile);
@@ -109,6 +139,15 @@ public:
     VXResult writeDestinationPlane(int32_t index, const MXImageTile& tile);
     VXResult writeDestinationAlpha(const MXImageTile& tile);
     VXResult commitTile(int32_t, const MXImageTile&) { return kVXNoErr; }
+    // Rebuild the source entries (its first three planes) or the
+    // destination entries (all its planes) from the attached images.
+    VXResult buildSourceEntries();
+    VXResult buildDestinationEntries();
+    // Empties the list of extra planes (attach leaves it empty too).
+    void clearExtraPlanes() {
+        extraPlanes.clear();
+        extraPlaneCount = 0;
+    }
 
     int32_t planeCount() const { return source ? VXImageGetNumPlanes(source) : 0; }
     int32_t transparency() const { return source ? VXImageGetTransparency(source) : 0; }
@@ -127,7 +166,18 @@ public:
     int32_t destinationPlaneCount = -1;
     std::vector<MXPlaneEntry> sourcePlanes;
     std::vector<MXPlaneEntry> destinationPlanes;
+    // Planes set aside besides the source and destination ones.
+    int32_t extraPlaneCount = -1;
+    int32_t extraPlaneIndex = -1;
+    std::vector<MXPlaneEntry> extraPlanes;
 };
+
+// Writes every 16-bit sample of a block of `rows` rows of `rowBytes` bytes
+// shifted right by one into `dst` (which may be `src`).
+void halveSamples(uint8_t* dst, const uint8_t* src, size_t rowBytes, size_t rows);
+// `a` when `b` divides it, else the next multiple of `b` above it (`a` for
+// b <= 0).
+int64_t roundUpToMultiple(int64_t a, int64_t b);
 
 // Moves plane `plane` of `rect` (in the image's coordinates) between the
 // image and a buffer of one sample a pixel (rowBytes 0: packed), like the

@@ -145,7 +145,9 @@ TEST(GlueSize, PixelFormatsTheEngineCannotTakeAreRefused) {
         uint32_t format = 0xFFFF;
         EXPECT_EQ(mxEnginePixelFormat(r.bytes, r.mode, r.channels, &format), r.expected)
             << r.bytes << " " << r.mode << " " << r.channels;
-        if (!r.expected) EXPECT_EQ(format, r.format);
+        if (!r.expected) {
+            EXPECT_EQ(format, r.format);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <csignal>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 #include "MXImageStore.h"
@@ -92,6 +94,150 @@ TEST(GlueStore, PlanesGoToScratchRecordsAndComeBackByTile) {
     // Closed for good: the file is gone.
     s.ds->closeScratchFile();
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(GlueStore, ExtraPlanesSmallerThanTheGridKeepTheRecordNumbering) {
+    Store s;
+    MXImageStore& store = s.ds->store();
+    MXScratchFile* file = nullptr;
+    ASSERT_EQ(0, s.ds->scratchFile(&file));
+    EXPECT_EQ(kVXErrInternal, store.writeExtraPlaneTiles(0, file));  // the list starts empty
+
+    // A 600 x 300 plane in the 1000 x 700 grid: the lower row of cells lies
+    // past it, and the records after them must still be where they belong.
+    VXImageRef extra = nullptr;
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 600, 300}, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &extra));
+    std::vector<uint16_t> values(600 * 300);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = uint16_t(i * 7);
+    ASSERT_EQ(0, VXImageWrite2(extra, VXRect{0, 0, 600, 300}, 0, 0, values.data(), 1200, 0));
+    store.access.extraPlanes.push_back({1, 0, MXRect{0, 0, 300, 600}, extra});
+    store.access.extraPlaneCount = 1;
+    ASSERT_EQ(0, store.writeExtraPlaneTiles(0, file));
+    EXPECT_EQ(4 * store.recordBytes(), QFileInfo(file->path()).size());
+    ASSERT_EQ(0, file->openRead());
+    MXImageTile tile;
+    ASSERT_EQ(0, store.readTile(file, 1, 0, &tile));
+    EXPECT_EQ(88, tile.pixelWidth());
+    EXPECT_EQ(300, tile.pixelHeight());
+    uint16_t v;
+    std::memcpy(&v, tile.data() + size_t(299) * tile.rowBytes + 87 * 2, 2);
+    EXPECT_EQ(values[299 * 600 + 599], v);
+    EXPECT_EQ(kVXErrBadArgument, store.readTile(file, 0, 1, &tile));  // no pixels there
+    file->close();
+    store.access.clearExtraPlanes();
+    EXPECT_EQ(kVXErrInternal, store.writeExtraPlaneTiles(0, file));
+    VXImageRelease(extra);
+}
+
+TEST(GlueTile, HelpersConvertAndRearrangeSamples) {
+    // 4 x 2 pixels, RGB 16-bit.
+    MXImageTile rgb;
+    rgb.setup(MXScene(1, 1, 0, 0, 4, 2), 3, 2, false);
+    ASSERT_EQ(0, rgb.allocate());
+    auto sample = [](const MXImageTile& t, int x, int y, int k) {
+        uint16_t v;
+        std::memcpy(&v, t.data() + size_t(y) * t.rowBytes + size_t(x) * t.pixelBytes + size_t(k) * 2, 2);
+        return v;
+    };
+    // Three single-channel tiles in network order become the channels.
+    MXImageTile planes[3];
+    const MXImageTile* list[3];
+    for (int j = 0; j < 3; ++j) {
+        planes[j].setup(rgb.scene, 1, 2, false);
+        ASSERT_EQ(0, planes[j].allocate());
+        for (int i = 0; i < 8; ++i) {
+            const uint16_t v = uint16_t(1000 * (j + 1) + i);
+            planes[j].data()[2 * i] = uint8_t(v >> 8);
+            planes[j].data()[2 * i + 1] = uint8_t(v);
+        }
+        list[j] = &planes[j];
+    }
+    ASSERT_EQ(0, rgb.interleave(list, 3));
+    EXPECT_EQ(1000, sample(rgb, 0, 0, 0));
+    EXPECT_EQ(2005, sample(rgb, 1, 1, 1));
+    EXPECT_EQ(3007, sample(rgb, 3, 1, 2));
+    ASSERT_EQ(0, rgb.swapRedBlue());
+    EXPECT_EQ(3007, sample(rgb, 3, 1, 0));
+    EXPECT_EQ(1007, sample(rgb, 3, 1, 2));
+    ASSERT_EQ(0, rgb.reduceTo15Bit());
+    EXPECT_EQ(3007 / 2, sample(rgb, 3, 1, 0));
+    // Mismatched inputs are refused.
+    MXImageTile wrong;
+    wrong.setup(MXScene(1, 1, 1, 0, 4, 2), 1, 2, false);
+    ASSERT_EQ(0, wrong.allocate());
+    const MXImageTile* bad[] = {&planes[0], &wrong};
+    EXPECT_EQ(kVXErrInternal, rgb.interleave(bad, 2));
+
+    // A sub-tile copies its pixels; one reaching outside is null.
+    std::unique_ptr<MXImageTile> sub(rgb.subTile(MXScene(1, 1, 2, 1, 2, 1)));
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(2, sub->pixelWidth());
+    EXPECT_EQ(sample(rgb, 3, 1, 1), sample(*sub, 1, 0, 1));
+    EXPECT_EQ(nullptr, rgb.subTile(MXScene(1, 1, 3, 0, 2, 1)));
+
+    // Single-channel 16-bit conversions, one table.
+    struct Case {
+        const char* name;
+        uint16_t in, out;
+        VXResult (MXImageTile::*op)();
+    } cases[] = {
+        {"expand 32768", 32768, 65535, &MXImageTile::expandTo16Bit},
+        {"expand 16384", 16384, 32768, &MXImageTile::expandTo16Bit},
+        {"reduce 65535", 65535, 32767, &MXImageTile::reduceTo15Bit},
+    };
+    for (const Case& c : cases) {
+        MXImageTile grey;
+        grey.setup(MXScene(1, 1, 0, 0, 1, 1), 1, 2, false);
+        ASSERT_EQ(0, grey.allocate());
+        std::memcpy(grey.data(), &c.in, 2);
+        ASSERT_EQ(0, (grey.*c.op)()) << c.name;
+        EXPECT_EQ(c.out, sample(grey, 0, 0, 0)) << c.name;
+    }
+    MXImageTile grey;
+    grey.setup(MXScene(1, 1, 0, 0, 1, 1), 1, 2, false);
+    ASSERT_EQ(0, grey.allocate());
+    const uint8_t bigEndian[2] = {0x12, 0x34};
+    std::memcpy(grey.data(), bigEndian, 2);
+    ASSERT_EQ(0, grey.swapAndShift(36));  // 36 is 4 modulo 32
+    EXPECT_EQ(0x1234 >> 4, sample(grey, 0, 0, 0));
+    EXPECT_EQ(kVXErrInternal, rgb.expandTo16Bit());  // three channels
+    EXPECT_EQ(kVXErrInternal, rgb.swapAndShift(1));
+
+    // Checkerboard: two squares across a 512-pixel tile, the first black.
+    MXImageTile board;
+    board.setup(MXScene(1, 1, 0, 0, 512, 512), 1, 1, false);
+    ASSERT_EQ(0, board.allocate());
+    ASSERT_EQ(0, board.fillChecker(2));
+    EXPECT_EQ(0x00, board.data()[0]);
+    EXPECT_EQ(0xFF, board.data()[256]);
+    EXPECT_EQ(0xFF, board.data()[size_t(256) * board.rowBytes]);
+    EXPECT_EQ(0x00, board.data()[size_t(511) * board.rowBytes + 511]);
+    EXPECT_EQ(kVXErrInternal, board.fillChecker(0));
+    EXPECT_EQ(kVXErrInternal, board.fillChecker(1000));  // squares under a pixel
+
+    // Raw pixels from a read-only file; a short file is refused.
+    const std::string raw = ::testing::TempDir() + "glue-raw.bin";
+    std::vector<uint8_t> bytes(size_t(512) * 512, 0x5A);
+    FILE* f = std::fopen(raw.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size() - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(-1, board.readRaw(raw.c_str()));
+    f = std::fopen(raw.c_str(), "ab");
+    std::fputc(0x5A, f);
+    std::fclose(f);
+    chmod(raw.c_str(), 0400);
+    EXPECT_EQ(0, board.readRaw(raw.c_str()));
+    EXPECT_EQ(0x5A, board.data()[size_t(511) * board.rowBytes + 511]);
+    std::remove(raw.c_str());
+
+    EXPECT_EQ(1024, roundUpToMultiple(1000, 512));
+    EXPECT_EQ(1024, roundUpToMultiple(1024, 512));
+    const uint16_t twice[2] = {65535, 2};
+    uint16_t half[2];
+    halveSamples(reinterpret_cast<uint8_t*>(half), reinterpret_cast<const uint8_t*>(twice), 4, 1);
+    EXPECT_EQ(32767, half[0]);
+    EXPECT_EQ(1, half[1]);
 }
 
 TEST(GlueStore, TheScratchFileGoesWithItsDataSource) {

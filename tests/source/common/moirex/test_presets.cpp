@@ -248,6 +248,8 @@ TEST_F(PresetLibraryTest, DefaultFolderIsTheProductsPresetsFolder) {
     EXPECT_EQ(fs::path(folder).filename(), "Presets");
     EXPECT_TRUE(fs::is_directory(folder));
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data) EXPECT_EQ(folder.rfind(data, 0), 0u) << folder;
+    if (data) {
+        EXPECT_EQ(folder.rfind(data, 0), 0u) << folder;
+    }
     EXPECT_EQ(MXCheckPathComponent("fine name"), kVXNoErr);
 }
