@@ -467,3 +467,53 @@ VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMet
     readMetaData(file.data(), file.size(), *outMetaData);
     return kVXNoErr;
 }
+
+namespace {
+
+std::string trimmedKeyword(std::string s) {
+    const char* blanks = " \t\r\n";
+    const auto first = s.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+VXResult VXMetaDataGetKeywordsCopy(VXMetaDataRef metaData, std::vector<std::string>* outKeywords) {
+    if (!outKeywords) return VX_LOG_EVENT(kVXErrNullObject);
+    outKeywords->clear();
+    if (!metaData) return VX_LOG_EVENT(kVXErrNullObject);
+    initExiv2();
+    std::vector<std::string> keywords;
+    try {
+        Exiv2::XmpData xmp;
+        decodeXmp(VXMetaDataGetRawXMP(metaData), &xmp);
+        // dc:subject is a bag: one datum whose value holds every entry.
+        for (const Exiv2::Xmpdatum& datum : xmp) {
+            if (datum.key() != "Xmp.dc.subject") continue;
+            for (long i = 0; i < datum.count(); ++i) {
+                std::string k = trimmedKeyword(datum.toString(i));
+                if (!k.empty()) keywords.push_back(std::move(k));
+            }
+        }
+        if (keywords.empty()) {
+            const std::vector<uint8_t>& block = VXMetaDataGetIPTC(metaData);
+            if (!block.empty()) {
+                Exiv2::IptcData iptc;
+                if (Exiv2::IptcParser::decode(iptc, block.data(), uint32_t(block.size())) != 0)
+                    throw Exiv2::Error(Exiv2::kerErrorMessage, "bad IPTC block");
+                // Keywords is a repeatable dataset: one datum per keyword.
+                for (const Exiv2::Iptcdatum& datum : iptc) {
+                    if (datum.key() != "Iptc.Application2.Keywords") continue;
+                    std::string k = trimmedKeyword(datum.toString());
+                    if (!k.empty()) keywords.push_back(std::move(k));
+                }
+            }
+        }
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable keywords: %s", e.what());
+        return kVXErrMetadata;
+    }
+    *outKeywords = std::move(keywords);
+    return kVXNoErr;
+}

@@ -151,3 +151,53 @@ TEST(MetaData, SidecarsAndMerging) {
     EXPECT_EQ(VXMetaDataRemoveXMPSidecarForImage(read, image, 0), 2);
     VXMetaDataRelease(read);
 }
+
+// The keywords come from the XMP subject bag, else from the IPTC keywords; a
+// sidecar read from disk carries them too; unreadable blocks say so.
+TEST(MetaData, Keywords) {
+    const std::string subject =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<dc:subject><rdf:Bag><rdf:li>Cat</rdf:li><rdf:li> Mat </rdf:li><rdf:li> </rdf:li>"
+        "<rdf:li>Caf\xC3\xA9</rdf:li></rdf:Bag></dc:subject>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    struct Case {
+        const char* name;
+        std::string xmp;
+        std::vector<uint8_t> iptc;
+        VXResult result;
+        std::vector<std::string> keywords;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", "", {}, kVXNoErr, {}},
+        {"xmp subject", subject, {}, kVXNoErr, {"Cat", "Mat", "Caf\xC3\xA9"}},
+        {"xmp wins over iptc", subject, iptcBlock({"Dog"}), kVXNoErr, {"Cat", "Mat", "Caf\xC3\xA9"}},
+        {"iptc when the xmp has none", kXmp, iptcBlock({"Dog", "Log"}), kVXNoErr, {"Dog", "Log"}},
+        {"broken xmp", "<not xmp", iptcBlock({"Dog"}), kVXErrMetadata, {}},
+    };
+    for (const Case& c : cases) {
+        VXMetaDataRef md = nullptr;
+        ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
+        if (!c.xmp.empty()) VXMetaDataSetRawXMP(md, c.xmp);
+        if (!c.iptc.empty()) VXMetaDataSetIPTC(md, c.iptc);
+        std::vector<std::string> keywords = {"stale"};
+        EXPECT_EQ(VXMetaDataGetKeywordsCopy(md, &keywords), c.result) << c.name;
+        EXPECT_EQ(keywords, c.keywords) << c.name;
+        VXMetaDataRelease(md);
+    }
+    std::vector<std::string> keywords;
+    EXPECT_EQ(VXMetaDataGetKeywordsCopy(nullptr, &keywords), kVXErrNullObject);
+
+    const std::string image = tempPath("keywords.nef");
+    VXMetaDataRef md = nullptr;
+    ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
+    VXMetaDataSetRawXMP(md, subject);
+    ASSERT_EQ(VXMetaDataWriteXMPSidecar2(md, image), kVXNoErr);
+    VXMetaDataRelease(md);
+    VXMetaDataRef read = nullptr;
+    ASSERT_EQ(VXMetaDataReadXMPSidecarForImage(image, &read), kVXNoErr);
+    ASSERT_EQ(VXMetaDataGetKeywordsCopy(read, &keywords), kVXNoErr);
+    EXPECT_EQ(keywords, (std::vector<std::string>{"Cat", "Mat", "Caf\xC3\xA9"})) << "the sidecar's keywords";
+    VXMetaDataRelease(read);
+}

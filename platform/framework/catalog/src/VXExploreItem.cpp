@@ -172,6 +172,12 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     m.lensMake = QString::fromStdString(VXMetaDataGetLensMakeCopy(metadata)).trimmed();
     m.lensModel = QString::fromStdString(VXMetaDataGetLensCopy(metadata)).trimmed();
     VXMetaDataGetDimensions(metadata, &m.width, &m.height);
+    // Keywords a block cannot give (it is logged where it is read) leave the
+    // list empty; the other properties are still good.
+    std::vector<std::string> keywords;
+    if (VXMetaDataGetKeywordsCopy(metadata, &keywords) == kVXNoErr)
+        for (const std::string& k : keywords)
+            m.keywords << QString::fromStdString(k);
     *properties = m;
     return kVXNoErr;
 }
@@ -190,4 +196,5 @@ void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMe
     if (!sidecar.model.isEmpty()) properties->model = sidecar.model;
     if (!sidecar.lensMake.isEmpty()) properties->lensMake = sidecar.lensMake;
     if (!sidecar.lensModel.isEmpty()) properties->lensModel = sidecar.lensModel;
+    if (!sidecar.keywords.isEmpty()) properties->keywords = sidecar.keywords;
 }

@@ -564,7 +564,9 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
         "<rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Make=\"Canon\" "
-        "tiff:Model=\"EOS R5\" tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+        "tiff:Model=\"EOS R5\" tiff:Orientation=\"6\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>night</rdf:li></rdf:Bag></dc:subject>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
     {
         QFile f(dir + "/p/IMG_7.varnelx");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -595,6 +597,7 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
     EXPECT_EQ(item->metadata().make, QStringLiteral("Canon"));
     EXPECT_EQ(item->metadata().model, QStringLiteral("EOS R5"));
     EXPECT_EQ(item->metadata().orientation, 6);
+    EXPECT_EQ(item->metadata().keywords, (QStringList{"harbour", "night"})) << "the sidecar's keywords";
     item->Release();
 
     VXExploreKey version;
@@ -602,6 +605,7 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
     ASSERT_EQ(catalog->copyMetadataToVersion(photo, version), kVXNoErr);
     ASSERT_EQ(catalog->readCopy(version, 0, &item), kVXNoErr);
     EXPECT_EQ(item->metadata().model, QStringLiteral("EOS R5"));
+    EXPECT_EQ(item->metadata().keywords, (QStringList{"harbour", "night"}));
     item->Release();
     EXPECT_EQ(catalog->copyMetadataToVersion(photo, photo), kVXErrBadArgument);
     EXPECT_EQ(catalog->copyMetadataToVersion(VXExploreKey(), version), kVXErrBadArgument);

@@ -32,5 +32,10 @@ int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::st
 // Merges sidecar bytes (an XMP packet) into the XMP of a DNG file, replacing
 // the file only when the new one is complete.
 VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_t>& sidecarBytes);
+// The keywords the metadata carries: the XMP subject list (dc:subject), or,
+// when the XMP has none, the IPTC keywords; in the file's order, blanks
+// trimmed and empty entries dropped. kVXErrMetadata when a block that
+// would hold them does not parse (the list is then empty).
+VXResult VXMetaDataGetKeywordsCopy(VXMetaDataRef metaData, std::vector<std::string>* outKeywords);
 // Reads the metadata of an image file without decoding its pixels.
 VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMetaData);

@@ -66,13 +66,15 @@ struct VXExploreMetadata {
 
 struct VXMetaData;
 // The catalog's properties of an image's metadata block (orientation,
-// camera and lens texts, pixel size); fields the block lacks stay empty.
+// camera and lens texts, pixel size, keywords); fields the block lacks stay
+// empty.
 VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata* properties);
 // The catalog's properties of the XMP sidecar that stands beside the image
 // at `imagePath` (the image itself need not exist).
 VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties);
-// What a sidecar says over the catalog's properties: its orientation and its
-// camera and lens texts replace those in `properties` where it has them.
+// What a sidecar says over the catalog's properties: its orientation, its
+// camera and lens texts and its keywords replace those in `properties` where
+// it has them.
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties);
 
 class VXExploreBaseItem : public CBaseCore {
