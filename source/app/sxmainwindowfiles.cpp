@@ -867,6 +867,7 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             info.recordedPath = source;
             info.origin = options.mode;
             info.converted = converted;
+            opened->setKeepProfile(converted ? 1 : 0);
             if (!options.returnPluginId.isEmpty()) info.moduleID = options.returnPluginId;
             setDocInfo(opened, info);
         }
@@ -879,6 +880,7 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             info.inPlace = true;
             info.origin = options.mode;
             info.converted = converted;
+            opened->setKeepProfile(converted ? 1 : 0);
             if (!options.returnPluginId.isEmpty()) info.moduleID = options.returnPluginId;
             setDocInfo(opened, info);
         }

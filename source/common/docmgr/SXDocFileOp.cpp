@@ -247,5 +247,11 @@ void SXDocFileOp::save() {
         setProgressTitle(l, 0, 1);
         l->Release();
     }
+    // A document handed to an external editor is written as the user saw
+    // it: in its own colour profile, embedded, whatever the options asked.
+    if (mDocument->keepOwnProfile()) {
+        mSaveOptions.setColorProfile(mDocument->colorProfile());
+        mSaveOptions.embedProfile = true;
+    }
     mSaveResult = mDocument->exportToPath(mSavePath, mSaveOptions, nullptr);
 }

@@ -140,8 +140,15 @@ public:
     void setEditReturnMode(int32_t mode) { mEditReturnMode = mode; }
     QString returnPluginId() const { return mReturnPluginId; }
     void setReturnPluginId(const QString& id) { mReturnPluginId = id; }
+    // First byte: the photo's colour was converted when it was opened, so a
+    // save does not convert its composite to the catalog's profile again.
     uint8_t keepProfile() const { return mKeepProfile[0]; }
     void setKeepProfile(uint8_t value) { mKeepProfile[0] = value; }
+    // Second byte: the document is written in its own colour profile,
+    // embedded (set on the documents open around a hand-off to an external
+    // editor, which must get the pixels as the user saw them).
+    bool keepOwnProfile() const { return mKeepProfile[1] != 0; }
+    void setKeepOwnProfile(bool on) { mKeepProfile[1] = on ? 1 : 0; }
     // Raw sensor data kept for the non-destructive settings; released with
     // the document through the given function.
     void setRawData(void* data, void (*release)(void*));

@@ -590,6 +590,66 @@ TEST(SXDocMgrSaveTest, DefaultOptionsAskWhereNeeded) {
     doc->Release();
 }
 
+namespace {
+
+// The standard code of the profile a written file carries (0 for none).
+uint32_t profileOfFile(const QString& path) {
+    VXDocRef doc = nullptr;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &doc) || !doc)
+        return 0;
+    VXColorProfileRef profile = VXDocGetColorProfile(doc);
+    const uint32_t code = profile ? VXColorProfileGetStandard(profile) : 0;
+    VXDocRelease(doc);
+    return code;
+}
+
+} // namespace
+
+// A document handed to an external editor keeps its own colour profile
+// whatever the save options ask; others are converted as asked. Both the
+// direct save and the exporter's render are covered.
+TEST(SXDocFileOpTest, KeepOwnProfileWritesTheDocumentsProfile) {
+    const QString folder = freshFolder(QStringLiteral("keepown"));
+    VXColorProfileRef adobe = nullptr, srgb = nullptr;
+    ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &adobe));
+    ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb));
+    struct Case {
+        bool keepOwn;
+        bool directSave;
+        uint32_t expected;
+    } cases[] = {{false, true, kVXColorProfileSRGB},
+                 {true, true, kVXColorProfileAdobeRGB},
+                 {false, false, kVXColorProfileSRGB},
+                 {true, false, kVXColorProfileAdobeRGB}};
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keepOwn " << c.keepOwn << " direct " << c.directSave);
+        SXDoc* doc = new SXDoc();
+        VXDocRef library = makeGradientDoc(16, 12);
+        VXDocSetColorProfile(library, adobe);
+        ASSERT_EQ(0, doc->loadNativeDoc(library, 0, -1, 0, false));
+        VXDocRelease(library);
+        doc->setKeepOwnProfile(c.keepOwn);
+        EXPECT_EQ(c.keepOwn, doc->keepOwnProfile());
+        EXPECT_EQ(0, doc->keepProfile()); // the first byte is its own
+        SXDocSaveOptions options;
+        options.fileType = kVXImageFormatTIFF;
+        options.directSave = c.directSave;
+        options.convertProfile = true;
+        options.setColorProfile(srgb);
+        const QString path = QDir(folder).filePath(QStringLiteral("out%1.tif").arg(i++));
+        SXDocFileOp* task = new SXDocFileOp();
+        task->setSaveDoc(doc, VXQtPath(path), options);
+        task->Run();
+        EXPECT_EQ(0, task->saveResult());
+        task->Release();
+        EXPECT_EQ(c.expected, profileOfFile(path));
+        doc->Release();
+    }
+    VXColorProfileRelease(adobe);
+    VXColorProfileRelease(srgb);
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
