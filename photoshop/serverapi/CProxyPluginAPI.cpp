@@ -46,6 +46,22 @@ void workToHost(uint16_t* s, size_t n) {
     for (size_t i = 0; i < n; ++i) s[i] = uint16_t((uint32_t(s[i]) * 32768u + 32767u) / 65535u);
 }
 
+// An 8-bit host's samples in a 16-bit working image: widened by 257 (so 255
+// is 65535) and rounded back, which gives every host value back unchanged.
+void widen(const uint8_t* in, uint16_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = uint16_t(in[i] * 257u);
+}
+void narrow(const uint16_t* in, uint8_t* out, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = uint8_t((uint32_t(in[i]) * 255u + 32767u) / 65535u);
+}
+
+// The depth a tile of `image` crosses the link at: 8 for the 16-bit working
+// images of an 8-bit host (flags 32 reading, 16 writing), else the image's.
+int32_t wireDepth(VXImageRef image, int32_t flags) {
+    const int32_t depth = VXImageGetDepth(image);
+    return depth == 16 && (flags & (32 | 16)) ? 8 : depth;
+}
+
 bool channelsDirty(VXChannelGroupRef group) {
     if (!group) return false;
     for (VXChannelRef c : VXChannelGroupGetChannels(group))
@@ -263,17 +279,55 @@ VXResult CProxyPluginAPI::proxyFinished(CRunInfo* runInfo) {
     return exchange(kProxyFinished, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response, false);
 }
 
-VXResult CProxyPluginAPI::saveJpegData(VXDocRef) {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VXLogWithParams(kVXLogError, "Proxy", kVXErrNotSupported,
-                        "The JPEG result of a file-based host is not built in this application.");
+VXResult CProxyPluginAPI::saveJpegData(VXDocRef doc, const JpegEncoder& encode) {
+    if (!doc) return kVXErrNullObject;
+    VXLayerRef target = VXDocGetTargetLayer(doc);
+    VXImageRef image = target ? VXLayerGetImage(target) : nullptr;
+    if (!image) return VX_LOG_EVENT(1006);
+    if (!encode) return VX_LOG_EVENT(kVXErrNotSupported);
+    std::vector<uint8_t> bytes;
+    if (VXResult err = encode(image, VXDocGetColorProfile(doc), &bytes)) {
+        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        return err;
     }
-    return kVXErrNotSupported;
+    // The link takes raw bodies up to its cap; a bigger result would only be
+    // cut off by the peer.
+    if (bytes.empty() || bytes.size() > kVXLinkMaxRawBody) return VX_LOG_EVENT(kVXErrImageTooLarge);
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
+    if (!data) return kVXErrNoMemory;
+    Msg response;
+    return exchange(kSaveJpegData, [&](VXHttpMessageRef m) { VXHttpMessageSetContentBinary(m, data); }, response, false);
 }
 
 // ----------------------------------------------------------------- tiles
+
+VXResult CProxyPluginAPI::createWorkingDoc(VXDocRef hostDoc, VXDocRef* outDoc) {
+    if (!outDoc) return kVXErrNullObject;
+    *outDoc = nullptr;
+    if (!hostDoc) return kVXErrNullObject;
+    if (VXDocGetOptions(hostDoc) != 2 || VXDocGetDepth(hostDoc) != 8) {
+        *outDoc = VXDocRetain(hostDoc);
+        return kVXNoErr;
+    }
+    // The info form carries everything the link needs (layer ids, host ids,
+    // channels, groups, tile sizes); only the working depth changes. The
+    // channels keep the host's 8 bits: they describe the host's side.
+    CFRef<CFDictionaryRef> info(VXDocGetInfoCopy(hostDoc));
+    if (!info) return kVXErrNoMemory;
+    CFRef<CFMutableDictionaryRef> wide(CFDictionaryCreateMutableCopy(nullptr, 0, info));
+    if (!wide) return kVXErrNoMemory;
+    VXLinkDictSetInt(wide, "depth", 16);
+    VXDocRef doc = nullptr;
+    if (VXResult err = VXDocCreateWithInfo(wide, &doc)) return err;
+    VXDocSetOptions(doc, 2);
+    VXDocSetOriginalDepth(doc, 8);
+    VXDocSetColorProfile(doc, VXDocGetColorProfile(hostDoc));
+    VXDocSetDensityUnit(doc, VXDocGetDensityUnit(hostDoc));
+    VXDocSetDensityX(doc, VXDocGetDensityX(hostDoc));
+    VXDocSetDensityY(doc, VXDocGetDensityY(hostDoc));
+    *outDoc = doc;
+    return kVXNoErr;
+}
 
 int32_t CProxyPluginAPI::tileFlags(VXDocRef doc, bool forWrite) {
     switch (VXDocGetOptions(doc)) {
@@ -335,6 +389,7 @@ VXResult CProxyPluginAPI::readChannel(Progress* progress, VXDocRef doc, int32_t 
     if (!doc || !image) return kVXErrNullObject;
     const VXRect bounds = VXImageGetBounds(image);
     const int32_t depth = VXImageGetDepth(image);
+    const int32_t wire = wireDepth(image, flags);
     const int32_t planes = planesFor(image, channels);
     if (planes <= 0 || planes > VXImageGetNumPlanes(image)) return VX_LOG_EVENT(kVXErrBadMessage);
     int32_t tw = 0, th = 0;
@@ -343,7 +398,7 @@ VXResult CProxyPluginAPI::readChannel(Progress* progress, VXDocRef doc, int32_t 
     if (!result) {
         std::vector<uint16_t> converted;
         for (const VXRect& r : tileRects(bounds, tw, th)) {
-            CFRef<CFMutableDictionaryRef> info(rectInfo(r, planes, depth));
+            CFRef<CFMutableDictionaryRef> info(rectInfo(r, planes, wire));
             Msg response;
             result = exchange(kGetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response, true);
             if (result) break;
@@ -353,13 +408,17 @@ VXResult CProxyPluginAPI::readChannel(Progress* progress, VXDocRef doc, int32_t 
             CFDataRef data = VXLinkDictGetData(d, "data");
             if (VXLinkDictGetInt(d, "x", -1) != r.x || VXLinkDictGetInt(d, "y", -1) != r.y ||
                 VXLinkDictGetInt(d, "width", -1) != r.width || VXLinkDictGetInt(d, "height", -1) != r.height ||
-                VXLinkDictGetInt(d, "planes", -1) != planes || VXLinkDictGetInt(d, "depth", -1) != depth || !data ||
-                size_t(CFDataGetLength(data)) != tileBytes(r, planes, depth)) {
+                VXLinkDictGetInt(d, "planes", -1) != planes || VXLinkDictGetInt(d, "depth", -1) != wire || !data ||
+                size_t(CFDataGetLength(data)) != tileBytes(r, planes, wire)) {
                 result = VX_LOG_EVENT(kVXErrBadMessage);
                 break;
             }
             const void* pixels = CFDataGetBytePtr(data);
-            if (depth == 16 && (flags & 1)) {
+            if (wire != depth) {
+                converted.resize(size_t(CFDataGetLength(data)));
+                widen(CFDataGetBytePtr(data), converted.data(), converted.size());
+                pixels = converted.data();
+            } else if (depth == 16 && (flags & 1)) {
                 converted.resize(size_t(CFDataGetLength(data)) / 2);
                 std::memcpy(converted.data(), pixels, converted.size() * 2);
                 hostToWork(converted.data(), converted.size());
@@ -432,6 +491,7 @@ VXResult CProxyPluginAPI::writeChannel(VXDocRef doc, int32_t type, VXImageRef im
     if (!doc || !image) return kVXErrNullObject;
     const VXRect bounds = VXImageGetBounds(image);
     const int32_t depth = VXImageGetDepth(image);
+    const int32_t wire = wireDepth(image, flags);
     const int32_t planes = planesFor(image, channels);
     if (planes <= 0 || planes > VXImageGetNumPlanes(image)) return VX_LOG_EVENT(kVXErrBadMessage);
     int32_t tw = 0, th = 0;
@@ -441,14 +501,21 @@ VXResult CProxyPluginAPI::writeChannel(VXDocRef doc, int32_t type, VXImageRef im
         // One buffer for every tile of the channel: the message holds it only
         // while its tile is sent.
         CFRef<CFMutableDataRef> data(CFDataCreateMutable(nullptr, 0));
+        std::vector<uint16_t> wide;
         for (const VXRect& r : tileRects(bounds, tw, th)) {
-            const size_t bytes = tileBytes(r, planes, depth);
+            const size_t bytes = tileBytes(r, planes, wire);
             CFDataSetLength(data, CFIndex(bytes));
             void* pixels = CFDataGetMutableBytePtr(data);
-            result = VXImageRead2(image, r, 0, planes - 1, pixels, size_t(r.width) * size_t(planes) * size_t(depth / 8), 0);
-            if (!result && depth == 16 && (flags & 2)) workToHost(static_cast<uint16_t*>(pixels), bytes / 2);
+            if (wire != depth) {
+                wide.resize(bytes);
+                result = VXImageRead2(image, r, 0, planes - 1, wide.data(), size_t(r.width) * size_t(planes) * 2, 0);
+                if (!result) narrow(wide.data(), static_cast<uint8_t*>(pixels), bytes);
+            } else {
+                result = VXImageRead2(image, r, 0, planes - 1, pixels, size_t(r.width) * size_t(planes) * size_t(depth / 8), 0);
+                if (!result && depth == 16 && (flags & 2)) workToHost(static_cast<uint16_t*>(pixels), bytes / 2);
+            }
             if (!result) {
-                CFRef<CFMutableDictionaryRef> info(rectInfo(r, planes, depth));
+                CFRef<CFMutableDictionaryRef> info(rectInfo(r, planes, wire));
                 VXLinkDictSetValue(info, "data", data.get());
                 Msg response;
                 result = exchange(kSetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response,

@@ -64,13 +64,28 @@ public:
     VXResult runCompleted(CRunInfo* runInfo, CRunInfo** outRunInfo);
     VXResult resizeDoc(int32_t value);
     VXResult proxyFinished(CRunInfo* runInfo);
-    // The file-based host's JPEG result: not built in this application
-    // (1025, logged once).
-    VXResult saveJpegData(VXDocRef doc);
+    // Encodes an image with a colour profile (may be null) as JPEG bytes. The
+    // codecs live above this layer, so the application hands its encoder in.
+    using JpegEncoder = std::function<VXResult(VXImageRef image, VXColorProfileRef profile, std::vector<uint8_t>* out)>;
+    // The file-based host's result: the target layer's image encoded as JPEG
+    // with the document's profile, sent as the raw body of "save_jpeg_data".
+    // No target layer: 1006; no encoder: 1025; an encoding failure other than
+    // 1007 is logged; none of them sends anything.
+    VXResult saveJpegData(VXDocRef doc, const JpegEncoder& encode);
 
     // Tile conversion flags from the document's options: reading 32 / 1 / 0,
-    // writing 16 / 2 / 0 for options 2 / 1 / other.
+    // writing 16 / 2 / 0 for options 2 / 1 / other. 32 and 16 mean an 8-bit
+    // host with 16-bit working images: tiles cross the link at 8 bits and are
+    // widened (v * 257) on reading and rounded back to 8 bits on writing.
+    // 1 and 2 mean a 16-bit host: samples change between the host's range
+    // 0 ... 32768 and the working range 0 ... 65535.
     static int32_t tileFlags(VXDocRef doc, bool forWrite);
+    // The document the application works on for a host document: an 8-bit
+    // host document marked with option 2 is described again at 16 bits (the
+    // same layers, ids, channels, groups and tile sizes; original depth 8), so
+    // its layers and masks get 16-bit images; any other document is handed
+    // back retained. The caller releases the result.
+    static VXResult createWorkingDoc(VXDocRef hostDoc, VXDocRef* outDoc);
     // Tiles of every layer, the alpha group and the selection at the
     // document's in-tile size.
     static int64_t tileCount(VXDocRef doc);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include "ProxyProtocol.h"
 #include "SXProxyMgr.h"
 #include "vx/core/VXLog.h"
@@ -88,8 +90,14 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
             VXDocSetOptions(mDoc, 2);
         else if (VXDocGetDepth(mDoc) == 16 && VXDocGetOptions(mDoc) != 3)
             VXDocSetOptions(mDoc, 1);
-        err = mApi->readDocument(mDoc, nullptr, mHostID != ProxyProtocol::kHostPaintShop, progress);
+        // An 8-bit host document is worked on at 16 bits: its layers get
+        // 16-bit images and its tiles are widened as they arrive.
+        VXDocRef working = nullptr;
+        err = CProxyPluginAPI::createWorkingDoc(mDoc, &working);
+        VXDocRelease(mDoc);
+        mDoc = working;
     }
+    if (!err) err = mApi->readDocument(mDoc, nullptr, mHostID != ProxyProtocol::kHostPaintShop, progress);
     if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }
@@ -118,22 +126,100 @@ VXResult SXProxyDoc::load(VXDocRef* outDoc, bool modal) {
     return mResult;
 }
 
+VXResult SXProxyDoc::convertTrimaskToPlain(VXMaskRef mask) {
+    if (!mask) return kVXErrNullObject;
+    if (!VXMaskGetImage(mask)) {
+        VXMaskSetTrimask(mask, false);
+        return kVXNoErr;
+    }
+    // Pixels shared with a copy of the layer (an undo state, another
+    // document) stay as they are.
+    if (VXResult err = VXMaskMakeMutable(mask)) return err;
+    VXImageRef image = VXMaskGetImage(mask);
+    const int32_t depth = VXImageGetDepth(image);
+    if (VXImageGetNumPlanes(image) != 1 || (depth != 8 && depth != 16)) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    // A three-state mask holds hidden (0), shown (full) and the undecided
+    // band between them, which the application composites at half strength.
+    // The ordinary mask keeps the two decided states and gives the host the
+    // band as the user saw it: exactly half. A value between the two that a
+    // three-state mask should not hold counts as undecided too.
+    const uint32_t full = depth == 16 ? 0xFFFF : 0xFF, half = depth == 16 ? 0x8000 : 0x80;
+    const VXRect b = VXImageGetBounds(image);
+    const size_t step = size_t(VXImageGetColBytes(image));
+    for (int32_t y = b.y; y < b.y + b.height; ++y) {
+        uint8_t* row = VXImageGetSamplePointer(image, b.x, y, 0);
+        if (!row) return VX_LOG_EVENT(kVXErrInternal);
+        for (int32_t x = 0; x < b.width; ++x) {
+            uint8_t* p = row + step * size_t(x);
+            if (depth == 16) {
+                uint16_t v;
+                std::memcpy(&v, p, 2);
+                if (v != 0 && v != full) v = uint16_t(half);
+                std::memcpy(p, &v, 2);
+            } else if (*p != 0 && *p != full) {
+                *p = uint8_t(half);
+            }
+        }
+    }
+    VXMaskSetTrimask(mask, false);
+    return kVXNoErr;
+}
+
+VXResult SXProxyDoc::encodeJpeg(VXImageRef image, VXColorProfileRef profile, std::vector<uint8_t>* out) {
+    if (!image || !out) return kVXErrNullObject;
+    out->clear();
+    // The image as a one-layer document through the JPEG writer, into a
+    // private folder that goes with this call.
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t planes = VXImageGetNumPlanes(image);
+    VXDocRef doc = VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image), planes,
+                                         kVXDensityUnitInch, 72, 72);
+    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXResult err = kVXNoErr;
+    VXLayerRef layer = VXLayerCreateWithParams("Background", VXImageGetColorSpaceType(image), VXImageGetDepth(image), b,
+                                               VXImageGetTransparency(image) ? 1 : 0, 0);
+    if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+    if (!err) err = VXLayerSetImage(layer, image);
+    if (!err) err = VXDocAddLayer(doc, layer, -1, 0);
+    VXLayerRelease(layer);
+    VXDocSetColorProfile(doc, profile);
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ScaloraProxy-XXXXXX"));
+    if (!err && !dir.isValid()) err = VX_LOG_EVENT(kVXErrFileWrite);
+    const QString file = dir.filePath(QStringLiteral("result.jpg"));
+    if (!err) err = VXImageFormatSaveDoc(QFile::encodeName(file).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr);
+    VXDocRelease(doc);
+    if (err) return err;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return VX_LOG_EVENT(kVXErrFileOpen);
+    const QByteArray bytes = in.readAll();
+    out->assign(bytes.constBegin(), bytes.constEnd());
+    return kVXNoErr;
+}
+
 VXResult SXProxyDoc::writeBack(VXDocRef doc, bool createLayers) {
     if (!mApi || !doc) return kVXErrNullObject;
-    if (mHostID == ProxyProtocol::kHostFileBased) return mApi->saveJpegData(doc);
+    if (mHostID == ProxyProtocol::kHostFileBased) {
+        VXResult err = mApi->saveJpegData(doc, &SXProxyDoc::encodeJpeg);
+        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        return err;
+    }
     VXLayerRef target = VXDocGetLayerWithID(doc, mDocTargetLayerID);
     if (!target) return VXLogEvent(1006, __FILE__, __LINE__);
     // Three-state masks go back as ordinary masks: the host knows no other.
-    auto plainMask = [](VXLayerRef layer) {
-        if (VXMaskRef mask = VXLayerGetLayerMask(layer))
-            if (VXMaskGetTrimask(mask)) VXMaskSetTrimask(mask, false);
+    auto plainMask = [](VXLayerRef layer) -> VXResult {
+        VXMaskRef mask = VXLayerGetLayerMask(layer);
+        return mask && VXMaskGetTrimask(mask) ? convertTrimaskToPlain(mask) : kVXNoErr;
     };
-    if (VXLayerGetDirty(target)) plainMask(target);
-    for (int32_t i = VXDocGetIndexOfLayer(doc, target) - 1; i >= 0; --i) {
+    VXResult err = VXLayerGetDirty(target) ? plainMask(target) : kVXNoErr;
+    for (int32_t i = VXDocGetIndexOfLayer(doc, target) - 1; !err && i >= 0; --i) {
         VXLayerRef layer = VXDocGetLayerAtIndex(doc, i);
-        if (layer && VXLayerGetDirty(layer) && VXLayerGetID(layer) != mLayerBelowTargetID) plainMask(layer);
+        if (layer && VXLayerGetDirty(layer) && VXLayerGetID(layer) != mLayerBelowTargetID) err = plainMask(layer);
     }
-    VXResult err = mApi->writeBack(doc, mHostTargetLayerID, mDocTargetLayerID, mLayerBelowTargetID, createLayers);
+    if (err) {
+        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        return err;
+    }
+    err = mApi->writeBack(doc, mHostTargetLayerID, mDocTargetLayerID, mLayerBelowTargetID, createLayers);
     if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }

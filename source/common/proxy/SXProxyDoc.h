@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <vector>
+
 #include "CProxyPluginAPI.h"
 #include "vx/document/VXDoc.h"
 
@@ -18,6 +20,11 @@ public:
     // already runs), else on the calling thread.
     VXResult load(VXDocRef* outDoc, bool modal);
     VXResult writeBack(VXDocRef doc, bool createLayers);
+    // The file-based host's JPEG result of an image (with its profile).
+    static VXResult encodeJpeg(VXImageRef image, VXColorProfileRef profile, std::vector<uint8_t>* out);
+    // A three-state mask made an ordinary one on private pixels; see the
+    // source for the mapping.
+    static VXResult convertTrimaskToPlain(VXMaskRef mask);
 
     int32_t mHostTargetLayerID = -1;
     int32_t mLayerBelowTargetID = -1;

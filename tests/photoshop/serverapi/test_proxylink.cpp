@@ -85,8 +85,12 @@ protected:
         *result = mApi->getImageInfo(&doc);
         if (*result) return nullptr;
         VXDocSetOptions(doc, VXDocGetDepth(doc) == 16 ? 1 : 2);
-        *result = mApi->readDocument(doc, nullptr, true, nullptr);
-        return doc;
+        VXDocRef working = nullptr;
+        *result = CProxyPluginAPI::createWorkingDoc(doc, &working);
+        VXDocRelease(doc);
+        if (*result) return nullptr;
+        *result = mApi->readDocument(working, nullptr, true, nullptr);
+        return working;
     }
     static uint32_t toWork(uint32_t host) { return (host * 65535u + 16384u) / 32768u; }
 
@@ -128,34 +132,86 @@ TEST_F(ProxyLink, OddSized16BitDocumentIsCoveredExactlyOnceInTheWorkingRange) {
     VXDocRelease(doc);
 }
 
-TEST_F(ProxyLink, EightBitDocumentReadsItsSamplesUnchanged) {
+TEST_F(ProxyLink, EightBitDocumentIsWorkedOnAt16BitsAndGoesBackUnchanged) {
     ProxyTestClient::Options o;
     o.depth = 8;
     o.width = 67;
     o.height = 45;
     o.inTile = 16;
+    o.outTile = 20;
     o.withMask = true;
     start(o);
     VXResult err = 0;
     VXDocRef doc = readDoc(&err);
     ASSERT_EQ(err, 0);
-    EXPECT_EQ(VXDocGetOptions(doc), 2);  // marked for 16-bit work
+    // Marked for 16-bit work and built at 16 bits, keeping the host's layer.
+    EXPECT_EQ(VXDocGetOptions(doc), 2);
+    EXPECT_EQ(VXDocGetDepth(doc), 16);
+    EXPECT_EQ(VXDocGetOriginalDepth(doc), 8);
     VXLayerRef layer = VXDocGetTargetLayer(doc);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(VXLayerGetID(layer), o.layerID);
     VXImageRef image = VXLayerGetImage(layer);
+    ASSERT_EQ(VXImageGetDepth(image), 16);
     int mismatches = 0;
     for (int32_t y = 0; y < o.height; ++y)
         for (int32_t x = 0; x < o.width; ++x)
             for (int32_t p = 0; p < 4; ++p) {
-                uint8_t v = 0;
-                VXImageRead2(image, VXRect{x, y, 1, 1}, p, p, &v, 1, 0);
-                mismatches += v != mClient->hostSample(x, y, p);
+                uint16_t v = 0;
+                VXImageRead2(image, VXRect{x, y, 1, 1}, p, p, &v, 2, 0);
+                mismatches += v != mClient->hostSample(x, y, p) * 257u;
             }
     EXPECT_EQ(mismatches, 0);
-    // The mask came in its own transaction, after the layer's pixels.
+    // The mask came in its own transaction, after the layer's pixels, and
+    // is worked on at 16 bits as well (the host's 255 is full).
     ASSERT_NE(VXLayerGetLayerMask(layer), nullptr);
+    VXImageRef mask = VXMaskGetImage(VXLayerGetLayerMask(layer));
+    ASSERT_EQ(VXImageGetDepth(mask), 16);
+    uint16_t m = 0;
+    VXImageRead2(mask, VXRect{66, 44, 1, 1}, 0, 0, &m, 2, 0);
+    EXPECT_EQ(m, 65535);
     EXPECT_EQ(mClient->countOf(kBeginImageTransaction), 2);
     EXPECT_EQ(mClient->countOf(kGetImageTile), 2 * 5 * 3);
+
+    // Written back the tiles cross at the host's 8 bits and every sample
+    // comes back as the host had it.
+    VXLayerSetDirty(layer, true);
+    ASSERT_EQ(mApi->writeBack(doc, o.layerID, VXLayerGetID(layer), -1, false), 0);
+    mismatches = 0;
+    for (int32_t y = 0; y < o.height; ++y)
+        for (int32_t x = 0; x < o.width; ++x)
+            for (int32_t p = 0; p < 4; ++p) mismatches += mClient->writtenSample(x, y, p) != int64_t(mClient->hostSample(x, y, p));
+    EXPECT_EQ(mismatches, 0);
     VXDocRelease(doc);
+}
+
+TEST(ProxyWorkingDoc, OnlyAnEightBitDocumentMarkedForSixteenBitWorkIsRebuilt) {
+    struct Case {
+        int32_t depth, options, wantDepth;
+    } cases[] = {{8, 2, 16}, {8, 0, 8}, {16, 1, 16}, {16, 2, 16}};
+    for (const Case& c : cases) {
+        VXDocRef host = VXDocCreateWithParams(VXRect{0, 0, 9, 5}, kVXColorSpaceRGB, c.depth, 4, kVXDensityUnitInch, 240, 240);
+        VXLayerRef layer = VXDocAddLayerParams(host, "Host", VXRect{0, 0, 9, 5}, 1, 1, kVXBlendNormal, -1);
+        VXLayerSetID(layer, 41);
+        VXLayerSetHostLayerID(layer, 41);
+        VXDocSetTargetLayer(host, layer);
+        VXDocSetInTileSize(host, 32, 16);
+        VXDocSetOptions(host, c.options);
+        VXDocRef work = nullptr;
+        ASSERT_EQ(CProxyPluginAPI::createWorkingDoc(host, &work), 0);
+        EXPECT_EQ(VXDocGetDepth(work), c.wantDepth) << c.depth << "/" << c.options;
+        EXPECT_EQ(VXDocGetOptions(work), c.options);
+        ASSERT_NE(VXDocGetTargetLayer(work), nullptr);
+        EXPECT_EQ(VXLayerGetID(VXDocGetTargetLayer(work)), 41);
+        EXPECT_EQ(VXLayerGetHostLayerID(VXDocGetTargetLayer(work)), 41);
+        int32_t w = 0, h = 0;
+        VXDocGetInTileSize(work, &w, &h);
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 16);
+        EXPECT_EQ(VXDocGetDensityX(work), 240);
+        VXDocRelease(work);
+        VXDocRelease(host);
+    }
 }
 
 TEST_F(ProxyLink, WriteBackReturnsTheHostsRangeUnchangedAndCutsEdgeTiles) {
@@ -220,7 +276,14 @@ TEST_F(ProxyLink, EveryRequestOfTheApplicationAsThePluginAnswersIt) {
         // This system's plug-in serves no file-based host: "result" -1.
         {kGetDocFilePath, [&] { std::string p; return mApi->getDocFilePath(&p); }, kVXLinkFailed},
         {kGetDocFileContents, [&] { CFDataRef d = nullptr; VXResult r = mApi->getDocFileContents(&d); if (d) CFRelease(d); return r; }, kVXLinkFailed},
-        {kSaveJpegData, [&] { return mApi->saveJpegData(doc); }, kVXErrNotSupported},
+        // This system's plug-in serves no file-based host either: the JPEG
+        // goes out as a raw body and the refusal comes back.
+        {kSaveJpegData, [&] {
+             return mApi->saveJpegData(doc, [](VXImageRef, VXColorProfileRef, std::vector<uint8_t>* out) {
+                 *out = {0xFF, 0xD8, 0xFF, 0xD9};
+                 return VXResult(0);
+             });
+         }, kVXLinkFailed},
         {kProxyFinished, [&] { return mApi->proxyFinished(run); }, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.command;
