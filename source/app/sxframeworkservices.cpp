@@ -18,6 +18,7 @@
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/imaging/VXColorProfile.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ class MetadataToolsBridge : public IPreviewSvcMetadataTools {
 public:
     explicit MetadataToolsBridge(bool applyLensCorrection) : mLens(applyLensCorrection) {}
     VXResult updateMetadataFromImage(const VXExploreKey& key, int32_t sourceKind, VXMetaData* metadata,
-                                     VXColorProfile*, const QString& blurhash, bool* orientationChanged,
-                                     int32_t* orientation) override {
+                                     VXColorProfile* profile, const QString& blurhash,
+                                     bool* orientationChanged, int32_t* orientation) override {
         SXPhotoMetadata image;
         if (metadata) {
             VXExploreMetadata m;
@@ -100,9 +101,15 @@ public:
             image.captureDate = m.captureDate;
             image.changedDate = m.changedDate;
         }
+        // A profile of the image's own (none of the built-in standard ones)
+        // is named in the catalog; a standard one is told by its code.
+        const bool ownProfile =
+            profile && VXColorProfileIsValid(profile) && VXColorProfileGetStandard(profile) == 0;
+        const QString profileName =
+            ownProfile ? QString::fromStdString(VXColorProfileGetDisplayName(profile)).trimmed() : QString();
         bool changed = false;
         int32_t o = orientation ? *orientation : 0;
-        VXResult err = mTools.updateMetadataFromImage(key.value(), sourceKind, image, QString(), false,
+        VXResult err = mTools.updateMetadataFromImage(key.value(), sourceKind, image, profileName, ownProfile,
                                                       blurhash, &changed, &o);
         if (orientationChanged) *orientationChanged = changed;
         if (orientation) *orientation = o;

@@ -99,7 +99,7 @@ bool SXPreviewSvcMetadataTools::hasPhotoSettings(const QString& guid) {
 VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, int kind,
                                                             const SXPhotoMetadata& image,
                                                             const QString& iccProfileName,
-                                                            bool standardProfile, const QString& blurhash,
+                                                            bool ownProfile, const QString& blurhash,
                                                             bool* orientationChanged, int32_t* orientation,
                                                             const QDateTime& now) {
     *orientationChanged = false;
@@ -116,7 +116,8 @@ VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, 
         item.metadata = SXPhotoMetadata();
     }
     SXPhotoMetadata& cat = item.metadata;
-    if (standardProfile && item.type == kSXItemPhoto && !iccProfileName.isEmpty())
+    // Photos and their versions keep the name of a profile of their own.
+    if (ownProfile && (item.type == kSXItemPhoto || item.type == kSXItemVersion) && !iccProfileName.isEmpty())
         item.colorProfileName = iccProfileName;
     if (!blurhash.isEmpty()) item.blurhash = blurhash;
 

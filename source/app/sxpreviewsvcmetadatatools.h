@@ -38,8 +38,12 @@ public:
     bool hasPhotoSettings(const QString& guid);
     // orientation: in, the expected orientation (0: the image's); out, the
     // catalog's when the two differ (orientationChanged is then set).
+    // iccProfileName: the name of the image's own ICC profile when it has
+    // one that is none of the built-in standard profiles (ownProfile true);
+    // a photo keeps that name as its colour profile. Standard profiles reach
+    // the catalog as the metadata's colour-profile code instead.
     VXResult updateMetadataFromImage(const QString& key, int kind, const SXPhotoMetadata& image,
-                                     const QString& iccProfileName, bool standardProfile,
+                                     const QString& iccProfileName, bool ownProfile,
                                      const QString& blurhash, bool* orientationChanged, int32_t* orientation,
                                      const QDateTime& now = QDateTime::currentDateTime());
 

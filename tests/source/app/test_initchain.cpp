@@ -41,6 +41,9 @@
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -567,6 +570,104 @@ TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
     // The post-splash start-up resumes it.
     ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
     EXPECT_FALSE(previews->isPaused());
+}
+
+namespace {
+
+// An RGB profile of its own: the Adobe RGB profile renamed, so that it is
+// none of the built-in standard profiles.
+VXColorProfileRef ownProfile(const char* name5) {
+    VXColorProfileRef adobe = nullptr;
+    if (VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &adobe)) return nullptr;
+    size_t size = 0;
+    const uint8_t* data = VXColorProfileGetICCData(adobe, &size);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    VXColorProfileRelease(adobe);
+    std::string wide; // the description as UTF-16BE text
+    for (char c : std::string("Adobe"))
+        wide += std::string(1, '\0') + c;
+    std::string wideName;
+    for (int i = 0; i < 5; ++i)
+        wideName += std::string(1, '\0') + name5[i];
+    for (size_t at = bytes.find("Adobe"); at != std::string::npos; at = bytes.find("Adobe", at))
+        bytes.replace(at, 5, name5);
+    for (size_t at = bytes.find(wide); at != std::string::npos; at = bytes.find(wide, at))
+        bytes.replace(at, wide.size(), wideName);
+    VXColorProfileRef own = nullptr;
+    if (VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), &own)) return nullptr;
+    return own;
+}
+
+} // namespace
+
+// What the preview service reads from an image reaches the real catalog: a
+// photo's own colour profile by name, a standard one by its code, and the
+// image's keywords.
+TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    Dialogs dialogs;
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    ASSERT_NE(catalog, nullptr);
+    IPreviewSvcMetadataTools* tools = VXPreviewSvc::sharedInstance()->metadataTools();
+    ASSERT_NE(tools, nullptr);
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos({VXQtPath("/photos/c/own.jpg"), VXQtPath("/photos/c/std.jpg")}, &added),
+              kVXNoErr);
+
+    VXMetaDataRef md = nullptr;
+    ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
+    VXMetaDataSetRawXMP(
+        md, "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+            "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+            "<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>Harbour </rdf:li><rdf:li>night</rdf:li>"
+            "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
+    VXMetaDataSetCameraTexts(md, "Canon", "EOS R5", "");
+    VXMetaDataSetOrientation(md, 1);
+
+    struct Case {
+        const char* path;
+        VXColorProfileRef profile;
+        uint32_t colorSpace;
+        QString name;
+        int32_t code;
+    };
+    VXColorProfileRef own = ownProfile("Wider");
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(VXColorProfileGetStandard(own), 0u);
+    VXColorProfileRef srgb = nullptr;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb), kVXNoErr);
+    const Case cases[] = {
+        {"/photos/c/own.jpg", own, 0, "Wider RGB (1998)", 0},
+        {"/photos/c/std.jpg", srgb, kVXColorProfileSRGB, QString(), int32_t(kVXColorProfileSRGB)},
+    };
+    for (const Case& c : cases) {
+        VXMetaDataSetColorSpace(md, c.colorSpace);
+        VXExploreKey key;
+        ASSERT_EQ(catalog->keyFromPath(VXQtPath(c.path), &key), kVXNoErr);
+        bool changed = true;
+        int32_t orientation = 0;
+        ASSERT_EQ(tools->updateMetadataFromImage(key, 2, md, c.profile, "LKO2", &changed, &orientation),
+                  kVXNoErr)
+            << c.path;
+        EXPECT_FALSE(changed);
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->metadata().colorProfile, c.name) << c.path;
+        EXPECT_EQ(item->metadata().colorProfileEnum, c.code) << c.path;
+        EXPECT_EQ(item->metadata().make, "Canon");
+        // The catalog's normalisation keeps one of two keywords that differ
+        // only by case and blanks.
+        EXPECT_EQ(item->metadata().keywords, (QStringList{"harbour", "night"})) << c.path;
+        EXPECT_EQ(item->blurhash(), "LKO2");
+        item->Release();
+    }
+    VXColorProfileRelease(own);
+    VXColorProfileRelease(srgb);
+    VXMetaDataRelease(md);
 }
 
 TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {

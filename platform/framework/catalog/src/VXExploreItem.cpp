@@ -172,6 +172,8 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     m.lensMake = QString::fromStdString(VXMetaDataGetLensMakeCopy(metadata)).trimmed();
     m.lensModel = QString::fromStdString(VXMetaDataGetLensCopy(metadata)).trimmed();
     VXMetaDataGetDimensions(metadata, &m.width, &m.height);
+    // The standard code of the profile the pixels are in (0: none noted).
+    m.colorProfileEnum = static_cast<int32_t>(VXMetaDataGetColorSpace(metadata));
     // Keywords a block cannot give (it is logged where it is read) leave the
     // list empty; the other properties are still good.
     std::vector<std::string> keywords;
@@ -197,4 +199,16 @@ void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMe
     if (!sidecar.lensMake.isEmpty()) properties->lensMake = sidecar.lensMake;
     if (!sidecar.lensModel.isEmpty()) properties->lensModel = sidecar.lensModel;
     if (!sidecar.keywords.isEmpty()) properties->keywords = sidecar.keywords;
+}
+
+VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, VXMetaData** out) {
+    if (!out) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *out = nullptr;
+    VXMetaDataRef metadata = nullptr;
+    if (VXResult err = VXMetaDataCreate(&metadata)) return VXLogEvent(err, __FILE__, __LINE__);
+    VXMetaDataSetCameraTexts(metadata, properties.make.toStdString(), properties.model.toStdString(),
+                             properties.lensModel.toStdString());
+    if (!properties.lensMake.isEmpty()) VXMetaDataSetLensMake(metadata, properties.lensMake.toStdString());
+    *out = metadata;
+    return kVXNoErr;
 }

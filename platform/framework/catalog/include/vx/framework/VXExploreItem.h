@@ -66,8 +66,8 @@ struct VXExploreMetadata {
 
 struct VXMetaData;
 // The catalog's properties of an image's metadata block (orientation,
-// camera and lens texts, pixel size, keywords); fields the block lacks stay
-// empty.
+// camera and lens texts, pixel size, colour-profile code, keywords); fields
+// the block lacks stay empty.
 VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata* properties);
 // The catalog's properties of the XMP sidecar that stands beside the image
 // at `imagePath` (the image itself need not exist).
@@ -76,6 +76,11 @@ VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMet
 // camera and lens texts and its keywords replace those in `properties` where
 // it has them.
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties);
+// A new metadata block (one reference for the caller) holding what a file
+// written from a catalogued photo takes from the catalog: the camera and
+// lens texts. Pixel size and orientation are left out, since a written
+// file's are those of the pixels it holds.
+VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, VXMetaData** out);
 
 class VXExploreBaseItem : public CBaseCore {
 public:
