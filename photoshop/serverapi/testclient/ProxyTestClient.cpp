@@ -310,6 +310,35 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
         return;
     }
     if (cmd == kResizeDoc || cmd == kProgress || cmd == kSetSelectionPath) return;
-    // The file-based host's requests and anything unknown.
+    if (!mOptions.fileContents.empty()) {
+        if (cmd == kGetDocFilePath) {
+            CFRef<CFMutableDictionaryRef> d(VXLinkDictCreate());
+            CFRef<CFStringRef> path(VXCFStringCreateFromStd(mOptions.filePath));
+            VXLinkDictSetValue(d, kDocFilePath, path.get());
+            response->SetContent(d);
+            return;
+        }
+        if (cmd == kGetDocFileContents) {
+            CFRef<CFDataRef> data(CFDataCreate(nullptr, mOptions.fileContents.data(), CFIndex(mOptions.fileContents.size())));
+            VXHttpMessageSetContentBinary(resp, data);
+            return;
+        }
+        if (cmd == kSaveJpegData) {
+            CFDataRef raw = VXHttpMessageGetRawContent(request->GetMessage());
+            if (!raw) {
+                VXLinkSetReplyResult(resp, kVXLinkFailed);
+                return;
+            }
+            std::lock_guard<std::mutex> guard(mLock);
+            mJpeg.assign(CFDataGetBytePtr(raw), CFDataGetBytePtr(raw) + CFDataGetLength(raw));
+            return;
+        }
+    }
+    // The file-based host's requests (unless it plays one) and anything unknown.
     VXLinkSetReplyResult(resp, kVXLinkFailed);
+}
+
+std::vector<uint8_t> ProxyTestClient::jpegReceived() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mJpeg;
 }

@@ -40,6 +40,10 @@ public:
         bool withProfile = true;
         bool withMask = false;
         Fault fault = Fault::None;
+        // A file-based host: with contents it serves "get_doc_file_path",
+        // "get_doc_file_contents" and takes "save_jpeg_data".
+        std::string filePath;
+        std::vector<uint8_t> fileContents;
     };
 
     explicit ProxyTestClient(const Options& options);
@@ -78,6 +82,8 @@ public:
     // The sample written back for the layer, or -1 when none was.
     int64_t writtenSample(int32_t x, int32_t y, int32_t plane) const;
     int tilesWritten() const { return mTilesWritten.load(); }
+    // The body of the last "save_jpeg_data".
+    std::vector<uint8_t> jpegReceived() const;
     const Options& options() const { return mOptions; }
 
 private:
@@ -96,6 +102,7 @@ private:
     std::vector<std::string> mCommands;
     std::map<std::string, int> mFailures;
     std::vector<uint16_t> mWritten;
+    std::vector<uint8_t> mJpeg;
     std::vector<uint8_t> mWrittenSet;
     int32_t mTransactionType = 0;
     int32_t mTransactionKind = 0;

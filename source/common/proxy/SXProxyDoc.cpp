@@ -35,6 +35,50 @@ void logOpened(const QString& name, VXResult err) {
                         "Default");
 }
 
+// A document read from a file at 8 bits, made a 16-bit working document
+// marked to be saved at 8 bits again (layers and masks widened, v * 257).
+VXResult widenTo16Bits(VXDocRef* ioDoc) {
+    VXDocRef src = *ioDoc;
+    if (!src || VXDocGetDepth(src) != 8) return kVXNoErr;
+    VXDocRef wide = VXDocCreateWithParams(VXDocGetBounds(src), VXDocGetColorSpaceType(src), 16, VXDocGetPlanes(src),
+                                          VXDocGetDensityUnit(src), VXDocGetDensityX(src), VXDocGetDensityY(src));
+    if (!wide) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXResult err = kVXNoErr;
+    for (VXLayerRef layer : VXDocGetLayers(src)) {
+        VXLayerRef copy = nullptr;
+        if ((err = VXLayerCreateCopy(layer, &copy))) break;
+        VXImageRef image = nullptr;
+        if (VXLayerGetImage(layer) && !(err = VXImageConvertToDepth(VXLayerGetImage(layer), 16, &image))) {
+            err = VXLayerSetImage(copy, image);
+            VXImageRelease(image);
+        }
+        VXMaskRef mask = VXLayerGetLayerMask(copy);
+        if (!err && mask && VXMaskGetImage(mask) && VXImageGetDepth(VXMaskGetImage(mask)) == 8 &&
+            !(err = VXImageConvertToDepth(VXMaskGetImage(mask), 16, &image))) {
+            err = VXMaskSetImage(mask, image);
+            VXImageRelease(image);
+        }
+        if (!err) err = VXDocAddLayer(wide, copy, -1, 0);
+        if (!err && layer == VXDocGetTargetLayer(src)) err = VXDocSetTargetLayer(wide, copy);
+        VXLayerRelease(copy);
+        if (err) break;
+    }
+    if (err) {
+        VXDocRelease(wide);
+        return err;
+    }
+    VXDocSetColorProfile(wide, VXDocGetColorProfile(src));
+    VXDocSetMetaData(wide, VXDocGetMetaData(src));
+    VXDocSetPath(wide, VXDocGetPath(src).c_str());
+    VXDocSetName(wide, VXDocGetName(src).c_str());
+    VXDocSetImageMode(wide, VXDocGetImageMode(src));
+    VXDocSetOriginalDepth(wide, 8);
+    VXDocSetOptions(wide, kVXDocOptionSave8Bit);
+    VXDocRelease(src);
+    *ioDoc = wide;
+    return kVXNoErr;
+}
+
 }  // namespace
 
 SXProxyDoc::SXProxyDoc(CProxyPluginAPI* api, int32_t hostID) : mApi(api), mHostID(hostID) {
@@ -78,6 +122,8 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
                 }
                 if (err) QDir(dir.path()).removeRecursively();
             }
+            // The file is read for 16-bit work, as the host's tiles are.
+            if (!err && mExpand8Bit) err = widenTo16Bits(&mDoc);
             logOpened(name, err);
         }
         if (contents) CFRelease(contents);

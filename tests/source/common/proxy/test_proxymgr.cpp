@@ -3,12 +3,15 @@
 // "run_plugin" and serves its document; the proxy manager loads it, switches
 // to the module and, when the module is left, finishes the session.
 
+#include "SXProxyDoc.h"
 #include "SXProxyMgr.h"
 #include "SXProxyRunState.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -22,6 +25,7 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXQtServer.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/ipc/VXLink.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
@@ -379,4 +383,140 @@ TEST(SXProxyMgrNames, HostPathsBecomeAPlainFileName) {
                  {"caf\xC3\xA9 \xF0\x9F\x98\x80.jpg", "caf\xC3\xA9 \xF0\x9F\x98\x80.jpg"}};
     for (const auto& c : cases)
         EXPECT_EQ(SXProxyMgr::temporaryNameFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+}
+
+TEST_F(ProxySession, EightBitHostIsWorkedOnAt16BitsAndItsThreeStateMaskGoesBackOrdinary) {
+    ProxyTestClient::Options o;
+    o.depth = 8;
+    o.width = 45;
+    o.height = 33;
+    o.withMask = true;
+    startSession(3, o);
+    ASSERT_TRUE(waitForModule());
+    ASSERT_NE(mDoc, nullptr);
+    EXPECT_EQ(VXDocGetDepth(mDoc), 16);
+    EXPECT_EQ(VXDocGetOptions(mDoc), 2);
+    VXLayerRef layer = VXDocGetTargetLayer(mDoc);
+    ASSERT_EQ(VXImageGetDepth(VXLayerGetImage(layer)), 16);
+    uint16_t v = 0;
+    VXImageRead2(VXLayerGetImage(layer), VXRect{5, 7, 1, 1}, 1, 1, &v, 2, 0);
+    EXPECT_EQ(v, mClient->hostSample(5, 7, 1) * 257u);
+    // The module left a three-state mask with an undecided band.
+    VXMaskRef mask = VXLayerGetLayerMask(layer);
+    ASSERT_NE(mask, nullptr);
+    const uint16_t band = 0x8000, stray = 0x1234;
+    VXImageWrite2(VXMaskGetImage(mask), VXRect{0, 0, 1, 1}, 0, 0, &band, 2, 0);
+    VXImageWrite2(VXMaskGetImage(mask), VXRect{1, 0, 1, 1}, 0, 0, &stray, 2, 0);
+    VXMaskSetTrimask(mask, true);
+    VXLayerSetDirty(layer, true);
+    EXPECT_EQ(SXProxyMgr::instance()->finishSession(2), 0);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(mClient->pluginResult(), 0);
+    EXPECT_FALSE(VXMaskGetTrimask(VXLayerGetLayerMask(layer)));
+    uint16_t got[2] = {};
+    VXImageRead2(VXMaskGetImage(VXLayerGetLayerMask(layer)), VXRect{0, 0, 2, 1}, 0, 0, got, 4, 0);
+    EXPECT_EQ(got[0], 0x8000);
+    EXPECT_EQ(got[1], 0x8000);
+    // The layer's pixels went back at the host's 8 bits, as they came.
+    EXPECT_EQ(mClient->writtenSample(5, 7, 1), int64_t(mClient->hostSample(5, 7, 1)));
+    EXPECT_EQ(mClient->writtenSample(44, 32, 3), int64_t(mClient->hostSample(44, 32, 3)));
+}
+
+TEST_F(ProxySession, AFileBasedHostSendsItsFileAndGetsTheResultAsJpeg) {
+    // The host's photo: a 40 x 30 8-bit JPEG, mid grey.
+    const QString dir = QString::fromLocal8Bit(qgetenv("SCALORA_TEST_TMP"));
+    const QString path = (dir.isEmpty() ? QDir::tempPath() : dir) + QStringLiteral("/host-photo.jpg");
+    {
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 40, 30}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image), 0);
+        VXImageFill(image, 0x80);
+        VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, 40, 30}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72, 72);
+        VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, VXRect{0, 0, 40, 30}, 0, 0);
+        VXLayerSetImage(layer, image);
+        VXDocAddLayer(doc, layer, -1, 0);
+        VXLayerRelease(layer);
+        VXImageRelease(image);
+        ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr), 0);
+        VXDocRelease(doc);
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ProxyTestClient::Options o;
+    o.filePath = "C:\\Users\\host\\Pictures\\photo.jpg";
+    o.fileContents.assign(bytes.constBegin(), bytes.constEnd());
+    startSession(3, o, [](CRunInfo* run) { run->mHostID = kHostFileBased; });
+    ASSERT_TRUE(waitForModule());
+    ASSERT_TRUE(mErrors.empty());
+    ASSERT_NE(mDoc, nullptr);
+    EXPECT_EQ(VXDocGetBounds(mDoc).width, 40);
+    EXPECT_EQ(VXDocGetDepth(mDoc), 16);  // read for 16-bit work
+    EXPECT_EQ(VXDocGetOptions(mDoc), 2);
+    EXPECT_EQ(mClient->countOf(kGetImageInfo), 0);
+    EXPECT_EQ(mClient->countOf(kGetImageTile), 0);
+
+    // The module whitens the photo; apply sends it back as JPEG data.
+    VXLayerRef target = VXDocGetTargetLayer(mDoc);
+    ASSERT_NE(target, nullptr);
+    VXImageFill(VXLayerGetImage(target), 0xFF);
+    VXLayerSetDirty(target, true);
+    EXPECT_EQ(SXProxyMgr::instance()->finishSession(2), 0);
+    ASSERT_TRUE(waitFinished());
+    EXPECT_EQ(mClient->pluginResult(), 0);
+    // No tiles at all: the file, then the finishing sequence.
+    EXPECT_EQ(mClient->finishingSequence(), (std::vector<std::string>{kGetDocFilePath, kGetDocFileContents, kRunCompleted,
+                                                                      kSaveJpegData, kProxyFinished}));
+    const std::vector<uint8_t> jpeg = mClient->jpegReceived();
+    ASSERT_GT(jpeg.size(), 2u);
+    EXPECT_EQ(VXImageFormatGetTypeFromData(jpeg.data(), jpeg.size()), kVXImageFormatJPEG);
+    VXDocRef back = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromStream(jpeg.data(), jpeg.size(), kVXImageFormatJPEG, nullptr, &back), 0);
+    EXPECT_EQ(VXDocGetBounds(back).width, 40);
+    EXPECT_EQ(VXDocGetBounds(back).height, 30);
+    uint8_t px[3] = {};
+    VXImageRead2(VXLayerGetImage(VXDocGetTargetLayer(back) ? VXDocGetTargetLayer(back) : VXDocGetLayerAtIndex(back, 0)),
+                 VXRect{20, 15, 1, 1}, 0, 2, px, 3, 0);
+    EXPECT_GE(px[0], 250);
+    EXPECT_GE(px[2], 250);
+    VXDocRelease(back);
+}
+
+TEST(SXProxyDocMasks, ThreeStateMasksBecomeOrdinaryOnPrivatePixels) {
+    struct Case {
+        int32_t depth;
+        std::vector<uint32_t> in, out;
+    } cases[] = {
+        {8, {0, 0xFF, 0x80, 0x01, 0xFE}, {0, 0xFF, 0x80, 0x80, 0x80}},
+        {16, {0, 0xFFFF, 0x8000, 0x00FF, 0xFF00}, {0, 0xFFFF, 0x8000, 0x8000, 0x8000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        const int32_t w = int32_t(c.in.size());
+        VXLayerRef layer = VXLayerCreateWithParams("L", kVXColorSpaceRGB, c.depth, VXRect{0, 0, w, 1}, 1, 0);
+        ASSERT_EQ(VXLayerCreateLayerMask(layer), 0);
+        VXMaskRef mask = VXLayerGetLayerMask(layer);
+        for (int32_t x = 0; x < w; ++x) {
+            const uint16_t v16 = uint16_t(c.in[size_t(x)]);
+            const uint8_t v8 = uint8_t(c.in[size_t(x)]);
+            VXImageWrite2(VXMaskGetImage(mask), VXRect{x, 0, 1, 1}, 0, 0, c.depth == 16 ? static_cast<const void*>(&v16) : &v8,
+                          0, 0);
+        }
+        VXMaskSetTrimask(mask, true);
+        // A copy of the layer (as an undo state holds) shares the pixels.
+        VXLayerRef copy = nullptr;
+        ASSERT_EQ(VXLayerCreateCopy(layer, &copy), 0);
+        ASSERT_EQ(SXProxyDoc::convertTrimaskToPlain(VXLayerGetLayerMask(copy)), 0);
+        EXPECT_FALSE(VXMaskGetTrimask(VXLayerGetLayerMask(copy)));
+        EXPECT_TRUE(VXMaskGetTrimask(mask));
+        for (int32_t x = 0; x < w; ++x) {
+            uint16_t got = 0, kept = 0;
+            VXImageRead2(VXMaskGetImage(VXLayerGetLayerMask(copy)), VXRect{x, 0, 1, 1}, 0, 0, &got, 0, 0);
+            VXImageRead2(VXMaskGetImage(mask), VXRect{x, 0, 1, 1}, 0, 0, &kept, 0, 0);
+            const uint32_t g = c.depth == 16 ? got : (got & 0xFF), k = c.depth == 16 ? kept : (kept & 0xFF);
+            EXPECT_EQ(g, c.out[size_t(x)]) << x;
+            EXPECT_EQ(k, c.in[size_t(x)]) << x;  // the shared original is untouched
+        }
+        VXLayerRelease(copy);
+        VXLayerRelease(layer);
+    }
 }
