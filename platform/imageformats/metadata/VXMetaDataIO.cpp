@@ -131,6 +131,13 @@ void applyNamedValues(VXMetaDataRef md, Exiv2::ExifData& exif, Exiv2::XmpData& x
         if (!xmp.empty() || xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) != xmp.end())
             xmp["Xmp.tiff.Orientation"] = std::to_string(orientation);
     }
+    // Camera and lens texts set on the block (from the catalog, or a raw
+    // decoder) are written like the values they were read from.
+    const std::string make = VXMetaDataGetMakeCopy(md), model = VXMetaDataGetModelCopy(md),
+                      lens = VXMetaDataGetLensCopy(md);
+    if (!make.empty()) exif["Exif.Image.Make"] = make;
+    if (!model.empty()) exif["Exif.Image.Model"] = model;
+    if (!lens.empty()) exif["Exif.Photo.LensModel"] = lens;
     if (width > 0 && height > 0 && !exif.empty()) {
         exif["Exif.Photo.PixelXDimension"] = uint32_t(width);
         exif["Exif.Photo.PixelYDimension"] = uint32_t(height);

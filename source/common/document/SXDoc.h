@@ -189,6 +189,13 @@ public:
     // answer through the provider.
     VXResult catalogColorProfile(VXColorProfileRef* out) const;
     static void setDocEditProfileNameProvider(QString (*provider)());
+    // The catalog's metadata of the document's photo (by its source key,
+    // else the path it came from) as a metadata block; null with 0 when the
+    // photo is not catalogued or there is no catalog. *out holds one reference.
+    VXResult catalogMetadataCopy(VXMetaDataRef* out) const;
+    // Lays the catalog's metadata of the document's photo over a document
+    // about to be written (it gets a metadata block when it has none).
+    VXResult mergeCatalogMetadata(VXDocRef document) const;
     // Makes a document's layer bounds match their images and gives it
     // upright metadata and a 160 x 120 thumbnail.
     static VXResult prepareFlatDocument(VXDocRef document);

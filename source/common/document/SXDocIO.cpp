@@ -279,6 +279,49 @@ VXResult SXDoc::catalogColorProfile(VXColorProfileRef* out) const {
     return VXColorProfileCreateStandard(kVXColorProfileSRGB, out);
 }
 
+VXResult SXDoc::catalogMetadataCopy(VXMetaDataRef* out) const {
+    *out = nullptr;
+    VXExplorePhoto* photo = nullptr;
+    VXResult err = catalogPhotoCopy(mSourceKey, mSourcePath.isEmpty() ? path() : mSourcePath, &photo);
+    if (err || !photo) return err;
+    if (photo->hasMetadata()) err = VXExploreMetadataCreateVXMetaData(photo->metadata(), out);
+    photo->Release();
+    return err;
+}
+
+VXResult SXDoc::mergeCatalogMetadata(VXDocRef document) const {
+    if (!document) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXMetaDataRef catalog = nullptr;
+    if (VXResult err = catalogMetadataCopy(&catalog)) return err;
+    if (!catalog) return kVXNoErr;
+    VXMetaDataRef metadata = VXDocGetMetaData(document);
+    if (!metadata) {
+        VXMetaDataRef fresh = nullptr;
+        if (VXResult err = VXMetaDataCreate(&fresh)) {
+            VXMetaDataRelease(catalog);
+            return VX_LOG_EVENT(err);
+        }
+        VXDocSetMetaData(document, fresh);
+        VXMetaDataRelease(fresh);
+        metadata = VXDocGetMetaData(document);
+    }
+    // The camera texts are merged as one group: a text the catalog does not
+    // know keeps the file's, so the merge never blanks one.
+    std::string make = VXMetaDataGetMakeCopy(catalog), model = VXMetaDataGetModelCopy(catalog),
+                lens = VXMetaDataGetLensCopy(catalog);
+    if (!make.empty() || !model.empty() || !lens.empty()) {
+        if (make.empty()) make = VXMetaDataGetMakeCopy(metadata);
+        if (model.empty()) model = VXMetaDataGetModelCopy(metadata);
+        if (lens.empty()) lens = VXMetaDataGetLensCopy(metadata);
+        VXMetaDataSetCameraTexts(catalog, make, model, lens);
+    }
+    VXResult err = VXMetaDataMerge(metadata, catalog);
+    if (!err && !VXMetaDataGetLensMakeCopy(catalog).empty())
+        VXMetaDataSetLensMake(metadata, VXMetaDataGetLensMakeCopy(catalog));
+    VXMetaDataRelease(catalog);
+    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+}
+
 void SXDoc::setDocEditProfileNameProvider(QString (*provider)()) {
     sDocEditProfileName = provider;
 }
@@ -423,6 +466,7 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         if (options.flatCopy || !layered) {
             err = VXDocCreateNormalizedDoc(mDocument, 1, &written);
             if (!err && targetProfile) VXDocSetColorProfile(written, targetProfile);
+            if (!err) err = mergeCatalogMetadata(written);
             if (!err && options.flatCopy) err = prepareFlatDocument(written);
         } else {
             // The effective mask of each layer goes into its library layer
@@ -458,6 +502,7 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         } else {
             written = VXDocRetain(mDocument);
         }
+        if (!err) err = mergeCatalogMetadata(written);
     }
     if (!err)
         err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), fileType, formatOptions, written,

@@ -200,3 +200,15 @@ void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMe
     if (!sidecar.lensModel.isEmpty()) properties->lensModel = sidecar.lensModel;
     if (!sidecar.keywords.isEmpty()) properties->keywords = sidecar.keywords;
 }
+
+VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, VXMetaData** out) {
+    if (!out) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *out = nullptr;
+    VXMetaDataRef metadata = nullptr;
+    if (VXResult err = VXMetaDataCreate(&metadata)) return VXLogEvent(err, __FILE__, __LINE__);
+    VXMetaDataSetCameraTexts(metadata, properties.make.toStdString(), properties.model.toStdString(),
+                             properties.lensModel.toStdString());
+    if (!properties.lensMake.isEmpty()) VXMetaDataSetLensMake(metadata, properties.lensMake.toStdString());
+    *out = metadata;
+    return kVXNoErr;
+}

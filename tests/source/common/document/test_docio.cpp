@@ -18,6 +18,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
 
 using namespace docmgrtest;
 
@@ -289,6 +290,94 @@ TEST(SXDocIOTest, SaveTellsTheCatalog) {
     EXPECT_EQ(30, photo->metadata().height);
     photo->Release();
     doc->Release();
+    VXExploreService::setSharedInstance(nullptr);
+    service->shutdown();
+    service->Release();
+}
+
+// A written file takes the catalog's camera and lens texts of the photo it
+// came from, in flat and layered writes alike; a text the catalog lacks
+// keeps the file's. A photo the catalog does not know is written as it is.
+TEST(SXDocIOTest, SaveMergesCatalogMetadata) {
+    const QString store = freshFolder(QStringLiteral("mergestore"));
+    const QString folder = freshFolder(QStringLiteral("mergephotos"));
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(0, service->open(VXQtPath(store, true), &upgrade));
+    VXExploreService::setSharedInstance(service);
+
+    const QString source = QDir(folder).filePath("source.jpg");
+    ASSERT_EQ(0, writePhoto(source, kVXImageFormatJPEG, 40, 30));
+    bool found = false;
+    ASSERT_EQ(0, service->discoverPhoto(VXQtPath(source), &found));
+    ASSERT_TRUE(found);
+    VXExploreKey key;
+    ASSERT_EQ(0, service->keyFromPath(VXQtPath(source), &key));
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(0, service->readPhotoCopy(key, &photo));
+    VXExploreMetadata m = photo->metadata();
+    m.make = QStringLiteral("Catalog Make");
+    m.model = QStringLiteral("Catalog Model");
+    m.lensModel.clear();
+    photo->setMetadata(m);
+    ASSERT_EQ(0, service->update(photo, kVXExploreWriteProperties, QString()));
+    photo->Release();
+
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool flat;
+    } cases[] = {{"plain.jpg", kVXImageFormatJPEG, false},
+                 {"flat.jpg", kVXImageFormatJPEG, true},
+                 {"layers.psd", kVXImageFormatPSD, false},
+                 {"plain.tif", kVXImageFormatTIFF, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SXDoc* doc = openGradient(40, 30);
+        VXMetaDataRef own = nullptr;
+        ASSERT_EQ(0, VXMetaDataCreate(&own));
+        VXMetaDataSetCameraTexts(own, "File Make", "File Model", "File Lens");
+        VXDocSetMetaData(doc->document(), own);
+        VXMetaDataRelease(own);
+        doc->setSourcePath(VXQtPath(source));
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name));
+        SXDocSaveOptions options;
+        options.fileType = c.type;
+        options.flatCopy = c.flat;
+        ASSERT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
+        VXDocRef read = nullptr;
+        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &read));
+        VXMetaDataRef md = VXDocGetMetaData(read);
+        ASSERT_TRUE(md);
+        EXPECT_EQ("Catalog Make", VXMetaDataGetMakeCopy(md));
+        EXPECT_EQ("Catalog Model", VXMetaDataGetModelCopy(md));
+        EXPECT_EQ("File Lens", VXMetaDataGetLensCopy(md));
+        int32_t w = 0, h = 0;
+        VXMetaDataGetDimensions(md, &w, &h);
+        EXPECT_TRUE(w == 0 || w == 40);
+        VXDocRelease(read);
+        doc->Release();
+    }
+
+    // Not catalogued: the file keeps its own texts.
+    SXDoc* loose = openGradient(20, 10);
+    VXMetaDataRef own = nullptr;
+    ASSERT_EQ(0, VXMetaDataCreate(&own));
+    VXMetaDataSetCameraTexts(own, "File Make", "File Model", "");
+    VXDocSetMetaData(loose->document(), own);
+    VXMetaDataRelease(own);
+    loose->setSourcePath(VXQtPath(QDir(folder).filePath("nowhere.jpg")));
+    const QString loosePath = QDir(folder).filePath("loose.jpg");
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatJPEG;
+    ASSERT_EQ(0, loose->save(VXQtPath(loosePath), options, nullptr));
+    VXDocRef read = nullptr;
+    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(loosePath).constData(), nullptr, nullptr, &read));
+    ASSERT_TRUE(VXDocGetMetaData(read));
+    EXPECT_EQ("File Make", VXMetaDataGetMakeCopy(VXDocGetMetaData(read)));
+    VXDocRelease(read);
+    loose->Release();
+
     VXExploreService::setSharedInstance(nullptr);
     service->shutdown();
     service->Release();

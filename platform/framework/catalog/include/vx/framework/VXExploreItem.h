@@ -76,6 +76,11 @@ VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMet
 // camera and lens texts and its keywords replace those in `properties` where
 // it has them.
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties);
+// A new metadata block (one reference for the caller) holding what a file
+// written from a catalogued photo takes from the catalog: the camera and
+// lens texts. Pixel size and orientation are left out, since a written
+// file's are those of the pixels it holds.
+VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, VXMetaData** out);
 
 class VXExploreBaseItem : public CBaseCore {
 public:
