@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "ProxyProtocol.h"
+#include "GXModel.h"
 #include "SXProxyDoc.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
@@ -136,6 +137,15 @@ void SXProxyMgr::handleServerRequest(const VXQtServerMsg& message) {
         mRunInfo = new CRunInfo;
         mRunInfo->fromDictionary(content);
         if (!mRunInfo->scriptingParams() && mRunInfo->presetPath()) mRunInfo->mDisplayOptions = 2;
+        if (mHost.startWithLastUsedSettings() && mRunInfo->mProductType != 5 && !mRunInfo->scriptingParams() &&
+            !mRunInfo->presetPath()) {
+            // The product's last used settings, when it kept them.
+            const QString recent = recentlyUsedPresetPath(mRunInfo);
+            if (!recent.isEmpty() && QFileInfo(recent).isFile()) {
+                CFRef<CFStringRef> path(VXCFStringCreateFromStd(recent.toStdString()));
+                mRunInfo->setPresetPath(path);
+            }
+        }
         if (!mHost.startWithLastUsedSettings() && !mRunInfo->mIsSmartObject &&
             (mRunInfo->mDisplayOptions == 1 || mRunInfo->mProductType == 5))
             mRunInfo->setScriptingParams(nullptr);
@@ -341,6 +351,31 @@ VXResult SXProxyMgr::parseSettingsData(CFDataRef data, KMFPreset** outPreset) {
     if (!data) return kVXErrNullObject;
     const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
     return KMFPreset::createFromSettingsData(bytes, outPreset);
+}
+
+QString SXProxyMgr::recentlyUsedPresetPath(CRunInfo* run) {
+    VXProductRef product = run ? run->product() : nullptr;
+    if (!product) return QString();
+    // The product's presets folder (support files of kind 3) and preset
+    // extension: this product's resize presets live with the resize model;
+    // another product's extension is its module's, when that is loaded.
+    QString folder, extension;
+    if (product == VXProductGetProduct(kVXProductGrowix, nullptr)) {
+        folder = QString::fromStdString(MXUserPresetsFolder());
+        extension = QString::fromLatin1(kGXPresetExtension).mid(1);
+    } else {
+        CFURLRef url = nullptr;
+        if (VXProductGetUserDataFolderCopy(product, &url) == kVXNoErr && url) {
+            CFRef<CFURLRef> owned(url);
+            CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+            folder = QDir(qs(path)).filePath(QStringLiteral("Presets"));
+        }
+        if (SXPlugin* plugin = SXPluginMgr::instance()->pluginWithID(qs(VXProductGetKMFPluginID(product))))
+            extension = plugin->pluginInfo()->presetExtension();
+        if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
+    }
+    if (folder.isEmpty() || extension.isEmpty()) return QString();
+    return QDir(QDir(folder).filePath(tr("Recently Used"))).filePath(tr("Recently Used %1").arg(1) + QLatin1Char('.') + extension);
 }
 
 QString SXProxyMgr::temporaryNameFor(const QString& hostPath) {

@@ -91,6 +91,10 @@ public:
     // The host document's file name only: a peer's path never names where
     // our temporary files go.
     static QString temporaryNameFor(const QString& hostPath);
+    // Where the run's product keeps its first recently used preset (the file
+    // need not exist); empty when the product or its preset extension is
+    // unknown.
+    static QString recentlyUsedPresetPath(CRunInfo* run);
 
     // The session's layer ids (tests read them).
     int32_t hostTargetLayerID() const { return mHostTargetLayerID; }

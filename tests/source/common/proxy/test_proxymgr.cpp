@@ -88,6 +88,7 @@ protected:
         };
         host.showError = [this](const QString&, const QString& text, const QString&) { mErrors.push_back(text); };
         host.useModalProgress = [this] { return mModal; };
+        host.startWithLastUsedSettings = [this] { return mStartWithLastUsed; };
         SXProxyMgr::instance()->setHost(host);
     }
     void TearDown() override {
@@ -134,6 +135,7 @@ protected:
     std::atomic<VXResult> mConnectResult{0}, mRunResult{0};
     int mReadyAsks = 0;
     bool mMinimised = false, mInUse = false, mModal = false, mAnswerSave = true, mBatch = false;
+    bool mStartWithLastUsed = true;
     int mQuits = 0;
     VXDocRef mDoc = nullptr;
     QString mSwitchedTo, mPersonality, mAsked;
@@ -519,4 +521,49 @@ TEST(SXProxyDocMasks, ThreeStateMasksBecomeOrdinaryOnPrivatePixels) {
         VXLayerRelease(copy);
         VXLayerRelease(layer);
     }
+}
+
+TEST_F(ProxySession, ARunWithoutSettingsStartsFromTheProductsLastUsedPreset) {
+    CRunInfo* probe = new CRunInfo;
+    probe->mProductType = kProductTypeGrowix;
+    const QString recent = SXProxyMgr::recentlyUsedPresetPath(probe);
+    probe->mProductType = 0;  // no product: no place to look
+    EXPECT_TRUE(SXProxyMgr::recentlyUsedPresetPath(probe).isEmpty());
+    probe->Release();
+    ASSERT_TRUE(recent.endsWith(QStringLiteral("/Presets/Recently Used/Recently Used 1.VXResize"))) << recent.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(recent).absolutePath()));
+    QFile file(recent);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("recent resize settings");
+    file.close();
+
+    struct Case {
+        const char* name;
+        bool settingOn;
+        const char* runSettings;
+        QByteArray expected;
+    } cases[] = {
+        {"setting on", true, nullptr, "recent resize settings"},
+        {"setting off", false, nullptr, QByteArray()},
+        {"the run's own settings win", true, "run settings", "run settings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mStartWithLastUsed = c.settingOn;
+        mSwitchedTo.clear();
+        mPresetData.clear();
+        mSent = false;
+        startSession(kProductTypeGrowix, {}, [&](CRunInfo* run) {
+            if (!c.runSettings) return;
+            CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(c.runSettings), CFIndex(strlen(c.runSettings))));
+            run->setScriptingParams(d);
+        });
+        ASSERT_TRUE(waitForModule());
+        EXPECT_EQ(mPresetData, c.expected);
+        EXPECT_FALSE(mBatch);  // the module shows its window
+        SXProxyMgr::instance()->finishSession(1);
+        ASSERT_TRUE(waitFinished());
+        mClient.reset();
+    }
+    QFile::remove(recent);
 }
