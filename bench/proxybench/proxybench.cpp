@@ -86,9 +86,12 @@ void tileTransfer(int32_t width, int32_t height, int32_t depth, int32_t tile, in
     const double mb = double(width) * height * 4 * (depth / 8) / 1e6;
     double bestRead = 1e30, bestWrite = 1e30;
     for (int i = 0; i < repeat; ++i) {
-        VXDocRef doc = nullptr;
-        api->getImageInfo(&doc);
-        VXDocSetOptions(doc, depth == 16 ? 1 : 2);
+        VXDocRef hostDoc = nullptr, doc = nullptr;
+        api->getImageInfo(&hostDoc);
+        VXDocSetOptions(hostDoc, depth == 16 ? 1 : 2);
+        // An 8-bit host is read into 16-bit working images, as the application does.
+        CProxyPluginAPI::createWorkingDoc(hostDoc, &doc);
+        VXDocRelease(hostDoc);
         auto t0 = Clock::now();
         VXResult err = api->readDocument(doc, nullptr, true, nullptr);
         auto t1 = Clock::now();

@@ -11,11 +11,14 @@
 //   stream.
 // - Integer arguments travel as query parameters ("name", "progress_stage",
 //   "resize_layer_data"); structured arguments as a dictionary body; the
-//   JPEG result and the document file as raw bodies.
+//   JPEG result ("save_jpeg_data", a file-based host's only write-back) and
+//   the document file as raw bodies.
 // - Tiles: a request carries a tile info without "data" (bounds, planes,
 //   depth); the reply carries the same bounds, planes and depth with
 //   "data". 16-bit samples travel in the host's range 0 ... 32768; the
 //   application works in 0 ... 65535 and converts on each side of the link.
+//   A tile's "depth" is always the host's: an 8-bit host's tiles carry 8-bit
+//   samples even though the application works on them at 16 bits.
 //   The application asks for tiles of the document's in-tile size (reads)
 //   and out-tile size (writes), each side at most kProxyMaxTileSide so that
 //   a tile's dictionary stays well under the link's body cap.
