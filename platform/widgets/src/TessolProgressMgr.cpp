@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 TessolProgressMgr* TessolProgressMgr::sharedInstance() {
     static TessolProgressMgr* mgr = new TessolProgressMgr;
@@ -17,6 +18,8 @@ void TessolProgressMgr::beginProgress(QWidget* parent, int) {
     mCancelled = false;
     mCancelEnabled = true;
     mCancelVisible = true;
+    mDelay = 0;
+    mShown = false;
     mStage.clear();
     mTitle.clear();
     delete mDialog.data();
@@ -46,6 +49,10 @@ void TessolProgressMgr::setTitle(const QString& title) {
     if (mDialog) mDialog->setWindowTitle(title);
 }
 
+void TessolProgressMgr::setDelay(int milliseconds) {
+    mDelay = milliseconds < 0 ? 0 : milliseconds;
+}
+
 void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
     if (!mDialog || mEnded) {
         mRunning = false;
@@ -55,7 +62,16 @@ void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
     mDialog->setRange(0, 0);
     if (mCancelEnabled && mCancelVisible)
         connect(mDialog, &QProgressDialog::canceled, this, [this] { mCancelled = true; });
-    mDialog->show();
+    QPointer<QProgressDialog> dialog = mDialog;
+    auto show = [this, dialog] {
+        if (!dialog || mEnded) return;
+        dialog->show();
+        mShown = true;
+    };
+    if (mDelay > 0)
+        QTimer::singleShot(mDelay, this, show);
+    else
+        show();
     QEventLoop loop;
     mLoop = &loop;
     if (!mEnded) loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -10,6 +10,8 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -149,6 +151,25 @@ VXResult SXDocFileOp::convertToProfile(VXDocRef doc, bool* converted) {
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     VXDocSetColorProfile(doc, made);
     VXColorProfileRelease(made);
+    return kVXNoErr;
+}
+
+VXResult SXDocFileOp::readOrientationAndProfile(const VXQtPath& path, int32_t* orientation, uint32_t* profile) {
+    *orientation = 0;
+    *profile = 0;
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service || service->isShutDown()) return kVXErrUnknown; // the code callers know for "no catalog"
+    VXExploreKey key;
+    if (VXResult err = service->keyFromPath(path, &key)) return err;
+    if (!key.isValid()) return kVXNoErr; // not catalogued
+    VXExplorePhoto* photo = nullptr;
+    if (VXResult err = service->readPhotoCopy(key, &photo)) return err;
+    if (!photo) return kVXNoErr;
+    if (photo->hasMetadata()) {
+        *orientation = photo->metadata().orientation;
+        *profile = uint32_t(photo->metadata().colorProfileEnum);
+    }
+    photo->Release();
     return kVXNoErr;
 }
 

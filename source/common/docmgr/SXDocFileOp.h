@@ -64,6 +64,11 @@ public:
     static QString progressTitle(int32_t kind, const QString& name, int32_t position, int32_t count);
     // Converts an RGB document to targetProfile (by display name).
     VXResult convertToProfile(VXDocRef doc, bool* converted);
+    // The orientation and colour-profile code the catalog records for the
+    // photo at `path` (both 0 unless read). 1001 without a catalog service,
+    // else the first failing code (the catalog's 1016 for a photo it does
+    // not know).
+    static VXResult readOrientationAndProfile(const VXQtPath& path, int32_t* orientation, uint32_t* profile);
 
     int32_t kind() const { return mKind; }
     bool isRunning() const { return mRunning.load(); }

@@ -16,6 +16,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -350,7 +351,6 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
 }
 
 VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
-    (void)progressDelay; // the shared progress shows at once in this build
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (progress->progressRunning()) {
         // Part of a longer job: run here rather than queue behind ourselves.
@@ -364,6 +364,7 @@ VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressD
         progress->endProgress();
         return VX_LOG_EVENT(err);
     }
+    if (progressDelay != -1) progress->setDelay(progressDelay);
     // Returns when the task has run and ended the progress.
     progress->runProgressIndeterminate(QString());
     progress->endProgress();
@@ -376,7 +377,14 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     int32_t count = 0;
     VXResult kept = initialize();
     const int32_t n = request.photoCount();
+    // The preview service's background work would compete with the
+    // decoding: it is paused for the load. A service that was paused
+    // already (as during start-up) is left paused.
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstanceAddRef();
+    bool pausedHere = false;
     auto finish = [&](int32_t result) {
+        if (pausedHere) previews->resume();
+        if (previews) previews->Release();
         if (kept != kVXNoErr && kept != kVXErrCancelled)
             VXLogWithParams(1, "SXDocMgr", kept, "SXDocMgr::loadDocs() ");
         task->Release();
@@ -396,6 +404,8 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     task->loadComposite = request.loadComposite;
     task->removeLayers = request.removeLayers;
     if (options.action == SXDocEditOptions::kActionEditCopy) task->targetProfile = options.colorProfile;
+    if (previews && !previews->isShutDown() && !previews->isPaused())
+        pausedHere = previews->pause() == kVXNoErr;
     task->setLoadLocations(request.photoLocations(), compositeOnly);
 
     if (VXResult err = runTask(activeWindow(), task, request.progressDelay)) {

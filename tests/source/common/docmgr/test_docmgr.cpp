@@ -24,9 +24,13 @@
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFString.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 using namespace docmgrtest;
 
@@ -648,6 +652,99 @@ TEST(SXDocFileOpTest, KeepOwnProfileWritesTheDocumentsProfile) {
     }
     VXColorProfileRelease(adobe);
     VXColorProfileRelease(srgb);
+}
+
+namespace {
+
+// A main window that opens nothing and notes whether the previews were
+// paused while the loaded photos were handed to it.
+struct PauseProbe : SXDocMgrWindow {
+    QList<bool> pausedAtOpen;
+    VXResult handleDocOpened(VXDocRef, VXPhotoLocation*, bool, SXDocEditOptions&, int32_t, bool) override {
+        VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+        pausedAtOpen.append(previews && previews->isPaused());
+        return kVXErrCancelled;
+    }
+    void closeCurrentDoc() override {}
+    VXResult saveDocWithRetry(SXDoc*, SXDocSaveOptions&) override { return kVXNoErr; }
+    bool verifyWithUser() override { return true; }
+};
+
+} // namespace
+
+// Loads pause the preview service and resume it after, unless it was paused
+// already (as while the application starts); the request's progress delay
+// reaches the shared progress, -1 keeps the progress's own.
+TEST(SXDocMgrLoadTest, PreviewsPausedAndProgressDelay) {
+    CleanManager clean;
+    Dialogs dialogs;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    const QStringList photos = writePhotos(freshFolder(QStringLiteral("pauses")), 1);
+    auto* previews = new VXPreviewSvc(QStringLiteral("Scalora Test"), QStringLiteral("sRGB IEC61966-2.1"));
+    VXPreviewSvc::setSharedInstance(previews);
+    PauseProbe probe;
+    mgr->setWindow(&probe);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+
+    for (bool pausedBefore : {false, true}) {
+        SCOPED_TRACE(pausedBefore);
+        if (pausedBefore)
+            previews->pause();
+        else
+            previews->resume();
+        probe.pausedAtOpen.clear();
+        SXOpenInfo info;
+        fillRequest(info, photos);
+        info.progressDelay = pausedBefore ? -1 : 60000;
+        EXPECT_EQ(0, mgr->loadDocs(info)); // the probe opens nothing
+        EXPECT_EQ(QList<bool>{true}, probe.pausedAtOpen);
+        EXPECT_EQ(pausedBefore, previews->isPaused());
+        EXPECT_EQ(pausedBefore ? 0 : 60000, progress->delay());
+        // The load ended long before the delay: no dialog flashed.
+        if (!pausedBefore) EXPECT_FALSE(progress->dialogShown());
+    }
+    mgr->setWindow(nullptr);
+    VXPreviewSvc::setSharedInstance(nullptr);
+    previews->Release();
+}
+
+// The catalog's orientation and profile of a photo: 1001 without a catalog,
+// the catalog's not-found code and zeros for a photo it does not know, its
+// record otherwise.
+TEST(SXDocFileOpTest, ReadOrientationAndProfile) {
+    const QString folder = freshFolder(QStringLiteral("orient"));
+    const QString photoPath = QDir(folder).filePath("p.jpg");
+    ASSERT_EQ(0, writePhoto(photoPath, kVXImageFormatJPEG, 16, 12));
+    int32_t orientation = -1;
+    uint32_t profile = 7;
+    EXPECT_EQ(1001, SXDocFileOp::readOrientationAndProfile(VXQtPath(photoPath), &orientation, &profile));
+    EXPECT_EQ(0, orientation);
+    EXPECT_EQ(0u, profile);
+
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(0, service->open(VXQtPath(freshFolder(QStringLiteral("orientstore")), true), &upgrade));
+    VXExploreService::setSharedInstance(service);
+    EXPECT_EQ(kVXErrNotFound, SXDocFileOp::readOrientationAndProfile(VXQtPath(photoPath), &orientation, &profile));
+    EXPECT_EQ(0, orientation);
+    bool found = false;
+    ASSERT_EQ(0, service->discoverPhoto(VXQtPath(photoPath), &found));
+    VXExploreKey key;
+    ASSERT_EQ(0, service->keyFromPath(VXQtPath(photoPath), &key));
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(0, service->readPhotoCopy(key, &photo));
+    VXExploreMetadata m = photo->metadata();
+    m.orientation = 6;
+    m.colorProfileEnum = int32_t(kVXColorProfileAdobeRGB);
+    photo->setMetadata(m);
+    ASSERT_EQ(0, service->update(photo, kVXExploreWriteProperties, QString()));
+    photo->Release();
+    EXPECT_EQ(0, SXDocFileOp::readOrientationAndProfile(VXQtPath(photoPath), &orientation, &profile));
+    EXPECT_EQ(6, orientation);
+    EXPECT_EQ(kVXColorProfileAdobeRGB, profile);
+    VXExploreService::setSharedInstance(nullptr);
+    service->shutdown();
+    service->Release();
 }
 
 int main(int argc, char** argv) {

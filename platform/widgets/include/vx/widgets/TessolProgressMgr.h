@@ -23,6 +23,13 @@ public:
     void setCancelEnabled(bool enabled);
     void setCancelButtonVisible(bool visible);
     void setTitle(const QString& title);
+    // How long a running progress waits before its dialog shows, in ms, so
+    // that short jobs flash no dialog; beginProgress restores the progress's
+    // own delay (0, at once).
+    void setDelay(int milliseconds);
+    int delay() const { return mDelay; }
+    // Whether the current (or last) progress showed its dialog.
+    bool dialogShown() const { return mShown; }
     // Runs until endProgress; returns at once when it has already ended.
     void runProgressIndeterminate(const QString& text);
     bool progressRunning() const { return mRunning.load(); }
@@ -49,6 +56,8 @@ private:
     QString mStage;
     bool mCancelEnabled = true;
     bool mCancelVisible = true;
+    int mDelay = 0;
+    bool mShown = false;
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mEnded{false};
     std::atomic<bool> mCancelled{false};
