@@ -394,6 +394,35 @@ bool VXDocIsSmart(VXDocRef doc) {
     return false;
 }
 
+std::vector<std::string> VXDocGetAllSmartItemPluginIDsCopy(VXDocRef doc) {
+    std::vector<std::string> ids;
+    if (!doc) return ids;
+    for (VXLayerRef layer : doc->layers) {
+        VXLayerSmartInfoRef info = VXLayerGetSmartInfoCopy(layer);
+        if (!info) continue;
+        for (VXLayerSmartItemRef item : VXLayerSmartInfoGetItems(info)) {
+            const std::string id = VXLayerSmartItemGetPluginID(item);
+            if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        VXLayerSmartInfoRelease(info);
+    }
+    return ids;
+}
+
+VXResult VXDocSimplifyAllLayers(VXDocRef doc, bool discard) {
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    for (VXLayerRef layer : doc->layers) {
+        VXLayerSmartInfoRef info = VXLayerGetSmartInfoCopy(layer);
+        if (!info) continue;
+        VXLayerSmartInfoRelease(info);
+        VXResult err = discard && VXLayerGetSmartImage(layer) ? VXLayerResetWithSmartImage(layer)
+                                                              : VXLayerSetSmartInfo(layer, nullptr);
+        if (err) return err;
+    }
+    VXMetaDataSetSmartRSRCVersion(VXDocGetMetaData(doc), 0);
+    return kVXNoErr;
+}
+
 uint64_t VXDocGetUncompressedSize(VXDocRef doc) {
     if (!doc) return 0;
     const uint64_t sampleBytes = uint64_t(doc->depth / 8);

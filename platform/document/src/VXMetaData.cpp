@@ -7,6 +7,10 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 
+struct VXSmartRSRC {
+    int32_t version = 0;
+};
+
 struct VXMetaData {
     std::atomic<int32_t> refCount{1};
     std::vector<uint8_t> exif;
@@ -23,6 +27,7 @@ struct VXMetaData {
     bool hasFocalLength = false;
     VXImageRef thumbnail = nullptr;
     uint32_t colorSpace = 0;
+    VXSmartRSRC smart;  // version 0: no smart-photo resource
 };
 
 VXResult VXMetaDataCreate(VXMetaDataRef* outMetaData) {
@@ -56,6 +61,7 @@ VXResult VXMetaDataCreateCopy(VXMetaDataRef metaData, VXMetaDataRef* outMetaData
     copy->hasFocalLength = metaData->hasFocalLength;
     copy->thumbnail = VXImageRetain(metaData->thumbnail);
     copy->colorSpace = metaData->colorSpace;
+    copy->smart = metaData->smart;
     return kVXNoErr;
 }
 
@@ -265,3 +271,15 @@ int32_t VXMetaDataCalculateOrientation(int32_t orientation, int32_t direction) {
     if (direction < 0 || direction > 7) direction = 0;
     return indexOf(multiply(kTurns[direction], kTurns[clampOrientation(orientation) - 1])) + 1;
 }
+
+VXSmartRSRCRef VXMetaDataGetSmartRSRC(VXMetaDataRef metaData) {
+    return metaData && metaData->smart.version != 0 ? &metaData->smart : nullptr;
+}
+
+void VXMetaDataSetSmartRSRCVersion(VXMetaDataRef metaData, int32_t version) {
+    if (metaData) metaData->smart.version = version;
+}
+
+int32_t VXSmartRSRCGetVersion(VXSmartRSRCRef rsrc) { return rsrc ? rsrc->version : 0; }
+
+int32_t VXSmartRSRCGetCurrentVersion() { return 1; }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QThread>
 
 #include "SXDoc.h"
@@ -439,7 +440,6 @@ int32_t SXDocMgr::openDocs(SXOpenInfo& request) {
 
 bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool quiet,
                               const QString& pluginID) {
-    (void)pluginID;
     const QString name = displayName();
     if (record.result != kVXNoErr || !record.document) {
         const VXResult code = record.result ? record.result : kVXErrNullObject;
@@ -474,9 +474,7 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
             box.setDefaultButton(QMessageBox::Ok);
             if (box.exec() == QMessageBox::Cancel) return false;
         }
-        // Smart photos of older versions carry no resource this build
-        // reads, so there is nothing to flatten or ask about here.
-        return true;
+        return checkLegacySmartPhoto(parent, doc, quiet, pluginID);
     }
     if (!quiet)
         TessolMessageBox::warning(parent, QCoreApplication::translate("SXDocMgr", "Unsupported Color Mode"),
@@ -486,6 +484,57 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
                                       .arg(name),
                                   QMessageBox::Ok);
     return false;
+}
+
+bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool quiet, const QString& pluginID) {
+    const std::vector<std::string> ids = VXDocGetAllSmartItemPluginIDsCopy(document);
+    VXMetaDataRef metadata = document ? VXDocGetMetaData(document) : nullptr;
+    VXSmartRSRCRef rsrc = metadata ? VXMetaDataGetSmartRSRC(metadata) : nullptr;
+    if (!rsrc) return true;
+    bool known = true;
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    for (const std::string& id : ids)
+        if (!plugins || !plugins->pluginWithID(QString::fromStdString(id))) {
+            known = false;
+            break;
+        }
+    const bool layersModule = pluginID == pluginIDText(kVXKMFPluginIDStratix);
+    if (VXSmartRSRCGetVersion(rsrc) != VXSmartRSRCGetCurrentVersion()) {
+        if (!layersModule) {
+            // Only the layers module re-edits smart data; elsewhere the
+            // photo is worked on as it was before its smart edits.
+            if (VXResult err = VXDocSimplifyAllLayers(document, true)) {
+                VX_LOG_EVENT(err);
+                return false;
+            }
+            return true;
+        }
+    } else if (known) {
+        return true;
+    }
+    if (quiet) return false;
+    TessolMessageBox box(QMessageBox::Warning, QCoreApplication::translate("SXDocMgr", "Legacy Smart Photo"),
+                         QCoreApplication::translate(
+                             "SXDocMgr",
+                             "This Smart Photo contains unsupported legacy features. Its Smart Photo data can't "
+                             "be re-edited with this version. You can discard the edits and work on the "
+                             "original photo or you can keep the results of the edits."),
+                         QMessageBox::NoButton, parent);
+    QAbstractButton* discard =
+        box.addButton(QCoreApplication::translate("SXDocMgr", "Discard"), QMessageBox::ResetRole);
+    QPushButton* keep = box.addButton(QCoreApplication::translate("SXDocMgr", "Keep"), QMessageBox::AcceptRole);
+    QAbstractButton* cancel =
+        box.addButton(QCoreApplication::translate("SXDocMgr", "Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(cancel);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked != discard && clicked != keep) return false;
+    if (VXResult err = VXDocSimplifyAllLayers(document, clicked == discard)) {
+        VX_LOG_EVENT(err);
+        return false;
+    }
+    return true;
 }
 
 bool SXDocMgr::dropRawPhotos(SXOpenInfo& request) {

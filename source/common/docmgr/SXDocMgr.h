@@ -115,6 +115,11 @@ public:
     // was cancelled.
     bool settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options);
     bool checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool quiet, const QString& pluginID);
+    // A smart photo whose smart data this build cannot re-edit (an older
+    // resource version, or items of modules that are not loaded): flattened
+    // without asking for modules other than the layers module, else the user
+    // chooses Discard, Keep or Cancel. False leaves the photo out.
+    bool checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool quiet, const QString& pluginID);
     bool dropRawPhotos(SXOpenInfo& request);
     // Opens a document handed over by a host program as the original.
     VXResult openHostDocument(VXDocRef document);

@@ -747,6 +747,87 @@ TEST(SXDocFileOpTest, ReadOrientationAndProfile) {
     service->Release();
 }
 
+namespace {
+
+// A one-layer document whose layer is smart: its original image is kept in
+// the smart data and the layer shows an edited one. `original` is the
+// original image (not retained).
+VXDocRef makeSmartDoc(int32_t rsrcVersion, VXImageRef* original) {
+    VXDocRef doc = makeGradientDoc(8, 6);
+    VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
+    *original = VXLayerGetImage(layer);
+    VXLayerSmartItemRef item = VXLayerSmartItemCreate("com.example.unloaded", {1, 2}, {}, true);
+    EXPECT_EQ(0, VXLayerInsertSmartItem(layer, item, 0));
+    VXLayerSmartItemRelease(item);
+    VXImageRef edited = nullptr;
+    VXImageCreateCopy(*original, &edited);
+    VXImageFill(edited, 0);
+    VXLayerSetImage(layer, edited);
+    VXImageRelease(edited);
+    VXMetaDataRef md = nullptr;
+    VXMetaDataCreate(&md);
+    VXMetaDataSetSmartRSRCVersion(md, rsrcVersion);
+    VXDocSetMetaData(doc, md);
+    VXMetaDataRelease(md);
+    return doc;
+}
+
+} // namespace
+
+// Smart photos whose smart data cannot be re-edited: an older resource is
+// flattened without a question (edits dropped) for modules other than the
+// layers module; there, and for items of modules that are not loaded, the
+// user chooses. Quiet requests and Cancel leave the photo out.
+TEST(SXDocMgrLoadTest, LegacySmartPhotos) {
+    Dialogs dialogs;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    const QString layers = VXQtStringFromCF(kVXKMFPluginIDStratix);
+    const QString other = QStringLiteral("com.example.other");
+    const int old = VXSmartRSRCGetCurrentVersion() + 1;
+    const int cur = VXSmartRSRCGetCurrentVersion();
+    const int discard = TessolDialogSeam::customButtonAnswer(2); // reset role after accept and reject
+    struct Case {
+        const char* name;
+        int version; // 0: no resource
+        QString plugin;
+        bool quiet;
+        int answer; // -1: no question expected
+        bool accepted;
+        bool reverted; // the original pixels are back
+        bool stillSmart;
+    };
+    const Case cases[] = {
+        {"no resource", 0, other, false, -1, true, false, true},
+        {"old, other module", old, other, false, -1, true, true, false},
+        {"old, layers, quiet", old, layers, true, -1, false, false, true},
+        {"old, layers, keep", old, layers, false, TessolDialogSeam::customButtonAnswer(0), true, false, false},
+        {"unknown items, discard", cur, layers, false, discard, true, true, false},
+        {"unknown items, cancel", cur, other, false, TessolDialogSeam::customButtonAnswer(1), false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXImageRef original = nullptr;
+        VXDocRef doc = makeSmartDoc(c.version, &original);
+        VXImageRetain(original);
+        int asked = 0;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+            ++asked;
+            EXPECT_EQ(QStringLiteral("Legacy Smart Photo"), r.title);
+            EXPECT_EQ((QStringList{"Keep", "Cancel", "Discard"}), r.customButtons);
+            return c.answer;
+        });
+        EXPECT_EQ(c.accepted, mgr->checkLegacySmartPhoto(nullptr, doc, c.quiet, c.plugin));
+        EXPECT_EQ(c.answer == -1 ? 0 : 1, asked);
+        VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
+        EXPECT_EQ(c.reverted, VXLayerGetImage(layer) == original);
+        EXPECT_EQ(c.stillSmart, VXDocIsSmart(doc));
+        if (!c.stillSmart) EXPECT_EQ(nullptr, VXMetaDataGetSmartRSRC(VXDocGetMetaData(doc)));
+        VXImageRelease(original);
+        VXDocRelease(doc);
+    }
+    TessolDialogSeam::setResponder(nullptr);
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

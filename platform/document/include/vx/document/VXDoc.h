@@ -115,6 +115,13 @@ void VXDocSetLensCorrectionBurned(VXDocRef doc, bool burned);
 void VXDocSetRawData(VXDocRef doc, void* rawData, void (*releaseFn)(void*));
 void* VXDocGetRawData(VXDocRef doc);
 bool VXDocIsSmart(VXDocRef doc);
+// The plug-in identifiers of all smart items of all layers, in layer and
+// item order, each once.
+std::vector<std::string> VXDocGetAllSmartItemPluginIDsCopy(VXDocRef doc);
+// Makes every smart layer a plain one: with `discard` its pixels go back to
+// the original image its smart items were applied to (the edits are lost),
+// otherwise the edited pixels stay. The metadata's smart-photo resource goes.
+VXResult VXDocSimplifyAllLayers(VXDocRef doc, bool discard);
 
 // Bytes of all layer and mask pixels plus the composite, uncompressed.
 uint64_t VXDocGetUncompressedSize(VXDocRef doc);

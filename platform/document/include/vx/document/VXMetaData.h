@@ -81,6 +81,16 @@ VXImageRef VXMetaDataGetThumbnail(VXMetaDataRef metaData);  // not retained
 // The standard code of the photo's colour profile (0: none noted).
 uint32_t VXMetaDataGetColorSpace(VXMetaDataRef metaData);
 void VXMetaDataSetColorSpace(VXMetaDataRef metaData, uint32_t code);
+// The smart-photo resource a file carries: the version of the format of its
+// smart data. Null when there is none; owned by the metadata block.
+struct VXSmartRSRC;
+using VXSmartRSRCRef = const VXSmartRSRC*;
+VXSmartRSRCRef VXMetaDataGetSmartRSRC(VXMetaDataRef metaData);
+// Gives the block a resource of that version; 0 removes it.
+void VXMetaDataSetSmartRSRCVersion(VXMetaDataRef metaData, int32_t version);
+int32_t VXSmartRSRCGetVersion(VXSmartRSRCRef rsrc);
+// The version this build writes and can re-edit.
+int32_t VXSmartRSRCGetCurrentVersion();
 // Whether the named values were changed since the blocks were read.
 bool VXMetaDataIsEmpty(VXMetaDataRef metaData);
 
