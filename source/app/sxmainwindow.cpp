@@ -46,6 +46,8 @@
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
+#include "sxmainwindowvolumechangelistener.h"
+#include "sxservicesstartup.h"
 #include "sxshutdowncmd.h"
 #include "sxsoftproof.h"
 #include "sxtoolviewctrlr.h"
@@ -747,6 +749,8 @@ void SXMainWindow::onAboutToQuit() {
     // before the settings they may have changed are written.
     SXPluginMgr::instance()->shutdownPlugins();
     settings()->writeAll();
+    // Volume changes are no longer followed once the services stop.
+    if (mStartup) mStartup->volumeListener.reset();
     SXShutdownCmd::runShutdown();
 }
 

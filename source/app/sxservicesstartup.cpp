@@ -12,6 +12,7 @@
 #include "sxapplication.h"
 #include "sxhostconfig.h"
 #include "sxinitchain.h"
+#include "sxmainwindowvolumechangelistener.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
 #include "sxsettings.h"
@@ -169,7 +170,14 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
         SX_NEEDS(kBatchMgr);
         return logged(svc->batchMgrInitialize(), __LINE__);
     });
-    chain.add(QStringLiteral("volumeChangeListener"), QString(), []() -> VXResult { return kVXNoErr; });
+    chain.add(QStringLiteral("volumeChangeListener"), QString(), [st]() -> VXResult {
+        // Volumes that come or go while the application runs reach it as
+        // deviceConfigChanged(); the first look records the volumes there are.
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        if (!catalog) return kVXNoErr; // the catalog of a test's stand-in services
+        st->volumeListener = std::make_unique<SXMainWindowVolumeChangeListener>(catalog);
+        return logged(catalog->lookForNewSources(), __LINE__);
+    });
     chain.add(QStringLiteral("exportCache"), QString(), [svc, c]() -> VXResult {
         SX_NEEDS(kExportCache);
         return logged(svc->exportCacheInitialize(c->productName, VXImageCacheSizes::exportCacheLimit(

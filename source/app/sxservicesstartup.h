@@ -17,6 +17,7 @@
 
 class QWidget;
 class SXInitChain;
+class SXMainWindowVolumeChangeListener;
 class SXNDSvcListener;
 class SXSettings;
 
@@ -34,6 +35,8 @@ struct SXStartupState {
     QString imageCacheFolder;
     bool betaStylesRemoved = false;
     std::unique_ptr<SXNDSvcListener> ndListener;
+    // Until the application is about to quit.
+    std::unique_ptr<SXMainWindowVolumeChangeListener> volumeListener;
 };
 
 class SXServicesStartup {

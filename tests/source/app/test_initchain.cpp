@@ -20,6 +20,10 @@
 
 #include <limits>
 #include <memory>
+#include <thread>
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include "mainwindow_support.h"
 #include "sxapplication.h"
@@ -27,6 +31,7 @@
 #include "sxhostconfig.h"
 #include "sxinitchain.h"
 #include "sxmainwindow.h"
+#include "sxmainwindowvolumechangelistener.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
 #include "sxphotoservices.h"
@@ -668,6 +673,74 @@ TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
     VXColorProfileRelease(own);
     VXColorProfileRelease(srgb);
     VXMetaDataRelease(md);
+}
+
+namespace {
+
+// A mount namespace of the test's own (as root, or in a new user namespace
+// while the process has one thread), so that a volume can come and go
+// without touching the machine's mounts.
+bool privateMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Runs the GUI thread's events until `done` holds (at most 20 s).
+template <typename F> bool processUntil(F done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+} // namespace
+
+// The services step leaves a volume-change listener on the real catalog:
+// news of volumes from the catalog's threads reaches the application's
+// deviceConfigChanged() on the GUI thread; once the listener is gone nothing
+// more arrives, not even a notification that was on its way.
+TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
+    const bool canMount = privateMountNamespace(); // before the application starts its threads
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    Dialogs dialogs;
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    ASSERT_NE(w->startupState()->volumeListener, nullptr);
+    auto* app = qobject_cast<SXApplication*>(QCoreApplication::instance());
+    ASSERT_NE(app, nullptr);
+    int told = 0;
+    bool offGuiThread = false;
+    QObject::connect(app, &SXApplication::deviceConfigChanged, app, [&] {
+        ++told;
+        if (QThread::currentThread() != app->thread()) offGuiThread = true;
+    }, Qt::DirectConnection);
+
+    std::thread([&] { w->startupState()->volumeListener->dataSourceOnline(VXQtPath("/media/card", true)); })
+        .join();
+    EXPECT_EQ(told, 0) << "told on the GUI thread, not on the catalog's";
+    EXPECT_TRUE(processUntil([&] { return told == 1; }));
+    EXPECT_FALSE(offGuiThread);
+
+    if (canMount) {
+        const QString volume = QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) +
+                                               "/volume-change");
+        ASSERT_TRUE(QDir().mkpath(volume));
+        ASSERT_EQ(::mount("scalora-test", volume.toUtf8().constData(), "tmpfs", 0, "size=1m"), 0) << errno;
+        EXPECT_TRUE(processUntil([&] { return told == 2; })) << "a volume mounted";
+        ASSERT_EQ(::umount(volume.toUtf8().constData()), 0) << errno;
+        EXPECT_TRUE(processUntil([&] { return told == 3; })) << "a volume unmounted";
+        EXPECT_FALSE(offGuiThread);
+    }
+
+    const int before = told;
+    std::thread([&] { w->startupState()->volumeListener->dataSourceOffline(VXQtPath("/media/card", true)); })
+        .join();
+    w->startupState()->volumeListener.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, before) << "a notification on its way is dropped with the listener";
+    if (!canMount) GTEST_SKIP() << "no private mount namespace here: real volume changes not tried";
 }
 
 TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "VXExploreSchema.h"
+#include "VXMountWatcher.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
 #include "vx/framework/IVXExploreToolsForFilter.h"
@@ -159,6 +160,12 @@ struct VXExploreService::Impl {
     QList<IVXExploreDataSourceOnlineListener*> sourceListeners;
     QSet<QString> volumes;
     bool volumesSeen = false;
+    // Held while the data-source listeners are told, so that a listener
+    // that was removed is never called afterwards and two comparisons of
+    // the volumes never interleave.
+    std::recursive_mutex notifyLock;
+    // Follows mounts and unmounts while there are data-source listeners.
+    std::unique_ptr<VXMountWatcher> mountWatcher;
 
     bool usable() const { return db.isOpen() && !shutDown && !upgradePending; }
 };
@@ -238,6 +245,7 @@ VXResult VXExploreService::verifyDatabase(const VXQtPath& folder, bool* passed) 
 VXExploreService::VXExploreService() : d(std::make_unique<Impl>()) {}
 
 VXExploreService::~VXExploreService() {
+    d->mountWatcher.reset();
     d->db.close();
     if (d->tools) d->tools->Release();
     if (d->nimbrel) d->nimbrel->Release();
@@ -431,6 +439,8 @@ bool VXExploreService::isPaused() const {
 }
 
 VXResult VXExploreService::shutdownDataSources() {
+    if (d->mountWatcher) d->mountWatcher->stop();
+    std::lock_guard<std::recursive_mutex> notifying(d->notifyLock);
     std::lock_guard<std::mutex> lock(d->sourcesLock);
     d->sourceListeners.clear();
     return kVXNoErr;
@@ -1486,16 +1496,25 @@ void VXExploreService::removeListener(IVXExploreServiceListener* listener) {
 
 void VXExploreService::addDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener) {
     if (!listener) return;
-    std::lock_guard<std::mutex> lock(d->sourcesLock);
-    if (!d->sourceListeners.contains(listener)) d->sourceListeners.append(listener);
+    {
+        std::lock_guard<std::mutex> lock(d->sourcesLock);
+        if (!d->sourceListeners.contains(listener)) d->sourceListeners.append(listener);
+    }
+    std::lock_guard<std::recursive_mutex> notifying(d->notifyLock);
+    if (!d->mountWatcher) d->mountWatcher = std::make_unique<VXMountWatcher>([this] { lookForNewSources(); });
+    d->mountWatcher->start();
 }
 
 void VXExploreService::removeDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener) {
+    // Waits for a notification in progress: once this returns the listener
+    // may go away.
+    std::lock_guard<std::recursive_mutex> notifying(d->notifyLock);
     std::lock_guard<std::mutex> lock(d->sourcesLock);
     d->sourceListeners.removeAll(listener);
 }
 
 VXResult VXExploreService::lookForNewSources() {
+    std::lock_guard<std::recursive_mutex> notifying(d->notifyLock);
     QSet<QString> now;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady()) now.insert(volume.rootPath());

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -620,6 +623,74 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
     ASSERT_EQ(catalog->readCopy(photo, 0, &item), kVXNoErr);
     EXPECT_EQ(item->metadata().make, QStringLiteral("Canon"));
     item->Release();
+}
+
+namespace {
+
+// Records the volumes it is told of, from whichever thread tells it.
+class SourceRecorder : public IVXExploreDataSourceOnlineListener {
+public:
+    void dataSourceOnline(const VXQtPath& root) override { add("+" + QDir::cleanPath(root.toString())); }
+    void dataSourceOffline(const VXQtPath& root) override { add("-" + QDir::cleanPath(root.toString())); }
+    bool waitFor(const QString& event) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return events.contains(event); });
+    }
+    QStringList all() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return events;
+    }
+
+private:
+    void add(const QString& event) {
+        std::lock_guard<std::mutex> lock(mutex);
+        events << event;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList events;
+};
+
+// A mount namespace of the test's own, so that it can mount a volume
+// without touching the machine's: as root directly, otherwise inside a new
+// user namespace. False where neither is allowed.
+bool privateMountNamespace() {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    // Mounts made here must not propagate back to the machine.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+} // namespace
+
+// The catalog follows the mount table: a volume mounted or unmounted while
+// it has data-source listeners is told to them from its own thread, and a
+// listener that was removed hears nothing more.
+TEST(Catalog, VolumesThatComeAndGoAreToldToTheDataSourceListeners) {
+    if (!privateMountNamespace()) GTEST_SKIP() << "no private mount namespace here";
+    const QString dir = tempRoot();
+    const QString volume = QDir::cleanPath(dir + "/volume");
+    ASSERT_TRUE(QDir().mkpath(volume));
+    ASSERT_TRUE(QDir().mkpath(dir + "/db"));
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir + "/db", &err));
+    ASSERT_EQ(err, kVXNoErr);
+    SourceRecorder recorder;
+    catalog->addDataSourceStateListener(&recorder);
+    ASSERT_EQ(catalog->lookForNewSources(), kVXNoErr); // the volumes seen at the start
+    EXPECT_TRUE(recorder.all().isEmpty());
+
+    ASSERT_EQ(::mount("scalora-test", volume.toUtf8().constData(), "tmpfs", 0, "size=1m"), 0) << errno;
+    EXPECT_TRUE(recorder.waitFor("+" + volume)) << recorder.all().join(' ').toStdString();
+    ASSERT_EQ(::umount(volume.toUtf8().constData()), 0) << errno;
+    EXPECT_TRUE(recorder.waitFor("-" + volume)) << recorder.all().join(' ').toStdString();
+
+    catalog->removeDataSourceStateListener(&recorder);
+    const int told = recorder.all().size();
+    ASSERT_EQ(::mount("scalora-test", volume.toUtf8().constData(), "tmpfs", 0, "size=1m"), 0) << errno;
+    ASSERT_EQ(catalog->lookForNewSources(), kVXNoErr);
+    EXPECT_EQ(recorder.all().size(), told) << "a removed listener is not told";
+    ::umount(volume.toUtf8().constData());
 }
 
 TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {

@@ -251,6 +251,10 @@ public:
     void addListener(IVXExploreServiceListener* listener,
                      uint32_t mask = VXMessageBus<VXExploreServiceMsg>::kAllCategories);
     void removeListener(IVXExploreServiceListener* listener);
+    // While it has data-source listeners the service follows the mount
+    // table on a thread of its own and tells them, from that thread, of
+    // every volume that comes or goes (lookForNewSources). A listener that
+    // was removed is not called again.
     void addDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener);
     void removeDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener);
     // Compares the mounted volumes with those seen last time and tells the
