@@ -19,6 +19,7 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -533,6 +534,14 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         }
         if (VXResult e = updateCatalog(path, written))
             VXLogWithParams(1, "SXDoc", e, "SXDoc::save() catalog update");
+        // A preview cached for the old file would show what is no longer
+        // there. An XMP sidecar beside the file is left alone: the file
+        // takes only some of its properties (through the catalog), so
+        // removing it would lose the rest.
+        if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstanceAddRef()) {
+            if (!previews->isShutDown()) previews->emptyMemoryCache({target});
+            previews->Release();
+        }
     }
     VXDocSetCompositeImage(mDocument, nullptr);
     VXImageRelease(composite);

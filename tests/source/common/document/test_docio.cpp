@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "docmgr_support.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 
@@ -381,6 +383,37 @@ TEST(SXDocIOTest, SaveMergesCatalogMetadata) {
     VXExploreService::setSharedInstance(nullptr);
     service->shutdown();
     service->Release();
+}
+
+// A save over a file drops the preview cached for it and keeps the XMP
+// sidecar beside it (the file does not take everything a sidecar holds).
+TEST(SXDocIOTest, SaveDropsStalePreviewKeepsSidecar) {
+    const QString folder = freshFolder(QStringLiteral("previewsidecar"));
+    const QString path = QDir(folder).filePath("photo.jpg");
+    const QString other = QDir(folder).filePath("other.jpg");
+    const QString sidecar = QDir(folder).filePath("photo.xmp");
+    ASSERT_EQ(0, writePhoto(path, kVXImageFormatJPEG, 20, 10));
+    const QByteArray xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta>";
+    ASSERT_TRUE(writeBytes(sidecar, xmp));
+    auto* previews = new VXPreviewSvc(QStringLiteral("Scalora Test"), QStringLiteral("sRGB IEC61966-2.1"));
+    VXPreviewSvc::setSharedInstance(previews);
+    QImage stale(4, 4, QImage::Format_RGB32);
+    stale.fill(Qt::red);
+    ASSERT_EQ(0, previews->cachePreview(VXQtPath(path), stale));
+    ASSERT_EQ(0, previews->cachePreview(VXQtPath(other), stale));
+
+    SXDoc* doc = openGradient(20, 10);
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatJPEG;
+    ASSERT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
+    QImage cached;
+    EXPECT_FALSE(previews->cachedPreview(VXQtPath(path), &cached));
+    EXPECT_TRUE(previews->cachedPreview(VXQtPath(other), &cached));
+    EXPECT_EQ(xmp, fileBytes(sidecar));
+    doc->Release();
+    VXPreviewSvc::setSharedInstance(nullptr);
+    previews->Release();
 }
 
 TEST(SXDocIOTest, LargeDocumentRule) {
