@@ -9,6 +9,8 @@
 #include "SXDoc.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/corefoundation/CFString.h"
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -275,4 +277,40 @@ void SXDocFileOp::save() {
         mSaveOptions.embedProfile = true;
     }
     mSaveResult = mDocument->exportToPath(mSavePath, mSaveOptions, nullptr);
+}
+
+// --- SXDocMergeThread ------------------------------------------------------------------------
+
+SXDocMergeThread::SXDocMergeThread(CFArrayRef values, CFTypeRef extra, bool flag)
+    : mValues(values ? static_cast<CFArrayRef>(CFRetain(values)) : nullptr),
+      mExtra(extra ? CFRetain(extra) : nullptr), mFlag(flag) {}
+
+SXDocMergeThread::~SXDocMergeThread() {
+    wait();
+    if (mResultLayer) VXLayerRelease(mResultLayer);
+    if (mExtra) CFRelease(mExtra);
+    if (mValues) CFRelease(mValues);
+}
+
+QString SXDocMergeThread::title() const {
+    if (!mValues || CFArrayGetCount(mValues) < 1) return QString();
+    CFTypeRef first = static_cast<CFTypeRef>(CFArrayGetValueAtIndex(mValues, 0));
+    if (!first || CFGetTypeID(first) != CFStringGetTypeID()) return QString();
+    return VXQtStringFromCF(static_cast<CFStringRef>(first));
+}
+
+VXResult SXDocMergeThread::runWithProgress(QWidget* parent) {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(parent, 0);
+    progress->setCancelEnabled(false);
+    progress->setTitle(title());
+    start(QThread::InheritPriority);
+    progress->runProgressIndeterminate(QString());
+    progress->endProgress();
+    wait();
+    return mResult;
+}
+
+void SXDocMergeThread::run() {
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
 }

@@ -21,6 +21,12 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 
+#include <QThread>
+
+#include "vx/corefoundation/CFArray.h"
+#include "vx/document/VXLayer.h"
+
+class QWidget;
 class SXDoc;
 class VXPhotoLocation;
 
@@ -97,4 +103,34 @@ private:
     std::vector<SXDocLoadInfo> mRecords;
     std::atomic<bool> mRunning{false};
     QList<QString> mTitles;
+};
+
+// A thread run under the shared progress, with cancelling disabled and the
+// progress titled by the first of its values (a text). Its run does no work
+// of its own and ends the progress at once, so runWithProgress returns as
+// soon as the thread has started; it is kept for callers that need to pass
+// a modal progress around work they hand to it.
+class SXDocMergeThread : public QThread {
+public:
+    // Both values are retained; `values` may be null.
+    SXDocMergeThread(CFArrayRef values, CFTypeRef extra, bool flag);
+    ~SXDocMergeThread() override;
+    // Begins the progress on `parent`, starts the thread with the caller's
+    // priority, runs the progress, ends it and waits for the thread; the
+    // thread's result code.
+    VXResult runWithProgress(QWidget* parent);
+    QString title() const;
+    bool flag() const { return mFlag; }
+    VXLayerRef resultLayer() const { return mResultLayer; }
+    VXResult result() const { return mResult; }
+
+protected:
+    void run() override;
+
+private:
+    CFArrayRef mValues = nullptr;
+    CFTypeRef mExtra = nullptr;
+    bool mFlag = false;
+    VXLayerRef mResultLayer = nullptr;
+    VXResult mResult = kVXNoErr;
 };

@@ -19,6 +19,7 @@
 #include "SXEmitter.h"
 #include "docmgr_open.h"
 #include "docmgr_support.h"
+#include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFNumber.h"
 #include "vx/corefoundation/CFPropertyList.h"
@@ -826,6 +827,23 @@ TEST(SXDocMgrLoadTest, LegacySmartPhotos) {
         VXDocRelease(doc);
     }
     TessolDialogSeam::setResponder(nullptr);
+}
+
+// The merge thread runs under the shared progress titled by its first value
+// and returns once its thread has ended the progress.
+TEST(SXDocFileOpTest, MergeThreadRunsUnderTheProgress) {
+    const void* values[] = {CFSTR("Background"), CFSTR("Layer 1")};
+    CFArrayRef array = CFArrayCreate(nullptr, values, 2, &kCFTypeArrayCallBacks);
+    SXDocMergeThread thread(array, nullptr, true);
+    CFRelease(array);
+    EXPECT_EQ(QStringLiteral("Background"), thread.title());
+    EXPECT_TRUE(thread.flag());
+    EXPECT_EQ(0, thread.runWithProgress(nullptr));
+    EXPECT_TRUE(thread.isFinished());
+    EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
+    EXPECT_EQ(nullptr, thread.resultLayer());
+    SXDocMergeThread empty(nullptr, nullptr, false);
+    EXPECT_TRUE(empty.title().isEmpty());
 }
 
 int main(int argc, char** argv) {
