@@ -124,7 +124,7 @@ public:
         if (cameraOrientation) *cameraOrientation = info.cameraOrientation;
         if (make) *make = info.make;
         if (model) *model = info.model;
-        if (lensCorrection) lensCorrection->clear();
+        if (lensCorrection) *lensCorrection = info.lensCorrection;
         if (pixelSize) *pixelSize = QSize(info.width, info.height);
         if (blurhash) *blurhash = info.blurhash;
         return err;

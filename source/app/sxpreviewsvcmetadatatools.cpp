@@ -1,6 +1,8 @@
 #include "sxpreviewsvcmetadatatools.h"
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 
 namespace {
 
@@ -62,11 +64,15 @@ VXResult SXPreviewSvcMetadataTools::previewInfo(const QString& key, bool applyLe
         info->model = item.metadata.model;
         info->width = item.metadata.width;
         info->height = item.metadata.height;
-        // Lens data comes from the lens database, which this build lacks:
-        // say so rather than hand the preview service empty data.
         if (applyLensCorrection) {
-            VXLogWithParams(kVXLogInfo, "SXPreviewSvcMetadataTools", kVXErrNotSupported,
-                            "Lens correction data is not available in this build.");
+            VXExploreMetadata lens;
+            lens.make = item.metadata.make;
+            lens.model = item.metadata.model;
+            lens.lensMake = item.metadata.lensMake;
+            lens.lensModel = item.metadata.lensModel;
+            // The rest is already answered; the blurhash is not.
+            if (VXResult err = VXExploreMetadataCreateLensCorrectionData(lens, &info->lensCorrection))
+                return logged(err, __LINE__);
         }
     }
     info->blurhash = item.blurhash;

@@ -6,6 +6,7 @@
 //
 // Called from the preview service's worker threads; it keeps no state.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -17,7 +18,7 @@ struct SXPreviewInfo {
     int32_t cameraOrientation = 0;
     QString make;
     QString model;
-    bool lensCorrection = false; // lens-correction data was made
+    QByteArray lensCorrection; // the lens-correction data (empty: none)
     int32_t width = 0;
     int32_t height = 0;
     QString blurhash;

@@ -48,6 +48,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -1434,6 +1435,15 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     SXPreviewInfo info;
     EXPECT_EQ(tools.previewInfo("new", false, &info), kVXNoErr);
     EXPECT_EQ(info.make, "Canon");
+    EXPECT_EQ(info.blurhash, "LKO2");
+    EXPECT_TRUE(info.lensCorrection.isEmpty()) << "only with the lens-correction setting";
+    // With the setting on, a photo whose lens is known gets its data.
+    photos->items["new"].metadata.lensModel = "RF24-105mm F4 L IS USM";
+    EXPECT_EQ(tools.previewInfo("new", true, &info), kVXNoErr);
+    VXExploreLensCorrectionData lens;
+    ASSERT_EQ(VXExploreLensCorrectionDataRead(info.lensCorrection, &lens), kVXNoErr);
+    EXPECT_EQ(lens.cameraMake, "Canon");
+    EXPECT_EQ(lens.lensModel, "RF24-105mm F4 L IS USM");
     EXPECT_EQ(info.blurhash, "LKO2");
     EXPECT_EQ(tools.previewInfo("missing", false, &info), kVXNoErr);
     EXPECT_TRUE(info.make.isEmpty());

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -691,6 +692,46 @@ TEST(Catalog, VolumesThatComeAndGoAreToldToTheDataSourceListeners) {
     ASSERT_EQ(catalog->lookForNewSources(), kVXNoErr);
     EXPECT_EQ(recorder.all().size(), told) << "a removed listener is not told";
     ::umount(volume.toUtf8().constData());
+}
+
+// Lens-correction data name the camera and the lens; a photo without a lens
+// model gets none; data that are not such a record are refused whole.
+TEST(Catalog, LensCorrectionDataNameTheCameraAndTheLens) {
+    VXExploreMetadata m;
+    m.make = "Nikon";
+    m.model = "Z 8";
+    m.lensMake = "Nikon";
+    m.lensModel = "NIKKOR Z 24-120mm f/4 S";
+    QByteArray data;
+    ASSERT_EQ(VXExploreMetadataCreateLensCorrectionData(m, &data), kVXNoErr);
+    ASSERT_FALSE(data.isEmpty());
+    VXExploreLensCorrectionData read;
+    ASSERT_EQ(VXExploreLensCorrectionDataRead(data, &read), kVXNoErr);
+    EXPECT_EQ(read, (VXExploreLensCorrectionData{"Nikon", "Z 8", "Nikon", "NIKKOR Z 24-120mm f/4 S"}));
+
+    VXExploreMetadata noLens = m;
+    noLens.lensModel.clear();
+    VXExploreMetadata noCamera = m;
+    noCamera.make.clear();
+    noCamera.model.clear();
+    for (const VXExploreMetadata& without : {noLens, noCamera}) {
+        data = "stale";
+        EXPECT_EQ(VXExploreMetadataCreateLensCorrectionData(without, &data), kVXNoErr);
+        EXPECT_TRUE(data.isEmpty());
+    }
+    EXPECT_EQ(VXExploreLensCorrectionDataRead(QByteArray(), &read), kVXNoErr);
+    EXPECT_EQ(read, VXExploreLensCorrectionData());
+
+    ASSERT_EQ(VXExploreMetadataCreateLensCorrectionData(m, &data), kVXNoErr);
+    QByteArray newer = data;
+    newer[5] = char(newer[5] + 1); // the version
+    const QList<QByteArray> bad = {QByteArray("VXLC"), data.left(data.size() - 3), data + "x", newer,
+                                   QByteArray(64, '\xff')};
+    for (const QByteArray& b : bad) {
+        read = VXExploreLensCorrectionData{"old", "old", "old", "old"};
+        EXPECT_EQ(VXExploreLensCorrectionDataRead(b, &read), kVXErrBadArgument) << b.toHex().toStdString();
+        EXPECT_EQ(read, VXExploreLensCorrectionData());
+    }
 }
 
 TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {
