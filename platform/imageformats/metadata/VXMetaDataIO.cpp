@@ -7,6 +7,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -522,5 +523,77 @@ VXResult VXMetaDataGetKeywordsCopy(VXMetaDataRef metaData, std::vector<std::stri
         return kVXErrMetadata;
     }
     *outKeywords = std::move(keywords);
+    return kVXNoErr;
+}
+
+namespace {
+
+bool digits(const std::string& s, size_t at, size_t n) {
+    if (at + n > s.size()) return false;
+    for (size_t i = at; i < at + n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// EXIF "YYYY:MM:DD HH:MM:SS" and XMP "YYYY-MM-DDTHH:MM[:SS][.fff][offset]"
+// as ISO 8601 text; empty for anything else or a zero date.
+std::string isoDate(std::string text) {
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.pop_back();
+    if (!digits(text, 0, 4) || !digits(text, 5, 2) || !digits(text, 8, 2)) return {};
+    if ((text[4] != ':' && text[4] != '-') || text[7] != text[4]) return {};
+    const int month = std::atoi(text.substr(5, 2).c_str()), day = std::atoi(text.substr(8, 2).c_str());
+    if (std::atoi(text.substr(0, 4).c_str()) == 0 || month < 1 || month > 12 || day < 1 || day > 31) return {};
+    std::string iso = text.substr(0, 4) + "-" + text.substr(5, 2) + "-" + text.substr(8, 2);
+    if (text.size() == 10) return iso + "T00:00:00";
+    if ((text[10] != ' ' && text[10] != 'T') || !digits(text, 11, 2) || text.size() < 16 || text[13] != ':' ||
+        !digits(text, 14, 2))
+        return {};
+    iso += "T" + text.substr(11, 5);
+    size_t at = 16;
+    if (at < text.size() && text[at] == ':') {
+        if (!digits(text, at + 1, 2)) return {};
+        iso += text.substr(at, 3);
+        at += 3;
+    } else {
+        iso += ":00";
+    }
+    if (at < text.size() && text[at] == '.') {
+        const size_t start = at++;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        iso += text.substr(start, at - start);
+    }
+    const std::string rest = text.substr(at);
+    if (rest.empty() || rest == "Z") return iso + rest;
+    if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && digits(rest, 1, 2) && rest[3] == ':' &&
+        digits(rest, 4, 2))
+        return iso + rest;
+    return {};
+}
+
+}  // namespace
+
+VXResult VXMetaDataGetDatesCopy(VXMetaDataRef metaData, std::string* outCaptured, std::string* outChanged) {
+    if (outCaptured) outCaptured->clear();
+    if (outChanged) outChanged->clear();
+    if (!metaData) return VX_LOG_EVENT(kVXErrNullObject);
+    initExiv2();
+    std::string captured, changed;
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::XmpData xmp;
+        decodeExif(VXMetaDataGetExif(metaData), &exif);
+        decodeXmp(VXMetaDataGetRawXMP(metaData), &xmp);
+        for (const std::string& t : {exifText(exif, "Exif.Photo.DateTimeOriginal"),
+                                     xmpText(xmp, "Xmp.exif.DateTimeOriginal"),
+                                     xmpText(xmp, "Xmp.photoshop.DateCreated")})
+            if (captured.empty()) captured = isoDate(t);
+        for (const std::string& t : {xmpText(xmp, "Xmp.xmp.ModifyDate"), exifText(exif, "Exif.Image.DateTime")})
+            if (changed.empty()) changed = isoDate(t);
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable dates: %s", e.what());
+        return kVXErrMetadata;
+    }
+    if (outCaptured) *outCaptured = captured;
+    if (outChanged) *outChanged = changed;
     return kVXNoErr;
 }

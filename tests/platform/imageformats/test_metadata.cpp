@@ -201,3 +201,79 @@ TEST(MetaData, Keywords) {
     EXPECT_EQ(keywords, (std::vector<std::string>{"Cat", "Mat", "Caf\xC3\xA9"})) << "the sidecar's keywords";
     VXMetaDataRelease(read);
 }
+
+namespace {
+
+// A TIFF-structured EXIF block with DateTime in IFD0 and DateTimeOriginal
+// in the EXIF sub-IFD (each 19 characters and a NUL).
+std::vector<uint8_t> exifDates(const std::string& changed, const std::string& captured) {
+    std::vector<uint8_t> v = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto le16 = [&](uint32_t x) { v.push_back(uint8_t(x)), v.push_back(uint8_t(x >> 8)); };
+    auto le32 = [&](uint32_t x) { le16(x & 0xFFFF), le16(x >> 16); };
+    const uint32_t ifd0 = 8, sub = ifd0 + 2 + 2 * 12 + 4, data = sub + 2 + 12 + 4;
+    le16(2);
+    le16(0x0132), le16(2), le32(20), le32(data);
+    le16(0x8769), le16(4), le32(1), le32(sub);
+    le32(0);
+    le16(1);
+    le16(0x9003), le16(2), le32(20), le32(data + 20);
+    le32(0);
+    for (const std::string& t : {changed, captured}) {
+        std::string padded = t;
+        padded.resize(19, ' ');
+        v.insert(v.end(), padded.begin(), padded.end());
+        v.push_back(0);
+    }
+    return v;
+}
+
+std::string xmpWith(const std::string& attributes) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+           "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" " +
+           attributes + "/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+}
+
+}  // namespace
+
+// Capture and change dates from EXIF and XMP as ISO text; what is no date is
+// unknown.
+TEST(MetaData, Dates) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> exif;
+        std::string xmp;
+        std::string captured, changed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, "", "", ""},
+        {"exif", exifDates("2024:06:02 10:11:12", "2024:05:01 09:30:00"), "", "2024-05-01T09:30:00",
+         "2024-06-02T10:11:12"},
+        {"xmp change wins over exif", exifDates("2024:06:02 10:11:12", "2024:05:01 09:30:00"),
+         xmpWith("xmp:ModifyDate=\"2025-01-02T03:04:05+02:00\""), "2024-05-01T09:30:00",
+         "2025-01-02T03:04:05+02:00"},
+        {"xmp capture without seconds", {}, xmpWith("exif:DateTimeOriginal=\"2023-07-08T09:10Z\""),
+         "2023-07-08T09:10:00Z", ""},
+        {"photoshop date only", {}, xmpWith("photoshop:DateCreated=\"2022-02-03\""), "2022-02-03T00:00:00", ""},
+        {"zero and free text", exifDates("0000:00:00 00:00:00", "yesterday"), "", "", ""},
+    };
+    for (const Case& c : cases) {
+        VXMetaDataRef md = nullptr;
+        ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
+        if (!c.exif.empty()) VXMetaDataSetExif(md, c.exif);
+        if (!c.xmp.empty()) VXMetaDataSetRawXMP(md, c.xmp);
+        std::string captured = "stale", changed = "stale";
+        EXPECT_EQ(VXMetaDataGetDatesCopy(md, &captured, &changed), kVXNoErr) << c.name;
+        EXPECT_EQ(captured, c.captured) << c.name;
+        EXPECT_EQ(changed, c.changed) << c.name;
+        VXMetaDataRelease(md);
+    }
+    VXMetaDataRef broken = nullptr;
+    ASSERT_EQ(VXMetaDataCreate(&broken), kVXNoErr);
+    VXMetaDataSetRawXMP(broken, "<not xmp");
+    std::string captured = "stale", changed = "stale";
+    EXPECT_EQ(VXMetaDataGetDatesCopy(broken, &captured, &changed), kVXErrMetadata);
+    EXPECT_TRUE(captured.empty() && changed.empty());
+    VXMetaDataRelease(broken);
+}

@@ -674,6 +674,49 @@ TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
     VXColorProfileRelease(own);
     VXColorProfileRelease(srgb);
     VXMetaDataRelease(md);
+
+    // The image's dates decide whether it wins over the catalog's metadata:
+    // an image changed after its capture and after the catalog's last
+    // change wins; an older one only fills empty fields.
+    auto dated = [](const char* make, const char* changed) {
+        VXMetaDataRef m = nullptr;
+        VXMetaDataCreate(&m);
+        VXMetaDataSetRawXMP(
+            m, std::string("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                           "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                           "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+                           "exif:DateTimeOriginal=\"2024-05-01T09:30:00\" xmp:ModifyDate=\"") +
+                   changed + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
+        VXMetaDataSetCameraTexts(m, make, "Body", "");
+        return m;
+    };
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath("/photos/c/own.jpg"), &key), kVXNoErr);
+    struct Step {
+        const char* make;
+        const char* changed;
+        QString expected;
+    };
+    const Step steps[] = {
+        {"Nikon", "2024-06-02T10:00:00", "Nikon"}, // newer than the catalog's (none yet): wins
+        {"Sony", "2024-03-01T10:00:00", "Nikon"},  // older than the catalog's now: fills only
+        {"Fujifilm", "2024-07-01T10:00:00", "Fujifilm"},
+    };
+    for (const Step& step : steps) {
+        VXMetaDataRef m = dated(step.make, step.changed);
+        bool changed = false;
+        int32_t orientation = 0;
+        ASSERT_EQ(tools->updateMetadataFromImage(key, 2, m, nullptr, QString(), &changed, &orientation),
+                  kVXNoErr);
+        VXMetaDataRelease(m);
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+        EXPECT_EQ(item->metadata().make, step.expected) << step.make;
+        EXPECT_EQ(item->metadata().captureDate, QDateTime(QDate(2024, 5, 1), QTime(9, 30))) << step.make;
+        item->Release();
+    }
 }
 
 namespace {

@@ -174,8 +174,13 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     VXMetaDataGetDimensions(metadata, &m.width, &m.height);
     // The standard code of the profile the pixels are in (0: none noted).
     m.colorProfileEnum = static_cast<int32_t>(VXMetaDataGetColorSpace(metadata));
-    // Keywords a block cannot give (it is logged where it is read) leave the
-    // list empty; the other properties are still good.
+    // Dates and keywords a block cannot give (it is logged where it is read)
+    // stay empty; the other properties are still good.
+    std::string captured, changed;
+    if (VXMetaDataGetDatesCopy(metadata, &captured, &changed) == kVXNoErr) {
+        m.captureDate = QDateTime::fromString(QString::fromStdString(captured), Qt::ISODateWithMs);
+        m.changedDate = QDateTime::fromString(QString::fromStdString(changed), Qt::ISODateWithMs);
+    }
     std::vector<std::string> keywords;
     if (VXMetaDataGetKeywordsCopy(metadata, &keywords) == kVXNoErr)
         for (const std::string& k : keywords)

@@ -37,5 +37,12 @@ VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_
 // trimmed and empty entries dropped. kVXErrMetadata when a block that
 // would hold them does not parse (the list is then empty).
 VXResult VXMetaDataGetKeywordsCopy(VXMetaDataRef metaData, std::vector<std::string>* outKeywords);
+// When the photo was taken and when its file was last changed, as ISO 8601
+// text ("2024-05-01T09:30:00", with the offset when the file gives one;
+// empty when unknown): the capture from EXIF DateTimeOriginal, else XMP
+// exif:DateTimeOriginal or photoshop:DateCreated; the change from XMP
+// xmp:ModifyDate, else EXIF DateTime. Dates that are not dates ("0000:00:00
+// 00:00:00", free text) count as unknown.
+VXResult VXMetaDataGetDatesCopy(VXMetaDataRef metaData, std::string* outCaptured, std::string* outChanged);
 // Reads the metadata of an image file without decoding its pixels.
 VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMetaData);

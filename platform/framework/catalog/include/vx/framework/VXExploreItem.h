@@ -66,8 +66,8 @@ struct VXExploreMetadata {
 
 struct VXMetaData;
 // The catalog's properties of an image's metadata block (orientation,
-// camera and lens texts, pixel size, colour-profile code, keywords); fields
-// the block lacks stay empty.
+// camera and lens texts, pixel size, colour-profile code, capture and change
+// dates, keywords); fields the block lacks stay empty.
 VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata* properties);
 // The catalog's properties of the XMP sidecar that stands beside the image
 // at `imagePath` (the image itself need not exist).
