@@ -98,7 +98,11 @@ bool SXPreviewSvcMetadataTools::hasPhotoSettings(const QString& guid) {
     if (!svc || !svc->hasSettingsService()) return false;
     bool has = false;
     uint32_t kinds = 0;
-    logged(svc->readSettingKinds(guid, &has, &kinds), __LINE__);
+    const VXResult err = svc->readSettingKinds(guid, &has, &kinds);
+    // Only whether settings exist is asked here: settings whose kinds this
+    // build cannot tell (1025) are settings all the same, not a failure to
+    // log for every preview.
+    if (!(err == kVXErrNotSupported && has)) logged(err, __LINE__);
     return has;
 }
 

@@ -1493,6 +1493,15 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     photos->settings["new"] = kSXEditCrop;
     EXPECT_TRUE(tools.hasPhotoSettings("new"));
     EXPECT_FALSE(tools.hasPhotoSettings("px"));
+    {
+        // Settings whose kinds cannot be told are still settings, and no
+        // failure is logged for them.
+        photos->settings["unread"] = 0;
+        photos->settingsCode["unread"] = kVXErrNotSupported;
+        LogCapture log;
+        EXPECT_TRUE(tools.hasPhotoSettings("unread"));
+        EXPECT_FALSE(log.all().contains("1025")) << log.all().toStdString();
+    }
     photos->settingsRunning = false;
     EXPECT_FALSE(tools.hasPhotoSettings("new"));
     SXPhotoServices::setShared(nullptr);
