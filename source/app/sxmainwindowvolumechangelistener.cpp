@@ -32,5 +32,6 @@ void SXMainWindowVolumeChangeListener::dataSourceOffline(const VXQtPath&) {
 }
 
 void SXMainWindowVolumeChangeListener::onBackToMainThreadSlot() {
-    if (auto* app = qobject_cast<SXApplication*>(QCoreApplication::instance())) emit app->deviceConfigChanged();
+    if (auto* app = qobject_cast<SXApplication*>(QCoreApplication::instance()))
+        emit app->deviceConfigChanged();
 }

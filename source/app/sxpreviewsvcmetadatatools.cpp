@@ -108,10 +108,9 @@ bool SXPreviewSvcMetadataTools::hasPhotoSettings(const QString& guid) {
 
 VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, int kind,
                                                             const SXPhotoMetadata& image,
-                                                            const QString& iccProfileName,
-                                                            bool ownProfile, const QString& blurhash,
-                                                            bool* orientationChanged, int32_t* orientation,
-                                                            const QDateTime& now) {
+                                                            const QString& iccProfileName, bool ownProfile,
+                                                            const QString& blurhash, bool* orientationChanged,
+                                                            int32_t* orientation, const QDateTime& now) {
     *orientationChanged = false;
     auto svc = SXPhotoServices::shared();
     if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);

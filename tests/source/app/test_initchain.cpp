@@ -626,7 +626,8 @@ TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
     ASSERT_EQ(VXMetaDataCreate(&md), kVXNoErr);
     VXMetaDataSetRawXMP(
         md, "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
             "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
             "<dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>Harbour </rdf:li><rdf:li>night</rdf:li>"
             "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>");
@@ -755,20 +756,24 @@ TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
     ASSERT_NE(app, nullptr);
     int told = 0;
     bool offGuiThread = false;
-    QObject::connect(app, &SXApplication::deviceConfigChanged, app, [&] {
-        ++told;
-        if (QThread::currentThread() != app->thread()) offGuiThread = true;
-    }, Qt::DirectConnection);
+    QObject::connect(
+        app, &SXApplication::deviceConfigChanged, app,
+        [&] {
+            ++told;
+            if (QThread::currentThread() != app->thread()) offGuiThread = true;
+        },
+        Qt::DirectConnection);
 
-    std::thread([&] { w->startupState()->volumeListener->dataSourceOnline(VXQtPath("/media/card", true)); })
-        .join();
+    std::thread([&] {
+        w->startupState()->volumeListener->dataSourceOnline(VXQtPath("/media/card", true));
+    }).join();
     EXPECT_EQ(told, 0) << "told on the GUI thread, not on the catalog's";
     EXPECT_TRUE(processUntil([&] { return told == 1; }));
     EXPECT_FALSE(offGuiThread);
 
     if (canMount) {
-        const QString volume = QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) +
-                                               "/volume-change");
+        const QString volume =
+            QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/volume-change");
         ASSERT_TRUE(QDir().mkpath(volume));
         ASSERT_EQ(::mount("scalora-test", volume.toUtf8().constData(), "tmpfs", 0, "size=1m"), 0) << errno;
         EXPECT_TRUE(processUntil([&] { return told == 2; })) << "a volume mounted";
@@ -778,8 +783,9 @@ TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
     }
 
     const int before = told;
-    std::thread([&] { w->startupState()->volumeListener->dataSourceOffline(VXQtPath("/media/card", true)); })
-        .join();
+    std::thread([&] {
+        w->startupState()->volumeListener->dataSourceOffline(VXQtPath("/media/card", true));
+    }).join();
     w->startupState()->volumeListener.reset();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -38,7 +38,8 @@ bool VXMountWatcher::start() {
     state->mounts = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
     if (state->mounts < 0 || ::pipe2(state->wake, O_CLOEXEC) != 0) {
         VXLogWithParams(kVXLogInfo, "VXExploreService", kVXErrFileOpen,
-                        "The mount table cannot be watched (errno %d); volume changes are not followed.", errno);
+                        "The mount table cannot be watched (errno %d); volume changes are not followed.",
+                        errno);
         return false;
     }
     mState = state;
