@@ -156,7 +156,8 @@ VXResult SXDocFileOp::convertToProfile(VXDocRef doc, bool* converted) {
     return kVXNoErr;
 }
 
-VXResult SXDocFileOp::readOrientationAndProfile(const VXQtPath& path, int32_t* orientation, uint32_t* profile) {
+VXResult SXDocFileOp::readOrientationAndProfile(const VXQtPath& path, int32_t* orientation,
+                                                uint32_t* profile) {
     *orientation = 0;
     *profile = 0;
     VXExploreService* service = VXExploreService::sharedInstance();

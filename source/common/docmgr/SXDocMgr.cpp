@@ -486,7 +486,8 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
     return false;
 }
 
-bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool quiet, const QString& pluginID) {
+bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool quiet,
+                                     const QString& pluginID) {
     const std::vector<std::string> ids = VXDocGetAllSmartItemPluginIDsCopy(document);
     VXMetaDataRef metadata = document ? VXDocGetMetaData(document) : nullptr;
     VXSmartRSRCRef rsrc = metadata ? VXMetaDataGetSmartRSRC(metadata) : nullptr;
@@ -513,16 +514,17 @@ bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool qu
         return true;
     }
     if (quiet) return false;
-    TessolMessageBox box(QMessageBox::Warning, QCoreApplication::translate("SXDocMgr", "Legacy Smart Photo"),
-                         QCoreApplication::translate(
-                             "SXDocMgr",
-                             "This Smart Photo contains unsupported legacy features. Its Smart Photo data can't "
-                             "be re-edited with this version. You can discard the edits and work on the "
-                             "original photo or you can keep the results of the edits."),
-                         QMessageBox::NoButton, parent);
+    TessolMessageBox box(
+        QMessageBox::Warning, QCoreApplication::translate("SXDocMgr", "Legacy Smart Photo"),
+        QCoreApplication::translate(
+            "SXDocMgr", "This Smart Photo contains unsupported legacy features. Its Smart Photo data can't "
+                        "be re-edited with this version. You can discard the edits and work on the "
+                        "original photo or you can keep the results of the edits."),
+        QMessageBox::NoButton, parent);
     QAbstractButton* discard =
         box.addButton(QCoreApplication::translate("SXDocMgr", "Discard"), QMessageBox::ResetRole);
-    QPushButton* keep = box.addButton(QCoreApplication::translate("SXDocMgr", "Keep"), QMessageBox::AcceptRole);
+    QPushButton* keep =
+        box.addButton(QCoreApplication::translate("SXDocMgr", "Keep"), QMessageBox::AcceptRole);
     QAbstractButton* cancel =
         box.addButton(QCoreApplication::translate("SXDocMgr", "Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(keep);

@@ -726,7 +726,8 @@ TEST(SXDocFileOpTest, ReadOrientationAndProfile) {
     bool upgrade = false;
     ASSERT_EQ(0, service->open(VXQtPath(freshFolder(QStringLiteral("orientstore")), true), &upgrade));
     VXExploreService::setSharedInstance(service);
-    EXPECT_EQ(kVXErrNotFound, SXDocFileOp::readOrientationAndProfile(VXQtPath(photoPath), &orientation, &profile));
+    EXPECT_EQ(kVXErrNotFound,
+              SXDocFileOp::readOrientationAndProfile(VXQtPath(photoPath), &orientation, &profile));
     EXPECT_EQ(0, orientation);
     bool found = false;
     ASSERT_EQ(0, service->discoverPhoto(VXQtPath(photoPath), &found));
@@ -801,9 +802,11 @@ TEST(SXDocMgrLoadTest, LegacySmartPhotos) {
         {"no resource", 0, other, false, -1, true, false, true},
         {"old, other module", old, other, false, -1, true, true, false},
         {"old, layers, quiet", old, layers, true, -1, false, false, true},
-        {"old, layers, keep", old, layers, false, TessolDialogSeam::customButtonAnswer(0), true, false, false},
+        {"old, layers, keep", old, layers, false, TessolDialogSeam::customButtonAnswer(0), true, false,
+         false},
         {"unknown items, discard", cur, layers, false, discard, true, true, false},
-        {"unknown items, cancel", cur, other, false, TessolDialogSeam::customButtonAnswer(1), false, false, true},
+        {"unknown items, cancel", cur, other, false, TessolDialogSeam::customButtonAnswer(1), false, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

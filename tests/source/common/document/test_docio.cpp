@@ -348,7 +348,8 @@ TEST(SXDocIOTest, SaveMergesCatalogMetadata) {
         options.flatCopy = c.flat;
         ASSERT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
         VXDocRef read = nullptr;
-        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &read));
+        ASSERT_EQ(
+            0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &read));
         VXMetaDataRef md = VXDocGetMetaData(read);
         ASSERT_TRUE(md);
         EXPECT_EQ("Catalog Make", VXMetaDataGetMakeCopy(md));
@@ -374,7 +375,8 @@ TEST(SXDocIOTest, SaveMergesCatalogMetadata) {
     options.fileType = kVXImageFormatJPEG;
     ASSERT_EQ(0, loose->save(VXQtPath(loosePath), options, nullptr));
     VXDocRef read = nullptr;
-    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(loosePath).constData(), nullptr, nullptr, &read));
+    ASSERT_EQ(
+        0, VXImageFormatCreateDocFromFile(QFile::encodeName(loosePath).constData(), nullptr, nullptr, &read));
     ASSERT_TRUE(VXDocGetMetaData(read));
     EXPECT_EQ("File Make", VXMetaDataGetMakeCopy(VXDocGetMetaData(read)));
     VXDocRelease(read);
