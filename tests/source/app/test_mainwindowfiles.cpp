@@ -481,6 +481,25 @@ TEST(SXMainWindowFiles, LoadedDocumentsOpenAsCopiesInPlaceOrAsLayers) {
     EXPECT_EQ(original->path().toString(), dir + "/photo.jpg");
     EXPECT_TRUE(f.files->docInfo(original).inPlace);
     EXPECT_FALSE(original->isModified());
+    EXPECT_EQ(0, original->keepProfile()); // not converted at open
+
+    // A photo whose colour was converted at open is not converted again by
+    // its saves: the document records it in the first keep-profile byte.
+    {
+        VXDocRef converted = nullptr;
+        ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(dir + "/photo.jpg").constData(),
+                                                    nullptr, nullptr, &converted));
+        SXDocEditOptions inPlace;
+        inPlace.action = SXDocEditOptions::kActionEditOriginal;
+        ASSERT_EQ(0, f.files->handleDocOpened(converted, nullptr, true, inPlace, 1, true));
+        VXDocRelease(converted);
+        SXDoc* opened = mgr->targetDocument();
+        ASSERT_NE(opened, original);
+        EXPECT_EQ(1, opened->keepProfile());
+        EXPECT_FALSE(opened->keepOwnProfile());
+        mgr->removeDoc(opened);
+        mgr->setTargetDocument(original);
+    }
 
     // As a layer of the target: no new document, one more layer.
     const int32_t layers = original->layerCount();
