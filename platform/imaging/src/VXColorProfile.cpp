@@ -1,6 +1,7 @@
 // Colour profiles and conversions through lcms2.
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -36,6 +37,34 @@ struct VXColorProfile {
 };
 
 namespace {
+
+// lcms2 sizes some tags' tables from counts inside the profile before it
+// checks them against the tag's size, so a profile of a few hundred bytes
+// can make it allocate and clear hundreds of megabytes. No real profile or
+// transform needs a single block anywhere near 64 MB: larger requests fail,
+// and the profile is refused as unreadable.
+constexpr cmsUInt32Number kLcmsMaxBlock = 64u << 20;
+
+void* lcmsMalloc(cmsContext, cmsUInt32Number size) { return size <= kLcmsMaxBlock ? std::malloc(size) : nullptr; }
+void lcmsFree(cmsContext, void* block) { std::free(block); }
+void* lcmsRealloc(cmsContext, void* block, cmsUInt32Number size) {
+    return size <= kLcmsMaxBlock ? std::realloc(block, size) : nullptr;
+}
+
+// Installs the bounded allocator once, before the first lcms2 call.
+void lcmsReady() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static cmsPluginMemHandler handler = {};
+        handler.base.Magic = cmsPluginMagicNumber;
+        handler.base.ExpectedVersion = 2060;  // the first version with this layout
+        handler.base.Type = cmsPluginMemHandlerSig;
+        handler.MallocPtr = lcmsMalloc;
+        handler.FreePtr = lcmsFree;
+        handler.ReallocPtr = lcmsRealloc;
+        if (!cmsPlugin(&handler)) VX_LOG_EVENT(kVXErrInternal);
+    });
+}
 
 struct StandardEntry {
     uint32_t code;
@@ -74,6 +103,7 @@ cmsHPROFILE makeRGB(double wx, double wy, const double prim[6], double gamma) {
 }
 
 cmsHPROFILE makeStandard(uint32_t code) {
+    lcmsReady();
     cmsHPROFILE p = nullptr;
     const char* name = nullptr;
     if (code == kVXColorProfileSRGB) {
@@ -149,6 +179,7 @@ bool describe(VXColorProfile* profile, const uint8_t* data, size_t size) {
     if (size < 132) return false;
     const uint32_t declared = (uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3];
     if (declared < 132 || declared > size) return false;
+    lcmsReady();
     cmsHPROFILE p = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
     if (!p) return false;
     profile->colorSpace = colorSpaceOf(p);
@@ -359,6 +390,7 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
     const cmsUInt32Number inFormat = formatFor(srcImage, srcImage->colorSpace);
     const cmsUInt32Number outFormat = formatFor(dstImage, dstImage->colorSpace);
     if (!inFormat || !outFormat || T_EXTRA(inFormat) != T_EXTRA(outFormat)) return VX_LOG_EVENT(kVXErrImageMode);
+    lcmsReady();
     cmsHPROFILE in = cmsOpenProfileFromMem(srcProfile->icc.data(), cmsUInt32Number(srcProfile->icc.size()));
     cmsHPROFILE out = cmsOpenProfileFromMem(dstProfile->icc.data(), cmsUInt32Number(dstProfile->icc.size()));
     cmsHTRANSFORM transform = nullptr;

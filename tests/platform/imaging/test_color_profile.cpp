@@ -1,8 +1,10 @@
 #include "vx/imaging/VXColorProfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -101,6 +103,45 @@ TEST(VXColorProfile, GarbageICCDataIsRefusedAndKeepsTheOldData) {
     VXColorProfileRef cut = nullptr;
     EXPECT_EQ(VXColorProfileCreateWithICCData(icc, size / 2, &cut), kVXErrColorProfile);
     EXPECT_EQ(cut, nullptr);
+}
+
+// A profile whose description claims sixteen million text records in a few
+// bytes: reading it must not cost hundreds of megabytes.
+TEST(VXColorProfile, ATagClaimingHugeTablesCostsNoMemory) {
+    ProfilePtr p = standard(kVXColorProfileSRGB);
+    size_t size = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(p.get(), &size);
+    std::vector<uint8_t> bytes(icc, icc + size);
+    auto be32 = [&](size_t at) {
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    };
+    const uint32_t offset = uint32_t(bytes.size());
+    const uint8_t table[] = {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 12,
+                             'e', 'n', 'U', 'S', 0, 0, 0, 4, 0, 0, 0, 28, 0, 'x', 0, 'y'};
+    bytes.insert(bytes.end(), std::begin(table), std::end(table));
+    bool pointed = false;
+    for (uint32_t i = 0, count = be32(128); i < count; ++i) {
+        const size_t entry = 132 + size_t(i) * 12;
+        if (std::memcmp(&bytes[entry], "desc", 4) == 0) {
+            put32(entry + 4, offset);
+            put32(entry + 8, uint32_t(sizeof table));
+            pointed = true;
+        }
+    }
+    ASSERT_TRUE(pointed);
+    put32(0, uint32_t(bytes.size()));
+
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    VXColorProfileRef hostile = nullptr;
+    const VXResult err = VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), &hostile);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(err == kVXNoErr || err == kVXErrColorProfile) << err;
+    VXColorProfileRelease(hostile);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB";
 }
 
 TEST(VXColorProfile, ProfilesFromTheUsersColourFolder) {
