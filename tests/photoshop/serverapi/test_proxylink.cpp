@@ -93,6 +93,30 @@ protected:
         return working;
     }
     static uint32_t toWork(uint32_t host) { return (host * 65535u + 16384u) / 32768u; }
+    // Samples of a 16-bit RGBA image that differ from the host's, each host
+    // sample taken through `expected`.
+    template <typename F> int layerMismatches(VXImageRef image, F expected) {
+        const auto& o = mClient->options();
+        int mismatches = 0;
+        for (int32_t y = 0; y < o.height; ++y)
+            for (int32_t x = 0; x < o.width; ++x)
+                for (int32_t p = 0; p < 4; ++p) {
+                    uint16_t v = 0;
+                    VXImageRead2(image, VXRect{x, y, 1, 1}, p, p, &v, 2, 0);
+                    mismatches += v != expected(mClient->hostSample(x, y, p));
+                }
+        return mismatches;
+    }
+    // Samples written back that differ from what the host had.
+    int writtenMismatches() {
+        const auto& o = mClient->options();
+        int mismatches = 0;
+        for (int32_t y = 0; y < o.height; ++y)
+            for (int32_t x = 0; x < o.width; ++x)
+                for (int32_t p = 0; p < 4; ++p)
+                    mismatches += mClient->writtenSample(x, y, p) != int64_t(mClient->hostSample(x, y, p));
+        return mismatches;
+    }
 
     AppHandler mHandler;
     VXLocalServer mServer;
@@ -115,15 +139,7 @@ TEST_F(ProxyLink, OddSized16BitDocumentIsCoveredExactlyOnceInTheWorkingRange) {
     ASSERT_NE(layer, nullptr);
     VXImageRef image = VXLayerGetImage(layer);
     ASSERT_EQ(VXImageGetDepth(image), 16);
-    int mismatches = 0;
-    for (int32_t y = 0; y < o.height; ++y)
-        for (int32_t x = 0; x < o.width; ++x)
-            for (int32_t p = 0; p < 4; ++p) {
-                uint16_t v = 0;
-                VXImageRead2(image, VXRect{x, y, 1, 1}, p, p, &v, 2, 0);
-                mismatches += v != toWork(mClient->hostSample(x, y, p));
-            }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(layerMismatches(image, toWork), 0);
     EXPECT_NE(VXDocGetColorProfile(doc), nullptr);
     // Read, then the profile: the order of the link.
     std::vector<std::string> c = mClient->commands();
@@ -153,15 +169,7 @@ TEST_F(ProxyLink, EightBitDocumentIsWorkedOnAt16BitsAndGoesBackUnchanged) {
     EXPECT_EQ(VXLayerGetID(layer), o.layerID);
     VXImageRef image = VXLayerGetImage(layer);
     ASSERT_EQ(VXImageGetDepth(image), 16);
-    int mismatches = 0;
-    for (int32_t y = 0; y < o.height; ++y)
-        for (int32_t x = 0; x < o.width; ++x)
-            for (int32_t p = 0; p < 4; ++p) {
-                uint16_t v = 0;
-                VXImageRead2(image, VXRect{x, y, 1, 1}, p, p, &v, 2, 0);
-                mismatches += v != mClient->hostSample(x, y, p) * 257u;
-            }
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(layerMismatches(image, [](uint32_t host) { return host * 257u; }), 0);
     // The mask came in its own transaction, after the layer's pixels, and
     // is worked on at 16 bits as well (the host's 255 is full).
     ASSERT_NE(VXLayerGetLayerMask(layer), nullptr);
@@ -177,11 +185,7 @@ TEST_F(ProxyLink, EightBitDocumentIsWorkedOnAt16BitsAndGoesBackUnchanged) {
     // comes back as the host had it.
     VXLayerSetDirty(layer, true);
     ASSERT_EQ(mApi->writeBack(doc, o.layerID, VXLayerGetID(layer), -1, false), 0);
-    mismatches = 0;
-    for (int32_t y = 0; y < o.height; ++y)
-        for (int32_t x = 0; x < o.width; ++x)
-            for (int32_t p = 0; p < 4; ++p) mismatches += mClient->writtenSample(x, y, p) != int64_t(mClient->hostSample(x, y, p));
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(writtenMismatches(), 0);
     VXDocRelease(doc);
 }
 
@@ -228,11 +232,7 @@ TEST_F(ProxyLink, WriteBackReturnsTheHostsRangeUnchangedAndCutsEdgeTiles) {
     VXLayerSetDirty(layer, true);
     ASSERT_EQ(mApi->writeBack(doc, o.layerID, VXLayerGetID(layer), -1, false), 0);
     EXPECT_EQ(mClient->tilesWritten(), 3 * 2);
-    int mismatches = 0;
-    for (int32_t y = 0; y < o.height; ++y)
-        for (int32_t x = 0; x < o.width; ++x)
-            for (int32_t p = 0; p < 4; ++p) mismatches += mClient->writtenSample(x, y, p) != int64_t(mClient->hostSample(x, y, p));
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(writtenMismatches(), 0);
     VXDocRelease(doc);
 }
 
@@ -384,7 +384,9 @@ TEST(ProxyTiles, RectanglesCoverTheBoundsOnceRowByRowWithCutEdges) {
         for (size_t i = 0; i < rects.size(); ++i) {
             EXPECT_TRUE(VXRectContains(c.bounds, rects[i]));
             area += int64_t(rects[i].width) * rects[i].height;
-            if (i) EXPECT_TRUE(rects[i].y > rects[i - 1].y || (rects[i].y == rects[i - 1].y && rects[i].x > rects[i - 1].x));
+            if (i) {
+                EXPECT_TRUE(rects[i].y > rects[i - 1].y || (rects[i].y == rects[i - 1].y && rects[i].x > rects[i - 1].x));
+            }
         }
         EXPECT_EQ(area, c.count ? int64_t(c.bounds.width) * c.bounds.height : 0);
     }
