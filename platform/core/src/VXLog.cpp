@@ -93,6 +93,13 @@ VXResult VXLogEvent(VXResult code, const char* file, int line) {
     return code;
 }
 
+void VXLogSoftAssert(const char* condition, const char* file, int line) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "[error] %d at %s:%d: soft assert failed: %s", kVXErrInternal, baseName(file), line,
+                  condition ? condition : "");
+    VXLogWrite(buf);
+}
+
 void VXLogError(const char* category, VXResult code, const char* file, int line) {
     char buf[512];
     std::snprintf(buf, sizeof buf, "[%s] error %d at %s:%d", category ? category : "", code, baseName(file), line);

@@ -77,3 +77,19 @@ TEST(VXLog, FileIsUserOnly) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600);
 }
+
+TEST(VXLog, SoftAssertLogsOnceAndTakesTheRecoveryPath) {
+    std::vector<std::string> seen;
+    VXLogSetSink([](std::string_view e, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->emplace_back(e); },
+                 &seen);
+    auto check = [](int plane, int planes) -> int {
+        VX_SOFT_ASSERT(plane < planes, return 1005);
+        return 0;
+    };
+    EXPECT_EQ(check(1, 3), 0);
+    EXPECT_EQ(check(3, 3), 1005);
+    VXLogSetSink(nullptr, nullptr);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(seen[0].find("1005 at test_log.cpp:"), std::string::npos) << seen[0];
+    EXPECT_NE(seen[0].find("soft assert failed: plane < planes"), std::string::npos) << seen[0];
+}

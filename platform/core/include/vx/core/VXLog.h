@@ -61,3 +61,18 @@ using VXLogSink = void (*)(std::string_view entry, void* context);
 void VXLogSetSink(VXLogSink sink, void* context);
 
 #define VX_LOG_EVENT(code) VXLogEvent((code), __FILE__, __LINE__)
+
+// A "cannot happen" check that never crashes a user's run: when the condition
+// is false it logs "soft assert failed: <condition>" with the place once (as
+// a 1005 error) and runs the recovery statement that follows, e.g.
+//
+//   VX_SOFT_ASSERT(plane < planeCount, return kVXErrInternal);
+//   VX_SOFT_ASSERT(view != nullptr, continue);
+void VXLogSoftAssert(const char* condition, const char* file, int line);
+#define VX_SOFT_ASSERT(condition, recovery)                            \
+    do {                                                               \
+        if (!(condition)) [[unlikely]] {                               \
+            VXLogSoftAssert(#condition, __FILE__, __LINE__);           \
+            recovery;                                                  \
+        }                                                              \
+    } while (false)

@@ -10,6 +10,7 @@
 // which the plug-in and the application exchange them; both ends use the
 // builders and readers here, and the readers check what a peer sends.
 
+#include "vx/core/VXHandle.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ enum : int32_t {
 VXChannelRef VXChannelCreate();
 VXChannelRef VXChannelRetain(VXChannelRef channel);
 void VXChannelRelease(VXChannelRef channel);
+using VXChannelOwner = VXHandle<VXChannelRef, VXChannelRelease>;
 
 VXRect VXChannelGetBounds(VXChannelRef channel);
 void VXChannelSetBounds(VXChannelRef channel, const VXRect& bounds);
@@ -69,6 +71,7 @@ VXResult VXChannelCreateWithInfo(CFDictionaryRef info, VXChannelRef* outChannel)
 VXChannelGroupRef VXChannelGroupCreate(const std::vector<VXChannelRef>& channels);
 VXChannelGroupRef VXChannelGroupRetain(VXChannelGroupRef group);
 void VXChannelGroupRelease(VXChannelGroupRef group);
+using VXChannelGroupOwner = VXHandle<VXChannelGroupRef, VXChannelGroupRelease>;
 const std::vector<VXChannelRef>& VXChannelGroupGetChannels(VXChannelGroupRef group);
 // The union of the channels' bounds.
 VXRect VXChannelGroupGetBounds(VXChannelGroupRef group);

@@ -4,6 +4,7 @@
 // ordered layer list (index 0 is the bottom layer), plus a composite image that
 // writers use for the flattened view when it is set.
 
+#include "vx/core/VXHandle.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ VXDocRef VXDocCreateWithParams(const VXRect& bounds, int32_t colorSpaceType, int
                                int32_t densityUnit, double densityX, double densityY);
 VXDocRef VXDocRetain(VXDocRef doc);
 void VXDocRelease(VXDocRef doc);
+using VXDocOwner = VXHandle<VXDocRef, VXDocRelease>;
 // A new document with the same properties and copies of the layers (sharing
 // their pixels until either side makes them mutable).
 VXResult VXDocCreateCopy(VXDocRef doc, VXDocRef* outDoc);

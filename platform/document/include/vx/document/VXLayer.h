@@ -5,6 +5,7 @@
 // are reference-counted handles; copies share their pixels until one side
 // asks for private pixels (VXLayerMakeMutable, VXMaskMakeMutable).
 
+#include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,7 @@ VXLayerRef VXLayerCreateWithParams(const char* name, int32_t colorSpaceType, int
                                    int32_t transparency, int32_t flags);
 VXLayerRef VXLayerRetain(VXLayerRef layer);
 void VXLayerRelease(VXLayerRef layer);
+using VXLayerOwner = VXHandle<VXLayerRef, VXLayerRelease>;
 // A new layer with the same properties, sharing the pixels and copying the
 // mask, mips and smart information. The copy has id 0 until a document takes it.
 VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer);
@@ -149,6 +151,7 @@ VXResult VXMaskMakeMutable(VXMaskRef mask);
 VXLayerSmartInfoRef VXLayerSmartInfoCreateWithParams(int32_t state, VXImageRef image);
 VXLayerSmartInfoRef VXLayerSmartInfoRetain(VXLayerSmartInfoRef info);
 void VXLayerSmartInfoRelease(VXLayerSmartInfoRef info);
+using VXLayerSmartInfoOwner = VXHandle<VXLayerSmartInfoRef, VXLayerSmartInfoRelease>;
 int32_t VXLayerSmartInfoGetState(VXLayerSmartInfoRef info);
 VXImageRef VXLayerSmartInfoGetImage(VXLayerSmartInfoRef info);  // not retained
 // The items, in order (not retained).
@@ -160,6 +163,7 @@ VXLayerSmartItemRef VXLayerSmartItemCreate(const char* pluginID, const std::vect
                                            const std::vector<uint8_t>& extendedData, bool visible);
 VXLayerSmartItemRef VXLayerSmartItemRetain(VXLayerSmartItemRef item);
 void VXLayerSmartItemRelease(VXLayerSmartItemRef item);
+using VXLayerSmartItemOwner = VXHandle<VXLayerSmartItemRef, VXLayerSmartItemRelease>;
 std::string VXLayerSmartItemGetPluginID(VXLayerSmartItemRef item);
 const std::vector<uint8_t>& VXLayerSmartItemGetData(VXLayerSmartItemRef item);
 const std::vector<uint8_t>& VXLayerSmartItemGetExtendedData(VXLayerSmartItemRef item);

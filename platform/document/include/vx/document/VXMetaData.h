@@ -10,6 +10,7 @@
 // When a file is written, the named values win over the blocks: a document
 // whose orientation was set to 1 is written with orientation 1 in EXIF and XMP.
 
+#include "vx/core/VXHandle.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ VXResult VXMetaDataCreate(VXMetaDataRef* outMetaData);
 VXResult VXMetaDataCreateCopy(VXMetaDataRef metaData, VXMetaDataRef* outMetaData);
 VXMetaDataRef VXMetaDataRetain(VXMetaDataRef metaData);
 void VXMetaDataRelease(VXMetaDataRef metaData);
+using VXMetaDataOwner = VXHandle<VXMetaDataRef, VXMetaDataRelease>;
 
 const std::vector<uint8_t>& VXMetaDataGetExif(VXMetaDataRef metaData);
 void VXMetaDataSetExif(VXMetaDataRef metaData, const std::vector<uint8_t>& exif);

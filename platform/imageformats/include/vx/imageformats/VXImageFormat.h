@@ -11,6 +11,7 @@
 // kVXErrFormatCorrupt; nothing they read can make them write outside their
 // buffers.
 
+#include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,6 +44,7 @@ using VXImageFormatOptionsRef = VXImageFormatOptions*;
 VXResult VXImageFormatOptionsCreate(VXImageFormatOptionsRef* outOptions);
 VXImageFormatOptionsRef VXImageFormatOptionsRetain(VXImageFormatOptionsRef options);
 void VXImageFormatOptionsRelease(VXImageFormatOptionsRef options);
+using VXImageFormatOptionsOwner = VXHandle<VXImageFormatOptionsRef, VXImageFormatOptionsRelease>;
 // JPEG, HEIC and JPEG 2000 quality, 1 ... 100 (default 90).
 void VXImageFormatOptionsSetJpegQuality(VXImageFormatOptionsRef options, int32_t quality);
 int32_t VXImageFormatOptionsGetJpegQuality(VXImageFormatOptionsRef options);

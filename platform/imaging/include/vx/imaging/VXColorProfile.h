@@ -5,6 +5,7 @@
 // conversion of image pixels between profiles, in place or into another image,
 // on several threads.
 
+#include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,7 @@ VXResult VXColorProfileCreateWithICCData(const void* data, size_t size, VXColorP
 VXResult VXColorProfileCreateFromDisk(const char* path, VXColorProfileRef* outProfile);
 VXColorProfileRef VXColorProfileRetain(VXColorProfileRef profile);
 void VXColorProfileRelease(VXColorProfileRef profile);
+using VXColorProfileOwner = VXHandle<VXColorProfileRef, VXColorProfileRelease>;
 
 // Replaces the ICC data (checked by lcms2; kVXErrColorProfile when they do not
 // parse, and the profile keeps its old data). Empty data clear the profile.

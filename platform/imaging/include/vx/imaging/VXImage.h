@@ -9,6 +9,7 @@
 // threads is safe; writers of overlapping pixels must be serialised by the
 // caller (documents hold their layer mutex, data sources their own).
 
+#include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -50,6 +51,7 @@ VXResult VXImageCreateCrop(VXImageRef image, const VXRect& rect, VXImageRef* out
 
 VXImageRef VXImageRetain(VXImageRef image);
 void VXImageRelease(VXImageRef image);
+using VXImageOwner = VXHandle<VXImageRef, VXImageRelease>;
 
 // Queries (0 or an empty rectangle for a null image).
 VXRect VXImageGetBounds(VXImageRef image);

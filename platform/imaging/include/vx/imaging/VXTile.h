@@ -3,6 +3,7 @@
 // plain buffers between images and their readers (the filter plug-in's link,
 // mask previews, native tiles).
 
+#include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,7 @@ using VXTileRef = VXTile*;
 VXResult VXTileCreateWithParams(const VXRect& bounds, int32_t planes, int32_t depth, VXTileRef* outTile);
 VXTileRef VXTileRetain(VXTileRef tile);
 void VXTileRelease(VXTileRef tile);
+using VXTileOwner = VXHandle<VXTileRef, VXTileRelease>;
 
 VXRect VXTileGetBounds(VXTileRef tile);
 int32_t VXTileGetNumPlanes(VXTileRef tile);

@@ -14,6 +14,7 @@
 // body larger than kVXHttpMaxBody, an unknown transfer encoding or a body
 // that does not parse is refused with 1040.
 
+#include "vx/core/VXHandle.h"
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,7 @@ VXHttpMessageRef VXHttpMessageCreateRequest(CFStringRef uri, CFStringRef command
 VXHttpMessageRef VXHttpMessageCreateResponse();
 void VXHttpMessageRetain(VXHttpMessageRef message);
 void VXHttpMessageRelease(VXHttpMessageRef message);
+using VXHttpMessageOwner = VXHandle<VXHttpMessageRef, VXHttpMessageRelease>;
 
 bool VXHttpMessageIsRequest(VXHttpMessageRef message);
 CFStringRef VXHttpMessageGetUri(VXHttpMessageRef message);  // not retained

@@ -10,6 +10,7 @@
 // VXServerConnectionGetListeningStream gives it to the handler, which sends
 // its own requests over it.
 
+#include "vx/core/VXHandle.h"
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ using VXServerConnectionRef = struct VXServerConnection*;
 
 void VXServerConnectionRetain(VXServerConnectionRef connection);
 void VXServerConnectionRelease(VXServerConnectionRef connection);
+using VXServerConnectionOwner = VXHandle<VXServerConnectionRef, VXServerConnectionRelease>;
 int64_t VXServerConnectionGetID(VXServerConnectionRef connection);
 VXStreamRef VXServerConnectionGetStream(VXServerConnectionRef connection);  // not retained
 // The paired message stream of the client, or null; not retained. Writing

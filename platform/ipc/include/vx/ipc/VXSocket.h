@@ -6,6 +6,7 @@
 // peer reset or closed the connection (ECONNRESET, EPIPE, end of stream),
 // 10060 when a time-out ran out, 10061 when nothing listens, -1 otherwise.
 
+#include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,7 @@ VXResult VXSocketInitialize();
 VXSocketRef VXSocketCreate();
 void VXSocketRetain(VXSocketRef socket);
 void VXSocketRelease(VXSocketRef socket);
+using VXSocketOwner = VXHandle<VXSocketRef, VXSocketRelease>;
 
 // "localhost" (any case) stands for 127.0.0.1; other names are refused with 1016.
 VXResult VXSocketSetAddressHostName(VXSocketRef socket, CFStringRef host, uint16_t port);

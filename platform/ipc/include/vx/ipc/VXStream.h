@@ -2,6 +2,7 @@
 // Byte streams over a socket or over memory, with a read buffer for the
 // message parser.
 
+#include "vx/core/VXHandle.h"
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ VXStreamRef VXStreamCreateForSocket(VXSocketRef socket);  // retains the socket
 VXStreamRef VXStreamCreateForData(CFDataRef data);
 void VXStreamRetain(VXStreamRef stream);
 void VXStreamRelease(VXStreamRef stream);
+using VXStreamOwner = VXHandle<VXStreamRef, VXStreamRelease>;
 
 // Opens the stream's socket when it is not open yet.
 VXResult VXStreamOpen(VXStreamRef stream);
