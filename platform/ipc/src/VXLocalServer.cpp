@@ -1,5 +1,6 @@
 #include "vx/ipc/VXLocalServer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "ipc_private.h"
@@ -17,7 +18,9 @@ void VXServerConnectionRetain(VXServerConnectionRef connection) {
 void VXServerConnectionRelease(VXServerConnectionRef connection) {
     if (connection) connection->Release();
 }
-int64_t VXServerConnectionGetID(VXServerConnectionRef connection) { return connection ? connection->id : 0; }
+int64_t VXServerConnectionGetID(VXServerConnectionRef connection) {
+    return connection ? connection->id : 0;
+}
 VXStreamRef VXServerConnectionGetStream(VXServerConnectionRef connection) {
     return connection ? connection->stream : nullptr;
 }
@@ -32,10 +35,30 @@ struct VXLocalServer::Worker {
     std::thread thread;
     VXServerConnectionRef connection = nullptr;
     std::atomic<bool> done{false};
+    Clock::time_point accepted;
+    // Under the server's lock: the peer presented the token; the server
+    // closed the connection to make room (its thread is on its way out).
+    bool verified = false;
+    bool dropped = false;
 };
 
+namespace {
+
+constexpr std::chrono::minutes kRefusedNoteInterval{1};
+
+} // namespace
+
 VXLocalServer::VXLocalServer() = default;
-VXLocalServer::~VXLocalServer() { Stop(); }
+VXLocalServer::~VXLocalServer() {
+    Stop();
+}
+
+void VXLocalServer::SetLimits(const Limits& limits) {
+    VX_SOFT_ASSERT(!mRunning, return ); // the running threads read the limits without a lock
+    mLimits = limits;
+    mLimits.maxConnections = std::max<size_t>(mLimits.maxConnections, 1);
+    mLimits.maxUnverified = std::clamp<size_t>(mLimits.maxUnverified, 1, mLimits.maxConnections);
+}
 
 VXResult VXLocalServer::Start(const std::string& token, Handler* handler, uint16_t port) {
     if (mRunning) return kVXNoErr;
@@ -68,9 +91,9 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
             VXStreamClose(w->connection->stream);
             VXStreamClose(w->connection->listening);
         }
-        for (auto& [id, stream] : mListeningStreams) {
-            VXStreamClose(stream);
-            VXStreamRelease(stream);
+        for (auto& [id, unpaired] : mListeningStreams) {
+            VXStreamClose(unpaired.stream);
+            VXStreamRelease(unpaired.stream);
         }
         mListeningStreams.clear();
     }
@@ -81,7 +104,8 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
         bool allDone = true;
         {
             std::lock_guard<std::mutex> guard(mLock);
-            for (auto& w : mWorkers) allDone = allDone && w->done.load();
+            for (auto& w : mWorkers)
+                allDone = allDone && w->done.load();
         }
         if (allDone || std::chrono::steady_clock::now() > deadline) break;
         if (whileWaiting) whileWaiting();
@@ -99,7 +123,8 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
         } else {
             // Stuck in a handler that never returned: leave it rather than
             // hang the quit. It owns its connection reference.
-            VXLogWithParams(kVXLogError, "VXLocalServer", kVXErrTimedOut, "A request handler did not return at shutdown.");
+            VXLogWithParams(kVXLogError, "VXLocalServer", kVXErrTimedOut,
+                            "A request handler did not return at shutdown.");
             w->thread.detach();
             w.release();
         }
@@ -107,6 +132,7 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
     VXSocketRelease(mListener);
     mListener = nullptr;
     mPort = 0;
+    flushRefusedNote();
 }
 
 void VXLocalServer::reapFinished() {
@@ -134,39 +160,98 @@ void VXLocalServer::acceptLoop() {
         VXResult err = VXSocketAccept(mListener, &peer);
         if (err || !peer) {
             if (mStopping || err == kVXErrConnReset) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // e.g. out of descriptors: try again shortly
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(10)); // e.g. out of descriptors: try again shortly
             continue;
         }
         reapFinished();
-        size_t active;
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            active = mWorkers.size();
-        }
-        if (active >= kMaxConnections) {
+        std::unique_lock<std::mutex> guard(mLock);
+        if (mStopping) {
             VXSocketClose(peer);
             VXSocketRelease(peer);
+            break;
+        }
+        Clock::time_point now = Clock::now();
+        expireUnpairedLocked(now);
+        if (!makeRoomLocked()) {
+            guard.unlock();
+            VXSocketClose(peer);
+            VXSocketRelease(peer);
+            noteRefused("every slot is held by a peer with the token");
             continue;
         }
         auto* connection = new VXServerConnection;
         connection->stream = VXStreamCreateForSocket(peer);
         VXSocketRelease(peer);
+        connection->id = mNextID++;
         auto worker = std::make_unique<Worker>();
         worker->connection = connection;
+        worker->accepted = now;
         Worker* w = worker.get();
-        std::lock_guard<std::mutex> guard(mLock);
-        if (mStopping) {
-            VXServerConnectionRelease(connection);
-            break;
-        }
-        connection->id = mNextID++;
         mWorkers.push_back(std::move(worker));
         w->thread = std::thread(&VXLocalServer::serve, this, w);
     }
 }
 
-bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response,
-                               bool* keepReading) {
+bool VXLocalServer::makeRoomLocked() {
+    size_t active = 0, unverified = 0;
+    Worker* oldestUnverified = nullptr;
+    for (auto& w : mWorkers) {
+        if (w->dropped || w->done.load()) continue;
+        ++active;
+        if (!w->verified) {
+            ++unverified;
+            if (!oldestUnverified) oldestUnverified = w.get(); // the list is in the order of acceptance
+        }
+    }
+    // The newcomer is unverified too: it needs a place in the share as well
+    // as a slot.
+    if (unverified < mLimits.maxUnverified && active < mLimits.maxConnections) return true;
+    if (!oldestUnverified) return false;
+    // Closing the socket wakes the worker, which ends; its thread is joined
+    // by a later reap.
+    oldestUnverified->dropped = true;
+    VXStreamClose(oldestUnverified->connection->stream);
+    noteRefused("the oldest connection without the token made room for a new one");
+    return true;
+}
+
+void VXLocalServer::expireUnpairedLocked(Clock::time_point now) {
+    for (auto it = mListeningStreams.begin(); it != mListeningStreams.end();) {
+        if (now - it->second.since >= mLimits.pairDeadline) {
+            VXStreamClose(it->second.stream);
+            VXStreamRelease(it->second.stream);
+            it = mListeningStreams.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void VXLocalServer::noteRefused(const char* why) {
+    std::lock_guard<std::mutex> guard(mNoteLock);
+    ++mRefusedSinceNote;
+    mLastRefusal = why;
+    Clock::time_point now = Clock::now();
+    if (mLastNote != Clock::time_point{} && now - mLastNote < kRefusedNoteInterval) return;
+    VXLogWithParams(kVXLogTrace, "VXLocalServer", kVXErrNotAuthorized,
+                    "Refused or closed %zu connection(s) of local peers (latest: %s).", mRefusedSinceNote,
+                    why);
+    mRefusedSinceNote = 0;
+    mLastNote = now;
+}
+
+void VXLocalServer::flushRefusedNote() {
+    std::lock_guard<std::mutex> guard(mNoteLock);
+    if (mRefusedSinceNote == 0) return;
+    VXLogWithParams(kVXLogTrace, "VXLocalServer", kVXErrNotAuthorized,
+                    "Refused or closed %zu connection(s) of local peers (latest: %s).", mRefusedSinceNote,
+                    mLastRefusal);
+    mRefusedSinceNote = 0;
+}
+
+bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRef request,
+                               VXHttpMessageRef response, bool* keepReading) {
     if (!CFEqual(VXHttpMessageGetUri(request), CFSTR("_link"))) return false;
     std::string link = VXCFStringToStd(VXHttpMessageGetParamString(request, "link"));
     CFStringRef cmd = VXHttpMessageGetParamCmd(request);
@@ -175,19 +260,24 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
         return true;
     }
     std::lock_guard<std::mutex> guard(mLock);
+    Clock::time_point now = Clock::now();
+    expireUnpairedLocked(now);
     if (CFEqual(cmd, CFSTR("listen"))) {
         // This stream now carries the server's requests: stop reading it.
-        if (mListeningStreams.size() >= kMaxConnections) {
-            VXStreamRelease(mListeningStreams.begin()->second);
-            mListeningStreams.erase(mListeningStreams.begin());
-        }
-        VXStreamRetain(connection->stream);
-        auto [it, added] = mListeningStreams.emplace(link, connection->stream);
-        if (!added) {
-            VXStreamRelease(connection->stream);
+        if (mListeningStreams.count(link)) {
             VXHttpMessageSetStatus(response, 400);
             return true;
         }
+        if (mListeningStreams.size() >= mLimits.maxConnections) {
+            auto oldest = std::min_element(
+                mListeningStreams.begin(), mListeningStreams.end(),
+                [](const auto& a, const auto& b) { return a.second.since < b.second.since; });
+            VXStreamClose(oldest->second.stream);
+            VXStreamRelease(oldest->second.stream);
+            mListeningStreams.erase(oldest);
+        }
+        VXStreamRetain(connection->stream);
+        mListeningStreams.emplace(link, Unpaired{connection->stream, now});
         *keepReading = false;
         return true;
     }
@@ -199,7 +289,7 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
         }
         std::lock_guard<std::mutex> pair(connection->listeningLock);
         VXStreamRelease(connection->listening);
-        connection->listening = it->second;  // takes over the map's reference
+        connection->listening = it->second.stream; // takes over the map's reference
         mListeningStreams.erase(it);
         return true;
     }
@@ -210,35 +300,61 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
 void VXLocalServer::serve(Worker* worker) {
     VXServerConnectionRef connection = worker->connection;
     VXStreamRef stream = connection->stream;
-    mHandler->connectionAdded(connection);
+    bool verified = false;
     bool keepReading = true;
+    Clock::time_point headStart = worker->accepted;
     while (keepReading && !mStopping) {
+        if (verified) {
+            // Between exchanges. Only this thread pairs the connection, so
+            // its listening stream can be read here without the lock.
+            bool paired = connection->listening != nullptr;
+            if (!vxStreamWaitReadable(stream, paired ? std::chrono::milliseconds(-1) : mLimits.idleTimeout)) {
+                VXStreamClose(stream);
+                break;
+            }
+            headStart = Clock::now();
+        }
         VXHttpMessageRef request = VXHttpMessageCreateRequest(nullptr, nullptr);
         VXHttpMessageRef response = VXHttpMessageCreateResponse();
+        vxStreamSetReadDeadline(stream, headStart + mLimits.headDeadline);
         VXResult err = VXHttpMessageReadHead(request, stream);
+        vxStreamSetReadDeadline(stream, Clock::time_point{});
         bool close = false;
         if (err) {
             if (err == kVXErrBadMessage) {
                 VXHttpMessageSetStatus(response, 400);
                 VXHttpMessageWrite(response, stream);
             }
+            if (err == kVXErrTimedOut && !verified) noteRefused("no whole request head in time");
             close = true;
         } else if (!VXProductTokensEqual(VXHttpMessageGetAuthToken(request), mToken)) {
             // Not one of our peers: answer without reading its body and hang up.
-            VXLogWithParams(kVXLogTrace, "VXLocalServer", kVXErrNotAuthorized, "Refused a request without the launch token.");
+            noteRefused("a request without the launch token");
             VXHttpMessageSetStatus(response, 403);
             VXHttpMessageWrite(response, stream);
             close = true;
-        } else if ((err = VXHttpMessageReadBody(request, stream))) {
-            if (err == kVXErrBadMessage) {
-                VXHttpMessageSetStatus(response, 400);
-                VXHttpMessageWrite(response, stream);
-            }
-            close = true;
         } else {
-            if (!handleLink(connection, request, response, &keepReading) && !mStopping)
-                mHandler->handleRequest(connection, request, response);
-            if (VXHttpMessageWrite(response, stream)) close = true;
+            if (!verified) {
+                verified = true;
+                {
+                    std::lock_guard<std::mutex> guard(mLock);
+                    worker->verified = true;
+                }
+                // Announced only now: a stranger's connection never reaches
+                // the handler (whose receiver may be a busy GUI thread).
+                mHandler->connectionAdded(connection);
+            }
+            if ((err = VXHttpMessageReadBody(request, stream))) {
+                if (err == kVXErrBadMessage) {
+                    VXHttpMessageSetStatus(response, 400);
+                    VXHttpMessageWrite(response, stream);
+                }
+                close = true;
+            } else {
+                if (!handleLink(connection, request, response, &keepReading) && !mStopping)
+                    mHandler->handleRequest(connection, request, response);
+                if (VXHttpMessageWrite(response, stream)) close = true;
+            }
         }
         VXHttpMessageRelease(request);
         VXHttpMessageRelease(response);

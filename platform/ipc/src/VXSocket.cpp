@@ -6,9 +6,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <strings.h>
 #include <sys/time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
@@ -56,7 +60,22 @@ void applyTimeouts(VXSocket* s) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &w, sizeof w);
 }
 
-}  // namespace
+// With a read deadline set, waits until the socket is readable (or hung
+// up) before the deadline; 10060 once it has passed.
+VXResult waitForDeadline(const VXSocket* s, int fd) {
+    using Clock = std::chrono::steady_clock;
+    if (s->readDeadline == Clock::time_point{}) return kVXNoErr;
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(s->readDeadline - Clock::now()).count();
+        if (left <= 0) return kVXErrTimedOut;
+        pollfd p{fd, POLLIN, 0};
+        int rc = ::poll(&p, 1, static_cast<int>(std::min<decltype(left)>(left, INT_MAX)));
+        if (rc > 0) return kVXNoErr; // data, end of stream or an error: recv tells which
+        if (rc < 0 && errno != EINTR) return vxMapSocketError(errno);
+    }
+}
+
+} // namespace
 
 VXSocket::~VXSocket() {
     int f = fd.exchange(-1);
@@ -69,7 +88,9 @@ VXResult VXSocketInitialize() {
     return kVXNoErr;
 }
 
-VXSocketRef VXSocketCreate() { return new VXSocket; }
+VXSocketRef VXSocketCreate() {
+    return new VXSocket;
+}
 void VXSocketRetain(VXSocketRef socket) {
     if (socket) socket->AddRef();
 }
@@ -128,7 +149,9 @@ VXResult VXSocketSetTimeouts(VXSocketRef socket, int32_t readSeconds, int32_t wr
     return kVXNoErr;
 }
 
-uint16_t VXSocketGetPort(VXSocketRef socket) { return socket ? portOf(socket->address) : 0; }
+uint16_t VXSocketGetPort(VXSocketRef socket) {
+    return socket ? portOf(socket->address) : 0;
+}
 
 VXResult VXSocketOpen(VXSocketRef socket) {
     if (!socket) return kVXErrNullObject;
@@ -137,7 +160,7 @@ VXResult VXSocketOpen(VXSocketRef socket) {
     int fd = ::socket(socket->address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return vxMapSocketError(errno);
     int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // request/response pairs: no batching delay
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // request/response pairs: no batching delay
     socket->fd = fd;
     applyTimeouts(socket);
     int rc;
@@ -155,12 +178,16 @@ VXResult VXSocketOpen(VXSocketRef socket) {
     return kVXNoErr;
 }
 
-bool VXSocketIsOpen(VXSocketRef socket) { return socket && socket->fd.load() >= 0; }
+bool VXSocketIsOpen(VXSocketRef socket) {
+    return socket && socket->fd.load() >= 0;
+}
 
 void VXSocketClose(VXSocketRef socket) {
     if (!socket) return;
     int fd = socket->fd.load();
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);  // wakes threads blocked in read or accept; the descriptor closes with the socket
+    if (fd >= 0)
+        ::shutdown(
+            fd, SHUT_RDWR); // wakes threads blocked in read or accept; the descriptor closes with the socket
 }
 
 const std::string& VXSocketGetAuthToken(VXSocketRef socket) {
@@ -195,7 +222,9 @@ VXResult VXSocketListen(VXSocketRef socket, int32_t backlog) {
     return kVXNoErr;
 }
 
-uint16_t VXSocketGetLocalPort(VXSocketRef socket) { return VXSocketGetPort(socket); }
+uint16_t VXSocketGetLocalPort(VXSocketRef socket) {
+    return VXSocketGetPort(socket);
+}
 
 VXResult VXSocketAccept(VXSocketRef listener, VXSocketRef* accepted) {
     if (!listener || !accepted) return kVXErrNullObject;
@@ -208,7 +237,8 @@ VXResult VXSocketAccept(VXSocketRef listener, VXSocketRef* accepted) {
         int fd = ::accept4(lfd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return errno == EINVAL ? kVXErrConnReset : vxMapSocketError(errno);  // EINVAL: the listener was shut down
+            return errno == EINVAL ? kVXErrConnReset
+                                   : vxMapSocketError(errno); // EINVAL: the listener was shut down
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -226,13 +256,14 @@ VXResult VXSocketRead(VXSocketRef socket, void* buffer, size_t size, size_t* got
     if (!socket || !buffer) return kVXErrNullObject;
     int fd = socket->fd.load();
     if (fd < 0) return kVXErrConnReset;
+    if (VXResult err = waitForDeadline(socket, fd)) return err;
     for (;;) {
         ssize_t n = ::recv(fd, buffer, size, 0);
         if (n > 0) {
             if (got) *got = static_cast<size_t>(n);
             return kVXNoErr;
         }
-        if (n == 0) return kVXErrConnReset;  // the peer closed the connection
+        if (n == 0) return kVXErrConnReset; // the peer closed the connection
         if (errno == EINTR) continue;
         return vxMapSocketError(errno);
     }

@@ -1,6 +1,10 @@
 #include "ipc_private.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -15,7 +19,7 @@ VXResult fill(VXStream* s) {
     s->bufferPos = s->bufferLen = 0;
     if (s->memory) {
         auto length = static_cast<size_t>(CFDataGetLength(s->memory));
-        if (s->memoryPos >= length) return kVXErrConnReset;  // end of data reads like a closed peer
+        if (s->memoryPos >= length) return kVXErrConnReset; // end of data reads like a closed peer
         size_t n = std::min(kReadChunk, length - s->memoryPos);
         std::memcpy(s->buffer.data(), CFDataGetBytePtr(s->memory) + s->memoryPos, n);
         s->memoryPos += n;
@@ -28,7 +32,7 @@ VXResult fill(VXStream* s) {
     return err;
 }
 
-}  // namespace
+} // namespace
 
 VXStream::~VXStream() {
     if (socket) VXSocketRelease(socket);
@@ -65,7 +69,9 @@ void VXStreamClose(VXStreamRef stream) {
     if (stream && stream->socket) VXSocketClose(stream->socket);
 }
 
-VXSocketRef VXStreamGetSocket(VXStreamRef stream) { return stream ? stream->socket : nullptr; }
+VXSocketRef VXStreamGetSocket(VXStreamRef stream) {
+    return stream ? stream->socket : nullptr;
+}
 
 VXResult VXStreamRead(VXStreamRef stream, void* buffer, size_t size) {
     if (!stream || (!buffer && size)) return kVXErrNullObject;
@@ -123,7 +129,9 @@ VXResult VXStreamWriteString(VXStreamRef stream, CFStringRef text) {
     return VXStreamWrite(stream, s.data(), s.size());
 }
 
-CFDataRef VXStreamGetData(VXStreamRef stream) { return stream ? stream->memory : nullptr; }
+CFDataRef VXStreamGetData(VXStreamRef stream) {
+    return stream ? stream->memory : nullptr;
+}
 
 VXResult VXStreamSetPos2(VXStreamRef stream, int64_t position) {
     if (!stream || !stream->memory) return kVXErrNotSupported;
@@ -142,4 +150,29 @@ std::string VXStreamGetAuthToken(VXStreamRef stream) {
 
 void VXStreamSetAuthToken(VXStreamRef stream, const std::string& token) {
     if (stream) stream->token = token;
+}
+
+void vxStreamSetReadDeadline(VXStreamRef stream, std::chrono::steady_clock::time_point deadline) {
+    if (stream && stream->socket) stream->socket->readDeadline = deadline;
+}
+
+bool vxStreamWaitReadable(VXStreamRef stream, std::chrono::milliseconds timeout) {
+    if (!stream || stream->bufferPos < stream->bufferLen || !stream->socket) return true;
+    int fd = stream->socket->fd.load();
+    if (fd < 0) return true; // closed: the next read says so
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int wait = -1;
+        if (timeout.count() >= 0) {
+            auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count();
+            if (left <= 0) return false;
+            wait = static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+        }
+        pollfd p{fd, POLLIN, 0};
+        int rc = ::poll(&p, 1, wait);
+        if (rc > 0) return true;
+        if (rc < 0 && errno != EINTR) return true; // the read that follows reports the failure
+    }
 }

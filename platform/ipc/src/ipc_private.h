@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,17 +25,22 @@ struct VXSocket : CBaseCore {
     int32_t readTimeout = 0;
     int32_t writeTimeout = 0;
     std::string token;
+    // Server side: reads fail with 10060 once this moment has passed, however
+    // the peer spaces its bytes (a per-call time-out restarts with each
+    // byte). The epoch means no deadline. Only the thread that reads the
+    // socket sets it.
+    std::chrono::steady_clock::time_point readDeadline{};
 };
 
 struct VXStream : CBaseCore {
     ~VXStream() override;
-    VXSocketRef socket = nullptr;       // socket streams
-    CFMutableDataRef memory = nullptr;  // memory streams: the bytes
+    VXSocketRef socket = nullptr;      // socket streams
+    CFMutableDataRef memory = nullptr; // memory streams: the bytes
     size_t memoryPos = 0;
-    std::vector<char> buffer;           // read-ahead space (its size is the capacity)
-    size_t bufferLen = 0;               // bytes of it that hold unread data up to here
+    std::vector<char> buffer; // read-ahead space (its size is the capacity)
+    size_t bufferLen = 0;     // bytes of it that hold unread data up to here
     size_t bufferPos = 0;
-    std::string token;                  // overrides the socket's when set
+    std::string token; // overrides the socket's when set
 };
 
 struct VXHttpMessage : CBaseCore {
@@ -44,7 +50,7 @@ struct VXHttpMessage : CBaseCore {
     CFRef<CFStringRef> uri;
     struct Param {
         std::string key;
-        CFRef<CFTypeRef> value;  // CFString, CFArray of strings or any property-list value
+        CFRef<CFTypeRef> value; // CFString, CFArray of strings or any property-list value
     };
     std::vector<Param> params;
     int32_t status = 200;
@@ -52,7 +58,7 @@ struct VXHttpMessage : CBaseCore {
     CFRef<CFMutableDictionaryRef> content;
     CFRef<CFDataRef> raw;
     CFRef<CFStringRef> rawType;
-    size_t bodyLength = 0;  // from the head, until the body is read
+    size_t bodyLength = 0; // from the head, until the body is read
     std::string bodyType;
     // Large data values of a dictionary body travel after its XML as raw
     // attachments (key and length, in order); from the head.
@@ -71,3 +77,10 @@ struct VXServerConnection : CBaseCore {
 };
 
 VXResult vxMapSocketError(int error);
+
+// Sets (or, with the epoch, clears) the read deadline of a stream's socket.
+void vxStreamSetReadDeadline(VXStreamRef stream, std::chrono::steady_clock::time_point deadline);
+// Waits until the stream has a byte to read, its peer hung up or the
+// connection was closed (true), or until the time-out passed (false). A
+// negative time-out waits for ever.
+bool vxStreamWaitReadable(VXStreamRef stream, std::chrono::milliseconds timeout);

@@ -10,7 +10,8 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 
-VXQtServerMsg::VXQtServerMsg(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response)
+VXQtServerMsg::VXQtServerMsg(VXServerConnectionRef connection, VXHttpMessageRef request,
+                             VXHttpMessageRef response)
     : mConnection(connection), mRequest(request), mResponse(response) {
     VXServerConnectionRetain(mConnection);
     VXHttpMessageRetain(mRequest);
@@ -49,8 +50,9 @@ public:
         if (stopping) return;
         emit mOwner->serverConnectionAdded(VXQtServerMsg(connection, nullptr, nullptr));
     }
-    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response) override {
-        if (stopping) return;  // answered empty
+    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request,
+                       VXHttpMessageRef response) override {
+        if (stopping) return; // answered empty
         emit mOwner->serverRequest(VXQtServerMsg(connection, request, response));
     }
 
@@ -65,7 +67,7 @@ VXQtServer::VXQtServer() : mHandler(std::make_unique<Handler>(this)) {
 VXQtServer::~VXQtServer() = default;
 
 VXQtServer* VXQtServer::sharedInstance() {
-    static VXQtServer* server = new VXQtServer;  // lives until the process ends
+    static VXQtServer* server = new VXQtServer; // lives until the process ends
     return server;
 }
 
@@ -82,6 +84,7 @@ VXResult VXQtServer::startListening() {
     if (mToken.empty()) return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
     mHandler->stopping = false;
     mServer = std::make_unique<VXLocalServer>();
+    mServer->SetLimits(mLimits);
     if (VXResult err = mServer->Start(mToken, mHandler.get())) return VXLogEvent(err, __FILE__, __LINE__);
     // Both channels reach this one server: the filter plug-in's link (1) and
     // a second instance's hand-off (2).
@@ -91,13 +94,14 @@ VXResult VXQtServer::startListening() {
             return VXLogEvent(err, __FILE__, __LINE__);
         }
     }
-    VXLogWithParams(kVXLogInfo, "VXQtServer", 0, "Listening on 127.0.0.1:%u", static_cast<unsigned>(mServer->Port()));
+    VXLogWithParams(kVXLogInfo, "VXQtServer", 0, "Listening on 127.0.0.1:%u",
+                    static_cast<unsigned>(mServer->Port()));
     return kVXNoErr;
 }
 
 VXResult VXQtServer::publish(const QString& domain, const QString& name, const QString& type, bool) {
-    VXLogWithParams(kVXLogInfo, "VXQtServer", 0, "Not advertising %s (%s%s) off this host.", name.toUtf8().constData(),
-                    type.toUtf8().constData(), domain.toUtf8().constData());
+    VXLogWithParams(kVXLogInfo, "VXQtServer", 0, "Not advertising %s (%s%s) off this host.",
+                    name.toUtf8().constData(), type.toUtf8().constData(), domain.toUtf8().constData());
     return kVXNoErr;
 }
 
@@ -117,13 +121,21 @@ void VXQtServer::shutdown() {
     if (mProduct) VXProductUnpublishIPCPorts(mProduct);
 }
 
-bool VXQtServer::isListening() const { return mServer && mServer->IsRunning(); }
-uint16_t VXQtServer::port() const { return mServer ? mServer->Port() : 0; }
-QString VXQtServer::token() const { return QString::fromStdString(mToken); }
+bool VXQtServer::isListening() const {
+    return mServer && mServer->IsRunning();
+}
+uint16_t VXQtServer::port() const {
+    return mServer ? mServer->Port() : 0;
+}
+QString VXQtServer::token() const {
+    return QString::fromStdString(mToken);
+}
 
 VXQtNetwork* VXQtNetwork::sharedInstance() {
     static VXQtNetwork* network = new VXQtNetwork;
     return network;
 }
 
-void VXQtNetwork::stopListening() { mListening = false; }
+void VXQtNetwork::stopListening() {
+    mListening = false;
+}

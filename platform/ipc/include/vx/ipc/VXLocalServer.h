@@ -9,9 +9,20 @@
 // "_link": its message stream is then no longer read here, and
 // VXServerConnectionGetListeningStream gives it to the handler, which sends
 // its own requests over it.
+//
+// Any local program can connect, so a connection earns its place only by
+// presenting the token: until then it must send a whole head within the head
+// deadline, it may hold only a share of the slots, and when that share (or
+// every slot) is taken the oldest such connection makes room for the new
+// one. A connection that presented the token is never dropped for a newer
+// one. Between exchanges a plain connection is closed after the idle
+// time-out; the command stream of a paired link waits for its next request
+// as long as its client stays (a plug-in's user may work in the application
+// for hours between two requests).
 
 #include "vx/core/VXHandle.h"
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -32,7 +43,7 @@ void VXServerConnectionRetain(VXServerConnectionRef connection);
 void VXServerConnectionRelease(VXServerConnectionRef connection);
 using VXServerConnectionOwner = VXHandle<VXServerConnectionRef, VXServerConnectionRelease>;
 int64_t VXServerConnectionGetID(VXServerConnectionRef connection);
-VXStreamRef VXServerConnectionGetStream(VXServerConnectionRef connection);  // not retained
+VXStreamRef VXServerConnectionGetStream(VXServerConnectionRef connection); // not retained
 // The paired message stream of the client, or null; not retained. Writing
 // a request and reading its response must hold the lock.
 VXStreamRef VXServerConnectionGetListeningStream(VXServerConnectionRef connection);
@@ -43,6 +54,8 @@ public:
     class Handler {
     public:
         virtual ~Handler() = default;
+        // Runs on the connection's thread once it presented the token, before
+        // its first request is handled.
         virtual void connectionAdded(VXServerConnectionRef) {}
         // Runs on the connection's thread; fills the response.
         virtual void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request,
@@ -64,16 +77,62 @@ public:
     // to answer requests that are waiting for it).
     void Stop(const std::function<void()>& whileWaiting = {});
 
+    // Each connection costs a thread; our own peers need a handful (the
+    // plug-in's two streams, a second start's hand-off, the stub).
     static constexpr size_t kMaxConnections = 64;
+    // Connections that have not presented the token yet hold at most half of
+    // the slots, so our own peers always find room however many strangers
+    // wait.
+    static constexpr size_t kMaxUnverified = kMaxConnections / 2;
+    // Our peers write a whole head in one go right after connecting, which
+    // takes well under a millisecond on this host; five seconds still covers
+    // a machine that is swapping hard, while a peer that says nothing, or
+    // dribbles its head a byte at a time, loses its slot soon. The first head
+    // counts from the accept, later ones from their first byte.
+    static constexpr std::chrono::milliseconds kHeadDeadline{5000};
+    // A plain connection (a second start's hand-off, the stub) sends its
+    // request and hangs up; one silent for a minute after an exchange has been
+    // forgotten by its client and only holds a thread.
+    static constexpr std::chrono::milliseconds kIdleTimeout{60000};
+    // A client sends its command stream's pairing request right after its
+    // message stream's; a message stream left unpaired longer than this
+    // belongs to a client that failed half-way.
+    static constexpr std::chrono::milliseconds kPairDeadline{10000};
+
+    struct Limits {
+        size_t maxConnections = kMaxConnections;
+        size_t maxUnverified = kMaxUnverified;
+        std::chrono::milliseconds headDeadline = kHeadDeadline;
+        std::chrono::milliseconds idleTimeout = kIdleTimeout;
+        std::chrono::milliseconds pairDeadline = kPairDeadline;
+    };
+    // Before Start (tests shorten the times). Counts below 1 become 1, and
+    // the unverified share never exceeds the whole.
+    void SetLimits(const Limits& limits);
+    const Limits& GetLimits() const { return mLimits; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Worker;
+    struct Unpaired {
+        VXStreamRef stream = nullptr; // one reference
+        Clock::time_point since;
+    };
     void acceptLoop();
     void serve(Worker* worker);
     void reapFinished();
+    // Under mLock: makes room for one more connection; false when every slot
+    // is held by a peer that presented the token.
+    bool makeRoomLocked();
+    void expireUnpairedLocked(Clock::time_point now);
     bool handleLink(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response,
                     bool* keepReading);
+    // Counts a refused or dropped peer and logs the count at most once a
+    // minute, so that a program connecting in a loop cannot flood the log.
+    void noteRefused(const char* why);
+    void flushRefusedNote();
 
+    Limits mLimits;
     std::string mToken;
     Handler* mHandler = nullptr;
     VXSocketRef mListener = nullptr;
@@ -83,6 +142,10 @@ private:
     std::thread mAcceptThread;
     std::mutex mLock;
     std::list<std::unique_ptr<Worker>> mWorkers;
-    std::map<std::string, VXStreamRef> mListeningStreams;  // link id -> message stream waiting for its pair
+    std::map<std::string, Unpaired> mListeningStreams; // link id -> message stream waiting for its pair
     int64_t mNextID = 1;
+    std::mutex mNoteLock;
+    size_t mRefusedSinceNote = 0;
+    Clock::time_point mLastNote{};
+    const char* mLastRefusal = "";
 };

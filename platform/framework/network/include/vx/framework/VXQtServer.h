@@ -2,7 +2,9 @@
 // The application's local server. It listens on 127.0.0.1 only, on a port
 // of its own choosing that it publishes with a per-launch token in the
 // product's user-only runtime file (see VXProduct.h); requests without the
-// token are refused by the link layer before they get here.
+// token are refused by the link layer before they get here, and so are
+// peers that hold a connection without sending a request (see the limits in
+// VXLocalServer.h).
 //
 // Each request is announced with serverRequest on the connection's thread.
 // Receivers connect it with Qt::BlockingQueuedConnection, so the request is
@@ -51,6 +53,9 @@ public:
     VXResult initialize(CFStringRef productName);
     // Listens and publishes the port and a new token. 0, or the failure.
     VXResult startListening();
+    // The deadlines and slot counts for the next startListening (tests
+    // shorten the times; the application keeps the defaults).
+    void setConnectionLimits(const VXLocalServer::Limits& limits) { mLimits = limits; }
     // Service discovery: this build never advertises the server off this
     // host. The call is logged and succeeds so that start-up goes on.
     VXResult publish(const QString& domain, const QString& name, const QString& type, bool flag);
@@ -64,6 +69,8 @@ public:
 
 signals:
     void serverRequest(VXQtServerMsg message);
+    // A connection whose peer presented the launch token, announced before
+    // its first request.
     void serverConnectionAdded(VXQtServerMsg message);
 
 private:
@@ -72,6 +79,7 @@ private:
     class Handler;
     std::unique_ptr<Handler> mHandler;
     std::unique_ptr<VXLocalServer> mServer;
+    VXLocalServer::Limits mLimits;
     const struct VXProductRecord* mProduct = nullptr;
     std::string mToken;
 };
