@@ -1,12 +1,21 @@
 #include "sxutils.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 
-#include "vx/core/VXLog.h"
-#include "vx/corefoundation/CoreFoundation.h"
-#include "vx/core/VXProduct.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/moduleframework/KMFSettings.h"
 
 void SXUtils::logMessage(const QString& text) {
     VXLogNoArgs(text.toUtf8().constData());
@@ -40,4 +49,64 @@ QString SXUtils::logFilePath() {
         return QString();
     CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
     return path ? QString::fromStdString(VXCFStringToStd(path)) : QString();
+}
+
+bool SXUtils::isDescendantOf(const QWidget* widget, const QWidget* ancestor) {
+    if (!widget || !ancestor) return false;
+    for (const QWidget* p = widget->parentWidget(); p; p = p->parentWidget())
+        if (p == ancestor) return true;
+    return false;
+}
+
+QString SXUtils::untitledName() {
+    return QCoreApplication::translate("SXUtils", "Untitled");
+}
+
+void SXUtils::magicAndFitSizesFor(int32_t largestScreenSide, double magicFactor, double fitFactor,
+                                  QSize* magicSize, QSize* fitSize) {
+    QSize sizes[2] = {QSize(830, 854), QSize(830, 854)};
+    const double factors[2] = {magicFactor, fitFactor};
+    // A screen no larger than the margin would give an empty or negative
+    // preview: then the defaults stay.
+    if (largestScreenSide > 25) {
+        for (int i = 0; i < 2; ++i) {
+            // A factor that is not a number, or too large to truncate into an
+            // int, keeps the default like a factor below 1.
+            if (!std::isfinite(factors[i]) || factors[i] < 1.0 ||
+                factors[i] > std::numeric_limits<int32_t>::max())
+                continue;
+            const auto divisor = static_cast<int32_t>(std::trunc(factors[i]));
+            const int32_t side = (largestScreenSide - 25) / divisor;
+            if (side > 0) sizes[i] = QSize(side, side);  // a factor above the screen keeps the default too
+        }
+    }
+    auto roundUp = [](int side) { return side - side % 8 + 8; };
+    for (QSize& s : sizes)
+        s = QSize(roundUp(s.width()), roundUp(s.height()));
+    if (magicSize) *magicSize = sizes[0];
+    if (fitSize) *fitSize = sizes[1];
+}
+
+void SXUtils::getMagicAndFitSizes(QSize* magicSize, QSize* fitSize) {
+    int32_t largest = 0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QSize size = screen->size();
+            const double dpr = screen->devicePixelRatio();
+            largest = std::max<int32_t>(
+                largest, static_cast<int32_t>(std::lround(std::max(size.width(), size.height()) * dpr)));
+        }
+    }
+    // Without the settings no factor applies and both sizes keep their
+    // defaults.
+    double magicFactor = 0.0, fitFactor = 0.0;
+    if (SXSettings::hasSharedInstance()) {
+        magicFactor = SXSettings::sharedInstance()->magicSizePreviewFactor();
+        fitFactor = SXSettings::sharedInstance()->magicSizePreviewFactorBig();
+    }
+    magicAndFitSizesFor(largest, magicFactor, fitFactor, magicSize, fitSize);
+}
+
+KMFSettings* SXUtils::createSettingsForProduct(int32_t productID) {
+    return KMFSettings::createForProduct(VXProductGetProductByID(productID));
 }

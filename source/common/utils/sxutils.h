@@ -1,20 +1,28 @@
 #pragma once
-// Small helpers of the frame: progress lines in the log and whole-file reads.
+// The small utilities the application and its modules share: log lines,
+// whole-file reads, the monitor's colour profile, the preview sizes the
+// screens allow and the settings stores of products. Nothing here reaches
+// the main window; what needs it stays in the application.
 
+#include <QSize>
 #include <QString>
 
-class QWidget;
+#include <cstdint>
 
 #include "vx/corefoundation/CFBase.h"
 #include "vx/core/VXResult.h"
 
+class KMFSettings;
+class QWidget;
+
 class SXUtils {
 public:
-    // One line in the application log. Start-up progress lines end with ">",
-    // so a start-up that stops shows its last step.
+    // One line in the application log, written as it is (a "%" in it is
+    // text). Start-up progress lines end with ">", so a start-up that stops
+    // shows its last step.
     static void logMessage(const QString& text);
     // Reads a whole file (also a Qt resource path) into a new data value that
-    // the caller releases. 0, or the Qt file-error code.
+    // the caller releases. 0, or the Qt file-error code with *data null.
     static VXResult readFileData(const QString& path, CFDataRef* data);
     // The name of the colour profile of the monitor that shows a widget:
     // the display's own profile when the system tells one, else the sRGB
@@ -22,4 +30,30 @@ public:
     static VXResult getMonitorColorProfile(QWidget* widget, QString* profileName);
     // The application's log file; empty when the product has none.
     static QString logFilePath();
+
+    // True when `ancestor` is on the parent chain of `widget` (the widget
+    // itself does not count). Unlike QWidget::isAncestorOf the chain does not
+    // stop at a window, so a dialog is a descendant of the window it was
+    // opened on.
+    static bool isDescendantOf(const QWidget* widget, const QWidget* ancestor);
+    // The translated name of a document that has none yet.
+    static QString untitledName();
+
+    // The preview sizes the largest screen allows: the "magic" size (the
+    // thumbnail request size of the browse model) and the "fit" size. Both
+    // from the largest side of any screen in device pixels and the settings'
+    // two preview factors; see magicAndFitSizesFor.
+    static void getMagicAndFitSizes(QSize* magicSize, QSize* fitSize);
+    // The rule itself: both sizes start as 830 x 854; with a screen side
+    // (not 0), each becomes a square of (side - 25) / factor, the factor
+    // truncated to a whole number, where that number is above 0 (and the
+    // square would not be empty); finally every side is rounded up past the
+    // next multiple of 8 (side - side % 8 + 8).
+    static void magicAndFitSizesFor(int32_t largestScreenSide, double magicFactor, double fitFactor,
+                                    QSize* magicSize, QSize* fitSize);
+
+    // A new settings store (INI, user scope) named by the preference folder
+    // and name the product registry gives for the product id; null when the
+    // registry does not know the id. The caller owns the store.
+    static KMFSettings* createSettingsForProduct(int32_t productID);
 };

@@ -1,0 +1,172 @@
+#include "sxutils.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QWidget>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFSettings.h"
+
+namespace {
+
+QString tempPath(const QString& name) {
+    return QDir(qEnvironmentVariable("SCALORA_TEST_TMP")).filePath(name);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+TEST(SXUtils, ReadFileDataGivesTheWholeFileOrTheFileErrorAndNothing) {
+    QByteArray binary("head\0middle\0tail", 16); // zero bytes are data, not ends
+    const QString full = tempPath("full.bin"), empty = tempPath("empty.bin");
+    writeFile(full, binary);
+    writeFile(empty, QByteArray());
+
+    CFDataRef data = nullptr;
+    ASSERT_EQ(SXUtils::readFileData(full, &data), 0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data))),
+              binary);
+    CFRelease(data);
+
+    data = nullptr;
+    ASSERT_EQ(SXUtils::readFileData(empty, &data), 0);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(CFDataGetLength(data), 0);
+    CFRelease(data);
+
+    // Failures: a code, and the out value cleared (it held a stale pointer).
+    struct Case {
+        const char* what;
+        QString path;
+    };
+    for (const Case& c :
+         {Case{"missing file", tempPath("none.bin")}, Case{"folder", tempPath("")},
+          Case{"empty path", QString()}, Case{"missing resource", QStringLiteral(":/no/such")}}) {
+        data = reinterpret_cast<CFDataRef>(&binary);
+        EXPECT_NE(SXUtils::readFileData(c.path, &data), 0) << c.what;
+        EXPECT_EQ(data, nullptr) << c.what;
+    }
+    EXPECT_EQ(SXUtils::readFileData(tempPath("none.bin"), nullptr), kVXErrNullObject);
+}
+
+TEST(SXUtils, LogMessageWritesTheTextAsItIs) {
+    struct Seen {
+        std::string entries;
+    } seen;
+    VXLogSetSink([](std::string_view entry, void* context) { static_cast<Seen*>(context)->entries += entry; },
+                 &seen);
+    SXUtils::logMessage(QStringLiteral("100% of %s done>")); // would crash a printf-style logger
+    VXLogSetSink(nullptr, nullptr);
+    EXPECT_NE(seen.entries.find("100% of %s done>"), std::string::npos) << seen.entries;
+}
+
+TEST(SXUtils, MonitorColorProfileFallsBackToSRGB) {
+    QString name;
+    QWidget widget;
+    EXPECT_EQ(SXUtils::getMonitorColorProfile(&widget, &name), 0);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(SXUtils::getMonitorColorProfile(&widget, nullptr), kVXErrNullObject);
+}
+
+TEST(SXUtils, IsDescendantOfFollowsTheWholeParentChain) {
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* button = new QWidget(panel);
+    auto* sibling = new QWidget(&window);
+    auto* dialog = new QDialog(panel); // a window of its own, still on the chain
+    auto* inDialog = new QWidget(dialog);
+    QWidget stranger;
+    struct Case {
+        const char* what;
+        const QWidget* widget;
+        const QWidget* ancestor;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"child", panel, &window, true},
+        {"grandchild", button, &window, true},
+        {"inside a dialog opened on the window", inDialog, &window, true},
+        {"the widget itself", panel, panel, false},
+        {"the other way round", &window, button, false},
+        {"sibling", sibling, panel, false},
+        {"unrelated", button, &stranger, false},
+        {"no widget", nullptr, &window, false},
+        {"no ancestor", button, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SXUtils::isDescendantOf(c.widget, c.ancestor), c.expected) << c.what;
+}
+
+TEST(SXUtils, MagicAndFitSizesFollowTheLargestScreenAndTheFactors) {
+    struct Case {
+        const char* what;
+        int32_t side;
+        double magicFactor, fitFactor;
+        QSize magic, fit;
+    };
+    // Every side ends past a multiple of 8: 830 -> 832, 854 -> 856.
+    const Case cases[] = {
+        {"no screen", 0, 3.0, 1.0, {832, 856}, {832, 856}},
+        {"the setting defaults on a 2560 screen", 2560, 3.0, 1.0, {848, 848}, {2536, 2536}},
+        {"factors are truncated", 2560, 3.9, 1.99, {848, 848}, {2536, 2536}},
+        {"an exact multiple of 8 still moves up", 1049, 2.0, 3.0, {520, 520}, {344, 344}},
+        {"a factor below 1 keeps the default", 2560, 0.5, -2.0, {832, 856}, {832, 856}},
+        {"a factor that is not a number keeps the default",
+         2560,
+         std::nan(""),
+         1e300,
+         {832, 856},
+         {832, 856}},
+        {"a screen no larger than the margin", 20, 3.0, 1.0, {832, 856}, {832, 856}},
+        {"a factor larger than the screen", 100, 200.0, 1.0, {832, 856}, {80, 80}},
+    };
+    for (const Case& c : cases) {
+        QSize magic, fit;
+        SXUtils::magicAndFitSizesFor(c.side, c.magicFactor, c.fitFactor, &magic, &fit);
+        EXPECT_EQ(magic, c.magic) << c.what;
+        EXPECT_EQ(fit, c.fit) << c.what;
+    }
+    QSize only;
+    SXUtils::magicAndFitSizesFor(2560, 3.0, 1.0, &only, nullptr); // one output is enough
+    EXPECT_EQ(only, QSize(848, 848));
+
+    // From the offscreen platform's one 800 x 600 screen and the settings.
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setMagicSizePreviewFactor(3.0);
+    settings->setMagicSizePreviewFactorBig(1.0);
+    QSize magic, fit;
+    SXUtils::getMagicAndFitSizes(&magic, &fit);
+    EXPECT_EQ(magic, QSize(264, 264)); // (800 - 25) / 3 = 258
+    EXPECT_EQ(fit, QSize(776, 776));   // (800 - 25) / 1 = 775
+}
+
+TEST(SXUtils, SettingsForAProductAreNamedByTheRegistry) {
+    VXProductRef product = VXProductGetProduct(kVXProductGrowix, nullptr);
+    ASSERT_NE(product, nullptr);
+    std::unique_ptr<KMFSettings> store(SXUtils::createSettingsForProduct(VXProductGetID(product)));
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->format(), QSettings::IniFormat);
+    EXPECT_EQ(store->scope(), QSettings::UserScope);
+    EXPECT_EQ(store->organizationName(), VXQtStringFromCF(VXProductGetPrefFolder(product)));
+    EXPECT_EQ(store->applicationName(), VXQtStringFromCF(VXProductGetPrefName(product)));
+    for (int32_t unknown : {0, -1, 100000})
+        EXPECT_EQ(SXUtils::createSettingsForProduct(unknown), nullptr) << unknown;
+}
