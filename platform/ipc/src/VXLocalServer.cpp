@@ -54,7 +54,9 @@ VXLocalServer::~VXLocalServer() {
 }
 
 void VXLocalServer::SetLimits(const Limits& limits) {
-    VX_SOFT_ASSERT(!mRunning, return ); // the running threads read the limits without a lock
+    // The running threads read the limits without a lock: a change while
+    // running is refused (and logged).
+    VX_SOFT_ASSERT(!mRunning, return void());
     mLimits = limits;
     mLimits.maxConnections = std::max<size_t>(mLimits.maxConnections, 1);
     mLimits.maxUnverified = std::clamp<size_t>(mLimits.maxUnverified, 1, mLimits.maxConnections);
