@@ -24,20 +24,20 @@ void CBaseServerAPI::SetMsgStream(VXStreamRef stream) {
 
 VXResult CBaseServerAPI::Connect(int32_t) {
     if (!mCmdStream || !mMsgStream) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    if (VXResult err = VXStreamOpen(mCmdStream)) return err;
-    if (VXResult err = VXStreamOpen(mMsgStream)) {
-        VXStreamClose(mCmdStream);
-        return err;
-    }
     // Pair the streams on the server under a random link name: first the
     // message stream announces itself, then the command stream claims it.
+    // Each stream is opened just before its request: the server gives a
+    // new connection only a few seconds to send its first request, and the
+    // first exchange may wait that long for a busy application.
     std::string link = VXProductGenerateIPCToken();
     CFRef<CFStringRef> linkName(VXCFStringCreateFromStd(link));
-    for (auto [stream, command] : {std::pair{mMsgStream, CFSTR("listen")}, std::pair{mCmdStream, CFSTR("command")}}) {
+    for (auto [stream, command] :
+         {std::pair{mMsgStream, CFSTR("listen")}, std::pair{mCmdStream, CFSTR("command")}}) {
         auto* request = new CHTTPMessage(kHTTPMethodPost, CFSTR("_link"), command);
         auto* response = new CHTTPMessage(CHTTPMessage::kResponse);
         request->SetParam("link", linkName.get());
-        VXResult err = request->Write(stream);
+        VXResult err = VXStreamOpen(stream);
+        if (!err) err = request->Write(stream);
         if (!err) err = response->Read(stream);
         request->Release();
         response->Release();

@@ -174,7 +174,6 @@ void VXLocalServer::acceptLoop() {
             break;
         }
         Clock::time_point now = Clock::now();
-        expireUnpairedLocked(now);
         if (!makeRoomLocked()) {
             guard.unlock();
             VXSocketClose(peer);
@@ -218,18 +217,6 @@ bool VXLocalServer::makeRoomLocked() {
     return true;
 }
 
-void VXLocalServer::expireUnpairedLocked(Clock::time_point now) {
-    for (auto it = mListeningStreams.begin(); it != mListeningStreams.end();) {
-        if (now - it->second.since >= mLimits.pairDeadline) {
-            VXStreamClose(it->second.stream);
-            VXStreamRelease(it->second.stream);
-            it = mListeningStreams.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void VXLocalServer::noteRefused(const char* why) {
     std::lock_guard<std::mutex> guard(mNoteLock);
     ++mRefusedSinceNote;
@@ -262,14 +249,14 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
         return true;
     }
     std::lock_guard<std::mutex> guard(mLock);
-    Clock::time_point now = Clock::now();
-    expireUnpairedLocked(now);
     if (CFEqual(cmd, CFSTR("listen"))) {
         // This stream now carries the server's requests: stop reading it.
         if (mListeningStreams.count(link)) {
             VXHttpMessageSetStatus(response, 400);
             return true;
         }
+        // Unpaired message streams of clients that failed half-way hold no
+        // thread, only a descriptor each: the oldest goes when they are many.
         if (mListeningStreams.size() >= mLimits.maxConnections) {
             auto oldest = std::min_element(
                 mListeningStreams.begin(), mListeningStreams.end(),
@@ -279,7 +266,7 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
             mListeningStreams.erase(oldest);
         }
         VXStreamRetain(connection->stream);
-        mListeningStreams.emplace(link, Unpaired{connection->stream, now});
+        mListeningStreams.emplace(link, Unpaired{connection->stream, Clock::now()});
         *keepReading = false;
         return true;
     }

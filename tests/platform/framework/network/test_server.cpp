@@ -82,11 +82,11 @@ void attach(VXQtServer* server, Receiver* receiver) {
 // A client connection to the server; our own sockets pick up the launch
 // token of a published port. The time-outs keep a test from hanging when
 // the server never answers.
-VXStreamRef openStream(uint16_t port, int32_t timeoutSeconds = 15) {
+VXStreamRef openStream(uint16_t port, bool open = true) {
     VXSocketOwner s(VXSocketCreate());
     VXSocketSetAddressHostName(s, "127.0.0.1", port);
-    VXSocketSetTimeouts(s, timeoutSeconds, timeoutSeconds);
-    if (VXSocketOpen(s)) return nullptr;
+    VXSocketSetTimeouts(s, 15, 15);
+    if (open && VXSocketOpen(s)) return nullptr;
     return VXStreamCreateForSocket(s);
 }
 
@@ -111,8 +111,9 @@ VXResult ping(uint16_t port, std::string* out) {
 }
 
 // Runs a client on its own thread while this (the GUI) thread serves the
-// server's queued calls; true when the client finished within the limit.
-bool runClient(const std::function<void()>& client, int limitMs = 5000) {
+// server's queued calls, after being busy with something else for busyMs;
+// true when the client finished within the limit.
+bool runClient(const std::function<void()>& client, int limitMs = 5000, int busyMs = 0) {
     std::atomic<bool> done{false};
     std::thread t([&] {
         client();
@@ -120,6 +121,7 @@ bool runClient(const std::function<void()>& client, int limitMs = 5000) {
     });
     QElapsedTimer timer;
     timer.start();
+    if (busyMs > 0) QThread::msleep(busyMs);
     while (!done && timer.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     bool inTime = done.load();
@@ -143,8 +145,8 @@ void serveFor(int ms) {
 struct Link {
     CBaseServerAPI* api = new CBaseServerAPI;
     explicit Link(uint16_t port) {
-        VXStreamOwner cmd(openStream(port)), msg(openStream(port));
-        // Opened already; Connect only pairs them.
+        // Connect opens them, as the plug-in's does.
+        VXStreamOwner cmd(openStream(port, false)), msg(openStream(port, false));
         api->SetCmdStream(cmd);
         api->SetMsgStream(msg);
     }
@@ -383,15 +385,16 @@ TEST_F(VXQtServerPeers, CrowdsOfSilentAndDribblingStrangersDoNotLockOutOurOwnPee
 TEST_F(VXQtServerPeers, IdlePlainConnectionsCloseWhileAPairedLinkWaitsForItsNextRequest) {
     VXLocalServer::Limits limits;
     limits.idleTimeout = 300ms;
-    limits.pairDeadline = 300ms;
+    limits.headDeadline = 300ms;
     start(limits);
+    // A plug-in links while the application is busy for longer than a first
+    // head may take: the command stream must not be opened until its turn.
     Link link(port);
-    VXResult linked = -1;
-    ASSERT_TRUE(runClient([&] { linked = link.connect(); }));
-    ASSERT_EQ(linked, 0);
+    VXResult err = -1;
+    ASSERT_TRUE(runClient([&] { err = link.connect(); }, 5000, 1000));
+    ASSERT_EQ(err, 0);
     VXStreamOwner plain(openStream(port));
     std::string out;
-    VXResult err = -1;
     ASSERT_TRUE(runClient([&] { err = pingOn(plain, &out); }));
     ASSERT_EQ(err, 0);
 
@@ -403,24 +406,6 @@ TEST_F(VXQtServerPeers, IdlePlainConnectionsCloseWhileAPairedLinkWaitsForItsNext
     EXPECT_TRUE(runClient([&] { err = link.request("ask", &relayed); }));
     EXPECT_EQ(err, 0);
     EXPECT_EQ(relayed, "42");
-
-    // A message stream whose command stream never follows is let go.
-    VXStreamOwner lonely(openStream(port));
-    auto pairRequest = [](VXStreamRef stream, const char* cmd) {
-        CFRef<CFStringRef> command(VXCFStringCreateFromStd(cmd));
-        VXHttpMessageOwner req(VXHttpMessageCreateRequest(CFSTR("_link"), command));
-        VXHttpMessageOwner resp(VXHttpMessageCreateResponse());
-        VXHttpMessageAddParamString(req, "link", "lonely");
-        VXResult e = VXHttpMessageWrite(req, stream);
-        return e ? e : VXHttpMessageRead(resp, stream);
-    };
-    ASSERT_TRUE(runClient([&] { err = pairRequest(lonely, "listen"); }));
-    ASSERT_EQ(err, 0);
-    serveFor(600);
-    VXStreamOwner late(openStream(port));
-    ASSERT_TRUE(runClient([&] { err = pairRequest(late, "command"); }));
-    EXPECT_EQ(err, kVXErrBadMessage); // answered 400: nothing to pair with
-    EXPECT_EQ(silentOutcome(lonely), kVXErrConnReset);
 }
 
 TEST_F(VXQtServerPeers, PeersWithTheTokenKeepTheirSlotsWhenStrangersFillTheRest) {

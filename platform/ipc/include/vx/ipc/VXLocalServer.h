@@ -94,17 +94,12 @@ public:
     // request and hangs up; one silent for a minute after an exchange has been
     // forgotten by its client and only holds a thread.
     static constexpr std::chrono::milliseconds kIdleTimeout{60000};
-    // A client sends its command stream's pairing request right after its
-    // message stream's; a message stream left unpaired longer than this
-    // belongs to a client that failed half-way.
-    static constexpr std::chrono::milliseconds kPairDeadline{10000};
 
     struct Limits {
         size_t maxConnections = kMaxConnections;
         size_t maxUnverified = kMaxUnverified;
         std::chrono::milliseconds headDeadline = kHeadDeadline;
         std::chrono::milliseconds idleTimeout = kIdleTimeout;
-        std::chrono::milliseconds pairDeadline = kPairDeadline;
     };
     // Before Start (tests shorten the times). Counts below 1 become 1, and
     // the unverified share never exceeds the whole.
@@ -124,7 +119,6 @@ private:
     // Under mLock: makes room for one more connection; false when every slot
     // is held by a peer that presented the token.
     bool makeRoomLocked();
-    void expireUnpairedLocked(Clock::time_point now);
     bool handleLink(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response,
                     bool* keepReading);
     // Counts a refused or dropped peer and logs the count at most once a
