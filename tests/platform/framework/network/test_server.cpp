@@ -1,5 +1,6 @@
 #include "vx/framework/VXQtServer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,13 +12,13 @@
 #include <QFile>
 #include <QThread>
 
-#include <arpa/inet.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
