@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileOpenEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -561,7 +560,9 @@ VXResult SXMainWindow::initializeServer() {
         return target ? target->document() : nullptr;
     };
     proxyHost.createHostLayers = [] { return SXSettings::sharedInstance()->photoshopTargetLayer(); };
-    proxyHost.startWithLastUsedSettings = [] { return SXSettings::sharedInstance()->photoshopStartWithLastUsedSettings(); };
+    proxyHost.startWithLastUsedSettings = [] {
+        return SXSettings::sharedInstance()->photoshopStartWithLastUsedSettings();
+    };
     SXProxyMgr::instance()->setHost(proxyHost);
     static SXConduitRunState conduitRunState;
     static SXProxyRunState proxyRunState(&conduitRunState);
@@ -604,14 +605,18 @@ void SXMainWindow::serverRequestSlot(VXQtServerMsg message) {
             return;
         }
         CFRef<CFArrayRef> args(VXHttpMessageGetParamAsArrayCopy(request, "arg"));
+        QStringList files;
         for (CFIndex i = 0; i < CFArrayGetCount(args); ++i) {
             QString path = VXQtStringFromCF(static_cast<CFStringRef>(CFArrayGetValueAtIndex(args, i)));
             // The second instance's command line starts with its program
             // path: that is not a file to open.
             if (i == 0 && isProgramPath(path)) continue;
-            QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(path),
-                                        Qt::NormalEventPriority);
+            files << path;
         }
+        // The whole command line is one request: "--plugin=" names the
+        // module for the photos beside it, so they must not be split.
+        auto* app = qobject_cast<TessolApplication*>(QCoreApplication::instance());
+        if (app && !files.isEmpty()) emit app->fileOpen(files);
         return;
     }
     if (CFEqual(uri, CFSTR("test"))) {
@@ -713,9 +718,10 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
         // The catalog application's stub waits for the wizard's run: quitting
         // now would leave it without results.
         if (SXPluginWizard::instance()->active()) {
-            TessolMessageBox::warning(this, SXHostConfig::sharedInstance()->displayName(),
-                                      tr("You cannot quit the application while processing. Finish processing "
-                                         "the selected photos and try again."));
+            TessolMessageBox::warning(
+                this, SXHostConfig::sharedInstance()->displayName(),
+                tr("You cannot quit the application while processing. Finish processing "
+                   "the selected photos and try again."));
             event->ignore();
             return;
         }

@@ -859,6 +859,9 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             if (VXExploreService* service = VXExploreService::sharedInstance();
                 service && !service->isShutDown())
                 err = service->keyFromPath(copy, &key);
+            // A new copy is not in the catalog yet: it has no key, which is
+            // not a failure to open it.
+            if (err == kVXErrNotFound) err = kVXNoErr;
             opened->setExploreKey(key);
             if (location) opened->setSourceKey(location->key());
             opened->setDocState(1);
@@ -943,6 +946,18 @@ int SXMainWindowFiles::documentCount() const {
 QString SXMainWindowFiles::targetDocumentPath() const {
     SXDoc* target = docs()->targetDocument();
     return target ? target->path().toString() : QString();
+}
+
+QStringList SXMainWindowFiles::documentPaths() const {
+    QStringList paths;
+    for (int i = 0; i < docs()->docCount(); ++i)
+        if (SXDoc* doc = docs()->docAtIndex(i)) paths << doc->path().toString();
+    return paths;
+}
+
+QString SXMainWindowFiles::currentModuleID() const {
+    SXPlugin* current = currentPlugin();
+    return current ? current->pluginID() : QString();
 }
 
 bool SXMainWindowFiles::isTargetModified() const {

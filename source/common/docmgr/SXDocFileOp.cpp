@@ -115,6 +115,7 @@ VXResult SXDocFileOp::Run() {
 
 void SXDocFileOp::Finished(VXResult) {
     if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
+    if (mCompletion) mCompletion();
 }
 
 QString SXDocFileOp::progressTitle(int32_t kind, const QString& name, int32_t position, int32_t count) {

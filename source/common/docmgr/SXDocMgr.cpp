@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QThread>
+
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "SXDoc.h"
 #include "SXDocFileOp.h"
@@ -30,6 +35,34 @@ namespace {
 QString pluginIDText(CFStringRef id) {
     return VXQtStringFromCF(id);
 }
+
+// The GUI thread's wait for a task of the queue: its event loop keeps
+// turning (timers, repaints, the local server's queued requests) until the
+// worker reports the task finished through a queued call.
+class TaskCompletion {
+public:
+    explicit TaskCompletion(QObject* context) : mContext(context) {}
+    // For the worker: posts "finished" to the context's thread. Safe to call
+    // after the wait has ended: the flag is shared.
+    std::function<void()> notifier() const {
+        return [context = mContext, done = mDone] {
+            QMetaObject::invokeMethod(
+                context, [done] { *done = true; }, Qt::QueuedConnection);
+        };
+    }
+    void wait() {
+        QEventLoop loop;
+        // processEvents rather than exec: a quit that has ended every event
+        // loop (a signal's ordered shutdown) makes exec return at once, which
+        // would turn this into a busy wait.
+        while (!*mDone)
+            loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    QObject* mContext;
+    std::shared_ptr<bool> mDone = std::make_shared<bool>(false);
+};
 
 bool onGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -352,12 +385,23 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
 }
 
 VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
+    TaskCompletion completion(this);
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (progress->progressRunning()) {
-        // Part of a longer job: run here rather than queue behind ourselves.
-        task->Run();
+        // Part of a longer job, which may itself be the task on this
+        // manager's one queue thread (a worker waiting in openDocs): queued
+        // behind it, this task would never run. It runs on a thread of its
+        // own instead, and its Finished is not called because the progress
+        // it would end belongs to the longer job.
+        std::thread worker([task, done = completion.notifier()] {
+            task->Run();
+            done();
+        });
+        completion.wait();
+        worker.join();
         return kVXNoErr;
     }
+    task->setCompletion(completion.notifier());
     progress->beginProgress(parent, 0);
     VXResult err = mQueue->Push(task);
     if (err) {
@@ -366,10 +410,14 @@ VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressD
         return VX_LOG_EVENT(err);
     }
     if (progressDelay != -1) progress->setDelay(progressDelay);
-    // Returns when the task has run and ended the progress.
+    // Returns when the task has ended the progress (or a quit has ended
+    // every event loop).
     progress->runProgressIndeterminate(QString());
     progress->endProgress();
-    return progress->cancelled() ? kVXErrCancelled : kVXNoErr;
+    const bool cancelled = progress->cancelled();
+    // The results are read only once the task has really finished.
+    completion.wait();
+    return cancelled ? kVXErrCancelled : kVXNoErr;
 }
 
 int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
@@ -415,8 +463,6 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     }
     if (request.pluginID == pluginIDText(kVXKMFPluginIDGrowix)) options.smart = false;
     options.loadComposite = request.loadComposite;
-    while (task->isRunning())
-        QThread::msleep(100);
 
     for (const SXDocLoadInfo& record : task->records()) {
         if (!checkLoadedDoc(activeWindow(), record, request.quiet, request.pluginID)) continue;
@@ -589,11 +635,7 @@ VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path,
         // A write runs to its end even when the progress was cancelled; its
         // result is the answer. A task that could not be queued never ran
         // and its failure is the answer, never success.
-        if (result == kVXNoErr || result == kVXErrCancelled) {
-            while (task->isRunning())
-                QThread::msleep(10);
-            result = task->saveResult();
-        }
+        if (result == kVXNoErr || result == kVXErrCancelled) result = task->saveResult();
     }
     mDocBeingSaved = nullptr;
     if (result != kVXNoErr && result != kVXErrCancelled)

@@ -27,15 +27,15 @@ QString content(VXHttpMessageRef m, const char* key) {
     return QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(CFDictionaryGetValue(c, k))));
 }
 
-}  // namespace
+} // namespace
 
 TEST(SXHostConfig, LoadsTheShippedProductAndRefusesBadResources) {
     SXHostConfig* c = SXHostConfig::sharedInstance();
     ASSERT_EQ(c->load(), 0);
     EXPECT_EQ(VXProductGetID(c->product()), 7);
     EXPECT_TRUE(c->isResizeProduct());
-    EXPECT_FALSE(c->isSuiteProduct() || c->isEffectsProduct() || c->isHDRProduct() || c->isPortraitProduct() ||
-                 c->isNoiseProduct());
+    EXPECT_FALSE(c->isSuiteProduct() || c->isEffectsProduct() || c->isHDRProduct() ||
+                 c->isPortraitProduct() || c->isNoiseProduct());
     EXPECT_TRUE(c->hasBrowseModule());
     EXPECT_TRUE(c->hasExport());
     EXPECT_FALSE(c->conduitFormatChoice());
@@ -43,27 +43,30 @@ TEST(SXHostConfig, LoadsTheShippedProductAndRefusesBadResources) {
     EXPECT_EQ(c->displayName(), "Scalora");
     EXPECT_TRUE(c->runsLocalServer());
     // Features of the resize product.
-    EXPECT_FALSE(c->supportsLayers() || c->hasDevelop() || c->supportsTetheredShooting() || c->supportsCloudSync() ||
-                 c->supportsSharing());
-    EXPECT_TRUE(c->hasCropTool() && c->supportsPrint() && c->supportsExportWithPreset() && c->hasResizeModule());
+    EXPECT_FALSE(c->supportsLayers() || c->hasDevelop() || c->supportsTetheredShooting() ||
+                 c->supportsCloudSync() || c->supportsSharing());
+    EXPECT_TRUE(c->hasCropTool() && c->supportsPrint() && c->supportsExportWithPreset() &&
+                c->hasResizeModule());
     EXPECT_TRUE(c->isIdentifierSupported("275A0B56-36BB-47B9-A9C8-05DB1601EFCD"));
-    for (int i = 0; i < 10; ++i) EXPECT_TRUE(c->languageAllowed(i));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(c->languageAllowed(i));
     EXPECT_TRUE(c->photoSettingPresetTypes().isEmpty());
 
     struct Row {
         const char* text;
         VXResult expected;
     } rows[] = {
-        {"<------,07,03,02,------>", 0},                // beta
-        {"<------,07,03,00>", -1},                      // four fields
-        {"<------,07,03,00,------,x>", -1},             // six fields
-        {"<------,99,03,00,------>", -1},               // no such product
-        {"<------,07,09,01,------>", -1},               // a store build needs a store edition
-        {"<------,\xff\xfe,03,00,------>", -1},         // not UTF-8
-        {"<------,16,03,00,------>", 0},                // HDR
-        {"<------,07,03,00,------>", 0},                // back to this build
+        {"<------,07,03,02,------>", 0},        // beta
+        {"<------,07,03,00>", -1},              // four fields
+        {"<------,07,03,00,------,x>", -1},     // six fields
+        {"<------,99,03,00,------>", -1},       // no such product
+        {"<------,07,09,01,------>", -1},       // a store build needs a store edition
+        {"<------,\xff\xfe,03,00,------>", -1}, // not UTF-8
+        {"<------,16,03,00,------>", 0},        // HDR
+        {"<------,07,03,00,------>", 0},        // back to this build
     };
-    for (const auto& r : rows) EXPECT_EQ(c->loadFromText(QByteArray(r.text)), r.expected) << r.text;
+    for (const auto& r : rows)
+        EXPECT_EQ(c->loadFromText(QByteArray(r.text)), r.expected) << r.text;
 
     ASSERT_EQ(c->loadFromText("<------,07,03,02,------>"), 0);
     EXPECT_EQ(c->displayName(), "Scalora Beta");
@@ -87,7 +90,7 @@ TEST(SXApplication, CommandLineOptions) {
         {{"prog", "--host=photoshop"}, 1},
         {{"prog", "--host=gimp"}, 0},
         {{"prog", "--host=lightroom", "--host=capture_one"}, 6},
-        {{"prog", "--HOST=photoshop"}, 0},  // only the prefix is case-sensitive
+        {{"prog", "--HOST=photoshop"}, 0}, // only the prefix is case-sensitive
         {{"prog", "--plugin=x", "--one-plugin", "--host=corel_paint"}, 5},
     };
     for (const auto& r : rows) {
@@ -118,7 +121,7 @@ TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
         VXHttpMessageRef resp = VXHttpMessageCreateResponse();
         window.serverRequestSlot(VXQtServerMsg(nullptr, req, resp));
         VXHttpMessageRelease(req);
-        return resp;  // the caller releases it
+        return resp; // the caller releases it
     };
     VXHttpMessageRef r = ask("layers", "ping");
     EXPECT_EQ(content(r, "Output:"), "Pong");
@@ -133,9 +136,9 @@ TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
     EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
     VXHttpMessageRelease(r);
     QCoreApplication::processEvents();
-    ASSERT_EQ(opened.size(), 3);
-    EXPECT_EQ(opened[0], QStringList{"/a/1.jpg"});
-    EXPECT_EQ(opened[2], QStringList{"/a/3.jpg"});
+    // One hand-off is one list, in order.
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], (QStringList{"/a/1.jpg", "/a/2.jpg", "/a/3.jpg"}));
 
     r = ask("layers", nullptr);
     EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
@@ -149,7 +152,8 @@ TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
     EXPECT_EQ(content(r, "Authorized"), "0");
     EXPECT_EQ(content(r, "Success"), "0");
     VXHttpMessageRelease(r);
-    EXPECT_EQ(SXFunctionalTestProvider::instance()->handleRequest(nullptr, nullptr), kVXErrTestRequestMissing);
+    EXPECT_EQ(SXFunctionalTestProvider::instance()->handleRequest(nullptr, nullptr),
+              kVXErrTestRequestMissing);
 
     // Once the window is closing nothing is answered.
     window.close();

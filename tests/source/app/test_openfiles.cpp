@@ -168,3 +168,68 @@ TEST(ScaloraOpenFiles, FivePhotosAskFirstAndAModifiedDocumentIsSavedThroughTheWi
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
     quit(app);
 }
+
+namespace {
+
+// Waits until the log holds the text.
+bool waitForLog(const QString& text, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (AppHost::logText().contains(text)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
+
+// The open documents by folder and base name, sorted: the photos are opened
+// as copies for editing (the saved edit options' default), which keep the
+// photo's folder and name with the copy's type.
+const QString kOpenedPhotos = QStringLiteral("SXMainWindow.files.documentPaths().map(function(p) { return "
+                                             "p.replace(/\\.[^./]*$/, ''); }).sort().join('|')");
+
+QString withoutExtension(const QString& path) {
+    return path.left(path.lastIndexOf('.'));
+}
+
+} // namespace
+
+// A second start's command line is one request: the module that
+// "--plugin=" names and the photos beside it arrive together. The empty
+// module (the document manager) opens every photo; a named module is asked
+// for with all of them. Split into one request per argument, the photos
+// would go to the product's own module instead and "--plugin=" would be
+// lost.
+TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
+    const QString dir = folder("handoffmodule");
+    const QString a = writeJpeg(dir + "/a.jpg");
+    const QString b = writeJpeg(dir + "/b.jpg");
+    prepareSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+
+    AppHost second({"--plugin=", a, b});
+    int code = -1;
+    ASSERT_TRUE(second.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(waitFor(kOpenedPhotos, withoutExtension(a) + "|" + withoutExtension(b)))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(AppHost::logText().contains("SXMainWindow::openFiles> --plugin= | " + a + " | " + b));
+
+    // This build registers no modules in the application, so the switch
+    // that the named module's request asks for is refused; what matters
+    // here is that it is asked for that module, with the photos beside it.
+    AppHost third({"--plugin=" + kResizeModule, a, b});
+    ASSERT_TRUE(third.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    const QString line = "SXMainWindow::openFiles> --plugin=" + kResizeModule + " | " + a + " | " + b;
+    ASSERT_TRUE(waitForLog(line)) << AppHost::logText().toStdString();
+    const QString refused = "SXPluginMgr::switchToPlugin() no module " + kResizeModule;
+    EXPECT_TRUE(waitForLog(refused)) << AppHost::logText().toStdString();
+    const QString log = AppHost::logText();
+    EXPECT_GT(log.indexOf(refused, log.indexOf(line)), 0) << log.toStdString();
+    quit(app);
+}

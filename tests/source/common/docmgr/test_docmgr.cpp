@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -459,6 +460,39 @@ TEST(SXDocMgrLoadTest, OpenDocsFromAnotherThreadWaitsForTheGuiThread) {
     worker.join();
     EXPECT_EQ(1, result.load());
     EXPECT_EQ(1, SXDocMgr::instance()->docCount());
+}
+
+// The GUI thread is never blocked on a load: its timers keep firing while
+// the photo decodes, both for a load of its own (under its progress) and for
+// a load that is part of a longer job already running a progress.
+TEST(SXDocMgrLoadTest, TheGuiThreadKeepsTurningDuringALoad) {
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("turning"));
+    const QString photo = QDir(folder).filePath(QStringLiteral("large.jpg"));
+    // Large enough that decoding it takes many passes of the event loop.
+    ASSERT_EQ(0, writePhoto(photo, kVXImageFormatJPEG, 3000, 2000));
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    for (bool insideLongerJob : {false, true}) {
+        SCOPED_TRACE(insideLongerJob);
+        CleanManager clean;
+        if (insideLongerJob) progress->beginProgress(nullptr, 0);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start();
+        SXOpenInfo info;
+        fillRequest(info, {photo});
+        EXPECT_EQ(1, SXDocMgr::instance()->loadDocs(info));
+        timer.stop();
+        if (insideLongerJob) {
+            // The longer job's progress is its own to end.
+            EXPECT_TRUE(progress->progressRunning());
+            progress->endProgress();
+        }
+        EXPECT_GT(ticks, 0);
+        EXPECT_EQ(1, SXDocMgr::instance()->docCount());
+    }
 }
 
 // --- The list and the target ---------------------------------------------------------------------------
