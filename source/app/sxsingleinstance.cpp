@@ -1,10 +1,12 @@
 #include "sxsingleinstance.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/ipc/VXHttpMessage.h"
 #include "vx/os/VXSingleInstanceMarker.h"
 
@@ -16,7 +18,36 @@ SXSingleInstance::~SXSingleInstance() {
     // Deleting the marker frees it for the next start.
 }
 
-QString SXSingleInstance::markerPath() const { return mMarker ? mMarker->path() : QString(); }
+QStringList SXSingleInstance::resolveArguments(const QStringList& arguments, const QString& workingFolder) {
+    const QDir here(workingFolder);
+    QStringList out;
+    out.reserve(arguments.size());
+    for (const QString& arg : arguments) {
+        const bool option = arg.startsWith(QLatin1Char('-'));
+        if (arg.isEmpty() || option || !QDir::isRelativePath(arg))
+            out << arg;
+        else
+            out << QDir::cleanPath(here.absoluteFilePath(arg));
+    }
+    return out;
+}
+
+CFArrayRef SXSingleInstance::createHandOffCommandLine(CFArrayRef commandLine, const QString& workingFolder) {
+    QStringList arguments;
+    const CFIndex count = commandLine ? CFArrayGetCount(commandLine) : 0;
+    for (CFIndex i = 0; i < count; ++i)
+        arguments << VXQtStringFromCF(static_cast<CFStringRef>(CFArrayGetValueAtIndex(commandLine, i)));
+    CFMutableArrayRef out = CFArrayCreateMutable(nullptr, count, &kCFTypeArrayCallBacks);
+    for (const QString& arg : resolveArguments(arguments, workingFolder)) {
+        CFRef<CFStringRef> text(VXQtCreateCFString(arg));
+        CFArrayAppendValue(out, text);
+    }
+    return out;
+}
+
+QString SXSingleInstance::markerPath() const {
+    return mMarker ? mMarker->path() : QString();
+}
 
 VXResult SXSingleInstance::connectAndSend(CFArrayRef commandLine, bool* answered) {
     *answered = false;

@@ -6,6 +6,7 @@
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
 #include "sxmainwindow.h"
+#include "sxsingleinstance.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/ipc/VXHttpMessage.h"
@@ -105,6 +106,46 @@ TEST(SXApplication, CommandLineOptions) {
     EXPECT_EQ(SXApplication::launchText(6), "from Capture One");
     EXPECT_EQ(SXApplication::launchText(42), "Undefined");
     EXPECT_EQ(SXApplication::kCoreStringCount, 126);
+}
+
+// A second start hands over its command line with every path made absolute
+// against its own working folder; options stay as they are.
+TEST(SXSingleInstance, HandOffResolvesPathsAgainstTheStartsFolder) {
+    const struct {
+        const char* argument;
+        const char* handedOver;
+    } rows[] = {
+        {"./Scalora", "/home/u/work/Scalora"},
+        {"a.jpg", "/home/u/work/a.jpg"},
+        {"sub/../b words.tif", "/home/u/work/b words.tif"},
+        {"../up.png", "/home/u/up.png"},
+        {"/abs/c.jpg", "/abs/c.jpg"},
+        {"--plugin=com.example.module", "--plugin=com.example.module"},
+        {"--plugin=", "--plugin="},
+        {"--firstRun", "--firstRun"},
+        {"-lightroom", "-lightroom"},
+        {"", ""},
+    };
+    QStringList arguments, expected;
+    for (const auto& row : rows) {
+        arguments << QString::fromUtf8(row.argument);
+        expected << QString::fromUtf8(row.handedOver);
+    }
+    EXPECT_EQ(SXSingleInstance::resolveArguments(arguments, "/home/u/work"), expected);
+
+    // The core-library array the hand-off sends says the same, in order.
+    CFRef<CFMutableArrayRef> line(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    for (const QString& a : arguments) {
+        CFRef<CFStringRef> s(
+            CFStringCreateWithCString(nullptr, a.toUtf8().constData(), kCFStringEncodingUTF8));
+        CFArrayAppendValue(line, s);
+    }
+    CFRef<CFArrayRef> handOff(SXSingleInstance::createHandOffCommandLine(line, "/home/u/work"));
+    ASSERT_EQ(CFArrayGetCount(handOff), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(QString::fromStdString(
+                      VXCFStringToStd(static_cast<CFStringRef>(CFArrayGetValueAtIndex(handOff, i)))),
+                  expected[i]);
 }
 
 TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {

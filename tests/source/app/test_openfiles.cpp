@@ -233,3 +233,30 @@ TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
     EXPECT_GT(log.indexOf(refused, log.indexOf(line)), 0) << log.toStdString();
     quit(app);
 }
+
+// A second start run in another folder names its photos relative to that
+// folder: the running instance gets them resolved and opens them. A name
+// that does not exist there is reported by the running instance with the
+// full path it looked for.
+TEST(ScaloraOpenFiles, RelativeNamesFromAnotherFolderAreResolvedWhereTheSecondStartRuns) {
+    const QString dir = folder("relative");
+    QDir(dir).mkpath("sub");
+    const QString c = writeJpeg(dir + "/c.jpg");
+    const QString d = writeJpeg(dir + "/sub/d.jpg");
+    prepareSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+    AppHost second({"--plugin=", "c.jpg", "sub/../sub/d.jpg", "missing.jpg"}, dir);
+    int code = -1;
+    ASSERT_TRUE(second.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(waitFor(kOpenedPhotos, withoutExtension(c) + "|" + withoutExtension(d)))
+        << AppHost::logText().toStdString();
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(
+        log.contains("SXMainWindow::openFiles> --plugin= | " + c + " | " + d + " | " + dir + "/missing.jpg"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("file not found, or wrong type: " + dir + "/missing.jpg")) << log.toStdString();
+    quit(app);
+}
