@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -193,4 +194,47 @@ TEST(ScaloraHarness, AFailedHandOffEndsWithAnErrorInsteadOfDroppingTheFiles) {
     EXPECT_NE(code, 0);
     EXPECT_GE(t.elapsed(), 4000); // it kept trying for a few seconds
     EXPECT_TRUE(QString::fromUtf8(second.process().readAllStandardError()).contains("nothing was opened"));
+}
+
+// A termination signal (log-out, `kill`, Ctrl-C) quits the way a quit does:
+// the shutdown stages run in order, the process ends with 0 and leaves
+// neither the instance marker nor the runtime file behind, so the next
+// start is not mistaken for a second instance.
+TEST(ScaloraHarness, ATerminationSignalQuitsInOrderAndLeavesNothingBehind) {
+    const struct {
+        int signo;
+        const char* name;
+    } rows[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    VXProductRef product = VXProductGetProduct(kVXProductGrowix, nullptr);
+    std::string runtimeDir;
+    ASSERT_EQ(VXProductGetRuntimeFolder(product, &runtimeDir), 0);
+    const QString runtimeFile = QString::fromStdString(runtimeDir) + "/ipc.plist";
+    const QString markerPath =
+        VXSingleInstanceMarker("varnel.Scalora." +
+                               QString::fromStdString(VXCFStringToStd(VXProductGetVersion(nullptr))))
+            .path();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        EXPECT_TRUE(QFile::exists(runtimeFile));
+        EXPECT_TRUE(QFile::exists(markerPath));
+        ASSERT_EQ(::kill(static_cast<pid_t>(app.process().processId()), row.signo), 0);
+        int code = -1;
+        ASSERT_TRUE(app.waitForExit(30000, &code));
+        EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(QFile::exists(runtimeFile));
+        EXPECT_FALSE(QFile::exists(markerPath));
+        const QString log = AppHost::logText();
+        const QString run = log.mid(log.lastIndexOf("Starting build:"));
+        expectInOrder(run, {QString("Received %1: quitting in order.").arg(row.name), "Starting Shutdown.",
+                            "Shutdown: Stopping the task manager.",
+                            "Shutdown: Shutting down the cache manager.", "Shutdown complete in "});
+    }
+    // The next start runs as the first instance again.
+    AppHost next;
+    ASSERT_TRUE(next.waitForPong()) << AppHost::logText().toStdString();
+    AppHost::runScript("quit.js", quitScript(), AppHost::testToken());
+    EXPECT_TRUE(next.waitForExit(30000));
 }

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QThread>
 
+#include <csignal>
 #include <vector>
 
 #include "vx/document/VXDoc.h"
@@ -259,4 +260,35 @@ TEST(ScaloraOpenFiles, RelativeNamesFromAnotherFolderAreResolvedWhereTheSecondSt
         << log.toStdString();
     EXPECT_TRUE(log.contains("file not found, or wrong type: " + dir + "/missing.jpg")) << log.toStdString();
     quit(app);
+}
+
+// A termination signal asks nobody, so a document with unsaved changes is
+// not written over anything: the log says what was left unsaved and the
+// photo's folder holds exactly what it held.
+TEST(ScaloraOpenFiles, ATerminationSignalLeavesModifiedDocumentsUnsavedAndSaysSo) {
+    const QString dir = folder("signal");
+    const QString photo = writeJpeg(dir + "/kept.jpg");
+    const QByteArray before = [&] {
+        QFile f(photo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    prepareSettings();
+    AppHost app({"--plugin=", photo});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("SXMainWindow.files.documentCount()", "1")) << AppHost::logText().toStdString();
+    AppHost::runScript("modify.js", "SXMainWindow.files.markTargetModified();\nsuccess = true;\n",
+                       AppHost::testToken());
+    ASSERT_EQ(ask("SXMainWindow.files.isTargetModified()"), "true");
+    const QString target = ask("SXMainWindow.files.targetDocumentPath()");
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.process().processId()), SIGTERM), 0);
+    int code = -1;
+    ASSERT_TRUE(app.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(log.contains("Quitting on SIGTERM: left unsaved: " + target)) << log.toStdString();
+    EXPECT_TRUE(log.contains("Shutdown complete in "));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"kept.jpg"});
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
