@@ -40,6 +40,7 @@
 #include "sxpluginwizard.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
+#include "sxlocalserverrouter.h"
 #include "sxmainwindowfiles.h"
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
@@ -87,15 +88,6 @@ std::function<int(QWidget*, int)> gPreferencesRunner;
 int gPreferencesOpen = 0;
 
 const char* const kStyleSheetResource = ":/Stratix/Stylesheets/SXMainWindow.stylesheet";
-
-// Whether a path names this program (the same executable, possibly started
-// from another folder or through a link).
-bool isProgramPath(const QString& path) {
-    QFileInfo info(path);
-    if (!info.isFile() || !info.isExecutable()) return false;
-    QFileInfo self(QCoreApplication::applicationFilePath());
-    return info.canonicalFilePath() == self.canonicalFilePath() || info.fileName() == self.fileName();
-}
 
 QByteArray productCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
@@ -167,6 +159,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     SXEmitter::registerMetaTypes();
 
     // Members beside the form.
+    // The local server's requests are answered until the window closes.
+    mServerRouter = new SXLocalServerRouter([this] { return mClosing; }, this);
     mOpenFileTimer = new QTimer(this);
     // The document manager hands its loaded documents, saves and closes to
     // the window's document services.
@@ -537,11 +531,6 @@ VXResult SXMainWindow::initializeBumperHelpAndPrefs() {
 // appDidFinishLaunching and the initialisation chain: sxmainwindowinit.cpp.
 
 VXResult SXMainWindow::initializeServer() {
-    VXQtServer* server = VXQtServer::sharedInstance();
-    connect(server, &VXQtServer::serverRequest, this, &SXMainWindow::serverRequestSlot,
-            Qt::BlockingQueuedConnection);
-    connect(server, &VXQtServer::serverConnectionAdded, this, &SXMainWindow::serverConnectionAddedSlot,
-            Qt::BlockingQueuedConnection);
     // The filter plug-in's link: the proxy manager asks the window, the
     // document manager and the settings through these; the plug-in manager
     // asks the proxy manager (then the conduit manager) about the host's run.
@@ -573,72 +562,12 @@ VXResult SXMainWindow::initializeServer() {
     // The test route's access token is read now, at start-up.
     SXFunctionalTestProvider::instance();
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    VXResult err = server->initialize(config->productName());
-    if (!err) err = server->startListening();
-    if (!err)
-        err = server->publish(QStringLiteral("local"),
-                              VXQtStringFromCF(VXProductGetDisplayName(config->product())),
-                              QStringLiteral("_tessol._tcp."), true);
-    if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
+    VXResult err = mServerRouter->start(config->productName(),
+                                        VXQtStringFromCF(VXProductGetDisplayName(config->product())));
+    if (err)
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
                         "SXMainWindow::initializeServer() ");
-    }
     return err;
-}
-
-void SXMainWindow::serverRequestSlot(VXQtServerMsg message) {
-    if (mClosing) return;
-    VXHttpMessageRef request = message.request();
-    VXHttpMessageRef response = message.response();
-    CFStringRef uri = VXHttpMessageGetUri(request);
-    if (CFEqual(uri, CFSTR("layers"))) {
-        CFStringRef cmd = VXHttpMessageGetParamCmd(request);
-        if (!cmd) return;
-        if (CFEqual(cmd, CFSTR("ping"))) {
-            VXHttpMessageSetContentString(response, CFSTR("Output:"), CFSTR("Pong"));
-            return;
-        }
-        if (!CFEqual(cmd, CFSTR("instance"))) {
-            // The conduit commands of the catalog-application stub.
-            SXConduitMgr::instance()->handleServerRequest(&message);
-            return;
-        }
-        CFRef<CFArrayRef> args(VXHttpMessageGetParamAsArrayCopy(request, "arg"));
-        QStringList files;
-        for (CFIndex i = 0; i < CFArrayGetCount(args); ++i) {
-            QString path = VXQtStringFromCF(static_cast<CFStringRef>(CFArrayGetValueAtIndex(args, i)));
-            // The second instance's command line starts with its program
-            // path: that is not a file to open.
-            if (i == 0 && isProgramPath(path)) continue;
-            files << path;
-        }
-        // The whole command line is one request: "--plugin=" names the
-        // module for the photos beside it, so they must not be split.
-        auto* app = qobject_cast<TessolApplication*>(QCoreApplication::instance());
-        if (app && !files.isEmpty()) emit app->fileOpen(files);
-        return;
-    }
-    if (CFEqual(uri, CFSTR("test"))) {
-        SXFunctionalTestProvider::instance()->handleRequest(request, response);
-        return;
-    }
-    if (CFEqual(uri, CFSTR("plugin_proxy"))) {
-        SXProxyMgr::instance()->handleServerRequest(message);
-        return;
-    }
-    if (CFEqual(uri, CFSTR("camera")) || CFEqual(uri, CFSTR("run_photoshop_plugin"))) {
-        // The tethered-shooting pane and the filter-plug-in host are not
-        // built yet.
-        VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
-        return;
-    }
-    // Any other route: an empty response.
-}
-
-void SXMainWindow::serverConnectionAddedSlot(VXQtServerMsg) {
-    // The proxy manager's connection hook does nothing; nothing to do until
-    // the proxy manager exists.
 }
 
 void SXMainWindow::fileOpenSlot(const QStringList& files) {

@@ -5,6 +5,7 @@
 #include "sxapplication.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
+#include "sxlocalserverrouter.h"
 #include "sxmainwindow.h"
 #include "sxsingleinstance.h"
 #include "vx/core/VXProduct.h"
@@ -160,7 +161,7 @@ TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
         VXHttpMessageRef req = VXHttpMessageCreateRequest(u, c);
         if (arg) VXHttpMessageAddParams(req, "arg", arg);
         VXHttpMessageRef resp = VXHttpMessageCreateResponse();
-        window.serverRequestSlot(VXQtServerMsg(nullptr, req, resp));
+        window.serverRouter()->route(VXQtServerMsg(nullptr, req, resp));
         VXHttpMessageRelease(req);
         return resp; // the caller releases it
     };
@@ -180,6 +181,13 @@ TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
     // One hand-off is one list, in order.
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], (QStringList{"/a/1.jpg", "/a/2.jpg", "/a/3.jpg"}));
+
+    // The routes of parts this build does not have say so.
+    for (const char* uri : {"camera", "run_photoshop_plugin"}) {
+        r = ask(uri, "run");
+        EXPECT_EQ(content(r, "result"), "unsupported") << uri;
+        VXHttpMessageRelease(r);
+    }
 
     r = ask("layers", nullptr);
     EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
