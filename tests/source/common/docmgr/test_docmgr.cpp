@@ -15,11 +15,13 @@
 
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
+#include "SXDocEditOptionsPlist.h"
 #include "SXDocFileOp.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
 #include "docmgr_open.h"
 #include "docmgr_support.h"
+#include "sxsettings.h"
 #include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFNumber.h"
@@ -145,6 +147,32 @@ TEST(SXDocEditOptionsTest, RoundTripKeepsTheSevenFieldsOnly) {
     EXPECT_EQ(-1, b.fromXMLData(QByteArray("<not a plist")));
     EXPECT_EQ(-1, b.fromXMLData(QByteArray()));
     EXPECT_EQ(240, b.resolution);
+}
+
+// The settings' default for "DocEditOptions" is the edit options' own
+// default, byte for byte; a stored dictionary that lacks keys leaves those
+// fields as they were.
+TEST(SXDocEditOptionsTest, OneStoredFormForTheOptionsAndTheSettings) {
+    QByteArray options;
+    SXDocEditOptions().appendXMLData(options);
+    EXPECT_EQ(SXSettings::defaultDocEditOptionsData(), options);
+
+    CFRef<CFMutableDictionaryRef> partial(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    int32_t eight = 8;
+    CFRef<CFNumberRef> depth(CFNumberCreate(nullptr, kCFNumberSInt32Type, &eight));
+    CFDictionarySetValue(partial, CFSTR("bit_depth"), depth);
+    // A value of the wrong type is not taken.
+    CFDictionarySetValue(partial, CFSTR("resolution"), CFSTR("72"));
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, partial));
+    SXDocEditOptionsRecord record;
+    record.fileFormat = 3;
+    ASSERT_TRUE(record.readXMLData(
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), int(CFDataGetLength(xml)))));
+    EXPECT_EQ(8, record.bitDepth);
+    EXPECT_EQ(300, record.resolution);
+    EXPECT_EQ(3, record.fileFormat);
+    EXPECT_FALSE(record.readXMLData(QByteArray("<array/>")));
 }
 
 TEST(SXDocEditOptionsTest, AssignmentKeepsModeCopyTakesIt) {
