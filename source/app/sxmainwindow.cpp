@@ -101,13 +101,6 @@ SXSettings* settings() {
     return SXSettings::sharedInstance();
 }
 
-// A start-up step's failure: logged where it arose (never 1007), then
-// returned.
-VXResult failed(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", line);
-    return err;
-}
-
 // Logs once per feature that the frame cannot reach yet (the subsystem that
 // does the work is not part of this build).
 void notAvailable(const char* what) {
@@ -392,8 +385,8 @@ VXResult SXMainWindow::initializePlugins() {
     if (!err) err = mgr->initializePlugins();
     if (!err) err = mgr->startupPlugins(this, mUi->mPluginsWell);
     connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
+    // A failing step logged its failure where it arose; the user is told.
     if (err) {
-        failed(err, __LINE__);
         TessolMessageBox::critical(
             this, productDisplayName(),
             tr("Failed to initialize required components.  Please reinstall and try again."));
@@ -416,9 +409,9 @@ VXResult SXMainWindow::init() {
     mUi->mAppName->setText(title);
 
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeOpenGL>"));
-    if (VXResult err = initializeOpenGL()) return failed(err, __LINE__);
+    if (VXResult err = initializeOpenGL()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeCMS>"));
-    if (VXResult err = initializeCMS()) return failed(err, __LINE__);
+    if (VXResult err = initializeCMS()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeMenuBar>"));
     initializeMenuBar();
     SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -432,9 +425,9 @@ VXResult SXMainWindow::init() {
         notAvailable("Sharing");
     }
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeBumperArrows>"));
-    if (VXResult err = initializeBumperArrows()) return failed(err, __LINE__);
+    if (VXResult err = initializeBumperArrows()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeBumperHelpAndPrefs>"));
-    if (VXResult err = initializeBumperHelpAndPrefs()) return failed(err, __LINE__);
+    if (VXResult err = initializeBumperHelpAndPrefs()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow setToolWellButtonLabelsVisible>"));
     setToolButtonLabelsVisible(toolButtonLabelsVisible());
     SXUtils::logMessage(QStringLiteral("SXMainWindow setAppIcon>"));

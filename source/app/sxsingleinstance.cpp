@@ -12,11 +12,9 @@
 
 SXSingleInstance::SXSingleInstance(bool askDirectly) : mSocket(VXSocketCreate()), mAskDirectly(askDirectly) {}
 
-SXSingleInstance::~SXSingleInstance() {
-    VXStreamRelease(mStream);
-    VXSocketRelease(mSocket);
-    // Deleting the marker frees it for the next start.
-}
+// The owners release the stream before its socket; deleting the marker
+// frees it for the next start.
+SXSingleInstance::~SXSingleInstance() = default;
 
 QStringList SXSingleInstance::resolveArguments(const QStringList& arguments, const QString& workingFolder) {
     const QDir here(workingFolder);
@@ -52,28 +50,24 @@ QString SXSingleInstance::markerPath() const {
 VXResult SXSingleInstance::connectAndSend(CFArrayRef commandLine, bool* answered) {
     *answered = false;
     if (VXResult err = VXSocketInitialize()) return err;
-    if (!mProduct) return -1;
+    if (!mProduct) return VX_LOG_EVENT(-1);
     // A fresh socket and stream for every try: a failed connection cannot be
     // opened again.
-    VXStreamRelease(mStream);
-    mStream = nullptr;
-    VXSocketRelease(mSocket);
-    mSocket = VXSocketCreate();
-    mStream = VXStreamCreateForSocket(mSocket);
+    mStream.reset();
+    mSocket.reset(VXSocketCreate());
+    mStream.reset(VXStreamCreateForSocket(mSocket));
     uint16_t port = 0;
     if (VXResult err = VXProductGetIPCPort2(mProduct, kVXIPCChannelInstance, &port)) return err;
     if (VXResult err = VXSocketSetAddressHostName(mSocket, "127.0.0.1", port)) return err;
     // A running instance that hangs must not hang this start for ever.
     VXSocketSetTimeouts(mSocket, 10, 10);
     if (VXResult err = VXSocketOpen(mSocket)) return err;
-    VXHttpMessageRef request = VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("instance"));
-    VXHttpMessageRef response = VXHttpMessageCreateResponse();
+    VXHttpMessageOwner request(VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("instance")));
+    VXHttpMessageOwner response(VXHttpMessageCreateResponse());
     VXResult err = VXHttpMessageAddParams(request, "arg", commandLine);
     if (!err) err = VXHttpMessageWrite(request, mStream);
     if (!err) err = VXHttpMessageRead(response, mStream);
     *answered = err == kVXNoErr;
-    VXHttpMessageRelease(request);
-    VXHttpMessageRelease(response);
     return err;
 }
 

@@ -56,8 +56,8 @@ public:
 private:
     VXResult connectAndSend(CFArrayRef commandLine, bool* answered);
 
-    VXSocketRef mSocket = nullptr;
-    VXStreamRef mStream = nullptr;
+    VXSocketOwner mSocket;
+    VXStreamOwner mStream;
     VXProductRef mProduct = nullptr;
     std::unique_ptr<VXSingleInstanceMarker> mMarker;
     bool mAskDirectly;

@@ -405,9 +405,10 @@ VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressD
     progress->beginProgress(parent, 0);
     VXResult err = mQueue->Push(task);
     if (err) {
-        // The task never ran: nothing was loaded or written.
+        // The task never ran: nothing was loaded or written (the queue
+        // logged why).
         progress->endProgress();
-        return VX_LOG_EVENT(err);
+        return err;
     }
     if (progressDelay != -1) progress->setDelay(progressDelay);
     // Returns when the task has ended the progress (or a quit has ended
@@ -550,11 +551,8 @@ bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool qu
         if (!layersModule) {
             // Only the layers module re-edits smart data; elsewhere the
             // photo is worked on as it was before its smart edits.
-            if (VXResult err = VXDocSimplifyAllLayers(document, true)) {
-                VX_LOG_EVENT(err);
-                return false;
-            }
-            return true;
+            // A failure has been logged where it arose; the photo is left out.
+            return VXDocSimplifyAllLayers(document, true) == kVXNoErr;
         }
     } else if (known) {
         return true;
@@ -578,11 +576,7 @@ bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool qu
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked != discard && clicked != keep) return false;
-    if (VXResult err = VXDocSimplifyAllLayers(document, clicked == discard)) {
-        VX_LOG_EVENT(err);
-        return false;
-    }
-    return true;
+    return VXDocSimplifyAllLayers(document, clicked == discard) == kVXNoErr;
 }
 
 bool SXDocMgr::dropRawPhotos(SXOpenInfo& request) {
@@ -725,14 +719,14 @@ bool SXDocMgr::saveTargetStep(int mode) {
             }
         }
         if (!name.isEmpty()) {
-            VXColorProfileRef profile = nullptr;
-            VXResult err = VXColorProfileCreateWithName(name.toUtf8().constData(), &profile);
-            if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-            if (!err && profile) {
+            // A profile that cannot be made has been logged; the photo is
+            // then saved in its own.
+            VXColorProfileOwner profile;
+            if (VXColorProfileCreateWithName(name.toUtf8().constData(), profile.out()) == kVXNoErr &&
+                profile) {
                 options.setColorProfile(profile);
                 options.convertProfile = true;
             }
-            VXColorProfileRelease(profile);
         }
         const VXResult saved = saveWithRetry(target, options);
         // A document whose save failed or was cancelled stays open: closing
