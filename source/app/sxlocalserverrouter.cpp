@@ -7,7 +7,6 @@
 #include "SXProxyMgr.h"
 #include "sxconduitmgr.h"
 #include "sxfunctionaltestprovider.h"
-#include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/ipc/VXHttpMessage.h"
@@ -41,8 +40,7 @@ VXResult SXLocalServerRouter::start(CFStringRef productName, const QString& disp
     if (!err) err = server->startListening();
     if (!err)
         err = server->publish(QStringLiteral("local"), displayName, QStringLiteral("_tessol._tcp."), true);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    return err;
+    return err; // the server logged a failure where it arose
 }
 
 void SXLocalServerRouter::route(VXQtServerMsg message) {
