@@ -1,5 +1,7 @@
 #include "sxconduitfileoptions.h"
 
+#include "SXDocEditOptionsPlist.h"
+
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -41,41 +43,20 @@ void SXConduitFileOptions::setStandardProfile(uint32_t code) {
     VXColorProfileRelease(profile);
 }
 
-namespace {
-int32_t dictInt(CFDictionaryRef dict, const char* key, int32_t fallback) {
-    CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
-    CFTypeRef v = CFDictionaryGetValue(dict, k);
-    CFRelease(k);
-    int32_t out = fallback;
-    if (v && CFGetTypeID(v) == CFNumberGetTypeID())
-        CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &out);
-    return out;
-}
-QString dictString(CFDictionaryRef dict, const char* key) {
-    CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
-    CFTypeRef v = CFDictionaryGetValue(dict, k);
-    CFRelease(k);
-    return v && CFGetTypeID(v) == CFStringGetTypeID() ? VXQtStringFromCF(static_cast<CFStringRef>(v))
-                                                      : QString();
-}
-} // namespace
-
 VXResult SXConduitFileOptions::fromDocEditOptions() {
-    const QByteArray bytes = SXSettings::sharedInstance()->docEditOptionsData();
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size());
-    CFPropertyListRef plist =
-        data ? CFPropertyListCreateWithData(nullptr, data, 0, nullptr, nullptr) : nullptr;
-    if (data) CFRelease(data);
-    QString name;
-    if (plist && CFGetTypeID(plist) == CFDictionaryGetTypeID()) {
-        auto dict = static_cast<CFDictionaryRef>(plist);
-        mBitDepth = dictInt(dict, "bit_depth", mBitDepth);
-        mFileType = dictInt(dict, "file_format", mFileType);
-        mResolution = double(dictInt(dict, "resolution", int32_t(mResolution)));
-        mResolutionUnits = dictInt(dict, "resolution_unit", mResolutionUnits);
-        name = dictString(dict, "color_profile");
+    // Keys that are missing keep the values these options hold.
+    SXDocEditOptionsRecord record;
+    record.bitDepth = mBitDepth;
+    record.fileFormat = mFileType;
+    record.resolution = int32_t(mResolution);
+    record.resolutionUnit = mResolutionUnits;
+    if (record.readXMLData(SXSettings::sharedInstance()->docEditOptionsData())) {
+        mBitDepth = record.bitDepth;
+        mFileType = record.fileFormat;
+        mResolution = double(record.resolution);
+        mResolutionUnits = record.resolutionUnit;
     }
-    if (plist) CFRelease(plist);
+    const QString name = record.colorProfile;
     mSmartPhoto = 0;
     VXResult result = kVXErrNotSupported;
     VXColorProfileRef profile = nullptr;

@@ -1,5 +1,7 @@
 #include "SXDocEditOptions.h"
 
+#include "SXDocEditOptionsPlist.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -18,22 +20,6 @@ namespace {
 
 SXDocEditOptions::SettingsChecker gSettingsChecker = nullptr;
 SXOpenInfo::PresetExtensions gPresetExtensions = nullptr;
-
-void setInt(CFMutableDictionaryRef dict, const char* key, int32_t value) {
-    CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
-    CFRef<CFNumberRef> v(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
-    CFDictionarySetValue(dict, k, v);
-}
-
-bool readInt(CFDictionaryRef dict, const char* key, int32_t* value) {
-    CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
-    CFTypeRef v = CFDictionaryGetValue(dict, k);
-    if (!v || CFGetTypeID(v) != CFNumberGetTypeID()) return false;
-    int32_t n = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt32Type, &n)) return false;
-    *value = n;
-    return true;
-}
 
 // Supported image files: any extension the format table reads.
 bool isSupportedImageExtension(const QString& suffix) {
@@ -94,54 +80,52 @@ void SXDocEditOptions::setDocContexts(KMFDocContextMap* contexts) {
     docContexts = contexts;
 }
 
+namespace {
+
+SXDocEditOptionsRecord recordOf(const SXDocEditOptions& options) {
+    SXDocEditOptionsRecord record;
+    record.action = options.action;
+    record.bitDepth = options.bitDepth;
+    record.resolution = options.resolution;
+    record.resolutionUnit = options.resolutionUnit;
+    record.fileFormat = options.fileFormat;
+    record.smart = options.smart;
+    record.colorProfile = options.colorProfile;
+    return record;
+}
+
+void takeRecord(SXDocEditOptions& options, const SXDocEditOptionsRecord& record) {
+    options.action = record.action;
+    options.bitDepth = record.bitDepth;
+    options.resolution = record.resolution;
+    options.resolutionUnit = record.resolutionUnit;
+    options.fileFormat = record.fileFormat;
+    options.smart = record.smart;
+    options.colorProfile = record.colorProfile;
+}
+
+} // namespace
+
 CFDictionaryRef SXDocEditOptions::toDictionary() const {
-    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                            &kCFTypeDictionaryValueCallBacks);
-    setInt(dict, "action", action);
-    setInt(dict, "bit_depth", bitDepth);
-    setInt(dict, "resolution", resolution);
-    setInt(dict, "resolution_unit", resolutionUnit);
-    setInt(dict, "file_format", fileFormat);
-    setInt(dict, "smart", smart ? 1 : 0);
-    CFRef<CFStringRef> k(VXCFStringCreateFromStd("color_profile"));
-    CFRef<CFStringRef> v(VXCFStringCreateFromStd(colorProfile.toStdString()));
-    CFDictionarySetValue(dict, k, v);
-    return dict;
+    return recordOf(*this).createDictionary();
 }
 
 bool SXDocEditOptions::fromDictionary(CFDictionaryRef dict) {
-    if (!dict) return smart;
-    readInt(dict, "action", &action);
-    readInt(dict, "bit_depth", &bitDepth);
-    readInt(dict, "resolution", &resolution);
-    readInt(dict, "resolution_unit", &resolutionUnit);
-    readInt(dict, "file_format", &fileFormat);
-    int32_t s = smart ? 1 : 0;
-    if (readInt(dict, "smart", &s)) smart = s != 0;
-    CFRef<CFStringRef> k(VXCFStringCreateFromStd("color_profile"));
-    CFTypeRef v = CFDictionaryGetValue(dict, k);
-    if (v && CFGetTypeID(v) == CFStringGetTypeID())
-        colorProfile = QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(v)));
+    SXDocEditOptionsRecord record = recordOf(*this);
+    record.readDictionary(dict);
+    takeRecord(*this, record);
     return smart;
 }
 
 int32_t SXDocEditOptions::fromXMLData(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return -1;
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
-    CFRef<CFPropertyListRef> plist(
-        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
-    if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return -1;
-    fromDictionary(static_cast<CFDictionaryRef>(plist.get()));
+    SXDocEditOptionsRecord record = recordOf(*this);
+    if (!record.readXMLData(bytes)) return -1;
+    takeRecord(*this, record);
     return 0;
 }
 
 int32_t SXDocEditOptions::appendXMLData(QByteArray& bytes) const {
-    CFRef<CFDictionaryRef> dict(toDictionary());
-    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict));
-    if (xml)
-        bytes.append(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
-                     static_cast<int>(CFDataGetLength(xml)));
+    bytes.append(recordOf(*this).xmlData());
     return 0;
 }
 

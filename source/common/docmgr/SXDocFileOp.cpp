@@ -115,6 +115,7 @@ VXResult SXDocFileOp::Run() {
 
 void SXDocFileOp::Finished(VXResult) {
     if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
+    if (mCompletion) mCompletion();
 }
 
 QString SXDocFileOp::progressTitle(int32_t kind, const QString& name, int32_t position, int32_t count) {
@@ -142,17 +143,16 @@ VXResult SXDocFileOp::convertToProfile(VXDocRef doc, bool* converted) {
     if (profile && VXColorProfileIsValid(profile)) {
         const QString current = QString::fromStdString(VXColorProfileGetDisplayName(profile));
         if (current.compare(targetProfile, Qt::CaseInsensitive) == 0) return kVXNoErr;
+        // A conversion that fails has logged why.
         VXResult err =
             VXDocConvertColorProfileName2(doc, name.constData(), VXProcessGetNumProcessors(), nullptr);
-        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        if (err) return err;
         *converted = true;
         return kVXNoErr;
     }
-    VXColorProfileRef made = nullptr;
-    VXResult err = VXColorProfileCreateWithName(name.constData(), &made);
-    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    VXColorProfileOwner made;
+    if (VXResult err = VXColorProfileCreateWithName(name.constData(), made.out())) return err;
     VXDocSetColorProfile(doc, made);
-    VXColorProfileRelease(made);
     return kVXNoErr;
 }
 
@@ -191,22 +191,19 @@ VXResult decodePhoto(const VXQtPath& path, VXImageFormatOptionsRef options, bool
     *out = nullptr;
     const QByteArray file = QFile::encodeName(path.toString());
     if (!QFileInfo(path.toString()).isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
-    VXDocRef doc = nullptr;
-    VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, &doc);
-    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    // The format readers log why a file could not be read.
+    VXDocOwner doc;
+    if (VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, doc.out()))
+        return err;
     const int32_t type = VXImageFormatGetTypeFromPath(file.constData());
     if (loadComposite && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) &&
         !VXDocGetCompositeImage(doc)) {
-        VXImageRef merged = nullptr;
-        err = VXDocCreateFlattenedImage(doc, &merged);
-        if (err || !merged) {
-            VXDocRelease(doc);
-            return VX_LOG_EVENT(err ? err : kVXErrNoMemory);
-        }
+        VXImageOwner merged;
+        if (VXResult err = VXDocCreateFlattenedImage(doc, merged.out())) return err;
+        if (!merged) return VX_LOG_EVENT(kVXErrNoMemory);
         VXDocSetCompositeImage(doc, merged);
-        VXImageRelease(merged);
     }
-    *out = doc;
+    *out = doc.release();
     return kVXNoErr;
 }
 
@@ -228,12 +225,13 @@ void SXDocFileOp::load() {
         record.path = location->path();
         record.setLocation(location);
 
-        VXDocRef doc = nullptr;
-        code = decodePhoto(record.path, mFormatOptions, loadComposite, &doc);
+        VXDocOwner doc;
+        code = decodePhoto(record.path, mFormatOptions, loadComposite, doc.out());
         if (code && progressCancelled()) break; // the current photo is dropped
+        // A decode that succeeds always gives a document.
+        if (!code) VX_SOFT_ASSERT(doc, code = kVXErrNoMemory);
         record.setDocument(doc);
         record.result = code;
-        if (!code && !doc) record.result = code = VX_LOG_EVENT(kVXErrNoMemory);
 
         if (code)
             VXLog("********************** Opened file %s with %s error: %d",
@@ -245,10 +243,7 @@ void SXDocFileOp::load() {
         if (doc && !targetProfile.isEmpty()) {
             bool converted = false;
             code = convertToProfile(doc, &converted);
-            if (progressCancelled()) {
-                VXDocRelease(doc);
-                break;
-            }
+            if (progressCancelled()) break;
             record.profileConverted = converted;
             record.result = code;
         }
@@ -256,7 +251,6 @@ void SXDocFileOp::load() {
         if (code != kVXNoErr && code != kVXErrCancelled)
             VXLogWithParams(1, "SXDocFileOp", code, "Could not load photo %s (%d of %d)",
                             QFile::encodeName(record.path.toString()).constData(), i + 1, n);
-        if (doc) VXDocRelease(doc);
     }
     if (code != kVXNoErr && code != kVXErrCancelled && !progressCancelled())
         VXLogWithParams(1, "SXDocFileOp", code, "SXDocFileOp::load() ");

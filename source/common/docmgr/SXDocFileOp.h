@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "SXDocSaveOptions.h"
@@ -60,8 +61,12 @@ public:
     void setDoc(SXDoc* doc);
 
     VXResult Run() override;
-    // Ends the shared progress so that the GUI thread's modal loop returns.
+    // Ends the shared progress so that the GUI thread's modal loop returns,
+    // then reports the task done (setCompletion).
     void Finished(VXResult result) override;
+    // Called on the worker thread once the task has finished; the document
+    // manager's GUI thread waits for it instead of polling the task.
+    void setCompletion(std::function<void()> done) { mCompletion = std::move(done); }
 
     void load();
     void save();
@@ -103,6 +108,7 @@ private:
     std::vector<SXDocLoadInfo> mRecords;
     std::atomic<bool> mRunning{false};
     QList<QString> mTitles;
+    std::function<void()> mCompletion;
 };
 
 // A thread run under the shared progress, with cancelling disabled and the

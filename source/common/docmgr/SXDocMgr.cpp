@@ -3,10 +3,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QThread>
+
+#include <functional>
+#include <memory>
+#include <thread>
 
 #include "SXDoc.h"
 #include "SXDocFileOp.h"
@@ -30,6 +35,34 @@ namespace {
 QString pluginIDText(CFStringRef id) {
     return VXQtStringFromCF(id);
 }
+
+// The GUI thread's wait for a task of the queue: its event loop keeps
+// turning (timers, repaints, the local server's queued requests) until the
+// worker reports the task finished through a queued call.
+class TaskCompletion {
+public:
+    explicit TaskCompletion(QObject* context) : mContext(context) {}
+    // For the worker: posts "finished" to the context's thread. Safe to call
+    // after the wait has ended: the flag is shared.
+    std::function<void()> notifier() const {
+        return [context = mContext, done = mDone] {
+            QMetaObject::invokeMethod(
+                context, [done] { *done = true; }, Qt::QueuedConnection);
+        };
+    }
+    void wait() {
+        QEventLoop loop;
+        // processEvents rather than exec: a quit that has ended every event
+        // loop (a signal's ordered shutdown) makes exec return at once, which
+        // would turn this into a busy wait.
+        while (!*mDone)
+            loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    QObject* mContext;
+    std::shared_ptr<bool> mDone = std::make_shared<bool>(false);
+};
 
 bool onGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
@@ -352,24 +385,40 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
 }
 
 VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
+    TaskCompletion completion(this);
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (progress->progressRunning()) {
-        // Part of a longer job: run here rather than queue behind ourselves.
-        task->Run();
+        // Part of a longer job, which may itself be the task on this
+        // manager's one queue thread (a worker waiting in openDocs): queued
+        // behind it, this task would never run. It runs on a thread of its
+        // own instead, and its Finished is not called because the progress
+        // it would end belongs to the longer job.
+        std::thread worker([task, done = completion.notifier()] {
+            task->Run();
+            done();
+        });
+        completion.wait();
+        worker.join();
         return kVXNoErr;
     }
+    task->setCompletion(completion.notifier());
     progress->beginProgress(parent, 0);
     VXResult err = mQueue->Push(task);
     if (err) {
-        // The task never ran: nothing was loaded or written.
+        // The task never ran: nothing was loaded or written (the queue
+        // logged why).
         progress->endProgress();
-        return VX_LOG_EVENT(err);
+        return err;
     }
     if (progressDelay != -1) progress->setDelay(progressDelay);
-    // Returns when the task has run and ended the progress.
+    // Returns when the task has ended the progress (or a quit has ended
+    // every event loop).
     progress->runProgressIndeterminate(QString());
     progress->endProgress();
-    return progress->cancelled() ? kVXErrCancelled : kVXNoErr;
+    const bool cancelled = progress->cancelled();
+    // The results are read only once the task has really finished.
+    completion.wait();
+    return cancelled ? kVXErrCancelled : kVXNoErr;
 }
 
 int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
@@ -415,8 +464,6 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     }
     if (request.pluginID == pluginIDText(kVXKMFPluginIDGrowix)) options.smart = false;
     options.loadComposite = request.loadComposite;
-    while (task->isRunning())
-        QThread::msleep(100);
 
     for (const SXDocLoadInfo& record : task->records()) {
         if (!checkLoadedDoc(activeWindow(), record, request.quiet, request.pluginID)) continue;
@@ -504,11 +551,8 @@ bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool qu
         if (!layersModule) {
             // Only the layers module re-edits smart data; elsewhere the
             // photo is worked on as it was before its smart edits.
-            if (VXResult err = VXDocSimplifyAllLayers(document, true)) {
-                VX_LOG_EVENT(err);
-                return false;
-            }
-            return true;
+            // A failure has been logged where it arose; the photo is left out.
+            return VXDocSimplifyAllLayers(document, true) == kVXNoErr;
         }
     } else if (known) {
         return true;
@@ -532,11 +576,7 @@ bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool qu
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked != discard && clicked != keep) return false;
-    if (VXResult err = VXDocSimplifyAllLayers(document, clicked == discard)) {
-        VX_LOG_EVENT(err);
-        return false;
-    }
-    return true;
+    return VXDocSimplifyAllLayers(document, clicked == discard) == kVXNoErr;
 }
 
 bool SXDocMgr::dropRawPhotos(SXOpenInfo& request) {
@@ -589,11 +629,7 @@ VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path,
         // A write runs to its end even when the progress was cancelled; its
         // result is the answer. A task that could not be queued never ran
         // and its failure is the answer, never success.
-        if (result == kVXNoErr || result == kVXErrCancelled) {
-            while (task->isRunning())
-                QThread::msleep(10);
-            result = task->saveResult();
-        }
+        if (result == kVXNoErr || result == kVXErrCancelled) result = task->saveResult();
     }
     mDocBeingSaved = nullptr;
     if (result != kVXNoErr && result != kVXErrCancelled)
@@ -683,14 +719,14 @@ bool SXDocMgr::saveTargetStep(int mode) {
             }
         }
         if (!name.isEmpty()) {
-            VXColorProfileRef profile = nullptr;
-            VXResult err = VXColorProfileCreateWithName(name.toUtf8().constData(), &profile);
-            if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-            if (!err && profile) {
+            // A profile that cannot be made has been logged; the photo is
+            // then saved in its own.
+            VXColorProfileOwner profile;
+            if (VXColorProfileCreateWithName(name.toUtf8().constData(), profile.out()) == kVXNoErr &&
+                profile) {
                 options.setColorProfile(profile);
                 options.convertProfile = true;
             }
-            VXColorProfileRelease(profile);
         }
         const VXResult saved = saveWithRetry(target, options);
         // A document whose save failed or was cancelled stays open: closing

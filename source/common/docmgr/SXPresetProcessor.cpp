@@ -4,6 +4,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/document/VXLayer.h"
+#include "vx/imaging/VXImage.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ VXResult SXPresetProcessor::createRenderedImage(VXNDApplyParams* params, VXImage
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!params->photoSettings.isEmpty() || !params->preset.isEmpty()) return notBuilt();
 
-    VXImageRef rendered = nullptr;
+    VXImageOwner rendered;
     if (params->doc) {
         // A document without settings renders as its flattened layers.
         if (VXDocGetLayerCount(params->doc) > 0 && VXLayerGetImage(VXDocGetLayerAtIndex(params->doc, 0))) {
-            if (VXResult err = VXDocCreateFlattenedImage(params->doc, &rendered)) return VX_LOG_EVENT(err);
+            if (VXResult err = VXDocCreateFlattenedImage(params->doc, rendered.out())) return err;
             const VXRect b = VXDocGetBounds(params->doc);
             params->filteredRectAt100 = VXRect{0, 0, b.width, b.height};
         }
@@ -54,9 +55,8 @@ VXResult SXPresetProcessor::createRenderedImage(VXNDApplyParams* params, VXImage
     if (!rendered) {
         // Nothing rendered: the source image is the answer.
         if (!params->sourceImage) return VX_LOG_EVENT(kVXErrNoMemory);
-        rendered = VXImageRetain(params->sourceImage);
+        rendered.reset(VXImageRetain(params->sourceImage));
     }
-    VXResult err = atDepth(rendered, params->depth, outImage);
-    VXImageRelease(rendered);
-    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    // A conversion that fails has logged why.
+    return atDepth(rendered, params->depth, outImage);
 }

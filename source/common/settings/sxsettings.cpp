@@ -1,5 +1,7 @@
 #include "sxsettings.h"
 
+#include "SXDocEditOptionsPlist.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -456,16 +458,7 @@ VXQtPath SXSettings::defaultBrowseDiskCacheLocation() const {
 }
 
 QByteArray SXSettings::defaultDocEditOptionsData() {
-    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                                                 &kCFTypeDictionaryValueCallBacks));
-    setCFInt(dict, "action", 0);
-    setCFInt(dict, "bit_depth", 16);
-    setCFInt(dict, "resolution", 300);
-    setCFInt(dict, "resolution_unit", 1);
-    setCFInt(dict, "file_format", 4);
-    setCFInt(dict, "smart", 0);
-    setCFString(dict, "color_profile", "");
-    return xmlOf(dict);
+    return SXDocEditOptionsRecord().xmlData();
 }
 
 // ---- Load ----------------------------------------------------------------------------

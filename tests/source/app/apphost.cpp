@@ -10,16 +10,21 @@
 #include "vx/ipc/VXHttpMessage.h"
 #include "vx/ipc/VXSocket.h"
 
-QString AppHost::executable() { return QStringLiteral(SCALORA_APP_PATH); }
+QString AppHost::executable() {
+    return QStringLiteral(SCALORA_APP_PATH);
+}
 
-QString AppHost::logPath() { return qEnvironmentVariable("XDG_STATE_HOME") + "/Scalora/Scalora.log"; }
+QString AppHost::logPath() {
+    return qEnvironmentVariable("XDG_STATE_HOME") + "/Scalora/Scalora.log";
+}
 
 QString AppHost::logText() {
     QFile f(logPath());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-AppHost::AppHost(const QStringList& arguments) : mProcess(std::make_unique<QProcess>()) {
+AppHost::AppHost(const QStringList& arguments, const QString& workingFolder)
+    : mProcess(std::make_unique<QProcess>()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     // No display, so no OpenGL: the documented headless switch.
@@ -28,6 +33,7 @@ AppHost::AppHost(const QStringList& arguments) : mProcess(std::make_unique<QProc
     mProcess->setProcessEnvironment(env);
     mProcess->setProgram(executable());
     mProcess->setArguments(arguments);
+    if (!workingFolder.isEmpty()) mProcess->setWorkingDirectory(workingFolder);
     mProcess->start();
     mProcess->waitForStarted(10000);
 }
@@ -52,18 +58,22 @@ bool AppHost::waitForPong(int timeoutMs) {
     return false;
 }
 
-QMap<QString, QString> AppHost::request(const QString& uri, const QString& command, const QMap<QString, QString>& params,
-                                        int* error, const std::string& tokenOverride) {
+QMap<QString, QString> AppHost::request(const QString& uri, const QString& command,
+                                        const QMap<QString, QString>& params, int* error,
+                                        const std::string& tokenOverride) {
     QMap<QString, QString> out;
     uint16_t port = 0;
-    int err = VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port);
+    int err =
+        VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port);
     VXSocketRef socket = VXSocketCreate();
     VXStreamRef stream = VXStreamCreateForSocket(socket);
     if (!err) err = VXSocketSetAddressHostName(socket, "127.0.0.1", port);
     if (!err) err = VXSocketSetTimeouts(socket, 60, 60);
     if (!err) err = VXSocketOpen(socket);
-    if (!err && tokenOverride == "-") VXSocketSetAuthToken(socket, std::string());  // send none
-    else if (!err && !tokenOverride.empty()) VXStreamSetAuthToken(stream, tokenOverride);
+    if (!err && tokenOverride == "-")
+        VXSocketSetAuthToken(socket, std::string()); // send none
+    else if (!err && !tokenOverride.empty())
+        VXStreamSetAuthToken(stream, tokenOverride);
     CFRef<CFStringRef> u(VXCFStringCreateFromStd(uri.toStdString()));
     CFRef<CFStringRef> c(VXCFStringCreateFromStd(command.toStdString()));
     VXHttpMessageRef req = VXHttpMessageCreateRequest(u, command.isEmpty() ? nullptr : c.get());
@@ -78,8 +88,10 @@ QMap<QString, QString> AppHost::request(const QString& uri, const QString& comma
         std::vector<const void*> keys(static_cast<size_t>(n)), values(static_cast<size_t>(n));
         CFDictionaryGetKeysAndValues(content, keys.data(), values.data());
         for (CFIndex i = 0; i < n; ++i)
-            out.insert(QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(keys[static_cast<size_t>(i)]))),
-                       QString::fromStdString(VXCFStringToStd(static_cast<CFStringRef>(values[static_cast<size_t>(i)]))));
+            out.insert(QString::fromStdString(
+                           VXCFStringToStd(static_cast<CFStringRef>(keys[static_cast<size_t>(i)]))),
+                       QString::fromStdString(
+                           VXCFStringToStd(static_cast<CFStringRef>(values[static_cast<size_t>(i)]))));
     }
     VXHttpMessageRelease(req);
     VXHttpMessageRelease(resp);

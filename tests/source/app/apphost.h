@@ -17,8 +17,9 @@ public:
     // The access token the harness hands the application for the test route.
     static QString testToken() { return QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0"); }
 
-    explicit AppHost(const QStringList& arguments = {});
-    ~AppHost();  // kills the process when it still runs
+    // workingFolder: the folder the program starts in (the test's own when empty).
+    explicit AppHost(const QStringList& arguments = {}, const QString& workingFolder = QString());
+    ~AppHost(); // kills the process when it still runs
 
     QProcess& process() { return *mProcess; }
     bool waitForPong(int timeoutMs = 20000);

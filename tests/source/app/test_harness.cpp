@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -33,9 +34,11 @@ void expectInOrder(const QString& log, const QStringList& texts) {
     }
 }
 
-QString quitScript() { return QStringLiteral("testlog('bye');\nquit();\nsuccess = true;\n"); }
+QString quitScript() {
+    return QStringLiteral("testlog('bye');\nquit();\nsuccess = true;\n");
+}
 
-}  // namespace
+} // namespace
 
 TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
     AppHost app;
@@ -47,7 +50,9 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
     QDateTime done = stampOf(log, "SXApplication did finish launching begin>");
     ASSERT_TRUE(shown.isValid() && done.isValid()) << log.toStdString();
     EXPECT_GE(shown.msecsTo(done), 2001);
-    expectInOrder(log, {"Starting build: ", "Launched Standalone", "Number of screens:", "SXApplication setupUI for Main window>", "SXApplication posting splash screen event>",
+    expectInOrder(log, {"Starting build: ", "Launched Standalone",
+                        "Number of screens:", "SXApplication setupUI for Main window>",
+                        "SXApplication posting splash screen event>",
                         "SXApplication did finish launching begin>", "SXMainWindow::appDidFinishLaunching>",
                         "SXApplication did finish launching end>", "SXMainWindow::fileOpenSlot> --firstRun"});
 
@@ -55,7 +60,8 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
     // an unknown route and a "layers" request without a command get an empty
     // answer; commands are case-sensitive.
     const auto info = AppHost::request("plugin_proxy", "server_info");
-    EXPECT_TRUE(info.contains("in_use") && info.contains("ready_to_run") && info.contains("supports_non_RGB"));
+    EXPECT_TRUE(info.contains("in_use") && info.contains("ready_to_run") &&
+                info.contains("supports_non_RGB"));
     EXPECT_TRUE(AppHost::request("layers", "PING").isEmpty());
     EXPECT_TRUE(AppHost::request("layersX", "ping").isEmpty());
     EXPECT_TRUE(AppHost::request("layers", "").isEmpty());
@@ -68,8 +74,10 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
     EXPECT_EQ(err, kVXErrNotAuthorized);
 
     // The test route: authorised scripts run; others do not.
-    auto ok = AppHost::runScript("ok.js", "testlog('first');\ntestlog('second');\nvar kTestCase = 'T-1';\nsuccess = (platform() == 'Linux');\n",
-                                 AppHost::testToken());
+    auto ok = AppHost::runScript(
+        "ok.js",
+        "testlog('first');\ntestlog('second');\nvar kTestCase = 'T-1';\nsuccess = (platform() == 'Linux');\n",
+        AppHost::testToken());
     EXPECT_EQ(ok.value("Authorized"), "1");
     EXPECT_EQ(ok.value("Success"), "2");
     EXPECT_EQ(ok.value("Test Message"), "second");
@@ -80,16 +88,19 @@ TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
     EXPECT_EQ(denied.value("Authorized"), "0");
     EXPECT_EQ(denied.value("Success"), "0");
     EXPECT_FALSE(denied.contains("Message"));
-    EXPECT_FALSE(denied.contains("Test Message"));  // cleared for every request
+    EXPECT_FALSE(denied.contains("Test Message")); // cleared for every request
     EXPECT_EQ(AppHost::runScript("ok.js", "success = true;", QString()).value("Authorized"), "0");
-    auto thrown = AppHost::runScript("throw.js", "var a = 1;\nvar b = 2;\nthrow new Error('x');\n", AppHost::testToken());
+    auto thrown = AppHost::runScript("throw.js", "var a = 1;\nvar b = 2;\nthrow new Error('x');\n",
+                                     AppHost::testToken());
     EXPECT_EQ(thrown.value("Success"), "0");
     EXPECT_EQ(thrown.value("Message"), "Uncaught exception at line: 3");
     auto text = AppHost::runScript("text.js", "success = 'yes';", AppHost::testToken());
     EXPECT_EQ(text.value("Success"), "0");
-    auto alerted = AppHost::runScript("alert.js", "alert('headless');\nsleep(50);\nsuccess = true;", AppHost::testToken());
-    EXPECT_EQ(alerted.value("Success"), "2");  // the message box is answered, not waited for
-    auto missing = AppHost::request("test", "run", {{"file", "/no/such/script.js"}, {"auth", AppHost::testToken()}});
+    auto alerted = AppHost::runScript("alert.js", "alert('headless');\nsleep(50);\nsuccess = true;",
+                                      AppHost::testToken());
+    EXPECT_EQ(alerted.value("Success"), "2"); // the message box is answered, not waited for
+    auto missing =
+        AppHost::request("test", "run", {{"file", "/no/such/script.js"}, {"auth", AppHost::testToken()}});
     EXPECT_EQ(missing.value("Message"), "Could not open test script /no/such/script.js");
     auto noFile = AppHost::request("test", "run", {{"auth", AppHost::testToken()}});
     EXPECT_EQ(noFile.value("Message"), "No test was specified.");
@@ -129,19 +140,20 @@ TEST(ScaloraHarness, ASecondStartHandsItsFilesToTheFirstAndEnds) {
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(QString::fromUtf8(second.process().readAllStandardOutput())
                     .contains("canRunApplication> nope. another instance of the app is currently running."));
-    // The files reach the first instance's open queue in order, and the
-    // second program's own path is not among them.
+    // The files reach the first instance's open queue as one list, in
+    // order, and the second program's own path is not among them.
+    const QString handedOver =
+        "SXMainWindow::openFiles> /photos/one.jpg | /photos/two words.tif | /photos/three.CR2";
     QElapsedTimer t;
     t.start();
     QString log;
     while (t.elapsed() < 5000) {
         log = AppHost::logText();
-        if (log.contains("SXMainWindow::openFiles> /photos/three.CR2") && log.contains("canRunApplication>")) break;
+        if (log.contains(handedOver) && log.contains("canRunApplication>")) break;
         QThread::msleep(50);
     }
     EXPECT_TRUE(log.contains("canRunApplication> nope. another instance of the app is currently running."));
-    expectInOrder(log, {"SXMainWindow::openFiles> /photos/one.jpg",
-                        "SXMainWindow::openFiles> /photos/two words.tif", "SXMainWindow::openFiles> /photos/three.CR2"});
+    EXPECT_TRUE(log.contains(handedOver)) << log.toStdString();
     EXPECT_FALSE(log.contains("SXMainWindow::openFiles> " + AppHost::executable()));
     AppHost::runScript("quit.js", quitScript(), AppHost::testToken());
     EXPECT_TRUE(first.waitForExit(30000));
@@ -159,7 +171,8 @@ TEST(ScaloraHarness, AKilledInstanceDoesNotBlockTheNextStart) {
     AppHost next({"--german", "--french", "--german", "/photos/x.jpg"});
     ASSERT_TRUE(next.waitForPong()) << AppHost::logText().toStdString();
     QString log = AppHost::logText();
-    EXPECT_TRUE(log.contains("SXMainWindow::fileOpenSlot> --french | --german | /photos/x.jpg | --firstRun")) << log.toStdString();
+    EXPECT_TRUE(log.contains("SXMainWindow::fileOpenSlot> --french | --german | /photos/x.jpg | --firstRun"))
+        << log.toStdString();
     expectInOrder(log.mid(log.lastIndexOf("Starting build:")),
                   {"Loading Qt German language resources", "Loading Tessol German language resources",
                    "Translator failed to load qt translation resource.",
@@ -170,7 +183,8 @@ TEST(ScaloraHarness, AKilledInstanceDoesNotBlockTheNextStart) {
 
 TEST(ScaloraHarness, AFailedHandOffEndsWithAnErrorInsteadOfDroppingTheFiles) {
     // Something holds the marker but answers nobody.
-    VXSingleInstanceMarker holder("varnel.Scalora." + QString::fromStdString(VXCFStringToStd(VXProductGetVersion(nullptr))));
+    VXSingleInstanceMarker holder("varnel.Scalora." +
+                                  QString::fromStdString(VXCFStringToStd(VXProductGetVersion(nullptr))));
     ASSERT_EQ(holder.acquire(), VXSingleInstanceMarker::Result::Acquired);
     QElapsedTimer t;
     t.start();
@@ -178,6 +192,49 @@ TEST(ScaloraHarness, AFailedHandOffEndsWithAnErrorInsteadOfDroppingTheFiles) {
     int code = 0;
     ASSERT_TRUE(second.waitForExit(30000, &code));
     EXPECT_NE(code, 0);
-    EXPECT_GE(t.elapsed(), 4000);  // it kept trying for a few seconds
+    EXPECT_GE(t.elapsed(), 4000); // it kept trying for a few seconds
     EXPECT_TRUE(QString::fromUtf8(second.process().readAllStandardError()).contains("nothing was opened"));
+}
+
+// A termination signal (log-out, `kill`, Ctrl-C) quits the way a quit does:
+// the shutdown stages run in order, the process ends with 0 and leaves
+// neither the instance marker nor the runtime file behind, so the next
+// start is not mistaken for a second instance.
+TEST(ScaloraHarness, ATerminationSignalQuitsInOrderAndLeavesNothingBehind) {
+    const struct {
+        int signo;
+        const char* name;
+    } rows[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    VXProductRef product = VXProductGetProduct(kVXProductGrowix, nullptr);
+    std::string runtimeDir;
+    ASSERT_EQ(VXProductGetRuntimeFolder(product, &runtimeDir), 0);
+    const QString runtimeFile = QString::fromStdString(runtimeDir) + "/ipc.plist";
+    const QString markerPath =
+        VXSingleInstanceMarker("varnel.Scalora." +
+                               QString::fromStdString(VXCFStringToStd(VXProductGetVersion(nullptr))))
+            .path();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        EXPECT_TRUE(QFile::exists(runtimeFile));
+        EXPECT_TRUE(QFile::exists(markerPath));
+        ASSERT_EQ(::kill(static_cast<pid_t>(app.process().processId()), row.signo), 0);
+        int code = -1;
+        ASSERT_TRUE(app.waitForExit(30000, &code));
+        EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(QFile::exists(runtimeFile));
+        EXPECT_FALSE(QFile::exists(markerPath));
+        const QString log = AppHost::logText();
+        const QString run = log.mid(log.lastIndexOf("Starting build:"));
+        expectInOrder(run, {QString("Received %1: quitting in order.").arg(row.name), "Starting Shutdown.",
+                            "Shutdown: Stopping the task manager.",
+                            "Shutdown: Shutting down the cache manager.", "Shutdown complete in "});
+    }
+    // The next start runs as the first instance again.
+    AppHost next;
+    ASSERT_TRUE(next.waitForPong()) << AppHost::logText().toStdString();
+    AppHost::runScript("quit.js", quitScript(), AppHost::testToken());
+    EXPECT_TRUE(next.waitForExit(30000));
 }

@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QThread>
 
+#include <csignal>
 #include <vector>
 
 #include "vx/document/VXDoc.h"
@@ -167,4 +168,127 @@ TEST(ScaloraOpenFiles, FivePhotosAskFirstAndAModifiedDocumentIsSavedThroughTheWi
     EXPECT_EQ(parts[2], elsewhere);
     EXPECT_TRUE(QFileInfo::exists(elsewhere));
     quit(app);
+}
+
+namespace {
+
+// Waits until the log holds the text.
+bool waitForLog(const QString& text, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (AppHost::logText().contains(text)) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
+
+// The open documents by folder and base name, sorted: the photos are opened
+// as copies for editing (the saved edit options' default), which keep the
+// photo's folder and name with the copy's type.
+const QString kOpenedPhotos = QStringLiteral("SXMainWindow.files.documentPaths().map(function(p) { return "
+                                             "p.replace(/\\.[^./]*$/, ''); }).sort().join('|')");
+
+QString withoutExtension(const QString& path) {
+    return path.left(path.lastIndexOf('.'));
+}
+
+} // namespace
+
+// A second start's command line is one request: the module that
+// "--plugin=" names and the photos beside it arrive together. The empty
+// module (the document manager) opens every photo; a named module is asked
+// for with all of them. Split into one request per argument, the photos
+// would go to the product's own module instead and "--plugin=" would be
+// lost.
+TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
+    const QString dir = folder("handoffmodule");
+    const QString a = writeJpeg(dir + "/a.jpg");
+    const QString b = writeJpeg(dir + "/b.jpg");
+    prepareSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+
+    AppHost second({"--plugin=", a, b});
+    int code = -1;
+    ASSERT_TRUE(second.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(waitFor(kOpenedPhotos, withoutExtension(a) + "|" + withoutExtension(b)))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(AppHost::logText().contains("SXMainWindow::openFiles> --plugin= | " + a + " | " + b));
+
+    // This build registers no modules in the application, so the switch
+    // that the named module's request asks for is refused; what matters
+    // here is that it is asked for that module, with the photos beside it.
+    AppHost third({"--plugin=" + kResizeModule, a, b});
+    ASSERT_TRUE(third.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    const QString line = "SXMainWindow::openFiles> --plugin=" + kResizeModule + " | " + a + " | " + b;
+    ASSERT_TRUE(waitForLog(line)) << AppHost::logText().toStdString();
+    const QString refused = "SXPluginMgr::switchToPlugin() no module " + kResizeModule;
+    EXPECT_TRUE(waitForLog(refused)) << AppHost::logText().toStdString();
+    const QString log = AppHost::logText();
+    EXPECT_GT(log.indexOf(refused, log.indexOf(line)), 0) << log.toStdString();
+    quit(app);
+}
+
+// A second start run in another folder names its photos relative to that
+// folder: the running instance gets them resolved and opens them. A name
+// that does not exist there is reported by the running instance with the
+// full path it looked for.
+TEST(ScaloraOpenFiles, RelativeNamesFromAnotherFolderAreResolvedWhereTheSecondStartRuns) {
+    const QString dir = folder("relative");
+    QDir(dir).mkpath("sub");
+    const QString c = writeJpeg(dir + "/c.jpg");
+    const QString d = writeJpeg(dir + "/sub/d.jpg");
+    prepareSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+    AppHost second({"--plugin=", "c.jpg", "sub/../sub/d.jpg", "missing.jpg"}, dir);
+    int code = -1;
+    ASSERT_TRUE(second.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(waitFor(kOpenedPhotos, withoutExtension(c) + "|" + withoutExtension(d)))
+        << AppHost::logText().toStdString();
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(
+        log.contains("SXMainWindow::openFiles> --plugin= | " + c + " | " + d + " | " + dir + "/missing.jpg"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("file not found, or wrong type: " + dir + "/missing.jpg")) << log.toStdString();
+    quit(app);
+}
+
+// A termination signal asks nobody, so a document with unsaved changes is
+// not written over anything: the log says what was left unsaved and the
+// photo's folder holds exactly what it held.
+TEST(ScaloraOpenFiles, ATerminationSignalLeavesModifiedDocumentsUnsavedAndSaysSo) {
+    const QString dir = folder("signal");
+    const QString photo = writeJpeg(dir + "/kept.jpg");
+    const QByteArray before = [&] {
+        QFile f(photo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    prepareSettings();
+    AppHost app({"--plugin=", photo});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("SXMainWindow.files.documentCount()", "1")) << AppHost::logText().toStdString();
+    AppHost::runScript("modify.js", "SXMainWindow.files.markTargetModified();\nsuccess = true;\n",
+                       AppHost::testToken());
+    ASSERT_EQ(ask("SXMainWindow.files.isTargetModified()"), "true");
+    const QString target = ask("SXMainWindow.files.targetDocumentPath()");
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.process().processId()), SIGTERM), 0);
+    int code = -1;
+    ASSERT_TRUE(app.waitForExit(30000, &code));
+    EXPECT_EQ(code, 0);
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(log.contains("Quitting on SIGTERM: left unsaved: " + target)) << log.toStdString();
+    EXPECT_TRUE(log.contains("Shutdown complete in "));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{"kept.jpg"});
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }

@@ -8,17 +8,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
 
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
+#include "SXDocEditOptionsPlist.h"
 #include "SXDocFileOp.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
 #include "docmgr_open.h"
 #include "docmgr_support.h"
+#include "sxsettings.h"
 #include "vx/corefoundation/CFArray.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFNumber.h"
@@ -144,6 +147,32 @@ TEST(SXDocEditOptionsTest, RoundTripKeepsTheSevenFieldsOnly) {
     EXPECT_EQ(-1, b.fromXMLData(QByteArray("<not a plist")));
     EXPECT_EQ(-1, b.fromXMLData(QByteArray()));
     EXPECT_EQ(240, b.resolution);
+}
+
+// The settings' default for "DocEditOptions" is the edit options' own
+// default, byte for byte; a stored dictionary that lacks keys leaves those
+// fields as they were.
+TEST(SXDocEditOptionsTest, OneStoredFormForTheOptionsAndTheSettings) {
+    QByteArray options;
+    SXDocEditOptions().appendXMLData(options);
+    EXPECT_EQ(SXSettings::defaultDocEditOptionsData(), options);
+
+    CFRef<CFMutableDictionaryRef> partial(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    int32_t eight = 8;
+    CFRef<CFNumberRef> depth(CFNumberCreate(nullptr, kCFNumberSInt32Type, &eight));
+    CFDictionarySetValue(partial, CFSTR("bit_depth"), depth);
+    // A value of the wrong type is not taken.
+    CFDictionarySetValue(partial, CFSTR("resolution"), CFSTR("72"));
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, partial));
+    SXDocEditOptionsRecord record;
+    record.fileFormat = 3;
+    ASSERT_TRUE(record.readXMLData(
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), int(CFDataGetLength(xml)))));
+    EXPECT_EQ(8, record.bitDepth);
+    EXPECT_EQ(300, record.resolution);
+    EXPECT_EQ(3, record.fileFormat);
+    EXPECT_FALSE(record.readXMLData(QByteArray("<array/>")));
 }
 
 TEST(SXDocEditOptionsTest, AssignmentKeepsModeCopyTakesIt) {
@@ -459,6 +488,39 @@ TEST(SXDocMgrLoadTest, OpenDocsFromAnotherThreadWaitsForTheGuiThread) {
     worker.join();
     EXPECT_EQ(1, result.load());
     EXPECT_EQ(1, SXDocMgr::instance()->docCount());
+}
+
+// The GUI thread is never blocked on a load: its timers keep firing while
+// the photo decodes, both for a load of its own (under its progress) and for
+// a load that is part of a longer job already running a progress.
+TEST(SXDocMgrLoadTest, TheGuiThreadKeepsTurningDuringALoad) {
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("turning"));
+    const QString photo = QDir(folder).filePath(QStringLiteral("large.jpg"));
+    // Large enough that decoding it takes many passes of the event loop.
+    ASSERT_EQ(0, writePhoto(photo, kVXImageFormatJPEG, 3000, 2000));
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    for (bool insideLongerJob : {false, true}) {
+        SCOPED_TRACE(insideLongerJob);
+        CleanManager clean;
+        if (insideLongerJob) progress->beginProgress(nullptr, 0);
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start();
+        SXOpenInfo info;
+        fillRequest(info, {photo});
+        EXPECT_EQ(1, SXDocMgr::instance()->loadDocs(info));
+        timer.stop();
+        if (insideLongerJob) {
+            // The longer job's progress is its own to end.
+            EXPECT_TRUE(progress->progressRunning());
+            progress->endProgress();
+        }
+        EXPECT_GT(ticks, 0);
+        EXPECT_EQ(1, SXDocMgr::instance()->docCount());
+    }
 }
 
 // --- The list and the target ---------------------------------------------------------------------------

@@ -55,7 +55,8 @@ public:
     }
     VXResult editSettingsMask(VXExploreBaseItem* item, int32_t* mask) override {
         uint32_t m = 0;
-        VXResult err = item ? SXToolsForFilter().editSettingsMask(item->guid(), &m) : kVXErrNullObject;
+        VX_SOFT_ASSERT(item, return kVXErrNullObject);
+        VXResult err = SXToolsForFilter().editSettingsMask(item->guid(), &m);
         if (mask) *mask = static_cast<int32_t>(m);
         return err;
     }
@@ -84,10 +85,7 @@ public:
         SXPhotoMetadata image;
         if (metadata) {
             VXExploreMetadata m;
-            if (VXResult err = VXExploreMetadataFromVXMetaData(metadata, &m)) {
-                VXLogEvent(err, "sxpreviewsvcmetadatatools.qt", __LINE__);
-                return err;
-            }
+            if (VXResult err = VXExploreMetadataFromVXMetaData(metadata, &m)) return err;
             image.orientation = m.orientation;
             image.cameraOrientation = m.cameraOrientation;
             image.make = m.make;
@@ -185,7 +183,7 @@ VXResult SXFrameworkStartupServices::exploreInitialize(const SXExploreParams& p,
         VXNDService* nd = VXNDService::sharedInstance();
         if (!nd) {
             if (updated) *updated = false;
-            return static_cast<VXResult>(kVXErrCatalogUnavailable);
+            return VX_LOG_EVENT(kVXErrCatalogUnavailable);
         }
         return nd->updateFromSidecarByPhotoPath(photo, updated);
     });
@@ -210,7 +208,7 @@ int32_t SXFrameworkStartupServices::exploreCurrentVersion() {
 }
 
 VXResult SXFrameworkStartupServices::exploreUpgrade(QStringList* keysToSync) {
-    if (!catalog()) return kVXErrCatalogUnavailable;
+    if (!catalog()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     QList<VXExploreKey> keys;
     VXResult err = catalog()->upgradeDatabase(&keys);
     if (keysToSync) {
@@ -222,7 +220,7 @@ VXResult SXFrameworkStartupServices::exploreUpgrade(QStringList* keysToSync) {
 }
 
 VXResult SXFrameworkStartupServices::exploreRunLoaderThread() {
-    return catalog() ? catalog()->runLoaderThread() : kVXErrCatalogUnavailable;
+    return catalog() ? catalog()->runLoaderThread() : VX_LOG_EVENT(kVXErrCatalogUnavailable);
 }
 
 bool SXFrameworkStartupServices::exploreNewDatabase() {
@@ -234,7 +232,7 @@ QString SXFrameworkStartupServices::exploreDatabaseGuid() {
 }
 
 VXResult SXFrameworkStartupServices::exploreLoadSmartAlbums() {
-    return catalog() ? catalog()->loadSmartAlbums() : kVXErrCatalogUnavailable;
+    return catalog() ? catalog()->loadSmartAlbums() : VX_LOG_EVENT(kVXErrCatalogUnavailable);
 }
 
 VXResult SXFrameworkStartupServices::backgroundTasksInitialize(int32_t threads) {
@@ -270,17 +268,17 @@ VXResult SXFrameworkStartupServices::ndInitialize(const SXNDParams& p) {
 
 VXResult SXFrameworkStartupServices::ndIngestPresets(bool firstLaunch) {
     VXNDService* nd = VXNDService::sharedInstance();
-    return nd ? nd->ingestPresets(firstLaunch) : kVXErrCatalogUnavailable;
+    return nd ? nd->ingestPresets(firstLaunch) : VX_LOG_EVENT(kVXErrCatalogUnavailable);
 }
 
 VXResult SXFrameworkStartupServices::ndDeleteAllSidecarMetadata() {
     VXNDService* nd = VXNDService::sharedInstance();
-    return nd ? nd->deleteAllSidecarMetadata() : kVXErrCatalogUnavailable;
+    return nd ? nd->deleteAllSidecarMetadata() : VX_LOG_EVENT(kVXErrCatalogUnavailable);
 }
 
 VXResult SXFrameworkStartupServices::ndDeletePreset(const QString& guid) {
     VXNDService* nd = VXNDService::sharedInstance();
-    if (!nd) return kVXErrCatalogUnavailable;
+    if (!nd) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXResult err = nd->deletePreset(guid, true, QString());
     // A beta style that was never installed is already where it should be.
     return err == kVXErrNotFound ? kVXNoErr : err;
@@ -294,8 +292,9 @@ void SXFrameworkStartupServices::setImageCacheMaxWriteQueueKB(uint64_t kb) {
 void SXFrameworkStartupServices::setImageCacheFolder(const QString& folder, int32_t tileStoreType) {
     SXStartupServices::setImageCacheFolder(folder, tileStoreType);
     VXImageSetTileStoreType(tileStoreType);
-    if (VXResult err = VXImageSetCacheFolderPath(VXQtPath(folder, true)))
-        VXLogEvent(err, "sxmainwindow.qt", __LINE__);
+    // A folder that cannot be used was logged where it was refused; the
+    // images then stay in memory.
+    VXImageSetCacheFolderPath(VXQtPath(folder, true));
 }
 
 VXResult SXFrameworkStartupServices::previewInitialize(const QString& productName, const QString& srgbName) {
@@ -385,7 +384,7 @@ void toItem(VXExploreBaseItem* in, SXCatalogItem* out) {
 VXResult SXFrameworkPhotoServices::readItem(const QString& guidOrKey, SXCatalogItem* item, bool* found) {
     *found = false;
     VXExploreService* c = catalog();
-    if (!c) return kVXErrCatalogUnavailable;
+    if (!c) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXExploreBaseItem* raw = nullptr;
     VXResult err = c->readCopy(guidOrKey, 0, &raw);
     if (err == kVXNoErr && !raw) {
@@ -406,7 +405,7 @@ VXResult SXFrameworkPhotoServices::readItem(const QString& guidOrKey, SXCatalogI
 
 VXResult SXFrameworkPhotoServices::guidForPath(const QString& path, QString* guid) {
     VXExploreService* c = catalog();
-    if (!c) return kVXErrCatalogUnavailable;
+    if (!c) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXExploreKey key;
     VXResult err = c->keyFromPath(VXQtPath(path), &key);
     if (err == kVXErrNotFound) return kVXNoErr; // no photo there
@@ -416,15 +415,16 @@ VXResult SXFrameworkPhotoServices::guidForPath(const QString& path, QString* gui
 
 VXResult SXFrameworkPhotoServices::isLocal(const QString& guid, bool* local) {
     VXExploreService* c = catalog();
-    return c ? c->isLocal(guid, local) : kVXErrCatalogUnavailable;
+    return c ? c->isLocal(guid, local) : VX_LOG_EVENT(kVXErrCatalogUnavailable);
 }
 
 VXResult SXFrameworkPhotoServices::update(const SXCatalogItem& item, uint32_t fieldMask, const QString& by) {
     VXExploreService* c = catalog();
-    if (!c) return kVXErrCatalogUnavailable;
+    if (!c) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXExploreBaseItem* raw = nullptr;
     VXResult err = c->readCopy(item.guid, 0, &raw);
-    if (err || !raw) return err ? err : kVXErrNotFound;
+    if (err) return err;
+    if (!raw) return VX_LOG_EVENT(kVXErrNotFound);
     {
         QMutexLocker lock(raw->itemLock());
         raw->setNdeSettings(static_cast<int32_t>(item.ndeSettings));
@@ -463,7 +463,7 @@ VXResult SXFrameworkPhotoServices::readSettingKinds(const QString& guid, bool* h
     *hasSettings = false;
     *kinds = 0;
     VXNDService* nd = VXNDService::sharedInstanceAddRef();
-    if (!nd) return kVXErrCatalogUnavailable;
+    if (!nd) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXNDSettingsWrapper* wrapper = nullptr;
     VXResult err = nd->getSettingForPhotoCopy(guid, &wrapper, QString(), false);
     nd->Release();

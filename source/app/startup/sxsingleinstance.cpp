@@ -1,48 +1,73 @@
 #include "sxsingleinstance.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/ipc/VXHttpMessage.h"
 #include "vx/os/VXSingleInstanceMarker.h"
 
 SXSingleInstance::SXSingleInstance(bool askDirectly) : mSocket(VXSocketCreate()), mAskDirectly(askDirectly) {}
 
-SXSingleInstance::~SXSingleInstance() {
-    VXStreamRelease(mStream);
-    VXSocketRelease(mSocket);
-    // Deleting the marker frees it for the next start.
+// The owners release the stream before its socket; deleting the marker
+// frees it for the next start.
+SXSingleInstance::~SXSingleInstance() = default;
+
+QStringList SXSingleInstance::resolveArguments(const QStringList& arguments, const QString& workingFolder) {
+    const QDir here(workingFolder);
+    QStringList out;
+    out.reserve(arguments.size());
+    for (const QString& arg : arguments) {
+        const bool option = arg.startsWith(QLatin1Char('-'));
+        if (arg.isEmpty() || option || !QDir::isRelativePath(arg))
+            out << arg;
+        else
+            out << QDir::cleanPath(here.absoluteFilePath(arg));
+    }
+    return out;
 }
 
-QString SXSingleInstance::markerPath() const { return mMarker ? mMarker->path() : QString(); }
+CFArrayRef SXSingleInstance::createHandOffCommandLine(CFArrayRef commandLine, const QString& workingFolder) {
+    QStringList arguments;
+    const CFIndex count = commandLine ? CFArrayGetCount(commandLine) : 0;
+    for (CFIndex i = 0; i < count; ++i)
+        arguments << VXQtStringFromCF(static_cast<CFStringRef>(CFArrayGetValueAtIndex(commandLine, i)));
+    CFMutableArrayRef out = CFArrayCreateMutable(nullptr, count, &kCFTypeArrayCallBacks);
+    for (const QString& arg : resolveArguments(arguments, workingFolder)) {
+        CFRef<CFStringRef> text(VXQtCreateCFString(arg));
+        CFArrayAppendValue(out, text);
+    }
+    return out;
+}
+
+QString SXSingleInstance::markerPath() const {
+    return mMarker ? mMarker->path() : QString();
+}
 
 VXResult SXSingleInstance::connectAndSend(CFArrayRef commandLine, bool* answered) {
     *answered = false;
     if (VXResult err = VXSocketInitialize()) return err;
-    if (!mProduct) return -1;
+    if (!mProduct) return VX_LOG_EVENT(-1);
     // A fresh socket and stream for every try: a failed connection cannot be
     // opened again.
-    VXStreamRelease(mStream);
-    mStream = nullptr;
-    VXSocketRelease(mSocket);
-    mSocket = VXSocketCreate();
-    mStream = VXStreamCreateForSocket(mSocket);
+    mStream.reset();
+    mSocket.reset(VXSocketCreate());
+    mStream.reset(VXStreamCreateForSocket(mSocket));
     uint16_t port = 0;
     if (VXResult err = VXProductGetIPCPort2(mProduct, kVXIPCChannelInstance, &port)) return err;
     if (VXResult err = VXSocketSetAddressHostName(mSocket, "127.0.0.1", port)) return err;
     // A running instance that hangs must not hang this start for ever.
     VXSocketSetTimeouts(mSocket, 10, 10);
     if (VXResult err = VXSocketOpen(mSocket)) return err;
-    VXHttpMessageRef request = VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("instance"));
-    VXHttpMessageRef response = VXHttpMessageCreateResponse();
+    VXHttpMessageOwner request(VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("instance")));
+    VXHttpMessageOwner response(VXHttpMessageCreateResponse());
     VXResult err = VXHttpMessageAddParams(request, "arg", commandLine);
     if (!err) err = VXHttpMessageWrite(request, mStream);
     if (!err) err = VXHttpMessageRead(response, mStream);
     *answered = err == kVXNoErr;
-    VXHttpMessageRelease(request);
-    VXHttpMessageRelease(response);
     return err;
 }
 

@@ -29,11 +29,6 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", line);
-    return err;
-}
-
 // A service that this build lacks: the sub-step is skipped with one line.
 #define SX_NEEDS(service)                                                                                    \
     if (!svc->has(SXStartupServices::service)) {                                                             \
@@ -80,10 +75,8 @@ VXResult SXServicesStartup::initializeServices(const Context& ctx, SXStartupStat
     SXInitChain chain;
     addServiceSteps(chain, ctx, state);
     SXInitChainResult r = chain.run();
-    if (r.code) {
-        logged(r.code, __LINE__);
-        SXInitChain::setFailureMessage(r.message);
-    }
+    // The failing step logged its failure where it arose.
+    if (r.code) SXInitChain::setFailureMessage(r.message);
     return r.code;
 }
 
@@ -94,12 +87,12 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("registerModel"), QStringLiteral("SXMainWindow registerModel>"),
               [svc]() -> VXResult {
                   SX_NEEDS(kEditStackModel);
-                  return logged(svc->registerModel(), __LINE__);
+                  return svc->registerModel();
               });
     chain.add(QStringLiteral("startListening"), QStringLiteral("SXMainWindow VXQtNetwork startListening>"),
               [svc]() -> VXResult {
                   SX_NEEDS(kNetwork);
-                  return logged(svc->startNetworkListening(), __LINE__);
+                  return svc->startNetworkListening();
               });
     chain.add(QStringLiteral("initializeFFMPEG"), QStringLiteral("SXMainWindow initializeFFMPEG>"),
               []() -> VXResult { return kVXNoErr; });
@@ -117,12 +110,12 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("initializeBackgroundTaskMgr"),
               QStringLiteral("SXMainWindow initialize background task manager"), [svc, c]() -> VXResult {
                   SX_NEEDS(kBackgroundTasks);
-                  return logged(svc->backgroundTasksInitialize(c->processors), __LINE__);
+                  return svc->backgroundTasksInitialize(c->processors);
               });
     chain.add(QStringLiteral("initializeCoreStackConfig"),
               QStringLiteral("SXMainWindow initialize VXCoreStackConfig2"), [svc]() -> VXResult {
                   SX_NEEDS(kEditStackModel);
-                  return logged(svc->editStackConfigInitialize(), __LINE__);
+                  return svc->editStackConfigInitialize();
               });
     chain.add(QStringLiteral("initializeNDService"), QStringLiteral("SXMainWindow initializeNDService"),
               [c, st]() -> VXResult { return initializeNDService(*c, *st); });
@@ -160,15 +153,15 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     });
     chain.add(QStringLiteral("importMgr"), QString(), [svc]() -> VXResult {
         SX_NEEDS(kImportMgr);
-        return logged(svc->importMgrCreate(), __LINE__);
+        return svc->importMgrCreate();
     });
     chain.add(QStringLiteral("exportMgr"), QString(), [svc]() -> VXResult {
         SX_NEEDS(kExportMgr);
-        return logged(svc->exportMgrAttach(), __LINE__);
+        return svc->exportMgrAttach();
     });
     chain.add(QStringLiteral("batchMgr"), QString(), [svc]() -> VXResult {
         SX_NEEDS(kBatchMgr);
-        return logged(svc->batchMgrInitialize(), __LINE__);
+        return svc->batchMgrInitialize();
     });
     chain.add(QStringLiteral("volumeChangeListener"), QString(), [st]() -> VXResult {
         // Volumes that come or go while the application runs reach it as
@@ -176,13 +169,12 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
         VXExploreService* catalog = VXExploreService::sharedInstance();
         if (!catalog) return kVXNoErr; // the catalog of a test's stand-in services
         st->volumeListener = std::make_unique<SXMainWindowVolumeChangeListener>(catalog);
-        return logged(catalog->lookForNewSources(), __LINE__);
+        return catalog->lookForNewSources();
     });
     chain.add(QStringLiteral("exportCache"), QString(), [svc, c]() -> VXResult {
         SX_NEEDS(kExportCache);
-        return logged(svc->exportCacheInitialize(c->productName, VXImageCacheSizes::exportCacheLimit(
-                                                                     c->settings->browseDiskCacheSize())),
-                      __LINE__);
+        return svc->exportCacheInitialize(
+            c->productName, VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize()));
     });
     chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
         if (c->hasPortrait) SXStartupNotAvailable(SXStartupServices::kNDService);
@@ -241,7 +233,6 @@ VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStart
     bool upgradeNeeded = false;
     VXResult err = svc->exploreInitialize(params, &upgradeNeeded);
     if (err) {
-        logged(err, __LINE__);
         if (err != kVXErrCancelled) {
             // A catalog that cannot be opened is never replaced or emptied
             // here: the user is told, and start-up stops.
@@ -251,7 +242,7 @@ VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStart
         }
         return err;
     }
-    if (!upgradeNeeded) return logged(svc->exploreRunLoaderThread(), __LINE__);
+    if (!upgradeNeeded) return svc->exploreRunLoaderThread();
 
     const int32_t version = svc->exploreCurrentVersion();
     VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Upgrading the photo catalog from version %d.", version);
@@ -267,7 +258,7 @@ VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStart
         TessolMessageBox::critical(TessolMainWindow::activeWindow() ? TessolMainWindow::activeWindow()
                                                                     : ctx.parent,
                                    QStringLiteral("Photo Database Conversion Error"), text);
-        return logged(err, __LINE__);
+        return err;
     }
     if (err) {
         if (err != kVXErrCancelled)
@@ -275,14 +266,14 @@ VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStart
                 QStringLiteral("The photo catalog could not be upgraded from version %1 (error %2).")
                     .arg(version)
                     .arg(err));
-        return logged(err, __LINE__);
+        return err;
     }
     state.catalogUpgraded = true;
     state.previousCatalogVersion = version;
     state.upgradeCommandPending = true;
     state.keysToSync = keys;
     VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "Photo catalog upgraded from version %d.", version);
-    return logged(svc->exploreRunLoaderThread(), __LINE__);
+    return svc->exploreRunLoaderThread();
 }
 
 // ---- Non-destructive settings service ----------------------------------------------------------------
@@ -321,17 +312,16 @@ VXResult SXServicesStartup::initializeNDService(const Context& ctx, SXStartupSta
     SXStartupServices* svc = SXStartupServices::shared();
     SX_NEEDS(kNDService);
     const bool firstLaunch = ctx.settings->productIsFirstLaunch();
-    if (!svc->has(SXStartupServices::kCatalog)) return logged(kVXErrNoCatalogService, __LINE__);
+    if (!svc->has(SXStartupServices::kCatalog)) return VX_LOG_EVENT(kVXErrNoCatalogService);
     SXNDParams params;
     makeNDServiceParams(ctx, &params);
-    VXResult err = svc->ndInitialize(params);
-    if (err) return logged(err, __LINE__);
+    if (VXResult err = svc->ndInitialize(params)) return err;
     runWithProgress(QStringLiteral("Configuring Non-Destructive Edits"), ctx.parent, [svc, firstLaunch] {
-        logged(svc->ndIngestPresets(firstLaunch), __LINE__);
-        if (svc->exploreNewDatabase()) logged(svc->ndDeleteAllSidecarMetadata(), __LINE__);
+        svc->ndIngestPresets(firstLaunch);
+        if (svc->exploreNewDatabase()) svc->ndDeleteAllSidecarMetadata();
         return kVXNoErr;
     });
-    return logged(svc->exploreLoadSmartAlbums(), __LINE__);
+    return svc->exploreLoadSmartAlbums();
 }
 
 // ---- Cloud sync and preview service -----------------------------------------------------------------
@@ -351,14 +341,14 @@ VXResult SXServicesStartup::initializeNimbrel(const Context&, SXStartupState& st
     }
     VXResult err = svc->cloudSyncStartup();
     dropUpgradeCommand();
-    return logged(err, __LINE__);
+    return err;
 }
 
 VXResult SXServicesStartup::initializePreviewService(const Context& ctx) {
     SXStartupServices* svc = SXStartupServices::shared();
     SX_NEEDS(kPreviewService);
     VXResult err = svc->previewInitialize(ctx.productName, ctx.settings->sRGBDisplayName());
-    if (err) return logged(err, __LINE__);
+    if (err) return err;
     svc->previewSetMemoryCacheMaxSizeKB(
         VXImageCacheSizes::previewMemoryCacheKB(ctx.physicalMemory, ctx.settings->vxImageCacheMemoryPercent(),
                                                 ctx.settings->previewServiceMaxMemCachSizePercent()));
@@ -384,7 +374,7 @@ void SXServicesStartup::removeBetaAdjustmentStyles(const Context& ctx) {
     SXStartupServices* svc = SXStartupServices::shared();
     if (svc->has(SXStartupServices::kNDService)) {
         for (const char* id : kBetaAdjustmentStyles)
-            logged(svc->ndDeletePreset(QString::fromLatin1(id)), __LINE__);
+            svc->ndDeletePreset(QString::fromLatin1(id));
     } else {
         SXStartupNotAvailable(SXStartupServices::kNDService);
     }

@@ -6,11 +6,6 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxpreviewsvcmetadatatools.qt", line);
-    return err;
-}
-
 // Fills the empty fields of the catalog's metadata from the image's.
 void populateEmptyFields(SXPhotoMetadata& to, const SXPhotoMetadata& from) {
     if (!to.orientation) to.orientation = from.orientation;
@@ -52,10 +47,10 @@ VXResult SXPreviewSvcMetadataTools::previewInfo(const QString& key, bool applyLe
                                                 SXPreviewInfo* info) {
     *info = SXPreviewInfo();
     auto svc = SXPhotoServices::shared();
-    if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!svc) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     SXCatalogItem item;
     bool found = false;
-    if (VXResult err = svc->readItem(key, &item, &found)) return logged(err, __LINE__);
+    if (VXResult err = svc->readItem(key, &item, &found)) return err;
     if (!found) return kVXNoErr;
     if (item.hasMetadata) {
         info->orientation = item.metadata.orientation;
@@ -72,7 +67,7 @@ VXResult SXPreviewSvcMetadataTools::previewInfo(const QString& key, bool applyLe
             lens.lensModel = item.metadata.lensModel;
             // The rest is already answered; the blurhash is not.
             if (VXResult err = VXExploreMetadataCreateLensCorrectionData(lens, &info->lensCorrection))
-                return logged(err, __LINE__);
+                return err;
         }
     }
     info->blurhash = item.blurhash;
@@ -82,10 +77,10 @@ VXResult SXPreviewSvcMetadataTools::previewInfo(const QString& key, bool applyLe
 VXResult SXPreviewSvcMetadataTools::pixelSize(const QString& key, int32_t* width, int32_t* height) {
     *width = *height = 0;
     auto svc = SXPhotoServices::shared();
-    if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!svc) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     SXCatalogItem item;
     bool found = false;
-    if (VXResult err = svc->readItem(key, &item, &found)) return logged(err, __LINE__);
+    if (VXResult err = svc->readItem(key, &item, &found)) return err;
     if (found && item.hasMetadata) {
         *width = item.metadata.width;
         *height = item.metadata.height;
@@ -98,11 +93,10 @@ bool SXPreviewSvcMetadataTools::hasPhotoSettings(const QString& guid) {
     if (!svc || !svc->hasSettingsService()) return false;
     bool has = false;
     uint32_t kinds = 0;
-    const VXResult err = svc->readSettingKinds(guid, &has, &kinds);
     // Only whether settings exist is asked here: settings whose kinds this
-    // build cannot tell (1025) are settings all the same, not a failure to
-    // log for every preview.
-    if (!(err == kVXErrNotSupported && has)) logged(err, __LINE__);
+    // build cannot tell (1025) are settings all the same. A failure to read
+    // them was logged where it arose and leaves the answer "none".
+    svc->readSettingKinds(guid, &has, &kinds);
     return has;
 }
 
@@ -113,10 +107,10 @@ VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, 
                                                             int32_t* orientation, const QDateTime& now) {
     *orientationChanged = false;
     auto svc = SXPhotoServices::shared();
-    if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!svc) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     SXCatalogItem item;
     bool found = false;
-    if (VXResult err = svc->readItem(key, &item, &found)) return logged(err, __LINE__);
+    if (VXResult err = svc->readItem(key, &item, &found)) return err;
     if (!found) return kVXNoErr;
     const SXCatalogItem before = item;
     const bool metadataNew = !item.hasMetadata;
@@ -167,5 +161,5 @@ VXResult SXPreviewSvcMetadataTools::updateMetadataFromImage(const QString& key, 
         cat.colorProfileEnum != before.metadata.colorProfileEnum || lensOrSizeChanged;
     if (!changed) return kVXNoErr;
     const uint32_t mask = item.cloudObject ? kMaskCloud : lensOrSizeChanged ? kMaskLensOrSize : kMaskMetadata;
-    return logged(svc->update(item, mask, QStringLiteral("SXPreviewSvcMetadataTools")), __LINE__);
+    return svc->update(item, mask, QStringLiteral("SXPreviewSvcMetadataTools"));
 }

@@ -6,7 +6,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileOpenEvent>
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -41,6 +40,7 @@
 #include "sxpluginwizard.h"
 #include "sxfunctionaltestprovider.h"
 #include "sxhostconfig.h"
+#include "sxlocalserverrouter.h"
 #include "sxmainwindowfiles.h"
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
@@ -89,15 +89,6 @@ int gPreferencesOpen = 0;
 
 const char* const kStyleSheetResource = ":/Stratix/Stylesheets/SXMainWindow.stylesheet";
 
-// Whether a path names this program (the same executable, possibly started
-// from another folder or through a link).
-bool isProgramPath(const QString& path) {
-    QFileInfo info(path);
-    if (!info.isFile() || !info.isExecutable()) return false;
-    QFileInfo self(QCoreApplication::applicationFilePath());
-    return info.canonicalFilePath() == self.canonicalFilePath() || info.fileName() == self.fileName();
-}
-
 QByteArray productCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
 }
@@ -108,13 +99,6 @@ QString moduleID(CFStringRef id) {
 
 SXSettings* settings() {
     return SXSettings::sharedInstance();
-}
-
-// A start-up step's failure: logged where it arose (never 1007), then
-// returned.
-VXResult failed(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", line);
-    return err;
 }
 
 // Logs once per feature that the frame cannot reach yet (the subsystem that
@@ -168,6 +152,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     SXEmitter::registerMetaTypes();
 
     // Members beside the form.
+    // The local server's requests are answered until the window closes.
+    mServerRouter = new SXLocalServerRouter([this] { return mClosing; }, this);
     mOpenFileTimer = new QTimer(this);
     // The document manager hands its loaded documents, saves and closes to
     // the window's document services.
@@ -399,8 +385,8 @@ VXResult SXMainWindow::initializePlugins() {
     if (!err) err = mgr->initializePlugins();
     if (!err) err = mgr->startupPlugins(this, mUi->mPluginsWell);
     connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
+    // A failing step logged its failure where it arose; the user is told.
     if (err) {
-        failed(err, __LINE__);
         TessolMessageBox::critical(
             this, productDisplayName(),
             tr("Failed to initialize required components.  Please reinstall and try again."));
@@ -423,9 +409,9 @@ VXResult SXMainWindow::init() {
     mUi->mAppName->setText(title);
 
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeOpenGL>"));
-    if (VXResult err = initializeOpenGL()) return failed(err, __LINE__);
+    if (VXResult err = initializeOpenGL()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeCMS>"));
-    if (VXResult err = initializeCMS()) return failed(err, __LINE__);
+    if (VXResult err = initializeCMS()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeMenuBar>"));
     initializeMenuBar();
     SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -439,9 +425,9 @@ VXResult SXMainWindow::init() {
         notAvailable("Sharing");
     }
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeBumperArrows>"));
-    if (VXResult err = initializeBumperArrows()) return failed(err, __LINE__);
+    if (VXResult err = initializeBumperArrows()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeBumperHelpAndPrefs>"));
-    if (VXResult err = initializeBumperHelpAndPrefs()) return failed(err, __LINE__);
+    if (VXResult err = initializeBumperHelpAndPrefs()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow setToolWellButtonLabelsVisible>"));
     setToolButtonLabelsVisible(toolButtonLabelsVisible());
     SXUtils::logMessage(QStringLiteral("SXMainWindow setAppIcon>"));
@@ -538,11 +524,6 @@ VXResult SXMainWindow::initializeBumperHelpAndPrefs() {
 // appDidFinishLaunching and the initialisation chain: sxmainwindowinit.cpp.
 
 VXResult SXMainWindow::initializeServer() {
-    VXQtServer* server = VXQtServer::sharedInstance();
-    connect(server, &VXQtServer::serverRequest, this, &SXMainWindow::serverRequestSlot,
-            Qt::BlockingQueuedConnection);
-    connect(server, &VXQtServer::serverConnectionAdded, this, &SXMainWindow::serverConnectionAddedSlot,
-            Qt::BlockingQueuedConnection);
     // The filter plug-in's link: the proxy manager asks the window, the
     // document manager and the settings through these; the plug-in manager
     // asks the proxy manager (then the conduit manager) about the host's run.
@@ -561,7 +542,9 @@ VXResult SXMainWindow::initializeServer() {
         return target ? target->document() : nullptr;
     };
     proxyHost.createHostLayers = [] { return SXSettings::sharedInstance()->photoshopTargetLayer(); };
-    proxyHost.startWithLastUsedSettings = [] { return SXSettings::sharedInstance()->photoshopStartWithLastUsedSettings(); };
+    proxyHost.startWithLastUsedSettings = [] {
+        return SXSettings::sharedInstance()->photoshopStartWithLastUsedSettings();
+    };
     SXProxyMgr::instance()->setHost(proxyHost);
     static SXConduitRunState conduitRunState;
     static SXProxyRunState proxyRunState(&conduitRunState);
@@ -572,68 +555,12 @@ VXResult SXMainWindow::initializeServer() {
     // The test route's access token is read now, at start-up.
     SXFunctionalTestProvider::instance();
     SXHostConfig* config = SXHostConfig::sharedInstance();
-    VXResult err = server->initialize(config->productName());
-    if (!err) err = server->startListening();
-    if (!err)
-        err = server->publish(QStringLiteral("local"),
-                              VXQtStringFromCF(VXProductGetDisplayName(config->product())),
-                              QStringLiteral("_tessol._tcp."), true);
-    if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", __LINE__);
+    VXResult err = mServerRouter->start(config->productName(),
+                                        VXQtStringFromCF(VXProductGetDisplayName(config->product())));
+    if (err)
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
                         "SXMainWindow::initializeServer() ");
-    }
     return err;
-}
-
-void SXMainWindow::serverRequestSlot(VXQtServerMsg message) {
-    if (mClosing) return;
-    VXHttpMessageRef request = message.request();
-    VXHttpMessageRef response = message.response();
-    CFStringRef uri = VXHttpMessageGetUri(request);
-    if (CFEqual(uri, CFSTR("layers"))) {
-        CFStringRef cmd = VXHttpMessageGetParamCmd(request);
-        if (!cmd) return;
-        if (CFEqual(cmd, CFSTR("ping"))) {
-            VXHttpMessageSetContentString(response, CFSTR("Output:"), CFSTR("Pong"));
-            return;
-        }
-        if (!CFEqual(cmd, CFSTR("instance"))) {
-            // The conduit commands of the catalog-application stub.
-            SXConduitMgr::instance()->handleServerRequest(&message);
-            return;
-        }
-        CFRef<CFArrayRef> args(VXHttpMessageGetParamAsArrayCopy(request, "arg"));
-        for (CFIndex i = 0; i < CFArrayGetCount(args); ++i) {
-            QString path = VXQtStringFromCF(static_cast<CFStringRef>(CFArrayGetValueAtIndex(args, i)));
-            // The second instance's command line starts with its program
-            // path: that is not a file to open.
-            if (i == 0 && isProgramPath(path)) continue;
-            QCoreApplication::postEvent(QCoreApplication::instance(), new QFileOpenEvent(path),
-                                        Qt::NormalEventPriority);
-        }
-        return;
-    }
-    if (CFEqual(uri, CFSTR("test"))) {
-        SXFunctionalTestProvider::instance()->handleRequest(request, response);
-        return;
-    }
-    if (CFEqual(uri, CFSTR("plugin_proxy"))) {
-        SXProxyMgr::instance()->handleServerRequest(message);
-        return;
-    }
-    if (CFEqual(uri, CFSTR("camera")) || CFEqual(uri, CFSTR("run_photoshop_plugin"))) {
-        // The tethered-shooting pane and the filter-plug-in host are not
-        // built yet.
-        VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
-        return;
-    }
-    // Any other route: an empty response.
-}
-
-void SXMainWindow::serverConnectionAddedSlot(VXQtServerMsg) {
-    // The proxy manager's connection hook does nothing; nothing to do until
-    // the proxy manager exists.
 }
 
 void SXMainWindow::fileOpenSlot(const QStringList& files) {
@@ -713,9 +640,10 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
         // The catalog application's stub waits for the wizard's run: quitting
         // now would leave it without results.
         if (SXPluginWizard::instance()->active()) {
-            TessolMessageBox::warning(this, SXHostConfig::sharedInstance()->displayName(),
-                                      tr("You cannot quit the application while processing. Finish processing "
-                                         "the selected photos and try again."));
+            TessolMessageBox::warning(
+                this, SXHostConfig::sharedInstance()->displayName(),
+                tr("You cannot quit the application while processing. Finish processing "
+                   "the selected photos and try again."));
             event->ignore();
             return;
         }

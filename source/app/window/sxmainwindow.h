@@ -5,8 +5,8 @@
 // buttons, a footer bar and the filmstrip. It keeps the preview state every
 // module shares (mask displays, preview on/off, soft proof, display mode,
 // background), remembers its layout per module (side panels, splitters,
-// filmstrip) and its geometry between runs, answers the local server and
-// ends the run in order.
+// filmstrip) and its geometry between runs, and ends the run in order. The
+// local server's requests are routed by its SXLocalServerRouter.
 //
 // Built in two stages: the constructor makes the form and its members, init
 // (before the splash) the title, menu bar, bumper buttons and colour
@@ -41,6 +41,7 @@
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class SXLocalServerRouter;
 class SXMainWindowFiles;
 class QMenuBar;
 class KMFPluginInfo;
@@ -89,7 +90,10 @@ public:
     // needs a shown window.
     VXResult appDidFinishLaunching(bool oneModuleMode);
     VXResult initialize();
+    // The links the server's routes reach (proxy, conduit, test route),
+    // then the server itself through the router.
     VXResult initializeServer();
+    SXLocalServerRouter* serverRouter() const { return mServerRouter; }
     // The steps of the chain (sxmainwindowinit.cpp), each a result code.
     VXResult initializePreviewViewAndPanes();
     VXResult migrateUserData();
@@ -401,8 +405,6 @@ public:
     void showCOBPage() override;
 
 public slots:
-    void serverRequestSlot(VXQtServerMsg message);
-    void serverConnectionAddedSlot(VXQtServerMsg message);
     void fileOpenSlot(const QStringList& files);
     void openPendingFiles();
     void onAboutToQuit();
@@ -486,6 +488,7 @@ private:
     QList<QStringList> mOpenFilesQueue;   // handed to the open path
     QTimer* mOpenFileTimer = nullptr;
     SXMainWindowFiles* mFiles = nullptr;
+    SXLocalServerRouter* mServerRouter = nullptr;
     QStringList mSaveFileFilters;
     QMap<QString, QWidget*> mEnvironmentPages;
     SXSettingsWrapper mSettingsWrapper;

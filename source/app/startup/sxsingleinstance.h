@@ -5,6 +5,7 @@
 // "instance", parameter "arg") and ends.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -39,6 +40,14 @@ public:
     VXResult handOffResult() const { return mHandOffResult; }
     QString markerPath() const;
 
+    // The command line as the running instance must read it. That instance
+    // has its own working folder, so every path argument (the program path
+    // and each argument that is not an option) is made absolute against
+    // this process's working folder; options are handed on unchanged.
+    static QStringList resolveArguments(const QStringList& arguments, const QString& workingFolder);
+    // The same for a core-library array of strings; a new array for the caller.
+    static CFArrayRef createHandOffCommandLine(CFArrayRef commandLine, const QString& workingFolder);
+
     // How long a later start keeps trying to reach an instance that holds the
     // marker but does not answer yet (it may still be starting).
     static constexpr int kHandOffRetryMs = 5000;
@@ -47,8 +56,8 @@ public:
 private:
     VXResult connectAndSend(CFArrayRef commandLine, bool* answered);
 
-    VXSocketRef mSocket = nullptr;
-    VXStreamRef mStream = nullptr;
+    VXSocketOwner mSocket;
+    VXStreamOwner mStream;
     VXProductRef mProduct = nullptr;
     std::unique_ptr<VXSingleInstanceMarker> mMarker;
     bool mAskDirectly;

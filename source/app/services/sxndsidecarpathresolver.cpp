@@ -5,15 +5,6 @@
 #include "sxphotoservices.h"
 #include "vx/core/VXLog.h"
 
-namespace {
-
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxndsidecarpathresolver.qt", line);
-    return err;
-}
-
-} // namespace
-
 SXNDSidecarPathResolver::SXNDSidecarPathResolver() = default;
 SXNDSidecarPathResolver::~SXNDSidecarPathResolver() = default;
 
@@ -27,10 +18,11 @@ bool SXNDSidecarPathResolver::isLocalPhoto(const QString& guid) {
     auto svc = SXPhotoServices::shared();
     bool local = false;
     if (!svc) {
-        logged(kVXErrCatalogUnavailable, __LINE__);
+        VX_LOG_EVENT(kVXErrCatalogUnavailable);
         return false;
     }
-    logged(svc->isLocal(guid, &local), __LINE__);
+    // A failure was logged by the services; the photo then counts as not local.
+    svc->isLocal(guid, &local);
     return local;
 }
 
@@ -38,9 +30,9 @@ VXResult SXNDSidecarPathResolver::sidecarPathForGuid(const QString& guid, QStrin
                                                      bool* changed) {
     if (sidecarPath) sidecarPath->clear();
     if (changed) *changed = false;
-    if (guid.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+    if (guid.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     auto svc = SXPhotoServices::shared();
-    if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!svc) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     QString previous;
     {
         QReadLocker lock(&mLock);
@@ -48,16 +40,15 @@ VXResult SXNDSidecarPathResolver::sidecarPathForGuid(const QString& guid, QStrin
     }
     SXCatalogItem item;
     bool found = false;
-    if (VXResult err = svc->readItem(guid, &item, &found)) return logged(err, __LINE__);
+    if (VXResult err = svc->readItem(guid, &item, &found)) return err;
     if (!found) return kVXNoErr;
     QString path;
     if (item.type == kSXItemVersion) {
-        if (!item.isVersion) return logged(1076, __LINE__);
-        if (item.originalGuid.isEmpty()) return logged(kVXErrUnknown, __LINE__);
+        if (!item.isVersion) return VX_LOG_EVENT(1076);
+        if (item.originalGuid.isEmpty()) return VX_LOG_EVENT(kVXErrUnknown);
         SXCatalogItem source;
         bool sourceFound = false;
-        if (VXResult err = svc->readItem(item.originalGuid, &source, &sourceFound))
-            return logged(err, __LINE__);
+        if (VXResult err = svc->readItem(item.originalGuid, &source, &sourceFound)) return err;
         if (!sourceFound) return 1077; // not logged: a version may outlive its source
         path = sidecarPathForPhoto(source.path, svc->sidecarExtension());
     } else if (item.type == kSXItemPhoto || item.type == kSXItemVideo) {
@@ -72,23 +63,23 @@ VXResult SXNDSidecarPathResolver::sidecarPathForGuid(const QString& guid, QStrin
 
 VXResult SXNDSidecarPathResolver::guidForPath(const QString& path, QString* guid) {
     if (guid) guid->clear();
-    if (path.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+    if (path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     auto svc = SXPhotoServices::shared();
-    if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!svc) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     QString found;
-    if (VXResult err = svc->guidForPath(path, &found)) return logged(err, __LINE__);
+    if (VXResult err = svc->guidForPath(path, &found)) return err;
     if (guid) *guid = found;
     return kVXNoErr;
 }
 
 VXResult SXNDSidecarPathResolver::pathForGuid(const QString& guid, QString* path) {
     if (path) path->clear();
-    if (guid.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+    if (guid.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     auto svc = SXPhotoServices::shared();
-    if (!svc) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!svc) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     SXCatalogItem item;
     bool found = false;
-    if (VXResult err = svc->readItem(guid, &item, &found)) return logged(err, __LINE__);
+    if (VXResult err = svc->readItem(guid, &item, &found)) return err;
     if (found && (item.type == kSXItemPhoto || item.type == kSXItemVideo) && path) *path = item.path;
     return kVXNoErr;
 }

@@ -45,11 +45,6 @@ QByteArray productCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
 }
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxmainwindow.qt", line);
-    return err;
-}
-
 std::function<VXResult(const QString&)> gLegacyConverter;
 
 // What the OpenGL check found.
@@ -140,7 +135,9 @@ VXResult SXMainWindow::initializeOpenGL() {
 // The initialisation chain
 // =====================================================================================
 
-VXBackgroundTaskMgr* SXMainWindow::backgroundTaskMgr() { return SXStartupServices::shared()->backgroundTaskMgr(); }
+VXBackgroundTaskMgr* SXMainWindow::backgroundTaskMgr() {
+    return SXStartupServices::shared()->backgroundTaskMgr();
+}
 
 SXStartupState& SXMainWindow::startup() {
     if (!mStartup) mStartup = std::make_shared<SXStartupState>();
@@ -181,9 +178,10 @@ VXResult SXMainWindow::initialize() {
     chain.add(QStringLiteral("initializeServices"), QStringLiteral("SXMainWindow initializeServices>"),
               [this]() -> VXResult { return initializeServices(); });
     chain.add(QStringLiteral("perCameraDefaults"), QString(), [svc]() -> VXResult {
-        // Loading per-camera defaults cannot fail start-up.
+        // Loading per-camera defaults cannot fail start-up (a failure was
+        // logged where it arose).
         if (svc->has(SXStartupServices::kPerCameraDefaults))
-            logged(svc->loadPerCameraDefaults(), __LINE__);
+            svc->loadPerCameraDefaults();
         else
             SXStartupNotAvailable(SXStartupServices::kPerCameraDefaults);
         return kVXNoErr;
@@ -194,7 +192,7 @@ VXResult SXMainWindow::initialize() {
                       SXStartupNotAvailable(SXStartupServices::kShortcuts);
                       return kVXNoErr;
                   }
-                  return logged(svc->shortcutsInitialize(), __LINE__);
+                  return svc->shortcutsInitialize();
               });
     chain.add(QStringLiteral("initializeFilmstrip"), QString(),
               [this]() -> VXResult { return initializeFilmstrip(); });
@@ -223,7 +221,8 @@ VXResult SXMainWindow::initialize() {
     });
     mInitResult = chain.run();
     if (mInitResult.code) {
-        logged(mInitResult.code, __LINE__);
+        // The step logged its failure where it arose; these lines say which
+        // step stopped the start-up.
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code,
                         "SXMainWindow::initialize() ");
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code, "%s: %s",
@@ -239,7 +238,7 @@ VXResult SXMainWindow::initializePreviewViewAndPanes() {
     VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "VRAM usage hint: %.2f",
                     static_cast<double>(static_cast<float>(s->maxVRAMUsageHintPercent()) / 100.0f));
     if (svc->has(SXStartupServices::kPixelCreator))
-        logged(svc->pixelCreatorStartup(), __LINE__); // not fatal
+        svc->pixelCreatorStartup(); // not fatal
     else
         SXStartupNotAvailable(SXStartupServices::kPixelCreator);
     restoreSidePanelSizes();
@@ -276,7 +275,7 @@ VXResult SXMainWindow::migrateUserData() {
         SXStartupNotAvailable(SXStartupServices::kMigration);
         return kVXNoErr;
     }
-    return logged(svc->migrateUserData(), __LINE__);
+    return svc->migrateUserData();
 }
 
 VXResult SXMainWindow::initializeServices() {
@@ -286,7 +285,7 @@ VXResult SXMainWindow::initializeServices() {
 VXResult SXMainWindow::initializeFilmstrip() {
     if (!mFilmstrip) {
         SXInitChain::setFailureMessage(QStringLiteral("The filmstrip is missing from the window."));
-        return logged(kVXErrNullObject, __LINE__);
+        return VX_LOG_EVENT(kVXErrNullObject);
     }
     // The filmstrip's browser controller and theme come with the browse
     // engine; the widget itself is ready.
@@ -296,7 +295,7 @@ VXResult SXMainWindow::initializeFilmstrip() {
 VXResult SXMainWindow::initializePresetBrowser() {
     if (!mPresetBrowser) {
         SXInitChain::setFailureMessage(QStringLiteral("The preset browser is missing from the window."));
-        return logged(kVXErrNullObject, __LINE__);
+        return VX_LOG_EVENT(kVXErrNullObject);
     }
     return kVXNoErr;
 }
@@ -304,7 +303,7 @@ VXResult SXMainWindow::initializePresetBrowser() {
 VXResult SXMainWindow::initializeFilterBrowser() {
     if (!mFilterBrowser) {
         SXInitChain::setFailureMessage(QStringLiteral("The filter browser is missing from the window."));
-        return logged(kVXErrNullObject, __LINE__);
+        return VX_LOG_EVENT(kVXErrNullObject);
     }
     return kVXNoErr;
 }
@@ -314,7 +313,7 @@ VXResult SXMainWindow::initializeImageCache() {
     QString folder;
     VXResult err = SXCacheStartup::chooseImageCacheFolder(s, SXHostConfig::sharedInstance()->displayName(),
                                                           this, &folder);
-    if (err) return logged(err, __LINE__);
+    if (err) return err;
     startup().imageCacheFolder = folder;
     // The tile store of type 1 is gone; such settings move to the default.
     if (s->tileStoreType() == 1) s->setTileStoreType(0);
@@ -349,17 +348,16 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
             SXStartupNotAvailable(SXStartupServices::kBadFileTracker);
             return kVXNoErr;
         }
-        return logged(svc->badFileTrackerInitialize(product), __LINE__);
+        return svc->badFileTrackerInitialize(product);
     });
     chain.add(QStringLiteral("previewResume"), QString(), [svc]() -> VXResult {
         if (!svc->has(SXStartupServices::kPreviewService)) return kVXNoErr;
-        return logged(svc->previewResume(), __LINE__);
+        return svc->previewResume();
     });
     const SXInitChainResult r = chain.run();
     if (r.code) {
         // The failing step's own result (and message) stays the one to read.
         if (r.failedStep != QLatin1String("initialize") || mInitResult.code != r.code) mInitResult = r;
-        logged(r.code, __LINE__);
         VXLogWithParams(kVXLogInitFailure, productCategory().constData(), r.code,
                         "SXMainWindow::appDidFinishLaunching() ");
         return r.code;
@@ -404,7 +402,7 @@ QString SXMainWindow::legacyEffectsPresetsFolder() {
 void SXMainWindow::importLegacyEffectsPresets() {
     VXLogNoArgs("Importing legacy effects presets.");
     if (!VXProductGetProductByID(3)) {
-        logged(kVXErrBadArgument, __LINE__);
+        VX_LOG_EVENT(kVXErrBadArgument);
         return;
     }
     const QString folder = legacyEffectsPresetsFolder();
@@ -425,7 +423,8 @@ void SXMainWindow::importLegacyEffectsPresets() {
         progress->setCancelButtonVisible(false);
     }
     QFuture<void> work = QtConcurrent::run([converter, folder, progress] {
-        logged(converter(folder), __LINE__);
+        // The converter is the last to see its result: a failure ends here.
+        if (VXResult err = converter(folder); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
         progress->endProgress();
     });
     if (began && QApplication::activeModalWidget() == nullptr) progress->runProgressIndeterminate(title);

@@ -14,11 +14,10 @@ constexpr int32_t kItemFolder = 1;
 constexpr int32_t kItemPhoto = 2;
 constexpr int32_t kItemVideo = 7;
 
-// Keeps the last failure of a walk that goes on past failures.
-void note(VXResult err, int line, VXResult* last) {
-    if (!err) return;
-    if (err != kVXErrCancelled) VXLogEvent(err, "sxfileopdelegate", line);
-    *last = err;
+// Keeps the last failure of a walk that goes on past failures (each was
+// logged by the services where it arose).
+void note(VXResult err, VXResult* last) {
+    if (err) *last = err;
 }
 
 bool isRemoval(int32_t type) {
@@ -112,13 +111,13 @@ VXResult SXServicesBridgeFileOpServiceDelegate::prepareForFileOp(const SXFileOpM
         for (const SXFileOpItem& item : group.items) {
             const SXFileOpLocation& location = item.location;
             if (!location.isVersion && !location.path.isEmpty() && !isFolderPath(location.path))
-                note(mServices->cancelPreviewJobByPath(location.path), __LINE__, &result);
+                note(mServices->cancelPreviewJobByPath(location.path), &result);
             if (!location.key.isValid() || !mServices->itemType(location.key)) continue;
             for (const VXExploreKey& child : mServices->childKeys(location.key))
-                note(mServices->cancelPreviewJobByKey(child), __LINE__, &result);
+                note(mServices->cancelPreviewJobByKey(child), &result);
             if (isRemoval(message.type) && mServices->isPhotoAnalog(location.key)) {
                 const QString guid = mServices->photoGuid(location.key);
-                if (!guid.isEmpty()) note(mServices->releasePhotoSettingsCacheRefs(guid), __LINE__, &result);
+                if (!guid.isEmpty()) note(mServices->releasePhotoSettingsCacheRefs(guid), &result);
             }
         }
     }
@@ -146,7 +145,7 @@ VXResult SXServicesBridgeFileOpServiceDelegate::removeDeletedPreviews(const SXFi
     for (const SXFileOpItem& item : message.groups.allItems(SXFileOpItem::kChosen)) {
         if (!item.location.isFile) continue;
         mServices->invalidateCachedPreview(item.location.key);
-        note(mServices->removePreview(item.location.key), __LINE__, &result);
+        note(mServices->removePreview(item.location.key), &result);
     }
     return result;
 }
@@ -160,20 +159,20 @@ VXResult SXServicesBridgeFileOpServiceDelegate::rekeyRenamedPreviews(const SXFil
                 const VXQtPath destination = item.destinationPath;
                 VXExploreKey newKey;
                 if (VXResult err = mServices->keyFromPath(destination, &newKey)) {
-                    note(err, __LINE__, &result);
+                    note(err, &result);
                     continue;
                 }
                 // A sidecar has no previews or settings of its own.
                 if (isXmpPath(destination) || isOwnSidecarPath(destination)) continue;
-                note(mServices->rekeyPreview(item.location.key, destination, newKey), __LINE__, &result);
-                note(mServices->rekeyPhotoSettings(item.location.key, newKey), __LINE__, &result);
+                note(mServices->rekeyPreview(item.location.key, destination, newKey), &result);
+                note(mServices->rekeyPhotoSettings(item.location.key, newKey), &result);
             }
         } else if (!group.items.isEmpty()) {
             const SXFileOpItem& item = group.items.first();
             mServices->folderRenamed(item.sourcePath, item.destinationPath);
             VXExploreKey newKey;
-            note(mServices->keyFromPath(item.destinationPath, &newKey), __LINE__, &result);
-            note(mServices->rekeyPreview(item.location.key, item.destinationPath, newKey), __LINE__, &result);
+            note(mServices->keyFromPath(item.destinationPath, &newKey), &result);
+            note(mServices->rekeyPreview(item.location.key, item.destinationPath, newKey), &result);
         }
     }
     return result;
@@ -195,8 +194,7 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& mes
     } else if (isRemoval(message.type)) {
         for (const SXFileOpItemGroup& group : message.groups.groups)
             if (const SXFileOpItem* first = group.firstPrimaryItem()) {
-                if (VXResult err = mServices->removeMigrationCachePath(first->sourcePath))
-                    if (err != kVXErrCancelled) VXLogEvent(err, "sxfileopdelegate", __LINE__);
+                mServices->removeMigrationCachePath(first->sourcePath);
             }
     }
     // Every operation that started closes the bracket it opened, failed or not.
@@ -220,9 +218,9 @@ VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFile(const SXFile
     const QString guid = mServices->photoGuid(newKey);
     for (const QString& album : mServices->albumGuidsForPhoto(newKey)) {
         if (!mServices->isAlbum(album)) continue;
-        note(mServices->albumRemoveItem(album, oldKey, guid), __LINE__, &result);
-        note(mServices->albumAddItem(album, newKey, guid), __LINE__, &result);
-        note(mServices->updateAlbum(album), __LINE__, &result);
+        note(mServices->albumRemoveItem(album, oldKey, guid), &result);
+        note(mServices->albumAddItem(album, newKey, guid), &result);
+        note(mServices->updateAlbum(album), &result);
     }
     return result;
 }
@@ -239,7 +237,7 @@ VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFolder(const SXFi
             if (type == kItemFolder)
                 work.append(child);
             else if (type == kItemPhoto || type == kItemVideo)
-                note(rekeyAlbumsForPhoto(child), __LINE__, &result);
+                note(rekeyAlbumsForPhoto(child), &result);
         }
     }
     return result;
@@ -255,8 +253,8 @@ VXResult SXServicesBridgeFileOpServiceDelegate::rekeyAlbumsForPhoto(const VXExpl
             auto it = mRekeyMap.find(key);
             if (it != mRekeyMap.end()) oldKey = it->second;
         }
-        if (oldKey.isValid()) note(mServices->albumRekeyChild(album, oldKey, key), __LINE__, &result);
-        note(mServices->updateAlbum(album), __LINE__, &result);
+        if (oldKey.isValid()) note(mServices->albumRekeyChild(album, oldKey, key), &result);
+        note(mServices->updateAlbum(album), &result);
     }
     return result;
 }

@@ -273,8 +273,8 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
                 // Leaving the current module closes its documents: the user
                 // is asked about unsaved work first.
                 if (!mayOpenOver(request)) return;
-                if (VXResult err = plugins->switchToHomePlugin())
-                    if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
+                // A switch that fails is logged by the plug-in manager.
+                plugins->switchToHomePlugin();
             }
             if (config->isSuiteProduct() && !singleEdit) {
                 VXPhotoLocation* first = request.photos.first().location;
@@ -329,8 +329,8 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
                         productDisplayName().toUtf8().constData());
     } else if (request.photoCount() > 0 && settings()->singleEditModePreference()) {
         if (!mayOpenOver(request)) return;
-        if (VXResult err = plugins->editPhoto(request.photos.first().location, QString(), false))
-            if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
+        // A failure is logged by the plug-in manager where it arises.
+        plugins->editPhoto(request.photos.first().location, QString(), false);
     } else if (!request.pluginID.isNull()) {
         if (request.pluginID.isEmpty()) {
             if (request.photoCount() > 0) docs()->loadDocs(request);
@@ -602,7 +602,7 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
     }
     if (name.isEmpty()) {
         options.nothingWritten = true;
-        return VXLogEvent(kVXErrNullObject, "sxmainwindowfiles", __LINE__);
+        return VX_LOG_EVENT(kVXErrNullObject);
     }
 
     // JPEG quality.
@@ -625,8 +625,8 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
     options.directSave = true;
     const VXQtPath target(name);
     VXResult err = writeDocument(document, target, options);
+    // The document manager logged a failed write.
     if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
         if (err == kVXErrCancelled) options.nothingWritten = true;
         return err;
     }
@@ -776,11 +776,10 @@ bool SXMainWindowFiles::closeAllDocumentsWithPrompt() {
 VXResult SXMainWindowFiles::createDocument(VXDocRef document, bool makeTarget, bool useComposite,
                                            int32_t loadOption, SXDoc** outDoc) {
     if (outDoc) *outDoc = nullptr;
-    if (!document) return VXLogEvent(kVXErrNullObject, "sxmainwindowfiles", __LINE__);
+    if (!document) return VX_LOG_EVENT(kVXErrNullObject);
     auto* doc = new SXDoc();
     VXResult err = doc->loadNativeDoc(document, 0, -1, loadOption, makeTarget && useComposite);
     if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
         doc->Release();
         return err;
     }
@@ -829,19 +828,16 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             if (profile) {
                 const QString current = QString::fromStdString(VXColorProfileGetDisplayName(profile));
                 if (current.compare(options.colorProfile, Qt::CaseInsensitive) != 0) {
-                    VXColorProfileRef wantedProfile = nullptr;
+                    VXColorProfileOwner wantedProfile;
                     err = VXColorProfileCreateWithName(options.colorProfile.toUtf8().constData(),
-                                                       &wantedProfile);
+                                                       wantedProfile.out());
                     if (!err) err = VXDocConvertColorProfile(document, wantedProfile, 0);
-                    VXColorProfileRelease(wantedProfile);
                     if (!err) converted = true;
                 }
             } else {
-                VXColorProfileRef made = nullptr;
-                if (!VXColorProfileCreateWithName(options.colorProfile.toUtf8().constData(), &made)) {
+                VXColorProfileOwner made;
+                if (!VXColorProfileCreateWithName(options.colorProfile.toUtf8().constData(), made.out()))
                     VXDocSetColorProfile(document, made);
-                    VXColorProfileRelease(made);
-                }
             }
         }
         if (!err && options.bitDepth != VXDocGetOriginalDepth(document)) {
@@ -859,6 +855,9 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
             if (VXExploreService* service = VXExploreService::sharedInstance();
                 service && !service->isShutDown())
                 err = service->keyFromPath(copy, &key);
+            // A new copy is not in the catalog yet: it has no key, which is
+            // not a failure to open it.
+            if (err == kVXErrNotFound) err = kVXNoErr;
             opened->setExploreKey(key);
             if (location) opened->setSourceKey(location->key());
             opened->setDocState(1);
@@ -915,7 +914,6 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
         }
         SXEmitter::instance()->emitHideToolbarCommitWidget();
     } else {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxmainwindowfiles", __LINE__);
         std::string name = document ? VXDocGetName(document) : std::string();
         const QString shown = name.empty() ? (docPath.isEmpty() ? tr("Untitled") : docPath.filename())
                                            : QString::fromStdString(name);
@@ -943,6 +941,18 @@ int SXMainWindowFiles::documentCount() const {
 QString SXMainWindowFiles::targetDocumentPath() const {
     SXDoc* target = docs()->targetDocument();
     return target ? target->path().toString() : QString();
+}
+
+QStringList SXMainWindowFiles::documentPaths() const {
+    QStringList paths;
+    for (int i = 0; i < docs()->docCount(); ++i)
+        if (SXDoc* doc = docs()->docAtIndex(i)) paths << doc->path().toString();
+    return paths;
+}
+
+QString SXMainWindowFiles::currentModuleID() const {
+    SXPlugin* current = currentPlugin();
+    return current ? current->pluginID() : QString();
 }
 
 bool SXMainWindowFiles::isTargetModified() const {

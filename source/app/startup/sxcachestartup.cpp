@@ -72,12 +72,9 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
                 settings->setMemoryCacheShowPathNotExistWarning(false);
         }
     }
-    if (err == kVXErrBadArgument) {
-        VXLogEvent(kVXErrNotFound, "sxmainwindow.qt", __LINE__);
-        return kVXErrNotFound;
-    }
+    // The framework logged why the folder could not be used.
+    if (err == kVXErrBadArgument) return kVXErrNotFound;
     if (err != kVXNoErr) {
-        VXLogEvent(err, "sxmainwindow.qt", __LINE__);
         SXInitChain::setFailureMessage(QStringLiteral("The image cache folder \"%1\" cannot be created.")
                                            .arg(QDir::toNativeSeparators(chosen.toString())));
         return err;
@@ -90,8 +87,8 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
 int SXCacheStartup::cleanupTileStore(const QString& folder) {
     int32_t removed = 0;
     int32_t failed = 0;
-    if (VXResult err = VXImageCacheWipeTileStore(VXQtPath(folder, true), &removed, &failed))
-        VXLogEvent(err, "sxmainwindow.qt", __LINE__);
+    // A wipe that fails has logged why; what it removed is still counted.
+    VXImageCacheWipeTileStore(VXQtPath(folder, true), &removed, &failed);
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: Removed %d tile store files.\n", removed);
     if (failed)
         VXLogWithParams(kVXLogInfo, nullptr, 0, "Cleanup: %d tile store files could not be removed.\n",

@@ -27,11 +27,6 @@ void stage(TessolProgressMgr* progress, const char* text, const char* logLine) {
     VXLogUTF8(logLine);
 }
 
-// A stop's failure is logged and the shutdown goes on; a cancel is not logged.
-void logFailure(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "sxshutdowncmd.cpp", line);
-}
-
 VXBackgroundTaskMgr* taskMgr() {
     SXMainWindow* window = SXMainWindow::instance();
     return window ? window->backgroundTaskMgr() : nullptr;
@@ -82,13 +77,14 @@ void SXShutdownCmd::run() {
     VXQtNetwork::sharedInstance()->stopListening();
     // Stages whose service does not exist in this build are skipped, as the
     // command skips any missing service; the unconditional stages keep their
-    // progress text and log line.
+    // progress text and log line. A service whose stop fails has logged why
+    // where it failed; the shutdown goes on with the next one.
     stage(progress, "Stopping the task manager", "Shutdown: Stopping the task manager.\n");
-    if (tasks) logFailure(tasks->shutdown(), __LINE__);
+    if (tasks) tasks->shutdown();
     stage(progress, "Stopping preview discovery", "Shutdown: Stopping preview discovery.\n");
     if (previews) {
         stage(progress, "Stopping preview generation", "Shutdown: Stopping preview generation.\n");
-        logFailure(previews->shutdown(), __LINE__);
+        previews->shutdown();
     }
     if (catalog) {
         if (state && state->ndListener) {
@@ -96,11 +92,11 @@ void SXShutdownCmd::run() {
             state->ndListener->stop();
         }
         stage(progress, "Stopping data sources", "Shutdown: Stopping data sources.\n");
-        logFailure(catalog->shutdownDataSources(), __LINE__);
+        catalog->shutdownDataSources();
         stage(progress, "Stopping metadata extractor", "Shutdown: Stopping metadata extractor.\n");
-        logFailure(catalog->shutdownCataloger(), __LINE__);
+        catalog->shutdownCataloger();
         VXLogUTF8("Shutdown: Flushing ES messages.\n");
-        logFailure(catalog->flushMessagesAndShutdownBus(), __LINE__);
+        catalog->flushMessagesAndShutdownBus();
         stage(progress, "Closing the database", "Shutdown: Shutting down Explore Service.\n");
         if (VXResult err = catalog->shutdown())
             VXLogWithParams(kVXLogError, nullptr, err, "ExploreService::shutdown() error: %d",
@@ -113,6 +109,6 @@ void SXShutdownCmd::run() {
         }
     }
     stage(progress, "Saving images to the disk cache", "Shutdown: Shutting down the cache manager.\n");
-    logFailure(VXImageCacheMgr::sharedInstance()->shutdown(), __LINE__);
+    VXImageCacheMgr::sharedInstance()->shutdown();
     progress->endProgress();
 }

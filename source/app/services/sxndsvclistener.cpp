@@ -7,14 +7,6 @@
 const char* const SXNDSvcListener::kCloudSyncContext = "VXNimbrel";
 const char* const SXNDSvcListener::kDeletePhotoContext = "deletePhoto";
 
-namespace {
-
-void logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxndsvclistener.qt", line);
-}
-
-} // namespace
-
 SXNDSvcListener::SXNDSvcListener() {
     setObjectName(QStringLiteral("SXNDSvcListener"));
     mServices = SXPhotoServices::shared();
@@ -83,10 +75,12 @@ void SXNDSvcListener::processPhoto(SXPhotoServices* services, const QString& gui
     if (!services) return;
     SXCatalogItem item;
     bool found = false;
-    if (VXResult err = services->readItem(guid, &item, &found)) return logged(err, __LINE__);
+    // Failures were logged by the services where they arose; the photo is
+    // simply left as the catalog has it.
+    if (services->readItem(guid, &item, &found) != kVXNoErr) return;
     if (!found || item.deleted) return;
     uint32_t mask = 0;
-    if (VXResult err = SXEditSettingsMask(services, guid, &mask)) return logged(err, __LINE__);
+    if (SXEditSettingsMask(services, guid, &mask) != kVXNoErr) return;
     item.ndeSettings = mask;
-    logged(services->update(item, 256, QStringLiteral("SXNDSvcListener")), __LINE__);
+    services->update(item, 256, QStringLiteral("SXNDSvcListener"));
 }

@@ -15,6 +15,7 @@
 #include "sxhostconfig.h"
 #include "sxmainwindow.h"
 #include "sxsettings.h"
+#include "sxterminationsignals.h"
 #include "sxutils.h"
 #include "vx/core/VXLocale.h"
 #include "vx/core/VXLog.h"
@@ -31,13 +32,13 @@
 #include "vx/widgets/VXSplashScreen.h"
 
 const char* const SXApplication::kLanguageSwitches[kLanguageCount] = {
-    "--german", "--spanish", "--french",     "--italian",   "--japanese",
-    "--korean", "--dutch",   "--russian",    "--portuguese", "--chinese",
+    "--german", "--spanish", "--french",  "--italian",    "--japanese",
+    "--korean", "--dutch",   "--russian", "--portuguese", "--chinese",
 };
 
 const QLocale::Language SXApplication::kLanguages[kLanguageCount] = {
-    QLocale::German,  QLocale::Spanish, QLocale::French,  QLocale::Italian,    QLocale::Japanese,
-    QLocale::Korean,  QLocale::Dutch,   QLocale::Russian, QLocale::Portuguese, QLocale::Chinese,
+    QLocale::German, QLocale::Spanish, QLocale::French,  QLocale::Italian,    QLocale::Japanese,
+    QLocale::Korean, QLocale::Dutch,   QLocale::Russian, QLocale::Portuguese, QLocale::Chinese,
 };
 
 const char* const SXApplication::kCoreStrings[] = {
@@ -193,11 +194,15 @@ const LanguageResources kResources[SXApplication::kLanguageCount] = {
     {"Chinese", ":Localization/qtbase_zhCN", ":Localization/Stratix_zh-CN", kVXLocaleLanguageCodeZH},
 };
 
-SXApplication* app() { return qobject_cast<SXApplication*>(QCoreApplication::instance()); }
+SXApplication* app() {
+    return qobject_cast<SXApplication*>(QCoreApplication::instance());
+}
 
-QByteArray displayNameUtf8() { return SXHostConfig::sharedInstance()->displayName().toUtf8(); }
+QByteArray displayNameUtf8() {
+    return SXHostConfig::sharedInstance()->displayName().toUtf8();
+}
 
-}  // namespace
+} // namespace
 
 SXApplication::SXApplication(int& argc, char** argv) : TessolApplication(argc, argv) {
     // Linux has no system error boxes to turn off and no native power or
@@ -217,24 +222,29 @@ SXApplication::~SXApplication() {
     mMainWindow = nullptr;
 }
 
-int32_t SXApplication::launchHost() { return app() ? app()->mLaunchHost : kLaunchStandalone; }
-bool SXApplication::isOnePluginMode() { return app() && app()->mOnePluginMode; }
+int32_t SXApplication::launchHost() {
+    return app() ? app()->mLaunchHost : kLaunchStandalone;
+}
+bool SXApplication::isOnePluginMode() {
+    return app() && app()->mOnePluginMode;
+}
 
 void SXApplication::parseCommandLine(const QStringList& arguments) {
     static const struct {
         const char* word;
         int32_t kind;
-    } hosts[] = {{"photoshop", kLaunchPhotoshop},   {"lightroom", kLaunchLightroom},
+    } hosts[] = {{"photoshop", kLaunchPhotoshop},          {"lightroom", kLaunchLightroom},
                  {"affinity_photo", kLaunchAffinityPhoto}, {"corel_paint", kLaunchCorelPaint},
-                 {"capture_one", kLaunchCaptureOne}, {"photos", kLaunchPhotos}};
+                 {"capture_one", kLaunchCaptureOne},       {"photos", kLaunchPhotos}};
     // Read once, at construction; starting from a clean slate keeps a second
     // reading (tests) from mixing two command lines.
     mLaunchHost = kLaunchStandalone;
     mRawTestArgument.clear();
-    for (bool& s : mLanguageSwitches) s = false;
+    for (bool& s : mLanguageSwitches)
+        s = false;
     for (const QString& arg : arguments) {
         if (arg.startsWith(QLatin1String("--one-plugin"))) continue;
-        if (arg.startsWith(QLatin1String("--plugin="))) continue;  // read by the open request
+        if (arg.startsWith(QLatin1String("--plugin="))) continue; // read by the open request
         if (arg.startsWith(QLatin1String("--host="))) {
             const QString lower = arg.toLower();
             for (const auto& h : hosts)
@@ -255,24 +265,34 @@ void SXApplication::parseCommandLine(const QStringList& arguments) {
 
 QString SXApplication::launchText(int32_t host) {
     switch (host) {
-    case kLaunchStandalone: return QStringLiteral("Standalone");
-    case kLaunchPhotoshop: return QStringLiteral("from Photoshop");
-    case kLaunchLightroom: return QStringLiteral("from Lightroom");
-    case kLaunchPhotos: return QStringLiteral("from Photos");
-    case kLaunchAffinityPhoto: return QStringLiteral("from Affinity Photo");
-    case kLaunchCorelPaint: return QStringLiteral("from Corel Paint");
-    case kLaunchCaptureOne: return QStringLiteral("from Capture One");
-    default: return QStringLiteral("Undefined");
+    case kLaunchStandalone:
+        return QStringLiteral("Standalone");
+    case kLaunchPhotoshop:
+        return QStringLiteral("from Photoshop");
+    case kLaunchLightroom:
+        return QStringLiteral("from Lightroom");
+    case kLaunchPhotos:
+        return QStringLiteral("from Photos");
+    case kLaunchAffinityPhoto:
+        return QStringLiteral("from Affinity Photo");
+    case kLaunchCorelPaint:
+        return QStringLiteral("from Corel Paint");
+    case kLaunchCaptureOne:
+        return QStringLiteral("from Capture One");
+    default:
+        return QStringLiteral("Undefined");
     }
 }
 
 void SXApplication::loadFactoryContentLocation() {
     QString display = SXHostConfig::sharedInstance()->displayName();
     QString user = VXRegistry::value(VXRegistry::Scope::CurrentUser, "Software\\Varnel\\" + display + ".exe",
-                                     "FactoryContent").toString();
+                                     "FactoryContent")
+                       .toString();
     if (!user.isEmpty()) VXQtPathUtils::setFactoryContentLocation(VXQtPath(user, true));
-    QString machine = VXRegistry::value(VXRegistry::Scope::LocalMachine, "Software\\Varnel\\" + display + ".exe",
-                                        "FactoryContent").toString();
+    QString machine = VXRegistry::value(VXRegistry::Scope::LocalMachine,
+                                        "Software\\Varnel\\" + display + ".exe", "FactoryContent")
+                          .toString();
     if (!machine.isEmpty()) {
         std::fprintf(stderr, "Factory Content path is %s\n", machine.toUtf8().constData());
         VXQtPathUtils::setFactoryContentLocation(VXQtPath(machine, true));
@@ -284,6 +304,9 @@ int32_t SXApplication::initialize() {
     // The document manager is created on this thread here once it exists.
     SXUtils::logMessage(QStringLiteral("SXApplication::initialize>"));
     initializeRuntime();
+    // From here on a termination signal quits in order; a failure to set
+    // that up is logged where it happens and leaves the default action.
+    SXTerminationSignals::install();
     SXUtils::logMessage(QStringLiteral("SXApplication setupUI for Main window>"));
     mMainWindow = new SXMainWindow(nullptr);
     int32_t result = mMainWindow->init();
@@ -302,7 +325,8 @@ void SXApplication::initializeRuntime() {
     VXProcessInit();
     openLogFile();
     qRegisterMetaType<VXQtServerMsg>("VXQtServerMsg");
-    VXLogWithParams(kVXLogInfo, displayNameUtf8().constData(), 0, "Launched %s", launchText(mLaunchHost).toUtf8().constData());
+    VXLogWithParams(kVXLogInfo, displayNameUtf8().constData(), 0, "Launched %s",
+                    launchText(mLaunchHost).toUtf8().constData());
     logScreens();
     initializeLocale();
 }
@@ -316,7 +340,8 @@ void SXApplication::openLogFile() {
     }
     if (err != kVXNoErr) {
         CFRef<CFStringRef> text(CFStringCreateWithFormat(
-            nullptr, nullptr, CFSTR("Could not initialize logging, VXProductGetLogFilePathCopy returned: %d"), err));
+            nullptr, nullptr, CFSTR("Could not initialize logging, VXProductGetLogFilePathCopy returned: %d"),
+            err));
         CFShow(text);
         return;
     }
@@ -337,8 +362,8 @@ void SXApplication::logScreens() {
         }
         VXLogWithParams(kVXLogInfo, "ScreenInfo", 0,
                         "[%d] %s, size: %dx%d, devicePixelRatio: %g, logical DPI: %g, physical DPI: %g", i,
-                        s->name().toUtf8().constData(), s->size().width(), s->size().height(), s->devicePixelRatio(),
-                        s->logicalDotsPerInch(), s->physicalDotsPerInch());
+                        s->name().toUtf8().constData(), s->size().width(), s->size().height(),
+                        s->devicePixelRatio(), s->logicalDotsPerInch(), s->physicalDotsPerInch());
     }
 }
 
@@ -360,7 +385,8 @@ QLocale::Language SXApplication::applyLanguageChoice() {
 }
 
 void SXApplication::initializeLocale() {
-    VXLogWithParams(kVXLogInfo, nullptr, 0, "System Locale: %s", QLocale::system().bcp47Name().toUtf8().constData());
+    VXLogWithParams(kVXLogInfo, nullptr, 0, "System Locale: %s",
+                    QLocale::system().bcp47Name().toUtf8().constData());
     QLocale::setDefault(QLocale(SXSettings::sharedInstance()->language(), QLocale().country()));
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Default Locale: %s", QLocale().bcp47Name().toUtf8().constData());
     applyLanguageChoice();
@@ -414,11 +440,11 @@ void SXApplication::registerCoreStrings() {
 
 void SXApplication::showDeleteSettingsPrompt() {
     const QString name = SXHostConfig::sharedInstance()->displayName();
-    TessolMessageBox box(QMessageBox::Question, name, QStringLiteral("Delete Settings?"), QMessageBox::NoButton,
-                         mMainWindow);
-    box.setInformativeText(
-        QStringLiteral("Are you sure you want to delete the %1 settings file? This will reset your preferences to the default.")
-            .arg(name));
+    TessolMessageBox box(QMessageBox::Question, name, QStringLiteral("Delete Settings?"),
+                         QMessageBox::NoButton, mMainWindow);
+    box.setInformativeText(QStringLiteral("Are you sure you want to delete the %1 settings file? This will "
+                                          "reset your preferences to the default.")
+                               .arg(name));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel | QMessageBox::Apply | QMessageBox::No);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Reset %1").arg(name));
     box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancel"));
@@ -430,16 +456,18 @@ void SXApplication::showDeleteSettingsPrompt() {
         SXSettings::sharedInstance()->resetAll();
         break;
     case QMessageBox::Yes:
-        if (TessolMessageBox::question(mMainWindow, QStringLiteral("Confirm Reset"),
-                                       QStringLiteral("Resetting Lumora will remove your local databases and trigger a "
-                                                      "migration from the previous version of the application if "
-                                                      "installed. This cannot be undone."),
-                                       QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
+        if (TessolMessageBox::question(
+                mMainWindow, QStringLiteral("Confirm Reset"),
+                QStringLiteral("Resetting Lumora will remove your local databases and trigger a "
+                               "migration from the previous version of the application if "
+                               "installed. This cannot be undone."),
+                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok)
             resetApplication();
         break;
     case QMessageBox::Apply:
         // Restoring a catalog backup comes with the backup subsystem.
-        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported, "Restore from backup is not available in this build.");
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                        "Restore from backup is not available in this build.");
         break;
     default:
         break;
@@ -494,7 +522,8 @@ bool SXApplication::event(QEvent* event) {
                 delete mSplash;
                 mSplash = nullptr;
             }
-            QCoreApplication::postEvent(this, new VXAppDidFinishLaunchingEvent(mMainWindow), Qt::HighEventPriority);
+            QCoreApplication::postEvent(this, new VXAppDidFinishLaunchingEvent(mMainWindow),
+                                        Qt::HighEventPriority);
         }
         return true;
     }
@@ -516,8 +545,8 @@ bool SXApplication::event(QEvent* event) {
             // The RAW test runner comes with the raw-processing layer.
             QString path = mRawTestArgument;
             path.remove(QStringLiteral("--rawtest="));
-            VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported, "RAW test runner is not available; path \"%s\".",
-                            path.toUtf8().constData());
+            VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                            "RAW test runner is not available; path \"%s\".", path.toUtf8().constData());
         }
         SXUtils::logMessage(QStringLiteral("SXApplication did finish launching end>"));
         return true;
@@ -529,7 +558,8 @@ bool SXApplication::event(QEvent* event) {
         // itself to the open path.
         if (!files.isEmpty() &&
             (QDir::fromNativeSeparators(files.first()) == QCoreApplication::applicationFilePath() ||
-             QFileInfo(files.first()).canonicalFilePath() == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()))
+             QFileInfo(files.first()).canonicalFilePath() ==
+                 QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()))
             files.removeFirst();
         files.append(QStringLiteral("--firstRun"));
         emit fileOpen(files);
@@ -539,7 +569,8 @@ bool SXApplication::event(QEvent* event) {
         auto* info = static_cast<VXCrashUserInfoEvent*>(event);
         SXSettings* settings = SXSettings::sharedInstance();
         settings->setCrashReportUserName(info->userName().isNull() ? QStringLiteral("") : info->userName());
-        settings->setCrashReportUserEmail(info->userEmail().isNull() ? QStringLiteral("") : info->userEmail());
+        settings->setCrashReportUserEmail(info->userEmail().isNull() ? QStringLiteral("")
+                                                                     : info->userEmail());
         return false;
     }
     if (event->type() == VXQuitEvent::kEventType) {

@@ -2,6 +2,7 @@
 // then the application object.
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <cstring>
@@ -27,13 +28,14 @@ void openProductLog() {
     if (path) VXLogOpenFile(VXCFStringToStd(path));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     bool disableHighDpi = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--disable-highdpi") == 0) disableHighDpi = true;
-    QCoreApplication::setAttribute(disableHighDpi ? Qt::AA_DisableHighDpiScaling : Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(disableHighDpi ? Qt::AA_DisableHighDpiScaling
+                                                  : Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
 
     int32_t result = SXHostConfig::sharedInstance()->load();
@@ -43,13 +45,16 @@ int main(int argc, char** argv) {
     SXSettings::setProduct(SXSettingsProduct::thisBuild());
 
     std::unique_ptr<SXSingleInstance> guard;
-    CFArrayRef commandLine = VXProcessGetCmdLineCopy();
     bool anotherRuns = false;
     if (!VXProcessGetSandboxed()) {
+        CFRef<CFArrayRef> commandLine(VXProcessGetCmdLineCopy());
+        // The running instance resolves names against its own working
+        // folder, not this one's: relative names are made absolute here.
+        CFRef<CFArrayRef> handOff(
+            SXSingleInstance::createHandOffCommandLine(commandLine, QDir::currentPath()));
         guard = std::make_unique<SXSingleInstance>(false);
-        anotherRuns = guard->isAnotherInstanceRunning(SXHostConfig::sharedInstance()->productName(), commandLine);
+        anotherRuns = guard->isAnotherInstanceRunning(SXHostConfig::sharedInstance()->productName(), handOff);
     }
-    if (commandLine) CFRelease(commandLine);
     if (anotherRuns) {
         openProductLog();
         if (guard->handOffSucceeded()) {
@@ -62,10 +67,11 @@ int main(int argc, char** argv) {
         // The running instance did not take the command line: say so and end
         // with a failure instead of pretending the files were opened.
         char line[256];
-        std::snprintf(line, sizeof line,
-                      "canRunApplication> another instance of the app is running but did not take the command line "
-                      "(error %d); nothing was opened.\n",
-                      guard->handOffResult());
+        std::snprintf(
+            line, sizeof line,
+            "canRunApplication> another instance of the app is running but did not take the command line "
+            "(error %d); nothing was opened.\n",
+            guard->handOffResult());
         std::fputs(line, stderr);
         VXLogUTF8(line);
         return 2;
@@ -75,6 +81,6 @@ int main(int argc, char** argv) {
         SXApplication app(argc, argv);
         result = app.initialize();
     }
-    guard.reset();  // frees the marker for the next start
+    guard.reset(); // frees the marker for the next start
     return result;
 }

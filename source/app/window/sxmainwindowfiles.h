@@ -136,6 +136,10 @@ public:
     // ---- For functional-test scripts ------------------------------------------------------------------
     Q_INVOKABLE int documentCount() const;
     Q_INVOKABLE QString targetDocumentPath() const;
+    // The paths of the open documents, in order.
+    Q_INVOKABLE QStringList documentPaths() const;
+    // The module the documents are open in (empty when none is current).
+    Q_INVOKABLE QString currentModuleID() const;
     Q_INVOKABLE bool isTargetModified() const;
     // Marks the target document modified (as an edit would).
     Q_INVOKABLE void markTargetModified();

@@ -1,15 +1,13 @@
 #include "sxtoolsforfilter.h"
 
 #include "sxphotoservices.h"
-#include "vx/core/VXLog.h"
 
 VXResult SXToolsForFilter::editSettingsMask(const QString& guid, uint32_t* mask) {
     uint32_t value = 0;
     auto services = SXPhotoServices::shared();
     VXResult err = SXEditSettingsMask(services.get(), guid, &value);
     if (mask) *mask = value;
-    if (err && err != kVXErrCancelled && err != kVXErrCatalogUnavailable)
-        VXLogEvent(err, "sxtoolsforfilter.qt", __LINE__);
+    // Passed on as it came: the services logged a failure where it arose.
     return err;
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// The local server's requests, answered on the GUI thread and routed by
+// their route:
+//   "layers"               "ping" (answers "Pong"), "instance" (a second
+//                          start's command line, handed to the window's open
+//                          path as one request), and the catalog stub's
+//                          conduit commands;
+//   "test"                 functional-test scripts;
+//   "plugin_proxy"         the filter plug-in's link;
+//   "camera", "run_photoshop_plugin"
+//                          not built here: they answer "unsupported";
+//   anything else          an empty answer.
+// Once the window is closing nothing is answered any more.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "vx/core/VXResult.h"
+#include "vx/corefoundation/CFBase.h"
+#include "vx/framework/VXQtServer.h"
+
+class SXLocalServerRouter : public QObject {
+    Q_OBJECT
+public:
+    // isClosing answers whether the window is closing.
+    explicit SXLocalServerRouter(std::function<bool()> isClosing, QObject* parent = nullptr);
+
+    // Takes the shared server's requests and starts it for the product:
+    // listening, then published under the display name. 0, or the first
+    // failing code (logged where it arose).
+    VXResult start(CFStringRef productName, const QString& displayName);
+
+public slots:
+    void route(VXQtServerMsg message);
+    void connectionAdded(VXQtServerMsg message);
+
+private:
+    void routeLayers(VXQtServerMsg& message);
+    void handOff(VXHttpMessageRef request);
+
+    std::function<bool()> mIsClosing;
+};
