@@ -17,7 +17,9 @@ void VXServerConnectionRetain(VXServerConnectionRef connection) {
 void VXServerConnectionRelease(VXServerConnectionRef connection) {
     if (connection) connection->Release();
 }
-int64_t VXServerConnectionGetID(VXServerConnectionRef connection) { return connection ? connection->id : 0; }
+int64_t VXServerConnectionGetID(VXServerConnectionRef connection) {
+    return connection ? connection->id : 0;
+}
 VXStreamRef VXServerConnectionGetStream(VXServerConnectionRef connection) {
     return connection ? connection->stream : nullptr;
 }
@@ -30,12 +32,14 @@ std::mutex* VXServerConnectionGetListeningLock(VXServerConnectionRef connection)
 
 struct VXLocalServer::Worker {
     std::thread thread;
-    VXServerConnectionRef connection = nullptr;
+    VXServerConnectionOwner connection;
     std::atomic<bool> done{false};
 };
 
 VXLocalServer::VXLocalServer() = default;
-VXLocalServer::~VXLocalServer() { Stop(); }
+VXLocalServer::~VXLocalServer() {
+    Stop();
+}
 
 VXResult VXLocalServer::Start(const std::string& token, Handler* handler, uint16_t port) {
     if (mRunning) return kVXNoErr;
@@ -43,14 +47,11 @@ VXResult VXLocalServer::Start(const std::string& token, Handler* handler, uint16
     mToken = token;
     mHandler = handler;
     mStopping = false;
-    mListener = VXSocketCreate();
-    VXResult err = VXSocketSetAddressHostName(mListener, "127.0.0.1", port);
-    if (!err) err = VXSocketListen(mListener, 32);
-    if (err) {
-        VXSocketRelease(mListener);
-        mListener = nullptr;
-        return err;
-    }
+    VXSocketOwner listener(VXSocketCreate());
+    VXResult err = VXSocketSetAddressHostName(listener, "127.0.0.1", port);
+    if (!err) err = VXSocketListen(listener, 32);
+    if (err) return err;
+    mListener = listener.release();
     mPort = VXSocketGetLocalPort(mListener);
     mRunning = true;
     mAcceptThread = std::thread(&VXLocalServer::acceptLoop, this);
@@ -65,13 +66,11 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
     {
         std::lock_guard<std::mutex> guard(mLock);
         for (auto& w : mWorkers) {
-            VXStreamClose(w->connection->stream);
-            VXStreamClose(w->connection->listening);
+            VXStreamClose(w->connection.get()->stream);
+            VXStreamClose(w->connection.get()->listening);
         }
-        for (auto& [id, stream] : mListeningStreams) {
+        for (auto& [id, stream] : mListeningStreams)
             VXStreamClose(stream);
-            VXStreamRelease(stream);
-        }
         mListeningStreams.clear();
     }
     // A worker may be waiting for the handler (a GUI thread answering it):
@@ -81,7 +80,8 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
         bool allDone = true;
         {
             std::lock_guard<std::mutex> guard(mLock);
-            for (auto& w : mWorkers) allDone = allDone && w->done.load();
+            for (auto& w : mWorkers)
+                allDone = allDone && w->done.load();
         }
         if (allDone || std::chrono::steady_clock::now() > deadline) break;
         if (whileWaiting) whileWaiting();
@@ -95,11 +95,11 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
     for (auto& w : workers) {
         if (w->done.load()) {
             w->thread.join();
-            VXServerConnectionRelease(w->connection);
         } else {
             // Stuck in a handler that never returned: leave it rather than
             // hang the quit. It owns its connection reference.
-            VXLogWithParams(kVXLogError, "VXLocalServer", kVXErrTimedOut, "A request handler did not return at shutdown.");
+            VXLogWithParams(kVXLogError, "VXLocalServer", kVXErrTimedOut,
+                            "A request handler did not return at shutdown.");
             w->thread.detach();
             w.release();
         }
@@ -122,19 +122,18 @@ void VXLocalServer::reapFinished() {
             }
         }
     }
-    for (auto& w : finished) {
+    for (auto& w : finished)
         w->thread.join();
-        VXServerConnectionRelease(w->connection);
-    }
 }
 
 void VXLocalServer::acceptLoop() {
     while (!mStopping) {
-        VXSocketRef peer = nullptr;
-        VXResult err = VXSocketAccept(mListener, &peer);
+        VXSocketOwner peer;
+        VXResult err = VXSocketAccept(mListener, peer.out());
         if (err || !peer) {
             if (mStopping || err == kVXErrConnReset) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));  // e.g. out of descriptors: try again shortly
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(10)); // e.g. out of descriptors: try again shortly
             continue;
         }
         reapFinished();
@@ -145,28 +144,24 @@ void VXLocalServer::acceptLoop() {
         }
         if (active >= kMaxConnections) {
             VXSocketClose(peer);
-            VXSocketRelease(peer);
             continue;
         }
         auto* connection = new VXServerConnection;
-        connection->stream = VXStreamCreateForSocket(peer);
-        VXSocketRelease(peer);
         auto worker = std::make_unique<Worker>();
-        worker->connection = connection;
+        worker->connection.reset(connection);
+        connection->stream = VXStreamCreateForSocket(peer);
+        peer.reset(); // the stream holds its own reference
         Worker* w = worker.get();
         std::lock_guard<std::mutex> guard(mLock);
-        if (mStopping) {
-            VXServerConnectionRelease(connection);
-            break;
-        }
+        if (mStopping) break;
         connection->id = mNextID++;
         mWorkers.push_back(std::move(worker));
         w->thread = std::thread(&VXLocalServer::serve, this, w);
     }
 }
 
-bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response,
-                               bool* keepReading) {
+bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRef request,
+                               VXHttpMessageRef response, bool* keepReading) {
     if (!CFEqual(VXHttpMessageGetUri(request), CFSTR("_link"))) return false;
     std::string link = VXCFStringToStd(VXHttpMessageGetParamString(request, "link"));
     CFStringRef cmd = VXHttpMessageGetParamCmd(request);
@@ -177,17 +172,13 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
     std::lock_guard<std::mutex> guard(mLock);
     if (CFEqual(cmd, CFSTR("listen"))) {
         // This stream now carries the server's requests: stop reading it.
-        if (mListeningStreams.size() >= kMaxConnections) {
-            VXStreamRelease(mListeningStreams.begin()->second);
-            mListeningStreams.erase(mListeningStreams.begin());
-        }
-        VXStreamRetain(connection->stream);
-        auto [it, added] = mListeningStreams.emplace(link, connection->stream);
-        if (!added) {
-            VXStreamRelease(connection->stream);
+        if (mListeningStreams.size() >= kMaxConnections) mListeningStreams.erase(mListeningStreams.begin());
+        if (mListeningStreams.count(link)) {
             VXHttpMessageSetStatus(response, 400);
             return true;
         }
+        VXStreamRetain(connection->stream);
+        mListeningStreams.emplace(link, VXStreamOwner(connection->stream));
         *keepReading = false;
         return true;
     }
@@ -199,7 +190,7 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
         }
         std::lock_guard<std::mutex> pair(connection->listeningLock);
         VXStreamRelease(connection->listening);
-        connection->listening = it->second;  // takes over the map's reference
+        connection->listening = it->second.release(); // takes over the map's reference
         mListeningStreams.erase(it);
         return true;
     }
@@ -208,13 +199,13 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
 }
 
 void VXLocalServer::serve(Worker* worker) {
-    VXServerConnectionRef connection = worker->connection;
+    VXServerConnectionRef connection = worker->connection.get();
     VXStreamRef stream = connection->stream;
     mHandler->connectionAdded(connection);
     bool keepReading = true;
     while (keepReading && !mStopping) {
-        VXHttpMessageRef request = VXHttpMessageCreateRequest(nullptr, nullptr);
-        VXHttpMessageRef response = VXHttpMessageCreateResponse();
+        VXHttpMessageOwner request(VXHttpMessageCreateRequest(nullptr, nullptr));
+        VXHttpMessageOwner response(VXHttpMessageCreateResponse());
         VXResult err = VXHttpMessageReadHead(request, stream);
         bool close = false;
         if (err) {
@@ -225,7 +216,8 @@ void VXLocalServer::serve(Worker* worker) {
             close = true;
         } else if (!VXProductTokensEqual(VXHttpMessageGetAuthToken(request), mToken)) {
             // Not one of our peers: answer without reading its body and hang up.
-            VXLogWithParams(kVXLogTrace, "VXLocalServer", kVXErrNotAuthorized, "Refused a request without the launch token.");
+            VXLogWithParams(kVXLogTrace, "VXLocalServer", kVXErrNotAuthorized,
+                            "Refused a request without the launch token.");
             VXHttpMessageSetStatus(response, 403);
             VXHttpMessageWrite(response, stream);
             close = true;
@@ -240,8 +232,6 @@ void VXLocalServer::serve(Worker* worker) {
                 mHandler->handleRequest(connection, request, response);
             if (VXHttpMessageWrite(response, stream)) close = true;
         }
-        VXHttpMessageRelease(request);
-        VXHttpMessageRelease(response);
         if (close) {
             VXStreamClose(stream);
             break;

@@ -190,11 +190,9 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
 }
 
 VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties) {
-    VXMetaDataRef read = nullptr;
-    VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, &read);
-    if (!err) err = VXExploreMetadataFromVXMetaData(read, properties);
-    if (read) VXMetaDataRelease(read);
-    return err;
+    VXMetaDataOwner read;
+    if (VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, read.out())) return err;
+    return VXExploreMetadataFromVXMetaData(read, properties);
 }
 
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties) {

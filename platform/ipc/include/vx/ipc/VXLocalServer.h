@@ -32,7 +32,7 @@ void VXServerConnectionRetain(VXServerConnectionRef connection);
 void VXServerConnectionRelease(VXServerConnectionRef connection);
 using VXServerConnectionOwner = VXHandle<VXServerConnectionRef, VXServerConnectionRelease>;
 int64_t VXServerConnectionGetID(VXServerConnectionRef connection);
-VXStreamRef VXServerConnectionGetStream(VXServerConnectionRef connection);  // not retained
+VXStreamRef VXServerConnectionGetStream(VXServerConnectionRef connection); // not retained
 // The paired message stream of the client, or null; not retained. Writing
 // a request and reading its response must hold the lock.
 VXStreamRef VXServerConnectionGetListeningStream(VXServerConnectionRef connection);
@@ -83,6 +83,6 @@ private:
     std::thread mAcceptThread;
     std::mutex mLock;
     std::list<std::unique_ptr<Worker>> mWorkers;
-    std::map<std::string, VXStreamRef> mListeningStreams;  // link id -> message stream waiting for its pair
+    std::map<std::string, VXStreamOwner> mListeningStreams; // link id -> message stream waiting for its pair
     int64_t mNextID = 1;
 };
