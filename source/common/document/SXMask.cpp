@@ -10,11 +10,12 @@ namespace {
 std::atomic<int32_t> gNextMaskId{1};
 
 VXResult logFailure(VXResult err, const char* literal) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
+    if (err != kVXNoErr && err != kVXErrCancelled)
+        VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
     return err;
 }
 
-}  // namespace
+} // namespace
 
 SXMask::SXMask() : mId(gNextMaskId.fetch_add(1)) {}
 
@@ -41,12 +42,12 @@ VXResult SXMask::initWithImage(VXImageRef image, int32_t type, bool trimask) {
 }
 
 VXResult SXMask::initWithRect(const VXRect& rect, int32_t depth, int32_t type, bool trimask) {
-    VXImageRef image = nullptr;
-    VXResult err = VXImageCreateWithParams2(rect, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &image);
+    VXImageOwner image;
+    VXResult err =
+        VXImageCreateWithParams2(rect, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, image.out());
     // A full mask reveals everything.
     if (!err) err = VXImageFill(image, 255);
     if (!err) err = initWithImage(image, type, trimask);
-    VXImageRelease(image);
     return logFailure(err, "SXMask::initWithRect() ");
 }
 
@@ -54,11 +55,11 @@ VXResult SXMask::createCopy(SXMask** out) const {
     if (!out) return logFailure(kVXErrNullObject, "SXMask::createCopy() ");
     *out = nullptr;
     auto* copy = new SXMask;
-    VXImageRef image = nullptr;
-    VXResult err = VXImageCreateCopy(mImage, &image);
+    VXImageOwner image;
+    VXResult err = VXImageCreateCopy(mImage, image.out());
     if (!err) err = VXImageSetColorSpaceType(image, kVXColorSpaceGray);
     if (!err) err = copy->initWithImage(image, mType, false);
-    VXImageRelease(image);
+    image.reset();
     if (err) {
         copy->Release();
         return logFailure(err, "SXMask::createCopy() ");
@@ -91,7 +92,9 @@ void SXMask::setMaskHandle(VXLayerRef libraryLayer) {
     mHandleLayer = libraryLayer;
 }
 
-VXMaskRef SXMask::maskHandle() const { return mHandleLayer ? VXLayerGetLayerMask(mHandleLayer) : nullptr; }
+VXMaskRef SXMask::maskHandle() const {
+    return mHandleLayer ? VXLayerGetLayerMask(mHandleLayer) : nullptr;
+}
 
 VXResult SXMask::makeMutable() {
     VXMaskRef handle = maskHandle();
