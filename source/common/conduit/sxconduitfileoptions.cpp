@@ -32,13 +32,12 @@ void SXConduitFileOptions::setColorProfile(VXColorProfileRef profile) {
 }
 
 void SXConduitFileOptions::setStandardProfile(uint32_t code) {
-    VXColorProfileRef profile = nullptr;
-    if (VXResult err = VXColorProfileCreateStandard(code, &profile)) {
+    VXColorProfileOwner profile;
+    if (VXResult err = VXColorProfileCreateStandard(code, profile.out())) {
         VXLogEvent(err, __FILE__, __LINE__);
         return;
     }
     setColorProfile(profile);
-    VXColorProfileRelease(profile);
 }
 
 namespace {
@@ -78,14 +77,13 @@ VXResult SXConduitFileOptions::fromDocEditOptions() {
     if (plist) CFRelease(plist);
     mSmartPhoto = 0;
     VXResult result = kVXErrNotSupported;
-    VXColorProfileRef profile = nullptr;
+    VXColorProfileOwner profile;
     if (!name.isEmpty()) {
-        result = VXColorProfileCreateWithName(name.toUtf8().constData(), &profile);
+        result = VXColorProfileCreateWithName(name.toUtf8().constData(), profile.out());
         if (result && result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
     }
     if (profile) {
         setColorProfile(profile);
-        VXColorProfileRelease(profile);
     } else {
         setStandardProfile(kVXColorProfileSRGB);
     }
