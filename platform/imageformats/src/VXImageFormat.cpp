@@ -53,8 +53,32 @@ const FormatEntry* entryForType(int32_t type) {
     return nullptr;
 }
 
+namespace {
+
+// The file a read or write on this thread is about. A codec works on bytes
+// and knows no path; its one error line names the file through this, so the
+// entry points need not log the failure a second time to say which file it was.
+thread_local const char* tFilePath = nullptr;
+
+class FilePathScope {
+public:
+    explicit FilePathScope(const char* path) : mSaved(std::exchange(tFilePath, path)) {}
+    FilePathScope(const FilePathScope&) = delete;
+    FilePathScope& operator=(const FilePathScope&) = delete;
+    ~FilePathScope() { tFilePath = mSaved; }
+
+private:
+    const char* mSaved;
+};
+
+} // namespace
+
 VXResult logCodecError(VXResult code, const char* format, const char* detail) {
-    VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s", format, detail ? detail : "");
+    if (tFilePath)
+        VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s (%s)", format, detail ? detail : "",
+                        tFilePath);
+    else
+        VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s", format, detail ? detail : "");
     return code;
 }
 
@@ -284,7 +308,8 @@ VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t
     const FormatEntry* entry = entryForType(type);
     if (!entry || !entry->canRead) {
         VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown,
-                        "Not an image file this build reads");
+                        "Not an image file this build reads%s%s", tFilePath ? ": " : "",
+                        tFilePath ? tFilePath : "");
         return kVXErrFormatUnknown;
     }
     std::unique_ptr<Codec> codec = entry->factory();
@@ -311,12 +336,10 @@ VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRe
     if (!path || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
     MappedFile file;
     if (VXResult err = file.open(path)) return err;
-    VXResult err = VXImageFormatCreateDocFromStream(file.data(), file.size(),
-                                                    VXImageFormatGetTypeFromPath(path), options, outDoc);
-    if (err) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", err, "Cannot read %s", path);
-        return err;
-    }
+    FilePathScope named(path);
+    if (VXResult err = VXImageFormatCreateDocFromStream(file.data(), file.size(),
+                                                        VXImageFormatGetTypeFromPath(path), options, outDoc))
+        return err; // logged where it was found
     VXDocSetPath(*outDoc, path);
     std::string name(path);
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
@@ -337,6 +360,7 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
     if (!codec) return VX_LOG_EVENT(kVXErrNotSupported);
     TempFile temp(path);
     if (VXResult err = temp.status()) return err;
+    FilePathScope named(path);
     VXImageFormatOptions defaults;
     VXResult err = kVXNoErr;
     try {
@@ -347,8 +371,7 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
         err = logCodecError(kVXErrFileWrite, entry->name, "unexpected failure");
     }
     if (!err) err = temp.commit();
-    if (err) VXLogWithParams(kVXLogError, "VXImageFormat", err, "Cannot write %s", path);
-    return err;
+    return err; // logged where it was found
 }
 
 VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,
