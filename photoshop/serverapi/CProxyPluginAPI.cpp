@@ -127,7 +127,7 @@ VXResult CProxyPluginAPI::exchange(const char* command, const Fill& fill, VXHttp
 }
 
 VXResult CProxyPluginAPI::getImageInfo(VXDocRef* outDoc) {
-    if (!outDoc) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outDoc, return kVXErrNullObject);
     *outDoc = nullptr;
     Msg response;
     if (VXResult err = exchange(kGetImageInfo, nullptr, response, true)) return err;
@@ -135,7 +135,7 @@ VXResult CProxyPluginAPI::getImageInfo(VXDocRef* outDoc) {
 }
 
 VXResult CProxyPluginAPI::getDocFilePath(std::string* outPath) {
-    if (!outPath) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outPath, return kVXErrNullObject);
     outPath->clear();
     Msg response;
     if (VXResult err = exchange(kGetDocFilePath, nullptr, response, true)) return err;
@@ -146,7 +146,7 @@ VXResult CProxyPluginAPI::getDocFilePath(std::string* outPath) {
 }
 
 VXResult CProxyPluginAPI::getDocFileContents(CFDataRef* outData) {
-    if (!outData) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outData, return kVXErrNullObject);
     *outData = nullptr;
     Msg response;
     if (VXResult err = exchange(kGetDocFileContents, nullptr, response, false)) return err;
@@ -158,7 +158,7 @@ VXResult CProxyPluginAPI::getDocFileContents(CFDataRef* outData) {
 }
 
 VXResult CProxyPluginAPI::getColorProfile(VXColorProfileRef* outProfile) {
-    if (!outProfile) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outProfile, return kVXErrNullObject);
     *outProfile = nullptr;
     Msg response;
     if (VXResult err = exchange(kGetColorProfile, nullptr, response, true)) return err;
@@ -294,11 +294,11 @@ VXResult CProxyPluginAPI::saveJpegData(VXDocRef doc, const JpegEncoder& encode) 
     if (!doc) return kVXErrNullObject;
     VXLayerRef target = VXDocGetTargetLayer(doc);
     VXImageRef image = target ? VXLayerGetImage(target) : nullptr;
-    if (!image) return VX_LOG_EVENT(1006);
+    if (!image) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     if (!encode) return VX_LOG_EVENT(kVXErrNotSupported);
     std::vector<uint8_t> bytes;
     if (VXResult err = encode(image, VXDocGetColorProfile(doc), &bytes)) {
-        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
     // The link takes raw bodies up to its cap; a bigger result would only be
@@ -314,7 +314,7 @@ VXResult CProxyPluginAPI::saveJpegData(VXDocRef doc, const JpegEncoder& encode) 
 // ----------------------------------------------------------------- tiles
 
 VXResult CProxyPluginAPI::createWorkingDoc(VXDocRef hostDoc, VXDocRef* outDoc) {
-    if (!outDoc) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outDoc, return kVXErrNullObject);
     *outDoc = nullptr;
     if (!hostDoc) return kVXErrNullObject;
     if (VXDocGetOptions(hostDoc) != 2 || VXDocGetDepth(hostDoc) != 8) {
@@ -594,7 +594,7 @@ VXResult CProxyPluginAPI::writeBack(VXDocRef doc, int32_t hostTargetLayerID, int
                                     int32_t skipLayerID, bool createLayers) {
     if (!doc) return kVXErrNullObject;
     VXLayerRef target = VXDocGetLayerWithID(doc, docTargetLayerID);
-    if (!target) return VX_LOG_EVENT(1006);
+    if (!target) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     const int32_t index = VXDocGetIndexOfLayer(doc, target);
     const int32_t flags = tileFlags(doc, true);
     VXResult err = kVXNoErr;

@@ -28,7 +28,7 @@ VXResult vxMapSocketError(int error) {
     case ECONNREFUSED:
         return kVXErrConnRefused;
     default:
-        return -1;
+        return kVXErrSocket;
     }
 }
 
@@ -56,7 +56,7 @@ void applyTimeouts(VXSocket* s) {
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &w, sizeof w);
 }
 
-}  // namespace
+} // namespace
 
 VXSocket::~VXSocket() {
     int f = fd.exchange(-1);
@@ -69,7 +69,9 @@ VXResult VXSocketInitialize() {
     return kVXNoErr;
 }
 
-VXSocketRef VXSocketCreate() { return new VXSocket; }
+VXSocketRef VXSocketCreate() {
+    return new VXSocket;
+}
 void VXSocketRetain(VXSocketRef socket) {
     if (socket) socket->AddRef();
 }
@@ -128,7 +130,9 @@ VXResult VXSocketSetTimeouts(VXSocketRef socket, int32_t readSeconds, int32_t wr
     return kVXNoErr;
 }
 
-uint16_t VXSocketGetPort(VXSocketRef socket) { return socket ? portOf(socket->address) : 0; }
+uint16_t VXSocketGetPort(VXSocketRef socket) {
+    return socket ? portOf(socket->address) : 0;
+}
 
 VXResult VXSocketOpen(VXSocketRef socket) {
     if (!socket) return kVXErrNullObject;
@@ -137,7 +141,7 @@ VXResult VXSocketOpen(VXSocketRef socket) {
     int fd = ::socket(socket->address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return vxMapSocketError(errno);
     int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // request/response pairs: no batching delay
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one); // request/response pairs: no batching delay
     socket->fd = fd;
     applyTimeouts(socket);
     int rc;
@@ -155,12 +159,16 @@ VXResult VXSocketOpen(VXSocketRef socket) {
     return kVXNoErr;
 }
 
-bool VXSocketIsOpen(VXSocketRef socket) { return socket && socket->fd.load() >= 0; }
+bool VXSocketIsOpen(VXSocketRef socket) {
+    return socket && socket->fd.load() >= 0;
+}
 
 void VXSocketClose(VXSocketRef socket) {
     if (!socket) return;
     int fd = socket->fd.load();
-    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);  // wakes threads blocked in read or accept; the descriptor closes with the socket
+    if (fd >= 0)
+        ::shutdown(
+            fd, SHUT_RDWR); // wakes threads blocked in read or accept; the descriptor closes with the socket
 }
 
 const std::string& VXSocketGetAuthToken(VXSocketRef socket) {
@@ -183,7 +191,7 @@ VXResult VXSocketListen(VXSocketRef socket, int32_t backlog) {
         ::listen(fd, backlog > 0 ? backlog : 16) != 0) {
         int e = errno;
         ::close(fd);
-        return VXLogEvent(e == EADDRINUSE ? -1 : vxMapSocketError(e), __FILE__, __LINE__);
+        return VXLogEvent(e == EADDRINUSE ? kVXErrSocket : vxMapSocketError(e), __FILE__, __LINE__);
     }
     sockaddr_storage bound{};
     socklen_t len = sizeof bound;
@@ -195,7 +203,9 @@ VXResult VXSocketListen(VXSocketRef socket, int32_t backlog) {
     return kVXNoErr;
 }
 
-uint16_t VXSocketGetLocalPort(VXSocketRef socket) { return VXSocketGetPort(socket); }
+uint16_t VXSocketGetLocalPort(VXSocketRef socket) {
+    return VXSocketGetPort(socket);
+}
 
 VXResult VXSocketAccept(VXSocketRef listener, VXSocketRef* accepted) {
     if (!listener || !accepted) return kVXErrNullObject;
@@ -208,7 +218,8 @@ VXResult VXSocketAccept(VXSocketRef listener, VXSocketRef* accepted) {
         int fd = ::accept4(lfd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            return errno == EINVAL ? kVXErrConnReset : vxMapSocketError(errno);  // EINVAL: the listener was shut down
+            return errno == EINVAL ? kVXErrConnReset
+                                   : vxMapSocketError(errno); // EINVAL: the listener was shut down
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -232,7 +243,7 @@ VXResult VXSocketRead(VXSocketRef socket, void* buffer, size_t size, size_t* got
             if (got) *got = static_cast<size_t>(n);
             return kVXNoErr;
         }
-        if (n == 0) return kVXErrConnReset;  // the peer closed the connection
+        if (n == 0) return kVXErrConnReset; // the peer closed the connection
         if (errno == EINTR) continue;
         return vxMapSocketError(errno);
     }

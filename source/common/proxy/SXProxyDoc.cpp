@@ -125,7 +125,7 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
             logOpened(name, err);
         }
         if (contents) CFRelease(contents);
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
     VXResult err = mApi->getImageInfo(&mDoc);
@@ -142,7 +142,7 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
         mDoc = working.release();
     }
     if (!err) err = mApi->readDocument(mDoc, nullptr, mHostID != ProxyProtocol::kHostPaintShop, progress);
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }
 
@@ -153,7 +153,7 @@ void SXProxyDoc::run() {
 }
 
 VXResult SXProxyDoc::load(VXDocRef* outDoc, bool modal) {
-    if (!outDoc) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outDoc, return kVXErrNullObject);
     *outDoc = nullptr;
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (!modal || progress->progressRunning()) {
@@ -249,11 +249,11 @@ VXResult SXProxyDoc::writeBack(VXDocRef doc, bool createLayers) {
     if (!mApi || !doc) return kVXErrNullObject;
     if (mHostID == ProxyProtocol::kHostFileBased) {
         VXResult err = mApi->saveJpegData(doc, &SXProxyDoc::encodeJpeg);
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
     VXLayerRef target = VXDocGetLayerWithID(doc, mDocTargetLayerID);
-    if (!target) return VXLogEvent(1006, __FILE__, __LINE__);
+    if (!target) return VXLogEvent(kVXErrNoTargetLayer, __FILE__, __LINE__);
     // Three-state masks go back as ordinary masks: the host knows no other.
     auto plainMask = [](VXLayerRef layer) -> VXResult {
         VXMaskRef mask = VXLayerGetLayerMask(layer);
@@ -266,10 +266,10 @@ VXResult SXProxyDoc::writeBack(VXDocRef doc, bool createLayers) {
             err = plainMask(layer);
     }
     if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
     err = mApi->writeBack(doc, mHostTargetLayerID, mDocTargetLayerID, mLayerBelowTargetID, createLayers);
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }

@@ -255,7 +255,7 @@ VXResult SXProxyMgr::loadDocument() {
     deleteTempDoc();
     VXDocOwner doc;
     VXResult err = reader->load(doc.out(), mHost.useModalProgress());
-    if (!err && !doc) err = 1001;
+    if (!err && !doc) err = kVXErrUnknown;
     if (!err && VXDocGetLayerCount(doc) > 0) {
         VXLayerRef target = VXDocGetTargetLayer(doc);
         mHostTargetLayerID = target ? VXLayerGetID(target) : -1;
@@ -269,7 +269,7 @@ VXResult SXProxyMgr::loadDocument() {
     if (!err) {
         VXDocRef target = mHost.targetDocument();
         if (!target) {
-            err = 1001;
+            err = kVXErrUnknown;
         } else if (VXDocGetLayerCount(doc) > 0) {
             bool seenTarget = false;
             for (VXLayerRef layer : VXDocGetLayers(target)) {
@@ -283,7 +283,7 @@ VXResult SXProxyMgr::loadDocument() {
             mDocTargetLayerID = t ? VXLayerGetID(t) : -1;
         }
     }
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    VXLogEvent(err, __FILE__, __LINE__);
     mLastLoadResult = err;
     reader->deleteLater();
     return err;
@@ -312,23 +312,23 @@ VXResult SXProxyMgr::finishSession(int result) {
                     writer.mDocTargetLayerID = mDocTargetLayerID;
                     err = writer.writeBack(target, mHost.createHostLayers());
                 } else {
-                    err = 1001; // nothing to write back
+                    err = kVXErrUnknown; // nothing to write back
                 }
             }
         }
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         // The plug-in waits for "proxy_finished" whatever happened before; a
         // failure reaches it as a non-zero result.
         mRunInfo->mResult = err;
         if (mApi) {
             VXResult finished = mApi->proxyFinished(mRunInfo);
-            if (finished && finished != kVXErrCancelled) VXLogEvent(finished, __FILE__, __LINE__);
+            VXLogEvent(finished, __FILE__, __LINE__);
             if (!err) err = finished;
         }
     } else {
         mRunInfo->mResult = kResultCancelled;
         if (mApi) err = mApi->proxyFinished(mRunInfo);
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
     }
     deleteTempDoc();
     clearSession();
