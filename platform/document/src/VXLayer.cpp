@@ -415,7 +415,10 @@ VXResult VXMaskMakeMutable(VXMaskRef mask) {
 
 VXLayerSmartInfoRef VXLayerSmartInfoCreateWithParams(int32_t state, VXImageRef image) {
     auto* info = new (std::nothrow) VXLayerSmartInfo;
-    if (!info) return nullptr;
+    if (!info) {
+        VX_LOG_EVENT(kVXErrNoMemory);
+        return nullptr;
+    }
     info->state = state;
     info->image = VXImageRetain(image);
     return info;

@@ -33,7 +33,10 @@ Seams& seams() {
     return s;
 }
 
-VXResult logFailure(VXResult err, const char* literal) {
+// A failure an operation of the document finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
+VXResult logFound(VXResult err, const char* literal) {
     if (err != kVXNoErr && err != kVXErrCancelled)
         VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
     return err;
@@ -171,7 +174,7 @@ QString SXDoc::uniqueLayerName(const QString& name, const QList<QString>& taken)
 }
 
 VXResult SXDoc::insertLayer(SXLayer* layer, int32_t index, bool notify, int32_t addFlags) {
-    if (!layer || !layer->documentLayer()) return logFailure(kVXErrNullObject, "SXDoc::insertLayer() ");
+    if (!layer || !layer->documentLayer()) return logFound(kVXErrNullObject, "SXDoc::insertLayer() ");
     int32_t position = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
@@ -182,7 +185,7 @@ VXResult SXDoc::insertLayer(SXLayer* layer, int32_t index, bool notify, int32_t 
         position = inside ? index : count;
         // The library first: a layer it refuses is not listed either.
         if (VXResult err = VXDocAddLayer(mDocument, layer->documentLayer(), inside ? index : -1, addFlags))
-            return logFailure(err, "SXDoc::insertLayer() ");
+            return err;
         layer->setParentItem(this);
         layer->AddRef();
         mLayers.insert(mLayers.begin() + position, layer);
@@ -250,8 +253,8 @@ bool SXDoc::hasSmartLayers() const {
 }
 
 VXResult SXDoc::convertTargetLayerToSmart() {
-    if (!mTargetLayer) return kVXErrNullObject;
-    return logFailure(mTargetLayer->convertToSmart(), "SXDoc::convertTargetLayerToSmart() ");
+    if (!mTargetLayer) return logFound(kVXErrNullObject, "SXDoc::convertTargetLayerToSmart() ");
+    return mTargetLayer->convertToSmart();
 }
 
 void SXDoc::setDocument(VXDocRef document) {
@@ -325,7 +328,7 @@ void SXDoc::createToolManager(QWidget* widget) {
     delete mToolManager;
     mToolManager = new SXToolManager;
     if (VXResult err = mToolManager->initialize(seams().moduleHost)) {
-        logFailure(err, "SXDoc::createToolManager() ");
+        logFound(err, "SXDoc::createToolManager() ");
         delete mToolManager;
         mToolManager = nullptr;
         return;
@@ -337,7 +340,7 @@ KMFToolManager* SXDoc::toolManager() {
     if (!mToolManager) {
         auto* manager = new SXToolManager;
         if (VXResult err = manager->initialize(seams().moduleHost)) {
-            logFailure(err, "SXDoc::toolManager() ");
+            logFound(err, "SXDoc::toolManager() ");
             delete manager;
             return nullptr;
         }
@@ -452,10 +455,10 @@ VXColorProfileRef SXDoc::colorProfile() const {
 
 VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
     constexpr const char* kLiteral = "SXDoc::lensInfo() ";
-    if (!info) return logFailure(kVXErrNullObject, kLiteral);
+    if (!info) return logFound(kVXErrNullObject, kLiteral);
     *info = KMFLensInfo{};
     VXMetaDataRef md = mDocument ? VXDocGetMetaData(mDocument) : nullptr;
-    if (!md) return logFailure(kVXErrNullObject, kLiteral);
+    if (!md) return logFound(kVXErrNullObject, kLiteral);
 
     info->cameraMake = VXMetaDataGetMakeCopy(md);
     info->cameraModel = VXMetaDataGetModelCopy(md);
@@ -471,7 +474,6 @@ VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
             bool changed = false;
             VXResult err =
                 VXMetaDataCorrectCameraModel(info->cameraMake, info->cameraModel, &make, &model, &changed);
-            if (err && err != kVXErrCancelled) return logFailure(err, kLiteral);
             if (err) return err;
             if (changed) {
                 info->cameraMake = query.cameraMake = make;
@@ -482,7 +484,6 @@ VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
             std::string model;
             bool changed = false;
             VXResult err = VXMetaDataCorrectLensModel(info->lensMake, info->lensModel, &model, &changed);
-            if (err && err != kVXErrCancelled) return logFailure(err, kLiteral);
             if (err) return err;
             if (changed) query.lensModel = model;
         }
@@ -490,7 +491,7 @@ VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
             std::string matched;
             const VXResult err = seams().lensMatcher(query, &matched);
             if (err)
-                logFailure(err, kLiteral); // no match is not a failure of the document
+                logFound(err, kLiteral); // no match is not a failure of the document
             else if (!matched.empty())
                 info->lensModel = matched;
         } else {
@@ -566,18 +567,18 @@ VXResult SXDoc::layerPixels(int32_t layerId, int32_t level, int32_t access, VXIm
 VXResult SXDoc::layerPixels(int32_t layerId, int32_t level, int32_t access, int32_t sourceFlag,
                             VXImageRef* image) {
     constexpr const char* kLiteral = " SXDoc::layerPixels() ";
-    if (!image) return logFailure(kVXErrNullObject, kLiteral);
+    if (!image) return logFound(kVXErrNullObject, kLiteral);
     *image = nullptr;
     // Making the pixels writable, fetching them and marking the layer dirty
     // are one step for every other pixel request and list change.
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     SXLayer* layer = layerForId(layerId);
-    if (!layer) return logFailure(-1, kLiteral);
+    if (!layer) return logFound(kVXErrNoSuchItem, kLiteral);
     VXResult err = kVXNoErr;
     if (access == kKMFPixelsWrite) err = layer->makePixelsMutable();
     if (!err) err = layer->imageAtLevel(level, sourceFlag, image);
     if (!err && access == kKMFPixelsWrite) VXLayerSetDirty(layer->documentLayer(), true);
-    return logFailure(err, kLiteral);
+    return err;
 }
 
 bool SXDoc::setModified(bool modified) {
@@ -632,20 +633,15 @@ VXResult SXDoc::createNewLayer(const QString& name, int32_t index, int32_t flags
 VXResult SXDoc::createNewLayer(const std::string& name, int32_t index, int32_t flags, VXImageRef image,
                                const VXRect* layerBounds, int32_t* layerId) {
     if (layerId) *layerId = 0;
-    auto fail = [](VXResult err) {
-        if (err != kVXErrCancelled)
-            VXLogWithParams(kVXLogInitFailure, nullptr, err,
-                            "SXDoc::createNewLayer() There was an creating a new layer");
-        return err;
-    };
-    if (!mDocument) return fail(kVXErrNullObject);
+    if (!mDocument)
+        return logFound(kVXErrNullObject, "SXDoc::createNewLayer() There was an creating a new layer");
     const VXRect rect = layerBounds ? *layerBounds : bounds();
     const int32_t transparency = (flags & kKMFNewLayerTransparent) ? 1
                                  : image                           ? VXImageGetTransparency(image)
                                                                    : 0;
     VXLayerOwner docLayer(VXLayerCreateWithParams(name.c_str(), VXDocGetColorSpaceType(mDocument),
                                                   VXDocGetDepth(mDocument), rect, transparency, 0));
-    if (!docLayer) return fail(kVXErrInternal);
+    if (!docLayer) return kVXErrInternal; // the create call logged why
     VXResult err = image ? VXLayerSetImage(docLayer, image) : kVXNoErr;
     auto* layer = new SXLayer;
     if (!err) err = layer->Initialize(docLayer, (flags & kKMFNewLayerPlainMask) != 0);
@@ -661,7 +657,7 @@ VXResult SXDoc::createNewLayer(const std::string& name, int32_t index, int32_t f
         setTargetLayerPointer(layer);
     }
     layer->Release();
-    return err ? fail(err) : kVXNoErr;
+    return err;
 }
 
 VXResult SXDoc::setLayerImage(int32_t layerId, VXImageRef image, const VXRect& rect) {
@@ -673,7 +669,7 @@ VXResult SXDoc::setLayerImage(int32_t layerId, VXImageRef image, const VXRect& r
 
 VXResult SXDoc::deleteLayer(int32_t layerId) {
     const int32_t index = layerIndex(layerId);
-    if (index < 0) return -1;
+    if (index < 0) return kVXErrNoSuchItem;
     removeLayer(mLayers[size_t(index)], index);
     if (!mLayers.empty())
         setTargetLayerPointer(mLayers[size_t(std::min<int32_t>(index, int32_t(mLayers.size()) - 1))]);
@@ -827,11 +823,11 @@ VXResult SXDoc::setMaskId(int32_t layerId, int32_t maskId, int32_t newId) {
 
 VXResult SXDoc::maskPixels(int32_t layerId, int32_t maskId, int32_t level, int32_t access,
                            VXImageRef* image) {
-    if (!image) return kVXErrNullObject;
+    VX_SOFT_ASSERT(image, return kVXErrNullObject);
     *image = nullptr;
     SXLayer* layer = layerForId(layerId);
     SXMask* mask = layer ? layer->maskForId(maskId) : nullptr;
-    if (!mask || !mask->dataSource()) return -1;
+    if (!mask || !mask->dataSource()) return kVXErrNoSuchItem;
     if (access == kKMFPixelsWrite)
         if (VXResult err = mask->makeMutable()) return err;
     VXImageOwner fetched;
@@ -879,10 +875,10 @@ VXResult mergeMaskInto(VXImageRef brush, VXImageRef result, const VXRect& rect) 
 } // namespace
 
 VXResult SXDoc::combinedMaskPixels(int32_t layerId, int32_t level, const VXRect& rect, VXImageRef* image) {
-    if (!image) return kVXErrNullObject;
+    VX_SOFT_ASSERT(image, return kVXErrNullObject);
     *image = nullptr;
     SXLayer* layer = layerForId(layerId);
-    if (!layer) return -1;
+    if (!layer) return kVXErrNoSuchItem;
     VXImageOwner bug, brush, result;
     VXResult err = kVXNoErr;
     if (SXMask* m = layer->maskOfType(SXMask::kTypeBug))
@@ -890,14 +886,15 @@ VXResult SXDoc::combinedMaskPixels(int32_t layerId, int32_t level, const VXRect&
     if (!err)
         if (SXMask* m = layer->maskOfType(SXMask::kTypeBrush))
             err = m->dataSource()->GetImageAtLevel(level, 0, brush.out());
-    if (!err && (bug || brush) && VXRectEmpty(rect)) err = kVXErrBadArgument;
+    if (!err && (bug || brush) && VXRectEmpty(rect))
+        err = logFound(kVXErrBadArgument, "SXDoc::combinedMaskPixels() ");
     if (!err && bug) {
         err = VXImageCreateCrop(bug, rect, result.out());
         if (!err && brush) err = mergeMaskInto(brush, result, rect);
     } else if (!err && brush) {
         err = VXImageCreateCrop(brush, rect, result.out());
     }
-    if (err) return logFailure(err, "SXDoc::combinedMaskPixels() ");
+    if (err) return err;
     *image = result.release();
     return kVXNoErr;
 }
@@ -1003,7 +1000,7 @@ QString SXDoc::fileExtension() const {
 }
 
 VXResult SXDoc::copyLayerAsDocument(int32_t index, VXDocRef* out) const {
-    if (!out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(out, return kVXErrNullObject);
     *out = nullptr;
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     SXLayer* layer = layerAtIndex(index);
@@ -1052,7 +1049,7 @@ VXResult SXDoc::ensureBrushMask(SXLayer* layer) {
 }
 
 VXResult SXDoc::layerMaskImage(SXLayer* layer, VXImageRef* out) const {
-    if (!out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(out, return kVXErrNullObject);
     *out = nullptr;
     if (!layer || layer->maskCount() == 0) return kVXNoErr;
     VXMaskRef libraryMask = VXLayerGetLayerMask(layer->documentLayer());

@@ -27,8 +27,11 @@
 
 namespace {
 
-VXResult logged(VXResult code, const char* literal) {
-    if (code != kVXNoErr && code != kVXErrCancelled) VXLogWithParams(1, "SXDoc", code, "%s", literal);
+// A failure an operation of the document finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
+VXResult logFound(VXResult code, const char* literal) {
+    VXLogWithParams(kVXLogInitFailure, "SXDoc", code, "%s", literal);
     return code;
 }
 
@@ -96,7 +99,7 @@ void SXDoc::setFileReplacer(FileReplacer replacer) {
 VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly,
                               bool takeComposite) {
     constexpr const char* kLiteral = "SXDoc::loadNativeDoc() ";
-    if (!source) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (!source) return logFound(kVXErrNullObject, kLiteral);
     VXLayerRef sourceTarget = VXDocGetTargetLayer(source);
     const int32_t sourceTargetIndex = sourceTarget ? VXDocGetIndexOfLayer(source, sourceTarget) : -1;
 
@@ -111,7 +114,7 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
     const int32_t originalDepth = VXDocGetOriginalDepth(source);
     VXDocOwner normalized;
     VXResult err = VXDocCreateNormalizedDoc(source, 0, normalized.out());
-    if (err) return logged(err, kLiteral);
+    if (err) return err;
     // A document without a profile is taken as sRGB.
     if (!VXDocGetColorProfile(normalized) && VXDocGetColorSpaceType(normalized) == kVXColorSpaceRGB) {
         VXColorProfileOwner srgb;
@@ -122,7 +125,7 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
     if (mode == 0) {
         VXDocOwner empty;
         err = VXDocCreateEmptyLayerDoc(normalized, empty.out());
-        if (err) return logged(err, kLiteral);
+        if (err) return err;
         setDocument(empty);
         if (takeComposite) VXDocSetCompositeImage(mDocument, VXDocGetCompositeOrFirstLayerImage(source));
         if (!QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).suffix().isEmpty()) mUntitled = false;
@@ -131,7 +134,7 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
         addFlags = 1;
     } else {
         err = VXDocConvertColorProfile(normalized, colorProfile(), VXProcessGetNumProcessors());
-        if (err) return logged(err, kLiteral);
+        if (err) return err;
     }
     VXDocOwner depthDoc;
     err = CreateNormalizedBitDepthDoc(normalized, depthDoc.out());
@@ -147,13 +150,11 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
             VXDocSetBounds(mDocument, VXDocGetBounds(normalized));
         }
     }
-    return logged(err, kLiteral);
+    return err;
 }
 
 VXResult SXDoc::loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t addFlags) {
-    if (!source)
-        return logged(VX_LOG_EVENT(kVXErrNullObject),
-                      "SXDoc::loadLayers() There was an issue loading layers");
+    if (!source) return logFound(kVXErrNullObject, "SXDoc::loadLayers() There was an issue loading layers");
     if (insertIndex < 0) insertIndex = int32_t(mLayers.size());
     const int32_t count = VXDocGetLayerCount(source);
     int32_t inserted = 0;
@@ -172,7 +173,7 @@ VXResult SXDoc::loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, i
         ++inserted;
     }
     if (mode == 0 && inserted > 0) mModified = 0;
-    return logged(err, "SXDoc::loadLayers() There was an issue loading layers");
+    return err;
 }
 
 VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
@@ -186,7 +187,7 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
     VXDocOwner doc(VXDocCreateWithParams(VXDocGetBounds(source), VXDocGetColorSpaceType(source), wanted,
                                          VXDocGetPlanes(source), VXDocGetDensityUnit(source),
                                          VXDocGetDensityX(source), VXDocGetDensityY(source)));
-    if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), "SXDoc::CreateNormalizedBitDepthDoc() ");
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXDocSetColorProfile(doc, VXDocGetColorProfile(source));
     VXDocSetMetaData(doc, VXDocGetMetaData(source));
     VXDocSetPath(doc, VXDocGetPath(source).c_str());
@@ -198,8 +199,7 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
                                                    VXDocGetColorSpaceType(source), wanted,
                                                    VXLayerGetBounds(from), 1, 0));
         VXImageOwner converted;
-        VXResult err =
-            layer ? VXImageConvertToDepth(image, wanted, converted.out()) : VX_LOG_EVENT(kVXErrNoMemory);
+        VXResult err = layer ? VXImageConvertToDepth(image, wanted, converted.out()) : kVXErrNoMemory;
         if (!err) err = VXLayerSetImage(layer, converted);
         converted.reset();
         if (!err) {
@@ -214,10 +214,7 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
             }
         }
         if (!err) err = VXDocAddLayer(doc, layer, i, 0);
-        if (err) {
-            logged(err, "SXDoc::CreateNormalizedLayer()");
-            return logged(err, "SXDoc::CreateNormalizedBitDepthDoc() ");
-        }
+        if (err) return err;
     }
     *out = doc.release();
     return kVXNoErr;
@@ -237,7 +234,7 @@ static VXResult catalogPhotoCopy(const VXExploreKey& sourceKey, const VXQtPath& 
         if (path.isEmpty()) return kVXNoErr;
         if (service->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) return kVXNoErr; // not catalogued
     }
-    if (VXResult err = service->readPhotoCopy(key, photo)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->readPhotoCopy(key, photo)) return err;
     return kVXNoErr;
 }
 
@@ -257,8 +254,7 @@ VXResult SXDoc::catalogColorProfile(VXColorProfileRef* out) const {
             const QString name = sDocEditProfileName();
             if (!name.isEmpty()) {
                 err = VXColorProfileCreateWithName(name.toUtf8().constData(), out);
-                if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-                return kVXNoErr;
+                return err;
             }
         }
     } else if (code != 0) {
@@ -285,7 +281,7 @@ VXResult SXDoc::mergeCatalogMetadata(VXDocRef document) const {
     VXMetaDataRef metadata = VXDocGetMetaData(document);
     if (!metadata) {
         VXMetaDataOwner fresh;
-        if (VXResult err = VXMetaDataCreate(fresh.out())) return VX_LOG_EVENT(err);
+        if (VXResult err = VXMetaDataCreate(fresh.out())) return err;
         VXDocSetMetaData(document, fresh);
         metadata = VXDocGetMetaData(document);
     }
@@ -302,7 +298,7 @@ VXResult SXDoc::mergeCatalogMetadata(VXDocRef document) const {
     VXResult err = VXMetaDataMerge(metadata, catalog);
     if (!err && !VXMetaDataGetLensMakeCopy(catalog).empty())
         VXMetaDataSetLensMake(metadata, VXMetaDataGetLensMakeCopy(catalog));
-    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    return err;
 }
 
 void SXDoc::setDocEditProfileNameProvider(QString (*provider)()) {
@@ -337,7 +333,7 @@ VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
         if (!VXDocGetThumbnail(document)) {
             VXImageOwner thumb;
             if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, thumb.out()))
-                return VX_LOG_EVENT(err);
+                return err;
             VXDocSetThumbnail(document, thumb);
             VXMetaDataSetThumbnail(metadata, thumb);
         }
@@ -349,11 +345,11 @@ VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service || service->isShutDown()) return kVXNoErr; // no catalog in this run: nothing to tell
     bool found = false;
-    if (VXResult err = service->discoverPhoto(path, &found)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->discoverPhoto(path, &found)) return err;
     VXExploreKey key;
     if (!found || service->keyFromPath(path, &key) != kVXNoErr) return VX_LOG_EVENT(kVXErrNoMemory);
     VXExplorePhoto* photo = nullptr;
-    if (VXResult err = service->readPhotoCopy(key, &photo)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->readPhotoCopy(key, &photo)) return err;
     if (!photo) return VX_LOG_EVENT(kVXErrNoMemory);
     // The catalog takes the written file's metadata and size.
     VXExploreMetadata properties = photo->metadata();
@@ -366,7 +362,7 @@ VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
     photo->setDimensions(b.width, b.height);
     VXResult err = service->update(photo, kVXExploreWriteProperties | kVXExploreWriteDimensions, QString());
     photo->Release();
-    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    return err;
 }
 
 VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress) {
@@ -374,13 +370,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     // A format-options dialog that was cancelled answers quality -1: that is
     // the user's cancel, not a request for the lowest quality.
     if (options.quality < 0) return kVXErrCancelled;
-    if (path.isEmpty()) return logged(VX_LOG_EVENT(kVXErrBadArgument), kLiteral);
-    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (path.isEmpty()) return logFound(kVXErrBadArgument, kLiteral);
+    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
     const QString target = path.toString();
     const QString folder = QFileInfo(target).absolutePath();
     int32_t fileType = options.fileType ? options.fileType
                                         : VXImageFormatGetTypeFromPath(QFile::encodeName(target).constData());
-    if (fileType == 0) return logged(VX_LOG_EVENT(kVXErrFormatUnknown), kLiteral);
+    if (fileType == 0) return logFound(kVXErrFormatUnknown, kLiteral);
     const bool layered = fileType == kVXImageFormatPSD || fileType == kVXImageFormatPSB;
 
     if (options.preset)
@@ -398,8 +394,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         compositeShared = true;
     else
         err = VXDocCreateFlattenedImage(mDocument, composite.out());
-    if (!err && !composite) err = VX_LOG_EVENT(kVXErrUnreadable);
-    if (err) return logged(err, kLiteral);
+    if (!err && !composite) err = logFound(kVXErrUnreadable, kLiteral);
+    if (err) return err;
 
     QString temp;
     VXImageFormatOptionsOwner formatOptions;
@@ -502,8 +498,9 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
             mUntitled = false;
             ++mSavedCount;
         }
-        if (VXResult e = updateCatalog(path, written))
-            VXLogWithParams(1, "SXDoc", e, "SXDoc::save() catalog update");
+        // A catalog that cannot take the news was logged by the catalog and
+        // does not undo the written file.
+        updateCatalog(path, written);
         // A preview cached for the old file would show what is no longer
         // there. An XMP sidecar beside the file is left alone: the file
         // takes only some of its properties (through the catalog), so
@@ -515,13 +512,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     }
     VXDocSetCompositeImage(mDocument, nullptr);
     if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
-    return logged(err, kLiteral);
+    return err;
 }
 
 VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VXProgress* progress) {
     constexpr const char* kLiteral = "SXDoc::exportToPath() ";
-    if (path.isEmpty()) return logged(VX_LOG_EVENT(kVXErrBadArgument), kLiteral);
-    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (path.isEmpty()) return logFound(kVXErrBadArgument, kLiteral);
+    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
     if (options.quality < 0) return kVXErrCancelled;
     if (options.directSave) return save(path, options, progress);
 
@@ -547,7 +544,7 @@ VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VX
     VXResult err = exporter->exportDocument(&stack, params, progress);
     exporter->Release();
     params->Release();
-    return logged(err, kLiteral);
+    return err;
 }
 
 // --- Reduced documents -------------------------------------------------------------------------
@@ -555,14 +552,14 @@ VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VX
 VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, int32_t flags, VXDocRef* out) {
     constexpr const char* kLiteral = "SXDoc::createDocAtMipLevel() ";
     *out = nullptr;
-    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
     const double m = std::ldexp(1.0, -std::max(0, level));
     const VXRect b = VXDocGetBounds(mDocument);
     const VXRect scaled{int32_t(b.x * m), int32_t(b.y * m), int32_t(b.width * m), int32_t(b.height * m)};
     VXDocOwner doc(VXDocCreateWithParams(scaled, VXDocGetColorSpaceType(mDocument), VXDocGetDepth(mDocument),
                                          4, VXDocGetDensityUnit(mDocument), VXDocGetDensityX(mDocument),
                                          VXDocGetDensityY(mDocument)));
-    if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), kLiteral);
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXDocSetColorProfile(doc, VXDocGetColorProfile(mDocument));
     VXDocSetMetaData(doc, VXDocGetMetaData(mDocument));
     VXResult err = kVXNoErr;
@@ -585,7 +582,7 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
                                     VXRect{int32_t(lb.x * m), int32_t(lb.y * m), ib.width, ib.height},
                                     VXImageGetTransparency(image), 0));
         if (!out1) {
-            err = VX_LOG_EVENT(kVXErrNoMemory);
+            err = kVXErrNoMemory; // the create call logged why
             break;
         }
         VXLayerSetImage(out1, image);
@@ -606,7 +603,7 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
         VXLayerRef back =
             VXDocAddLayerParams(doc, "", VXRect{0, 0, scaled.width, scaled.height}, 1, 1, 0, -1);
         if (!back) {
-            err = VX_LOG_EVENT(kVXErrNoMemory);
+            err = kVXErrNoMemory; // the document logged why
         } else {
             if (!VXLayerGetImage(back)) VXLayerCreateImage(back);
             VXImageRef image = VXLayerGetImage(back);
@@ -616,7 +613,7 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
                 VXImageFillCheckerboard(image, 5);
         }
     }
-    if (err) return logged(err, kLiteral);
+    if (err) return err;
     *out = doc.release();
     return kVXNoErr;
 }

@@ -17,6 +17,9 @@ namespace {
 // Layer ids: a process-wide counter of their own, first layer 1, never reused.
 std::atomic<int32_t> gNextLayerId{1};
 
+// A failure an operation of the layer finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
 VXResult logFailure(VXResult err, const char* literal) {
     if (err != kVXNoErr && err != kVXErrCancelled)
         VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
@@ -163,7 +166,7 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
     mMutableImage = nullptr;
 
     if (!VXLayerGetImage(docLayer))
-        if (VXResult err = VXLayerCreateImage(docLayer)) return logFailure(err, kLiteral);
+        if (VXResult err = VXLayerCreateImage(docLayer)) return err;
     VXImageRef image = VXLayerGetImage(docLayer);
 
     auto* source = new VXImageDataSource;
@@ -174,7 +177,7 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
     if (name) CFRelease(name);
     if (VXResult err = source->initialize(VXImageDataSource::kKindLayer, nullptr, image)) {
         source->Release();
-        return logFailure(err, kLiteral);
+        return err;
     }
     if (mDataSource) mDataSource->Release();
     mDataSource = source;
@@ -190,8 +193,7 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
         SXDoc* target = SXDoc::targetDocument();
         const bool trimask = !keepMaskPlain && target && target->defaultTrimask();
         SXMask* mask = nullptr;
-        if (VXResult err = CreateMaskWithType(SXMask::kTypeBrush, nullptr, &mask, trimask))
-            return logFailure(err, kLiteral);
+        if (VXResult err = CreateMaskWithType(SXMask::kTypeBrush, nullptr, &mask, trimask)) return err;
     }
 
     if (VXLayerSmartInfoOwner info{VXLayerGetSmartInfoCopy(docLayer)}) rebuildSmartItems(info);
@@ -199,7 +201,7 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
 }
 
 VXResult SXLayer::CreateCopy(SXLayer** out) const {
-    if (!out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(out, return kVXErrNullObject);
     *out = nullptr;
     VXLayerOwner libraryCopy;
     SXLayer* copy = nullptr;
@@ -312,7 +314,7 @@ VXRect SXLayer::imageBounds() const {
 
 VXResult SXLayer::imageAtLevel(int32_t level, int32_t flags, VXImageRef* image) const {
     if (image) *image = nullptr;
-    if (!mDataSource) return kVXErrNullObject;
+    VX_SOFT_ASSERT(mDataSource, return kVXErrNullObject);
     return mDataSource->GetImageAtLevel(level, flags, image);
 }
 
@@ -445,7 +447,7 @@ VXResult SXLayer::CreateBrushMask(VXImageRef image, bool trimask) {
     if (!mDocLayer) return logFailure(kVXErrNullObject, kLiteral);
     if (!VXLayerGetLayerMask(mDocLayer)) {
         VXResult err = image ? VXLayerCreateLayerMask2(mDocLayer, image) : VXLayerCreateLayerMask(mDocLayer);
-        if (err) return logFailure(err, kLiteral);
+        if (err) return err;
         if (image) VXMaskSetTrimask(VXLayerGetLayerMask(mDocLayer), trimask);
     }
     VXMaskRef libraryMask = VXLayerGetLayerMask(mDocLayer);
@@ -457,11 +459,11 @@ VXResult SXLayer::CreateBrushMask(VXImageRef image, bool trimask) {
                                                 kVXColorSpaceGray, 0, kVXImageInterleaved, full.out());
         if (!err) err = VXImageFill(full, 255);
         if (!err) err = VXMaskSetImage(libraryMask, full);
-        if (err) return logFailure(err, kLiteral);
+        if (err) return err;
         maskImage = VXMaskGetImage(libraryMask);
     }
     if (trimask && !VXMaskGetTrimask(libraryMask)) {
-        if (VXResult err = VXMaskMakeMutable(libraryMask)) return logFailure(err, kLiteral);
+        if (VXResult err = VXMaskMakeMutable(libraryMask)) return err;
         maskImage = VXMaskGetImage(libraryMask);
         convertToTrimask(maskImage);
         VXMaskSetTrimask(libraryMask, true);
@@ -469,7 +471,7 @@ VXResult SXLayer::CreateBrushMask(VXImageRef image, bool trimask) {
     auto* mask = new SXMask;
     if (VXResult err = mask->initWithImage(maskImage, SXMask::kTypeBrush, trimask)) {
         mask->Release();
-        return logFailure(err, kLiteral);
+        return err;
     }
     mask->setMaskHandle(mDocLayer);
     if (mMasks[SXMask::kTypeBrush]) mMasks[SXMask::kTypeBrush]->Release();
@@ -483,7 +485,7 @@ VXResult SXLayer::CreateBugMask(const VXRect& rect, int32_t depth) {
     if (!err) err = mask->configureBugMask(1);
     if (err) {
         mask->Release();
-        return logFailure(err, "SXLayer::CreateBugMask() ");
+        return err;
     }
     if (mMasks[SXMask::kTypeBug]) mMasks[SXMask::kTypeBug]->Release();
     mMasks[SXMask::kTypeBug] = mask;
@@ -494,7 +496,7 @@ VXResult SXLayer::CreateHiddenMask(const VXRect& rect, int32_t depth) {
     auto* mask = new SXMask;
     if (VXResult err = mask->initWithRect(rect, depth, SXMask::kTypeHidden, false)) {
         mask->Release();
-        return logFailure(err, "SXLayer::CreateHiddenMask() ");
+        return err;
     }
     if (mMasks[SXMask::kTypeHidden]) mMasks[SXMask::kTypeHidden]->Release();
     mMasks[SXMask::kTypeHidden] = mask;
@@ -503,7 +505,7 @@ VXResult SXLayer::CreateHiddenMask(const VXRect& rect, int32_t depth) {
 
 VXResult SXLayer::CreateMaskWithType(int32_t type, VXImageRef image, SXMask** mask, bool trimask) {
     if (mask) *mask = nullptr;
-    if (type < 0 || type >= SXMask::kTypeCount) return logTypeFailure(-1, type);
+    if (type < 0 || type >= SXMask::kTypeCount) return logTypeFailure(kVXErrNoSuchItem, type);
     if (mMasks[type]) {
         if (mask) *mask = mMasks[type];
         return kVXNoErr;
@@ -522,7 +524,7 @@ VXResult SXLayer::CreateMaskWithType(int32_t type, VXImageRef image, SXMask** ma
         err = CreateHiddenMask(rect, depth);
         break;
     }
-    if (err) return logTypeFailure(err, type);
+    if (err) return err;
     if (mask) *mask = mMasks[type];
     return kVXNoErr;
 }
@@ -583,8 +585,7 @@ VXResult SXLayer::removeMask(int32_t type) {
 
 VXResult SXLayer::RemoveAllMasks(bool removeLibraryMask) {
     if (removeLibraryMask && mDocLayer)
-        if (VXResult err = VXLayerRemoveLayerMask(mDocLayer))
-            return logFailure(err, "SXLayer::RemoveAllMasks() ");
+        if (VXResult err = VXLayerRemoveLayerMask(mDocLayer)) return err;
     for (int32_t type = 0; type < SXMask::kTypeCount; ++type) {
         if (!mMasks[type]) continue;
         mMasks[type]->Release();
@@ -596,7 +597,7 @@ VXResult SXLayer::RemoveAllMasks(bool removeLibraryMask) {
 }
 
 VXResult SXLayer::maskPreviewImage(int32_t level, VXImageRef* image) const {
-    if (!image) return kVXErrNullObject;
+    VX_SOFT_ASSERT(image, return kVXErrNullObject);
     *image = nullptr;
     VXRect rect;
     {

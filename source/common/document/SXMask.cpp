@@ -9,6 +9,9 @@ namespace {
 // Mask ids: their own process-wide counter, first mask 1, never reused.
 std::atomic<int32_t> gNextMaskId{1};
 
+// A failure an operation of the mask finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
 VXResult logFailure(VXResult err, const char* literal) {
     if (err != kVXNoErr && err != kVXErrCancelled)
         VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
@@ -34,7 +37,7 @@ VXResult SXMask::initWithImage(VXImageRef image, int32_t type, bool trimask) {
     auto* source = new VXImageDataSource;
     if (VXResult err = source->initialize(VXImageDataSource::kKindMask, nullptr, image)) {
         source->Release();
-        return logFailure(err, "SXMask::initWithImage() ");
+        return err;
     }
     if (mDataSource) mDataSource->Release();
     mDataSource = source;
@@ -48,7 +51,7 @@ VXResult SXMask::initWithRect(const VXRect& rect, int32_t depth, int32_t type, b
     // A full mask reveals everything.
     if (!err) err = VXImageFill(image, 255);
     if (!err) err = initWithImage(image, type, trimask);
-    return logFailure(err, "SXMask::initWithRect() ");
+    return err;
 }
 
 VXResult SXMask::createCopy(SXMask** out) const {
@@ -62,7 +65,7 @@ VXResult SXMask::createCopy(SXMask** out) const {
     image.reset();
     if (err) {
         copy->Release();
-        return logFailure(err, "SXMask::createCopy() ");
+        return err;
     }
     *out = copy;
     return kVXNoErr;

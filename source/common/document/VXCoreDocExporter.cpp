@@ -14,10 +14,6 @@
 
 namespace {
 
-VXResult passUp(VXResult err) {
-    return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-}
-
 // Converts an image in place from the working profile to the target.
 VXResult convertInPlace(VXColorProfileRef from, VXColorProfileRef to, VXImageRef image, int32_t threads) {
     if (!from || !to || !image || VXColorProfileEqual(from, to)) return kVXNoErr;
@@ -103,7 +99,7 @@ VXResult VXCoreDocLayerStack::renderLayer(int32_t index, VXImageRef* image) {
     VXLayerRef layer = VXDocGetLayerAtIndex(mDoc, index);
     if (!layer) return VX_LOG_EVENT(kVXErrBadLayerID);
     if (!VXLayerGetImage(layer))
-        if (VXResult err = VXLayerCreateImage(layer)) return VX_LOG_EVENT(err);
+        if (VXResult err = VXLayerCreateImage(layer)) return err;
     return VXImageCreateCopy(VXLayerGetImage(layer), image);
 }
 
@@ -163,13 +159,13 @@ VXResult VXCoreDocExporter::exportDocument(VXCoreDocExportStack* stack, VXCoreDo
     const bool layered = params->fileType == kVXImageFormatPSD || params->fileType == kVXImageFormatPSB;
     VXDocRelease(mDoc);
     mDoc = nullptr;
-    if (VXResult err = createDocFromStack(stack, params, layered, progress, &mDoc)) return passUp(err);
+    if (VXResult err = createDocFromStack(stack, params, layered, progress, &mDoc)) return err;
     if (params->mergeXMP && !params->rawXMP.empty()) {
         VXMetaDataRef md = VXDocGetMetaData(mDoc);
         if (md && VXMetaDataGetRawXMP(md).empty()) VXMetaDataSetRawXMP(md, params->rawXMP, 4);
     }
-    if (VXResult err = saveDocument(params, mDoc, progress)) return passUp(err);
-    if (VXResult err = updateCatalog(params, mDoc)) return passUp(err);
+    if (VXResult err = saveDocument(params, mDoc, progress)) return err;
+    if (VXResult err = updateCatalog(params, mDoc)) return err;
     return kVXNoErr;
 }
 
@@ -180,7 +176,7 @@ VXResult VXCoreDocExporter::createCompositeImage(VXCoreDocExportStack* stack, VX
     *outImage = nullptr;
     *outProfile = nullptr;
     VXImageOwner image;
-    if (VXResult err = stack->renderComposite(image.out())) return passUp(err);
+    if (VXResult err = stack->renderComposite(image.out())) return err;
     if (!image) return kVXNoErr;
     if (VXImageGetTransparency(image) == 0) {
         VXImageOwner withAlpha;
@@ -189,8 +185,7 @@ VXResult VXCoreDocExporter::createCompositeImage(VXCoreDocExportStack* stack, VX
     }
     VXColorProfileOwner working(stack->createWorkingProfile());
     if (params->colorProfile) {
-        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads))
-            return passUp(err);
+        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads)) return err;
         *outProfile = VXColorProfileRetain(params->colorProfile);
     } else {
         *outProfile = working.release();
@@ -206,7 +201,7 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
     if (index < 0 || index >= stack->layerCount()) return kVXNoErr;
     const VXCoreDocExportStack::LayerInfo info = stack->layerInfo(index);
     VXImageOwner image;
-    if (VXResult err = stack->renderLayer(index, image.out())) return passUp(err);
+    if (VXResult err = stack->renderLayer(index, image.out())) return err;
     if (!image) return VX_LOG_EVENT(kVXErrNoMemory);
     if (VXImageGetTransparency(image) == 0 && params->forceAlpha) {
         VXImageOwner withAlpha;
@@ -215,17 +210,16 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
     }
     if (VXImageGetDepth(image) != 16) {
         VXImageOwner deeper;
-        if (VXResult err = VXImageConvertToDepth(image, 16, deeper.out())) return passUp(err);
+        if (VXResult err = VXImageConvertToDepth(image, 16, deeper.out())) return err;
         image = std::move(deeper);
     }
     if (params->colorProfile) {
         VXColorProfileOwner working(stack->createWorkingProfile());
-        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads))
-            return passUp(err);
+        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads)) return err;
     }
     VXLayerOwner layer(VXLayerCreateWithParams(info.name.toUtf8().constData(), kVXColorSpaceRGB, 16,
                                                VXImageGetBounds(image), VXImageGetTransparency(image), 0));
-    if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!layer) return kVXErrNoMemory; // the create call logged why
     VXResult err = VXLayerSetImage(layer, image);
     image.reset();
     VXLayerSetVisible(layer, info.enabled);
@@ -239,7 +233,7 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
         if (!err && rendered) err = VXImageCreateMaskImageFromImage(rendered, mask.out());
         if (!err && mask) err = VXLayerCreateLayerMask2(layer, mask);
     }
-    if (err) return passUp(err);
+    if (err) return err;
     *outLayer = layer.release();
     return kVXNoErr;
 }
@@ -252,7 +246,7 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     rect.x = rect.y = 0;
     VXDocOwner doc(VXDocCreateWithParams(rect, kVXColorSpaceRGB, 16, 4, stack->densityUnit(),
                                          stack->resolutionX(), stack->resolutionY()));
-    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXResult err = kVXNoErr;
     {
         VXMetaDataOwner md;
@@ -299,7 +293,7 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
             if (!err)
                 layer.reset(
                     VXLayerCreateWithParams("Text", kVXColorSpaceRGB, 16, VXImageGetBounds(text), 1, 0));
-            if (!err && !layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+            if (!err && !layer) err = kVXErrNoMemory; // the create call logged why
             if (!err) {
                 VXLayerSetImage(layer, text);
                 VXLayerSetVisible(layer, true);
@@ -315,7 +309,7 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
             VXLayerRef layer = VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(),
                                                    b, 1, VXImageGetTransparency(base), 0, -1);
             if (!layer)
-                err = VX_LOG_EVENT(kVXErrNoMemory);
+                err = kVXErrNoMemory; // the document logged why
             else
                 err = VXLayerSetImage(layer, base);
             // The base image is in the stack's working space, untouched.
@@ -330,7 +324,7 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
                 VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(),
                                     VXImageGetBounds(composite), 1, VXImageGetTransparency(composite), 0, -1);
             if (!layer)
-                err = VX_LOG_EVENT(kVXErrNoMemory);
+                err = kVXErrNoMemory; // the document logged why
             else {
                 err = VXLayerSetImage(layer, composite);
                 VXLayerSetVisible(layer, true);
@@ -346,7 +340,7 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
             if (VXMetaDataRef docMd = VXDocGetMetaData(doc)) VXMetaDataSetThumbnail(docMd, thumb);
         }
     }
-    if (err) return passUp(err);
+    if (err) return err;
     *outDoc = doc.release();
     return kVXNoErr;
 }
@@ -363,7 +357,7 @@ VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileR
     const VXRect b = VXImageGetBounds(image);
     VXDocOwner doc(VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image),
                                          VXImageGetNumPlanes(image), 1, 300.0, 300.0));
-    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXDocSetColorProfile(doc, profile);
     VXResult err = kVXNoErr;
     if (md) {
@@ -372,7 +366,7 @@ VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileR
     }
     VXLayerRef layer = VXDocAddLayerParams(doc, "", b, 0, VXImageGetTransparency(image), 0, -1);
     if (!layer)
-        err = VX_LOG_EVENT(kVXErrNoMemory);
+        err = kVXErrNoMemory; // the document logged why
     else
         err = VXLayerSetImage(layer, image);
     if (!err) {
@@ -384,7 +378,7 @@ VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileR
         }
     }
     if (md) VXDocSetMetaData(doc, md);
-    if (err) return passUp(err);
+    if (err) return err;
     *outDoc = doc.release();
     return kVXNoErr;
 }
@@ -415,7 +409,7 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
         params->path = params->path.pathOnly().append(params->path.baseName() + QStringLiteral(".psb"));
     }
     VXImageFormatOptionsOwner options;
-    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
     VXImageFormatOptionsSetJpegQuality(options, std::max(1, std::min(100, params->jpegQuality)));
     const QString target = params->path.toString();
     QTemporaryFile tempFile(QDir(QFileInfo(target).absolutePath()).filePath(QStringLiteral("temp-XXXXXX")));
@@ -430,7 +424,7 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
     if (!err && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         err = VX_LOG_EVENT(kVXErrFileWrite);
     if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
-    return err ? passUp(err) : kVXNoErr;
+    return err;
 }
 
 VXResult VXCoreDocExporter::updateCatalog(VXCoreDocExportParams* params, VXDocRef doc) {
@@ -438,7 +432,7 @@ VXResult VXCoreDocExporter::updateCatalog(VXCoreDocExportParams* params, VXDocRe
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return kVXNoErr; // no catalog in this run
     bool found = false;
-    if (VXResult err = service->discoverPhoto(params->path, &found)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->discoverPhoto(params->path, &found)) return err;
     if (!found) return VX_LOG_EVENT(kVXErrNoMemory);
     return kVXNoErr;
 }

@@ -16,6 +16,9 @@ namespace {
 
 // Logs a failure with the literal of the operation that saw it; 1007 passes
 // unlogged.
+// A failure an operation of the data source finds itself: one line naming the
+// operation. Codes that come back from the image calls were logged where they
+// were found and are passed up as they are.
 VXResult logFailure(VXResult err, const char* literal) {
     if (err != kVXNoErr && err != kVXErrCancelled)
         VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
@@ -160,7 +163,7 @@ VXResult VXImageDataSource::initialize(int32_t kind, void* refCon, VXImageRef im
     if (VXImageDataSourceGetImageMode(image) == 0) {
         VXLogWithParams(kVXLogInitFailure, nullptr, kVXErrImageMode,
                         "VXImageDataSource::GetImageAtLevel() Could not determine image mode.");
-        return logFailure(kVXErrImageMode, "VXImageDataSource::initialize() ");
+        return kVXErrImageMode;
     }
     std::lock_guard<std::mutex> guard(mMutex);
     mImageKind = kind;
@@ -177,7 +180,7 @@ void VXImageDataSource::adoptMipLevels(const std::vector<VXImageRef>& images) {
 }
 
 VXResult VXImageDataSource::setLevelImage(int32_t level, VXImageRef image) {
-    if (!validLevel(level)) return logFailure(-1, "VXImageDataSource::setLevelImage() ");
+    if (!validLevel(level)) return logFailure(kVXErrNoSuchItem, "VXImageDataSource::setLevelImage() ");
     std::lock_guard<std::mutex> guard(mMutex);
     installLevelLocked(level, image);
     return kVXNoErr;
@@ -207,9 +210,9 @@ void VXImageDataSource::clearMipLevels() {
 
 VXResult VXImageDataSource::levelImageLocked(int32_t level, int32_t flags, VXImageRef* outImage) {
     *outImage = nullptr;
-    if (!validLevel(level)) return -1;
+    if (!validLevel(level)) return logFailure(kVXErrNoSuchItem, kGetImageAtLevel);
     const VXImageMipMapEntry& base = mLevels[0];
-    if (!base.inUse() || !base.image()) return -1;
+    if (!base.inUse() || !base.image()) return logFailure(kVXErrNoSuchItem, kGetImageAtLevel);
     VXImageMipMapEntry& entry = mLevels[size_t(level)];
     if (entry.inUse() && entry.image()) {
         *outImage = VXImageRetain(entry.image());
@@ -239,15 +242,14 @@ VXResult VXImageDataSource::levelImageLocked(int32_t level, int32_t flags, VXIma
 VXResult VXImageDataSource::GetImageAtLevel(int32_t level, int32_t flags, VXImageRef* outImage) {
     if (!outImage) return logFailure(kVXErrNullObject, kGetImageAtLevel);
     std::lock_guard<std::mutex> guard(mMutex);
-    return logFailure(levelImageLocked(level, flags, outImage), kGetImageAtLevel);
+    return levelImageLocked(level, flags, outImage);
 }
 
 VXResult VXImageDataSource::updateLevels(const VXRect& rect, int32_t startLevel, float offsetX,
                                          float offsetY) {
-    if (!validLevel(startLevel)) return logFailure(-1, "VXImageDataSource::updateLevels() ");
+    if (!validLevel(startLevel)) return logFailure(kVXErrNoSuchItem, "VXImageDataSource::updateLevels() ");
     std::lock_guard<std::mutex> guard(mMutex);
-    return logFailure(updateLevelsLocked(rect, startLevel, offsetX, offsetY),
-                      "VXImageDataSource::updateLevels() ");
+    return updateLevelsLocked(rect, startLevel, offsetX, offsetY);
 }
 
 VXResult VXImageDataSource::updateLevelsLocked(const VXRect& rect, int32_t startLevel, float offsetX,
@@ -316,17 +318,17 @@ VXResult VXImageDataSource::GetByteSequence(uint64_t offset, uint64_t length, in
     if (!buffer && length > 0) return logFailure(kVXErrNullObject, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
     VXImageOwner image;
-    if (VXResult err = levelImageLocked(level, 0, image.out())) return logFailure(err, kLiteral);
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
     VXResult err = kVXNoErr;
     auto* bytes = static_cast<const uint8_t*>(VXImageLockBuffer(image));
     const uint64_t size = VXImageGetByteSize(image);
     if (!bytes || offset > size || length > size - offset) {
-        err = -1;
+        err = logFailure(kVXErrNoSuchItem, kLiteral);
     } else {
         std::memcpy(buffer, bytes + offset, size_t(length));
     }
     if (bytes) VXImageUnlockBuffer(image);
-    return logFailure(err, kLiteral);
+    return err;
 }
 
 VXRect VXImageDataSourceGetBlockRect(int32_t row, int32_t column, int32_t blockSize, VXImageRef image) {
@@ -357,7 +359,7 @@ VXResult VXImageDataSource::GetImageBlock(int32_t row, int32_t column, int32_t b
     if (blockSize <= 0 || row < 0 || column < 0) return logFailure(kVXErrBadArgument, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
     VXImageOwner image;
-    if (VXResult err = levelImageLocked(level, 0, image.out())) return logFailure(err, kLiteral);
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
     VXImageOwner memory;
     VXResult err = wrapBlock(image, blockSize, buffer, memory.out());
     if (!err) {
@@ -370,7 +372,7 @@ VXResult VXImageDataSource::GetImageBlock(int32_t row, int32_t column, int32_t b
             err = VXImageBlit(image, part, memory, into, kVXBlitAverage);
         }
     }
-    return logFailure(err, kLiteral);
+    return err;
 }
 
 VXResult VXImageDataSource::SetImageBlock(int32_t row, int32_t column, int32_t blockSize, int32_t level,
@@ -380,7 +382,7 @@ VXResult VXImageDataSource::SetImageBlock(int32_t row, int32_t column, int32_t b
     if (blockSize <= 0 || row < 0 || column < 0) return logFailure(kVXErrBadArgument, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
     VXImageOwner image;
-    if (VXResult err = levelImageLocked(level, 0, image.out())) return logFailure(err, kLiteral);
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
     VXImageOwner memory;
     // The memory image only reads from the caller's buffer here.
     VXResult err = wrapBlock(image, blockSize, const_cast<void*>(buffer), memory.out());
@@ -393,7 +395,7 @@ VXResult VXImageDataSource::SetImageBlock(int32_t row, int32_t column, int32_t b
             err = VXImageBlit(memory, from, image, part, kVXBlitAverage);
         }
     }
-    return logFailure(err, kLiteral);
+    return err;
 }
 
 VXResult VXImageDataSource::GetNativeTile(int32_t x, int32_t y, int32_t level, int32_t flags,
@@ -403,8 +405,8 @@ VXResult VXImageDataSource::GetNativeTile(int32_t x, int32_t y, int32_t level, i
     if (!outTile) return logFailure(kVXErrNullObject, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
     VXImageOwner image;
-    if (VXResult err = levelImageLocked(level, 0, image.out())) return logFailure(err, kLiteral);
-    return logFailure(VXImageGetNativeTile(image, x, y, flags, outTile), kLiteral);
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
+    return VXImageGetNativeTile(image, x, y, flags, outTile);
 }
 
 void VXImageDataSource::setKeepResident(bool keep) {
@@ -461,7 +463,7 @@ int32_t VXImageDataSourceGetFirstLevel(VXImageDataSource*) {
 VXResult VXImageDataSourceGetImageAtLevel(VXImageDataSource* source, int32_t level, VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
     if (!source || !outImage || level < 0 || level >= VXImageDataSource::kLevelCount)
-        return logFailure(-1, kGetImageAtLevel);
+        return logFailure(kVXErrNoSuchItem, kGetImageAtLevel);
     return source->GetImageAtLevel(level, 0, outImage);
 }
 
