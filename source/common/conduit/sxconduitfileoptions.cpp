@@ -80,7 +80,7 @@ VXResult SXConduitFileOptions::fromDocEditOptions() {
     VXColorProfileOwner profile;
     if (!name.isEmpty()) {
         result = VXColorProfileCreateWithName(name.toUtf8().constData(), profile.out());
-        if (result && result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
+        VXLogEvent(result, __FILE__, __LINE__);
     }
     if (profile) {
         setColorProfile(profile);

@@ -25,7 +25,7 @@ QString id(CFStringRef ref) {
 }
 
 void logFailure(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxpluginwizard.qt", line);
+    VXLogEvent(err, "sxpluginwizard.qt", line);
 }
 
 // The path a result is written to when the document's own file cannot take
