@@ -229,17 +229,16 @@ TEST(BadInput, AFailedReadOrWriteLeavesOneLogLineNamingTheFile) {
         const char* name;
         std::vector<uint8_t> bytes;
         VXResult expected;
-        bool namesFile; // the line carries the path
     } cases[] = {
         {"cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)),
-         kVXErrFormatCorrupt, true},
+         kVXErrFormatCorrupt},
         {"cut.png", std::vector<uint8_t>(png.begin(), png.begin() + long(png.size() / 2)),
-         kVXErrFormatCorrupt, true},
-        {"cut.tif", std::vector<uint8_t>(tiff.begin(), tiff.begin() + 120), kVXErrFormatCorrupt, true},
-        {"cut.psd", std::vector<uint8_t>(psd.begin(), psd.begin() + 40), kVXErrFormatCorrupt, true},
-        {"text.jpg", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, kVXErrFormatCorrupt, true},
-        {"text.xyz", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, kVXErrFormatUnknown, true},
-        {"empty.png", {}, kVXErrFormatCorrupt, true},
+         kVXErrFormatCorrupt},
+        {"cut.tif", std::vector<uint8_t>(tiff.begin(), tiff.begin() + 120), kVXErrFormatCorrupt},
+        {"cut.psd", std::vector<uint8_t>(psd.begin(), psd.begin() + 40), kVXErrFormatCorrupt},
+        {"text.jpg", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, kVXErrFormatCorrupt},
+        {"text.xyz", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, kVXErrFormatUnknown},
+        {"empty.png", {}, kVXErrFormatCorrupt},
     };
     for (const auto& c : cases) {
         const std::string path = tempPath(c.name);
@@ -249,7 +248,8 @@ TEST(BadInput, AFailedReadOrWriteLeavesOneLogLineNamingTheFile) {
         EXPECT_EQ(VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &doc), c.expected) << c.name;
         EXPECT_EQ(doc, nullptr) << c.name;
         ASSERT_EQ(log.entries.size(), 1u) << c.name << "\n" << joined(log.entries);
-        if (c.namesFile) EXPECT_NE(log.entries[0].find(path), std::string::npos) << log.entries[0];
+        EXPECT_NE(log.entries[0].find(path), std::string::npos)
+            << log.entries[0] << " does not name the file";
     }
     {
         VXDocRef doc = nullptr;
