@@ -297,10 +297,7 @@ VXResult CProxyPluginAPI::saveJpegData(VXDocRef doc, const JpegEncoder& encode) 
     if (!image) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     if (!encode) return VX_LOG_EVENT(kVXErrNotSupported);
     std::vector<uint8_t> bytes;
-    if (VXResult err = encode(image, VXDocGetColorProfile(doc), &bytes)) {
-        VXLogEvent(err, __FILE__, __LINE__);
-        return err;
-    }
+    if (VXResult err = encode(image, VXDocGetColorProfile(doc), &bytes)) return err; // the encoder logged why
     // The link takes raw bodies up to its cap; a bigger result would only be
     // cut off by the peer.
     if (bytes.empty() || bytes.size() > kVXLinkMaxRawBody) return VX_LOG_EVENT(kVXErrImageTooLarge);

@@ -44,7 +44,7 @@ VXResult widenTo16Bits(VXDocRef* ioDoc) {
     VXDocOwner wide(VXDocCreateWithParams(VXDocGetBounds(src), VXDocGetColorSpaceType(src), 16,
                                           VXDocGetPlanes(src), VXDocGetDensityUnit(src),
                                           VXDocGetDensityX(src), VXDocGetDensityY(src)));
-    if (!wide) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!wide) return kVXErrNoMemory; // the create call logged why
     for (VXLayerRef layer : VXDocGetLayers(src)) {
         VXLayerOwner copy;
         if (VXResult err = VXLayerCreateCopy(layer, copy.out())) return err;
@@ -211,7 +211,7 @@ VXResult SXProxyDoc::convertTrimaskToPlain(VXMaskRef mask) {
 }
 
 VXResult SXProxyDoc::encodeJpeg(VXImageRef image, VXColorProfileRef profile, std::vector<uint8_t>* out) {
-    if (!image || !out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(image && out, return kVXErrNullObject);
     out->clear();
     // The image as a one-layer document through the JPEG writer, into a
     // private folder that goes with this call.
@@ -219,13 +219,13 @@ VXResult SXProxyDoc::encodeJpeg(VXImageRef image, VXColorProfileRef profile, std
     const int32_t planes = VXImageGetNumPlanes(image);
     VXDocOwner doc(VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image), planes,
                                          kVXDensityUnitInch, 72, 72));
-    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXResult err = kVXNoErr;
     {
         VXLayerOwner layer(VXLayerCreateWithParams("Background", VXImageGetColorSpaceType(image),
                                                    VXImageGetDepth(image), b,
                                                    VXImageGetTransparency(image) ? 1 : 0, 0));
-        if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+        if (!layer) err = kVXErrNoMemory; // the create call logged why
         if (!err) err = VXLayerSetImage(layer, image);
         if (!err) err = VXDocAddLayer(doc, layer, -1, 0);
     }
