@@ -208,7 +208,7 @@ VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, 
     if (!out) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *out = nullptr;
     VXMetaDataRef metadata = nullptr;
-    if (VXResult err = VXMetaDataCreate(&metadata)) return VXLogEvent(err, __FILE__, __LINE__);
+    if (VXResult err = VXMetaDataCreate(&metadata)) return err;
     VXMetaDataSetCameraTexts(metadata, properties.make.toStdString(), properties.model.toStdString(),
                              properties.lensModel.toStdString());
     if (!properties.lensMake.isEmpty()) VXMetaDataSetLensMake(metadata, properties.lensMake.toStdString());
