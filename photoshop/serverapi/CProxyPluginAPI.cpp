@@ -13,11 +13,9 @@ namespace {
 
 using namespace ProxyProtocol;
 
-struct Msg {
-    VXHttpMessageRef m;
-    Msg() : m(VXHttpMessageCreateResponse()) {}
-    ~Msg() { VXHttpMessageRelease(m); }
-    operator VXHttpMessageRef() const { return m; }
+// A response message for one exchange.
+struct Msg : VXHttpMessageOwner {
+    Msg() : VXHttpMessageOwner(VXHttpMessageCreateResponse()) {}
 };
 
 CFMutableDictionaryRef rectInfo(const VXRect& r, int32_t planes, int32_t depth) {
@@ -43,16 +41,19 @@ void hostToWork(uint16_t* s, size_t n) {
     }
 }
 void workToHost(uint16_t* s, size_t n) {
-    for (size_t i = 0; i < n; ++i) s[i] = uint16_t((uint32_t(s[i]) * 32768u + 32767u) / 65535u);
+    for (size_t i = 0; i < n; ++i)
+        s[i] = uint16_t((uint32_t(s[i]) * 32768u + 32767u) / 65535u);
 }
 
 // An 8-bit host's samples in a 16-bit working image: widened by 257 (so 255
 // is 65535) and rounded back, which gives every host value back unchanged.
 void widen(const uint8_t* in, uint16_t* out, size_t n) {
-    for (size_t i = 0; i < n; ++i) out[i] = uint16_t(in[i] * 257u);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint16_t(in[i] * 257u);
 }
 void narrow(const uint16_t* in, uint8_t* out, size_t n) {
-    for (size_t i = 0; i < n; ++i) out[i] = uint8_t((uint32_t(in[i]) * 255u + 32767u) / 65535u);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = uint8_t((uint32_t(in[i]) * 255u + 32767u) / 65535u);
 }
 
 // The depth a tile of `image` crosses the link at: 8 for the 16-bit working
@@ -73,7 +74,7 @@ int32_t planesFor(VXImageRef image, const std::vector<VXChannelRef>& channels) {
     return channels.empty() ? VXImageGetNumPlanes(image) : int32_t(channels.size());
 }
 
-}  // namespace
+} // namespace
 
 CProxyPluginAPI::~CProxyPluginAPI() {
     VXStreamRelease(mStream);
@@ -82,7 +83,7 @@ CProxyPluginAPI::~CProxyPluginAPI() {
 
 VXResult CProxyPluginAPI::setConnection(VXServerConnectionRef connection) {
     VXStreamRef stream = VXServerConnectionGetListeningStream(connection);
-    if (!stream) return kVXErrNullObject;  // the peer never paired a message stream
+    if (!stream) return kVXErrNullObject; // the peer never paired a message stream
     VXServerConnectionRetain(connection);
     VXServerConnectionRelease(mConnection);
     mConnection = connection;
@@ -108,10 +109,12 @@ VXResult CProxyPluginAPI::exchange(const char* command, const Fill& fill, VXHttp
     if (!mStream) return kVXErrNullObject;
     CFRef<CFStringRef> route(VXCFStringCreateFromStd(kRoute));
     CFRef<CFStringRef> cmd(VXCFStringCreateFromStd(command));
-    VXHttpMessageRef request = VXHttpMessageCreateRequest(route, cmd);
-    if (fill) fill(request);
-    VXResult err = VXLinkTransact(mStream, mLock, request, response);
-    VXHttpMessageRelease(request);
+    VXResult err;
+    {
+        VXHttpMessageOwner request(VXHttpMessageCreateRequest(route, cmd));
+        if (fill) fill(request);
+        err = VXLinkTransact(mStream, mLock, request, response);
+    }
     if (err) {
         // The transport's own codes end the link for good; a refused or
         // malformed message does too, since the stream is out of step.
@@ -124,7 +127,7 @@ VXResult CProxyPluginAPI::exchange(const char* command, const Fill& fill, VXHttp
 }
 
 VXResult CProxyPluginAPI::getImageInfo(VXDocRef* outDoc) {
-    if (!outDoc) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outDoc, return kVXErrNullObject);
     *outDoc = nullptr;
     Msg response;
     if (VXResult err = exchange(kGetImageInfo, nullptr, response, true)) return err;
@@ -132,7 +135,7 @@ VXResult CProxyPluginAPI::getImageInfo(VXDocRef* outDoc) {
 }
 
 VXResult CProxyPluginAPI::getDocFilePath(std::string* outPath) {
-    if (!outPath) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outPath, return kVXErrNullObject);
     outPath->clear();
     Msg response;
     if (VXResult err = exchange(kGetDocFilePath, nullptr, response, true)) return err;
@@ -143,7 +146,7 @@ VXResult CProxyPluginAPI::getDocFilePath(std::string* outPath) {
 }
 
 VXResult CProxyPluginAPI::getDocFileContents(CFDataRef* outData) {
-    if (!outData) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outData, return kVXErrNullObject);
     *outData = nullptr;
     Msg response;
     if (VXResult err = exchange(kGetDocFileContents, nullptr, response, false)) return err;
@@ -155,20 +158,19 @@ VXResult CProxyPluginAPI::getDocFileContents(CFDataRef* outData) {
 }
 
 VXResult CProxyPluginAPI::getColorProfile(VXColorProfileRef* outProfile) {
-    if (!outProfile) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outProfile, return kVXErrNullObject);
     *outProfile = nullptr;
     Msg response;
     if (VXResult err = exchange(kGetColorProfile, nullptr, response, true)) return err;
     CFDictionaryRef d = VXHttpMessageGetContent(response);
-    if (CFDictionaryGetCount(d) == 0) return kVXNoErr;  // the host document has no profile
+    if (CFDictionaryGetCount(d) == 0) return kVXNoErr; // the host document has no profile
     return VXColorProfileCreateWithInfo(d, outProfile);
 }
 
 VXResult CProxyPluginAPI::readColorProfile(VXDocRef doc) {
-    VXColorProfileRef profile = nullptr;
-    VXResult err = getColorProfile(&profile);
+    VXColorProfileOwner profile;
+    VXResult err = getColorProfile(profile.out());
     if (!err && profile) VXDocSetColorProfile(doc, profile);
-    VXColorProfileRelease(profile);
     return err;
 }
 
@@ -179,7 +181,8 @@ VXResult CProxyPluginAPI::getImageTile(VXTileRef request, VXTileRef* outTile) {
     const int32_t planes = VXTileGetNumPlanes(request), depth = VXTileGetDepth(request);
     CFRef<CFMutableDictionaryRef> info(rectInfo(r, planes, depth));
     Msg response;
-    if (VXResult err = exchange(kGetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response, true))
+    if (VXResult err = exchange(
+            kGetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response, true))
         return err;
     CFDictionaryRef d = VXHttpMessageGetContent(response);
     if (VXLinkDictGetInt(d, "x", -1) != r.x || VXLinkDictGetInt(d, "y", -1) != r.y ||
@@ -194,11 +197,12 @@ VXResult CProxyPluginAPI::setImageTile(VXTileRef tile) {
     CFRef<CFDictionaryRef> info(VXTileGetInfoCopy(tile, true));
     if (!info) return kVXErrNoMemory;
     Msg response;
-    return exchange(kSetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response, false);
+    return exchange(
+        kSetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response, false);
 }
 
-VXResult CProxyPluginAPI::beginTransaction(int32_t kind, int32_t type, const std::vector<VXChannelRef>& channels,
-                                           int32_t layerID) {
+VXResult CProxyPluginAPI::beginTransaction(int32_t kind, int32_t type,
+                                           const std::vector<VXChannelRef>& channels, int32_t layerID) {
     CFRef<CFMutableDictionaryRef> body(VXLinkDictCreate());
     VXLinkDictSetInt(body, kTransactionType, kind);
     VXLinkDictSetInt(body, kLayerID, layerID);
@@ -210,14 +214,15 @@ VXResult CProxyPluginAPI::beginTransaction(int32_t kind, int32_t type, const std
     VXLinkDictSetValue(body, kChannel, array.get());
     VXLinkDictSetInt(body, kType, type);
     Msg response;
-    return exchange(kBeginImageTransaction, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response,
-                    false);
+    return exchange(
+        kBeginImageTransaction, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response,
+        false);
 }
 
 VXResult CProxyPluginAPI::endTransaction() {
     VXResult err = kVXNoErr;
     for (int attempt = 0; attempt < kEndTransactionAttempts; ++attempt) {
-        if (mBroken.load()) return mBroken.load();  // never after a broken link
+        if (mBroken.load()) return mBroken.load(); // never after a broken link
         ++mEndSends;
         Msg response;
         err = exchange(kEndImageTransaction, nullptr, response, false);
@@ -228,8 +233,9 @@ VXResult CProxyPluginAPI::endTransaction() {
 
 VXResult CProxyPluginAPI::createLayer(const std::string& name, int32_t* layerID) {
     Msg response;
-    VXResult err = exchange(kCreateLayer, [&](VXHttpMessageRef m) { VXHttpMessageAddParamString(m, kName, name.c_str()); },
-                            response, false);
+    VXResult err = exchange(
+        kCreateLayer, [&](VXHttpMessageRef m) { VXHttpMessageAddParamString(m, kName, name.c_str()); },
+        response, false);
     if (!err && layerID) VXLinkDictGetInt(VXHttpMessageGetContent(response), kLayerID, layerID);
     return err;
 }
@@ -239,17 +245,19 @@ VXResult CProxyPluginAPI::setSelectionPath(CFDataRef path, int32_t treatment) {
     VXLinkDictSetInt(body, kSelectionPathTreatment, treatment);
     VXLinkDictSetValue(body, kRaw, path);
     Msg response;
-    return exchange(kSetSelectionPath, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response, false);
+    return exchange(
+        kSetSelectionPath, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response, false);
 }
 
 VXResult CProxyPluginAPI::sendProgress(int32_t stage, int32_t value) {
     Msg response;
-    return exchange(kProgress,
-                    [&](VXHttpMessageRef m) {
-                        VXHttpMessageAddParamInt(m, kProgressStage, stage);
-                        VXHttpMessageAddParamInt(m, kProgressValue, value);
-                    },
-                    response, false);
+    return exchange(
+        kProgress,
+        [&](VXHttpMessageRef m) {
+            VXHttpMessageAddParamInt(m, kProgressStage, stage);
+            VXHttpMessageAddParamInt(m, kProgressValue, value);
+        },
+        response, false);
 }
 
 VXResult CProxyPluginAPI::runCompleted(CRunInfo* runInfo, CRunInfo** outRunInfo) {
@@ -257,7 +265,8 @@ VXResult CProxyPluginAPI::runCompleted(CRunInfo* runInfo, CRunInfo** outRunInfo)
     if (!runInfo) return kVXErrNullObject;
     CFRef<CFDictionaryRef> body(runInfo->toDictionary());
     Msg response;
-    if (VXResult err = exchange(kRunCompleted, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response, true))
+    if (VXResult err = exchange(
+            kRunCompleted, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response, true))
         return err;
     if (outRunInfo) {
         *outRunInfo = new CRunInfo;
@@ -268,41 +277,41 @@ VXResult CProxyPluginAPI::runCompleted(CRunInfo* runInfo, CRunInfo** outRunInfo)
 
 VXResult CProxyPluginAPI::resizeDoc(int32_t value) {
     Msg response;
-    return exchange(kResizeDoc, [&](VXHttpMessageRef m) { VXHttpMessageAddParamInt(m, kResizeLayerData, value); }, response,
-                    false);
+    return exchange(
+        kResizeDoc, [&](VXHttpMessageRef m) { VXHttpMessageAddParamInt(m, kResizeLayerData, value); },
+        response, false);
 }
 
 VXResult CProxyPluginAPI::proxyFinished(CRunInfo* runInfo) {
     if (!runInfo) return kVXErrNullObject;
     CFRef<CFDictionaryRef> body(runInfo->toDictionary());
     Msg response;
-    return exchange(kProxyFinished, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response, false);
+    return exchange(
+        kProxyFinished, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, body); }, response, false);
 }
 
 VXResult CProxyPluginAPI::saveJpegData(VXDocRef doc, const JpegEncoder& encode) {
     if (!doc) return kVXErrNullObject;
     VXLayerRef target = VXDocGetTargetLayer(doc);
     VXImageRef image = target ? VXLayerGetImage(target) : nullptr;
-    if (!image) return VX_LOG_EVENT(1006);
+    if (!image) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     if (!encode) return VX_LOG_EVENT(kVXErrNotSupported);
     std::vector<uint8_t> bytes;
-    if (VXResult err = encode(image, VXDocGetColorProfile(doc), &bytes)) {
-        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
-        return err;
-    }
+    if (VXResult err = encode(image, VXDocGetColorProfile(doc), &bytes)) return err; // the encoder logged why
     // The link takes raw bodies up to its cap; a bigger result would only be
     // cut off by the peer.
     if (bytes.empty() || bytes.size() > kVXLinkMaxRawBody) return VX_LOG_EVENT(kVXErrImageTooLarge);
     CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size())));
     if (!data) return kVXErrNoMemory;
     Msg response;
-    return exchange(kSaveJpegData, [&](VXHttpMessageRef m) { VXHttpMessageSetContentBinary(m, data); }, response, false);
+    return exchange(
+        kSaveJpegData, [&](VXHttpMessageRef m) { VXHttpMessageSetContentBinary(m, data); }, response, false);
 }
 
 // ----------------------------------------------------------------- tiles
 
 VXResult CProxyPluginAPI::createWorkingDoc(VXDocRef hostDoc, VXDocRef* outDoc) {
-    if (!outDoc) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outDoc, return kVXErrNullObject);
     *outDoc = nullptr;
     if (!hostDoc) return kVXErrNullObject;
     if (VXDocGetOptions(hostDoc) != 2 || VXDocGetDepth(hostDoc) != 8) {
@@ -331,9 +340,12 @@ VXResult CProxyPluginAPI::createWorkingDoc(VXDocRef hostDoc, VXDocRef* outDoc) {
 
 int32_t CProxyPluginAPI::tileFlags(VXDocRef doc, bool forWrite) {
     switch (VXDocGetOptions(doc)) {
-    case 2: return forWrite ? 16 : 32;
-    case 1: return forWrite ? 2 : 1;
-    default: return 0;
+    case 2:
+        return forWrite ? 16 : 32;
+    case 1:
+        return forWrite ? 2 : 1;
+    default:
+        return 0;
     }
 }
 
@@ -360,7 +372,9 @@ VXResult CProxyPluginAPI::tileSize(VXDocRef doc, bool forWrite, int32_t* width, 
         VXDocGetInTileSize(doc, &w, &h);
     // The host may serve any rectangle: a missing size takes the default and
     // a huge one is cut so that one tile stays well under the body cap.
-    auto clampSide = [](int32_t s) { return s <= 0 ? kProxyDefaultTileSide : std::min(s, kProxyMaxTileSide); };
+    auto clampSide = [](int32_t s) {
+        return s <= 0 ? kProxyDefaultTileSide : std::min(s, kProxyMaxTileSide);
+    };
     *width = clampSide(w);
     *height = clampSide(h);
     return kVXNoErr;
@@ -369,7 +383,9 @@ VXResult CProxyPluginAPI::tileSize(VXDocRef doc, bool forWrite, int32_t* width, 
 int64_t CProxyPluginAPI::tileCount(VXDocRef doc) {
     int32_t w = 0, h = 0;
     VXDocGetInTileSize(doc, &w, &h);
-    auto clampSide = [](int32_t s) { return s <= 0 ? kProxyDefaultTileSide : std::min(s, kProxyMaxTileSide); };
+    auto clampSide = [](int32_t s) {
+        return s <= 0 ? kProxyDefaultTileSide : std::min(s, kProxyMaxTileSide);
+    };
     w = clampSide(w);
     h = clampSide(h);
     auto count = [&](const VXRect& b) {
@@ -377,15 +393,16 @@ int64_t CProxyPluginAPI::tileCount(VXDocRef doc) {
         return ((int64_t(b.width) + w - 1) / w) * ((int64_t(b.height) + h - 1) / h);
     };
     int64_t n = 0;
-    for (VXLayerRef layer : VXDocGetLayers(doc)) n += count(VXLayerGetBounds(layer));
+    for (VXLayerRef layer : VXDocGetLayers(doc))
+        n += count(VXLayerGetBounds(layer));
     if (VXChannelGroupRef g = VXDocGetAlphaGroup(doc)) n += count(VXChannelGroupGetBounds(g));
     if (VXChannelGroupRef g = VXDocGetSelection(doc)) n += count(VXChannelGroupGetBounds(g));
     return n;
 }
 
 VXResult CProxyPluginAPI::readChannel(Progress* progress, VXDocRef doc, int32_t type, VXImageRef image,
-                                      const std::vector<VXChannelRef>& channels, int32_t layerID, int32_t flags,
-                                      int64_t* counter) {
+                                      const std::vector<VXChannelRef>& channels, int32_t layerID,
+                                      int32_t flags, int64_t* counter) {
     if (!doc || !image) return kVXErrNullObject;
     const VXRect bounds = VXImageGetBounds(image);
     const int32_t depth = VXImageGetDepth(image);
@@ -400,16 +417,18 @@ VXResult CProxyPluginAPI::readChannel(Progress* progress, VXDocRef doc, int32_t 
         for (const VXRect& r : tileRects(bounds, tw, th)) {
             CFRef<CFMutableDictionaryRef> info(rectInfo(r, planes, wire));
             Msg response;
-            result = exchange(kGetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response, true);
+            result = exchange(
+                kGetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response, true);
             if (result) break;
             // The reply must be the tile asked for: same bounds, planes and
             // depth, and exactly its bytes, before anything is copied.
             CFDictionaryRef d = VXHttpMessageGetContent(response);
             CFDataRef data = VXLinkDictGetData(d, "data");
             if (VXLinkDictGetInt(d, "x", -1) != r.x || VXLinkDictGetInt(d, "y", -1) != r.y ||
-                VXLinkDictGetInt(d, "width", -1) != r.width || VXLinkDictGetInt(d, "height", -1) != r.height ||
-                VXLinkDictGetInt(d, "planes", -1) != planes || VXLinkDictGetInt(d, "depth", -1) != wire || !data ||
-                size_t(CFDataGetLength(data)) != tileBytes(r, planes, wire)) {
+                VXLinkDictGetInt(d, "width", -1) != r.width ||
+                VXLinkDictGetInt(d, "height", -1) != r.height ||
+                VXLinkDictGetInt(d, "planes", -1) != planes || VXLinkDictGetInt(d, "depth", -1) != wire ||
+                !data || size_t(CFDataGetLength(data)) != tileBytes(r, planes, wire)) {
                 result = VX_LOG_EVENT(kVXErrBadMessage);
                 break;
             }
@@ -424,17 +443,20 @@ VXResult CProxyPluginAPI::readChannel(Progress* progress, VXDocRef doc, int32_t 
                 hostToWork(converted.data(), converted.size());
                 pixels = converted.data();
             }
-            result = VXImageWrite2(image, r, 0, planes - 1, pixels, size_t(r.width) * size_t(planes) * size_t(depth / 8), 0);
+            result = VXImageWrite2(image, r, 0, planes - 1, pixels,
+                                   size_t(r.width) * size_t(planes) * size_t(depth / 8), 0);
             if (result) break;
             if (counter) ++*counter;
-            if (progress && progress->update(counter ? *counter : 0)) break;  // cancelled: the read still counts as done
+            if (progress && progress->update(counter ? *counter : 0))
+                break; // cancelled: the read still counts as done
         }
     }
     VXResult endErr = endTransaction();
     return result ? result : endErr;
 }
 
-VXResult CProxyPluginAPI::readDocument(VXDocRef doc, VXDocRef reuseFrom, bool addTransparency, Progress* progress) {
+VXResult CProxyPluginAPI::readDocument(VXDocRef doc, VXDocRef reuseFrom, bool addTransparency,
+                                       Progress* progress) {
     if (!doc) return kVXErrNullObject;
     const int32_t flags = tileFlags(doc, false);
     if (progress) progress->begin(tileCount(doc));
@@ -445,7 +467,8 @@ VXResult CProxyPluginAPI::readDocument(VXDocRef doc, VXDocRef reuseFrom, bool ad
         VXLayerRef shared = nullptr;
         if (reuseFrom && VXLayerGetHostLayerID(layer) != 0)
             for (VXLayerRef other : VXDocGetLayers(reuseFrom))
-                if (VXLayerGetHostLayerID(other) == VXLayerGetHostLayerID(layer) && VXLayerGetImage(other)) shared = other;
+                if (VXLayerGetHostLayerID(other) == VXLayerGetHostLayerID(layer) && VXLayerGetImage(other))
+                    shared = other;
         if (shared) {
             if ((err = VXLayerSetImage(layer, VXLayerGetImage(shared)))) break;
             continue;
@@ -453,13 +476,17 @@ VXResult CProxyPluginAPI::readDocument(VXDocRef doc, VXDocRef reuseFrom, bool ad
         VXImageRef image = VXLayerGetImage(layer);
         const std::vector<VXChannelRef> channels = VXLayerGetChannels(layer);
         // A host layer without a transparency channel reads as opaque.
-        if (int32_t(channels.size()) < VXImageGetNumPlanes(image) && addTransparency) VXImageFill(image, 0xFF);
-        if ((err = readChannel(progress, doc, kChannelLayer, image, channels, VXLayerGetID(layer), flags, &counter))) break;
+        if (int32_t(channels.size()) < VXImageGetNumPlanes(image) && addTransparency)
+            VXImageFill(image, 0xFF);
+        if ((err = readChannel(progress, doc, kChannelLayer, image, channels, VXLayerGetID(layer), flags,
+                               &counter)))
+            break;
         const std::vector<VXChannelRef> masks = VXLayerGetMaskChannels(layer);
         if (!masks.empty()) {
             if ((err = VXLayerCreateLayerMask(layer))) break;
             VXImageRef maskImage = VXMaskGetImage(VXLayerGetLayerMask(layer));
-            if ((err = readChannel(progress, doc, kChannelLayerMask, maskImage, masks, VXLayerGetID(layer), flags, &counter)))
+            if ((err = readChannel(progress, doc, kChannelLayerMask, maskImage, masks, VXLayerGetID(layer),
+                                   flags, &counter)))
                 break;
         }
     }
@@ -467,8 +494,8 @@ VXResult CProxyPluginAPI::readDocument(VXDocRef doc, VXDocRef reuseFrom, bool ad
         if (VXChannelGroupRef alpha = VXDocGetAlphaGroup(doc)) {
             err = VXChannelGroupCreateImage(alpha);
             if (!err)
-                err = readChannel(progress, doc, kChannelAlpha, VXChannelGroupGetImage(alpha), VXChannelGroupGetChannels(alpha),
-                                  0, flags, &counter);
+                err = readChannel(progress, doc, kChannelAlpha, VXChannelGroupGetImage(alpha),
+                                  VXChannelGroupGetChannels(alpha), 0, flags, &counter);
         }
     }
     if (!err) {
@@ -487,7 +514,8 @@ VXResult CProxyPluginAPI::readDocument(VXDocRef doc, VXDocRef reuseFrom, bool ad
 }
 
 VXResult CProxyPluginAPI::writeChannel(VXDocRef doc, int32_t type, VXImageRef image,
-                                       const std::vector<VXChannelRef>& channels, int32_t layerID, int32_t flags) {
+                                       const std::vector<VXChannelRef>& channels, int32_t layerID,
+                                       int32_t flags) {
     if (!doc || !image) return kVXErrNullObject;
     const VXRect bounds = VXImageGetBounds(image);
     const int32_t depth = VXImageGetDepth(image);
@@ -508,18 +536,22 @@ VXResult CProxyPluginAPI::writeChannel(VXDocRef doc, int32_t type, VXImageRef im
             void* pixels = CFDataGetMutableBytePtr(data);
             if (wire != depth) {
                 wide.resize(bytes);
-                result = VXImageRead2(image, r, 0, planes - 1, wide.data(), size_t(r.width) * size_t(planes) * 2, 0);
+                result = VXImageRead2(image, r, 0, planes - 1, wide.data(),
+                                      size_t(r.width) * size_t(planes) * 2, 0);
                 if (!result) narrow(wide.data(), static_cast<uint8_t*>(pixels), bytes);
             } else {
-                result = VXImageRead2(image, r, 0, planes - 1, pixels, size_t(r.width) * size_t(planes) * size_t(depth / 8), 0);
-                if (!result && depth == 16 && (flags & 2)) workToHost(static_cast<uint16_t*>(pixels), bytes / 2);
+                result = VXImageRead2(image, r, 0, planes - 1, pixels,
+                                      size_t(r.width) * size_t(planes) * size_t(depth / 8), 0);
+                if (!result && depth == 16 && (flags & 2))
+                    workToHost(static_cast<uint16_t*>(pixels), bytes / 2);
             }
             if (!result) {
                 CFRef<CFMutableDictionaryRef> info(rectInfo(r, planes, wire));
                 VXLinkDictSetValue(info, "data", data.get());
                 Msg response;
-                result = exchange(kSetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response,
-                                  false);
+                result = exchange(
+                    kSetImageTile, [&](VXHttpMessageRef m) { VXHttpMessageSetContent(m, info); }, response,
+                    false);
             }
             if (result) {
                 endTransaction();
@@ -532,24 +564,26 @@ VXResult CProxyPluginAPI::writeChannel(VXDocRef doc, int32_t type, VXImageRef im
 }
 
 VXResult CProxyPluginAPI::writeLayer(VXDocRef doc, VXLayerRef layer, int32_t hostLayerID, int32_t flags) {
-    if (VXResult err = writeChannel(doc, kChannelLayer, VXLayerGetImage(layer), VXLayerGetChannels(layer), hostLayerID, flags))
+    if (VXResult err = writeChannel(doc, kChannelLayer, VXLayerGetImage(layer), VXLayerGetChannels(layer),
+                                    hostLayerID, flags))
         return err;
     VXMaskRef mask = VXLayerGetLayerMask(layer);
     if (mask && VXMaskGetImage(mask))
-        return writeChannel(doc, kChannelLayerMask, VXMaskGetImage(mask), VXLayerGetMaskChannels(layer), hostLayerID, flags);
+        return writeChannel(doc, kChannelLayerMask, VXMaskGetImage(mask), VXLayerGetMaskChannels(layer),
+                            hostLayerID, flags);
     return kVXNoErr;
 }
 
 VXResult CProxyPluginAPI::writeDirtyDocChannels(VXDocRef doc, int32_t flags) {
     VXChannelGroupRef alpha = VXDocGetAlphaGroup(doc);
     if (channelsDirty(alpha) && VXChannelGroupGetImage(alpha))
-        if (VXResult err = writeChannel(doc, kChannelAlpha, VXChannelGroupGetImage(alpha), VXChannelGroupGetChannels(alpha), 0,
-                                        flags))
+        if (VXResult err = writeChannel(doc, kChannelAlpha, VXChannelGroupGetImage(alpha),
+                                        VXChannelGroupGetChannels(alpha), 0, flags))
             return err;
     VXChannelGroupRef fresh = VXDocGetNewSelection(doc);
     if (channelsDirty(fresh) && VXChannelGroupGetImage(fresh))
-        return writeChannel(doc, kChannelSelectionWrite, VXChannelGroupGetImage(fresh), VXChannelGroupGetChannels(fresh), 0,
-                            flags);
+        return writeChannel(doc, kChannelSelectionWrite, VXChannelGroupGetImage(fresh),
+                            VXChannelGroupGetChannels(fresh), 0, flags);
     return kVXNoErr;
 }
 
@@ -557,7 +591,7 @@ VXResult CProxyPluginAPI::writeBack(VXDocRef doc, int32_t hostTargetLayerID, int
                                     int32_t skipLayerID, bool createLayers) {
     if (!doc) return kVXErrNullObject;
     VXLayerRef target = VXDocGetLayerWithID(doc, docTargetLayerID);
-    if (!target) return VX_LOG_EVENT(1006);
+    if (!target) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     const int32_t index = VXDocGetIndexOfLayer(doc, target);
     const int32_t flags = tileFlags(doc, true);
     VXResult err = kVXNoErr;

@@ -49,12 +49,13 @@ public:
 
     VXResult getImageInfo(VXDocRef* outDoc);
     VXResult getDocFilePath(std::string* outPath);
-    VXResult getDocFileContents(CFDataRef* outData);  // retained for the caller
-    VXResult getColorProfile(VXColorProfileRef* outProfile);  // null when the host has none
+    VXResult getDocFileContents(CFDataRef* outData);         // retained for the caller
+    VXResult getColorProfile(VXColorProfileRef* outProfile); // null when the host has none
     VXResult readColorProfile(VXDocRef doc);
     VXResult getImageTile(VXTileRef request, VXTileRef* outTile);
     VXResult setImageTile(VXTileRef tile);
-    VXResult beginTransaction(int32_t kind, int32_t type, const std::vector<VXChannelRef>& channels, int32_t layerID);
+    VXResult beginTransaction(int32_t kind, int32_t type, const std::vector<VXChannelRef>& channels,
+                              int32_t layerID);
     // Sent again after a failure that is not a broken link, at most a few
     // times in all.
     VXResult endTransaction();
@@ -64,13 +65,16 @@ public:
     VXResult runCompleted(CRunInfo* runInfo, CRunInfo** outRunInfo);
     VXResult resizeDoc(int32_t value);
     VXResult proxyFinished(CRunInfo* runInfo);
-    // Encodes an image with a colour profile (may be null) as JPEG bytes. The
-    // codecs live above this layer, so the application hands its encoder in.
-    using JpegEncoder = std::function<VXResult(VXImageRef image, VXColorProfileRef profile, std::vector<uint8_t>* out)>;
+    // Encodes an image with a colour profile (may be null) as JPEG bytes and
+    // logs its own failures. The codecs live above this layer, so the
+    // application hands its encoder in.
+    using JpegEncoder =
+        std::function<VXResult(VXImageRef image, VXColorProfileRef profile, std::vector<uint8_t>* out)>;
     // The file-based host's result: the target layer's image encoded as JPEG
     // with the document's profile, sent as the raw body of "save_jpeg_data".
-    // No target layer: 1006; no encoder: 1025; an encoding failure other than
-    // 1007 is logged; none of them sends anything.
+    // No target layer: kVXErrNoTargetLayer; no encoder: kVXErrNotSupported;
+    // an encoding failure is passed up as the encoder logged it; none of them
+    // sends anything.
     VXResult saveJpegData(VXDocRef doc, const JpegEncoder& encode);
 
     // Tile conversion flags from the document's options: reading 32 / 1 / 0,
@@ -94,10 +98,11 @@ public:
     static std::vector<VXRect> tileRects(const VXRect& bounds, int32_t tileWidth, int32_t tileHeight);
 
     VXResult readChannel(Progress* progress, VXDocRef doc, int32_t type, VXImageRef image,
-                         const std::vector<VXChannelRef>& channels, int32_t layerID, int32_t flags, int64_t* counter);
+                         const std::vector<VXChannelRef>& channels, int32_t layerID, int32_t flags,
+                         int64_t* counter);
     VXResult readDocument(VXDocRef doc, VXDocRef reuseFrom, bool addTransparency, Progress* progress);
-    VXResult writeChannel(VXDocRef doc, int32_t type, VXImageRef image, const std::vector<VXChannelRef>& channels,
-                          int32_t layerID, int32_t flags);
+    VXResult writeChannel(VXDocRef doc, int32_t type, VXImageRef image,
+                          const std::vector<VXChannelRef>& channels, int32_t layerID, int32_t flags);
     VXResult writeBack(VXDocRef doc, int32_t hostTargetLayerID, int32_t docTargetLayerID, int32_t skipLayerID,
                        bool createLayers);
     VXResult writeDirtyLayers(VXDocRef doc);

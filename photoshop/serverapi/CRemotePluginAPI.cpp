@@ -9,9 +9,8 @@
 VXResult CRemotePluginAPI::Connect(CFStringRef host, uint16_t port) {
     std::string h = VXCFStringToStd(host);
     if (strcasecmp(h.c_str(), "localhost") == 0) h = "127.0.0.1";
-    VXSocketRef cmdSocket = VXSocketCreate();
-    VXSocketRef msgSocket = VXSocketCreate();
-    VXStreamRef cmdStream = nullptr, msgStream = nullptr;
+    VXSocketOwner cmdSocket(VXSocketCreate());
+    VXSocketOwner msgSocket(VXSocketCreate());
     VXResult err = VXSocketSetAddressHostName(cmdSocket, h.c_str(), port);
     if (!err) err = VXSocketSetTimeouts(cmdSocket, kSocketTimeout, kSocketTimeout);
     if (!err) {
@@ -21,20 +20,17 @@ VXResult CRemotePluginAPI::Connect(CFStringRef host, uint16_t port) {
         if (address) CFRelease(address);
     }
     if (!err) {
-        cmdStream = VXStreamCreateForSocket(cmdSocket);
-        msgStream = VXStreamCreateForSocket(msgSocket);
-        SetCmdStream(cmdStream);
-        SetMsgStream(msgStream);
+        // The server API takes its own references to the streams.
+        SetCmdStream(VXStreamOwner(VXStreamCreateForSocket(cmdSocket)));
+        SetMsgStream(VXStreamOwner(VXStreamCreateForSocket(msgSocket)));
         err = CBaseServerAPI::Connect(0);
     }
-    VXStreamRelease(cmdStream);
-    VXStreamRelease(msgStream);
-    VXSocketRelease(cmdSocket);
-    VXSocketRelease(msgSocket);
     return err;
 }
 
-VXResult CRemotePluginAPI::Disconnect() { return CBaseServerAPI::Disconnect(); }
+VXResult CRemotePluginAPI::Disconnect() {
+    return CBaseServerAPI::Disconnect();
+}
 
 VXResult CRemotePluginAPI::send(const char* command, CFDictionaryRef body, CHTTPMessage* response) {
     CFRef<CFStringRef> route(VXCFStringCreateFromStd(ProxyProtocol::kRoute));
@@ -55,7 +51,8 @@ VXResult CRemotePluginAPI::serverInfo(bool* inUse, bool* readyToRun, bool* suppo
     if (!err) {
         if (inUse) *inUse = VXLinkDictGetInt(d, ProxyProtocol::kInUse, int32_t(0)) != 0;
         if (readyToRun) *readyToRun = VXLinkDictGetInt(d, ProxyProtocol::kReadyToRun, int32_t(0)) != 0;
-        if (supportsNonRGB) *supportsNonRGB = VXLinkDictGetInt(d, ProxyProtocol::kSupportsNonRGB, int32_t(0)) != 0;
+        if (supportsNonRGB)
+            *supportsNonRGB = VXLinkDictGetInt(d, ProxyProtocol::kSupportsNonRGB, int32_t(0)) != 0;
     }
     response->Release();
     return err;
@@ -71,7 +68,6 @@ VXResult CRemotePluginAPI::processID(int32_t* pid) {
     response->Release();
     return err;
 }
-
 
 VXResult CRemotePluginAPI::applyChanges() {
     auto* response = new CHTTPMessage(CHTTPMessage::kResponse);

@@ -20,7 +20,9 @@ namespace {
 std::atomic<int32_t> gLaunchHost{0};
 QString gPreferredSettingsKey;
 
-QString toQString(CFStringRef text) { return QString::fromStdString(VXCFStringToStd(text)); }
+QString toQString(CFStringRef text) {
+    return QString::fromStdString(VXCFStringToStd(text));
+}
 
 // The CoreFoundation-style integer reading: leading decimal digits, none
 // reads as 0.
@@ -35,11 +37,13 @@ const char* const kProcessPlugins[] = {
     "com.tessolsoftware.kmf.processplugin",
 };
 
-}  // namespace
+} // namespace
 
 // The resource lives in this library; a static library's resources are
 // registered by hand.
-static void initHostConfigResource() { Q_INIT_RESOURCE(hostconfig); }
+static void initHostConfigResource() {
+    Q_INIT_RESOURCE(hostconfig);
+}
 
 SXHostConfig* SXHostConfig::sharedInstance() {
     static SXHostConfig* shared = [] {
@@ -52,14 +56,21 @@ SXHostConfig* SXHostConfig::sharedInstance() {
 
 SXHostConfig::SXHostConfig() : mHomePluginID(toQString(kVXKMFPluginIDBrowse)) {}
 
-void SXHostConfig::setLaunchHost(int32_t kind) { gLaunchHost.store(kind); }
-int32_t SXHostConfig::launchHost() { return gLaunchHost.load(); }
-QString SXHostConfig::preferredSettingsKey() { return gPreferredSettingsKey; }
+void SXHostConfig::setLaunchHost(int32_t kind) {
+    gLaunchHost.store(kind);
+}
+int32_t SXHostConfig::launchHost() {
+    return gLaunchHost.load();
+}
+QString SXHostConfig::preferredSettingsKey() {
+    return gPreferredSettingsKey;
+}
 
 VXResult SXHostConfig::load() {
     initHostConfigResource();
     QFile resource(QStringLiteral(":/Stratix/HostConfig"));
-    if (!resource.open(QIODevice::ReadOnly)) return resource.error() ? resource.error() : QFileDevice::OpenError;
+    if (!resource.open(QIODevice::ReadOnly))
+        return resource.error() ? resource.error() : QFileDevice::OpenError;
     const qint64 size = resource.size();
     QByteArray bytes = resource.readAll();
     if (bytes.size() < size) return resource.error() ? resource.error() : QFileDevice::ReadError;
@@ -69,9 +80,9 @@ VXResult SXHostConfig::load() {
 VXResult SXHostConfig::loadFromText(const QByteArray& text) {
     QTextCodec::ConverterState state;
     QString decoded = QTextCodec::codecForName("UTF-8")->toUnicode(text.constData(), text.size(), &state);
-    if (state.invalidChars > 0) return -1;
+    if (state.invalidChars > 0) return kVXErrBadHostConfig;
     const QStringList fields = decoded.split(QLatin1Char(','));
-    if (fields.size() != 5) return -1;
+    if (fields.size() != 5) return kVXErrBadHostConfig;
     // A load starts from the defaults, so loading again gives the same answers.
     mStoreBuild = mBeta = mFreeEdition = mHasBrowseModule = mHasExport = false;
     mAutoUpdate = mConduitFormatChoice = mPreferencesOption = true;
@@ -82,7 +93,7 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
     if (mTypeValue == 1) mStoreBuild = true;
     if (mTypeValue == 2) mBeta = true;
     VXProductRef product = VXProductGetProductByID(productID);
-    if (!product) return -1;
+    if (!product) return kVXErrBadHostConfig;
     mProduct = product;
     CFStringRef name = VXProductGetName(product);
     CFRetain(name);
@@ -93,13 +104,13 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
     VXLogSetDefaultCategory(VXCFStringToStd(mProductName).c_str());
 
     if (VXProductEditionGetType(mEdition) == 4) {
-        if (!isProduct(kVXProductChromixFree)) return -1;
+        if (!isProduct(kVXProductChromixFree)) return kVXErrBadHostConfig;
         mFreeEdition = true;
         mHomePluginID = toQString(kVXKMFPluginIDBrowseLight);
     }
     if (mStoreBuild) {
         mAutoUpdate = false;
-        if (VXProductEditionGetType(mEdition) != 1) return -1;
+        if (VXProductEditionGetType(mEdition) != 1) return kVXErrBadHostConfig;
     }
     if (!mFreeEdition) {
         if (isSuiteProduct() || isProduct(kVXProductBrowse) || isResizeProduct())
@@ -114,7 +125,8 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
                  isPortraitProduct();
     if (isProduct(kVXProductBrowse) || isResizeProduct()) mConduitFormatChoice = false;
     if (isSuiteProduct() || isProduct(kVXProductBrowse)) mPreferencesOption = false;
-    for (bool& language : mLanguages) language = true;
+    for (bool& language : mLanguages)
+        language = true;
     // The framework's list of filter bundles this product does not offer is
     // set up here once the edit-stack framework exists.
 
@@ -122,27 +134,36 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
     mPhotoSettingPresetTypes.clear();
     if (!isResizeProduct()) {
         if (isSuiteProduct()) {
-            for (const char* key : kProcessPlugins) mPhotoSettingPresetTypes << QString::fromLatin1(key);
-            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.effectsstandalone1" << "com.tessolsoftware.kmf.effectsstandalone"
-                                     << "com.tessolsoftware.kmf.hdrstandalone1" << "com.tessolsoftware.kmf.hdrstandalone"
+            for (const char* key : kProcessPlugins)
+                mPhotoSettingPresetTypes << QString::fromLatin1(key);
+            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.effectsstandalone1"
+                                     << "com.tessolsoftware.kmf.effectsstandalone"
+                                     << "com.tessolsoftware.kmf.hdrstandalone1"
+                                     << "com.tessolsoftware.kmf.hdrstandalone"
                                      << "com.tessolsoftware.kmf.portraitstandalone1"
-                                     << "com.tessolsoftware.kmf.portraitstandalone" << "com.tessolsoftware.kmf.hushelstandalone";
+                                     << "com.tessolsoftware.kmf.portraitstandalone"
+                                     << "com.tessolsoftware.kmf.hushelstandalone";
         } else if (isNoiseProduct()) {
             gPreferredSettingsKey = QStringLiteral("com.tessolsoftware.kmf.hushelstandalone");
             mPhotoSettingPresetTypes << gPreferredSettingsKey;
         } else if (isEffectsProduct()) {
             gPreferredSettingsKey = QStringLiteral("com.tessolsoftware.kmf.effectsstandalone1");
-            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.effectsstandalone1" << "com.tessolsoftware.kmf.effectsstandalone";
+            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.effectsstandalone1"
+                                     << "com.tessolsoftware.kmf.effectsstandalone";
         } else if (isPortraitProduct()) {
-            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.portraitstandalone1" << "com.tessolsoftware.kmf.portraitstandalone";
+            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.portraitstandalone1"
+                                     << "com.tessolsoftware.kmf.portraitstandalone";
         } else if (isHDRProduct()) {
-            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.hdrstandalone1" << "com.tessolsoftware.kmf.hdrstandalone";
+            mPhotoSettingPresetTypes << "com.tessolsoftware.kmf.hdrstandalone1"
+                                     << "com.tessolsoftware.kmf.hdrstandalone";
         }
     }
     return kVXNoErr;
 }
 
-CFStringRef SXHostConfig::productName() const { return mProductName; }
+CFStringRef SXHostConfig::productName() const {
+    return mProductName;
+}
 
 QString SXHostConfig::displayName() const {
     QString name = toQString(VXProductGetDisplayName(mProduct));
@@ -150,129 +171,361 @@ QString SXHostConfig::displayName() const {
     return name;
 }
 
-bool SXHostConfig::isProduct(CFStringRef name) const { return mProductName && name && CFEqual(mProductName, name); }
+bool SXHostConfig::isProduct(CFStringRef name) const {
+    return mProductName && name && CFEqual(mProductName, name);
+}
 
-bool SXHostConfig::isSuiteProduct() const { return isProduct(kVXProductPhotavia); }
-bool SXHostConfig::isResizeProduct() const { return isProduct(kVXProductGrowix); }
-bool SXHostConfig::isEffectsProduct() const { return isProduct(kVXProductChromix); }
-bool SXHostConfig::isHDRProduct() const { return isProduct(kVXProductHDR); }
-bool SXHostConfig::isPortraitProduct() const { return isProduct(kVXProductTovani); }
-bool SXHostConfig::isNoiseProduct() const { return isProduct(kVXProductHushel); }
-bool SXHostConfig::isSuiteOrResize() const { return (S() || R()); }
-bool SXHostConfig::hasDevelop() const { return !(E() || P() || R() || N()); }
-bool SXHostConfig::hasLocalAdjustments() const { return !(P() || R() || N()); }
-bool SXHostConfig::hasPortrait() const { return !(E() || H() || R() || N()); }
-bool SXHostConfig::hasEffects() const { return !(P() || R() || N()); }
-bool SXHostConfig::hasResizeModule() const { return (S() || R()); }
-bool SXHostConfig::supportsLayers() const { return (S() || H() || N() || E()); }
-bool SXHostConfig::isSuiteOrNoise() const { return (S() || N()); }
-bool SXHostConfig::hasSkyReplacement() const { return isSuiteProduct(); }
-bool SXHostConfig::supportsCloudSync() const { return isSuiteProduct(); }
-bool SXHostConfig::canAddLayerFromFile() const { return supportsLayers() && (S() || E() || H()); }
-bool SXHostConfig::canMergeLayers() const { return supportsLayers(); }
-bool SXHostConfig::canAlignLayers() const { return supportsLayers(); }
-bool SXHostConfig::canAddColorFillLayer() const { return supportsLayers() && (S() || H()); }
-bool SXHostConfig::hasLayerMenu() const { return supportsLayers(); }
-bool SXHostConfig::hasMaskMenu() const { return hasMaskTools(); }
-bool SXHostConfig::hasPresetBrowser() const { return (S() || E() || H() || P()); }
-bool SXHostConfig::hasCropTool() const { return (S() || E() || R() || H() || P() || N()); }
-bool SXHostConfig::hasTransformTool() const { return (S() || E() || H()); }
-bool SXHostConfig::hasTextTool() const { return !(E() || H() || P() || R() || N()); }
-bool SXHostConfig::hasLocalAdjustmentTool() const { return hasLocalAdjustments() && !N(); }
-bool SXHostConfig::hasFacesTool() const { return hasPortrait() && !N(); }
-bool SXHostConfig::hasMaskTools() const { return (S() || E() || H() || N()); }
-bool SXHostConfig::hasRefineTool() const { return (S() || E() || H() || N()); }
-bool SXHostConfig::hasRetouchTools() const { return (S() || E() || H() || P() || N()); }
-bool SXHostConfig::hasHealTool() const { return hasRetouchTools() && (S() || E() || H() || P()); }
-bool SXHostConfig::hasDevelopSliderShortcuts() const { return showsResetDevelop() && (S() || H()); }
-bool SXHostConfig::supportsPrint() const { return (S() || R() || E() || H() || P()); }
-bool SXHostConfig::supportsSharing() const { return S(); }
-bool SXHostConfig::hasLeftPane() const { return (S() || R() || E() || H() || P()); }
-bool SXHostConfig::hasAutoAdvance() const { return !(E() || H() || P() || N()); }
-bool SXHostConfig::hasDualMode() const { return isSuiteProduct(); }
-bool SXHostConfig::supportsNewCanvas() const { return !(E() || R() || H() || P() || N()); }
-bool SXHostConfig::supportsDeviceImport() const { return isSuiteProduct(); }
-bool SXHostConfig::hasSortelle() const { return isSuiteProduct(); }
-bool SXHostConfig::supportsTetheredShooting() const { return isSuiteOrResize() && !R(); }
-bool SXHostConfig::supportsPanorama() const { return isSuiteOrResize() && !R(); }
-bool SXHostConfig::supportsHDRMerge() const { return isSuiteOrResize() && !R(); }
-bool SXHostConfig::supportsFocusStack() const { return isSuiteOrResize() && !R(); }
-bool SXHostConfig::supportsTimelapse() const { return isSuiteOrResize() && !R(); }
-bool SXHostConfig::supportsEditSinglePhoto() const { return !(E() || P() || H() || N()); }
-bool SXHostConfig::supportsSoftProofing() const { return (S() || E() || R() || H() || P()); }
-bool SXHostConfig::frameworkCheck01() const { return (S() || R() || E() || H() || P() || N()); }
-bool SXHostConfig::showsResetText() const { return !(E() || H() || P() || R() || N()); }
-bool SXHostConfig::showsResetPortrait() const { return !(E() || H() || R() || N()); }
-bool SXHostConfig::showsResetDevelop() const { return (S() || H()); }
-bool SXHostConfig::frameworkCheck02() const { return (S() || N()); }
-bool SXHostConfig::showsResetRetouching() const { return !R(); }
-bool SXHostConfig::showsResetLocalAdjustments() const { return !(P() || R() || N()); }
-bool SXHostConfig::showsResetSky() const { return !(E() || H() || P() || R() || N()); }
-bool SXHostConfig::frameworkCheck03() const { return !(E() || H() || R() || N()); }
-bool SXHostConfig::frameworkCheck04() const { return !(E() || H() || P() || R() || N()); }
-bool SXHostConfig::frameworkCheck05() const { return !(E() || R() || P()); }
-bool SXHostConfig::frameworkCheck06() const { return !(R() || P() || N()); }
-bool SXHostConfig::supportsExportWithPreset() const { return (S() || E() || R() || H() || P()); }
-bool SXHostConfig::frameworkCheck07() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck08() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck09() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck10() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck11() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck12() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck13() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck14() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck15() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck16() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck17() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck18() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck19() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck20() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck21() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck22() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck23() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck24() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck25() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck26() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck27() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck28() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck29() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck30() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck31() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck32() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck33() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck34() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck35() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck36() const { return (S() || E() || H()); }
-bool SXHostConfig::frameworkCheck37() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck38() const { return (S() || E()); }
-bool SXHostConfig::frameworkCheck39() const { return (S() || E() || N() || P()); }
+bool SXHostConfig::isSuiteProduct() const {
+    return isProduct(kVXProductPhotavia);
+}
+bool SXHostConfig::isResizeProduct() const {
+    return isProduct(kVXProductGrowix);
+}
+bool SXHostConfig::isEffectsProduct() const {
+    return isProduct(kVXProductChromix);
+}
+bool SXHostConfig::isHDRProduct() const {
+    return isProduct(kVXProductHDR);
+}
+bool SXHostConfig::isPortraitProduct() const {
+    return isProduct(kVXProductTovani);
+}
+bool SXHostConfig::isNoiseProduct() const {
+    return isProduct(kVXProductHushel);
+}
+bool SXHostConfig::isSuiteOrResize() const {
+    return (S() || R());
+}
+bool SXHostConfig::hasDevelop() const {
+    return !(E() || P() || R() || N());
+}
+bool SXHostConfig::hasLocalAdjustments() const {
+    return !(P() || R() || N());
+}
+bool SXHostConfig::hasPortrait() const {
+    return !(E() || H() || R() || N());
+}
+bool SXHostConfig::hasEffects() const {
+    return !(P() || R() || N());
+}
+bool SXHostConfig::hasResizeModule() const {
+    return (S() || R());
+}
+bool SXHostConfig::supportsLayers() const {
+    return (S() || H() || N() || E());
+}
+bool SXHostConfig::isSuiteOrNoise() const {
+    return (S() || N());
+}
+bool SXHostConfig::hasSkyReplacement() const {
+    return isSuiteProduct();
+}
+bool SXHostConfig::supportsCloudSync() const {
+    return isSuiteProduct();
+}
+bool SXHostConfig::canAddLayerFromFile() const {
+    return supportsLayers() && (S() || E() || H());
+}
+bool SXHostConfig::canMergeLayers() const {
+    return supportsLayers();
+}
+bool SXHostConfig::canAlignLayers() const {
+    return supportsLayers();
+}
+bool SXHostConfig::canAddColorFillLayer() const {
+    return supportsLayers() && (S() || H());
+}
+bool SXHostConfig::hasLayerMenu() const {
+    return supportsLayers();
+}
+bool SXHostConfig::hasMaskMenu() const {
+    return hasMaskTools();
+}
+bool SXHostConfig::hasPresetBrowser() const {
+    return (S() || E() || H() || P());
+}
+bool SXHostConfig::hasCropTool() const {
+    return (S() || E() || R() || H() || P() || N());
+}
+bool SXHostConfig::hasTransformTool() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::hasTextTool() const {
+    return !(E() || H() || P() || R() || N());
+}
+bool SXHostConfig::hasLocalAdjustmentTool() const {
+    return hasLocalAdjustments() && !N();
+}
+bool SXHostConfig::hasFacesTool() const {
+    return hasPortrait() && !N();
+}
+bool SXHostConfig::hasMaskTools() const {
+    return (S() || E() || H() || N());
+}
+bool SXHostConfig::hasRefineTool() const {
+    return (S() || E() || H() || N());
+}
+bool SXHostConfig::hasRetouchTools() const {
+    return (S() || E() || H() || P() || N());
+}
+bool SXHostConfig::hasHealTool() const {
+    return hasRetouchTools() && (S() || E() || H() || P());
+}
+bool SXHostConfig::hasDevelopSliderShortcuts() const {
+    return showsResetDevelop() && (S() || H());
+}
+bool SXHostConfig::supportsPrint() const {
+    return (S() || R() || E() || H() || P());
+}
+bool SXHostConfig::supportsSharing() const {
+    return S();
+}
+bool SXHostConfig::hasLeftPane() const {
+    return (S() || R() || E() || H() || P());
+}
+bool SXHostConfig::hasAutoAdvance() const {
+    return !(E() || H() || P() || N());
+}
+bool SXHostConfig::hasDualMode() const {
+    return isSuiteProduct();
+}
+bool SXHostConfig::supportsNewCanvas() const {
+    return !(E() || R() || H() || P() || N());
+}
+bool SXHostConfig::supportsDeviceImport() const {
+    return isSuiteProduct();
+}
+bool SXHostConfig::hasSortelle() const {
+    return isSuiteProduct();
+}
+bool SXHostConfig::supportsTetheredShooting() const {
+    return isSuiteOrResize() && !R();
+}
+bool SXHostConfig::supportsPanorama() const {
+    return isSuiteOrResize() && !R();
+}
+bool SXHostConfig::supportsHDRMerge() const {
+    return isSuiteOrResize() && !R();
+}
+bool SXHostConfig::supportsFocusStack() const {
+    return isSuiteOrResize() && !R();
+}
+bool SXHostConfig::supportsTimelapse() const {
+    return isSuiteOrResize() && !R();
+}
+bool SXHostConfig::supportsEditSinglePhoto() const {
+    return !(E() || P() || H() || N());
+}
+bool SXHostConfig::supportsSoftProofing() const {
+    return (S() || E() || R() || H() || P());
+}
+bool SXHostConfig::frameworkCheck01() const {
+    return (S() || R() || E() || H() || P() || N());
+}
+bool SXHostConfig::showsResetText() const {
+    return !(E() || H() || P() || R() || N());
+}
+bool SXHostConfig::showsResetPortrait() const {
+    return !(E() || H() || R() || N());
+}
+bool SXHostConfig::showsResetDevelop() const {
+    return (S() || H());
+}
+bool SXHostConfig::frameworkCheck02() const {
+    return (S() || N());
+}
+bool SXHostConfig::showsResetRetouching() const {
+    return !R();
+}
+bool SXHostConfig::showsResetLocalAdjustments() const {
+    return !(P() || R() || N());
+}
+bool SXHostConfig::showsResetSky() const {
+    return !(E() || H() || P() || R() || N());
+}
+bool SXHostConfig::frameworkCheck03() const {
+    return !(E() || H() || R() || N());
+}
+bool SXHostConfig::frameworkCheck04() const {
+    return !(E() || H() || P() || R() || N());
+}
+bool SXHostConfig::frameworkCheck05() const {
+    return !(E() || R() || P());
+}
+bool SXHostConfig::frameworkCheck06() const {
+    return !(R() || P() || N());
+}
+bool SXHostConfig::supportsExportWithPreset() const {
+    return (S() || E() || R() || H() || P());
+}
+bool SXHostConfig::frameworkCheck07() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck08() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck09() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck10() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck11() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck12() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck13() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck14() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck15() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck16() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck17() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck18() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck19() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck20() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck21() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck22() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck23() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck24() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck25() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck26() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck27() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck28() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck29() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck30() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck31() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck32() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck33() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck34() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck35() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck36() const {
+    return (S() || E() || H());
+}
+bool SXHostConfig::frameworkCheck37() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck38() const {
+    return (S() || E());
+}
+bool SXHostConfig::frameworkCheck39() const {
+    return (S() || E() || N() || P());
+}
 
 bool SXHostConfig::isIdentifierSupported(const char* identifier) const {
     if (!isHDRProduct() || !identifier) return true;
     return QString::fromUtf8(identifier).toLower() != QLatin1String("275a0b56-36bb-47b9-a9c8-05db1601efcd");
 }
 
-bool SXHostConfig::isSuiteOrResizeProduct() const { return S() || R(); }
-bool SXHostConfig::isSuiteOrHDRProduct() const { return S() || H(); }
-bool SXHostConfig::isHDROrPortraitProduct() const { return H() || P(); }
-bool SXHostConfig::isSuiteResizeOrNoiseProduct() const { return S() || R() || N(); }
-bool SXHostConfig::isEffectsHDROrPortraitProduct() const { return E() || H() || P(); }
-bool SXHostConfig::isSuiteEffectsHDROrPortraitProduct() const { return S() || E() || H() || P(); }
-bool SXHostConfig::isSuiteResizeEffectsHDROrPortraitProduct() const { return S() || R() || E() || H() || P(); }
-bool SXHostConfig::isEffectsResizePortraitOrNoiseProduct() const { return E() || R() || P() || N(); }
-bool SXHostConfig::isEffectsHDRResizePortraitOrNoiseProduct() const { return E() || H() || R() || P() || N(); }
-bool SXHostConfig::isEditingProduct() const { return S() || E() || R() || H() || P() || N(); }
-bool SXHostConfig::isEditingProductOutsideStore() const { return !mStoreBuild && isEditingProduct(); }
-bool SXHostConfig::isNotResizeProduct() const { return !R(); }
-bool SXHostConfig::isNotNoiseProduct() const { return !N(); }
-bool SXHostConfig::isNotEffectsOrNoise() const { return !(E() || N()); }
-bool SXHostConfig::isNotPortraitOrNoise() const { return !(P() || N()); }
-bool SXHostConfig::isNotEffectsHDROrPortrait() const { return !(E() || H() || P()); }
-bool SXHostConfig::isNotEffectsHDRPortraitOrNoise() const { return !(E() || H() || P() || N()); }
-bool SXHostConfig::isNotEffectsPortraitResizeOrNoise() const { return !(E() || P() || R() || N()); }
-bool SXHostConfig::isNotEffectsResizeHDRPortraitOrNoise() const { return !(E() || R() || H() || P() || N()); }
-bool SXHostConfig::isSuiteWithEditionType1() const { return S() && VXProductEditionGetType(mEdition) == 1; }
-bool SXHostConfig::isMacEffectsPortraitOrNoise() const { return false; }
+bool SXHostConfig::isSuiteOrResizeProduct() const {
+    return S() || R();
+}
+bool SXHostConfig::isSuiteOrHDRProduct() const {
+    return S() || H();
+}
+bool SXHostConfig::isHDROrPortraitProduct() const {
+    return H() || P();
+}
+bool SXHostConfig::isSuiteResizeOrNoiseProduct() const {
+    return S() || R() || N();
+}
+bool SXHostConfig::isEffectsHDROrPortraitProduct() const {
+    return E() || H() || P();
+}
+bool SXHostConfig::isSuiteEffectsHDROrPortraitProduct() const {
+    return S() || E() || H() || P();
+}
+bool SXHostConfig::isSuiteResizeEffectsHDROrPortraitProduct() const {
+    return S() || R() || E() || H() || P();
+}
+bool SXHostConfig::isEffectsResizePortraitOrNoiseProduct() const {
+    return E() || R() || P() || N();
+}
+bool SXHostConfig::isEffectsHDRResizePortraitOrNoiseProduct() const {
+    return E() || H() || R() || P() || N();
+}
+bool SXHostConfig::isEditingProduct() const {
+    return S() || E() || R() || H() || P() || N();
+}
+bool SXHostConfig::isEditingProductOutsideStore() const {
+    return !mStoreBuild && isEditingProduct();
+}
+bool SXHostConfig::isNotResizeProduct() const {
+    return !R();
+}
+bool SXHostConfig::isNotNoiseProduct() const {
+    return !N();
+}
+bool SXHostConfig::isNotEffectsOrNoise() const {
+    return !(E() || N());
+}
+bool SXHostConfig::isNotPortraitOrNoise() const {
+    return !(P() || N());
+}
+bool SXHostConfig::isNotEffectsHDROrPortrait() const {
+    return !(E() || H() || P());
+}
+bool SXHostConfig::isNotEffectsHDRPortraitOrNoise() const {
+    return !(E() || H() || P() || N());
+}
+bool SXHostConfig::isNotEffectsPortraitResizeOrNoise() const {
+    return !(E() || P() || R() || N());
+}
+bool SXHostConfig::isNotEffectsResizeHDRPortraitOrNoise() const {
+    return !(E() || R() || H() || P() || N());
+}
+bool SXHostConfig::isSuiteWithEditionType1() const {
+    return S() && VXProductEditionGetType(mEdition) == 1;
+}
+bool SXHostConfig::isMacEffectsPortraitOrNoise() const {
+    return false;
+}
 
 bool SXHostConfig::runsLocalServer() const {
     if (VXProcessGetSandboxed()) return S() || E();
@@ -284,9 +537,13 @@ bool SXHostConfig::isStandaloneOrCatalogHost() const {
     return host == 0 || host == 2;
 }
 
-bool SXHostConfig::supportsAutoUpdate() const { return mAutoUpdate && !mStoreBuild; }
+bool SXHostConfig::supportsAutoUpdate() const {
+    return mAutoUpdate && !mStoreBuild;
+}
 
-CFStringRef SXHostConfig::settingsProductName() const { return S() ? kVXProductStratix : productName(); }
+CFStringRef SXHostConfig::settingsProductName() const {
+    return S() ? kVXProductStratix : productName();
+}
 
 QString SXHostConfig::samplePhotoName() const {
     if (H()) return QStringLiteral("HDR_Sample_Photo.CR2");
@@ -305,12 +562,14 @@ QString SXHostConfig::samplesFolderPath() const {
                                         .toString(),
                                     QStringLiteral("/"), name);
     if (!QFile::exists(source)) return QString();
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QLatin1Char('/') +
-                     QCoreApplication::translate("SXHostConfig", "Varnel Samples", "Samples Folder in User Pictures");
+    QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + QLatin1Char('/') +
+        QCoreApplication::translate("SXHostConfig", "Varnel Samples", "Samples Folder in User Pictures");
     if (!QDir(folder).exists()) QDir().mkpath(folder);
     QString target = name;
     target.replace(QLatin1Char('_'), QLatin1Char(' '));
-    target.replace(QStringLiteral("Sample Photo"), QCoreApplication::translate("SXHostConfig", "Sample Photo"));
+    target.replace(QStringLiteral("Sample Photo"),
+                   QCoreApplication::translate("SXHostConfig", "Sample Photo"));
     const QString path = QStringLiteral("%1%2%3").arg(folder, QStringLiteral("/"), target);
     if (!QFile::exists(path)) QFile::copy(source, path);
     return QFile::exists(path) ? path : QString();

@@ -25,7 +25,7 @@ VXChannelRef makeChannel(const VXRect& b, int32_t depth, int32_t kind, int32_t i
     return c;
 }
 
-}  // namespace
+} // namespace
 
 ProxyTestClient::ProxyTestClient(const Options& options) : mOptions(options), mFault(options.fault) {}
 
@@ -55,7 +55,8 @@ VXResult ProxyTestClient::waitUntilReady(int maxPolls) {
         VXResult err = mApi->serverInfo(&inUse, &ready, &nonRGB);
         last = Clock::now();
         if (mPolls++ == 0) first = last;
-        if (mPolls > 1) mMeanPollMs = std::chrono::duration<double, std::milli>(last - first).count() / (mPolls - 1);
+        if (mPolls > 1)
+            mMeanPollMs = std::chrono::duration<double, std::milli>(last - first).count() / (mPolls - 1);
         if (err) return err;
         if (inUse) return kResultCancelled;
         if (ready) return kVXNoErr;
@@ -86,14 +87,16 @@ std::vector<std::string> ProxyTestClient::finishingSequence() const {
         if (mCommands[i] == kGetImageTile || mCommands[i] == kGetColorProfile) start = i + 1;
     std::vector<std::string> out;
     for (size_t i = start; i < mCommands.size(); ++i)
-        if (out.empty() || out.back() != mCommands[i] || mCommands[i] != kSetImageTile) out.push_back(mCommands[i]);
+        if (out.empty() || out.back() != mCommands[i] || mCommands[i] != kSetImageTile)
+            out.push_back(mCommands[i]);
     return out;
 }
 
 int ProxyTestClient::countOf(const std::string& command) const {
     std::lock_guard<std::mutex> guard(mLock);
     int n = 0;
-    for (const auto& c : mCommands) n += c == command;
+    for (const auto& c : mCommands)
+        n += c == command;
     return n;
 }
 
@@ -103,7 +106,7 @@ void ProxyTestClient::failCommand(const std::string& command, int times) {
 }
 
 uint32_t ProxyTestClient::hostSample(int32_t x, int32_t y, int32_t plane) const {
-    if (plane == 3) return mOptions.depth == 16 ? 32768 : 255;  // opaque
+    if (plane == 3) return mOptions.depth == 16 ? 32768 : 255; // opaque
     if (mOptions.depth == 16) return uint32_t(x * 97 + y * 131 + plane * 4099) % 32769u;
     return uint32_t(x * 3 + y * 5 + plane * 50) % 256u;
 }
@@ -163,23 +166,24 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
     const VXRect bounds{0, 0, mOptions.width, mOptions.height};
     const int32_t depth = mOptions.depth;
     if (cmd == kGetImageInfo) {
-        VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 300, 300);
+        VXDocOwner doc(
+            VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 300, 300));
         VXLayerRef layer = VXDocAddLayerParams(doc, "Background", bounds, 1, 1, kVXBlendNormal, -1);
         VXLayerSetID(layer, mOptions.layerID);
         VXLayerSetHostLayerID(layer, mOptions.layerID);
         VXLayerSetTarget(layer, true);
-        std::vector<VXChannelRef> channels;
+        std::vector<VXChannelOwner> channels;
         const char* names[] = {"Red", "Green", "Blue", "Transparency"};
         for (int i = 0; i < 4; ++i)
-            channels.push_back(makeChannel(bounds, depth, i == 3 ? kVXChannelKindTransparency : kVXChannelKindImage, i, names[i]));
-        if (mOptions.withMask) channels.push_back(makeChannel(bounds, depth, kVXChannelKindLayerMask, 0, "Mask"));
-        VXLayerAddChannels(layer, channels);
-        for (VXChannelRef c : channels) VXChannelRelease(c);
+            channels.emplace_back(makeChannel(
+                bounds, depth, i == 3 ? kVXChannelKindTransparency : kVXChannelKindImage, i, names[i]));
+        if (mOptions.withMask)
+            channels.emplace_back(makeChannel(bounds, depth, kVXChannelKindLayerMask, 0, "Mask"));
+        VXLayerAddChannels(layer, std::vector<VXChannelRef>(channels.begin(), channels.end()));
         VXDocSetTargetLayer(doc, layer);
         VXDocSetInTileSize(doc, mOptions.inTile, mOptions.inTile);
         VXDocSetOutTileSize(doc, mOptions.outTile, mOptions.outTile);
         CFRef<CFDictionaryRef> info(VXDocGetInfoCopy(doc));
-        VXDocRelease(doc);
         response->SetContent(info);
         return;
     }
@@ -227,8 +231,9 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
             for (int32_t y = r.y; y < r.y + r.height; ++y)
                 for (int32_t x = r.x; x < r.x + r.width; ++x)
                     for (int32_t p = 0; p < planes; ++p, ++i) {
-                        const uint32_t v = mTransactionType == kChannelLayerMask ? (depth == 16 ? 32768u : 255u)
-                                                                                 : hostSample(x, y, p);
+                        const uint32_t v = mTransactionType == kChannelLayerMask
+                                               ? (depth == 16 ? 32768u : 255u)
+                                               : hostSample(x, y, p);
                         if (depth == 16) {
                             const uint16_t s = uint16_t(v);
                             std::memcpy(out + 2 * i, &s, 2);
@@ -243,9 +248,9 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
         return;
     }
     if (cmd == kSetImageTile) {
-        VXTileRef tile = nullptr;
-        if (VXTileCreateWithInfo(body, &tile) != kVXNoErr || !VXRectContains(bounds, VXTileGetBounds(tile))) {
-            VXTileRelease(tile);
+        VXTileOwner tile;
+        if (VXTileCreateWithInfo(body, tile.out()) != kVXNoErr ||
+            !VXRectContains(bounds, VXTileGetBounds(tile))) {
             VXLinkSetReplyResult(resp, kVXLinkFailed);
             return;
         }
@@ -271,7 +276,6 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
                     }
         }
         ++mTilesWritten;
-        VXTileRelease(tile);
         return;
     }
     if (cmd == kEndImageTransaction) {
@@ -285,10 +289,9 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
             response->SetContent(empty);
             return;
         }
-        VXColorProfileRef profile = nullptr;
-        VXColorProfileCreateStandard(kVXColorProfileSRGB, &profile);
+        VXColorProfileOwner profile;
+        VXColorProfileCreateStandard(kVXColorProfileSRGB, profile.out());
         CFRef<CFDictionaryRef> info(VXColorProfileGetInfoCopy(profile));
-        VXColorProfileRelease(profile);
         response->SetContent(info ? info.get() : empty.get());
         return;
     }
@@ -319,7 +322,8 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
             return;
         }
         if (cmd == kGetDocFileContents) {
-            CFRef<CFDataRef> data(CFDataCreate(nullptr, mOptions.fileContents.data(), CFIndex(mOptions.fileContents.size())));
+            CFRef<CFDataRef> data(
+                CFDataCreate(nullptr, mOptions.fileContents.data(), CFIndex(mOptions.fileContents.size())));
             VXHttpMessageSetContentBinary(resp, data);
             return;
         }

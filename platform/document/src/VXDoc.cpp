@@ -14,13 +14,17 @@ std::atomic<int32_t> gNextLayerID{1};
 
 int32_t modeFor(int32_t colorSpace) {
     switch (colorSpace) {
-    case kVXColorSpaceGray: return kVXImageModeGrayscale;
-    case kVXColorSpaceCMYK: return kVXImageModeCMYK;
-    case kVXColorSpaceLab: return kVXImageModeLab;
-    default: return kVXImageModeRGB;
+    case kVXColorSpaceGray:
+        return kVXImageModeGrayscale;
+    case kVXColorSpaceCMYK:
+        return kVXImageModeCMYK;
+    case kVXColorSpaceLab:
+        return kVXImageModeLab;
+    default:
+        return kVXImageModeRGB;
     }
 }
-}  // namespace
+} // namespace
 
 struct VXDoc {
     std::atomic<int32_t> refCount{1};
@@ -93,7 +97,8 @@ VXDocRef VXDocRetain(VXDocRef doc) {
 
 void VXDocRelease(VXDocRef doc) {
     if (!doc || doc->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    for (VXLayerRef layer : doc->layers) VXLayerRelease(layer);
+    for (VXLayerRef layer : doc->layers)
+        VXLayerRelease(layer);
     VXColorProfileRelease(doc->profile);
     VXMetaDataRelease(doc->metaData);
     VXImageRelease(doc->composite);
@@ -106,9 +111,10 @@ void VXDocRelease(VXDocRef doc) {
 }
 
 static VXResult copyProperties(VXDocRef doc, VXDocRef* outDoc) {
-    VXDocRef copy = VXDocCreateWithParams(doc->bounds, doc->colorSpace, doc->depth, doc->planes, doc->densityUnit,
-                                          doc->densityX, doc->densityY);
-    if (!copy) return kVXErrNoMemory;
+    VXDocOwner owner(VXDocCreateWithParams(doc->bounds, doc->colorSpace, doc->depth, doc->planes,
+                                           doc->densityUnit, doc->densityX, doc->densityY));
+    if (!owner) return kVXErrNoMemory; // the create call logged why
+    VXDocRef copy = owner.get();
     copy->originalDepth = doc->originalDepth;
     copy->options = doc->options;
     copy->imageMode = doc->imageMode;
@@ -120,15 +126,12 @@ static VXResult copyProperties(VXDocRef doc, VXDocRef* outDoc) {
     VXMetaDataRelease(copy->metaData);
     copy->metaData = nullptr;
     if (doc->metaData) {
-        if (VXResult err = VXMetaDataCreateCopy(doc->metaData, &copy->metaData)) {
-            VXDocRelease(copy);
-            return err;
-        }
+        if (VXResult err = VXMetaDataCreateCopy(doc->metaData, &copy->metaData)) return err;
     }
     copy->status = doc->status;
     copy->thumbnail = VXImageRetain(doc->thumbnail);
     copy->lensCorrectionBurned = doc->lensCorrectionBurned;
-    *outDoc = copy;
+    *outDoc = owner.release();
     return kVXNoErr;
 }
 
@@ -141,20 +144,18 @@ VXResult VXDocCreateEmptyLayerDoc(VXDocRef doc, VXDocRef* outDoc) {
 VXResult VXDocCreateCopy(VXDocRef doc, VXDocRef* outDoc) {
     if (outDoc) *outDoc = nullptr;
     if (!doc || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
-    VXDocRef copy = nullptr;
-    if (VXResult err = copyProperties(doc, &copy)) return err;
+    VXDocOwner owner;
+    if (VXResult err = copyProperties(doc, owner.out())) return err;
+    VXDocRef copy = owner.get();
     copy->composite = VXImageRetain(doc->composite);
     for (VXLayerRef layer : doc->layers) {
-        VXLayerRef layerCopy = nullptr;
-        if (VXResult err = VXLayerCreateCopy(layer, &layerCopy)) {
-            VXDocRelease(copy);
-            return err;
-        }
+        VXLayerOwner layerCopy;
+        if (VXResult err = VXLayerCreateCopy(layer, layerCopy.out())) return err;
         VXLayerSetID(layerCopy, VXLayerGetID(layer));
-        copy->layers.push_back(layerCopy);
         if (layer == doc->target) copy->target = layerCopy;
+        copy->layers.push_back(layerCopy.release()); // the copy holds the reference
     }
-    *outDoc = copy;
+    *outDoc = owner.release();
     return kVXNoErr;
 }
 
@@ -162,15 +163,14 @@ static VXResult normalizeLayerImage(VXDocRef doc, VXLayerRef layer) {
     if (VXResult err = VXLayerCreateImage(layer)) return err;
     VXImageRef image = VXLayerGetImage(layer);
     if (VXImageGetDepth(image) == doc->depth) return kVXNoErr;
-    VXImageRef converted = nullptr;
-    if (VXResult err = VXImageConvertToDepth(image, doc->depth, &converted)) return err;
+    VXImageOwner converted;
+    if (VXResult err = VXImageConvertToDepth(image, doc->depth, converted.out())) return err;
     VXLayerSetImage(layer, converted);
-    VXImageRelease(converted);
-    if (VXMaskRef mask = VXLayerGetLayerMask(layer); mask && VXMaskGetImage(mask) &&
-                                                      VXImageGetDepth(VXMaskGetImage(mask)) != doc->depth) {
-        if (VXResult err = VXImageConvertToDepth(VXMaskGetImage(mask), doc->depth, &converted)) return err;
+    if (VXMaskRef mask = VXLayerGetLayerMask(layer);
+        mask && VXMaskGetImage(mask) && VXImageGetDepth(VXMaskGetImage(mask)) != doc->depth) {
+        if (VXResult err = VXImageConvertToDepth(VXMaskGetImage(mask), doc->depth, converted.out()))
+            return err;
         VXMaskSetImage(mask, converted);
-        VXImageRelease(converted);
     }
     return kVXNoErr;
 }
@@ -179,62 +179,52 @@ VXResult VXDocCreateNormalizedDoc(VXDocRef doc, int32_t forWriting, VXDocRef* ou
     if (outDoc) *outDoc = nullptr;
     if (!doc || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
     if (!forWriting) {
-        VXDocRef copy = nullptr;
-        if (VXResult err = VXDocCreateCopy(doc, &copy)) return err;
-        for (VXLayerRef layer : copy->layers) {
+        VXDocOwner copy;
+        if (VXResult err = VXDocCreateCopy(doc, copy.out())) return err;
+        for (VXLayerRef layer : copy.get()->layers) {
             VXLayerClearMips(layer);
-            if (VXResult err = normalizeLayerImage(copy, layer)) {
-                VXDocRelease(copy);
-                return err;
-            }
+            if (VXResult err = normalizeLayerImage(copy, layer)) return err;
         }
-        *outDoc = copy;
+        *outDoc = copy.release();
         return kVXNoErr;
     }
     // For a flattened file: one layer holding the composite.
-    VXImageRef composite = VXImageRetain(doc->composite);
+    VXImageOwner composite(VXImageRetain(doc->composite));
     if (!composite) {
         if (doc->layers.size() == 1 && VXLayerGetImage(doc->layers[0]) && VXLayerGetVisible(doc->layers[0]) &&
             VXLayerGetOpacity(doc->layers[0]) == 255 && !VXLayerGetLayerMask(doc->layers[0]) &&
-            VXRectEqual(VXImageGetBounds(VXLayerGetImage(doc->layers[0])), VXRect{0, 0, doc->bounds.width, doc->bounds.height})) {
-            composite = VXImageRetain(VXLayerGetImage(doc->layers[0]));
-        } else if (VXResult err = VXDocCreateFlattenedImage(doc, &composite)) {
+            VXRectEqual(VXImageGetBounds(VXLayerGetImage(doc->layers[0])),
+                        VXRect{0, 0, doc->bounds.width, doc->bounds.height})) {
+            composite.reset(VXImageRetain(VXLayerGetImage(doc->layers[0])));
+        } else if (VXResult err = VXDocCreateFlattenedImage(doc, composite.out())) {
             return err;
         }
     }
     const int32_t depth = doc->options == kVXDocOptionSave8Bit ? 8 : VXImageGetDepth(composite);
     if (VXImageGetDepth(composite) != depth) {
-        VXImageRef converted = nullptr;
-        VXResult err = VXImageConvertToDepth(composite, depth, &converted);
-        VXImageRelease(composite);
-        if (err) return err;
-        composite = converted;
+        VXImageOwner converted;
+        if (VXResult err = VXImageConvertToDepth(composite, depth, converted.out())) return err;
+        composite = std::move(converted);
     }
-    VXDocRef flat = nullptr;
-    if (VXResult err = copyProperties(doc, &flat)) {
-        VXImageRelease(composite);
-        return err;
-    }
-    flat->depth = depth;
-    flat->planes = VXImageGetNumPlanes(composite);
-    flat->composite = VXImageRetain(composite);
-    VXLayerRef layer = VXLayerCreateWithParams(doc->name.c_str(), VXImageGetColorSpaceType(composite), depth,
-                                               VXImageGetBounds(composite), VXImageGetTransparency(composite), 0);
-    VXResult err = layer ? VXLayerSetImage(layer, composite) : kVXErrNoMemory;
-    if (!err) err = VXDocAddLayer(flat, layer, -1, 0);
-    VXLayerRelease(layer);
-    VXImageRelease(composite);
-    if (err) {
-        VXDocRelease(flat);
-        return err;
-    }
-    *outDoc = flat;
+    VXDocOwner flat;
+    if (VXResult err = copyProperties(doc, flat.out())) return err;
+    flat.get()->depth = depth;
+    flat.get()->planes = VXImageGetNumPlanes(composite);
+    flat.get()->composite = VXImageRetain(composite);
+    VXLayerOwner layer(VXLayerCreateWithParams(doc->name.c_str(), VXImageGetColorSpaceType(composite), depth,
+                                               VXImageGetBounds(composite), VXImageGetTransparency(composite),
+                                               0));
+    if (!layer) return kVXErrNoMemory; // the create call logged why
+    if (VXResult err = VXLayerSetImage(layer, composite)) return err;
+    if (VXResult err = VXDocAddLayer(flat, layer, -1, 0)) return err;
+    *outDoc = flat.release();
     return kVXNoErr;
 }
 
 VXResult VXDocAddLayer(VXDocRef doc, VXLayerRef layer, int32_t index, int32_t flags) {
     if (!doc || !layer) return VX_LOG_EVENT(kVXErrNullObject);
-    if (std::find(doc->layers.begin(), doc->layers.end(), layer) != doc->layers.end()) return VX_LOG_EVENT(kVXErrInternal);
+    if (std::find(doc->layers.begin(), doc->layers.end(), layer) != doc->layers.end())
+        return VX_LOG_EVENT(kVXErrInternal);
     if (index < 0 || size_t(index) > doc->layers.size()) index = int32_t(doc->layers.size());
     if (VXLayerGetID(layer) == 0) VXLayerSetID(layer, gNextLayerID.fetch_add(1));
     doc->layers.insert(doc->layers.begin() + index, VXLayerRetain(layer));
@@ -244,16 +234,12 @@ VXResult VXDocAddLayer(VXDocRef doc, VXLayerRef layer, int32_t index, int32_t fl
 VXLayerRef VXDocAddLayerParams(VXDocRef doc, const char* name, const VXRect& bounds, int32_t visible,
                                int32_t transparency, int32_t blend, int32_t index) {
     if (!doc) return nullptr;
-    VXLayerRef layer = VXLayerCreateWithParams(name, doc->colorSpace, doc->depth, bounds, transparency, 0);
+    VXLayerOwner layer(VXLayerCreateWithParams(name, doc->colorSpace, doc->depth, bounds, transparency, 0));
     if (!layer) return nullptr;
     VXLayerSetVisible(layer, visible != 0);
     VXLayerSetBlend(layer, blend);
-    if (VXDocAddLayer(doc, layer, index, 0) != kVXNoErr) {
-        VXLayerRelease(layer);
-        return nullptr;
-    }
-    VXLayerRelease(layer);  // the document holds it
-    return layer;
+    if (VXDocAddLayer(doc, layer, index, 0) != kVXNoErr) return nullptr;
+    return layer.get(); // the document holds its own reference
 }
 
 VXResult VXDocRemoveLayer(VXDocRef doc, VXLayerRef layer) {
@@ -266,8 +252,12 @@ VXResult VXDocRemoveLayer(VXDocRef doc, VXLayerRef layer) {
     return kVXNoErr;
 }
 
-std::vector<VXLayerRef> VXDocGetLayers(VXDocRef doc) { return doc ? doc->layers : std::vector<VXLayerRef>{}; }
-int32_t VXDocGetLayerCount(VXDocRef doc) { return doc ? int32_t(doc->layers.size()) : 0; }
+std::vector<VXLayerRef> VXDocGetLayers(VXDocRef doc) {
+    return doc ? doc->layers : std::vector<VXLayerRef>{};
+}
+int32_t VXDocGetLayerCount(VXDocRef doc) {
+    return doc ? int32_t(doc->layers.size()) : 0;
+}
 VXLayerRef VXDocGetLayerAtIndex(VXDocRef doc, int32_t index) {
     if (!doc || index < 0 || size_t(index) >= doc->layers.size()) return nullptr;
     return doc->layers[size_t(index)];
@@ -283,7 +273,9 @@ int32_t VXDocGetIndexOfLayer(VXDocRef doc, VXLayerRef layer) {
     auto it = std::find(doc->layers.begin(), doc->layers.end(), layer);
     return it == doc->layers.end() ? -1 : int32_t(it - doc->layers.begin());
 }
-VXLayerRef VXDocGetTargetLayer(VXDocRef doc) { return doc ? doc->target : nullptr; }
+VXLayerRef VXDocGetTargetLayer(VXDocRef doc) {
+    return doc ? doc->target : nullptr;
+}
 VXResult VXDocSetTargetLayer(VXDocRef doc, VXLayerRef layer) {
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
     if (layer && VXDocGetIndexOfLayer(doc, layer) < 0) return VX_LOG_EVENT(kVXErrBadLayerID);
@@ -291,73 +283,111 @@ VXResult VXDocSetTargetLayer(VXDocRef doc, VXLayerRef layer) {
     return kVXNoErr;
 }
 
-int32_t VXDocGetID(VXDocRef doc) { return doc ? doc->id : 0; }
-VXRect VXDocGetBounds(VXDocRef doc) { return doc ? doc->bounds : VXRect{}; }
+int32_t VXDocGetID(VXDocRef doc) {
+    return doc ? doc->id : 0;
+}
+VXRect VXDocGetBounds(VXDocRef doc) {
+    return doc ? doc->bounds : VXRect{};
+}
 void VXDocSetBounds(VXDocRef doc, const VXRect& bounds) {
     if (doc && !VXRectEmpty(bounds)) doc->bounds = bounds;
 }
-int32_t VXDocGetDepth(VXDocRef doc) { return doc ? doc->depth : 0; }
-int32_t VXDocGetOriginalDepth(VXDocRef doc) { return doc ? doc->originalDepth : 0; }
+int32_t VXDocGetDepth(VXDocRef doc) {
+    return doc ? doc->depth : 0;
+}
+int32_t VXDocGetOriginalDepth(VXDocRef doc) {
+    return doc ? doc->originalDepth : 0;
+}
 void VXDocSetOriginalDepth(VXDocRef doc, int32_t depth) {
     if (doc) doc->originalDepth = depth;
 }
-int32_t VXDocGetPlanes(VXDocRef doc) { return doc ? doc->planes : 0; }
-int32_t VXDocGetOptions(VXDocRef doc) { return doc ? doc->options : 0; }
+int32_t VXDocGetPlanes(VXDocRef doc) {
+    return doc ? doc->planes : 0;
+}
+int32_t VXDocGetOptions(VXDocRef doc) {
+    return doc ? doc->options : 0;
+}
 void VXDocSetOptions(VXDocRef doc, int32_t options) {
     if (doc) doc->options = options;
 }
-int32_t VXDocGetImageMode(VXDocRef doc) { return doc ? doc->imageMode : 0; }
+int32_t VXDocGetImageMode(VXDocRef doc) {
+    return doc ? doc->imageMode : 0;
+}
 void VXDocSetImageMode(VXDocRef doc, int32_t mode) {
     if (doc) doc->imageMode = mode;
 }
-int32_t VXDocGetColorSpaceType(VXDocRef doc) { return doc ? doc->colorSpace : 0; }
-int32_t VXDocGetDensityUnit(VXDocRef doc) { return doc ? doc->densityUnit : 0; }
+int32_t VXDocGetColorSpaceType(VXDocRef doc) {
+    return doc ? doc->colorSpace : 0;
+}
+int32_t VXDocGetDensityUnit(VXDocRef doc) {
+    return doc ? doc->densityUnit : 0;
+}
 void VXDocSetDensityUnit(VXDocRef doc, int32_t unit) {
     if (doc) doc->densityUnit = unit;
 }
-double VXDocGetDensityX(VXDocRef doc) { return doc ? doc->densityX : 0; }
-double VXDocGetDensityY(VXDocRef doc) { return doc ? doc->densityY : 0; }
+double VXDocGetDensityX(VXDocRef doc) {
+    return doc ? doc->densityX : 0;
+}
+double VXDocGetDensityY(VXDocRef doc) {
+    return doc ? doc->densityY : 0;
+}
 void VXDocSetDensityX(VXDocRef doc, double density) {
     if (doc && density > 0) doc->densityX = density;
 }
 void VXDocSetDensityY(VXDocRef doc, double density) {
     if (doc && density > 0) doc->densityY = density;
 }
-int32_t VXDocGetSizeUnitX(VXDocRef doc) { return doc ? doc->sizeUnitX : 0; }
-int32_t VXDocGetSizeUnitY(VXDocRef doc) { return doc ? doc->sizeUnitY : 0; }
+int32_t VXDocGetSizeUnitX(VXDocRef doc) {
+    return doc ? doc->sizeUnitX : 0;
+}
+int32_t VXDocGetSizeUnitY(VXDocRef doc) {
+    return doc ? doc->sizeUnitY : 0;
+}
 void VXDocSetSizeUnitX(VXDocRef doc, int32_t unit) {
     if (doc) doc->sizeUnitX = unit;
 }
 void VXDocSetSizeUnitY(VXDocRef doc, int32_t unit) {
     if (doc) doc->sizeUnitY = unit;
 }
-VXColorProfileRef VXDocGetColorProfile(VXDocRef doc) { return doc ? doc->profile : nullptr; }
+VXColorProfileRef VXDocGetColorProfile(VXDocRef doc) {
+    return doc ? doc->profile : nullptr;
+}
 void VXDocSetColorProfile(VXDocRef doc, VXColorProfileRef profile) {
     if (!doc) return;
     VXColorProfileRetain(profile);
     VXColorProfileRelease(doc->profile);
     doc->profile = profile;
 }
-std::string VXDocGetPath(VXDocRef doc) { return doc ? doc->path : std::string(); }
+std::string VXDocGetPath(VXDocRef doc) {
+    return doc ? doc->path : std::string();
+}
 void VXDocSetPath(VXDocRef doc, const char* path) {
     if (doc) doc->path = path ? path : "";
 }
-std::string VXDocGetName(VXDocRef doc) { return doc ? doc->name : std::string(); }
+std::string VXDocGetName(VXDocRef doc) {
+    return doc ? doc->name : std::string();
+}
 void VXDocSetName(VXDocRef doc, const char* name) {
     if (doc) doc->name = name ? name : "";
 }
-VXMetaDataRef VXDocGetMetaData(VXDocRef doc) { return doc ? doc->metaData : nullptr; }
+VXMetaDataRef VXDocGetMetaData(VXDocRef doc) {
+    return doc ? doc->metaData : nullptr;
+}
 void VXDocSetMetaData(VXDocRef doc, VXMetaDataRef metaData) {
     if (!doc) return;
     VXMetaDataRetain(metaData);
     VXMetaDataRelease(doc->metaData);
     doc->metaData = metaData;
 }
-int32_t VXDocGetStatus(VXDocRef doc) { return doc ? doc->status : 0; }
+int32_t VXDocGetStatus(VXDocRef doc) {
+    return doc ? doc->status : 0;
+}
 void VXDocSetStatus(VXDocRef doc, int32_t status) {
     if (doc) doc->status = status;
 }
-VXImageRef VXDocGetCompositeImage(VXDocRef doc) { return doc ? doc->composite : nullptr; }
+VXImageRef VXDocGetCompositeImage(VXDocRef doc) {
+    return doc ? doc->composite : nullptr;
+}
 void VXDocSetCompositeImage(VXDocRef doc, VXImageRef image) {
     if (!doc) return;
     VXImageRetain(image);
@@ -369,14 +399,18 @@ VXImageRef VXDocGetCompositeOrFirstLayerImage(VXDocRef doc) {
     if (doc->composite) return doc->composite;
     return doc->layers.empty() ? nullptr : VXLayerGetImage(doc->layers.front());
 }
-VXImageRef VXDocGetThumbnail(VXDocRef doc) { return doc ? doc->thumbnail : nullptr; }
+VXImageRef VXDocGetThumbnail(VXDocRef doc) {
+    return doc ? doc->thumbnail : nullptr;
+}
 void VXDocSetThumbnail(VXDocRef doc, VXImageRef image) {
     if (!doc) return;
     VXImageRetain(image);
     VXImageRelease(doc->thumbnail);
     doc->thumbnail = image;
 }
-bool VXDocGetLensCorrectionBurned(VXDocRef doc) { return doc && doc->lensCorrectionBurned; }
+bool VXDocGetLensCorrectionBurned(VXDocRef doc) {
+    return doc && doc->lensCorrectionBurned;
+}
 void VXDocSetLensCorrectionBurned(VXDocRef doc, bool burned) {
     if (doc) doc->lensCorrectionBurned = burned;
 }
@@ -386,7 +420,9 @@ void VXDocSetRawData(VXDocRef doc, void* rawData, void (*releaseFn)(void*)) {
     doc->rawData = rawData;
     doc->rawDataRelease = releaseFn;
 }
-void* VXDocGetRawData(VXDocRef doc) { return doc ? doc->rawData : nullptr; }
+void* VXDocGetRawData(VXDocRef doc) {
+    return doc ? doc->rawData : nullptr;
+}
 bool VXDocIsSmart(VXDocRef doc) {
     if (!doc) return false;
     for (VXLayerRef layer : doc->layers)
@@ -398,13 +434,12 @@ std::vector<std::string> VXDocGetAllSmartItemPluginIDsCopy(VXDocRef doc) {
     std::vector<std::string> ids;
     if (!doc) return ids;
     for (VXLayerRef layer : doc->layers) {
-        VXLayerSmartInfoRef info = VXLayerGetSmartInfoCopy(layer);
+        VXLayerSmartInfoOwner info(VXLayerGetSmartInfoCopy(layer));
         if (!info) continue;
         for (VXLayerSmartItemRef item : VXLayerSmartInfoGetItems(info)) {
             const std::string id = VXLayerSmartItemGetPluginID(item);
             if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
         }
-        VXLayerSmartInfoRelease(info);
     }
     return ids;
 }
@@ -412,9 +447,7 @@ std::vector<std::string> VXDocGetAllSmartItemPluginIDsCopy(VXDocRef doc) {
 VXResult VXDocSimplifyAllLayers(VXDocRef doc, bool discard) {
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
     for (VXLayerRef layer : doc->layers) {
-        VXLayerSmartInfoRef info = VXLayerGetSmartInfoCopy(layer);
-        if (!info) continue;
-        VXLayerSmartInfoRelease(info);
+        if (!VXLayerSmartInfoOwner(VXLayerGetSmartInfoCopy(layer))) continue;
         VXResult err = discard && VXLayerGetSmartImage(layer) ? VXLayerResetWithSmartImage(layer)
                                                               : VXLayerSetSmartInfo(layer, nullptr);
         if (err) return err;
@@ -426,12 +459,16 @@ VXResult VXDocSimplifyAllLayers(VXDocRef doc, bool discard) {
 uint64_t VXDocGetUncompressedSize(VXDocRef doc) {
     if (!doc) return 0;
     const uint64_t sampleBytes = uint64_t(doc->depth / 8);
-    uint64_t total = uint64_t(doc->bounds.width) * uint64_t(doc->bounds.height) * uint64_t(doc->planes) * sampleBytes;
+    uint64_t total =
+        uint64_t(doc->bounds.width) * uint64_t(doc->bounds.height) * uint64_t(doc->planes) * sampleBytes;
     for (VXLayerRef layer : doc->layers) {
         VXRect b = VXLayerGetBounds(layer);
         const int32_t cs = VXLayerGetColorSpaceType(layer);
-        const uint64_t planes = uint64_t((cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3) +
-                                         VXLayerGetTransparency(layer) + (VXLayerGetLayerMask(layer) ? 1 : 0));
+        const uint64_t planes =
+            uint64_t((cs == kVXColorSpaceGray   ? 1
+                      : cs == kVXColorSpaceCMYK ? 4
+                                                : 3) +
+                     VXLayerGetTransparency(layer) + (VXLayerGetLayerMask(layer) ? 1 : 0));
         total += uint64_t(std::max(0, b.width)) * uint64_t(std::max(0, b.height)) * planes * sampleBytes;
     }
     return total;
@@ -452,27 +489,26 @@ VXResult VXDocCrop(VXDocRef doc, const VXRect& rect, int32_t flags, int32_t opti
         VXRect part;
         VXRect ib = VXImageGetBounds(image);
         if (!VXRectIntersect(ib, area, &part)) part = VXRect{area.x, area.y, 1, 1};
-        VXImageRef cropped = nullptr;
-        if (VXResult err = VXImageCreateCrop(image, part, &cropped)) return err;
+        VXImageOwner cropped;
+        if (VXResult err = VXImageCreateCrop(image, part, cropped.out())) return err;
         VXImageAdjustBounds(cropped, VXRect{part.x - area.x, part.y - area.y, part.width, part.height});
         VXLayerSetImage(layer, cropped);
-        VXImageRelease(cropped);
         if (VXMaskRef mask = VXLayerGetLayerMask(layer); mask && VXMaskGetImage(mask)) {
             VXRect mb = VXImageGetBounds(VXMaskGetImage(mask)), mpart;
             if (!VXRectIntersect(mb, area, &mpart)) mpart = VXRect{area.x, area.y, 1, 1};
-            VXImageRef maskCrop = nullptr;
-            if (VXResult err = VXImageCreateCrop(VXMaskGetImage(mask), mpart, &maskCrop)) return err;
-            VXImageAdjustBounds(maskCrop, VXRect{mpart.x - area.x, mpart.y - area.y, mpart.width, mpart.height});
+            VXImageOwner maskCrop;
+            if (VXResult err = VXImageCreateCrop(VXMaskGetImage(mask), mpart, maskCrop.out())) return err;
+            VXImageAdjustBounds(maskCrop,
+                                VXRect{mpart.x - area.x, mpart.y - area.y, mpart.width, mpart.height});
             VXMaskSetImage(mask, maskCrop);
-            VXImageRelease(maskCrop);
         }
     }
     if (doc->composite) {
-        VXImageRef cropped = nullptr;
-        if (VXResult err = VXImageCreateCrop(doc->composite, area, &cropped)) return err;
+        VXImageOwner cropped;
+        if (VXResult err = VXImageCreateCrop(doc->composite, area, cropped.out())) return err;
         VXImageAdjustBounds(cropped, VXRect{0, 0, area.width, area.height});
         VXImageRelease(doc->composite);
-        doc->composite = cropped;
+        doc->composite = cropped.release();
     }
     doc->bounds = VXRect{doc->bounds.x, doc->bounds.y, area.width, area.height};
     if (doc->metaData) VXMetaDataSetDimensions(doc->metaData, area.width, area.height);
@@ -495,32 +531,31 @@ VXResult VXDocConvertColorProfile(VXDocRef doc, VXColorProfileRef profile, int32
         if (VXResult err = VXLayerMakeMutable(layer)) return err;
         VXImageRef image = VXLayerGetImage(layer);
         if (std::find(converted.begin(), converted.end(), image) != converted.end()) continue;
-        if (VXResult err = VXColorProfileConvertProfile2(doc->profile, profile, image, image, VXImageGetBounds(image),
-                                                         threads, 0))
+        if (VXResult err = VXColorProfileConvertProfile2(doc->profile, profile, image, image,
+                                                         VXImageGetBounds(image), threads, 0))
             return err;
         converted.push_back(image);
     }
     if (doc->composite && std::find(converted.begin(), converted.end(), doc->composite) == converted.end()) {
         // The composite may be shared with a layer or a caller: convert a copy.
-        VXImageRef copy = nullptr;
-        if (VXResult err = VXImageCreateCopy(doc->composite, &copy)) return err;
-        VXResult err = VXColorProfileConvertProfile2(doc->profile, profile, copy, copy, VXImageGetBounds(copy), threads, 0);
-        if (!err) VXDocSetCompositeImage(doc, copy);
-        VXImageRelease(copy);
-        if (err) return err;
+        VXImageOwner copy;
+        if (VXResult err = VXImageCreateCopy(doc->composite, copy.out())) return err;
+        if (VXResult err = VXColorProfileConvertProfile2(doc->profile, profile, copy, copy,
+                                                         VXImageGetBounds(copy), threads, 0))
+            return err;
+        VXDocSetCompositeImage(doc, copy);
     }
     VXDocSetColorProfile(doc, profile);
     if (doc->metaData) VXMetaDataSetColorSpace(doc->metaData, VXColorProfileGetStandard(profile));
     return kVXNoErr;
 }
 
-VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, int32_t threads, VXProgress* progress) {
+VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, int32_t threads,
+                                       VXProgress* progress) {
     if (!doc || !profileName) return VX_LOG_EVENT(kVXErrNullObject);
-    VXColorProfileRef profile = nullptr;
-    if (VXResult err = VXColorProfileCreateWithName(profileName, &profile)) return err;
-    VXResult err = VXDocConvertColorProfile(doc, profile, threads);
-    VXColorProfileRelease(profile);
-    return err;
+    VXColorProfileOwner profile;
+    if (VXResult err = VXColorProfileCreateWithName(profileName, profile.out())) return err;
+    return VXDocConvertColorProfile(doc, profile, threads);
 }
 
 // --- Documents of an image editor -----------------------------------------------
@@ -539,15 +574,21 @@ void VXDocGetOutTileSize(VXDocRef doc, int32_t* width, int32_t* height) {
     if (width) *width = doc ? doc->outTileWidth : 0;
     if (height) *height = doc ? doc->outTileHeight : 0;
 }
-bool VXDocGetSelectionDoc(VXDocRef doc) { return doc && doc->selectionDoc; }
+bool VXDocGetSelectionDoc(VXDocRef doc) {
+    return doc && doc->selectionDoc;
+}
 void VXDocSetSelectionDoc(VXDocRef doc, bool selectionDoc) {
     if (doc) doc->selectionDoc = selectionDoc;
 }
-VXRect VXDocGetFilterRect(VXDocRef doc) { return doc ? doc->filterRect : VXRect{}; }
+VXRect VXDocGetFilterRect(VXDocRef doc) {
+    return doc ? doc->filterRect : VXRect{};
+}
 void VXDocSetFilterRect(VXDocRef doc, const VXRect& rect) {
     if (doc) doc->filterRect = rect;
 }
-bool VXDocGetHaveMask(VXDocRef doc) { return doc && doc->haveMask; }
+bool VXDocGetHaveMask(VXDocRef doc) {
+    return doc && doc->haveMask;
+}
 void VXDocSetHaveMask(VXDocRef doc, bool haveMask) {
     if (doc) doc->haveMask = haveMask;
 }
@@ -556,15 +597,21 @@ static void replaceGroup(VXChannelGroupRef* slot, VXChannelGroupRef group) {
     VXChannelGroupRelease(*slot);
     *slot = group;
 }
-VXChannelGroupRef VXDocGetAlphaGroup(VXDocRef doc) { return doc ? doc->alphaGroup : nullptr; }
+VXChannelGroupRef VXDocGetAlphaGroup(VXDocRef doc) {
+    return doc ? doc->alphaGroup : nullptr;
+}
 void VXDocSetAlphaGroup(VXDocRef doc, VXChannelGroupRef group) {
     if (doc) replaceGroup(&doc->alphaGroup, group);
 }
-VXChannelGroupRef VXDocGetSelection(VXDocRef doc) { return doc ? doc->selection : nullptr; }
+VXChannelGroupRef VXDocGetSelection(VXDocRef doc) {
+    return doc ? doc->selection : nullptr;
+}
 void VXDocSetSelection(VXDocRef doc, VXChannelGroupRef group) {
     if (doc) replaceGroup(&doc->selection, group);
 }
-VXChannelGroupRef VXDocGetNewSelection(VXDocRef doc) { return doc ? doc->newSelection : nullptr; }
+VXChannelGroupRef VXDocGetNewSelection(VXDocRef doc) {
+    return doc ? doc->newSelection : nullptr;
+}
 void VXDocSetNewSelection(VXDocRef doc, VXChannelGroupRef group) {
     if (doc) replaceGroup(&doc->newSelection, group);
 }
@@ -572,27 +619,37 @@ void VXDocSetNewSelection(VXDocRef doc, VXChannelGroupRef group) {
 std::vector<VXChannelRef> VXDocGetChannels(VXDocRef doc, int32_t imageKind, int32_t layerID) {
     if (!doc) return {};
     switch (imageKind) {
-    case kVXDocImageLayer: return VXLayerGetChannels(VXDocGetLayerWithID(doc, layerID));
-    case kVXDocImageLayerMask: return VXLayerGetMaskChannels(VXDocGetLayerWithID(doc, layerID));
-    case kVXDocImageAlpha: return doc->alphaGroup ? VXChannelGroupGetChannels(doc->alphaGroup) : std::vector<VXChannelRef>{};
-    case kVXDocImageSelection: return doc->selection ? VXChannelGroupGetChannels(doc->selection) : std::vector<VXChannelRef>{};
+    case kVXDocImageLayer:
+        return VXLayerGetChannels(VXDocGetLayerWithID(doc, layerID));
+    case kVXDocImageLayerMask:
+        return VXLayerGetMaskChannels(VXDocGetLayerWithID(doc, layerID));
+    case kVXDocImageAlpha:
+        return doc->alphaGroup ? VXChannelGroupGetChannels(doc->alphaGroup) : std::vector<VXChannelRef>{};
+    case kVXDocImageSelection:
+        return doc->selection ? VXChannelGroupGetChannels(doc->selection) : std::vector<VXChannelRef>{};
     case kVXDocImageNewSelection:
         return doc->newSelection ? VXChannelGroupGetChannels(doc->newSelection) : std::vector<VXChannelRef>{};
-    default: return {};
+    default:
+        return {};
     }
 }
 
 VXImageRef VXDocGetImage(VXDocRef doc, int32_t imageKind, int32_t layerID) {
     if (!doc) return nullptr;
     switch (imageKind) {
-    case kVXDocImageLayer: return VXLayerGetImage(VXDocGetLayerWithID(doc, layerID));
+    case kVXDocImageLayer:
+        return VXLayerGetImage(VXDocGetLayerWithID(doc, layerID));
     case kVXDocImageLayerMask: {
         VXMaskRef mask = VXLayerGetLayerMask(VXDocGetLayerWithID(doc, layerID));
         return mask ? VXMaskGetImage(mask) : nullptr;
     }
-    case kVXDocImageAlpha: return VXChannelGroupGetImage(doc->alphaGroup);
-    case kVXDocImageSelection: return VXChannelGroupGetImage(doc->selection);
-    case kVXDocImageNewSelection: return VXChannelGroupGetImage(doc->newSelection);
-    default: return nullptr;
+    case kVXDocImageAlpha:
+        return VXChannelGroupGetImage(doc->alphaGroup);
+    case kVXDocImageSelection:
+        return VXChannelGroupGetImage(doc->selection);
+    case kVXDocImageNewSelection:
+        return VXChannelGroupGetImage(doc->newSelection);
+    default:
+        return nullptr;
     }
 }

@@ -11,7 +11,9 @@ namespace {
 constexpr CFIndex kMaxLayers = 10000;
 constexpr CFIndex kMaxChannels = 64;
 
-CFStringRef key(const char* text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
+CFStringRef key(const char* text) {
+    return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+}
 
 void put(CFMutableDictionaryRef d, const char* name, CFTypeRef value) {
     CFStringRef k = key(name);
@@ -19,7 +21,9 @@ void put(CFMutableDictionaryRef d, const char* name, CFTypeRef value) {
     if (k) CFRelease(k);
     if (value) CFRelease(value);
 }
-void putInt(CFMutableDictionaryRef d, const char* name, int32_t v) { put(d, name, CFNumberCreate(nullptr, kCFNumberSInt32Type, &v)); }
+void putInt(CFMutableDictionaryRef d, const char* name, int32_t v) {
+    put(d, name, CFNumberCreate(nullptr, kCFNumberSInt32Type, &v));
+}
 void putBool(CFMutableDictionaryRef d, const char* name, bool v) {
     put(d, name, CFRetain(v ? kCFBooleanTrue : kCFBooleanFalse));
 }
@@ -27,7 +31,8 @@ void putString(CFMutableDictionaryRef d, const char* name, const std::string& v)
     put(d, name, CFStringCreateWithCString(nullptr, v.c_str(), kCFStringEncodingUTF8));
 }
 CFMutableDictionaryRef newDict() {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 CFDictionaryRef rectDict(const VXRect& r) {
     CFMutableDictionaryRef d = newDict();
@@ -57,9 +62,12 @@ const void* get(CFDictionaryRef d, const char* name) {
 }
 bool getInt(CFDictionaryRef d, const char* name, int32_t* out) {
     const void* v = get(d, name);
-    if (!v || CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v))) return false;
+    if (!v || CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v)))
+        return false;
     int64_t n = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n) || n < INT32_MIN || n > INT32_MAX) return false;
+    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n) || n < INT32_MIN ||
+        n > INT32_MAX)
+        return false;
     *out = int32_t(n);
     return true;
 }
@@ -76,21 +84,26 @@ std::string stringOf(CFDictionaryRef d, const char* name) {
     const void* v = get(d, name);
     if (!v || CFGetTypeID(v) != CFStringGetTypeID()) return {};
     char buffer[1024];
-    return CFStringGetCString(static_cast<CFStringRef>(v), buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
+    return CFStringGetCString(static_cast<CFStringRef>(v), buffer, sizeof buffer, kCFStringEncodingUTF8)
+               ? buffer
+               : "";
 }
 bool rectOf(CFDictionaryRef d, const char* name, VXRect* out) {
     const void* v = get(d, name);
     if (!v || CFGetTypeID(v) != CFDictionaryGetTypeID()) return false;
     CFDictionaryRef r = static_cast<CFDictionaryRef>(v);
-    if (!getInt(r, "x", &out->x) || !getInt(r, "y", &out->y) || !getInt(r, "width", &out->width) || !getInt(r, "height", &out->height))
+    if (!getInt(r, "x", &out->x) || !getInt(r, "y", &out->y) || !getInt(r, "width", &out->width) ||
+        !getInt(r, "height", &out->height))
         return false;
-    return out->width >= 0 && out->height >= 0 && out->width <= kVXImageMaxDimension && out->height <= kVXImageMaxDimension;
+    return out->width >= 0 && out->height >= 0 && out->width <= kVXImageMaxDimension &&
+           out->height <= kVXImageMaxDimension;
 }
 // Channels of an array entry; false when an entry is not a valid channel.
 bool channelsOf(CFDictionaryRef d, const char* name, std::vector<VXChannelRef>* out) {
     const void* v = get(d, name);
     if (!v) return true;
-    if (CFGetTypeID(v) != CFArrayGetTypeID() || CFArrayGetCount(static_cast<CFArrayRef>(v)) > kMaxChannels) return false;
+    if (CFGetTypeID(v) != CFArrayGetTypeID() || CFArrayGetCount(static_cast<CFArrayRef>(v)) > kMaxChannels)
+        return false;
     CFArrayRef a = static_cast<CFArrayRef>(v);
     for (CFIndex i = 0; i < CFArrayGetCount(a); ++i) {
         const void* item = CFArrayGetValueAtIndex(a, i);
@@ -102,12 +115,20 @@ bool channelsOf(CFDictionaryRef d, const char* name, std::vector<VXChannelRef>* 
     }
     return true;
 }
-void releaseAll(std::vector<VXChannelRef>& channels) {
-    for (VXChannelRef c : channels) VXChannelRelease(c);
-    channels.clear();
-}
+// Channels made from an info dictionary, released with the list: the layer
+// or group they are added to takes its own references.
+struct ChannelList {
+    std::vector<VXChannelRef> refs;
+    ChannelList() = default;
+    ChannelList(const ChannelList&) = delete;
+    ChannelList& operator=(const ChannelList&) = delete;
+    ~ChannelList() {
+        for (VXChannelRef c : refs)
+            VXChannelRelease(c);
+    }
+};
 
-}  // namespace
+} // namespace
 
 CFDictionaryRef VXDocGetInfoCopy(VXDocRef doc) {
     if (!doc) return nullptr;
@@ -147,23 +168,28 @@ CFDictionaryRef VXDocGetInfoCopy(VXDocRef doc) {
         CFRelease(l);
     }
     put(d, "layers", layers);
-    if (VXChannelGroupRef g = VXDocGetAlphaGroup(doc)) put(d, "alpha_channels", channelArray(VXChannelGroupGetChannels(g)));
-    if (VXChannelGroupRef g = VXDocGetSelection(doc)) put(d, "selection", channelArray(VXChannelGroupGetChannels(g)));
-    if (VXChannelGroupRef g = VXDocGetNewSelection(doc)) put(d, "new_selection", channelArray(VXChannelGroupGetChannels(g)));
+    if (VXChannelGroupRef g = VXDocGetAlphaGroup(doc))
+        put(d, "alpha_channels", channelArray(VXChannelGroupGetChannels(g)));
+    if (VXChannelGroupRef g = VXDocGetSelection(doc))
+        put(d, "selection", channelArray(VXChannelGroupGetChannels(g)));
+    if (VXChannelGroupRef g = VXDocGetNewSelection(doc))
+        put(d, "new_selection", channelArray(VXChannelGroupGetChannels(g)));
     return d;
 }
 
 VXResult VXDocCreateWithInfo(CFDictionaryRef info, VXDocRef* outDoc) {
     if (outDoc) *outDoc = nullptr;
-    if (!info || !outDoc || CFGetTypeID(info) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!info || !outDoc || CFGetTypeID(info) != CFDictionaryGetTypeID())
+        return VX_LOG_EVENT(kVXErrNullObject);
     VXRect bounds;
     int32_t depth = 0, colorSpace = kVXColorSpaceRGB;
-    if (!rectOf(info, "bounds", &bounds) || VXRectEmpty(bounds) || !getInt(info, "depth", &depth) || (depth != 8 && depth != 16))
+    if (!rectOf(info, "bounds", &bounds) || VXRectEmpty(bounds) || !getInt(info, "depth", &depth) ||
+        (depth != 8 && depth != 16))
         return VX_LOG_EVENT(kVXErrInternal);
     getInt(info, "color_space", &colorSpace);
     const int32_t planes = intOr(info, "planes", 4);
-    VXDocRef doc = VXDocCreateWithParams(bounds, colorSpace, depth, planes, kVXDensityUnitInch, 72, 72);
-    if (!doc) return VX_LOG_EVENT(kVXErrInternal);
+    VXDocOwner doc(VXDocCreateWithParams(bounds, colorSpace, depth, planes, kVXDensityUnitInch, 72, 72));
+    if (!doc) return kVXErrInternal; // the create call logged why
     VXDocSetImageMode(doc, intOr(info, "image_mode", VXDocGetImageMode(doc)));
     VXDocSetInTileSize(doc, intOr(info, "in_tile_width", 0), intOr(info, "in_tile_height", 0));
     VXDocSetOutTileSize(doc, intOr(info, "out_tile_width", 0), intOr(info, "out_tile_height", 0));
@@ -175,7 +201,8 @@ VXResult VXDocCreateWithInfo(CFDictionaryRef info, VXDocRef* outDoc) {
     VXResult err = kVXNoErr;
     const void* layers = get(info, "layers");
     std::set<int32_t> ids;
-    if (layers && (CFGetTypeID(layers) != CFArrayGetTypeID() || CFArrayGetCount(static_cast<CFArrayRef>(layers)) > kMaxLayers))
+    if (layers && (CFGetTypeID(layers) != CFArrayGetTypeID() ||
+                   CFArrayGetCount(static_cast<CFArrayRef>(layers)) > kMaxLayers))
         err = VX_LOG_EVENT(kVXErrInternal);
     for (CFIndex i = 0; !err && layers && i < CFArrayGetCount(static_cast<CFArrayRef>(layers)); ++i) {
         const void* item = CFArrayGetValueAtIndex(static_cast<CFArrayRef>(layers), i);
@@ -190,14 +217,12 @@ VXResult VXDocCreateWithInfo(CFDictionaryRef info, VXDocRef* outDoc) {
             err = VX_LOG_EVENT(kVXErrInternal);
             break;
         }
-        std::vector<VXChannelRef> channels, masks;
-        if (!channelsOf(l, "channels", &channels) || !channelsOf(l, "mask_channels", &masks)) {
-            releaseAll(channels);
-            releaseAll(masks);
+        ChannelList channels, masks;
+        if (!channelsOf(l, "channels", &channels.refs) || !channelsOf(l, "mask_channels", &masks.refs)) {
             err = VX_LOG_EVENT(kVXErrInternal);
             break;
         }
-        VXLayerRef layer = VXLayerCreateWithParams(stringOf(l, "name").c_str(), colorSpace, depth, lb, 1, 0);
+        VXLayerOwner layer(VXLayerCreateWithParams(stringOf(l, "name").c_str(), colorSpace, depth, lb, 1, 0));
         if (layer) {
             VXLayerSetID(layer, id);
             VXLayerSetHostLayerID(layer, intOr(l, "host_layer_id", 0));
@@ -206,40 +231,34 @@ VXResult VXDocCreateWithInfo(CFDictionaryRef info, VXDocRef* outDoc) {
             VXLayerSetVisible(layer, boolOr(l, "visible", true));
             VXLayerSetOpacity(layer, intOr(l, "opacity", 255));
             VXLayerSetBlend(layer, intOr(l, "blend", kVXBlendNormal));
-            VXLayerAddChannels(layer, channels);
-            VXLayerAddChannels(layer, masks);
+            VXLayerAddChannels(layer, channels.refs);
+            VXLayerAddChannels(layer, masks.refs);
             err = VXDocAddLayer(doc, layer, -1, 0);
-            VXLayerRelease(layer);
         } else {
-            err = kVXErrNoMemory;
+            err = kVXErrNoMemory; // the create call logged why
         }
-        releaseAll(channels);
-        releaseAll(masks);
     }
     struct GroupKey {
         const char* name;
         void (*set)(VXDocRef, VXChannelGroupRef);
-    } groups[] = {{"alpha_channels", VXDocSetAlphaGroup}, {"selection", VXDocSetSelection}, {"new_selection", VXDocSetNewSelection}};
+    } groups[] = {{"alpha_channels", VXDocSetAlphaGroup},
+                  {"selection", VXDocSetSelection},
+                  {"new_selection", VXDocSetNewSelection}};
     for (const auto& g : groups) {
         if (err || !get(info, g.name)) continue;
-        std::vector<VXChannelRef> channels;
-        if (!channelsOf(info, g.name, &channels)) {
+        ChannelList channels;
+        if (!channelsOf(info, g.name, &channels.refs)) {
             err = VX_LOG_EVENT(kVXErrInternal);
         } else {
-            VXChannelGroupRef group = VXChannelGroupCreate(channels);
+            VXChannelGroupOwner group(VXChannelGroupCreate(channels.refs));
             g.set(doc, group);
-            VXChannelGroupRelease(group);
         }
-        releaseAll(channels);
     }
     if (!err) {
         const int32_t target = intOr(info, "target_layer_id", 0);
         if (target) VXDocSetTargetLayer(doc, VXDocGetLayerWithID(doc, target));
     }
-    if (err) {
-        VXDocRelease(doc);
-        return err;
-    }
-    *outDoc = doc;
+    if (err) return err;
+    *outDoc = doc.release();
     return kVXNoErr;
 }

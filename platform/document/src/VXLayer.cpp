@@ -62,9 +62,12 @@ namespace {
 
 int32_t colourPlanes(int32_t colorSpace) {
     switch (colorSpace) {
-    case kVXColorSpaceGray: return 1;
-    case kVXColorSpaceCMYK: return 4;
-    default: return 3;
+    case kVXColorSpaceGray:
+        return 1;
+    case kVXColorSpaceCMYK:
+        return 4;
+    default:
+        return 3;
     }
 }
 
@@ -83,14 +86,15 @@ void releaseMask(VXMaskRef mask) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // --- Layers ----------------------------------------------------------------
 
-VXLayerRef VXLayerCreateWithParams(const char* name, int32_t colorSpaceType, int32_t depth, const VXRect& bounds,
-                                   int32_t transparency, int32_t flags) {
-    if ((depth != 8 && depth != 16) || transparency < 0 || transparency > 1 || colorSpaceType < kVXColorSpaceGray ||
-        colorSpaceType > kVXColorSpaceLab || bounds.width < 0 || bounds.height < 0) {
+VXLayerRef VXLayerCreateWithParams(const char* name, int32_t colorSpaceType, int32_t depth,
+                                   const VXRect& bounds, int32_t transparency, int32_t flags) {
+    if ((depth != 8 && depth != 16) || transparency < 0 || transparency > 1 ||
+        colorSpaceType < kVXColorSpaceGray || colorSpaceType > kVXColorSpaceLab || bounds.width < 0 ||
+        bounds.height < 0) {
         VX_LOG_EVENT(kVXErrInternal);
         return nullptr;
     }
@@ -115,19 +119,22 @@ VXLayerRef VXLayerRetain(VXLayerRef layer) {
 void VXLayerRelease(VXLayerRef layer) {
     if (!layer || layer->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     VXImageRelease(layer->image);
-    for (VXImageRef mip : layer->mips) VXImageRelease(mip);
+    for (VXImageRef mip : layer->mips)
+        VXImageRelease(mip);
     releaseMask(layer->mask);
     VXLayerSmartInfoRelease(layer->smartInfo);
-    for (VXChannelRef c : layer->channels) VXChannelRelease(c);
+    for (VXChannelRef c : layer->channels)
+        VXChannelRelease(c);
     delete layer;
 }
 
 VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
     if (outLayer) *outLayer = nullptr;
     if (!layer || !outLayer) return VX_LOG_EVENT(kVXErrNullObject);
-    VXLayerRef copy = VXLayerCreateWithParams(layer->name.c_str(), layer->colorSpace, layer->depth, layer->bounds,
-                                              layer->transparency, 0);
-    if (!copy) return kVXErrNoMemory;
+    VXLayerOwner owner(VXLayerCreateWithParams(layer->name.c_str(), layer->colorSpace, layer->depth,
+                                               layer->bounds, layer->transparency, 0));
+    if (!owner) return kVXErrNoMemory; // the create call logged why
+    VXLayerRef copy = owner.get();
     copy->image = VXImageRetain(layer->image);
     if (layer->image) layer->sharedPixels = copy->sharedPixels = true;
     copy->blend = layer->blend;
@@ -136,13 +143,11 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
     copy->dirty = layer->dirty;
     copy->clipping = layer->clipping;
     copy->psLayerID = layer->psLayerID;
-    for (VXImageRef mip : layer->mips) copy->mips.push_back(VXImageRetain(mip));
+    for (VXImageRef mip : layer->mips)
+        copy->mips.push_back(VXImageRetain(mip));
     if (layer->mask) {
         copy->mask = newMask(layer->mask->image, layer->mask->bounds);
-        if (!copy->mask) {
-            VXLayerRelease(copy);
-            return VX_LOG_EVENT(kVXErrNoMemory);
-        }
+        if (!copy->mask) return VX_LOG_EVENT(kVXErrNoMemory);
         copy->mask->enabled = layer->mask->enabled;
         copy->mask->trimask = layer->mask->trimask;
         copy->mask->defaultColor = layer->mask->defaultColor;
@@ -152,8 +157,9 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
     copy->hostLayerID = layer->hostLayerID;
     copy->layerType = layer->layerType;
     copy->target = layer->target;
-    for (VXChannelRef c : layer->channels) copy->channels.push_back(VXChannelRetain(c));
-    *outLayer = copy;
+    for (VXChannelRef c : layer->channels)
+        copy->channels.push_back(VXChannelRetain(c));
+    *outLayer = owner.release();
     return kVXNoErr;
 }
 
@@ -163,8 +169,9 @@ VXResult VXLayerCreateImage(VXLayerRef layer) {
     VXRect bounds = layer->bounds;
     if (VXRectEmpty(bounds)) bounds = VXRect{bounds.x, bounds.y, 1, 1};
     VXImageRef image = nullptr;
-    if (VXResult err = VXImageCreateWithParams2(bounds, layer->depth, colourPlanes(layer->colorSpace) + layer->transparency,
-                                                layer->colorSpace, layer->transparency, kVXImageInterleaved, &image))
+    if (VXResult err = VXImageCreateWithParams2(
+            bounds, layer->depth, colourPlanes(layer->colorSpace) + layer->transparency, layer->colorSpace,
+            layer->transparency, kVXImageInterleaved, &image))
         return err;
     layer->image = image;
     layer->bounds = bounds;
@@ -172,7 +179,9 @@ VXResult VXLayerCreateImage(VXLayerRef layer) {
     return kVXNoErr;
 }
 
-VXImageRef VXLayerGetImage(VXLayerRef layer) { return layer ? layer->image : nullptr; }
+VXImageRef VXLayerGetImage(VXLayerRef layer) {
+    return layer ? layer->image : nullptr;
+}
 
 VXResult VXLayerSetImage(VXLayerRef layer, VXImageRef image) {
     if (!layer) return VX_LOG_EVENT(kVXErrNullObject);
@@ -185,7 +194,8 @@ VXResult VXLayerSetImage(VXLayerRef layer, VXImageRef image) {
         layer->bounds = b;
         layer->depth = VXImageGetDepth(image);
         layer->transparency = VXImageGetTransparency(image);
-        if (VXImageGetColorSpaceType(image) != kVXColorSpaceNone) layer->colorSpace = VXImageGetColorSpaceType(image);
+        if (VXImageGetColorSpaceType(image) != kVXColorSpaceNone)
+            layer->colorSpace = VXImageGetColorSpaceType(image);
     }
     return kVXNoErr;
 }
@@ -202,7 +212,9 @@ VXResult VXLayerMakeMutable(VXLayerRef layer) {
     return kVXNoErr;
 }
 
-VXRect VXLayerGetBounds(VXLayerRef layer) { return layer ? layer->bounds : VXRect{}; }
+VXRect VXLayerGetBounds(VXLayerRef layer) {
+    return layer ? layer->bounds : VXRect{};
+}
 
 VXResult VXLayerSetBounds(VXLayerRef layer, const VXRect& bounds) {
     if (!layer) return VX_LOG_EVENT(kVXErrNullObject);
@@ -219,7 +231,8 @@ VXResult VXLayerSetBounds(VXLayerRef layer, const VXRect& bounds) {
     if (layer->mask && layer->mask->image) {
         // The mask moves with its layer.
         VXRect mb = VXImageGetBounds(layer->mask->image);
-        VXRect moved{mb.x + bounds.x - layer->bounds.x, mb.y + bounds.y - layer->bounds.y, mb.width, mb.height};
+        VXRect moved{mb.x + bounds.x - layer->bounds.x, mb.y + bounds.y - layer->bounds.y, mb.width,
+                     mb.height};
         if (moved.x != mb.x || moved.y != mb.y) {
             if (VXResult err = VXMaskMakeMutable(layer->mask)) return err;
             VXImageAdjustBounds(layer->mask->image, moved);
@@ -230,52 +243,78 @@ VXResult VXLayerSetBounds(VXLayerRef layer, const VXRect& bounds) {
     return kVXNoErr;
 }
 
-int32_t VXLayerGetID(VXLayerRef layer) { return layer ? layer->id : 0; }
+int32_t VXLayerGetID(VXLayerRef layer) {
+    return layer ? layer->id : 0;
+}
 void VXLayerSetID(VXLayerRef layer, int32_t id) {
     if (layer) layer->id = id;
 }
-std::string VXLayerGetName(VXLayerRef layer) { return layer ? layer->name : std::string(); }
+std::string VXLayerGetName(VXLayerRef layer) {
+    return layer ? layer->name : std::string();
+}
 void VXLayerSetName(VXLayerRef layer, const char* name) {
     if (layer && name) layer->name = name;
 }
-int32_t VXLayerGetBlend(VXLayerRef layer) { return layer ? layer->blend : kVXBlendNormal; }
+int32_t VXLayerGetBlend(VXLayerRef layer) {
+    return layer ? layer->blend : kVXBlendNormal;
+}
 void VXLayerSetBlend(VXLayerRef layer, int32_t blend) {
     if (layer) layer->blend = (blend >= 0 && blend < kVXBlendCount) ? blend : kVXBlendNormal;
 }
-int32_t VXLayerGetOpacity(VXLayerRef layer) { return layer ? layer->opacity : 0; }
+int32_t VXLayerGetOpacity(VXLayerRef layer) {
+    return layer ? layer->opacity : 0;
+}
 void VXLayerSetOpacity(VXLayerRef layer, int32_t opacity) {
     if (layer) layer->opacity = std::clamp(opacity, 0, 255);
 }
-bool VXLayerGetVisible(VXLayerRef layer) { return layer && layer->visible; }
+bool VXLayerGetVisible(VXLayerRef layer) {
+    return layer && layer->visible;
+}
 void VXLayerSetVisible(VXLayerRef layer, bool visible) {
     if (layer) layer->visible = visible;
 }
-bool VXLayerGetDirty(VXLayerRef layer) { return layer && layer->dirty; }
+bool VXLayerGetDirty(VXLayerRef layer) {
+    return layer && layer->dirty;
+}
 void VXLayerSetDirty(VXLayerRef layer, bool dirty) {
     if (layer) layer->dirty = dirty;
 }
-int32_t VXLayerGetColorSpaceType(VXLayerRef layer) { return layer ? layer->colorSpace : 0; }
-int32_t VXLayerGetDepth(VXLayerRef layer) { return layer ? layer->depth : 0; }
-int32_t VXLayerGetTransparency(VXLayerRef layer) { return layer ? layer->transparency : 0; }
-int32_t VXLayerGetPSLayerID(VXLayerRef layer) { return layer ? layer->psLayerID : 0; }
+int32_t VXLayerGetColorSpaceType(VXLayerRef layer) {
+    return layer ? layer->colorSpace : 0;
+}
+int32_t VXLayerGetDepth(VXLayerRef layer) {
+    return layer ? layer->depth : 0;
+}
+int32_t VXLayerGetTransparency(VXLayerRef layer) {
+    return layer ? layer->transparency : 0;
+}
+int32_t VXLayerGetPSLayerID(VXLayerRef layer) {
+    return layer ? layer->psLayerID : 0;
+}
 void VXLayerSetPSLayerID(VXLayerRef layer, int32_t id) {
     if (layer) layer->psLayerID = id;
 }
-bool VXLayerGetClipping(VXLayerRef layer) { return layer && layer->clipping; }
+bool VXLayerGetClipping(VXLayerRef layer) {
+    return layer && layer->clipping;
+}
 void VXLayerSetClipping(VXLayerRef layer, bool clipping) {
     if (layer) layer->clipping = clipping;
 }
 
-std::vector<VXImageRef> VXLayerGetMips(VXLayerRef layer) { return layer ? layer->mips : std::vector<VXImageRef>{}; }
+std::vector<VXImageRef> VXLayerGetMips(VXLayerRef layer) {
+    return layer ? layer->mips : std::vector<VXImageRef>{};
+}
 void VXLayerSetMips(VXLayerRef layer, const std::vector<VXImageRef>& mips) {
     if (!layer) return;
-    for (VXImageRef mip : mips) VXImageRetain(mip);
+    for (VXImageRef mip : mips)
+        VXImageRetain(mip);
     VXLayerClearMips(layer);
     layer->mips = mips;
 }
 void VXLayerClearMips(VXLayerRef layer) {
     if (!layer) return;
-    for (VXImageRef mip : layer->mips) VXImageRelease(mip);
+    for (VXImageRef mip : layer->mips)
+        VXImageRelease(mip);
     layer->mips.clear();
 }
 
@@ -285,13 +324,12 @@ VXResult VXLayerCreateLayerMask(VXLayerRef layer) {
     if (!layer) return VX_LOG_EVENT(kVXErrNullObject);
     VXRect bounds = layer->image ? VXImageGetBounds(layer->image) : layer->bounds;
     if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrInternal);
-    VXImageRef image = nullptr;
-    if (VXResult err = VXImageCreateWithParams2(bounds, layer->depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &image))
+    VXImageOwner image;
+    if (VXResult err = VXImageCreateWithParams2(bounds, layer->depth, 1, kVXColorSpaceGray, 0,
+                                                kVXImageInterleaved, image.out()))
         return err;
     VXImageFill(image, 255);
-    VXResult err = VXLayerCreateLayerMask2(layer, image);
-    VXImageRelease(image);
-    return err;
+    return VXLayerCreateLayerMask2(layer, image);
 }
 
 VXResult VXLayerCreateLayerMask2(VXLayerRef layer, VXImageRef image) {
@@ -304,7 +342,9 @@ VXResult VXLayerCreateLayerMask2(VXLayerRef layer, VXImageRef image) {
     return kVXNoErr;
 }
 
-VXMaskRef VXLayerGetLayerMask(VXLayerRef layer) { return layer ? layer->mask : nullptr; }
+VXMaskRef VXLayerGetLayerMask(VXLayerRef layer) {
+    return layer ? layer->mask : nullptr;
+}
 
 VXResult VXLayerRemoveLayerMask(VXLayerRef layer) {
     if (!layer) return VX_LOG_EVENT(kVXErrNullObject);
@@ -313,7 +353,9 @@ VXResult VXLayerRemoveLayerMask(VXLayerRef layer) {
     return kVXNoErr;
 }
 
-VXImageRef VXMaskGetImage(VXMaskRef mask) { return mask ? mask->image : nullptr; }
+VXImageRef VXMaskGetImage(VXMaskRef mask) {
+    return mask ? mask->image : nullptr;
+}
 VXResult VXMaskSetImage(VXMaskRef mask, VXImageRef image) {
     if (!mask) return VX_LOG_EVENT(kVXErrNullObject);
     if (image && VXImageGetNumPlanes(image) != 1) return VX_LOG_EVENT(kVXErrImageMode);
@@ -324,12 +366,15 @@ VXResult VXMaskSetImage(VXMaskRef mask, VXImageRef image) {
     if (image) mask->bounds = VXImageGetBounds(image);
     return kVXNoErr;
 }
-VXRect VXMaskGetBounds(VXMaskRef mask) { return mask ? mask->bounds : VXRect{}; }
+VXRect VXMaskGetBounds(VXMaskRef mask) {
+    return mask ? mask->bounds : VXRect{};
+}
 VXResult VXMaskSetBounds(VXMaskRef mask, const VXRect& bounds) {
     if (!mask) return VX_LOG_EVENT(kVXErrNullObject);
     if (mask->image) {
         VXRect ib = VXImageGetBounds(mask->image);
-        if (ib.width == bounds.width && ib.height == bounds.height && (ib.x != bounds.x || ib.y != bounds.y)) {
+        if (ib.width == bounds.width && ib.height == bounds.height &&
+            (ib.x != bounds.x || ib.y != bounds.y)) {
             if (VXResult err = VXMaskMakeMutable(mask)) return err;
             VXImageAdjustBounds(mask->image, bounds);
         }
@@ -337,15 +382,21 @@ VXResult VXMaskSetBounds(VXMaskRef mask, const VXRect& bounds) {
     mask->bounds = bounds;
     return kVXNoErr;
 }
-bool VXMaskGetEnabled(VXMaskRef mask) { return mask && mask->enabled; }
+bool VXMaskGetEnabled(VXMaskRef mask) {
+    return mask && mask->enabled;
+}
 void VXMaskSetEnabled(VXMaskRef mask, bool enabled) {
     if (mask) mask->enabled = enabled;
 }
-bool VXMaskGetTrimask(VXMaskRef mask) { return mask && mask->trimask; }
+bool VXMaskGetTrimask(VXMaskRef mask) {
+    return mask && mask->trimask;
+}
 void VXMaskSetTrimask(VXMaskRef mask, bool trimask) {
     if (mask) mask->trimask = trimask;
 }
-int32_t VXMaskGetDefaultColor(VXMaskRef mask) { return mask ? mask->defaultColor : 0; }
+int32_t VXMaskGetDefaultColor(VXMaskRef mask) {
+    return mask ? mask->defaultColor : 0;
+}
 void VXMaskSetDefaultColor(VXMaskRef mask, int32_t value) {
     if (mask) mask->defaultColor = value ? 255 : 0;
 }
@@ -364,7 +415,10 @@ VXResult VXMaskMakeMutable(VXMaskRef mask) {
 
 VXLayerSmartInfoRef VXLayerSmartInfoCreateWithParams(int32_t state, VXImageRef image) {
     auto* info = new (std::nothrow) VXLayerSmartInfo;
-    if (!info) return nullptr;
+    if (!info) {
+        VX_LOG_EVENT(kVXErrNoMemory);
+        return nullptr;
+    }
     info->state = state;
     info->image = VXImageRetain(image);
     return info;
@@ -376,11 +430,16 @@ VXLayerSmartInfoRef VXLayerSmartInfoRetain(VXLayerSmartInfoRef info) {
 void VXLayerSmartInfoRelease(VXLayerSmartInfoRef info) {
     if (!info || info->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
     VXImageRelease(info->image);
-    for (VXLayerSmartItemRef item : info->items) VXLayerSmartItemRelease(item);
+    for (VXLayerSmartItemRef item : info->items)
+        VXLayerSmartItemRelease(item);
     delete info;
 }
-int32_t VXLayerSmartInfoGetState(VXLayerSmartInfoRef info) { return info ? info->state : 0; }
-VXImageRef VXLayerSmartInfoGetImage(VXLayerSmartInfoRef info) { return info ? info->image : nullptr; }
+int32_t VXLayerSmartInfoGetState(VXLayerSmartInfoRef info) {
+    return info ? info->state : 0;
+}
+VXImageRef VXLayerSmartInfoGetImage(VXLayerSmartInfoRef info) {
+    return info ? info->image : nullptr;
+}
 std::vector<VXLayerSmartItemRef> VXLayerSmartInfoGetItems(VXLayerSmartInfoRef info) {
     return info ? info->items : std::vector<VXLayerSmartItemRef>{};
 }
@@ -402,7 +461,9 @@ VXLayerSmartItemRef VXLayerSmartItemRetain(VXLayerSmartItemRef item) {
 void VXLayerSmartItemRelease(VXLayerSmartItemRef item) {
     if (item && item->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete item;
 }
-std::string VXLayerSmartItemGetPluginID(VXLayerSmartItemRef item) { return item ? item->pluginID : std::string(); }
+std::string VXLayerSmartItemGetPluginID(VXLayerSmartItemRef item) {
+    return item ? item->pluginID : std::string();
+}
 const std::vector<uint8_t>& VXLayerSmartItemGetData(VXLayerSmartItemRef item) {
     static const std::vector<uint8_t> empty;
     return item ? item->data : empty;
@@ -417,16 +478,21 @@ void VXLayerSmartItemSetData(VXLayerSmartItemRef item, const std::vector<uint8_t
     item->data = data;
     item->extendedData = extendedData;
 }
-bool VXLayerSmartItemGetVisible(VXLayerSmartItemRef item) { return item && item->visible; }
+bool VXLayerSmartItemGetVisible(VXLayerSmartItemRef item) {
+    return item && item->visible;
+}
 void VXLayerSmartItemSetVisible(VXLayerSmartItemRef item, bool visible) {
     if (item) item->visible = visible;
 }
 
-int32_t VXLayerGetSmart(VXLayerRef layer) { return layer && layer->smartInfo ? layer->smartInfo->state : 0; }
+int32_t VXLayerGetSmart(VXLayerRef layer) {
+    return layer && layer->smartInfo ? layer->smartInfo->state : 0;
+}
 
 VXLayerSmartInfoRef VXLayerGetSmartInfoCopy(VXLayerRef layer) {
     if (!layer || !layer->smartInfo) return nullptr;
-    VXLayerSmartInfoRef copy = VXLayerSmartInfoCreateWithParams(layer->smartInfo->state, layer->smartInfo->image);
+    VXLayerSmartInfoRef copy =
+        VXLayerSmartInfoCreateWithParams(layer->smartInfo->state, layer->smartInfo->image);
     if (!copy) return nullptr;
     for (VXLayerSmartItemRef item : layer->smartInfo->items) {
         VXLayerSmartItemRef itemCopy =
@@ -453,7 +519,7 @@ VXResult VXLayerResetWithSmartImage(VXLayerRef layer) {
     if (!layer->smartInfo || !layer->smartInfo->image) return VX_LOG_EVENT(kVXErrNullObject);
     VXResult err = VXLayerSetImage(layer, layer->smartInfo->image);
     if (err) return err;
-    layer->sharedPixels = true;  // the smart information still holds the same pixels
+    layer->sharedPixels = true; // the smart information still holds the same pixels
     return VXLayerSetSmartInfo(layer, nullptr);
 }
 
@@ -480,15 +546,21 @@ VXResult VXLayerRemoveSmartItemAtIndex(VXLayerRef layer, int32_t index) {
 
 // --- Layers of an image editor's document --------------------------------------
 
-int32_t VXLayerGetHostLayerID(VXLayerRef layer) { return layer ? layer->hostLayerID : 0; }
+int32_t VXLayerGetHostLayerID(VXLayerRef layer) {
+    return layer ? layer->hostLayerID : 0;
+}
 void VXLayerSetHostLayerID(VXLayerRef layer, int32_t id) {
     if (layer) layer->hostLayerID = id;
 }
-int32_t VXLayerGetLayerType(VXLayerRef layer) { return layer ? layer->layerType : 0; }
+int32_t VXLayerGetLayerType(VXLayerRef layer) {
+    return layer ? layer->layerType : 0;
+}
 void VXLayerSetLayerType(VXLayerRef layer, int32_t type) {
     if (layer) layer->layerType = type;
 }
-bool VXLayerGetTarget(VXLayerRef layer) { return layer && layer->target; }
+bool VXLayerGetTarget(VXLayerRef layer) {
+    return layer && layer->target;
+}
 void VXLayerSetTarget(VXLayerRef layer, bool target) {
     if (layer) layer->target = target;
 }

@@ -21,7 +21,9 @@ bool isDng(const uint8_t* data, size_t size) {
     const bool le = data[0] == 'I' && data[1] == 'I';
     if (!le && !(data[0] == 'M' && data[1] == 'M')) return false;
     auto u16 = [&](size_t at) -> uint32_t {
-        return at + 2 > size ? 0 : le ? uint32_t(data[at] | (data[at + 1] << 8)) : uint32_t((data[at] << 8) | data[at + 1]);
+        return at + 2 > size ? 0
+               : le          ? uint32_t(data[at] | (data[at + 1] << 8))
+                             : uint32_t((data[at] << 8) | data[at + 1]);
     };
     auto u32 = [&](size_t at) -> uint32_t {
         return at + 4 > size ? 0 : le ? (u16(at) | (u16(at + 2) << 16)) : ((u16(at) << 16) | u16(at + 2));
@@ -30,7 +32,7 @@ bool isDng(const uint8_t* data, size_t size) {
     const size_t ifd = u32(4);
     const uint32_t count = u16(ifd);
     for (uint32_t i = 0; i < count && i < 1000; ++i)
-        if (u16(ifd + 2 + size_t(i) * 12) == 50706) return true;  // DNGVersion
+        if (u16(ifd + 2 + size_t(i) * 12) == 50706) return true; // DNGVersion
     return false;
 }
 
@@ -53,15 +55,21 @@ extern "C" tmsize_t linRead(thandle_t h, void* buf, tmsize_t size) {
     m->offset += n;
     return tmsize_t(n);
 }
-extern "C" tmsize_t linWrite(thandle_t, void*, tmsize_t) { return 0; }
+extern "C" tmsize_t linWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
 extern "C" toff_t linSeek(thandle_t h, toff_t off, int whence) {
     auto* m = static_cast<LinearStream*>(h);
     const uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->offset : m->size;
     m->offset = size_t(base + off);
     return m->offset;
 }
-extern "C" int linClose(thandle_t) { return 0; }
-extern "C" toff_t linSize(thandle_t h) { return static_cast<LinearStream*>(h)->size; }
+extern "C" int linClose(thandle_t) {
+    return 0;
+}
+extern "C" toff_t linSize(thandle_t h) {
+    return static_cast<LinearStream*>(h)->size;
+}
 extern "C" int linMap(thandle_t h, void** base, toff_t* size) {
     auto* m = static_cast<LinearStream*>(h);
     *base = const_cast<uint8_t*>(m->data);
@@ -71,7 +79,9 @@ extern "C" int linMap(thandle_t h, void** base, toff_t* size) {
 extern "C" void linUnmap(thandle_t, void*, toff_t) {}
 // Files that are not our linear DNGs go on to LibRaw: libtiff's complaints
 // about them are not errors of ours.
-extern "C" int linHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+extern "C" int linHandler(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 struct TiffCloser {
     TIFF* tiff;
@@ -86,7 +96,8 @@ public:
 
     bool validFile(const uint8_t* data, size_t size) const override { return isDng(data, size); }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         // Linear DNGs in our own primaries come back exactly; every other DNG
         // (mosaic sensors, other primaries) goes through LibRaw's pipeline.
         VXResult err = readOwnLinear(data, size, outDoc);
@@ -94,40 +105,34 @@ public:
         return decodeRaw(data, size, options, outDoc);
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
-        VXImageRef flat = nullptr, image = nullptr;
-        if (VXResult err = flatImage(doc, &flat)) return err;
-        VXResult err = conformImage(flat, false, true, 0, &image);
-        VXImageRelease(flat);
-        if (err) return err;
-        if (VXImageGetColorSpaceType(image) != kVXColorSpaceRGB || VXImageGetNumPlanes(image) != 3) {
-            VXImageRelease(image);
-            return logCodecError(kVXErrUnsupportedMode, "DNG", "only RGB is written");
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override {
+        VXImageOwner linear;
+        {
+            VXImageOwner image;
+            {
+                VXImageOwner flat;
+                if (VXResult err = flatImage(doc, flat.out())) return err;
+                if (VXResult err = conformImage(flat, false, true, 0, image.out())) return err;
+            }
+            if (VXImageGetColorSpaceType(image) != kVXColorSpaceRGB || VXImageGetNumPlanes(image) != 3)
+                return logCodecError(kVXErrUnsupportedMode, "DNG", "only RGB is written");
+            // Linear light in ProPhoto primaries, from the document's profile (sRGB when it has none).
+            if (VXResult err = VXImageCreateCopy(image, linear.out())) return err;
         }
-        // Linear light in ProPhoto primaries, from the document's profile (sRGB when it has none).
-        VXImageRef linear = nullptr;
-        err = VXImageCreateCopy(image, &linear);
-        VXImageRelease(image);
-        if (err) return err;
-        VXColorProfileRef from = VXColorProfileRetain(VXDocGetColorProfile(doc));
-        if (!VXColorProfileIsValid(from) || VXColorProfileGetColorSpaceType(from) != kVXColorSpaceRGB) {
-            VXColorProfileRelease(from);
-            from = nullptr;
-            VXColorProfileCreateStandard(kVXColorProfileSRGB, &from);
-        }
-        VXColorProfileRef to = nullptr;
-        VXColorProfileCreateStandard(kVXColorProfileProPhotoLinear, &to);
-        err = VXColorProfileConvertProfile2(from, to, linear, linear, VXImageGetBounds(linear), 0, 0);
-        VXColorProfileRelease(from);
-        VXColorProfileRelease(to);
+        VXColorProfileOwner from(VXColorProfileRetain(VXDocGetColorProfile(doc)));
+        if (!VXColorProfileIsValid(from) || VXColorProfileGetColorSpaceType(from) != kVXColorSpaceRGB)
+            VXColorProfileCreateStandard(kVXColorProfileSRGB, from.out());
+        VXColorProfileOwner to;
+        VXColorProfileCreateStandard(kVXColorProfileProPhotoLinear, to.out());
+        VXResult err =
+            VXColorProfileConvertProfile2(from, to, linear, linear, VXImageGetBounds(linear), 0, 0);
         if (!err) err = writeLinear(path, doc, linear);
         const VXRect b = VXImageGetBounds(linear);
-        VXImageRelease(linear);
+        linear.reset();
         if (err) return err;
-        VXMetaDataRef md = metaDataForWriting(doc);
-        err = writeMetaData(path, md, b.width, b.height);
-        VXMetaDataRelease(md);
-        return err;
+        VXMetaDataOwner md(metaDataForWriting(doc));
+        return writeMetaData(path, md, b.width, b.height);
     }
 
 private:
@@ -137,8 +142,8 @@ private:
         TIFFOpenOptionsSetErrorHandlerExtR(o, linHandler, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(o, linHandler, nullptr);
         TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(1) << 31);
-        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, linRead, linWrite, linSeek, linClose, linSize, linMap,
-                                            linUnmap, o)};
+        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, linRead, linWrite, linSeek, linClose,
+                                            linSize, linMap, linUnmap, o)};
         TIFFOpenOptionsFree(o);
         TIFF* tiff = closer.tiff;
         if (!tiff) return kVXErrNotSupported;
@@ -153,38 +158,37 @@ private:
         TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
         TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
         TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-        if (photometric != 34892 || bps != 16 || spp != 3 || planar != PLANARCONFIG_CONTIG || compression != COMPRESSION_NONE ||
-            !TIFFGetField(tiff, TIFFTAG_COLORMATRIX1, &count, &matrix) || count != 9)
+        if (photometric != 34892 || bps != 16 || spp != 3 || planar != PLANARCONFIG_CONTIG ||
+            compression != COMPRESSION_NONE || !TIFFGetField(tiff, TIFFTAG_COLORMATRIX1, &count, &matrix) ||
+            count != 9)
             return kVXErrNotSupported;
         for (int i = 0; i < 9; ++i)
             if (std::fabs(matrix[i] - float(kXYZToProPhoto[i])) > 1e-4f) return kVXErrNotSupported;
-        if (VXResult err = VXImageCheckDimensions(width, height, 16, 3)) return logCodecError(err, "DNG", "dimensions beyond the limits");
-        VXImageRef image = nullptr;
-        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, 16, 3, kVXColorSpaceRGB, 0,
-                                                    kVXImageInterleaved, &image))
+        if (VXResult err = VXImageCheckDimensions(width, height, 16, 3))
+            return logCodecError(err, "DNG", "dimensions beyond the limits");
+        VXImageOwner image;
+        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, 16, 3,
+                                                    kVXColorSpaceRGB, 0, kVXImageInterleaved, image.out()))
             return err;
         auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
         const size_t rowBytes = VXImageGetRowBytes(image);
         VXResult err = kVXNoErr;
-        if (size_t(TIFFScanlineSize(tiff)) != rowBytes) err = logCodecError(kVXErrFormatCorrupt, "DNG", "bad row size");
+        if (size_t(TIFFScanlineSize(tiff)) != rowBytes)
+            err = logCodecError(kVXErrFormatCorrupt, "DNG", "bad row size");
         for (uint32_t y = 0; y < height && !err; ++y)
-            if (TIFFReadScanline(tiff, base + size_t(y) * rowBytes, y, 0) < 0) err = logCodecError(kVXErrFormatCorrupt, "DNG", "a row is missing");
+            if (TIFFReadScanline(tiff, base + size_t(y) * rowBytes, y, 0) < 0)
+                err = logCodecError(kVXErrFormatCorrupt, "DNG", "a row is missing");
         VXImageUnlockBuffer(image);
-        VXColorProfileRef linear = nullptr, working = nullptr;
-        if (!err) err = VXColorProfileCreateStandard(kVXColorProfileProPhotoLinear, &linear);
-        if (!err) err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, &working);
-        if (!err) err = VXColorProfileConvertProfile2(linear, working, image, image, VXImageGetBounds(image), 0, 0);
-        if (!err) {
-            VXMetaDataRef md = nullptr;
-            VXMetaDataCreate(&md);
-            readMetaData(data, size, md);
-            err = docFromImage(image, working, md, 16, outDoc);
-            VXMetaDataRelease(md);
-        }
-        VXColorProfileRelease(linear);
-        VXColorProfileRelease(working);
-        VXImageRelease(image);
-        return err;
+        VXColorProfileOwner linear, working;
+        if (!err) err = VXColorProfileCreateStandard(kVXColorProfileProPhotoLinear, linear.out());
+        if (!err) err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out());
+        if (!err)
+            err = VXColorProfileConvertProfile2(linear, working, image, image, VXImageGetBounds(image), 0, 0);
+        if (err) return err;
+        VXMetaDataOwner md;
+        VXMetaDataCreate(md.out());
+        readMetaData(data, size, md);
+        return docFromImage(image, working, md, 16, outDoc);
     }
 
     static VXResult writeLinear(const std::string& path, VXDocRef doc, VXImageRef image) {
@@ -199,10 +203,11 @@ private:
         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, 34892);  // LinearRaw
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, 34892); // LinearRaw
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max(1, (256 << 10) / std::max(1, b.width * 6))));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                     uint32_t(std::max(1, (256 << 10) / std::max(1, b.width * 6))));
         TIFFSetField(tiff, TIFFTAG_MAKE, "Scalora");
         TIFFSetField(tiff, TIFFTAG_MODEL, "Linear DNG");
         TIFFSetField(tiff, TIFFTAG_SOFTWARE, "Scalora");
@@ -210,9 +215,10 @@ private:
         TIFFSetField(tiff, TIFFTAG_DNGBACKWARDVERSION, backward);
         TIFFSetField(tiff, TIFFTAG_UNIQUECAMERAMODEL, "Scalora Linear DNG");
         float matrix[9];
-        for (int i = 0; i < 9; ++i) matrix[i] = float(kXYZToProPhoto[i]);
+        for (int i = 0; i < 9; ++i)
+            matrix[i] = float(kXYZToProPhoto[i]);
         TIFFSetField(tiff, TIFFTAG_COLORMATRIX1, 9, matrix);
-        TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 23);  // D50
+        TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 23); // D50
         const float neutral[3] = {1.0f, 1.0f, 1.0f};
         TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
         const uint32_t white[3] = {65535, 65535, 65535};
@@ -230,13 +236,16 @@ private:
             }
         }
         VXImageUnlockBuffer(image);
-        if (!err && !TIFFWriteDirectory(tiff)) err = logCodecError(kVXErrFileWrite, "DNG", "the directory could not be written");
+        if (!err && !TIFFWriteDirectory(tiff))
+            err = logCodecError(kVXErrFileWrite, "DNG", "the directory could not be written");
         return err;
     }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Codec> makeDngCodec() { return std::make_unique<DngCodec>(); }
+std::unique_ptr<Codec> makeDngCodec() {
+    return std::make_unique<DngCodec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

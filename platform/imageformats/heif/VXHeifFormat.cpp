@@ -37,7 +37,9 @@ struct ImageHolder {
     }
 };
 
-VXResult heifError(VXResult code, const heif_error& e) { return logCodecError(code, "HEIC", e.message); }
+VXResult heifError(VXResult code, const heif_error& e) {
+    return logCodecError(code, "HEIC", e.message);
+}
 
 // libheif allocates some images (grids and overlays) at the size their own
 // boxes give before we see any pixels, and it checks that size only against
@@ -60,7 +62,8 @@ public:
         return false;
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         ContextHolder c;
         if (!c.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
         heif_context_set_maximum_image_size_limit(c.ctx, heifSideLimit());
@@ -69,14 +72,16 @@ public:
         HandleHolder h;
         e = heif_context_get_primary_image_handle(c.ctx, &h.handle);
         if (e.code != heif_error_Ok) return heifError(kVXErrFormatCorrupt, e);
-        const int width = heif_image_handle_get_width(h.handle), height = heif_image_handle_get_height(h.handle);
+        const int width = heif_image_handle_get_width(h.handle),
+                  height = heif_image_handle_get_height(h.handle);
         const bool alpha = heif_image_handle_has_alpha_channel(h.handle) != 0;
         const int bits = heif_image_handle_get_luma_bits_per_pixel(h.handle);
         const int depth = bits > 8 ? 16 : 8;
         if (VXResult err = VXImageCheckDimensions(width, height, depth, alpha ? 4 : 3))
             return logCodecError(err, "HEIC", "dimensions beyond the limits");
-        const heif_chroma chroma = depth == 16 ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                               : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+        const heif_chroma chroma =
+            depth == 16 ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                        : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
         ImageHolder img;
         e = heif_decode_image(h.handle, &img.image, heif_colorspace_RGB, chroma, nullptr);
         if (e.code != heif_error_Ok) return heifError(kVXErrFormatCorrupt, e);
@@ -88,12 +93,13 @@ public:
         const int decodedWidth = heif_image_get_width(img.image, heif_channel_interleaved);
         const int decodedHeight = heif_image_get_height(img.image, heif_channel_interleaved);
         const size_t pixelBytes = size_t(alpha ? 4 : 3) * size_t(depth / 8);
-        if (decodedWidth != width || decodedHeight != height || stride < 0 || size_t(stride) < size_t(width) * pixelBytes ||
-            planeBits < 1 || planeBits > 16)
+        if (decodedWidth != width || decodedHeight != height || stride < 0 ||
+            size_t(stride) < size_t(width) * pixelBytes || planeBits < 1 || planeBits > 16)
             return logCodecError(kVXErrFormatCorrupt, "HEIC", "decoded image does not match its description");
-        VXImageRef image = nullptr;
-        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, width, height}, depth, alpha ? 4 : 3, kVXColorSpaceRGB,
-                                                    alpha ? 1 : 0, kVXImageInterleaved, &image))
+        VXImageOwner image;
+        if (VXResult err =
+                VXImageCreateWithParams2(VXRect{0, 0, width, height}, depth, alpha ? 4 : 3, kVXColorSpaceRGB,
+                                         alpha ? 1 : 0, kVXImageInterleaved, image.out()))
             return err;
         auto* out = static_cast<uint8_t*>(VXImageLockBuffer(image));
         const size_t rowBytes = VXImageGetRowBytes(image);
@@ -107,42 +113,39 @@ public:
                 const auto* s = reinterpret_cast<const uint16_t*>(in);
                 auto* d = reinterpret_cast<uint16_t*>(o);
                 const uint32_t max = (1u << planeBits) - 1;
-                for (size_t i = 0; i < rowBytes / 2; ++i) d[i] = uint16_t((std::min<uint32_t>(s[i], max) * 65535u + max / 2) / max);
+                for (size_t i = 0; i < rowBytes / 2; ++i)
+                    d[i] = uint16_t((std::min<uint32_t>(s[i], max) * 65535u + max / 2) / max);
             }
         }
         VXImageUnlockBuffer(image);
 
-        VXColorProfileRef profile = nullptr;
+        VXColorProfileOwner profile;
         const heif_color_profile_type type = heif_image_handle_get_color_profile_type(h.handle);
         if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
             std::vector<uint8_t> icc(heif_image_handle_get_raw_color_profile_size(h.handle));
-            if (!icc.empty() && heif_image_handle_get_raw_color_profile(h.handle, icc.data()).code == heif_error_Ok)
-                profile = profileFromICC(icc.data(), icc.size());
+            if (!icc.empty() &&
+                heif_image_handle_get_raw_color_profile(h.handle, icc.data()).code == heif_error_Ok)
+                profile.reset(profileFromICC(icc.data(), icc.size()));
         }
-        VXMetaDataRef md = nullptr;
-        VXMetaDataCreate(&md);
+        VXMetaDataOwner md;
+        VXMetaDataCreate(md.out());
         readBlocks(h.handle, md);
-        VXResult err = docFromImage(image, profile, md, bits > 8 ? 16 : 8, outDoc);
-        VXMetaDataRelease(md);
-        VXColorProfileRelease(profile);
-        VXImageRelease(image);
-        return err;
+        return docFromImage(image, profile, md, bits > 8 ? 16 : 8, outDoc);
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
-        VXImageRef flat = nullptr, image = nullptr;
-        if (VXResult err = flatImage(doc, &flat)) return err;
-        const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
-        VXResult err = conformImage(flat, true, !save8, 1, &image);
-        VXImageRelease(flat);
-        if (err) return err;
-        if (VXImageGetColorSpaceType(image) != kVXColorSpaceRGB || VXImageGetNumPlanes(image) - VXImageGetTransparency(image) != 3) {
-            VXImageRelease(image);
-            return logCodecError(kVXErrUnsupportedMode, "HEIC", "only RGB is written");
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override {
+        VXImageOwner image;
+        {
+            VXImageOwner flat;
+            if (VXResult err = flatImage(doc, flat.out())) return err;
+            const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
+            if (VXResult err = conformImage(flat, true, !save8, 1, image.out())) return err;
         }
-        err = encode(path, doc, image, options);
-        VXImageRelease(image);
-        return err;
+        if (VXImageGetColorSpaceType(image) != kVXColorSpaceRGB ||
+            VXImageGetNumPlanes(image) - VXImageGetTransparency(image) != 3)
+            return logCodecError(kVXErrUnsupportedMode, "HEIC", "only RGB is written");
+        return encode(path, doc, image, options);
     }
 
 private:
@@ -151,11 +154,15 @@ private:
         const int exifCount = heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", ids, 16);
         for (int i = 0; i < exifCount; ++i) {
             std::vector<uint8_t> block(heif_image_handle_get_metadata_size(handle, ids[i]));
-            if (block.size() < 4 || heif_image_handle_get_metadata(handle, ids[i], block.data()).code != heif_error_Ok) continue;
+            if (block.size() < 4 ||
+                heif_image_handle_get_metadata(handle, ids[i], block.data()).code != heif_error_Ok)
+                continue;
             // A 4-byte offset to the TIFF header comes first.
-            size_t offset = 4 + ((size_t(block[0]) << 24) | (size_t(block[1]) << 16) | (size_t(block[2]) << 8) | block[3]);
+            size_t offset = 4 + ((size_t(block[0]) << 24) | (size_t(block[1]) << 16) |
+                                 (size_t(block[2]) << 8) | block[3]);
             if (offset >= block.size()) continue;
-            if (block.size() - offset >= 6 && std::memcmp(block.data() + offset, "Exif\0\0", 6) == 0) offset += 6;
+            if (block.size() - offset >= 6 && std::memcmp(block.data() + offset, "Exif\0\0", 6) == 0)
+                offset += 6;
             VXMetaDataSetExif(md, std::vector<uint8_t>(block.begin() + long(offset), block.end()));
             break;
         }
@@ -164,14 +171,16 @@ private:
             const char* content = heif_image_handle_get_metadata_content_type(handle, ids[i]);
             if (!content || std::strcmp(content, "application/rdf+xml") != 0) continue;
             std::vector<uint8_t> block(heif_image_handle_get_metadata_size(handle, ids[i]));
-            if (!block.empty() && heif_image_handle_get_metadata(handle, ids[i], block.data()).code == heif_error_Ok)
+            if (!block.empty() &&
+                heif_image_handle_get_metadata(handle, ids[i], block.data()).code == heif_error_Ok)
                 VXMetaDataSetRawXMP(md, std::string(block.begin(), block.end()));
             break;
         }
         deriveNamedValues(md);
     }
 
-    static VXResult encode(const std::string& path, VXDocRef doc, VXImageRef image, const VXImageFormatOptions& options) {
+    static VXResult encode(const std::string& path, VXDocRef doc, VXImageRef image,
+                           const VXImageFormatOptions& options) {
         const VXRect b = VXImageGetBounds(image);
         const bool alpha = VXImageGetTransparency(image) > 0;
         const bool sixteen = VXImageGetDepth(image) == 16;
@@ -189,8 +198,9 @@ private:
         // few per cent of file size; "fast" keeps a save interactive.
         heif_encoder_set_parameter_string(encoder, "preset", "fast");
         ImageHolder img;
-        const heif_chroma chroma = sixteen ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                           : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+        const heif_chroma chroma =
+            sixteen ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                    : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
         e = heif_image_create(b.width, b.height, heif_colorspace_RGB, chroma, &img.image);
         if (e.code != heif_error_Ok) return heifError(kVXErrNoMemory, e);
         const int bits = sixteen ? 10 : 8;
@@ -208,7 +218,8 @@ private:
             } else {
                 const auto* s = reinterpret_cast<const uint16_t*>(in);
                 auto* d = reinterpret_cast<uint16_t*>(out);
-                for (size_t i = 0; i < rowBytes / 2; ++i) d[i] = uint16_t((uint32_t(s[i]) * 1023u + 32767u) / 65535u);
+                for (size_t i = 0; i < rowBytes / 2; ++i)
+                    d[i] = uint16_t((uint32_t(s[i]) * 1023u + 32767u) / 65535u);
             }
         }
         VXImageUnlockBuffer(image);
@@ -222,12 +233,11 @@ private:
         e = heif_context_encode_image(c.ctx, img.image, encoder, encodingOptions, &h.handle);
         heif_encoding_options_free(encodingOptions);
         if (e.code != heif_error_Ok) return heifError(kVXErrFileWrite, e);
-        if (VXMetaDataRef md = metaDataForWriting(doc)) {
+        if (VXMetaDataOwner md{metaDataForWriting(doc)}) {
             const std::vector<uint8_t> exif = exifBlockForWriting(md, b.width, b.height);
             if (!exif.empty()) heif_context_add_exif_metadata(c.ctx, h.handle, exif.data(), int(exif.size()));
             const std::string xmp = xmpPacketForWriting(md, b.width, b.height);
             if (!xmp.empty()) heif_context_add_XMP_metadata(c.ctx, h.handle, xmp.data(), int(xmp.size()));
-            VXMetaDataRelease(md);
         }
         e = heif_context_write_to_file(c.ctx, path.c_str());
         if (e.code != heif_error_Ok) return heifError(kVXErrFileWrite, e);
@@ -235,8 +245,10 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Codec> makeHeifCodec() { return std::make_unique<HeifCodec>(); }
+std::unique_ptr<Codec> makeHeifCodec() {
+    return std::make_unique<HeifCodec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

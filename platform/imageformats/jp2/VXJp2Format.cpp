@@ -72,7 +72,9 @@ struct CodecHolder {
     }
 };
 
-int32_t clampSample(int32_t v, int32_t max) { return v < 0 ? 0 : v > max ? max : v; }
+int32_t clampSample(int32_t v, int32_t max) {
+    return v < 0 ? 0 : v > max ? max : v;
+}
 
 void syccToRgb(int32_t y, int32_t cb, int32_t cr, int32_t offset, int32_t max, int32_t* rgb) {
     const double Y = y, Cb = cb - offset, Cr = cr - offset;
@@ -92,7 +94,8 @@ public:
                (size >= sizeof j2k && std::memcmp(data, j2k, sizeof j2k) == 0);
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         const bool codestream = data[0] == 0xFF;
         MemoryStream memory{data, size, 0};
         CodecHolder h;
@@ -110,14 +113,18 @@ public:
         opj_set_info_handler(h.codec, jp2Quiet, nullptr);
         opj_dparameters_t params;
         opj_set_default_decoder_parameters(&params);
-        if (!opj_setup_decoder(h.codec, &params)) return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", gMessage);
-        opj_codec_set_threads(h.codec, options.threads > 0 ? options.threads : int(std::max(1u, std::thread::hardware_concurrency())));
+        if (!opj_setup_decoder(h.codec, &params))
+            return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", gMessage);
+        opj_codec_set_threads(h.codec, options.threads > 0
+                                           ? options.threads
+                                           : int(std::max(1u, std::thread::hardware_concurrency())));
         if (!opj_read_header(h.stream, h.codec, &h.image) || !h.image)
             return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", gMessage);
         opj_image_t* im = h.image;
         const int64_t width = int64_t(im->x1) - im->x0, height = int64_t(im->y1) - im->y0;
         const uint32_t comps = im->numcomps;
-        if (width <= 0 || height <= 0 || comps == 0) return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", "no image");
+        if (width <= 0 || height <= 0 || comps == 0)
+            return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", "no image");
         if (comps > 4) return logCodecError(kVXErrUnsupportedMode, "JPEG 2000", "more than four components");
         uint32_t prec = 0;
         for (uint32_t c = 0; c < comps; ++c) {
@@ -125,21 +132,24 @@ public:
                 return logCodecError(kVXErrUnsupportedMode, "JPEG 2000", "subsampled components");
             prec = std::max(prec, im->comps[c].prec);
         }
-        if (prec == 0 || prec > 16) return logCodecError(kVXErrUnsupportedDepth, "JPEG 2000", "more than 16 bits a sample");
+        if (prec == 0 || prec > 16)
+            return logCodecError(kVXErrUnsupportedDepth, "JPEG 2000", "more than 16 bits a sample");
         const int32_t depth = prec > 8 ? 16 : 8;
         if (VXResult err = VXImageCheckDimensions(width, height, depth, int32_t(comps)))
             return logCodecError(err, "JPEG 2000", "dimensions beyond the limits");
         if (!opj_decode(h.codec, h.stream, im) || !opj_end_decompress(h.codec, h.stream))
-            return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", gMessage[0] ? gMessage : "decoding failed");
+            return logCodecError(kVXErrFormatCorrupt, "JPEG 2000",
+                                 gMessage[0] ? gMessage : "decoding failed");
         for (uint32_t c = 0; c < comps; ++c)
-            if (!im->comps[c].data) return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", "missing component data");
+            if (!im->comps[c].data)
+                return logCodecError(kVXErrFormatCorrupt, "JPEG 2000", "missing component data");
 
         const bool grey = comps <= 2;
         const int32_t alpha = (comps == 2 || comps == 4) ? 1 : 0;
-        VXImageRef image = nullptr;
-        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, depth, int32_t(comps),
-                                                    grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha, kVXImageInterleaved,
-                                                    &image))
+        VXImageOwner image;
+        if (VXResult err = VXImageCreateWithParams2(
+                VXRect{0, 0, int32_t(width), int32_t(height)}, depth, int32_t(comps),
+                grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha, kVXImageInterleaved, image.out()))
             return err;
         const int32_t outMax = depth == 16 ? 65535 : 255;
         const bool sycc = im->color_space == OPJ_CLRSPC_SYCC && comps >= 3;
@@ -160,54 +170,50 @@ public:
                     const int32_t max = (1 << im->comps[0].prec) - 1;
                     int32_t rgb[3];
                     syccToRgb(v[0], v[1], v[2], 1 << (im->comps[0].prec - 1), max, rgb);
-                    for (int c = 0; c < 3; ++c) v[c] = int32_t((int64_t(rgb[c]) * outMax + max / 2) / max);
+                    for (int c = 0; c < 3; ++c)
+                        v[c] = int32_t((int64_t(rgb[c]) * outMax + max / 2) / max);
                 }
                 uint8_t* px = base + size_t(y) * rowBytes + size_t(x) * comps * size_t(depth / 8);
                 for (uint32_t c = 0; c < comps; ++c) {
-                    if (depth == 16) reinterpret_cast<uint16_t*>(px)[c] = uint16_t(v[c]);
-                    else px[c] = uint8_t(v[c]);
+                    if (depth == 16)
+                        reinterpret_cast<uint16_t*>(px)[c] = uint16_t(v[c]);
+                    else
+                        px[c] = uint8_t(v[c]);
                 }
             }
         VXImageUnlockBuffer(image);
-        VXColorProfileRef profile = profileFromICC(im->icc_profile_buf, im->icc_profile_len);
-        if (profile && VXColorProfileGetColorSpaceType(profile) != VXImageGetColorSpaceType(image)) {
-            VXColorProfileRelease(profile);
-            profile = nullptr;
-        }
-        VXMetaDataRef md = nullptr;
-        VXMetaDataCreate(&md);
+        VXColorProfileOwner profile(profileFromICC(im->icc_profile_buf, im->icc_profile_len));
+        if (profile && VXColorProfileGetColorSpaceType(profile) != VXImageGetColorSpaceType(image))
+            profile.reset();
+        VXMetaDataOwner md;
+        VXMetaDataCreate(md.out());
         if (!codestream) readMetaData(data, size, md);
-        VXResult err = docFromImage(image, profile, md, int32_t(prec), outDoc);
-        VXMetaDataRelease(md);
-        VXColorProfileRelease(profile);
-        VXImageRelease(image);
-        return err;
+        return docFromImage(image, profile, md, int32_t(prec), outDoc);
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
-        VXImageRef flat = nullptr, image = nullptr;
-        if (VXResult err = flatImage(doc, &flat)) return err;
-        const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
-        VXResult err = conformImage(flat, true, !save8, 1, &image);
-        VXImageRelease(flat);
-        if (err) return err;
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override {
+        VXImageOwner image;
+        {
+            VXImageOwner flat;
+            if (VXResult err = flatImage(doc, flat.out())) return err;
+            const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
+            if (VXResult err = conformImage(flat, true, !save8, 1, image.out())) return err;
+        }
         const int32_t cs = VXImageGetColorSpaceType(image);
         const int32_t comps = VXImageGetNumPlanes(image), alpha = VXImageGetTransparency(image);
-        if ((cs != kVXColorSpaceGray && cs != kVXColorSpaceRGB) || comps - alpha != (cs == kVXColorSpaceGray ? 1 : 3)) {
-            VXImageRelease(image);
+        if ((cs != kVXColorSpaceGray && cs != kVXColorSpaceRGB) ||
+            comps - alpha != (cs == kVXColorSpaceGray ? 1 : 3))
             return logCodecError(kVXErrUnsupportedMode, "JPEG 2000", "only grey and RGB are written");
-        }
-        err = encode(path, doc, image, options);
-        VXImageRelease(image);
-        if (err) return err;
-        VXMetaDataRef md = metaDataForWriting(doc);
-        err = writeMetaData(path, md, VXDocGetBounds(doc).width, VXDocGetBounds(doc).height);
-        VXMetaDataRelease(md);
-        return err;
+        if (VXResult err = encode(path, doc, image, options)) return err;
+        image.reset();
+        VXMetaDataOwner md(metaDataForWriting(doc));
+        return writeMetaData(path, md, VXDocGetBounds(doc).width, VXDocGetBounds(doc).height);
     }
 
 private:
-    static VXResult encode(const std::string& path, VXDocRef doc, VXImageRef image, const VXImageFormatOptions& options) {
+    static VXResult encode(const std::string& path, VXDocRef doc, VXImageRef image,
+                           const VXImageFormatOptions& options) {
         const VXRect b = VXImageGetBounds(image);
         const int32_t comps = VXImageGetNumPlanes(image), depth = VXImageGetDepth(image);
         opj_image_cmptparm_t parms[4];
@@ -232,7 +238,8 @@ private:
         for (int32_t y = 0; y < b.height; ++y)
             for (int32_t x = 0; x < b.width; ++x)
                 for (int32_t c = 0; c < comps; ++c) {
-                    const uint8_t* px = base + size_t(y) * rowBytes + (size_t(x) * size_t(comps) + size_t(c)) * size_t(depth / 8);
+                    const uint8_t* px = base + size_t(y) * rowBytes +
+                                        (size_t(x) * size_t(comps) + size_t(c)) * size_t(depth / 8);
                     h.image->comps[c].data[size_t(y) * size_t(b.width) + size_t(x)] =
                         depth == 16 ? *reinterpret_cast<const uint16_t*>(px) : *px;
                 }
@@ -245,20 +252,22 @@ private:
         params.cp_disto_alloc = 1;
         if (options.jpegQuality >= 100) {
             params.irreversible = 0;
-            params.tcp_rates[0] = 0;  // lossless
+            params.tcp_rates[0] = 0; // lossless
         } else {
             params.irreversible = 1;
             // Quality 1 ... 99 as a compression ratio of about 100:1 ... 3:1.
             params.tcp_rates[0] = float(std::max(2.0, 100.0 * std::pow(0.965, options.jpegQuality)));
         }
-        params.numresolution = std::max(1, std::min(6, int(std::log2(std::max(1, std::min(b.width, b.height)))) - 1));
+        params.numresolution =
+            std::max(1, std::min(6, int(std::log2(std::max(1, std::min(b.width, b.height)))) - 1));
         if (comps >= 3) params.tcp_mct = 1;
         h.codec = opj_create_compress(OPJ_CODEC_JP2);
         if (!h.codec) return VX_LOG_EVENT(kVXErrNoMemory);
         opj_set_error_handler(h.codec, jp2Error, nullptr);
         opj_set_warning_handler(h.codec, jp2Quiet, nullptr);
         opj_set_info_handler(h.codec, jp2Quiet, nullptr);
-        if (!opj_setup_encoder(h.codec, &params, h.image)) return logCodecError(kVXErrFileWrite, "JPEG 2000", gMessage);
+        if (!opj_setup_encoder(h.codec, &params, h.image))
+            return logCodecError(kVXErrFileWrite, "JPEG 2000", gMessage);
         opj_codec_set_threads(h.codec, int(std::max(1u, std::thread::hardware_concurrency())));
         h.stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
         if (!h.stream) return VX_LOG_EVENT(kVXErrFileWrite);
@@ -282,8 +291,10 @@ private:
         std::string file;
         if (!readWholeFile(path, &file)) return VX_LOG_EVENT(kVXErrFileWrite);
         auto be32 = [&](size_t at) -> uint32_t {
-            return at + 4 > file.size() ? 0 : (uint32_t(uint8_t(file[at])) << 24) | (uint32_t(uint8_t(file[at + 1])) << 16) |
-                                                  (uint32_t(uint8_t(file[at + 2])) << 8) | uint8_t(file[at + 3]);
+            return at + 4 > file.size()
+                       ? 0
+                       : (uint32_t(uint8_t(file[at])) << 24) | (uint32_t(uint8_t(file[at + 1])) << 16) |
+                             (uint32_t(uint8_t(file[at + 2])) << 8) | uint8_t(file[at + 3]);
         };
         auto put32 = [](std::string& s, size_t at, uint32_t v) {
             s[at] = char(v >> 24), s[at + 1] = char(v >> 16), s[at + 2] = char(v >> 8), s[at + 3] = char(v);
@@ -299,7 +310,7 @@ private:
                         std::string colr(11, '\0');
                         put32(colr, 0, uint32_t(11 + iccSize));
                         colr.replace(4, 4, "colr");
-                        colr[8] = 2;  // method: restricted ICC profile
+                        colr[8] = 2; // method: restricted ICC profile
                         colr.append(reinterpret_cast<const char*>(icc), iccSize);
                         file.replace(inner, innerLength, colr);
                         put32(file, box, uint32_t(length - innerLength + colr.size()));
@@ -318,8 +329,10 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Codec> makeJp2Codec() { return std::make_unique<Jp2Codec>(); }
+std::unique_ptr<Codec> makeJp2Codec() {
+    return std::make_unique<Jp2Codec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

@@ -25,11 +25,11 @@ namespace {
 constexpr uint64_t kMaxPixelsPerByte = 4096;
 
 struct ErrorTrampoline {
-    jpeg_error_mgr manager;  // first, so libjpeg's pointer is ours
+    jpeg_error_mgr manager; // first, so libjpeg's pointer is ours
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     int warnings;
-    int endOfData;  // the data ended before the image did
+    int endOfData; // the data ended before the image did
 };
 
 extern "C" void jpegErrorExit(j_common_ptr info) {
@@ -126,7 +126,7 @@ struct EncodeState {
     int width, height, components;
     J_COLOR_SPACE colorSpace;
     int quality;
-    int densityUnit;  // 1 per inch
+    int densityUnit; // 1 per inch
     int densityX, densityY;
     const uint8_t* icc;
     unsigned int iccSize;
@@ -147,7 +147,8 @@ int encodeAll(EncodeState* s) {
     jpeg_set_quality(&s->info, s->quality, TRUE);
     if (s->quality >= 90) {
         // Full colour resolution at high quality, as photo editors save.
-        for (int c = 0; c < s->info.num_components; ++c) s->info.comp_info[c].h_samp_factor = s->info.comp_info[c].v_samp_factor = 1;
+        for (int c = 0; c < s->info.num_components; ++c)
+            s->info.comp_info[c].h_samp_factor = s->info.comp_info[c].v_samp_factor = 1;
     }
     s->info.optimize_coding = TRUE;
     s->info.density_unit = UINT8(s->densityUnit);
@@ -177,7 +178,8 @@ public:
         return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         auto* s = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
         if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
         initTrampoline(&s->error);
@@ -185,30 +187,38 @@ public:
         s->data = data;
         s->size = size;
         VXResult err = kVXNoErr;
-        VXImageRef image = nullptr;
-        VXColorProfileRef profile = nullptr;
+        VXImageOwner image;
+        VXColorProfileOwner profile;
         if (decodeHeader(s) != 0) {
             err = logCodecError(kVXErrFormatCorrupt, "JPEG", s->error.message);
         } else {
-            const int32_t components = s->info.out_color_space == JCS_GRAYSCALE ? 1 : s->info.out_color_space == JCS_CMYK ? 4 : 3;
-            const int32_t cs = components == 1 ? kVXColorSpaceGray : components == 4 ? kVXColorSpaceCMYK : kVXColorSpaceRGB;
+            const int32_t components = s->info.out_color_space == JCS_GRAYSCALE ? 1
+                                       : s->info.out_color_space == JCS_CMYK    ? 4
+                                                                                : 3;
+            const int32_t cs = components == 1   ? kVXColorSpaceGray
+                               : components == 4 ? kVXColorSpaceCMYK
+                                                 : kVXColorSpaceRGB;
             err = VXImageCheckDimensions(s->info.image_width, s->info.image_height, 8, components);
             if (err) {
                 logCodecError(err, "JPEG", "dimensions beyond the limits");
-            } else if (uint64_t(s->info.image_width) * s->info.image_height > uint64_t(size) * kMaxPixelsPerByte) {
+            } else if (uint64_t(s->info.image_width) * s->info.image_height >
+                       uint64_t(size) * kMaxPixelsPerByte) {
                 // Even a flat black photo needs a few bits per 8 x 8 block: a header
                 // that claims far more pixels than its data can hold is a bomb.
                 err = logCodecError(kVXErrFormatCorrupt, "JPEG", "far more pixels than data");
             } else {
-                err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(s->info.image_width), int32_t(s->info.image_height)},
-                                               8, components, cs, 0, kVXImageInterleaved, &image);
+                err = VXImageCreateWithParams2(
+                    VXRect{0, 0, int32_t(s->info.image_width), int32_t(s->info.image_height)}, 8, components,
+                    cs, 0, kVXImageInterleaved, image.out());
             }
             if (!err) {
                 s->pixels = static_cast<uint8_t*>(VXImageLockBuffer(image));
                 s->rowBytes = VXImageGetRowBytes(image);
                 const int rc = decodePixels(s);
                 VXImageUnlockBuffer(image);
-                if (rc != 0) err = logCodecError(kVXErrFormatCorrupt, "JPEG", rc == -2 ? "missing rows" : s->error.message);
+                if (rc != 0)
+                    err = logCodecError(kVXErrFormatCorrupt, "JPEG",
+                                        rc == -2 ? "missing rows" : s->error.message);
                 else if (s->error.warnings && s->info.output_scanline < s->info.output_height)
                     err = logCodecError(kVXErrFormatCorrupt, "JPEG", s->error.message);
             }
@@ -220,52 +230,45 @@ public:
             }
             if (!err && cs == kVXColorSpaceCMYK && s->adobeInverted) {
                 uint8_t* p = static_cast<uint8_t*>(VXImageLockBuffer(image));
-                for (size_t i = 0, n = VXImageGetByteSize(image); i < n; ++i) p[i] = uint8_t(255 - p[i]);
+                for (size_t i = 0, n = VXImageGetByteSize(image); i < n; ++i)
+                    p[i] = uint8_t(255 - p[i]);
                 VXImageUnlockBuffer(image);
             }
-            if (!err) profile = profileFromICC(s->icc, s->iccSize);
+            if (!err) profile.reset(profileFromICC(s->icc, s->iccSize));
         }
         if (s->icc) std::free(s->icc);
         const int densityUnit = s->info.density_unit;
         const double dx = s->info.X_density, dy = s->info.Y_density;
         destroyDecode(s);
         std::free(s);
-        if (err) {
-            VXImageRelease(image);
-            return err;
-        }
-        VXMetaDataRef md = nullptr;
-        VXMetaDataCreate(&md);
+        if (err) return err;
+        VXMetaDataOwner md;
+        VXMetaDataCreate(md.out());
         if ((densityUnit == 1 || densityUnit == 2) && dx > 0 && dy > 0) {
             VXMetaDataSetResolution(md, dx, dy);
-            VXMetaDataSetResolutionUnits(md, densityUnit == 2 ? kVXResolutionUnitCentimeter : kVXResolutionUnitInch);
+            VXMetaDataSetResolutionUnits(md, densityUnit == 2 ? kVXResolutionUnitCentimeter
+                                                              : kVXResolutionUnitInch);
         }
         readMetaData(data, size, md);
-        err = docFromImage(image, profile, md, 8, outDoc);
-        VXMetaDataRelease(md);
-        VXColorProfileRelease(profile);
-        VXImageRelease(image);
-        return err;
+        return docFromImage(image, profile, md, 8, outDoc);
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
-        VXImageRef flat = nullptr, image = nullptr;
-        if (VXResult err = flatImage(doc, &flat)) return err;
-        VXResult err = conformImage(flat, true, false, 0, &image);
-        VXImageRelease(flat);
-        if (err) return err;
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override {
+        VXImageOwner image;
+        {
+            VXImageOwner flat;
+            if (VXResult err = flatImage(doc, flat.out())) return err;
+            if (VXResult err = conformImage(flat, true, false, 0, image.out())) return err;
+        }
         const int32_t cs = VXImageGetColorSpaceType(image);
         const int32_t planes = VXImageGetNumPlanes(image);
         if ((cs == kVXColorSpaceGray && planes != 1) || (cs == kVXColorSpaceRGB && planes != 3) ||
-            (cs == kVXColorSpaceCMYK && planes != 4) || cs == kVXColorSpaceLab || cs == kVXColorSpaceNone) {
-            VXImageRelease(image);
+            (cs == kVXColorSpaceCMYK && planes != 4) || cs == kVXColorSpaceLab || cs == kVXColorSpaceNone)
             return logCodecError(kVXErrUnsupportedMode, "JPEG", "only grey, RGB and CMYK are written");
-        }
         const VXRect b = VXImageGetBounds(image);
-        if (b.width > 65500 || b.height > 65500) {
-            VXImageRelease(image);
+        if (b.width > 65500 || b.height > 65500)
             return logCodecError(kVXErrImageTooLarge, "JPEG", "a side above 65500 pixels");
-        }
         // Adobe's CMYK JPEGs store inverted samples; write them the way readers expect.
         uint8_t* inverted = nullptr;
         const uint8_t* pixels = static_cast<const uint8_t*>(VXImageLockBuffer(image));
@@ -273,25 +276,26 @@ public:
             inverted = static_cast<uint8_t*>(std::malloc(VXImageGetByteSize(image)));
             if (!inverted) {
                 VXImageUnlockBuffer(image);
-                VXImageRelease(image);
                 return VX_LOG_EVENT(kVXErrNoMemory);
             }
-            for (size_t i = 0, n = VXImageGetByteSize(image); i < n; ++i) inverted[i] = uint8_t(255 - pixels[i]);
+            for (size_t i = 0, n = VXImageGetByteSize(image); i < n; ++i)
+                inverted[i] = uint8_t(255 - pixels[i]);
             pixels = inverted;
         }
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file) {
             VXImageUnlockBuffer(image);
-            VXImageRelease(image);
             std::free(inverted);
             return VX_LOG_EVENT(kVXErrFileWrite);
         }
+        VXResult err = kVXNoErr;
         auto* s = static_cast<EncodeState*>(std::calloc(1, sizeof(EncodeState)));
         double dx = 72, dy = 72;
         densityPerInch(doc, &dx, &dy);
         size_t iccSize = 0;
         const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc), &iccSize);
-        if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) != cs) icc = nullptr, iccSize = 0;
+        if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) != cs)
+            icc = nullptr, iccSize = 0;
         int rc = -1;
         if (s) {
             initTrampoline(&s->error);
@@ -300,7 +304,9 @@ public:
             s->width = b.width;
             s->height = b.height;
             s->components = planes;
-            s->colorSpace = cs == kVXColorSpaceGray ? JCS_GRAYSCALE : cs == kVXColorSpaceCMYK ? JCS_CMYK : JCS_RGB;
+            s->colorSpace = cs == kVXColorSpaceGray   ? JCS_GRAYSCALE
+                            : cs == kVXColorSpaceCMYK ? JCS_CMYK
+                                                      : JCS_RGB;
             s->quality = options.jpegQuality;
             s->densityUnit = 1;
             s->densityX = int(std::min(65535.0, dx + 0.5));
@@ -318,18 +324,17 @@ public:
         }
         if (std::fclose(file) != 0 && !err) err = VX_LOG_EVENT(kVXErrFileWrite);
         VXImageUnlockBuffer(image);
-        VXImageRelease(image);
         std::free(inverted);
         if (err) return err;
-        VXMetaDataRef md = metaDataForWriting(doc);
-        err = writeMetaData(path, md, b.width, b.height);
-        VXMetaDataRelease(md);
-        return err;
+        VXMetaDataOwner md(metaDataForWriting(doc));
+        return writeMetaData(path, md, b.width, b.height);
     }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Codec> makeJpegCodec() { return std::make_unique<JpegCodec>(); }
+std::unique_ptr<Codec> makeJpegCodec() {
+    return std::make_unique<JpegCodec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

@@ -32,7 +32,7 @@ struct PngState {
     png_uint_32 width, height;
     int bitDepth, colorType, interlace;
     int channels;
-    int fileChannels, fileBitDepth;  // as stored, before expansion
+    int fileChannels, fileBitDepth; // as stored, before expansion
     png_bytep icc;
     png_uint_32 iccSize;
     bool srgb;
@@ -72,12 +72,14 @@ int readHeader(PngState* s) {
     png_set_chunk_malloc_max(s->png, 64u << 20);
     png_set_read_fn(s->png, s, pngRead);
     png_read_info(s->png, s->info);
-    png_get_IHDR(s->png, s->info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr, nullptr);
+    png_get_IHDR(s->png, s->info, &s->width, &s->height, &s->bitDepth, &s->colorType, &s->interlace, nullptr,
+                 nullptr);
     s->fileChannels = png_get_channels(s->png, s->info);
     s->fileBitDepth = s->bitDepth;
     png_charp name = nullptr;
     int compression = 0;
-    if (png_get_valid(s->png, s->info, PNG_INFO_iCCP)) png_get_iCCP(s->png, s->info, &name, &compression, &s->icc, &s->iccSize);
+    if (png_get_valid(s->png, s->info, PNG_INFO_iCCP))
+        png_get_iCCP(s->png, s->info, &name, &compression, &s->icc, &s->iccSize);
     int intent = 0;
     s->srgb = png_get_sRGB(s->png, s->info, &intent) != 0;
     png_get_pHYs(s->png, s->info, &s->resX, &s->resY, &s->resUnit);
@@ -137,12 +139,13 @@ bool chunksFitData(const uint8_t* data, size_t size) {
     if (size < 8) return false;
     size_t at = 8;
     while (size - at >= 12) {
-        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | data[at + 3];
         if (length > size - at - 12) return false;
         if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
         at += 12 + size_t(length);
     }
-    return at == size;  // a trailing partial chunk header is truncation
+    return at == size; // a trailing partial chunk header is truncation
 }
 
 class PngCodec final : public Codec {
@@ -153,14 +156,15 @@ public:
         return size >= 8 && png_sig_cmp(data, 0, 8) == 0;
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         auto* s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
         if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
         s->data = data;
         s->size = size;
         VXResult err = kVXNoErr;
-        VXImageRef image = nullptr;
-        VXColorProfileRef profile = nullptr;
+        VXImageOwner image;
+        VXColorProfileOwner profile;
         if (!chunksFitData(data, size)) {
             err = logCodecError(kVXErrFormatCorrupt, "PNG", "a chunk runs past the end of the data");
         } else if (readHeader(s) != 0) {
@@ -169,7 +173,8 @@ public:
             err = logCodecError(kVXErrUnsupportedDepth, "PNG", "unsupported bit depth");
         } else if ((err = VXImageCheckDimensions(s->width, s->height, s->bitDepth, s->channels))) {
             logCodecError(err, "PNG", "dimensions beyond the limits");
-        } else if (uint64_t(s->height) * (1 + (uint64_t(s->width) * s->fileChannels * s->fileBitDepth + 7) / 8) >
+        } else if (uint64_t(s->height) *
+                       (1 + (uint64_t(s->width) * s->fileChannels * s->fileBitDepth + 7) / 8) >
                    uint64_t(size) * 1032) {
             // Deflate shrinks at most 1032:1: a header whose rows need more
             // bytes than the data could inflate to is a bomb.
@@ -177,21 +182,23 @@ public:
         } else {
             const bool grey = s->channels <= 2;
             const int32_t alpha = (s->channels == 2 || s->channels == 4) ? 1 : 0;
-            err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(s->width), int32_t(s->height)}, s->bitDepth, s->channels,
-                                           grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha, kVXImageInterleaved, &image);
+            err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(s->width), int32_t(s->height)}, s->bitDepth,
+                                           s->channels, grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha,
+                                           kVXImageInterleaved, image.out());
             if (!err) {
                 s->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * s->height));
                 if (!s->rows) err = VX_LOG_EVENT(kVXErrNoMemory);
             }
             if (!err) {
                 auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
-                for (png_uint_32 y = 0; y < s->height; ++y) s->rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
+                for (png_uint_32 y = 0; y < s->height; ++y)
+                    s->rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
                 if (readPixels(s) != 0) err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
                 VXImageUnlockBuffer(image);
             }
             if (!err) {
-                profile = profileFromICC(s->icc, s->iccSize);
-                if (!profile && s->srgb) VXColorProfileCreateStandard(kVXColorProfileSRGB, &profile);
+                profile.reset(profileFromICC(s->icc, s->iccSize));
+                if (!profile && s->srgb) VXColorProfileCreateStandard(kVXColorProfileSRGB, profile.out());
             }
         }
         const png_uint_32 resX = s->resX, resY = s->resY;
@@ -200,43 +207,33 @@ public:
         std::free(s->rows);
         destroyRead(s);
         std::free(s);
-        if (err) {
-            VXImageRelease(image);
-            VXColorProfileRelease(profile);
-            return err;
-        }
-        VXMetaDataRef md = nullptr;
-        VXMetaDataCreate(&md);
+        if (err) return err;
+        VXMetaDataOwner md;
+        VXMetaDataCreate(md.out());
         readMetaData(data, size, md);
         if (resUnit == PNG_RESOLUTION_METER && resX && resY) {
             VXMetaDataSetResolution(md, resX * 0.0254, resY * 0.0254);
             VXMetaDataSetResolutionUnits(md, kVXResolutionUnitInch);
         }
-        err = docFromImage(image, profile, md, depth, outDoc);
-        VXMetaDataRelease(md);
-        VXColorProfileRelease(profile);
-        VXImageRelease(image);
-        return err;
+        return docFromImage(image, profile, md, depth, outDoc);
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
-        VXImageRef flat = nullptr, image = nullptr;
-        if (VXResult err = flatImage(doc, &flat)) return err;
-        const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
-        VXResult err = conformImage(flat, true, !save8, 1, &image);
-        VXImageRelease(flat);
-        if (err) return err;
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override {
+        VXImageOwner image;
+        {
+            VXImageOwner flat;
+            if (VXResult err = flatImage(doc, flat.out())) return err;
+            const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
+            if (VXResult err = conformImage(flat, true, !save8, 1, image.out())) return err;
+        }
         const int32_t cs = VXImageGetColorSpaceType(image), planes = VXImageGetNumPlanes(image);
         const int32_t alpha = VXImageGetTransparency(image);
-        if ((cs != kVXColorSpaceGray && cs != kVXColorSpaceRGB) || planes - alpha != (cs == kVXColorSpaceGray ? 1 : 3)) {
-            VXImageRelease(image);
+        if ((cs != kVXColorSpaceGray && cs != kVXColorSpaceRGB) ||
+            planes - alpha != (cs == kVXColorSpaceGray ? 1 : 3))
             return logCodecError(kVXErrUnsupportedMode, "PNG", "only grey and RGB are written");
-        }
         FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) {
-            VXImageRelease(image);
-            return VX_LOG_EVENT(kVXErrFileWrite);
-        }
+        if (!file) return VX_LOG_EVENT(kVXErrFileWrite);
         const VXRect b = VXImageGetBounds(image);
         auto* s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
         png_bytep* rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * size_t(b.height)));
@@ -244,16 +241,17 @@ public:
             std::free(s);
             std::free(rows);
             std::fclose(file);
-            VXImageRelease(image);
             return VX_LOG_EVENT(kVXErrNoMemory);
         }
         auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
-        for (int32_t y = 0; y < b.height; ++y) rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
+        for (int32_t y = 0; y < b.height; ++y)
+            rows[y] = base + size_t(y) * VXImageGetRowBytes(image);
         double dx = 72, dy = 72;
         densityPerInch(doc, &dx, &dy);
         size_t iccSize = 0;
         const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc), &iccSize);
-        if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) != cs) icc = nullptr, iccSize = 0;
+        if (icc && VXColorProfileGetColorSpaceType(VXDocGetColorProfile(doc)) != cs)
+            icc = nullptr, iccSize = 0;
         s->writing = true;
         s->file = file;
         s->width = png_uint_32(b.width);
@@ -266,23 +264,23 @@ public:
         s->iccOutSize = png_uint_32(iccSize);
         s->resX = png_uint_32(dx / 0.0254 + 0.5);
         s->resY = png_uint_32(dy / 0.0254 + 0.5);
+        VXResult err = kVXNoErr;
         if (writeAll(s) != 0) err = logCodecError(kVXErrFileWrite, "PNG", s->message);
         destroyWrite(s);
         std::free(s);
         std::free(rows);
         VXImageUnlockBuffer(image);
-        VXImageRelease(image);
         if (std::fclose(file) != 0 && !err) err = VX_LOG_EVENT(kVXErrFileWrite);
         if (err) return err;
-        VXMetaDataRef md = metaDataForWriting(doc);
-        err = writeMetaData(path, md, b.width, b.height);
-        VXMetaDataRelease(md);
-        return err;
+        VXMetaDataOwner md(metaDataForWriting(doc));
+        return writeMetaData(path, md, b.width, b.height);
     }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Codec> makePngCodec() { return std::make_unique<PngCodec>(); }
+std::unique_ptr<Codec> makePngCodec() {
+    return std::make_unique<PngCodec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

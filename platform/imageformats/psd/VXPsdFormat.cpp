@@ -38,15 +38,15 @@ struct BlendKey {
     char key[5];
 };
 const BlendKey kBlendKeys[] = {
-    {kVXBlendNormal, "norm"},     {kVXBlendMultiply, "mul "},   {kVXBlendScreen, "scrn"},
-    {kVXBlendOverlay, "over"},    {kVXBlendDarken, "dark"},     {kVXBlendLighten, "lite"},
-    {kVXBlendDifference, "diff"}, {kVXBlendColorDodge, "div "}, {kVXBlendColorBurn, "idiv"},
-    {kVXBlendSoftLight, "sLit"},  {kVXBlendHardLight, "hLit"},  {kVXBlendExclusion, "smud"},
-    {kVXBlendHue, "hue "},        {kVXBlendSaturation, "sat "}, {kVXBlendColor, "colr"},
-    {kVXBlendLuminosity, "lum "}, {kVXBlendDissolve, "diss"},   {kVXBlendLinearBurn, "lbrn"},
-    {kVXBlendLinearDodge, "lddg"}, {kVXBlendVividLight, "vLit"}, {kVXBlendLinearLight, "lLit"},
-    {kVXBlendPinLight, "pLit"},   {kVXBlendHardMix, "hMix"},    {kVXBlendSubtract, "fsub"},
-    {kVXBlendDivide, "fdiv"},     {kVXBlendPassThrough, "pass"},
+    {kVXBlendNormal, "norm"},      {kVXBlendMultiply, "mul "},    {kVXBlendScreen, "scrn"},
+    {kVXBlendOverlay, "over"},     {kVXBlendDarken, "dark"},      {kVXBlendLighten, "lite"},
+    {kVXBlendDifference, "diff"},  {kVXBlendColorDodge, "div "},  {kVXBlendColorBurn, "idiv"},
+    {kVXBlendSoftLight, "sLit"},   {kVXBlendHardLight, "hLit"},   {kVXBlendExclusion, "smud"},
+    {kVXBlendHue, "hue "},         {kVXBlendSaturation, "sat "},  {kVXBlendColor, "colr"},
+    {kVXBlendLuminosity, "lum "},  {kVXBlendDissolve, "diss"},    {kVXBlendLinearBurn, "lbrn"},
+    {kVXBlendLinearDodge, "lddg"}, {kVXBlendVividLight, "vLit"},  {kVXBlendLinearLight, "lLit"},
+    {kVXBlendPinLight, "pLit"},    {kVXBlendHardMix, "hMix"},     {kVXBlendSubtract, "fsub"},
+    {kVXBlendDivide, "fdiv"},      {kVXBlendPassThrough, "pass"},
 };
 
 int32_t blendFromKey(const char* key) {
@@ -60,7 +60,9 @@ const char* keyFromBlend(int32_t code) {
     return "norm";
 }
 
-int32_t colourPlanes(int32_t cs) { return cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3; }
+int32_t colourPlanes(int32_t cs) {
+    return cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3;
+}
 
 // ---------------------------------------------------------------------------
 // Reading: a bounded big-endian cursor; every read checks the remaining bytes.
@@ -86,8 +88,8 @@ public:
     }
     uint32_t u32() {
         if (!need(4)) return 0;
-        uint32_t v = (uint32_t(mData[mPos]) << 24) | (uint32_t(mData[mPos + 1]) << 16) | (uint32_t(mData[mPos + 2]) << 8) |
-                     mData[mPos + 3];
+        uint32_t v = (uint32_t(mData[mPos]) << 24) | (uint32_t(mData[mPos + 1]) << 16) |
+                     (uint32_t(mData[mPos + 2]) << 8) | mData[mPos + 3];
         mPos += 4;
         return v;
     }
@@ -103,8 +105,10 @@ public:
         if (need(n)) mPos += size_t(n);
     }
     void seek(size_t p) {
-        if (p > mSize) mOk = false;
-        else mPos = p;
+        if (p > mSize)
+            mOk = false;
+        else
+            mPos = p;
     }
     bool bytes(void* out, size_t n) {
         if (!need(n)) return false;
@@ -147,7 +151,8 @@ bool unpackBits(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) 
 // null) or at the row data of the composite (counts given). Writes big-endian
 // samples into `plane` (width * height * bytes).
 bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height, int32_t depth, bool big,
-                 size_t dataEnd, const std::vector<uint32_t>* rleCounts, size_t firstRow, std::vector<uint8_t>& plane) {
+                 size_t dataEnd, const std::vector<uint32_t>* rleCounts, size_t firstRow,
+                 std::vector<uint8_t>& plane) {
     const size_t rowBytes = size_t(width) * size_t(depth / 8);
     plane.assign(rowBytes * size_t(height), 0);
     if (width == 0 || height == 0) return true;
@@ -158,7 +163,8 @@ bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height,
         std::vector<uint32_t> counts;
         if (!rleCounts) {
             counts.resize(size_t(height));
-            for (auto& n : counts) n = big ? c.u32() : c.u16();
+            for (auto& n : counts)
+                n = big ? c.u32() : c.u16();
             if (!c.ok()) return false;
         }
         const std::vector<uint32_t>& rows = rleCounts ? *rleCounts : counts;
@@ -191,7 +197,8 @@ bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height,
             for (int32_t y = 0; y < height; ++y) {
                 uint8_t* row = plane.data() + size_t(y) * rowBytes;
                 if (depth == 8) {
-                    for (int32_t x = 1; x < width; ++x) row[x] = uint8_t(row[x] + row[x - 1]);
+                    for (int32_t x = 1; x < width; ++x)
+                        row[x] = uint8_t(row[x] + row[x - 1]);
                 } else {
                     uint16_t prev = uint16_t((row[0] << 8) | row[1]);
                     for (int32_t x = 1; x < width; ++x) {
@@ -242,21 +249,23 @@ struct LayerRecord {
     uint8_t maskDefault = 0, maskFlags = 0;
     bool hasMask = false;
     std::string name;
-    bool divider = false;       // a group's start or end: no pixels of its own
-    bool unsupported = false;   // text, smart object, adjustment
+    bool divider = false;     // a group's start or end: no pixels of its own
+    bool unsupported = false; // text, smart object, adjustment
     int32_t layerID = 0;
 };
 
-const char* const kLongKeys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn", "Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
+const char* const kLongKeys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
+                                 "Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
 bool isLongKey(const char* key) {
     for (const char* k : kLongKeys)
         if (std::memcmp(k, key, 4) == 0) return true;
     return false;
 }
 
-const char* const kUnsupportedKeys[] = {"TySh", "tySh", "SoLd", "PlLd", "SoLE", "levl", "curv", "brit", "blnc", "hue2",
-                                        "hue ", "selc", "mixr", "grdm", "thrs", "post", "nvrt", "vibA", "expA", "phfl",
-                                        "clrL", "blwh", "GdFl", "SoCo", "PtFl", "vmsk", "vsms"};
+const char* const kUnsupportedKeys[] = {"TySh", "tySh", "SoLd", "PlLd", "SoLE", "levl", "curv",
+                                        "brit", "blnc", "hue2", "hue ", "selc", "mixr", "grdm",
+                                        "thrs", "post", "nvrt", "vibA", "expA", "phfl", "clrL",
+                                        "blwh", "GdFl", "SoCo", "PtFl", "vmsk", "vsms"};
 
 std::string utf16beToUtf8(const uint8_t* p, uint32_t count) {
     std::string out;
@@ -270,10 +279,16 @@ std::string utf16beToUtf8(const uint8_t* p, uint32_t count) {
             }
         }
         if (cp == 0) break;
-        if (cp < 0x80) out += char(cp);
-        else if (cp < 0x800) out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
-        else if (cp < 0x10000) out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
-        else out += char(0xF0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3F)), out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
+        if (cp < 0x80)
+            out += char(cp);
+        else if (cp < 0x800)
+            out += char(0xC0 | (cp >> 6)), out += char(0x80 | (cp & 0x3F));
+        else if (cp < 0x10000)
+            out += char(0xE0 | (cp >> 12)), out += char(0x80 | ((cp >> 6) & 0x3F)),
+                out += char(0x80 | (cp & 0x3F));
+        else
+            out += char(0xF0 | (cp >> 18)), out += char(0x80 | ((cp >> 12) & 0x3F)),
+                out += char(0x80 | ((cp >> 6) & 0x3F)), out += char(0x80 | (cp & 0x3F));
     }
     return out;
 }
@@ -285,7 +300,8 @@ std::vector<uint16_t> utf8ToUtf16(const std::string& s) {
         int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
         if (extra) cp &= (0x3F >> extra);
         ++i;
-        for (int k = 0; k < extra && i < s.size(); ++k, ++i) cp = (cp << 6) | (uint8_t(s[i]) & 0x3F);
+        for (int k = 0; k < extra && i < s.size(); ++k, ++i)
+            cp = (cp << 6) | (uint8_t(s[i]) & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(uint16_t(0xD800 + (cp >> 10)));
@@ -334,13 +350,6 @@ public:
         return buildDoc(outDoc);
     }
 
-    ~PsdReader() {
-        for (VXLayerRef layer : mLayers) VXLayerRelease(layer);
-        VXImageRelease(mComposite);
-        VXColorProfileRelease(mProfile);
-        VXMetaDataRelease(mMetaData);
-    }
-
 private:
     VXResult corrupt(const char* why) { return logCodecError(kVXErrFormatCorrupt, "PSD", why); }
 
@@ -360,14 +369,26 @@ private:
         if (mChannels < 1 || mChannels > 56) return corrupt("bad channel count");
         const int32_t maxSide = mBig ? kPsbMaxSide : kPsdMaxSide;
         if (mWidth <= 0 || mHeight <= 0) return corrupt("empty image");
-        if (mWidth > maxSide || mHeight > maxSide) return logCodecError(kVXErrImageTooLarge, "PSD", "side beyond the format's limit");
-        if (mDepth != 8 && mDepth != 16) return logCodecError(kVXErrUnsupportedDepth, "PSD", "only 8 and 16 bits are read");
+        if (mWidth > maxSide || mHeight > maxSide)
+            return logCodecError(kVXErrImageTooLarge, "PSD", "side beyond the format's limit");
+        if (mDepth != 8 && mDepth != 16)
+            return logCodecError(kVXErrUnsupportedDepth, "PSD", "only 8 and 16 bits are read");
         switch (mMode) {
-        case 1: mColorSpace = kVXColorSpaceGray; break;
-        case 3: mColorSpace = kVXColorSpaceRGB; break;
-        case 4: mColorSpace = kVXColorSpaceCMYK; break;
-        case 9: mColorSpace = kVXColorSpaceLab; break;
-        default: return logCodecError(kVXErrUnsupportedMode, "PSD", "bitmap, indexed, duotone and multichannel are not read");
+        case 1:
+            mColorSpace = kVXColorSpaceGray;
+            break;
+        case 3:
+            mColorSpace = kVXColorSpaceRGB;
+            break;
+        case 4:
+            mColorSpace = kVXColorSpaceCMYK;
+            break;
+        case 9:
+            mColorSpace = kVXColorSpaceLab;
+            break;
+        default:
+            return logCodecError(kVXErrUnsupportedMode, "PSD",
+                                 "bitmap, indexed, duotone and multichannel are not read");
         }
         if (mChannels < colourPlanes(mColorSpace)) return corrupt("fewer channels than the mode needs");
         if (VXResult err = VXImageCheckDimensions(mWidth, mHeight, mDepth, colourPlanes(mColorSpace) + 1))
@@ -379,7 +400,7 @@ private:
         const uint32_t length = c.u32();
         if (!c.ok() || length > c.remaining()) return corrupt("resources beyond the end");
         const size_t end = c.pos() + length;
-        VXMetaDataCreate(&mMetaData);
+        VXMetaDataCreate(mMetaData.out());
         while (c.ok() && c.pos() + 12 <= end) {
             char sig[4] = {};
             c.bytes(sig, 4);
@@ -390,10 +411,18 @@ private:
             if (!c.ok() || size > end - std::min(end, c.pos())) return corrupt("resource beyond the end");
             const uint8_t* p = c.here();
             switch (id) {
-            case 1039: mProfile = profileFromICC(p, size); break;
-            case 1060: VXMetaDataSetRawXMP(mMetaData, std::string(reinterpret_cast<const char*>(p), size)); break;
-            case 1028: VXMetaDataSetIPTC(mMetaData, std::vector<uint8_t>(p, p + size)); break;
-            case 1058: VXMetaDataSetExif(mMetaData, std::vector<uint8_t>(p, p + size)); break;
+            case 1039:
+                mProfile.reset(profileFromICC(p, size));
+                break;
+            case 1060:
+                VXMetaDataSetRawXMP(mMetaData, std::string(reinterpret_cast<const char*>(p), size));
+                break;
+            case 1028:
+                VXMetaDataSetIPTC(mMetaData, std::vector<uint8_t>(p, p + size));
+                break;
+            case 1058:
+                VXMetaDataSetExif(mMetaData, std::vector<uint8_t>(p, p + size));
+                break;
             case 1024:
                 if (size >= 2) mTargetIndex = (p[0] << 8) | p[1];
                 break;
@@ -409,7 +438,8 @@ private:
                     }
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             c.skip(size + (size % 2));
         }
@@ -420,7 +450,8 @@ private:
 
     VXResult readLayerSection(size_t sectionEnd) {
         const uint64_t infoLength = c.length(mBig);
-        if (!c.ok() || infoLength > sectionEnd - std::min(sectionEnd, c.pos())) return corrupt("layer info beyond its section");
+        if (!c.ok() || infoLength > sectionEnd - std::min(sectionEnd, c.pos()))
+            return corrupt("layer info beyond its section");
         const size_t infoEnd = c.pos() + size_t(infoLength);
         if (infoLength > 0) {
             if (VXResult err = readLayerInfo(infoEnd)) return err;
@@ -439,7 +470,8 @@ private:
             if (!c.ok() || length > sectionEnd - std::min(sectionEnd, c.pos())) break;
             const size_t blockEnd = c.pos() + size_t(length);
             if ((std::memcmp(key, "Lr16", 4) == 0 || std::memcmp(key, "Lr32", 4) == 0) && mLayers.empty()) {
-                if (std::memcmp(key, "Lr32", 4) == 0) return logCodecError(kVXErrUnsupportedDepth, "PSD", "32-bit layers");
+                if (std::memcmp(key, "Lr32", 4) == 0)
+                    return logCodecError(kVXErrUnsupportedDepth, "PSD", "32-bit layers");
                 if (VXResult err = readLayerInfo(blockEnd)) return err;
             }
             c.seek(blockEnd);
@@ -480,9 +512,10 @@ private:
                 r.hasMask = true;
             }
             c.seek(maskEnd);
-            c.skip(c.u32());  // blending ranges
+            c.skip(c.u32()); // blending ranges
             const uint8_t nameLength = c.u8();
-            std::string name(reinterpret_cast<const char*>(c.here()), std::min<size_t>(nameLength, c.remaining()));
+            std::string name(reinterpret_cast<const char*>(c.here()),
+                             std::min<size_t>(nameLength, c.remaining()));
             c.skip(nameLength);
             r.name = name;
             // Pascal string padded to a multiple of 4 (length byte included).
@@ -513,9 +546,9 @@ private:
         }
         // Channel image data, in record order.
         for (auto& r : records) {
-            VXLayerRef layer = nullptr;
-            if (VXResult err = readLayerPixels(r, end, &layer)) return err;
-            if (layer) mLayers.push_back(layer);
+            VXLayerOwner layer;
+            if (VXResult err = readLayerPixels(r, end, layer.out())) return err;
+            if (layer) mLayers.push_back(std::move(layer));
             if (r.divider || r.unsupported) mStatus = kVXDocStatusUnsupportedElements;
         }
         return kVXNoErr;
@@ -527,23 +560,26 @@ private:
         if (w < 0 || h < 0 || w > kPsbMaxSide || h > kPsbMaxSide) return corrupt("bad layer bounds");
         const int32_t colour = colourPlanes(mColorSpace);
         bool hasAlpha = false;
-        for (const auto& ch : r.channels) hasAlpha |= ch.id == -1;
-        VXImageRef image = nullptr, mask = nullptr;
+        for (const auto& ch : r.channels)
+            hasAlpha |= ch.id == -1;
+        VXImageOwner image, mask;
         if (w > 0 && h > 0 && !r.divider) {
-            if (VXResult err = VXImageCheckDimensions(w, h, mDepth, colour + 1)) return logCodecError(err, "PSD", "layer too large");
+            if (VXResult err = VXImageCheckDimensions(w, h, mDepth, colour + 1))
+                return logCodecError(err, "PSD", "layer too large");
             // Layer channels hold real data: a layer larger than the data left is corrupt.
-            if (uint64_t(w) * uint64_t(h) > uint64_t(c.remaining()) * 256 + 65536) return corrupt("layer larger than its data");
-            if (VXResult err = VXImageCreateWithParams2(VXRect{r.left, r.top, int32_t(w), int32_t(h)}, mDepth,
-                                                        colour + 1, mColorSpace, 1, kVXImageInterleaved, &image))
+            if (uint64_t(w) * uint64_t(h) > uint64_t(c.remaining()) * 256 + 65536)
+                return corrupt("layer larger than its data");
+            if (VXResult err =
+                    VXImageCreateWithParams2(VXRect{r.left, r.top, int32_t(w), int32_t(h)}, mDepth,
+                                             colour + 1, mColorSpace, 1, kVXImageInterleaved, image.out()))
                 return err;
             if (!hasAlpha) VXImageFill(image, 255);
         }
         if (r.hasMask && mw > 0 && mh > 0 && mw <= kPsbMaxSide && mh <= kPsbMaxSide && !r.divider) {
-            if (VXResult err = VXImageCreateWithParams2(VXRect{r.maskLeft, r.maskTop, int32_t(mw), int32_t(mh)}, mDepth, 1,
-                                                        kVXColorSpaceGray, 0, kVXImageInterleaved, &mask)) {
-                VXImageRelease(image);
+            if (VXResult err =
+                    VXImageCreateWithParams2(VXRect{r.maskLeft, r.maskTop, int32_t(mw), int32_t(mh)}, mDepth,
+                                             1, kVXColorSpaceGray, 0, kVXImageInterleaved, mask.out()))
                 return err;
-            }
         }
         std::vector<uint8_t> plane;
         VXResult err = kVXNoErr;
@@ -558,9 +594,12 @@ private:
                 const uint16_t compression = c.u16();
                 VXImageRef target = nullptr;
                 int32_t planeIndex = 0, pw = 0, ph = 0;
-                if (ch.id >= 0 && ch.id < colour && image) target = image, planeIndex = ch.id, pw = int32_t(w), ph = int32_t(h);
-                else if (ch.id == -1 && image) target = image, planeIndex = colour, pw = int32_t(w), ph = int32_t(h);
-                else if (ch.id == -2 && mask) target = mask, planeIndex = 0, pw = int32_t(mw), ph = int32_t(mh);
+                if (ch.id >= 0 && ch.id < colour && image)
+                    target = image.get(), planeIndex = ch.id, pw = int32_t(w), ph = int32_t(h);
+                else if (ch.id == -1 && image)
+                    target = image.get(), planeIndex = colour, pw = int32_t(w), ph = int32_t(h);
+                else if (ch.id == -2 && mask)
+                    target = mask.get(), planeIndex = 0, pw = int32_t(mw), ph = int32_t(mh);
                 if (target) {
                     if (!decodePlane(c, compression, pw, ph, mDepth, mBig, chEnd, nullptr, 0, plane)) {
                         err = corrupt("bad channel data");
@@ -575,18 +614,10 @@ private:
                 break;
             }
         }
-        if (err || r.divider) {
-            VXImageRelease(image);
-            VXImageRelease(mask);
-            return err;
-        }
-        VXLayerRef layer = VXLayerCreateWithParams(r.name.c_str(), mColorSpace, mDepth,
-                                                   VXRect{r.left, r.top, int32_t(w), int32_t(h)}, 1, 0);
-        if (!layer) {
-            VXImageRelease(image);
-            VXImageRelease(mask);
-            return kVXErrNoMemory;
-        }
+        if (err || r.divider) return err;
+        VXLayerOwner layer(VXLayerCreateWithParams(r.name.c_str(), mColorSpace, mDepth,
+                                                   VXRect{r.left, r.top, int32_t(w), int32_t(h)}, 1, 0));
+        if (!layer) return kVXErrNoMemory; // the create call logged why
         if (image) VXLayerSetImage(layer, image);
         VXLayerSetBlend(layer, blendFromKey(r.blend));
         VXLayerSetOpacity(layer, r.opacity);
@@ -596,13 +627,13 @@ private:
         if (r.hasMask) {
             VXLayerCreateLayerMask2(layer, mask);
             VXMaskRef m = VXLayerGetLayerMask(layer);
-            if (!mask) VXMaskSetBounds(m, VXRect{r.maskLeft, r.maskTop, int32_t(std::max<int64_t>(0, mw)), int32_t(std::max<int64_t>(0, mh))});
+            if (!mask)
+                VXMaskSetBounds(m, VXRect{r.maskLeft, r.maskTop, int32_t(std::max<int64_t>(0, mw)),
+                                          int32_t(std::max<int64_t>(0, mh))});
             VXMaskSetDefaultColor(m, r.maskDefault);
             VXMaskSetEnabled(m, (r.maskFlags & 0x02) == 0);
         }
-        VXImageRelease(image);
-        VXImageRelease(mask);
-        *outLayer = layer;
+        *outLayer = layer.release();
         return kVXNoErr;
     }
 
@@ -618,7 +649,8 @@ private:
         } else if (compression == 1) {
             uint64_t total = 0;
             const uint64_t rows = uint64_t(mHeight) * mChannels;
-            for (uint64_t i = 0; i < rows && c.ok(); ++i) total += mBig ? c.u32() : c.u16();
+            for (uint64_t i = 0; i < rows && c.ok(); ++i)
+                total += mBig ? c.u32() : c.u16();
             if (!c.ok() || total > c.remaining()) return corrupt("image data beyond the end");
         }
         return kVXNoErr;
@@ -639,19 +671,21 @@ private:
             return corrupt("far more pixels than data");
         if (compression == 0 && uint64_t(mWidth) * mHeight * (mDepth / 8) * uint64_t(planes) > c.remaining())
             return corrupt("image data beyond the end");
-        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, mWidth, mHeight}, mDepth, planes, mColorSpace,
-                                                    alpha ? 1 : 0, kVXImageInterleaved, &mComposite))
+        if (VXResult err =
+                VXImageCreateWithParams2(VXRect{0, 0, mWidth, mHeight}, mDepth, planes, mColorSpace,
+                                         alpha ? 1 : 0, kVXImageInterleaved, mComposite.out()))
             return err;
         std::vector<uint32_t> counts;
         if (compression == 1) {
             counts.resize(size_t(mHeight) * mChannels);
-            for (auto& n : counts) n = mBig ? c.u32() : c.u16();
+            for (auto& n : counts)
+                n = mBig ? c.u32() : c.u16();
             if (!c.ok()) return corrupt("row counts beyond the end");
         }
         std::vector<uint8_t> plane;
         for (int32_t p = 0; p < planes; ++p) {
-            if (!decodePlane(c, compression, mWidth, mHeight, mDepth, mBig, c.size(), compression == 1 ? &counts : nullptr,
-                             size_t(p) * size_t(mHeight), plane))
+            if (!decodePlane(c, compression, mWidth, mHeight, mDepth, mBig, c.size(),
+                             compression == 1 ? &counts : nullptr, size_t(p) * size_t(mHeight), plane))
                 return corrupt("bad image data");
             storePlane(mComposite, p, plane, mColorSpace == kVXColorSpaceCMYK);
         }
@@ -660,10 +694,11 @@ private:
 
     VXResult buildDoc(VXDocRef* outDoc) {
         const int32_t colour = colourPlanes(mColorSpace);
-        VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, mWidth, mHeight}, mColorSpace, mDepth, colour + 1,
+        VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, mWidth, mHeight}, mColorSpace, mDepth, colour + 1,
                                              mDensityCm ? kVXDensityUnitCentimeter : kVXDensityUnitInch,
-                                             mDensityCm ? mDensityX / 2.54 : mDensityX, mDensityCm ? mDensityY / 2.54 : mDensityY);
-        if (!doc) return kVXErrNoMemory;
+                                             mDensityCm ? mDensityX / 2.54 : mDensityX,
+                                             mDensityCm ? mDensityY / 2.54 : mDensityY));
+        if (!doc) return kVXErrNoMemory; // the create call logged why
         VXDocSetOriginalDepth(doc, mDepth);
         VXDocSetColorProfile(doc, mProfile);
         VXMetaDataSetDimensions(mMetaData, mWidth, mHeight);
@@ -671,18 +706,21 @@ private:
         VXDocSetStatus(doc, mStatus);
         VXDocSetImageMode(doc, mMode);
         if (mLayers.empty() && mComposite) {
-            VXLayerRef layer = VXLayerCreateWithParams("Background", mColorSpace, mDepth, VXImageGetBounds(mComposite),
-                                                       VXImageGetTransparency(mComposite), 0);
+            VXLayerOwner layer(VXLayerCreateWithParams("Background", mColorSpace, mDepth,
+                                                       VXImageGetBounds(mComposite),
+                                                       VXImageGetTransparency(mComposite), 0));
+            if (!layer) return kVXErrNoMemory; // the create call logged why
             VXLayerSetImage(layer, mComposite);
-            mLayers.push_back(layer);
+            mLayers.push_back(std::move(layer));
         }
-        for (VXLayerRef layer : mLayers) VXDocAddLayer(doc, layer, -1, 0);
+        for (const VXLayerOwner& layer : mLayers)
+            VXDocAddLayer(doc, layer, -1, 0);
         if (mTargetIndex >= 0 && mTargetIndex < int32_t(mLayers.size()))
             VXDocSetTargetLayer(doc, mLayers[size_t(mTargetIndex)]);
         else if (!mLayers.empty())
             VXDocSetTargetLayer(doc, mLayers.back());
         if (mComposite) VXDocSetCompositeImage(doc, mComposite);
-        *outDoc = doc;
+        *outDoc = doc.release();
         return kVXNoErr;
     }
 
@@ -693,10 +731,10 @@ private:
     int32_t mWidth = 0, mHeight = 0, mColorSpace = kVXColorSpaceRGB;
     bool mLayerCountNegative = false;
     bool mHadLayerInfo = false;
-    std::vector<VXLayerRef> mLayers;
-    VXImageRef mComposite = nullptr;
-    VXColorProfileRef mProfile = nullptr;
-    VXMetaDataRef mMetaData = nullptr;
+    std::vector<VXLayerOwner> mLayers;
+    VXImageOwner mComposite;
+    VXColorProfileOwner mProfile;
+    VXMetaDataOwner mMetaData;
     int32_t mTargetIndex = -1;
     int32_t mStatus = kVXDocStatusOK;
     double mDensityX = 72, mDensityY = 72;
@@ -737,8 +775,10 @@ public:
         u32(uint32_t(v));
     }
     void length(bool big, uint64_t v) {
-        if (big) u64(v);
-        else u32(uint32_t(v));
+        if (big)
+            u64(v);
+        else
+            u32(uint32_t(v));
     }
     void zeros(size_t n) {
         static const uint8_t z[64] = {};
@@ -757,8 +797,10 @@ public:
         if (!ok()) return;
         const off_t here = ftello(mFile);
         if (fseeko(mFile, off_t(at), SEEK_SET) != 0) mFailed = true;
-        if (eight) u64(value);
-        else u32(uint32_t(value));
+        if (eight)
+            u64(value);
+        else
+            u32(uint32_t(value));
         if (fseeko(mFile, here, SEEK_SET) != 0) mFailed = true;
     }
     void patchBytes(uint64_t at, const void* data, size_t n) {
@@ -798,7 +840,8 @@ void packBits(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
     size_t i = 0;
     while (i < n) {
         size_t run = 1;
-        while (i + run < n && run < 128 && in[i + run] == in[i]) ++run;
+        while (i + run < n && run < 128 && in[i + run] == in[i])
+            ++run;
         if (run >= 3 || (run == 2 && i + run == n)) {
             out.push_back(uint8_t(int8_t(1 - int(run))));
             out.push_back(in[i]);
@@ -816,7 +859,8 @@ void packBits(const uint8_t* in, size_t n, std::vector<uint8_t>& out) {
 }
 
 // Big-endian samples of plane `p` of `rect` row `y` (rows outside the image are `fill`).
-void planeRow(VXImageRef image, int32_t p, int32_t y, const VXRect& rect, bool invert, std::vector<uint8_t>& row) {
+void planeRow(VXImageRef image, int32_t p, int32_t y, const VXRect& rect, bool invert,
+              std::vector<uint8_t>& row) {
     const bool sixteen = VXImageGetDepth(image) == 16;
     const size_t pb = sixteen ? 2 : 1;
     row.assign(size_t(rect.width) * pb, 0);
@@ -852,8 +896,10 @@ uint64_t writeRleChannel(Writer& w, bool big, VXImageRef image, int32_t p, const
         packBits(row.data(), row.size(), packed);
         const uint32_t n = uint32_t(packed.size());
         uint8_t* t = &table[size_t(y) * countBytes];
-        if (big) t[0] = uint8_t(n >> 24), t[1] = uint8_t(n >> 16), t[2] = uint8_t(n >> 8), t[3] = uint8_t(n);
-        else t[0] = uint8_t(n >> 8), t[1] = uint8_t(n);
+        if (big)
+            t[0] = uint8_t(n >> 24), t[1] = uint8_t(n >> 16), t[2] = uint8_t(n >> 8), t[3] = uint8_t(n);
+        else
+            t[0] = uint8_t(n >> 8), t[1] = uint8_t(n);
         w.bytes(packed.data(), packed.size());
     }
     const uint64_t end = w.tell();
@@ -861,7 +907,9 @@ uint64_t writeRleChannel(Writer& w, bool big, VXImageRef image, int32_t p, const
     return end - start;
 }
 
-void put16(std::vector<uint8_t>& v, uint16_t x) { v.push_back(uint8_t(x >> 8)), v.push_back(uint8_t(x)); }
+void put16(std::vector<uint8_t>& v, uint16_t x) {
+    v.push_back(uint8_t(x >> 8)), v.push_back(uint8_t(x));
+}
 void put32(std::vector<uint8_t>& v, uint32_t x) {
     put16(v, uint16_t(x >> 16));
     put16(v, uint16_t(x));
@@ -870,7 +918,7 @@ void put32(std::vector<uint8_t>& v, uint32_t x) {
 void addResource(std::vector<uint8_t>& res, uint16_t id, const uint8_t* data, size_t size) {
     res.insert(res.end(), {'8', 'B', 'I', 'M'});
     put16(res, id);
-    res.push_back(0), res.push_back(0);  // empty name, padded to even
+    res.push_back(0), res.push_back(0); // empty name, padded to even
     put32(res, uint32_t(size));
     res.insert(res.end(), data, data + size);
     if (size % 2) res.push_back(0);
@@ -884,7 +932,8 @@ bool fullyOpaque(VXImageRef image) {
     for (int32_t y = b.y; y < b.y + b.height; ++y)
         for (int32_t x = b.x; x < b.x + b.width; ++x) {
             const uint8_t* s = VXImageGetSamplePointer(image, x, y, a);
-            if ((VXImageGetDepth(image) == 16 ? *reinterpret_cast<const uint16_t*>(s) : *s) != max) return false;
+            if ((VXImageGetDepth(image) == 16 ? *reinterpret_cast<const uint16_t*>(s) : *s) != max)
+                return false;
         }
     return true;
 }
@@ -894,8 +943,10 @@ VXResult layerPixels(VXLayerRef layer, int32_t depth, int32_t cs, VXImageRef* ou
     *out = nullptr;
     VXImageRef image = VXLayerGetImage(layer);
     if (!image) return kVXNoErr;
-    if (VXImageGetColorSpaceType(image) != cs || VXImageGetNumPlanes(image) - VXImageGetTransparency(image) != colourPlanes(cs))
-        return logCodecError(kVXErrUnsupportedMode, "PSD", "a layer of another colour mode than the document");
+    if (VXImageGetColorSpaceType(image) != cs ||
+        VXImageGetNumPlanes(image) - VXImageGetTransparency(image) != colourPlanes(cs))
+        return logCodecError(kVXErrUnsupportedMode, "PSD",
+                             "a layer of another colour mode than the document");
     return conformImage(image, depth == 8, depth == 16, 1, out);
 }
 
@@ -904,20 +955,24 @@ public:
     const char* formatName() const override { return "PSD"; }
 
     bool validFile(const uint8_t* data, size_t size) const override {
-        return size >= 6 && std::memcmp(data, "8BPS", 4) == 0 && data[4] == 0 && (data[5] == 1 || data[5] == 2);
+        return size >= 6 && std::memcmp(data, "8BPS", 4) == 0 && data[4] == 0 &&
+               (data[5] == 1 || data[5] == 2);
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         PsdReader reader(data, size, options);
         return reader.read(outDoc);
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override;
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override;
 };
 
-}  // namespace
+} // namespace
 
-VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) {
+VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc,
+                         const VXImageFormatOptions& options) {
     const bool big = type == kVXImageFormatPSB;
     const int32_t cs = VXDocGetColorSpaceType(doc);
     const int32_t depth = VXDocGetOptions(doc) == kVXDocOptionSave8Bit ? 8 : VXDocGetDepth(doc);
@@ -925,56 +980,53 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
     const int32_t colour = colourPlanes(cs);
     uint16_t mode;
     switch (cs) {
-    case kVXColorSpaceGray: mode = 1; break;
-    case kVXColorSpaceRGB: mode = 3; break;
-    case kVXColorSpaceCMYK: mode = 4; break;
-    case kVXColorSpaceLab: mode = 9; break;
-    default: return logCodecError(kVXErrUnsupportedMode, "PSD", "no colour mode");
+    case kVXColorSpaceGray:
+        mode = 1;
+        break;
+    case kVXColorSpaceRGB:
+        mode = 3;
+        break;
+    case kVXColorSpaceCMYK:
+        mode = 4;
+        break;
+    case kVXColorSpaceLab:
+        mode = 9;
+        break;
+    default:
+        return logCodecError(kVXErrUnsupportedMode, "PSD", "no colour mode");
     }
     const int32_t maxSide = big ? kPsbMaxSide : kPsdMaxSide;
     if (db.width > maxSide || db.height > maxSide)
-        return logCodecError(kVXErrImageTooLarge, "PSD", big ? "a side above 300000 pixels" : "a side above 30000 pixels needs PSB");
+        return logCodecError(kVXErrImageTooLarge, "PSD",
+                             big ? "a side above 300000 pixels" : "a side above 30000 pixels needs PSB");
 
     // The composite first: it decides the transparency channel of the file.
-    VXImageRef flat = nullptr, composite = nullptr;
-    if (VXResult err = flatImage(doc, &flat)) return err;
-    VXResult err = conformImage(flat, depth == 8, depth == 16, 1, &composite);
-    VXImageRelease(flat);
-    if (err) return err;
-    const VXRect cb = VXImageGetBounds(composite);
-    if (VXImageGetColorSpaceType(composite) != cs || cb.width != db.width || cb.height != db.height) {
-        VXImageRelease(composite);
-        return logCodecError(kVXErrUnsupportedMode, "PSD", "the composite does not match the document");
+    VXImageOwner composite;
+    {
+        VXImageOwner flat;
+        if (VXResult err = flatImage(doc, flat.out())) return err;
+        if (VXResult err = conformImage(flat, depth == 8, depth == 16, 1, composite.out())) return err;
     }
+    const VXRect cb = VXImageGetBounds(composite);
+    if (VXImageGetColorSpaceType(composite) != cs || cb.width != db.width || cb.height != db.height)
+        return logCodecError(kVXErrUnsupportedMode, "PSD", "the composite does not match the document");
     const bool compositeAlpha = !fullyOpaque(composite);
 
     std::vector<VXLayerRef> layers = VXDocGetLayers(doc);
-    std::vector<VXImageRef> pixels(layers.size(), nullptr);
-    std::vector<VXImageRef> maskPixels(layers.size(), nullptr);
-    auto releaseAll = [&] {
-        VXImageRelease(composite);
-        for (VXImageRef i : pixels) VXImageRelease(i);
-        for (VXImageRef i : maskPixels) VXImageRelease(i);
-    };
+    std::vector<VXImageOwner> pixels(layers.size());
+    std::vector<VXImageOwner> maskPixels(layers.size());
     for (size_t i = 0; i < layers.size(); ++i) {
-        if ((err = layerPixels(layers[i], depth, cs, &pixels[i]))) {
-            releaseAll();
-            return err;
-        }
+        if (VXResult err = layerPixels(layers[i], depth, cs, pixels[i].out())) return err;
         VXMaskRef mask = VXLayerGetLayerMask(layers[i]);
         if (mask && VXMaskGetImage(mask)) {
-            if ((err = conformImage(VXMaskGetImage(mask), depth == 8, depth == 16, 0, &maskPixels[i]))) {
-                releaseAll();
+            if (VXResult err =
+                    conformImage(VXMaskGetImage(mask), depth == 8, depth == 16, 0, maskPixels[i].out()))
                 return err;
-            }
         }
     }
 
     Writer w(path);
-    if (!w.ok()) {
-        releaseAll();
-        return VX_LOG_EVENT(kVXErrFileWrite);
-    }
+    if (!w.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
     // Header.
     w.bytes("8BPS", 4);
     w.u16(big ? 2 : 1);
@@ -984,7 +1036,7 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
     w.u32(uint32_t(db.width));
     w.u16(uint16_t(depth));
     w.u16(mode);
-    w.u32(0);  // colour mode data
+    w.u32(0); // colour mode data
 
     // Image resources.
     std::vector<uint8_t> res;
@@ -1004,13 +1056,16 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
         r.push_back(1);
         const std::vector<uint16_t> writer = utf8ToUtf16("Scalora");
         put32(r, uint32_t(writer.size()));
-        for (uint16_t ch : writer) put16(r, ch);
+        for (uint16_t ch : writer)
+            put16(r, ch);
         put32(r, uint32_t(writer.size()));
-        for (uint16_t ch : writer) put16(r, ch);
+        for (uint16_t ch : writer)
+            put16(r, ch);
         put32(r, 1);
         addResource(res, 1057, r.data(), r.size());
     }
-    if (VXColorProfileRef profile = VXDocGetColorProfile(doc); profile && VXColorProfileGetColorSpaceType(profile) == cs) {
+    if (VXColorProfileRef profile = VXDocGetColorProfile(doc);
+        profile && VXColorProfileGetColorSpaceType(profile) == cs) {
         size_t size = 0;
         const uint8_t* icc = VXColorProfileGetICCData(profile, &size);
         if (icc) addResource(res, 1039, icc, size);
@@ -1023,14 +1078,13 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
             addResource(res, 1024, r.data(), r.size());
         }
     }
-    if (VXMetaDataRef md = metaDataForWriting(doc)) {
+    if (VXMetaDataOwner md{metaDataForWriting(doc)}) {
         const std::vector<uint8_t> exif = exifBlockForWriting(md, db.width, db.height);
         if (!exif.empty()) addResource(res, 1058, exif.data(), exif.size());
         const std::vector<uint8_t>& iptc = VXMetaDataGetIPTC(md);
         if (!iptc.empty()) addResource(res, 1028, iptc.data(), iptc.size());
         const std::string xmp = xmpPacketForWriting(md, db.width, db.height);
         if (!xmp.empty()) addResource(res, 1060, reinterpret_cast<const uint8_t*>(xmp.data()), xmp.size());
-        VXMetaDataRelease(md);
     }
     w.u32(uint32_t(res.size()));
     w.bytes(res.data(), res.size());
@@ -1049,8 +1103,10 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
     std::vector<Pending> pending(layers.size());
     for (size_t i = 0; i < layers.size(); ++i) {
         VXLayerRef layer = layers[i];
-        const VXRect r = pixels[i] ? VXImageGetBounds(pixels[i]) : VXRect{VXLayerGetBounds(layer).x, VXLayerGetBounds(layer).y, 0, 0};
-        w.u32(uint32_t(r.y)), w.u32(uint32_t(r.x)), w.u32(uint32_t(r.y + r.height)), w.u32(uint32_t(r.x + r.width));
+        const VXRect r = pixels[i] ? VXImageGetBounds(pixels[i])
+                                   : VXRect{VXLayerGetBounds(layer).x, VXLayerGetBounds(layer).y, 0, 0};
+        w.u32(uint32_t(r.y)), w.u32(uint32_t(r.x)), w.u32(uint32_t(r.y + r.height)),
+            w.u32(uint32_t(r.x + r.width));
         const int channels = colour + 1 + (maskPixels[i] ? 1 : 0);
         w.u16(uint16_t(channels));
         for (int ch = 0; ch < channels; ++ch) {
@@ -1078,17 +1134,19 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
         } else {
             put32(extra, 0);
         }
-        put32(extra, 0);  // blending ranges
+        put32(extra, 0); // blending ranges
         const std::string name = VXLayerGetName(layer);
         const size_t n = std::min<size_t>(name.size(), 255);
         extra.push_back(uint8_t(n));
         extra.insert(extra.end(), name.begin(), name.begin() + long(n));
-        for (size_t pad = (4 - ((n + 1) % 4)) % 4; pad; --pad) extra.push_back(0);
+        for (size_t pad = (4 - ((n + 1) % 4)) % 4; pad; --pad)
+            extra.push_back(0);
         const std::vector<uint16_t> uni = utf8ToUtf16(name);
         extra.insert(extra.end(), {'8', 'B', 'I', 'M', 'l', 'u', 'n', 'i'});
         put32(extra, uint32_t(4 + 2 * uni.size()));
         put32(extra, uint32_t(uni.size()));
-        for (uint16_t ch : uni) put16(extra, ch);
+        for (uint16_t ch : uni)
+            put16(extra, ch);
         w.u32(uint32_t(extra.size()));
         w.bytes(extra.data(), extra.size());
     }
@@ -1102,9 +1160,11 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
             if (c < colour)
                 bytes = writeRleChannel(w, big, pixels[i], c, r, depth, 0, cs == kVXColorSpaceCMYK);
             else if (c == colour)
-                bytes = writeRleChannel(w, big, hasAlpha ? pixels[i] : nullptr, colour, r, depth, 255, false);
+                bytes = writeRleChannel(w, big, hasAlpha ? pixels[i].get() : nullptr, colour, r, depth, 255,
+                                        false);
             else
-                bytes = writeRleChannel(w, big, maskPixels[i], 0, VXImageGetBounds(maskPixels[i]), depth, 0, false);
+                bytes = writeRleChannel(w, big, maskPixels[i], 0, VXImageGetBounds(maskPixels[i]), depth, 0,
+                                        false);
             w.patchLength(pending[i].lengthAt[ch], bytes + 2, big);
         }
     }
@@ -1115,7 +1175,7 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
         infoLength = w.tell() - infoStart;
     }
     w.patchLength(infoAt, infoLength, big);
-    w.u32(0);  // global layer mask info
+    w.u32(0); // global layer mask info
     w.patchLength(sectionAt, w.tell() - sectionAt - (big ? 8 : 4), big);
 
     // The merged composite: all row counts first, then the rows of each channel.
@@ -1132,19 +1192,22 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc, co
             packBits(row.data(), row.size(), packed);
             const uint32_t n = uint32_t(packed.size());
             uint8_t* t = &table[(size_t(c) * size_t(db.height) + size_t(y)) * countBytes];
-            if (big) t[0] = uint8_t(n >> 24), t[1] = uint8_t(n >> 16), t[2] = uint8_t(n >> 8), t[3] = uint8_t(n);
-            else t[0] = uint8_t(n >> 8), t[1] = uint8_t(n);
+            if (big)
+                t[0] = uint8_t(n >> 24), t[1] = uint8_t(n >> 16), t[2] = uint8_t(n >> 8), t[3] = uint8_t(n);
+            else
+                t[0] = uint8_t(n >> 8), t[1] = uint8_t(n);
             w.bytes(packed.data(), packed.size());
         }
     w.patchBytes(countsAt, table.data(), table.size());
     const bool tooLarge = w.tooLarge();
     const bool good = w.close();
-    releaseAll();
     if (tooLarge) return logCodecError(kVXErrImageTooLarge, "PSD", "more than 4 GiB in a section needs PSB");
     if (!good) return logCodecError(kVXErrFileWrite, "PSD", "the file could not be written");
     return kVXNoErr;
 }
 
-std::unique_ptr<Codec> makePsdCodec() { return std::make_unique<PsdCodec>(); }
+std::unique_ptr<Codec> makePsdCodec() {
+    return std::make_unique<PsdCodec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "VXFileUtil.h"
 #include "VXFormatCodec.h"
@@ -20,16 +21,28 @@ const std::vector<FormatEntry>& formatTable() {
         {kVXImageFormatJPEG, "JPEG", {"jpg", "jpeg", "jpe", "jfif"}, true, true, false, false, makeJpegCodec},
         {kVXImageFormatTIFF, "TIFF", {"tif", "tiff"}, true, true, false, true, makeTiffCodec},
         {kVXImageFormatPSD, "Photoshop", {"psd"}, true, true, true, true, makePsdCodec},
-        {kVXImageFormatJPEG2000, "JPEG 2000", {"jp2", "j2k", "jpf", "jpx"}, true, true, false, true, makeJp2Codec},
+        {kVXImageFormatJPEG2000,
+         "JPEG 2000",
+         {"jp2", "j2k", "jpf", "jpx"},
+         true,
+         true,
+         false,
+         true,
+         makeJp2Codec},
         {kVXImageFormatPSB, "Photoshop Large Document", {"psb"}, true, true, true, true, makePsdCodec},
         {kVXImageFormatPNG, "PNG", {"png"}, true, true, false, true, makePngCodec},
         {kVXImageFormatDNG, "DNG", {"dng"}, true, true, false, false, makeDngCodec},
         {kVXImageFormatVXPhoto, "Layered Photo", {"vxphoto"}, true, true, true, true, makeVXPhotoCodec},
         {kVXImageFormatHEIC, "HEIC", {"heic", "heif", "hif"}, true, true, false, true, makeHeifCodec},
-        {kVXImageFormatCameraRaw, "Camera Raw",
-         {"cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "orf", "rw2", "raf", "pef", "srw", "raw", "rwl", "3fr",
-          "erf", "kdc", "dcr", "mos", "mrw", "x3f", "iiq"},
-         true, false, false, false, makeRawCodec},
+        {kVXImageFormatCameraRaw,
+         "Camera Raw",
+         {"cr2", "cr3", "crw", "nef", "nrw", "arw", "srf", "sr2", "orf", "rw2", "raf", "pef",
+          "srw", "raw", "rwl", "3fr", "erf", "kdc", "dcr", "mos", "mrw", "x3f", "iiq"},
+         true,
+         false,
+         false,
+         false,
+         makeRawCodec},
     };
     return table;
 }
@@ -40,24 +53,50 @@ const FormatEntry* entryForType(int32_t type) {
     return nullptr;
 }
 
+namespace {
+
+// The file a read or write on this thread is about. A codec works on bytes
+// and knows no path; its one error line names the file through this, so the
+// entry points need not log the failure a second time to say which file it was.
+thread_local const char* tFilePath = nullptr;
+
+class FilePathScope {
+public:
+    explicit FilePathScope(const char* path) : mSaved(std::exchange(tFilePath, path)) {}
+    FilePathScope(const FilePathScope&) = delete;
+    FilePathScope& operator=(const FilePathScope&) = delete;
+    ~FilePathScope() { tFilePath = mSaved; }
+
+private:
+    const char* mSaved;
+};
+
+} // namespace
+
 VXResult logCodecError(VXResult code, const char* format, const char* detail) {
-    VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s", format, detail ? detail : "");
+    if (tFilePath)
+        VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s (%s)", format, detail ? detail : "",
+                        tFilePath);
+    else
+        VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s", format, detail ? detail : "");
     return code;
 }
 
-VXResult docFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData, int32_t originalDepth,
-                      VXDocRef* outDoc) {
+VXResult docFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData,
+                      int32_t originalDepth, VXDocRef* outDoc) {
     *outDoc = nullptr;
     const VXRect b = VXImageGetBounds(image);
-    VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, b.width, b.height}, VXImageGetColorSpaceType(image),
-                                         VXImageGetDepth(image), VXImageGetNumPlanes(image), kVXDensityUnitInch, 72, 72);
-    if (!doc) return kVXErrNoMemory;
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, b.width, b.height}, VXImageGetColorSpaceType(image),
+                                         VXImageGetDepth(image), VXImageGetNumPlanes(image),
+                                         kVXDensityUnitInch, 72, 72));
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXDocSetOriginalDepth(doc, originalDepth);
     VXDocSetColorProfile(doc, profile);
     if (metaData) VXDocSetMetaData(doc, metaData);
     VXMetaDataRef md = VXDocGetMetaData(doc);
     VXMetaDataSetDimensions(md, b.width, b.height);
-    if (profile && VXColorProfileGetStandard(profile)) VXMetaDataSetColorSpace(md, VXColorProfileGetStandard(profile));
+    if (profile && VXColorProfileGetStandard(profile))
+        VXMetaDataSetColorSpace(md, VXColorProfileGetStandard(profile));
     double rx = 0, ry = 0;
     VXMetaDataGetResolution(md, &rx, &ry);
     if (rx > 0 && ry > 0) {
@@ -66,18 +105,16 @@ VXResult docFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef
         VXDocSetDensityX(doc, rx);
         VXDocSetDensityY(doc, ry);
     }
-    VXLayerRef layer = VXLayerCreateWithParams("Background", VXImageGetColorSpaceType(image), VXImageGetDepth(image),
-                                               b, VXImageGetTransparency(image) ? 1 : 0, 0);
-    VXResult err = layer ? VXLayerSetImage(layer, image) : kVXErrNoMemory;
+    VXLayerOwner layer(VXLayerCreateWithParams("Background", VXImageGetColorSpaceType(image),
+                                               VXImageGetDepth(image), b,
+                                               VXImageGetTransparency(image) ? 1 : 0, 0));
+    if (!layer) return kVXErrNoMemory; // the create call logged why
+    VXResult err = VXLayerSetImage(layer, image);
     if (!err) err = VXDocAddLayer(doc, layer, -1, 0);
     if (!err) err = VXDocSetTargetLayer(doc, layer);
-    VXLayerRelease(layer);
-    if (err) {
-        VXDocRelease(doc);
-        return err;
-    }
+    if (err) return err;
     VXDocSetCompositeImage(doc, image);
-    *outDoc = doc;
+    *outDoc = doc.release();
     return kVXNoErr;
 }
 
@@ -91,7 +128,8 @@ VXResult flatImage(VXDocRef doc, VXImageRef* outImage) {
     if (VXDocGetLayerCount(doc) == 1) {
         VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
         VXImageRef image = VXLayerGetImage(layer);
-        if (image && VXLayerGetVisible(layer) && VXLayerGetOpacity(layer) == 255 && !VXLayerGetLayerMask(layer) &&
+        if (image && VXLayerGetVisible(layer) && VXLayerGetOpacity(layer) == 255 &&
+            !VXLayerGetLayerMask(layer) &&
             VXRectEqual(VXImageGetBounds(image), VXRect{0, 0, db.width, db.height})) {
             *outImage = VXImageRetain(image);
             return kVXNoErr;
@@ -101,7 +139,8 @@ VXResult flatImage(VXDocRef doc, VXImageRef* outImage) {
     return VXDocCreateFlattenedImage(doc, outImage);
 }
 
-VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTransparency, VXImageRef* outImage) {
+VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTransparency,
+                      VXImageRef* outImage) {
     *outImage = nullptr;
     const int32_t depth = VXImageGetDepth(image);
     const int32_t wantDepth = (depth == 16 && allow16) || (depth == 8 && !allow8) ? 16 : 8;
@@ -113,17 +152,16 @@ VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTr
     }
     const int32_t colour = VXImageGetNumPlanes(image) - transparency;
     const int32_t keptAlpha = dropAlpha ? 0 : transparency;
-    VXImageRef out = nullptr;
+    VXImageOwner out;
     if (VXResult err = VXImageCreateWithParams2(VXImageGetBounds(image), wantDepth, colour + keptAlpha,
-                                                VXImageGetColorSpaceType(image), keptAlpha, kVXImageInterleaved, &out))
+                                                VXImageGetColorSpaceType(image), keptAlpha,
+                                                kVXImageInterleaved, out.out()))
         return err;
     if (!dropAlpha) {
-        VXResult err = VXImageBlit(image, VXImageGetBounds(image), out, VXImageGetBounds(out), kVXBlitCopy);
-        if (err) {
-            VXImageRelease(out);
+        if (VXResult err =
+                VXImageBlit(image, VXImageGetBounds(image), out, VXImageGetBounds(out), kVXBlitCopy))
             return err;
-        }
-        *outImage = out;
+        *outImage = out.release();
         return kVXNoErr;
     }
     // Transparent pixels are shown over white, as viewers show them.
@@ -148,7 +186,7 @@ VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTr
                     *d = uint8_t(q);
             }
         }
-    *outImage = out;
+    *outImage = out.release();
     return kVXNoErr;
 }
 
@@ -182,7 +220,7 @@ void densityPerInch(VXDocRef doc, double* x, double* y) {
     *y = dy > 0 ? dy : 72.0;
 }
 
-}  // namespace vxformats
+} // namespace vxformats
 
 using namespace vxformats;
 
@@ -201,11 +239,15 @@ void VXImageFormatOptionsRelease(VXImageFormatOptionsRef options) {
 void VXImageFormatOptionsSetJpegQuality(VXImageFormatOptionsRef options, int32_t quality) {
     if (options) options->jpegQuality = std::clamp(quality, 1, 100);
 }
-int32_t VXImageFormatOptionsGetJpegQuality(VXImageFormatOptionsRef options) { return options ? options->jpegQuality : 90; }
+int32_t VXImageFormatOptionsGetJpegQuality(VXImageFormatOptionsRef options) {
+    return options ? options->jpegQuality : 90;
+}
 void VXImageFormatOptionsSetCompositeOnly(VXImageFormatOptionsRef options, bool compositeOnly) {
     if (options) options->compositeOnly = compositeOnly;
 }
-bool VXImageFormatOptionsGetCompositeOnly(VXImageFormatOptionsRef options) { return options && options->compositeOnly; }
+bool VXImageFormatOptionsGetCompositeOnly(VXImageFormatOptionsRef options) {
+    return options && options->compositeOnly;
+}
 void VXImageFormatOptionsSetAlwaysLoadComposite(VXImageFormatOptionsRef options, bool always) {
     if (options) options->alwaysLoadComposite = always;
 }
@@ -221,7 +263,9 @@ int32_t VXImageFormatOptionsGetCompressType(VXImageFormatOptionsRef options) {
 void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t threads) {
     if (options) options->threads = std::max(0, threads);
 }
-int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options) { return options ? options->threads : 0; }
+int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options) {
+    return options ? options->threads : 0;
+}
 
 int32_t VXImageFormatGetTypeFromPath(const char* path) {
     if (!path) return kVXImageFormatNone;
@@ -252,22 +296,26 @@ int32_t VXImageFormatGetTypeFromData(const void* data, size_t size) {
     return kVXImageFormatNone;
 }
 
-VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t type, VXImageFormatOptionsRef options,
-                                          VXDocRef* outDoc) {
+VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t type,
+                                          VXImageFormatOptionsRef options, VXDocRef* outDoc) {
     if (outDoc) *outDoc = nullptr;
     if (!data || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
     const auto* bytes = static_cast<const uint8_t*>(data);
     const int32_t found = VXImageFormatGetTypeFromData(bytes, size);
     // Camera raws are mostly TIFF-structured: their extension decides.
-    if (found != kVXImageFormatNone && !(found == kVXImageFormatTIFF && type == kVXImageFormatCameraRaw)) type = found;
+    if (found != kVXImageFormatNone && !(found == kVXImageFormatTIFF && type == kVXImageFormatCameraRaw))
+        type = found;
     const FormatEntry* entry = entryForType(type);
     if (!entry || !entry->canRead) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "Not an image file this build reads");
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown,
+                        "Not an image file this build reads%s%s", tFilePath ? ": " : "",
+                        tFilePath ? tFilePath : "");
         return kVXErrFormatUnknown;
     }
     std::unique_ptr<Codec> codec = entry->factory();
     if (!codec) return VX_LOG_EVENT(kVXErrNotSupported);
-    if (!codec->validFile(bytes, size)) return logCodecError(kVXErrFormatCorrupt, entry->name, "not a file of this type");
+    if (!codec->validFile(bytes, size))
+        return logCodecError(kVXErrFormatCorrupt, entry->name, "not a file of this type");
     VXImageFormatOptions defaults;
     VXResult err = kVXNoErr;
     try {
@@ -277,25 +325,21 @@ VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t
     } catch (...) {
         err = logCodecError(kVXErrFormatCorrupt, entry->name, "unexpected failure");
     }
-    if (err && *outDoc) {
-        VXDocRelease(*outDoc);
-        *outDoc = nullptr;
-    }
+    // A codec that failed after making its document must not hand half of it on.
+    if (err) VXDocOwner(std::exchange(*outDoc, nullptr));
     return err;
 }
 
-VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRef options, VXProgress* progress,
-                                        VXDocRef* outDoc) {
+VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRef options,
+                                        VXProgress* progress, VXDocRef* outDoc) {
     if (outDoc) *outDoc = nullptr;
     if (!path || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
     MappedFile file;
     if (VXResult err = file.open(path)) return err;
-    VXResult err = VXImageFormatCreateDocFromStream(file.data(), file.size(), VXImageFormatGetTypeFromPath(path),
-                                                    options, outDoc);
-    if (err) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", err, "Cannot read %s", path);
-        return err;
-    }
+    FilePathScope named(path);
+    if (VXResult err = VXImageFormatCreateDocFromStream(file.data(), file.size(),
+                                                        VXImageFormatGetTypeFromPath(path), options, outDoc))
+        return err; // logged where it was found
     VXDocSetPath(*outDoc, path);
     std::string name(path);
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
@@ -308,13 +352,15 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
     if (!path || !*path || !doc) return VX_LOG_EVENT(kVXErrNullObject);
     const FormatEntry* entry = entryForType(type);
     if (!entry || !entry->canWrite) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "No writer for file type %d", type);
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "No writer for file type %d",
+                        type);
         return kVXErrFormatUnknown;
     }
     std::unique_ptr<Codec> codec = entry->factory();
     if (!codec) return VX_LOG_EVENT(kVXErrNotSupported);
     TempFile temp(path);
     if (VXResult err = temp.status()) return err;
+    FilePathScope named(path);
     VXImageFormatOptions defaults;
     VXResult err = kVXNoErr;
     try {
@@ -325,8 +371,7 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
         err = logCodecError(kVXErrFileWrite, entry->name, "unexpected failure");
     }
     if (!err) err = temp.commit();
-    if (err) VXLogWithParams(kVXLogError, "VXImageFormat", err, "Cannot write %s", path);
-    return err;
+    return err; // logged where it was found
 }
 
 VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,
@@ -334,21 +379,19 @@ VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidt
     if (outImage) *outImage = nullptr;
     if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
     if (maxWidth <= 0 || maxHeight <= 0) return VX_LOG_EVENT(kVXErrInternal);
-    VXImageRef flat = nullptr;
-    if (VXResult err = conformImage(image, true, false, 0, &flat)) return err;
+    VXImageOwner flat;
+    if (VXResult err = conformImage(image, true, false, 0, flat.out())) return err;
     const VXRect b = VXImageGetBounds(flat);
     const double scale = std::min({1.0, double(maxWidth) / b.width, double(maxHeight) / b.height});
-    const int32_t w = std::max(1, int32_t(b.width * scale + 0.5)), h = std::max(1, int32_t(b.height * scale + 0.5));
-    VXImageRef out = nullptr;
-    VXResult err = VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, VXImageGetNumPlanes(flat),
-                                            VXImageGetColorSpaceType(flat), 0, kVXImageInterleaved, &out);
+    const int32_t w = std::max(1, int32_t(b.width * scale + 0.5)),
+                  h = std::max(1, int32_t(b.height * scale + 0.5));
+    VXImageOwner out;
+    VXResult err =
+        VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, VXImageGetNumPlanes(flat),
+                                 VXImageGetColorSpaceType(flat), 0, kVXImageInterleaved, out.out());
     if (!err) err = VXImageBlit(flat, b, out, VXRect{0, 0, w, h}, kVXBlitSmooth);
-    VXImageRelease(flat);
-    if (err) {
-        VXImageRelease(out);
-        return err;
-    }
-    *outImage = out;
+    if (err) return err;
+    *outImage = out.release();
     return kVXNoErr;
 }
 
@@ -368,7 +411,9 @@ std::vector<VXImageFormatDesc> VXImageFormatGetImageFormatDescs() {
     return descs;
 }
 
-int32_t VXImageFormatDescGetType(const VXImageFormatDesc& desc) { return desc.type; }
+int32_t VXImageFormatDescGetType(const VXImageFormatDesc& desc) {
+    return desc.type;
+}
 
 std::vector<std::string> VXImageFormatDescGetExtensionsByType(int32_t type) {
     const FormatEntry* entry = entryForType(type);

@@ -34,7 +34,9 @@ extern "C" tmsize_t tiffMemRead(thandle_t h, void* buf, tmsize_t size) {
     m->offset += n;
     return tmsize_t(n);
 }
-extern "C" tmsize_t tiffMemWrite(thandle_t, void*, tmsize_t) { return 0; }
+extern "C" tmsize_t tiffMemWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
 extern "C" toff_t tiffMemSeek(thandle_t h, toff_t off, int whence) {
     auto* m = static_cast<MemoryStream*>(h);
     uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->offset : m->size;
@@ -43,8 +45,12 @@ extern "C" toff_t tiffMemSeek(thandle_t h, toff_t off, int whence) {
     m->offset = size_t(pos);
     return pos;
 }
-extern "C" int tiffMemClose(thandle_t) { return 0; }
-extern "C" toff_t tiffMemSize(thandle_t h) { return static_cast<MemoryStream*>(h)->size; }
+extern "C" int tiffMemClose(thandle_t) {
+    return 0;
+}
+extern "C" toff_t tiffMemSize(thandle_t h) {
+    return static_cast<MemoryStream*>(h)->size;
+}
 extern "C" int tiffMemMap(thandle_t h, void** base, toff_t* size) {
     auto* m = static_cast<MemoryStream*>(h);
     *base = const_cast<uint8_t*>(m->data);
@@ -60,7 +66,9 @@ extern "C" int tiffError(TIFF*, void*, const char* module, const char* fmt, va_l
     std::vsnprintf(gLastError, sizeof gLastError, fmt, ap);
     return 1;
 }
-extern "C" int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+extern "C" int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
 
 TIFFOpenOptions* openOptions() {
     TIFFOpenOptions* o = TIFFOpenOptionsAlloc();
@@ -78,29 +86,26 @@ struct TiffCloser {
     }
 };
 
-template <typename T>
-void unpremultiply(T* px, int colour, double max) {
+template <typename T> void unpremultiply(T* px, int colour, double max) {
     const double a = px[colour];
     if (a <= 0 || a >= max) return;
-    for (int c = 0; c < colour; ++c) px[c] = T(std::min(max, px[c] * max / a + 0.5));
+    for (int c = 0; c < colour; ++c)
+        px[c] = T(std::min(max, px[c] * max / a + 0.5));
 }
 
 VXResult readGeneric(TIFF* tiff, uint32_t width, uint32_t height, VXImageRef* outImage) {
     // libtiff's RGBA reader covers what the direct path does not.
     if (VXResult err = VXImageCheckDimensions(width, height, 8, 4)) return err;
-    VXImageRef image = nullptr;
-    if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, 8, 4, kVXColorSpaceRGB,
-                                                1, kVXImageInterleaved, &image))
+    VXImageOwner image;
+    if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, 8, 4,
+                                                kVXColorSpaceRGB, 1, kVXImageInterleaved, image.out()))
         return err;
     auto* raster = static_cast<uint32_t*>(VXImageLockBuffer(image));
     const int ok = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0);
     VXImageUnlockBuffer(image);
-    if (!ok) {
-        VXImageRelease(image);
-        return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
-    }
+    if (!ok) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
     // ABGR in a little-endian word is R, G, B, A in memory: already our order.
-    *outImage = image;
+    *outImage = image.release();
     return kVXNoErr;
 }
 
@@ -116,12 +121,13 @@ public:
         return magic == 42 || magic == 43;
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         MemoryStream stream{data, size, 0};
         gLastError[0] = 0;
         TIFFOpenOptions* o = openOptions();
-        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, tiffMemRead, tiffMemWrite, tiffMemSeek, tiffMemClose, tiffMemSize,
-                                            tiffMemMap, tiffMemUnmap, o)};
+        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, tiffMemRead, tiffMemWrite, tiffMemSeek,
+                                            tiffMemClose, tiffMemSize, tiffMemMap, tiffMemUnmap, o)};
         TIFFOpenOptionsFree(o);
         TIFF* tiff = closer.tiff;
         if (!tiff) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
@@ -136,9 +142,11 @@ public:
         TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkset);
-        if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+        if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+            photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
         if (width == 0 || height == 0) return logCodecError(kVXErrFormatCorrupt, "TIFF", "no image size");
-        if (VXResult err = VXImageCheckDimensions(width, height, bps == 16 ? 16 : 8, std::max<int>(1, std::min<int>(spp, 5))))
+        if (VXResult err = VXImageCheckDimensions(width, height, bps == 16 ? 16 : 8,
+                                                  std::max<int>(1, std::min<int>(spp, 5))))
             return logCodecError(err, "TIFF", "dimensions beyond the limits");
         uint16_t extraCount = 0;
         uint16_t* extraTypes = nullptr;
@@ -147,44 +155,57 @@ public:
         int32_t colorSpace = kVXColorSpaceNone, colour = 0;
         bool invert = false, labSigned = false;
         switch (photometric) {
-        case PHOTOMETRIC_MINISBLACK: colorSpace = kVXColorSpaceGray, colour = 1; break;
-        case PHOTOMETRIC_MINISWHITE: colorSpace = kVXColorSpaceGray, colour = 1, invert = true; break;
-        case PHOTOMETRIC_RGB: colorSpace = kVXColorSpaceRGB, colour = 3; break;
+        case PHOTOMETRIC_MINISBLACK:
+            colorSpace = kVXColorSpaceGray, colour = 1;
+            break;
+        case PHOTOMETRIC_MINISWHITE:
+            colorSpace = kVXColorSpaceGray, colour = 1, invert = true;
+            break;
+        case PHOTOMETRIC_RGB:
+            colorSpace = kVXColorSpaceRGB, colour = 3;
+            break;
         case PHOTOMETRIC_SEPARATED:
             if (inkset == INKSET_CMYK && spp >= 4) colorSpace = kVXColorSpaceCMYK, colour = 4;
             break;
-        case PHOTOMETRIC_ICCLAB: colorSpace = kVXColorSpaceLab, colour = 3; break;
-        case PHOTOMETRIC_CIELAB: colorSpace = kVXColorSpaceLab, colour = 3, labSigned = true; break;
-        default: break;
+        case PHOTOMETRIC_ICCLAB:
+            colorSpace = kVXColorSpaceLab, colour = 3;
+            break;
+        case PHOTOMETRIC_CIELAB:
+            colorSpace = kVXColorSpaceLab, colour = 3, labSigned = true;
+            break;
+        default:
+            break;
         }
         const bool direct = colorSpace != kVXColorSpaceNone && (bps == 8 || bps == 16) &&
                             sampleFormat == SAMPLEFORMAT_UINT && spp >= colour && spp <= colour + 1 &&
                             !(compression == COMPRESSION_OJPEG);
         if ((bps == 32 || bps == 64) && sampleFormat == SAMPLEFORMAT_IEEEFP)
             return logCodecError(kVXErrUnsupportedDepth, "TIFF", "floating-point samples");
-        if (!direct && bps > 16) return logCodecError(kVXErrUnsupportedDepth, "TIFF", "more than 16 bits a sample");
+        if (!direct && bps > 16)
+            return logCodecError(kVXErrUnsupportedDepth, "TIFF", "more than 16 bits a sample");
 
-        VXImageRef image = nullptr;
+        VXImageOwner image;
         if (!direct) {
-            if (VXResult err = readGeneric(tiff, width, height, &image)) return err;
+            if (VXResult err = readGeneric(tiff, width, height, image.out())) return err;
         } else {
             const int32_t alpha = spp > colour ? 1 : 0;
-            const bool associated = alpha && extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+            const bool associated =
+                alpha && extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
             const int32_t depth = bps;
-            if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, depth, spp,
-                                                        colorSpace, alpha, kVXImageInterleaved, &image))
+            if (VXResult err =
+                    VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, depth, spp,
+                                             colorSpace, alpha, kVXImageInterleaved, image.out()))
                 return err;
-            VXResult err = readPixels(tiff, image, width, height, spp, depth, planar == PLANARCONFIG_SEPARATE);
-            if (err) {
-                VXImageRelease(image);
+            if (VXResult err =
+                    readPixels(tiff, image, width, height, spp, depth, planar == PLANARCONFIG_SEPARATE))
                 return err;
-            }
             auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
             const size_t samples = size_t(width) * height * spp;
             if (invert) {
                 for (size_t i = 0; i < samples; i += size_t(spp)) {
                     if (depth == 16)
-                        reinterpret_cast<uint16_t*>(base)[i] = uint16_t(65535 - reinterpret_cast<uint16_t*>(base)[i]);
+                        reinterpret_cast<uint16_t*>(base)[i] =
+                            uint16_t(65535 - reinterpret_cast<uint16_t*>(base)[i]);
                     else
                         base[i] = uint8_t(255 - base[i]);
                 }
@@ -210,57 +231,54 @@ public:
             VXImageUnlockBuffer(image);
         }
 
-        VXColorProfileRef profile = nullptr;
+        VXColorProfileOwner profile;
         uint32_t iccSize = 0;
         void* icc = nullptr;
-        if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc)) profile = profileFromICC(icc, iccSize);
-        if (profile && VXColorProfileGetColorSpaceType(profile) != VXImageGetColorSpaceType(image)) {
-            VXColorProfileRelease(profile);
-            profile = nullptr;
-        }
+        if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc))
+            profile.reset(profileFromICC(icc, iccSize));
+        if (profile && VXColorProfileGetColorSpaceType(profile) != VXImageGetColorSpaceType(image))
+            profile.reset();
         float rx = 0, ry = 0;
         uint16_t unit = RESUNIT_INCH;
-        const bool hasRes = TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &rx) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &ry);
+        const bool hasRes =
+            TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &rx) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &ry);
         TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-        VXMetaDataRef md = nullptr;
-        VXMetaDataCreate(&md);
+        VXMetaDataOwner md;
+        VXMetaDataCreate(md.out());
         readMetaData(data, size, md);
         if (hasRes && rx > 0 && ry > 0 && unit != RESUNIT_NONE) {
             VXMetaDataSetResolution(md, rx, ry);
-            VXMetaDataSetResolutionUnits(md, unit == RESUNIT_CENTIMETER ? kVXResolutionUnitCentimeter : kVXResolutionUnitInch);
+            VXMetaDataSetResolutionUnits(md, unit == RESUNIT_CENTIMETER ? kVXResolutionUnitCentimeter
+                                                                        : kVXResolutionUnitInch);
         }
-        VXResult err = docFromImage(image, profile, md, bps, outDoc);
-        VXMetaDataRelease(md);
-        VXColorProfileRelease(profile);
-        VXImageRelease(image);
-        return err;
+        return docFromImage(image, profile, md, bps, outDoc);
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
-        VXImageRef flat = nullptr, image = nullptr;
-        if (VXResult err = flatImage(doc, &flat)) return err;
-        const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
-        VXResult err = conformImage(flat, true, !save8, 1, &image);
-        VXImageRelease(flat);
-        if (err) return err;
-        err = writeImage(path, doc, image, options);
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override {
+        VXImageOwner image;
+        {
+            VXImageOwner flat;
+            if (VXResult err = flatImage(doc, flat.out())) return err;
+            const bool save8 = VXDocGetOptions(doc) == kVXDocOptionSave8Bit;
+            if (VXResult err = conformImage(flat, true, !save8, 1, image.out())) return err;
+        }
+        VXResult err = writeImage(path, doc, image, options);
         const VXRect b = VXImageGetBounds(image);
         const bool big = VXImageGetByteSize(image) >= (uint64_t(4) << 30) - (uint64_t(64) << 20);
-        VXImageRelease(image);
+        image.reset();
         if (err || options.skipMetaData) return err;
         if (big) {
             VXLogWithParams(kVXLogInfo, "VXImageFormat", 0, "BigTIFF written without EXIF, IPTC and XMP");
             return kVXNoErr;
         }
-        VXMetaDataRef md = metaDataForWriting(doc);
-        err = writeMetaData(path, md, b.width, b.height);
-        VXMetaDataRelease(md);
-        return err;
+        VXMetaDataOwner md(metaDataForWriting(doc));
+        return writeMetaData(path, md, b.width, b.height);
     }
 
 private:
-    static VXResult readPixels(TIFF* tiff, VXImageRef image, uint32_t width, uint32_t height, int spp, int depth,
-                               bool separate) {
+    static VXResult readPixels(TIFF* tiff, VXImageRef image, uint32_t width, uint32_t height, int spp,
+                               int depth, bool separate) {
         const size_t pb = size_t(depth / 8);
         auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
         const size_t rowBytes = VXImageGetRowBytes(image);
@@ -292,7 +310,8 @@ private:
                                 std::memcpy(dst, src, size_t(w) * tilePixel);
                             } else {
                                 for (uint32_t x = 0; x < w; ++x)
-                                    std::memcpy(dst + (size_t(x) * size_t(spp) + size_t(plane)) * pb, src + size_t(x) * pb, pb);
+                                    std::memcpy(dst + (size_t(x) * size_t(spp) + size_t(plane)) * pb,
+                                                src + size_t(x) * pb, pb);
                             }
                         }
                     }
@@ -311,7 +330,8 @@ private:
                         std::memcpy(dst, row.data(), std::min(rowBytes, row.size()));
                     } else {
                         for (uint32_t x = 0; x < width; ++x)
-                            std::memcpy(dst + (size_t(x) * size_t(spp) + size_t(plane)) * pb, row.data() + size_t(x) * pb, pb);
+                            std::memcpy(dst + (size_t(x) * size_t(spp) + size_t(plane)) * pb,
+                                        row.data() + size_t(x) * pb, pb);
                     }
                 }
         }
@@ -319,17 +339,27 @@ private:
         return err;
     }
 
-    static VXResult writeImage(const std::string& path, VXDocRef doc, VXImageRef image, const VXImageFormatOptions& options) {
+    static VXResult writeImage(const std::string& path, VXDocRef doc, VXImageRef image,
+                               const VXImageFormatOptions& options) {
         const VXRect b = VXImageGetBounds(image);
         const int32_t cs = VXImageGetColorSpaceType(image), planes = VXImageGetNumPlanes(image);
         const int32_t alpha = VXImageGetTransparency(image), depth = VXImageGetDepth(image);
         uint16_t photometric;
         switch (cs) {
-        case kVXColorSpaceGray: photometric = PHOTOMETRIC_MINISBLACK; break;
-        case kVXColorSpaceRGB: photometric = PHOTOMETRIC_RGB; break;
-        case kVXColorSpaceCMYK: photometric = PHOTOMETRIC_SEPARATED; break;
-        case kVXColorSpaceLab: photometric = PHOTOMETRIC_ICCLAB; break;
-        default: return logCodecError(kVXErrUnsupportedMode, "TIFF", "no colour space");
+        case kVXColorSpaceGray:
+            photometric = PHOTOMETRIC_MINISBLACK;
+            break;
+        case kVXColorSpaceRGB:
+            photometric = PHOTOMETRIC_RGB;
+            break;
+        case kVXColorSpaceCMYK:
+            photometric = PHOTOMETRIC_SEPARATED;
+            break;
+        case kVXColorSpaceLab:
+            photometric = PHOTOMETRIC_ICCLAB;
+            break;
+        default:
+            return logCodecError(kVXErrUnsupportedMode, "TIFF", "no colour space");
         }
         const bool big = VXImageGetByteSize(image) >= (uint64_t(4) << 30) - (uint64_t(64) << 20);
         gLastError[0] = 0;
@@ -350,11 +380,12 @@ private:
             uint16_t extra = EXTRASAMPLE_UNASSALPHA;
             TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
         } else if (planes > (cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3)) {
-            return logCodecError(kVXErrUnsupportedMode, "TIFF", "planes that are neither colour nor transparency");
+            return logCodecError(kVXErrUnsupportedMode, "TIFF",
+                                 "planes that are neither colour nor transparency");
         }
         uint16_t compression = options.compressType == kVXCompressNone  ? COMPRESSION_NONE
                                : options.compressType == kVXCompressZIP ? COMPRESSION_ADOBE_DEFLATE
-                                                                         : COMPRESSION_LZW;
+                                                                        : COMPRESSION_LZW;
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
         if (compression != COMPRESSION_NONE) TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
         // Deflate's default level spends several times longer than level 3
@@ -363,7 +394,8 @@ private:
         // Strips of about 256 KiB: small enough for readers that load one
         // strip at a time, large enough to keep the strip table short.
         const size_t rowBytes = VXImageGetRowBytes(image);
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<size_t>(1, (256u << 10) / std::max<size_t>(1, rowBytes))));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                     uint32_t(std::max<size_t>(1, (256u << 10) / std::max<size_t>(1, rowBytes))));
         double dx = 72, dy = 72;
         densityPerInch(doc, &dx, &dy);
         if (VXDocGetDensityUnit(doc) == kVXDensityUnitCentimeter) {
@@ -379,7 +411,8 @@ private:
         VXColorProfileRef profile = VXDocGetColorProfile(doc);
         size_t iccSize = 0;
         const uint8_t* icc = VXColorProfileGetICCData(profile, &iccSize);
-        if (icc && VXColorProfileGetColorSpaceType(profile) == cs) TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccSize), icc);
+        if (icc && VXColorProfileGetColorSpaceType(profile) == cs)
+            TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(iccSize), icc);
         const auto* base = static_cast<const uint8_t*>(VXImageLockBuffer(image));
         std::vector<uint8_t> row(rowBytes);
         VXResult err = kVXNoErr;
@@ -400,8 +433,10 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Codec> makeTiffCodec() { return std::make_unique<TiffCodec>(); }
+std::unique_ptr<Codec> makeTiffCodec() {
+    return std::make_unique<TiffCodec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

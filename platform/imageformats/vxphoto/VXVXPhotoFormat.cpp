@@ -69,10 +69,13 @@ std::string dictString(plist_t dict, const char* key) {
     std::free(s);
     return out;
 }
-void setInt(plist_t dict, const char* key, int64_t v) { plist_dict_set_item(dict, key, plist_new_uint(uint64_t(v))); }
+void setInt(plist_t dict, const char* key, int64_t v) {
+    plist_dict_set_item(dict, key, plist_new_uint(uint64_t(v)));
+}
 plist_t rectNode(const VXRect& r) {
     plist_t a = plist_new_array();
-    for (int32_t v : {r.x, r.y, r.width, r.height}) plist_array_append_item(a, plist_new_uint(uint64_t(int64_t(v))));
+    for (int32_t v : {r.x, r.y, r.width, r.height})
+        plist_array_append_item(a, plist_new_uint(uint64_t(int64_t(v))));
     return a;
 }
 bool readRect(plist_t dict, const char* key, VXRect* out) {
@@ -85,7 +88,8 @@ bool readRect(plist_t dict, const char* key, VXRect* out) {
         uint64_t u = 0;
         plist_get_uint_val(n, &u);
         v[i] = int64_t(u);
-        if (v[i] < -int64_t(kVXImageMaxDimension) * 4 || v[i] > int64_t(kVXImageMaxDimension) * 4) return false;
+        if (v[i] < -int64_t(kVXImageMaxDimension) * 4 || v[i] > int64_t(kVXImageMaxDimension) * 4)
+            return false;
     }
     *out = VXRect{int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])};
     return out->width >= 0 && out->height >= 0;
@@ -114,7 +118,8 @@ public:
         if (name.empty() || name.find("..") != std::string::npos) return false;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat(mZip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > limit) return false;
+        if (zip_stat(mZip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > limit)
+            return false;
         zip_file_t* f = zip_fopen(mZip, name.c_str(), 0);
         if (!f) return false;
         out->resize(size_t(st.size));
@@ -131,23 +136,25 @@ VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
     *out = nullptr;
     std::vector<uint8_t> bytes;
     if (!archive.entry(name, &bytes, VXImageMaxBytes() + (64u << 20)))
-        return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("missing or damaged entry " + name).c_str());
-    VXDocRef doc = nullptr;
+        return logCodecError(kVXErrFormatCorrupt, "Layered Photo",
+                             ("missing or damaged entry " + name).c_str());
+    VXDocOwner doc;
     std::unique_ptr<Codec> tiff = makeTiffCodec();
     VXImageFormatOptions options;
     if (!tiff->validFile(bytes.data(), bytes.size()))
         return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("not an image: " + name).c_str());
-    if (VXResult err = tiff->read(bytes.data(), bytes.size(), options, &doc)) return err;
+    if (VXResult err = tiff->read(bytes.data(), bytes.size(), options, doc.out())) return err;
     *out = VXImageRetain(VXDocGetCompositeOrFirstLayerImage(doc));
-    VXDocRelease(doc);
-    return *out ? kVXNoErr : kVXErrFormatCorrupt;
+    if (!*out) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", ("no pixels in " + name).c_str());
+    return kVXNoErr;
 }
 
 // --- Writing ------------------------------------------------------------------
 
 // Writes an image as a TIFF into the scratch folder and adds it to the archive.
 class ScratchFolder;
-VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image, int32_t depth);
+VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
+                  int32_t depth);
 
 class ScratchFolder {
 public:
@@ -160,7 +167,8 @@ public:
     }
     ~ScratchFolder() {
         if (mPath.empty()) return;
-        for (const auto& f : mFiles) ::unlink(f.c_str());
+        for (const auto& f : mFiles)
+            ::unlink(f.c_str());
         ::rmdir(mPath.c_str());
     }
     bool ok() const { return !mPath.empty(); }
@@ -175,24 +183,28 @@ private:
     std::vector<std::string> mFiles;
 };
 
-VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image, int32_t depth) {
-    VXImageRef conformed = nullptr;
-    if (VXResult err = conformImage(image, depth == 8, depth == 16, 1, &conformed)) return err;
-    const VXRect b = VXImageGetBounds(conformed);
-    VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, b.width, b.height}, VXImageGetColorSpaceType(conformed),
-                                         VXImageGetDepth(conformed), VXImageGetNumPlanes(conformed), kVXDensityUnitInch, 72, 72);
-    VXImageRef placed = nullptr;
-    VXResult err = doc ? VXImageCreateCopy(conformed, &placed) : kVXErrNoMemory;
-    VXImageRelease(conformed);
-    if (!err) err = VXImageAdjustBounds(placed, VXRect{0, 0, b.width, b.height});
-    if (!err) VXDocSetCompositeImage(doc, placed);
-    VXImageRelease(placed);
+VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
+                  int32_t depth) {
+    VXDocOwner doc;
+    {
+        VXImageOwner conformed;
+        if (VXResult err = conformImage(image, depth == 8, depth == 16, 1, conformed.out())) return err;
+        const VXRect b = VXImageGetBounds(conformed);
+        doc.reset(VXDocCreateWithParams(VXRect{0, 0, b.width, b.height}, VXImageGetColorSpaceType(conformed),
+                                        VXImageGetDepth(conformed), VXImageGetNumPlanes(conformed),
+                                        kVXDensityUnitInch, 72, 72));
+        if (!doc) return kVXErrNoMemory; // the create call logged why
+        VXImageOwner placed;
+        if (VXResult err = VXImageCreateCopy(conformed, placed.out())) return err;
+        if (VXResult err = VXImageAdjustBounds(placed, VXRect{0, 0, b.width, b.height})) return err;
+        VXDocSetCompositeImage(doc, placed);
+    }
     const std::string path = scratch.next();
     VXImageFormatOptions options;
-    options.compressType = kVXCompressLZW;  // several times faster than deflate on photographs
+    options.compressType = kVXCompressLZW; // several times faster than deflate on photographs
     options.skipMetaData = true;
-    if (!err) err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
-    VXDocRelease(doc);
+    VXResult err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
+    doc.reset();
     if (err) return err;
     zip_source_t* source = zip_source_file(zip, path.c_str(), 0, -1);
     if (!source) return VX_LOG_EVENT(kVXErrFileWrite);
@@ -233,100 +245,109 @@ public:
         // name length at 26, extra length at 28, name at 30).
         static const size_t nameAt = 30;
         if (size < nameAt + 8 || std::memcmp(data, "PK\x03\x04", 4) != 0) return false;
-        const size_t nameLength = size_t(data[26] | (data[27] << 8)), extraLength = size_t(data[28] | (data[29] << 8));
+        const size_t nameLength = size_t(data[26] | (data[27] << 8)),
+                     extraLength = size_t(data[28] | (data[29] << 8));
         if (nameLength != 8 || std::memcmp(data + nameAt, "mimetype", 8) != 0) return false;
         const size_t contentAt = nameAt + nameLength + extraLength;
-        return size >= contentAt + sizeof kMimeType - 1 && std::memcmp(data + contentAt, kMimeType, sizeof kMimeType - 1) == 0;
+        return size >= contentAt + sizeof kMimeType - 1 &&
+               std::memcmp(data + contentAt, kMimeType, sizeof kMimeType - 1) == 0;
     }
 
-    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) override {
+    VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                  VXDocRef* outDoc) override {
         Archive archive(data, size);
-        if (!archive.ok()) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "not a readable archive");
+        if (!archive.ok())
+            return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "not a readable archive");
         std::vector<uint8_t> manifestBytes;
         if (!archive.entry("manifest.plist", &manifestBytes, 16u << 20))
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "no manifest");
         PlistHolder manifest;
-        plist_from_xml(reinterpret_cast<const char*>(manifestBytes.data()), uint32_t(manifestBytes.size()), &manifest.p);
+        plist_from_xml(reinterpret_cast<const char*>(manifestBytes.data()), uint32_t(manifestBytes.size()),
+                       &manifest.p);
         if (!manifest.p || plist_get_node_type(manifest.p) != PLIST_DICT)
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "unreadable manifest");
         const int64_t version = dictInt(manifest.p, "version", 0);
         if (version < 1) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "no format version");
-        if (version > int64_t(kFormatVersion)) return logCodecError(kVXErrFormatUnknown, "Layered Photo", "a newer format version");
+        if (version > int64_t(kFormatVersion))
+            return logCodecError(kVXErrFormatUnknown, "Layered Photo", "a newer format version");
         const int64_t width = dictInt(manifest.p, "width", 0), height = dictInt(manifest.p, "height", 0);
-        const int64_t depth = dictInt(manifest.p, "depth", 16), cs = dictInt(manifest.p, "colorSpace", kVXColorSpaceRGB);
-        if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) || cs < kVXColorSpaceGray || cs > kVXColorSpaceLab)
+        const int64_t depth = dictInt(manifest.p, "depth", 16),
+                      cs = dictInt(manifest.p, "colorSpace", kVXColorSpaceRGB);
+        if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) || cs < kVXColorSpaceGray ||
+            cs > kVXColorSpaceLab)
             return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad document description");
-        if (VXResult err = VXImageCheckDimensions(width, height, int32_t(depth), 4)) return logCodecError(err, "Layered Photo", "too large");
+        if (VXResult err = VXImageCheckDimensions(width, height, int32_t(depth), 4))
+            return logCodecError(err, "Layered Photo", "too large");
         const int32_t colour = cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3;
-        VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, int32_t(width), int32_t(height)}, int32_t(cs), int32_t(depth),
-                                             colour + 1, int32_t(dictInt(manifest.p, "densityUnit", kVXDensityUnitInch)),
-                                             dictReal(manifest.p, "densityX", 72), dictReal(manifest.p, "densityY", 72));
-        if (!doc) return kVXErrNoMemory;
-        struct DocGuard {
-            VXDocRef d;
-            ~DocGuard() { VXDocRelease(d); }
-        } guard{doc};
+        VXDocOwner doc(VXDocCreateWithParams(
+            VXRect{0, 0, int32_t(width), int32_t(height)}, int32_t(cs), int32_t(depth), colour + 1,
+            int32_t(dictInt(manifest.p, "densityUnit", kVXDensityUnitInch)),
+            dictReal(manifest.p, "densityX", 72), dictReal(manifest.p, "densityY", 72)));
+        if (!doc) return kVXErrNoMemory; // the create call logged why
         VXDocSetOriginalDepth(doc, int32_t(depth));
         VXDocSetOptions(doc, int32_t(dictInt(manifest.p, "options", 0)));
         std::vector<uint8_t> bytes;
-        if (!dictString(manifest.p, "profile").empty() && archive.entry(dictString(manifest.p, "profile"), &bytes, 64u << 20)) {
-            VXColorProfileRef profile = profileFromICC(bytes.data(), bytes.size());
+        if (!dictString(manifest.p, "profile").empty() &&
+            archive.entry(dictString(manifest.p, "profile"), &bytes, 64u << 20)) {
+            VXColorProfileOwner profile(profileFromICC(bytes.data(), bytes.size()));
             VXDocSetColorProfile(doc, profile);
-            VXColorProfileRelease(profile);
         }
         VXMetaDataRef md = VXDocGetMetaData(doc);
         if (archive.entry("metadata/exif", &bytes, 64u << 20)) VXMetaDataSetExif(md, bytes);
         if (archive.entry("metadata/iptc", &bytes, 64u << 20)) VXMetaDataSetIPTC(md, bytes);
-        if (archive.entry("metadata/xmp", &bytes, 64u << 20)) VXMetaDataSetRawXMP(md, std::string(bytes.begin(), bytes.end()));
+        if (archive.entry("metadata/xmp", &bytes, 64u << 20))
+            VXMetaDataSetRawXMP(md, std::string(bytes.begin(), bytes.end()));
         deriveNamedValues(md);
-        if (const int64_t o = dictInt(manifest.p, "orientation", 0); o >= 1 && o <= 8) VXMetaDataSetOrientation(md, int32_t(o));
+        if (const int64_t o = dictInt(manifest.p, "orientation", 0); o >= 1 && o <= 8)
+            VXMetaDataSetOrientation(md, int32_t(o));
         VXMetaDataSetDimensions(md, int32_t(width), int32_t(height));
 
         plist_t layers = plist_dict_get_item(manifest.p, "layers");
-        const uint32_t count = layers && plist_get_node_type(layers) == PLIST_ARRAY ? plist_array_get_size(layers) : 0;
+        const uint32_t count =
+            layers && plist_get_node_type(layers) == PLIST_ARRAY ? plist_array_get_size(layers) : 0;
         if (count > 10000) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "too many layers");
         for (uint32_t i = 0; i < count && !options.compositeOnly; ++i) {
             plist_t l = plist_array_get_item(layers, i);
             VXRect bounds;
             if (plist_get_node_type(l) != PLIST_DICT || !readRect(l, "bounds", &bounds))
                 return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad layer");
-            VXLayerRef layer = VXLayerCreateWithParams(dictString(l, "name").c_str(), int32_t(cs), int32_t(depth), bounds, 1, 0);
-            if (!layer) return kVXErrNoMemory;
-            VXDocAddLayer(doc, layer, -1, 0);
-            VXLayerRelease(layer);
+            VXLayerOwner layer(VXLayerCreateWithParams(dictString(l, "name").c_str(), int32_t(cs),
+                                                       int32_t(depth), bounds, 1, 0));
+            if (!layer) return kVXErrNoMemory; // the create call logged why
+            if (VXResult err = VXDocAddLayer(doc, layer, -1, 0)) return err;
             const std::string imageName = dictString(l, "image");
             if (!imageName.empty()) {
-                VXImageRef image = nullptr;
-                if (VXResult err = readImage(archive, imageName, &image)) return err;
+                VXImageOwner image;
+                if (VXResult err = readImage(archive, imageName, image.out())) return err;
                 const VXRect ib = VXImageGetBounds(image);
-                if (ib.width != bounds.width || ib.height != bounds.height || VXImageGetColorSpaceType(image) != cs) {
-                    VXImageRelease(image);
-                    return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "a layer image does not match its layer");
-                }
+                if (ib.width != bounds.width || ib.height != bounds.height ||
+                    VXImageGetColorSpaceType(image) != cs)
+                    return logCodecError(kVXErrFormatCorrupt, "Layered Photo",
+                                         "a layer image does not match its layer");
                 VXImageAdjustBounds(image, bounds);
                 VXLayerSetImage(layer, image);
-                VXImageRelease(image);
             }
             VXLayerSetVisible(layer, dictInt(l, "visible", 1) != 0);
             VXLayerSetBlend(layer, int32_t(dictInt(l, "blend", kVXBlendNormal)));
             VXLayerSetOpacity(layer, int32_t(dictInt(l, "opacity", 255)));
             VXLayerSetClipping(layer, dictInt(l, "clipping", 0) != 0);
             if (plist_t m = plist_dict_get_item(l, "mask"); m && plist_get_node_type(m) == PLIST_DICT) {
-                VXImageRef maskImage = nullptr;
+                VXImageOwner maskImage;
                 const std::string maskName = dictString(m, "image");
                 VXRect maskBounds;
-                if (!readRect(m, "bounds", &maskBounds)) return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad mask");
+                if (!readRect(m, "bounds", &maskBounds))
+                    return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "bad mask");
                 if (!maskName.empty()) {
-                    if (VXResult err = readImage(archive, maskName, &maskImage)) return err;
-                    if (VXImageGetNumPlanes(maskImage) != 1 || VXImageGetWidth(maskImage) != maskBounds.width ||
-                        VXImageGetHeight(maskImage) != maskBounds.height) {
-                        VXImageRelease(maskImage);
-                        return logCodecError(kVXErrFormatCorrupt, "Layered Photo", "a mask image does not match its mask");
-                    }
+                    if (VXResult err = readImage(archive, maskName, maskImage.out())) return err;
+                    if (VXImageGetNumPlanes(maskImage) != 1 ||
+                        VXImageGetWidth(maskImage) != maskBounds.width ||
+                        VXImageGetHeight(maskImage) != maskBounds.height)
+                        return logCodecError(kVXErrFormatCorrupt, "Layered Photo",
+                                             "a mask image does not match its mask");
                     VXImageAdjustBounds(maskImage, maskBounds);
                 }
                 VXLayerCreateLayerMask2(layer, maskImage);
-                VXImageRelease(maskImage);
+                maskImage.reset();
                 VXMaskRef mask = VXLayerGetLayerMask(layer);
                 if (!maskName.size()) VXMaskSetBounds(mask, maskBounds);
                 VXMaskSetEnabled(mask, dictInt(m, "enabled", 1) != 0);
@@ -335,25 +356,26 @@ public:
             }
         }
         const std::string compositeName = dictString(manifest.p, "composite");
-        if (!compositeName.empty() && (options.compositeOnly || options.alwaysLoadComposite || VXDocGetLayerCount(doc) == 0)) {
-            VXImageRef composite = nullptr;
-            if (VXResult err = readImage(archive, compositeName, &composite)) return err;
+        if (!compositeName.empty() &&
+            (options.compositeOnly || options.alwaysLoadComposite || VXDocGetLayerCount(doc) == 0)) {
+            VXImageOwner composite;
+            if (VXResult err = readImage(archive, compositeName, composite.out())) return err;
             VXDocSetCompositeImage(doc, composite);
             if (VXDocGetLayerCount(doc) == 0) {
                 VXLayerRef layer = VXDocAddLayerParams(doc, "Background", VXImageGetBounds(composite), 1,
                                                        VXImageGetTransparency(composite), kVXBlendNormal, -1);
                 VXLayerSetImage(layer, composite);
             }
-            VXImageRelease(composite);
         }
         const int64_t target = dictInt(manifest.p, "targetLayer", -1);
-        if (target >= 0 && target < VXDocGetLayerCount(doc)) VXDocSetTargetLayer(doc, VXDocGetLayerAtIndex(doc, int32_t(target)));
-        guard.d = nullptr;
-        *outDoc = doc;
+        if (target >= 0 && target < VXDocGetLayerCount(doc))
+            VXDocSetTargetLayer(doc, VXDocGetLayerAtIndex(doc, int32_t(target)));
+        *outDoc = doc.release();
         return kVXNoErr;
     }
 
-    VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) override {
+    VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                   const VXImageFormatOptions& options) override {
         const int32_t depth = VXDocGetOptions(doc) == kVXDocOptionSave8Bit ? 8 : VXDocGetDepth(doc);
         ScratchFolder scratch(path);
         if (!scratch.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
@@ -383,7 +405,8 @@ public:
     }
 
 private:
-    static VXResult writeParts(zip_t* zip, ScratchFolder& scratch, VXDocRef doc, int32_t depth, plist_t manifest) {
+    static VXResult writeParts(zip_t* zip, ScratchFolder& scratch, VXDocRef doc, int32_t depth,
+                               plist_t manifest) {
         if (VXResult err = addBytes(zip, "mimetype", kMimeType, sizeof kMimeType - 1, true)) return err;
         const VXRect db = VXDocGetBounds(doc);
         setInt(manifest, "version", int64_t(kFormatVersion));
@@ -405,10 +428,12 @@ private:
         if (VXMetaDataRef md = VXDocGetMetaData(doc)) {
             const std::vector<uint8_t> exif = exifBlockForWriting(md, db.width, db.height);
             if (!exif.empty())
-                if (VXResult err = addBytes(zip, "metadata/exif", exif.data(), exif.size(), false)) return err;
+                if (VXResult err = addBytes(zip, "metadata/exif", exif.data(), exif.size(), false))
+                    return err;
             const std::vector<uint8_t>& iptc = VXMetaDataGetIPTC(md);
             if (!iptc.empty())
-                if (VXResult err = addBytes(zip, "metadata/iptc", iptc.data(), iptc.size(), false)) return err;
+                if (VXResult err = addBytes(zip, "metadata/iptc", iptc.data(), iptc.size(), false))
+                    return err;
             const std::string xmp = xmpPacketForWriting(md, db.width, db.height);
             if (!xmp.empty())
                 if (VXResult err = addBytes(zip, "metadata/xmp", xmp.data(), xmp.size(), false)) return err;
@@ -431,7 +456,8 @@ private:
             const std::string base = "layers/" + std::to_string(index++);
             if (image) {
                 if (VXImageGetColorSpaceType(image) != VXDocGetColorSpaceType(doc))
-                    return logCodecError(kVXErrUnsupportedMode, "Layered Photo", "a layer of another colour space");
+                    return logCodecError(kVXErrUnsupportedMode, "Layered Photo",
+                                         "a layer of another colour space");
                 if (VXResult err = addImage(zip, scratch, base + ".tif", image, depth)) return err;
                 plist_dict_set_item(l, "image", plist_new_string((base + ".tif").c_str()));
             }
@@ -439,30 +465,32 @@ private:
                 plist_t m = plist_new_dict();
                 plist_dict_set_item(l, "mask", m);
                 VXImageRef maskImage = VXMaskGetImage(mask);
-                plist_dict_set_item(m, "bounds", rectNode(maskImage ? VXImageGetBounds(maskImage) : VXMaskGetBounds(mask)));
+                plist_dict_set_item(
+                    m, "bounds", rectNode(maskImage ? VXImageGetBounds(maskImage) : VXMaskGetBounds(mask)));
                 plist_dict_set_item(m, "enabled", plist_new_bool(VXMaskGetEnabled(mask)));
                 plist_dict_set_item(m, "trimask", plist_new_bool(VXMaskGetTrimask(mask)));
                 setInt(m, "defaultColor", VXMaskGetDefaultColor(mask));
                 if (maskImage) {
-                    if (VXResult err = addImage(zip, scratch, base + "-mask.tif", maskImage, depth)) return err;
+                    if (VXResult err = addImage(zip, scratch, base + "-mask.tif", maskImage, depth))
+                        return err;
                     plist_dict_set_item(m, "image", plist_new_string((base + "-mask.tif").c_str()));
                 }
             }
         }
-        VXImageRef composite = nullptr;
         if (VXDocGetLayerCount(doc) > 0 || VXDocGetCompositeImage(doc)) {
-            if (VXResult err = flatImage(doc, &composite)) return err;
-            VXResult err = addImage(zip, scratch, "composite.tif", composite, depth);
-            VXImageRelease(composite);
-            if (err) return err;
+            VXImageOwner composite;
+            if (VXResult err = flatImage(doc, composite.out())) return err;
+            if (VXResult err = addImage(zip, scratch, "composite.tif", composite, depth)) return err;
             plist_dict_set_item(manifest, "composite", plist_new_string("composite.tif"));
         }
         return kVXNoErr;
     }
 };
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<Codec> makeVXPhotoCodec() { return std::make_unique<VXPhotoCodec>(); }
+std::unique_ptr<Codec> makeVXPhotoCodec() {
+    return std::make_unique<VXPhotoCodec>();
+}
 
-}  // namespace vxformats
+} // namespace vxformats

@@ -45,8 +45,12 @@ namespace {
 // and the profile is refused as unreadable.
 constexpr cmsUInt32Number kLcmsMaxBlock = 64u << 20;
 
-void* lcmsMalloc(cmsContext, cmsUInt32Number size) { return size <= kLcmsMaxBlock ? std::malloc(size) : nullptr; }
-void lcmsFree(cmsContext, void* block) { std::free(block); }
+void* lcmsMalloc(cmsContext, cmsUInt32Number size) {
+    return size <= kLcmsMaxBlock ? std::malloc(size) : nullptr;
+}
+void lcmsFree(cmsContext, void* block) {
+    std::free(block);
+}
 void* lcmsRealloc(cmsContext, void* block, cmsUInt32Number size) {
     return size <= kLcmsMaxBlock ? std::realloc(block, size) : nullptr;
 }
@@ -57,7 +61,7 @@ void lcmsReady() {
     std::call_once(once, [] {
         static cmsPluginMemHandler handler = {};
         handler.base.Magic = cmsPluginMagicNumber;
-        handler.base.ExpectedVersion = 2060;  // the first version with this layout
+        handler.base.ExpectedVersion = 2060; // the first version with this layout
         handler.base.Type = cmsPluginMemHandlerSig;
         handler.MallocPtr = lcmsMalloc;
         handler.FreePtr = lcmsFree;
@@ -113,11 +117,14 @@ cmsHPROFILE makeStandard(uint32_t code) {
         const double prim[6] = {0.64, 0.33, 0.21, 0.71, 0.15, 0.06};
         p = makeRGB(0.3127, 0.3290, prim, 563.0 / 256.0);
         name = kVXColorProfileDisplayNameAdobeRGB1998;
-    } else if (code == kVXColorProfileProPhoto || code == kVXColorProfileProPhoto22 || code == kVXColorProfileProPhotoLinear) {
+    } else if (code == kVXColorProfileProPhoto || code == kVXColorProfileProPhoto22 ||
+               code == kVXColorProfileProPhotoLinear) {
         const double prim[6] = {0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001};
-        const double gamma = code == kVXColorProfileProPhoto ? 1.8 : code == kVXColorProfileProPhoto22 ? 2.2 : 1.0;
+        const double gamma = code == kVXColorProfileProPhoto     ? 1.8
+                             : code == kVXColorProfileProPhoto22 ? 2.2
+                                                                 : 1.0;
         p = makeRGB(0.3457, 0.3585, prim, gamma);
-        name = code == kVXColorProfileProPhoto       ? kVXColorProfileDisplayNameProPhoto
+        name = code == kVXColorProfileProPhoto     ? kVXColorProfileDisplayNameProPhoto
                : code == kVXColorProfileProPhoto22 ? kVXColorProfileDisplayNameProPhoto22
                                                    : kVXColorProfileDisplayNameProPhotoLinear;
     } else if (code == kVXColorProfileGray22) {
@@ -158,11 +165,16 @@ const std::vector<uint8_t>* standardBytes(uint32_t code) {
 
 int32_t colorSpaceOf(cmsHPROFILE p) {
     switch (cmsGetColorSpace(p)) {
-    case cmsSigGrayData: return kVXColorSpaceGray;
-    case cmsSigRgbData: return kVXColorSpaceRGB;
-    case cmsSigCmykData: return kVXColorSpaceCMYK;
-    case cmsSigLabData: return kVXColorSpaceLab;
-    default: return kVXColorSpaceNone;
+    case cmsSigGrayData:
+        return kVXColorSpaceGray;
+    case cmsSigRgbData:
+        return kVXColorSpaceRGB;
+    case cmsSigCmykData:
+        return kVXColorSpaceCMYK;
+    case cmsSigLabData:
+        return kVXColorSpaceLab;
+    default:
+        return kVXColorSpaceNone;
     }
 }
 
@@ -177,7 +189,8 @@ bool describe(VXColorProfile* profile, const uint8_t* data, size_t size) {
     // lcms2 reads tags lazily, so a truncated profile would open: the size in
     // the header must fit in the data.
     if (size < 132) return false;
-    const uint32_t declared = (uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3];
+    const uint32_t declared =
+        (uint32_t(data[0]) << 24) | (uint32_t(data[1]) << 16) | (uint32_t(data[2]) << 8) | data[3];
     if (declared < 132 || declared > size) return false;
     lcmsReady();
     cmsHPROFILE p = cmsOpenProfileFromMem(data, cmsUInt32Number(size));
@@ -206,7 +219,8 @@ bool describe(VXColorProfile* profile, const uint8_t* data, size_t size) {
 
 std::string codeText(uint32_t code) {
     std::string s(4, ' ');
-    for (int i = 0; i < 4; ++i) s[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
     return s;
 }
 
@@ -239,9 +253,11 @@ VXResult newProfile(VXColorProfileRef* outProfile) {
     return *outProfile ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }
 
-}  // namespace
+} // namespace
 
-VXResult VXColorProfileCreate(VXColorProfileRef* outProfile) { return newProfile(outProfile); }
+VXResult VXColorProfileCreate(VXColorProfileRef* outProfile) {
+    return newProfile(outProfile);
+}
 
 VXResult VXColorProfileCreateStandard(uint32_t code, VXColorProfileRef* outProfile) {
     if (outProfile) *outProfile = nullptr;
@@ -257,13 +273,10 @@ VXResult VXColorProfileCreateStandard(uint32_t code, VXColorProfileRef* outProfi
 VXResult VXColorProfileCreateWithICCData(const void* data, size_t size, VXColorProfileRef* outProfile) {
     if (outProfile) *outProfile = nullptr;
     if (!data || size == 0) return VX_LOG_EVENT(kVXErrNullObject);
-    VXColorProfileRef profile = nullptr;
-    if (VXResult err = newProfile(&profile)) return err;
-    if (VXResult err = VXColorProfileSetICCData(profile, data, size)) {
-        VXColorProfileRelease(profile);
-        return err;
-    }
-    *outProfile = profile;
+    VXColorProfileOwner profile;
+    if (VXResult err = newProfile(profile.out())) return err;
+    if (VXResult err = VXColorProfileSetICCData(profile, data, size)) return err;
+    *outProfile = profile.release();
     return kVXNoErr;
 }
 
@@ -282,7 +295,8 @@ VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outPr
         if (strcasecmp(name, *entry.displayName) == 0 || strcasecmp(name, codeText(entry.code).c_str()) == 0)
             return VXColorProfileCreateStandard(entry.code, outProfile);
     if (strcasecmp(name, "sRGB") == 0) return VXColorProfileCreateStandard(kVXColorProfileSRGB, outProfile);
-    if (strcasecmp(name, "Adobe RGB") == 0) return VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, outProfile);
+    if (strcasecmp(name, "Adobe RGB") == 0)
+        return VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, outProfile);
     std::error_code ec;
     for (const auto& folder : profileFolders()) {
         if (!std::filesystem::is_directory(folder, ec)) continue;
@@ -341,9 +355,15 @@ const uint8_t* VXColorProfileGetICCData(VXColorProfileRef profile, size_t* outSi
     return profile && !profile->icc.empty() ? profile->icc.data() : nullptr;
 }
 
-bool VXColorProfileIsValid(VXColorProfileRef profile) { return profile && !profile->icc.empty(); }
-uint32_t VXColorProfileGetStandard(VXColorProfileRef profile) { return profile ? profile->standard : 0; }
-std::string VXColorProfileGetDisplayName(VXColorProfileRef profile) { return profile ? profile->description : ""; }
+bool VXColorProfileIsValid(VXColorProfileRef profile) {
+    return profile && !profile->icc.empty();
+}
+uint32_t VXColorProfileGetStandard(VXColorProfileRef profile) {
+    return profile ? profile->standard : 0;
+}
+std::string VXColorProfileGetDisplayName(VXColorProfileRef profile) {
+    return profile ? profile->description : "";
+}
 int32_t VXColorProfileGetColorSpaceType(VXColorProfileRef profile) {
     return profile ? profile->colorSpace : kVXColorSpaceNone;
 }
@@ -358,11 +378,24 @@ namespace {
 cmsUInt32Number formatFor(VXImageRef image, int32_t colorSpace) {
     int32_t colourChannels = 0, pt = 0;
     switch (colorSpace) {
-    case kVXColorSpaceGray: colourChannels = 1; pt = PT_GRAY; break;
-    case kVXColorSpaceRGB: colourChannels = 3; pt = PT_RGB; break;
-    case kVXColorSpaceCMYK: colourChannels = 4; pt = PT_CMYK; break;
-    case kVXColorSpaceLab: colourChannels = 3; pt = PT_Lab; break;
-    default: return 0;
+    case kVXColorSpaceGray:
+        colourChannels = 1;
+        pt = PT_GRAY;
+        break;
+    case kVXColorSpaceRGB:
+        colourChannels = 3;
+        pt = PT_RGB;
+        break;
+    case kVXColorSpaceCMYK:
+        colourChannels = 4;
+        pt = PT_CMYK;
+        break;
+    case kVXColorSpaceLab:
+        colourChannels = 3;
+        pt = PT_Lab;
+        break;
+    default:
+        return 0;
     }
     const int32_t extra = image->planes - colourChannels;
     if (extra < 0) return 0;
@@ -370,10 +403,11 @@ cmsUInt32Number formatFor(VXImageRef image, int32_t colorSpace) {
            PLANAR_SH(image->dataSourceType == kVXImagePlanar ? 1 : 0);
 }
 
-}  // namespace
+} // namespace
 
-VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
-                                       VXImageRef dstImage, const VXRect& rect, int32_t threads, int32_t flags) {
+VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
+                                       VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
+                                       int32_t threads, int32_t flags) {
     if (!srcProfile || !dstProfile || !srcImage || !dstImage) return VX_LOG_EVENT(kVXErrNullObject);
     if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(dstProfile))
         return VX_LOG_EVENT(kVXErrColorProfile);
@@ -382,14 +416,16 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
     if (!VXRectContains(dstImage->bounds, area)) return VX_LOG_EVENT(kVXErrInternal);
     if (srcImage->colorSpace != srcProfile->colorSpace || dstImage->colorSpace != dstProfile->colorSpace)
         return VX_LOG_EVENT(kVXErrImageMode);
-    if (srcImage == dstImage && srcProfile->colorSpace != dstProfile->colorSpace) return VX_LOG_EVENT(kVXErrImageMode);
+    if (srcImage == dstImage && srcProfile->colorSpace != dstProfile->colorSpace)
+        return VX_LOG_EVENT(kVXErrImageMode);
     if (VXColorProfileEqual(srcProfile, dstProfile)) {
         if (srcImage == dstImage) return kVXNoErr;
         return VXImageBlit(srcImage, area, dstImage, area, kVXBlitCopy);
     }
     const cmsUInt32Number inFormat = formatFor(srcImage, srcImage->colorSpace);
     const cmsUInt32Number outFormat = formatFor(dstImage, dstImage->colorSpace);
-    if (!inFormat || !outFormat || T_EXTRA(inFormat) != T_EXTRA(outFormat)) return VX_LOG_EVENT(kVXErrImageMode);
+    if (!inFormat || !outFormat || T_EXTRA(inFormat) != T_EXTRA(outFormat))
+        return VX_LOG_EVENT(kVXErrImageMode);
     lcmsReady();
     cmsHPROFILE in = cmsOpenProfileFromMem(srcProfile->icc.data(), cmsUInt32Number(srcProfile->icc.size()));
     cmsHPROFILE out = cmsOpenProfileFromMem(dstProfile->icc.data(), cmsUInt32Number(dstProfile->icc.size()));
@@ -400,25 +436,29 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
         // 16-bit pixels go through the full pipeline: the precalculated
         // tables that lcms2 otherwise builds lose up to a tenth of the range
         // near black on steep tone curves (ProPhoto at gamma 2.2).
-        cmsUInt32Number transformFlags = cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
+        cmsUInt32Number transformFlags =
+            cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
         if (srcImage->depth == 16 || dstImage->depth == 16) transformFlags |= cmsFLAGS_NOOPTIMIZE;
-        transform = cmsCreateTransform(in, inFormat, out, outFormat, INTENT_RELATIVE_COLORIMETRIC, transformFlags);
+        transform =
+            cmsCreateTransform(in, inFormat, out, outFormat, INTENT_RELATIVE_COLORIMETRIC, transformFlags);
     }
     if (in) cmsCloseProfile(in);
     if (out) cmsCloseProfile(out);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
     vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
-        cmsDoTransformLineStride(transform, srcImage->at(area.x, area.y + first, 0), dstImage->at(area.x, area.y + first, 0),
-                                 cmsUInt32Number(area.width), cmsUInt32Number(end - first),
-                                 cmsUInt32Number(srcImage->rowBytes), cmsUInt32Number(dstImage->rowBytes),
-                                 cmsUInt32Number(srcImage->planeStride * (srcImage->dataSourceType == kVXImagePlanar)),
-                                 cmsUInt32Number(dstImage->planeStride * (dstImage->dataSourceType == kVXImagePlanar)));
+        cmsDoTransformLineStride(
+            transform, srcImage->at(area.x, area.y + first, 0), dstImage->at(area.x, area.y + first, 0),
+            cmsUInt32Number(area.width), cmsUInt32Number(end - first), cmsUInt32Number(srcImage->rowBytes),
+            cmsUInt32Number(dstImage->rowBytes),
+            cmsUInt32Number(srcImage->planeStride * (srcImage->dataSourceType == kVXImagePlanar)),
+            cmsUInt32Number(dstImage->planeStride * (dstImage->dataSourceType == kVXImagePlanar)));
     });
     cmsDeleteTransform(transform);
     return kVXNoErr;
 }
 
-VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
-                                      VXImageRef dstImage, const VXRect& rect, int32_t flags) {
+VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
+                                      VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
+                                      int32_t flags) {
     return VXColorProfileConvertProfile2(srcProfile, dstProfile, srcImage, dstImage, rect, 0, flags);
 }

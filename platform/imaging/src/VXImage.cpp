@@ -31,22 +31,23 @@ bool validParams(int32_t depth, int32_t planes, int32_t colorSpace, int32_t tran
     return true;
 }
 
-}  // namespace
+} // namespace
 
 namespace vximaging {
 
 uint8_t* allocateZeroed(size_t bytes) {
     if (bytes == 0) return nullptr;
     if (bytes >= kMapThreshold) {
-        size_t total = bytes + 64;  // room for the size in front
-        void* p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        size_t total = bytes + 64; // room for the size in front
+        void* p =
+            mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) return nullptr;
         *static_cast<size_t*>(p) = total;
         return static_cast<uint8_t*>(p) + 64;
     }
     auto* p = static_cast<uint8_t*>(std::calloc(1, bytes + 64));
     if (!p) return nullptr;
-    *reinterpret_cast<size_t*>(p) = 0;  // 0 marks a heap block
+    *reinterpret_cast<size_t*>(p) = 0; // 0 marks a heap block
     return p + 64;
 }
 
@@ -61,9 +62,9 @@ void freeBlock(uint8_t* block) {
 }
 
 VXResult createLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage) {
-    return VXImageCreateWithParams2(bounds, like->depth, like->planes, like->colorSpace, like->transparency,
-                                    like->dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
-                                    outImage);
+    return VXImageCreateWithParams2(
+        bounds, like->depth, like->planes, like->colorSpace, like->transparency,
+        like->dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, outImage);
 }
 
 void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
@@ -83,10 +84,11 @@ void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
         int32_t end = int32_t(int64_t(rows) * (t + 1) / threads);
         workers.emplace_back([&fn, first, end] { fn(first, end); });
     }
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
 }
 
-}  // namespace vximaging
+} // namespace vximaging
 
 using namespace vximaging;
 
@@ -115,14 +117,17 @@ uint64_t VXImageMaxBytes() {
     static const uint64_t limit = [] {
         long pages = sysconf(_SC_PHYS_PAGES);
         long pageSize = sysconf(_SC_PAGESIZE);
-        uint64_t physical = (pages > 0 && pageSize > 0) ? uint64_t(pages) * uint64_t(pageSize) : kVXImageMaxBytes;
+        uint64_t physical =
+            (pages > 0 && pageSize > 0) ? uint64_t(pages) * uint64_t(pageSize) : kVXImageMaxBytes;
         return std::min<uint64_t>(kVXImageMaxBytes, physical / 4 * 3);
     }();
     const uint64_t lowered = gMaxBytesOverride.load(std::memory_order_relaxed);
     return lowered ? std::min(limit, lowered) : limit;
 }
 
-void VXImageSetMaxBytes(uint64_t bytes) { gMaxBytesOverride.store(bytes, std::memory_order_relaxed); }
+void VXImageSetMaxBytes(uint64_t bytes) {
+    gMaxBytesOverride.store(bytes, std::memory_order_relaxed);
+}
 
 VXResult VXImageCheckDimensions(int64_t width, int64_t height, int32_t depth, int32_t planes) {
     if (width <= 0 || height <= 0 || (depth != 8 && depth != 16) || planes < 1) return kVXErrInternal;
@@ -133,12 +138,14 @@ VXResult VXImageCheckDimensions(int64_t width, int64_t height, int32_t depth, in
 }
 
 static VXResult createImage(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpace,
-                            int32_t transparency, int32_t layout, void* buffer, size_t rowBytes, VXImageRef* outImage) {
+                            int32_t transparency, int32_t layout, void* buffer, size_t rowBytes,
+                            VXImageRef* outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
     if (!validParams(depth, planes, colorSpace, transparency)) return VX_LOG_EVENT(kVXErrInternal);
     if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrInternal);
-    if (VXResult err = VXImageCheckDimensions(bounds.width, bounds.height, depth, planes)) return VX_LOG_EVENT(err);
+    if (VXResult err = VXImageCheckDimensions(bounds.width, bounds.height, depth, planes))
+        return VX_LOG_EVENT(err);
 
     auto* image = new (std::nothrow) VXImage;
     if (!image) return VX_LOG_EVENT(kVXErrNoMemory);
@@ -184,7 +191,8 @@ static VXResult createImage(const VXRect& bounds, int32_t depth, int32_t planes,
 VXResult VXImageCreateWithParams2(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
                                   int32_t transparency, int32_t dataSourceType, VXImageRef* outImage) {
     return createImage(bounds, depth, planes, colorSpaceType, transparency,
-                       dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, nullptr, 0, outImage);
+                       dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, nullptr, 0,
+                       outImage);
 }
 
 VXResult VXImageCreateMemory(const VXRect& bounds, int32_t depth, int32_t planes, int32_t colorSpaceType,
@@ -193,8 +201,8 @@ VXResult VXImageCreateMemory(const VXRect& bounds, int32_t depth, int32_t planes
         if (outImage) *outImage = nullptr;
         return VX_LOG_EVENT(kVXErrNullObject);
     }
-    return createImage(bounds, depth, planes, colorSpaceType, transparency, kVXImageExternal, buffer, rowBytes,
-                       outImage);
+    return createImage(bounds, depth, planes, colorSpaceType, transparency, kVXImageExternal, buffer,
+                       rowBytes, outImage);
 }
 
 VXImageRef VXImageRetain(VXImageRef image) {
@@ -211,55 +219,80 @@ void VXImageRelease(VXImageRef image) {
 }
 
 VXResult VXImageCreateCopy(VXImageRef image, VXImageRef* outImage) {
-    if (!image) {
-        if (outImage) *outImage = nullptr;
-        return VX_LOG_EVENT(kVXErrNullObject);
-    }
-    if (VXResult err = createLike(image, image->bounds, outImage)) return err;
-    VXImageRef copy = *outImage;
+    if (outImage) *outImage = nullptr;
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageOwner owner;
+    if (VXResult err = createLike(image, image->bounds, owner.out())) return err;
+    VXImageRef copy = owner.get();
     if (image->dataSourceType != kVXImageExternal && image->byteSize == copy->byteSize &&
         image->rowBytes == copy->rowBytes) {
         std::memcpy(copy->data, image->data, image->byteSize);
     } else if (VXResult err = VXImageBlit(image, image->bounds, copy, copy->bounds, kVXBlitCopy)) {
-        VXImageRelease(copy);
-        *outImage = nullptr;
         return err;
     }
     copy->colorSpace = image->colorSpace;
     copy->lensCorrectionBurned = image->lensCorrectionBurned;
+    *outImage = owner.release();
     return kVXNoErr;
 }
 
 VXResult VXImageCreateCrop(VXImageRef image, const VXRect& rect, VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
     if (!image) return VX_LOG_EVENT(kVXErrNullObject);
-    if (VXRectEmpty(rect)) return VX_LOG_EVENT(kVXErrInternal);
-    if (VXResult err = createLike(image, rect, outImage)) return err;
+    if (VXRectEmpty(rect) || !outImage) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageOwner crop;
+    if (VXResult err = createLike(image, rect, crop.out())) return err;
     VXRect common;
     if (VXRectIntersect(rect, image->bounds, &common)) {
-        if (VXResult err = VXImageBlit(image, common, *outImage, common, kVXBlitCopy)) {
-            VXImageRelease(*outImage);
-            *outImage = nullptr;
-            return err;
-        }
+        if (VXResult err = VXImageBlit(image, common, crop, common, kVXBlitCopy)) return err;
     }
+    *outImage = crop.release();
     return kVXNoErr;
 }
 
-VXRect VXImageGetBounds(VXImageRef image) { return image ? image->bounds : VXRect{}; }
-int32_t VXImageGetWidth(VXImageRef image) { return image ? image->bounds.width : 0; }
-int32_t VXImageGetHeight(VXImageRef image) { return image ? image->bounds.height : 0; }
-int32_t VXImageGetNumPlanes(VXImageRef image) { return image ? image->planes : 0; }
-int32_t VXImageGetLoPlane(VXImageRef image) { return 0; }
-int32_t VXImageGetHiPlane(VXImageRef image) { return image ? image->planes - 1 : -1; }
-int32_t VXImageGetPlaneBytes(VXImageRef image) { return image ? image->planeBytes() : 0; }
-int32_t VXImageGetTransparency(VXImageRef image) { return image ? image->transparency : 0; }
-int32_t VXImageGetDepth(VXImageRef image) { return image ? image->depth : 0; }
-int32_t VXImageGetColorSpaceType(VXImageRef image) { return image ? image->colorSpace : 0; }
-int32_t VXImageGetDataSourceType(VXImageRef image) { return image ? image->dataSourceType : 0; }
-size_t VXImageGetColBytes(VXImageRef image) { return image ? image->colBytes : 0; }
-size_t VXImageGetRowBytes(VXImageRef image) { return image ? image->rowBytes : 0; }
-size_t VXImageGetByteSize(VXImageRef image) { return image ? image->byteSize : 0; }
+VXRect VXImageGetBounds(VXImageRef image) {
+    return image ? image->bounds : VXRect{};
+}
+int32_t VXImageGetWidth(VXImageRef image) {
+    return image ? image->bounds.width : 0;
+}
+int32_t VXImageGetHeight(VXImageRef image) {
+    return image ? image->bounds.height : 0;
+}
+int32_t VXImageGetNumPlanes(VXImageRef image) {
+    return image ? image->planes : 0;
+}
+int32_t VXImageGetLoPlane(VXImageRef image) {
+    return 0;
+}
+int32_t VXImageGetHiPlane(VXImageRef image) {
+    return image ? image->planes - 1 : -1;
+}
+int32_t VXImageGetPlaneBytes(VXImageRef image) {
+    return image ? image->planeBytes() : 0;
+}
+int32_t VXImageGetTransparency(VXImageRef image) {
+    return image ? image->transparency : 0;
+}
+int32_t VXImageGetDepth(VXImageRef image) {
+    return image ? image->depth : 0;
+}
+int32_t VXImageGetColorSpaceType(VXImageRef image) {
+    return image ? image->colorSpace : 0;
+}
+int32_t VXImageGetDataSourceType(VXImageRef image) {
+    return image ? image->dataSourceType : 0;
+}
+size_t VXImageGetColBytes(VXImageRef image) {
+    return image ? image->colBytes : 0;
+}
+size_t VXImageGetRowBytes(VXImageRef image) {
+    return image ? image->rowBytes : 0;
+}
+size_t VXImageGetByteSize(VXImageRef image) {
+    return image ? image->byteSize : 0;
+}
 
 VXResult VXImageSetColorSpaceType(VXImageRef image, int32_t colorSpaceType) {
     if (!image) return VX_LOG_EVENT(kVXErrNullObject);
@@ -279,7 +312,8 @@ VXResult VXImageAdjustBounds(VXImageRef image, const VXRect& bounds) {
 
 VXResult VXImageSetTransparency(VXImageRef image, int32_t transparency) {
     if (!image) return VX_LOG_EVENT(kVXErrNullObject);
-    if (transparency < 0 || transparency > 1 || transparency >= image->planes) return VX_LOG_EVENT(kVXErrInternal);
+    if (transparency < 0 || transparency > 1 || transparency >= image->planes)
+        return VX_LOG_EVENT(kVXErrInternal);
     image->transparency = transparency;
     return kVXNoErr;
 }
@@ -311,7 +345,8 @@ static VXResult transferPlanes(VXImageRef image, const VXRect& rect, int32_t fir
                                uint8_t* buffer, size_t rowBytes, bool toImage) {
     if (!image || !buffer) return VX_LOG_EVENT(kVXErrNullObject);
     if (lastPlane < 0) lastPlane = image->planes - 1;
-    if (firstPlane < 0 || firstPlane > lastPlane || lastPlane >= image->planes) return VX_LOG_EVENT(kVXErrInternal);
+    if (firstPlane < 0 || firstPlane > lastPlane || lastPlane >= image->planes)
+        return VX_LOG_EVENT(kVXErrInternal);
     const int32_t count = lastPlane - firstPlane + 1;
     const size_t pb = size_t(image->planeBytes());
     const size_t pixelBytes = pb * size_t(count);
@@ -332,22 +367,23 @@ static VXResult transferPlanes(VXImageRef image, const VXRect& rect, int32_t fir
             continue;
         }
         if (pb == 2)
-            transferRow<uint16_t>(img, image->colBytes, image->planeStride, buf, count, common.width, toImage);
+            transferRow<uint16_t>(img, image->colBytes, image->planeStride, buf, count, common.width,
+                                  toImage);
         else
             transferRow<uint8_t>(img, image->colBytes, image->planeStride, buf, count, common.width, toImage);
     }
     return kVXNoErr;
 }
 
-VXResult VXImageRead2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane, void* buffer,
-                      size_t rowBytes, int32_t flags) {
+VXResult VXImageRead2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane,
+                      void* buffer, size_t rowBytes, int32_t flags) {
     return transferPlanes(image, rect, firstPlane, lastPlane, static_cast<uint8_t*>(buffer), rowBytes, false);
 }
 
 VXResult VXImageWrite2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane,
                        const void* buffer, size_t rowBytes, int32_t flags) {
-    return transferPlanes(image, rect, firstPlane, lastPlane, static_cast<uint8_t*>(const_cast<void*>(buffer)),
-                          rowBytes, true);
+    return transferPlanes(image, rect, firstPlane, lastPlane,
+                          static_cast<uint8_t*>(const_cast<void*>(buffer)), rowBytes, true);
 }
 
 VXResult VXImageFill(VXImageRef image, uint8_t value, const VXRect* rect) {
@@ -355,20 +391,24 @@ VXResult VXImageFill(VXImageRef image, uint8_t value, const VXRect* rect) {
     VXRect area = image->bounds;
     if (rect && !VXRectIntersect(*rect, image->bounds, &area)) return kVXNoErr;
     const bool wholeRows = area.x == image->bounds.x && area.width == image->bounds.width;
-    if (wholeRows && image->dataSourceType != kVXImagePlanar && image->rowBytes == image->colBytes * size_t(area.width)) {
+    if (wholeRows && image->dataSourceType != kVXImagePlanar &&
+        image->rowBytes == image->colBytes * size_t(area.width)) {
         std::memset(image->at(area.x, area.y, 0), value, image->rowBytes * size_t(area.height));
         return kVXNoErr;
     }
     const size_t pb = size_t(image->planeBytes());
     for (int32_t p = 0; p < (image->dataSourceType == kVXImagePlanar ? image->planes : 1); ++p) {
         const size_t span = image->dataSourceType == kVXImagePlanar ? pb * size_t(area.width)
-                                                                      : image->colBytes * size_t(area.width);
-        for (int32_t y = area.y; y < area.y + area.height; ++y) std::memset(image->at(area.x, y, p), value, span);
+                                                                    : image->colBytes * size_t(area.width);
+        for (int32_t y = area.y; y < area.y + area.height; ++y)
+            std::memset(image->at(area.x, y, p), value, span);
     }
     return kVXNoErr;
 }
 
-VXResult VXImageFillTransparent(VXImageRef image) { return VXImageFill(image, 0, nullptr); }
+VXResult VXImageFillTransparent(VXImageRef image) {
+    return VXImageFill(image, 0, nullptr);
+}
 
 VXResult VXImageFillCheckerboard(VXImageRef image, int32_t squareSize) {
     if (!image) return VX_LOG_EVENT(kVXErrNullObject);
@@ -407,28 +447,42 @@ uint8_t* VXImageGetSamplePointer(VXImageRef image, int32_t x, int32_t y, int32_t
 void VXImageSetRefCon(VXImageRef image, void* refCon) {
     if (image) image->refCon = refCon;
 }
-void* VXImageGetRefCon(VXImageRef image) { return image ? image->refCon : nullptr; }
+void* VXImageGetRefCon(VXImageRef image) {
+    return image ? image->refCon : nullptr;
+}
 void VXImageSetRefCon2(VXImageRef image, intptr_t refCon) {
     if (image) image->refCon2 = refCon;
 }
-intptr_t VXImageGetRefCon2(VXImageRef image) { return image ? image->refCon2 : 0; }
+intptr_t VXImageGetRefCon2(VXImageRef image) {
+    return image ? image->refCon2 : 0;
+}
 void VXImageSetName(VXImageRef image, const char* name) {
     if (image) image->name = name ? name : "";
 }
-const char* VXImageGetName(VXImageRef image) { return image ? image->name.c_str() : ""; }
+const char* VXImageGetName(VXImageRef image) {
+    return image ? image->name.c_str() : "";
+}
 void VXImageSetKeepResident(VXImageRef image, bool keep) {
     if (image) image->keepResident = keep;
 }
-bool VXImageGetKeepResident(VXImageRef image) { return image && image->keepResident; }
+bool VXImageGetKeepResident(VXImageRef image) {
+    return image && image->keepResident;
+}
 void VXImageSetLensCorrectionBurned(VXImageRef image, bool burned) {
     if (image) image->lensCorrectionBurned = burned;
 }
-bool VXImageGetLensCorrectionBurned(VXImageRef image) { return image && image->lensCorrectionBurned; }
-int64_t VXImageGetID(VXImageRef image) { return image ? image->id : 0; }
+bool VXImageGetLensCorrectionBurned(VXImageRef image) {
+    return image && image->lensCorrectionBurned;
+}
+int64_t VXImageGetID(VXImageRef image) {
+    return image ? image->id : 0;
+}
 void VXImageSetMipLevel(VXImageRef image, int32_t level) {
     if (image) image->mipLevel = level;
 }
-int32_t VXImageGetMipLevel(VXImageRef image) { return image ? image->mipLevel : 0; }
+int32_t VXImageGetMipLevel(VXImageRef image) {
+    return image ? image->mipLevel : 0;
+}
 
 VXResult VXImageGetImageTile2(VXImageRef image, VXTileRef tile, int32_t firstPlane, int32_t lastPlane,
                               int32_t flags) {
@@ -456,14 +510,13 @@ VXResult VXImageGetNativeTile(VXImageRef image, int32_t x, int32_t y, int32_t fl
     if (!VXRectContains(image->bounds, VXRect{x, y, 1, 1})) return VX_LOG_EVENT(kVXErrInternal);
     const int32_t col = (x - image->bounds.x) / kVXImageNativeTileSize;
     const int32_t row = (y - image->bounds.y) / kVXImageNativeTileSize;
-    VXRect rect{image->bounds.x + col * kVXImageNativeTileSize, image->bounds.y + row * kVXImageNativeTileSize,
-                kVXImageNativeTileSize, kVXImageNativeTileSize};
+    VXRect rect{image->bounds.x + col * kVXImageNativeTileSize,
+                image->bounds.y + row * kVXImageNativeTileSize, kVXImageNativeTileSize,
+                kVXImageNativeTileSize};
     VXRectIntersect(rect, image->bounds, &rect);
-    if (VXResult err = VXTileCreateWithParams(rect, image->planes, image->depth, outTile)) return err;
-    if (VXResult err = VXImageGetImageTile2(image, *outTile, 0, -1, 0)) {
-        VXTileRelease(*outTile);
-        *outTile = nullptr;
-        return err;
-    }
+    VXTileOwner tile;
+    if (VXResult err = VXTileCreateWithParams(rect, image->planes, image->depth, tile.out())) return err;
+    if (VXResult err = VXImageGetImageTile2(image, tile, 0, -1, 0)) return err;
+    *outTile = tile.release();
     return kVXNoErr;
 }

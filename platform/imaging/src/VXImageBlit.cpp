@@ -16,9 +16,9 @@ namespace {
 // Planes that a blit carries: by index up to the smaller count; a destination
 // transparency plane beyond the source's planes is made opaque.
 struct PlaneMap {
-    int32_t copied = 0;       // planes 0 ... copied-1 come from the source
-    int32_t opaqueFrom = -1;  // destination planes from here on are set opaque
-    int32_t total = 0;        // destination planes written
+    int32_t copied = 0;      // planes 0 ... copied-1 come from the source
+    int32_t opaqueFrom = -1; // destination planes from here on are set opaque
+    int32_t total = 0;       // destination planes written
 };
 
 PlaneMap mapPlanes(VXImageRef src, VXImageRef dst) {
@@ -40,18 +40,21 @@ void fillOpaqueRow(VXImageRef dst, int32_t x, int32_t y, int32_t width, const Pl
     if (m.opaqueFrom < 0) return;
     const uint32_t opaque = dst->depth == 16 ? 0xFFFF : 0xFF;
     for (int32_t p = m.opaqueFrom; p < dst->planes; ++p)
-        for (int32_t i = 0; i < width; ++i) writeSample(dst->at(x + i, y, p), dst->depth, opaque);
+        for (int32_t i = 0; i < width; ++i)
+            writeSample(dst->at(x + i, y, p), dst->depth, opaque);
 }
 
 VXResult copySameSize(VXImageRef src, const VXRect& s, VXImageRef dst, const VXRect& d) {
     const int32_t w = std::min(s.width, d.width), h = std::min(s.height, d.height);
     const PlaneMap m = mapPlanes(src, dst);
-    const bool sameLayout = src->depth == dst->depth && src->planes == dst->planes && m.copied == src->planes &&
-                            src->dataSourceType != kVXImagePlanar && dst->dataSourceType != kVXImagePlanar;
+    const bool sameLayout = src->depth == dst->depth && src->planes == dst->planes &&
+                            m.copied == src->planes && src->dataSourceType != kVXImagePlanar &&
+                            dst->dataSourceType != kVXImagePlanar;
     parallelRows(h, 0, 256, [&](int32_t first, int32_t end) {
         for (int32_t row = first; row < end; ++row) {
             if (sameLayout) {
-                std::memcpy(dst->at(d.x, d.y + row, 0), src->at(s.x, s.y + row, 0), src->colBytes * size_t(w));
+                std::memcpy(dst->at(d.x, d.y + row, 0), src->at(s.x, s.y + row, 0),
+                            src->colBytes * size_t(w));
                 continue;
             }
             for (int32_t p = 0; p < m.copied; ++p) {
@@ -67,9 +70,11 @@ VXResult copySameSize(VXImageRef src, const VXRect& s, VXImageRef dst, const VXR
                     // costs more than the sample.
                     const size_t dc = dst->colBytes, sc = src->colBytes;
                     if (pb == 2)
-                        for (int32_t x = 0; x < w; ++x) std::memcpy(dp + size_t(x) * dc, sp + size_t(x) * sc, 2);
+                        for (int32_t x = 0; x < w; ++x)
+                            std::memcpy(dp + size_t(x) * dc, sp + size_t(x) * sc, 2);
                     else
-                        for (int32_t x = 0; x < w; ++x) dp[size_t(x) * dc] = sp[size_t(x) * sc];
+                        for (int32_t x = 0; x < w; ++x)
+                            dp[size_t(x) * dc] = sp[size_t(x) * sc];
                 } else {
                     for (int32_t x = 0; x < w; ++x) {
                         uint32_t v = to16(readSample(sp + size_t(x) * src->colBytes, src->depth), src->depth);
@@ -87,11 +92,13 @@ VXResult scaleNearest(VXImageRef src, const VXRect& s, VXImageRef dst, const VXR
     const PlaneMap m = mapPlanes(src, dst);
     std::vector<int32_t> xs(size_t(d.width));
     for (int32_t x = 0; x < d.width; ++x)
-        xs[size_t(x)] = s.x + std::min(s.width - 1, int32_t((int64_t(x) * 2 + 1) * s.width / (int64_t(d.width) * 2)));
+        xs[size_t(x)] =
+            s.x + std::min(s.width - 1, int32_t((int64_t(x) * 2 + 1) * s.width / (int64_t(d.width) * 2)));
     parallelRows(d.height, 0, 64, [&](int32_t first, int32_t end) {
         for (int32_t row = first; row < end; ++row) {
             const int32_t sy =
-                s.y + std::min(s.height - 1, int32_t((int64_t(row) * 2 + 1) * s.height / (int64_t(d.height) * 2)));
+                s.y +
+                std::min(s.height - 1, int32_t((int64_t(row) * 2 + 1) * s.height / (int64_t(d.height) * 2)));
             for (int32_t p = 0; p < m.copied; ++p) {
                 uint8_t* dp = dst->at(d.x, d.y + row, p);
                 for (int32_t x = 0; x < d.width; ++x) {
@@ -109,9 +116,9 @@ VXResult scaleNearest(VXImageRef src, const VXRect& s, VXImageRef dst, const VXR
 // Weights of the source samples that make one destination sample along an
 // axis: area coverage for reductions, linear interpolation for enlargements.
 struct Taps {
-    std::vector<int32_t> start;   // first source index (relative) per destination index
-    std::vector<int32_t> count;   // number of taps
-    std::vector<float> weights;   // count weights per destination index, at offset[i]
+    std::vector<int32_t> start; // first source index (relative) per destination index
+    std::vector<int32_t> count; // number of taps
+    std::vector<float> weights; // count weights per destination index, at offset[i]
     std::vector<size_t> offset;
 };
 
@@ -153,7 +160,8 @@ Taps makeTaps(int32_t srcSize, int32_t dstSize, bool linearEnlarge) {
             total += w;
         }
         if (total > 0)
-            for (int32_t k = 0; k < t.count[size_t(i)]; ++k) t.weights[t.offset[size_t(i)] + size_t(k)] /= float(total);
+            for (int32_t k = 0; k < t.count[size_t(i)]; ++k)
+                t.weights[t.offset[size_t(i)] + size_t(k)] /= float(total);
     }
     return t;
 }
@@ -184,7 +192,8 @@ VXResult scaleFiltered(VXImageRef src, const VXRect& s, VXImageRef dst, const VX
                         float sum = 0.0f;
                         if (src->depth == 16) {
                             for (int32_t j = 0; j < tx.count[size_t(x)]; ++j, q += src->colBytes)
-                                sum += tx.weights[xo + size_t(j)] * float(*reinterpret_cast<const uint16_t*>(q));
+                                sum +=
+                                    tx.weights[xo + size_t(j)] * float(*reinterpret_cast<const uint16_t*>(q));
                         } else {
                             for (int32_t j = 0; j < tx.count[size_t(x)]; ++j, q += src->colBytes)
                                 sum += tx.weights[xo + size_t(j)] * float(*q);
@@ -192,7 +201,8 @@ VXResult scaleFiltered(VXImageRef src, const VXRect& s, VXImageRef dst, const VX
                         line[size_t(x) * size_t(planes) + size_t(p)] = sum;
                     }
                 }
-                for (size_t i = 0; i < acc.size(); ++i) acc[i] += wy * line[i];
+                for (size_t i = 0; i < acc.size(); ++i)
+                    acc[i] += wy * line[i];
             }
             for (int32_t p = 0; p < planes; ++p) {
                 uint8_t* dp = dst->at(d.x, d.y + row, p);
@@ -242,9 +252,10 @@ bool halveFast(VXImageRef src, const VXRect& s, VXImageRef dst, const VXRect& d)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, const VXRect& dstRect, int32_t mode) {
+VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, const VXRect& dstRect,
+                     int32_t mode) {
     if (!src || !dst) return VX_LOG_EVENT(kVXErrNullObject);
     if (VXRectEmpty(srcRect) || VXRectEmpty(dstRect)) return kVXNoErr;
     if (!VXRectContains(src->bounds, srcRect) || !VXRectContains(dst->bounds, dstRect))
@@ -254,11 +265,9 @@ VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, cons
     if (mode == kVXBlitCopy || sameSize) {
         if (src == dst) {
             // Overlapping copy inside one image: go through a copy of the source part.
-            VXImageRef part = nullptr;
-            if (VXResult err = VXImageCreateCrop(src, srcRect, &part)) return err;
-            VXResult err = copySameSize(part, srcRect, dst, dstRect);
-            VXImageRelease(part);
-            return err;
+            VXImageOwner part;
+            if (VXResult err = VXImageCreateCrop(src, srcRect, part.out())) return err;
+            return copySameSize(part, srcRect, dst, dstRect);
         }
         return copySameSize(src, srcRect, dst, dstRect);
     }

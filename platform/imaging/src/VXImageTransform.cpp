@@ -16,20 +16,17 @@ static VXResult convertDepth(VXImageRef image, int32_t depth, bool addTransparen
     if (depth != 8 && depth != 16) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     const bool add = addTransparency && image->transparency == 0;
     if (add && image->planes >= 5) return VX_LOG_EVENT(kVXErrImageMode);
-    VXImageRef out = nullptr;
-    if (VXResult err = VXImageCreateWithParams2(image->bounds, depth, image->planes + (add ? 1 : 0), image->colorSpace,
-                                                image->transparency + (add ? 1 : 0),
-                                                image->dataSourceType == kVXImagePlanar ? kVXImagePlanar
-                                                                                        : kVXImageInterleaved,
-                                                &out))
+    VXImageOwner owner;
+    if (VXResult err = VXImageCreateWithParams2(
+            image->bounds, depth, image->planes + (add ? 1 : 0), image->colorSpace,
+            image->transparency + (add ? 1 : 0),
+            image->dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, owner.out()))
         return err;
+    VXImageRef out = owner.get();
     // The blit converts samples and makes an added transparency plane opaque.
-    if (VXResult err = VXImageBlit(image, image->bounds, out, out->bounds, kVXBlitCopy)) {
-        VXImageRelease(out);
-        return err;
-    }
+    if (VXResult err = VXImageBlit(image, image->bounds, out, out->bounds, kVXBlitCopy)) return err;
     out->lensCorrectionBurned = image->lensCorrectionBurned;
-    *outImage = out;
+    *outImage = owner.release();
     return kVXNoErr;
 }
 
@@ -45,27 +42,25 @@ VXResult VXImageCreateCopyRemoveTransparency(VXImageRef image, VXImageRef* outIm
     if (outImage) *outImage = nullptr;
     if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
     const int32_t colour = image->planes - image->transparency;
-    VXImageRef out = nullptr;
-    if (VXResult err = VXImageCreateWithParams2(image->bounds, image->depth, colour, image->colorSpace, 0,
-                                                image->dataSourceType == kVXImagePlanar ? kVXImagePlanar
-                                                                                        : kVXImageInterleaved,
-                                                &out))
+    VXImageOwner owner;
+    if (VXResult err = VXImageCreateWithParams2(
+            image->bounds, image->depth, colour, image->colorSpace, 0,
+            image->dataSourceType == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, owner.out()))
         return err;
-    if (VXResult err = VXImageBlit(image, image->bounds, out, out->bounds, kVXBlitCopy)) {
-        VXImageRelease(out);
-        return err;
-    }
-    *outImage = out;
+    VXImageRef out = owner.get();
+    if (VXResult err = VXImageBlit(image, image->bounds, out, out->bounds, kVXBlitCopy)) return err;
+    *outImage = owner.release();
     return kVXNoErr;
 }
 
 VXResult VXImageCreateMaskImageFromImage(VXImageRef image, VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
     if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
-    VXImageRef out = nullptr;
+    VXImageOwner owner;
     if (VXResult err = VXImageCreateWithParams2(image->bounds, image->depth, 1, kVXColorSpaceGray, 0,
-                                                kVXImageInterleaved, &out))
+                                                kVXImageInterleaved, owner.out()))
         return err;
+    VXImageRef out = owner.get();
     const bool rgb = image->colorSpace == kVXColorSpaceRGB && image->planes - image->transparency >= 3;
     for (int32_t y = image->bounds.y; y < image->bounds.y + image->bounds.height; ++y)
         for (int32_t x = image->bounds.x; x < image->bounds.x + image->bounds.width; ++x) {
@@ -81,7 +76,7 @@ VXResult VXImageCreateMaskImageFromImage(VXImageRef image, VXImageRef* outImage)
             }
             writeSample(out->at(x, y, 0), out->depth, v);
         }
-    *outImage = out;
+    *outImage = owner.release();
     return kVXNoErr;
 }
 
@@ -92,23 +87,46 @@ VXResult VXImageCreateRotatedImage(VXImageRef image, int32_t direction, VXImageR
     const int32_t w = image->bounds.width, h = image->bounds.height;
     const bool swaps = direction >= kVXTranspose;
     VXRect bounds{image->bounds.x, image->bounds.y, swaps ? h : w, swaps ? w : h};
-    VXImageRef out = nullptr;
-    if (VXResult err = createLike(image, bounds, &out)) return err;
+    VXImageOwner owner;
+    if (VXResult err = createLike(image, bounds, owner.out())) return err;
+    VXImageRef out = owner.get();
     const size_t pb = size_t(image->planeBytes());
     const int32_t ow = bounds.width, oh = bounds.height;
     parallelRows(oh, 0, 64, [&](int32_t first, int32_t end) {
         for (int32_t oy = first; oy < end; ++oy)
             for (int32_t ox = 0; ox < ow; ++ox) {
-                int32_t sx = ox, sy = oy;  // source pixel of output (ox, oy)
+                int32_t sx = ox, sy = oy; // source pixel of output (ox, oy)
                 switch (direction) {
-                case kVXFlipHorizontal: sx = w - 1 - ox; sy = oy; break;
-                case kVXRotate180: sx = w - 1 - ox; sy = h - 1 - oy; break;
-                case kVXFlipVertical: sx = ox; sy = h - 1 - oy; break;
-                case kVXTranspose: sx = oy; sy = ox; break;
-                case kVXRotate90CW: sx = oy; sy = h - 1 - ox; break;
-                case kVXTransverse: sx = w - 1 - oy; sy = h - 1 - ox; break;
-                case kVXRotate90CCW: sx = w - 1 - oy; sy = ox; break;
-                default: break;
+                case kVXFlipHorizontal:
+                    sx = w - 1 - ox;
+                    sy = oy;
+                    break;
+                case kVXRotate180:
+                    sx = w - 1 - ox;
+                    sy = h - 1 - oy;
+                    break;
+                case kVXFlipVertical:
+                    sx = ox;
+                    sy = h - 1 - oy;
+                    break;
+                case kVXTranspose:
+                    sx = oy;
+                    sy = ox;
+                    break;
+                case kVXRotate90CW:
+                    sx = oy;
+                    sy = h - 1 - ox;
+                    break;
+                case kVXTransverse:
+                    sx = w - 1 - oy;
+                    sy = h - 1 - ox;
+                    break;
+                case kVXRotate90CCW:
+                    sx = w - 1 - oy;
+                    sy = ox;
+                    break;
+                default:
+                    break;
                 }
                 for (int32_t p = 0; p < image->planes; ++p)
                     std::memcpy(out->at(bounds.x + ox, bounds.y + oy, p),
@@ -116,20 +134,18 @@ VXResult VXImageCreateRotatedImage(VXImageRef image, int32_t direction, VXImageR
             }
     });
     out->lensCorrectionBurned = image->lensCorrectionBurned;
-    *outImage = out;
+    *outImage = owner.release();
     return kVXNoErr;
 }
 
 VXResult VXImageCreateScaledImage2(VXImageRef image, int32_t width, int32_t height, VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
     if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
-    VXImageRef out = nullptr;
-    if (VXResult err = createLike(image, VXRect{0, 0, width, height}, &out)) return err;
-    if (VXResult err = VXImageBlit(image, image->bounds, out, out->bounds, kVXBlitSmooth)) {
-        VXImageRelease(out);
-        return err;
-    }
-    *outImage = out;
+    VXImageOwner owner;
+    if (VXResult err = createLike(image, VXRect{0, 0, width, height}, owner.out())) return err;
+    VXImageRef out = owner.get();
+    if (VXResult err = VXImageBlit(image, image->bounds, out, out->bounds, kVXBlitSmooth)) return err;
+    *outImage = owner.release();
     return kVXNoErr;
 }
 
@@ -148,14 +164,13 @@ VXResult VXImageCreateOneMip(VXImageRef image, int32_t level, VXImageRef* outIma
     if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
     if (level < 0 || level > 19) return VX_LOG_EVENT(kVXErrInternal);
     if (level == 0) return VXImageCreateCopy(image, outImage);
-    VXRect bounds{0, 0, VXUtilsLevelSize(image->bounds.width, level), VXUtilsLevelSize(image->bounds.height, level)};
-    VXImageRef out = nullptr;
-    if (VXResult err = createLike(image, bounds, &out)) return err;
-    if (VXResult err = VXImageBlit(image, image->bounds, out, bounds, kVXBlitAverage)) {
-        VXImageRelease(out);
-        return err;
-    }
+    VXRect bounds{0, 0, VXUtilsLevelSize(image->bounds.width, level),
+                  VXUtilsLevelSize(image->bounds.height, level)};
+    VXImageOwner owner;
+    if (VXResult err = createLike(image, bounds, owner.out())) return err;
+    VXImageRef out = owner.get();
+    if (VXResult err = VXImageBlit(image, image->bounds, out, bounds, kVXBlitAverage)) return err;
     out->mipLevel = level;
-    *outImage = out;
+    *outImage = owner.release();
     return kVXNoErr;
 }

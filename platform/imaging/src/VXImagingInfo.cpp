@@ -17,20 +17,23 @@ void setInt(CFMutableDictionaryRef dict, CFStringRef key, int32_t value) {
 
 bool getInt(CFDictionaryRef dict, CFStringRef key, int32_t* out) {
     const void* value = CFDictionaryGetValue(dict, key);
-    if (!value || CFGetTypeID(value) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(value)))
+    if (!value || CFGetTypeID(value) != CFNumberGetTypeID() ||
+        CFNumberIsFloatType(static_cast<CFNumberRef>(value)))
         return false;
     int64_t v = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &v) || v < INT32_MIN || v > INT32_MAX)
+    if (!CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberSInt64Type, &v) || v < INT32_MIN ||
+        v > INT32_MAX)
         return false;
     *out = int32_t(v);
     return true;
 }
 
 CFMutableDictionaryRef newDictionary() {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 
-}  // namespace
+} // namespace
 
 CFDictionaryRef VXTileGetInfoCopy(VXTileRef tile, bool withData) {
     if (!tile) return nullptr;
@@ -44,7 +47,8 @@ CFDictionaryRef VXTileGetInfoCopy(VXTileRef tile, bool withData) {
     setInt(dict, CFSTR("planes"), VXTileGetNumPlanes(tile));
     setInt(dict, CFSTR("depth"), VXTileGetDepth(tile));
     if (withData) {
-        CFDataRef data = CFDataCreate(nullptr, static_cast<const UInt8*>(VXTileGetData(tile)), CFIndex(VXTileGetByteSize(tile)));
+        CFDataRef data = CFDataCreate(nullptr, static_cast<const UInt8*>(VXTileGetData(tile)),
+                                      CFIndex(VXTileGetByteSize(tile)));
         if (data) {
             CFDictionarySetValue(dict, CFSTR("data"), data);
             CFRelease(data);
@@ -55,26 +59,26 @@ CFDictionaryRef VXTileGetInfoCopy(VXTileRef tile, bool withData) {
 
 VXResult VXTileCreateWithInfo(CFDictionaryRef info, VXTileRef* outTile) {
     if (outTile) *outTile = nullptr;
-    if (!info || !outTile || CFGetTypeID(info) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!info || !outTile || CFGetTypeID(info) != CFDictionaryGetTypeID())
+        return VX_LOG_EVENT(kVXErrNullObject);
     VXRect b;
     int32_t planes = 0, depth = 0;
-    if (!getInt(info, CFSTR("x"), &b.x) || !getInt(info, CFSTR("y"), &b.y) || !getInt(info, CFSTR("width"), &b.width) ||
-        !getInt(info, CFSTR("height"), &b.height) || !getInt(info, CFSTR("planes"), &planes) ||
-        !getInt(info, CFSTR("depth"), &depth))
+    if (!getInt(info, CFSTR("x"), &b.x) || !getInt(info, CFSTR("y"), &b.y) ||
+        !getInt(info, CFSTR("width"), &b.width) || !getInt(info, CFSTR("height"), &b.height) ||
+        !getInt(info, CFSTR("planes"), &planes) || !getInt(info, CFSTR("depth"), &depth))
         return VX_LOG_EVENT(kVXErrInternal);
     // VXTileCreateWithParams checks the size, planes and depth before allocating.
-    VXTileRef tile = nullptr;
-    if (VXResult err = VXTileCreateWithParams(b, planes, depth, &tile)) return err;
+    VXTileOwner tile;
+    if (VXResult err = VXTileCreateWithParams(b, planes, depth, tile.out())) return err;
     const void* value = CFDictionaryGetValue(info, CFSTR("data"));
     if (value) {
         if (CFGetTypeID(value) != CFDataGetTypeID() ||
-            size_t(CFDataGetLength(static_cast<CFDataRef>(value))) != VXTileGetByteSize(tile)) {
-            VXTileRelease(tile);
+            size_t(CFDataGetLength(static_cast<CFDataRef>(value))) != VXTileGetByteSize(tile))
             return VX_LOG_EVENT(kVXErrInternal);
-        }
-        std::memcpy(VXTileGetData(tile), CFDataGetBytePtr(static_cast<CFDataRef>(value)), VXTileGetByteSize(tile));
+        std::memcpy(VXTileGetData(tile), CFDataGetBytePtr(static_cast<CFDataRef>(value)),
+                    VXTileGetByteSize(tile));
     }
-    *outTile = tile;
+    *outTile = tile.release();
     return kVXNoErr;
 }
 
@@ -89,7 +93,8 @@ CFDictionaryRef VXColorProfileGetInfoCopy(VXColorProfileRef profile) {
         CFDictionarySetValue(dict, CFSTR("icc"), data);
         CFRelease(data);
     }
-    CFStringRef name = CFStringCreateWithCString(nullptr, VXColorProfileGetDisplayName(profile).c_str(), kCFStringEncodingUTF8);
+    CFStringRef name = CFStringCreateWithCString(nullptr, VXColorProfileGetDisplayName(profile).c_str(),
+                                                 kCFStringEncodingUTF8);
     if (name) {
         CFDictionarySetValue(dict, CFSTR("name"), name);
         CFRelease(name);
@@ -100,7 +105,8 @@ CFDictionaryRef VXColorProfileGetInfoCopy(VXColorProfileRef profile) {
 
 VXResult VXColorProfileCreateWithInfo(CFDictionaryRef info, VXColorProfileRef* outProfile) {
     if (outProfile) *outProfile = nullptr;
-    if (!info || !outProfile || CFGetTypeID(info) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!info || !outProfile || CFGetTypeID(info) != CFDictionaryGetTypeID())
+        return VX_LOG_EVENT(kVXErrNullObject);
     const void* value = CFDictionaryGetValue(info, CFSTR("icc"));
     if (!value || CFGetTypeID(value) != CFDataGetTypeID()) return VX_LOG_EVENT(kVXErrColorProfile);
     CFDataRef data = static_cast<CFDataRef>(value);

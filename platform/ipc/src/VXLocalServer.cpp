@@ -33,7 +33,7 @@ std::mutex* VXServerConnectionGetListeningLock(VXServerConnectionRef connection)
 
 struct VXLocalServer::Worker {
     std::thread thread;
-    VXServerConnectionRef connection = nullptr;
+    VXServerConnectionOwner connection;
     std::atomic<bool> done{false};
     Clock::time_point accepted;
     // Under the server's lock: the peer presented the token; the server
@@ -68,14 +68,11 @@ VXResult VXLocalServer::Start(const std::string& token, Handler* handler, uint16
     mToken = token;
     mHandler = handler;
     mStopping = false;
-    mListener = VXSocketCreate();
-    VXResult err = VXSocketSetAddressHostName(mListener, "127.0.0.1", port);
-    if (!err) err = VXSocketListen(mListener, 32);
-    if (err) {
-        VXSocketRelease(mListener);
-        mListener = nullptr;
-        return err;
-    }
+    VXSocketOwner listener(VXSocketCreate());
+    VXResult err = VXSocketSetAddressHostName(listener, "127.0.0.1", port);
+    if (!err) err = VXSocketListen(listener, 32);
+    if (err) return err;
+    mListener = listener.release();
     mPort = VXSocketGetLocalPort(mListener);
     mRunning = true;
     mAcceptThread = std::thread(&VXLocalServer::acceptLoop, this);
@@ -90,8 +87,8 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
     {
         std::lock_guard<std::mutex> guard(mLock);
         for (auto& w : mWorkers) {
-            VXStreamClose(w->connection->stream);
-            VXStreamClose(w->connection->listening);
+            VXStreamClose(w->connection.get()->stream);
+            VXStreamClose(w->connection.get()->listening);
         }
         for (auto& [id, unpaired] : mListeningStreams) {
             VXStreamClose(unpaired.stream);
@@ -121,7 +118,6 @@ void VXLocalServer::Stop(const std::function<void()>& whileWaiting) {
     for (auto& w : workers) {
         if (w->done.load()) {
             w->thread.join();
-            VXServerConnectionRelease(w->connection);
         } else {
             // Stuck in a handler that never returned: leave it rather than
             // hang the quit. It owns its connection reference.
@@ -150,16 +146,14 @@ void VXLocalServer::reapFinished() {
             }
         }
     }
-    for (auto& w : finished) {
+    for (auto& w : finished)
         w->thread.join();
-        VXServerConnectionRelease(w->connection);
-    }
 }
 
 void VXLocalServer::acceptLoop() {
     while (!mStopping) {
-        VXSocketRef peer = nullptr;
-        VXResult err = VXSocketAccept(mListener, &peer);
+        VXSocketOwner peer;
+        VXResult err = VXSocketAccept(mListener, peer.out());
         if (err || !peer) {
             if (mStopping || err == kVXErrConnReset) break;
             std::this_thread::sleep_for(
@@ -170,23 +164,21 @@ void VXLocalServer::acceptLoop() {
         std::unique_lock<std::mutex> guard(mLock);
         if (mStopping) {
             VXSocketClose(peer);
-            VXSocketRelease(peer);
             break;
         }
         Clock::time_point now = Clock::now();
         if (!makeRoomLocked()) {
             guard.unlock();
             VXSocketClose(peer);
-            VXSocketRelease(peer);
             noteRefused("every slot is held by a peer with the token");
             continue;
         }
-        auto* connection = new VXServerConnection;
-        connection->stream = VXStreamCreateForSocket(peer);
-        VXSocketRelease(peer);
-        connection->id = mNextID++;
         auto worker = std::make_unique<Worker>();
-        worker->connection = connection;
+        auto* connection = new VXServerConnection;
+        worker->connection.reset(connection);
+        connection->stream = VXStreamCreateForSocket(peer);
+        peer.reset(); // the stream holds its own reference
+        connection->id = mNextID++;
         worker->accepted = now;
         Worker* w = worker.get();
         mWorkers.push_back(std::move(worker));
@@ -212,7 +204,7 @@ bool VXLocalServer::makeRoomLocked() {
     // Closing the socket wakes the worker, which ends; its thread is joined
     // by a later reap.
     oldestUnverified->dropped = true;
-    VXStreamClose(oldestUnverified->connection->stream);
+    VXStreamClose(oldestUnverified->connection.get()->stream);
     noteRefused("the oldest connection without the token made room for a new one");
     return true;
 }
@@ -287,7 +279,7 @@ bool VXLocalServer::handleLink(VXServerConnectionRef connection, VXHttpMessageRe
 }
 
 void VXLocalServer::serve(Worker* worker) {
-    VXServerConnectionRef connection = worker->connection;
+    VXServerConnectionRef connection = worker->connection.get();
     VXStreamRef stream = connection->stream;
     bool verified = false;
     bool keepReading = true;
@@ -303,8 +295,8 @@ void VXLocalServer::serve(Worker* worker) {
             }
             headStart = Clock::now();
         }
-        VXHttpMessageRef request = VXHttpMessageCreateRequest(nullptr, nullptr);
-        VXHttpMessageRef response = VXHttpMessageCreateResponse();
+        VXHttpMessageOwner request(VXHttpMessageCreateRequest(nullptr, nullptr));
+        VXHttpMessageOwner response(VXHttpMessageCreateResponse());
         vxStreamSetReadDeadline(stream, headStart + mLimits.headDeadline);
         VXResult err = VXHttpMessageReadHead(request, stream);
         vxStreamSetReadDeadline(stream, Clock::time_point{});
@@ -345,8 +337,6 @@ void VXLocalServer::serve(Worker* worker) {
                 if (VXHttpMessageWrite(response, stream)) close = true;
             }
         }
-        VXHttpMessageRelease(request);
-        VXHttpMessageRelease(response);
         if (close) {
             VXStreamClose(stream);
             break;

@@ -32,7 +32,7 @@ VXResult vxMapSocketError(int error) {
     case ECONNREFUSED:
         return kVXErrConnRefused;
     default:
-        return -1;
+        return kVXErrSocket;
     }
 }
 
@@ -210,7 +210,7 @@ VXResult VXSocketListen(VXSocketRef socket, int32_t backlog) {
         ::listen(fd, backlog > 0 ? backlog : 16) != 0) {
         int e = errno;
         ::close(fd);
-        return VXLogEvent(e == EADDRINUSE ? -1 : vxMapSocketError(e), __FILE__, __LINE__);
+        return VXLogEvent(e == EADDRINUSE ? kVXErrSocket : vxMapSocketError(e), __FILE__, __LINE__);
     }
     sockaddr_storage bound{};
     socklen_t len = sizeof bound;

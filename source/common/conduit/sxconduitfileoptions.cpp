@@ -34,13 +34,12 @@ void SXConduitFileOptions::setColorProfile(VXColorProfileRef profile) {
 }
 
 void SXConduitFileOptions::setStandardProfile(uint32_t code) {
-    VXColorProfileRef profile = nullptr;
-    if (VXResult err = VXColorProfileCreateStandard(code, &profile)) {
+    VXColorProfileOwner profile;
+    if (VXResult err = VXColorProfileCreateStandard(code, profile.out())) {
         VXLogEvent(err, __FILE__, __LINE__);
         return;
     }
     setColorProfile(profile);
-    VXColorProfileRelease(profile);
 }
 
 VXResult SXConduitFileOptions::fromDocEditOptions() {
@@ -59,14 +58,13 @@ VXResult SXConduitFileOptions::fromDocEditOptions() {
     const QString name = record.colorProfile;
     mSmartPhoto = 0;
     VXResult result = kVXErrNotSupported;
-    VXColorProfileRef profile = nullptr;
+    VXColorProfileOwner profile;
     if (!name.isEmpty()) {
-        result = VXColorProfileCreateWithName(name.toUtf8().constData(), &profile);
-        if (result && result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
+        result = VXColorProfileCreateWithName(name.toUtf8().constData(), profile.out());
+        VXLogEvent(result, __FILE__, __LINE__);
     }
     if (profile) {
         setColorProfile(profile);
-        VXColorProfileRelease(profile);
     } else {
         setStandardProfile(kVXColorProfileSRGB);
     }

@@ -21,13 +21,6 @@ bool SXConduitIsUsableOutputPath(const QString& path) {
 
 namespace {
 
-template <typename T, void (*Release)(T)> struct Held {
-    T ref = nullptr;
-    ~Held() {
-        if (ref) Release(ref);
-    }
-};
-
 bool writable(int32_t type) {
     for (const VXImageFormatDesc& d : VXImageFormatGetImageFormatDescs())
         if (d.type == type) return d.canWrite;
@@ -57,54 +50,48 @@ VXResult SXConduitWriteDoc(VXDocRef document, const VXQtPath& source, const VXQt
     }
     if (type == 0 || !writable(type)) return VXLogEvent(kVXErrFormatUnknown, __FILE__, __LINE__);
 
-    Held<VXDocRef, VXDocRelease> src;
-    src.ref = VXDocRetain(document);
-    Held<VXImageRef, VXImageRelease> flat;
-    if (VXResult err = VXDocCreateFlattenedImage(src.ref, &flat.ref))
-        return VXLogEvent(err, __FILE__, __LINE__);
+    // The calls below log their own failures; the code is passed up as it is.
+    VXDocOwner src(VXDocRetain(document));
+    VXImageOwner flat;
+    if (VXResult err = VXDocCreateFlattenedImage(src, flat.out())) return err;
 
-    int32_t depth = useOptions ? (options.mBitDepth == 8 ? 8 : 16) : VXImageGetDepth(flat.ref);
+    int32_t depth = useOptions ? (options.mBitDepth == 8 ? 8 : 16) : VXImageGetDepth(flat);
     if (type == kVXImageFormatJPEG) depth = 8; // JPEG holds 8 bits only
-    Held<VXImageRef, VXImageRelease> image;
-    if (depth != VXImageGetDepth(flat.ref)) {
-        if (VXResult err = VXImageConvertToDepthWithTransparency(flat.ref, depth, &image.ref))
-            return VXLogEvent(err, __FILE__, __LINE__);
+    VXImageOwner image;
+    if (depth != VXImageGetDepth(flat)) {
+        if (VXResult err = VXImageConvertToDepthWithTransparency(flat, depth, image.out())) return err;
     } else {
-        image.ref = VXImageRetain(flat.ref);
+        image.reset(VXImageRetain(flat));
     }
 
-    const VXRect bounds = VXImageGetBounds(image.ref);
-    const int32_t colorSpace = VXImageGetColorSpaceType(image.ref);
+    const VXRect bounds = VXImageGetBounds(image);
+    const int32_t colorSpace = VXImageGetColorSpaceType(image);
     const int32_t unit = useOptions
                              ? (options.mResolutionUnits == 2 ? kVXDensityUnitCentimeter : kVXDensityUnitInch)
-                             : VXDocGetDensityUnit(src.ref);
-    const double resolution = useOptions ? options.mResolution : VXDocGetDensityX(src.ref);
-    const double resolutionY = useOptions ? options.mResolution : VXDocGetDensityY(src.ref);
-    Held<VXDocRef, VXDocRelease> out;
-    out.ref = VXDocCreateWithParams(bounds, colorSpace, depth, VXImageGetNumPlanes(image.ref), unit,
-                                    resolution, resolutionY);
-    if (!out.ref) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
-    Held<VXLayerRef, VXLayerRelease> layer;
-    layer.ref = VXLayerCreateWithParams("Background", colorSpace, depth, bounds,
-                                        VXImageGetTransparency(image.ref) ? 1 : 0, 0);
-    if (!layer.ref) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
-    if (VXResult err = VXLayerSetImage(layer.ref, image.ref)) return VXLogEvent(err, __FILE__, __LINE__);
-    if (VXResult err = VXDocAddLayer(out.ref, layer.ref, -1, 0)) return VXLogEvent(err, __FILE__, __LINE__);
-    VXDocSetOriginalDepth(out.ref, depth);
-    if (VXMetaDataRef meta = VXDocGetMetaData(src.ref)) VXDocSetMetaData(out.ref, meta);
+                             : VXDocGetDensityUnit(src);
+    const double resolution = useOptions ? options.mResolution : VXDocGetDensityX(src);
+    const double resolutionY = useOptions ? options.mResolution : VXDocGetDensityY(src);
+    VXDocOwner out(VXDocCreateWithParams(bounds, colorSpace, depth, VXImageGetNumPlanes(image), unit,
+                                         resolution, resolutionY));
+    if (!out) return kVXErrInternal; // the create call logged why
+    VXLayerOwner layer(VXLayerCreateWithParams("Background", colorSpace, depth, bounds,
+                                               VXImageGetTransparency(image) ? 1 : 0, 0));
+    if (!layer) return kVXErrInternal; // the create call logged why
+    if (VXResult err = VXLayerSetImage(layer, image)) return err;
+    if (VXResult err = VXDocAddLayer(out, layer, -1, 0)) return err;
+    VXDocSetOriginalDepth(out, depth);
+    if (VXMetaDataRef meta = VXDocGetMetaData(src)) VXDocSetMetaData(out, meta);
 
-    VXColorProfileRef sourceProfile = VXDocGetColorProfile(src.ref);
+    VXColorProfileRef sourceProfile = VXDocGetColorProfile(src);
     VXColorProfileRef wanted = useOptions || !sourceProfile ? options.colorProfile() : sourceProfile;
-    if (sourceProfile) VXDocSetColorProfile(out.ref, sourceProfile);
+    if (sourceProfile) VXDocSetColorProfile(out, sourceProfile);
     if (wanted && sourceProfile && !VXColorProfileEqual(sourceProfile, wanted)) {
-        if (VXResult err = VXDocConvertColorProfile(out.ref, wanted, 0))
-            return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = VXDocConvertColorProfile(out, wanted, 0)) return err;
     } else if (wanted) {
-        VXDocSetColorProfile(out.ref, wanted);
+        VXDocSetColorProfile(out, wanted);
     }
 
-    if (VXResult err = VXImageFormatSaveDoc(targetPath.constData(), type, nullptr, out.ref, nullptr))
-        return VXLogEvent(err, __FILE__, __LINE__);
+    if (VXResult err = VXImageFormatSaveDoc(targetPath.constData(), type, nullptr, out, nullptr)) return err;
     if (written) *written = target;
     return kVXNoErr;
 }
@@ -114,9 +101,9 @@ VXResult SXConduitWriteImage(const VXQtPath& source, const VXQtPath& target,
     if (written) *written = VXQtPath();
     if (!SXConduitIsUsableOutputPath(target.toString()))
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    Held<VXDocRef, VXDocRelease> doc;
+    VXDocOwner doc;
     if (VXResult err = VXImageFormatCreateDocFromFile(source.toString().toUtf8().constData(), nullptr,
-                                                      nullptr, &doc.ref))
-        return VXLogEvent(err, __FILE__, __LINE__);
-    return SXConduitWriteDoc(doc.ref, source, target, options, useOptions, written);
+                                                      nullptr, doc.out()))
+        return err; // logged, with the file, where it was found
+    return SXConduitWriteDoc(doc, source, target, options, useOptions, written);
 }

@@ -16,12 +16,10 @@
 
 namespace {
 const char* const kCategory = "SXConduitMgr";
-constexpr VXResult kVXErrVersionName = 1078; // not a version name of the photo
-constexpr VXResult kVXErrNoOriginal = 1076;  // a version without its original
 constexpr uint32_t kStoreWithSidecars = 0x4000;
 
 void logFailure(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxconduitmeta.qt", line);
+    VXLogEvent(err, "sxconduitmeta.qt", line);
 }
 
 void logText(const char* text) {

@@ -61,7 +61,7 @@ bool isExistingFile(const QString& path) {
 }
 
 void logFailure(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxconduitmgr.qt", line);
+    VXLogEvent(err, "sxconduitmgr.qt", line);
 }
 } // namespace
 
@@ -173,7 +173,7 @@ VXResult SXConduitMgr::handleRequest(VXHttpMessageRef request, VXHttpMessageRef 
         return kVXErrBadArgument;
     }
     if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, "sxconduitmgr.qt", __LINE__);
+        VXLogEvent(err, "sxconduitmgr.qt", __LINE__);
         VXLogWithParams(kVXLogInitFailure, kCategory, err, "SXConduitMgr::handleServerRequest() ");
         VXLinkDictSetInt(reply, kVXLinkResultKey, err);
     }

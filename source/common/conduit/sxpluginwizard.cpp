@@ -25,7 +25,7 @@ QString id(CFStringRef ref) {
 }
 
 void logFailure(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxpluginwizard.qt", line);
+    VXLogEvent(err, "sxpluginwizard.qt", line);
 }
 
 // The path a result is written to when the document's own file cannot take
@@ -46,11 +46,9 @@ VXResult SXPluginWizardSaver::save(const VXQtPath& documentPath, const VXQtPath&
     // is written from the document's file.
     SXDoc* doc = SXDocMgr::instance()->targetDocument();
     if (doc && doc->document() && doc->path() == documentPath) {
-        VXDocRef copy = doc->copyDocument();
+        VXDocOwner copy(doc->copyDocument());
         if (!copy) return VXLogEvent(kVXErrNoMemory, "sxpluginwizard.qt", __LINE__);
-        const VXResult err = SXConduitWriteDoc(copy, documentPath, target, options, useOptions, written);
-        VXDocRelease(copy);
-        return err;
+        return SXConduitWriteDoc(copy, documentPath, target, options, useOptions, written);
     }
     return SXConduitWriteImage(documentPath, target, options, useOptions, written);
 }

@@ -33,30 +33,45 @@ Seams& seams() {
     return s;
 }
 
-VXResult logFailure(VXResult err, const char* literal) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
+// A failure an operation of the document finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
+VXResult logFound(VXResult err, const char* literal) {
+    if (err != kVXNoErr && err != kVXErrCancelled)
+        VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
     return err;
 }
 
-}  // namespace
+} // namespace
 
 // --- Seams --------------------------------------------------------------------------
 
 void SXDoc::setTargetDocumentProvider(std::function<SXDoc*()> provider) {
     seams().targetDocument = std::move(provider);
 }
-SXDoc* SXDoc::targetDocument() { return seams().targetDocument ? seams().targetDocument() : nullptr; }
-void SXDoc::setModuleHost(KMFHost* host) { seams().moduleHost = host; }
-void SXDoc::setPhotoGuidResolver(PhotoGuidResolver resolver) { seams().photoGuid = std::move(resolver); }
-void SXDoc::setLensMatcher(LensMatcher matcher) { seams().lensMatcher = std::move(matcher); }
+SXDoc* SXDoc::targetDocument() {
+    return seams().targetDocument ? seams().targetDocument() : nullptr;
+}
+void SXDoc::setModuleHost(KMFHost* host) {
+    seams().moduleHost = host;
+}
+void SXDoc::setPhotoGuidResolver(PhotoGuidResolver resolver) {
+    seams().photoGuid = std::move(resolver);
+}
+void SXDoc::setLensMatcher(LensMatcher matcher) {
+    seams().lensMatcher = std::move(matcher);
+}
 
 // --- Life cycle -----------------------------------------------------------------------
 
-SXDoc::SXDoc() : SXTreeItem(kItemDocument), mDocId(gNextDocId.fetch_add(1)), mEmitter(std::make_unique<SXDocEmitter>()) {}
+SXDoc::SXDoc()
+    : SXTreeItem(kItemDocument), mDocId(gNextDocId.fetch_add(1)), mEmitter(std::make_unique<SXDocEmitter>()) {
+}
 
 SXDoc::~SXDoc() {
     setDocContext(nullptr);
-    for (int32_t i = int32_t(mLayers.size()) - 1; i >= 0; --i) removeLayer(mLayers[size_t(i)], i);
+    for (int32_t i = int32_t(mLayers.size()) - 1; i >= 0; --i)
+        removeLayer(mLayers[size_t(i)], i);
     VXDocRelease(mDocument);
     mDocument = nullptr;
     mEmitter.reset();
@@ -72,8 +87,12 @@ SXDoc::~SXDoc() {
 
 // --- Tree item ------------------------------------------------------------------------
 
-int32_t SXDoc::childCount() const { return int32_t(mLayers.size()); }
-SXTreeItem* SXDoc::childAt(int32_t index) const { return layerAtIndex(index); }
+int32_t SXDoc::childCount() const {
+    return int32_t(mLayers.size());
+}
+SXTreeItem* SXDoc::childAt(int32_t index) const {
+    return layerAtIndex(index);
+}
 
 int32_t SXDoc::indexOfChild(const SXTreeItem* child, bool* found) const {
     for (size_t i = 0; i < mLayers.size(); ++i)
@@ -87,7 +106,8 @@ int32_t SXDoc::indexOfChild(const SXTreeItem* child, bool* found) const {
 
 VXResult SXDoc::cropImage(const VXRect& rect, int32_t, int32_t option) {
     VXResult err = VXDocCrop(mDocument, rect, 0, option);
-    if (err && err != kVXErrCancelled) VXLogWithParams(kVXLogInitFailure, nullptr, err, "SXDoc::cropImage failed");
+    if (err && err != kVXErrCancelled)
+        VXLogWithParams(kVXLogInitFailure, nullptr, err, "SXDoc::cropImage failed");
     return err;
 }
 
@@ -120,7 +140,8 @@ void SXDoc::setTargetLayerIndex(int32_t index) {
 
 QList<QString> SXDoc::layerNames() const {
     QList<QString> names;
-    for (SXLayer* layer : mLayers) names.append(layer->name());
+    for (SXLayer* layer : mLayers)
+        names.append(layer->name());
     return names;
 }
 
@@ -132,7 +153,8 @@ QString SXDoc::uniqueLayerName(const QString& name, const QList<QString>& taken)
     QString base = name;
     qint64 number = 1;
     int digits = name.size();
-    while (digits > 0 && name[digits - 1] >= QLatin1Char('0') && name[digits - 1] <= QLatin1Char('9')) --digits;
+    while (digits > 0 && name[digits - 1] >= QLatin1Char('0') && name[digits - 1] <= QLatin1Char('9'))
+        --digits;
     if (name.size() >= 2 && digits < name.size() && digits >= 2 && name[digits - 1] == QLatin1Char(' ')) {
         bool ok = false;
         const qint64 value = name.mid(digits).toLongLong(&ok);
@@ -152,7 +174,7 @@ QString SXDoc::uniqueLayerName(const QString& name, const QList<QString>& taken)
 }
 
 VXResult SXDoc::insertLayer(SXLayer* layer, int32_t index, bool notify, int32_t addFlags) {
-    if (!layer || !layer->documentLayer()) return logFailure(kVXErrNullObject, "SXDoc::insertLayer() ");
+    if (!layer || !layer->documentLayer()) return logFound(kVXErrNullObject, "SXDoc::insertLayer() ");
     int32_t position = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
@@ -163,7 +185,7 @@ VXResult SXDoc::insertLayer(SXLayer* layer, int32_t index, bool notify, int32_t 
         position = inside ? index : count;
         // The library first: a layer it refuses is not listed either.
         if (VXResult err = VXDocAddLayer(mDocument, layer->documentLayer(), inside ? index : -1, addFlags))
-            return logFailure(err, "SXDoc::insertLayer() ");
+            return err;
         layer->setParentItem(this);
         layer->AddRef();
         mLayers.insert(mLayers.begin() + position, layer);
@@ -196,7 +218,8 @@ VXResult SXDoc::removeLayer(SXLayer* layer, int32_t index) {
 }
 
 void SXDoc::removeAllLayersQuietly() {
-    for (int32_t i = int32_t(mLayers.size()) - 1; i >= 0; --i) removeLayer(mLayers[size_t(i)], i);
+    for (int32_t i = int32_t(mLayers.size()) - 1; i >= 0; --i)
+        removeLayer(mLayers[size_t(i)], i);
 }
 
 // --- Document -------------------------------------------------------------------------
@@ -207,8 +230,12 @@ void SXDoc::documentSize(int32_t* width, int32_t* height) const {
     if (height) *height = b.height;
 }
 
-int32_t SXDoc::depth() const { return VXDocGetDepth(mDocument); }
-bool SXDoc::isPromotedEightBit() const { return VXDocGetOptions(mDocument) == kVXDocOptionSave8Bit; }
+int32_t SXDoc::depth() const {
+    return VXDocGetDepth(mDocument);
+}
+bool SXDoc::isPromotedEightBit() const {
+    return VXDocGetOptions(mDocument) == kVXDocOptionSave8Bit;
+}
 
 int32_t SXDoc::fileFormatType() const {
     const std::string p = mDocument ? VXDocGetPath(mDocument) : std::string();
@@ -226,8 +253,8 @@ bool SXDoc::hasSmartLayers() const {
 }
 
 VXResult SXDoc::convertTargetLayerToSmart() {
-    if (!mTargetLayer) return kVXErrNullObject;
-    return logFailure(mTargetLayer->convertToSmart(), "SXDoc::convertTargetLayerToSmart() ");
+    if (!mTargetLayer) return logFound(kVXErrNullObject, "SXDoc::convertTargetLayerToSmart() ");
+    return mTargetLayer->convertToSmart();
 }
 
 void SXDoc::setDocument(VXDocRef document) {
@@ -301,7 +328,7 @@ void SXDoc::createToolManager(QWidget* widget) {
     delete mToolManager;
     mToolManager = new SXToolManager;
     if (VXResult err = mToolManager->initialize(seams().moduleHost)) {
-        logFailure(err, "SXDoc::createToolManager() ");
+        logFound(err, "SXDoc::createToolManager() ");
         delete mToolManager;
         mToolManager = nullptr;
         return;
@@ -313,7 +340,7 @@ KMFToolManager* SXDoc::toolManager() {
     if (!mToolManager) {
         auto* manager = new SXToolManager;
         if (VXResult err = manager->initialize(seams().moduleHost)) {
-            logFailure(err, "SXDoc::toolManager() ");
+            logFound(err, "SXDoc::toolManager() ");
             delete manager;
             return nullptr;
         }
@@ -323,7 +350,9 @@ KMFToolManager* SXDoc::toolManager() {
     return mToolManager;
 }
 
-VXCoreViewController* SXDoc::viewController() const { return mViewController.data(); }
+VXCoreViewController* SXDoc::viewController() const {
+    return mViewController.data();
+}
 
 void SXDoc::setViewController(VXCoreViewController* controller) {
     mViewController = controller;
@@ -334,7 +363,9 @@ void SXDoc::beginBusyCursor(int32_t delay) {
     if (mToolManager) mToolManager->beginBusyWait(delay);
 }
 
-QObject* SXDoc::queryTool(uint32_t code) { return mToolManager ? mToolManager->queryTool(code) : nullptr; }
+QObject* SXDoc::queryTool(uint32_t code) {
+    return mToolManager ? mToolManager->queryTool(code) : nullptr;
+}
 
 void SXDoc::endBusyCursor() {
     if (mToolManager) mToolManager->endBusyWait();
@@ -394,7 +425,9 @@ QString SXDoc::name() const {
     return QString::fromStdString(text + ".psd");
 }
 
-QString SXDoc::nameText() const { return name(); }
+QString SXDoc::nameText() const {
+    return name();
+}
 
 QString SXDoc::titleText() const {
     const int32_t bits = isPromotedEightBit() ? mOriginalDepth : depth();
@@ -408,20 +441,24 @@ VXQtPath SXDoc::path() const {
     return p.empty() ? VXQtPath() : VXQtPath(QString::fromStdString(p));
 }
 
-bool SXDoc::lensCorrectionBurned() const { return mDocument && VXDocGetLensCorrectionBurned(mDocument); }
+bool SXDoc::lensCorrectionBurned() const {
+    return mDocument && VXDocGetLensCorrectionBurned(mDocument);
+}
 
 void SXDoc::setLensCorrectionBurned(bool burned) {
     if (mDocument) VXDocSetLensCorrectionBurned(mDocument, burned);
 }
 
-VXColorProfileRef SXDoc::colorProfile() const { return VXDocGetColorProfile(mDocument); }
+VXColorProfileRef SXDoc::colorProfile() const {
+    return VXDocGetColorProfile(mDocument);
+}
 
 VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
     constexpr const char* kLiteral = "SXDoc::lensInfo() ";
-    if (!info) return logFailure(kVXErrNullObject, kLiteral);
+    if (!info) return logFound(kVXErrNullObject, kLiteral);
     *info = KMFLensInfo{};
     VXMetaDataRef md = mDocument ? VXDocGetMetaData(mDocument) : nullptr;
-    if (!md) return logFailure(kVXErrNullObject, kLiteral);
+    if (!md) return logFound(kVXErrNullObject, kLiteral);
 
     info->cameraMake = VXMetaDataGetMakeCopy(md);
     info->cameraModel = VXMetaDataGetModelCopy(md);
@@ -435,8 +472,8 @@ VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
         if (camera) {
             std::string make, model;
             bool changed = false;
-            VXResult err = VXMetaDataCorrectCameraModel(info->cameraMake, info->cameraModel, &make, &model, &changed);
-            if (err && err != kVXErrCancelled) return logFailure(err, kLiteral);
+            VXResult err =
+                VXMetaDataCorrectCameraModel(info->cameraMake, info->cameraModel, &make, &model, &changed);
             if (err) return err;
             if (changed) {
                 info->cameraMake = query.cameraMake = make;
@@ -447,7 +484,6 @@ VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
             std::string model;
             bool changed = false;
             VXResult err = VXMetaDataCorrectLensModel(info->lensMake, info->lensModel, &model, &changed);
-            if (err && err != kVXErrCancelled) return logFailure(err, kLiteral);
             if (err) return err;
             if (changed) query.lensModel = model;
         }
@@ -455,7 +491,7 @@ VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
             std::string matched;
             const VXResult err = seams().lensMatcher(query, &matched);
             if (err)
-                logFailure(err, kLiteral);  // no match is not a failure of the document
+                logFound(err, kLiteral); // no match is not a failure of the document
             else if (!matched.empty())
                 info->lensModel = matched;
         } else {
@@ -476,7 +512,9 @@ VXResult SXDoc::lensInfo(KMFLensInfo* info) const {
     return kVXNoErr;
 }
 
-bool SXDoc::showDebug() const { return SXSettings::sharedInstance()->showDebug() != 0; }
+bool SXDoc::showDebug() const {
+    return SXSettings::sharedInstance()->showDebug() != 0;
+}
 
 VXRect SXDoc::bounds() const {
     const VXRect b = VXDocGetBounds(mDocument);
@@ -514,28 +552,33 @@ int32_t SXDoc::layerOpacity(int32_t layerId) const {
     return layer ? layer->opacityPercent() : 0;
 }
 
-int32_t SXDoc::targetLayerId() const { return mTargetLayer ? mTargetLayer->id() : -1; }
+int32_t SXDoc::targetLayerId() const {
+    return mTargetLayer ? mTargetLayer->id() : -1;
+}
 
-void SXDoc::setTargetLayer(int32_t layerId) { setTargetLayerPointer(layerForId(layerId)); }
+void SXDoc::setTargetLayer(int32_t layerId) {
+    setTargetLayerPointer(layerForId(layerId));
+}
 
 VXResult SXDoc::layerPixels(int32_t layerId, int32_t level, int32_t access, VXImageRef* image) {
     return layerPixels(layerId, level, access, 0, image);
 }
 
-VXResult SXDoc::layerPixels(int32_t layerId, int32_t level, int32_t access, int32_t sourceFlag, VXImageRef* image) {
+VXResult SXDoc::layerPixels(int32_t layerId, int32_t level, int32_t access, int32_t sourceFlag,
+                            VXImageRef* image) {
     constexpr const char* kLiteral = " SXDoc::layerPixels() ";
-    if (!image) return logFailure(kVXErrNullObject, kLiteral);
+    if (!image) return logFound(kVXErrNullObject, kLiteral);
     *image = nullptr;
     // Making the pixels writable, fetching them and marking the layer dirty
     // are one step for every other pixel request and list change.
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     SXLayer* layer = layerForId(layerId);
-    if (!layer) return logFailure(-1, kLiteral);
+    if (!layer) return logFound(kVXErrNoSuchItem, kLiteral);
     VXResult err = kVXNoErr;
     if (access == kKMFPixelsWrite) err = layer->makePixelsMutable();
     if (!err) err = layer->imageAtLevel(level, sourceFlag, image);
     if (!err && access == kKMFPixelsWrite) VXLayerSetDirty(layer->documentLayer(), true);
-    return logFailure(err, kLiteral);
+    return err;
 }
 
 bool SXDoc::setModified(bool modified) {
@@ -590,23 +633,22 @@ VXResult SXDoc::createNewLayer(const QString& name, int32_t index, int32_t flags
 VXResult SXDoc::createNewLayer(const std::string& name, int32_t index, int32_t flags, VXImageRef image,
                                const VXRect* layerBounds, int32_t* layerId) {
     if (layerId) *layerId = 0;
-    auto fail = [](VXResult err) {
-        if (err != kVXErrCancelled)
-            VXLogWithParams(kVXLogInitFailure, nullptr, err, "SXDoc::createNewLayer() There was an creating a new layer");
-        return err;
-    };
-    if (!mDocument) return fail(kVXErrNullObject);
+    if (!mDocument)
+        return logFound(kVXErrNullObject, "SXDoc::createNewLayer() There was an creating a new layer");
     const VXRect rect = layerBounds ? *layerBounds : bounds();
-    const int32_t transparency = (flags & kKMFNewLayerTransparent) ? 1 : image ? VXImageGetTransparency(image) : 0;
-    VXLayerRef docLayer = VXLayerCreateWithParams(name.c_str(), VXDocGetColorSpaceType(mDocument),
-                                                  VXDocGetDepth(mDocument), rect, transparency, 0);
-    if (!docLayer) return fail(kVXErrInternal);
+    const int32_t transparency = (flags & kKMFNewLayerTransparent) ? 1
+                                 : image                           ? VXImageGetTransparency(image)
+                                                                   : 0;
+    VXLayerOwner docLayer(VXLayerCreateWithParams(name.c_str(), VXDocGetColorSpaceType(mDocument),
+                                                  VXDocGetDepth(mDocument), rect, transparency, 0));
+    if (!docLayer) return kVXErrInternal; // the create call logged why
     VXResult err = image ? VXLayerSetImage(docLayer, image) : kVXNoErr;
     auto* layer = new SXLayer;
     if (!err) err = layer->Initialize(docLayer, (flags & kKMFNewLayerPlainMask) != 0);
     if (!err) {
         if (flags & kKMFNewLayerFilter) layer->setFilterFlag(true);
-        if (!image && !(flags & kKMFNewLayerKeepImage)) err = VXImageFillTransparent(VXLayerGetImage(docLayer));
+        if (!image && !(flags & kKMFNewLayerKeepImage))
+            err = VXImageFillTransparent(VXLayerGetImage(docLayer));
     }
     if (!err) err = insertLayer(layer, index, false, 0);
     if (!err) {
@@ -615,8 +657,7 @@ VXResult SXDoc::createNewLayer(const std::string& name, int32_t index, int32_t f
         setTargetLayerPointer(layer);
     }
     layer->Release();
-    VXLayerRelease(docLayer);
-    return err ? fail(err) : kVXNoErr;
+    return err;
 }
 
 VXResult SXDoc::setLayerImage(int32_t layerId, VXImageRef image, const VXRect& rect) {
@@ -628,7 +669,7 @@ VXResult SXDoc::setLayerImage(int32_t layerId, VXImageRef image, const VXRect& r
 
 VXResult SXDoc::deleteLayer(int32_t layerId) {
     const int32_t index = layerIndex(layerId);
-    if (index < 0) return -1;
+    if (index < 0) return kVXErrNoSuchItem;
     removeLayer(mLayers[size_t(index)], index);
     if (!mLayers.empty())
         setTargetLayerPointer(mLayers[size_t(std::min<int32_t>(index, int32_t(mLayers.size()) - 1))]);
@@ -637,7 +678,8 @@ VXResult SXDoc::deleteLayer(int32_t layerId) {
     return kVXNoErr;
 }
 
-VXResult SXDoc::duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target, std::deque<int32_t>* newIds) {
+VXResult SXDoc::duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target,
+                                std::deque<int32_t>* newIds) {
     // From the last listed layer to the first, every copy going in at the
     // first one's index: the copies end up in the listed order. Each source
     // is found by its id, which stays right whatever the list order. The
@@ -678,7 +720,8 @@ VXResult SXDoc::duplicateLayers(const QList<int>& layerIds, QList<int>* newIds) 
     std::deque<int32_t> made;
     VXResult err = duplicateLayers(ids, &made);
     if (newIds)
-        for (int32_t id : made) newIds->append(id);
+        for (int32_t id : made)
+            newIds->append(id);
     return err;
 }
 
@@ -689,8 +732,8 @@ VXResult SXDoc::duplicateLayer(int32_t layerId, int32_t* newId) {
     return err;
 }
 
-VXResult SXDoc::duplicateLayerRecords(const std::vector<LayerUndoObject*>& records, int32_t index, bool notify,
-                                      std::deque<int32_t>* newIds) {
+VXResult SXDoc::duplicateLayerRecords(const std::vector<LayerUndoObject*>& records, int32_t index,
+                                      bool notify, std::deque<int32_t>* newIds) {
     std::vector<int32_t> sources;
     for (LayerUndoObject* record : records)
         if (record)
@@ -699,8 +742,8 @@ VXResult SXDoc::duplicateLayerRecords(const std::vector<LayerUndoObject*>& recor
     VXResult err = duplicateCopies(sources, index, &made);
     if (newIds) newIds->insert(newIds->end(), made.begin(), made.end());
     if (notify && !made.empty())
-        SXEmitter::instance()->notifyLayersInserted(mDocId, std::clamp<int32_t>(index, 0, int32_t(mLayers.size())),
-                                                    int32_t(records.size()), true);
+        SXEmitter::instance()->notifyLayersInserted(
+            mDocId, std::clamp<int32_t>(index, 0, int32_t(mLayers.size())), int32_t(records.size()), true);
     return err;
 }
 
@@ -711,7 +754,9 @@ VXResult SXDoc::setLayerId(int32_t layerId, int32_t newId) {
     return kVXNoErr;
 }
 
-QString SXDoc::layerNameText(int32_t layerId) const { return QString::fromStdString(layerName(layerId)); }
+QString SXDoc::layerNameText(int32_t layerId) const {
+    return QString::fromStdString(layerName(layerId));
+}
 
 void SXDoc::setLayerName(int32_t layerId, const char* text) {
     SXLayer* layer = layerForId(layerId);
@@ -720,7 +765,9 @@ void SXDoc::setLayerName(int32_t layerId, const char* text) {
     mModified = 1;
 }
 
-void SXDoc::setLayerName(int32_t layerId, const QString& text) { setLayerName(layerId, text.toUtf8().constData()); }
+void SXDoc::setLayerName(int32_t layerId, const QString& text) {
+    setLayerName(layerId, text.toUtf8().constData());
+}
 
 std::string SXDoc::layerName(int32_t layerId) const {
     SXLayer* layer = layerForId(layerId);
@@ -732,7 +779,9 @@ int32_t SXDoc::layerIdAtIndex(int32_t index) const {
     return layer ? layer->id() : 0;
 }
 
-int32_t SXDoc::layerIndex(int32_t layerId) const { return indexOfLayer(layerForId(layerId)); }
+int32_t SXDoc::layerIndex(int32_t layerId) const {
+    return indexOfLayer(layerForId(layerId));
+}
 
 bool SXDoc::isSmartLayer(int32_t layerId) const {
     SXLayer* layer = layerForId(layerId);
@@ -741,7 +790,8 @@ bool SXDoc::isSmartLayer(int32_t layerId) const {
 
 // --- Masks ------------------------------------------------------------------------------
 
-VXResult SXDoc::ensureMask(int32_t layerId, int32_t maskType, VXImageRef image, int32_t* maskId, bool trimask) {
+VXResult SXDoc::ensureMask(int32_t layerId, int32_t maskType, VXImageRef image, int32_t* maskId,
+                           bool trimask) {
     if (maskId) *maskId = -1;
     SXLayer* layer = layerForId(layerId);
     if (!layer) return kVXErrBadLayerID;
@@ -771,23 +821,20 @@ VXResult SXDoc::setMaskId(int32_t layerId, int32_t maskId, int32_t newId) {
     return kVXNoErr;
 }
 
-VXResult SXDoc::maskPixels(int32_t layerId, int32_t maskId, int32_t level, int32_t access, VXImageRef* image) {
-    if (!image) return kVXErrNullObject;
+VXResult SXDoc::maskPixels(int32_t layerId, int32_t maskId, int32_t level, int32_t access,
+                           VXImageRef* image) {
+    VX_SOFT_ASSERT(image, return kVXErrNullObject);
     *image = nullptr;
     SXLayer* layer = layerForId(layerId);
     SXMask* mask = layer ? layer->maskForId(maskId) : nullptr;
-    if (!mask || !mask->dataSource()) return -1;
+    if (!mask || !mask->dataSource()) return kVXErrNoSuchItem;
     if (access == kKMFPixelsWrite)
         if (VXResult err = mask->makeMutable()) return err;
-    VXImageRef fetched = nullptr;
-    if (VXResult err = mask->dataSource()->GetImageAtLevel(level, 0, &fetched)) return err;
+    VXImageOwner fetched;
+    if (VXResult err = mask->dataSource()->GetImageAtLevel(level, 0, fetched.out())) return err;
     if (access == kKMFPixelsWrite) VXLayerSetDirty(layer->documentLayer(), true);
-    if (access == kKMFPixelsCopy) {
-        VXResult err = VXImageCreateCopy(fetched, image);
-        VXImageRelease(fetched);
-        return err;
-    }
-    *image = fetched;
+    if (access == kKMFPixelsCopy) return VXImageCreateCopy(fetched, image);
+    *image = fetched.release();
     return kVXNoErr;
 }
 
@@ -798,8 +845,8 @@ namespace {
 VXResult mergeMaskInto(VXImageRef brush, VXImageRef result, const VXRect& rect) {
     VXRect common;
     if (!VXRectIntersect(rect, VXImageGetBounds(result), &common)) return kVXNoErr;
-    VXImageRef part = nullptr;
-    if (VXResult err = VXImageCreateCrop(brush, common, &part)) return err;
+    VXImageOwner part;
+    if (VXResult err = VXImageCreateCrop(brush, common, part.out())) return err;
     // Outside the brush image the brush mask hides nothing.
     VXRect covered;
     VXRectIntersect(common, VXImageGetBounds(brush), &covered);
@@ -822,36 +869,33 @@ VXResult mergeMaskInto(VXImageRef brush, VXImageRef result, const VXRect& rect) 
                 *r = uint8_t((uint32_t(*r) * bv + full / 2) / full);
             }
         }
-    VXImageRelease(part);
     return kVXNoErr;
 }
 
-}  // namespace
+} // namespace
 
 VXResult SXDoc::combinedMaskPixels(int32_t layerId, int32_t level, const VXRect& rect, VXImageRef* image) {
-    if (!image) return kVXErrNullObject;
+    VX_SOFT_ASSERT(image, return kVXErrNullObject);
     *image = nullptr;
     SXLayer* layer = layerForId(layerId);
-    if (!layer) return -1;
-    VXImageRef bug = nullptr, brush = nullptr, result = nullptr;
+    if (!layer) return kVXErrNoSuchItem;
+    VXImageOwner bug, brush, result;
     VXResult err = kVXNoErr;
-    if (SXMask* m = layer->maskOfType(SXMask::kTypeBug)) err = m->dataSource()->GetImageAtLevel(level, 0, &bug);
+    if (SXMask* m = layer->maskOfType(SXMask::kTypeBug))
+        err = m->dataSource()->GetImageAtLevel(level, 0, bug.out());
     if (!err)
-        if (SXMask* m = layer->maskOfType(SXMask::kTypeBrush)) err = m->dataSource()->GetImageAtLevel(level, 0, &brush);
-    if (!err && (bug || brush) && VXRectEmpty(rect)) err = kVXErrBadArgument;
+        if (SXMask* m = layer->maskOfType(SXMask::kTypeBrush))
+            err = m->dataSource()->GetImageAtLevel(level, 0, brush.out());
+    if (!err && (bug || brush) && VXRectEmpty(rect))
+        err = logFound(kVXErrBadArgument, "SXDoc::combinedMaskPixels() ");
     if (!err && bug) {
-        err = VXImageCreateCrop(bug, rect, &result);
+        err = VXImageCreateCrop(bug, rect, result.out());
         if (!err && brush) err = mergeMaskInto(brush, result, rect);
     } else if (!err && brush) {
-        err = VXImageCreateCrop(brush, rect, &result);
+        err = VXImageCreateCrop(brush, rect, result.out());
     }
-    VXImageRelease(bug);
-    VXImageRelease(brush);
-    if (err) {
-        VXImageRelease(result);
-        return logFailure(err, "SXDoc::combinedMaskPixels() ");
-    }
-    *image = result;
+    if (err) return err;
+    *image = result.release();
     return kVXNoErr;
 }
 
@@ -933,7 +977,8 @@ void SXDoc::setLayerVisibleAtIndex(int32_t index, bool visible, int32_t source) 
 }
 
 CFArrayRef SXDoc::layerIdArray() const {
-    CFMutableArrayRef ids = CFArrayCreateMutable(kCFAllocatorDefault, CFIndex(mLayers.size()), &kCFTypeArrayCallBacks);
+    CFMutableArrayRef ids =
+        CFArrayCreateMutable(kCFAllocatorDefault, CFIndex(mLayers.size()), &kCFTypeArrayCallBacks);
     for (SXLayer* layer : mLayers) {
         const int32_t id = layer->id();
         CFNumberRef number = CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &id);
@@ -955,22 +1000,18 @@ QString SXDoc::fileExtension() const {
 }
 
 VXResult SXDoc::copyLayerAsDocument(int32_t index, VXDocRef* out) const {
-    if (!out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(out, return kVXErrNullObject);
     *out = nullptr;
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     SXLayer* layer = layerAtIndex(index);
     if (!layer) return kVXErrBadLayerID;
-    VXDocRef doc = nullptr;
-    VXLayerRef copy = nullptr;
-    VXResult err = VXDocCreateEmptyLayerDoc(mDocument, &doc);
-    if (!err) err = VXLayerCreateCopy(layer->documentLayer(), &copy);
+    VXDocOwner doc;
+    VXLayerOwner copy;
+    VXResult err = VXDocCreateEmptyLayerDoc(mDocument, doc.out());
+    if (!err) err = VXLayerCreateCopy(layer->documentLayer(), copy.out());
     if (!err) err = VXDocAddLayer(doc, copy, 0, 0);
-    VXLayerRelease(copy);
-    if (err) {
-        VXDocRelease(doc);
-        return err;
-    }
-    *out = doc;
+    if (err) return err;
+    *out = doc.release();
     return kVXNoErr;
 }
 
@@ -980,11 +1021,13 @@ VXAffineTransform SXDoc::orientationTransform(const VXOrientation& o) {
 
 void SXDoc::rebuildLayerOrientations() {
     mLayerOrientations.clear();
-    for (SXLayer* layer : mLayers) mLayerOrientations[layer->id()] = layer->orientation();
+    for (SXLayer* layer : mLayers)
+        mLayerOrientations[layer->id()] = layer->orientation();
 }
 
 void SXDoc::clearLayerFilterFlags() {
-    for (SXLayer* layer : mLayers) layer->setFilterFlag(false);
+    for (SXLayer* layer : mLayers)
+        layer->setFilterFlag(false);
 }
 
 void SXDoc::setPendingMask(SXMask* mask) {
@@ -1006,7 +1049,7 @@ VXResult SXDoc::ensureBrushMask(SXLayer* layer) {
 }
 
 VXResult SXDoc::layerMaskImage(SXLayer* layer, VXImageRef* out) const {
-    if (!out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(out, return kVXErrNullObject);
     *out = nullptr;
     if (!layer || layer->maskCount() == 0) return kVXNoErr;
     VXMaskRef libraryMask = VXLayerGetLayerMask(layer->documentLayer());
@@ -1014,34 +1057,31 @@ VXResult SXDoc::layerMaskImage(SXLayer* layer, VXImageRef* out) const {
     const bool bug = layer->maskOfType(SXMask::kTypeBug) != nullptr;
     if (!enabledMask && !bug) return kVXNoErr;
     VXImageRef layerImage = VXLayerGetImage(layer->documentLayer());
-    VXImageRef image = nullptr;
+    VXImageOwner image;
     VXResult err = VXImageCreateWithParams2(VXImageGetBounds(layerImage), VXImageGetDepth(layerImage), 1,
-                                            kVXColorSpaceGray, 0, kVXImageInterleaved, &image);
+                                            kVXColorSpaceGray, 0, kVXImageInterleaved, image.out());
     if (!err && enabledMask && !bug) {
         VXImageRef maskImage = VXMaskGetImage(libraryMask);
         VXRect common;
         if (VXRectIntersect(VXImageGetBounds(maskImage), VXImageGetBounds(image), &common))
             err = VXImageBlit(maskImage, common, image, common, kVXBlitCopy);
     }
-    if (err) {
-        VXImageRelease(image);
-        return err;
-    }
-    *out = image;
+    if (err) return err;
+    *out = image.release();
     return kVXNoErr;
 }
 
-LayerUndoObject* SXDoc::makeLayerUndo(int32_t index) { return LayerUndoObject::create(index, this); }
+LayerUndoObject* SXDoc::makeLayerUndo(int32_t index) {
+    return LayerUndoObject::create(index, this);
+}
 
 LayerUndoObject* SXDoc::makeLayerUndoWithGrayCopy(int32_t index) {
     LayerUndoObject* record = makeLayerUndo(index);
     SXLayer* layer = layerAtIndex(index);
     if (record && layer) {
-        VXImageRef grey = nullptr;
-        if (VXImageCreateMaskImageFromImage(VXLayerGetImage(layer->documentLayer()), &grey) == kVXNoErr) {
+        VXImageOwner grey;
+        if (VXImageCreateMaskImageFromImage(VXLayerGetImage(layer->documentLayer()), grey.out()) == kVXNoErr)
             record->setLayerImage(grey);
-            VXImageRelease(grey);
-        }
     }
     return record;
 }

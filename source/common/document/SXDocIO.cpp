@@ -27,8 +27,11 @@
 
 namespace {
 
-VXResult logged(VXResult code, const char* literal) {
-    if (code != kVXNoErr && code != kVXErrCancelled) VXLogWithParams(1, "SXDoc", code, "%s", literal);
+// A failure an operation of the document finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
+VXResult logFound(VXResult code, const char* literal) {
+    VXLogWithParams(kVXLogInitFailure, "SXDoc", code, "%s", literal);
     return code;
 }
 
@@ -60,8 +63,8 @@ VXResult replaceFileWithFile(const QString& temp, const QString& target) {
 // What a layer's library mask held before a layered write put the effective
 // mask in its place.
 struct MaskSwap {
-    VXLayerRef layer = nullptr;    // not retained (the document holds it)
-    VXImageRef previous = nullptr; // retained; null: the mask was made for the write
+    VXLayerRef layer = nullptr; // not retained (the document holds it)
+    VXImageOwner previous;      // null: the mask was made for the write
     bool swapped = false;
 };
 
@@ -96,7 +99,7 @@ void SXDoc::setFileReplacer(FileReplacer replacer) {
 VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly,
                               bool takeComposite) {
     constexpr const char* kLiteral = "SXDoc::loadNativeDoc() ";
-    if (!source) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (!source) return logFound(kVXErrNullObject, kLiteral);
     VXLayerRef sourceTarget = VXDocGetTargetLayer(source);
     const int32_t sourceTargetIndex = sourceTarget ? VXDocGetIndexOfLayer(source, sourceTarget) : -1;
 
@@ -109,26 +112,21 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
         SXEmitter::instance()->emitDocModel(SXDocModelMsg(2, mDocId, 0, 0, count));
     }
     const int32_t originalDepth = VXDocGetOriginalDepth(source);
-    VXDocRef normalized = nullptr;
-    VXResult err = VXDocCreateNormalizedDoc(source, 0, &normalized);
-    if (err) return logged(err, kLiteral);
+    VXDocOwner normalized;
+    VXResult err = VXDocCreateNormalizedDoc(source, 0, normalized.out());
+    if (err) return err;
     // A document without a profile is taken as sRGB.
     if (!VXDocGetColorProfile(normalized) && VXDocGetColorSpaceType(normalized) == kVXColorSpaceRGB) {
-        VXColorProfileRef srgb = nullptr;
-        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb) == kVXNoErr)
+        VXColorProfileOwner srgb;
+        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()) == kVXNoErr)
             VXDocSetColorProfile(normalized, srgb);
-        VXColorProfileRelease(srgb);
     }
     int32_t addFlags = 0;
     if (mode == 0) {
-        VXDocRef empty = nullptr;
-        err = VXDocCreateEmptyLayerDoc(normalized, &empty);
-        if (err) {
-            VXDocRelease(normalized);
-            return logged(err, kLiteral);
-        }
+        VXDocOwner empty;
+        err = VXDocCreateEmptyLayerDoc(normalized, empty.out());
+        if (err) return err;
         setDocument(empty);
-        VXDocRelease(empty);
         if (takeComposite) VXDocSetCompositeImage(mDocument, VXDocGetCompositeOrFirstLayerImage(source));
         if (!QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).suffix().isEmpty()) mUntitled = false;
         mOriginalDepth = originalDepth;
@@ -136,13 +134,10 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
         addFlags = 1;
     } else {
         err = VXDocConvertColorProfile(normalized, colorProfile(), VXProcessGetNumProcessors());
-        if (err) {
-            VXDocRelease(normalized);
-            return logged(err, kLiteral);
-        }
+        if (err) return err;
     }
-    VXDocRef depthDoc = nullptr;
-    err = CreateNormalizedBitDepthDoc(normalized, &depthDoc);
+    VXDocOwner depthDoc;
+    err = CreateNormalizedBitDepthDoc(normalized, depthDoc.out());
     if (!err && !(rawOnly == 1 && mRawData)) {
         err = loadLayers(depthDoc, mode, insertIndex, addFlags);
         if (!err && mode == 0) {
@@ -155,15 +150,11 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
             VXDocSetBounds(mDocument, VXDocGetBounds(normalized));
         }
     }
-    VXDocRelease(depthDoc);
-    VXDocRelease(normalized);
-    return logged(err, kLiteral);
+    return err;
 }
 
 VXResult SXDoc::loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t addFlags) {
-    if (!source)
-        return logged(VX_LOG_EVENT(kVXErrNullObject),
-                      "SXDoc::loadLayers() There was an issue loading layers");
+    if (!source) return logFound(kVXErrNullObject, "SXDoc::loadLayers() There was an issue loading layers");
     if (insertIndex < 0) insertIndex = int32_t(mLayers.size());
     const int32_t count = VXDocGetLayerCount(source);
     int32_t inserted = 0;
@@ -182,7 +173,7 @@ VXResult SXDoc::loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, i
         ++inserted;
     }
     if (mode == 0 && inserted > 0) mModified = 0;
-    return logged(err, "SXDoc::loadLayers() There was an issue loading layers");
+    return err;
 }
 
 VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
@@ -193,10 +184,10 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
         *out = VXDocRetain(source);
         return kVXNoErr;
     }
-    VXDocRef doc = VXDocCreateWithParams(VXDocGetBounds(source), VXDocGetColorSpaceType(source), wanted,
+    VXDocOwner doc(VXDocCreateWithParams(VXDocGetBounds(source), VXDocGetColorSpaceType(source), wanted,
                                          VXDocGetPlanes(source), VXDocGetDensityUnit(source),
-                                         VXDocGetDensityX(source), VXDocGetDensityY(source));
-    if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), "SXDoc::CreateNormalizedBitDepthDoc() ");
+                                         VXDocGetDensityX(source), VXDocGetDensityY(source)));
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXDocSetColorProfile(doc, VXDocGetColorProfile(source));
     VXDocSetMetaData(doc, VXDocGetMetaData(source));
     VXDocSetPath(doc, VXDocGetPath(source).c_str());
@@ -204,35 +195,28 @@ VXResult SXDoc::CreateNormalizedBitDepthDoc(VXDocRef source, VXDocRef* out) {
         VXLayerRef from = VXDocGetLayerAtIndex(source, i);
         if (!VXLayerGetImage(from)) VXLayerCreateImage(from);
         VXImageRef image = VXLayerGetImage(from);
-        VXLayerRef layer =
-            VXLayerCreateWithParams(VXLayerGetName(from).c_str(), VXDocGetColorSpaceType(source), wanted,
-                                    VXLayerGetBounds(from), 1, 0);
-        VXImageRef converted = nullptr;
-        VXResult err =
-            layer ? VXImageConvertToDepth(image, wanted, &converted) : VX_LOG_EVENT(kVXErrNoMemory);
+        VXLayerOwner layer(VXLayerCreateWithParams(VXLayerGetName(from).c_str(),
+                                                   VXDocGetColorSpaceType(source), wanted,
+                                                   VXLayerGetBounds(from), 1, 0));
+        VXImageOwner converted;
+        VXResult err = layer ? VXImageConvertToDepth(image, wanted, converted.out()) : kVXErrNoMemory;
         if (!err) err = VXLayerSetImage(layer, converted);
-        VXImageRelease(converted);
+        converted.reset();
         if (!err) {
             VXLayerSetVisible(layer, VXLayerGetVisible(from));
             VXLayerSetOpacity(layer, VXLayerGetOpacity(from));
             VXLayerSetBlend(layer, VXLayerGetBlend(from));
             VXMaskRef mask = VXLayerGetLayerMask(from);
             if (mask && VXMaskGetImage(mask)) {
-                VXImageRef maskImage = nullptr;
-                err = VXImageConvertToDepth(VXMaskGetImage(mask), wanted, &maskImage);
+                VXImageOwner maskImage;
+                err = VXImageConvertToDepth(VXMaskGetImage(mask), wanted, maskImage.out());
                 if (!err) err = VXLayerCreateLayerMask2(layer, maskImage);
-                VXImageRelease(maskImage);
             }
         }
         if (!err) err = VXDocAddLayer(doc, layer, i, 0);
-        VXLayerRelease(layer);
-        if (err) {
-            logged(err, "SXDoc::CreateNormalizedLayer()");
-            VXDocRelease(doc);
-            return logged(err, "SXDoc::CreateNormalizedBitDepthDoc() ");
-        }
+        if (err) return err;
     }
-    *out = doc;
+    *out = doc.release();
     return kVXNoErr;
 }
 
@@ -250,7 +234,7 @@ static VXResult catalogPhotoCopy(const VXExploreKey& sourceKey, const VXQtPath& 
         if (path.isEmpty()) return kVXNoErr;
         if (service->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) return kVXNoErr; // not catalogued
     }
-    if (VXResult err = service->readPhotoCopy(key, photo)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->readPhotoCopy(key, photo)) return err;
     return kVXNoErr;
 }
 
@@ -270,8 +254,7 @@ VXResult SXDoc::catalogColorProfile(VXColorProfileRef* out) const {
             const QString name = sDocEditProfileName();
             if (!name.isEmpty()) {
                 err = VXColorProfileCreateWithName(name.toUtf8().constData(), out);
-                if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-                return kVXNoErr;
+                return err;
             }
         }
     } else if (code != 0) {
@@ -292,18 +275,14 @@ VXResult SXDoc::catalogMetadataCopy(VXMetaDataRef* out) const {
 
 VXResult SXDoc::mergeCatalogMetadata(VXDocRef document) const {
     if (!document) return VX_LOG_EVENT(kVXErrBadArgument);
-    VXMetaDataRef catalog = nullptr;
-    if (VXResult err = catalogMetadataCopy(&catalog)) return err;
+    VXMetaDataOwner catalog;
+    if (VXResult err = catalogMetadataCopy(catalog.out())) return err;
     if (!catalog) return kVXNoErr;
     VXMetaDataRef metadata = VXDocGetMetaData(document);
     if (!metadata) {
-        VXMetaDataRef fresh = nullptr;
-        if (VXResult err = VXMetaDataCreate(&fresh)) {
-            VXMetaDataRelease(catalog);
-            return VX_LOG_EVENT(err);
-        }
+        VXMetaDataOwner fresh;
+        if (VXResult err = VXMetaDataCreate(fresh.out())) return err;
         VXDocSetMetaData(document, fresh);
-        VXMetaDataRelease(fresh);
         metadata = VXDocGetMetaData(document);
     }
     // The camera texts are merged as one group: a text the catalog does not
@@ -319,8 +298,7 @@ VXResult SXDoc::mergeCatalogMetadata(VXDocRef document) const {
     VXResult err = VXMetaDataMerge(metadata, catalog);
     if (!err && !VXMetaDataGetLensMakeCopy(catalog).empty())
         VXMetaDataSetLensMake(metadata, VXMetaDataGetLensMakeCopy(catalog));
-    VXMetaDataRelease(catalog);
-    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    return err;
 }
 
 void SXDoc::setDocEditProfileNameProvider(QString (*provider)()) {
@@ -331,11 +309,8 @@ VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
     if (!document) return VX_LOG_EVENT(kVXErrBadArgument);
     VXMetaDataRef metadata = VXDocGetMetaData(document);
     if (!metadata) {
-        VXMetaDataRef fresh = nullptr;
-        if (VXMetaDataCreate(&fresh) == kVXNoErr) {
-            VXDocSetMetaData(document, fresh);
-            VXMetaDataRelease(fresh);
-        }
+        VXMetaDataOwner fresh;
+        if (VXMetaDataCreate(fresh.out()) == kVXNoErr) VXDocSetMetaData(document, fresh);
         metadata = VXDocGetMetaData(document);
         if (!metadata) return VX_LOG_EVENT(kVXErrNullObject);
     }
@@ -356,12 +331,11 @@ VXResult SXDoc::prepareFlatDocument(VXDocRef document) {
         VXMetaDataSetDimensions(metadata, b.width, b.height);
         VXMetaDataSetOrientation(metadata, 1);
         if (!VXDocGetThumbnail(document)) {
-            VXImageRef thumb = nullptr;
-            if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb))
-                return VX_LOG_EVENT(err);
+            VXImageOwner thumb;
+            if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, thumb.out()))
+                return err;
             VXDocSetThumbnail(document, thumb);
             VXMetaDataSetThumbnail(metadata, thumb);
-            VXImageRelease(thumb);
         }
     }
     return kVXNoErr;
@@ -371,11 +345,11 @@ VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service || service->isShutDown()) return kVXNoErr; // no catalog in this run: nothing to tell
     bool found = false;
-    if (VXResult err = service->discoverPhoto(path, &found)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->discoverPhoto(path, &found)) return err;
     VXExploreKey key;
     if (!found || service->keyFromPath(path, &key) != kVXNoErr) return VX_LOG_EVENT(kVXErrNoMemory);
     VXExplorePhoto* photo = nullptr;
-    if (VXResult err = service->readPhotoCopy(key, &photo)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->readPhotoCopy(key, &photo)) return err;
     if (!photo) return VX_LOG_EVENT(kVXErrNoMemory);
     // The catalog takes the written file's metadata and size.
     VXExploreMetadata properties = photo->metadata();
@@ -388,7 +362,7 @@ VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
     photo->setDimensions(b.width, b.height);
     VXResult err = service->update(photo, kVXExploreWriteProperties | kVXExploreWriteDimensions, QString());
     photo->Release();
-    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    return err;
 }
 
 VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress) {
@@ -396,13 +370,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     // A format-options dialog that was cancelled answers quality -1: that is
     // the user's cancel, not a request for the lowest quality.
     if (options.quality < 0) return kVXErrCancelled;
-    if (path.isEmpty()) return logged(VX_LOG_EVENT(kVXErrBadArgument), kLiteral);
-    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (path.isEmpty()) return logFound(kVXErrBadArgument, kLiteral);
+    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
     const QString target = path.toString();
     const QString folder = QFileInfo(target).absolutePath();
     int32_t fileType = options.fileType ? options.fileType
                                         : VXImageFormatGetTypeFromPath(QFile::encodeName(target).constData());
-    if (fileType == 0) return logged(VX_LOG_EVENT(kVXErrFormatUnknown), kLiteral);
+    if (fileType == 0) return logFound(kVXErrFormatUnknown, kLiteral);
     const bool layered = fileType == kVXImageFormatPSD || fileType == kVXImageFormatPSB;
 
     if (options.preset)
@@ -414,24 +388,24 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     // A single plain layer covering the document is its own composite;
     // anything else is flattened.
     bool compositeShared = false;
-    VXImageRef composite = plainSingleLayerImage(mDocument);
+    VXImageOwner composite(plainSingleLayerImage(mDocument));
     VXResult err = kVXNoErr;
     if (composite)
         compositeShared = true;
     else
-        err = VXDocCreateFlattenedImage(mDocument, &composite);
-    if (!err && !composite) err = VX_LOG_EVENT(kVXErrUnreadable);
-    if (err) return logged(err, kLiteral);
+        err = VXDocCreateFlattenedImage(mDocument, composite.out());
+    if (!err && !composite) err = logFound(kVXErrUnreadable, kLiteral);
+    if (err) return err;
 
     QString temp;
-    VXImageFormatOptionsRef formatOptions = nullptr;
-    VXDocRef written = nullptr;
-    VXColorProfileRef profile = VXColorProfileRetain(colorProfile());
-    VXColorProfileRef targetProfile = nullptr; // set when the file is written in another profile
+    VXImageFormatOptionsOwner formatOptions;
+    VXDocOwner written;
+    VXColorProfileOwner profile(VXColorProfileRetain(colorProfile()));
+    VXColorProfileOwner targetProfile; // set when the file is written in another profile
     std::vector<MaskSwap> swaps;
 
     err = createTempFileIn(folder, &temp);
-    if (!err) err = VXImageFormatOptionsCreate(&formatOptions);
+    if (!err) err = VXImageFormatOptionsCreate(formatOptions.out());
     if (!err) VXImageFormatOptionsSetJpegQuality(formatOptions, std::max(1, std::min(100, options.quality)));
     // Colour conversion to the profile the photo is kept in.
     if (!err && options.convertProfile) {
@@ -439,23 +413,20 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         if ((code == 1 && keepProfile() == 0) || code == kVXColorProfileProPhoto22 || code == 0 ||
             options.colorProfile) {
             if (options.colorProfile)
-                targetProfile = VXColorProfileRetain(options.colorProfile);
+                targetProfile.reset(VXColorProfileRetain(options.colorProfile));
             else
-                err = catalogColorProfile(&targetProfile);
-            if (targetProfile && (!profile || VXColorProfileEqual(profile, targetProfile))) {
-                VXColorProfileRelease(targetProfile);
-                targetProfile = nullptr;
-            }
+                err = catalogColorProfile(targetProfile.out());
+            if (targetProfile && (!profile || VXColorProfileEqual(profile, targetProfile)))
+                targetProfile.reset();
         }
     }
     // The conversion applies to what is written, never to the open
     // document: its layers stay in their profile and keep their tag.
     if (!err && targetProfile && (options.flatCopy || !layered)) {
         if (compositeShared) {
-            VXImageRef own = nullptr;
-            err = VXImageCreateCopy(composite, &own);
-            VXImageRelease(composite);
-            composite = own;
+            VXImageOwner own;
+            err = VXImageCreateCopy(composite, own.out());
+            composite = std::move(own);
             compositeShared = false;
         }
         if (!err)
@@ -465,7 +436,7 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     if (!err) VXDocSetCompositeImage(mDocument, composite);
     if (!err) {
         if (options.flatCopy || !layered) {
-            err = VXDocCreateNormalizedDoc(mDocument, 1, &written);
+            err = VXDocCreateNormalizedDoc(mDocument, 1, written.out());
             if (!err && targetProfile) VXDocSetColorProfile(written, targetProfile);
             if (!err) err = mergeCatalogMetadata(written);
             if (!err && options.flatCopy) err = prepareFlatDocument(written);
@@ -473,8 +444,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
             // The effective mask of each layer goes into its library layer
             // for the time of the write.
             for (SXLayer* layer : mLayers) {
-                VXImageRef maskImage = nullptr;
-                if (VXResult e = layerMaskImage(layer, &maskImage)) {
+                VXImageOwner maskImage;
+                if (VXResult e = layerMaskImage(layer, maskImage.out())) {
                     err = e;
                     break;
                 }
@@ -483,14 +454,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
                 swap.layer = layer->documentLayer();
                 VXMaskRef mask = VXLayerGetLayerMask(swap.layer);
                 if (mask) {
-                    swap.previous = VXImageRetain(VXMaskGetImage(mask));
+                    swap.previous.reset(VXImageRetain(VXMaskGetImage(mask)));
                     err = VXMaskSetImage(mask, maskImage);
                 } else {
                     err = VXLayerCreateLayerMask2(swap.layer, maskImage);
                 }
-                VXImageRelease(maskImage);
                 swap.swapped = err == kVXNoErr;
-                swaps.push_back(swap);
+                swaps.push_back(std::move(swap));
                 if (err) break;
             }
         }
@@ -498,10 +468,10 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     if (!err && layered && !options.flatCopy) {
         if (targetProfile) {
             // A converted copy (with the masks put in above) is written.
-            err = VXDocCreateCopy(mDocument, &written);
+            err = VXDocCreateCopy(mDocument, written.out());
             if (!err) err = VXDocConvertColorProfile(written, targetProfile, VXProcessGetNumProcessors());
         } else {
-            written = VXDocRetain(mDocument);
+            written.reset(VXDocRetain(mDocument));
         }
         if (!err) err = mergeCatalogMetadata(written);
     }
@@ -510,17 +480,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
                                    progress);
     // Masks come out again whether or not the write worked.
     for (MaskSwap& swap : swaps) {
-        if (!swap.swapped) {
-            VXImageRelease(swap.previous);
-            continue;
-        }
-        if (swap.previous) {
+        if (!swap.swapped) continue;
+        if (swap.previous)
             VXMaskSetImage(VXLayerGetLayerMask(swap.layer), swap.previous);
-            VXImageRelease(swap.previous);
-        } else {
+        else
             VXLayerRemoveLayerMask(swap.layer);
-        }
     }
+    swaps.clear();
     // The file goes over the target only once it is complete; the document
     // takes the new path and clean state only once it is there, so a failed
     // move leaves it modified and the old file as it was.
@@ -532,8 +498,9 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
             mUntitled = false;
             ++mSavedCount;
         }
-        if (VXResult e = updateCatalog(path, written))
-            VXLogWithParams(1, "SXDoc", e, "SXDoc::save() catalog update");
+        // A catalog that cannot take the news was logged by the catalog and
+        // does not undo the written file.
+        updateCatalog(path, written);
         // A preview cached for the old file would show what is no longer
         // there. An XMP sidecar beside the file is left alone: the file
         // takes only some of its properties (through the catalog), so
@@ -544,19 +511,14 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         }
     }
     VXDocSetCompositeImage(mDocument, nullptr);
-    VXImageRelease(composite);
-    VXDocRelease(written);
-    VXImageFormatOptionsRelease(formatOptions);
-    VXColorProfileRelease(profile);
-    VXColorProfileRelease(targetProfile);
     if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
-    return logged(err, kLiteral);
+    return err;
 }
 
 VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VXProgress* progress) {
     constexpr const char* kLiteral = "SXDoc::exportToPath() ";
-    if (path.isEmpty()) return logged(VX_LOG_EVENT(kVXErrBadArgument), kLiteral);
-    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (path.isEmpty()) return logFound(kVXErrBadArgument, kLiteral);
+    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
     if (options.quality < 0) return kVXErrCancelled;
     if (options.directSave) return save(path, options, progress);
 
@@ -582,7 +544,7 @@ VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VX
     VXResult err = exporter->exportDocument(&stack, params, progress);
     exporter->Release();
     params->Release();
-    return logged(err, kLiteral);
+    return err;
 }
 
 // --- Reduced documents -------------------------------------------------------------------------
@@ -590,14 +552,14 @@ VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VX
 VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, int32_t flags, VXDocRef* out) {
     constexpr const char* kLiteral = "SXDoc::createDocAtMipLevel() ";
     *out = nullptr;
-    if (!mDocument) return logged(VX_LOG_EVENT(kVXErrNullObject), kLiteral);
+    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
     const double m = std::ldexp(1.0, -std::max(0, level));
     const VXRect b = VXDocGetBounds(mDocument);
     const VXRect scaled{int32_t(b.x * m), int32_t(b.y * m), int32_t(b.width * m), int32_t(b.height * m)};
-    VXDocRef doc = VXDocCreateWithParams(scaled, VXDocGetColorSpaceType(mDocument), VXDocGetDepth(mDocument),
+    VXDocOwner doc(VXDocCreateWithParams(scaled, VXDocGetColorSpaceType(mDocument), VXDocGetDepth(mDocument),
                                          4, VXDocGetDensityUnit(mDocument), VXDocGetDensityX(mDocument),
-                                         VXDocGetDensityY(mDocument));
-    if (!doc) return logged(VX_LOG_EVENT(kVXErrNoMemory), kLiteral);
+                                         VXDocGetDensityY(mDocument)));
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXDocSetColorProfile(doc, VXDocGetColorProfile(mDocument));
     VXDocSetMetaData(doc, VXDocGetMetaData(mDocument));
     VXResult err = kVXNoErr;
@@ -607,44 +569,41 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
             err = VX_LOG_EVENT(kVXErrBadLayerID);
             break;
         }
-        VXImageRef image = nullptr;
-        err = layer->imageAtLevel(level, 0, &image);
+        VXImageOwner image;
+        err = layer->imageAtLevel(level, 0, image.out());
         if (err || !image) {
             if (!err) err = VX_LOG_EVENT(kVXErrNullObject);
             break;
         }
         const VXRect lb = VXLayerGetBounds(layer->documentLayer());
         const VXRect ib = VXImageGetBounds(image);
-        VXLayerRef out1 =
+        VXLayerOwner out1(
             VXLayerCreateWithParams("", VXImageGetColorSpaceType(image), VXImageGetDepth(image),
                                     VXRect{int32_t(lb.x * m), int32_t(lb.y * m), ib.width, ib.height},
-                                    VXImageGetTransparency(image), 0);
+                                    VXImageGetTransparency(image), 0));
         if (!out1) {
-            VXImageRelease(image);
-            err = VX_LOG_EVENT(kVXErrNoMemory);
+            err = kVXErrNoMemory; // the create call logged why
             break;
         }
         VXLayerSetImage(out1, image);
-        VXImageRelease(image);
+        image.reset();
         const int32_t percent = int32_t(layer->opacity() / 2.55 + 0.5);
         VXLayerSetOpacity(out1, int32_t(percent * 2.55 + 0.5));
         VXLayerSetBlend(out1, layer->blend());
         VXLayerSetVisible(out1, layer->isVisible());
         if (layer->maskCount() > 0) {
-            VXImageRef maskImage = nullptr;
-            if (layer->maskPreviewImage(level, &maskImage) == kVXNoErr && maskImage)
+            VXImageOwner maskImage;
+            if (layer->maskPreviewImage(level, maskImage.out()) == kVXNoErr && maskImage)
                 VXLayerCreateLayerMask2(out1, maskImage);
-            VXImageRelease(maskImage);
         }
         err = VXDocAddLayer(doc, out1, -1, 0);
-        VXLayerRelease(out1);
         if (err) break;
     }
     if (!err && !(flags & 0x01)) {
         VXLayerRef back =
             VXDocAddLayerParams(doc, "", VXRect{0, 0, scaled.width, scaled.height}, 1, 1, 0, -1);
         if (!back) {
-            err = VX_LOG_EVENT(kVXErrNoMemory);
+            err = kVXErrNoMemory; // the document logged why
         } else {
             if (!VXLayerGetImage(back)) VXLayerCreateImage(back);
             VXImageRef image = VXLayerGetImage(back);
@@ -654,10 +613,7 @@ VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, i
                 VXImageFillCheckerboard(image, 5);
         }
     }
-    if (err) {
-        VXDocRelease(doc);
-        return logged(err, kLiteral);
-    }
-    *out = doc;
+    if (err) return err;
+    *out = doc.release();
     return kVXNoErr;
 }

@@ -17,8 +17,12 @@ namespace {
 // Layer ids: a process-wide counter of their own, first layer 1, never reused.
 std::atomic<int32_t> gNextLayerId{1};
 
+// A failure an operation of the layer finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
 VXResult logFailure(VXResult err, const char* literal) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
+    if (err != kVXNoErr && err != kVXErrCancelled)
+        VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
     return err;
 }
 
@@ -49,7 +53,8 @@ void convertToTrimask(VXImageRef image) {
 QString qstringFromCF(CFStringRef text) {
     if (!text) return QString();
     if (const char* p = CFStringGetCStringPtr(text, kCFStringEncodingUTF8)) return QString::fromUtf8(p);
-    const CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
+    const CFIndex size =
+        CFStringGetMaximumSizeForEncoding(CFStringGetLength(text), kCFStringEncodingUTF8) + 1;
     std::string buffer(size_t(size), '\0');
     if (!CFStringGetCString(text, buffer.data(), size, kCFStringEncodingUTF8)) return QString();
     return QString::fromUtf8(buffer.c_str());
@@ -60,17 +65,23 @@ SXLayerSmartItem::SettingsReader& settingsReader() {
     return reader;
 }
 
-}  // namespace
+} // namespace
 
 // --- SXLayerSmartItem ---------------------------------------------------------
 
-void SXLayerSmartItem::setSettingsReader(SettingsReader reader) { settingsReader() = std::move(reader); }
+void SXLayerSmartItem::setSettingsReader(SettingsReader reader) {
+    settingsReader() = std::move(reader);
+}
 
 SXLayerSmartItem::SXLayerSmartItem() : SXTreeItem(kItemSmartItem) {}
 
-SXLayerSmartItem::~SXLayerSmartItem() { VXLayerSmartItemRelease(mItemHandle); }
+SXLayerSmartItem::~SXLayerSmartItem() {
+    VXLayerSmartItemRelease(mItemHandle);
+}
 
-bool SXLayerSmartItem::isVisible() const { return mItemHandle && VXLayerSmartItemGetVisible(mItemHandle); }
+bool SXLayerSmartItem::isVisible() const {
+    return mItemHandle && VXLayerSmartItemGetVisible(mItemHandle);
+}
 
 void SXLayerSmartItem::setItemHandle(VXLayerSmartItemRef handle) {
     VXLayerSmartItemRetain(handle);
@@ -86,7 +97,8 @@ void SXLayerSmartItem::setVisible(bool visible) {
 
 void SXLayerSmartItem::refreshDisplay() {
     bool develop = false, effects = false;
-    if (mItemHandle && settingsReader()) settingsReader()(VXLayerSmartItemGetData(mItemHandle), &develop, &effects);
+    if (mItemHandle && settingsReader())
+        settingsReader()(VXLayerSmartItemGetData(mItemHandle), &develop, &effects);
     mName.clear();
     if (develop || !effects) {
         mPluginId = qstringFromCF(kVXKMFPluginIDDevelop);
@@ -94,7 +106,8 @@ void SXLayerSmartItem::refreshDisplay() {
     }
     if (effects) {
         mPluginId = qstringFromCF(kVXKMFPluginIDChromix);
-        mName = mName.isEmpty() ? QStringLiteral("Effects") : mName + QStringLiteral(" / ") + QStringLiteral("Effects");
+        mName = mName.isEmpty() ? QStringLiteral("Effects")
+                                : mName + QStringLiteral(" / ") + QStringLiteral("Effects");
     }
 }
 
@@ -116,9 +129,15 @@ SXLayer::~SXLayer() {
     mIcon.reset();
 }
 
-int32_t SXLayer::childCount() const { return smartItemCount(); }
-SXTreeItem* SXLayer::childAt(int32_t index) const { return smartItemAt(index); }
-QString SXLayer::name() const { return QString::fromStdString(layerName()); }
+int32_t SXLayer::childCount() const {
+    return smartItemCount();
+}
+SXTreeItem* SXLayer::childAt(int32_t index) const {
+    return smartItemAt(index);
+}
+QString SXLayer::name() const {
+    return QString::fromStdString(layerName());
+}
 
 int32_t SXLayer::indexOfChild(const SXTreeItem* child, bool* found) const {
     for (size_t i = 0; i < mSmartItems.size(); ++i)
@@ -130,7 +149,9 @@ int32_t SXLayer::indexOfChild(const SXTreeItem* child, bool* found) const {
     return -1;
 }
 
-bool SXLayer::isVisible() const { return VXLayerGetVisible(mDocLayer); }
+bool SXLayer::isVisible() const {
+    return VXLayerGetVisible(mDocLayer);
+}
 
 // --- Life cycle ---------------------------------------------------------------
 
@@ -145,17 +166,18 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
     mMutableImage = nullptr;
 
     if (!VXLayerGetImage(docLayer))
-        if (VXResult err = VXLayerCreateImage(docLayer)) return logFailure(err, kLiteral);
+        if (VXResult err = VXLayerCreateImage(docLayer)) return err;
     VXImageRef image = VXLayerGetImage(docLayer);
 
     auto* source = new VXImageDataSource;
     const std::string layerText = VXLayerGetName(docLayer);
-    CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, layerText.c_str(), kCFStringEncodingUTF8);
+    CFStringRef name =
+        CFStringCreateWithCString(kCFAllocatorDefault, layerText.c_str(), kCFStringEncodingUTF8);
     source->setName(name);
     if (name) CFRelease(name);
     if (VXResult err = source->initialize(VXImageDataSource::kKindLayer, nullptr, image)) {
         source->Release();
-        return logFailure(err, kLiteral);
+        return err;
     }
     if (mDataSource) mDataSource->Release();
     mDataSource = source;
@@ -171,24 +193,19 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
         SXDoc* target = SXDoc::targetDocument();
         const bool trimask = !keepMaskPlain && target && target->defaultTrimask();
         SXMask* mask = nullptr;
-        if (VXResult err = CreateMaskWithType(SXMask::kTypeBrush, nullptr, &mask, trimask))
-            return logFailure(err, kLiteral);
+        if (VXResult err = CreateMaskWithType(SXMask::kTypeBrush, nullptr, &mask, trimask)) return err;
     }
 
-    VXLayerSmartInfoRef info = VXLayerGetSmartInfoCopy(docLayer);
-    if (info) {
-        rebuildSmartItems(info);
-        VXLayerSmartInfoRelease(info);
-    }
+    if (VXLayerSmartInfoOwner info{VXLayerGetSmartInfoCopy(docLayer)}) rebuildSmartItems(info);
     return kVXNoErr;
 }
 
 VXResult SXLayer::CreateCopy(SXLayer** out) const {
-    if (!out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(out, return kVXErrNullObject);
     *out = nullptr;
-    VXLayerRef libraryCopy = nullptr;
+    VXLayerOwner libraryCopy;
     SXLayer* copy = nullptr;
-    VXResult err = VXLayerCreateCopy(mDocLayer, &libraryCopy);
+    VXResult err = VXLayerCreateCopy(mDocLayer, libraryCopy.out());
     if (!err) {
         copy = new SXLayer;
         err = copy->Initialize(libraryCopy, false);
@@ -223,11 +240,12 @@ VXResult SXLayer::CreateCopy(SXLayer** out) const {
         }
         copy->mMasks[type] = maskCopy;
     }
-    VXLayerRelease(libraryCopy);
+    libraryCopy.reset(); // the copy holds its own reference
     if (err) {
         if (copy) copy->Release();
         if (err != kVXErrCancelled)
-            VXLogWithParams(kVXLogInitFailure, nullptr, err, "Failed to Create Layer in SXLayer::CreateCopy()");
+            VXLogWithParams(kVXLogInitFailure, nullptr, err,
+                            "Failed to Create Layer in SXLayer::CreateCopy()");
         return err;
     }
     *out = copy;
@@ -241,13 +259,17 @@ void SXLayer::setId(int32_t id) {
     if (mDocLayer) VXLayerSetID(mDocLayer, id);
 }
 
-std::string SXLayer::layerName() const { return VXLayerGetName(mDocLayer); }
+std::string SXLayer::layerName() const {
+    return VXLayerGetName(mDocLayer);
+}
 
 void SXLayer::setName(const char* text) {
     if (text && mDocLayer) VXLayerSetName(mDocLayer, text);
 }
 
-int32_t SXLayer::blend() const { return VXLayerGetBlend(mDocLayer); }
+int32_t SXLayer::blend() const {
+    return VXLayerGetBlend(mDocLayer);
+}
 
 void SXLayer::setBlend(int32_t blend, bool live) {
     if (!live && mDocLayer) VXLayerSetBlend(mDocLayer, blend);
@@ -257,9 +279,13 @@ void SXLayer::setVisible(bool visible, int32_t source, bool live) {
     if (!live && (source == 25 || source == -1) && mDocLayer) VXLayerSetVisible(mDocLayer, visible);
 }
 
-int32_t SXLayer::opacity() const { return VXLayerGetOpacity(mDocLayer); }
+int32_t SXLayer::opacity() const {
+    return VXLayerGetOpacity(mDocLayer);
+}
 
-int32_t SXLayer::percentFromOpacity(int32_t opacity) { return int32_t(double(opacity) / 255.0 * 100.0); }
+int32_t SXLayer::percentFromOpacity(int32_t opacity) {
+    return int32_t(double(opacity) / 255.0 * 100.0);
+}
 
 int32_t SXLayer::opacityFromPercent(float percent) {
     // Single precision on purpose: 50 % is stored as 128 and read back as 50.
@@ -267,9 +293,13 @@ int32_t SXLayer::opacityFromPercent(float percent) {
     return int32_t(std::clamp(stored, 0.0f, 255.0f));
 }
 
-int32_t SXLayer::opacityPercent() const { return percentFromOpacity(opacity()); }
+int32_t SXLayer::opacityPercent() const {
+    return percentFromOpacity(opacity());
+}
 
-int32_t SXLayer::opacityPercentRounded() const { return int32_t(float(opacity()) / 2.55f + 0.5f); }
+int32_t SXLayer::opacityPercentRounded() const {
+    return int32_t(float(opacity()) / 2.55f + 0.5f);
+}
 
 void SXLayer::setOpacity(float percent, bool, bool live) {
     if (!live && mDocLayer) VXLayerSetOpacity(mDocLayer, opacityFromPercent(percent));
@@ -284,7 +314,7 @@ VXRect SXLayer::imageBounds() const {
 
 VXResult SXLayer::imageAtLevel(int32_t level, int32_t flags, VXImageRef* image) const {
     if (image) *image = nullptr;
-    if (!mDataSource) return kVXErrNullObject;
+    VX_SOFT_ASSERT(mDataSource, return kVXErrNullObject);
     return mDataSource->GetImageAtLevel(level, flags, image);
 }
 
@@ -342,12 +372,14 @@ VXResult SXLayer::fillWithColor(const QColor& color) {
             const double d = k < 1.0 ? 1.0 - k : 1.0;
             const double cmyk[4] = {(1.0 - color.redF() - k) / d, (1.0 - color.greenF() - k) / d,
                                     (1.0 - color.blueF() - k) / d, k};
-            for (int32_t p = 0; p < std::min(colourPlanes, 4); ++p) fractions[size_t(p)] = cmyk[p];
+            for (int32_t p = 0; p < std::min(colourPlanes, 4); ++p)
+                fractions[size_t(p)] = cmyk[p];
             break;
         }
         default: {
             const double rgb[3] = {color.redF(), color.greenF(), color.blueF()};
-            for (int32_t p = 0; p < std::min(colourPlanes, 3); ++p) fractions[size_t(p)] = rgb[p];
+            for (int32_t p = 0; p < std::min(colourPlanes, 3); ++p)
+                fractions[size_t(p)] = rgb[p];
             break;
         }
         }
@@ -371,9 +403,13 @@ VXResult SXLayer::fillWithColor(const QColor& color) {
     return err;
 }
 
-void SXLayer::setCachedIcon(const QIcon& icon) { mIcon = std::make_unique<QIcon>(icon); }
+void SXLayer::setCachedIcon(const QIcon& icon) {
+    mIcon = std::make_unique<QIcon>(icon);
+}
 
-void SXLayer::dropIcon() { mIcon.reset(); }
+void SXLayer::dropIcon() {
+    mIcon.reset();
+}
 
 // --- Masks ------------------------------------------------------------------------
 
@@ -388,7 +424,8 @@ SXMask* SXLayer::maskForId(int32_t id) const {
 }
 
 int32_t SXLayer::maskCount() const {
-    return int32_t(std::count_if(std::begin(mMasks), std::end(mMasks), [](SXMask* m) { return m != nullptr; }));
+    return int32_t(
+        std::count_if(std::begin(mMasks), std::end(mMasks), [](SXMask* m) { return m != nullptr; }));
 }
 
 QList<int> SXLayer::maskIds() const {
@@ -410,24 +447,23 @@ VXResult SXLayer::CreateBrushMask(VXImageRef image, bool trimask) {
     if (!mDocLayer) return logFailure(kVXErrNullObject, kLiteral);
     if (!VXLayerGetLayerMask(mDocLayer)) {
         VXResult err = image ? VXLayerCreateLayerMask2(mDocLayer, image) : VXLayerCreateLayerMask(mDocLayer);
-        if (err) return logFailure(err, kLiteral);
+        if (err) return err;
         if (image) VXMaskSetTrimask(VXLayerGetLayerMask(mDocLayer), trimask);
     }
     VXMaskRef libraryMask = VXLayerGetLayerMask(mDocLayer);
     VXImageRef maskImage = VXMaskGetImage(libraryMask);
     if (!maskImage) {
         // A library mask without pixels yet: a full mask of the layer.
-        VXImageRef full = nullptr;
-        VXResult err = VXImageCreateWithParams2(imageBounds(), VXLayerGetDepth(mDocLayer), 1, kVXColorSpaceGray, 0,
-                                                kVXImageInterleaved, &full);
+        VXImageOwner full;
+        VXResult err = VXImageCreateWithParams2(imageBounds(), VXLayerGetDepth(mDocLayer), 1,
+                                                kVXColorSpaceGray, 0, kVXImageInterleaved, full.out());
         if (!err) err = VXImageFill(full, 255);
         if (!err) err = VXMaskSetImage(libraryMask, full);
-        VXImageRelease(full);
-        if (err) return logFailure(err, kLiteral);
+        if (err) return err;
         maskImage = VXMaskGetImage(libraryMask);
     }
     if (trimask && !VXMaskGetTrimask(libraryMask)) {
-        if (VXResult err = VXMaskMakeMutable(libraryMask)) return logFailure(err, kLiteral);
+        if (VXResult err = VXMaskMakeMutable(libraryMask)) return err;
         maskImage = VXMaskGetImage(libraryMask);
         convertToTrimask(maskImage);
         VXMaskSetTrimask(libraryMask, true);
@@ -435,7 +471,7 @@ VXResult SXLayer::CreateBrushMask(VXImageRef image, bool trimask) {
     auto* mask = new SXMask;
     if (VXResult err = mask->initWithImage(maskImage, SXMask::kTypeBrush, trimask)) {
         mask->Release();
-        return logFailure(err, kLiteral);
+        return err;
     }
     mask->setMaskHandle(mDocLayer);
     if (mMasks[SXMask::kTypeBrush]) mMasks[SXMask::kTypeBrush]->Release();
@@ -449,7 +485,7 @@ VXResult SXLayer::CreateBugMask(const VXRect& rect, int32_t depth) {
     if (!err) err = mask->configureBugMask(1);
     if (err) {
         mask->Release();
-        return logFailure(err, "SXLayer::CreateBugMask() ");
+        return err;
     }
     if (mMasks[SXMask::kTypeBug]) mMasks[SXMask::kTypeBug]->Release();
     mMasks[SXMask::kTypeBug] = mask;
@@ -460,7 +496,7 @@ VXResult SXLayer::CreateHiddenMask(const VXRect& rect, int32_t depth) {
     auto* mask = new SXMask;
     if (VXResult err = mask->initWithRect(rect, depth, SXMask::kTypeHidden, false)) {
         mask->Release();
-        return logFailure(err, "SXLayer::CreateHiddenMask() ");
+        return err;
     }
     if (mMasks[SXMask::kTypeHidden]) mMasks[SXMask::kTypeHidden]->Release();
     mMasks[SXMask::kTypeHidden] = mask;
@@ -469,7 +505,7 @@ VXResult SXLayer::CreateHiddenMask(const VXRect& rect, int32_t depth) {
 
 VXResult SXLayer::CreateMaskWithType(int32_t type, VXImageRef image, SXMask** mask, bool trimask) {
     if (mask) *mask = nullptr;
-    if (type < 0 || type >= SXMask::kTypeCount) return logTypeFailure(-1, type);
+    if (type < 0 || type >= SXMask::kTypeCount) return logTypeFailure(kVXErrNoSuchItem, type);
     if (mMasks[type]) {
         if (mask) *mask = mMasks[type];
         return kVXNoErr;
@@ -478,11 +514,17 @@ VXResult SXLayer::CreateMaskWithType(int32_t type, VXImageRef image, SXMask** ma
     const int32_t depth = VXImageGetDepth(VXLayerGetImage(mDocLayer));
     VXResult err = kVXNoErr;
     switch (type) {
-    case SXMask::kTypeBrush: err = CreateBrushMask(image, trimask); break;
-    case SXMask::kTypeBug: err = CreateBugMask(rect, depth); break;
-    default: err = CreateHiddenMask(rect, depth); break;
+    case SXMask::kTypeBrush:
+        err = CreateBrushMask(image, trimask);
+        break;
+    case SXMask::kTypeBug:
+        err = CreateBugMask(rect, depth);
+        break;
+    default:
+        err = CreateHiddenMask(rect, depth);
+        break;
     }
-    if (err) return logTypeFailure(err, type);
+    if (err) return err;
     if (mask) *mask = mMasks[type];
     return kVXNoErr;
 }
@@ -543,7 +585,7 @@ VXResult SXLayer::removeMask(int32_t type) {
 
 VXResult SXLayer::RemoveAllMasks(bool removeLibraryMask) {
     if (removeLibraryMask && mDocLayer)
-        if (VXResult err = VXLayerRemoveLayerMask(mDocLayer)) return logFailure(err, "SXLayer::RemoveAllMasks() ");
+        if (VXResult err = VXLayerRemoveLayerMask(mDocLayer)) return err;
     for (int32_t type = 0; type < SXMask::kTypeCount; ++type) {
         if (!mMasks[type]) continue;
         mMasks[type]->Release();
@@ -555,28 +597,32 @@ VXResult SXLayer::RemoveAllMasks(bool removeLibraryMask) {
 }
 
 VXResult SXLayer::maskPreviewImage(int32_t level, VXImageRef* image) const {
-    if (!image) return kVXErrNullObject;
+    VX_SOFT_ASSERT(image, return kVXErrNullObject);
     *image = nullptr;
-    VXImageRef layerImage = nullptr;
-    if (VXResult err = imageAtLevel(level, 0, &layerImage)) return err;
-    const VXRect rect = VXImageGetBounds(layerImage);
-    VXImageRelease(layerImage);
+    VXRect rect;
+    {
+        VXImageOwner layerImage;
+        if (VXResult err = imageAtLevel(level, 0, layerImage.out())) return err;
+        rect = VXImageGetBounds(layerImage);
+    }
     // The layer's own document combines its masks; a layer outside any
     // document asks the target document.
     auto* doc = dynamic_cast<SXDoc*>(parentItem());
     if (!doc) doc = SXDoc::targetDocument();
     if (!doc) return kVXNoErr;
-    VXImageRef mask = nullptr;
-    if (VXResult err = doc->combinedMaskPixels(mId, level, rect, &mask)) return err;
+    VXImageOwner mask;
+    if (VXResult err = doc->combinedMaskPixels(mId, level, rect, mask.out())) return err;
     if (!mask) return kVXNoErr;
 
     const VXRect bounds = VXImageGetBounds(mask);
     const int32_t depth = VXImageGetDepth(mask);
-    VXTileRef tile = nullptr;
-    VXImageRef picture = nullptr;
-    VXResult err = VXTileCreateWithParams(bounds, 1, depth, &tile);
+    VXTileOwner tile;
+    VXImageOwner picture;
+    VXResult err = VXTileCreateWithParams(bounds, 1, depth, tile.out());
     if (!err) err = VXImageGetImageTile2(mask, tile, 0, 0, 0);
-    if (!err) err = VXImageCreateWithParams2(bounds, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &picture);
+    if (!err)
+        err = VXImageCreateWithParams2(bounds, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
+                                       picture.out());
     if (!err) {
         const size_t sample = depth == 16 ? 2 : 1;
         const auto* src = static_cast<const uint8_t*>(VXTileGetData(tile));
@@ -586,35 +632,32 @@ VXResult SXLayer::maskPreviewImage(int32_t level, VXImageRef* image) const {
             const uint8_t* s = src + size_t(y) * srcRow;
             for (int32_t x = 0; x < bounds.width; ++x) {
                 uint8_t* d = row.data() + size_t(x) * 4 * sample;
-                for (int32_t p = 0; p < 3; ++p) std::memcpy(d + size_t(p) * sample, s + size_t(x) * sample, sample);
+                for (int32_t p = 0; p < 3; ++p)
+                    std::memcpy(d + size_t(p) * sample, s + size_t(x) * sample, sample);
                 std::memset(d + 3 * sample, 0xFF, sample);
             }
-            err = VXImageWrite2(picture, VXRect{bounds.x, bounds.y + y, bounds.width, 1}, 0, -1, row.data(), 0, 0);
+            err = VXImageWrite2(picture, VXRect{bounds.x, bounds.y + y, bounds.width, 1}, 0, -1, row.data(),
+                                0, 0);
         }
     }
-    VXTileRelease(tile);
-    VXImageRelease(mask);
-    if (err) {
-        VXImageRelease(picture);
-        return err;
-    }
-    *image = picture;
+    if (err) return err;
+    *image = picture.release();
     return kVXNoErr;
 }
 
 // --- Smart layers -------------------------------------------------------------------
 
-bool SXLayer::isSmartLayer() const { return mDocLayer && VXLayerGetSmart(mDocLayer) == 1; }
+bool SXLayer::isSmartLayer() const {
+    return mDocLayer && VXLayerGetSmart(mDocLayer) == 1;
+}
 
 VXResult SXLayer::convertToSmart() {
     if (isSmartLayer()) return kVXNoErr;
-    VXImageRef copy = nullptr;
-    if (VXResult err = VXImageCreateCopy(VXLayerGetImage(mDocLayer), &copy)) return err;
-    VXLayerSmartInfoRef info = VXLayerSmartInfoCreateWithParams(1, copy);
+    VXImageOwner copy;
+    if (VXResult err = VXImageCreateCopy(VXLayerGetImage(mDocLayer), copy.out())) return err;
+    VXLayerSmartInfoOwner info(VXLayerSmartInfoCreateWithParams(1, copy));
     VXResult err = info ? VXLayerSetSmartInfo(mDocLayer, info) : kVXErrNoMemory;
     if (!err) err = rebuildSmartItems(info);
-    VXLayerSmartInfoRelease(info);
-    VXImageRelease(copy);
     return err;
 }
 
@@ -675,14 +718,18 @@ void SXLayer::setSmartItemVisibleAt(int32_t index, bool visible) {
     if (SXLayerSmartItem* item = smartItemAt(index)) item->setVisible(visible);
 }
 
-VXLayerSmartInfoRef SXLayer::smartInfoCopy() const { return VXLayerGetSmartInfoCopy(mDocLayer); }
+VXLayerSmartInfoRef SXLayer::smartInfoCopy() const {
+    return VXLayerGetSmartInfoCopy(mDocLayer);
+}
 
 VXResult SXLayer::setSmartInfo(VXLayerSmartInfoRef info) {
     if (VXResult err = VXLayerSetSmartInfo(mDocLayer, info)) return err;
     return rebuildSmartItems(info);
 }
 
-VXImageRef SXLayer::smartImage() const { return VXLayerGetSmartImage(mDocLayer); }
+VXImageRef SXLayer::smartImage() const {
+    return VXLayerGetSmartImage(mDocLayer);
+}
 
 VXResult SXLayer::resetWithSmartImage() {
     if (VXResult err = VXLayerResetWithSmartImage(mDocLayer)) return err;

@@ -9,12 +9,16 @@ namespace {
 // Mask ids: their own process-wide counter, first mask 1, never reused.
 std::atomic<int32_t> gNextMaskId{1};
 
+// A failure an operation of the mask finds itself: one line naming the
+// operation. Codes that come back from the calls it makes were logged where
+// they were found and are passed up as they are.
 VXResult logFailure(VXResult err, const char* literal) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
+    if (err != kVXNoErr && err != kVXErrCancelled)
+        VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
     return err;
 }
 
-}  // namespace
+} // namespace
 
 SXMask::SXMask() : mId(gNextMaskId.fetch_add(1)) {}
 
@@ -33,7 +37,7 @@ VXResult SXMask::initWithImage(VXImageRef image, int32_t type, bool trimask) {
     auto* source = new VXImageDataSource;
     if (VXResult err = source->initialize(VXImageDataSource::kKindMask, nullptr, image)) {
         source->Release();
-        return logFailure(err, "SXMask::initWithImage() ");
+        return err;
     }
     if (mDataSource) mDataSource->Release();
     mDataSource = source;
@@ -41,27 +45,27 @@ VXResult SXMask::initWithImage(VXImageRef image, int32_t type, bool trimask) {
 }
 
 VXResult SXMask::initWithRect(const VXRect& rect, int32_t depth, int32_t type, bool trimask) {
-    VXImageRef image = nullptr;
-    VXResult err = VXImageCreateWithParams2(rect, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &image);
+    VXImageOwner image;
+    VXResult err =
+        VXImageCreateWithParams2(rect, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, image.out());
     // A full mask reveals everything.
     if (!err) err = VXImageFill(image, 255);
     if (!err) err = initWithImage(image, type, trimask);
-    VXImageRelease(image);
-    return logFailure(err, "SXMask::initWithRect() ");
+    return err;
 }
 
 VXResult SXMask::createCopy(SXMask** out) const {
     if (!out) return logFailure(kVXErrNullObject, "SXMask::createCopy() ");
     *out = nullptr;
     auto* copy = new SXMask;
-    VXImageRef image = nullptr;
-    VXResult err = VXImageCreateCopy(mImage, &image);
+    VXImageOwner image;
+    VXResult err = VXImageCreateCopy(mImage, image.out());
     if (!err) err = VXImageSetColorSpaceType(image, kVXColorSpaceGray);
     if (!err) err = copy->initWithImage(image, mType, false);
-    VXImageRelease(image);
+    image.reset();
     if (err) {
         copy->Release();
-        return logFailure(err, "SXMask::createCopy() ");
+        return err;
     }
     *out = copy;
     return kVXNoErr;
@@ -91,7 +95,9 @@ void SXMask::setMaskHandle(VXLayerRef libraryLayer) {
     mHandleLayer = libraryLayer;
 }
 
-VXMaskRef SXMask::maskHandle() const { return mHandleLayer ? VXLayerGetLayerMask(mHandleLayer) : nullptr; }
+VXMaskRef SXMask::maskHandle() const {
+    return mHandleLayer ? VXLayerGetLayerMask(mHandleLayer) : nullptr;
+}
 
 VXResult SXMask::makeMutable() {
     VXMaskRef handle = maskHandle();

@@ -14,10 +14,6 @@
 
 namespace {
 
-VXResult passUp(VXResult err) {
-    return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-}
-
 // Converts an image in place from the working profile to the target.
 VXResult convertInPlace(VXColorProfileRef from, VXColorProfileRef to, VXImageRef image, int32_t threads) {
     if (!from || !to || !image || VXColorProfileEqual(from, to)) return kVXNoErr;
@@ -103,7 +99,7 @@ VXResult VXCoreDocLayerStack::renderLayer(int32_t index, VXImageRef* image) {
     VXLayerRef layer = VXDocGetLayerAtIndex(mDoc, index);
     if (!layer) return VX_LOG_EVENT(kVXErrBadLayerID);
     if (!VXLayerGetImage(layer))
-        if (VXResult err = VXLayerCreateImage(layer)) return VX_LOG_EVENT(err);
+        if (VXResult err = VXLayerCreateImage(layer)) return err;
     return VXImageCreateCopy(VXLayerGetImage(layer), image);
 }
 
@@ -163,13 +159,13 @@ VXResult VXCoreDocExporter::exportDocument(VXCoreDocExportStack* stack, VXCoreDo
     const bool layered = params->fileType == kVXImageFormatPSD || params->fileType == kVXImageFormatPSB;
     VXDocRelease(mDoc);
     mDoc = nullptr;
-    if (VXResult err = createDocFromStack(stack, params, layered, progress, &mDoc)) return passUp(err);
+    if (VXResult err = createDocFromStack(stack, params, layered, progress, &mDoc)) return err;
     if (params->mergeXMP && !params->rawXMP.empty()) {
         VXMetaDataRef md = VXDocGetMetaData(mDoc);
         if (md && VXMetaDataGetRawXMP(md).empty()) VXMetaDataSetRawXMP(md, params->rawXMP, 4);
     }
-    if (VXResult err = saveDocument(params, mDoc, progress)) return passUp(err);
-    if (VXResult err = updateCatalog(params, mDoc)) return passUp(err);
+    if (VXResult err = saveDocument(params, mDoc, progress)) return err;
+    if (VXResult err = updateCatalog(params, mDoc)) return err;
     return kVXNoErr;
 }
 
@@ -179,29 +175,22 @@ VXResult VXCoreDocExporter::createCompositeImage(VXCoreDocExportStack* stack, VX
     (void)progress;
     *outImage = nullptr;
     *outProfile = nullptr;
-    VXImageRef image = nullptr;
-    if (VXResult err = stack->renderComposite(&image)) return passUp(err);
+    VXImageOwner image;
+    if (VXResult err = stack->renderComposite(image.out())) return err;
     if (!image) return kVXNoErr;
     if (VXImageGetTransparency(image) == 0) {
-        VXImageRef withAlpha = nullptr;
-        if (VXImageConvertToDepthWithTransparency(image, 16, &withAlpha) == kVXNoErr && withAlpha) {
-            VXImageRelease(image);
-            image = withAlpha;
-        }
+        VXImageOwner withAlpha;
+        if (VXImageConvertToDepthWithTransparency(image, 16, withAlpha.out()) == kVXNoErr && withAlpha)
+            image = std::move(withAlpha);
     }
-    VXColorProfileRef working = stack->createWorkingProfile();
+    VXColorProfileOwner working(stack->createWorkingProfile());
     if (params->colorProfile) {
-        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads)) {
-            VXImageRelease(image);
-            VXColorProfileRelease(working);
-            return passUp(err);
-        }
+        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads)) return err;
         *outProfile = VXColorProfileRetain(params->colorProfile);
-        VXColorProfileRelease(working);
     } else {
-        *outProfile = working;
+        *outProfile = working.release();
     }
-    *outImage = image;
+    *outImage = image.release();
     return kVXNoErr;
 }
 
@@ -211,60 +200,41 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
     *outLayer = nullptr;
     if (index < 0 || index >= stack->layerCount()) return kVXNoErr;
     const VXCoreDocExportStack::LayerInfo info = stack->layerInfo(index);
-    VXImageRef image = nullptr;
-    if (VXResult err = stack->renderLayer(index, &image)) return passUp(err);
+    VXImageOwner image;
+    if (VXResult err = stack->renderLayer(index, image.out())) return err;
     if (!image) return VX_LOG_EVENT(kVXErrNoMemory);
     if (VXImageGetTransparency(image) == 0 && params->forceAlpha) {
-        VXImageRef withAlpha = nullptr;
-        if (VXImageConvertToDepthWithTransparency(image, 16, &withAlpha) == kVXNoErr && withAlpha) {
-            VXImageRelease(image);
-            image = withAlpha;
-        }
+        VXImageOwner withAlpha;
+        if (VXImageConvertToDepthWithTransparency(image, 16, withAlpha.out()) == kVXNoErr && withAlpha)
+            image = std::move(withAlpha);
     }
     if (VXImageGetDepth(image) != 16) {
-        VXImageRef deeper = nullptr;
-        if (VXResult err = VXImageConvertToDepth(image, 16, &deeper)) {
-            VXImageRelease(image);
-            return passUp(err);
-        }
-        VXImageRelease(image);
-        image = deeper;
+        VXImageOwner deeper;
+        if (VXResult err = VXImageConvertToDepth(image, 16, deeper.out())) return err;
+        image = std::move(deeper);
     }
     if (params->colorProfile) {
-        VXColorProfileRef working = stack->createWorkingProfile();
-        VXResult err = convertInPlace(working, params->colorProfile, image, params->threads);
-        VXColorProfileRelease(working);
-        if (err) {
-            VXImageRelease(image);
-            return passUp(err);
-        }
+        VXColorProfileOwner working(stack->createWorkingProfile());
+        if (VXResult err = convertInPlace(working, params->colorProfile, image, params->threads)) return err;
     }
-    VXLayerRef layer = VXLayerCreateWithParams(info.name.toUtf8().constData(), kVXColorSpaceRGB, 16,
-                                               VXImageGetBounds(image), VXImageGetTransparency(image), 0);
-    if (!layer) {
-        VXImageRelease(image);
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    }
+    VXLayerOwner layer(VXLayerCreateWithParams(info.name.toUtf8().constData(), kVXColorSpaceRGB, 16,
+                                               VXImageGetBounds(image), VXImageGetTransparency(image), 0));
+    if (!layer) return kVXErrNoMemory; // the create call logged why
     VXResult err = VXLayerSetImage(layer, image);
-    VXImageRelease(image);
+    image.reset();
     VXLayerSetVisible(layer, info.enabled);
     VXLayerSetBlend(layer, info.blend);
     // Opacity travels in the layer: 0.5 becomes 127 (truncated).
     VXLayerSetOpacity(layer, int32_t(info.opacity * 255.0));
     if (!err && info.hasMask) {
-        VXImageRef rendered = nullptr;
-        err = stack->renderLayerMask(index, &rendered);
-        VXImageRef mask = nullptr;
-        if (!err && rendered) err = VXImageCreateMaskImageFromImage(rendered, &mask);
+        VXImageOwner rendered;
+        err = stack->renderLayerMask(index, rendered.out());
+        VXImageOwner mask;
+        if (!err && rendered) err = VXImageCreateMaskImageFromImage(rendered, mask.out());
         if (!err && mask) err = VXLayerCreateLayerMask2(layer, mask);
-        VXImageRelease(mask);
-        VXImageRelease(rendered);
     }
-    if (err) {
-        VXLayerRelease(layer);
-        return passUp(err);
-    }
-    *outLayer = layer;
+    if (err) return err;
+    *outLayer = layer.release();
     return kVXNoErr;
 }
 
@@ -274,83 +244,78 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     if (!stack || !params) return VX_LOG_EVENT(kVXErrBadArgument);
     VXRect rect = stack->imageRect();
     rect.x = rect.y = 0;
-    VXDocRef doc = VXDocCreateWithParams(rect, kVXColorSpaceRGB, 16, 4, stack->densityUnit(),
-                                         stack->resolutionX(), stack->resolutionY());
-    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXDocOwner doc(VXDocCreateWithParams(rect, kVXColorSpaceRGB, 16, 4, stack->densityUnit(),
+                                         stack->resolutionX(), stack->resolutionY()));
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXResult err = kVXNoErr;
-    VXMetaDataRef md = nullptr;
-    if (params->metaData)
-        VXMetaDataCreateCopy(params->metaData, &md);
-    else if (stack->documentKey().isValid())
-        md = stack->createNativeMetaData();
-    if (md) {
-        VXMetaDataSetDimensions(md, rect.width, rect.height);
-        VXMetaDataSetOrientation(md, 1);
-        VXDocSetMetaData(doc, md);
-        VXMetaDataRelease(md);
+    {
+        VXMetaDataOwner md;
+        if (params->metaData)
+            VXMetaDataCreateCopy(params->metaData, md.out());
+        else if (stack->documentKey().isValid())
+            md.reset(stack->createNativeMetaData());
+        if (md) {
+            VXMetaDataSetDimensions(md, rect.width, rect.height);
+            VXMetaDataSetOrientation(md, 1);
+            VXDocSetMetaData(doc, md);
+        }
     }
     VXDocSetColorProfile(doc, params->colorProfile);
     VXDocSetPath(doc, stack->documentPath().toString().toUtf8().constData());
 
-    VXImageRef composite = nullptr;
-    VXColorProfileRef profile = nullptr;
-    err = createCompositeImage(stack, params, &composite, &profile, progress);
-    if (!err && composite) {
-        VXDocSetCompositeImage(doc, composite);
-        VXDocSetColorProfile(doc, profile);
+    VXImageOwner composite;
+    {
+        VXColorProfileOwner profile;
+        err = createCompositeImage(stack, params, composite.out(), profile.out(), progress);
+        if (!err && composite) {
+            VXDocSetCompositeImage(doc, composite);
+            VXDocSetColorProfile(doc, profile);
+        }
     }
-    VXColorProfileRelease(profile);
     if (!err && layered) {
         for (int32_t i = 0; i < stack->layerCount() && !err; ++i) {
-            VXLayerRef layer = nullptr;
-            err = createLayer(stack, params, i, progress, &layer);
+            VXLayerOwner layer;
+            err = createLayer(stack, params, i, progress, layer.out());
             if (!err && layer) {
                 err = VXDocAddLayer(doc, layer, -1, 0);
                 if (!err && stack->layerInfo(i).target) VXDocSetTargetLayer(doc, layer);
             }
-            VXLayerRelease(layer);
         }
         if (!err && stack->hasText()) {
-            VXImageRef text = nullptr;
-            err = stack->renderText(&text);
+            VXImageOwner text;
+            err = stack->renderText(text.out());
             if (!err && !text) err = VX_LOG_EVENT(kVXErrNoMemory);
-            if (!err) {
-                VXColorProfileRef working = stack->createWorkingProfile();
-                if (params->colorProfile)
-                    err = convertInPlace(working, params->colorProfile, text, params->threads);
-                VXColorProfileRelease(working);
+            if (!err && params->colorProfile) {
+                VXColorProfileOwner working(stack->createWorkingProfile());
+                err = convertInPlace(working, params->colorProfile, text, params->threads);
             }
-            VXLayerRef layer =
-                err ? nullptr
-                    : VXLayerCreateWithParams("Text", kVXColorSpaceRGB, 16, VXImageGetBounds(text), 1, 0);
-            if (!err && !layer) err = VX_LOG_EVENT(kVXErrNoMemory);
+            VXLayerOwner layer;
+            if (!err)
+                layer.reset(
+                    VXLayerCreateWithParams("Text", kVXColorSpaceRGB, 16, VXImageGetBounds(text), 1, 0));
+            if (!err && !layer) err = kVXErrNoMemory; // the create call logged why
             if (!err) {
                 VXLayerSetImage(layer, text);
                 VXLayerSetVisible(layer, true);
                 err = VXDocAddLayer(doc, layer, 0, 0);
             }
-            VXLayerRelease(layer);
-            VXImageRelease(text);
         }
     } else if (!err && params->fileType == kVXImageFormatDNG && stack->canExportLinear()) {
-        VXImageRef base = nullptr;
-        err = stack->linearImage(&base);
+        VXImageOwner base;
+        err = stack->linearImage(base.out());
         if (!err && !base) err = VX_LOG_EVENT(kVXErrNullObject);
         if (!err) {
             const VXRect b = VXImageGetBounds(base);
             VXLayerRef layer = VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(),
                                                    b, 1, VXImageGetTransparency(base), 0, -1);
             if (!layer)
-                err = VX_LOG_EVENT(kVXErrNoMemory);
+                err = kVXErrNoMemory; // the document logged why
             else
                 err = VXLayerSetImage(layer, base);
             // The base image is in the stack's working space, untouched.
-            VXColorProfileRef working = stack->createWorkingProfile();
-            VXDocSetColorProfile(doc, working);
-            VXColorProfileRelease(working);
+            VXDocSetColorProfile(doc, VXColorProfileOwner(stack->createWorkingProfile()));
             VXDocSetCompositeImage(doc, base);
         }
-        VXImageRelease(base);
     } else if (!err) {
         if (!composite) {
             err = VX_LOG_EVENT(kVXErrNullObject);
@@ -359,7 +324,7 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
                 VXDocAddLayerParams(doc, layerNameFromPath(params->path).toUtf8().constData(),
                                     VXImageGetBounds(composite), 1, VXImageGetTransparency(composite), 0, -1);
             if (!layer)
-                err = VX_LOG_EVENT(kVXErrNoMemory);
+                err = kVXErrNoMemory; // the document logged why
             else {
                 err = VXLayerSetImage(layer, composite);
                 VXLayerSetVisible(layer, true);
@@ -368,20 +333,15 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
         }
     }
     if (!err && composite) {
-        VXImageRef thumb = nullptr;
-        err = VXImageFormatCreateThumbnailFromImage(composite, 160, 120, &thumb);
+        VXImageOwner thumb;
+        err = VXImageFormatCreateThumbnailFromImage(composite, 160, 120, thumb.out());
         if (!err) {
             VXDocSetThumbnail(doc, thumb);
             if (VXMetaDataRef docMd = VXDocGetMetaData(doc)) VXMetaDataSetThumbnail(docMd, thumb);
         }
-        VXImageRelease(thumb);
     }
-    VXImageRelease(composite);
-    if (err) {
-        VXDocRelease(doc);
-        return passUp(err);
-    }
-    *outDoc = doc;
+    if (err) return err;
+    *outDoc = doc.release();
     return kVXNoErr;
 }
 
@@ -389,18 +349,15 @@ VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileR
                                                VXMetaDataRef metaData, VXDocRef* outDoc) {
     *outDoc = nullptr;
     if (!image || !profile) return VX_LOG_EVENT(kVXErrBadArgument);
-    VXMetaDataRef md = nullptr;
+    VXMetaDataOwner md;
     if (metaData)
-        VXMetaDataCreateCopy(metaData, &md);
+        VXMetaDataCreateCopy(metaData, md.out());
     else
-        VXMetaDataCreate(&md);
+        VXMetaDataCreate(md.out());
     const VXRect b = VXImageGetBounds(image);
-    VXDocRef doc = VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image),
-                                         VXImageGetNumPlanes(image), 1, 300.0, 300.0);
-    if (!doc) {
-        VXMetaDataRelease(md);
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    }
+    VXDocOwner doc(VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image),
+                                         VXImageGetNumPlanes(image), 1, 300.0, 300.0));
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXDocSetColorProfile(doc, profile);
     VXResult err = kVXNoErr;
     if (md) {
@@ -409,25 +366,20 @@ VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileR
     }
     VXLayerRef layer = VXDocAddLayerParams(doc, "", b, 0, VXImageGetTransparency(image), 0, -1);
     if (!layer)
-        err = VX_LOG_EVENT(kVXErrNoMemory);
+        err = kVXErrNoMemory; // the document logged why
     else
         err = VXLayerSetImage(layer, image);
     if (!err) {
-        VXImageRef thumb = nullptr;
-        err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, &thumb);
+        VXImageOwner thumb;
+        err = VXImageFormatCreateThumbnailFromImage(image, 160, 120, thumb.out());
         if (!err) {
             VXDocSetThumbnail(doc, thumb);
             if (md) VXMetaDataSetThumbnail(md, thumb);
         }
-        VXImageRelease(thumb);
     }
     if (md) VXDocSetMetaData(doc, md);
-    VXMetaDataRelease(md);
-    if (err) {
-        VXDocRelease(doc);
-        return passUp(err);
-    }
-    *outDoc = doc;
+    if (err) return err;
+    *outDoc = doc.release();
     return kVXNoErr;
 }
 
@@ -456,8 +408,8 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
         params->fileType = kVXImageFormatPSB;
         params->path = params->path.pathOnly().append(params->path.baseName() + QStringLiteral(".psb"));
     }
-    VXImageFormatOptionsRef options = nullptr;
-    if (VXResult err = VXImageFormatOptionsCreate(&options)) return VX_LOG_EVENT(err);
+    VXImageFormatOptionsOwner options;
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
     VXImageFormatOptionsSetJpegQuality(options, std::max(1, std::min(100, params->jpegQuality)));
     const QString target = params->path.toString();
     QTemporaryFile tempFile(QDir(QFileInfo(target).absolutePath()).filePath(QStringLiteral("temp-XXXXXX")));
@@ -472,8 +424,7 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
     if (!err && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         err = VX_LOG_EVENT(kVXErrFileWrite);
     if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
-    VXImageFormatOptionsRelease(options);
-    return err ? passUp(err) : kVXNoErr;
+    return err;
 }
 
 VXResult VXCoreDocExporter::updateCatalog(VXCoreDocExportParams* params, VXDocRef doc) {
@@ -481,7 +432,7 @@ VXResult VXCoreDocExporter::updateCatalog(VXCoreDocExportParams* params, VXDocRe
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return kVXNoErr; // no catalog in this run
     bool found = false;
-    if (VXResult err = service->discoverPhoto(params->path, &found)) return VX_LOG_EVENT(err);
+    if (VXResult err = service->discoverPhoto(params->path, &found)) return err;
     if (!found) return VX_LOG_EVENT(kVXErrNoMemory);
     return kVXNoErr;
 }

@@ -16,8 +16,12 @@ namespace {
 
 // Logs a failure with the literal of the operation that saw it; 1007 passes
 // unlogged.
+// A failure an operation of the data source finds itself: one line naming the
+// operation. Codes that come back from the image calls were logged where they
+// were found and are passed up as they are.
 VXResult logFailure(VXResult err, const char* literal) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
+    if (err != kVXNoErr && err != kVXErrCancelled)
+        VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
     return err;
 }
 
@@ -37,13 +41,17 @@ uint32_t fourCC(const char (&code)[5]) {
            (uint32_t(uint8_t(code[2])) << 8) | uint32_t(uint8_t(code[3]));
 }
 
-bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+bool onMainThread() {
+    return ::syscall(SYS_gettid) == ::getpid();
+}
 
-}  // namespace
+} // namespace
 
 // --- VXImageMipMapEntry -----------------------------------------------------
 
-VXImageMipMapEntry::~VXImageMipMapEntry() { VXImageRelease(mImage); }
+VXImageMipMapEntry::~VXImageMipMapEntry() {
+    VXImageRelease(mImage);
+}
 
 void VXImageMipMapEntry::setImage(VXImageRef image) {
     VXImageRetain(image);
@@ -71,7 +79,9 @@ void VXImageMipMapEntry::clear() {
     mTileBits.clear();
 }
 
-void VXImageMipMapEntry::setAllTiles(bool value) { std::fill(mTileBits.begin(), mTileBits.end(), value ? 1 : 0); }
+void VXImageMipMapEntry::setAllTiles(bool value) {
+    std::fill(mTileBits.begin(), mTileBits.end(), value ? 1 : 0);
+}
 
 bool VXImageMipMapEntry::tileBit(int32_t row, int32_t column) const {
     if (row < 0 || column < 0 || row >= mTileRows || column >= mTileColumns) return false;
@@ -134,9 +144,12 @@ uint32_t VXImageDataSourceGetImageMode(VXImageRef image) {
         return deep ? fourCC("gr16") : fourCC("gra8");
     case kVXColorSpaceRGB:
         switch (VXImageGetNumPlanes(image)) {
-        case 3: return deep ? fourCC("rg16") : fourCC("rgb8");
-        case 4: return deep ? fourCC("ra16") : fourCC("rgba");
-        default: return 0;
+        case 3:
+            return deep ? fourCC("rg16") : fourCC("rgb8");
+        case 4:
+            return deep ? fourCC("ra16") : fourCC("rgba");
+        default:
+            return 0;
         }
     case kVXColorSpaceCMYK:
         return deep ? fourCC("cm16") : fourCC("cmyk");
@@ -150,7 +163,7 @@ VXResult VXImageDataSource::initialize(int32_t kind, void* refCon, VXImageRef im
     if (VXImageDataSourceGetImageMode(image) == 0) {
         VXLogWithParams(kVXLogInitFailure, nullptr, kVXErrImageMode,
                         "VXImageDataSource::GetImageAtLevel() Could not determine image mode.");
-        return logFailure(kVXErrImageMode, "VXImageDataSource::initialize() ");
+        return kVXErrImageMode;
     }
     std::lock_guard<std::mutex> guard(mMutex);
     mImageKind = kind;
@@ -167,7 +180,7 @@ void VXImageDataSource::adoptMipLevels(const std::vector<VXImageRef>& images) {
 }
 
 VXResult VXImageDataSource::setLevelImage(int32_t level, VXImageRef image) {
-    if (!validLevel(level)) return logFailure(-1, "VXImageDataSource::setLevelImage() ");
+    if (!validLevel(level)) return logFailure(kVXErrNoSuchItem, "VXImageDataSource::setLevelImage() ");
     std::lock_guard<std::mutex> guard(mMutex);
     installLevelLocked(level, image);
     return kVXNoErr;
@@ -176,7 +189,8 @@ VXResult VXImageDataSource::setLevelImage(int32_t level, VXImageRef image) {
 void VXImageDataSource::setImage(VXImageRef image) {
     std::lock_guard<std::mutex> guard(mMutex);
     installLevelLocked(0, image);
-    for (int32_t level = 1; level < kLevelCount; ++level) mLevels[size_t(level)].clear();
+    for (int32_t level = 1; level < kLevelCount; ++level)
+        mLevels[size_t(level)].clear();
 }
 
 void VXImageDataSource::replaceLevelZeroImage(VXImageRef image) {
@@ -190,36 +204,37 @@ void VXImageDataSource::replaceLevelZeroImage(VXImageRef image) {
 
 void VXImageDataSource::clearMipLevels() {
     std::lock_guard<std::mutex> guard(mMutex);
-    for (int32_t level = 1; level < kLevelCount; ++level) mLevels[size_t(level)].clear();
+    for (int32_t level = 1; level < kLevelCount; ++level)
+        mLevels[size_t(level)].clear();
 }
 
 VXResult VXImageDataSource::levelImageLocked(int32_t level, int32_t flags, VXImageRef* outImage) {
     *outImage = nullptr;
-    if (!validLevel(level)) return -1;
+    if (!validLevel(level)) return logFailure(kVXErrNoSuchItem, kGetImageAtLevel);
     const VXImageMipMapEntry& base = mLevels[0];
-    if (!base.inUse() || !base.image()) return -1;
+    if (!base.inUse() || !base.image()) return logFailure(kVXErrNoSuchItem, kGetImageAtLevel);
     VXImageMipMapEntry& entry = mLevels[size_t(level)];
     if (entry.inUse() && entry.image()) {
         *outImage = VXImageRetain(entry.image());
         return kVXNoErr;
     }
-    VXImageRef made = nullptr;
+    VXImageOwner made;
     VXImageRef full = base.image();
     if (flags & kFlagNoPixels) {
         const VXRect bounds{0, 0, VXUtilsLevelSize(VXImageGetWidth(full), level),
                             VXUtilsLevelSize(VXImageGetHeight(full), level)};
-        if (VXResult err = VXImageCreateWithParams2(bounds, VXImageGetDepth(full), VXImageGetNumPlanes(full),
-                                                    VXImageGetColorSpaceType(full), VXImageGetTransparency(full),
-                                                    VXImageGetDataSourceType(full) == kVXImagePlanar ? kVXImagePlanar
-                                                                                                      : kVXImageInterleaved,
-                                                    &made))
+        if (VXResult err = VXImageCreateWithParams2(
+                bounds, VXImageGetDepth(full), VXImageGetNumPlanes(full), VXImageGetColorSpaceType(full),
+                VXImageGetTransparency(full),
+                VXImageGetDataSourceType(full) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
+                made.out()))
             return err;
     } else {
-        if (mDebugMainThread && onMainThread()) std::fprintf(stderr, "Generating mip %d on main thread\n", level);
-        if (VXResult err = VXImageCreateOneMip(full, level, &made)) return err;
+        if (mDebugMainThread && onMainThread())
+            std::fprintf(stderr, "Generating mip %d on main thread\n", level);
+        if (VXResult err = VXImageCreateOneMip(full, level, made.out())) return err;
     }
-    installLevelLocked(level, made);
-    VXImageRelease(made);  // the level holds it now
+    installLevelLocked(level, made); // the level takes its own reference
     *outImage = VXImageRetain(entry.image());
     return kVXNoErr;
 }
@@ -227,18 +242,21 @@ VXResult VXImageDataSource::levelImageLocked(int32_t level, int32_t flags, VXIma
 VXResult VXImageDataSource::GetImageAtLevel(int32_t level, int32_t flags, VXImageRef* outImage) {
     if (!outImage) return logFailure(kVXErrNullObject, kGetImageAtLevel);
     std::lock_guard<std::mutex> guard(mMutex);
-    return logFailure(levelImageLocked(level, flags, outImage), kGetImageAtLevel);
+    return levelImageLocked(level, flags, outImage);
 }
 
-VXResult VXImageDataSource::updateLevels(const VXRect& rect, int32_t startLevel, float offsetX, float offsetY) {
-    if (!validLevel(startLevel)) return logFailure(-1, "VXImageDataSource::updateLevels() ");
+VXResult VXImageDataSource::updateLevels(const VXRect& rect, int32_t startLevel, float offsetX,
+                                         float offsetY) {
+    if (!validLevel(startLevel)) return logFailure(kVXErrNoSuchItem, "VXImageDataSource::updateLevels() ");
     std::lock_guard<std::mutex> guard(mMutex);
-    return logFailure(updateLevelsLocked(rect, startLevel, offsetX, offsetY), "VXImageDataSource::updateLevels() ");
+    return updateLevelsLocked(rect, startLevel, offsetX, offsetY);
 }
 
-VXResult VXImageDataSource::updateLevelsLocked(const VXRect& rect, int32_t startLevel, float offsetX, float offsetY) {
+VXResult VXImageDataSource::updateLevelsLocked(const VXRect& rect, int32_t startLevel, float offsetX,
+                                               float offsetY) {
     VXImageRef source = mLevels[size_t(startLevel)].inUse() ? mLevels[size_t(startLevel)].image() : nullptr;
-    const double sourceWidth = source ? VXImageGetWidth(source) : 0, sourceHeight = source ? VXImageGetHeight(source) : 0;
+    const double sourceWidth = source ? VXImageGetWidth(source) : 0,
+                 sourceHeight = source ? VXImageGetHeight(source) : 0;
     for (int32_t i = startLevel; i < kLevelCount; ++i) {
         VXImageMipMapEntry& entry = mLevels[size_t(i)];
         if (!entry.inUse() || !entry.image()) continue;
@@ -255,10 +273,12 @@ VXResult VXImageDataSource::updateLevelsLocked(const VXRect& rect, int32_t start
             // The level's own scale, not the nominal 2^-n: a level of an odd
             // size was rounded, and its last pixel covers the source's last
             // column or row.
-            const double sx = VXImageGetWidth(level) / sourceWidth, sy = VXImageGetHeight(level) / sourceHeight;
+            const double sx = VXImageGetWidth(level) / sourceWidth,
+                         sy = VXImageGetHeight(level) / sourceHeight;
             x0 = std::max(0.0, x0 * sx), y0 = std::max(0.0, y0 * sy);
-            x1 = std::min<double>(VXImageGetWidth(level), x1 * sx), y1 = std::min<double>(VXImageGetHeight(level), y1 * sy);
-            if (x1 <= x0 || y1 <= y0) continue;  // outside this level
+            x1 = std::min<double>(VXImageGetWidth(level), x1 * sx),
+            y1 = std::min<double>(VXImageGetHeight(level), y1 * sy);
+            if (x1 <= x0 || y1 <= y0) continue; // outside this level
             const int32_t dx0 = int32_t(std::floor(x0)), dy0 = int32_t(std::floor(y0));
             const int32_t dx1 = int32_t(std::ceil(x1)), dy1 = int32_t(std::ceil(y1));
             const VXRect dst{dx0, dy0, dx1 - dx0, dy1 - dy0};
@@ -267,22 +287,27 @@ VXResult VXImageDataSource::updateLevelsLocked(const VXRect& rect, int32_t start
             const int32_t sx1 = int32_t(std::ceil(dx1 / sx)), sy1 = int32_t(std::ceil(dy1 / sy));
             VXRect src;
             if (!VXRectIntersect(VXRect{sx0, sy0, sx1 - sx0, sy1 - sy0}, localBounds(source), &src)) continue;
-            if (VXResult err = VXImageBlit(source, toImage(source, src), level, toImage(level, dst), kVXBlitAverage))
+            if (VXResult err =
+                    VXImageBlit(source, toImage(source, src), level, toImage(level, dst), kVXBlitAverage))
                 return err;
         }
         // Tile bits of the changed part (offset given at full resolution).
         if (entry.tileRows() > 0) {
             const double m = VXUtilsLevelToMag(i);
             const double left = offsetX * m + x0, top = offsetY * m + y0;
-            const double right = offsetX * m + std::max(x1, x0 + 1), bottom = offsetY * m + std::max(y1, y0 + 1);
+            const double right = offsetX * m + std::max(x1, x0 + 1),
+                         bottom = offsetY * m + std::max(y1, y0 + 1);
             // Every tile the rectangle touches, also when it straddles a tile
             // edge.
             const int32_t firstColumn = std::max(0, int32_t(std::floor(left / kTileSize)));
             const int32_t firstRow = std::max(0, int32_t(std::floor(top / kTileSize)));
-            const int32_t lastColumn = std::min(entry.tileColumns() - 1, int32_t(std::ceil(right / kTileSize)) - 1);
-            const int32_t lastRow = std::min(entry.tileRows() - 1, int32_t(std::ceil(bottom / kTileSize)) - 1);
+            const int32_t lastColumn =
+                std::min(entry.tileColumns() - 1, int32_t(std::ceil(right / kTileSize)) - 1);
+            const int32_t lastRow =
+                std::min(entry.tileRows() - 1, int32_t(std::ceil(bottom / kTileSize)) - 1);
             for (int32_t r = firstRow; r <= lastRow; ++r)
-                for (int32_t c = firstColumn; c <= lastColumn; ++c) entry.setTileBit(r, c, false);
+                for (int32_t c = firstColumn; c <= lastColumn; ++c)
+                    entry.setTileBit(r, c, false);
         }
     }
     return kVXNoErr;
@@ -292,19 +317,18 @@ VXResult VXImageDataSource::GetByteSequence(uint64_t offset, uint64_t length, in
     constexpr const char* kLiteral = "VXImageDataSource::GetByteSequence() ";
     if (!buffer && length > 0) return logFailure(kVXErrNullObject, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
-    VXImageRef image = nullptr;
-    if (VXResult err = levelImageLocked(level, 0, &image)) return logFailure(err, kLiteral);
+    VXImageOwner image;
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
     VXResult err = kVXNoErr;
     auto* bytes = static_cast<const uint8_t*>(VXImageLockBuffer(image));
     const uint64_t size = VXImageGetByteSize(image);
     if (!bytes || offset > size || length > size - offset) {
-        err = -1;
+        err = logFailure(kVXErrNoSuchItem, kLiteral);
     } else {
         std::memcpy(buffer, bytes + offset, size_t(length));
     }
     if (bytes) VXImageUnlockBuffer(image);
-    VXImageRelease(image);
-    return logFailure(err, kLiteral);
+    return err;
 }
 
 VXRect VXImageDataSourceGetBlockRect(int32_t row, int32_t column, int32_t blockSize, VXImageRef image) {
@@ -321,11 +345,12 @@ namespace {
 
 // The caller's block buffer as an image of the level's layout.
 VXResult wrapBlock(VXImageRef level, int32_t blockSize, void* buffer, VXImageRef* outImage) {
-    return VXImageCreateMemory(VXRect{0, 0, blockSize, blockSize}, VXImageGetDepth(level), VXImageGetNumPlanes(level),
-                               VXImageGetColorSpaceType(level), VXImageGetTransparency(level), buffer, 0, outImage);
+    return VXImageCreateMemory(VXRect{0, 0, blockSize, blockSize}, VXImageGetDepth(level),
+                               VXImageGetNumPlanes(level), VXImageGetColorSpaceType(level),
+                               VXImageGetTransparency(level), buffer, 0, outImage);
 }
 
-}  // namespace
+} // namespace
 
 VXResult VXImageDataSource::GetImageBlock(int32_t row, int32_t column, int32_t blockSize, int32_t level,
                                           void* buffer) {
@@ -333,23 +358,21 @@ VXResult VXImageDataSource::GetImageBlock(int32_t row, int32_t column, int32_t b
     if (!buffer) return logFailure(kVXErrNullObject, kLiteral);
     if (blockSize <= 0 || row < 0 || column < 0) return logFailure(kVXErrBadArgument, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
-    VXImageRef image = nullptr;
-    if (VXResult err = levelImageLocked(level, 0, &image)) return logFailure(err, kLiteral);
-    VXImageRef memory = nullptr;
-    VXResult err = wrapBlock(image, blockSize, buffer, &memory);
+    VXImageOwner image;
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
+    VXImageOwner memory;
+    VXResult err = wrapBlock(image, blockSize, buffer, memory.out());
     if (!err) {
         const VXRect part = VXImageDataSourceGetBlockRect(row, column, blockSize, image);
         if (part.width < blockSize || part.height < blockSize) err = VXImageFill(memory, 0);
         if (!err && !VXRectEmpty(part)) {
             const VXRect origin = VXImageGetBounds(image);
-            const VXRect into{part.x - origin.x - column * blockSize, part.y - origin.y - row * blockSize, part.width,
-                              part.height};
+            const VXRect into{part.x - origin.x - column * blockSize, part.y - origin.y - row * blockSize,
+                              part.width, part.height};
             err = VXImageBlit(image, part, memory, into, kVXBlitAverage);
         }
     }
-    VXImageRelease(memory);
-    VXImageRelease(image);
-    return logFailure(err, kLiteral);
+    return err;
 }
 
 VXResult VXImageDataSource::SetImageBlock(int32_t row, int32_t column, int32_t blockSize, int32_t level,
@@ -358,35 +381,32 @@ VXResult VXImageDataSource::SetImageBlock(int32_t row, int32_t column, int32_t b
     if (!buffer) return logFailure(kVXErrNullObject, kLiteral);
     if (blockSize <= 0 || row < 0 || column < 0) return logFailure(kVXErrBadArgument, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
-    VXImageRef image = nullptr;
-    if (VXResult err = levelImageLocked(level, 0, &image)) return logFailure(err, kLiteral);
-    VXImageRef memory = nullptr;
+    VXImageOwner image;
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
+    VXImageOwner memory;
     // The memory image only reads from the caller's buffer here.
-    VXResult err = wrapBlock(image, blockSize, const_cast<void*>(buffer), &memory);
+    VXResult err = wrapBlock(image, blockSize, const_cast<void*>(buffer), memory.out());
     if (!err) {
         const VXRect part = VXImageDataSourceGetBlockRect(row, column, blockSize, image);
         if (!VXRectEmpty(part)) {
             const VXRect origin = VXImageGetBounds(image);
-            const VXRect from{part.x - origin.x - column * blockSize, part.y - origin.y - row * blockSize, part.width,
-                              part.height};
+            const VXRect from{part.x - origin.x - column * blockSize, part.y - origin.y - row * blockSize,
+                              part.width, part.height};
             err = VXImageBlit(memory, from, image, part, kVXBlitAverage);
         }
     }
-    VXImageRelease(memory);
-    VXImageRelease(image);
-    return logFailure(err, kLiteral);
+    return err;
 }
 
-VXResult VXImageDataSource::GetNativeTile(int32_t x, int32_t y, int32_t level, int32_t flags, VXTileRef* outTile) {
+VXResult VXImageDataSource::GetNativeTile(int32_t x, int32_t y, int32_t level, int32_t flags,
+                                          VXTileRef* outTile) {
     constexpr const char* kLiteral = "VXImageDataSource::GetNativeTile() ";
     if (outTile) *outTile = nullptr;
     if (!outTile) return logFailure(kVXErrNullObject, kLiteral);
     std::lock_guard<std::mutex> guard(mMutex);
-    VXImageRef image = nullptr;
-    if (VXResult err = levelImageLocked(level, 0, &image)) return logFailure(err, kLiteral);
-    VXResult err = VXImageGetNativeTile(image, x, y, flags, outTile);
-    VXImageRelease(image);
-    return logFailure(err, kLiteral);
+    VXImageOwner image;
+    if (VXResult err = levelImageLocked(level, 0, image.out())) return err;
+    return VXImageGetNativeTile(image, x, y, flags, outTile);
 }
 
 void VXImageDataSource::setKeepResident(bool keep) {
@@ -433,24 +453,28 @@ int32_t VXImageDataSource::tileColumns(int32_t level) const {
 
 // --- Flat entry points --------------------------------------------------------
 
-int32_t VXImageDataSourceGetLevelCount(VXImageDataSource*) { return VXImageDataSource::kLevelCount; }
-int32_t VXImageDataSourceGetFirstLevel(VXImageDataSource*) { return 0; }
+int32_t VXImageDataSourceGetLevelCount(VXImageDataSource*) {
+    return VXImageDataSource::kLevelCount;
+}
+int32_t VXImageDataSourceGetFirstLevel(VXImageDataSource*) {
+    return 0;
+}
 
 VXResult VXImageDataSourceGetImageAtLevel(VXImageDataSource* source, int32_t level, VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
     if (!source || !outImage || level < 0 || level >= VXImageDataSource::kLevelCount)
-        return logFailure(-1, kGetImageAtLevel);
+        return logFailure(kVXErrNoSuchItem, kGetImageAtLevel);
     return source->GetImageAtLevel(level, 0, outImage);
 }
 
-VXResult VXImageDataSourceGetImageBlock(VXImageDataSource* source, int32_t row, int32_t column, int32_t blockSize,
-                                        int32_t level, void* buffer) {
+VXResult VXImageDataSourceGetImageBlock(VXImageDataSource* source, int32_t row, int32_t column,
+                                        int32_t blockSize, int32_t level, void* buffer) {
     if (!source) return logFailure(kVXErrNullObject, "VXImageDataSource::GetImageBlock() ");
     return source->GetImageBlock(row, column, blockSize, level, buffer);
 }
 
-VXResult VXImageDataSourceSetImageBlock(VXImageDataSource* source, int32_t row, int32_t column, int32_t blockSize,
-                                        int32_t level, const void* buffer) {
+VXResult VXImageDataSourceSetImageBlock(VXImageDataSource* source, int32_t row, int32_t column,
+                                        int32_t blockSize, int32_t level, const void* buffer) {
     if (!source) return logFailure(kVXErrNullObject, "VXImageDataSource::SetImageBlock() ");
     return source->SetImageBlock(row, column, blockSize, level, buffer);
 }

@@ -25,7 +25,7 @@ void logText(const char* text) {
 }
 
 VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, "sxlrmigrationcachemgr.qt", line);
+    VXLogEvent(err, "sxlrmigrationcachemgr.qt", line);
     return err;
 }
 

@@ -29,7 +29,7 @@ const QString kGroupAdjustment = QStringLiteral("adjustment");
 const QString kGroupSky = QStringLiteral("sky");
 
 VXResult logUnlessCancelled(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
+    VXLogEvent(err, file, line);
     return err;
 }
 

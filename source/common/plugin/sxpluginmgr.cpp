@@ -529,12 +529,12 @@ VXResult SXPluginMgr::applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset
     batch.threads = threads;
     if (preset && doc) {
         if (VXResult err = preset->loadExtendedData(doc->extendedDataFlag(), doc->originalDepth())) {
-            if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+            VXLogEvent(err, __FILE__, __LINE__);
             return err;
         }
     }
     VXResult result = plugin->pluginInterface()->apply(batch);
-    if (result && result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
+    VXLogEvent(result, __FILE__, __LINE__);
     return result;
 }
 
@@ -551,12 +551,12 @@ VXResult SXPluginMgr::createResizeImage(const QString& id, SXPluginDoc* doc, KMF
     batch.settings = settings.get();
     if (preset) {
         if (VXResult err = preset->loadExtendedData(doc->extendedDataFlag(), doc->originalDepth())) {
-            if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+            VXLogEvent(err, __FILE__, __LINE__);
             return err;
         }
     }
     VXResult result = plugin->pluginInterface()->createResizeImage(batch);
-    if (result && result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
+    VXLogEvent(result, __FILE__, __LINE__);
     return result;
 }
 
@@ -609,7 +609,7 @@ VXResult walkPluginFolder(SXPluginMgr* mgr, const QString& folder, QSet<QString>
                 continue;
             }
             if (VXResult err = walkPluginFolder(mgr, entry.absoluteFilePath(), seen)) {
-                if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+                VXLogEvent(err, __FILE__, __LINE__);
                 VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
                                 "SXPluginMgr::loadPluginsAtPath() ");
                 return err;

@@ -165,7 +165,7 @@ VXResult SXPluginMgr::doSwitch(SXPluginSwitchInfo& info) {
         if (info.preset() && doc) {
             if (VXResult err =
                     info.preset()->loadExtendedData(doc->extendedDataFlag(), doc->originalDepth())) {
-                if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+                VXLogEvent(err, __FILE__, __LINE__);
                 TessolMessageBox box(QMessageBox::Warning, QString(), tr("Cannot Edit Smart Photo"),
                                      QMessageBox::Ok, QApplication::activeWindow());
                 box.setInformativeText(tr(
@@ -183,7 +183,7 @@ VXResult SXPluginMgr::doSwitch(SXPluginSwitchInfo& info) {
                     return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
                 QByteArray data;
                 if (VXResult err = mDocs->settingsForPhotoCopy(guid, target->pluginID(), &data)) {
-                    if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+                    VXLogEvent(err, __FILE__, __LINE__);
                     return err;
                 }
                 if (!data.isEmpty()) {
@@ -257,7 +257,7 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
         mWindow->enableDocumentActions(true);
         return kVXErrCancelled;
     }
-    if (result && result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
+    VXLogEvent(result, __FILE__, __LINE__);
     // 6.
     run.setNextPluginID(QString());
     run.setEditSingleImage(false);

@@ -21,7 +21,8 @@ namespace {
 class ProgressStage : public CProxyPluginAPI::Progress {
 public:
     void begin(int64_t total) override {
-        TessolProgressMgr::sharedInstance()->beginStage(1, QString(), int(std::min<int64_t>(total, INT32_MAX)));
+        TessolProgressMgr::sharedInstance()->beginStage(1, QString(),
+                                                        int(std::min<int64_t>(total, INT32_MAX)));
     }
 };
 
@@ -31,8 +32,8 @@ void logOpened(const QString& name, VXResult err) {
         VXLogWithParams(kVXLogInfo, "Proxy", err, "********************** Opened file %s with %s error: %d",
                         name.toUtf8().constData(), "Default", int(err));
     else
-        VXLogWithParams(kVXLogInfo, "Proxy", 0, "********************** Opened file %s with %s", name.toUtf8().constData(),
-                        "Default");
+        VXLogWithParams(kVXLogInfo, "Proxy", 0, "********************** Opened file %s with %s",
+                        name.toUtf8().constData(), "Default");
 }
 
 // A document read from a file at 8 bits, made a 16-bit working document
@@ -40,32 +41,26 @@ void logOpened(const QString& name, VXResult err) {
 VXResult widenTo16Bits(VXDocRef* ioDoc) {
     VXDocRef src = *ioDoc;
     if (!src || VXDocGetDepth(src) != 8) return kVXNoErr;
-    VXDocRef wide = VXDocCreateWithParams(VXDocGetBounds(src), VXDocGetColorSpaceType(src), 16, VXDocGetPlanes(src),
-                                          VXDocGetDensityUnit(src), VXDocGetDensityX(src), VXDocGetDensityY(src));
-    if (!wide) return VX_LOG_EVENT(kVXErrNoMemory);
-    VXResult err = kVXNoErr;
+    VXDocOwner wide(VXDocCreateWithParams(VXDocGetBounds(src), VXDocGetColorSpaceType(src), 16,
+                                          VXDocGetPlanes(src), VXDocGetDensityUnit(src),
+                                          VXDocGetDensityX(src), VXDocGetDensityY(src)));
+    if (!wide) return kVXErrNoMemory; // the create call logged why
     for (VXLayerRef layer : VXDocGetLayers(src)) {
-        VXLayerRef copy = nullptr;
-        if ((err = VXLayerCreateCopy(layer, &copy))) break;
-        VXImageRef image = nullptr;
-        if (VXLayerGetImage(layer) && !(err = VXImageConvertToDepth(VXLayerGetImage(layer), 16, &image))) {
-            err = VXLayerSetImage(copy, image);
-            VXImageRelease(image);
+        VXLayerOwner copy;
+        if (VXResult err = VXLayerCreateCopy(layer, copy.out())) return err;
+        VXImageOwner image;
+        if (VXLayerGetImage(layer)) {
+            if (VXResult err = VXImageConvertToDepth(VXLayerGetImage(layer), 16, image.out())) return err;
+            if (VXResult err = VXLayerSetImage(copy, image)) return err;
         }
         VXMaskRef mask = VXLayerGetLayerMask(copy);
-        if (!err && mask && VXMaskGetImage(mask) && VXImageGetDepth(VXMaskGetImage(mask)) == 8 &&
-            !(err = VXImageConvertToDepth(VXMaskGetImage(mask), 16, &image))) {
-            err = VXMaskSetImage(mask, image);
-            VXImageRelease(image);
+        if (mask && VXMaskGetImage(mask) && VXImageGetDepth(VXMaskGetImage(mask)) == 8) {
+            if (VXResult err = VXImageConvertToDepth(VXMaskGetImage(mask), 16, image.out())) return err;
+            if (VXResult err = VXMaskSetImage(mask, image)) return err;
         }
-        if (!err) err = VXDocAddLayer(wide, copy, -1, 0);
-        if (!err && layer == VXDocGetTargetLayer(src)) err = VXDocSetTargetLayer(wide, copy);
-        VXLayerRelease(copy);
-        if (err) break;
-    }
-    if (err) {
-        VXDocRelease(wide);
-        return err;
+        if (VXResult err = VXDocAddLayer(wide, copy, -1, 0)) return err;
+        if (layer == VXDocGetTargetLayer(src))
+            if (VXResult err = VXDocSetTargetLayer(wide, copy)) return err;
     }
     VXDocSetColorProfile(wide, VXDocGetColorProfile(src));
     VXDocSetMetaData(wide, VXDocGetMetaData(src));
@@ -75,11 +70,11 @@ VXResult widenTo16Bits(VXDocRef* ioDoc) {
     VXDocSetOriginalDepth(wide, 8);
     VXDocSetOptions(wide, kVXDocOptionSave8Bit);
     VXDocRelease(src);
-    *ioDoc = wide;
+    *ioDoc = wide.release();
     return kVXNoErr;
 }
 
-}  // namespace
+} // namespace
 
 SXProxyDoc::SXProxyDoc(CProxyPluginAPI* api, int32_t hostID) : mApi(api), mHostID(hostID) {
     if (mApi) mApi->AddRef();
@@ -102,10 +97,12 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
         if (!err) err = mApi->getDocFileContents(&contents);
         if (!err) {
             const QString name = SXProxyMgr::temporaryNameFor(QString::fromStdString(path));
-            const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(contents)), int(CFDataGetLength(contents)));
+            const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(contents)),
+                                   int(CFDataGetLength(contents)));
             const int32_t type = VXImageFormatGetTypeFromData(bytes.constData(), size_t(bytes.size()));
             if (type == kVXImageFormatJPEG) {
-                err = VXImageFormatCreateDocFromStream(bytes.constData(), size_t(bytes.size()), type, nullptr, &mDoc);
+                err = VXImageFormatCreateDocFromStream(bytes.constData(), size_t(bytes.size()), type, nullptr,
+                                                       &mDoc);
             } else {
                 // Under the host file's own name (some readers go by it), in a
                 // folder of our own; the folder is removed with the session.
@@ -118,7 +115,8 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
                     err = kVXErrFileWrite;
                 } else {
                     out.close();
-                    err = VXImageFormatCreateDocFromFile(QFile::encodeName(file).constData(), nullptr, nullptr, &mDoc);
+                    err = VXImageFormatCreateDocFromFile(QFile::encodeName(file).constData(), nullptr,
+                                                         nullptr, &mDoc);
                 }
                 if (err) QDir(dir.path()).removeRecursively();
             }
@@ -127,7 +125,7 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
             logOpened(name, err);
         }
         if (contents) CFRelease(contents);
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
     VXResult err = mApi->getImageInfo(&mDoc);
@@ -138,13 +136,13 @@ VXResult SXProxyDoc::read(CProxyPluginAPI::Progress* progress) {
             VXDocSetOptions(mDoc, 1);
         // An 8-bit host document is worked on at 16 bits: its layers get
         // 16-bit images and its tiles are widened as they arrive.
-        VXDocRef working = nullptr;
-        err = CProxyPluginAPI::createWorkingDoc(mDoc, &working);
+        VXDocOwner working;
+        err = CProxyPluginAPI::createWorkingDoc(mDoc, working.out());
         VXDocRelease(mDoc);
-        mDoc = working;
+        mDoc = working.release();
     }
     if (!err) err = mApi->readDocument(mDoc, nullptr, mHostID != ProxyProtocol::kHostPaintShop, progress);
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }
 
@@ -155,7 +153,7 @@ void SXProxyDoc::run() {
 }
 
 VXResult SXProxyDoc::load(VXDocRef* outDoc, bool modal) {
-    if (!outDoc) return kVXErrNullObject;
+    VX_SOFT_ASSERT(outDoc, return kVXErrNullObject);
     *outDoc = nullptr;
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (!modal || progress->progressRunning()) {
@@ -183,7 +181,8 @@ VXResult SXProxyDoc::convertTrimaskToPlain(VXMaskRef mask) {
     if (VXResult err = VXMaskMakeMutable(mask)) return err;
     VXImageRef image = VXMaskGetImage(mask);
     const int32_t depth = VXImageGetDepth(image);
-    if (VXImageGetNumPlanes(image) != 1 || (depth != 8 && depth != 16)) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    if (VXImageGetNumPlanes(image) != 1 || (depth != 8 && depth != 16))
+        return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     // A three-state mask holds hidden (0), shown (full) and the undecided
     // band between them, which the application composites at half strength.
     // The ordinary mask keeps the two decided states and gives the host the
@@ -212,28 +211,32 @@ VXResult SXProxyDoc::convertTrimaskToPlain(VXMaskRef mask) {
 }
 
 VXResult SXProxyDoc::encodeJpeg(VXImageRef image, VXColorProfileRef profile, std::vector<uint8_t>* out) {
-    if (!image || !out) return kVXErrNullObject;
+    VX_SOFT_ASSERT(image && out, return kVXErrNullObject);
     out->clear();
     // The image as a one-layer document through the JPEG writer, into a
     // private folder that goes with this call.
     const VXRect b = VXImageGetBounds(image);
     const int32_t planes = VXImageGetNumPlanes(image);
-    VXDocRef doc = VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image), planes,
-                                         kVXDensityUnitInch, 72, 72);
-    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXDocOwner doc(VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image), planes,
+                                         kVXDensityUnitInch, 72, 72));
+    if (!doc) return kVXErrNoMemory; // the create call logged why
     VXResult err = kVXNoErr;
-    VXLayerRef layer = VXLayerCreateWithParams("Background", VXImageGetColorSpaceType(image), VXImageGetDepth(image), b,
-                                               VXImageGetTransparency(image) ? 1 : 0, 0);
-    if (!layer) err = VX_LOG_EVENT(kVXErrNoMemory);
-    if (!err) err = VXLayerSetImage(layer, image);
-    if (!err) err = VXDocAddLayer(doc, layer, -1, 0);
-    VXLayerRelease(layer);
+    {
+        VXLayerOwner layer(VXLayerCreateWithParams("Background", VXImageGetColorSpaceType(image),
+                                                   VXImageGetDepth(image), b,
+                                                   VXImageGetTransparency(image) ? 1 : 0, 0));
+        if (!layer) err = kVXErrNoMemory; // the create call logged why
+        if (!err) err = VXLayerSetImage(layer, image);
+        if (!err) err = VXDocAddLayer(doc, layer, -1, 0);
+    }
     VXDocSetColorProfile(doc, profile);
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/ScaloraProxy-XXXXXX"));
     if (!err && !dir.isValid()) err = VX_LOG_EVENT(kVXErrFileWrite);
     const QString file = dir.filePath(QStringLiteral("result.jpg"));
-    if (!err) err = VXImageFormatSaveDoc(QFile::encodeName(file).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr);
-    VXDocRelease(doc);
+    if (!err)
+        err = VXImageFormatSaveDoc(QFile::encodeName(file).constData(), kVXImageFormatJPEG, nullptr, doc,
+                                   nullptr);
+    doc.reset();
     if (err) return err;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) return VX_LOG_EVENT(kVXErrFileOpen);
@@ -246,11 +249,11 @@ VXResult SXProxyDoc::writeBack(VXDocRef doc, bool createLayers) {
     if (!mApi || !doc) return kVXErrNullObject;
     if (mHostID == ProxyProtocol::kHostFileBased) {
         VXResult err = mApi->saveJpegData(doc, &SXProxyDoc::encodeJpeg);
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
     VXLayerRef target = VXDocGetLayerWithID(doc, mDocTargetLayerID);
-    if (!target) return VXLogEvent(1006, __FILE__, __LINE__);
+    if (!target) return VXLogEvent(kVXErrNoTargetLayer, __FILE__, __LINE__);
     // Three-state masks go back as ordinary masks: the host knows no other.
     auto plainMask = [](VXLayerRef layer) -> VXResult {
         VXMaskRef mask = VXLayerGetLayerMask(layer);
@@ -259,13 +262,14 @@ VXResult SXProxyDoc::writeBack(VXDocRef doc, bool createLayers) {
     VXResult err = VXLayerGetDirty(target) ? plainMask(target) : kVXNoErr;
     for (int32_t i = VXDocGetIndexOfLayer(doc, target) - 1; !err && i >= 0; --i) {
         VXLayerRef layer = VXDocGetLayerAtIndex(doc, i);
-        if (layer && VXLayerGetDirty(layer) && VXLayerGetID(layer) != mLayerBelowTargetID) err = plainMask(layer);
+        if (layer && VXLayerGetDirty(layer) && VXLayerGetID(layer) != mLayerBelowTargetID)
+            err = plainMask(layer);
     }
     if (err) {
-        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         return err;
     }
     err = mApi->writeBack(doc, mHostTargetLayerID, mDocTargetLayerID, mLayerBelowTargetID, createLayers);
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }

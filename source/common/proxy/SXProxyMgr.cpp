@@ -31,7 +31,9 @@ const QString kExportModuleID = QStringLiteral("com.tessolsoftware.kmf.export");
 // A preset file named by a peer is read only up to this size.
 constexpr qint64 kMaxPresetFileBytes = 16 * 1024 * 1024;
 
-QString qs(CFStringRef s) { return s ? QString::fromStdString(VXCFStringToStd(s)) : QString(); }
+QString qs(CFStringRef s) {
+    return s ? QString::fromStdString(VXCFStringToStd(s)) : QString();
+}
 
 QString productName(CRunInfo* run) {
     VXProductRef p = VXProductGetProduct(kVXProductGrowix, nullptr);
@@ -39,16 +41,20 @@ QString productName(CRunInfo* run) {
     return p ? qs(VXProductGetDisplayName(p)) : QStringLiteral("Scalora");
 }
 
-void logLine(const char* text) { VXLogWithParams(kVXLogInfo, "Proxy", 0, "%s", text); }
+void logLine(const char* text) {
+    VXLogWithParams(kVXLogInfo, "Proxy", 0, "%s", text);
+}
 
-}  // namespace
+} // namespace
 
 SXProxyMgr* SXProxyMgr::instance() {
-    static SXProxyMgr* mgr = new SXProxyMgr;  // lives until the process ends
+    static SXProxyMgr* mgr = new SXProxyMgr; // lives until the process ends
     return mgr;
 }
 
-SXProxyMgr::SXProxyMgr() { setHost(SXProxyHost()); }
+SXProxyMgr::SXProxyMgr() {
+    setHost(SXProxyHost());
+}
 
 void SXProxyMgr::setHost(const SXProxyHost& host) {
     mHost = host;
@@ -58,35 +64,41 @@ void SXProxyMgr::setHost(const SXProxyHost& host) {
     if (!mHost.quit) mHost.quit = [] { QCoreApplication::quit(); };
     if (!mHost.bringToFront) mHost.bringToFront = [] {};
     if (!mHost.repaint) mHost.repaint = [] {};
-    if (!mHost.openDocument) mHost.openDocument = [](VXDocRef) {
-        VXLogWithParams(kVXLogError, "Proxy", kVXErrNotSupported, "No document manager takes the host document.");
-        return VXResult(kVXErrNotSupported);
-    };
+    if (!mHost.openDocument)
+        mHost.openDocument = [](VXDocRef) {
+            VXLogWithParams(kVXLogError, "Proxy", kVXErrNotSupported,
+                            "No document manager takes the host document.");
+            return VXResult(kVXErrNotSupported);
+        };
     if (!mHost.targetDocument) mHost.targetDocument = [this] { return mLastDoc; };
-    if (!mHost.switchToPlugin) mHost.switchToPlugin = [](SXPluginSwitchInfo& info) {
-        return SXPluginMgr::instance()->switchToPlugin(info);
-    };
-    if (!mHost.endEditSession) mHost.endEditSession = [](int mode) {
-        SXPluginMgr::instance()->endEditSession(static_cast<KMFExitMode>(mode), true);
-    };
-    if (!mHost.askSave) mHost.askSave = [](const QString& title, const QString& text, const QString& info) {
-        TessolDialogRequest request;
-        request.kind = QStringLiteral("message");
-        request.title = title;
-        request.text = text;
-        request.informativeText = info;
-        request.buttons = QMessageBox::Save | QMessageBox::Cancel;
-        return TessolDialogSeam::answer(request) == QMessageBox::Save;
-    };
-    if (!mHost.showError) mHost.showError = [](const QString& title, const QString& text, const QString& info) {
-        TessolDialogRequest request;
-        request.kind = QStringLiteral("message");
-        request.title = title;
-        request.text = text;
-        request.informativeText = info;
-        request.buttons = QMessageBox::Ok;
-        TessolDialogSeam::answer(request);
-    };
+    if (!mHost.switchToPlugin)
+        mHost.switchToPlugin = [](SXPluginSwitchInfo& info) {
+            return SXPluginMgr::instance()->switchToPlugin(info);
+        };
+    if (!mHost.endEditSession)
+        mHost.endEditSession = [](int mode) {
+            SXPluginMgr::instance()->endEditSession(static_cast<KMFExitMode>(mode), true);
+        };
+    if (!mHost.askSave)
+        mHost.askSave = [](const QString& title, const QString& text, const QString& info) {
+            TessolDialogRequest request;
+            request.kind = QStringLiteral("message");
+            request.title = title;
+            request.text = text;
+            request.informativeText = info;
+            request.buttons = QMessageBox::Save | QMessageBox::Cancel;
+            return TessolDialogSeam::answer(request) == QMessageBox::Save;
+        };
+    if (!mHost.showError)
+        mHost.showError = [](const QString& title, const QString& text, const QString& info) {
+            TessolDialogRequest request;
+            request.kind = QStringLiteral("message");
+            request.title = title;
+            request.text = text;
+            request.informativeText = info;
+            request.buttons = QMessageBox::Ok;
+            TessolDialogSeam::answer(request);
+        };
     if (!mHost.useModalProgress) mHost.useModalProgress = [] { return true; };
     if (!mHost.createHostLayers) mHost.createHostLayers = [] { return true; };
     if (!mHost.startWithLastUsedSettings) mHost.startWithLastUsedSettings = [] { return true; };
@@ -107,7 +119,8 @@ void SXProxyMgr::handleServerRequest(const VXQtServerMsg& message) {
         auto* api = new CProxyPluginAPI;
         if (VXResult err = api->setConnection(message.connection())) {
             // A peer that never paired a message stream cannot be served.
-            VXLogWithParams(kVXLogError, "Proxy", err, "The plug-in's request came without a message stream.");
+            VXLogWithParams(kVXLogError, "Proxy", err,
+                            "The plug-in's request came without a message stream.");
             api->Release();
         } else {
             mApi = api;
@@ -118,14 +131,16 @@ void SXProxyMgr::handleServerRequest(const VXQtServerMsg& message) {
         if (mRunInfo) {
             // One session at a time: a second run would drop the first one's
             // document and leave its plug-in waiting.
-            VXLogWithParams(kVXLogError, "Proxy", kVXLinkFailed, "Refused a second run_plugin during a proxy session.");
+            VXLogWithParams(kVXLogError, "Proxy", kVXLinkFailed,
+                            "Refused a second run_plugin during a proxy session.");
             VXLinkSetReplyResult(response, kVXLinkFailed);
             return;
         }
         if (!mApi) {
             // Without the plug-in's message stream the document cannot be
             // read: refuse the run instead of failing the load and quitting.
-            VXLogWithParams(kVXLogError, "Proxy", kVXLinkFailed, "Refused run_plugin from a peer without a message stream.");
+            VXLogWithParams(kVXLogError, "Proxy", kVXLinkFailed,
+                            "Refused run_plugin from a peer without a message stream.");
             VXLinkSetReplyResult(response, kVXLinkFailed);
             return;
         }
@@ -137,8 +152,8 @@ void SXProxyMgr::handleServerRequest(const VXQtServerMsg& message) {
         mRunInfo = new CRunInfo;
         mRunInfo->fromDictionary(content);
         if (!mRunInfo->scriptingParams() && mRunInfo->presetPath()) mRunInfo->mDisplayOptions = 2;
-        if (mHost.startWithLastUsedSettings() && mRunInfo->mProductType != 5 && !mRunInfo->scriptingParams() &&
-            !mRunInfo->presetPath()) {
+        if (mHost.startWithLastUsedSettings() && mRunInfo->mProductType != 5 &&
+            !mRunInfo->scriptingParams() && !mRunInfo->presetPath()) {
             // The product's last used settings, when it kept them.
             const QString recent = recentlyUsedPresetPath(mRunInfo);
             if (!recent.isEmpty() && QFileInfo(recent).isFile()) {
@@ -191,7 +206,8 @@ void SXProxyMgr::runPluginSlot() {
     VXResult err = loadDocument();
     emit documentLoaded(err);
     if (err) {
-        mHost.showError(productName(mRunInfo), tr("The document failed to load."), tr("The application will now quit"));
+        mHost.showError(productName(mRunInfo), tr("The document failed to load."),
+                        tr("The application will now quit"));
         mHost.quit();
         return;
     }
@@ -212,7 +228,7 @@ void SXProxyMgr::runPluginSlot() {
     if (CFDataRef params = mRunInfo->scriptingParams()) {
         if (VXResult perr = parseSettingsData(params, &preset)) {
             VXLogEvent(perr, __FILE__, __LINE__);
-            return;  // the document stays open; no module
+            return; // the document stays open; no module
         }
         mRunInfo->setScriptingParams(nullptr);
         info.setPreset(preset);
@@ -237,9 +253,9 @@ void SXProxyMgr::runPluginSlot() {
 VXResult SXProxyMgr::loadDocument() {
     auto* reader = new SXProxyDoc(mApi, hostID());
     deleteTempDoc();
-    VXDocRef doc = nullptr;
-    VXResult err = reader->load(&doc, mHost.useModalProgress());
-    if (!err && !doc) err = 1001;
+    VXDocOwner doc;
+    VXResult err = reader->load(doc.out(), mHost.useModalProgress());
+    if (!err && !doc) err = kVXErrUnknown;
     if (!err && VXDocGetLayerCount(doc) > 0) {
         VXLayerRef target = VXDocGetTargetLayer(doc);
         mHostTargetLayerID = target ? VXLayerGetID(target) : -1;
@@ -253,7 +269,7 @@ VXResult SXProxyMgr::loadDocument() {
     if (!err) {
         VXDocRef target = mHost.targetDocument();
         if (!target) {
-            err = 1001;
+            err = kVXErrUnknown;
         } else if (VXDocGetLayerCount(doc) > 0) {
             bool seenTarget = false;
             for (VXLayerRef layer : VXDocGetLayers(target)) {
@@ -267,17 +283,16 @@ VXResult SXProxyMgr::loadDocument() {
             mDocTargetLayerID = t ? VXLayerGetID(t) : -1;
         }
     }
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    VXLogEvent(err, __FILE__, __LINE__);
     mLastLoadResult = err;
     reader->deleteLater();
-    VXDocRelease(doc);
     return err;
 }
 
 // ------------------------------------------------------------------ finishing
 
 VXResult SXProxyMgr::finishSession(int result) {
-    if (!mRunInfo) return kVXErrNullObject;  // no session: nothing to finish
+    if (!mRunInfo) return kVXErrNullObject; // no session: nothing to finish
     VXResult err = kVXNoErr;
     if (result == 2) {
         if (!mApi) {
@@ -297,23 +312,23 @@ VXResult SXProxyMgr::finishSession(int result) {
                     writer.mDocTargetLayerID = mDocTargetLayerID;
                     err = writer.writeBack(target, mHost.createHostLayers());
                 } else {
-                    err = 1001;  // nothing to write back
+                    err = kVXErrUnknown; // nothing to write back
                 }
             }
         }
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
         // The plug-in waits for "proxy_finished" whatever happened before; a
         // failure reaches it as a non-zero result.
         mRunInfo->mResult = err;
         if (mApi) {
             VXResult finished = mApi->proxyFinished(mRunInfo);
-            if (finished && finished != kVXErrCancelled) VXLogEvent(finished, __FILE__, __LINE__);
+            VXLogEvent(finished, __FILE__, __LINE__);
             if (!err) err = finished;
         }
     } else {
         mRunInfo->mResult = kResultCancelled;
         if (mApi) err = mApi->proxyFinished(mRunInfo);
-        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        VXLogEvent(err, __FILE__, __LINE__);
     }
     deleteTempDoc();
     clearSession();
@@ -326,9 +341,9 @@ void SXProxyMgr::applyChangesTimerSlot() {
     mHost.bringToFront();
     VXDocRef target = mHost.targetDocument();
     const QString name = target ? QString::fromStdString(VXDocGetName(target)) : QString();
-    const bool save = mHost.askSave(productName(mRunInfo),
-                                    tr("Do you want to save changes you made in the document \"%1\"?").arg(name),
-                                    tr("Your changes will be lost if you don't save them."));
+    const bool save = mHost.askSave(
+        productName(mRunInfo), tr("Do you want to save changes you made in the document \"%1\"?").arg(name),
+        tr("Your changes will be lost if you don't save them."));
     mHost.endEditSession(save ? 2 : 1);
 }
 
@@ -375,7 +390,8 @@ QString SXProxyMgr::recentlyUsedPresetPath(CRunInfo* run) {
         if (extension.startsWith(QLatin1Char('.'))) extension.remove(0, 1);
     }
     if (folder.isEmpty() || extension.isEmpty()) return QString();
-    return QDir(QDir(folder).filePath(tr("Recently Used"))).filePath(tr("Recently Used %1").arg(1) + QLatin1Char('.') + extension);
+    return QDir(QDir(folder).filePath(tr("Recently Used")))
+        .filePath(tr("Recently Used %1").arg(1) + QLatin1Char('.') + extension);
 }
 
 QString SXProxyMgr::temporaryNameFor(const QString& hostPath) {
@@ -385,7 +401,8 @@ QString SXProxyMgr::temporaryNameFor(const QString& hostPath) {
     QString name = hostPath;
     const int cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     if (cut >= 0) name = name.mid(cut + 1);
-    bool bad = name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 255;
+    bool bad =
+        name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.size() > 255;
     for (QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char(':')) bad = true;
     return bad ? QStringLiteral("document") : name;
@@ -393,15 +410,33 @@ QString SXProxyMgr::temporaryNameFor(const QString& hostPath) {
 
 // --------------------------------------------------------------- queries
 
-bool SXProxyMgr::appliesToTargetLayer() const { return mRunInfo && mRunInfo->smartFilterID(); }
-bool SXProxyMgr::isAutomation() const { return mRunInfo && mRunInfo->isAutomation(); }
-bool SXProxyMgr::hasSessionSettings() const { return mRunInfo && mRunInfo->scriptingParams(); }
-int32_t SXProxyMgr::hostID() const { return mRunInfo ? mRunInfo->mHostID : 0; }
-bool SXProxyMgr::hostSupportsResize() const { return mRunInfo ? mRunInfo->mHostSupportsResize != 0 : true; }
-bool SXProxyMgr::isHostAffinity() const { return mRunInfo && mRunInfo->mHostID == kHostAffinity; }
-bool SXProxyMgr::isHostFileBased() const { return mRunInfo && mRunInfo->mHostID == kHostFileBased; }
-bool SXProxyMgr::isHostPaintShop() const { return mRunInfo && mRunInfo->mHostID == kHostPaintShop; }
-bool SXProxyMgr::targetIsSmartObject() const { return mRunInfo && mRunInfo->mIsSmartObject; }
+bool SXProxyMgr::appliesToTargetLayer() const {
+    return mRunInfo && mRunInfo->smartFilterID();
+}
+bool SXProxyMgr::isAutomation() const {
+    return mRunInfo && mRunInfo->isAutomation();
+}
+bool SXProxyMgr::hasSessionSettings() const {
+    return mRunInfo && mRunInfo->scriptingParams();
+}
+int32_t SXProxyMgr::hostID() const {
+    return mRunInfo ? mRunInfo->mHostID : 0;
+}
+bool SXProxyMgr::hostSupportsResize() const {
+    return mRunInfo ? mRunInfo->mHostSupportsResize != 0 : true;
+}
+bool SXProxyMgr::isHostAffinity() const {
+    return mRunInfo && mRunInfo->mHostID == kHostAffinity;
+}
+bool SXProxyMgr::isHostFileBased() const {
+    return mRunInfo && mRunInfo->mHostID == kHostFileBased;
+}
+bool SXProxyMgr::isHostPaintShop() const {
+    return mRunInfo && mRunInfo->mHostID == kHostPaintShop;
+}
+bool SXProxyMgr::targetIsSmartObject() const {
+    return mRunInfo && mRunInfo->mIsSmartObject;
+}
 
 // ---------------------------------------------------------------- session
 

@@ -110,7 +110,7 @@ VXResult SXFileListPersister::loadFromData(const QByteArray& data) {
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.constData()), data.size()));
     CFRef<CFPropertyListRef> plist(
         CFPropertyListCreateFromXMLData(nullptr, bytes, kCFPropertyListImmutable, nullptr));
-    if (!plist || CFGetTypeID(plist) != CFArrayGetTypeID()) return -1;
+    if (!plist || CFGetTypeID(plist) != CFArrayGetTypeID()) return kVXErrBadFileList;
     auto array = static_cast<CFArrayRef>(plist.get());
     const CFIndex n = CFArrayGetCount(array);
     for (CFIndex i = 0; i < n; ++i) {

@@ -489,11 +489,9 @@ void SXSettings::migrateClearTextSecret() {
 
 void SXSettings::load() {
     // The sRGB profile's display name (the soft-proof default).
-    VXColorProfileRef srgb = nullptr;
-    if (VXColorProfileCreateWithName(kVXColorProfileDisplayNameSRGB, &srgb) == kVXNoErr && srgb) {
+    VXColorProfileOwner srgb;
+    if (VXColorProfileCreateWithName(kVXColorProfileDisplayNameSRGB, srgb.out()) == kVXNoErr && srgb)
         mSRGBDisplayName = QString::fromStdString(VXColorProfileGetDisplayName(srgb));
-        VXColorProfileRelease(srgb);
-    }
     if (mSRGBDisplayName.isEmpty()) mSRGBDisplayName = QString::fromLatin1(kVXColorProfileDisplayNameSRGB);
 
         // Every key of the table with its default (the defaults may ask the

@@ -190,11 +190,9 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
 }
 
 VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties) {
-    VXMetaDataRef read = nullptr;
-    VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, &read);
-    if (!err) err = VXExploreMetadataFromVXMetaData(read, properties);
-    if (read) VXMetaDataRelease(read);
-    return err;
+    VXMetaDataOwner read;
+    if (VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, read.out())) return err;
+    return VXExploreMetadataFromVXMetaData(read, properties);
 }
 
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties) {
@@ -210,7 +208,7 @@ VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, 
     if (!out) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *out = nullptr;
     VXMetaDataRef metadata = nullptr;
-    if (VXResult err = VXMetaDataCreate(&metadata)) return VXLogEvent(err, __FILE__, __LINE__);
+    if (VXResult err = VXMetaDataCreate(&metadata)) return err;
     VXMetaDataSetCameraTexts(metadata, properties.make.toStdString(), properties.model.toStdString(),
                              properties.lensModel.toStdString());
     if (!properties.lensMake.isEmpty()) VXMetaDataSetLensMake(metadata, properties.lensMake.toStdString());

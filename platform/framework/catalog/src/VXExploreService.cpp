@@ -196,8 +196,8 @@ VXResult VXExploreService::initialize(IVXPreferences* preferences, const VXExplo
     const VXQtPath folder = params.datastoreLocation();
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir() && !readOnly && !QDir().mkpath(folder.toString())) {
-        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrFileWrite, "The catalog folder %s cannot be created.",
-                        qPrintable(folder.toString()));
+        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrFileWrite,
+                        "The catalog folder %s cannot be created.", qPrintable(folder.toString()));
         return kVXErrFileWrite;
     }
     auto* service = new VXExploreService();
@@ -293,7 +293,7 @@ VXResult VXExploreService::open(const VXExploreParams& params, bool readOnly, bo
             VXSQLiteStatement insert =
                 d->db.prepare("INSERT OR REPLACE INTO catalog_info(name, value) VALUES(?, ?)");
             insert.bind(1, QStringLiteral("database_guid")).bind(2, d->dbGuid);
-            if (VXResult err = insert.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+            if (VXResult err = insert.exec()) return err;
         }
     }
     if (upgradeNeeded) *upgradeNeeded = d->upgradePending;
@@ -381,7 +381,7 @@ VXResult VXExploreService::loadSmartAlbums() {
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT COUNT(*) FROM items WHERE type = ? AND deleted = 0");
     s.bind(1, int(kVXExploreItemSmartAlbum));
-    if (!s.next()) return VXLogEvent(s.error() ? s.error() : kVXErrUnknown, __FILE__, __LINE__);
+    if (!s.next()) return s.error() ? s.error() : VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
     if (sLogLevel > 0)
         VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr, "Smart albums: %d", s.int32(0));
     return kVXNoErr;
@@ -479,7 +479,7 @@ VXResult VXExploreService::makeAnalytics(int32_t* rootFolderCount, int32_t* fold
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT SUM(type = 1 AND parent_guid IS NULL), SUM(type = 1), "
                                         "SUM(type IN (2, 7)) FROM items WHERE deleted = 0");
-    if (!s.next()) return VXLogEvent(s.error() ? s.error() : kVXErrUnknown, __FILE__, __LINE__);
+    if (!s.next()) return s.error() ? s.error() : VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
     if (rootFolderCount) *rootFolderCount = s.int32(0);
     if (folderCount) *folderCount = s.int32(1);
     if (photoCount) *photoCount = s.int32(2);
@@ -577,7 +577,7 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return err;
         QString guid;
         int type = 0;
         bool isNew = false;
@@ -605,7 +605,7 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return err;
         int32_t count = 0;
         for (const VXQtPath& p : paths) {
             if (p.isEmpty()) continue;
@@ -620,7 +620,7 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
         }
         if (VXResult err = d->db.commit()) {
             d->db.rollback();
-            return VXLogEvent(err, __FILE__, __LINE__);
+            return err;
         }
         if (added) *added = count;
     }
@@ -669,7 +669,7 @@ VXResult VXExploreService::keyFromPath(const VXQtPath& path, VXExploreKey* key) 
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT guid, type FROM items WHERE path = ?");
     s.bind(1, cleanPath(QFileInfo(path.toString()).absoluteFilePath()));
-    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
     *key = keyOf(s.text(0), s.int32(1));
     return kVXNoErr;
 }
@@ -726,7 +726,7 @@ VXResult VXExploreService::keyForGuid(const QString& guid, VXExploreKey* key) {
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT type FROM items WHERE guid = ?");
     s.bind(1, guid);
-    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
     *key = keyOf(guid, s.int32(0));
     return kVXNoErr;
 }
@@ -741,7 +741,7 @@ VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXE
     VXSQLiteStatement s =
         d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
     s.bind(1, cleanPath(key.value()));
-    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    if (!s.next()) return s.error();
     *item = VXExploreStore::fromRow(s);
     return kVXNoErr;
 }
@@ -757,7 +757,7 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
     VXSQLiteStatement s =
         d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.guid = ?").constData());
     s.bind(1, guid);
-    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    if (!s.next()) return s.error();
     VXExploreBaseItem* read = VXExploreStore::fromRow(s);
     if (read && isAlbumType(read->type())) {
         QList<VXExploreKey> members;
@@ -846,7 +846,7 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return err;
         VXResult err = kVXNoErr;
         const bool album = isAlbumType(item->type());
         const QString original = VXExploreStore::original(item);
@@ -943,7 +943,7 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
         {
             VXSQLiteStatement s = d->db.prepare("SELECT type FROM items WHERE guid = ?");
             s.bind(1, guid);
-            if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+            if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
             work.append({guid, s.int32(0)});
         }
         QSet<QString> seen{guid};
@@ -969,7 +969,7 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
                 work.append({child, t});
             }
         }
-        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return err;
         VXResult err = kVXNoErr;
         for (const VXExploreKey& k : removed) {
             for (const char* sql : {"DELETE FROM album_items WHERE item_guid = ? OR album_guid = ?"}) {
@@ -1005,7 +1005,7 @@ VXResult VXExploreService::isLocal(const QString& guid, bool* local) {
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT nimbrel FROM items WHERE guid = ?");
     s.bind(1, guid);
-    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
     *local = s.int32(0) == 0;
     return kVXNoErr;
 }
@@ -1068,7 +1068,7 @@ VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& new
         if (VXResult err = guidForKey(key, &guid)) return err;
         VXSQLiteStatement s = d->db.prepare("SELECT type, path FROM items WHERE guid = ?");
         s.bind(1, guid);
-        if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+        if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
         const int type = s.int32(0);
         const QString oldPath = s.text(1);
         if (oldPath.isEmpty() ||
@@ -1080,7 +1080,7 @@ VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& new
         if (taken.next()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
         if (type == kVXExploreItemFolder && target.startsWith(oldPath + "/"))
             return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__); // into itself
-        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = d->db.begin()) return err;
         VXResult err = kVXNoErr;
         // The new parent folder: catalogued when new (photos), linked when
         // known (folders).
@@ -1140,7 +1140,7 @@ VXResult VXExploreService::missingFolders(QList<VXExploreKey>* folders) {
         "SELECT guid, path FROM items WHERE type = 1 AND parent_guid IS NULL AND deleted = 0 ORDER BY path");
     while (s.next())
         if (!QFileInfo(s.text(1)).isDir()) folders->append(keyOf(s.text(0), kVXExploreItemFolder));
-    return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    return s.error();
 }
 
 VXResult VXExploreService::findPhotos(const QString& nameContains, QList<VXExploreKey>* keys) {
@@ -1261,7 +1261,7 @@ VXResult VXExploreService::albumForName(const QString& name, VXExploreKey* album
     VXSQLiteStatement s = d->db.prepare(
         "SELECT guid, type FROM items WHERE type IN (3, 5) AND deleted = 0 AND name = ? ORDER BY id");
     s.bind(1, name);
-    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
     *album = keyOf(s.text(0), s.int32(1));
     return kVXNoErr;
 }
@@ -1361,7 +1361,7 @@ VXResult VXExploreService::fastForwardMetafiles(const VXQtPath& metafile, const 
     if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     VXSQLiteStatement s = d->db.prepare("INSERT OR REPLACE INTO metafiles(path, modified) VALUES(?, ?)");
     s.bind(1, cleanPath(metafile.toString())).bind(2, VXExploreStore::dateText(modified));
-    if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+    if (VXResult err = s.exec()) return err;
     return kVXNoErr;
 }
 

@@ -34,8 +34,7 @@ VXResult VXExploreToolsForFilterImpl::makePath(VXExploreBaseItem* item, VXQtPath
     if (path->isEmpty() && item->type() == kVXExploreItemVersion && mCore) {
         VXExplorePhoto* source = nullptr;
         const QString original = static_cast<VXExploreVersion*>(item)->original();
-        if (VXResult err = mCore->readPhotoCopy(original, &source, false))
-            return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = mCore->readPhotoCopy(original, &source, false)) return err;
         if (source) {
             *path = source->path();
             source->Release();

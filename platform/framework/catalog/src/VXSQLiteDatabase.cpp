@@ -180,7 +180,12 @@ VXSQLiteStatement& VXSQLiteStatement::bind(int index, const QVariant& value) {
         }
         }
     }
-    if (rc != SQLITE_OK && mError == kVXNoErr) mError = codeOf(rc);
+    if (rc != SQLITE_OK && mError == kVXNoErr) {
+        // Logged here, once: the statement's callers pass its error up as it is.
+        mError = codeOf(rc);
+        VXLogWithParams(kVXLogError, "SQLite", mError, "SQLite cannot bind parameter %d: %s", index,
+                        sqlite3_errstr(rc));
+    }
     return *this;
 }
 
@@ -196,7 +201,7 @@ bool VXSQLiteStatement::next() {
 }
 
 VXResult VXSQLiteStatement::exec() {
-    if (!mStmt) return mError ? mError : kVXErrInternal;
+    if (!mStmt) return mError ? mError : VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     while (next()) {
     }
     return mError;
@@ -376,7 +381,7 @@ VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
     VXSQLiteStatement s;
     s.mDb = mDb;
     if (!mDb) {
-        s.mError = kVXErrCatalogUnavailable;
+        s.mError = VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
         return s;
     }
     const int rc = sqlite3_prepare_v2(mDb, sql, -1, &s.mStmt, nullptr);
@@ -389,7 +394,7 @@ VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
 }
 
 VXResult VXSQLiteDatabase::execScript(const char* sql) {
-    if (!mDb) return kVXErrCatalogUnavailable;
+    if (!mDb) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     char* message = nullptr;
     const int rc = sqlite3_exec(mDb, sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {

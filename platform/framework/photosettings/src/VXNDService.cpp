@@ -223,7 +223,7 @@ VXResult VXNDService::getSettingForPhotoCopy(const QString& guid, VXNDSettingsWr
             new VXNDSettingsWrapper(guid, k, s.blob(0), QDateTime::fromString(s.text(1), Qt::ISODateWithMs));
         return kVXNoErr;
     }
-    if (s.error()) return VXLogEvent(s.error(), __FILE__, __LINE__);
+    if (s.error()) return s.error();
     if (create) *settings = new VXNDSettingsWrapper(guid, k, QByteArray(), QDateTime());
     return kVXNoErr;
 }
@@ -237,7 +237,7 @@ VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& 
         VXSQLiteStatement s = d->db.prepare(
             "INSERT OR REPLACE INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
         s.bind(1, guid).bind(2, k).bind(3, archive).bind(4, nowText());
-        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = s.exec()) return err;
         // The sidecar beside the photo carries the default settings.
         IVXNDSidecarPathResolver* resolver = mParamsRef ? mParamsRef->sidecarPathResolver() : nullptr;
         if (mParamsRef && mParamsRef->writeSidecarFiles() && resolver &&
@@ -274,7 +274,7 @@ VXResult VXNDService::removeSettingsForPhoto(const QString& guid, const QString&
         VX_ND_GUARD();
         VXSQLiteStatement s = d->db.prepare("DELETE FROM photo_settings WHERE guid = ?");
         s.bind(1, guid);
-        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = s.exec()) return err;
     }
     VXNDServiceMsg msg;
     msg.records.append({VXNDServiceRecord::kPhotoSettingsRemoved, guid, context});
@@ -290,7 +290,7 @@ VXResult VXNDService::addPreset(const QString& id, const QString& name, const QS
         VXSQLiteStatement s = d->db.prepare("INSERT OR REPLACE INTO presets(id, name, category, archive, "
                                             "factory, modified) VALUES(?, ?, ?, ?, ?, ?)");
         s.bind(1, id).bind(2, name).bind(3, category).bind(4, archive).bind(5, factory).bind(6, nowText());
-        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = s.exec()) return err;
     }
     VXNDServiceMsg msg;
     msg.records.append({VXNDServiceRecord::kPresetAdded, id, QString()});
@@ -304,7 +304,7 @@ VXResult VXNDService::deletePreset(const QString& id, bool deleteFile, const QSt
         VX_ND_GUARD();
         VXSQLiteStatement s = d->db.prepare("DELETE FROM presets WHERE id = ?");
         s.bind(1, id);
-        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = s.exec()) return err;
         if (d->db.changes() == 0) return kVXErrNotFound;
         if (deleteFile && mParamsRef && !mParamsRef->userPresetFileLocation().isEmpty()) {
             // The id names the file; one that is not a plain name is never
@@ -327,7 +327,7 @@ VXResult VXNDService::presetIDs(QStringList* ids) {
     VXSQLiteStatement s = d->db.prepare("SELECT id FROM presets ORDER BY name, id");
     while (s.next())
         ids->append(s.text(0));
-    return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    return s.error();
 }
 
 VXResult VXNDService::ingestPresets(bool firstLaunch) {
@@ -412,7 +412,7 @@ VXResult VXNDService::updateFromSidecarByPhotoPath(const VXQtPath& photoPath, bo
         VXSQLiteStatement s = d->db.prepare(
             "INSERT OR REPLACE INTO photo_settings(guid, key, archive, modified) VALUES(?, ?, ?, ?)");
         s.bind(1, guid).bind(2, QString::fromLatin1(kDefaultSettingsKey)).bind(3, archive).bind(4, nowText());
-        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = s.exec()) return err;
     }
     if (updated) *updated = true;
     VXNDServiceMsg msg;

@@ -12,6 +12,11 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "SXDoc.h"
 #include "SXEmitter.h"
 #include "VXCoreDocExporter.h"
@@ -20,6 +25,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/document/VXLayer.h"
+#include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 
 using namespace docmgrtest;
@@ -606,4 +612,83 @@ int main(int argc, char** argv) {
     SXEmitter::registerMetaTypes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// The log entries written while it lives.
+class LogLines {
+public:
+    LogLines() { VXLogSetSink(&LogLines::sink, this); }
+    ~LogLines() { VXLogSetSink(nullptr, nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    std::vector<std::string> entries;
+
+private:
+    static void sink(std::string_view entry, void* self) {
+        static_cast<LogLines*>(self)->entries.emplace_back(entry);
+    }
+};
+
+} // namespace
+
+// A failed operation of the document leaves one log line, written where the
+// failure was found; the operations above it pass the code up silently.
+TEST(SXDocIOTest, AFailedOperationLeavesOneLogLine) {
+    const QString missing = QDir(freshFolder(QStringLiteral("onelog"))).filePath("no-such-folder/out.jpg");
+    SXDoc* doc = openGradient(24, 16);
+    doc->setDocState(1);
+    struct Case {
+        const char* name;
+        std::function<VXResult()> run;
+        VXResult expected;
+        const char* text; // in the one line, when given
+    } cases[] = {
+        {"save into a missing folder",
+         [&] {
+             SXDocSaveOptions options;
+             options.fileType = kVXImageFormatJPEG;
+             return doc->save(VXQtPath(missing), options, nullptr);
+         },
+         kVXErrFileWrite, nullptr},
+        {"export into a missing folder",
+         [&] {
+             SXDocSaveOptions options;
+             options.fileType = kVXImageFormatJPEG;
+             options.quality = 80;
+             return doc->exportToPath(VXQtPath(missing), options, nullptr);
+         },
+         kVXErrFileWrite, nullptr},
+        {"load without a source", [&] { return doc->loadNativeDoc(nullptr, 0, -1, 0, false); },
+         kVXErrNullObject, "SXDoc::loadNativeDoc() "},
+        {"save without a path",
+         [&] {
+             SXDocSaveOptions options;
+             return doc->save(VXQtPath(), options, nullptr);
+         },
+         kVXErrBadArgument, "SXDoc::save() "},
+        {"a reduced document of a layer that is not there",
+         [&] {
+             VXDocRef out = nullptr;
+             const VXResult err = doc->createDocAtMipLevel({12345}, 1, 0, &out);
+             EXPECT_EQ(out, nullptr);
+             return err;
+         },
+         kVXErrBadLayerID, nullptr},
+    };
+    for (const auto& c : cases) {
+        LogLines log;
+        EXPECT_EQ(c.expected, c.run()) << c.name;
+        std::string all;
+        for (const auto& e : log.entries)
+            all += e + "\n";
+        ASSERT_EQ(1u, log.entries.size()) << c.name << "\n" << all;
+        if (c.text) {
+            EXPECT_NE(std::string::npos, log.entries[0].find(c.text)) << log.entries[0];
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(doc->isModified());
+    doc->Release();
 }

@@ -1,6 +1,19 @@
 #pragma once
 // The one table of result codes shared by the application, the engine, the
 // filter plug-in and the stub. 0 is success; layers add their codes here.
+//
+// A few values carry a different meaning in different parts of the system;
+// the part that returns the code says which one it means:
+//   -1    kVXErrModule (module plug-ins), kVXLinkFailed (a reply of the local
+//         link), kVXErrSocket (sockets), kVXErrNoSuchItem (documents, their
+//         layers, masks and data sources), kVXErrBadHostConfig (the host
+//         configuration resource), kVXErrBadFileList (a stored file list)
+//   1003  kVXErrNoWorker (engine and task queues), kVXErrUnreadable (resize
+//         model and presets), kVXErrNoCurrentModule (module switches)
+//   1005  kVXErrInternal (every layer: an impossible state or a malformed
+//         call), kVXErrBadArgument (resize model, presets, documents' I/O)
+//   1016  kVXErrBadLayerID (documents and layers), kVXErrNotFound (lookups
+//         of records, products, ports and parameters)
 
 #include <cstdint>
 
@@ -15,45 +28,54 @@ enum : VXResult {
     kVXErrCancelled = 1007,     // the user cancelled; never logged
     kVXErrNotSupported = 1025,  // the operation is not built on this platform
     kVXErrBadLayerID = 1016,    // a layer or mask id that the document does not hold
+    kVXErrNoTargetLayer = 1006, // no target layer (or no pixels in it) to work on
+    kVXErrNoSuchItem = -1,      // no layer, mask, mip level or byte range of the id or number given
     kVXErrImageMode = 1020,     // an image mode the operation does not take
     kVXErrNullObject = 1026,    // a required object is missing
     // Image files (imaging, document and image-format layers).
-    kVXErrFileOpen = 1201,          // a file could not be opened or read
-    kVXErrFileWrite = 1202,         // a file could not be written or put in place
-    kVXErrFormatUnknown = 1203,     // not a file type this build reads or writes
-    kVXErrFormatCorrupt = 1204,     // truncated or corrupt image data
-    kVXErrImageTooLarge = 1205,     // dimensions or size beyond what the format or memory allows
-    kVXErrUnsupportedDepth = 1206,  // a bit depth the format or operation does not take
-    kVXErrUnsupportedMode = 1207,   // a colour mode the format or operation does not take
-    kVXErrColorProfile = 1208,      // a colour profile that cannot be read or used
-    kVXErrMetadata = 1209,          // metadata that cannot be read or written
+    kVXErrFileOpen = 1201,         // a file could not be opened or read
+    kVXErrFileWrite = 1202,        // a file could not be written or put in place
+    kVXErrFormatUnknown = 1203,    // not a file type this build reads or writes
+    kVXErrFormatCorrupt = 1204,    // truncated or corrupt image data
+    kVXErrImageTooLarge = 1205,    // dimensions or size beyond what the format or memory allows
+    kVXErrUnsupportedDepth = 1206, // a bit depth the format or operation does not take
+    kVXErrUnsupportedMode = 1207,  // a colour mode the format or operation does not take
+    kVXErrColorProfile = 1208,     // a colour profile that cannot be read or used
+    kVXErrMetadata = 1209,         // metadata that cannot be read or written
     // Lookups and the local link (core, ipc and the local server).
-    kVXErrNotFound = 1016,            // no such record, product, port or parameter
-    kVXErrUnknownPreference = 1009,   // a preference key the settings do not answer
-    kVXErrTestRequestMissing = 1029,  // a test-route request or response is missing
-    kVXErrBadMessage = 1040,          // a link message that is malformed or too large
-    kVXErrNotAuthorized = 10013,      // the peer did not send the launch token
-    kVXErrConnReset = 10054,          // the peer reset or closed the connection (ECONNRESET, EPIPE)
-    kVXErrTimedOut = 10060,           // the peer did not answer in time
-    kVXErrConnRefused = 10061,        // nothing listens on the port
+    kVXErrNotFound = 1016,           // no such record, product, port or parameter
+    kVXErrUnknownPreference = 1009,  // a preference key the settings do not answer
+    kVXErrBadFileList = -1,          // a stored file list that is not a property-list array
+    kVXErrTestRequestMissing = 1029, // a test-route request or response is missing
+    kVXErrBadMessage = 1040,         // a link message that is malformed or too large
+    kVXLinkFailed = -1,              // a link reply that reports failure or lacks its body
+    kVXErrSocket = -1,               // a socket failure without a code of its own (address in use, ...)
+    kVXErrNotAuthorized = 10013,     // the peer did not send the launch token
+    kVXErrConnReset = 10054,         // the peer reset or closed the connection (ECONNRESET, EPIPE)
+    kVXErrTimedOut = 10060,          // the peer did not answer in time
+    kVXErrConnRefused = 10061,       // nothing listens on the port
     // The resize model, its settings and presets.
-    kVXErrUnknown = 1001,          // an unexpected failure inside an operation
-    kVXErrUnreadable = 1003,       // no composite image, or a preset file that cannot be read
-    kVXErrBadArgument = 1005,      // a malformed argument or record (size preset, preset or folder name)
-    kVXErrBadUnit = 4045,          // an unknown unit code, or a percent reference of 0
-    kVXErrSizeRefused = 4065,      // a size or resolution outside the resize model's limits
-    kVXErrTileRefused = 4066,      // a tile count outside 1 ... 12 or a tile side under 2 inches
-    kVXErrOverlapRefused = 4067,   // a tile overlap above half the smaller tile side
-    kVXErrWrapRaised = 4070,       // a gallery-wrap border raised to 64 pixels
-    kVXErrWrapLowered = 4071,      // a gallery-wrap border lowered to the shorter target side
+    kVXErrUnknown = 1001,        // an unexpected failure inside an operation
+    kVXErrUnreadable = 1003,     // no composite image, or a preset file that cannot be read
+    kVXErrBadArgument = 1005,    // a malformed argument or record (size preset, preset or folder name)
+    kVXErrBadUnit = 4045,        // an unknown unit code, or a percent reference of 0
+    kVXErrSizeRefused = 4065,    // a size or resolution outside the resize model's limits
+    kVXErrTileRefused = 4066,    // a tile count outside 1 ... 12 or a tile side under 2 inches
+    kVXErrOverlapRefused = 4067, // a tile overlap above half the smaller tile side
+    kVXErrWrapRaised = 4070,     // a gallery-wrap border raised to 64 pixels
+    kVXErrWrapLowered = 4071,    // a gallery-wrap border lowered to the shorter target side
     // Module plug-ins and module switches.
-    kVXErrModule = -1,                // an unknown module, one that cannot do what is asked, a refused plug-in library
-    kVXErrNoCurrentModule = 1003,     // no module is current
-    kVXErrNoCatalogService = 1036,    // the catalog service is not there
-    kVXErrDocAlreadyClosed = 1059,    // a module's document close found nothing to close (counts as success)
-    kVXErrCatalogUnavailable = 1063,  // the catalog service is missing or shut down
+    kVXErrModule = -1,               // an unknown or unable module, a refused plug-in library
+    kVXErrBadHostConfig = -1,        // a host configuration resource that is not five valid fields
+    kVXErrNoCurrentModule = 1003,    // no module is current
+    kVXErrNoCatalogService = 1036,   // the catalog service is not there
+    kVXErrDocAlreadyClosed = 1059,   // a module's document close found nothing to close (counts as success)
+    kVXErrCatalogUnavailable = 1063, // the catalog service is missing or shut down
+    // Photo versions handed over by the catalog-application link.
+    kVXErrNoOriginal = 1076,  // a version without its original
+    kVXErrVersionName = 1078, // not a version name of the photo
     // The catalog and settings-service databases.
-    kVXErrCatalogConversion = 1069,   // an older catalog cannot be converted to the current schema
-    kVXErrDatabaseCorrupt = 1070,     // a database file that is damaged or not a database at all
-    kVXErrDatabaseTooNew = 1071,      // a database written by a newer version than this one
+    kVXErrCatalogConversion = 1069, // an older catalog cannot be converted to the current schema
+    kVXErrDatabaseCorrupt = 1070,   // a database file that is damaged or not a database at all
+    kVXErrDatabaseTooNew = 1071,    // a database written by a newer version than this one
 };

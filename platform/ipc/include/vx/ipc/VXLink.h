@@ -19,8 +19,8 @@
 #include "vx/ipc/VXStream.h"
 
 // Routes of the application's local server (the URI of a request).
-inline constexpr const char* kVXLinkRouteLayers = "layers";       // ping, instance hand-off, conduit commands
-inline constexpr const char* kVXLinkRouteProxy = "plugin_proxy";  // the filter plug-in's link
+inline constexpr const char* kVXLinkRouteLayers = "layers";      // ping, instance hand-off, conduit commands
+inline constexpr const char* kVXLinkRouteProxy = "plugin_proxy"; // the filter plug-in's link
 inline constexpr const char* kVXLinkRouteCamera = "camera";
 inline constexpr const char* kVXLinkRouteFilterHost = "run_photoshop_plugin";
 inline constexpr const char* kVXLinkRouteTest = "test";
@@ -28,9 +28,8 @@ inline constexpr const char* kVXLinkRouteTest = "test";
 inline constexpr const char* kVXLinkRoutePairing = "_link";
 
 // The integer a failing handler sets in its reply dictionary; requesters
-// that check it treat any non-zero value as failure -1.
+// that check it treat any non-zero value as failure kVXLinkFailed.
 inline constexpr const char* kVXLinkResultKey = "result";
-inline constexpr VXResult kVXLinkFailed = -1;
 
 // A dictionary body (XML property list) is refused before it is read when
 // it is longer than this; raw bodies may reach kVXHttpMaxBody. Both are
@@ -53,18 +52,19 @@ bool VXLinkDictGetInt(CFDictionaryRef dict, const char* key, int32_t* value);
 int32_t VXLinkDictGetInt(CFDictionaryRef dict, const char* key, int32_t fallback);
 bool VXLinkDictGetInt64(CFDictionaryRef dict, const char* key, int64_t* value);
 bool VXLinkDictGetBool(CFDictionaryRef dict, const char* key, bool fallback);
-CFStringRef VXLinkDictGetString(CFDictionaryRef dict, const char* key);  // not retained; null when absent
+CFStringRef VXLinkDictGetString(CFDictionaryRef dict, const char* key); // not retained; null when absent
 std::string VXLinkDictGetStdString(CFDictionaryRef dict, const char* key);
-CFDataRef VXLinkDictGetData(CFDictionaryRef dict, const char* key);     // not retained
-CFArrayRef VXLinkDictGetArray(CFDictionaryRef dict, const char* key);   // not retained
-CFDictionaryRef VXLinkDictGetDict(CFDictionaryRef dict, const char* key);  // not retained
+CFDataRef VXLinkDictGetData(CFDictionaryRef dict, const char* key);       // not retained
+CFArrayRef VXLinkDictGetArray(CFDictionaryRef dict, const char* key);     // not retained
+CFDictionaryRef VXLinkDictGetDict(CFDictionaryRef dict, const char* key); // not retained
 
-CFMutableDictionaryRef VXLinkDictCreate();  // the caller releases it
+CFMutableDictionaryRef VXLinkDictCreate(); // the caller releases it
 void VXLinkDictSetInt(CFMutableDictionaryRef dict, const char* key, int64_t value);
 void VXLinkDictSetBool(CFMutableDictionaryRef dict, const char* key, bool value);
-void VXLinkDictSetString(CFMutableDictionaryRef dict, const char* key, CFStringRef value);  // null: nothing
+void VXLinkDictSetString(CFMutableDictionaryRef dict, const char* key, CFStringRef value); // null: nothing
 void VXLinkDictSetString(CFMutableDictionaryRef dict, const char* key, const std::string& value);
-void VXLinkDictSetValue(CFMutableDictionaryRef dict, const char* key, CFTypeRef value);  // retained; null: nothing
+void VXLinkDictSetValue(CFMutableDictionaryRef dict, const char* key,
+                        CFTypeRef value); // retained; null: nothing
 
 // --- Replies ---------------------------------------------------------------
 // The reply's "result" (0 when the reply has no dictionary or no "result").
@@ -76,4 +76,5 @@ void VXLinkSetReplyResult(VXHttpMessageRef response, VXResult result);
 // Writes the request to the stream and reads its response, holding `lock`
 // (may be null) for both so that one request is outstanding per stream.
 // Returns the transport's code, 10013 for a refused token.
-VXResult VXLinkTransact(VXStreamRef stream, std::mutex* lock, VXHttpMessageRef request, VXHttpMessageRef response);
+VXResult VXLinkTransact(VXStreamRef stream, std::mutex* lock, VXHttpMessageRef request,
+                        VXHttpMessageRef response);
