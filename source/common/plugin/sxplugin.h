@@ -150,11 +150,6 @@ public:
 
     void setPreset(KMFPreset* preset);
     void setDocCtrlr(VXCoreStackDocCtrlr* ctrlr);
-    // The open request the switch loads the photos with: the caller's own
-    // (everything the caller set on it reaches the document manager; the
-    // switch sets its photos and what it decides for the target on it), or,
-    // when none is carried, a new one of the switch's. Retained.
-    void setOpenInfo(SXOpenInfo* request);
     KMFPreset* preset() const { return mPreset; }
     VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
 
