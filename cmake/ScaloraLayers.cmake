@@ -1,4 +1,6 @@
-# Dependency direction of the platform layers and the engine.
+# Dependency direction of the platform layers, the engine and the application
+# libraries that share the open request (the plug-in manager sits below the
+# document manager and both link the request's library).
 #
 # Every layer has a rank; a layer may link only layers of a lower rank. The
 # check runs at configure time over the targets that exist, so a link against
@@ -17,7 +19,8 @@ set(_SCALORA_LAYER_RANKS
   vx_fw_base=70 vx_fw_network=71 vx_fw_tasks=72 vx_fw_catalog=72 vx_fw_cloudsync=72
   vx_fw_photosettings=73 vx_fw_editstack=74 vx_fw_preview=75
   vx_widgets=80 vx_widgets_browser=81
-  vx_kmf=90)
+  vx_kmf=90
+  sx_openinfo=100 sx_pluginmgr=110 sx_docmgr=120)
 
 function(_scalora_rank_of target out)
   set(${out} "" PARENT_SCOPE)

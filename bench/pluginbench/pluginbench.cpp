@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "SXDocEditOptions.h"
 #include "sxpluginmgr.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -63,8 +64,8 @@ private:
 class PlainDocs : public SXPluginDocs {
 public:
     SXPluginDoc* targetDocument() override { return mDoc.get(); }
-    int loadDocs(SXPluginOpenRequest& request) override {
-        mDoc = std::make_unique<PlainDoc>(request.photos.first().location()->path());
+    int loadDocs(SXOpenInfo& request) override {
+        mDoc = std::make_unique<PlainDoc>(request.photos.first().location->path());
         return 1;
     }
     bool saveTargetDocIfNeeded(int) override {

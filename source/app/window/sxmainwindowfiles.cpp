@@ -253,7 +253,10 @@ void SXMainWindowFiles::onDocWillBeRemoved(int docId) {
 // =====================================================================================
 
 void SXMainWindowFiles::openFileList(const QStringList& files) {
-    SXOpenInfo request;
+    // On the heap: a module switch takes a reference on the request and
+    // hands this same object to the document manager.
+    SXOpenInfoOwner owner(new SXOpenInfo());
+    SXOpenInfo& request = *owner;
     request.addArguments(files);
     const bool onlyPresets = request.hasOnlyPresetFiles();
     // A module that edits a photo is open: only presets may come in.
@@ -340,6 +343,8 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
             info.files += request.browseFolders;
             for (const SXPhotoLocationEntry& photo : request.photos)
                 info.addPhotoLocation(photo.location, photo.value1, photo.value2);
+            // The switch opens the photos with this request itself.
+            info.setOpenInfo(&request);
             if (!plugins->switchToPlugin(info) && request.firstRun) plugins->switchToHomePlugin();
         }
     } else {

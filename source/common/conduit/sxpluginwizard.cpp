@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "SXDoc.h"
+#include "SXDocEditOptions.h"
 #include "SXDocMgr.h"
 #include "sxconduitimagewriter.h"
 #include "sxhostconfig.h"
@@ -249,14 +250,15 @@ void SXPluginWizard::processNext() {
 
     SXPluginWizardFileDesc* file = mFiles[mNextIndex];
     VXPhotoLocation* location = VXPhotoLocation::createWithPath(file->sourcePath);
-    SXPluginOpenRequest open;
-    open.photos.append(KMFRunInfoPhoto(location, true, false));
+    SXOpenInfoOwner owner(new SXOpenInfo());
+    SXOpenInfo& open = *owner;
+    open.appendPhoto(location, 1, 0);
     if (location) location->Release();
-    open.pluginID = mPluginId;
-    open.returnPluginID = mReturnPluginId;
-    open.showEditOptionsDialog = false;
-    open.useSettingsEditOptions = true;
-    open.editOptionsMode = int32_t(mOpenMode);
+    open.setPluginID(mPluginId);
+    open.returnPluginId = mReturnPluginId;
+    open.askEditOptions = false;
+    open.useSavedEditOptions = true;
+    open.mode = int32_t(mOpenMode);
     if (mgr()->docs()->loadDocs(open) <= 0) {
         mStopped = true;
         QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);

@@ -1,7 +1,10 @@
 #pragma once
 // How photos become editable documents (SXDocEditOptions) and one request
 // to open photos (SXOpenInfo). Both are built, filled and handed to the
-// document manager within one call on the GUI thread.
+// document manager within one call on the GUI thread. The request is the one
+// type from its maker to the document manager: a module switch carries its
+// caller's request (SXPluginSwitchInfo::setOpenInfo) and hands that same
+// object to loadDocs, so what the caller set arrives as it was set.
 //
 // The edit options persist as an XML property list of seven keys ("action",
 // "bit_depth", "resolution", "resolution_unit", "file_format", "smart",
@@ -15,6 +18,7 @@
 #include <cstdint>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXHandle.h"
 #include "vx/corefoundation/CFDictionary.h"
 #include "vx/framework/VXQtPath.h"
 
@@ -138,3 +142,9 @@ public:
     bool loadComposite = false;
     bool removeLayers = true;
 };
+
+inline void SXOpenInfoRelease(SXOpenInfo* request) {
+    if (request) request->Release();
+}
+// Holds one reference on a request (a new one, or one taken with AddRef).
+using SXOpenInfoOwner = VXHandle<SXOpenInfo*, SXOpenInfoRelease>;

@@ -115,11 +115,8 @@ public:
     explicit SXDocMgrPluginDocs(SXDocMgr* mgr) : mMgr(mgr) {}
     SXPluginDoc* targetDocument() override { return mMgr->pluginFace(mMgr->targetDocument()); }
     int docCount() override { return mMgr->docCount(); }
-    int loadDocs(SXPluginOpenRequest& request) override {
-        SXOpenInfo info;
-        SXDocMgr::fillOpenInfo(request, info);
-        return mMgr->loadDocs(info);
-    }
+    // The switch's request is loaded as it is: it is the one its caller built.
+    int loadDocs(SXOpenInfo& request) override { return mMgr->loadDocs(request); }
     bool saveTargetDocIfNeeded(int mode) override { return mMgr->saveTargetDocIfNeeded(mode); }
     VXResult saveDocument(SXPluginDoc* doc) override {
         SXDoc* d = mMgr->documentOfFace(doc);
@@ -282,26 +279,6 @@ SXDoc* SXDocMgr::documentOfFace(const SXPluginDoc* face) const {
     for (const auto& [doc, f] : mFaces)
         if (f.get() == face) return doc;
     return nullptr;
-}
-
-void SXDocMgr::fillOpenInfo(const SXPluginOpenRequest& request, SXOpenInfo& info) {
-    for (const KMFRunInfoPhoto& photo : request.photos)
-        info.appendPhoto(photo.location(), photo.flag1() ? 1 : 0, photo.flag2() ? 1 : 0);
-    info.pluginID = request.pluginID;
-    info.returnPluginId = request.returnPluginID;
-    info.setDocContexts(request.docContextMap);
-    info.askEditOptions = request.showEditOptionsDialog;
-    info.useSavedEditOptions = request.useSettingsEditOptions;
-    info.mode = request.editOptionsMode;
-    if (request.fixedEditOptions) {
-        info.useSavedEditOptions = false;
-        info.editOptions.action = SXDocEditOptions::kActionEditOriginal;
-        info.editOptions.smart = false;
-        info.askEditOptions = false;
-    }
-    info.loadGPUData = request.loadGPUData;
-    info.loadComposite = request.loadComposite;
-    info.removeLayers = request.removeLayers;
 }
 
 // --- Loading ---------------------------------------------------------------------------------------------

@@ -164,8 +164,6 @@ public:
     // null for a document that is not open).
     SXPluginDoc* pluginFace(SXDoc* doc);
     SXDoc* documentOfFace(const SXPluginDoc* face) const;
-    // The switch's request as an open request.
-    static void fillOpenInfo(const SXPluginOpenRequest& request, SXOpenInfo& info);
 
     int32_t lastLoadCount() const { return mLastLoadCount; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "SXDocEditOptions.h"
 #include "sxhostconfig.h"
 #include "sxpluginconfig.h"
 #include "vx/core/VXLog.h"
@@ -212,6 +213,7 @@ SXPluginSwitchInfo::SXPluginSwitchInfo(const SXPluginSwitchInfo& other)
     setPreset(other.mPreset);
     setDocContextMap(other.mDocContextMap);
     setDocCtrlr(other.mDocCtrlr);
+    setOpenInfo(other.mOpenInfo);
 }
 
 SXPluginSwitchInfo& SXPluginSwitchInfo::operator=(const SXPluginSwitchInfo& other) {
@@ -229,6 +231,7 @@ SXPluginSwitchInfo& SXPluginSwitchInfo::operator=(const SXPluginSwitchInfo& othe
     setPreset(other.mPreset);
     setDocContextMap(other.mDocContextMap);
     setDocCtrlr(other.mDocCtrlr);
+    setOpenInfo(other.mOpenInfo);
     return *this;
 }
 
@@ -236,6 +239,7 @@ SXPluginSwitchInfo::~SXPluginSwitchInfo() {
     setPreset(nullptr);
     setDocContextMap(nullptr);
     setDocCtrlr(nullptr);
+    setOpenInfo(nullptr);
 }
 
 void SXPluginSwitchInfo::addPhotoLocation(VXPhotoLocation* location, bool flag1, bool flag2) {
@@ -250,6 +254,9 @@ void SXPluginSwitchInfo::setDocContextMap(KMFDocContextMap* map) {
 }
 void SXPluginSwitchInfo::setDocCtrlr(VXCoreStackDocCtrlr* ctrlr) {
     exchange(mDocCtrlr, ctrlr);
+}
+void SXPluginSwitchInfo::setOpenInfo(SXOpenInfo* request) {
+    exchange(mOpenInfo, request);
 }
 
 // --- SXPluginDeactivateInfo -------------------------------------------------

@@ -24,6 +24,7 @@
 
 class KMFDocContextMap;
 class KMFPreset;
+class SXOpenInfo;
 class SXPluginConfig;
 class TessolModuleButton;
 class VXCoreStackDocCtrlr;
@@ -93,8 +94,9 @@ private:
 };
 
 // A request to switch modules. Copies carry every member and hold their own
-// references to the preset, the context map, the document controller and
-// the photo locations.
+// references to the preset, the context map, the document controller, the
+// photo locations and the open request (which copies share: it is the one
+// request the switch hands to the document manager).
 class SXPluginSwitchInfo {
 public:
     SXPluginSwitchInfo() = default;
@@ -110,9 +112,15 @@ public:
     void setPreset(KMFPreset* preset);
     void setDocContextMap(KMFDocContextMap* map);
     void setDocCtrlr(VXCoreStackDocCtrlr* ctrlr);
+    // The open request the switch loads the photos with: the caller's own
+    // (everything the caller set on it reaches the document manager; the
+    // switch sets its photos and what it decides for the target on it), or,
+    // when none is carried, a new one of the switch's. Retained.
+    void setOpenInfo(SXOpenInfo* request);
     KMFPreset* preset() const { return mPreset; }
     KMFDocContextMap* docContextMap() const { return mDocContextMap; }
     VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
+    SXOpenInfo* openInfo() const { return mOpenInfo; }
 
     QString pluginID;       // target module id, or a personality id
     QString personalityID;  // target personality; empty for none
@@ -129,6 +137,7 @@ private:
     KMFPreset* mPreset = nullptr;
     KMFDocContextMap* mDocContextMap = nullptr;
     VXCoreStackDocCtrlr* mDocCtrlr = nullptr;
+    SXOpenInfo* mOpenInfo = nullptr;
 };
 
 // What a module leaves behind when it is left (carried by a queued signal).

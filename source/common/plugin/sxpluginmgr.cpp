@@ -63,7 +63,7 @@ QString buttonKey(const TessolModuleButton* button) {
 
 // --- SXPluginDocs defaults ---------------------------------------------------
 
-int SXPluginDocs::loadDocs(SXPluginOpenRequest&) {
+int SXPluginDocs::loadDocs(SXOpenInfo&) {
     // No document manager is installed: nothing can be opened, and the
     // switch that needed the photos does not happen.
     static bool logged = false;

@@ -25,6 +25,7 @@
 class KMFDoc;
 class KMFDocContextMap;
 class KMFPreset;
+class SXOpenInfo;
 class SXPluginSwitchInfo;
 class VXCoreViewController;
 class VXPhotoLocation;
@@ -84,30 +85,17 @@ public:
     virtual KMFDoc* kmfDoc() { return nullptr; }
 };
 
-// An open request: the photos of a switch and how to open them.
-struct SXPluginOpenRequest {
-    QList<KMFRunInfoPhoto> photos;
-    QString pluginID;
-    QString returnPluginID;
-    KMFDocContextMap* docContextMap = nullptr; // lent for the call
-    bool showEditOptionsDialog = true;
-    bool useSettingsEditOptions = true;
-    int32_t editOptionsMode = 1;
-    bool fixedEditOptions = false; // action 1, not smart
-    bool loadGPUData = false;
-    bool loadComposite = false;
-    bool removeLayers = true;
-};
-
 // The document manager's operations that the switch uses.
 class SXPluginDocs {
 public:
     virtual ~SXPluginDocs() = default;
     virtual SXPluginDoc* targetDocument() { return nullptr; }
     virtual int docCount() { return 0; }
-    // Opens the photos and makes them documents of the main window; the
-    // number opened (0 when cancelled or nothing could be opened).
-    virtual int loadDocs(SXPluginOpenRequest& request);
+    // Opens the photos of the request and makes them documents of the main
+    // window; the number opened (0 when cancelled or nothing could be
+    // opened). The request is the caller's own object: the document manager
+    // reads it as it was set and records on it what it settled.
+    virtual int loadDocs(SXOpenInfo& request);
     // 0 closes the target document without saving; 1 saves and closes it
     // (true when saved); 2 asks the user.
     virtual bool saveTargetDocIfNeeded(int mode) { return false; }

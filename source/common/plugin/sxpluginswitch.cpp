@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "SXDocEditOptions.h"
 #include "sxhostconfig.h"
 #include "sxpluginconfig.h"
 #include "sxplugininternal.h"
@@ -84,13 +85,23 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
         if (SXPlugin::isResizePlugin(target) && info.photoLocations.size() > 1 &&
             !info.photoLocations.first().location()->isValid())
             info.photoLocations = {info.photoLocations.first()};
-        // 5. The open request.
-        SXPluginOpenRequest open;
-        open.photos = info.photoLocations;
-        open.docContextMap = info.docContextMap();
-        open.pluginID = info.pluginID;
-        open.returnPluginID = info.returnPluginID;
-        if (isNDE(target) && info.photoLocations.first().location()->isRaw()) open.loadGPUData = true;
+        // 5. The open request: the caller's own when it gave one (what it
+        //    set there reaches the document manager unchanged), else one of
+        //    the switch's. Either way it opens the checked photos, in the
+        //    switch's order, for the target.
+        SXOpenInfoOwner ownRequest;
+        SXOpenInfo* open = info.openInfo();
+        if (!open) {
+            ownRequest.reset(new SXOpenInfo());
+            open = ownRequest.get();
+        }
+        open->clearPhotos();
+        for (const KMFRunInfoPhoto& entry : info.photoLocations)
+            open->appendPhoto(entry.location(), entry.flag1() ? 1 : 0, entry.flag2() ? 1 : 0);
+        if (info.docContextMap()) open->setDocContexts(info.docContextMap());
+        open->setPluginID(info.pluginID);
+        if (!info.returnPluginID.isEmpty()) open->returnPluginId = info.returnPluginID;
+        if (isNDE(target) && info.photoLocations.first().location()->isRaw()) open->loadGPUData = true;
         bool load = true;
         // 6.
         if (SXPlugin::isBrowsePlugin(mCurrentPlugin) && isNDE(target)) {
@@ -113,31 +124,34 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
                 unmark();
                 return false;
             }
-            open.loadComposite = false;
+            open->loadComposite = false;
         } else {
             if (SXPlugin::isBrowsePlugin(mCurrentPlugin) && SXPlugin::isResizePlugin(target))
-                open.loadComposite = true;
+                open->loadComposite = true;
             if (SXPlugin::isProcessPlugin(mCurrentPlugin) && SXPlugin::isResizePlugin(target))
-                open.removeLayers = false;
+                open->removeLayers = false;
             if (SXPlugin::isHDRPlugin(target)) load = false;
         }
         // 7. A module that changes photos itself opens them itself.
         if (target && target->pluginInfo()->supportsFastSwitch()) load = false;
-        // 8. Loading.
+        // 8. Loading. A host's round trip and an edit run of the resize
+        //    product edit the original as it is, without asking.
         if (load) {
+            auto fixEditOptions = [open] {
+                open->editOptions = SXDocEditOptions();
+                open->setAction(SXDocEditOptions::kActionEditOriginal); // no Edit In question
+                open->editOptions.smart = false;
+                open->useSavedEditOptions = false;
+            };
             const int32_t conduitHost = mRunState->conduitHost();
             if (config->isEffectsProduct() &&
                 (conduitHost == kKMFConduitHostLightroom || conduitHost == kKMFConduitHostCaptureOne)) {
-                open.fixedEditOptions = true;
-                open.showEditOptionsDialog = false;
-                open.useSettingsEditOptions = false;
-                open.editOptionsMode = 2;
+                fixEditOptions();
+                open->mode = 2;
             } else if (mHasOpenTransaction && config->isResizeProduct()) {
-                open.fixedEditOptions = true;
-                open.showEditOptionsDialog = false;
-                open.useSettingsEditOptions = false;
+                fixEditOptions();
             }
-            if (mDocs->loadDocs(open) <= 0) {
+            if (mDocs->loadDocs(*open) <= 0) {
                 unmark();
                 return false;
             }

@@ -446,6 +446,33 @@ TEST(SXDocMgrLoadTest, EditOptionsDialogsDecideTheRequest) {
     mgr->setEditOptionsAsker(nullptr);
 }
 
+// A module switch hands the document manager its caller's request: the
+// switch's face loads that object, so what the caller set on it (not to make
+// the photos the target, a host's round trip, the module to return to) holds,
+// and what the load settles is seen by the caller.
+TEST(SXDocMgrLoadTest, TheModuleSwitchsFaceLoadsTheRequestItIsHanded) {
+    CleanManager clean;
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("switchface"));
+    const QStringList photos = writePhotos(folder, 2);
+    SXDocMgr* mgr = SXDocMgr::instance();
+    SXOpenInfo info;
+    fillRequest(info, photos);
+    info.makeTarget = false;
+    info.mode = 2;
+    info.returnPluginId = QStringLiteral("com.example.return");
+    ASSERT_EQ(2, mgr->pluginDocs()->loadDocs(info));
+    ASSERT_EQ(2, mgr->docCount());
+    EXPECT_EQ(nullptr, mgr->targetDocument());
+    for (int i = 0; i < 2; ++i) {
+        SXDoc* doc = mgr->docAtIndex(i);
+        EXPECT_EQ(photos[i], doc->path().toString());
+        EXPECT_EQ(QStringLiteral("com.example.return"), doc->returnPluginId());
+        EXPECT_EQ(2, doc->editReturnMode());
+    }
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
 TEST(SXDocMgrLoadTest, TaskTitlesAndRecords) {
     const QString folder = freshFolder(QStringLiteral("titles"));
     const QStringList photos = writePhotos(folder, 3);

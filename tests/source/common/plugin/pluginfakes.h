@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "SXDocEditOptions.h"
 #include "sxpluginmgr.h"
 #include "sxpluginneighbours.h"
 #include "vx/framework/VXExploreService.h"
@@ -198,12 +199,13 @@ class TestDocs : public SXPluginDocs {
 public:
     SXPluginDoc* targetDocument() override { return docs.empty() ? nullptr : docs.back().get(); }
     int docCount() override { return int(docs.size()); }
-    int loadDocs(SXPluginOpenRequest& request) override {
-        requests.push_back(request);
+    int loadDocs(SXOpenInfo& request) override {
+        request.AddRef();
+        requests.emplace_back(&request);
         if (refuseLoad) return 0;
-        for (const KMFRunInfoPhoto& photo : request.photos)
-            docs.push_back(std::make_unique<TestDoc>(photo.location()->path(), returnID));
-        return int(request.photos.size());
+        for (const SXPhotoLocationEntry& photo : request.photos)
+            docs.push_back(std::make_unique<TestDoc>(photo.location->path(), returnID));
+        return request.photoCount();
     }
     bool saveTargetDocIfNeeded(int mode) override {
         saveModes << mode;
@@ -220,7 +222,7 @@ public:
     }
 
     std::vector<std::unique_ptr<TestDoc>> docs;
-    std::vector<SXPluginOpenRequest> requests;
+    std::vector<SXOpenInfoOwner> requests; // each as handed over, retained
     QList<int> saveModes;
     int saves = 0;
     bool refuseLoad = false;

@@ -11,6 +11,7 @@
 
 #include "pluginfakes.h"
 #include "sxpluginconfig.h"
+#include "vx/moduleframework/KMFDocContextMap.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolModuleButton.h"
 #include "vx/widgets/TessolToolbar.h"
@@ -179,11 +180,13 @@ TEST_F(PluginMgrTest, BrowseToResizeOpensTheLastSelectedPhotoAndFillsTheRun) {
     // Opened through the document manager: only the last selected photo,
     // with the composite, for the resize module.
     ASSERT_EQ(docs.requests.size(), 1u);
-    const SXPluginOpenRequest& open = docs.requests[0];
+    const SXOpenInfo& open = *docs.requests[0];
     ASSERT_EQ(open.photos.size(), 1);
-    EXPECT_EQ(open.photos[0].location()->name(), QStringLiteral("b.jpg"));
+    EXPECT_EQ(open.photos[0].location->name(), QStringLiteral("b.jpg"));
     EXPECT_TRUE(open.loadComposite);
-    EXPECT_FALSE(open.fixedEditOptions);
+    // The edit options are left to the document manager's settling.
+    EXPECT_TRUE(open.useSavedEditOptions);
+    EXPECT_TRUE(open.askEditOptions);
     EXPECT_EQ(window.consentAsked, 1);
     EXPECT_EQ(browse->exitModes, QList<KMFExitMode>{kKMFExitApply});
     // The run description and the main window's controls.
@@ -283,8 +286,81 @@ TEST_F(PluginMgrTest, FoldersInTheSelectionAreWarnedAboutAndDropped) {
     EXPECT_TRUE(mgr->switchToPlugin(mixed));
     EXPECT_EQ(dialogs.size(), 2);
     ASSERT_EQ(docs.requests.size(), 1u);
-    ASSERT_EQ(docs.requests[0].photos.size(), 1);
-    EXPECT_EQ(docs.requests[0].photos[0].location()->name(), QStringLiteral("c.jpg"));
+    ASSERT_EQ(docs.requests[0].get()->photos.size(), 1);
+    EXPECT_EQ(docs.requests[0].get()->photos[0].location->name(), QStringLiteral("c.jpg"));
+}
+
+// The request a caller builds (here as the main window does from a command
+// line) is the object the document manager is handed: nothing the caller set
+// is lost on the way through the switch, which adds only what it decides.
+TEST_F(PluginMgrTest, TheCallersOpenRequestReachesTheDocumentManagerAsSet) {
+    startInBrowse();
+    SXOpenInfoOwner owner(new SXOpenInfo());
+    SXOpenInfo* request = owner.get();
+    request->addArguments({photo(QStringLiteral("a.jpg")), photo(QStringLiteral("b.jpg")),
+                           photo(QStringLiteral("c.jpg")), QStringLiteral("--plugin=") + kWatermarkID,
+                           QStringLiteral("--firstRun")});
+    ASSERT_EQ(request->photoCount(), 3);
+    request->useSavedEditOptions = false;
+    request->setAction(SXDocEditOptions::kActionAddAsLayer);
+    request->editOptions.bitDepth = 8;
+    request->editOptions.colorProfile = QStringLiteral("sRGB IEC61966-2.1");
+    request->quiet = true;
+    request->progressDelay = 250;
+    request->makeTarget = false;
+    auto* contexts = new KMFDocContextMap;
+    request->setDocContexts(contexts);
+
+    SXPluginSwitchInfo info(request->pluginID);
+    for (const SXPhotoLocationEntry& entry : request->photos)
+        info.addPhotoLocation(entry.location, entry.value1, entry.value2);
+    info.returnPluginID = qsID(kVXKMFPluginIDBrowse);
+    info.setOpenInfo(request);
+    ASSERT_TRUE(mgr->switchToPlugin(info));
+    EXPECT_EQ(mgr->currentPluginID(), kWatermarkID);
+
+    ASSERT_EQ(docs.requests.size(), 1u);
+    const SXOpenInfo& open = *docs.requests[0];
+    EXPECT_EQ(&open, request);
+    // The switch's part: the photos in its order (last selected first), the
+    // module and the module to return to.
+    QStringList names;
+    for (const SXPhotoLocationEntry& entry : open.photos)
+        names << entry.location->name();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("c.jpg"), QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
+    EXPECT_EQ(open.pluginID, kWatermarkID);
+    EXPECT_EQ(open.returnPluginId, qsID(kVXKMFPluginIDBrowse));
+    // The caller's part, as it was set.
+    EXPECT_TRUE(open.firstRun);
+    EXPECT_FALSE(open.useSavedEditOptions);
+    EXPECT_FALSE(open.askEditOptions);
+    EXPECT_EQ(open.editOptions.action, SXDocEditOptions::kActionAddAsLayer);
+    EXPECT_EQ(open.editOptions.bitDepth, 8);
+    EXPECT_EQ(open.editOptions.colorProfile, QStringLiteral("sRGB IEC61966-2.1"));
+    EXPECT_TRUE(open.quiet);
+    EXPECT_EQ(open.progressDelay, 250);
+    EXPECT_FALSE(open.makeTarget);
+    EXPECT_EQ(open.docContexts, contexts);
+    EXPECT_FALSE(open.loadComposite);
+    EXPECT_TRUE(open.removeLayers);
+
+    // A switch that carries contexts of its own gives them to the request.
+    auto* switchContexts = new KMFDocContextMap;
+    SXPluginSwitchInfo back(qsID(kVXKMFPluginIDBrowse));
+    ASSERT_TRUE(mgr->switchToPlugin(back));
+    SXPluginSwitchInfo again(kWatermarkID);
+    again.addPhotoLocation(request->photos.first().location, false, false);
+    again.setDocContextMap(switchContexts);
+    again.setOpenInfo(request);
+    ASSERT_TRUE(mgr->switchToPlugin(again));
+    ASSERT_EQ(docs.requests.size(), 2u);
+    EXPECT_EQ(docs.requests[1].get(), request);
+    EXPECT_EQ(request->docContexts, switchContexts);
+    EXPECT_EQ(request->photoCount(), 1);
+    EXPECT_EQ(contexts->RefCount(), 1); // the request gave the caller's contexts back
+    contexts->Release();
+    switchContexts->Release();
 }
 
 TEST_F(PluginMgrTest, UnknownModulesAndRefusedSwitchesChangeNothing) {
@@ -326,8 +402,13 @@ TEST_F(PluginMgrTest, AnEditRunsTransactionReachesBrowse) {
     EXPECT_EQ(mgr->currentPersonality(), qsID(kVXKMFPluginIDDevelop));
     EXPECT_TRUE(mgr->hasOpenTransaction());
     ASSERT_EQ(docs.requests.size(), 1u);
-    EXPECT_TRUE(docs.requests[0].fixedEditOptions);
-    EXPECT_FALSE(docs.requests[0].showEditOptionsDialog);
+    // The original is edited as it is, without the Edit In question.
+    const SXOpenInfo& open = *docs.requests[0];
+    EXPECT_FALSE(open.useSavedEditOptions);
+    EXPECT_EQ(open.editOptions.action, SXDocEditOptions::kActionEditOriginal);
+    EXPECT_FALSE(open.editOptions.smart);
+    EXPECT_FALSE(open.askEditOptions);
+    EXPECT_EQ(open.mode, 1);
     ASSERT_FALSE(resize->activations.empty());
     EXPECT_TRUE(resize->activations.back().editSingleImage);
     KMFPluginTransaction* transaction = mgr->transaction();

@@ -107,6 +107,7 @@ TEST(PluginSwitchInfo, CopyCarriesEveryMemberAndItsOwnReferences) {
     auto* context = new KMFDocContextMap;
     auto* ctrlr = new VXCoreStackDocCtrlr;
     VXPhotoLocation* photo = VXPhotoLocation::createWithPath(VXQtPath(QStringLiteral("/photos/a.jpg")));
+    auto* request = new SXOpenInfo();
     {
         SXPluginSwitchInfo info(QStringLiteral("module"));
         info.personalityID = QStringLiteral("personality");
@@ -120,6 +121,7 @@ TEST(PluginSwitchInfo, CopyCarriesEveryMemberAndItsOwnReferences) {
         info.setPreset(preset);
         info.setDocContextMap(context);
         info.setDocCtrlr(ctrlr);
+        info.setOpenInfo(request);
         EXPECT_EQ(ctrlr->RefCount(), 2);
 
         SXPluginSwitchInfo copy(info);
@@ -139,7 +141,9 @@ TEST(PluginSwitchInfo, CopyCarriesEveryMemberAndItsOwnReferences) {
             EXPECT_EQ(c->preset(), preset);
             EXPECT_EQ(c->docContextMap(), context);
             EXPECT_EQ(c->docCtrlr(), ctrlr);
+            EXPECT_EQ(c->openInfo(), request); // the one request, shared
         }
+        EXPECT_EQ(request->RefCount(), 4);
         EXPECT_EQ(preset->RefCount(), 4);
         EXPECT_EQ(context->RefCount(), 4);
         EXPECT_EQ(ctrlr->RefCount(), 4);
@@ -151,13 +155,17 @@ TEST(PluginSwitchInfo, CopyCarriesEveryMemberAndItsOwnReferences) {
         // Assigning over a request gives its old references back.
         assigned = SXPluginSwitchInfo();
         EXPECT_EQ(ctrlr->RefCount(), 3);
+        EXPECT_EQ(request->RefCount(), 3);
         EXPECT_EQ(assigned.docCtrlr(), nullptr);
+        EXPECT_EQ(assigned.openInfo(), nullptr);
     }
     // Every copy released its controller exactly once: only ours is left.
     EXPECT_EQ(preset->RefCount(), 1);
     EXPECT_EQ(context->RefCount(), 1);
     EXPECT_EQ(ctrlr->RefCount(), 1);
     EXPECT_EQ(photo->RefCount(), 1);
+    EXPECT_EQ(request->RefCount(), 1);
+    request->Release();
     preset->Release();
     context->Release();
     ctrlr->Release();
