@@ -34,7 +34,8 @@ const char* kToken = "a1b2c3d4e5f60718293a4b5c6d7e8f90";
 
 VXStreamRef connectToApp() {
     uint16_t port = 0;
-    if (VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port)) return nullptr;
+    if (VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port))
+        return nullptr;
     VXSocketRef s = VXSocketCreate();
     VXSocketSetAddressHostName(s, "127.0.0.1", port);
     VXSocketSetTimeouts(s, 30, 30);
@@ -65,23 +66,28 @@ bool pingOnce() {
 using benchlog::median;
 using benchlog::stamp;
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 3, pings = 1000;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--runs")) runs = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--pings")) pings = std::max(1, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--pings"))
+            pings = std::max(1, std::atoi(argv[++i]));
     }
     QTemporaryDir dir;
-    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"}) QDir(dir.path()).mkpath(sub);
+    for (const char* sub : {"home", "config", "data", "cache", "state", "runtime"})
+        QDir(dir.path()).mkpath(sub);
     QFile::setPermissions(dir.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QStringList vars{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"};
+    const QStringList vars{"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                           "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
     const QStringList subs{"home", "config", "data", "cache", "state", "runtime"};
-    for (int i = 0; i < vars.size(); ++i) qputenv(vars[i].toUtf8(), (dir.path() + "/" + subs[i]).toUtf8());
+    for (int i = 0; i < vars.size(); ++i)
+        qputenv(vars[i].toUtf8(), (dir.path() + "/" + subs[i]).toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SCALORA_HEADLESS", "1");  // no display, no OpenGL
+    qputenv("SCALORA_HEADLESS", "1"); // no display, no OpenGL
     qputenv("SCALORA_TEST_TOKEN", kToken);
     const QString logPath = dir.path() + "/state/Scalora/Scalora.log";
     QFile script(dir.path() + "/quit.js");
@@ -108,8 +114,8 @@ int main(int argc, char** argv) {
         QFile f(logPath);
         f.open(QIODevice::ReadOnly);
         const QString log = QString::fromUtf8(f.readAll());
-        const double splash = stamp(log, "SXApplication show splash screen begin>").msecsTo(
-            stamp(log, "SXApplication did finish launching begin>"));
+        const double splash = stamp(log, "SXApplication show splash screen begin>")
+                                  .msecsTo(stamp(log, "SXApplication did finish launching begin>"));
         toPong.push_back(pong);
         toPongLessSplash.push_back(pong - splash);
 
@@ -151,7 +157,7 @@ int main(int argc, char** argv) {
                 median(toPongLessSplash));
     std::printf("  ping round trip, one connection:%8.1f us\n", median(oneConn));
     std::printf("  ping round trip, new connection:%8.1f us\n", median(newConn));
-    std::printf("  quit request to process end:    %8.1f ms (shutdown command logs %.0f ms)\n", median(shutdownWall),
-                median(shutdownLogged));
+    std::printf("  quit request to process end:    %8.1f ms (shutdown command logs %.0f ms)\n",
+                median(shutdownWall), median(shutdownLogged));
     return 0;
 }

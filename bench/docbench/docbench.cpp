@@ -27,8 +27,8 @@ double peakMiB() {
 // averaging does real work on every sample.
 VXImageRef makePhoto(int32_t depth, int32_t planes) {
     VXImageRef image = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, kWidth, kHeight}, depth, planes, kVXColorSpaceRGB, planes == 4 ? 1 : 0,
-                             kVXImageInterleaved, &image);
+    VXImageCreateWithParams2(VXRect{0, 0, kWidth, kHeight}, depth, planes, kVXColorSpaceRGB,
+                             planes == 4 ? 1 : 0, kVXImageInterleaved, &image);
     const int32_t bytes = depth == 16 ? 2 : 1;
     std::vector<uint8_t> row(size_t(kWidth) * size_t(planes) * size_t(bytes));
     for (int32_t y = 0; y < kHeight; ++y) {
@@ -66,7 +66,8 @@ void BM_FirstMipLevel(benchmark::State& state) {
         VXImageRelease(out);
         source->Release();
     }
-    state.counters["MP_in/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP_in/s"] =
+        benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["peak_MiB"] = peakMiB();
 }
 BENCHMARK(BM_FirstMipLevel)
@@ -99,7 +100,8 @@ BENCHMARK(BM_NextMipLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 SXDoc* makeDocument(int32_t masks) {
     auto* doc = new SXDoc;
-    VXDocRef library = VXDocCreateWithParams(VXRect{0, 0, kWidth, kHeight}, kVXColorSpaceRGB, 16, 4, 0, 300, 300);
+    VXDocRef library =
+        VXDocCreateWithParams(VXRect{0, 0, kWidth, kHeight}, kVXColorSpaceRGB, 16, 4, 0, 300, 300);
     doc->setDocument(library);
     VXDocRelease(library);
     int32_t id = 0;
@@ -139,6 +141,6 @@ BENCHMARK(BM_DuplicateLayer)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -44,8 +44,8 @@ void resetPeak() {
 // the encoders see realistic entropy.
 VXImageRef makePhoto(int w, int h, int depth, int planes) {
     VXImageRef image = nullptr;
-    if (VXImageCreateWithParams2({0, 0, w, h}, depth, planes, kVXColorSpaceRGB, planes == 4 ? 1 : 0, kVXImageInterleaved,
-                                 &image) != kVXNoErr)
+    if (VXImageCreateWithParams2({0, 0, w, h}, depth, planes, kVXColorSpaceRGB, planes == 4 ? 1 : 0,
+                                 kVXImageInterleaved, &image) != kVXNoErr)
         return nullptr;
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> noise(-600, 600);
@@ -60,8 +60,10 @@ VXImageRef makePhoto(int w, int h, int depth, int planes) {
                 double v = p == 3 ? 1.0 : 0.2 + 0.5 * (p == 0 ? fx : p == 1 ? fy : 1 - fy) + disc;
                 v = std::min(1.0, std::max(0.0, v + noise(rng) / 65535.0 * (p == 3 ? 0 : 1)));
                 const size_t at = (size_t(x) * size_t(planes) + size_t(p)) * size_t(depth / 8);
-                if (depth == 16) *reinterpret_cast<uint16_t*>(row + at) = uint16_t(v * max + 0.5);
-                else row[at] = uint8_t(v * max + 0.5);
+                if (depth == 16)
+                    *reinterpret_cast<uint16_t*>(row + at) = uint16_t(v * max + 0.5);
+                else
+                    row[at] = uint8_t(v * max + 0.5);
             }
     }
     return image;
@@ -69,8 +71,10 @@ VXImageRef makePhoto(int w, int h, int depth, int planes) {
 
 VXDocRef docOf(VXImageRef image) {
     const VXRect b = VXImageGetBounds(image);
-    VXDocRef doc = VXDocCreateWithParams(b, kVXColorSpaceRGB, VXImageGetDepth(image), 4, kVXDensityUnitInch, 300, 300);
-    VXLayerRef layer = VXDocAddLayerParams(doc, "Background", b, 1, VXImageGetTransparency(image), kVXBlendNormal, -1);
+    VXDocRef doc =
+        VXDocCreateWithParams(b, kVXColorSpaceRGB, VXImageGetDepth(image), 4, kVXDensityUnitInch, 300, 300);
+    VXLayerRef layer =
+        VXDocAddLayerParams(doc, "Background", b, 1, VXImageGetTransparency(image), kVXBlendNormal, -1);
     VXLayerSetImage(layer, image);
     VXColorProfileRef profile = nullptr;
     VXColorProfileCreateStandard(kVXColorProfileSRGB, &profile);
@@ -85,7 +89,7 @@ struct Format {
     const char* ext;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int width = 6000, height = 4000;
@@ -95,23 +99,31 @@ int main(int argc, char** argv) {
     std::string folder = std::filesystem::temp_directory_path().string();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--size" && i + 1 < argc) std::sscanf(argv[++i], "%dx%d", &width, &height);
-        else if (a == "--formats" && i + 1 < argc) formats = argv[++i];
+        if (a == "--size" && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &width, &height);
+        else if (a == "--formats" && i + 1 < argc)
+            formats = argv[++i];
         else if (a == "--psb" && i + 1 < argc) {
             const std::string v = argv[++i];
-            if (v == "none") psbW = 0;
-            else std::sscanf(v.c_str(), "%dx%d", &psbW, &psbH);
-        } else if (a == "--no-blits") blits = false;
-        else if (a == "--folder" && i + 1 < argc) folder = argv[++i];
+            if (v == "none")
+                psbW = 0;
+            else
+                std::sscanf(v.c_str(), "%dx%d", &psbW, &psbH);
+        } else if (a == "--no-blits")
+            blits = false;
+        else if (a == "--folder" && i + 1 < argc)
+            folder = argv[++i];
         else {
-            std::fprintf(stderr, "usage: imagebench [--size WxH] [--formats list] [--psb WxH|none] [--no-blits] [--folder DIR]\n");
+            std::fprintf(stderr, "usage: imagebench [--size WxH] [--formats list] [--psb WxH|none] "
+                                 "[--no-blits] [--folder DIR]\n");
             return 2;
         }
     }
-    const Format all[] = {{"jpeg", kVXImageFormatJPEG, "jpg"},       {"png", kVXImageFormatPNG, "png"},
-                          {"tiff", kVXImageFormatTIFF, "tif"},       {"psd", kVXImageFormatPSD, "psd"},
-                          {"heic", kVXImageFormatHEIC, "heic"},      {"jp2", kVXImageFormatJPEG2000, "jp2"},
-                          {"dng", kVXImageFormatDNG, "dng"},         {"vxphoto", kVXImageFormatVXPhoto, "vxphoto"}};
+    const Format all[] = {
+        {"jpeg", kVXImageFormatJPEG, "jpg"},  {"png", kVXImageFormatPNG, "png"},
+        {"tiff", kVXImageFormatTIFF, "tif"},  {"psd", kVXImageFormatPSD, "psd"},
+        {"heic", kVXImageFormatHEIC, "heic"}, {"jp2", kVXImageFormatJPEG2000, "jp2"},
+        {"dng", kVXImageFormatDNG, "dng"},    {"vxphoto", kVXImageFormatVXPhoto, "vxphoto"}};
     const double mp = double(width) * height / 1e6;
     std::printf("| format | bits | encode s | decode s | file MiB |\n|---|---|---|---|---|\n");
     for (int depth : {8, 16}) {
@@ -122,7 +134,9 @@ int main(int argc, char** argv) {
             for (size_t start = 0; start <= formats.size();) {
                 size_t comma = formats.find(',', start);
                 if (comma == std::string::npos) comma = formats.size();
-                if (formats.compare(start, comma - start, f.name) == 0 && std::strlen(f.name) == comma - start) wanted = true;
+                if (formats.compare(start, comma - start, f.name) == 0 &&
+                    std::strlen(f.name) == comma - start)
+                    wanted = true;
                 start = comma + 1;
             }
             if (!wanted) continue;
@@ -134,7 +148,8 @@ int main(int argc, char** argv) {
             t0 = seconds();
             const VXResult r = w ? w : VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &back);
             const double decode = seconds() - t0;
-            const double mib = std::filesystem::exists(path) ? std::filesystem::file_size(path) / 1048576.0 : 0;
+            const double mib =
+                std::filesystem::exists(path) ? std::filesystem::file_size(path) / 1048576.0 : 0;
             if (w || r)
                 std::printf("| %s | %d | failed %d | | |\n", f.name, depth, w ? w : r);
             else
@@ -184,7 +199,8 @@ int main(int argc, char** argv) {
     if (psbW > 0) {
         // A document above 2 GiB: one 16-bit RGBA layer of psbW x psbH.
         VXImageRef big = nullptr;
-        if (VXImageCreateWithParams2({0, 0, psbW, psbH}, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &big) == kVXNoErr) {
+        if (VXImageCreateWithParams2({0, 0, psbW, psbH}, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
+                                     &big) == kVXNoErr) {
             VXImageFill(big, 0x7F);
             VXImageRef alpha = nullptr;
             (void)alpha;
@@ -204,8 +220,10 @@ int main(int argc, char** argv) {
             const double t = seconds() - t0;
             const long peak = peakMiB();
             const double gib = double(VXDocGetUncompressedSize(doc)) / (1u << 30);
-            std::printf("\n| PSB write | document GiB | result | seconds | peak MiB before | peak MiB while writing | file MiB |\n"
-                        "|---|---|---|---|---|---|---|\n| %d x %d 16-bit RGBA | %.2f | %d | %.1f | %ld | %ld | %.0f |\n",
+            std::printf("\n| PSB write | document GiB | result | seconds | peak MiB before | peak MiB while "
+                        "writing | file MiB |\n"
+                        "|---|---|---|---|---|---|---|\n| %d x %d 16-bit RGBA | %.2f | %d | %.1f | %ld | %ld "
+                        "| %.0f |\n",
                         psbW, psbH, gib, err, t, before, peak,
                         std::filesystem::exists(path) ? std::filesystem::file_size(path) / 1048576.0 : 0.0);
             VXDocRelease(doc);
@@ -224,9 +242,11 @@ int main(int argc, char** argv) {
                     const uint8_t* px = VXImageGetSamplePointer(image, psbW - 7, psbH - 3, 0);
                     same = px && *reinterpret_cast<const uint16_t*>(px) == uint16_t((psbW - 7) * 3);
                 }
-                std::printf("\n| PSB read | result | seconds | peak MiB before | peak MiB while reading | pixel check |\n"
-                            "|---|---|---|---|---|---|\n| %d x %d 16-bit RGBA | %d | %.1f | %ld | %ld | %s |\n",
-                            psbW, psbH, rerr, rt, held, peakMiB(), same ? "same" : "DIFFERENT");
+                std::printf(
+                    "\n| PSB read | result | seconds | peak MiB before | peak MiB while reading | pixel "
+                    "check |\n"
+                    "|---|---|---|---|---|---|\n| %d x %d 16-bit RGBA | %d | %.1f | %ld | %ld | %s |\n",
+                    psbW, psbH, rerr, rt, held, peakMiB(), same ? "same" : "DIFFERENT");
                 VXDocRelease(back);
             }
             std::filesystem::remove(path);

@@ -31,11 +31,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace ProxyProtocol;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 class Handler : public VXLocalServer::Handler {
 public:
-    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response) override {
+    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request,
+                       VXHttpMessageRef response) override {
         if (VXCFStringToStd(VXHttpMessageGetParamCmd(request)) == kServerInfo) {
             CFRef<CFMutableDictionaryRef> d(VXLinkDictCreate());
             VXLinkDictSetInt(d, kReadyToRun, 1);
@@ -104,7 +107,8 @@ void tileTransfer(int32_t width, int32_t height, int32_t depth, int32_t tile, in
         bestWrite = std::min(bestWrite, seconds(t1, t2));
         VXDocRelease(doc);
     }
-    std::printf("tiles %dx%d RGBA %2d-bit, tile %4d: %7.1f MB  read %6.1f MB/s (%.2f s)  write back %6.1f MB/s (%.2f s)\n",
+    std::printf("tiles %dx%d RGBA %2d-bit, tile %4d: %7.1f MB  read %6.1f MB/s (%.2f s)  write back %6.1f "
+                "MB/s (%.2f s)\n",
                 width, height, depth, tile, mb, mb / bestRead, bestRead, mb / bestWrite, bestWrite);
     api->Release();
     client.disconnect();
@@ -156,7 +160,8 @@ void applicationRoad(int32_t width, int32_t height, int32_t depth) {
         bool inUse, ready, nonRGB;
         client.api()->serverInfo(&inUse, &ready, &nonRGB);
         auto t0 = Clock::now();
-        for (int i = 0; i < n; ++i) client.api()->serverInfo(&inUse, &ready, &nonRGB);
+        for (int i = 0; i < n; ++i)
+            client.api()->serverInfo(&inUse, &ready, &nonRGB);
         roundTripUs = seconds(t0, Clock::now()) / n * 1e6;
         CRunInfo* run = new CRunInfo;
         run->mProductType = kProductTypeGrowix;
@@ -174,8 +179,9 @@ void applicationRoad(int32_t width, int32_t height, int32_t depth) {
     }
     const double toModule = seconds(sent, Clock::now());
     t.join();
-    std::printf("application road, %dx%d %d-bit: server_info round trip %.1f us; run_plugin to module switch %.3f s\n", width,
-                height, depth, roundTripUs, toModule);
+    std::printf("application road, %dx%d %d-bit: server_info round trip %.1f us; run_plugin to module switch "
+                "%.3f s\n",
+                width, height, depth, roundTripUs, toModule);
     SXProxyMgr::instance()->finishSession(1);
     client.waitFinished(10000);
     client.disconnect();
@@ -183,7 +189,7 @@ void applicationRoad(int32_t width, int32_t height, int32_t depth) {
     VXDocRelease(opened);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -201,9 +207,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the local server did not start\n");
         return 1;
     }
-    QObject::connect(server, &VXQtServer::serverRequest, qApp,
-                     [](VXQtServerMsg m) { SXProxyMgr::instance()->handleServerRequest(m); }, Qt::BlockingQueuedConnection);
-    for (int32_t depth : {8, 16}) tileTransfer(width, height, depth, tile, repeat);
+    QObject::connect(
+        server, &VXQtServer::serverRequest, qApp,
+        [](VXQtServerMsg m) { SXProxyMgr::instance()->handleServerRequest(m); },
+        Qt::BlockingQueuedConnection);
+    for (int32_t depth : {8, 16})
+        tileTransfer(width, height, depth, tile, repeat);
     applicationRoad(301, 203, 16);
     applicationRoad(width, height, 16);
     server->shutdown();

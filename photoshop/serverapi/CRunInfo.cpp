@@ -9,16 +9,17 @@
 
 namespace {
 
-template <typename T>
-void replace(T& field, T value) {
+template <typename T> void replace(T& field, T value) {
     if (value) CFRetain(value);
     if (field) CFRelease(field);
     field = value;
 }
 
-CFStringRef stringOrNull(CFDictionaryRef d, const char* key) { return VXLinkDictGetString(d, key); }
+CFStringRef stringOrNull(CFDictionaryRef d, const char* key) {
+    return VXLinkDictGetString(d, key);
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- CPluginInfo
 
@@ -35,14 +36,19 @@ CPluginInfo::~CPluginInfo() {
     replace(mID, CFStringRef(nullptr));
 }
 
-void CPluginInfo::setPath(CFURLRef path) { replace(mPath, path); }
+void CPluginInfo::setPath(CFURLRef path) {
+    replace(mPath, path);
+}
 
 void CPluginInfo::setPath(CFStringRef path) {
-    CFRef<CFURLRef> url(path ? CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, false) : nullptr);
+    CFRef<CFURLRef> url(path ? CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, false)
+                             : nullptr);
     replace(mPath, url.get());
 }
 
-void CPluginInfo::setID(CFStringRef id) { replace(mID, id); }
+void CPluginInfo::setID(CFStringRef id) {
+    replace(mID, id);
+}
 
 CFDictionaryRef CPluginInfo::toDictionary() const {
     CFMutableDictionaryRef d = VXLinkDictCreate();
@@ -65,14 +71,16 @@ void CPluginInfo::fromDictionary(CFDictionaryRef dict) {
 CRunInfo::CRunInfo() = default;
 
 CRunInfo::~CRunInfo() {
-    for (CPluginInfo* p : mPlugins) p->Release();
-    for (CFTypeRef* f : {reinterpret_cast<CFTypeRef*>(&mScriptingParams), reinterpret_cast<CFTypeRef*>(&mAppDataFolderName),
-                         reinterpret_cast<CFTypeRef*>(&mUserAppDataFolderName), reinterpret_cast<CFTypeRef*>(&mExecName),
-                         reinterpret_cast<CFTypeRef*>(&mPluginID), reinterpret_cast<CFTypeRef*>(&mAutomationID),
-                         reinterpret_cast<CFTypeRef*>(&mSmartFilterID), reinterpret_cast<CFTypeRef*>(&mHiddenFilterID),
-                         reinterpret_cast<CFTypeRef*>(&mHiddenSelectionID), reinterpret_cast<CFTypeRef*>(&mEngineAutomationID),
-                         reinterpret_cast<CFTypeRef*>(&mEngineFilterID), reinterpret_cast<CFTypeRef*>(&mPresetPath),
-                         reinterpret_cast<CFTypeRef*>(&mHostKey)}) {
+    for (CPluginInfo* p : mPlugins)
+        p->Release();
+    for (CFTypeRef* f :
+         {reinterpret_cast<CFTypeRef*>(&mScriptingParams), reinterpret_cast<CFTypeRef*>(&mAppDataFolderName),
+          reinterpret_cast<CFTypeRef*>(&mUserAppDataFolderName), reinterpret_cast<CFTypeRef*>(&mExecName),
+          reinterpret_cast<CFTypeRef*>(&mPluginID), reinterpret_cast<CFTypeRef*>(&mAutomationID),
+          reinterpret_cast<CFTypeRef*>(&mSmartFilterID), reinterpret_cast<CFTypeRef*>(&mHiddenFilterID),
+          reinterpret_cast<CFTypeRef*>(&mHiddenSelectionID),
+          reinterpret_cast<CFTypeRef*>(&mEngineAutomationID), reinterpret_cast<CFTypeRef*>(&mEngineFilterID),
+          reinterpret_cast<CFTypeRef*>(&mPresetPath), reinterpret_cast<CFTypeRef*>(&mHostKey)}) {
         if (*f) CFRelease(*f);
         *f = nullptr;
     }
@@ -131,7 +139,8 @@ void CRunInfo::fromDictionary(CFDictionaryRef dict) {
     mPresetType = VXLinkDictGetInt(dict, "preset_type", int32_t(0));
 }
 
-VXResult CRunInfo::addPlugin(CFStringRef relativePath, CFStringRef id, int32_t type, const std::string& pluginFolder) {
+VXResult CRunInfo::addPlugin(CFStringRef relativePath, CFStringRef id, int32_t type,
+                             const std::string& pluginFolder) {
     CFRef<CFURLRef> url;
     if (relativePath) {
         if (pluginFolder.empty()) return kVXErrNotFound;
@@ -157,28 +166,51 @@ bool CRunInfo::isAutomation() const {
 VXProductRef CRunInfo::productForType(int32_t productType) {
     CFStringRef name = nullptr;
     switch (productType) {
-    case 4: name = kVXProductChromix; break;
-    case 5: name = kVXProductTovani; break;
-    case 6: name = kVXProductMaskiv; break;
-    case 7: name = kVXProductMonovel; break;
-    case 8: name = kVXProductGrowix; break;
-    case 9: name = kVXProductCentrix; break;
+    case 4:
+        name = kVXProductChromix;
+        break;
+    case 5:
+        name = kVXProductTovani;
+        break;
+    case 6:
+        name = kVXProductMaskiv;
+        break;
+    case 7:
+        name = kVXProductMonovel;
+        break;
+    case 8:
+        name = kVXProductGrowix;
+        break;
+    case 9:
+        name = kVXProductCentrix;
+        break;
     case 10:
-    case 11: name = kVXProductDevelop; break;
-    case 12: name = kVXProductHushel; break;
-    default: return nullptr;
+    case 11:
+        name = kVXProductDevelop;
+        break;
+    case 12:
+        name = kVXProductHushel;
+        break;
+    default:
+        return nullptr;
     }
     return name ? VXProductGetProduct(name, nullptr) : nullptr;
 }
 
-VXProductRef CRunInfo::product() const { return productForType(mProductType); }
+VXProductRef CRunInfo::product() const {
+    return productForType(mProductType);
+}
 
 std::string CRunInfo::productDisplayName() const {
     switch (mProductType) {
-    case 1: return "Silhex";
-    case 2: return "Framela";
-    case 3: return "Test Plugin";
-    default: break;
+    case 1:
+        return "Silhex";
+    case 2:
+        return "Framela";
+    case 3:
+        return "Test Plugin";
+    default:
+        break;
     }
     VXProductRef p = product();
     std::string name = p ? VXCFStringToStd(VXProductGetDisplayName(p)) : std::string();
@@ -202,7 +234,8 @@ VXResult CRunInfo::loadProxyInfoFromFile(const std::string& path) {
     if (!TessolFileUtils::ReadFile(path, &bytes, &length)) return kVXErrFileOpen;
     CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), CFIndex(length)));
     delete[] bytes;
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return kVXErrFormatCorrupt;
     auto d = static_cast<CFDictionaryRef>(plist.get());
     if (CFStringRef s = stringOrNull(d, "appdata_folder_name")) {
@@ -231,17 +264,19 @@ namespace {
 
 void appendLength(CFMutableDataRef d, uint64_t n) {
     UInt8 b[8];
-    for (int i = 0; i < 8; ++i) b[i] = UInt8(n >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        b[i] = UInt8(n >> (8 * i));
     CFDataAppendBytes(d, b, 8);
 }
 
 uint64_t readLength(const UInt8* p) {
     uint64_t n = 0;
-    for (int i = 0; i < 8; ++i) n |= uint64_t(p[i]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        n |= uint64_t(p[i]) << (8 * i);
     return n;
 }
 
-}  // namespace
+} // namespace
 
 CFDataRef CRunInfo::makeCombinedSettings(CFDataRef settings, CFDataRef extended) {
     if (!settings || !extended) return nullptr;
@@ -282,16 +317,42 @@ VXResult CRunInfo::splitSettings(CFDataRef data, CFDataRef* settings, CFDataRef*
     return kVXNoErr;
 }
 
-void CRunInfo::setScriptingParams(CFDataRef data) { replace(mScriptingParams, data); }
-void CRunInfo::setPluginID(CFStringRef id) { replace(mPluginID, id); }
-void CRunInfo::setAutomationID(CFStringRef id) { replace(mAutomationID, id); }
-void CRunInfo::setSmartFilterID(CFStringRef id) { replace(mSmartFilterID, id); }
-void CRunInfo::setHiddenFilterID(CFStringRef id) { replace(mHiddenFilterID, id); }
-void CRunInfo::setHiddenSelectionID(CFStringRef id) { replace(mHiddenSelectionID, id); }
-void CRunInfo::setEngineAutomationID(CFStringRef id) { replace(mEngineAutomationID, id); }
-void CRunInfo::setEngineFilterID(CFStringRef id) { replace(mEngineFilterID, id); }
-void CRunInfo::setAppDataFolderName(CFStringRef name) { replace(mAppDataFolderName, name); }
-void CRunInfo::setUserAppDataFolderName(CFStringRef name) { replace(mUserAppDataFolderName, name); }
-void CRunInfo::setExecName(CFStringRef name) { replace(mExecName, name); }
-void CRunInfo::setHostKey(CFStringRef key) { replace(mHostKey, key); }
-void CRunInfo::setPresetPath(CFStringRef path) { replace(mPresetPath, path); }
+void CRunInfo::setScriptingParams(CFDataRef data) {
+    replace(mScriptingParams, data);
+}
+void CRunInfo::setPluginID(CFStringRef id) {
+    replace(mPluginID, id);
+}
+void CRunInfo::setAutomationID(CFStringRef id) {
+    replace(mAutomationID, id);
+}
+void CRunInfo::setSmartFilterID(CFStringRef id) {
+    replace(mSmartFilterID, id);
+}
+void CRunInfo::setHiddenFilterID(CFStringRef id) {
+    replace(mHiddenFilterID, id);
+}
+void CRunInfo::setHiddenSelectionID(CFStringRef id) {
+    replace(mHiddenSelectionID, id);
+}
+void CRunInfo::setEngineAutomationID(CFStringRef id) {
+    replace(mEngineAutomationID, id);
+}
+void CRunInfo::setEngineFilterID(CFStringRef id) {
+    replace(mEngineFilterID, id);
+}
+void CRunInfo::setAppDataFolderName(CFStringRef name) {
+    replace(mAppDataFolderName, name);
+}
+void CRunInfo::setUserAppDataFolderName(CFStringRef name) {
+    replace(mUserAppDataFolderName, name);
+}
+void CRunInfo::setExecName(CFStringRef name) {
+    replace(mExecName, name);
+}
+void CRunInfo::setHostKey(CFStringRef key) {
+    replace(mHostKey, key);
+}
+void CRunInfo::setPresetPath(CFStringRef path) {
+    replace(mPresetPath, path);
+}

@@ -19,11 +19,11 @@ public:
     // A new description holding the values (each may be null).
     static CPluginInfo* create(CFURLRef path, CFStringRef id, int32_t type);
 
-    CFDictionaryRef toDictionary() const;  // the caller releases it
+    CFDictionaryRef toDictionary() const; // the caller releases it
     void fromDictionary(CFDictionaryRef dict);
 
     void setPath(CFURLRef path);
-    void setPath(CFStringRef path);  // a file-system path, made into a URL
+    void setPath(CFStringRef path); // a file-system path, made into a URL
     void setID(CFStringRef id);
     void setType(int32_t type) { mType = type; }
 
@@ -54,8 +54,9 @@ public:
 
     // Adds a plug-in; a relative path is taken inside `pluginFolder` (the
     // product's plug-in folder; 1016 when it is empty and a path is given).
-    VXResult addPlugin(CFStringRef relativePath, CFStringRef id, int32_t type, const std::string& pluginFolder = {});
-    void appendPlugin(CPluginInfo* plugin);  // one more reference
+    VXResult addPlugin(CFStringRef relativePath, CFStringRef id, int32_t type,
+                       const std::string& pluginFolder = {});
+    void appendPlugin(CPluginInfo* plugin); // one more reference
     CPluginInfo* firstPlugin() const { return mPlugins.empty() ? nullptr : mPlugins.front(); }
     const std::vector<CPluginInfo*>& plugins() const { return mPlugins; }
     bool isAutomation() const;

@@ -89,8 +89,8 @@ enum : int32_t { kProgressBegin = 0, kProgressUpdate = 1, kProgressEnd = 2 };
 // Host identifiers ("host_id"): four-character codes, first character in
 // the most significant byte.
 constexpr int32_t fourCC(const char (&c)[5]) {
-    return int32_t((uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-                   uint32_t(uint8_t(c[3])));
+    return int32_t((uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
+                   (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3])));
 }
 inline constexpr int32_t kHostPhotoshop = fourCC("8BIM");
 inline constexpr int32_t kHostAffinity = fourCC("AffP");
@@ -114,4 +114,4 @@ inline constexpr int kEndTransactionAttempts = 3;
 
 inline constexpr char kCombinedMagic[8] = {'c', 'o', 'm', 'b', 'i', 'n', 'e', 'd'};
 
-}  // namespace ProxyProtocol
+} // namespace ProxyProtocol

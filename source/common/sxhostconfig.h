@@ -30,7 +30,7 @@ public:
     VXResult loadFromText(const QByteArray& text);
 
     // The interface the framework asks, in its order.
-    CFStringRef productName() const override;  // not retained
+    CFStringRef productName() const override; // not retained
     QString displayName() const override;
     bool isSuiteProduct() const override;
     bool isResizeProduct() const override;
@@ -153,11 +153,11 @@ public:
     bool isNotEffectsPortraitResizeOrNoise() const;
     bool isNotEffectsResizeHDRPortraitOrNoise() const;
     bool isSuiteWithEditionType1() const;
-    bool isMacEffectsPortraitOrNoise() const;  // macOS only: always false here
+    bool isMacEffectsPortraitOrNoise() const; // macOS only: always false here
     bool runsLocalServer() const;
     bool isStandaloneOrCatalogHost() const;
     bool supportsAutoUpdate() const;
-    CFStringRef settingsProductName() const;  // not retained
+    CFStringRef settingsProductName() const; // not retained
     QStringList photoSettingPresetTypes() const { return mPhotoSettingPresetTypes; }
     QString samplePhotoName() const;
     QString samplesFolderPath() const;
@@ -194,7 +194,7 @@ private:
     bool P() const { return isPortraitProduct(); }
     bool N() const { return isNoiseProduct(); }
 
-    CFStringRef mProductName = nullptr;  // retained
+    CFStringRef mProductName = nullptr; // retained
     VXProductRef mProduct = nullptr;
     VXProductEditionRef mEdition = nullptr;
     int32_t mTypeValue = 0;

@@ -24,11 +24,11 @@ public:
     // Ways to misbehave while serving.
     enum class Fault {
         None,
-        WrongTileBounds,   // the reply's tile is one pixel wider
-        ShortTileData,     // one byte fewer than the tile holds
-        HugeTileClaim,     // claims a tile far beyond the image with no data
-        WrongPlanes,       // one plane too many
-        DropOnTile,        // closes the link when the first tile is asked
+        WrongTileBounds, // the reply's tile is one pixel wider
+        ShortTileData,   // one byte fewer than the tile holds
+        HugeTileClaim,   // claims a tile far beyond the image with no data
+        WrongPlanes,     // one plane too many
+        DropOnTile,      // closes the link when the first tile is asked
     };
     struct Options {
         int32_t width = 301;

@@ -32,12 +32,13 @@ size_t UTF8ToUTF16(char16 out[], const std::string& text, size_t capacity) {
             cp = ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu), len = 2;
         } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
             cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu), len = 3;
-            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;  // overlong, or a surrogate half
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD; // overlong, or a surrogate half
         } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-            cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu), len = 4;
+            cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu),
+            len = 4;
             if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
         } else {
-            p += 1;  // a stray continuation byte or a cut-off sequence
+            p += 1; // a stray continuation byte or a cut-off sequence
             continue;
         }
         if (cp >= 0x10000) {
@@ -59,7 +60,8 @@ size_t UTF8ToUTF16(char16 out[], const std::string& text, size_t capacity) {
 void AppendUTF16(std::string& out, const char16* text, size_t count) {
     if (!text) return;
     size_t n = 0;
-    while ((count == static_cast<size_t>(-1) || n < count) && text[n]) ++n;
+    while ((count == static_cast<size_t>(-1) || n < count) && text[n])
+        ++n;
     out.reserve(out.size() + n * 3);
     for (size_t i = 0; i < n; ++i) {
         uint32_t u = text[i];
@@ -67,7 +69,7 @@ void AppendUTF16(std::string& out, const char16* text, size_t count) {
             u = 0x10000 + ((u - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            u = 0xFFFD;  // a lone surrogate half has no UTF-8 form
+            u = 0xFFFD; // a lone surrogate half has no UTF-8 form
         }
         if (u < 0x80) {
             out += static_cast<char>(u);
@@ -101,7 +103,9 @@ std::string xdg(const char* var, const char* fallback) {
     return v && v[0] == '/' ? std::string(v) : home() + "/" + fallback;
 }
 
-bool hidden(const char* name) { return name[0] == '.'; }
+bool hidden(const char* name) {
+    return name[0] == '.';
+}
 
 uint32_t toFileTimeSeconds(time_t t) {
     // Seconds since 1601, offset as the preset files expect, kept to 32 bits.
@@ -113,7 +117,7 @@ bool writeAllTo(FILE* f, const char* data, size_t length) {
     return length == 0 || std::fwrite(data, 1, length, f) == length;
 }
 
-}  // namespace
+} // namespace
 
 std::string& AppendPathComponent(std::string& path, const std::string& component) {
     if (!path.empty() && path.back() != '/') path += '/';
@@ -123,7 +127,8 @@ std::string& AppendPathComponent(std::string& path, const std::string& component
 
 void CreateFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-        logMessage("TessolFileUtils::CreateFolder> Couldn't create the folder '%s' due to error %d\n", path.c_str(), errno);
+        logMessage("TessolFileUtils::CreateFolder> Couldn't create the folder '%s' due to error %d\n",
+                   path.c_str(), errno);
 }
 
 int FileStatus(const std::string& path) {
@@ -132,7 +137,8 @@ int FileStatus(const std::string& path) {
     int flags = S_ISDIR(st.st_mode) ? kFileStatusFolder : kFileStatusFile;
     if (st.st_mode & S_IWUSR) flags |= kFileStatusWritable;
     std::string name = path;
-    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
     size_t slash = name.rfind('/');
     if (!hidden(name.c_str() + (slash == std::string::npos ? 0 : slash + 1))) flags |= kFileStatusVisible;
     return flags;
@@ -141,22 +147,36 @@ int FileStatus(const std::string& path) {
 bool SpecialFolderPath(std::string& out, int kind, bool withSeparator) {
     std::string folder;
     switch (kind) {
-    case kDesktop: folder = home() + "/Desktop"; break;
+    case kDesktop:
+        folder = home() + "/Desktop";
+        break;
     case kUserAppData:
-    case kUserAppData2: folder = xdg("XDG_DATA_HOME", ".local/share"); break;
-    case kCommonAppData: folder = "/usr/local/share"; break;
-    case kSystem: folder = "/usr/lib"; break;
-    case kProfile: folder = home(); break;
+    case kUserAppData2:
+        folder = xdg("XDG_DATA_HOME", ".local/share");
+        break;
+    case kCommonAppData:
+        folder = "/usr/local/share";
+        break;
+    case kSystem:
+        folder = "/usr/lib";
+        break;
+    case kProfile:
+        folder = home();
+        break;
     case kTemp: {
         const char* t = std::getenv("TMPDIR");
         folder = t && t[0] == '/' ? t : "/tmp";
         break;
     }
     case kProgramFiles:
-    case kProgramFilesX86: folder = "/opt"; break;
-    default: return false;
+    case kProgramFilesX86:
+        folder = "/opt";
+        break;
+    default:
+        return false;
     }
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     out += folder;
     if (withSeparator) out += '/';
     return true;
@@ -225,7 +245,9 @@ int MoveFile(const std::string& from, const std::string& to) {
     return ::unlink(from.c_str()) == 0 ? 0 : 1;
 }
 
-int DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : 1; }
+int DeleteFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0 ? 0 : 1;
+}
 
 uint32_t ModificationTime(const std::string& path) {
     struct stat st {};
@@ -257,7 +279,7 @@ bool ScanFolder(const std::string& folder, const char* extension, std::list<std:
     }
     while (dirent* e = ::readdir(dir)) {
         const char* name = e->d_name;
-        if (hidden(name)) continue;  // also "." and ".."
+        if (hidden(name)) continue; // also "." and ".."
         std::string full = folder;
         AppendPathComponent(full, name);
         struct stat st {};
@@ -278,7 +300,8 @@ bool ScanFolder(const std::string& folder, const char* extension, std::list<std:
     return true;
 }
 
-bool ScanFolderTree(const std::string& folder, bool recurse, const char* extension, std::list<std::string>& files) {
+bool ScanFolderTree(const std::string& folder, bool recurse, const char* extension,
+                    std::list<std::string>& files) {
     std::list<std::string> found, folders;
     bool ok = ScanFolder(folder, extension, found, &folders);
     for (auto& f : found) {
@@ -321,12 +344,14 @@ void TextAfterLast(const std::string& text, char c, std::string& out) {
 size_t ParentFolder(std::string& path) {
     if (!path.empty() && path.back() == '/') path.pop_back();
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) path.clear();
-    else path.erase(slash + 1);
+    if (slash == std::string::npos)
+        path.clear();
+    else
+        path.erase(slash + 1);
     return path.size();
 }
 
-}  // namespace TessolFileUtils
+} // namespace TessolFileUtils
 
 void logMessage(const char* format, ...) {
     char buf[2048];
@@ -350,7 +375,8 @@ void logBanner(const char* label) {
     const char* configuration = "Debug";
 #endif
     char line[1024];
-    std::snprintf(line, sizeof line, "===== %s (%s %d.%d.%d%s, %s) Built %s %s, Launched %s", label ? label : "",
-                  "Linux64", major, minor, patch, "", configuration, __DATE__, __TIME__, when);
+    std::snprintf(line, sizeof line, "===== %s (%s %d.%d.%d%s, %s) Built %s %s, Launched %s",
+                  label ? label : "", "Linux64", major, minor, patch, "", configuration, __DATE__, __TIME__,
+                  when);
     logMessage("%s", line);
 }

@@ -25,10 +25,14 @@ Table& table() {
     return *t;
 }
 
-}  // namespace
+} // namespace
 
-void VXLocaleSetDefaultLanguageCode(VXLocaleLanguageCode code) { gLanguage.store(code); }
-VXLocaleLanguageCode VXLocaleGetDefaultLanguageCode() { return static_cast<VXLocaleLanguageCode>(gLanguage.load()); }
+void VXLocaleSetDefaultLanguageCode(VXLocaleLanguageCode code) {
+    gLanguage.store(code);
+}
+VXLocaleLanguageCode VXLocaleGetDefaultLanguageCode() {
+    return static_cast<VXLocaleLanguageCode>(gLanguage.load());
+}
 
 void VXLocaleSetString(CFStringRef key, CFStringRef translation) {
     if (!key || !translation) return;
@@ -36,7 +40,7 @@ void VXLocaleSetString(CFStringRef key, CFStringRef translation) {
     std::lock_guard<std::mutex> guard(t.lock);
     CFRetain(translation);
     auto [it, added] = t.strings.emplace(VXCFStringToStd(key), translation);
-    if (!added) it->second = translation;  // the old one stays alive: someone may still hold it
+    if (!added) it->second = translation; // the old one stays alive: someone may still hold it
 }
 
 CFStringRef VXLocaleGetString(CFStringRef key) {

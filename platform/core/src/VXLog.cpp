@@ -14,7 +14,7 @@ namespace {
 
 struct LogState {
     std::mutex lock;
-    int fd = -1;  // -1: stderr
+    int fd = -1; // -1: stderr
     std::string path;
     VXLogSink sink = nullptr;
     void* sinkContext = nullptr;
@@ -70,10 +70,11 @@ std::string vformat(const char* format, va_list args) {
     return std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
 }
 
-}  // namespace
+} // namespace
 
 void VXLogWrite(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
     std::string entry = timestamp();
     entry += ' ';
     entry.append(text.data(), text.size());
@@ -95,14 +96,15 @@ VXResult VXLogEvent(VXResult code, const char* file, int line) {
 
 void VXLogSoftAssert(const char* condition, const char* file, int line) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "[error] %d at %s:%d: soft assert failed: %s", kVXErrInternal, baseName(file), line,
-                  condition ? condition : "");
+    std::snprintf(buf, sizeof buf, "[error] %d at %s:%d: soft assert failed: %s", kVXErrInternal,
+                  baseName(file), line, condition ? condition : "");
     VXLogWrite(buf);
 }
 
 void VXLogError(const char* category, VXResult code, const char* file, int line) {
     char buf[512];
-    std::snprintf(buf, sizeof buf, "[%s] error %d at %s:%d", category ? category : "", code, baseName(file), line);
+    std::snprintf(buf, sizeof buf, "[%s] error %d at %s:%d", category ? category : "", code, baseName(file),
+                  line);
     VXLogWrite(buf);
 }
 
@@ -142,8 +144,12 @@ void VXLog(const char* format, ...) {
     VXLogWrite(text);
 }
 
-void VXLogUTF8(const char* text) { VXLogWrite(text ? text : ""); }
-void VXLogNoArgs(const char* text) { VXLogWrite(text ? text : ""); }
+void VXLogUTF8(const char* text) {
+    VXLogWrite(text ? text : "");
+}
+void VXLogNoArgs(const char* text) {
+    VXLogWrite(text ? text : "");
+}
 
 void VXLogSetDefaultCategory(const char* category) {
     LogState& s = state();

@@ -48,7 +48,7 @@ uint64_t meminfoField(const char* field) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 VXResult VXProcessInit() {
     // Writing to a peer that has gone away must come back as EPIPE, not end
@@ -82,14 +82,18 @@ CFStringRef VXProcessGetBuildString() {
     return s;
 }
 
-CFStringRef VXProcessGetAppVersion() { return CFSTR(SCALORA_VERSION); }
+CFStringRef VXProcessGetAppVersion() {
+    return CFSTR(SCALORA_VERSION);
+}
 
 bool VXProcessGetSandboxed() {
     struct stat st {};
     return ::stat("/.flatpak-info", &st) == 0 || std::getenv("SNAP") != nullptr;
 }
 
-int32_t VXProcessGetPID() { return static_cast<int32_t>(::getpid()); }
+int32_t VXProcessGetPID() {
+    return static_cast<int32_t>(::getpid());
+}
 
 bool VXProcessIsAlive(int32_t processID) {
     if (processID <= 0) return false;
@@ -101,13 +105,18 @@ int32_t VXProcessGetNumProcessors() {
     return n > 0 ? static_cast<int32_t>(n) : 1;
 }
 
-uint64_t VXProcessGetAvailableMem() { return meminfoField("MemAvailable:"); }
-uint64_t VXProcessGetPhysicalMem() { return meminfoField("MemTotal:"); }
+uint64_t VXProcessGetAvailableMem() {
+    return meminfoField("MemAvailable:");
+}
+uint64_t VXProcessGetPhysicalMem() {
+    return meminfoField("MemTotal:");
+}
 
 VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t, int32_t* processID) {
     if (processID) *processID = 0;
     char path[4096];
-    if (!program || !CFURLGetFileSystemRepresentation(program, true, reinterpret_cast<UInt8*>(path), sizeof path))
+    if (!program ||
+        !CFURLGetFileSystemRepresentation(program, true, reinterpret_cast<UInt8*>(path), sizeof path))
         return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     std::vector<std::string> args{path};
     for (CFIndex i = 0; i < CFArrayGetCount(arguments); ++i) {
@@ -115,7 +124,8 @@ VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uin
         if (CFGetTypeID(a) == CFStringGetTypeID()) args.push_back(VXCFStringToStd(a));
     }
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -170,14 +180,16 @@ VXResult VXProcessLoadFramework(CFURLRef url, VXLibraryRef* outLibrary) {
     if (path.empty()) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
         path += "/" + path.substr(path.find_last_of('/') + 1);
     }
     // RTLD_LOCAL keeps one plug-in's symbols from resolving another's.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        VXLogWithParams(kVXLogError, nullptr, kVXErrFileOpen, "VXProcessLoadFramework() %s", why ? why : path.c_str());
+        VXLogWithParams(kVXLogError, nullptr, kVXErrFileOpen, "VXProcessLoadFramework() %s",
+                        why ? why : path.c_str());
         return kVXErrFileOpen;
     }
     *outLibrary = handle;

@@ -30,10 +30,10 @@ struct VXProductRecord {
     CFStringRef name;
     CFStringRef displayName;
     CFStringRef pluginID;
-    bool free;  // every edition is a free edition
-    VXProductEditionRecord editions[3];  // by type value: normal, store, beta
-    CFStringRef generation = nullptr;    // null for this build's generation
-    CFStringRef prefName = nullptr;      // settings and data folder name; null: the name
+    bool free;                          // every edition is a free edition
+    VXProductEditionRecord editions[3]; // by type value: normal, store, beta
+    CFStringRef generation = nullptr;   // null for this build's generation
+    CFStringRef prefName = nullptr;     // settings and data folder name; null: the name
 };
 
 const CFStringRef kVXProductPhotavia = CFSTR("Photavia");
@@ -63,8 +63,9 @@ const std::vector<VXProductRecord>& registry() {
     static const std::vector<VXProductRecord> table = [] {
         auto rec = [](int32_t id, CFStringRef name, const char* plugin, bool isFree = false) {
             int32_t normal = isFree ? 4 : 0;
-            return VXProductRecord{id, name, name, __CFStringMakeConstantString(plugin), isFree,
-                                   {{3, normal}, {3, 1}, {3, normal}}};
+            return VXProductRecord{id,     name,
+                                   name,   __CFStringMakeConstantString(plugin),
+                                   isFree, {{3, normal}, {3, 1}, {3, normal}}};
         };
         return std::vector<VXProductRecord>{
             rec(1, kVXProductPhotavia, "com.tessolsoftware.kmf.processplugin5"),
@@ -101,7 +102,9 @@ const std::vector<VXProductRecord>& previousRegistry() {
     return table;
 }
 
-std::string name(VXProductRef p) { return VXCFStringToStd(p->name); }
+std::string name(VXProductRef p) {
+    return VXCFStringToStd(p->name);
+}
 
 std::string envDir(const char* var, const char* fallbackUnderHome) {
     const char* v = std::getenv(var);
@@ -143,7 +146,8 @@ VXResult runtimeFolder(VXProductRef p, std::string* out, bool create = true) {
         base = "/tmp/scalora-runtime-" + std::to_string(::getuid());
         if (create && ::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
             return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-        if (!privateFolder(base)) return create ? VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__) : kVXErrNotFound;
+        if (!privateFolder(base))
+            return create ? VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__) : kVXErrNotFound;
     }
     std::string dir = base + "/" + name(p) + "-" + VXCFStringToStd(VXProductGetVersion(p));
     if (!create) {
@@ -153,7 +157,8 @@ VXResult runtimeFolder(VXProductRef p, std::string* out, bool create = true) {
         *out = dir;
         return kVXNoErr;
     }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     if (!privateFolder(dir)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     *out = dir;
     return kVXNoErr;
@@ -181,7 +186,8 @@ bool readRuntime(const std::string& file, RuntimeInfo* info) {
     ::close(fd);
     if (n != st.st_size) return false;
     CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), n));
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
     if (CFGetTypeID(plist) != CFDictionaryGetTypeID()) return false;
     auto dict = static_cast<CFDictionaryRef>(plist.get());
     auto pid = static_cast<CFNumberRef>(CFDictionaryGetValue(dict, CFSTR("pid")));
@@ -199,7 +205,8 @@ bool readRuntime(const std::string& file, RuntimeInfo* info) {
         int32_t port = 0;
         if (CFGetTypeID(keys[static_cast<size_t>(i)]) != CFStringGetTypeID() ||
             CFGetTypeID(values[static_cast<size_t>(i)]) != CFNumberGetTypeID() ||
-            !CFNumberGetValue(static_cast<CFNumberRef>(values[static_cast<size_t>(i)]), kCFNumberSInt32Type, &port) ||
+            !CFNumberGetValue(static_cast<CFNumberRef>(values[static_cast<size_t>(i)]), kCFNumberSInt32Type,
+                              &port) ||
             port <= 0 || port > 65535)
             continue;
         info->ports.emplace_back(
@@ -211,10 +218,10 @@ bool readRuntime(const std::string& file, RuntimeInfo* info) {
 }
 
 bool writeRuntime(const std::string& file, const RuntimeInfo& info) {
-    CFRef<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    CFRef<CFMutableDictionaryRef> ports(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> ports(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                  &kCFTypeDictionaryValueCallBacks));
     CFRef<CFNumberRef> pid(CFNumberCreate(nullptr, kCFNumberSInt32Type, &info.pid));
     CFRef<CFStringRef> token(VXCFStringCreateFromStd(info.token));
     for (const auto& [channel, port] : info.ports) {
@@ -259,14 +266,15 @@ std::mutex& runtimeLock() {
     return m;
 }
 
-}  // namespace
+} // namespace
 
 VXProductRef VXProductGetProduct(CFStringRef productName, CFStringRef version) {
     if (!productName) return nullptr;
     const std::vector<VXProductRecord>* table = &registry();
     if (version && CFEqual(version, kVXPreviousProductVersionNumber))
         table = &previousRegistry();
-    else if (version && !CFEqual(version, VXProductGetVersion(nullptr)) && !CFEqual(version, kVXProductVersionNumber))
+    else if (version && !CFEqual(version, VXProductGetVersion(nullptr)) &&
+             !CFEqual(version, kVXProductVersionNumber))
         return nullptr;
     for (const auto& r : *table)
         if (CFEqual(r.name, productName)) return &r;
@@ -279,27 +287,41 @@ VXProductRef VXProductGetProductByID(int32_t id) {
     return nullptr;
 }
 
-int32_t VXProductGetID(VXProductRef product) { return product ? product->id : 0; }
-CFStringRef VXProductGetName(VXProductRef product) { return product ? product->name : nullptr; }
-CFStringRef VXProductGetDisplayName(VXProductRef product) { return product ? product->displayName : nullptr; }
+int32_t VXProductGetID(VXProductRef product) {
+    return product ? product->id : 0;
+}
+CFStringRef VXProductGetName(VXProductRef product) {
+    return product ? product->name : nullptr;
+}
+CFStringRef VXProductGetDisplayName(VXProductRef product) {
+    return product ? product->displayName : nullptr;
+}
 CFStringRef VXProductGetVersion(VXProductRef product) {
     return product && product->generation ? product->generation : CFSTR(SCALORA_VERSION);
 }
-CFStringRef VXProductGetKMFPluginID(VXProductRef product) { return product ? product->pluginID : nullptr; }
-CFStringRef VXProductGetPrefFolder(VXProductRef product) { return product ? CFSTR("Varnel") : nullptr; }
+CFStringRef VXProductGetKMFPluginID(VXProductRef product) {
+    return product ? product->pluginID : nullptr;
+}
+CFStringRef VXProductGetPrefFolder(VXProductRef product) {
+    return product ? CFSTR("Varnel") : nullptr;
+}
 CFStringRef VXProductGetPrefName(VXProductRef product) {
     return product ? (product->prefName ? product->prefName : product->name) : nullptr;
 }
 
 VXProductEditionRef VXProductGetEdition(VXProductRef product, int32_t number, int32_t typeValue) {
     if (!product) return nullptr;
-    int32_t slot = typeValue == 1 ? 1 : typeValue == 2 ? 2 : 0;  // other type values read as normal builds
+    int32_t slot = typeValue == 1 ? 1 : typeValue == 2 ? 2 : 0; // other type values read as normal builds
     const VXProductEditionRecord& e = product->editions[slot];
     return e.number == number ? &e : nullptr;
 }
 
-int32_t VXProductEditionGetType(VXProductEditionRef edition) { return edition ? edition->type : -1; }
-int32_t VXProductEditionGetNumber(VXProductEditionRef edition) { return edition ? edition->number : 0; }
+int32_t VXProductEditionGetType(VXProductEditionRef edition) {
+    return edition ? edition->type : -1;
+}
+int32_t VXProductEditionGetNumber(VXProductEditionRef edition) {
+    return edition ? edition->number : 0;
+}
 
 VXResult VXProductGetLogFilePathCopy(VXProductRef product, CFURLRef* url) {
     if (!url) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
@@ -317,8 +339,8 @@ VXResult VXProductGetUserDataFolderCopy(VXProductRef product, CFURLRef* url) {
     if (!url) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *url = nullptr;
     if (!product) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    std::string path =
-        envDir("XDG_DATA_HOME", ".local/share") + "/" + kMakerFolder + "/" + VXCFStringToStd(VXProductGetPrefName(product));
+    std::string path = envDir("XDG_DATA_HOME", ".local/share") + "/" + kMakerFolder + "/" +
+                       VXCFStringToStd(VXProductGetPrefName(product));
     *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
                                                    static_cast<CFIndex>(path.size()), true);
     return *url ? kVXNoErr : VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
@@ -373,7 +395,8 @@ std::string VXProductFindIPCTokenForPort(uint16_t port) {
     return std::string();
 }
 
-VXResult VXProductPublishIPCPort(VXProductRef product, int32_t channel, uint16_t port, const std::string& token) {
+VXResult VXProductPublishIPCPort(VXProductRef product, int32_t channel, uint16_t port,
+                                 const std::string& token) {
     if (!product || port == 0 || token.empty()) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     std::lock_guard<std::mutex> guard(runtimeLock());
     std::string dir;
@@ -426,6 +449,7 @@ std::string VXProductGenerateIPCToken() {
 bool VXProductTokensEqual(const std::string& a, const std::string& b) {
     if (a.empty() || a.size() != b.size()) return false;
     volatile unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i) diff = diff | static_cast<unsigned char>(a[i] ^ b[i]);
+    for (size_t i = 0; i < a.size(); ++i)
+        diff = diff | static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }

@@ -5,7 +5,9 @@
 
 #include "vx/core/VXLog.h"
 
-CBaseTaskQueue::~CBaseTaskQueue() { Stop(); }
+CBaseTaskQueue::~CBaseTaskQueue() {
+    Stop();
+}
 
 VXResult CBaseTaskQueue::Initialize(const char* name, int32_t maxPending, int32_t threads) {
     std::unique_lock<std::mutex> lock(mLock);
@@ -26,14 +28,16 @@ VXResult CBaseTaskQueue::Initialize(const char* name, int32_t maxPending, int32_
         started.swap(mWorkers);
         lock.unlock();
         mWake.notify_all();
-        for (auto& w : started) w.join();
+        for (auto& w : started)
+            w.join();
         return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
     }
     mRunning = true;
     return kVXNoErr;
 }
 
-VXResult CBaseTaskQueue::InitializeWithGPUTasks(const char* name, int32_t maxPending, int32_t threads, int32_t) {
+VXResult CBaseTaskQueue::InitializeWithGPUTasks(const char* name, int32_t maxPending, int32_t threads,
+                                                int32_t) {
     return Initialize(name, maxPending, threads);
 }
 
@@ -62,7 +66,8 @@ void CBaseTaskQueue::Stop() {
         if (!mRunning) return;
         mStopping = true;
         dropped.swap(mPending);
-        for (CBaseTask* t : mActive) t->SetStop();
+        for (CBaseTask* t : mActive)
+            t->SetStop();
         workers.swap(mWorkers);
     }
     mWake.notify_all();
@@ -72,8 +77,10 @@ void CBaseTaskQueue::Stop() {
         t->Release();
     }
     for (auto& w : workers)
-        if (w.joinable() && w.get_id() != std::this_thread::get_id()) w.join();
-        else if (w.joinable()) w.detach();  // a task stopping its own queue
+        if (w.joinable() && w.get_id() != std::this_thread::get_id())
+            w.join();
+        else if (w.joinable())
+            w.detach(); // a task stopping its own queue
     std::lock_guard<std::mutex> guard(mLock);
     mRunning = false;
     mIdle.notify_all();

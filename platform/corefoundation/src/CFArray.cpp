@@ -2,9 +2,15 @@
 
 namespace {
 
-const void* retainCF(CFAllocatorRef, const void* v) { return CFRetain(v); }
-void releaseCF(CFAllocatorRef, const void* v) { CFRelease(v); }
-Boolean equalCF(const void* a, const void* b) { return CFEqual(a, b); }
+const void* retainCF(CFAllocatorRef, const void* v) {
+    return CFRetain(v);
+}
+void releaseCF(CFAllocatorRef, const void* v) {
+    CFRelease(v);
+}
+Boolean equalCF(const void* a, const void* b) {
+    return CFEqual(a, b);
+}
 
 const __CFArray* asArray(CFArrayRef a, const char* fn) {
     if (!a) return nullptr;
@@ -28,7 +34,7 @@ bool rangeOK(const __CFArray* a, CFRange r) {
     return r.location >= 0 && r.length >= 0 && static_cast<size_t>(r.location + r.length) <= a->values.size();
 }
 
-}  // namespace
+} // namespace
 
 const CFArrayCallBacks kCFTypeArrayCallBacks = {0, retainCF, releaseCF, CFCopyDescription, equalCF};
 
@@ -37,10 +43,13 @@ __CFArray::__CFArray(bool isMutable, const CFArrayCallBacks* cb) : CFObject(kCFA
 }
 
 __CFArray::~__CFArray() {
-    for (const void* v : values) releaseValue(v);
+    for (const void* v : values)
+        releaseValue(v);
 }
 
-const void* __CFArray::retainValue(const void* v) const { return callBacks.retain ? callBacks.retain(nullptr, v) : v; }
+const void* __CFArray::retainValue(const void* v) const {
+    return callBacks.retain ? callBacks.retain(nullptr, v) : v;
+}
 void __CFArray::releaseValue(const void* v) const {
     if (callBacks.release) callBacks.release(nullptr, v);
 }
@@ -56,15 +65,19 @@ bool __CFArray::equals(const CFObject& other) const {
     return true;
 }
 
-CFHashCode __CFArray::hash() const { return values.size(); }
+CFHashCode __CFArray::hash() const {
+    return values.size();
+}
 
 void __CFArray::describe(std::string& out, int indent) const {
     out += "(\n";
     for (size_t i = 0; i < values.size(); ++i) {
         out.append(static_cast<size_t>(indent + 1) * 4, ' ');
         if (callBacks.retain == retainCF) {
-            if (values[i]) cfObject(values[i])->describe(out, indent + 1);
-            else out += "(null)";
+            if (values[i])
+                cfObject(values[i])->describe(out, indent + 1);
+            else
+                out += "(null)";
         } else {
             out += "<pointer>";
         }
@@ -74,13 +87,17 @@ void __CFArray::describe(std::string& out, int indent) const {
     out += ")";
 }
 
-CFTypeID CFArrayGetTypeID() { return kCFArrayTypeID; }
+CFTypeID CFArrayGetTypeID() {
+    return kCFArrayTypeID;
+}
 
-CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex count, const CFArrayCallBacks* callBacks) {
+CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex count,
+                         const CFArrayCallBacks* callBacks) {
     if (count < 0 || (!values && count > 0)) return nullptr;
     auto* a = new __CFArray(false, callBacks);
     a->values.reserve(static_cast<size_t>(count));
-    for (CFIndex i = 0; i < count; ++i) a->values.push_back(a->retainValue(values[i]));
+    for (CFIndex i = 0; i < count; ++i)
+        a->values.push_back(a->retainValue(values[i]));
     return a;
 }
 
@@ -89,7 +106,8 @@ CFArrayRef CFArrayCreateCopy(CFAllocatorRef, CFArrayRef array) {
     if (!a) return nullptr;
     if (!a->mutableValue) return static_cast<CFArrayRef>(CFRetain(array));
     auto* c = new __CFArray(false, &a->callBacks);
-    for (const void* v : a->values) c->values.push_back(c->retainValue(v));
+    for (const void* v : a->values)
+        c->values.push_back(c->retainValue(v));
     return c;
 }
 
@@ -103,7 +121,8 @@ CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef, CFIndex, CFArrayRef a
     const __CFArray* a = asArray(array, "CFArrayCreateMutableCopy");
     auto* c = new __CFArray(true, a ? &a->callBacks : &kCFTypeArrayCallBacks);
     if (a)
-        for (const void* v : a->values) c->values.push_back(c->retainValue(v));
+        for (const void* v : a->values)
+            c->values.push_back(c->retainValue(v));
     return c;
 }
 
@@ -121,7 +140,8 @@ const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index) {
 void CFArrayGetValues(CFArrayRef array, CFRange range, const void** values) {
     const __CFArray* a = asArray(array, "CFArrayGetValues");
     if (!a || !values || !rangeOK(a, range)) return;
-    for (CFIndex i = 0; i < range.length; ++i) values[i] = a->values[static_cast<size_t>(range.location + i)];
+    for (CFIndex i = 0; i < range.length; ++i)
+        values[i] = a->values[static_cast<size_t>(range.location + i)];
 }
 
 CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef array, CFRange range, const void* value) {
@@ -144,15 +164,18 @@ void CFArrayApplyFunction(CFArrayRef array, CFRange range, CFArrayApplierFunctio
 }
 
 void CFArrayAppendValue(CFMutableArrayRef array, const void* value) {
-    if (__CFArray* a = asMutableArray(array, "CFArrayAppendValue")) a->values.push_back(a->retainValue(value));
+    if (__CFArray* a = asMutableArray(array, "CFArrayAppendValue"))
+        a->values.push_back(a->retainValue(value));
 }
 
 void CFArrayAppendArray(CFMutableArrayRef array, CFArrayRef other, CFRange range) {
     __CFArray* a = asMutableArray(array, "CFArrayAppendArray");
     const __CFArray* o = asArray(other, "CFArrayAppendArray");
     if (!a || !o || !rangeOK(o, range)) return;
-    std::vector<const void*> copy(o->values.begin() + range.location, o->values.begin() + range.location + range.length);
-    for (const void* v : copy) a->values.push_back(a->retainValue(v));
+    std::vector<const void*> copy(o->values.begin() + range.location,
+                                  o->values.begin() + range.location + range.length);
+    for (const void* v : copy)
+        a->values.push_back(a->retainValue(v));
 }
 
 void CFArrayInsertValueAtIndex(CFMutableArrayRef array, CFIndex index, const void* value) {
@@ -186,5 +209,6 @@ void CFArrayRemoveAllValues(CFMutableArrayRef array) {
     if (!a) return;
     std::vector<const void*> old;
     old.swap(a->values);
-    for (const void* v : old) a->releaseValue(v);
+    for (const void* v : old)
+        a->releaseValue(v);
 }

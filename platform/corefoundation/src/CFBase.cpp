@@ -24,7 +24,9 @@ CFIndex CFGetRetainCount(CFTypeRef value) {
     return o->immortal ? 0x7fffffff : o->refCount.load(std::memory_order_relaxed);
 }
 
-CFTypeID CFGetTypeID(CFTypeRef value) { return value ? cfObject(value)->typeID : kCFInvalidTypeID; }
+CFTypeID CFGetTypeID(CFTypeRef value) {
+    return value ? cfObject(value)->typeID : kCFInvalidTypeID;
+}
 
 Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
     if (a == b) return true;
@@ -35,19 +37,25 @@ Boolean CFEqual(CFTypeRef a, CFTypeRef b) {
     return x->equals(*y);
 }
 
-CFHashCode CFHash(CFTypeRef value) { return value ? cfObject(value)->hash() : 0; }
+CFHashCode CFHash(CFTypeRef value) {
+    return value ? cfObject(value)->hash() : 0;
+}
 
 CFStringRef CFCopyDescription(CFTypeRef value) {
     std::string out;
-    if (!value) out = "(null)";
-    else cfObject(value)->describe(out, 0);
+    if (!value)
+        out = "(null)";
+    else
+        cfObject(value)->describe(out, 0);
     return new __CFString(std::move(out));
 }
 
 void CFShow(CFTypeRef value) {
     std::string out;
-    if (!value) out = "(null)";
-    else cfObject(value)->describe(out, 0);
+    if (!value)
+        out = "(null)";
+    else
+        cfObject(value)->describe(out, 0);
     std::fprintf(stderr, "%s\n", out.c_str());
 }
 
@@ -79,10 +87,17 @@ size_t utf8Sequence(const unsigned char* p, size_t left) {
     if (c < 0x80) return 1;
     size_t n;
     uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
     if (left < n) return 0;
     for (size_t i = 1; i < n; ++i) {
         if ((p[i] & 0xC0) != 0x80) return 0;
@@ -93,7 +108,7 @@ size_t utf8Sequence(const unsigned char* p, size_t left) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 bool cfValidUtf8(const std::string& text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -133,14 +148,15 @@ std::u16string cfUtf8To16(const std::string& text) {
     size_t left = text.size();
     while (left > 0) {
         size_t n = utf8Sequence(p, left);
-        if (n == 0) {  // not expected: strings are validated when made
+        if (n == 0) { // not expected: strings are validated when made
             out += u'\uFFFD';
             ++p;
             --left;
             continue;
         }
         uint32_t cp = n == 1 ? p[0] : n == 2 ? (p[0] & 0x1F) : n == 3 ? (p[0] & 0x0F) : (p[0] & 0x07);
-        for (size_t i = 1; i < n; ++i) cp = (cp << 6) | (p[i] & 0x3F);
+        for (size_t i = 1; i < n; ++i)
+            cp = (cp << 6) | (p[i] & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -159,11 +175,12 @@ std::string cfUtf16To8(const UniChar* chars, size_t count) {
     out.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         uint32_t cp = chars[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && chars[i + 1] >= 0xDC00 &&
+            chars[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
             ++i;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;  // a lone surrogate half cannot be written as UTF-8
+            cp = 0xFFFD; // a lone surrogate half cannot be written as UTF-8
         }
         if (cp < 0x80) {
             out += static_cast<char>(cp);

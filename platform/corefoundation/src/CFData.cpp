@@ -26,10 +26,14 @@ __CFData* asMutableData(CFMutableDataRef d, const char* fn) {
     return reinterpret_cast<__CFData*>(d);
 }
 
-}  // namespace
+} // namespace
 
-bool __CFData::equals(const CFObject& other) const { return bytes == static_cast<const __CFData&>(other).bytes; }
-CFHashCode __CFData::hash() const { return cfHashBytes(bytes.data(), std::min<size_t>(bytes.size(), 80)) ^ bytes.size(); }
+bool __CFData::equals(const CFObject& other) const {
+    return bytes == static_cast<const __CFData&>(other).bytes;
+}
+CFHashCode __CFData::hash() const {
+    return cfHashBytes(bytes.data(), std::min<size_t>(bytes.size(), 80)) ^ bytes.size();
+}
 
 void __CFData::describe(std::string& out, int) const {
     char buf[8];
@@ -42,7 +46,9 @@ void __CFData::describe(std::string& out, int) const {
     out += '>';
 }
 
-CFTypeID CFDataGetTypeID() { return kCFDataTypeID; }
+CFTypeID CFDataGetTypeID() {
+    return kCFDataTypeID;
+}
 
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
     if (length < 0 || (!bytes && length > 0)) return nullptr;
@@ -122,8 +128,12 @@ void CFDataReplaceBytes(CFMutableDataRef data, CFRange range, const UInt8* bytes
 
 // Dates.
 
-bool __CFDate::equals(const CFObject& other) const { return at == static_cast<const __CFDate&>(other).at; }
-CFHashCode __CFDate::hash() const { return cfHashBytes(&at, sizeof at); }
+bool __CFDate::equals(const CFObject& other) const {
+    return at == static_cast<const __CFDate&>(other).at;
+}
+CFHashCode __CFDate::hash() const {
+    return cfHashBytes(&at, sizeof at);
+}
 
 void __CFDate::describe(std::string& out, int) const {
     std::time_t t = static_cast<std::time_t>(std::floor(at + kCFAbsoluteTimeIntervalSince1970));
@@ -134,7 +144,9 @@ void __CFDate::describe(std::string& out, int) const {
     out += buf;
 }
 
-CFTypeID CFDateGetTypeID() { return kCFDateTypeID; }
+CFTypeID CFDateGetTypeID() {
+    return kCFDateTypeID;
+}
 
 CFAbsoluteTime CFAbsoluteTimeGetCurrent() {
     using namespace std::chrono;
@@ -142,7 +154,9 @@ CFAbsoluteTime CFAbsoluteTimeGetCurrent() {
     return unix - kCFAbsoluteTimeIntervalSince1970;
 }
 
-CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at) { return new __CFDate(at); }
+CFDateRef CFDateCreate(CFAllocatorRef, CFAbsoluteTime at) {
+    return new __CFDate(at);
+}
 
 CFAbsoluteTime CFDateGetAbsoluteTime(CFDateRef date) {
     if (!cfIs(date, kCFDateTypeID)) return 0;

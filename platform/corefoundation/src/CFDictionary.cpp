@@ -2,16 +2,24 @@
 
 namespace {
 
-const void* retainCF(CFAllocatorRef, const void* v) { return CFRetain(v); }
+const void* retainCF(CFAllocatorRef, const void* v) {
+    return CFRetain(v);
+}
 const void* copyStringKey(CFAllocatorRef, const void* v) {
     // Keys must not change behind the dictionary's back: a mutable string key
     // is copied, an immutable one retained.
     if (cfIs(v, kCFStringTypeID)) return CFStringCreateCopy(nullptr, static_cast<CFStringRef>(v));
     return CFRetain(v);
 }
-void releaseCF(CFAllocatorRef, const void* v) { CFRelease(v); }
-Boolean equalCF(const void* a, const void* b) { return CFEqual(a, b); }
-CFHashCode hashCF(const void* v) { return CFHash(v); }
+void releaseCF(CFAllocatorRef, const void* v) {
+    CFRelease(v);
+}
+Boolean equalCF(const void* a, const void* b) {
+    return CFEqual(a, b);
+}
+CFHashCode hashCF(const void* v) {
+    return CFHash(v);
+}
 
 const __CFDictionary* asDict(CFDictionaryRef d, const char* fn) {
     if (!d) return nullptr;
@@ -31,16 +39,19 @@ __CFDictionary* asMutableDict(CFMutableDictionaryRef d, const char* fn) {
     return reinterpret_cast<__CFDictionary*>(d);
 }
 
-constexpr size_t kIndexFrom = 16;  // below this a linear search is faster than hashing
+constexpr size_t kIndexFrom = 16; // below this a linear search is faster than hashing
 
-}  // namespace
+} // namespace
 
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0, retainCF, releaseCF, CFCopyDescription, equalCF, hashCF};
-const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {0, copyStringKey, releaseCF, CFCopyDescription,
-                                                                      equalCF, hashCF};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainCF, releaseCF, CFCopyDescription, equalCF};
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
+    0, retainCF, releaseCF, CFCopyDescription, equalCF, hashCF};
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
+    0, copyStringKey, releaseCF, CFCopyDescription, equalCF, hashCF};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainCF, releaseCF, CFCopyDescription,
+                                                                    equalCF};
 
-__CFDictionary::__CFDictionary(bool isMutable, const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb)
+__CFDictionary::__CFDictionary(bool isMutable, const CFDictionaryKeyCallBacks* kcb,
+                               const CFDictionaryValueCallBacks* vcb)
     : CFObject(kCFDictionaryTypeID, isMutable) {
     if (kcb) keyCallBacks = *kcb;
     if (vcb) valueCallBacks = *vcb;
@@ -89,7 +100,8 @@ void __CFDictionary::set(const void* key, const void* value) {
     if (keys.size() >= kIndexFrom && (buckets.empty() || keys.size() > buckets.size())) {
         rebuildIndex();
     } else if (!buckets.empty()) {
-        CFHashCode h = keyCallBacks.hash ? keyCallBacks.hash(keys.back()) : reinterpret_cast<CFHashCode>(keys.back());
+        CFHashCode h =
+            keyCallBacks.hash ? keyCallBacks.hash(keys.back()) : reinterpret_cast<CFHashCode>(keys.back());
         buckets[h % buckets.size()].push_back(keys.size() - 1);
     }
 }
@@ -117,7 +129,9 @@ bool __CFDictionary::equals(const CFObject& other) const {
     return true;
 }
 
-CFHashCode __CFDictionary::hash() const { return keys.size(); }
+CFHashCode __CFDictionary::hash() const {
+    return keys.size();
+}
 
 void __CFDictionary::describe(std::string& out, int indent) const {
     bool cfKeys = keyCallBacks.retain == retainCF || keyCallBacks.retain == copyStringKey;
@@ -125,24 +139,32 @@ void __CFDictionary::describe(std::string& out, int indent) const {
     out += "{\n";
     for (size_t i = 0; i < keys.size(); ++i) {
         out.append(static_cast<size_t>(indent + 1) * 4, ' ');
-        if (cfKeys && keys[i]) cfObject(keys[i])->describe(out, indent + 1);
-        else out += "<pointer>";
+        if (cfKeys && keys[i])
+            cfObject(keys[i])->describe(out, indent + 1);
+        else
+            out += "<pointer>";
         out += " = ";
-        if (cfValues && values[i]) cfObject(values[i])->describe(out, indent + 1);
-        else out += cfValues ? "(null)" : "<pointer>";
+        if (cfValues && values[i])
+            cfObject(values[i])->describe(out, indent + 1);
+        else
+            out += cfValues ? "(null)" : "<pointer>";
         out += ";\n";
     }
     out.append(static_cast<size_t>(indent) * 4, ' ');
     out += "}";
 }
 
-CFTypeID CFDictionaryGetTypeID() { return kCFDictionaryTypeID; }
+CFTypeID CFDictionaryGetTypeID() {
+    return kCFDictionaryTypeID;
+}
 
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void** values, CFIndex count,
-                                   const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb) {
+                                   const CFDictionaryKeyCallBacks* kcb,
+                                   const CFDictionaryValueCallBacks* vcb) {
     if (count < 0 || ((!keys || !values) && count > 0)) return nullptr;
     auto* d = new __CFDictionary(false, kcb, vcb);
-    for (CFIndex i = 0; i < count; ++i) d->set(keys[i], values[i]);
+    for (CFIndex i = 0; i < count; ++i)
+        d->set(keys[i], values[i]);
     return d;
 }
 
@@ -151,7 +173,8 @@ CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef dict) {
     if (!d) return nullptr;
     if (!d->mutableValue) return static_cast<CFDictionaryRef>(CFRetain(dict));
     auto* c = new __CFDictionary(false, &d->keyCallBacks, &d->valueCallBacks);
-    for (size_t i = 0; i < d->keys.size(); ++i) c->set(d->keys[i], d->values[i]);
+    for (size_t i = 0; i < d->keys.size(); ++i)
+        c->set(d->keys[i], d->values[i]);
     return c;
 }
 
@@ -165,7 +188,8 @@ CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex, CF
     auto* c = new __CFDictionary(true, d ? &d->keyCallBacks : &kCFTypeDictionaryKeyCallBacks,
                                  d ? &d->valueCallBacks : &kCFTypeDictionaryValueCallBacks);
     if (d)
-        for (size_t i = 0; i < d->keys.size(); ++i) c->set(d->keys[i], d->values[i]);
+        for (size_t i = 0; i < d->keys.size(); ++i)
+            c->set(d->keys[i], d->values[i]);
     return c;
 }
 
@@ -207,8 +231,10 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const
 void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction applier, void* context) {
     const __CFDictionary* d = asDict(dict, "CFDictionaryApplyFunction");
     if (!d || !applier) return;
-    std::vector<const void*> k(d->keys), v(d->values);  // the applier may not change the dictionary, but be safe
-    for (size_t i = 0; i < k.size(); ++i) applier(k[i], v[i], context);
+    std::vector<const void*> k(d->keys),
+        v(d->values); // the applier may not change the dictionary, but be safe
+    for (size_t i = 0; i < k.size(); ++i)
+        applier(k[i], v[i], context);
 }
 
 void CFDictionarySetValue(CFMutableDictionaryRef dict, const void* key, const void* value) {

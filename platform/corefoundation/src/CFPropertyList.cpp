@@ -46,7 +46,8 @@ plist_t toNode(CFTypeRef value, int depth, const char** why) {
     }
     case kCFDateTypeID: {
         double at = reinterpret_cast<const __CFDate*>(value)->at;
-        if (!std::isfinite(at) || at < std::numeric_limits<int32_t>::min() || at > std::numeric_limits<int32_t>::max()) {
+        if (!std::isfinite(at) || at < std::numeric_limits<int32_t>::min() ||
+            at > std::numeric_limits<int32_t>::max()) {
             *why = "a date outside the range a property list can hold";
             return nullptr;
         }
@@ -116,7 +117,8 @@ CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char
             *why = "a string that is not UTF-8";
             return nullptr;
         }
-        if (mutability == kCFPropertyListMutableContainersAndLeaves) return new __CFString(std::move(text), true);
+        if (mutability == kCFPropertyListMutableContainersAndLeaves)
+            return new __CFString(std::move(text), true);
         return new __CFString(std::move(text));
     }
     case PLIST_UINT: {
@@ -142,9 +144,11 @@ CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char
         CFTypeRef d = mutability == kCFPropertyListMutableContainersAndLeaves
                           ? static_cast<CFTypeRef>(CFDataCreateMutable(nullptr, 0))
                           : nullptr;
-        if (d) CFDataAppendBytes(const_cast<CFMutableDataRef>(static_cast<CFDataRef>(d)),
-                                 reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
-        else d = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
+        if (d)
+            CFDataAppendBytes(const_cast<CFMutableDataRef>(static_cast<CFDataRef>(d)),
+                              reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
+        else
+            d = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes), static_cast<CFIndex>(length));
         free(bytes);
         return d;
     }
@@ -163,12 +167,13 @@ CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char
                 CFRelease(a);
                 return nullptr;
             }
-            a->values.push_back(child);  // the array takes the reference fromNode made
+            a->values.push_back(child); // the array takes the reference fromNode made
         }
         return a;
     }
     case PLIST_DICT: {
-        auto* d = new __CFDictionary(mutableContainers, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+        auto* d = new __CFDictionary(mutableContainers, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
         bool ok = true;
@@ -228,9 +233,18 @@ int xmlNestingDepth(const char* p, size_t n) {
             ++p;
             continue;
         }
-        if (starts(p, "<!--")) { p = skipPast(p + 4, "-->"); continue; }
-        if (starts(p, "<![CDATA[")) { p = skipPast(p + 9, "]]>"); continue; }
-        if (starts(p, "<?")) { p = skipPast(p + 2, "?>"); continue; }
+        if (starts(p, "<!--")) {
+            p = skipPast(p + 4, "-->");
+            continue;
+        }
+        if (starts(p, "<![CDATA[")) {
+            p = skipPast(p + 9, "]]>");
+            continue;
+        }
+        if (starts(p, "<?")) {
+            p = skipPast(p + 2, "?>");
+            continue;
+        }
         bool closing = p + 1 < end && p[1] == '/';
         const char* name = p + (closing ? 2 : 1);
         const char* close = static_cast<const char*>(std::memchr(name, '>', static_cast<size_t>(end - name)));
@@ -239,15 +253,17 @@ int xmlNestingDepth(const char* p, size_t n) {
                          (static_cast<size_t>(close - name) >= 5 && std::memcmp(name, "array", 5) == 0);
         bool selfClosing = close[-1] == '/';
         if (container && !selfClosing) {
-            if (closing) depth = depth > 0 ? depth - 1 : 0;
-            else deepest = std::max(deepest, ++depth);
+            if (closing)
+                depth = depth > 0 ? depth - 1 : 0;
+            else
+                deepest = std::max(deepest, ++depth);
         }
         p = close + 1;
     }
     return deepest;
 }
 
-}  // namespace
+} // namespace
 
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format) {
     if (format != kCFPropertyListXMLFormat_v1_0 && format != kCFPropertyListBinaryFormat_v1_0) return false;
@@ -256,8 +272,8 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
     return node != nullptr;
 }
 
-CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist, CFPropertyListFormat format, CFOptionFlags,
-                                   CFStringRef* errorString) {
+CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist, CFPropertyListFormat format,
+                                   CFOptionFlags, CFStringRef* errorString) {
     if (errorString) *errorString = nullptr;
     if (format != kCFPropertyListXMLFormat_v1_0) {
         setError(errorString, "only XML property lists are written");
@@ -327,12 +343,13 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     return result;
 }
 
-CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef alloc, CFDataRef xml, CFOptionFlags mutability,
-                                                  CFStringRef* errorString) {
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef alloc, CFDataRef xml,
+                                                  CFOptionFlags mutability, CFStringRef* errorString) {
     return CFPropertyListCreateWithData(alloc, xml, mutability, nullptr, errorString);
 }
 
-CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef plist, CFOptionFlags mutability) {
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef plist,
+                                               CFOptionFlags mutability) {
     const char* why = nullptr;
     std::unique_ptr<void, PlistFree> node(toNode(plist, 0, &why));
     if (!node) return nullptr;

@@ -35,8 +35,8 @@ bool decode(const UInt8* bytes, size_t length, CFStringEncoding encoding, std::s
     switch (encoding) {
     case kCFStringEncodingUTF8:
         out.assign(reinterpret_cast<const char*>(bytes), length);
-        if (out.size() >= 3 && static_cast<unsigned char>(out[0]) == 0xEF && static_cast<unsigned char>(out[1]) == 0xBB &&
-            static_cast<unsigned char>(out[2]) == 0xBF)
+        if (out.size() >= 3 && static_cast<unsigned char>(out[0]) == 0xEF &&
+            static_cast<unsigned char>(out[1]) == 0xBB && static_cast<unsigned char>(out[2]) == 0xBF)
             out.erase(0, 3);
         return cfValidUtf8(out);
     case kCFStringEncodingASCII:
@@ -46,9 +46,10 @@ bool decode(const UInt8* bytes, size_t length, CFStringEncoding encoding, std::s
         }
         return true;
     case kCFStringEncodingISOLatin1:
-    case kCFStringEncodingMacRoman: {  // Mac Roman's upper half is read as Latin-1: close enough for names
+    case kCFStringEncodingMacRoman: { // Mac Roman's upper half is read as Latin-1: close enough for names
         std::u16string units;
-        for (size_t i = 0; i < length; ++i) units += static_cast<char16_t>(bytes[i]);
+        for (size_t i = 0; i < length; ++i)
+            units += static_cast<char16_t>(bytes[i]);
         out = cfUtf16To8(reinterpret_cast<const UniChar*>(units.data()), units.size());
         return true;
     }
@@ -57,8 +58,12 @@ bool decode(const UInt8* bytes, size_t length, CFStringEncoding encoding, std::s
         std::u16string units;
         bool big = false;
         size_t start = 0;
-        if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) { big = true; start = 2; }
-        else if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) { start = 2; }
+        if (length >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+            big = true;
+            start = 2;
+        } else if (length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+            start = 2;
+        }
         for (size_t i = start; i + 1 < length; i += 2)
             units += big ? static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1])
                          : static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
@@ -104,16 +109,26 @@ std::string formatV(const char* format, va_list args) {
             continue;
         }
         std::string spec = "%";
-        while (*p && std::strchr("-+ #0'", *p)) spec += *p++;
-        if (*p == '*') { spec += std::to_string(va_arg(args, int)); ++p; }
-        else while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+        while (*p && std::strchr("-+ #0'", *p))
+            spec += *p++;
+        if (*p == '*') {
+            spec += std::to_string(va_arg(args, int));
+            ++p;
+        } else
+            while (std::isdigit(static_cast<unsigned char>(*p)))
+                spec += *p++;
         if (*p == '.') {
             spec += *p++;
-            if (*p == '*') { spec += std::to_string(va_arg(args, int)); ++p; }
-            else while (std::isdigit(static_cast<unsigned char>(*p))) spec += *p++;
+            if (*p == '*') {
+                spec += std::to_string(va_arg(args, int));
+                ++p;
+            } else
+                while (std::isdigit(static_cast<unsigned char>(*p)))
+                    spec += *p++;
         }
         std::string length;
-        while (*p && std::strchr("hljztLq", *p)) length += *p++;
+        while (*p && std::strchr("hljztLq", *p))
+            length += *p++;
         char conv = *p ? *p++ : '\0';
         if (length == "q") length = "ll";
         spec += length;
@@ -122,22 +137,46 @@ std::string formatV(const char* format, va_list args) {
         switch (conv) {
         case '@': {
             CFTypeRef v = va_arg(args, CFTypeRef);
-            if (cfIs(v, kCFStringTypeID)) out += reinterpret_cast<const __CFString*>(v)->utf8;
-            else if (!v) out += "(null)";
-            else cfObject(v)->describe(out, 0);
+            if (cfIs(v, kCFStringTypeID))
+                out += reinterpret_cast<const __CFString*>(v)->utf8;
+            else if (!v)
+                out += "(null)";
+            else
+                cfObject(v)->describe(out, 0);
             continue;
         }
-        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c':
-            if (length == "ll") n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long long));
-            else if (length == "l") n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long));
-            else if (length == "j") n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, intmax_t));
-            else if (length == "z") n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, size_t));
-            else if (length == "t") n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, ptrdiff_t));
-            else n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, int));
+        case 'd':
+        case 'i':
+        case 'o':
+        case 'u':
+        case 'x':
+        case 'X':
+        case 'c':
+            if (length == "ll")
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long long));
+            else if (length == "l")
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long));
+            else if (length == "j")
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, intmax_t));
+            else if (length == "z")
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, size_t));
+            else if (length == "t")
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, ptrdiff_t));
+            else
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, int));
             break;
-        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-            if (length == "L") n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long double));
-            else n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, double));
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A':
+            if (length == "L")
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, long double));
+            else
+                n = std::snprintf(buf, sizeof buf, spec.c_str(), va_arg(args, double));
             break;
         case 's': {
             const char* s = va_arg(args, const char*);
@@ -150,7 +189,7 @@ std::string formatV(const char* format, va_list args) {
         case 'p':
             n = std::snprintf(buf, sizeof buf, "%p", va_arg(args, void*));
             break;
-        default:  // %n and unknown conversions are copied as text
+        default: // %n and unknown conversions are copied as text
             out.append(start, p);
             continue;
         }
@@ -159,7 +198,7 @@ std::string formatV(const char* format, va_list args) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 const std::u16string& __CFString::utf16() const {
     std::lock_guard<std::mutex> guard(utf16Lock);
@@ -170,20 +209,28 @@ const std::u16string& __CFString::utf16() const {
     return cachedUtf16;
 }
 
-bool __CFString::equals(const CFObject& other) const { return utf8 == static_cast<const __CFString&>(other).utf8; }
-CFHashCode __CFString::hash() const { return cfHashBytes(utf8.data(), utf8.size()); }
-void __CFString::describe(std::string& out, int) const { out += utf8; }
+bool __CFString::equals(const CFObject& other) const {
+    return utf8 == static_cast<const __CFString&>(other).utf8;
+}
+CFHashCode __CFString::hash() const {
+    return cfHashBytes(utf8.data(), utf8.size());
+}
+void __CFString::describe(std::string& out, int) const {
+    out += utf8;
+}
 
-CFTypeID CFStringGetTypeID() { return kCFStringTypeID; }
+CFTypeID CFStringGetTypeID() {
+    return kCFStringTypeID;
+}
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFStringEncoding encoding) {
     if (!text) return nullptr;
-    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text), static_cast<CFIndex>(std::strlen(text)),
-                                   encoding, false);
+    return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text),
+                                   static_cast<CFIndex>(std::strlen(text)), encoding, false);
 }
 
-CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex length, CFStringEncoding encoding,
-                                    Boolean) {
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex length,
+                                    CFStringEncoding encoding, Boolean) {
     if (length < 0 || (!bytes && length > 0)) return nullptr;
     std::string out;
     if (!decode(bytes, static_cast<size_t>(length), encoding, out)) return nullptr;
@@ -212,7 +259,9 @@ CFStringRef CFStringCreateWithFormat(CFAllocatorRef, CFTypeRef, CFStringRef form
     return new __CFString(cfSanitizeUtf8(out));
 }
 
-CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex) { return new __CFString(std::string(), true); }
+CFMutableStringRef CFStringCreateMutable(CFAllocatorRef, CFIndex) {
+    return new __CFString(std::string(), true);
+}
 
 CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef, CFIndex, CFStringRef text) {
     const __CFString* s = asString(text, "CFStringCreateMutableCopy");
@@ -293,16 +342,22 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags o
     };
     size_t i = 0, j = 0;
     while (i < u.size() && j < v.size()) {
-        if ((options & kCFCompareNumerically) && u[i] >= u'0' && u[i] <= u'9' && v[j] >= u'0' && v[j] <= u'9') {
+        if ((options & kCFCompareNumerically) && u[i] >= u'0' && u[i] <= u'9' && v[j] >= u'0' &&
+            v[j] <= u'9') {
             size_t i0 = i, j0 = j;
-            while (i0 < u.size() && u[i0] == u'0') ++i0;
-            while (j0 < v.size() && v[j0] == u'0') ++j0;
+            while (i0 < u.size() && u[i0] == u'0')
+                ++i0;
+            while (j0 < v.size() && v[j0] == u'0')
+                ++j0;
             size_t i1 = i0, j1 = j0;
-            while (i1 < u.size() && u[i1] >= u'0' && u[i1] <= u'9') ++i1;
-            while (j1 < v.size() && v[j1] >= u'0' && v[j1] <= u'9') ++j1;
+            while (i1 < u.size() && u[i1] >= u'0' && u[i1] <= u'9')
+                ++i1;
+            while (j1 < v.size() && v[j1] >= u'0' && v[j1] <= u'9')
+                ++j1;
             if (i1 - i0 != j1 - j0) return (i1 - i0) < (j1 - j0) ? kCFCompareLessThan : kCFCompareGreaterThan;
             for (size_t k = 0; k < i1 - i0; ++k)
-                if (u[i0 + k] != v[j0 + k]) return u[i0 + k] < v[j0 + k] ? kCFCompareLessThan : kCFCompareGreaterThan;
+                if (u[i0 + k] != v[j0 + k])
+                    return u[i0 + k] < v[j0 + k] ? kCFCompareLessThan : kCFCompareGreaterThan;
             i = i1;
             j = j1;
             continue;
@@ -334,7 +389,8 @@ CFIndex CFStringGetIntValue(CFStringRef text) {
     const __CFString* s = asString(text, "CFStringGetIntValue");
     if (!s) return 0;
     const char* p = s->utf8.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     long long value = 0;
@@ -368,4 +424,6 @@ std::string VXCFStringToStd(CFStringRef text) {
     return s ? s->utf8 : std::string();
 }
 
-CFStringRef VXCFStringCreateFromStd(std::string_view text) { return new __CFString(cfSanitizeUtf8(text)); }
+CFStringRef VXCFStringCreateFromStd(std::string_view text) {
+    return new __CFString(cfSanitizeUtf8(text));
+}

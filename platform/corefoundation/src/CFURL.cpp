@@ -16,10 +16,14 @@ const __CFURL* asURL(CFURLRef u, const char* fn) {
     return reinterpret_cast<const __CFURL*>(u);
 }
 
-bool unreserved(unsigned char c) { return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+bool unreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
 
 // Characters a path keeps as they are in a URL.
-bool pathSafe(unsigned char c) { return unreserved(c) || std::strchr("/!$&'()*+,;=:@", c) != nullptr; }
+bool pathSafe(unsigned char c) {
+    return unreserved(c) || std::strchr("/!$&'()*+,;=:@", c) != nullptr;
+}
 
 std::string encodePath(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
@@ -46,7 +50,8 @@ int hexValue(char c) {
 std::string decode(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -105,40 +110,51 @@ CFURLRef makeFileURL(std::string path, bool isDirectory) {
         char cwd[PATH_MAX];
         if (!getcwd(cwd, sizeof cwd)) return nullptr;
         std::string base(cwd);
-        if (path.empty()) path = base;
-        else path = base + (base.back() == '/' ? "" : "/") + path;
+        if (path.empty())
+            path = base;
+        else
+            path = base + (base.back() == '/' ? "" : "/") + path;
     }
     if (isDirectory && path.back() != '/') path += '/';
     if (!isDirectory && path.size() > 1 && path.back() == '/') path.pop_back();
     return new __CFURL("file://" + encodePath(path));
 }
 
-}  // namespace
+} // namespace
 
 __CFURL::~__CFURL() {
     if (string) CFRelease(string);
 }
 
-bool __CFURL::equals(const CFObject& other) const { return text == static_cast<const __CFURL&>(other).text; }
-CFHashCode __CFURL::hash() const { return cfHashBytes(text.data(), text.size()); }
+bool __CFURL::equals(const CFObject& other) const {
+    return text == static_cast<const __CFURL&>(other).text;
+}
+CFHashCode __CFURL::hash() const {
+    return cfHashBytes(text.data(), text.size());
+}
 
-CFTypeID CFURLGetTypeID() { return kCFURLTypeID; }
+CFTypeID CFURLGetTypeID() {
+    return kCFURLTypeID;
+}
 
-CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle, Boolean isDirectory) {
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle,
+                                       Boolean isDirectory) {
     if (!cfIs(path, kCFStringTypeID)) return nullptr;
     return makeFileURL(reinterpret_cast<const __CFString*>(path)->utf8, isDirectory);
 }
 
-CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* path, CFIndex length, Boolean isDirectory) {
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8* path, CFIndex length,
+                                                 Boolean isDirectory) {
     if (!path || length < 0) return nullptr;
-    return makeFileURL(std::string(reinterpret_cast<const char*>(path), static_cast<size_t>(length)), isDirectory);
+    return makeFileURL(std::string(reinterpret_cast<const char*>(path), static_cast<size_t>(length)),
+                       isDirectory);
 }
 
 CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef text, CFURLRef base) {
     if (!cfIs(text, kCFStringTypeID)) return nullptr;
     std::string t = reinterpret_cast<const __CFString*>(text)->utf8;
     for (unsigned char c : t)
-        if (c <= 0x20 || c >= 0x7F) return nullptr;  // a URL string holds no spaces or raw non-ASCII bytes
+        if (c <= 0x20 || c >= 0x7F) return nullptr; // a URL string holds no spaces or raw non-ASCII bytes
     if (schemeLength(t)) return new __CFURL(t);
     const __CFURL* b = asURL(base, "CFURLCreateWithString");
     if (!b) return nullptr;
@@ -154,7 +170,8 @@ CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef text, CFURLRef base) 
     return new __CFURL(prefix + t);
 }
 
-CFURLRef CFURLCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex length, uint32_t encoding, CFURLRef base) {
+CFURLRef CFURLCreateWithBytes(CFAllocatorRef, const UInt8* bytes, CFIndex length, uint32_t encoding,
+                              CFURLRef base) {
     CFStringRef s = CFStringCreateWithBytes(nullptr, bytes, length, encoding, false);
     if (!s) return nullptr;
     CFURLRef u = CFURLCreateWithString(nullptr, s, base);
@@ -223,7 +240,8 @@ Boolean CFURLHasDirectoryPath(CFURLRef url) {
     return !p.empty() && p.back() == '/';
 }
 
-CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFStringRef component, Boolean isDirectory) {
+CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFStringRef component,
+                                               Boolean isDirectory) {
     const __CFURL* u = asURL(url, "CFURLCreateCopyAppendingPathComponent");
     if (!u || !cfIs(component, kCFStringTypeID)) return nullptr;
     std::string c = reinterpret_cast<const __CFString*>(component)->utf8;
@@ -233,7 +251,8 @@ CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url, CFS
     std::string tail = cut == std::string::npos ? std::string() : t.substr(cut);
     t = t.substr(0, cut);
     if (t.empty() || t.back() != '/') t += '/';
-    while (!c.empty() && c.front() == '/') c.erase(0, 1);
+    while (!c.empty() && c.front() == '/')
+        c.erase(0, 1);
     t += encodePath(c);
     if (isDirectory && t.back() != '/') t += '/';
     return new __CFURL(t + tail);

@@ -20,19 +20,24 @@ struct CFObject {
 
     const CFTypeID typeID;
     const bool mutableValue;
-    bool immortal = false;  // constants: never counted, never freed
+    bool immortal = false; // constants: never counted, never freed
     std::atomic<long> refCount{1};
 };
 
-inline const CFObject* cfObject(CFTypeRef value) { return static_cast<const CFObject*>(value); }
-inline bool cfIs(CFTypeRef value, CFTypeID type) { return value && cfObject(value)->typeID == type; }
+inline const CFObject* cfObject(CFTypeRef value) {
+    return static_cast<const CFObject*>(value);
+}
+inline bool cfIs(CFTypeRef value, CFTypeID type) {
+    return value && cfObject(value)->typeID == type;
+}
 
 // Reports misuse (a wrong type, a change to an immutable value) once per
 // kind on stderr; the call then does nothing.
 void cfMisuse(const char* function, const char* what);
 
 struct __CFString final : CFObject {
-    explicit __CFString(std::string t, bool isMutable = false) : CFObject(kCFStringTypeID, isMutable), utf8(std::move(t)) {}
+    explicit __CFString(std::string t, bool isMutable = false)
+        : CFObject(kCFStringTypeID, isMutable), utf8(std::move(t)) {}
     bool equals(const CFObject& other) const override;
     CFHashCode hash() const override;
     void describe(std::string& out, int indent) const override;
@@ -41,7 +46,7 @@ struct __CFString final : CFObject {
     std::string utf8;
     mutable std::u16string cachedUtf16;
     mutable bool utf16Valid = false;
-    mutable std::mutex utf16Lock;  // shared immutable strings may be read from several threads
+    mutable std::mutex utf16Lock; // shared immutable strings may be read from several threads
 };
 
 struct __CFNumber final : CFObject {
@@ -80,13 +85,15 @@ struct __CFDate final : CFObject {
 };
 
 struct __CFURL final : CFObject {
-    explicit __CFURL(std::string t) : CFObject(kCFURLTypeID), text(std::move(t)) { string = new __CFString(text); }
+    explicit __CFURL(std::string t) : CFObject(kCFURLTypeID), text(std::move(t)) {
+        string = new __CFString(text);
+    }
     ~__CFURL() override;
     bool equals(const CFObject& other) const override;
     CFHashCode hash() const override;
     void describe(std::string& out, int indent) const override { out += text; }
     std::string text;             // the whole URL, percent-encoded
-    CFStringRef string = nullptr;  // the text as a string, for CFURLGetString
+    CFStringRef string = nullptr; // the text as a string, for CFURLGetString
 };
 
 struct __CFArray final : CFObject {
@@ -103,7 +110,8 @@ struct __CFArray final : CFObject {
 };
 
 struct __CFDictionary final : CFObject {
-    __CFDictionary(bool isMutable, const CFDictionaryKeyCallBacks* kcb, const CFDictionaryValueCallBacks* vcb);
+    __CFDictionary(bool isMutable, const CFDictionaryKeyCallBacks* kcb,
+                   const CFDictionaryValueCallBacks* vcb);
     ~__CFDictionary() override;
     bool equals(const CFObject& other) const override;
     CFHashCode hash() const override;
@@ -121,12 +129,13 @@ struct __CFDictionary final : CFObject {
     void rebuildIndex();
 };
 
-template <typename T>
-T* cfNew(T* object) { return object; }
+template <typename T> T* cfNew(T* object) {
+    return object;
+}
 
 // UTF-8 helpers shared by strings, URLs and property lists.
 bool cfValidUtf8(const std::string& text);
-std::string cfSanitizeUtf8(std::string_view text);  // invalid sequences -> U+FFFD
+std::string cfSanitizeUtf8(std::string_view text); // invalid sequences -> U+FFFD
 std::u16string cfUtf8To16(const std::string& text);
 std::string cfUtf16To8(const UniChar* chars, size_t count);
 CFHashCode cfHashBytes(const void* data, size_t size);

@@ -26,7 +26,9 @@ struct VXChannelGroup {
     VXImageRef image = nullptr;
 };
 
-VXChannelRef VXChannelCreate() { return new (std::nothrow) VXChannel; }
+VXChannelRef VXChannelCreate() {
+    return new (std::nothrow) VXChannel;
+}
 VXChannelRef VXChannelRetain(VXChannelRef c) {
     if (c) c->refCount.fetch_add(1, std::memory_order_relaxed);
     return c;
@@ -34,35 +36,51 @@ VXChannelRef VXChannelRetain(VXChannelRef c) {
 void VXChannelRelease(VXChannelRef c) {
     if (c && c->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete c;
 }
-VXRect VXChannelGetBounds(VXChannelRef c) { return c ? c->bounds : VXRect{}; }
+VXRect VXChannelGetBounds(VXChannelRef c) {
+    return c ? c->bounds : VXRect{};
+}
 void VXChannelSetBounds(VXChannelRef c, const VXRect& b) {
     if (c) c->bounds = b;
 }
-int32_t VXChannelGetHostChannelType(VXChannelRef c) { return c ? c->hostChannelType : 0; }
+int32_t VXChannelGetHostChannelType(VXChannelRef c) {
+    return c ? c->hostChannelType : 0;
+}
 void VXChannelSetHostChannelType(VXChannelRef c, int32_t t) {
     if (c) c->hostChannelType = t;
 }
-int32_t VXChannelGetDepth(VXChannelRef c) { return c ? c->depth : 0; }
+int32_t VXChannelGetDepth(VXChannelRef c) {
+    return c ? c->depth : 0;
+}
 void VXChannelSetDepth(VXChannelRef c, int32_t d) {
     if (c) c->depth = d;
 }
-int32_t VXChannelGetKind(VXChannelRef c) { return c ? c->kind : 0; }
+int32_t VXChannelGetKind(VXChannelRef c) {
+    return c ? c->kind : 0;
+}
 void VXChannelSetKind(VXChannelRef c, int32_t k) {
     if (c) c->kind = k;
 }
-int32_t VXChannelGetIndex(VXChannelRef c) { return c ? c->index : 0; }
+int32_t VXChannelGetIndex(VXChannelRef c) {
+    return c ? c->index : 0;
+}
 void VXChannelSetIndex(VXChannelRef c, int32_t i) {
     if (c) c->index = i;
 }
-std::string VXChannelGetName(VXChannelRef c) { return c ? c->name : std::string(); }
+std::string VXChannelGetName(VXChannelRef c) {
+    return c ? c->name : std::string();
+}
 void VXChannelSetName(VXChannelRef c, const char* n) {
     if (c) c->name = n ? n : "";
 }
-bool VXChannelGetTarget(VXChannelRef c) { return c && c->target; }
+bool VXChannelGetTarget(VXChannelRef c) {
+    return c && c->target;
+}
 void VXChannelSetTarget(VXChannelRef c, bool t) {
     if (c) c->target = t;
 }
-std::string VXChannelGetExternalID(VXChannelRef c) { return c ? c->externalID : std::string(); }
+std::string VXChannelGetExternalID(VXChannelRef c) {
+    return c ? c->externalID : std::string();
+}
 void VXChannelSetExternalID(VXChannelRef c, const char* id) {
     if (c) c->externalID = id ? id : "";
 }
@@ -75,7 +93,9 @@ void VXChannelSetTileSize(VXChannelRef c, int32_t w, int32_t h) {
     c->tileWidth = w;
     c->tileHeight = h;
 }
-bool VXChannelGetDirty(VXChannelRef c) { return c && c->dirty; }
+bool VXChannelGetDirty(VXChannelRef c) {
+    return c && c->dirty;
+}
 void VXChannelSetDirty(VXChannelRef c, bool d) {
     if (c) c->dirty = d;
 }
@@ -109,9 +129,12 @@ const void* value(CFDictionaryRef d, const char* key) {
 }
 bool getInt(CFDictionaryRef d, const char* key, int32_t* out) {
     const void* v = value(d, key);
-    if (!v || CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v))) return false;
+    if (!v || CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v)))
+        return false;
     int64_t n = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n) || n < INT32_MIN || n > INT32_MAX) return false;
+    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n) || n < INT32_MIN ||
+        n > INT32_MAX)
+        return false;
     *out = int32_t(n);
     return true;
 }
@@ -119,18 +142,21 @@ std::string getString(CFDictionaryRef d, const char* key) {
     const void* v = value(d, key);
     if (!v || CFGetTypeID(v) != CFStringGetTypeID()) return {};
     char buffer[1024];
-    return CFStringGetCString(static_cast<CFStringRef>(v), buffer, sizeof buffer, kCFStringEncodingUTF8) ? buffer : "";
+    return CFStringGetCString(static_cast<CFStringRef>(v), buffer, sizeof buffer, kCFStringEncodingUTF8)
+               ? buffer
+               : "";
 }
 bool getBool(CFDictionaryRef d, const char* key) {
     const void* v = value(d, key);
     return v && CFGetTypeID(v) == CFBooleanGetTypeID() && CFBooleanGetValue(static_cast<CFBooleanRef>(v));
 }
 
-}  // namespace
+} // namespace
 
 CFDictionaryRef VXChannelGetInfoCopy(VXChannelRef c) {
     if (!c) return nullptr;
-    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks);
     if (!d) return nullptr;
     setInt(d, "x", c->bounds.x);
     setInt(d, "y", c->bounds.y);
@@ -151,14 +177,16 @@ CFDictionaryRef VXChannelGetInfoCopy(VXChannelRef c) {
 
 VXResult VXChannelCreateWithInfo(CFDictionaryRef info, VXChannelRef* outChannel) {
     if (outChannel) *outChannel = nullptr;
-    if (!info || !outChannel || CFGetTypeID(info) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!info || !outChannel || CFGetTypeID(info) != CFDictionaryGetTypeID())
+        return VX_LOG_EVENT(kVXErrNullObject);
     VXRect b;
     int32_t depth = 0, kind = 0, index = 0, type = 0, tw = 0, th = 0;
     if (!getInt(info, "x", &b.x) || !getInt(info, "y", &b.y) || !getInt(info, "width", &b.width) ||
         !getInt(info, "height", &b.height) || !getInt(info, "depth", &depth) || !getInt(info, "kind", &kind))
         return VX_LOG_EVENT(kVXErrInternal);
     if (b.width < 0 || b.height < 0 || b.width > kVXImageMaxDimension || b.height > kVXImageMaxDimension ||
-        (depth != 1 && depth != 8 && depth != 16 && depth != 32) || kind < kVXChannelKindImage || kind > kVXChannelKindNewSelection)
+        (depth != 1 && depth != 8 && depth != 16 && depth != 32) || kind < kVXChannelKindImage ||
+        kind > kVXChannelKindNewSelection)
         return VX_LOG_EVENT(kVXErrInternal);
     getInt(info, "index", &index);
     getInt(info, "host_channel_type", &type);
@@ -194,7 +222,8 @@ VXChannelGroupRef VXChannelGroupRetain(VXChannelGroupRef g) {
 }
 void VXChannelGroupRelease(VXChannelGroupRef g) {
     if (!g || g->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    for (VXChannelRef c : g->channels) VXChannelRelease(c);
+    for (VXChannelRef c : g->channels)
+        VXChannelRelease(c);
     VXImageRelease(g->image);
     delete g;
 }
@@ -219,11 +248,14 @@ VXResult VXChannelGroupCreateImage(VXChannelGroupRef g) {
     if (g->channels.empty() || g->channels.size() > 5) return VX_LOG_EVENT(kVXErrInternal);
     const int32_t depth = VXChannelGetDepth(g->channels.front()) == 16 ? 16 : 8;
     VXImageRef image = nullptr;
-    if (VXResult err = VXImageCreateWithParams2(VXChannelGroupGetBounds(g), depth, int32_t(g->channels.size()),
-                                                kVXColorSpaceNone, 0, kVXImageInterleaved, &image))
+    if (VXResult err =
+            VXImageCreateWithParams2(VXChannelGroupGetBounds(g), depth, int32_t(g->channels.size()),
+                                     kVXColorSpaceNone, 0, kVXImageInterleaved, &image))
         return err;
     VXImageRelease(g->image);
     g->image = image;
     return kVXNoErr;
 }
-VXImageRef VXChannelGroupGetImage(VXChannelGroupRef g) { return g ? g->image : nullptr; }
+VXImageRef VXChannelGroupGetImage(VXChannelGroupRef g) {
+    return g ? g->image : nullptr;
+}

@@ -16,36 +16,56 @@ namespace {
 
 float blendChannel(int32_t mode, float b, float s) {
     switch (mode) {
-    case kVXBlendMultiply: return b * s;
-    case kVXBlendScreen: return b + s - b * s;
-    case kVXBlendOverlay: return b <= 0.5f ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s);
-    case kVXBlendDarken: return std::min(b, s);
-    case kVXBlendLighten: return std::max(b, s);
-    case kVXBlendDifference: return std::fabs(b - s);
-    case kVXBlendColorDodge: return b == 0 ? 0 : (s >= 1 ? 1 : std::min(1.0f, b / (1 - s)));
-    case kVXBlendColorBurn: return b >= 1 ? 1 : (s <= 0 ? 0 : 1 - std::min(1.0f, (1 - b) / s));
-    case kVXBlendHardLight: return s <= 0.5f ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s);
+    case kVXBlendMultiply:
+        return b * s;
+    case kVXBlendScreen:
+        return b + s - b * s;
+    case kVXBlendOverlay:
+        return b <= 0.5f ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s);
+    case kVXBlendDarken:
+        return std::min(b, s);
+    case kVXBlendLighten:
+        return std::max(b, s);
+    case kVXBlendDifference:
+        return std::fabs(b - s);
+    case kVXBlendColorDodge:
+        return b == 0 ? 0 : (s >= 1 ? 1 : std::min(1.0f, b / (1 - s)));
+    case kVXBlendColorBurn:
+        return b >= 1 ? 1 : (s <= 0 ? 0 : 1 - std::min(1.0f, (1 - b) / s));
+    case kVXBlendHardLight:
+        return s <= 0.5f ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s);
     case kVXBlendSoftLight: {
         if (s <= 0.5f) return b - (1 - 2 * s) * b * (1 - b);
         float d = b <= 0.25f ? ((16 * b - 12) * b + 4) * b : std::sqrt(b);
         return b + (2 * s - 1) * (d - b);
     }
-    case kVXBlendExclusion: return b + s - 2 * b * s;
-    case kVXBlendLinearBurn: return std::max(0.0f, b + s - 1);
-    case kVXBlendLinearDodge: return std::min(1.0f, b + s);
+    case kVXBlendExclusion:
+        return b + s - 2 * b * s;
+    case kVXBlendLinearBurn:
+        return std::max(0.0f, b + s - 1);
+    case kVXBlendLinearDodge:
+        return std::min(1.0f, b + s);
     case kVXBlendVividLight:
         return s <= 0.5f ? (s <= 0 ? 0 : std::max(0.0f, 1 - (1 - b) / (2 * s)))
                          : (s >= 1 ? 1 : std::min(1.0f, b / (2 * (1 - s))));
-    case kVXBlendLinearLight: return std::clamp(b + 2 * s - 1, 0.0f, 1.0f);
-    case kVXBlendPinLight: return s <= 0.5f ? std::min(b, 2 * s) : std::max(b, 2 * s - 1);
-    case kVXBlendHardMix: return b + s >= 1 ? 1.0f : 0.0f;
-    case kVXBlendSubtract: return std::max(0.0f, b - s);
-    case kVXBlendDivide: return s <= 0 ? 1 : std::min(1.0f, b / s);
-    default: return s;
+    case kVXBlendLinearLight:
+        return std::clamp(b + 2 * s - 1, 0.0f, 1.0f);
+    case kVXBlendPinLight:
+        return s <= 0.5f ? std::min(b, 2 * s) : std::max(b, 2 * s - 1);
+    case kVXBlendHardMix:
+        return b + s >= 1 ? 1.0f : 0.0f;
+    case kVXBlendSubtract:
+        return std::max(0.0f, b - s);
+    case kVXBlendDivide:
+        return s <= 0 ? 1 : std::min(1.0f, b / s);
+    default:
+        return s;
     }
 }
 
-float lum(const float c[3]) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
+float lum(const float c[3]) {
+    return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+}
 void clipColor(float c[3]) {
     float l = lum(c), n = std::min({c[0], c[1], c[2]}), x = std::max({c[0], c[1], c[2]});
     for (int i = 0; i < 3; ++i) {
@@ -55,10 +75,13 @@ void clipColor(float c[3]) {
 }
 void setLum(float c[3], float l) {
     float d = l - lum(c);
-    for (int i = 0; i < 3; ++i) c[i] += d;
+    for (int i = 0; i < 3; ++i)
+        c[i] += d;
     clipColor(c);
 }
-float sat(const float c[3]) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
+float sat(const float c[3]) {
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+}
 void setSat(float c[3], float s) {
     int mx = 0, mn = 0;
     for (int i = 1; i < 3; ++i) {
@@ -87,12 +110,15 @@ void blendNonSeparable(int32_t mode, const float b[3], const float s[3], float o
         setSat(t, sat(s));
         setLum(t, lum(b));
         break;
-    case kVXBlendColor: setLum(t, lum(b)); break;
+    case kVXBlendColor:
+        setLum(t, lum(b));
+        break;
     case kVXBlendLuminosity:
         t[0] = b[0], t[1] = b[1], t[2] = b[2];
         setLum(t, lum(s));
         break;
-    default: break;
+    default:
+        break;
     }
     out[0] = t[0], out[1] = t[1], out[2] = t[2];
 }
@@ -103,7 +129,7 @@ float sampleAt(VXImageRef image, int32_t x, int32_t y, int32_t plane) {
     return VXImageGetDepth(image) == 16 ? *reinterpret_cast<const uint16_t*>(p) / 65535.0f : *p / 255.0f;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -120,7 +146,8 @@ struct LayerView {
 
 // Composites rows [first, end) of the document into `out`, one row at a time:
 // the working memory is one row of floats, however large the document.
-void flattenRows(const std::vector<LayerView>& layers, VXImageRef out, int32_t colour, bool rgbLike, int32_t first, int32_t end) {
+void flattenRows(const std::vector<LayerView>& layers, VXImageRef out, int32_t colour, bool rgbLike,
+                 int32_t first, int32_t end) {
     const int32_t w = VXImageGetWidth(out);
     std::vector<float> canvas(size_t(w) * size_t(colour + 1));
     const bool sixteen = VXImageGetDepth(out) == 16;
@@ -147,7 +174,8 @@ void flattenRows(const std::vector<LayerView>& layers, VXImageRef out, int32_t c
                 if (rgbLike && l.mode >= kVXBlendHue && l.mode <= kVXBlendLuminosity) {
                     blendNonSeparable(l.mode, b, s, mixed);
                 } else {
-                    for (int32_t c = 0; c < colour; ++c) mixed[c] = blendChannel(l.mode, b[c], s[c]);
+                    for (int32_t c = 0; c < colour; ++c)
+                        mixed[c] = blendChannel(l.mode, b[c], s[c]);
                 }
                 const float ao = as + ab * (1 - as);
                 for (int32_t c = 0; c < colour; ++c) {
@@ -171,7 +199,7 @@ void flattenRows(const std::vector<LayerView>& layers, VXImageRef out, int32_t c
     }
 }
 
-}  // namespace
+} // namespace
 
 VXResult VXDocCreateFlattenedImage(VXDocRef doc, VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
@@ -203,13 +231,15 @@ VXResult VXDocCreateFlattenedImage(VXDocRef doc, VXImageRef* outImage) {
     // Bands of rows on every processor: layers are only read, each band
     // writes its own rows.
     const int32_t h = bounds.height;
-    const int32_t threads = std::max(1, std::min<int32_t>(int32_t(std::thread::hardware_concurrency()), h / 64));
+    const int32_t threads =
+        std::max(1, std::min<int32_t>(int32_t(std::thread::hardware_concurrency()), h / 64));
     std::vector<std::thread> workers;
     for (int32_t t = 1; t < threads; ++t)
-        workers.emplace_back(flattenRows, std::cref(layers), out, colour, rgbLike, int32_t(int64_t(h) * t / threads),
-                             int32_t(int64_t(h) * (t + 1) / threads));
+        workers.emplace_back(flattenRows, std::cref(layers), out, colour, rgbLike,
+                             int32_t(int64_t(h) * t / threads), int32_t(int64_t(h) * (t + 1) / threads));
     flattenRows(layers, out, colour, rgbLike, 0, int32_t(int64_t(h) / threads));
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     *outImage = out;
     return kVXNoErr;
 }

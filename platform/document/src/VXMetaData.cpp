@@ -22,12 +22,12 @@ struct VXMetaData {
     int32_t resolutionUnit = 0;
     std::string make, model, lens;
     std::string lensMake;
-    float aperture = 0, focalLength35mm = 0;  // 0: not read
+    float aperture = 0, focalLength35mm = 0; // 0: not read
     uint32_t focalNumerator = 0, focalDenominator = 0;
     bool hasFocalLength = false;
     VXImageRef thumbnail = nullptr;
     uint32_t colorSpace = 0;
-    VXSmartRSRC smart;  // version 0: no smart-photo resource
+    VXSmartRSRC smart; // version 0: no smart-photo resource
 };
 
 VXResult VXMetaDataCreate(VXMetaDataRef* outMetaData) {
@@ -79,15 +79,21 @@ void VXMetaDataRelease(VXMetaDataRef metaData) {
 
 static const std::vector<uint8_t> kEmpty;
 
-const std::vector<uint8_t>& VXMetaDataGetExif(VXMetaDataRef metaData) { return metaData ? metaData->exif : kEmpty; }
+const std::vector<uint8_t>& VXMetaDataGetExif(VXMetaDataRef metaData) {
+    return metaData ? metaData->exif : kEmpty;
+}
 void VXMetaDataSetExif(VXMetaDataRef metaData, const std::vector<uint8_t>& exif) {
     if (metaData) metaData->exif = exif;
 }
-const std::vector<uint8_t>& VXMetaDataGetIPTC(VXMetaDataRef metaData) { return metaData ? metaData->iptc : kEmpty; }
+const std::vector<uint8_t>& VXMetaDataGetIPTC(VXMetaDataRef metaData) {
+    return metaData ? metaData->iptc : kEmpty;
+}
 void VXMetaDataSetIPTC(VXMetaDataRef metaData, const std::vector<uint8_t>& iptc) {
     if (metaData) metaData->iptc = iptc;
 }
-std::string VXMetaDataGetRawXMP(VXMetaDataRef metaData) { return metaData ? metaData->xmp : std::string(); }
+std::string VXMetaDataGetRawXMP(VXMetaDataRef metaData) {
+    return metaData ? metaData->xmp : std::string();
+}
 void VXMetaDataSetRawXMP(VXMetaDataRef metaData, const std::string& xmp, int32_t flags) {
     if (metaData) metaData->xmp = xmp;
 }
@@ -100,7 +106,9 @@ void VXMetaDataGetDimensions(VXMetaDataRef metaData, int32_t* width, int32_t* he
     if (width) *width = metaData ? metaData->width : 0;
     if (height) *height = metaData ? metaData->height : 0;
 }
-int32_t VXMetaDataGetOrientation(VXMetaDataRef metaData) { return metaData ? metaData->orientation : 0; }
+int32_t VXMetaDataGetOrientation(VXMetaDataRef metaData) {
+    return metaData ? metaData->orientation : 0;
+}
 void VXMetaDataSetOrientation(VXMetaDataRef metaData, int32_t orientation) {
     if (metaData && orientation >= 0 && orientation <= 8) metaData->orientation = orientation;
 }
@@ -116,10 +124,18 @@ void VXMetaDataGetResolution(VXMetaDataRef metaData, double* x, double* y) {
 void VXMetaDataSetResolutionUnits(VXMetaDataRef metaData, int32_t unit) {
     if (metaData) metaData->resolutionUnit = unit;
 }
-int32_t VXMetaDataGetResolutionUnits(VXMetaDataRef metaData) { return metaData ? metaData->resolutionUnit : 0; }
-std::string VXMetaDataGetMakeCopy(VXMetaDataRef metaData) { return metaData ? metaData->make : std::string(); }
-std::string VXMetaDataGetModelCopy(VXMetaDataRef metaData) { return metaData ? metaData->model : std::string(); }
-std::string VXMetaDataGetLensCopy(VXMetaDataRef metaData) { return metaData ? metaData->lens : std::string(); }
+int32_t VXMetaDataGetResolutionUnits(VXMetaDataRef metaData) {
+    return metaData ? metaData->resolutionUnit : 0;
+}
+std::string VXMetaDataGetMakeCopy(VXMetaDataRef metaData) {
+    return metaData ? metaData->make : std::string();
+}
+std::string VXMetaDataGetModelCopy(VXMetaDataRef metaData) {
+    return metaData ? metaData->model : std::string();
+}
+std::string VXMetaDataGetLensCopy(VXMetaDataRef metaData) {
+    return metaData ? metaData->lens : std::string();
+}
 void VXMetaDataSetCameraTexts(VXMetaDataRef metaData, const std::string& make, const std::string& model,
                               const std::string& lens) {
     if (!metaData) return;
@@ -127,8 +143,12 @@ void VXMetaDataSetCameraTexts(VXMetaDataRef metaData, const std::string& make, c
     metaData->model = model;
     metaData->lens = lens;
 }
-std::string VXMetaDataGetLensMakeCopy(VXMetaDataRef metaData) { return metaData ? metaData->lensMake : std::string(); }
-std::string VXMetaDataGetLensModelCopy(VXMetaDataRef metaData) { return metaData ? metaData->lens : std::string(); }
+std::string VXMetaDataGetLensMakeCopy(VXMetaDataRef metaData) {
+    return metaData ? metaData->lensMake : std::string();
+}
+std::string VXMetaDataGetLensModelCopy(VXMetaDataRef metaData) {
+    return metaData ? metaData->lens : std::string();
+}
 void VXMetaDataSetLensMake(VXMetaDataRef metaData, const std::string& lensMake) {
     if (metaData) metaData->lensMake = lensMake;
 }
@@ -161,8 +181,8 @@ void VXMetaDataSetFocalLength35mm(VXMetaDataRef metaData, float millimetres) {
     if (metaData) metaData->focalLength35mm = millimetres > 0 ? millimetres : 0;
 }
 bool VXMetaDataGet35mmScaleFactor(VXMetaDataRef metaData, float* factor) {
-    if (!metaData || metaData->focalLength35mm <= 0 || !metaData->hasFocalLength || metaData->focalDenominator == 0 ||
-        metaData->focalNumerator == 0)
+    if (!metaData || metaData->focalLength35mm <= 0 || !metaData->hasFocalLength ||
+        metaData->focalDenominator == 0 || metaData->focalNumerator == 0)
         return false;
     const double focal = double(metaData->focalNumerator) / double(metaData->focalDenominator);
     if (factor) *factor = float(metaData->focalLength35mm / focal);
@@ -185,12 +205,13 @@ std::string withoutMake(const std::string& make, const std::string& model) {
     const std::string word = make.substr(0, make.find(' '));
     if (word.empty() || model.size() <= word.size() + 1 || model[word.size()] != ' ') return model;
     for (size_t i = 0; i < word.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(word[i])) != std::tolower(static_cast<unsigned char>(model[i])))
+        if (std::tolower(static_cast<unsigned char>(word[i])) !=
+            std::tolower(static_cast<unsigned char>(model[i])))
             return model;
     return trimmed(model.substr(word.size() + 1));
 }
 
-}  // namespace
+} // namespace
 
 VXResult VXMetaDataCorrectCameraModel(const std::string& make, const std::string& model, std::string* outMake,
                                       std::string* outModel, bool* changed) {
@@ -220,8 +241,12 @@ void VXMetaDataSetThumbnail(VXMetaDataRef metaData, VXImageRef thumbnail) {
     VXImageRelease(metaData->thumbnail);
     metaData->thumbnail = thumbnail;
 }
-VXImageRef VXMetaDataGetThumbnail(VXMetaDataRef metaData) { return metaData ? metaData->thumbnail : nullptr; }
-uint32_t VXMetaDataGetColorSpace(VXMetaDataRef metaData) { return metaData ? metaData->colorSpace : 0; }
+VXImageRef VXMetaDataGetThumbnail(VXMetaDataRef metaData) {
+    return metaData ? metaData->thumbnail : nullptr;
+}
+uint32_t VXMetaDataGetColorSpace(VXMetaDataRef metaData) {
+    return metaData ? metaData->colorSpace : 0;
+}
 void VXMetaDataSetColorSpace(VXMetaDataRef metaData, uint32_t code) {
     if (metaData) metaData->colorSpace = code;
 }
@@ -238,28 +263,32 @@ struct Mat {
     int a, b, c, d;
 };
 constexpr Mat kTurns[8] = {
-    {1, 0, 0, 1},    // none
-    {-1, 0, 0, 1},   // mirror left-right
-    {-1, 0, 0, -1},  // 180
-    {1, 0, 0, -1},   // mirror top-bottom
-    {0, 1, 1, 0},    // transpose
-    {0, -1, 1, 0},   // 90 clockwise
-    {0, -1, -1, 0},  // transverse
-    {0, 1, -1, 0},   // 90 counter-clockwise
+    {1, 0, 0, 1},   // none
+    {-1, 0, 0, 1},  // mirror left-right
+    {-1, 0, 0, -1}, // 180
+    {1, 0, 0, -1},  // mirror top-bottom
+    {0, 1, 1, 0},   // transpose
+    {0, -1, 1, 0},  // 90 clockwise
+    {0, -1, -1, 0}, // transverse
+    {0, 1, -1, 0},  // 90 counter-clockwise
 };
 
 Mat multiply(const Mat& m, const Mat& n) {
     return {m.a * n.a + m.b * n.c, m.a * n.b + m.b * n.d, m.c * n.a + m.d * n.c, m.c * n.b + m.d * n.d};
 }
-Mat transposeOf(const Mat& m) { return {m.a, m.c, m.b, m.d}; }
+Mat transposeOf(const Mat& m) {
+    return {m.a, m.c, m.b, m.d};
+}
 int32_t indexOf(const Mat& m) {
     for (int32_t i = 0; i < 8; ++i)
         if (kTurns[i].a == m.a && kTurns[i].b == m.b && kTurns[i].c == m.c && kTurns[i].d == m.d) return i;
     return 0;
 }
-int32_t clampOrientation(int32_t o) { return o >= 1 && o <= 8 ? o : 1; }
+int32_t clampOrientation(int32_t o) {
+    return o >= 1 && o <= 8 ? o : 1;
+}
 
-}  // namespace
+} // namespace
 
 int32_t VXMetaDataCalcRotateDirection(int32_t fromOrientation, int32_t toOrientation) {
     const Mat from = kTurns[clampOrientation(fromOrientation) - 1];
@@ -280,6 +309,10 @@ void VXMetaDataSetSmartRSRCVersion(VXMetaDataRef metaData, int32_t version) {
     if (metaData) metaData->smart.version = version;
 }
 
-int32_t VXSmartRSRCGetVersion(VXSmartRSRCRef rsrc) { return rsrc ? rsrc->version : 0; }
+int32_t VXSmartRSRCGetVersion(VXSmartRSRCRef rsrc) {
+    return rsrc ? rsrc->version : 0;
+}
 
-int32_t VXSmartRSRCGetCurrentVersion() { return 1; }
+int32_t VXSmartRSRCGetCurrentVersion() {
+    return 1;
+}

@@ -38,21 +38,51 @@ void initExiv2() {
 // Tags that describe how a file stores its pixels: they belong to the file
 // they were read from and must never be carried into another one.
 const char* const kStructureTags[] = {
-    "Exif.Image.NewSubfileType",  "Exif.Image.SubfileType",      "Exif.Image.ImageWidth",
-    "Exif.Image.ImageLength",     "Exif.Image.BitsPerSample",    "Exif.Image.Compression",
-    "Exif.Image.PhotometricInterpretation", "Exif.Image.FillOrder", "Exif.Image.StripOffsets",
-    "Exif.Image.SamplesPerPixel", "Exif.Image.RowsPerStrip",     "Exif.Image.StripByteCounts",
-    "Exif.Image.PlanarConfiguration", "Exif.Image.Predictor",    "Exif.Image.TileWidth",
-    "Exif.Image.TileLength",      "Exif.Image.TileOffsets",      "Exif.Image.TileByteCounts",
-    "Exif.Image.SubIFDs",         "Exif.Image.ExtraSamples",     "Exif.Image.SampleFormat",
-    "Exif.Image.JPEGInterchangeFormat", "Exif.Image.JPEGInterchangeFormatLength", "Exif.Image.XMLPacket",
-    "Exif.Image.IPTCNAA",         "Exif.Image.ImageResources",   "Exif.Image.InterColorProfile",
-    "Exif.Image.JPEGTables",      "Exif.Image.YCbCrSubSampling", "Exif.Image.YCbCrPositioning",
-    "Exif.Image.YCbCrCoefficients", "Exif.Image.ReferenceBlackWhite", "Exif.Image.CFARepeatPatternDim",
-    "Exif.Image.CFAPattern",      "Exif.Image.DNGVersion",       "Exif.Image.DNGBackwardVersion",
-    "Exif.Image.BlackLevel",      "Exif.Image.WhiteLevel",       "Exif.Image.LinearizationTable",
-    "Exif.Image.DefaultCropOrigin", "Exif.Image.DefaultCropSize", "Exif.Image.ActiveArea",
-    "Exif.Image.DNGPrivateData",  "Exif.Image.OriginalRawFileData", "Exif.Image.NewRawImageDigest",
+    "Exif.Image.NewSubfileType",
+    "Exif.Image.SubfileType",
+    "Exif.Image.ImageWidth",
+    "Exif.Image.ImageLength",
+    "Exif.Image.BitsPerSample",
+    "Exif.Image.Compression",
+    "Exif.Image.PhotometricInterpretation",
+    "Exif.Image.FillOrder",
+    "Exif.Image.StripOffsets",
+    "Exif.Image.SamplesPerPixel",
+    "Exif.Image.RowsPerStrip",
+    "Exif.Image.StripByteCounts",
+    "Exif.Image.PlanarConfiguration",
+    "Exif.Image.Predictor",
+    "Exif.Image.TileWidth",
+    "Exif.Image.TileLength",
+    "Exif.Image.TileOffsets",
+    "Exif.Image.TileByteCounts",
+    "Exif.Image.SubIFDs",
+    "Exif.Image.ExtraSamples",
+    "Exif.Image.SampleFormat",
+    "Exif.Image.JPEGInterchangeFormat",
+    "Exif.Image.JPEGInterchangeFormatLength",
+    "Exif.Image.XMLPacket",
+    "Exif.Image.IPTCNAA",
+    "Exif.Image.ImageResources",
+    "Exif.Image.InterColorProfile",
+    "Exif.Image.JPEGTables",
+    "Exif.Image.YCbCrSubSampling",
+    "Exif.Image.YCbCrPositioning",
+    "Exif.Image.YCbCrCoefficients",
+    "Exif.Image.ReferenceBlackWhite",
+    "Exif.Image.CFARepeatPatternDim",
+    "Exif.Image.CFAPattern",
+    "Exif.Image.DNGVersion",
+    "Exif.Image.DNGBackwardVersion",
+    "Exif.Image.BlackLevel",
+    "Exif.Image.WhiteLevel",
+    "Exif.Image.LinearizationTable",
+    "Exif.Image.DefaultCropOrigin",
+    "Exif.Image.DefaultCropSize",
+    "Exif.Image.ActiveArea",
+    "Exif.Image.DNGPrivateData",
+    "Exif.Image.OriginalRawFileData",
+    "Exif.Image.NewRawImageDigest",
     "Exif.Image.RawImageDigest",
 };
 
@@ -90,7 +120,8 @@ void decodeExif(const std::vector<uint8_t>& block, Exiv2::ExifData* exif) {
 
 void decodeXmp(const std::string& packet, Exiv2::XmpData* xmp) {
     if (packet.empty()) return;
-    if (Exiv2::XmpParser::decode(*xmp, packet) != 0) throw Exiv2::Error(Exiv2::kerErrorMessage, "bad XMP packet");
+    if (Exiv2::XmpParser::decode(*xmp, packet) != 0)
+        throw Exiv2::Error(Exiv2::kerErrorMessage, "bad XMP packet");
 }
 
 std::string encodeXmp(const Exiv2::XmpData& xmp) {
@@ -109,7 +140,8 @@ std::string exifText(const Exiv2::ExifData& exif, const char* key) {
     auto it = exif.findKey(Exiv2::ExifKey(key));
     if (it == exif.end()) return {};
     std::string s = it->toString();
-    while (!s.empty() && (s.back() == '\0' || s.back() == ' ')) s.pop_back();
+    while (!s.empty() && (s.back() == '\0' || s.back() == ' '))
+        s.pop_back();
     return s;
 }
 
@@ -125,7 +157,8 @@ double exifRational(const Exiv2::ExifData& exif, const char* key) {
     return r.second ? double(r.first) / double(r.second) : 0;
 }
 
-void applyNamedValues(VXMetaDataRef md, Exiv2::ExifData& exif, Exiv2::XmpData& xmp, int32_t width, int32_t height) {
+void applyNamedValues(VXMetaDataRef md, Exiv2::ExifData& exif, Exiv2::XmpData& xmp, int32_t width,
+                      int32_t height) {
     const int32_t orientation = VXMetaDataGetOrientation(md);
     if (orientation >= 1 && orientation <= 8) {
         exif["Exif.Image.Orientation"] = uint16_t(orientation);
@@ -157,7 +190,7 @@ void applyNamedValues(VXMetaDataRef md, Exiv2::ExifData& exif, Exiv2::XmpData& x
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace vxformats {
 
@@ -172,7 +205,8 @@ void deriveNamedValues(VXMetaDataRef md) {
         } catch (const Exiv2::AnyError&) {
         }
         long orientation = exifLong(exif, "Exif.Image.Orientation");
-        if (orientation < 1 || orientation > 8) orientation = std::atol(xmpText(xmp, "Xmp.tiff.Orientation").c_str());
+        if (orientation < 1 || orientation > 8)
+            orientation = std::atol(xmpText(xmp, "Xmp.tiff.Orientation").c_str());
         if (orientation >= 1 && orientation <= 8) VXMetaDataSetOrientation(md, int32_t(orientation));
         std::string make = exifText(exif, "Exif.Image.Make"), model = exifText(exif, "Exif.Image.Model");
         std::string lens = exifText(exif, "Exif.Photo.LensModel");
@@ -181,7 +215,8 @@ void deriveNamedValues(VXMetaDataRef md) {
         if (lens.empty()) lens = xmpText(xmp, "Xmp.aux.Lens");
         if (lens.empty()) lens = xmpText(xmp, "Xmp.exifEX.LensModel");
         if (!make.empty() || !model.empty() || !lens.empty()) VXMetaDataSetCameraTexts(md, make, model, lens);
-        const double rx = exifRational(exif, "Exif.Image.XResolution"), ry = exifRational(exif, "Exif.Image.YResolution");
+        const double rx = exifRational(exif, "Exif.Image.XResolution"),
+                     ry = exifRational(exif, "Exif.Image.YResolution");
         if (rx > 0 && ry > 0) {
             VXMetaDataSetResolution(md, rx, ry);
             const long unit = exifLong(exif, "Exif.Image.ResolutionUnit");
@@ -265,14 +300,15 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width,
         image->readMetadata();
         // Keep what the writer put there (structure, colour profile) and add ours.
         Exiv2::ExifData merged = image->exifData();
-        for (const auto& datum : exif) merged[datum.key()] = datum.value();
+        for (const auto& datum : exif)
+            merged[datum.key()] = datum.value();
         image->setExifData(merged);
         if (!iptc.empty()) image->setIptcData(iptc);
         if (!xmp.empty()) image->setXmpData(xmp);
         image->writeMetadata();
     } catch (const Exiv2::AnyError& e) {
-        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not written to %s: %s", path.c_str(),
-                        e.what());
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not written to %s: %s",
+                        path.c_str(), e.what());
         return kVXErrMetadata;
     } catch (...) {
         return VX_LOG_EVENT(kVXErrMetadata);
@@ -280,7 +316,7 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef md, int32_t width,
     return kVXNoErr;
 }
 
-}  // namespace vxformats
+} // namespace vxformats
 
 using namespace vxformats;
 
@@ -291,7 +327,8 @@ VXResult VXMetaDataMerge(VXMetaDataRef target, VXMetaDataRef source) {
         Exiv2::ExifData exif, exifSource;
         decodeExif(VXMetaDataGetExif(target), &exif);
         decodeExif(VXMetaDataGetExif(source), &exifSource);
-        for (const auto& datum : exifSource) exif[datum.key()] = datum.value();
+        for (const auto& datum : exifSource)
+            exif[datum.key()] = datum.value();
         std::vector<uint8_t> exifBlock = encodeExif(exif);
 
         Exiv2::IptcData iptc, iptcSource;
@@ -308,7 +345,8 @@ VXResult VXMetaDataMerge(VXMetaDataRef target, VXMetaDataRef source) {
                     it = iptc.findKey(Exiv2::IptcKey(datum.key()));
                 }
             }
-            for (const auto& datum : iptcSource) iptc.add(datum);
+            for (const auto& datum : iptcSource)
+                iptc.add(datum);
         }
         std::vector<uint8_t> iptcBlock;
         if (!iptc.empty()) {
@@ -368,7 +406,8 @@ VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, s
                     ++it;
             }
         }
-        for (const auto& datum : incoming) xmp.add(datum);
+        for (const auto& datum : incoming)
+            xmp.add(datum);
         *outMerged = encodeXmp(xmp);
     } catch (const Exiv2::AnyError& e) {
         VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "XMP not merged: %s", e.what());
@@ -394,8 +433,8 @@ VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDa
         Exiv2::XmpData xmp;
         decodeXmp(packet, &xmp);
     } catch (const Exiv2::AnyError& e) {
-        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable sidecar of %s: %s", imagePath.c_str(),
-                        e.what());
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable sidecar of %s: %s",
+                        imagePath.c_str(), e.what());
         return kVXErrMetadata;
     }
     if (VXResult err = VXMetaDataCreate(outMetaData)) return err;
@@ -414,8 +453,10 @@ VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& i
         initExiv2();
         try {
             Exiv2::XmpData xmp;
-            if (VXMetaDataGetOrientation(metaData)) xmp["Xmp.tiff.Orientation"] = std::to_string(VXMetaDataGetOrientation(metaData));
-            else xmp["Xmp.xmp.MetadataDate"] = "";
+            if (VXMetaDataGetOrientation(metaData))
+                xmp["Xmp.tiff.Orientation"] = std::to_string(VXMetaDataGetOrientation(metaData));
+            else
+                xmp["Xmp.xmp.MetadataDate"] = "";
             packet = encodeXmp(xmp);
         } catch (...) {
             return VX_LOG_EVENT(kVXErrMetadata);
@@ -432,7 +473,8 @@ VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& i
     return temp.commit();
 }
 
-int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath, int32_t flags) {
+int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath,
+                                           int32_t flags) {
     const std::string path = VXMetaDataSidecarPathForImage(imagePath);
     if (::unlink(path.c_str()) == 0) return 0;
     return errno;
@@ -455,12 +497,13 @@ VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_
         Exiv2::XmpData incoming;
         decodeXmp(std::string(sidecarBytes.begin(), sidecarBytes.end()), &incoming);
         Exiv2::XmpData xmp = image->xmpData();
-        for (const auto& datum : incoming) xmp[datum.key()] = datum.value();
+        for (const auto& datum : incoming)
+            xmp[datum.key()] = datum.value();
         image->setXmpData(xmp);
         image->writeMetadata();
     } catch (const Exiv2::AnyError& e) {
-        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Sidecar not merged into %s: %s", dngPath.c_str(),
-                        e.what());
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Sidecar not merged into %s: %s",
+                        dngPath.c_str(), e.what());
         return kVXErrMetadata;
     }
     return temp.commit();
@@ -485,7 +528,7 @@ std::string trimmedKeyword(std::string s) {
     return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
-}  // namespace
+} // namespace
 
 VXResult VXMetaDataGetKeywordsCopy(VXMetaDataRef metaData, std::vector<std::string>* outKeywords) {
     if (!outKeywords) return VX_LOG_EVENT(kVXErrNullObject);
@@ -538,11 +581,13 @@ bool digits(const std::string& s, size_t at, size_t n) {
 // EXIF "YYYY:MM:DD HH:MM:SS" and XMP "YYYY-MM-DDTHH:MM[:SS][.fff][offset]"
 // as ISO 8601 text; empty for anything else or a zero date.
 std::string isoDate(std::string text) {
-    while (!text.empty() && (text.back() == '\0' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\0' || text.back() == ' '))
+        text.pop_back();
     if (!digits(text, 0, 4) || !digits(text, 5, 2) || !digits(text, 8, 2)) return {};
     if ((text[4] != ':' && text[4] != '-') || text[7] != text[4]) return {};
     const int month = std::atoi(text.substr(5, 2).c_str()), day = std::atoi(text.substr(8, 2).c_str());
-    if (std::atoi(text.substr(0, 4).c_str()) == 0 || month < 1 || month > 12 || day < 1 || day > 31) return {};
+    if (std::atoi(text.substr(0, 4).c_str()) == 0 || month < 1 || month > 12 || day < 1 || day > 31)
+        return {};
     std::string iso = text.substr(0, 4) + "-" + text.substr(5, 2) + "-" + text.substr(8, 2);
     if (text.size() == 10) return iso + "T00:00:00";
     if ((text[10] != ' ' && text[10] != 'T') || !digits(text, 11, 2) || text.size() < 16 || text[13] != ':' ||
@@ -559,7 +604,8 @@ std::string isoDate(std::string text) {
     }
     if (at < text.size() && text[at] == '.') {
         const size_t start = at++;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+            ++at;
         iso += text.substr(start, at - start);
     }
     const std::string rest = text.substr(at);
@@ -570,7 +616,7 @@ std::string isoDate(std::string text) {
     return {};
 }
 
-}  // namespace
+} // namespace
 
 VXResult VXMetaDataGetDatesCopy(VXMetaDataRef metaData, std::string* outCaptured, std::string* outChanged) {
     if (outCaptured) outCaptured->clear();
@@ -583,11 +629,12 @@ VXResult VXMetaDataGetDatesCopy(VXMetaDataRef metaData, std::string* outCaptured
         Exiv2::XmpData xmp;
         decodeExif(VXMetaDataGetExif(metaData), &exif);
         decodeXmp(VXMetaDataGetRawXMP(metaData), &xmp);
-        for (const std::string& t : {exifText(exif, "Exif.Photo.DateTimeOriginal"),
-                                     xmpText(xmp, "Xmp.exif.DateTimeOriginal"),
-                                     xmpText(xmp, "Xmp.photoshop.DateCreated")})
+        for (const std::string& t :
+             {exifText(exif, "Exif.Photo.DateTimeOriginal"), xmpText(xmp, "Xmp.exif.DateTimeOriginal"),
+              xmpText(xmp, "Xmp.photoshop.DateCreated")})
             if (captured.empty()) captured = isoDate(t);
-        for (const std::string& t : {xmpText(xmp, "Xmp.xmp.ModifyDate"), exifText(exif, "Exif.Image.DateTime")})
+        for (const std::string& t :
+             {xmpText(xmp, "Xmp.xmp.ModifyDate"), exifText(exif, "Exif.Image.DateTime")})
             if (changed.empty()) changed = isoDate(t);
     } catch (const Exiv2::AnyError& e) {
         VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Unreadable dates: %s", e.what());

@@ -22,7 +22,8 @@ MappedFile::~MappedFile() {
 VXResult MappedFile::open(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path.c_str(), strerror(errno));
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path.c_str(),
+                        strerror(errno));
         return kVXErrFileOpen;
     }
     struct stat st {};
@@ -55,8 +56,8 @@ TempFile::TempFile(const std::string& target) : mTarget(target) {
     std::string buffer = pattern;
     int fd = mkstemp(buffer.data());
     if (fd < 0) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot create a file in %s: %s", folder.c_str(),
-                        strerror(errno));
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot create a file in %s: %s",
+                        folder.c_str(), strerror(errno));
         mStatus = kVXErrFileWrite;
         return;
     }
@@ -90,8 +91,8 @@ VXResult TempFile::commit() {
     fchmod(fd, mode);
     ::close(fd);
     if (std::rename(mPath.c_str(), mTarget.c_str()) != 0) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot replace %s: %s", mTarget.c_str(),
-                        strerror(errno));
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot replace %s: %s",
+                        mTarget.c_str(), strerror(errno));
         return kVXErrFileWrite;
     }
     mCommitted = true;
@@ -107,4 +108,4 @@ bool readWholeFile(const std::string& path, std::string* out) {
     return true;
 }
 
-}  // namespace vxformats
+} // namespace vxformats

@@ -49,4 +49,4 @@ private:
 
 bool readWholeFile(const std::string& path, std::string* out);
 
-}  // namespace vxformats
+} // namespace vxformats

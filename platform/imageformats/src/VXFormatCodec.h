@@ -30,11 +30,13 @@ public:
     // True when the first bytes look like a file of this format.
     virtual bool validFile(const uint8_t* data, size_t size) const = 0;
     // Decodes a whole file held in memory.
-    virtual VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc) {
+    virtual VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
+                          VXDocRef* outDoc) {
         return kVXErrNotSupported;
     }
     // Writes the document to `path` (a temporary file the caller puts in place).
-    virtual VXResult write(const std::string& path, int32_t type, VXDocRef doc, const VXImageFormatOptions& options) {
+    virtual VXResult write(const std::string& path, int32_t type, VXDocRef doc,
+                           const VXImageFormatOptions& options) {
         return kVXErrNotSupported;
     }
 };
@@ -64,15 +66,16 @@ std::unique_ptr<Codec> makeVXPhotoCodec();
 
 // A document holding one layer with `image`, which also becomes the
 // composite. Takes its own references.
-VXResult docFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData, int32_t originalDepth,
-                      VXDocRef* outDoc);
+VXResult docFromImage(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metaData,
+                      int32_t originalDepth, VXDocRef* outDoc);
 // The image a flat file shows: the composite, the single layer that covers
 // the document, or the visible layers flattened. The caller releases it.
 VXResult flatImage(VXDocRef doc, VXImageRef* outImage);
 // A version of `image` (retained or new) in one of the `depths` (8, 16; the
 // image's own when allowed), interleaved, with at most `maxTransparency`
 // transparency planes (dropped ones are composited over white).
-VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTransparency, VXImageRef* outImage);
+VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTransparency,
+                      VXImageRef* outImage);
 // A profile from ICC bytes, or null when there are none or they do not parse
 // (a photo with a broken profile still opens, untagged).
 VXColorProfileRef profileFromICC(const void* data, size_t size);
@@ -104,4 +107,4 @@ bool isDng(const uint8_t* data, size_t size);
 // Logs a codec's own failure text under "VXImageFormat" with the code.
 VXResult logCodecError(VXResult code, const char* format, const char* detail);
 
-}  // namespace vxformats
+} // namespace vxformats

@@ -20,9 +20,9 @@ struct VXImage {
     uint8_t* data = nullptr;
     bool ownsData = true;
     size_t byteSize = 0;
-    size_t rowBytes = 0;     // from one row to the next, in one plane
-    size_t colBytes = 0;     // from one pixel to the next, in one plane
-    size_t planeStride = 0;  // from one plane to the next, same pixel
+    size_t rowBytes = 0;    // from one row to the next, in one plane
+    size_t colBytes = 0;    // from one pixel to the next, in one plane
+    size_t planeStride = 0; // from one plane to the next, same pixel
     int32_t mipLevel = 0;
     void* refCon = nullptr;
     intptr_t refCon2 = 0;
@@ -33,7 +33,8 @@ struct VXImage {
 
     int32_t planeBytes() const { return depth == 16 ? 2 : 1; }
     uint8_t* at(int32_t x, int32_t y, int32_t plane) const {
-        return data + size_t(plane) * planeStride + size_t(y - bounds.y) * rowBytes + size_t(x - bounds.x) * colBytes;
+        return data + size_t(plane) * planeStride + size_t(y - bounds.y) * rowBytes +
+               size_t(x - bounds.x) * colBytes;
     }
 };
 
@@ -48,8 +49,12 @@ void freeBlock(uint8_t* block);
 inline uint32_t readSample(const uint8_t* p, int32_t depth) {
     return depth == 16 ? *reinterpret_cast<const uint16_t*>(p) : *p;
 }
-inline uint32_t to16(uint32_t v, int32_t depth) { return depth == 16 ? v : v * 257u; }
-inline uint32_t from16(uint32_t v, int32_t depth) { return depth == 16 ? v : (v * 255u + 32767u) / 65535u; }
+inline uint32_t to16(uint32_t v, int32_t depth) {
+    return depth == 16 ? v : v * 257u;
+}
+inline uint32_t from16(uint32_t v, int32_t depth) {
+    return depth == 16 ? v : (v * 255u + 32767u) / 65535u;
+}
 inline void writeSample(uint8_t* p, int32_t depth, uint32_t v) {
     if (depth == 16)
         *reinterpret_cast<uint16_t*>(p) = uint16_t(v);
@@ -62,6 +67,7 @@ inline void writeSample(uint8_t* p, int32_t depth, uint32_t v) {
 VXResult createLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage);
 
 // Runs fn(firstRow, endRow) on up to `threads` threads over `rows` rows.
-void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread, const std::function<void(int32_t, int32_t)>& fn);
+void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
+                  const std::function<void(int32_t, int32_t)>& fn);
 
-}  // namespace vximaging
+} // namespace vximaging

@@ -23,7 +23,8 @@ VXResult VXTileCreateWithParams(const VXRect& bounds, int32_t planes, int32_t de
     *outTile = nullptr;
     if (VXRectEmpty(bounds) || planes < 1 || planes > 5 || (depth != 8 && depth != 16))
         return VX_LOG_EVENT(kVXErrInternal);
-    if (VXResult err = VXImageCheckDimensions(bounds.width, bounds.height, depth, planes)) return VX_LOG_EVENT(err);
+    if (VXResult err = VXImageCheckDimensions(bounds.width, bounds.height, depth, planes))
+        return VX_LOG_EVENT(err);
     auto* tile = new (std::nothrow) VXTile;
     if (!tile) return VX_LOG_EVENT(kVXErrNoMemory);
     tile->bounds = bounds;
@@ -52,12 +53,24 @@ void VXTileRelease(VXTileRef tile) {
     }
 }
 
-VXRect VXTileGetBounds(VXTileRef tile) { return tile ? tile->bounds : VXRect{}; }
-int32_t VXTileGetNumPlanes(VXTileRef tile) { return tile ? tile->planes : 0; }
-int32_t VXTileGetDepth(VXTileRef tile) { return tile ? tile->depth : 0; }
-size_t VXTileGetRowBytes(VXTileRef tile) { return tile ? tile->rowBytes : 0; }
-size_t VXTileGetByteSize(VXTileRef tile) { return tile ? tile->byteSize : 0; }
-void* VXTileGetData(VXTileRef tile) { return tile ? tile->data : nullptr; }
+VXRect VXTileGetBounds(VXTileRef tile) {
+    return tile ? tile->bounds : VXRect{};
+}
+int32_t VXTileGetNumPlanes(VXTileRef tile) {
+    return tile ? tile->planes : 0;
+}
+int32_t VXTileGetDepth(VXTileRef tile) {
+    return tile ? tile->depth : 0;
+}
+size_t VXTileGetRowBytes(VXTileRef tile) {
+    return tile ? tile->rowBytes : 0;
+}
+size_t VXTileGetByteSize(VXTileRef tile) {
+    return tile ? tile->byteSize : 0;
+}
+void* VXTileGetData(VXTileRef tile) {
+    return tile ? tile->data : nullptr;
+}
 void VXTileSetOrigin(VXTileRef tile, int32_t x, int32_t y) {
     if (tile) {
         tile->bounds.x = x;

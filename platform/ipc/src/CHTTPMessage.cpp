@@ -3,19 +3,27 @@
 #include "ipc_private.h"
 
 CHTTPMessage::CHTTPMessage(int32_t type)
-    : mMessage(type == kResponse ? VXHttpMessageCreateResponse() : VXHttpMessageCreateRequest(nullptr, nullptr)) {}
+    : mMessage(type == kResponse ? VXHttpMessageCreateResponse()
+                                 : VXHttpMessageCreateRequest(nullptr, nullptr)) {}
 
 CHTTPMessage::CHTTPMessage(int32_t method, CFStringRef uri, CFStringRef command)
     : mMessage(VXHttpMessageCreateRequest(uri, command)) {
     mMessage->method = method == kHTTPMethodGet ? "GET" : "POST";
 }
 
-CHTTPMessage::CHTTPMessage(VXHttpMessageRef adopted) : mMessage(adopted ? adopted : VXHttpMessageCreateRequest(nullptr, nullptr)) {}
+CHTTPMessage::CHTTPMessage(VXHttpMessageRef adopted)
+    : mMessage(adopted ? adopted : VXHttpMessageCreateRequest(nullptr, nullptr)) {}
 
-CHTTPMessage::~CHTTPMessage() { VXHttpMessageRelease(mMessage); }
+CHTTPMessage::~CHTTPMessage() {
+    VXHttpMessageRelease(mMessage);
+}
 
-VXResult CHTTPMessage::Read(VXStreamRef stream) { return VXHttpMessageRead(mMessage, stream); }
-VXResult CHTTPMessage::Write(VXStreamRef stream) { return VXHttpMessageWrite(mMessage, stream); }
+VXResult CHTTPMessage::Read(VXStreamRef stream) {
+    return VXHttpMessageRead(mMessage, stream);
+}
+VXResult CHTTPMessage::Write(VXStreamRef stream) {
+    return VXHttpMessageWrite(mMessage, stream);
+}
 
 VXResult CHTTPMessage::SendResponse(CHTTPMessage* response) {
     if (!response) return kVXErrNullObject;

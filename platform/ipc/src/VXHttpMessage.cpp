@@ -69,7 +69,8 @@ CFStringRef makeString(const std::string& text) {
 
 std::string scalarText(CFTypeRef value) {
     if (CFGetTypeID(value) == CFStringGetTypeID()) return VXCFStringToStd(static_cast<CFStringRef>(value));
-    if (CFGetTypeID(value) == CFBooleanGetTypeID()) return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "1" : "0";
+    if (CFGetTypeID(value) == CFBooleanGetTypeID())
+        return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "1" : "0";
     if (CFGetTypeID(value) == CFNumberGetTypeID()) {
         CFRef<CFStringRef> d(CFCopyDescription(value));
         return VXCFStringToStd(d);
@@ -102,7 +103,8 @@ std::string query(const VXHttpMessage* m, bool* ok) {
     std::string q;
     // Markers stay unencoded after the encoded key: "key[]" an array item,
     // "key@" a property list. An encoded key never holds '[' or '@' itself.
-    auto add = [&](const std::string& k, const std::string& v, bool withValue = true, const char* marker = "") {
+    auto add = [&](const std::string& k, const std::string& v, bool withValue = true,
+                   const char* marker = "") {
         if (!q.empty()) q += '&';
         q += percentEncode(k);
         q += marker;
@@ -117,10 +119,13 @@ std::string query(const VXHttpMessage* m, bool* ok) {
         } else if (CFGetTypeID(v) == CFArrayGetTypeID()) {
             auto a = static_cast<CFArrayRef>(v);
             bool scalars = true;
-            for (CFIndex i = 0; i < CFArrayGetCount(a); ++i) scalars = scalars && isScalar(CFArrayGetValueAtIndex(a, i));
+            for (CFIndex i = 0; i < CFArrayGetCount(a); ++i)
+                scalars = scalars && isScalar(CFArrayGetValueAtIndex(a, i));
             if (scalars) {
-                if (CFArrayGetCount(a) == 0) add(p.key, "", false, "[]");  // an empty array still arrives as one
-                for (CFIndex i = 0; i < CFArrayGetCount(a); ++i) add(p.key, scalarText(CFArrayGetValueAtIndex(a, i)), true, "[]");
+                if (CFArrayGetCount(a) == 0)
+                    add(p.key, "", false, "[]"); // an empty array still arrives as one
+                for (CFIndex i = 0; i < CFArrayGetCount(a); ++i)
+                    add(p.key, scalarText(CFArrayGetValueAtIndex(a, i)), true, "[]");
                 continue;
             }
             CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, v));
@@ -128,16 +133,20 @@ std::string query(const VXHttpMessage* m, bool* ok) {
                 *ok = false;
                 return q;
             }
-            add(p.key, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
-                                   static_cast<size_t>(CFDataGetLength(xml))), true, "@");
+            add(p.key,
+                std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                            static_cast<size_t>(CFDataGetLength(xml))),
+                true, "@");
         } else {
             CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, v));
             if (!xml) {
                 *ok = false;
                 return q;
             }
-            add(p.key, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
-                                   static_cast<size_t>(CFDataGetLength(xml))), true, "@");
+            add(p.key,
+                std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
+                            static_cast<size_t>(CFDataGetLength(xml))),
+                true, "@");
         }
     }
     return q;
@@ -152,7 +161,8 @@ bool parseQuery(VXHttpMessage* m, const std::string& q) {
         pos = amp == std::string::npos ? q.size() : amp + 1;
         if (pair.empty()) continue;
         size_t eq = pair.find('=');
-        std::string rawKey = pair.substr(0, eq), rawValue = eq == std::string::npos ? "" : pair.substr(eq + 1);
+        std::string rawKey = pair.substr(0, eq),
+                    rawValue = eq == std::string::npos ? "" : pair.substr(eq + 1);
         enum { kScalar, kArrayItem, kPlist } kind = kScalar;
         if (rawKey.size() > 2 && rawKey.compare(rawKey.size() - 2, 2, "[]") == 0) {
             kind = kArrayItem;
@@ -168,18 +178,20 @@ bool parseQuery(VXHttpMessage* m, const std::string& q) {
             for (auto& [k, a] : arrays)
                 if (k == key) array = a.get();
             if (!array) {
-                arrays.emplace_back(key, CFRef<CFMutableArrayRef>(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)));
+                arrays.emplace_back(
+                    key, CFRef<CFMutableArrayRef>(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)));
                 array = arrays.back().second.get();
                 setParam(m, key, array);
             }
-            if (eq == std::string::npos) continue;  // "key[]" alone: an empty array
+            if (eq == std::string::npos) continue; // "key[]" alone: an empty array
             CFRef<CFStringRef> s(makeString(value));
             if (!s) return false;
             CFArrayAppendValue(array, s);
         } else if (kind == kPlist) {
             CFRef<CFDataRef> xml(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(value.data()),
                                               static_cast<CFIndex>(value.size())));
-            CFRef<CFPropertyListRef> obj(CFPropertyListCreateFromXMLData(nullptr, xml, kCFPropertyListImmutable, nullptr));
+            CFRef<CFPropertyListRef> obj(
+                CFPropertyListCreateFromXMLData(nullptr, xml, kCFPropertyListImmutable, nullptr));
             if (!obj) return false;
             setParam(m, key, obj);
         } else {
@@ -237,7 +249,8 @@ bool parseAttachmentManifest(const std::string& text, std::vector<std::pair<std:
 }
 
 bool isDictionaryType(const std::string& type) {
-    return strncasecmp(type.c_str(), kTypePlist, std::strlen(kTypePlist)) == 0 || strncasecmp(type.c_str(), "text/xml", 8) == 0;
+    return strncasecmp(type.c_str(), kTypePlist, std::strlen(kTypePlist)) == 0 ||
+           strncasecmp(type.c_str(), "text/xml", 8) == 0;
 }
 
 std::string trim(const std::string& s) {
@@ -248,14 +261,18 @@ std::string trim(const std::string& s) {
 
 const char* reason(int32_t status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    default: return "Error";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    default:
+        return "Error";
     }
 }
 
-}  // namespace
+} // namespace
 
 VXHttpMessage::~VXHttpMessage() {
     if (source) VXStreamRelease(source);
@@ -283,9 +300,15 @@ void VXHttpMessageRelease(VXHttpMessageRef message) {
     if (message) message->Release();
 }
 
-bool VXHttpMessageIsRequest(VXHttpMessageRef message) { return message && message->request; }
-CFStringRef VXHttpMessageGetUri(VXHttpMessageRef message) { return message ? message->uri.get() : nullptr; }
-int32_t VXHttpMessageGetStatus(VXHttpMessageRef message) { return message ? message->status : 0; }
+bool VXHttpMessageIsRequest(VXHttpMessageRef message) {
+    return message && message->request;
+}
+CFStringRef VXHttpMessageGetUri(VXHttpMessageRef message) {
+    return message ? message->uri.get() : nullptr;
+}
+int32_t VXHttpMessageGetStatus(VXHttpMessageRef message) {
+    return message ? message->status : 0;
+}
 void VXHttpMessageSetStatus(VXHttpMessageRef message, int32_t status) {
     if (message) message->status = status;
 }
@@ -309,7 +332,8 @@ VXResult VXHttpMessageAddParamInt(VXHttpMessageRef message, const char* key, int
 
 VXResult VXHttpMessageAddParams(VXHttpMessageRef message, const char* key, CFTypeRef value) {
     if (!message || !key || !key[0] || !value) return kVXErrNullObject;
-    if (!isScalar(value) && !CFPropertyListIsValid(value, kCFPropertyListXMLFormat_v1_0)) return kVXErrBadMessage;
+    if (!isScalar(value) && !CFPropertyListIsValid(value, kCFPropertyListXMLFormat_v1_0))
+        return kVXErrBadMessage;
     if (isScalar(value) && CFGetTypeID(value) != CFStringGetTypeID()) {
         CFRef<CFStringRef> s(VXCFStringCreateFromStd(scalarText(value)));
         setParam(message, key, s);
@@ -319,7 +343,9 @@ VXResult VXHttpMessageAddParams(VXHttpMessageRef message, const char* key, CFTyp
     return kVXNoErr;
 }
 
-CFStringRef VXHttpMessageGetParamCmd(VXHttpMessageRef message) { return VXHttpMessageGetParamString(message, "cmd"); }
+CFStringRef VXHttpMessageGetParamCmd(VXHttpMessageRef message) {
+    return VXHttpMessageGetParamString(message, "cmd");
+}
 
 CFStringRef VXHttpMessageGetParamString(VXHttpMessageRef message, const char* key) {
     auto* p = findParam(message, key);
@@ -335,7 +361,8 @@ VXResult VXHttpMessageGetParamInt(VXHttpMessageRef message, const char* key, int
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(t.c_str(), &end, 10);
-    if (t.empty() || *end || errno || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    if (t.empty() || *end || errno || v < std::numeric_limits<int32_t>::min() ||
+        v > std::numeric_limits<int32_t>::max())
         return kVXErrNotFound;
     *value = static_cast<int32_t>(v);
     return kVXNoErr;
@@ -367,15 +394,17 @@ void VXHttpMessageSetContent(VXHttpMessageRef message, CFDictionaryRef content) 
     message->content.reset(content ? CFDictionaryCreateMutableCopy(nullptr, 0, content) : nullptr);
 }
 
-CFDictionaryRef VXHttpMessageGetContent(VXHttpMessageRef message) { return message ? message->content.get() : nullptr; }
+CFDictionaryRef VXHttpMessageGetContent(VXHttpMessageRef message) {
+    return message ? message->content.get() : nullptr;
+}
 
 VXResult VXHttpMessageSetContentString(VXHttpMessageRef message, CFStringRef key, CFStringRef value) {
     if (!message || !key || !value) return kVXErrNullObject;
     if (!message->content) {
         message->raw.reset();
         message->rawType.reset();
-        message->content.reset(
-            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        message->content.reset(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks));
     }
     CFDictionarySetValue(message->content, key, value);
     return kVXNoErr;
@@ -397,8 +426,12 @@ VXResult VXHttpMessageSetContentJson(VXHttpMessageRef message, CFDataRef json) {
     return kVXNoErr;
 }
 
-CFDataRef VXHttpMessageGetRawContent(VXHttpMessageRef message) { return message ? message->raw.get() : nullptr; }
-CFStringRef VXHttpMessageGetRawContentType(VXHttpMessageRef message) { return message ? message->rawType.get() : nullptr; }
+CFDataRef VXHttpMessageGetRawContent(VXHttpMessageRef message) {
+    return message ? message->raw.get() : nullptr;
+}
+CFStringRef VXHttpMessageGetRawContentType(VXHttpMessageRef message) {
+    return message ? message->rawType.get() : nullptr;
+}
 
 void VXHttpMessageSetAuthToken(VXHttpMessageRef message, const std::string& token) {
     if (message) message->token = token;
@@ -409,7 +442,9 @@ const std::string& VXHttpMessageGetAuthToken(VXHttpMessageRef message) {
     return message ? message->token : empty;
 }
 
-VXStreamRef VXHttpMessageGetSourceStream(VXHttpMessageRef message) { return message ? message->source : nullptr; }
+VXStreamRef VXHttpMessageGetSourceStream(VXHttpMessageRef message) {
+    return message ? message->source : nullptr;
+}
 
 VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
     if (!message || !stream) return kVXErrNullObject;
@@ -417,7 +452,7 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
     const char* type = nullptr;
     // Large data values of a dictionary (tile pixels, files) go after the
     // XML as they are: no base64, no XML parser over megabytes.
-    std::vector<std::pair<std::string, CFDataRef>> attachments;  // borrowed from the content
+    std::vector<std::pair<std::string, CFDataRef>> attachments; // borrowed from the content
     size_t attachedBytes = 0;
     if (message->content) {
         CFDictionaryRef dict = message->content;
@@ -429,7 +464,8 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
             const void* v = values[size_t(i)];
             const void* k = keys[size_t(i)];
             if (attachments.size() >= kMaxAttachments || !k || CFGetTypeID(k) != CFStringGetTypeID() ||
-                CFGetTypeID(v) != CFDataGetTypeID() || CFDataGetLength(static_cast<CFDataRef>(v)) < kAttachmentMinimum)
+                CFGetTypeID(v) != CFDataGetTypeID() ||
+                CFDataGetLength(static_cast<CFDataRef>(v)) < kAttachmentMinimum)
                 continue;
             if (!slim) slim.reset(CFDictionaryCreateMutableCopy(nullptr, 0, dict));
             attachments.emplace_back(VXCFStringToStd(static_cast<CFStringRef>(k)), static_cast<CFDataRef>(v));
@@ -448,8 +484,8 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
         bool ok = true;
         std::string q = query(message, &ok);
         if (!ok) return VXLogEvent(kVXErrBadMessage, __FILE__, __LINE__);
-        head = message->method + " /" + percentEncode(VXCFStringToStd(message->uri)) + (q.empty() ? "" : "?" + q) +
-               " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        head = message->method + " /" + percentEncode(VXCFStringToStd(message->uri)) +
+               (q.empty() ? "" : "?" + q) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
         std::string token = message->token.empty() ? VXStreamGetAuthToken(stream) : message->token;
         if (!token.empty()) head += "X-VX-Token: " + token + "\r\n";
     } else {
@@ -459,8 +495,8 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
     head += "Content-Length: " + std::to_string(length + attachedBytes) + "\r\n";
     if (type) head += std::string("Content-Type: ") + type + "\r\n";
     if (!attachments.empty())
-        head += "X-VX-Attachments: " + attachmentManifest(attachments) + "\r\nX-VX-Plist-Length: " + std::to_string(length) +
-                "\r\n";
+        head += "X-VX-Attachments: " + attachmentManifest(attachments) +
+                "\r\nX-VX-Plist-Length: " + std::to_string(length) + "\r\n";
     head += "\r\n";
     if (head.size() > kVXHttpMaxHead || length + attachedBytes > kVXHttpMaxBody ||
         (type == kTypePlist && length > size_t(kVXPropertyListMaxBytes)))
@@ -469,13 +505,16 @@ VXResult VXHttpMessageWrite(VXHttpMessageRef message, VXStreamRef stream) {
     if (length + attachedBytes <= 64 * 1024) {
         if (length) head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(body)), length);
         for (const auto& a : attachments)
-            head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(a.second)), size_t(CFDataGetLength(a.second)));
+            head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(a.second)),
+                        size_t(CFDataGetLength(a.second)));
         return VXStreamWrite(stream, head.data(), head.size());
     }
     if (length) head.append(reinterpret_cast<const char*>(CFDataGetBytePtr(body)), length);
     if (VXResult err = VXStreamWrite(stream, head.data(), head.size())) return err;
     for (const auto& a : attachments)
-        if (VXResult err = VXStreamWrite(stream, CFDataGetBytePtr(a.second), size_t(CFDataGetLength(a.second)))) return err;
+        if (VXResult err =
+                VXStreamWrite(stream, CFDataGetBytePtr(a.second), size_t(CFDataGetLength(a.second))))
+            return err;
     return kVXNoErr;
 }
 
@@ -489,7 +528,8 @@ VXResult VXHttpMessageReadHead(VXHttpMessageRef message, VXStreamRef stream) {
     if (message->request) {
         // METHOD SP /target SP HTTP/1.x
         size_t s1 = line.find(' '), s2 = line.rfind(' ');
-        if (s1 == std::string::npos || s2 == s1 || line.compare(s2 + 1, 5, "HTTP/") != 0) return kVXErrBadMessage;
+        if (s1 == std::string::npos || s2 == s1 || line.compare(s2 + 1, 5, "HTTP/") != 0)
+            return kVXErrBadMessage;
         message->method = line.substr(0, s1);
         std::string target = line.substr(s1 + 1, s2 - s1 - 1);
         if (target.empty() || target[0] != '/') return kVXErrBadMessage;
@@ -537,14 +577,15 @@ VXResult VXHttpMessageReadHead(VXHttpMessageRef message, VXStreamRef stream) {
         } else if (strcasecmp(name.c_str(), "X-VX-Plist-Length") == 0) {
             if (!parseSize(value, &message->plistLength)) return kVXErrBadMessage;
         } else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
-            return kVXErrBadMessage;  // bodies always come with their length
+            return kVXErrBadMessage; // bodies always come with their length
         }
     }
     if (message->bodyLength > kVXHttpMaxBody) return kVXErrBadMessage;
     size_t dictionaryBytes = message->bodyLength;
     if (!message->attachments.empty()) {
         // The XML and the attachments must add up to the body exactly.
-        if (!isDictionaryType(message->bodyType) || message->plistLength > message->bodyLength) return kVXErrBadMessage;
+        if (!isDictionaryType(message->bodyType) || message->plistLength > message->bodyLength)
+            return kVXErrBadMessage;
         size_t left = message->bodyLength - message->plistLength;
         for (const auto& a : message->attachments) {
             if (a.second > left) return kVXErrBadMessage;
@@ -614,7 +655,8 @@ VXResult VXHttpMessageReadBody(VXHttpMessageRef message, VXStreamRef stream) {
     }
     message->raw.reset(CFDataCreateCopy(nullptr, body));
     bool json = strncasecmp(type.c_str(), kTypeJson, std::strlen(kTypeJson)) == 0;
-    message->rawType = CFRef<CFStringRef>::retain(json ? CFSTR("application/json") : CFSTR("application/octet-stream"));
+    message->rawType =
+        CFRef<CFStringRef>::retain(json ? CFSTR("application/json") : CFSTR("application/octet-stream"));
     return kVXNoErr;
 }
 

@@ -12,13 +12,12 @@ const void* lookup(CFDictionaryRef dict, const char* key) {
     return k ? CFDictionaryGetValue(dict, k.get()) : nullptr;
 }
 
-template <typename T>
-T typed(CFDictionaryRef dict, const char* key, CFTypeID type) {
+template <typename T> T typed(CFDictionaryRef dict, const char* key, CFTypeID type) {
     const void* v = lookup(dict, key);
     return v && CFGetTypeID(v) == type ? static_cast<T>(v) : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool VXLinkDictGetInt64(CFDictionaryRef dict, const char* key, int64_t* value) {
     const void* v = lookup(dict, key);
@@ -27,7 +26,8 @@ bool VXLinkDictGetInt64(CFDictionaryRef dict, const char* key, int64_t* value) {
         *value = CFBooleanGetValue(static_cast<CFBooleanRef>(v)) ? 1 : 0;
         return true;
     }
-    if (CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v))) return false;
+    if (CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v)))
+        return false;
     int64_t n = 0;
     if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n)) return false;
     *value = n;
@@ -60,7 +60,9 @@ std::string VXLinkDictGetStdString(CFDictionaryRef dict, const char* key) {
     return VXCFStringToStd(VXLinkDictGetString(dict, key));
 }
 
-CFDataRef VXLinkDictGetData(CFDictionaryRef dict, const char* key) { return typed<CFDataRef>(dict, key, CFDataGetTypeID()); }
+CFDataRef VXLinkDictGetData(CFDictionaryRef dict, const char* key) {
+    return typed<CFDataRef>(dict, key, CFDataGetTypeID());
+}
 CFArrayRef VXLinkDictGetArray(CFDictionaryRef dict, const char* key) {
     return typed<CFArrayRef>(dict, key, CFArrayGetTypeID());
 }
@@ -69,7 +71,8 @@ CFDictionaryRef VXLinkDictGetDict(CFDictionaryRef dict, const char* key) {
 }
 
 CFMutableDictionaryRef VXLinkDictCreate() {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 
 void VXLinkDictSetValue(CFMutableDictionaryRef dict, const char* key, CFTypeRef value) {
@@ -117,7 +120,8 @@ void VXLinkSetReplyResult(VXHttpMessageRef response, VXResult result) {
     VXHttpMessageSetContent(response, d.get());
 }
 
-VXResult VXLinkTransact(VXStreamRef stream, std::mutex* lock, VXHttpMessageRef request, VXHttpMessageRef response) {
+VXResult VXLinkTransact(VXStreamRef stream, std::mutex* lock, VXHttpMessageRef request,
+                        VXHttpMessageRef response) {
     if (!stream || !request || !response) return kVXErrNullObject;
     std::unique_lock<std::mutex> guard;
     if (lock) guard = std::unique_lock<std::mutex>(*lock);

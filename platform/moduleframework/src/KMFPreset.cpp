@@ -42,19 +42,21 @@ constexpr char kCombinedTag[] = "combined";
 constexpr int kCombinedTagSize = 8;
 
 void appendLength(QByteArray* out, uint64_t length) {
-    for (int i = 0; i < 8; ++i) out->append(char((length >> (8 * i)) & 0xff));
+    for (int i = 0; i < 8; ++i)
+        out->append(char((length >> (8 * i)) & 0xff));
 }
 
 // Reads a length at `pos`; false when fewer than 8 bytes remain.
 bool readLength(const QByteArray& data, int* pos, uint64_t* length) {
     if (data.size() - *pos < 8) return false;
     uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= uint64_t(uint8_t(data[*pos + i])) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        v |= uint64_t(uint8_t(data[*pos + i])) << (8 * i);
     *pos += 8;
     *length = v;
     return true;
 }
-}  // namespace
+} // namespace
 
 QByteArray KMFPreset::combinedSettingsData() const {
     if (mSettingsData.isEmpty() || mExtendedData.isEmpty()) return mSettingsData;

@@ -8,7 +8,7 @@ namespace {
 
 QString iniPathForKey(const QString& key) {
     QString k = key;
-    k.replace(QLatin1Char('\\'), QLatin1Char('/'));  // registry keys use backslashes
+    k.replace(QLatin1Char('\\'), QLatin1Char('/')); // registry keys use backslashes
     if (k.startsWith("Software/", Qt::CaseInsensitive)) k = k.mid(9);
     // A key must stay inside the configuration folder.
     QStringList parts;
@@ -24,20 +24,22 @@ QString userConfig() {
 
 QStringList systemConfigs() {
     QStringList out;
-    for (const QString& d : qEnvironmentVariable("XDG_CONFIG_DIRS", "/etc/xdg").split(':', Qt::SkipEmptyParts))
+    for (const QString& d :
+         qEnvironmentVariable("XDG_CONFIG_DIRS", "/etc/xdg").split(':', Qt::SkipEmptyParts))
         if (d.startsWith('/')) out << d;
     if (out.isEmpty()) out << "/etc/xdg";
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QStringList VXRegistry::filesForKey(Scope scope, const QString& key) {
     QString rel = iniPathForKey(key);
     if (rel == ".ini") return {};
     if (scope == Scope::CurrentUser) return {userConfig() + "/" + rel};
     QStringList files;
-    for (const QString& d : systemConfigs()) files << d + "/" + rel;
+    for (const QString& d : systemConfigs())
+        files << d + "/" + rel;
     return files;
 }
 

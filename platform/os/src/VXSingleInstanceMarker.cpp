@@ -22,7 +22,7 @@ QString safeName(QString key) {
     return key;
 }
 
-}  // namespace
+} // namespace
 
 VXSingleInstanceMarker::VXSingleInstanceMarker(const QString& key)
     : mPath(runtimeBase() + "/" + safeName(key) + ".lock"), mLock(std::make_unique<QLockFile>(mPath)) {
@@ -31,7 +31,9 @@ VXSingleInstanceMarker::VXSingleInstanceMarker(const QString& key)
     mLock->setStaleLockTime(0);
 }
 
-VXSingleInstanceMarker::~VXSingleInstanceMarker() { release(); }
+VXSingleInstanceMarker::~VXSingleInstanceMarker() {
+    release();
+}
 
 VXSingleInstanceMarker::Result VXSingleInstanceMarker::acquire() {
     if (mHeld) return Result::Acquired;
@@ -56,7 +58,9 @@ void VXSingleInstanceMarker::release() {
     mHeld = false;
 }
 
-QString VXSingleInstanceMarker::path() const { return mPath; }
+QString VXSingleInstanceMarker::path() const {
+    return mPath;
+}
 
 qint64 VXSingleInstanceMarker::ownerProcessID() const {
     qint64 pid = 0;

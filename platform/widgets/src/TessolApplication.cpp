@@ -4,8 +4,10 @@
 #include <QMenu>
 #include <QPointer>
 
-const QEvent::Type VXAppSplashScreenLaunchingEvent::kEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
-const QEvent::Type VXAppDidFinishLaunchingEvent::kEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type VXAppSplashScreenLaunchingEvent::kEventType =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type VXAppDidFinishLaunchingEvent::kEventType =
+    static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type VXAppOpenFilesEvent::kEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type VXCrashUserInfoEvent::kEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type VXQuitEvent::kEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -32,11 +34,14 @@ TessolMainWindow::TessolMainWindow(QWidget* parent) : QMainWindow(parent) {
 
 TessolMainWindow::~TessolMainWindow() = default;
 
-TessolMainWindow* TessolMainWindow::activeWindow() { return gActive.data(); }
+TessolMainWindow* TessolMainWindow::activeWindow() {
+    return gActive.data();
+}
 
 void TessolMainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) gActive = this;
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized)) mMaximizing = false;
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized))
+        mMaximizing = false;
     QMainWindow::changeEvent(event);
 }
 
@@ -64,10 +69,13 @@ void TessolMainWindow::registerAboutToTriggerShortcut(QMenu* menu) {
 
 void TessolMainWindow::unregisterAboutToTriggerShortcut(QMenu* menu) {
     if (!menu || !mShortcutMenus.removeOne(menu)) return;
-    for (QAction* a : menu->actions()) removeAction(a);
+    for (QAction* a : menu->actions())
+        removeAction(a);
 }
 
-bool TessolMainWindow::isShortcutMenuRegistered(QMenu* menu) const { return mShortcutMenus.contains(menu); }
+bool TessolMainWindow::isShortcutMenuRegistered(QMenu* menu) const {
+    return mShortcutMenus.contains(menu);
+}
 
 void VXWidgetsSetHasBorderInFullScreen(QWidget* window, bool border) {
     if (auto* w = qobject_cast<TessolMainWindow*>(window)) w->setHasBorderInFullScreen(border);

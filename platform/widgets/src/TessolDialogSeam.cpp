@@ -17,7 +17,7 @@ QMessageBox::StandardButton firstOf(QMessageBox::StandardButtons buttons) {
     return QMessageBox::Ok;
 }
 
-}  // namespace
+} // namespace
 
 void TessolDialogSeam::setResponder(Responder responder) {
     QMutexLocker guard(&gLock);
@@ -59,7 +59,8 @@ int TessolDialogSeam::answer(const TessolDialogRequest& request) {
     } else {
         result = firstOf(request.buttons);
     }
-    VXLogWithParams(kVXLogInfo, "TessolDialogSeam", 0, "Answered %s \"%s\" / \"%s\" with %d without showing it.",
+    VXLogWithParams(kVXLogInfo, "TessolDialogSeam", 0,
+                    "Answered %s \"%s\" / \"%s\" with %d without showing it.",
                     request.kind.toUtf8().constData(), request.title.toUtf8().constData(),
                     request.text.toUtf8().constData(), result);
     return result;
@@ -87,7 +88,8 @@ QString TessolDialogSeam::getSaveFileName(QWidget* parent, const QString& captio
     request.filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (selectedFilter) request.selectedFilter = *selectedFilter;
     QString chosen = responder ? responder(request, selectedFilter) : QString();
-    VXLogWithParams(kVXLogInfo, "TessolDialogSeam", 0, "Answered file dialog \"%s\" (%s) with \"%s\" without showing it.",
-                    caption.toUtf8().constData(), directory.toUtf8().constData(), chosen.toUtf8().constData());
+    VXLogWithParams(
+        kVXLogInfo, "TessolDialogSeam", 0, "Answered file dialog \"%s\" (%s) with \"%s\" without showing it.",
+        caption.toUtf8().constData(), directory.toUtf8().constData(), chosen.toUtf8().constData());
     return chosen;
 }

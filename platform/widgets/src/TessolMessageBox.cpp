@@ -9,8 +9,8 @@
 
 TessolMessageBox::TessolMessageBox(QWidget* parent) : QMessageBox(parent) {}
 
-TessolMessageBox::TessolMessageBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons,
-                                   QWidget* parent)
+TessolMessageBox::TessolMessageBox(Icon icon, const QString& title, const QString& text,
+                                   StandardButtons buttons, QWidget* parent)
     : QMessageBox(icon, title, text, buttons, parent) {}
 
 void TessolMessageBox::setDontShowMeThisAgain(bool checked) {
@@ -18,7 +18,9 @@ void TessolMessageBox::setDontShowMeThisAgain(bool checked) {
     checkBox()->setChecked(checked);
 }
 
-bool TessolMessageBox::isDontShowMeThisAgainChecked() const { return checkBox() && checkBox()->isChecked(); }
+bool TessolMessageBox::isDontShowMeThisAgainChecked() const {
+    return checkBox() && checkBox()->isChecked();
+}
 
 int TessolMessageBox::exec() {
     if (!TessolDialogSeam::answersWithoutShowing()) return QMessageBox::exec();
@@ -64,27 +66,32 @@ int TessolMessageBox::exec() {
 }
 
 namespace {
-QMessageBox::StandardButton run(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton run(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                const QString& text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton) {
     TessolMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
-}  // namespace
+} // namespace
 
-QMessageBox::StandardButton TessolMessageBox::warning(QWidget* parent, const QString& title, const QString& text,
-                                                      StandardButtons buttons, StandardButton defaultButton) {
+QMessageBox::StandardButton TessolMessageBox::warning(QWidget* parent, const QString& title,
+                                                      const QString& text, StandardButtons buttons,
+                                                      StandardButton defaultButton) {
     return run(Warning, parent, title, text, buttons, defaultButton);
 }
-QMessageBox::StandardButton TessolMessageBox::critical(QWidget* parent, const QString& title, const QString& text,
-                                                       StandardButtons buttons, StandardButton defaultButton) {
+QMessageBox::StandardButton TessolMessageBox::critical(QWidget* parent, const QString& title,
+                                                       const QString& text, StandardButtons buttons,
+                                                       StandardButton defaultButton) {
     return run(Critical, parent, title, text, buttons, defaultButton);
 }
-QMessageBox::StandardButton TessolMessageBox::information(QWidget* parent, const QString& title, const QString& text,
-                                                          StandardButtons buttons, StandardButton defaultButton) {
+QMessageBox::StandardButton TessolMessageBox::information(QWidget* parent, const QString& title,
+                                                          const QString& text, StandardButtons buttons,
+                                                          StandardButton defaultButton) {
     return run(Information, parent, title, text, buttons, defaultButton);
 }
-QMessageBox::StandardButton TessolMessageBox::question(QWidget* parent, const QString& title, const QString& text,
-                                                       StandardButtons buttons, StandardButton defaultButton) {
+QMessageBox::StandardButton TessolMessageBox::question(QWidget* parent, const QString& title,
+                                                       const QString& text, StandardButtons buttons,
+                                                       StandardButton defaultButton) {
     return run(Question, parent, title, text, buttons, defaultButton);
 }

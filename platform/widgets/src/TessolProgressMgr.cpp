@@ -83,11 +83,15 @@ void TessolProgressMgr::beginStage(int, const QString& text, int) {
 }
 
 void TessolProgressMgr::endProgress() {
-    if (QThread::currentThread() == thread()) finish();
-    else QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
+    if (QThread::currentThread() == thread())
+        finish();
+    else
+        QMetaObject::invokeMethod(this, "finish", Qt::QueuedConnection);
 }
 
-QString TessolProgressMgr::currentStageText() const { return mStage; }
+QString TessolProgressMgr::currentStageText() const {
+    return mStage;
+}
 
 void TessolProgressMgr::applyStage(const QString& text) {
     mStage = text;

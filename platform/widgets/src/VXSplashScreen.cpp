@@ -28,7 +28,7 @@ QPixmap panel(const QString& productName) {
     return pixmap;
 }
 
-}  // namespace
+} // namespace
 
 VXSplashScreen::VXSplashScreen(const QString& productName) : QSplashScreen(panel(productName)) {
     setObjectName(QStringLiteral("VXSplashScreen"));

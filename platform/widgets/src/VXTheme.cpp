@@ -12,14 +12,30 @@ QColor VXTheme::DISABLED_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6, 125);
 #include <QPalette>
 #include <QStyleFactory>
 
-QColor VXThemeColors::background() { return QColor(28, 28, 30); }
-QColor VXThemeColors::headerBackground() { return QColor(44, 44, 48); }
-QColor VXThemeColors::footerBackground() { return QColor(36, 36, 40); }
-QColor VXThemeColors::panelBackground() { return QColor(48, 48, 52); }
-QColor VXThemeColors::text() { return QColor(222, 222, 226); }
-QColor VXThemeColors::dimText() { return QColor(140, 140, 148); }
-QColor VXThemeColors::border() { return QColor(20, 20, 22); }
-QColor VXThemeColors::accent() { return VXTheme::ACCENT_COLOR; }
+QColor VXThemeColors::background() {
+    return QColor(28, 28, 30);
+}
+QColor VXThemeColors::headerBackground() {
+    return QColor(44, 44, 48);
+}
+QColor VXThemeColors::footerBackground() {
+    return QColor(36, 36, 40);
+}
+QColor VXThemeColors::panelBackground() {
+    return QColor(48, 48, 52);
+}
+QColor VXThemeColors::text() {
+    return QColor(222, 222, 226);
+}
+QColor VXThemeColors::dimText() {
+    return QColor(140, 140, 148);
+}
+QColor VXThemeColors::border() {
+    return QColor(20, 20, 22);
+}
+QColor VXThemeColors::accent() {
+    return VXTheme::ACCENT_COLOR;
+}
 
 QString VXWidgetsReplaceThemedProperties(const QString& styleSheet) {
     auto name = [](const QColor& c) { return c.name(QColor::HexRgb); };

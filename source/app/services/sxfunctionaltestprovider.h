@@ -31,7 +31,8 @@ public:
 
 private:
     SXFunctionalTestProvider();
-    void runScript(const QString& path, QString* message, int* success, QString* testCase, qint64* memoryDeltaKiB);
+    void runScript(const QString& path, QString* message, int* success, QString* testCase,
+                   qint64* memoryDeltaKiB);
 
     QString mTestMessage;
     QString mAccessToken;

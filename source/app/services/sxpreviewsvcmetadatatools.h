@@ -44,8 +44,8 @@ public:
     // a photo keeps that name as its colour profile. Standard profiles reach
     // the catalog as the metadata's colour-profile code instead.
     VXResult updateMetadataFromImage(const QString& key, int kind, const SXPhotoMetadata& image,
-                                     const QString& iccProfileName, bool ownProfile,
-                                     const QString& blurhash, bool* orientationChanged, int32_t* orientation,
+                                     const QString& iccProfileName, bool ownProfile, const QString& blurhash,
+                                     bool* orientationChanged, int32_t* orientation,
                                      const QDateTime& now = QDateTime::currentDateTime());
 
     // The merge rule: whether the image's metadata wins over the catalog's.

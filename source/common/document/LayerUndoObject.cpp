@@ -8,7 +8,8 @@ LayerUndoObject::LayerUndoObject(int32_t layerIndex, SXDoc* doc) : mLayerIndex(l
 }
 
 LayerUndoObject::~LayerUndoObject() {
-    for (auto& [type, image] : mMaskImages) VXImageRelease(image);
+    for (auto& [type, image] : mMaskImages)
+        VXImageRelease(image);
     VXImageRelease(mLayerImage);
     mDoc->Release();
 }
@@ -35,15 +36,18 @@ std::vector<LayerUndoObject*> LayerUndoObject::createForList(const QList<int>& l
     return records;
 }
 
-std::vector<LayerUndoObject*> LayerUndoObject::createForQueue(const std::deque<int32_t>& layerIds, SXDoc* doc) {
+std::vector<LayerUndoObject*> LayerUndoObject::createForQueue(const std::deque<int32_t>& layerIds,
+                                                              SXDoc* doc) {
     QList<int> indices;
     if (doc)
-        for (int32_t id : layerIds) indices.append(doc->layerIndex(id));
+        for (int32_t id : layerIds)
+            indices.append(doc->layerIndex(id));
     return createForList(indices, doc);
 }
 
 void LayerUndoObject::releaseAll(std::vector<LayerUndoObject*>& records) {
-    for (LayerUndoObject* record : records) record->Release();
+    for (LayerUndoObject* record : records)
+        record->Release();
     records.clear();
 }
 

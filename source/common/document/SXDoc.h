@@ -85,7 +85,7 @@ public:
     virtual bool isProxyDocument() const { return false; }
 
     // --- Layer list ---------------------------------------------------------------
-    SXLayer* layerAtIndex(int32_t index) const;  // null outside 0 ... count-1
+    SXLayer* layerAtIndex(int32_t index) const; // null outside 0 ... count-1
     SXLayer* layerForId(int32_t id) const;
     SXLayer* targetLayer() const { return mTargetLayer; }
     void setTargetLayerIndex(int32_t index);
@@ -109,7 +109,7 @@ public:
     void setOriginalDepth(int32_t depth) { mOriginalDepth = depth; }
     bool isPromotedEightBit() const;
     int32_t fileFormatType() const;
-    VXDocRef copyDocument() const;  // the caller releases it; null on failure
+    VXDocRef copyDocument() const; // the caller releases it; null on failure
     bool hasSmartLayers() const;
     VXResult convertTargetLayerToSmart();
     void setDocument(VXDocRef document);
@@ -259,7 +259,9 @@ public:
     VXResult duplicateLayer(int32_t layerId, int32_t* newId) override;
     VXResult setLayerId(int32_t layerId, int32_t newId) override;
     VXOrientation layerOrientation(int32_t) const override { return VXOrientationIdentity; }
-    bool setLayerOrientation(int32_t layerId, const VXOrientation&) override { return layerForId(layerId) != nullptr; }
+    bool setLayerOrientation(int32_t layerId, const VXOrientation&) override {
+        return layerForId(layerId) != nullptr;
+    }
     QString layerNameText(int32_t layerId) const override;
     void setLayerName(int32_t layerId, const char* name) override;
     void setLayerName(int32_t layerId, const QString& name) override;
@@ -276,8 +278,10 @@ public:
                         bool trimask) override;
     bool isMaskTrimask(int32_t layerId, int32_t maskId) const override;
     VXResult setMaskId(int32_t layerId, int32_t maskId, int32_t newId) override;
-    VXResult maskPixels(int32_t layerId, int32_t maskId, int32_t level, int32_t access, VXImageRef* image) override;
-    VXResult combinedMaskPixels(int32_t layerId, int32_t level, const VXRect& rect, VXImageRef* image) override;
+    VXResult maskPixels(int32_t layerId, int32_t maskId, int32_t level, int32_t access,
+                        VXImageRef* image) override;
+    VXResult combinedMaskPixels(int32_t layerId, int32_t level, const VXRect& rect,
+                                VXImageRef* image) override;
     VXResult deleteMask(int32_t layerId, int32_t maskType) override;
     VXResult deleteAllMasks(int32_t layerId) override;
     QList<int> maskIds(int32_t layerId) const override;
@@ -342,10 +346,11 @@ protected:
     ~SXDoc() override;
 
 private:
-    VXResult duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target, std::deque<int32_t>* newIds);
+    VXResult duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target,
+                             std::deque<int32_t>* newIds);
 
     VXExploreKey mExploreKey;
-    std::vector<SXLayer*> mLayers;  // one reference each
+    std::vector<SXLayer*> mLayers; // one reference each
     VXBookmark* mBookmark = nullptr;
     VXDocRef mDocument = nullptr;
     int32_t mDocId;

@@ -28,7 +28,9 @@ void SXEmitter::registerMetaTypes() {
 
 SXEmitter::SXEmitter(QObject* parent) : QObject(parent) {}
 
-SXEmitter::~SXEmitter() { disconnect(); }
+SXEmitter::~SXEmitter() {
+    disconnect();
+}
 
 void SXEmitter::notifyLayersInserted(int32_t docId, int32_t firstRow, int32_t rowCount, bool flag) {
     SXDocModelMsg msg(kSXDocModelRowsWillBeInserted, docId, firstRow, 0, rowCount);

@@ -60,7 +60,7 @@ public:
     int32_t value = 0;
     int32_t rowCount = 0;
     bool flag = false;
-    QList<int32_t> rows;  // the layers of a kind-5 message
+    QList<int32_t> rows; // the layers of a kind-5 message
 };
 
 // A general update of a document (carried by the hub, sent by none yet).
@@ -162,64 +162,64 @@ public:
     void emitRightSidePanelExpanded(bool expanded) { emit rightSidePanelExpanded(expanded); }
 
 signals:
-    void imagesReady();                                         // 0
-    void browseSelectionChanged();                              // 1
-    void targetLayerChanged(SXLayer* layer);                    // 2
-    void layersChanged(QList<int> layerIds, bool flag);         // 3
-    void layerMoved(int from, int to);                          // 4
-    void docAdded(int docId);                                   // 5
-    void docWillBeRemoved(int docId);                           // 6
-    void targetDocumentChanged(SXDoc* doc);                     // 7 (null: no target)
-    void docUpdate(SXUpdateMsg msg);                            // 8
+    void imagesReady();                                 // 0
+    void browseSelectionChanged();                      // 1
+    void targetLayerChanged(SXLayer* layer);            // 2
+    void layersChanged(QList<int> layerIds, bool flag); // 3
+    void layerMoved(int from, int to);                  // 4
+    void docAdded(int docId);                           // 5
+    void docWillBeRemoved(int docId);                   // 6
+    void targetDocumentChanged(SXDoc* doc);             // 7 (null: no target)
+    void docUpdate(SXUpdateMsg msg);                    // 8
     // Passed by reference; a receiver that keeps it copies it. Const, so a
     // queued connection (which copies) delivers it too.
-    void docModel(const SXDocModelMsg& msg);                    // 9
-    void layersSelectionChanged(QList<int> layerIds, bool flag);  // 10
-    void previewBackgroundColorChanged(QColor color);           // 11
-    void scrollingControlsOptionChanged(SXScrollingControlsOption option);  // 12
-    void compatibilityModeChanged(bool on);                     // 13
-    void colorProfileChanged(VXColorProfileRef profile);        // 14
-    void showHideMaskChanged(bool show);                        // 15
-    void showMaskModeChanged(VXPreviewContentMode mode, VXPreviewDisplayModeFacet facet);  // 16
-    void zoomFillRectChanged(VXRect rect);                      // 17
-    void zoomStopChanged(VXPreviewZoomStop stop);               // 18
-    void refresh();                                             // 19
-    void transformFinished(int value);                          // 20
-    void transformChanged(VXOrientation orientation);           // 21
-    void transformGripperChangedSize();                         // 22
-    void showToolbarCommitWidget();                             // 23
-    void hideToolbarCommitWidget();                             // 24
-    void warnOfMultipleSelections();                            // 25
-    void warnOfMaxMaskBugs();                                   // 26
-    void resetMask();                                           // 27
-    void brushFeatherChanged(int value);                        // 28
-    void wacomSettingsChanged();                                // 29
-    void brushSizeChanged(int value);                           // 30
-    void brushOpacityChanged(int value);                        // 31
-    void brushModeChanged(VXBrushMode mode);                    // 32
-    void smartBrushEnableChangedSignal(bool on);                // 33
-    void incrementBlendMode();                                  // 34
-    void decrementBlendMode();                                  // 35
-    void layerOpacityChanging(int value);                       // 36
-    void layerOpacityChanged(int value);                        // 37
-    void maskOpacityChanging(int value);                        // 38
-    void maskOpacityChanged(int value);                         // 39
-    void deleteLayers();                                        // 40
-    void displayModeChanged(VXPreviewDisplayMode mode);         // 41
-    void browseMaskivBackgrounds();                             // 42
-    void updateEditMenu();                                      // 43
-    void redEyeThresholdChanged(int value);                     // 44
-    void redEyeBrightnessChanged(int value);                    // 45
-    void navInfoChanged(VXDocRef doc);                          // 46
-    void imagingSceneChanged();                                 // 47
-    void documentReadyForEditing();                             // 48
-    void documentConduitCancel();                               // 49
-    void foldersPreferencesChanged();                           // 50
-    void browseTabPreferenceChangedSignal();                    // 51
-    void browseShowFolderPreviewsPrefsChanged();                // 52
-    void groupRawPlusJpgPreferenceChangedSignal();              // 53
-    void leftSidePanelExpanded(bool expanded);                  // 54
-    void rightSidePanelExpanded(bool expanded);                 // 55
+    void docModel(const SXDocModelMsg& msg);                                              // 9
+    void layersSelectionChanged(QList<int> layerIds, bool flag);                          // 10
+    void previewBackgroundColorChanged(QColor color);                                     // 11
+    void scrollingControlsOptionChanged(SXScrollingControlsOption option);                // 12
+    void compatibilityModeChanged(bool on);                                               // 13
+    void colorProfileChanged(VXColorProfileRef profile);                                  // 14
+    void showHideMaskChanged(bool show);                                                  // 15
+    void showMaskModeChanged(VXPreviewContentMode mode, VXPreviewDisplayModeFacet facet); // 16
+    void zoomFillRectChanged(VXRect rect);                                                // 17
+    void zoomStopChanged(VXPreviewZoomStop stop);                                         // 18
+    void refresh();                                                                       // 19
+    void transformFinished(int value);                                                    // 20
+    void transformChanged(VXOrientation orientation);                                     // 21
+    void transformGripperChangedSize();                                                   // 22
+    void showToolbarCommitWidget();                                                       // 23
+    void hideToolbarCommitWidget();                                                       // 24
+    void warnOfMultipleSelections();                                                      // 25
+    void warnOfMaxMaskBugs();                                                             // 26
+    void resetMask();                                                                     // 27
+    void brushFeatherChanged(int value);                                                  // 28
+    void wacomSettingsChanged();                                                          // 29
+    void brushSizeChanged(int value);                                                     // 30
+    void brushOpacityChanged(int value);                                                  // 31
+    void brushModeChanged(VXBrushMode mode);                                              // 32
+    void smartBrushEnableChangedSignal(bool on);                                          // 33
+    void incrementBlendMode();                                                            // 34
+    void decrementBlendMode();                                                            // 35
+    void layerOpacityChanging(int value);                                                 // 36
+    void layerOpacityChanged(int value);                                                  // 37
+    void maskOpacityChanging(int value);                                                  // 38
+    void maskOpacityChanged(int value);                                                   // 39
+    void deleteLayers();                                                                  // 40
+    void displayModeChanged(VXPreviewDisplayMode mode);                                   // 41
+    void browseMaskivBackgrounds();                                                       // 42
+    void updateEditMenu();                                                                // 43
+    void redEyeThresholdChanged(int value);                                               // 44
+    void redEyeBrightnessChanged(int value);                                              // 45
+    void navInfoChanged(VXDocRef doc);                                                    // 46
+    void imagingSceneChanged();                                                           // 47
+    void documentReadyForEditing();                                                       // 48
+    void documentConduitCancel();                                                         // 49
+    void foldersPreferencesChanged();                                                     // 50
+    void browseTabPreferenceChangedSignal();                                              // 51
+    void browseShowFolderPreviewsPrefsChanged();                                          // 52
+    void groupRawPlusJpgPreferenceChangedSignal();                                        // 53
+    void leftSidePanelExpanded(bool expanded);                                            // 54
+    void rightSidePanelExpanded(bool expanded);                                           // 55
 };
 
 // The per-document emitter: one signal, drawMsg.

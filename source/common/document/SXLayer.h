@@ -43,7 +43,8 @@ public:
     // What an entry's archived settings hold. The edit module installs the
     // reader (it loads the archive into a stack controller); without one an
     // entry counts as develop settings.
-    using SettingsReader = std::function<void(const std::vector<uint8_t>& data, bool* hasDevelop, bool* hasEffects)>;
+    using SettingsReader =
+        std::function<void(const std::vector<uint8_t>& data, bool* hasDevelop, bool* hasEffects)>;
     static void setSettingsReader(SettingsReader reader);
 
     SXLayerSmartItem();
@@ -101,14 +102,14 @@ public:
     int32_t id() const { return mId; }
     // Also writes the id into the library layer.
     void setId(int32_t id);
-    VXLayerRef documentLayer() const { return mDocLayer; }  // not retained
+    VXLayerRef documentLayer() const { return mDocLayer; } // not retained
     std::string layerName() const;
     void setName(const char* text);
     int32_t blend() const;
     void setBlend(int32_t blend, bool live);
     // Changes the library layer only when not live and the source is 25 or -1.
     void setVisible(bool visible, int32_t source, bool live);
-    int32_t opacity() const;  // 0 ... 255
+    int32_t opacity() const; // 0 ... 255
     // Integer part of opacity / 255 x 100 (double precision).
     int32_t opacityPercent() const;
     // Integer part of opacity / 2.55 + 0.5 (single precision).

@@ -31,7 +31,7 @@ public:
     int32_t id() const { return mId; }
     void setId(int32_t id) { mId = id; }
     int32_t type() const { return mType; }
-    VXImageRef image() const { return mImage; }  // not retained
+    VXImageRef image() const { return mImage; } // not retained
     VXImageDataSource* dataSource() const { return mDataSource; }
 
     // New pixels: the library mask (when tied to one) and the data source's

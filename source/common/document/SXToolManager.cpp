@@ -11,14 +11,18 @@ std::map<uint32_t, SXToolManager::ToolMaker>& makers() {
     return table;
 }
 
-}  // namespace
+} // namespace
 
-void SXToolManager::registerTool(uint32_t code, ToolMaker maker) { makers()[code] = std::move(maker); }
+void SXToolManager::registerTool(uint32_t code, ToolMaker maker) {
+    makers()[code] = std::move(maker);
+}
 
 SXToolManager::SXToolManager(QObject* parent) : QObject(parent) {}
 
 // Tools made here are children of the manager and go with it.
-SXToolManager::~SXToolManager() { endBusyWait(); }
+SXToolManager::~SXToolManager() {
+    endBusyWait();
+}
 
 VXResult SXToolManager::initialize(KMFHost* host) {
     mHost = host;

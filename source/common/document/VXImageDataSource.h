@@ -173,15 +173,15 @@ private:
 };
 
 // --- Flat entry points ----------------------------------------------------
-int32_t VXImageDataSourceGetLevelCount(VXImageDataSource* source);  // always 20
-int32_t VXImageDataSourceGetFirstLevel(VXImageDataSource* source);  // always 0
+int32_t VXImageDataSourceGetLevelCount(VXImageDataSource* source); // always 20
+int32_t VXImageDataSourceGetFirstLevel(VXImageDataSource* source); // always 0
 // -1 and a null image for a null source or a level outside 0 ... 19; else
 // GetImageAtLevel with flags 0 (one reference for the caller).
 VXResult VXImageDataSourceGetImageAtLevel(VXImageDataSource* source, int32_t level, VXImageRef* outImage);
-VXResult VXImageDataSourceGetImageBlock(VXImageDataSource* source, int32_t row, int32_t column, int32_t blockSize,
-                                        int32_t level, void* buffer);
-VXResult VXImageDataSourceSetImageBlock(VXImageDataSource* source, int32_t row, int32_t column, int32_t blockSize,
-                                        int32_t level, const void* buffer);
+VXResult VXImageDataSourceGetImageBlock(VXImageDataSource* source, int32_t row, int32_t column,
+                                        int32_t blockSize, int32_t level, void* buffer);
+VXResult VXImageDataSourceSetImageBlock(VXImageDataSource* source, int32_t row, int32_t column,
+                                        int32_t blockSize, int32_t level, const void* buffer);
 VXResult VXImageDataSourceGetNativeTile(VXImageDataSource* source, int32_t x, int32_t y, int32_t level,
                                         int32_t flags, VXTileRef* outTile);
 VXImageDataSource* VXImageDataSourceRetain(VXImageDataSource* source);

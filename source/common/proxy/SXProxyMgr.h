@@ -27,17 +27,17 @@ class SXPluginSwitchInfo;
 // The application's answers to the proxy manager. An empty function takes
 // the default given beside it.
 struct SXProxyHost {
-    std::function<bool()> finishedLaunching;    // false
-    std::function<bool()> minimisedToStayOpen;  // false
-    std::function<bool()> hasOpenDocuments;     // false
-    std::function<void()> quit;                 // QCoreApplication::quit
-    std::function<void()> bringToFront;         // nothing
-    std::function<void()> repaint;              // nothing
+    std::function<bool()> finishedLaunching;   // false
+    std::function<bool()> minimisedToStayOpen; // false
+    std::function<bool()> hasOpenDocuments;    // false
+    std::function<void()> quit;                // QCoreApplication::quit
+    std::function<void()> bringToFront;        // nothing
+    std::function<void()> repaint;             // nothing
     // Opens the document built from the host as a new document of the main
     // window (the document manager's openDocHandle): 1025 until one is given.
     std::function<VXResult(VXDocRef)> openDocument;
     // The main window's target document after the open (not retained).
-    std::function<VXDocRef()> targetDocument;  // the document last opened
+    std::function<VXDocRef()> targetDocument; // the document last opened
     // Module switch and end of the edit run: the module plug-in manager's.
     std::function<bool(SXPluginSwitchInfo&)> switchToPlugin;
     std::function<void(int exitMode)> endEditSession;
@@ -132,6 +132,6 @@ private:
     int32_t mHostTargetLayerID = -1;
     int32_t mDocTargetLayerID = -1;
     QString mTempDocPath;
-    VXDocRef mLastDoc = nullptr;  // the document last opened (held for the default target query)
+    VXDocRef mLastDoc = nullptr; // the document last opened (held for the default target query)
     VXResult mLastLoadResult = kVXNoErr;
 };

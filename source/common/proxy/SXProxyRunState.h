@@ -26,8 +26,12 @@ public:
     bool proxyIsAutomation() const override { return SXProxyMgr::instance()->isAutomation(); }
     bool proxyHostSupportsResize() const override { return SXProxyMgr::instance()->hostSupportsResize(); }
     bool proxyHasSessionSettings() const override { return SXProxyMgr::instance()->hasSessionSettings(); }
-    void storeSessionSettings(KMFPreset* preset) override { SXProxyMgr::instance()->storeSessionSettings(preset); }
-    void finishProxySession(KMFPreset*, int32_t exitMode) override { SXProxyMgr::instance()->finishSession(exitMode); }
+    void storeSessionSettings(KMFPreset* preset) override {
+        SXProxyMgr::instance()->storeSessionSettings(preset);
+    }
+    void finishProxySession(KMFPreset*, int32_t exitMode) override {
+        SXProxyMgr::instance()->finishSession(exitMode);
+    }
     bool conduitRunActive() const override { return mNext->conduitRunActive(); }
     int32_t conduitHost() const override { return mNext->conduitHost(); }
     bool conduitMigrationInvoked() const override { return mNext->conduitMigrationInvoked(); }

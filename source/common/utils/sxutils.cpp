@@ -77,7 +77,7 @@ void SXUtils::magicAndFitSizesFor(int32_t largestScreenSide, double magicFactor,
                 continue;
             const auto divisor = static_cast<int32_t>(std::trunc(factors[i]));
             const int32_t side = (largestScreenSide - 25) / divisor;
-            if (side > 0) sizes[i] = QSize(side, side);  // a factor above the screen keeps the default too
+            if (side > 0) sizes[i] = QSize(side, side); // a factor above the screen keeps the default too
         }
     }
     auto roundUp = [](int side) { return side - side % 8 + 8; };

@@ -28,7 +28,8 @@ using namespace ProxyProtocol;
 class AppHandler : public VXLocalServer::Handler {
 public:
     ~AppHandler() override { VXServerConnectionRelease(mConnection); }
-    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response) override {
+    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request,
+                       VXHttpMessageRef response) override {
         if (VXCFStringToStd(VXHttpMessageGetParamCmd(request)) == kServerInfo) {
             CFRef<CFMutableDictionaryRef> d(VXLinkDictCreate());
             VXLinkDictSetInt(d, kReadyToRun, 1);
@@ -124,7 +125,7 @@ protected:
     CProxyPluginAPI* mApi = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProxyLink, OddSized16BitDocumentIsCoveredExactlyOnceInTheWorkingRange) {
     start();
@@ -194,7 +195,8 @@ TEST(ProxyWorkingDoc, OnlyAnEightBitDocumentMarkedForSixteenBitWorkIsRebuilt) {
         int32_t depth, options, wantDepth;
     } cases[] = {{8, 2, 16}, {8, 0, 8}, {16, 1, 16}, {16, 2, 16}};
     for (const Case& c : cases) {
-        VXDocRef host = VXDocCreateWithParams(VXRect{0, 0, 9, 5}, kVXColorSpaceRGB, c.depth, 4, kVXDensityUnitInch, 240, 240);
+        VXDocRef host = VXDocCreateWithParams(VXRect{0, 0, 9, 5}, kVXColorSpaceRGB, c.depth, 4,
+                                              kVXDensityUnitInch, 240, 240);
         VXLayerRef layer = VXDocAddLayerParams(host, "Host", VXRect{0, 0, 9, 5}, 1, 1, kVXBlendNormal, -1);
         VXLayerSetID(layer, 41);
         VXLayerSetHostLayerID(layer, 41);
@@ -248,9 +250,18 @@ TEST_F(ProxyLink, EveryRequestOfTheApplicationAsThePluginAnswersIt) {
         std::function<VXResult()> call;
         VXResult expected;
     } cases[] = {
-        {kGetImageInfo, [&] { VXDocRef d = nullptr; VXResult r = mApi->getImageInfo(&d); VXDocRelease(d); return r; }, 0},
-        {kBeginImageTransaction, [&] { return mApi->beginTransaction(kTransactionRead, kChannelLayer, {}, 7); }, 0},
-        {kGetImageTile, [&] {
+        {kGetImageInfo,
+         [&] {
+             VXDocRef d = nullptr;
+             VXResult r = mApi->getImageInfo(&d);
+             VXDocRelease(d);
+             return r;
+         },
+         0},
+        {kBeginImageTransaction,
+         [&] { return mApi->beginTransaction(kTransactionRead, kChannelLayer, {}, 7); }, 0},
+        {kGetImageTile,
+         [&] {
              VXTileRef req = nullptr, got = nullptr;
              VXTileCreateWithParams(VXRect{3, 5, 10, 4}, 4, 16, &req);
              VXResult r = mApi->getImageTile(req, &got);
@@ -258,35 +269,80 @@ TEST_F(ProxyLink, EveryRequestOfTheApplicationAsThePluginAnswersIt) {
              VXTileRelease(req);
              VXTileRelease(got);
              return r;
-         }, 0},
-        {kSetImageTile, [&] {
+         },
+         0},
+        {kSetImageTile,
+         [&] {
              VXTileRef t = nullptr;
              VXTileCreateWithParams(VXRect{0, 0, 2, 2}, 4, 16, &t);
              VXResult r = mApi->setImageTile(t);
              VXTileRelease(t);
              return r;
-         }, 0},
+         },
+         0},
         {kEndImageTransaction, [&] { return mApi->endTransaction(); }, 0},
-        {kGetColorProfile, [&] { VXColorProfileRef p = nullptr; VXResult r = mApi->getColorProfile(&p); if (!p) r = 99; VXColorProfileRelease(p); return r; }, 0},
-        {kCreateLayer, [&] { int32_t id = 0; VXResult r = mApi->createLayer("Layer \xF0\x9F\x98\x80", &id); return r ? r : (id > 0 ? 0 : 99); }, 0},
-        {kSetSelectionPath, [&] { CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("path"), 4)); return mApi->setSelectionPath(d, 1); }, 0},
+        {kGetColorProfile,
+         [&] {
+             VXColorProfileRef p = nullptr;
+             VXResult r = mApi->getColorProfile(&p);
+             if (!p) r = 99;
+             VXColorProfileRelease(p);
+             return r;
+         },
+         0},
+        {kCreateLayer,
+         [&] {
+             int32_t id = 0;
+             VXResult r = mApi->createLayer("Layer \xF0\x9F\x98\x80", &id);
+             return r ? r : (id > 0 ? 0 : 99);
+         },
+         0},
+        {kSetSelectionPath,
+         [&] {
+             CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("path"), 4));
+             return mApi->setSelectionPath(d, 1);
+         },
+         0},
         {kProgress, [&] { return mApi->sendProgress(kProgressUpdate, 50); }, 0},
-        {kRunCompleted, [&] { CRunInfo* back = nullptr; VXResult r = mApi->runCompleted(run, &back); if (!r && back->mProductType != 8) r = 99; if (back) back->Release(); return r; }, 0},
+        {kRunCompleted,
+         [&] {
+             CRunInfo* back = nullptr;
+             VXResult r = mApi->runCompleted(run, &back);
+             if (!r && back->mProductType != 8) r = 99;
+             if (back) back->Release();
+             return r;
+         },
+         0},
         {kResizeDoc, [&] { return mApi->resizeDoc(1); }, 0},
         // This system's plug-in serves no file-based host: "result" -1.
-        {kGetDocFilePath, [&] { std::string p; return mApi->getDocFilePath(&p); }, kVXLinkFailed},
-        {kGetDocFileContents, [&] { CFDataRef d = nullptr; VXResult r = mApi->getDocFileContents(&d); if (d) CFRelease(d); return r; }, kVXLinkFailed},
+        {kGetDocFilePath,
+         [&] {
+             std::string p;
+             return mApi->getDocFilePath(&p);
+         },
+         kVXLinkFailed},
+        {kGetDocFileContents,
+         [&] {
+             CFDataRef d = nullptr;
+             VXResult r = mApi->getDocFileContents(&d);
+             if (d) CFRelease(d);
+             return r;
+         },
+         kVXLinkFailed},
         // This system's plug-in serves no file-based host either: the JPEG
         // goes out as a raw body and the refusal comes back.
-        {kSaveJpegData, [&] {
+        {kSaveJpegData,
+         [&] {
              return mApi->saveJpegData(doc, [](VXImageRef, VXColorProfileRef, std::vector<uint8_t>* out) {
                  *out = {0xFF, 0xD8, 0xFF, 0xD9};
                  return VXResult(0);
              });
-         }, kVXLinkFailed},
+         },
+         kVXLinkFailed},
         {kProxyFinished, [&] { return mApi->proxyFinished(run); }, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.call(), c.expected) << c.command;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.command;
     EXPECT_TRUE(mClient->waitFinished(5000));
     EXPECT_EQ(mClient->pluginResult(), 0);
     run->Release();
@@ -309,7 +365,7 @@ TEST_F(ProxyLink, TileRepliesThatDoNotMatchTheRequestAreRefusedBeforeCopying) {
         VXResult err = 0;
         VXDocRef doc = readDoc(&err);
         EXPECT_EQ(err, kVXErrBadMessage) << c.name;
-        EXPECT_EQ(mApi->brokenCode(), 0) << c.name;  // the link itself is still good
+        EXPECT_EQ(mApi->brokenCode(), 0) << c.name; // the link itself is still good
         VXDocRelease(doc);
     }
 }
@@ -334,7 +390,7 @@ TEST_F(ProxyLink, EndOfTransactionIsRetriedAFewTimesButNeverAfterABrokenLink) {
     VXResult err = 0;
     VXDocRef doc = readDoc(&err);
     EXPECT_TRUE(VXLinkIsBroken(err)) << err;
-    EXPECT_EQ(mApi->endTransactionSends(), before);  // nothing sent once the link broke
+    EXPECT_EQ(mApi->endTransactionSends(), before); // nothing sent once the link broke
     EXPECT_EQ(mApi->proxyFinished(nullptr), kVXErrNullObject);
     CRunInfo* run = new CRunInfo;
     EXPECT_TRUE(VXLinkIsBroken(mApi->proxyFinished(run)));
@@ -375,8 +431,9 @@ TEST(ProxyTiles, RectanglesCoverTheBoundsOnceRowByRowWithCutEdges) {
         VXRect bounds;
         int32_t w, h;
         size_t count;
-    } cases[] = {{{0, 0, 301, 203}, 64, 64, 5 * 4}, {{10, 20, 64, 64}, 64, 64, 1}, {{0, 0, 1, 1}, 512, 512, 1},
-                 {{-5, -5, 10, 3}, 4, 2, 3 * 2}, {{0, 0, 0, 10}, 64, 64, 0}, {{0, 0, 10, 10}, 0, 64, 0}};
+    } cases[] = {{{0, 0, 301, 203}, 64, 64, 5 * 4}, {{10, 20, 64, 64}, 64, 64, 1},
+                 {{0, 0, 1, 1}, 512, 512, 1},       {{-5, -5, 10, 3}, 4, 2, 3 * 2},
+                 {{0, 0, 0, 10}, 64, 64, 0},        {{0, 0, 10, 10}, 0, 64, 0}};
     for (const auto& c : cases) {
         auto rects = CProxyPluginAPI::tileRects(c.bounds, c.w, c.h);
         ASSERT_EQ(rects.size(), c.count);
@@ -385,7 +442,8 @@ TEST(ProxyTiles, RectanglesCoverTheBoundsOnceRowByRowWithCutEdges) {
             EXPECT_TRUE(VXRectContains(c.bounds, rects[i]));
             area += int64_t(rects[i].width) * rects[i].height;
             if (i) {
-                EXPECT_TRUE(rects[i].y > rects[i - 1].y || (rects[i].y == rects[i - 1].y && rects[i].x > rects[i - 1].x));
+                EXPECT_TRUE(rects[i].y > rects[i - 1].y ||
+                            (rects[i].y == rects[i - 1].y && rects[i].x > rects[i - 1].x));
             }
         }
         EXPECT_EQ(area, c.count ? int64_t(c.bounds.width) * c.bounds.height : 0);

@@ -21,15 +21,17 @@ CFDataRef bytes(const std::string& s) {
     return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(s.data()), CFIndex(s.size()));
 }
 std::string str(CFDataRef d) {
-    return d ? std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), size_t(CFDataGetLength(d))) : "<none>";
+    return d ? std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), size_t(CFDataGetLength(d)))
+             : "<none>";
 }
 std::string le64(uint64_t n) {
     std::string s(8, '\0');
-    for (int i = 0; i < 8; ++i) s[size_t(i)] = char(n >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        s[size_t(i)] = char(n >> (8 * i));
     return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CRunInfo, FreshDescriptionWritesDefaultsAndNoOptionalKeys) {
     RunRef run;
@@ -39,12 +41,14 @@ TEST(CRunInfo, FreshDescriptionWritesDefaultsAndNoOptionalKeys) {
     EXPECT_EQ(VXLinkDictGetInt(d, "host_supports_resize", 0), 1);
     EXPECT_EQ(VXLinkDictGetInt(d, "plugin_result", 9), 0);
     EXPECT_NE(VXLinkDictGetArray(d, "plugins"), nullptr);
-    for (const char* key : {"kmf_plugin_id", "smart_filter_id", "preset_path", "preset_type", "plugin_scripting_params"})
-        EXPECT_FALSE(CFDictionaryContainsKey(d, CFRef<CFStringRef>(VXCFStringCreateFromStd(key)).get())) << key;
+    for (const char* key :
+         {"kmf_plugin_id", "smart_filter_id", "preset_path", "preset_type", "plugin_scripting_params"})
+        EXPECT_FALSE(CFDictionaryContainsKey(d, CFRef<CFStringRef>(VXCFStringCreateFromStd(key)).get()))
+            << key;
 
     run->setPresetPath(CFSTR("/presets/a.preset"));
     CFRef<CFDictionaryRef> withPreset(run->toDictionary());
-    EXPECT_EQ(VXLinkDictGetInt(withPreset, "preset_type", 0), -1);  // a fresh one writes -1
+    EXPECT_EQ(VXLinkDictGetInt(withPreset, "preset_type", 0), -1); // a fresh one writes -1
 }
 
 TEST(CRunInfo, RoundTripKeepsEveryKeyAndAppendsPlugins) {
@@ -72,9 +76,9 @@ TEST(CRunInfo, RoundTripKeepsEveryKeyAndAppendsPlugins) {
     CFRef<CFStringRef> first(VXCFStringCreateFromStd("already.there"));
     in->addPlugin(nullptr, first, 0);
     in->fromDictionary(d);
-    ASSERT_EQ(in->plugins().size(), 2u);  // incoming behind the one held
+    ASSERT_EQ(in->plugins().size(), 2u); // incoming behind the one held
     EXPECT_EQ(VXCFStringToStd(in->plugins()[1]->id()), "plugin.one");
-    EXPECT_FALSE(in->isAutomation());  // the first plug-in decides
+    EXPECT_FALSE(in->isAutomation()); // the first plug-in decides
     EXPECT_EQ(str(in->scriptingParams()), "settings");
     EXPECT_EQ(in->mDisplayOptions, 2);
     EXPECT_EQ(in->mResult, -128);
@@ -93,9 +97,9 @@ TEST(CRunInfo, RoundTripKeepsEveryKeyAndAppendsPlugins) {
 
 TEST(CRunInfo, ReaderTakesAbsentAndMistypedValuesAsZeroOrNone) {
     CFRef<CFMutableDictionaryRef> d(VXLinkDictCreate());
-    VXLinkDictSetString(d, "plugin_display_options", std::string("1"));  // a string, not an integer
+    VXLinkDictSetString(d, "plugin_display_options", std::string("1")); // a string, not an integer
     VXLinkDictSetValue(d, "plugins", CFSTR("not an array"));
-    VXLinkDictSetInt(d, "preset_type", 5);  // without a preset path
+    VXLinkDictSetInt(d, "preset_type", 5); // without a preset path
     RunRef in;
     in->fromDictionary(d);
     EXPECT_EQ(in->mDisplayOptions, 0);
@@ -106,14 +110,15 @@ TEST(CRunInfo, ReaderTakesAbsentAndMistypedValuesAsZeroOrNone) {
     EXPECT_EQ(in->mPresetType, 5);
     RunRef empty;
     empty->fromDictionary(CFRef<CFMutableDictionaryRef>(VXLinkDictCreate()));
-    EXPECT_EQ(empty->mPresetType, 0);  // read without "preset_path": 0
+    EXPECT_EQ(empty->mPresetType, 0); // read without "preset_path": 0
 }
 
 TEST(CRunInfo, ProductNamesOfTheTypes) {
     struct Case {
         int32_t type;
         std::string name;
-    } cases[] = {{0, "Unknown"}, {1, "Silhex"}, {2, "Framela"}, {3, "Test Plugin"}, {13, "Unknown"}, {-4, "Unknown"}};
+    } cases[] = {{0, "Unknown"},     {1, "Silhex"},   {2, "Framela"},
+                 {3, "Test Plugin"}, {13, "Unknown"}, {-4, "Unknown"}};
     for (const auto& c : cases) {
         RunRef run;
         run->mProductType = c.type;
@@ -161,7 +166,8 @@ TEST(CRunInfo, CombinedSettingsLengthsAreCheckedAgainstTheBytesThatRemain) {
 }
 
 TEST(CRunInfo, ProxyInfoFileReplacesOnlyThePresentFields) {
-    const std::string path = std::string(getenv("SCALORA_TEST_TMP") ? getenv("SCALORA_TEST_TMP") : "/tmp") + "/KMFProxyInfo.plist";
+    const std::string path =
+        std::string(getenv("SCALORA_TEST_TMP") ? getenv("SCALORA_TEST_TMP") : "/tmp") + "/KMFProxyInfo.plist";
     std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
 <key>appdata_folder_name</key><string>Varnel</string>
@@ -173,9 +179,9 @@ TEST(CRunInfo, ProxyInfoFileReplacesOnlyThePresentFields) {
     run->setHostKey(CFSTR("kept"));
     ASSERT_EQ(run->loadProxyInfoFromFile(path), 0);
     EXPECT_EQ(VXCFStringToStd(run->appDataFolderName()), "Varnel");
-    EXPECT_EQ(VXCFStringToStd(run->userAppDataFolderName()), "Varnel");  // follows when absent
+    EXPECT_EQ(VXCFStringToStd(run->userAppDataFolderName()), "Varnel"); // follows when absent
     EXPECT_EQ(VXCFStringToStd(run->execName()), "Scalora");
     EXPECT_EQ(VXCFStringToStd(run->pluginID()), "com.tessolsoftware.kmf.growixplugin");
-    EXPECT_EQ(VXCFStringToStd(run->hostKey()), "kept");  // not a string: left alone
+    EXPECT_EQ(VXCFStringToStd(run->hostKey()), "kept"); // not a string: left alone
     EXPECT_NE(run->loadProxyInfoFromFile(path + ".missing"), 0);
 }

@@ -21,26 +21,31 @@ std::string tmp(const std::string& name) {
 }
 
 std::string captured;
-void capture(std::string_view e, void*) { captured += std::string(e) + "\n"; }
+void capture(std::string_view e, void*) {
+    captured += std::string(e) + "\n";
+}
 
-}  // namespace
+} // namespace
 
 TEST(TessolFileUtils, PathPieces) {
-    struct { std::string path, component, expected; } rows[] = {
+    struct {
+        std::string path, component, expected;
+    } rows[] = {
         {"/Photos", "a.jpg", "/Photos/a.jpg"},
         {"/Photos/", "a.jpg", "/Photos/a.jpg"},
         {"", "a.jpg", "a.jpg"},
     };
-    for (auto r : rows) EXPECT_EQ(AppendPathComponent(r.path, r.component), r.expected);
+    for (auto r : rows)
+        EXPECT_EQ(AppendPathComponent(r.path, r.component), r.expected);
 
     std::string ext;
     EXPECT_TRUE(FileExtension("/a/b.tif", ext));
     EXPECT_EQ(ext, "tif");
-    EXPECT_FALSE(FileExtension("/a.d/b", ext));  // the dot belongs to a folder
+    EXPECT_FALSE(FileExtension("/a.d/b", ext)); // the dot belongs to a folder
     EXPECT_FALSE(FileExtension("/a/b", ext));
     std::string p = "/a.d/b";
     StripExtension(p);
-    EXPECT_EQ(p, "/a");  // a dot in a folder name counts too
+    EXPECT_EQ(p, "/a"); // a dot in a folder name counts too
     std::string out;
     TextAfterLast("a:b:c", ':', out);
     EXPECT_EQ(out, "c");
@@ -57,7 +62,9 @@ TEST(TessolFileUtils, Utf16Conversions) {
     char16 buf[kTessolPathUnits];
     EXPECT_EQ(UTF8ToUTF16(buf, "\xC3\xA9"), 1u);
     EXPECT_EQ(buf[0], 0xE9);
-    EXPECT_EQ(UTF8ToUTF16(buf, "a\xF0\x9F\x98\x80" "b"), 4u);  // outside the 16-bit range: a surrogate pair
+    EXPECT_EQ(UTF8ToUTF16(buf, "a\xF0\x9F\x98\x80"
+                               "b"),
+              4u); // outside the 16-bit range: a surrogate pair
     EXPECT_EQ(buf[0], u'a');
     EXPECT_EQ(buf[1], 0xD83D);
     EXPECT_EQ(buf[2], 0xDE00);
@@ -78,7 +85,7 @@ TEST(TessolFileUtils, Utf16ConversionsKeepCharactersOutsideThe16BitRange) {
         const char* name;
         std::string utf8;
         std::u16string utf16;
-        std::string back;  // UTF-8 after the way back
+        std::string back; // UTF-8 after the way back
     } cases[] = {
         {"ascii", "abc", u"abc", "abc"},
         {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
@@ -106,7 +113,9 @@ TEST(TessolFileUtils, Utf16ConversionsKeepCharactersOutsideThe16BitRange) {
     const char16 lone[] = {0xD83D, u'a', 0xDE00, 0};
     std::string s;
     AppendUTF16(s, lone, static_cast<size_t>(-1));
-    EXPECT_EQ(s, "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD");
+    EXPECT_EQ(s, "\xEF\xBF\xBD"
+                 "a"
+                 "\xEF\xBF\xBD");
 }
 
 TEST(TessolFileUtils, StatusFoldersAndLogging) {
@@ -120,12 +129,12 @@ TEST(TessolFileUtils, StatusFoldersAndLogging) {
 
     captured.clear();
     VXLogSetSink(capture, nullptr);
-    CreateFolder(tmp("status.txt"));  // exists (as a file): EEXIST, nothing logged
+    CreateFolder(tmp("status.txt")); // exists (as a file): EEXIST, nothing logged
     CreateFolder(tmp("no/such/parent"));
     VXLogSetSink(nullptr, nullptr);
     EXPECT_EQ(captured.find("status.txt"), std::string::npos);
-    EXPECT_NE(captured.find("TessolFileUtils::CreateFolder> Couldn't create the folder '" + tmp("no/such/parent") +
-                            "' due to error 2"),
+    EXPECT_NE(captured.find("TessolFileUtils::CreateFolder> Couldn't create the folder '" +
+                            tmp("no/such/parent") + "' due to error 2"),
               std::string::npos)
         << captured;
 
@@ -185,7 +194,8 @@ TEST(TessolFileUtils, ReadAndWriteWholeFiles) {
     std::string scan = tmp("scan");
     mkdir(scan.c_str(), 0700);
     mkdir((scan + "/sub").c_str(), 0700);
-    for (const char* n : {"a.JPG", "b.jpg", "c.png", ".hidden.jpg", ".jpg"}) std::ofstream(scan + "/" + n) << "x";
+    for (const char* n : {"a.JPG", "b.jpg", "c.png", ".hidden.jpg", ".jpg"})
+        std::ofstream(scan + "/" + n) << "x";
     std::ofstream(scan + "/sub/d.jpg") << "x";
     ASSERT_TRUE(ScanFolder(scan, "jpg", files, &folders));
     files.sort();

@@ -17,27 +17,29 @@ void ThingRelease(ThingRef t) {
 }
 using ThingOwner = VXHandle<ThingRef, ThingRelease>;
 
-ThingRef makeThing(int id) { return new Thing{id}; }
+ThingRef makeThing(int id) {
+    return new Thing{id};
+}
 int fill(ThingRef* out) {
     *out = makeThing(9);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXHandle, ReleasesOnEveryPathExactlyOnce) {
     gReleased.clear();
     {
         ThingOwner a(makeThing(1));
-        ThingOwner b(std::move(a));  // moved: only b releases
+        ThingOwner b(std::move(a)); // moved: only b releases
         EXPECT_FALSE(a);
         ThingOwner c(makeThing(2));
-        c = std::move(b);  // 2 released now, 1 passes to c
+        c = std::move(b); // 2 released now, 1 passes to c
         EXPECT_EQ(gReleased, (std::vector<int>{2}));
-        c.reset(makeThing(3));  // 1 released
+        c.reset(makeThing(3)); // 1 released
         ThingOwner d;
         fill(d.out());
-        ThingRef kept = d.release();  // not released by d
+        ThingRef kept = d.release(); // not released by d
         ThingRelease(kept);
     }
     // 2, 1, the kept 9, then 3 at scope end.

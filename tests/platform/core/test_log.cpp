@@ -24,7 +24,7 @@ std::string tempPath(const char* name) {
     return std::string(dir ? dir : "/tmp") + "/" + name;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXLog, EntriesFromManyThreadsStayWhole) {
     const std::string path = tempPath("whole.log");
@@ -32,9 +32,11 @@ TEST(VXLog, EntriesFromManyThreadsStayWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < 200; ++i) VXLogMessage("thread %d entry %d %s", t, i, std::string(300, 'x').c_str());
+            for (int i = 0; i < 200; ++i)
+                VXLogMessage("thread %d entry %d %s", t, i, std::string(300, 'x').c_str());
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     VXLogCloseFile();
 
     std::istringstream lines(readFile(path));
@@ -52,7 +54,7 @@ TEST(VXLog, ErrorNamesCategoryCodeFileAndLine) {
     const std::string path = tempPath("error.log");
     ASSERT_EQ(VXLogOpenFile(path), 0);
     VXLogError("VXImaging", -18004, "/src/stng/scale_api/scale_api.cpp", 123);
-    EXPECT_EQ(VXLogEvent(1007, "x.cpp", 1), 1007);  // cancelled: returned, not logged
+    EXPECT_EQ(VXLogEvent(1007, "x.cpp", 1), 1007); // cancelled: returned, not logged
     EXPECT_EQ(VXLogEvent(1025, "y.cpp", 7), 1025);
     VXLogCloseFile();
     std::string text = readFile(path);
@@ -63,7 +65,8 @@ TEST(VXLog, ErrorNamesCategoryCodeFileAndLine) {
 
 TEST(VXLog, MessagesAreCutAt2047Bytes) {
     std::string seen;
-    VXLogSetSink([](std::string_view e, void* ctx) { *static_cast<std::string*>(ctx) = std::string(e); }, &seen);
+    VXLogSetSink([](std::string_view e, void* ctx) { *static_cast<std::string*>(ctx) = std::string(e); },
+                 &seen);
     VXLogMessage("%s", std::string(5000, 'a').c_str());
     VXLogSetSink(nullptr, nullptr);
     EXPECT_EQ(seen.size() - seen.rfind(' ') - 1, 2047u);
@@ -80,8 +83,9 @@ TEST(VXLog, FileIsUserOnly) {
 
 TEST(VXLog, SoftAssertLogsOnceAndTakesTheRecoveryPath) {
     std::vector<std::string> seen;
-    VXLogSetSink([](std::string_view e, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->emplace_back(e); },
-                 &seen);
+    VXLogSetSink(
+        [](std::string_view e, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->emplace_back(e); },
+        &seen);
     auto check = [](int plane, int planes) -> int {
         VX_SOFT_ASSERT(plane < planes, return 1005);
         return 0;

@@ -19,11 +19,13 @@ TEST(VXProduct, RegistryAnswersThisProductAndItsEditions) {
     EXPECT_TRUE(CFEqual(VXProductGetName(p), CFSTR("Scalora")));
     EXPECT_EQ(VXProductGetProductByID(999), nullptr);
     EXPECT_EQ(VXProductGetProduct(CFSTR("NoSuchProduct"), nullptr), nullptr);
-    EXPECT_EQ(VXProductGetProduct(kVXProductGrowix, CFSTR("0.0.1")), nullptr);  // another version
+    EXPECT_EQ(VXProductGetProduct(kVXProductGrowix, CFSTR("0.0.1")), nullptr); // another version
     EXPECT_EQ(VXProductEditionGetType(VXProductGetEdition(p, 3, 0)), 0);
     EXPECT_EQ(VXProductEditionGetType(VXProductGetEdition(p, 3, 1)), 1);
     EXPECT_EQ(VXProductGetEdition(p, 9, 0), nullptr);
-    EXPECT_EQ(VXProductEditionGetType(VXProductGetEdition(VXProductGetProduct(kVXProductChromixFree, nullptr), 3, 0)), 4);
+    EXPECT_EQ(VXProductEditionGetType(
+                  VXProductGetEdition(VXProductGetProduct(kVXProductChromixFree, nullptr), 3, 0)),
+              4);
 
     CFRef<CFURLRef> log;
     ASSERT_EQ(VXProductGetLogFilePathCopy(p, log.out()), 0);
@@ -89,7 +91,7 @@ TEST(VXProduct, FileLeftByADeadProcessIsIgnored) {
     ASSERT_EQ(VXProductPublishIPCPort(p, 2, 40004, token), 0);
     EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), 0);
     EXPECT_EQ(port, 40004);
-    EXPECT_EQ(VXProductGetIPCPort2(p, 1, &port), kVXErrNotFound);  // the dead child's other channels are gone
+    EXPECT_EQ(VXProductGetIPCPort2(p, 1, &port), kVXErrNotFound); // the dead child's other channels are gone
     VXProductUnpublishIPCPorts(p);
 }
 
@@ -120,9 +122,11 @@ TEST(VXProcess, KillReachesOnlyTrackedChildren) {
         EXPECT_NE(VXProcessKill(id), 0) << id;
     EXPECT_TRUE(VXProcessIsAlive(getppid()));
 
-    CFURLRef program = CFURLCreateWithFileSystemPath(nullptr, CFSTR("/bin/sleep"), kCFURLPOSIXPathStyle, false);
+    CFURLRef program =
+        CFURLCreateWithFileSystemPath(nullptr, CFSTR("/bin/sleep"), kCFURLPOSIXPathStyle, false);
     CFStringRef seconds = CFSTR("30");
-    CFArrayRef args = CFArrayCreate(nullptr, reinterpret_cast<const void**>(&seconds), 1, &kCFTypeArrayCallBacks);
+    CFArrayRef args =
+        CFArrayCreate(nullptr, reinterpret_cast<const void**>(&seconds), 1, &kCFTypeArrayCallBacks);
     int32_t child = 0;
     ASSERT_EQ(VXProcessLaunchApplication2(program, args, 0, &child), 0);
     CFRelease(args);

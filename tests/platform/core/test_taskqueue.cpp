@@ -36,7 +36,7 @@ public:
     }
     void Finished(VXResult r) override { mRec.add("finished " + mName + " " + std::to_string(r)); }
     int32_t Compare(const CBaseTask& other) const override {
-        return static_cast<const NamedTask&>(other).mPriority - mPriority;  // higher priority first
+        return static_cast<const NamedTask&>(other).mPriority - mPriority; // higher priority first
     }
 
 private:
@@ -48,10 +48,11 @@ private:
 };
 
 void waitFor(const std::atomic<bool>& flag) {
-    while (!flag) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!flag)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-}  // namespace
+} // namespace
 
 TEST(CBaseTaskQueue, RunsInPriorityThenPushOrderAndFinishesEachTask) {
     Recorder rec;
@@ -62,11 +63,11 @@ TEST(CBaseTaskQueue, RunsInPriorityThenPushOrderAndFinishesEachTask) {
     auto* a = new NamedTask(rec, "a");
     auto* b = new NamedTask(rec, "b");
     auto* urgent = new NamedTask(rec, "urgent", 5);
-    for (CBaseTask* t : {static_cast<CBaseTask*>(blocker), static_cast<CBaseTask*>(a), static_cast<CBaseTask*>(b),
-                         static_cast<CBaseTask*>(urgent)}) {
+    for (CBaseTask* t : {static_cast<CBaseTask*>(blocker), static_cast<CBaseTask*>(a),
+                         static_cast<CBaseTask*>(b), static_cast<CBaseTask*>(urgent)}) {
         ASSERT_EQ(q.Push(t), 0);
-        t->Release();  // the queue holds its own reference
-        if (t == blocker) waitFor(started);  // the others queue up behind it
+        t->Release();                       // the queue holds its own reference
+        if (t == blocker) waitFor(started); // the others queue up behind it
     }
     gate = true;
     q.WaitUntilIdle();
@@ -88,8 +89,8 @@ TEST(CBaseTaskQueue, StopCancelsWaitingTasksAndRefusesNewOnes) {
     waitFor(started);
     EXPECT_EQ(q.Push(waiting), 0);
     EXPECT_EQ(q.Push(extra), 0);
-    EXPECT_EQ(q.Push(overflow), kVXErrNoWorker);  // at most two may wait
-    q.Stop();  // the running task sees its stop flag
+    EXPECT_EQ(q.Push(overflow), kVXErrNoWorker); // at most two may wait
+    q.Stop();                                    // the running task sees its stop flag
     EXPECT_EQ(q.Push(overflow), kVXErrNoWorker);
     for (CBaseTask* t : {static_cast<CBaseTask*>(running), static_cast<CBaseTask*>(waiting),
                          static_cast<CBaseTask*>(extra), static_cast<CBaseTask*>(overflow)})
@@ -121,7 +122,8 @@ TEST(CBaseTaskQueue, ManyThreadsRunEveryTaskOnce) {
                 task->Release();
             }
         });
-    for (auto& p : pushers) p.join();
+    for (auto& p : pushers)
+        p.join();
     q.WaitUntilIdle();
     EXPECT_EQ(n.load(), 1000);
 }

@@ -8,10 +8,14 @@
 namespace {
 
 CFRef<CFDataRef> data(const std::string& s) {
-    return CFRef<CFDataRef>(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(s.data()), static_cast<CFIndex>(s.size())));
+    return CFRef<CFDataRef>(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(s.data()), static_cast<CFIndex>(s.size())));
 }
 
-std::string text(CFDataRef d) { return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), static_cast<size_t>(CFDataGetLength(d))); }
+std::string text(CFDataRef d) {
+    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)),
+                       static_cast<size_t>(CFDataGetLength(d)));
+}
 
 CFRef<CFPropertyListRef> parse(const std::string& xml, CFOptionFlags mutability = kCFPropertyListImmutable,
                                std::string* error = nullptr) {
@@ -26,11 +30,11 @@ std::string wrap(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
 }
 
-}  // namespace
+} // namespace
 
 TEST(CFPropertyList, RoundTripKeepsTypesValuesAndKeyOrder) {
-    CFRef<CFMutableDictionaryRef> d(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
     int64_t neg = -5'000'000'000LL;
     double tenth = 0.1, whole = 3.0;
     CFRef<CFNumberRef> n1(CFNumberCreate(nullptr, kCFNumberSInt64Type, &neg));
@@ -54,7 +58,7 @@ TEST(CFPropertyList, RoundTripKeepsTypesValuesAndKeyOrder) {
     ASSERT_TRUE(xml);
     std::string t = text(xml);
     EXPECT_NE(t.find("<integer>-5000000000</integer>"), std::string::npos) << t;
-    EXPECT_NE(t.find("<real>3</real>"), std::string::npos) << t;  // a whole real stays a real
+    EXPECT_NE(t.find("<real>3</real>"), std::string::npos) << t; // a whole real stays a real
     EXPECT_LT(t.find("zeta"), t.find("alpha"));
 
     auto back = parse(t);
@@ -64,32 +68,34 @@ TEST(CFPropertyList, RoundTripKeepsTypesValuesAndKeyOrder) {
     EXPECT_FALSE(CFNumberIsFloatType(static_cast<CFNumberRef>(CFDictionaryGetValue(r, CFSTR("zeta")))));
     EXPECT_TRUE(CFNumberIsFloatType(static_cast<CFNumberRef>(CFDictionaryGetValue(r, CFSTR("whole")))));
     double got = 0;
-    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(r, CFSTR("alpha"))), kCFNumberDoubleType, &got);
-    EXPECT_EQ(got, 0.1);  // exact, not a rounded decimal
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(r, CFSTR("alpha"))), kCFNumberDoubleType,
+                     &got);
+    EXPECT_EQ(got, 0.1); // exact, not a rounded decimal
 }
 
 TEST(CFPropertyList, MutabilityOptionGivesMutableContainers) {
-    auto p = parse(wrap("<dict><key>a</key><array><integer>1</integer></array></dict>"), kCFPropertyListMutableContainers);
+    auto p = parse(wrap("<dict><key>a</key><array><integer>1</integer></array></dict>"),
+                   kCFPropertyListMutableContainers);
     ASSERT_TRUE(p);
     auto d = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(p.get()));
     CFDictionarySetValue(d, CFSTR("b"), kCFBooleanTrue);
     EXPECT_EQ(CFDictionaryGetCount(d), 2);
     auto immutable = parse(wrap("<dict><key>a</key><true/></dict>"));
-    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(immutable.get())), CFSTR("b"),
-                         kCFBooleanTrue);
+    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(immutable.get())),
+                         CFSTR("b"), kCFBooleanTrue);
     EXPECT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(immutable.get())), 1);
 }
 
 TEST(CFPropertyList, WritingRefusesValuesThatAreNotPropertyLists) {
     CFRef<CFURLRef> url(CFURLCreateWithString(nullptr, CFSTR("file:///tmp/x"), nullptr));
-    CFRef<CFMutableDictionaryRef> d(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(d, CFSTR("url"), url);
     EXPECT_EQ(CFPropertyListCreateXMLData(nullptr, d), nullptr);
     EXPECT_FALSE(CFPropertyListIsValid(d, kCFPropertyListXMLFormat_v1_0));
 
-    CFRef<CFMutableDictionaryRef> numKey(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> numKey(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                   &kCFTypeDictionaryValueCallBacks));
     int one = 1;
     CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &one));
     CFDictionarySetValue(numKey, n, n);
@@ -111,15 +117,19 @@ TEST(CFPropertyList, HostileOrBrokenInputIsRefusedWithAReason) {
         {"truncated", wrap("<dict><key>a</key><string>b</string>").substr(0, 60)},
         {"deep arrays", wrap([] {
              std::string s;
-             for (int i = 0; i < 5000; ++i) s += "<array>";
-             for (int i = 0; i < 5000; ++i) s += "</array>";
+             for (int i = 0; i < 5000; ++i)
+                 s += "<array>";
+             for (int i = 0; i < 5000; ++i)
+                 s += "</array>";
              return s;
          }())},
         {"deep dicts hidden behind comments", wrap([] {
              std::string s;
-             for (int i = 0; i < 3000; ++i) s += "<dict><key>k</key><!-- </dict> -->";
+             for (int i = 0; i < 3000; ++i)
+                 s += "<dict><key>k</key><!-- </dict> -->";
              s += "<true/>";
-             for (int i = 0; i < 3000; ++i) s += "</dict>";
+             for (int i = 0; i < 3000; ++i)
+                 s += "</dict>";
              return s;
          }())},
         {"string not utf-8", wrap("<string>\xff\xfe</string>")},
@@ -132,18 +142,21 @@ TEST(CFPropertyList, HostileOrBrokenInputIsRefusedWithAReason) {
     }
     // Nesting right at the limit is still read.
     std::string ok;
-    for (int i = 0; i < kVXPropertyListMaxDepth; ++i) ok += "<array>";
-    for (int i = 0; i < kVXPropertyListMaxDepth; ++i) ok += "</array>";
+    for (int i = 0; i < kVXPropertyListMaxDepth; ++i)
+        ok += "<array>";
+    for (int i = 0; i < kVXPropertyListMaxDepth; ++i)
+        ok += "</array>";
     EXPECT_TRUE(parse(wrap(ok)));
 }
 
 TEST(CFPropertyList, EveryPrefixOfAGoodDocumentFailsOrParsesWithoutCrashing) {
-    std::string good = wrap(
-        "<dict><key>a</key><array><integer>1</integer><real>2.5</real><data>AAEC</data>"
-        "<date>2022-01-01T00:00:00Z</date><dict><key>x</key><string>y</string></dict></array>"
-        "<key>b</key><false/></dict>");
+    std::string good =
+        wrap("<dict><key>a</key><array><integer>1</integer><real>2.5</real><data>AAEC</data>"
+             "<date>2022-01-01T00:00:00Z</date><dict><key>x</key><string>y</string></dict></array>"
+             "<key>b</key><false/></dict>");
     ASSERT_TRUE(parse(good));
-    for (size_t n = 0; n < good.size(); ++n) parse(good.substr(0, n));
+    for (size_t n = 0; n < good.size(); ++n)
+        parse(good.substr(0, n));
     // And single-byte corruptions.
     for (size_t i = 0; i < good.size(); i += 3) {
         std::string bad = good;

@@ -10,9 +10,11 @@
 
 namespace {
 
-CFRef<CFStringRef> str(const char* s) { return CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8)); }
+CFRef<CFStringRef> str(const char* s) {
+    return CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, s, kCFStringEncodingUTF8));
+}
 
-}  // namespace
+} // namespace
 
 TEST(CFString, CountsUtf16UnitsAndRefusesBrokenUtf8) {
     // "é" is one unit, U+1F600 is a surrogate pair.
@@ -28,11 +30,13 @@ TEST(CFString, CountsUtf16UnitsAndRefusesBrokenUtf8) {
     EXPECT_EQ(CFStringCreateWithCString(nullptr, "\x80", kCFStringEncodingASCII), nullptr);
 
     // Latin-1 decodes; the round trip through UTF-16 keeps every character.
-    auto latin = CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, "caf\xE9", kCFStringEncodingISOLatin1));
+    auto latin =
+        CFRef<CFStringRef>(CFStringCreateWithCString(nullptr, "caf\xE9", kCFStringEncodingISOLatin1));
     EXPECT_EQ(VXCFStringToStd(latin), "caf\xC3\xA9");
     std::vector<UniChar> units(static_cast<size_t>(CFStringGetLength(s)));
     CFStringGetCharacters(s, CFRangeMake(0, CFStringGetLength(s)), units.data());
-    CFRef<CFStringRef> back(CFStringCreateWithCharacters(nullptr, units.data(), static_cast<CFIndex>(units.size())));
+    CFRef<CFStringRef> back(
+        CFStringCreateWithCharacters(nullptr, units.data(), static_cast<CFIndex>(units.size())));
     EXPECT_TRUE(CFEqual(back, s));
 }
 
@@ -44,7 +48,7 @@ TEST(CFString, GetCStringFailsCleanlyWhenItDoesNotFit) {
     char big[16];
     EXPECT_TRUE(CFStringGetCString(s, big, sizeof big, kCFStringEncodingUTF8));
     EXPECT_STREQ(big, "hello \xC3\xA9");
-    EXPECT_FALSE(CFStringGetCString(s, big, sizeof big, kCFStringEncodingASCII));  // é has no ASCII byte
+    EXPECT_FALSE(CFStringGetCString(s, big, sizeof big, kCFStringEncodingASCII)); // é has no ASCII byte
     EXPECT_TRUE(CFStringGetCString(s, big, sizeof big, kCFStringEncodingISOLatin1));
     EXPECT_STREQ(big, "hello \xE9");
 }
@@ -53,8 +57,9 @@ TEST(CFString, FormatTakesValuesAndPrintfConversions) {
     auto name = str("Scalora");
     int32_t v = 7;
     CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberSInt32Type, &v));
-    CFRef<CFStringRef> f(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %d %05.1f %s %@ %lld%% %x"), name.get(), -3,
-                                                  2.25, "txt", n.get(), 1234567890123LL, 255u));
+    CFRef<CFStringRef> f(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%@ %d %05.1f %s %@ %lld%% %x"),
+                                                  name.get(), -3, 2.25, "txt", n.get(), 1234567890123LL,
+                                                  255u));
     EXPECT_EQ(VXCFStringToStd(f), "Scalora -3 002.2 txt 7 1234567890123% ff");
 }
 
@@ -67,7 +72,7 @@ TEST(CFString, CompareOptions) {
     EXPECT_TRUE(CFStringHasSuffix(CFSTR("--host=photoshop"), CFSTR("shop")));
     EXPECT_EQ(CFStringGetIntValue(CFSTR("07")), 7);
     EXPECT_EQ(CFStringGetIntValue(CFSTR("--")), 0);
-    EXPECT_EQ(CFSTR("same"), CFSTR("same"));  // constants are interned
+    EXPECT_EQ(CFSTR("same"), CFSTR("same")); // constants are interned
 }
 
 TEST(CFNumber, KeepsIntegerAndRealApartAndReportsLoss) {
@@ -79,9 +84,9 @@ TEST(CFNumber, KeepsIntegerAndRealApartAndReportsLoss) {
     EXPECT_TRUE(CFNumberIsFloatType(r));
 
     int32_t small = 0;
-    EXPECT_FALSE(CFNumberGetValue(i, kCFNumberSInt32Type, &small));  // clamped
+    EXPECT_FALSE(CFNumberGetValue(i, kCFNumberSInt32Type, &small)); // clamped
     EXPECT_EQ(small, INT32_MAX);
-    EXPECT_FALSE(CFNumberGetValue(r, kCFNumberSInt32Type, &small));  // fraction dropped
+    EXPECT_FALSE(CFNumberGetValue(r, kCFNumberSInt32Type, &small)); // fraction dropped
     EXPECT_EQ(small, 2);
     double d = 0;
     EXPECT_TRUE(CFNumberGetValue(i, kCFNumberDoubleType, &d));
@@ -105,10 +110,10 @@ TEST(CFContainers, RetainTheirValuesAndReleaseThemOnce) {
         EXPECT_EQ(CFGetRetainCount(v), 3);
         CFArrayRemoveValueAtIndex(a, 0);
         EXPECT_EQ(CFGetRetainCount(v), 2);
-        CFRef<CFMutableDictionaryRef> d(
-            CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                  &kCFTypeDictionaryValueCallBacks));
         CFDictionarySetValue(d, CFSTR("k"), v);
-        CFDictionarySetValue(d, CFSTR("k"), v);  // replacing keeps one reference
+        CFDictionarySetValue(d, CFSTR("k"), v); // replacing keeps one reference
         EXPECT_EQ(CFGetRetainCount(v), 3);
     }
     EXPECT_EQ(CFGetRetainCount(v), 1);
@@ -123,8 +128,8 @@ TEST(CFContainers, RetainTheirValuesAndReleaseThemOnce) {
 }
 
 TEST(CFContainers, DictionaryKeepsInsertionOrderAndFindsKeysWhenLarge) {
-    CFRef<CFMutableDictionaryRef> d(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFCopyStringDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFCopyStringDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     for (int i = 99; i >= 0; --i) {
         CFRef<CFStringRef> k(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("key%d"), i));
         CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberIntType, &i));
@@ -139,7 +144,8 @@ TEST(CFContainers, DictionaryKeepsInsertionOrderAndFindsKeysWhenLarge) {
     int out = -1;
     for (int i : {0, 49, 51, 99}) {
         CFRef<CFStringRef> k(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("key%d"), i));
-        ASSERT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(d, k)), kCFNumberIntType, &out));
+        ASSERT_TRUE(
+            CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(d, k)), kCFNumberIntType, &out));
         EXPECT_EQ(out, i);
     }
     EXPECT_FALSE(CFDictionaryContainsKey(d, CFSTR("key50")));
@@ -208,6 +214,7 @@ TEST(CFBase, RetainReleaseAcrossThreads) {
                 CFRelease(s);
             }
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(CFGetRetainCount(s), 1);
 }

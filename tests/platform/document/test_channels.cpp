@@ -39,22 +39,26 @@ void expectSameChannels(const std::vector<VXChannelRef>& a, const std::vector<VX
 }
 
 VXDocRef hostDoc() {
-    VXDocRef doc = VXDocCreateWithParams({0, 0, 300, 200}, kVXColorSpaceRGB, 16, 4, kVXDensityUnitInch, 72, 72);
+    VXDocRef doc =
+        VXDocCreateWithParams({0, 0, 300, 200}, kVXColorSpaceRGB, 16, 4, kVXDensityUnitInch, 72, 72);
     VXDocSetImageMode(doc, kVXImageModeRGB);
     VXDocSetInTileSize(doc, 256, 256);
     VXDocSetOutTileSize(doc, 512, 512);
     for (int l = 0; l < 2; ++l) {
-        VXLayerRef layer = VXDocAddLayerParams(doc, l ? "Top" : "Background", {l * 10, l * 5, 100, 80}, 1, 1, kVXBlendNormal, -1);
+        VXLayerRef layer = VXDocAddLayerParams(doc, l ? "Top" : "Background", {l * 10, l * 5, 100, 80}, 1, 1,
+                                               kVXBlendNormal, -1);
         VXLayerSetHostLayerID(layer, 4000 + l);
         VXLayerSetLayerType(layer, 1);
         VXLayerSetTarget(layer, l == 1);
         std::vector<VXChannelRef> channels;
         for (int i = 0; i < 4; ++i)
-            channels.push_back(channel(i < 3 ? kVXChannelKindImage : kVXChannelKindTransparency, i, VXLayerGetBounds(layer),
-                                       i < 3 ? "Image" : "Transparency"));
-        if (l == 1) channels.push_back(channel(kVXChannelKindLayerMask, 4, VXLayerGetBounds(layer), "LayerMask"));
+            channels.push_back(channel(i < 3 ? kVXChannelKindImage : kVXChannelKindTransparency, i,
+                                       VXLayerGetBounds(layer), i < 3 ? "Image" : "Transparency"));
+        if (l == 1)
+            channels.push_back(channel(kVXChannelKindLayerMask, 4, VXLayerGetBounds(layer), "LayerMask"));
         VXLayerAddChannels(layer, channels);
-        for (VXChannelRef c : channels) VXChannelRelease(c);
+        for (VXChannelRef c : channels)
+            VXChannelRelease(c);
         if (l == 1) VXDocSetTargetLayer(doc, layer);
     }
     std::vector<VXChannelRef> alpha = {channel(kVXChannelKindAlpha, 0, {0, 0, 300, 200}, "Alpha"),
@@ -62,11 +66,12 @@ VXDocRef hostDoc() {
     VXChannelGroupRef group = VXChannelGroupCreate(alpha);
     VXDocSetAlphaGroup(doc, group);
     VXChannelGroupRelease(group);
-    for (VXChannelRef c : alpha) VXChannelRelease(c);
+    for (VXChannelRef c : alpha)
+        VXChannelRelease(c);
     return doc;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXChannel, InfoRoundTripAndPeerChecks) {
     VXChannelRef c = channel(kVXChannelKindSelection, 3, {1, 2, 30, 40}, "Selection");
@@ -117,7 +122,8 @@ TEST(VXChannel, DocumentInfoRoundTrip) {
     EXPECT_EQ(VXLayerGetID(VXDocGetTargetLayer(back)), topID);
     EXPECT_EQ(VXDocGetChannels(back, kVXDocImageLayer, topID).size(), 4u);
     EXPECT_EQ(VXDocGetChannels(back, kVXDocImageLayerMask, topID).size(), 1u);
-    expectSameChannels(VXDocGetChannels(doc, kVXDocImageAlpha, 0), VXDocGetChannels(back, kVXDocImageAlpha, 0));
+    expectSameChannels(VXDocGetChannels(doc, kVXDocImageAlpha, 0),
+                       VXDocGetChannels(back, kVXDocImageAlpha, 0));
     // The alpha group's image spans the union of its channels, one plane each.
     ASSERT_EQ(VXChannelGroupCreateImage(VXDocGetAlphaGroup(back)), kVXNoErr);
     VXImageRef alpha = VXDocGetImage(back, kVXDocImageAlpha, 0);
@@ -139,7 +145,8 @@ TEST(VXChannel, DocumentInfoFromAPeerIsChecked) {
     EXPECT_EQ(back, nullptr);
     CFRelease(info);
     // A document without a usable size.
-    CFMutableDictionaryRef empty = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef empty = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                             &kCFTypeDictionaryValueCallBacks);
     EXPECT_EQ(VXDocCreateWithInfo(empty, &back), kVXErrInternal);
     CFRelease(empty);
     VXDocRelease(doc);

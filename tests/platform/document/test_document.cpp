@@ -16,7 +16,8 @@ struct ImageDeleter {
 using ImagePtr = std::unique_ptr<VXImage, ImageDeleter>;
 
 DocPtr makeDoc(int w, int h, int depth = 16) {
-    return DocPtr(VXDocCreateWithParams({0, 0, w, h}, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 300, 300));
+    return DocPtr(
+        VXDocCreateWithParams({0, 0, w, h}, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 300, 300));
 }
 
 // A layer filled with one RGBA colour (8-bit values scaled to the depth).
@@ -42,7 +43,7 @@ int sample8(VXImageRef image, int x, int y, int plane) {
     return VXImageGetDepth(image) == 16 ? (*reinterpret_cast<const uint16_t*>(s) + 128) / 257 : *s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXDoc, CreationRefusesBadParameters) {
     EXPECT_EQ(VXDocCreateWithParams({0, 0, 0, 10}, kVXColorSpaceRGB, 16, 4, 1, 72, 72), nullptr);
@@ -153,7 +154,8 @@ TEST(VXDoc, UncompressedSizeCropAndProfileConversion) {
     ASSERT_EQ(VXDocCrop(doc.get(), {10, 5, 30, 20}, 0, 0), kVXNoErr);
     EXPECT_TRUE(VXRectEqual(VXDocGetBounds(doc.get()), VXRect{0, 0, 30, 20}));
     EXPECT_TRUE(VXRectEqual(VXLayerGetBounds(layer), VXRect{0, 0, 30, 20}));
-    EXPECT_TRUE(VXRectEqual(VXImageGetBounds(VXMaskGetImage(VXLayerGetLayerMask(layer))), VXRect{0, 0, 30, 20}));
+    EXPECT_TRUE(
+        VXRectEqual(VXImageGetBounds(VXMaskGetImage(VXLayerGetLayerMask(layer))), VXRect{0, 0, 30, 20}));
 
     VXColorProfileRef srgb = nullptr;
     ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb), kVXNoErr);
@@ -162,7 +164,8 @@ TEST(VXDoc, UncompressedSizeCropAndProfileConversion) {
     EXPECT_EQ(VXDocConvertColorProfileName2(doc.get(), "No Such Profile", 2, nullptr), kVXErrColorProfile);
     EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(doc.get())), kVXColorProfileSRGB);
     EXPECT_EQ(sample8(VXLayerGetImage(layer), 0, 0, 0), 255);
-    ASSERT_EQ(VXDocConvertColorProfileName2(doc.get(), kVXColorProfileDisplayNameProPhoto22, 2, nullptr), kVXNoErr);
+    ASSERT_EQ(VXDocConvertColorProfileName2(doc.get(), kVXColorProfileDisplayNameProPhoto22, 2, nullptr),
+              kVXNoErr);
     EXPECT_EQ(VXColorProfileGetStandard(VXDocGetColorProfile(doc.get())), kVXColorProfileProPhoto22);
     EXPECT_LT(sample8(VXLayerGetImage(layer), 0, 0, 0), 250) << "sRGB red is not ProPhoto's red";
     EXPECT_GT(sample8(VXLayerGetImage(layer), 0, 0, 1), 20);
@@ -187,7 +190,8 @@ TEST(VXMetaData, CopiesAreIndependent) {
 
 TEST(VXMetaData, RotateDirectionsComposeLikeTheTurnsThemselves) {
     // Pixels stored for orientation o become upright with direction o - 1.
-    for (int o = 1; o <= 8; ++o) EXPECT_EQ(VXMetaDataCalcRotateDirection(o, 1), o - 1) << o;
+    for (int o = 1; o <= 8; ++o)
+        EXPECT_EQ(VXMetaDataCalcRotateDirection(o, 1), o - 1) << o;
     EXPECT_EQ(VXMetaDataCalcRotateDirection(1, 6), kVXRotate90CCW);
     EXPECT_EQ(VXMetaDataCalcRotateDirection(1, 8), kVXRotate90CW);
     EXPECT_EQ(VXMetaDataCalcRotateDirection(6, 8), kVXRotate180);
@@ -195,19 +199,25 @@ TEST(VXMetaData, RotateDirectionsComposeLikeTheTurnsThemselves) {
     // equals turning from `from` upright directly.
     VXImageRef image = nullptr;
     ASSERT_EQ(VXImageCreateWithParams2({0, 0, 3, 2}, 8, 1, kVXColorSpaceGray, 0, 0, &image), kVXNoErr);
-    for (int i = 0; i < 6; ++i) VXImageGetSamplePointer(image, i % 3, i / 3, 0)[0] = uint8_t(i + 1);
+    for (int i = 0; i < 6; ++i)
+        VXImageGetSamplePointer(image, i % 3, i / 3, 0)[0] = uint8_t(i + 1);
     for (int from = 1; from <= 8; ++from)
         for (int to = 1; to <= 8; ++to) {
             VXImageRef direct = nullptr, step = nullptr, upright = nullptr;
-            ASSERT_EQ(VXImageCreateRotatedImage(image, VXMetaDataCalcRotateDirection(from, 1), &direct), kVXNoErr);
-            ASSERT_EQ(VXImageCreateRotatedImage(image, VXMetaDataCalcRotateDirection(from, to), &step), kVXNoErr);
-            ASSERT_EQ(VXImageCreateRotatedImage(step, VXMetaDataCalcRotateDirection(to, 1), &upright), kVXNoErr);
+            ASSERT_EQ(VXImageCreateRotatedImage(image, VXMetaDataCalcRotateDirection(from, 1), &direct),
+                      kVXNoErr);
+            ASSERT_EQ(VXImageCreateRotatedImage(image, VXMetaDataCalcRotateDirection(from, to), &step),
+                      kVXNoErr);
+            ASSERT_EQ(VXImageCreateRotatedImage(step, VXMetaDataCalcRotateDirection(to, 1), &upright),
+                      kVXNoErr);
             ASSERT_EQ(VXImageGetWidth(direct), VXImageGetWidth(upright));
             for (int y = 0; y < VXImageGetHeight(direct); ++y)
                 for (int x = 0; x < VXImageGetWidth(direct); ++x)
-                    ASSERT_EQ(*VXImageGetSamplePointer(direct, x, y, 0), *VXImageGetSamplePointer(upright, x, y, 0))
+                    ASSERT_EQ(*VXImageGetSamplePointer(direct, x, y, 0),
+                              *VXImageGetSamplePointer(upright, x, y, 0))
                         << from << " -> " << to;
-            EXPECT_EQ(VXMetaDataCalculateOrientation(from, VXMetaDataCalcRotateDirection(from, to)) > 0, true);
+            EXPECT_EQ(VXMetaDataCalculateOrientation(from, VXMetaDataCalcRotateDirection(from, to)) > 0,
+                      true);
             VXImageRelease(direct);
             VXImageRelease(step);
             VXImageRelease(upright);

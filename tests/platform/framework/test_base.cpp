@@ -15,12 +15,18 @@
 namespace {
 
 std::string captured;
-void capture(std::string_view e, void*) { captured += std::string(e) + "\n"; }
+void capture(std::string_view e, void*) {
+    captured += std::string(e) + "\n";
+}
 
-QString noPrefix(const VXQtLog::LogParams&) { return QString(); }
-bool upTo3(int level, const VXQtLog::LogParams&) { return level <= 3; }
+QString noPrefix(const VXQtLog::LogParams&) {
+    return QString();
+}
+bool upTo3(int level, const VXQtLog::LogParams&) {
+    return level <= 3;
+}
 
-}  // namespace
+} // namespace
 
 TEST(VXQtLog, BuildersJoinPiecesOnlyForWantedLevels) {
     VXQtLog::LogParams channel;
@@ -29,7 +35,8 @@ TEST(VXQtLog, BuildersJoinPiecesOnlyForWantedLevels) {
     channel.levelFilter = upTo3;
     captured.clear();
     VXLogSetSink(capture, nullptr);
-    VXQtLog::logStringLabelNumber(4, channel, "VXPrintController::loadFit(", "key", ") token: ", 9);  // refused
+    VXQtLog::logStringLabelNumber(4, channel, "VXPrintController::loadFit(", "key",
+                                  ") token: ", 9); // refused
     VXQtLog::logStringLabelNumber(2, channel, "P(", "text", " label ", -5);
     VXQtLog::logStringLabelBoolLabel(1, channel, "B(", "t", " is ", false, ".");
     VXQtLog::logNumberLabelStringLabelNumber(3, channel, "N(", 7, "/", "x", "=", 8);
@@ -49,7 +56,8 @@ TEST(VXQtLog, QtMessagesReachTheLogAsWritten) {
     qWarning("%s", "progress 100% done, %s %n %d stay text");
     VXLogSetSink(nullptr, nullptr);
     qInstallMessageHandler(nullptr);
-    EXPECT_NE(captured.find("[Qt] (0) progress 100% done, %s %n %d stay text"), std::string::npos) << captured;
+    EXPECT_NE(captured.find("[Qt] (0) progress 100% done, %s %n %d stay text"), std::string::npos)
+        << captured;
     EXPECT_EQ(VXQtLog::escapePercent("5% of %d"), "5%% of %%d");
 }
 

@@ -27,7 +27,9 @@ inline std::string tempDir() {
     std::filesystem::create_directories(path);
     return path;
 }
-inline std::string tempPath(const std::string& name) { return tempDir() + "/" + name; }
+inline std::string tempPath(const std::string& name) {
+    return tempDir() + "/" + name;
+}
 inline std::string fixturePath(const std::string& name) {
     const char* dir = std::getenv("SCALORA_SOURCE_DIR");
     return std::string(dir ? dir : ".") + "/tests/fixtures/images/" + name;
@@ -58,7 +60,9 @@ inline void setSample(VXImageRef image, int x, int y, int plane, uint32_t v) {
 inline VXImageRef makeImage(int w, int h, int depth, int cs, int alpha) {
     const int colour = cs == kVXColorSpaceGray ? 1 : cs == kVXColorSpaceCMYK ? 4 : 3;
     VXImageRef image = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2({0, 0, w, h}, depth, colour + alpha, cs, alpha, kVXImageInterleaved, &image), kVXNoErr);
+    EXPECT_EQ(
+        VXImageCreateWithParams2({0, 0, w, h}, depth, colour + alpha, cs, alpha, kVXImageInterleaved, &image),
+        kVXNoErr);
     const double max = depth == 16 ? 65535.0 : 255.0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -66,11 +70,16 @@ inline VXImageRef makeImage(int w, int h, int depth, int cs, int alpha) {
             const double disc = std::max(0.0, 1.0 - (dx * dx + dy * dy) / (0.2 * w * w));
             for (int p = 0; p < colour + alpha; ++p) {
                 double v;
-                if (p == colour) v = 0.25 + 0.75 * x / std::max(1, w - 1);
-                else if (p == 0) v = 0.1 + 0.8 * x / std::max(1, w - 1);
-                else if (p == 1) v = 0.1 + 0.6 * y / std::max(1, h - 1) + 0.2 * disc;
-                else if (p == 2) v = 0.9 - 0.7 * disc;
-                else v = 0.2 + 0.1 * disc;
+                if (p == colour)
+                    v = 0.25 + 0.75 * x / std::max(1, w - 1);
+                else if (p == 0)
+                    v = 0.1 + 0.8 * x / std::max(1, w - 1);
+                else if (p == 1)
+                    v = 0.1 + 0.6 * y / std::max(1, h - 1) + 0.2 * disc;
+                else if (p == 2)
+                    v = 0.9 - 0.7 * disc;
+                else
+                    v = 0.2 + 0.1 * disc;
                 if (cs == kVXColorSpaceLab && p > 0) v = 0.4 + 0.2 * v;
                 setSample(image, x, y, p, uint32_t(v * max + 0.5));
             }
@@ -82,7 +91,8 @@ inline DocPtr makeDoc(VXImageRef image, uint32_t profileCode) {
     const VXRect b = VXImageGetBounds(image);
     VXDocRef doc = VXDocCreateWithParams(b, VXImageGetColorSpaceType(image), VXImageGetDepth(image),
                                          VXImageGetNumPlanes(image), kVXDensityUnitInch, 240, 240);
-    VXLayerRef layer = VXDocAddLayerParams(doc, "Background", b, 1, VXImageGetTransparency(image), kVXBlendNormal, -1);
+    VXLayerRef layer =
+        VXDocAddLayerParams(doc, "Background", b, 1, VXImageGetTransparency(image), kVXBlendNormal, -1);
     VXLayerSetImage(layer, image);
     if (profileCode) {
         VXColorProfileRef profile = nullptr;
@@ -106,7 +116,8 @@ inline int maxDifference(VXImageRef a, VXImageRef b) {
     for (int y = 0; y < ba.height; ++y)
         for (int x = 0; x < ba.width; ++x)
             for (int p = 0; p < VXImageGetNumPlanes(a); ++p) {
-                int va = int(sampleAt(a, ba.x + x, ba.y + y, p)), vb = int(sampleAt(b, bb.x + x, bb.y + y, p));
+                int va = int(sampleAt(a, ba.x + x, ba.y + y, p)),
+                    vb = int(sampleAt(b, bb.x + x, bb.y + y, p));
                 if (VXImageGetDepth(a) != VXImageGetDepth(b)) {
                     if (VXImageGetDepth(a) == 16) va = (va + 128) / 257;
                     if (VXImageGetDepth(b) == 16) vb = (vb + 128) / 257;
@@ -124,7 +135,8 @@ inline double meanDifference(VXImageRef a, VXImageRef b) {
     for (int y = 0; y < ba.height; ++y)
         for (int x = 0; x < ba.width; ++x)
             for (int p = 0; p < VXImageGetNumPlanes(a); ++p) {
-                total += std::abs(int(sampleAt(a, ba.x + x, ba.y + y, p)) - int(sampleAt(b, bb.x + x, bb.y + y, p)));
+                total += std::abs(int(sampleAt(a, ba.x + x, ba.y + y, p)) -
+                                  int(sampleAt(b, bb.x + x, bb.y + y, p)));
                 ++count;
             }
     return count ? total / double(count) : 0.0;
@@ -136,24 +148,31 @@ inline DocPtr readDoc(const std::string& path, VXResult expected = kVXNoErr) {
     return DocPtr(doc);
 }
 
-inline VXImageRef compositeOf(VXDocRef doc) { return VXDocGetCompositeOrFirstLayerImage(doc); }
+inline VXImageRef compositeOf(VXDocRef doc) {
+    return VXDocGetCompositeOrFirstLayerImage(doc);
+}
 
 inline std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     return names;
 }
 
 // Runs a shell command; its exit status.
-inline int run(const std::string& command) { return std::system(command.c_str()); }
+inline int run(const std::string& command) {
+    return std::system(command.c_str());
+}
 
 // A three-layer document: an opaque background, a hidden, half-opaque
 // multiply layer with a disabled mask reaching outside the canvas, and a
 // screen layer; Adobe RGB, a target layer, XMP and orientation 3.
-inline VXLayerRef addLayer(VXDocRef doc, const char* name, VXRect bounds, int depth, uint32_t seed, bool alpha) {
+inline VXLayerRef addLayer(VXDocRef doc, const char* name, VXRect bounds, int depth, uint32_t seed,
+                           bool alpha) {
     VXLayerRef layer = VXDocAddLayerParams(doc, name, bounds, 1, 1, kVXBlendNormal, -1);
     VXImageRef image = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2(bounds, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &image), kVXNoErr);
+    EXPECT_EQ(VXImageCreateWithParams2(bounds, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &image),
+              kVXNoErr);
     const uint32_t max = depth == 16 ? 65535 : 255;
     for (int y = bounds.y; y < bounds.y + bounds.height; ++y)
         for (int x = bounds.x; x < bounds.x + bounds.width; ++x)
@@ -168,16 +187,20 @@ inline VXLayerRef addLayer(VXDocRef doc, const char* name, VXRect bounds, int de
 }
 
 inline DocPtr layeredDoc(int depth, int width = 48, int height = 32) {
-    DocPtr doc(VXDocCreateWithParams({0, 0, width, height}, kVXColorSpaceRGB, depth, 4, kVXDensityUnitCentimeter, 118.11, 118.11));
+    DocPtr doc(VXDocCreateWithParams({0, 0, width, height}, kVXColorSpaceRGB, depth, 4,
+                                     kVXDensityUnitCentimeter, 118.11, 118.11));
     addLayer(doc.get(), "Background", {0, 0, width, height}, depth, 7, false);
     VXLayerRef middle = addLayer(doc.get(), "Ébène ☀ layer", {5, -3, 20, 14}, depth, 13, true);
     VXLayerSetVisible(middle, false);
     VXLayerSetBlend(middle, kVXBlendMultiply);
     VXLayerSetOpacity(middle, 128);
     VXImageRef mask = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2({8, 2, 10, 6}, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &mask), kVXNoErr);
+    EXPECT_EQ(
+        VXImageCreateWithParams2({8, 2, 10, 6}, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &mask),
+        kVXNoErr);
     for (int y = 2; y < 8; ++y)
-        for (int x = 8; x < 18; ++x) setSample(mask, x, y, 0, (x * 17 + y * 5) % 200);
+        for (int x = 8; x < 18; ++x)
+            setSample(mask, x, y, 0, (x * 17 + y * 5) % 200);
     EXPECT_EQ(VXLayerCreateLayerMask2(middle, mask), kVXNoErr);
     VXImageRelease(mask);
     VXMaskSetDefaultColor(VXLayerGetLayerMask(middle), 255);
@@ -189,10 +212,12 @@ inline DocPtr layeredDoc(int depth, int width = 48, int height = 32) {
     VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &profile);
     VXDocSetColorProfile(doc.get(), profile);
     VXColorProfileRelease(profile);
-    VXMetaDataSetRawXMP(VXDocGetMetaData(doc.get()),
-                        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"Layered\"/>"
-                        "</rdf:RDF></x:xmpmeta>");
+    VXMetaDataSetRawXMP(
+        VXDocGetMetaData(doc.get()),
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Label=\"Layered\"/>"
+        "</rdf:RDF></x:xmpmeta>");
     VXMetaDataSetOrientation(VXDocGetMetaData(doc.get()), 3);
     return doc;
 }
@@ -210,7 +235,8 @@ inline void expectSameLayers(VXDocRef a, VXDocRef b) {
         VXMaskRef ma = VXLayerGetLayerMask(la), mb = VXLayerGetLayerMask(lb);
         ASSERT_EQ(ma == nullptr, mb == nullptr) << VXLayerGetName(la);
         if (ma) {
-            EXPECT_TRUE(VXRectEqual(VXImageGetBounds(VXMaskGetImage(ma)), VXImageGetBounds(VXMaskGetImage(mb))));
+            EXPECT_TRUE(
+                VXRectEqual(VXImageGetBounds(VXMaskGetImage(ma)), VXImageGetBounds(VXMaskGetImage(mb))));
             EXPECT_EQ(maxDifference(VXMaskGetImage(ma), VXMaskGetImage(mb)), 0);
             EXPECT_EQ(VXMaskGetEnabled(ma), VXMaskGetEnabled(mb));
             EXPECT_EQ(VXMaskGetDefaultColor(ma), VXMaskGetDefaultColor(mb));
@@ -218,5 +244,4 @@ inline void expectSameLayers(VXDocRef a, VXDocRef b) {
     }
 }
 
-
-}  // namespace fmttest
+} // namespace fmttest

@@ -14,10 +14,10 @@ struct RoundTrip {
     int depth, colorSpace, alpha;
     uint32_t profile;
     int expectDepth;
-    int tolerance;  // largest difference: 8-bit steps for lossy files, native steps otherwise
+    int tolerance; // largest difference: 8-bit steps for lossy files, native steps otherwise
     int compress;
     int quality = 95;
-    double meanTolerance = -1;  // mean difference in 8-bit steps, for lossy files
+    double meanTolerance = -1; // mean difference in 8-bit steps, for lossy files
 };
 
 const RoundTrip kRoundTrips[] = {
@@ -28,23 +28,31 @@ const RoundTrip kRoundTrips[] = {
     {"png_rgba8", kVXImageFormatPNG, "png", 8, kVXColorSpaceRGB, 1, kVXColorProfileSRGB, 8, 0, 0},
     {"png_rgb16", kVXImageFormatPNG, "png", 16, kVXColorSpaceRGB, 0, kVXColorProfileProPhoto22, 16, 0, 0},
     {"png_greya16", kVXImageFormatPNG, "png", 16, kVXColorSpaceGray, 1, 0, 16, 0, 0},
-    {"tiff_rgb16_lzw", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceRGB, 0, kVXColorProfileProPhoto22, 16, 0, kVXCompressLZW},
-    {"tiff_rgba16_zip", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceRGB, 1, kVXColorProfileAdobeRGB, 16, 0, kVXCompressZIP},
+    {"tiff_rgb16_lzw", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceRGB, 0, kVXColorProfileProPhoto22, 16, 0,
+     kVXCompressLZW},
+    {"tiff_rgba16_zip", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceRGB, 1, kVXColorProfileAdobeRGB, 16, 0,
+     kVXCompressZIP},
     {"tiff_cmyk8_none", kVXImageFormatTIFF, "tif", 8, kVXColorSpaceCMYK, 0, 0, 8, 0, kVXCompressNone},
-    {"tiff_lab16", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceLab, 0, kVXColorProfileLab, 16, 0, kVXCompressLZW},
-    {"tiff_grey8", kVXImageFormatTIFF, "tif", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0, kVXCompressLZW},
+    {"tiff_lab16", kVXImageFormatTIFF, "tif", 16, kVXColorSpaceLab, 0, kVXColorProfileLab, 16, 0,
+     kVXCompressLZW},
+    {"tiff_grey8", kVXImageFormatTIFF, "tif", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0,
+     kVXCompressLZW},
     // HEVC at quality 95: lossy, 8 bits, or 10 bits kept in a 16-bit document.
     {"heic_rgb8", kVXImageFormatHEIC, "heic", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, 24, 0, 95, 2.0},
-    {"heic_rgba16", kVXImageFormatHEIC, "heic", 16, kVXColorSpaceRGB, 1, kVXColorProfileProPhoto22, 16, 24, 0, 95, 2.0},
+    {"heic_rgba16", kVXImageFormatHEIC, "heic", 16, kVXColorSpaceRGB, 1, kVXColorProfileProPhoto22, 16, 24, 0,
+     95, 2.0},
     // JPEG 2000 at quality 100 is lossless.
-    {"jp2_rgba16", kVXImageFormatJPEG2000, "jp2", 16, kVXColorSpaceRGB, 1, kVXColorProfileAdobeRGB, 16, 0, 0, 100},
-    {"jp2_grey8", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0, 0, 100},
-    {"jp2_rgb8_lossy", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, 24, 0, 80, 2.0},
+    {"jp2_rgba16", kVXImageFormatJPEG2000, "jp2", 16, kVXColorSpaceRGB, 1, kVXColorProfileAdobeRGB, 16, 0, 0,
+     100},
+    {"jp2_grey8", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0, 0,
+     100},
+    {"jp2_rgb8_lossy", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, 24, 0,
+     80, 2.0},
 };
 
 class FlatRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
-}  // namespace
+} // namespace
 
 TEST_P(FlatRoundTrip, KeepsPixelsDepthProfileAndDensity) {
     const RoundTrip& c = GetParam();
@@ -108,15 +116,18 @@ TEST(FlatFormats, EightBitOptionAndFlattenedLayers) {
     // Two half-width layers are written as one flat picture.
     DocPtr layered(VXDocCreateWithParams({0, 0, 4, 2}, kVXColorSpaceRGB, 8, 4, kVXDensityUnitInch, 72, 72));
     for (int i = 0; i < 2; ++i) {
-        VXLayerRef layer = VXDocAddLayerParams(layered.get(), "half", {i * 2, 0, 2, 2}, 1, 1, kVXBlendNormal, -1);
+        VXLayerRef layer =
+            VXDocAddLayerParams(layered.get(), "half", {i * 2, 0, 2, 2}, 1, 1, kVXBlendNormal, -1);
         VXLayerCreateImage(layer);
         VXImageRef pixels = VXLayerGetImage(layer);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x)
-                for (int p = 0; p < 4; ++p) setSample(pixels, i * 2 + x, y, p, p == 3 ? 255 : (i ? 200 : 50));
+                for (int p = 0; p < 4; ++p)
+                    setSample(pixels, i * 2 + x, y, p, p == 3 ? 255 : (i ? 200 : 50));
     }
     const std::string flatPath = tempPath("flat.png");
-    ASSERT_EQ(VXImageFormatSaveDoc(flatPath.c_str(), kVXImageFormatPNG, nullptr, layered.get(), nullptr), kVXNoErr);
+    ASSERT_EQ(VXImageFormatSaveDoc(flatPath.c_str(), kVXImageFormatPNG, nullptr, layered.get(), nullptr),
+              kVXNoErr);
     DocPtr flat = readDoc(flatPath);
     VXImageRef composite = compositeOf(flat.get());
     EXPECT_EQ(sampleAt(composite, 0, 0, 0), 50u);
@@ -134,20 +145,24 @@ TEST(FlatFormats, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     // PNG holds no Lab pixels: the writer refuses, the good file stays.
     VXImageRef lab = makeImage(16, 16, 16, kVXColorSpaceLab, 0);
     DocPtr bad = makeDoc(lab, 0);
-    EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPNG, nullptr, bad.get(), nullptr), kVXErrUnsupportedMode);
+    EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPNG, nullptr, bad.get(), nullptr),
+              kVXErrUnsupportedMode);
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(filesIn(dir), std::vector<std::string>{"photo.png"});
     // A folder that does not exist, and an unknown type.
-    EXPECT_EQ(VXImageFormatSaveDoc((dir + "/missing/x.png").c_str(), kVXImageFormatPNG, nullptr, good.get(), nullptr),
+    EXPECT_EQ(VXImageFormatSaveDoc((dir + "/missing/x.png").c_str(), kVXImageFormatPNG, nullptr, good.get(),
+                                   nullptr),
               kVXErrFileWrite);
     EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), 99, nullptr, good.get(), nullptr), kVXErrFormatUnknown);
     EXPECT_EQ(readBytes(path), before);
     // A replaced file keeps its permissions.
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
                                            std::filesystem::perms::group_read);
     ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPNG, nullptr, good.get(), nullptr), kVXNoErr);
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
     VXImageRelease(image);
     VXImageRelease(lab);
 }
@@ -159,21 +174,19 @@ struct Golden {
     int32_t type;
     int depth;
     int tolerance;        // largest difference, 8-bit steps against the 16-bit reference
-    double meanTolerance;  // mean difference, 8-bit steps
+    double meanTolerance; // mean difference, 8-bit steps
 };
 
 const Golden kGolden[] = {
     // ImageMagick and we round 16 to 8 bits a hair apart: one step.
-    {"cat8.png", kVXImageFormatPNG, 8, 1, 0.6},
-    {"cat.jpg", kVXImageFormatJPEG, 8, 32, 3.0},
-    {"cat16.tif", kVXImageFormatTIFF, 16, 0, 0.0},
-    {"cat.jp2", kVXImageFormatJPEG2000, 16, 24, 1.5},
+    {"cat8.png", kVXImageFormatPNG, 8, 1, 0.6},    {"cat.jpg", kVXImageFormatJPEG, 8, 32, 3.0},
+    {"cat16.tif", kVXImageFormatTIFF, 16, 0, 0.0}, {"cat.jp2", kVXImageFormatJPEG2000, 16, 24, 1.5},
     {"cat.heic", kVXImageFormatHEIC, 8, 64, 4.0},
 };
 
 class GoldenReader : public ::testing::TestWithParam<Golden> {};
 
-}  // namespace
+} // namespace
 
 TEST_P(GoldenReader, MatchesTheReferencePhotograph) {
     const Golden& g = GetParam();

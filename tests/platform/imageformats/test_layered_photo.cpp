@@ -10,7 +10,8 @@ TEST(LayeredPhoto, RoundTripKeepsLayersMasksProfileAndMetadata) {
     for (int depth : {8, 16}) {
         DocPtr doc = layeredDoc(depth);
         const std::string path = tempPath("layers" + std::to_string(depth) + ".vxphoto");
-        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr), kVXNoErr);
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
         std::vector<uint8_t> bytes = readBytes(path);
         EXPECT_EQ(VXImageFormatGetTypeFromData(bytes.data(), bytes.size()), kVXImageFormatVXPhoto);
         EXPECT_EQ(VXImageFormatGetTypeFromPath(path.c_str()), kVXImageFormatVXPhoto);
@@ -24,19 +25,23 @@ TEST(LayeredPhoto, RoundTripKeepsLayersMasksProfileAndMetadata) {
         EXPECT_NE(VXMetaDataGetRawXMP(VXDocGetMetaData(back.get())).find("Layered"), std::string::npos);
         EXPECT_NEAR(VXDocGetDensityX(back.get()), 118.11, 1e-6);
         // No scratch files are left beside the file.
-        for (const auto& name : filesIn(tempDir())) EXPECT_EQ(name.rfind(".vxphoto-", 0), std::string::npos) << name;
+        for (const auto& name : filesIn(tempDir()))
+            EXPECT_EQ(name.rfind(".vxphoto-", 0), std::string::npos) << name;
     }
 }
 
 TEST(LayeredPhoto, DamagedArchivesAreRefused) {
     DocPtr doc = layeredDoc(8);
     const std::string path = tempPath("damaged.vxphoto");
-    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr), kVXNoErr);
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatVXPhoto, nullptr, doc.get(), nullptr),
+              kVXNoErr);
     const std::vector<uint8_t> good = readBytes(path);
     for (size_t keep : {size_t(60), good.size() / 2, good.size() - 30}) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + long(keep));
         VXDocRef out = nullptr;
-        EXPECT_EQ(VXImageFormatCreateDocFromStream(cut.data(), cut.size(), 0, nullptr, &out), kVXErrFormatCorrupt) << keep;
+        EXPECT_EQ(VXImageFormatCreateDocFromStream(cut.data(), cut.size(), 0, nullptr, &out),
+                  kVXErrFormatCorrupt)
+            << keep;
         EXPECT_EQ(out, nullptr);
     }
     // A manifest from a newer version, and one whose layer image is missing.
@@ -55,13 +60,16 @@ TEST(LayeredPhoto, DamagedArchivesAreRefused) {
         return err;
     };
     const std::string head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
-    EXPECT_EQ(rewrite("newer.vxphoto", head + "<key>version</key><integer>99</integer></dict></plist>"), kVXErrFormatUnknown);
-    EXPECT_EQ(rewrite("missing.vxphoto", head + "<key>version</key><integer>1</integer><key>width</key><integer>8</integer>"
-                                                "<key>height</key><integer>8</integer><key>depth</key><integer>8</integer>"
-                                                "<key>colorSpace</key><integer>2</integer><key>layers</key><array><dict>"
-                                                "<key>bounds</key><array><integer>0</integer><integer>0</integer>"
-                                                "<integer>8</integer><integer>8</integer></array>"
-                                                "<key>image</key><string>../../etc/passwd</string></dict></array></dict></plist>"),
+    EXPECT_EQ(rewrite("newer.vxphoto", head + "<key>version</key><integer>99</integer></dict></plist>"),
+              kVXErrFormatUnknown);
+    EXPECT_EQ(rewrite("missing.vxphoto",
+                      head +
+                          "<key>version</key><integer>1</integer><key>width</key><integer>8</integer>"
+                          "<key>height</key><integer>8</integer><key>depth</key><integer>8</integer>"
+                          "<key>colorSpace</key><integer>2</integer><key>layers</key><array><dict>"
+                          "<key>bounds</key><array><integer>0</integer><integer>0</integer>"
+                          "<integer>8</integer><integer>8</integer></array>"
+                          "<key>image</key><string>../../etc/passwd</string></dict></array></dict></plist>"),
               kVXErrFormatCorrupt);
     EXPECT_EQ(rewrite("garbage.vxphoto", "not a property list"), kVXErrFormatCorrupt);
 }
@@ -104,6 +112,7 @@ TEST(Dng, DamagedRawFilesAreRefused) {
     EXPECT_NE(VXImageFormatCreateDocFromFile(tempPath("cut.nef").c_str(), nullptr, nullptr, &out), kVXNoErr);
     EXPECT_EQ(out, nullptr);
     writeBytes(tempPath("noise.cr2"), std::vector<uint8_t>(4096, 0x49));
-    EXPECT_NE(VXImageFormatCreateDocFromFile(tempPath("noise.cr2").c_str(), nullptr, nullptr, &out), kVXNoErr);
+    EXPECT_NE(VXImageFormatCreateDocFromFile(tempPath("noise.cr2").c_str(), nullptr, nullptr, &out),
+              kVXNoErr);
     EXPECT_EQ(out, nullptr);
 }

@@ -19,16 +19,18 @@ std::vector<uint8_t> exifBlock(const std::string& make, const std::string& model
     le16(0x0110), le16(2), le32(uint32_t(model.size() + 1)), le32(dataStart + uint32_t(make.size() + 1));
     le16(0x0112), le16(3), le32(1), le16(6), le16(0);
     le32(0);
-    for (char c : make) v.push_back(uint8_t(c));
+    for (char c : make)
+        v.push_back(uint8_t(c));
     v.push_back(0);
-    for (char c : model) v.push_back(uint8_t(c));
+    for (char c : model)
+        v.push_back(uint8_t(c));
     v.push_back(0);
     return v;
 }
 
 // IPTC-IIM: record 2 keywords.
 std::vector<uint8_t> iptcBlock(const std::vector<std::string>& keywords) {
-    std::vector<uint8_t> v = {0x1C, 2, 0, 0, 2, 0, 4};  // record version 4
+    std::vector<uint8_t> v = {0x1C, 2, 0, 0, 2, 0, 4}; // record version 4
     for (const auto& k : keywords) {
         v.insert(v.end(), {0x1C, 2, 25, uint8_t(k.size() >> 8), uint8_t(k.size())});
         v.insert(v.end(), k.begin(), k.end());
@@ -38,14 +40,17 @@ std::vector<uint8_t> iptcBlock(const std::vector<std::string>& keywords) {
 
 const char* kXmp =
     "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+    "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
     "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
     "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\">"
     "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Cat on a mat</rdf:li></rdf:Alt></dc:title>"
     "<dc:creator><rdf:Seq><rdf:li>Stefan</rdf:li></rdf:Seq></dc:creator>"
     "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 
-bool contains(const std::string& haystack, const std::string& needle) { return haystack.find(needle) != std::string::npos; }
+bool contains(const std::string& haystack, const std::string& needle) {
+    return haystack.find(needle) != std::string::npos;
+}
 
 void fillMetaData(VXDocRef doc) {
     VXMetaDataRef md = VXDocGetMetaData(doc);
@@ -55,14 +60,16 @@ void fillMetaData(VXDocRef doc) {
     VXMetaDataSetOrientation(md, 6);
 }
 
-}  // namespace
+} // namespace
 
 TEST(MetaData, SurvivesEveryFlatWriter) {
     struct Case {
         int32_t type;
         const char* ext;
         bool iptc;
-    } cases[] = {{kVXImageFormatJPEG, "jpg", true}, {kVXImageFormatTIFF, "tif", true}, {kVXImageFormatPNG, "png", true}};
+    } cases[] = {{kVXImageFormatJPEG, "jpg", true},
+                 {kVXImageFormatTIFF, "tif", true},
+                 {kVXImageFormatPNG, "png", true}};
     for (const auto& c : cases) {
         VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
         DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
@@ -82,7 +89,8 @@ TEST(MetaData, SurvivesEveryFlatWriter) {
             std::string text(iptc.begin(), iptc.end());
             EXPECT_TRUE(contains(text, "cat") && contains(text, "mat")) << c.ext;
         }
-        EXPECT_LE(meanDifference(image, compositeOf(back.get())), 1.5) << c.ext << ": pixels survive the metadata pass";
+        EXPECT_LE(meanDifference(image, compositeOf(back.get())), 1.5)
+            << c.ext << ": pixels survive the metadata pass";
         VXImageRelease(image);
     }
 }
@@ -91,7 +99,7 @@ TEST(MetaData, NamedValuesWinOverTheBlocks) {
     VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
     DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
     fillMetaData(doc.get());
-    VXMetaDataSetOrientation(VXDocGetMetaData(doc.get()), 1);  // the pixels were turned upright
+    VXMetaDataSetOrientation(VXDocGetMetaData(doc.get()), 1); // the pixels were turned upright
     const std::string path = tempPath("upright.jpg");
     ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatJPEG, nullptr, doc.get(), nullptr), kVXNoErr);
     VXMetaDataRef md = nullptr;
@@ -123,7 +131,8 @@ TEST(MetaData, SidecarsAndMerging) {
     // A newer packet wins for the properties it holds, the rest stays.
     std::string newer = kXmp;
     newer.replace(newer.find("Cat on a mat"), 12, "Dog on a log");
-    newer.replace(newer.find("<dc:creator>"), newer.find("</dc:creator>") + 13 - newer.find("<dc:creator>"), "");
+    newer.replace(newer.find("<dc:creator>"), newer.find("</dc:creator>") + 13 - newer.find("<dc:creator>"),
+                  "");
     std::string merged;
     ASSERT_EQ(VXMetaDataMergeXMP(newer, read, &merged), kVXNoErr);
     EXPECT_TRUE(contains(merged, "Dog on a log"));
@@ -157,7 +166,8 @@ TEST(MetaData, SidecarsAndMerging) {
 TEST(MetaData, Keywords) {
     const std::string subject =
         "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
         "<dc:subject><rdf:Bag><rdf:li>Cat</rdf:li><rdf:li> Mat </rdf:li><rdf:li> </rdf:li>"
         "<rdf:li>Caf\xC3\xA9</rdf:li></rdf:Bag></dc:subject>"
@@ -229,13 +239,15 @@ std::vector<uint8_t> exifDates(const std::string& changed, const std::string& ca
 
 std::string xmpWith(const std::string& attributes) {
     return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
            "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
-           "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" " +
+           "xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" "
+           "xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\" " +
            attributes + "/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
 
-}  // namespace
+} // namespace
 
 // Capture and change dates from EXIF and XMP as ISO text; what is no date is
 // unknown.
@@ -253,9 +265,16 @@ TEST(MetaData, Dates) {
         {"xmp change wins over exif", exifDates("2024:06:02 10:11:12", "2024:05:01 09:30:00"),
          xmpWith("xmp:ModifyDate=\"2025-01-02T03:04:05+02:00\""), "2024-05-01T09:30:00",
          "2025-01-02T03:04:05+02:00"},
-        {"xmp capture without seconds", {}, xmpWith("exif:DateTimeOriginal=\"2023-07-08T09:10Z\""),
-         "2023-07-08T09:10:00Z", ""},
-        {"photoshop date only", {}, xmpWith("photoshop:DateCreated=\"2022-02-03\""), "2022-02-03T00:00:00", ""},
+        {"xmp capture without seconds",
+         {},
+         xmpWith("exif:DateTimeOriginal=\"2023-07-08T09:10Z\""),
+         "2023-07-08T09:10:00Z",
+         ""},
+        {"photoshop date only",
+         {},
+         xmpWith("photoshop:DateCreated=\"2022-02-03\""),
+         "2022-02-03T00:00:00",
+         ""},
         {"zero and free text", exifDates("0000:00:00 00:00:00", "yesterday"), "", "", ""},
     };
     for (const Case& c : cases) {

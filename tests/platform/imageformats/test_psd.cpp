@@ -7,12 +7,12 @@
 
 using namespace fmttest;
 
-
 TEST(Psd, LayeredRoundTripsInPsdAndPsb) {
     for (int depth : {8, 16})
         for (int32_t type : {kVXImageFormatPSD, kVXImageFormatPSB}) {
             DocPtr doc = layeredDoc(depth);
-            const std::string path = tempPath("layered" + std::to_string(depth) + (type == kVXImageFormatPSB ? ".psb" : ".psd"));
+            const std::string path =
+                tempPath("layered" + std::to_string(depth) + (type == kVXImageFormatPSB ? ".psb" : ".psd"));
             ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), type, nullptr, doc.get(), nullptr), kVXNoErr);
             std::vector<uint8_t> bytes = readBytes(path);
             EXPECT_EQ(VXImageFormatGetTypeFromData(bytes.data(), bytes.size()), type);
@@ -55,7 +55,8 @@ TEST(Psd, LargeDocumentsNeedPsb) {
     VXImageFill(VXLayerGetImage(layer), 200);
     const std::string psd = tempPath("wide.psd"), psb = tempPath("wide.psb");
     std::filesystem::remove(psd);
-    EXPECT_EQ(VXImageFormatSaveDoc(psd.c_str(), kVXImageFormatPSD, nullptr, doc.get(), nullptr), kVXErrImageTooLarge);
+    EXPECT_EQ(VXImageFormatSaveDoc(psd.c_str(), kVXImageFormatPSD, nullptr, doc.get(), nullptr),
+              kVXErrImageTooLarge);
     EXPECT_FALSE(std::filesystem::exists(psd));
     ASSERT_EQ(VXImageFormatSaveDoc(psb.c_str(), kVXImageFormatPSB, nullptr, doc.get(), nullptr), kVXNoErr);
     DocPtr back = readDoc(psb);
@@ -74,10 +75,12 @@ TEST(Psd, CorruptFilesAreRefused) {
     const std::string path = tempPath("corrupt-source.psd");
     ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPSD, nullptr, doc.get(), nullptr), kVXNoErr);
     const std::vector<uint8_t> good = readBytes(path);
-    for (size_t keep : {size_t(10), size_t(30), size_t(200), good.size() / 3, good.size() / 2, good.size() - 20}) {
+    for (size_t keep :
+         {size_t(10), size_t(30), size_t(200), good.size() / 3, good.size() / 2, good.size() - 20}) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + long(keep));
         VXDocRef out = nullptr;
-        EXPECT_NE(VXImageFormatCreateDocFromStream(cut.data(), cut.size(), 0, nullptr, &out), kVXNoErr) << keep;
+        EXPECT_NE(VXImageFormatCreateDocFromStream(cut.data(), cut.size(), 0, nullptr, &out), kVXNoErr)
+            << keep;
         EXPECT_EQ(out, nullptr);
     }
     // Every single-byte change of the first kilobyte either reads or fails cleanly.
@@ -85,20 +88,27 @@ TEST(Psd, CorruptFilesAreRefused) {
         std::vector<uint8_t> bent = good;
         bent[i] ^= 0xA5;
         VXDocRef out = nullptr;
-        if (VXImageFormatCreateDocFromStream(bent.data(), bent.size(), 0, nullptr, &out) == kVXNoErr) VXDocRelease(out);
+        if (VXImageFormatCreateDocFromStream(bent.data(), bent.size(), 0, nullptr, &out) == kVXNoErr)
+            VXDocRelease(out);
     }
     // A header claiming 100000 x 100000 pixels in a PSB.
-    std::vector<uint8_t> bomb = {'8', 'B', 'P', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 0, 8, 0, 3};
+    std::vector<uint8_t> bomb = {'8', 'B', 'P', 'S',  0,    2, 0, 0,    0,    0, 0, 0, 0,
+                                 3,   0,   1,   0x86, 0xA0, 0, 1, 0x86, 0xA0, 0, 8, 0, 3};
     bomb.resize(bomb.size() + 64, 0);
     VXDocRef out = nullptr;
-    EXPECT_EQ(VXImageFormatCreateDocFromStream(bomb.data(), bomb.size(), 0, nullptr, &out), kVXErrImageTooLarge);
+    EXPECT_EQ(VXImageFormatCreateDocFromStream(bomb.data(), bomb.size(), 0, nullptr, &out),
+              kVXErrImageTooLarge);
     // 32-bit and bitmap files are not read.
-    std::vector<uint8_t> deep = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 8, 0, 0, 0, 8, 0, 32, 0, 3};
+    std::vector<uint8_t> deep = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0,  0, 0,
+                                 3,   0,   0,   0,   8, 0, 0, 0, 8, 0, 32, 0, 3};
     deep.resize(deep.size() + 64, 0);
-    EXPECT_EQ(VXImageFormatCreateDocFromStream(deep.data(), deep.size(), 0, nullptr, &out), kVXErrUnsupportedDepth);
-    std::vector<uint8_t> bitmap = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 8, 0, 1, 0, 0};
+    EXPECT_EQ(VXImageFormatCreateDocFromStream(deep.data(), deep.size(), 0, nullptr, &out),
+              kVXErrUnsupportedDepth);
+    std::vector<uint8_t> bitmap = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                                   1,   0,   0,   0,   8, 0, 0, 0, 8, 0, 1, 0, 0};
     bitmap.resize(bitmap.size() + 64, 0);
-    EXPECT_EQ(VXImageFormatCreateDocFromStream(bitmap.data(), bitmap.size(), 0, nullptr, &out), kVXErrUnsupportedDepth);
+    EXPECT_EQ(VXImageFormatCreateDocFromStream(bitmap.data(), bitmap.size(), 0, nullptr, &out),
+              kVXErrUnsupportedDepth);
 }
 
 TEST(Psd, ImageMagicksOwnPsdMatchesTheReference) {
@@ -108,7 +118,9 @@ TEST(Psd, ImageMagicksOwnPsdMatchesTheReference) {
     EXPECT_EQ(VXDocGetDepth(doc.get()), 16);
     ASSERT_EQ(VXDocGetLayerCount(doc.get()), 1);
     VXImageRef layer = nullptr;
-    ASSERT_EQ(VXImageCreateCopyRemoveTransparency(VXLayerGetImage(VXDocGetLayerAtIndex(doc.get(), 0)), &layer), kVXNoErr);
+    ASSERT_EQ(
+        VXImageCreateCopyRemoveTransparency(VXLayerGetImage(VXDocGetLayerAtIndex(doc.get(), 0)), &layer),
+        kVXNoErr);
     EXPECT_EQ(maxDifference(compositeOf(reference.get()), layer), 0);
     VXImageRelease(layer);
 }
@@ -120,11 +132,13 @@ TEST(Psd, OursOpenInImageMagickAndTheirsInOurs) {
         DocPtr doc = layeredDoc(depth);
         VXLayerSetVisible(VXDocGetLayerAtIndex(doc.get(), 1), true);
         const std::string path = tempPath("for-im" + std::to_string(depth) + ".psd");
-        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPSD, nullptr, doc.get(), nullptr), kVXNoErr);
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPSD, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
         // ImageMagick lists the composite and then each layer with its offset.
         ASSERT_EQ(run(im + " " + path + " -format '%w %h %X %Y;' info: > " + path + ".txt 2>&1"), 0);
         std::vector<uint8_t> text = readBytes(path + ".txt");
-        EXPECT_EQ(std::string(text.begin(), text.end()), "48 32 +0 +0;48 32 +0 +0;20 14 +5 -3;18 12 +30 +20;");
+        EXPECT_EQ(std::string(text.begin(), text.end()),
+                  "48 32 +0 +0;48 32 +0 +0;20 14 +5 -3;18 12 +30 +20;");
         // Its reading of our composite is our composite.
         const std::string png = path + ".png";
         ASSERT_EQ(run(im + " '" + path + "[0]' -depth 16 " + png), 0);
@@ -134,7 +148,8 @@ TEST(Psd, OursOpenInImageMagickAndTheirsInOurs) {
         ASSERT_EQ(VXImageCreateCopyRemoveTransparency(ours, &opaque), kVXNoErr);
         VXImageRef theirsImage = compositeOf(theirs.get());
         VXImageRef theirsOpaque = theirsImage;
-        if (VXImageGetTransparency(theirsImage)) VXImageCreateCopyRemoveTransparency(theirsImage, &theirsOpaque);
+        if (VXImageGetTransparency(theirsImage))
+            VXImageCreateCopyRemoveTransparency(theirsImage, &theirsOpaque);
         EXPECT_LE(maxDifference(opaque, theirsOpaque), depth == 8 ? 0 : 1);
         if (theirsOpaque != theirsImage) VXImageRelease(theirsOpaque);
         VXImageRelease(ours);
@@ -142,9 +157,13 @@ TEST(Psd, OursOpenInImageMagickAndTheirsInOurs) {
     }
     // ImageMagick's layered PSD: a composite and two placed layers, one half transparent.
     const std::string theirs = tempPath("im-layers.psd");
-    ASSERT_EQ(run(im + " -size 40x30 xc:'#f0e0d0' \\( -size 20x10 xc:red -set page +5+7 \\) "
-                       "\\( -size 10x10 xc:blue -alpha set -channel A -evaluate set 50% +channel -set page +25+15 \\) "
-                       "-depth 8 " + theirs), 0);
+    ASSERT_EQ(
+        run(im +
+            " -size 40x30 xc:'#f0e0d0' \\( -size 20x10 xc:red -set page +5+7 \\) "
+            "\\( -size 10x10 xc:blue -alpha set -channel A -evaluate set 50% +channel -set page +25+15 \\) "
+            "-depth 8 " +
+            theirs),
+        0);
     DocPtr doc = readDoc(theirs);
     ASSERT_TRUE(doc);
     ASSERT_EQ(VXDocGetLayerCount(doc.get()), 2);

@@ -29,13 +29,17 @@ ProfilePtr standard(uint32_t code) {
 
 ImagePtr gradient(int depth, int planes, int transparency, int layout) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2({0, 0, 64, 48}, depth, planes, kVXColorSpaceRGB, transparency, layout, &image),
+    EXPECT_EQ(VXImageCreateWithParams2({0, 0, 64, 48}, depth, planes, kVXColorSpaceRGB, transparency, layout,
+                                       &image),
               kVXNoErr);
     const uint32_t max = depth == 16 ? 65535 : 255;
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             for (int p = 0; p < planes; ++p) {
-                uint32_t v = p == 0 ? x * max / 63 : p == 1 ? y * max / 47 : p == 2 ? (x + y) * max / 110 : 1234 % (max + 1);
+                uint32_t v = p == 0   ? x * max / 63
+                             : p == 1 ? y * max / 47
+                             : p == 2 ? (x + y) * max / 110
+                                      : 1234 % (max + 1);
                 uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
                 if (depth == 16)
                     *reinterpret_cast<uint16_t*>(s) = uint16_t(v);
@@ -50,7 +54,7 @@ uint32_t sample(VXImageRef image, int x, int y, int plane) {
     return VXImageGetDepth(image) == 16 ? *reinterpret_cast<const uint16_t*>(p) : *p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXColorProfile, StandardProfilesAndNames) {
     struct Case {
@@ -113,14 +117,16 @@ TEST(VXColorProfile, ATagClaimingHugeTablesCostsNoMemory) {
     const uint8_t* icc = VXColorProfileGetICCData(p.get(), &size);
     std::vector<uint8_t> bytes(icc, icc + size);
     auto be32 = [&](size_t at) {
-        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+               bytes[at + 3];
     };
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
     };
     const uint32_t offset = uint32_t(bytes.size());
-    const uint8_t table[] = {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 12,
-                             'e', 'n', 'U', 'S', 0, 0, 0, 4, 0, 0, 0, 28, 0, 'x', 0, 'y'};
+    const uint8_t table[] = {'m', 'l', 'u', 'c', 0, 0, 0, 0, 0x01, 0, 0, 0,  0, 0,   0, 12,
+                             'e', 'n', 'U', 'S', 0, 0, 0, 4, 0,    0, 0, 28, 0, 'x', 0, 'y'};
     bytes.insert(bytes.end(), std::begin(table), std::end(table));
     bool pointed = false;
     for (uint32_t i = 0, count = be32(128); i < count; ++i) {
@@ -152,7 +158,8 @@ TEST(VXColorProfile, ProfilesFromTheUsersColourFolder) {
     ProfilePtr p = standard(kVXColorProfileAdobeRGB);
     size_t size = 0;
     const uint8_t* icc = VXColorProfileGetICCData(p.get(), &size);
-    std::ofstream(folder / "MyPrinter.icc", std::ios::binary).write(reinterpret_cast<const char*>(icc), std::streamsize(size));
+    std::ofstream(folder / "MyPrinter.icc", std::ios::binary)
+        .write(reinterpret_cast<const char*>(icc), std::streamsize(size));
     VXColorProfileRef byFile = nullptr;
     ASSERT_EQ(VXColorProfileCreateDeviceNamed("MyPrinter", &byFile), kVXNoErr);
     EXPECT_TRUE(VXColorProfileEqual(byFile, p.get()));
@@ -166,15 +173,19 @@ TEST(VXColorProfile, RoundTripThroughProPhotoKeepsSixteenBitPixels) {
         ImagePtr image = gradient(16, 4, 1, layout);
         ImagePtr original = gradient(16, 4, 1, layout);
         VXRect all = VXImageGetBounds(image.get());
-        ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), pp22.get(), image.get(), image.get(), all, 4, 0), kVXNoErr);
+        ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), pp22.get(), image.get(), image.get(), all, 4, 0),
+                  kVXNoErr);
         EXPECT_NE(sample(image.get(), 10, 10, 0), sample(original.get(), 10, 10, 0)) << "pixels changed";
-        ASSERT_EQ(VXColorProfileConvertProfile2(pp22.get(), srgb.get(), image.get(), image.get(), all, 4, 0), kVXNoErr);
+        ASSERT_EQ(VXColorProfileConvertProfile2(pp22.get(), srgb.get(), image.get(), image.get(), all, 4, 0),
+                  kVXNoErr);
         int worst = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
                 for (int p = 0; p < 3; ++p)
-                    worst = std::max(worst, std::abs(int(sample(image.get(), x, y, p)) - int(sample(original.get(), x, y, p))));
-                ASSERT_EQ(sample(image.get(), x, y, 3), sample(original.get(), x, y, 3)) << "transparency is carried";
+                    worst = std::max(worst, std::abs(int(sample(image.get(), x, y, p)) -
+                                                     int(sample(original.get(), x, y, p))));
+                ASSERT_EQ(sample(image.get(), x, y, 3), sample(original.get(), x, y, 3))
+                    << "transparency is carried";
             }
         EXPECT_LE(worst, 96) << "within 0.15% of full range";
     }
@@ -190,7 +201,8 @@ TEST(VXColorProfile, ThreadedConversionEqualsOneThreadAndNeutralsStayNeutral) {
     ASSERT_EQ(VXColorProfileConvertProfile2(srgb.get(), argb.get(), b.get(), b.get(), all, 8, 0), kVXNoErr);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
-            for (int p = 0; p < 3; ++p) ASSERT_EQ(sample(a.get(), x, y, p), sample(b.get(), x, y, p));
+            for (int p = 0; p < 3; ++p)
+                ASSERT_EQ(sample(a.get(), x, y, p), sample(b.get(), x, y, p));
     // Saturated sRGB red is less saturated in the wider Adobe RGB space: green and blue rise? No: red drops.
     VXImageRef grey = nullptr;
     ASSERT_EQ(VXImageCreateWithParams2({0, 0, 2, 1}, 8, 3, kVXColorSpaceRGB, 0, 0, &grey), kVXNoErr);
@@ -198,7 +210,8 @@ TEST(VXColorProfile, ThreadedConversionEqualsOneThreadAndNeutralsStayNeutral) {
     uint8_t* px = VXImageGetSamplePointer(grey, 0, 0, 0);
     px[0] = px[1] = px[2] = 128;
     px[3] = 255, px[4] = 0, px[5] = 0;
-    ASSERT_EQ(VXColorProfileConvertProfile(srgb.get(), argb.get(), grey, grey, VXImageGetBounds(grey), 0), kVXNoErr);
+    ASSERT_EQ(VXColorProfileConvertProfile(srgb.get(), argb.get(), grey, grey, VXImageGetBounds(grey), 0),
+              kVXNoErr);
     EXPECT_EQ(px[0], px[1]);
     EXPECT_EQ(px[1], px[2]);
     EXPECT_LT(px[3], 255);
@@ -210,7 +223,8 @@ TEST(VXColorProfile, ConversionsAcrossColourSpacesNeedMatchingImages) {
     ProfilePtr gray = standard(kVXColorProfileGray22);
     ImagePtr rgb = gradient(8, 3, 0, kVXImageInterleaved);
     VXRect all = VXImageGetBounds(rgb.get());
-    EXPECT_EQ(VXColorProfileConvertProfile2(srgb.get(), gray.get(), rgb.get(), rgb.get(), all, 1, 0), kVXErrImageMode);
+    EXPECT_EQ(VXColorProfileConvertProfile2(srgb.get(), gray.get(), rgb.get(), rgb.get(), all, 1, 0),
+              kVXErrImageMode);
     VXImageRef g = nullptr;
     ASSERT_EQ(VXImageCreateWithParams2(all, 8, 1, kVXColorSpaceGray, 0, 0, &g), kVXNoErr);
     ImagePtr grey(g);
@@ -218,6 +232,7 @@ TEST(VXColorProfile, ConversionsAcrossColourSpacesNeedMatchingImages) {
     EXPECT_GT(sample(g, 63, 47, 0), sample(g, 0, 0, 0));
     VXColorProfileRef empty = nullptr;
     ASSERT_EQ(VXColorProfileCreate(&empty), kVXNoErr);
-    EXPECT_EQ(VXColorProfileConvertProfile2(empty, srgb.get(), rgb.get(), rgb.get(), all, 1, 0), kVXErrColorProfile);
+    EXPECT_EQ(VXColorProfileConvertProfile2(empty, srgb.get(), rgb.get(), rgb.get(), all, 1, 0),
+              kVXErrColorProfile);
     VXColorProfileRelease(empty);
 }

@@ -14,7 +14,8 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<VXImage, ImageDeleter>;
 
-ImagePtr make(VXRect bounds, int depth, int planes, int cs, int transparency, int layout = kVXImageInterleaved) {
+ImagePtr make(VXRect bounds, int depth, int planes, int cs, int transparency,
+              int layout = kVXImageInterleaved) {
     VXImageRef image = nullptr;
     EXPECT_EQ(VXImageCreateWithParams2(bounds, depth, planes, cs, transparency, layout, &image), kVXNoErr);
     return ImagePtr(image);
@@ -40,10 +41,11 @@ void fillPattern(VXImageRef image) {
     for (int y = b.y; y < b.y + b.height; ++y)
         for (int x = b.x; x < b.x + b.width; ++x)
             for (int p = 0; p < VXImageGetNumPlanes(image); ++p)
-                setSample(image, x, y, p, uint32_t(x * 7 + y * 13 + p * 101) * (mask == 0xFF ? 1u : 257u) & mask);
+                setSample(image, x, y, p,
+                          uint32_t(x * 7 + y * 13 + p * 101) * (mask == 0xFF ? 1u : 257u) & mask);
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXImage, LayoutsDescribeThemselves) {
     struct Case {
@@ -56,7 +58,8 @@ TEST(VXImage, LayoutsDescribeThemselves) {
         {kVXImagePlanar, 16, 4, 2, 20},
     };
     for (const auto& c : cases) {
-        ImagePtr image = make({5, -3, 10, 4}, c.depth, c.planes, kVXColorSpaceRGB, c.planes == 4 ? 1 : 0, c.layout);
+        ImagePtr image =
+            make({5, -3, 10, 4}, c.depth, c.planes, kVXColorSpaceRGB, c.planes == 4 ? 1 : 0, c.layout);
         ASSERT_TRUE(image);
         EXPECT_EQ(VXImageGetColBytes(image.get()), c.colBytes);
         EXPECT_EQ(VXImageGetRowBytes(image.get()), c.rowBytes);
@@ -72,8 +75,10 @@ TEST(VXImage, BadParametersAndDimensionBombsAreRefused) {
     EXPECT_EQ(VXImageCreateWithParams2({0, 0, 100000, 100000}, 16, 4, kVXColorSpaceRGB, 1, 0, &image),
               kVXErrImageTooLarge);
     EXPECT_EQ(image, nullptr);
-    EXPECT_EQ(VXImageCreateWithParams2({0, 0, 300001, 1}, 8, 1, kVXColorSpaceGray, 0, 0, &image), kVXErrImageTooLarge);
-    EXPECT_EQ(VXImageCreateWithParams2({0, 0, 10, 10}, 12, 3, kVXColorSpaceRGB, 0, 0, &image), kVXErrInternal);
+    EXPECT_EQ(VXImageCreateWithParams2({0, 0, 300001, 1}, 8, 1, kVXColorSpaceGray, 0, 0, &image),
+              kVXErrImageTooLarge);
+    EXPECT_EQ(VXImageCreateWithParams2({0, 0, 10, 10}, 12, 3, kVXColorSpaceRGB, 0, 0, &image),
+              kVXErrInternal);
     EXPECT_EQ(VXImageCreateWithParams2({0, 0, 10, 10}, 8, 6, kVXColorSpaceRGB, 0, 0, &image), kVXErrInternal);
     EXPECT_EQ(VXImageCreateWithParams2({0, 0, 0, 10}, 8, 3, kVXColorSpaceRGB, 0, 0, &image), kVXErrInternal);
     EXPECT_EQ(VXImageCreateWithParams2({0, 0, 10, 10}, 8, 3, kVXColorSpaceRGB, 3, 0, &image), kVXErrInternal);
@@ -96,7 +101,8 @@ TEST(VXImage, ReadAndWriteOfPlaneRangesAgreeAcrossLayouts) {
                         const uint8_t* b = &buffer[size_t(((y * rect.width + x) * 2 + p) * pb)];
                         uint32_t v = depth == 16 ? *reinterpret_cast<const uint16_t*>(b) : *b;
                         if (rect.x + x < 100)
-                            EXPECT_EQ(v, depth == 16 ? 0xABABu : 0xABu) << "outside the bounds stays untouched";
+                            EXPECT_EQ(v, depth == 16 ? 0xABABu : 0xABu)
+                                << "outside the bounds stays untouched";
                         else
                             EXPECT_EQ(v, sample(image.get(), rect.x + x, rect.y + y, p + 1));
                     }
@@ -116,13 +122,15 @@ TEST(VXImage, CopyBlitConvertsDepthLayoutAndAddsOpaqueTransparency) {
     ASSERT_EQ(VXImageBlit(src.get(), {0, 0, 6, 5}, dst.get(), {10, 10, 6, 5}, kVXBlitCopy), kVXNoErr);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) {
-            for (int p = 0; p < 3; ++p) EXPECT_EQ(sample(dst.get(), 10 + x, 10 + y, p), sample(src.get(), x, y, p) * 257);
+            for (int p = 0; p < 3; ++p)
+                EXPECT_EQ(sample(dst.get(), 10 + x, 10 + y, p), sample(src.get(), x, y, p) * 257);
             EXPECT_EQ(sample(dst.get(), 10 + x, 10 + y, 3), 0xFFFFu);
         }
     // And back to 8 bits: exact.
     ImagePtr back = make({0, 0, 6, 5}, 8, 3, kVXColorSpaceRGB, 0);
     ASSERT_EQ(VXImageBlit(dst.get(), {10, 10, 6, 5}, back.get(), {0, 0, 6, 5}, kVXBlitCopy), kVXNoErr);
-    for (int p = 0; p < 3; ++p) EXPECT_EQ(sample(back.get(), 4, 3, p), sample(src.get(), 4, 3, p));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(sample(back.get(), 4, 3, p), sample(src.get(), 4, 3, p));
     // Rectangles outside the images are refused.
     EXPECT_EQ(VXImageBlit(src.get(), {0, 0, 7, 5}, dst.get(), {10, 10, 7, 5}, kVXBlitCopy), kVXErrInternal);
 }
@@ -130,7 +138,8 @@ TEST(VXImage, CopyBlitConvertsDepthLayoutAndAddsOpaqueTransparency) {
 TEST(VXImage, ScalingModes) {
     ImagePtr src = make({0, 0, 4, 4}, 16, 1, kVXColorSpaceGray, 0);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) setSample(src.get(), x, y, 0, uint32_t((y * 4 + x) * 1000));
+        for (int x = 0; x < 4; ++x)
+            setSample(src.get(), x, y, 0, uint32_t((y * 4 + x) * 1000));
     // Area average of 2x2 blocks.
     ImagePtr half = make({0, 0, 2, 2}, 16, 1, kVXColorSpaceGray, 0);
     ASSERT_EQ(VXImageBlit(src.get(), {0, 0, 4, 4}, half.get(), {0, 0, 2, 2}, kVXBlitAverage), kVXNoErr);
@@ -145,14 +154,16 @@ TEST(VXImage, ScalingModes) {
     ImagePtr twice = make({0, 0, 8, 8}, 16, 1, kVXColorSpaceGray, 0);
     ASSERT_EQ(VXImageBlit(src.get(), {0, 0, 4, 4}, twice.get(), {0, 0, 8, 8}, kVXBlitNearest), kVXNoErr);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(sample(twice.get(), x, y), sample(src.get(), x / 2, y / 2));
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(sample(twice.get(), x, y), sample(src.get(), x / 2, y / 2));
     // Smooth enlarging stays within the range of its neighbours and keeps a flat area flat.
     ImagePtr flat = make({0, 0, 5, 5}, 8, 3, kVXColorSpaceRGB, 0);
     VXImageFill(flat.get(), 77);
     ImagePtr big = make({0, 0, 13, 11}, 8, 3, kVXColorSpaceRGB, 0);
     ASSERT_EQ(VXImageBlit(flat.get(), {0, 0, 5, 5}, big.get(), {0, 0, 13, 11}, kVXBlitSmooth), kVXNoErr);
     for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 13; ++x) EXPECT_EQ(sample(big.get(), x, y, 1), 77u);
+        for (int x = 0; x < 13; ++x)
+            EXPECT_EQ(sample(big.get(), x, y, 1), 77u);
 }
 
 TEST(VXImage, MipLevels) {
@@ -174,7 +185,8 @@ TEST(VXImage, MipLevels) {
 
 TEST(VXImage, DepthConversions) {
     ImagePtr image = make({0, 0, 256, 1}, 8, 1, kVXColorSpaceGray, 0);
-    for (int x = 0; x < 256; ++x) setSample(image.get(), x, 0, 0, uint32_t(x));
+    for (int x = 0; x < 256; ++x)
+        setSample(image.get(), x, 0, 0, uint32_t(x));
     VXImageRef wide = nullptr, narrow = nullptr;
     ASSERT_EQ(VXImageConvertToDepthWithTransparency(image.get(), 16, &wide), kVXNoErr);
     ImagePtr w(wide);
@@ -184,10 +196,11 @@ TEST(VXImage, DepthConversions) {
     EXPECT_EQ(sample(wide, 3, 0, 1), 65535u);
     ASSERT_EQ(VXImageConvertToDepth(wide, 8, &narrow), kVXNoErr);
     ImagePtr n(narrow);
-    for (int x = 0; x < 256; ++x) ASSERT_EQ(sample(narrow, x, 0, 0), uint32_t(x));
+    for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(sample(narrow, x, 0, 0), uint32_t(x));
     // 16 -> 8 rounds to the nearest 8-bit value.
-    setSample(wide, 0, 0, 0, 128);   // 0.498 of a step
-    setSample(wide, 1, 0, 0, 129);   // 0.502 of a step
+    setSample(wide, 0, 0, 0, 128); // 0.498 of a step
+    setSample(wide, 1, 0, 0, 129); // 0.502 of a step
     ImagePtr again;
     ASSERT_EQ(VXImageConvertToDepth(wide, 8, &narrow), kVXNoErr);
     again.reset(narrow);
@@ -201,16 +214,17 @@ TEST(VXImage, TurnsAndMirrorsFollowTheOrientations) {
     ImagePtr image = make({0, 0, 3, 2}, 8, 1, kVXColorSpaceGray, 0);
     const int values[2][3] = {{1, 2, 3}, {4, 5, 6}};
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) setSample(image.get(), x, y, 0, uint32_t(values[y][x]));
+        for (int x = 0; x < 3; ++x)
+            setSample(image.get(), x, y, 0, uint32_t(values[y][x]));
     struct Case {
         int direction;
         int width, height;
         std::vector<int> expected;
     } cases[] = {
-        {kVXRotateNone, 3, 2, {1, 2, 3, 4, 5, 6}},  {kVXFlipHorizontal, 3, 2, {3, 2, 1, 6, 5, 4}},
-        {kVXRotate180, 3, 2, {6, 5, 4, 3, 2, 1}},   {kVXFlipVertical, 3, 2, {4, 5, 6, 1, 2, 3}},
-        {kVXTranspose, 2, 3, {1, 4, 2, 5, 3, 6}},   {kVXRotate90CW, 2, 3, {4, 1, 5, 2, 6, 3}},
-        {kVXTransverse, 2, 3, {6, 3, 5, 2, 4, 1}},  {kVXRotate90CCW, 2, 3, {3, 6, 2, 5, 1, 4}},
+        {kVXRotateNone, 3, 2, {1, 2, 3, 4, 5, 6}}, {kVXFlipHorizontal, 3, 2, {3, 2, 1, 6, 5, 4}},
+        {kVXRotate180, 3, 2, {6, 5, 4, 3, 2, 1}},  {kVXFlipVertical, 3, 2, {4, 5, 6, 1, 2, 3}},
+        {kVXTranspose, 2, 3, {1, 4, 2, 5, 3, 6}},  {kVXRotate90CW, 2, 3, {4, 1, 5, 2, 6, 3}},
+        {kVXTransverse, 2, 3, {6, 3, 5, 2, 4, 1}}, {kVXRotate90CCW, 2, 3, {3, 6, 2, 5, 1, 4}},
     };
     for (const auto& c : cases) {
         VXImageRef out = nullptr;
@@ -220,7 +234,8 @@ TEST(VXImage, TurnsAndMirrorsFollowTheOrientations) {
         ASSERT_EQ(VXImageGetHeight(out), c.height) << c.direction;
         std::vector<int> got;
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) got.push_back(int(sample(out, x, y, 0)));
+            for (int x = 0; x < c.width; ++x)
+                got.push_back(int(sample(out, x, y, 0)));
         EXPECT_EQ(got, c.expected) << "direction " << c.direction;
     }
 }
@@ -236,7 +251,7 @@ TEST(VXImage, NativeTilesAndImageTiles) {
     VXTileRelease(tile);
     // A tile written back lands in its bounds; one whose planes do not fit is refused.
     ASSERT_EQ(VXTileCreateWithParams({10, 20, 4, 4}, 1, 16, &tile), kVXNoErr);
-    static_cast<uint16_t*>(VXTileGetData(tile))[5] = 4242;  // (1, 1)
+    static_cast<uint16_t*>(VXTileGetData(tile))[5] = 4242; // (1, 1)
     EXPECT_EQ(VXImageSetImageTile2(image.get(), tile, 2, 2, 0), kVXNoErr);
     EXPECT_EQ(sample(image.get(), 11, 21, 2), 4242u);
     EXPECT_EQ(VXImageSetImageTile2(image.get(), tile, 0, -1, 0), kVXErrInternal);
@@ -250,13 +265,14 @@ TEST(VXImage, CropMemoryImagesAndFills) {
     ASSERT_EQ(VXImageCreateCrop(image.get(), {15, 15, 10, 10}, &crop), kVXNoErr);
     ImagePtr c(crop);
     EXPECT_EQ(sample(crop, 16, 17, 2), sample(image.get(), 16, 17, 2));
-    EXPECT_EQ(sample(crop, 22, 22, 0), 0u);  // outside the source
+    EXPECT_EQ(sample(crop, 22, 22, 0), 0u); // outside the source
     EXPECT_EQ(VXImageAdjustBounds(crop, {0, 0, 10, 10}), kVXNoErr);
     EXPECT_EQ(VXImageAdjustBounds(crop, {0, 0, 11, 10}), kVXErrInternal);
 
     std::vector<uint8_t> buffer(8 * 8 * 3, 9);
     VXImageRef memory = nullptr;
-    ASSERT_EQ(VXImageCreateMemory({0, 0, 8, 8}, 8, 3, kVXColorSpaceRGB, 0, buffer.data(), 0, &memory), kVXNoErr);
+    ASSERT_EQ(VXImageCreateMemory({0, 0, 8, 8}, 8, 3, kVXColorSpaceRGB, 0, buffer.data(), 0, &memory),
+              kVXNoErr);
     ASSERT_EQ(VXImageBlit(image.get(), {0, 0, 8, 8}, memory, {0, 0, 8, 8}, kVXBlitCopy), kVXNoErr);
     EXPECT_EQ(buffer[(3 * 8 + 2) * 3 + 1], sample(image.get(), 2, 3, 1));
     VXImageRelease(memory);

@@ -7,8 +7,10 @@
 namespace {
 
 CFMutableDictionaryRef tileInfo(int32_t x, int32_t y, int32_t w, int32_t h, int32_t planes, int32_t depth) {
-    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    const std::pair<const char*, int32_t> values[] = {{"x", x}, {"y", y}, {"width", w}, {"height", h}, {"planes", planes}, {"depth", depth}};
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks);
+    const std::pair<const char*, int32_t> values[] = {{"x", x},      {"y", y},           {"width", w},
+                                                      {"height", h}, {"planes", planes}, {"depth", depth}};
     for (const auto& [key, value] : values) {
         CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
         CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
@@ -19,13 +21,14 @@ CFMutableDictionaryRef tileInfo(int32_t x, int32_t y, int32_t w, int32_t h, int3
     return d;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXImagingInfo, TilesTravelAsDictionaries) {
     VXTileRef tile = nullptr;
     ASSERT_EQ(VXTileCreateWithParams({512, 1024, 3, 2}, 4, 16, &tile), kVXNoErr);
     auto* samples = static_cast<uint16_t*>(VXTileGetData(tile));
-    for (int i = 0; i < 3 * 2 * 4; ++i) samples[i] = uint16_t(i * 1000);
+    for (int i = 0; i < 3 * 2 * 4; ++i)
+        samples[i] = uint16_t(i * 1000);
     CFDictionaryRef info = VXTileGetInfoCopy(tile);
     ASSERT_NE(info, nullptr);
     VXTileRef back = nullptr;
@@ -83,7 +86,8 @@ TEST(VXImagingInfo, ColourProfilesTravelAsDictionaries) {
     CFRelease(info);
     VXColorProfileRelease(back);
     VXColorProfileRelease(profile);
-    CFMutableDictionaryRef empty = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFMutableDictionaryRef empty = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                             &kCFTypeDictionaryValueCallBacks);
     EXPECT_EQ(VXColorProfileCreateWithInfo(empty, &back), kVXErrColorProfile);
     CFRelease(empty);
 }

@@ -19,11 +19,13 @@ class PingHandler : public VXLocalServer::Handler {
 public:
     std::atomic<int> requests{0};
     std::atomic<bool>* gate = nullptr;
-    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request, VXHttpMessageRef response) override {
+    void handleRequest(VXServerConnectionRef connection, VXHttpMessageRef request,
+                       VXHttpMessageRef response) override {
         ++requests;
         CFStringRef cmd = VXHttpMessageGetParamCmd(request);
         if (gate)
-            while (!gate->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            while (!gate->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (CFEqual(cmd, CFSTR("ping"))) {
             VXHttpMessageSetContentString(response, CFSTR("Output:"), CFSTR("Pong"));
         } else if (CFEqual(cmd, CFSTR("ask"))) {
@@ -33,7 +35,8 @@ public:
             VXHttpMessageRef q = VXHttpMessageCreateRequest(CFSTR("plugin_proxy"), CFSTR("question"));
             VXHttpMessageRef a = VXHttpMessageCreateResponse();
             if (VXHttpMessageWrite(q, back) == 0 && VXHttpMessageRead(a, back) == 0) {
-                auto answer = static_cast<CFStringRef>(CFDictionaryGetValue(VXHttpMessageGetContent(a), CFSTR("answer")));
+                auto answer = static_cast<CFStringRef>(
+                    CFDictionaryGetValue(VXHttpMessageGetContent(a), CFSTR("answer")));
                 if (answer) VXHttpMessageSetContentString(response, CFSTR("relayed"), answer);
             }
             VXHttpMessageRelease(q);
@@ -57,13 +60,14 @@ VXResult ping(VXStreamRef stream, std::string* output) {
     VXResult err = VXHttpMessageWrite(req, stream);
     if (!err) err = VXHttpMessageRead(resp, stream);
     if (!err && output)
-        *output = VXCFStringToStd(static_cast<CFStringRef>(CFDictionaryGetValue(VXHttpMessageGetContent(resp), CFSTR("Output:"))));
+        *output = VXCFStringToStd(
+            static_cast<CFStringRef>(CFDictionaryGetValue(VXHttpMessageGetContent(resp), CFSTR("Output:"))));
     VXHttpMessageRelease(req);
     VXHttpMessageRelease(resp);
     return err;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXSocket, ErrorsMapToTheCodesThePeersActOn) {
     // Nothing listens: take a free port and close it again.
@@ -77,7 +81,8 @@ TEST(VXSocket, ErrorsMapToTheCodesThePeersActOn) {
     EXPECT_EQ(VXSocketOpen(s), kVXErrConnRefused);
     VXSocketRelease(s);
     VXSocketRef named = VXSocketCreate();
-    EXPECT_EQ(VXSocketSetAddressHostName(named, "example.org", 80), kVXErrNotFound);  // names are never resolved
+    EXPECT_EQ(VXSocketSetAddressHostName(named, "example.org", 80),
+              kVXErrNotFound); // names are never resolved
     VXSocketRelease(named);
 
     // A peer that never answers times out; a peer that hangs up resets.
@@ -93,12 +98,13 @@ TEST(VXSocket, ErrorsMapToTheCodesThePeersActOn) {
     char byte;
     size_t got = 0;
     EXPECT_EQ(VXSocketRead(client, &byte, 1, &got), kVXErrTimedOut);
-    VXSocketRelease(server);  // closes the server end
+    VXSocketRelease(server); // closes the server end
     EXPECT_EQ(VXSocketRead(client, &byte, 1, &got), kVXErrConnReset);
     std::string big(1 << 20, 'x');
     VXResult w = 0;
-    for (int i = 0; i < 8 && w == 0; ++i) w = VXSocketWrite(client, big.data(), big.size());
-    EXPECT_EQ(w, kVXErrConnReset);  // EPIPE, without a signal
+    for (int i = 0; i < 8 && w == 0; ++i)
+        w = VXSocketWrite(client, big.data(), big.size());
+    EXPECT_EQ(w, kVXErrConnReset); // EPIPE, without a signal
     VXSocketRelease(client);
     VXSocketClose(listener);
     VXSocketRef none = nullptr;
@@ -116,7 +122,7 @@ TEST(VXLocalServer, AnswersOnlyPeersThatSendTheLaunchToken) {
     // Without the token: refused before the handler sees anything.
     VXStreamRef stranger = connectTo(server.Port());
     EXPECT_EQ(ping(stranger, nullptr), kVXErrNotAuthorized);
-    EXPECT_NE(ping(stranger, nullptr), 0);  // and the connection is closed
+    EXPECT_NE(ping(stranger, nullptr), 0); // and the connection is closed
     VXStreamRelease(stranger);
     VXStreamRef wrong = connectTo(server.Port());
     VXStreamSetAuthToken(wrong, std::string(32, '0'));
@@ -151,8 +157,10 @@ TEST(VXLocalServer, PairedStreamsCarryTheServersOwnRequests) {
         VXSocketSetAddressHostName(s, CFSTR("LocalHost"), server.Port());
         VXSocketSetAuthToken(s, token);
         VXStreamRef st = VXStreamCreateForSocket(s);
-        if (cmd) api->SetCmdStream(st);
-        else api->SetMsgStream(st);
+        if (cmd)
+            api->SetCmdStream(st);
+        else
+            api->SetMsgStream(st);
         VXStreamRelease(st);
         VXSocketRelease(s);
     }
@@ -163,7 +171,8 @@ TEST(VXLocalServer, PairedStreamsCarryTheServersOwnRequests) {
         auto* q = new CHTTPMessage(CHTTPMessage::kRequest);
         if (api->ReadRequest(q) == 0 && CFEqual(q->GetParamCmd(), CFSTR("question"))) {
             auto* a = new CHTTPMessage(CHTTPMessage::kResponse);
-            CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+            CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(
+                nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
             CFDictionarySetValue(d, CFSTR("answer"), CFSTR("42"));
             a->SetContent(d);
             api->SendResponse(a);
@@ -194,11 +203,12 @@ TEST(VXLocalServer, StopReturnsWhileAHandlerWaitsForTheWaitingCallback) {
     VXStreamRef peer = connectTo(server.Port());
     VXStreamSetAuthToken(peer, token);
     std::thread client([peer] { ping(peer, nullptr); });
-    while (handler.requests.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (handler.requests.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int calls = 0;
     server.Stop([&] {
         ++calls;
-        gate = true;  // a GUI thread would answer the waiting request here
+        gate = true; // a GUI thread would answer the waiting request here
     });
     client.join();
     EXPECT_GE(calls, 1);

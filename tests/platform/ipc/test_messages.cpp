@@ -21,20 +21,22 @@ std::string written(VXHttpMessageRef m) {
     VXStreamRef s = VXStreamCreateForData(nullptr);
     EXPECT_EQ(VXHttpMessageWrite(m, s), 0);
     CFDataRef d = VXStreamGetData(s);
-    std::string out(reinterpret_cast<const char*>(CFDataGetBytePtr(d)), static_cast<size_t>(CFDataGetLength(d)));
+    std::string out(reinterpret_cast<const char*>(CFDataGetBytePtr(d)),
+                    static_cast<size_t>(CFDataGetLength(d)));
     VXStreamRelease(s);
     return out;
 }
 
 VXResult readInto(VXHttpMessageRef m, const std::string& bytes) {
-    CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
+    CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                                    static_cast<CFIndex>(bytes.size())));
     VXStreamRef s = VXStreamCreateForData(d);
     VXResult r = VXHttpMessageRead(m, s);
     VXStreamRelease(s);
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXHttpMessage, RequestRoundTripKeepsParametersAndBody) {
     Msg req(VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("instance")));
@@ -47,7 +49,8 @@ TEST(VXHttpMessage, RequestRoundTripKeepsParametersAndBody) {
     CFRef<CFMutableArrayRef> none(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
     ASSERT_EQ(VXHttpMessageAddParams(req, "empty", none), 0);
     ASSERT_EQ(VXHttpMessageAddParamInt(req, "layer_id", -42), 0);
-    CFRef<CFMutableDictionaryRef> obj(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> obj(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                &kCFTypeDictionaryValueCallBacks));
     CFDictionarySetValue(obj, CFSTR("nested"), kCFBooleanTrue);
     ASSERT_EQ(VXHttpMessageAddParams(req, "obj", obj), 0);
     ASSERT_EQ(VXHttpMessageSetContentString(req, CFSTR("Output:"), CFSTR("Pong")), 0);
@@ -70,9 +73,10 @@ TEST(VXHttpMessage, RequestRoundTripKeepsParametersAndBody) {
     EXPECT_EQ(VXHttpMessageGetParamInt(back, "layer_id", &id), 0);
     EXPECT_EQ(id, -42);
     EXPECT_EQ(VXHttpMessageGetParamInt(back, "missing", &id), kVXErrNotFound);
-    EXPECT_EQ(VXHttpMessageGetParamInt(back, "cmd", &id), kVXErrNotFound);  // not a number
+    EXPECT_EQ(VXHttpMessageGetParamInt(back, "cmd", &id), kVXErrNotFound); // not a number
     EXPECT_TRUE(CFEqual(VXHttpMessageGetParamObj(back, "obj"), obj));
-    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(VXHttpMessageGetContent(back), CFSTR("Output:")), CFSTR("Pong")));
+    EXPECT_TRUE(
+        CFEqual(CFDictionaryGetValue(VXHttpMessageGetContent(back), CFSTR("Output:")), CFSTR("Pong")));
     EXPECT_EQ(VXHttpMessageGetAuthToken(back), "0123456789abcdef0123456789abcdef");
     // A single string reads as a one-element array.
     CFRef<CFArrayRef> one(VXHttpMessageGetParamAsArrayCopy(back, "cmd"));
@@ -104,9 +108,14 @@ TEST(VXHttpMessage, ResponsesCarryStatusAndRawBodies) {
 TEST(VXHttpMessage, MalformedInputIsRefusedAsBadMessage) {
     const std::string head = "POST /layers?cmd=ping HTTP/1.1\r\n";
     auto withBody = [&](const std::string& type, const std::string& body) {
-        return head + "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        return head + "Content-Type: " + type + "\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n\r\n" + body;
     };
-    struct { const char* name; std::string bytes; VXResult expected; } rows[] = {
+    struct {
+        const char* name;
+        std::string bytes;
+        VXResult expected;
+    } rows[] = {
         {"no version", "POST /layers\r\n\r\n", kVXErrBadMessage},
         {"target without slash", "POST layers HTTP/1.1\r\n\r\n", kVXErrBadMessage},
         {"bad escape", "POST /lay%zzers HTTP/1.1\r\n\r\n", kVXErrBadMessage},
@@ -117,7 +126,9 @@ TEST(VXHttpMessage, MalformedInputIsRefusedAsBadMessage) {
         {"negative length", head + "Content-Length: -1\r\n\r\n", kVXErrBadMessage},
         {"two lengths", head + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", kVXErrBadMessage},
         {"huge length", head + "Content-Length: 99999999999999\r\n\r\n", kVXErrBadMessage},
-        {"plist body not a dictionary", withBody("application/x-plist", "<plist version=\"1.0\"><string>x</string></plist>"), kVXErrBadMessage},
+        {"plist body not a dictionary",
+         withBody("application/x-plist", "<plist version=\"1.0\"><string>x</string></plist>"),
+         kVXErrBadMessage},
         {"plist body garbage", withBody("application/x-plist", "hello"), kVXErrBadMessage},
         {"body cut short", head + "Content-Length: 10\r\n\r\nabc", kVXErrConnReset},
         {"no blank line", head + "Content-Length: 0\r\n", kVXErrConnReset},
@@ -128,11 +139,13 @@ TEST(VXHttpMessage, MalformedInputIsRefusedAsBadMessage) {
         EXPECT_EQ(readInto(m, r.bytes), r.expected) << r.name;
     }
     std::string many = head;
-    for (int i = 0; i < 100; ++i) many += "X-H" + std::to_string(i) + ": v\r\n";
+    for (int i = 0; i < 100; ++i)
+        many += "X-H" + std::to_string(i) + ": v\r\n";
     Msg m(VXHttpMessageCreateRequest(nullptr, nullptr));
     EXPECT_EQ(readInto(m, many + "\r\n"), kVXErrBadMessage);
     Msg longLine(VXHttpMessageCreateRequest(nullptr, nullptr));
-    EXPECT_EQ(readInto(longLine, "POST /" + std::string(kVXHttpMaxHead + 10, 'a') + " HTTP/1.1\r\n\r\n"), kVXErrBadMessage);
+    EXPECT_EQ(readInto(longLine, "POST /" + std::string(kVXHttpMaxHead + 10, 'a') + " HTTP/1.1\r\n\r\n"),
+              kVXErrBadMessage);
 }
 
 TEST(VXHttpMessage, EveryPrefixAndCorruptionOfARequestIsHandled) {
@@ -148,7 +161,7 @@ TEST(VXHttpMessage, EveryPrefixAndCorruptionOfARequestIsHandled) {
         std::string bad = wire;
         bad[i] = static_cast<char>(bad[i] ^ 0x21);
         Msg m(VXHttpMessageCreateRequest(nullptr, nullptr));
-        readInto(m, bad);  // any result, no crash
+        readInto(m, bad); // any result, no crash
     }
 }
 
@@ -163,7 +176,7 @@ TEST(CHTTPMessage, WrapsRequestsForTheLinkUsers) {
     auto* back = new CHTTPMessage(CHTTPMessage::kRequest);
     ASSERT_EQ(back->Read(s), 0);
     EXPECT_EQ(back->GetParamInt("count", -1), 7);
-    EXPECT_EQ(back->GetParamInt("mask", -1), -1);  // does not fit a signed 32-bit value
+    EXPECT_EQ(back->GetParamInt("mask", -1), -1); // does not fit a signed 32-bit value
     EXPECT_TRUE(CFEqual(back->GetParam("name"), CFSTR("front")));
     EXPECT_TRUE(CFEqual(back->GetParamCmd(), CFSTR("get_status")));
     // The answer goes back to the stream the request came from.

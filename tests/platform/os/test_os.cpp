@@ -21,28 +21,34 @@ void writeIni(const QString& file, const QString& name, const QString& value) {
     ini.sync();
 }
 
-}  // namespace
+} // namespace
 
 TEST(VXRegistry, FactoryContentFromUserThenMachineConfiguration) {
     QString tmp = qEnvironmentVariable("SCALORA_TEST_TMP");
     qputenv("XDG_CONFIG_DIRS", (tmp + "/etc-xdg").toUtf8());
     EXPECT_EQ(VXRegistry::factoryContentLocation("Scalora"), "");
 
-    QStringList user = VXRegistry::filesForKey(VXRegistry::Scope::CurrentUser, "Software\\Varnel\\Scalora.exe");
+    QStringList user =
+        VXRegistry::filesForKey(VXRegistry::Scope::CurrentUser, "Software\\Varnel\\Scalora.exe");
     ASSERT_EQ(user.size(), 1);
-    EXPECT_EQ(user[0].toStdString(), (qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.exe.ini").toStdString());
+    EXPECT_EQ(user[0].toStdString(),
+              (qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.exe.ini").toStdString());
     writeIni(user[0], "FactoryContent", "/home/me/content");
     EXPECT_EQ(VXRegistry::factoryContentLocation("Scalora"), "/home/me/content");
 
-    QStringList machine = VXRegistry::filesForKey(VXRegistry::Scope::LocalMachine, "Software\\Varnel\\Scalora.exe");
+    QStringList machine =
+        VXRegistry::filesForKey(VXRegistry::Scope::LocalMachine, "Software\\Varnel\\Scalora.exe");
     ASSERT_FALSE(machine.isEmpty());
     writeIni(machine[0], "FactoryContent", "/opt/varnel/content");
-    EXPECT_EQ(VXRegistry::factoryContentLocation("Scalora"), "/opt/varnel/content");  // the machine's value wins
+    EXPECT_EQ(VXRegistry::factoryContentLocation("Scalora"),
+              "/opt/varnel/content"); // the machine's value wins
 
     // A key cannot reach outside the configuration folder.
-    QStringList escaped = VXRegistry::filesForKey(VXRegistry::Scope::CurrentUser, "Software\\..\\..\\etc\\passwd");
+    QStringList escaped =
+        VXRegistry::filesForKey(VXRegistry::Scope::CurrentUser, "Software\\..\\..\\etc\\passwd");
     ASSERT_EQ(escaped.size(), 1);
-    EXPECT_TRUE(escaped[0].startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/etc/")) << escaped[0].toStdString();
+    EXPECT_TRUE(escaped[0].startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/etc/"))
+        << escaped[0].toStdString();
 }
 
 TEST(VXSingleInstanceMarker, OneHolderAtATimeAndACrashedHolderDoesNotBlock) {
@@ -84,7 +90,8 @@ TEST(VXSingleInstanceMarker, OneHolderAtATimeAndACrashedHolderDoesNotBlock) {
 }
 
 TEST(VXSystemFolders, FollowTheXdgVariables) {
-    EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::UserState), qEnvironmentVariable("XDG_STATE_HOME"));
+    EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::UserState),
+              qEnvironmentVariable("XDG_STATE_HOME"));
     EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::Runtime), qEnvironmentVariable("XDG_RUNTIME_DIR"));
     EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::Home), qEnvironmentVariable("HOME"));
 }

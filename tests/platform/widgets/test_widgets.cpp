@@ -22,16 +22,18 @@ TessolApplication* app() {
     return a;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TessolMessageBox, HeadlessRunsAreAnsweredWithoutWaiting) {
     app();
-    ASSERT_TRUE(TessolDialogSeam::answersWithoutShowing());  // offscreen platform
-    EXPECT_EQ(TessolMessageBox::question(nullptr, "Confirm Reset", "Sure?", QMessageBox::Ok | QMessageBox::Cancel),
-              QMessageBox::Cancel);
+    ASSERT_TRUE(TessolDialogSeam::answersWithoutShowing()); // offscreen platform
+    EXPECT_EQ(
+        TessolMessageBox::question(nullptr, "Confirm Reset", "Sure?", QMessageBox::Ok | QMessageBox::Cancel),
+        QMessageBox::Cancel);
     EXPECT_EQ(TessolMessageBox::warning(nullptr, "Scalora", "Careful"), QMessageBox::Ok);
-    EXPECT_EQ(TessolMessageBox::question(nullptr, "t", "q", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
-              QMessageBox::Yes);
+    EXPECT_EQ(
+        TessolMessageBox::question(nullptr, "t", "q", QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes),
+        QMessageBox::Yes);
 
     QList<TessolDialogRequest> seen;
     TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
@@ -91,7 +93,8 @@ TEST(TessolMessageBox, ButtonsMadeFromTextsAreAnsweredAndReportedAsClicked) {
 TEST(TessolDialogSeam, SaveFileDialogsAreAnsweredByTheResponderOrCancelledHeadless) {
     app();
     QString filter = "PNG (*.png)";
-    EXPECT_TRUE(TessolDialogSeam::getSaveFileName(nullptr, "Save Photo", "/tmp/x", "Jpeg (*.jpg);;PNG (*.png)", &filter)
+    EXPECT_TRUE(TessolDialogSeam::getSaveFileName(nullptr, "Save Photo", "/tmp/x",
+                                                  "Jpeg (*.jpg);;PNG (*.png)", &filter)
                     .isEmpty());
     EXPECT_EQ(filter, "PNG (*.png)");
     TessolFileDialogRequest got;
@@ -100,7 +103,8 @@ TEST(TessolDialogSeam, SaveFileDialogsAreAnsweredByTheResponderOrCancelledHeadle
         *selected = r.filters.first();
         return QStringLiteral("/tmp/chosen");
     });
-    EXPECT_EQ(TessolDialogSeam::getSaveFileName(nullptr, "Save Photo", "/tmp/x", "Jpeg (*.jpg);;PNG (*.png)", &filter),
+    EXPECT_EQ(TessolDialogSeam::getSaveFileName(nullptr, "Save Photo", "/tmp/x", "Jpeg (*.jpg);;PNG (*.png)",
+                                                &filter),
               "/tmp/chosen");
     EXPECT_EQ(filter, "Jpeg (*.jpg)");
     EXPECT_EQ(got.kind, "save");
@@ -115,7 +119,8 @@ TEST(TessolApplication, FileOpenEventsBecomeFileOpenSignals) {
     TessolApplication* a = app();
     QList<QStringList> seen;
     QObject::connect(a, &TessolApplication::fileOpen, [&](const QStringList& files) { seen << files; });
-    for (const char* f : {"/p/1.jpg", "/p/2.jpg"}) QCoreApplication::postEvent(a, new QFileOpenEvent(QString(f)));
+    for (const char* f : {"/p/1.jpg", "/p/2.jpg"})
+        QCoreApplication::postEvent(a, new QFileOpenEvent(QString(f)));
     QCoreApplication::processEvents();
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0], QStringList{"/p/1.jpg"});

@@ -17,9 +17,13 @@ namespace {
 bool wanted(int level, const VXQtLog::LogParams& channel) {
     return channel.levelFilter && channel.levelFilter(level, channel);
 }
-QString num(int n) { return QString::number(n); }
-QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-}  // namespace
+QString num(int n) {
+    return QString::number(n);
+}
+QString flag(bool b) {
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
 
 void VXQtLog::logStringLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
                              const char* label) {
@@ -27,22 +31,26 @@ void VXQtLog::logStringLabel(int level, const LogParams& channel, const char* pr
     logMessage(channel, QLatin1String(prefix) + text + QLatin1String(label));
 }
 
-void VXQtLog::logStringLabelNumber(int level, const LogParams& channel, const char* prefix, const QString& text,
-                                   const char* label, int number) {
+void VXQtLog::logStringLabelNumber(int level, const LogParams& channel, const char* prefix,
+                                   const QString& text, const char* label, int number) {
     if (!wanted(level, channel)) return;
     logMessage(channel, QLatin1String(prefix) + text + QLatin1String(label) + num(number));
 }
 
-void VXQtLog::logStringLabelNumberLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
-                                        const char* label, int number, const char* label2) {
+void VXQtLog::logStringLabelNumberLabel(int level, const LogParams& channel, const char* prefix,
+                                        const QString& text, const char* label, int number,
+                                        const char* label2) {
     if (!wanted(level, channel)) return;
-    logMessage(channel, QLatin1String(prefix) + text + QLatin1String(label) + num(number) + QLatin1String(label2));
+    logMessage(channel,
+               QLatin1String(prefix) + text + QLatin1String(label) + num(number) + QLatin1String(label2));
 }
 
-void VXQtLog::logStringLabelBoolLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
-                                      const char* label, bool value, const char* label2) {
+void VXQtLog::logStringLabelBoolLabel(int level, const LogParams& channel, const char* prefix,
+                                      const QString& text, const char* label, bool value,
+                                      const char* label2) {
     if (!wanted(level, channel)) return;
-    logMessage(channel, QLatin1String(prefix) + text + QLatin1String(label) + flag(value) + QLatin1String(label2));
+    logMessage(channel,
+               QLatin1String(prefix) + text + QLatin1String(label) + flag(value) + QLatin1String(label2));
 }
 
 void VXQtLog::logNumberLabelNumber(int level, const LogParams& channel, const char* prefix, int number,
@@ -51,15 +59,20 @@ void VXQtLog::logNumberLabelNumber(int level, const LogParams& channel, const ch
     logMessage(channel, QLatin1String(prefix) + num(number) + QLatin1String(label) + num(number2));
 }
 
-void VXQtLog::logNumberLabelStringLabelNumber(int level, const LogParams& channel, const char* prefix, int number,
-                                              const char* label, const QString& text, const char* label2, int number2) {
+void VXQtLog::logNumberLabelStringLabelNumber(int level, const LogParams& channel, const char* prefix,
+                                              int number, const char* label, const QString& text,
+                                              const char* label2, int number2) {
     if (!wanted(level, channel)) return;
-    logMessage(channel, QLatin1String(prefix) + num(number) + QLatin1String(label) + text + QLatin1String(label2) +
-                            num(number2));
+    logMessage(channel, QLatin1String(prefix) + num(number) + QLatin1String(label) + text +
+                            QLatin1String(label2) + num(number2));
 }
 
-QString VXQtLog::labelNumber(const char* label, int number) { return QLatin1String(label) + num(number); }
-QString VXQtLog::numberLabel(int number, const char* label) { return num(number) + QLatin1String(label); }
+QString VXQtLog::labelNumber(const char* label, int number) {
+    return QLatin1String(label) + num(number);
+}
+QString VXQtLog::numberLabel(int number, const char* label) {
+    return num(number) + QLatin1String(label);
+}
 QString VXQtLog::joinLabelBoolLabel(const QString& text, const char* label, bool value, const char* label2,
                                     const QString& text2) {
     return text + QLatin1String(label) + flag(value) + QLatin1String(label2) + text2;
@@ -84,6 +97,8 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
     if (type == QtFatalMsg) std::abort();
 }
 
-}  // namespace
+} // namespace
 
-void VXQtLog::installMessageHandler() { qInstallMessageHandler(qtMessage); }
+void VXQtLog::installMessageHandler() {
+    qInstallMessageHandler(qtMessage);
+}

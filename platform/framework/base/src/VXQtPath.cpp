@@ -9,14 +9,17 @@ namespace {
 QString clean(const QString& path) {
     if (path.isEmpty()) return path;
     QString p = QDir::fromNativeSeparators(path);
-    while (p.size() > 1 && p.endsWith('/')) p.chop(1);
+    while (p.size() > 1 && p.endsWith('/'))
+        p.chop(1);
     return p;
 }
-}  // namespace
+} // namespace
 
 VXQtPath::VXQtPath(const QString& path, bool isFolder) : mPath(clean(path)), mFolder(isFolder) {}
 
-VXQtPath VXQtPath::fromUrl(const QUrl& url) { return url.isLocalFile() ? VXQtPath(url.toLocalFile()) : VXQtPath(); }
+VXQtPath VXQtPath::fromUrl(const QUrl& url) {
+    return url.isLocalFile() ? VXQtPath(url.toLocalFile()) : VXQtPath();
+}
 
 VXQtPath VXQtPath::fromCFURL(CFURLRef url) {
     if (!url) return VXQtPath();
@@ -24,7 +27,9 @@ VXQtPath VXQtPath::fromCFURL(CFURLRef url) {
     return p ? VXQtPath(VXQtStringFromCF(p), CFURLHasDirectoryPath(url)) : VXQtPath();
 }
 
-QString VXQtPath::platformSpecificPath() const { return QDir::toNativeSeparators(mPath); }
+QString VXQtPath::platformSpecificPath() const {
+    return QDir::toNativeSeparators(mPath);
+}
 
 QString VXQtPath::filename() const {
     int slash = mPath.lastIndexOf('/');
@@ -51,16 +56,23 @@ VXQtPath VXQtPath::pathOnly() const {
 
 VXQtPath VXQtPath::append(const QString& component, bool isFolder) const {
     QString c = QDir::fromNativeSeparators(component);
-    while (c.startsWith('/')) c.remove(0, 1);
+    while (c.startsWith('/'))
+        c.remove(0, 1);
     if (mPath.isEmpty()) return VXQtPath(c, isFolder);
     return VXQtPath(mPath == "/" ? "/" + c : mPath + "/" + c, isFolder);
 }
 
-bool VXQtPath::exists() const { return !mPath.isEmpty() && QFileInfo::exists(mPath); }
+bool VXQtPath::exists() const {
+    return !mPath.isEmpty() && QFileInfo::exists(mPath);
+}
 
-bool VXQtPath::isFolder() const { return mFolder || (!mPath.isEmpty() && QFileInfo(mPath).isDir()); }
+bool VXQtPath::isFolder() const {
+    return mFolder || (!mPath.isEmpty() && QFileInfo(mPath).isDir());
+}
 
-QUrl VXQtPath::toUrl() const { return QUrl::fromLocalFile(mPath); }
+QUrl VXQtPath::toUrl() const {
+    return QUrl::fromLocalFile(mPath);
+}
 
 CFURLRef VXQtPath::createCFURL() const {
     QByteArray bytes = mPath.toUtf8();
@@ -80,6 +92,10 @@ VXQtPath VXQtPath::fromJsonPayload(const QJsonValue& payload) {
     return VXQtPath(path.toString(), object.value(QStringLiteral("folder")).toBool());
 }
 
-QString VXQtStringFromCF(CFStringRef text) { return QString::fromStdString(VXCFStringToStd(text)); }
+QString VXQtStringFromCF(CFStringRef text) {
+    return QString::fromStdString(VXCFStringToStd(text));
+}
 
-CFStringRef VXQtCreateCFString(const QString& text) { return VXCFStringCreateFromStd(text.toStdString()); }
+CFStringRef VXQtCreateCFString(const QString& text) {
+    return VXCFStringCreateFromStd(text.toStdString());
+}

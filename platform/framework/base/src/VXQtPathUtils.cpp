@@ -16,11 +16,14 @@ QString dataHome() {
     return d.startsWith('/') ? d : QDir::homePath() + "/.local/share";
 }
 
-}  // namespace
+} // namespace
 
-VXQtPath VXQtPathUtils::getUserAppDataPath() { return VXQtPath(dataHome() + "/Varnel", true); }
+VXQtPath VXQtPathUtils::getUserAppDataPath() {
+    return VXQtPath(dataHome() + "/Varnel", true);
+}
 
-VXQtPath VXQtPathUtils::getUserAppDataPathForProduct(const QString& productName, const QString& sub, bool create) {
+VXQtPath VXQtPathUtils::getUserAppDataPathForProduct(const QString& productName, const QString& sub,
+                                                     bool create) {
     VXQtPath path = getUserAppDataPath().append(productName, true);
     if (!sub.isEmpty()) path = path.append(sub, true);
     if (create && !path.exists()) {

@@ -96,7 +96,7 @@ public:
 
 TEST(Catalog, InitializeCreatesTheDatabaseAndReopenFindsTheSamePhotos) {
     const QString dir = tempRoot();
-    const QString store = dir + "/ExploreService";  // made by the first start
+    const QString store = dir + "/ExploreService"; // made by the first start
     touch(dir + "/photos/a.jpg");
     touch(dir + "/photos/b.tif");
     touch(dir + "/photos/notes.xmp");

@@ -11,7 +11,7 @@
 
 namespace {
 void quiet(std::string_view, void*) {}
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Keep the log off stderr: failures are the expected outcome here.
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Touch the result the way the application would.
         VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc);
         VXImageRef thumb = nullptr;
-        if (image && VXImageFormatCreateThumbnailFromImage(image, 16, 16, &thumb) == kVXNoErr) VXImageRelease(thumb);
+        if (image && VXImageFormatCreateThumbnailFromImage(image, 16, 16, &thumb) == kVXNoErr)
+            VXImageRelease(thumb);
         VXDocRelease(doc);
     }
     VXImageFormatOptionsRelease(options);

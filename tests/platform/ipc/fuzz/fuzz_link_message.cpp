@@ -16,7 +16,8 @@ void readBack(VXHttpMessageRef m) {
     CFDictionaryRef d = VXHttpMessageGetContent(m);
     int32_t i = 0;
     int64_t l = 0;
-    for (const char* key : {"result", "x", "width", "planes", "data", "plugins", "layer_id", "plugin_scripting_params"}) {
+    for (const char* key :
+         {"result", "x", "width", "planes", "data", "plugins", "layer_id", "plugin_scripting_params"}) {
         VXLinkDictGetInt(d, key, &i);
         VXLinkDictGetInt64(d, key, &l);
         VXLinkDictGetBool(d, key, false);
@@ -33,13 +34,14 @@ void readBack(VXHttpMessageRef m) {
     VXLinkReplyResult(m);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     CFDataRef data = CFDataCreate(nullptr, bytes, CFIndex(size));
     for (bool request : {true, false}) {
         VXStreamRef stream = VXStreamCreateForData(data);
-        VXHttpMessageRef m = request ? VXHttpMessageCreateRequest(nullptr, nullptr) : VXHttpMessageCreateResponse();
+        VXHttpMessageRef m =
+            request ? VXHttpMessageCreateRequest(nullptr, nullptr) : VXHttpMessageCreateResponse();
         // Two messages in a row, as a connection carries them.
         for (int n = 0; n < 2; ++n) {
             if (VXHttpMessageReadHead(m, stream) != kVXNoErr) break;

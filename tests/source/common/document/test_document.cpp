@@ -26,8 +26,7 @@
 namespace {
 
 // One reference held by the test.
-template <typename T>
-struct Ref {
+template <typename T> struct Ref {
     T* p = nullptr;
     Ref() = default;
     explicit Ref(T* ptr) : p(ptr) {}
@@ -58,7 +57,8 @@ struct Image {
 // transparency.
 SXDoc* makeDoc(int32_t w = 64, int32_t h = 48, int32_t depth = 8) {
     auto* doc = new SXDoc;
-    VXDocRef library = VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 72, 72);
+    VXDocRef library =
+        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 72, 72);
     doc->setDocument(library);
     VXDocRelease(library);
     return doc;
@@ -72,13 +72,15 @@ int32_t addLayer(SXDoc* doc, const char* name, int32_t index = -1, int32_t flags
 
 QStringList names(const SXDoc* doc) {
     QStringList out;
-    for (SXLayer* layer : doc->layerArray()) out << layer->name();
+    for (SXLayer* layer : doc->layerArray())
+        out << layer->name();
     return out;
 }
 
 VXImageRef greyImage(int32_t w, int32_t h, uint8_t value, int32_t depth = 8) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &image));
+    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, 1, kVXColorSpaceGray, 0,
+                                          kVXImageInterleaved, &image));
     VXImageFill(image, value);
     return image;
 }
@@ -92,12 +94,13 @@ struct HubRecorder {
     std::vector<SXDocModelMsg> messages;
     QMetaObject::Connection connection;
     explicit HubRecorder(SXEmitter* hub = SXEmitter::instance()) {
-        connection = QObject::connect(hub, &SXEmitter::docModel, [this](const SXDocModelMsg& m) { messages.push_back(m); });
+        connection = QObject::connect(hub, &SXEmitter::docModel,
+                                      [this](const SXDocModelMsg& m) { messages.push_back(m); });
     }
     ~HubRecorder() { QObject::disconnect(connection); }
 };
 
-}  // namespace
+} // namespace
 
 // --- Names -----------------------------------------------------------------------
 
@@ -156,7 +159,7 @@ TEST(DocumentNames, NameAndTitle) {
     EXPECT_EQ("Untitled.psd", doc->name());
     doc->setUntitled(false);
     EXPECT_EQ("scan.tif", doc->nameText());
-    EXPECT_EQ(3, doc->fileFormatType());  // TIFF
+    EXPECT_EQ(3, doc->fileFormatType()); // TIFF
     EXPECT_EQ("tif", doc->fileExtension());
     EXPECT_FALSE(doc->isLayeredFileType());
 
@@ -177,7 +180,8 @@ TEST(DocumentNames, NameAndTitle) {
 
 TEST(DocumentNames, ZoomStops) {
     Ref<SXDoc> doc(makeDoc());
-    for (float m : {0.0f, 0.5f, 1.0f}) EXPECT_EQ(0u, doc->zoomStopForMagnification(m));
+    for (float m : {0.0f, 0.5f, 1.0f})
+        EXPECT_EQ(0u, doc->zoomStopForMagnification(m));
     EXPECT_EQ(0u, doc->zoomStop());
     EXPECT_EQ(0.0f, doc->fitMagnification());
 
@@ -188,9 +192,10 @@ TEST(DocumentNames, ZoomStops) {
     struct Row {
         float m;
         uint32_t stop;
-    } rows[] = {{0.5f, kKMFZoomStop50}, {0.25f, kKMFZoomStop25}, {1.0f, kKMFZoomStop100},
+    } rows[] = {{0.5f, kKMFZoomStop50},  {0.25f, kKMFZoomStop25},    {1.0f, kKMFZoomStop100},
                 {0.0f, kKMFZoomStopFit}, {0.33f, kKMFZoomStopOther}, {2.0f, kKMFZoomStopOther}};
-    for (const Row& r : rows) EXPECT_EQ(r.stop, doc->zoomStopForMagnification(r.m)) << r.m;
+    for (const Row& r : rows)
+        EXPECT_EQ(r.stop, doc->zoomStopForMagnification(r.m)) << r.m;
     controller.zoomToFit(false);
     EXPECT_EQ(kKMFZoomStopFit, doc->zoomStop());
     EXPECT_EQ(kKMFZoomStopFit, doc->zoomStopForMagnification(0.5f));
@@ -211,8 +216,8 @@ TEST(DocumentLayers, OpacityIsStoredOutOf255) {
         float percent;
         int32_t stored, readBack, rounded;
     } rows[] = {
-        {50, 128, 50, 50}, {20, 51, 20, 20},   {100, 255, 100, 100}, {0, 0, 0, 0},
-        {33, 84, 32, 33},  {1, 3, 1, 1},       {-5, 0, 0, 0},        {150, 255, 100, 100},
+        {50, 128, 50, 50}, {20, 51, 20, 20}, {100, 255, 100, 100}, {0, 0, 0, 0},
+        {33, 84, 32, 33},  {1, 3, 1, 1},     {-5, 0, 0, 0},        {150, 255, 100, 100},
     };
     for (const Row& r : rows) {
         doc->setModified(false);
@@ -399,7 +404,8 @@ TEST(DocumentLayers, NewLayerFlagsAndPixels) {
     // A layer made from an image takes the image.
     Image grey(greyImage(32, 16, 90));
     Image rgb;
-    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 32, 16}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, rgb.out()));
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 32, 16}, 8, 3, kVXColorSpaceRGB, 0,
+                                          kVXImageInterleaved, rgb.out()));
     VXImageFill(rgb.ref, 90);
     int32_t fromImage = 0;
     ASSERT_EQ(0, doc->createNewLayer(QStringLiteral("Image"), 0, 0, rgb.ref, nullptr, &fromImage));
@@ -429,7 +435,7 @@ TEST(DocumentLayers, WritablePixelsArePrivateAndDirty) {
     Image original, shared, writable;
     ASSERT_EQ(0, doc->layerPixels(a, 0, kKMFPixelsRead, original.out()));
     ASSERT_EQ(0, doc->layerPixels(copy, 0, kKMFPixelsRead, shared.out()));
-    EXPECT_EQ(original.ref, shared.ref);  // a copy shares its pixels until it writes
+    EXPECT_EQ(original.ref, shared.ref); // a copy shares its pixels until it writes
     ASSERT_EQ(0, doc->layerPixels(copy, 0, kKMFPixelsWrite, writable.out()));
     EXPECT_NE(original.ref, writable.ref);
     EXPECT_TRUE(VXLayerGetDirty(doc->layerForId(copy)->documentLayer()));
@@ -448,7 +454,8 @@ TEST(DocumentLayers, WritablePixelsArePrivateAndDirty) {
 TEST(DocumentLayers, LayerPixelsFromSeveralThreads) {
     Ref<SXDoc> doc(makeDoc(256, 256));
     std::vector<int32_t> ids;
-    for (const char* n : {"A", "B", "C"}) ids.push_back(addLayer(doc.get(), n));
+    for (const char* n : {"A", "B", "C"})
+        ids.push_back(addLayer(doc.get(), n));
     for (int32_t id : ids) {
         Image fill(nullptr);
         ASSERT_EQ(0, doc->layerPixels(id, 0, kKMFPixelsWrite, fill.out()));
@@ -466,7 +473,7 @@ TEST(DocumentLayers, LayerPixelsFromSeveralThreads) {
                 VXImageRef image = nullptr;
                 const VXResult err = doc->layerPixels(id, level, kKMFPixelsRead, &image);
                 ++n;
-                if (err == -1 && !image) continue;  // the layer was deleted meanwhile
+                if (err == -1 && !image) continue; // the layer was deleted meanwhile
                 if (err || !image) {
                     failures++;
                     lastError = err;
@@ -485,17 +492,21 @@ TEST(DocumentLayers, LayerPixelsFromSeveralThreads) {
     // The GUI thread: new images for the layers, dropped levels, layers
     // made and deleted.
     Image replacement, original;
-    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 256, 256}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
-                                          replacement.out()));
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 256, 256}, 8, 3, kVXColorSpaceRGB, 0,
+                                          kVXImageInterleaved, replacement.out()));
     VXImageFill(replacement.ref, 120);
-    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 256, 256}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
-                                          original.out()));
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 256, 256}, 8, 3, kVXColorSpaceRGB, 0,
+                                          kVXImageInterleaved, original.out()));
     VXImageFill(original.ref, 60);
     for (int32_t i = 0; i < 200; ++i) {
         const int32_t id = ids[size_t(i % 3)];
         switch (i % 4) {
-        case 0: doc->setLayerImage(id, replacement.ref, VXRect{0, 0, 256, 256}); break;
-        case 1: doc->layerChanged(id, VXRect{}, kKMFChangeAll); break;
+        case 0:
+            doc->setLayerImage(id, replacement.ref, VXRect{0, 0, 256, 256});
+            break;
+        case 1:
+            doc->layerChanged(id, VXRect{}, kKMFChangeAll);
+            break;
         case 2: {
             const int32_t extra = addLayer(doc.get(), "Extra", 0);
             doc->deleteLayer(extra);
@@ -513,7 +524,8 @@ TEST(DocumentLayers, LayerPixelsFromSeveralThreads) {
         std::this_thread::yield();
     }
     stop = true;
-    for (auto& r : renderers) r.join();
+    for (auto& r : renderers)
+        r.join();
     EXPECT_EQ(0, failures.load()) << "last: " << lastError.load();
     EXPECT_GT(served.load(), 0);
 }
@@ -577,8 +589,10 @@ TEST(DocumentLayers, InitializeMakesTheImageAndTakesTheFilesMips) {
     // A library layer without an image gets a blank one and a source over it.
     VXLayerRef library = VXLayerCreateWithParams("L", kVXColorSpaceRGB, 8, VXRect{2, 3, 30, 20}, 1, 0);
     Image half(nullptr), quarter(nullptr);
-    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 15, 10}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, half.out()));
-    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 8, 5}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, quarter.out()));
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 15, 10}, 8, 4, kVXColorSpaceRGB, 1,
+                                          kVXImageInterleaved, half.out()));
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 8, 5}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
+                                          quarter.out()));
     VXLayerSetMips(library, {nullptr, half.ref, quarter.ref});
     auto* layer = new SXLayer;
     ASSERT_EQ(0, layer->Initialize(library, false));
@@ -630,7 +644,8 @@ TEST(DocumentMasks, CombinedMasksAndPreviews) {
     ASSERT_EQ(0, layer->maskPreviewImage(0, &preview));
     ASSERT_NE(nullptr, preview);
     EXPECT_EQ(4, VXImageGetNumPlanes(preview));
-    for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(sampleAt(combined.ref, 5, 5), sampleAt(preview, 5, 5, p));
+    for (int32_t p = 0; p < 3; ++p)
+        EXPECT_EQ(sampleAt(combined.ref, 5, 5), sampleAt(preview, 5, 5, p));
     EXPECT_EQ(255, sampleAt(preview, 5, 5, 3));
     EXPECT_EQ(128, sampleAt(preview, 30, 5, 1));
     VXImageRelease(preview);
@@ -665,7 +680,7 @@ TEST(DocumentSmart, SmartItemsAndTheirNames) {
     EXPECT_TRUE(doc->isSmartLayer(id));
     EXPECT_EQ("Photo - Smart Layer", layer->displayText());
     VXLayerSmartInfoRef before = layer->smartInfoCopy();
-    ASSERT_EQ(0, layer->convertToSmart());  // already smart: nothing changes
+    ASSERT_EQ(0, layer->convertToSmart()); // already smart: nothing changes
     VXLayerSmartInfoRelease(before);
 
     SXLayerSmartItem::setSettingsReader([](const std::vector<uint8_t>& data, bool* develop, bool* effects) {
@@ -689,7 +704,8 @@ TEST(DocumentSmart, SmartItemsAndTheirNames) {
         item->Release();
         SXLayerSmartItem* added = layer->smartItemAt(layer->smartItemCount() - 1);
         EXPECT_EQ(r.name, added->name());
-        EXPECT_EQ(QString::fromUtf8(CFStringGetCStringPtr(r.plugin, kCFStringEncodingUTF8)), added->pluginId());
+        EXPECT_EQ(QString::fromUtf8(CFStringGetCStringPtr(r.plugin, kCFStringEncodingUTF8)),
+                  added->pluginId());
         EXPECT_EQ("com.example.edit", added->itemPluginId());
         EXPECT_EQ(layer, added->parentItem());
     }
@@ -773,7 +789,7 @@ TEST(DocumentTools, ToolManagerMakesToolsOnceAndKeepsTheBusyCursor) {
     EXPECT_EQ(SXToolManager::kBusyShown, manager->busyState());
     ASSERT_NE(nullptr, QGuiApplication::overrideCursor());
     EXPECT_EQ(Qt::BusyCursor, QGuiApplication::overrideCursor()->shape());
-    doc->beginBusyCursor(0);  // only from idle: one cursor to restore
+    doc->beginBusyCursor(0); // only from idle: one cursor to restore
     doc->endBusyCursor();
     EXPECT_EQ(SXToolManager::kIdle, manager->busyState());
     EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
@@ -802,7 +818,8 @@ TEST(DocumentUndo, LayerRecordsHoldIndexAndBrushMask) {
     ASSERT_EQ(0, doc->ensureMask(a, 0, nullptr, &brush, false));
     EXPECT_EQ(nullptr, LayerUndoObject::create(-1, doc.get()));
     EXPECT_EQ(nullptr, LayerUndoObject::create(0, nullptr));
-    std::vector<LayerUndoObject*> records = LayerUndoObject::createForQueue({a, 9999999, doc->layerIdAtIndex(1)}, doc.get());
+    std::vector<LayerUndoObject*> records =
+        LayerUndoObject::createForQueue({a, 9999999, doc->layerIdAtIndex(1)}, doc.get());
     ASSERT_EQ(2u, records.size());
     EXPECT_EQ(0, records[0]->layerIndex());
     EXPECT_NE(nullptr, records[0]->maskImage(0));
@@ -873,7 +890,8 @@ TEST(SignalHub, MessageKindsAndSignalOrder) {
     hub->notifyLayerList(7, QList<int32_t>{4, 5});
     ASSERT_EQ(5u, recorder.messages.size());
     const int kinds[] = {3, 4, 1, 2, 5};
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(kinds[i], recorder.messages[i].kind) << i;
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(kinds[i], recorder.messages[i].kind) << i;
     EXPECT_FALSE(recorder.messages[0].flag);
     EXPECT_TRUE(recorder.messages[1].flag);
     EXPECT_EQ(3, recorder.messages[1].rowCount);
@@ -907,12 +925,13 @@ TEST(SignalHub, QueuedReceiversGetACopyAndTargetMayBeNull) {
     SXEmitter hub;
     std::vector<SXDocModelMsg> got;
     QObject receiver;
-    QObject::connect(&hub, &SXEmitter::docModel, &receiver, [&got](const SXDocModelMsg& m) { got.push_back(m); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &hub, &SXEmitter::docModel, &receiver, [&got](const SXDocModelMsg& m) { got.push_back(m); },
+        Qt::QueuedConnection);
     {
         SXDocModelMsg msg(3, 11, 0, 0, 1);
         hub.emitDocModel(msg);
-    }  // the sender's message is gone before the receiver runs
+    } // the sender's message is gone before the receiver runs
     QCoreApplication::processEvents();
     ASSERT_EQ(1u, got.size());
     EXPECT_EQ(11, got[0].docId);

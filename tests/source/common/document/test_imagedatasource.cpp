@@ -37,8 +37,8 @@ struct Source {
 VXImageRef makeImage(int32_t w, int32_t h, int32_t planes = 3, int32_t colorSpace = kVXColorSpaceRGB,
                      int32_t depth = 8, int32_t transparency = 0, uint8_t fill = 0, VXRect origin = {}) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{origin.x, origin.y, w, h}, depth, planes, colorSpace, transparency,
-                                          kVXImageInterleaved, &image));
+    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{origin.x, origin.y, w, h}, depth, planes, colorSpace,
+                                          transparency, kVXImageInterleaved, &image));
     if (image && fill) VXImageFill(image, fill);
     return image;
 }
@@ -48,7 +48,8 @@ VXImageRef makeGradient(int32_t w, int32_t h) {
     VXImageRef image = makeImage(w, h, 1, kVXColorSpaceGray);
     std::vector<uint8_t> row(static_cast<size_t>(w));
     for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) row[size_t(x)] = uint8_t((x * 7 + y * 13) & 0xFF);
+        for (int32_t x = 0; x < w; ++x)
+            row[size_t(x)] = uint8_t((x * 7 + y * 13) & 0xFF);
         VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
     }
     return image;
@@ -63,11 +64,11 @@ std::vector<uint8_t> pixels(VXImageRef image) {
 }
 
 uint32_t code(const char* c) {
-    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) | (uint32_t(uint8_t(c[2])) << 8) |
-           uint32_t(uint8_t(c[3]));
+    return (uint32_t(uint8_t(c[0])) << 24) | (uint32_t(uint8_t(c[1])) << 16) |
+           (uint32_t(uint8_t(c[2])) << 8) | uint32_t(uint8_t(c[3]));
 }
 
-}  // namespace
+} // namespace
 
 TEST(ImageDataSource, TileBitsFollowTheLevelSizes) {
     Source s;
@@ -122,15 +123,15 @@ TEST(ImageDataSource, LevelZeroAndLevelsOutOfRange) {
 TEST(ImageDataSource, AcceptedImagesAndImageModes) {
     struct Row {
         int32_t colorSpace, planes, transparency, depth;
-        const char* mode;  // null: refused with 1020
+        const char* mode; // null: refused with 1020
     };
     const Row rows[] = {
-        {kVXColorSpaceGray, 1, 0, 8, "gra8"},  {kVXColorSpaceGray, 1, 0, 16, "gr16"},
-        {kVXColorSpaceGray, 2, 1, 8, "grA8"},  {kVXColorSpaceGray, 2, 1, 16, "gA16"},
-        {kVXColorSpaceRGB, 3, 0, 8, "rgb8"},   {kVXColorSpaceRGB, 3, 0, 16, "rg16"},
-        {kVXColorSpaceRGB, 4, 1, 8, "rgba"},   {kVXColorSpaceRGB, 4, 1, 16, "ra16"},
-        {kVXColorSpaceCMYK, 4, 0, 8, "cmyk"},  {kVXColorSpaceCMYK, 5, 1, 16, "cm16"},
-        {kVXColorSpaceRGB, 2, 0, 8, nullptr},  {kVXColorSpaceRGB, 5, 1, 8, nullptr},
+        {kVXColorSpaceGray, 1, 0, 8, "gra8"}, {kVXColorSpaceGray, 1, 0, 16, "gr16"},
+        {kVXColorSpaceGray, 2, 1, 8, "grA8"}, {kVXColorSpaceGray, 2, 1, 16, "gA16"},
+        {kVXColorSpaceRGB, 3, 0, 8, "rgb8"},  {kVXColorSpaceRGB, 3, 0, 16, "rg16"},
+        {kVXColorSpaceRGB, 4, 1, 8, "rgba"},  {kVXColorSpaceRGB, 4, 1, 16, "ra16"},
+        {kVXColorSpaceCMYK, 4, 0, 8, "cmyk"}, {kVXColorSpaceCMYK, 5, 1, 16, "cm16"},
+        {kVXColorSpaceRGB, 2, 0, 8, nullptr}, {kVXColorSpaceRGB, 5, 1, 8, nullptr},
         {kVXColorSpaceLab, 3, 0, 8, nullptr},
     };
     for (const Row& r : rows) {
@@ -248,7 +249,8 @@ TEST(ImageDataSource, UpdateLevelsRefreshesReducedLevelsAndClearsTheirBits) {
         Image mip;
         ASSERT_EQ(0, s->GetImageAtLevel(level, 0, mip.out()));
     }
-    for (int32_t level = 0; level < 4; ++level) s->setAllTiles(level, true);
+    for (int32_t level = 0; level < 4; ++level)
+        s->setAllTiles(level, true);
 
     // Paint a rectangle that straddles a tile edge at level 0.
     const VXRect changed{500, 40, 100, 30};
@@ -306,7 +308,8 @@ TEST(ImageDataSource, UpdateLevelsReachesTheOddEdges) {
     for (int32_t level = 1; level < 20; ++level) {
         Image mip;
         ASSERT_EQ(0, s->GetImageAtLevel(level, 0, mip.out()));
-        for (uint8_t v : pixels(mip.ref)) ASSERT_EQ(200, v) << "level " << level;
+        for (uint8_t v : pixels(mip.ref))
+            ASSERT_EQ(200, v) << "level " << level;
     }
 }
 
@@ -316,7 +319,8 @@ TEST(ImageDataSource, ByteSequencesStayInsideTheLevel) {
     ASSERT_EQ(0, s->initialize(VXImageDataSource::kKindMask, nullptr, full.ref));
     uint8_t bytes[8] = {};
     ASSERT_EQ(0, s->GetByteSequence(40 * 2 + 3, 8, 0, bytes));
-    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(uint8_t(((3 + i) * 7 + 2 * 13) & 0xFF), bytes[i]);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(uint8_t(((3 + i) * 7 + 2 * 13) & 0xFF), bytes[i]);
     EXPECT_EQ(-1, s->GetByteSequence(40 * 30 - 4, 8, 0, bytes));
     EXPECT_EQ(-1, s->GetByteSequence(~uint64_t(0) - 2, 8, 0, bytes));
     EXPECT_EQ(-1, s->GetByteSequence(0, 8, 20, bytes));
@@ -366,7 +370,7 @@ TEST(ImageDataSourceThreads, LevelsStayValidWhileReplacedAndCleared) {
                     failures++;
                     continue;
                 }
-                std::this_thread::yield();  // let the writer drop the level meanwhile
+                std::this_thread::yield(); // let the writer drop the level meanwhile
                 for (uint8_t v : pixels(image))
                     if (v != 50 && v != 150) {
                         failures++;
@@ -380,15 +384,24 @@ TEST(ImageDataSourceThreads, LevelsStayValidWhileReplacedAndCleared) {
     for (int32_t i = 0; i < 400; ++i) {
         VXImageRef next = (i % 2) ? b.ref : a.ref;
         switch (i % 4) {
-        case 0: s->setImage(next); break;
-        case 1: s->clearMipLevels(); break;
-        case 2: s->replaceLevelZeroImage(next); break;
-        default: s->setLevelImage(2, nullptr); break;
+        case 0:
+            s->setImage(next);
+            break;
+        case 1:
+            s->clearMipLevels();
+            break;
+        case 2:
+            s->replaceLevelZeroImage(next);
+            break;
+        default:
+            s->setLevelImage(2, nullptr);
+            break;
         }
         std::this_thread::yield();
     }
     stop = true;
-    for (auto& r : readers) r.join();
+    for (auto& r : readers)
+        r.join();
     EXPECT_EQ(0, failures.load());
 }
 
@@ -420,7 +433,8 @@ TEST(ImageDataSourceThreads, BlocksAndUpdatesFromSeveralThreads) {
             if (round % 10 == 9) s->clearMipLevels();
         }
     });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(0, failures.load());
 
     ASSERT_EQ(0, s->updateLevels(VXRect{0, 0, 1024, 1024}, 0));

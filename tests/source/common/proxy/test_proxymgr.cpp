@@ -50,18 +50,19 @@ protected:
         VXQtServer* server = VXQtServer::sharedInstance();
         ASSERT_EQ(server->initialize(kVXProductGrowix), 0);
         ASSERT_EQ(server->startListening(), 0);
-        QObject::connect(server, &VXQtServer::serverRequest, qApp,
-                         [](VXQtServerMsg m) {
-                             if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == kRoute)
-                                 SXProxyMgr::instance()->handleServerRequest(m);
-                         },
-                         Qt::BlockingQueuedConnection);
+        QObject::connect(
+            server, &VXQtServer::serverRequest, qApp,
+            [](VXQtServerMsg m) {
+                if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == kRoute)
+                    SXProxyMgr::instance()->handleServerRequest(m);
+            },
+            Qt::BlockingQueuedConnection);
     }
     static void TearDownTestSuite() { VXQtServer::sharedInstance()->shutdown(); }
 
     void SetUp() override {
         SXProxyHost host;
-        host.finishedLaunching = [this] { return ++mReadyAsks > 2; };  // ready from the third poll
+        host.finishedLaunching = [this] { return ++mReadyAsks > 2; }; // ready from the third poll
         host.minimisedToStayOpen = [this] { return mMinimised; };
         host.hasOpenDocuments = [this] { return mInUse; };
         host.quit = [this] { ++mQuits; };
@@ -86,7 +87,9 @@ protected:
             mAsked = text;
             return mAnswerSave;
         };
-        host.showError = [this](const QString&, const QString& text, const QString&) { mErrors.push_back(text); };
+        host.showError = [this](const QString&, const QString& text, const QString&) {
+            mErrors.push_back(text);
+        };
         host.useModalProgress = [this] { return mModal; };
         host.startWithLastUsedSettings = [this] { return mStartWithLastUsed; };
         SXProxyMgr::instance()->setHost(host);
@@ -144,13 +147,13 @@ protected:
     std::vector<QString> mErrors;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ProxySession, ResizeProductAppliesWithRunCompletedResizeDocAndProxyFinished) {
-    mModal = true;  // the read runs on its own thread under the shared progress
+    mModal = true; // the read runs on its own thread under the shared progress
     startSession(kProductTypeGrowix);
     EXPECT_GE(mClient->polls(), 3);                  // polled until ready
-    EXPECT_GE(mClient->meanPollIntervalMs(), 240.0);  // a quarter second apart
+    EXPECT_GE(mClient->meanPollIntervalMs(), 240.0); // a quarter second apart
     ASSERT_TRUE(waitForModule());
     EXPECT_TRUE(mErrors.empty());
     EXPECT_EQ(mSwitchedTo, QStringLiteral("com.tessolsoftware.kmf.growixplugin"));
@@ -194,8 +197,9 @@ TEST_F(ProxySession, OtherProductsWriteTheChangedLayerBackInsideATransaction) {
     EXPECT_EQ(SXProxyMgr::instance()->finishSession(2), 0);
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(mClient->pluginResult(), 0);
-    EXPECT_EQ(mClient->finishingSequence(), (std::vector<std::string>{kRunCompleted, kBeginImageTransaction, kSetImageTile,
-                                                                      kEndImageTransaction, kProxyFinished}));
+    EXPECT_EQ(mClient->finishingSequence(),
+              (std::vector<std::string>{kRunCompleted, kBeginImageTransaction, kSetImageTile,
+                                        kEndImageTransaction, kProxyFinished}));
     EXPECT_EQ(mClient->writtenSample(0, 0, 0), 32768);
     EXPECT_EQ(mClient->writtenSample(96, 60, 2), 32768);
 }
@@ -227,7 +231,9 @@ TEST_F(ProxySession, FailuresWhileFinishingStillSendProxyFinishedWithANonZeroRes
     } cases[] = {
         {"run_completed fails", kRunCompleted, kProductTypeGrowix, {kRunCompleted, kProxyFinished}},
         {"resize_doc fails", kResizeDoc, kProductTypeGrowix, {kRunCompleted, kResizeDoc, kProxyFinished}},
-        {"write-back fails", kSetImageTile, 3,
+        {"write-back fails",
+         kSetImageTile,
+         3,
          {kRunCompleted, kBeginImageTransaction, kSetImageTile, kEndImageTransaction, kProxyFinished}},
     };
     for (const auto& c : cases) {
@@ -257,18 +263,27 @@ TEST_F(ProxySession, EveryRequestOfThePluginAsTheApplicationAnswersIt) {
         std::function<VXResult()> call;
         std::function<bool()> check;
     } cases[] = {
-        {kServerInfo, [&] {
+        {kServerInfo,
+         [&] {
              bool inUse = true, ready = false, nonRGB = false;
              VXResult r = api->serverInfo(&inUse, &ready, &nonRGB);
              return r ? r : (!inUse && ready && nonRGB ? 0 : 99);
-         }, [] { return true; }},
-        {kGetProcessPid, [&] { int32_t pid = 0; VXResult r = api->processID(&pid); return r ? r : (pid == int32_t(::getpid()) ? 0 : 99); },
+         },
+         [] { return true; }},
+        {kGetProcessPid,
+         [&] {
+             int32_t pid = 0;
+             VXResult r = api->processID(&pid);
+             return r ? r : (pid == int32_t(::getpid()) ? 0 : 99);
+         },
          [] { return true; }},
         // A second run during the session is refused (and logged); the
         // session goes on with its own document.
-        {kRunPlugin, [&] {
+        {kRunPlugin,
+         [&] {
              CRunInfo* run = new CRunInfo;
-             CHTTPMessage* req = new CHTTPMessage(kHTTPMethodPost, CFSTR("plugin_proxy"), CFSTR("run_plugin"));
+             CHTTPMessage* req =
+                 new CHTTPMessage(kHTTPMethodPost, CFSTR("plugin_proxy"), CFSTR("run_plugin"));
              CFRef<CFDictionaryRef> d(run->toDictionary());
              req->SetContent(d);
              CHTTPMessage* resp = new CHTTPMessage(CHTTPMessage::kResponse);
@@ -278,20 +293,30 @@ TEST_F(ProxySession, EveryRequestOfThePluginAsTheApplicationAnswersIt) {
              resp->Release();
              run->Release();
              return r;
-         }, [&] { return SXProxyMgr::instance()->sessionRunning() && SXProxyMgr::instance()->runInfo()->mProductType == 8; }},
+         },
+         [&] {
+             return SXProxyMgr::instance()->sessionRunning() &&
+                    SXProxyMgr::instance()->runInfo()->mProductType == 8;
+         }},
         {kApplyChanges, [&] { return api->applyChanges(); },
-         [&] { return pumpUntil([&] { return mClient->finished(); }, 5000) && mAsked.contains(QStringLiteral("save changes")) &&
-                      mEndModes == std::vector<int>{2}; }},
-        {kProxyFinished, [&] { return api->proxyFinished(); }, [&] { return pumpUntil([&] { return mQuits == 1; }, 2000); }},
-        {"no_such_command", [&] {
-             CHTTPMessage* req = new CHTTPMessage(kHTTPMethodPost, CFSTR("plugin_proxy"), CFSTR("no_such_command"));
+         [&] {
+             return pumpUntil([&] { return mClient->finished(); }, 5000) &&
+                    mAsked.contains(QStringLiteral("save changes")) && mEndModes == std::vector<int>{2};
+         }},
+        {kProxyFinished, [&] { return api->proxyFinished(); },
+         [&] { return pumpUntil([&] { return mQuits == 1; }, 2000); }},
+        {"no_such_command",
+         [&] {
+             CHTTPMessage* req =
+                 new CHTTPMessage(kHTTPMethodPost, CFSTR("plugin_proxy"), CFSTR("no_such_command"));
              CHTTPMessage* resp = new CHTTPMessage(CHTTPMessage::kResponse);
              VXResult r = api->SendRequest(req, resp);
-             if (!r && resp->GetResponse()) r = 99;  // an empty reply
+             if (!r && resp->GetResponse()) r = 99; // an empty reply
              req->Release();
              resp->Release();
              return r;
-         }, [] { return true; }},
+         },
+         [] { return true; }},
     };
     for (const auto& c : cases) {
         std::atomic<VXResult> result{12345};
@@ -318,7 +343,8 @@ TEST_F(ProxySession, ModulesOfTheEditModuleSwitchWithTheirPersonalityAndSettings
     preset->Release();
     startSession(10, {}, [&](CRunInfo* run) {
         run->setPluginID(kVXKMFPluginIDDevelop);
-        CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(combined.constData()), combined.size()));
+        CFRef<CFDataRef> d(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(combined.constData()), combined.size()));
         run->setScriptingParams(d);
         run->mDisplayOptions = 2;
     });
@@ -327,7 +353,7 @@ TEST_F(ProxySession, ModulesOfTheEditModuleSwitchWithTheirPersonalityAndSettings
     EXPECT_EQ(mPersonality, QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDDevelop)));
     EXPECT_EQ(mPresetData, QByteArray("develop settings"));
     EXPECT_TRUE(mBatch);
-    EXPECT_FALSE(SXProxyMgr::instance()->hasSessionSettings());  // taken into the preset
+    EXPECT_FALSE(SXProxyMgr::instance()->hasSessionSettings()); // taken into the preset
 }
 
 TEST_F(ProxySession, AFailedLoadTellsTheUserAndQuits) {
@@ -343,11 +369,12 @@ TEST_F(ProxySession, AFailedLoadTellsTheUserAndQuits) {
 
 TEST_F(ProxySession, ARunFromAPeerWithoutAMessageStreamIsRefused) {
     uint16_t port = 0;
-    ASSERT_EQ(VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelPlugin, &port), 0);
+    ASSERT_EQ(
+        VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelPlugin, &port), 0);
     VXSocketRef socket = VXSocketCreate();
     ASSERT_EQ(VXSocketSetAddressHostName(socket, "127.0.0.1", port), 0);
     VXStreamRef stream = VXStreamCreateForSocket(socket);
-    ASSERT_EQ(VXStreamOpen(stream), 0);  // picks up the launch token
+    ASSERT_EQ(VXStreamOpen(stream), 0); // picks up the launch token
     CRunInfo* run = new CRunInfo;
     CFRef<CFDictionaryRef> body(run->toDictionary());
     run->Release();
@@ -384,7 +411,8 @@ TEST(SXProxyMgrNames, HostPathsBecomeAPlainFileName) {
                  {"C:photo.jpg", "document"},
                  {"caf\xC3\xA9 \xF0\x9F\x98\x80.jpg", "caf\xC3\xA9 \xF0\x9F\x98\x80.jpg"}};
     for (const auto& c : cases)
-        EXPECT_EQ(SXProxyMgr::temporaryNameFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.name)) << c.path;
+        EXPECT_EQ(SXProxyMgr::temporaryNameFor(QString::fromUtf8(c.path)), QString::fromUtf8(c.name))
+            << c.path;
 }
 
 TEST_F(ProxySession, EightBitHostIsWorkedOnAt16BitsAndItsThreeStateMaskGoesBackOrdinary) {
@@ -430,15 +458,21 @@ TEST_F(ProxySession, AFileBasedHostSendsItsFileAndGetsTheResultAsJpeg) {
     const QString path = (dir.isEmpty() ? QDir::tempPath() : dir) + QStringLiteral("/host-photo.jpg");
     {
         VXImageRef image = nullptr;
-        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 40, 30}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image), 0);
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 40, 30}, 8, 3, kVXColorSpaceRGB, 0,
+                                           kVXImageInterleaved, &image),
+                  0);
         VXImageFill(image, 0x80);
-        VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, 40, 30}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72, 72);
-        VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, VXRect{0, 0, 40, 30}, 0, 0);
+        VXDocRef doc =
+            VXDocCreateWithParams(VXRect{0, 0, 40, 30}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72, 72);
+        VXLayerRef layer =
+            VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, VXRect{0, 0, 40, 30}, 0, 0);
         VXLayerSetImage(layer, image);
         VXDocAddLayer(doc, layer, -1, 0);
         VXLayerRelease(layer);
         VXImageRelease(image);
-        ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr), 0);
+        ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, nullptr, doc,
+                                       nullptr),
+                  0);
         VXDocRelease(doc);
     }
     QFile file(path);
@@ -452,7 +486,7 @@ TEST_F(ProxySession, AFileBasedHostSendsItsFileAndGetsTheResultAsJpeg) {
     ASSERT_TRUE(mErrors.empty());
     ASSERT_NE(mDoc, nullptr);
     EXPECT_EQ(VXDocGetBounds(mDoc).width, 40);
-    EXPECT_EQ(VXDocGetDepth(mDoc), 16);  // read for 16-bit work
+    EXPECT_EQ(VXDocGetDepth(mDoc), 16); // read for 16-bit work
     EXPECT_EQ(VXDocGetOptions(mDoc), 2);
     EXPECT_EQ(mClient->countOf(kGetImageInfo), 0);
     EXPECT_EQ(mClient->countOf(kGetImageTile), 0);
@@ -466,17 +500,20 @@ TEST_F(ProxySession, AFileBasedHostSendsItsFileAndGetsTheResultAsJpeg) {
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(mClient->pluginResult(), 0);
     // No tiles at all: the file, then the finishing sequence.
-    EXPECT_EQ(mClient->finishingSequence(), (std::vector<std::string>{kGetDocFilePath, kGetDocFileContents, kRunCompleted,
-                                                                      kSaveJpegData, kProxyFinished}));
+    EXPECT_EQ(mClient->finishingSequence(),
+              (std::vector<std::string>{kGetDocFilePath, kGetDocFileContents, kRunCompleted, kSaveJpegData,
+                                        kProxyFinished}));
     const std::vector<uint8_t> jpeg = mClient->jpegReceived();
     ASSERT_GT(jpeg.size(), 2u);
     EXPECT_EQ(VXImageFormatGetTypeFromData(jpeg.data(), jpeg.size()), kVXImageFormatJPEG);
     VXDocRef back = nullptr;
-    ASSERT_EQ(VXImageFormatCreateDocFromStream(jpeg.data(), jpeg.size(), kVXImageFormatJPEG, nullptr, &back), 0);
+    ASSERT_EQ(VXImageFormatCreateDocFromStream(jpeg.data(), jpeg.size(), kVXImageFormatJPEG, nullptr, &back),
+              0);
     EXPECT_EQ(VXDocGetBounds(back).width, 40);
     EXPECT_EQ(VXDocGetBounds(back).height, 30);
     uint8_t px[3] = {};
-    VXImageRead2(VXLayerGetImage(VXDocGetTargetLayer(back) ? VXDocGetTargetLayer(back) : VXDocGetLayerAtIndex(back, 0)),
+    VXImageRead2(VXLayerGetImage(VXDocGetTargetLayer(back) ? VXDocGetTargetLayer(back)
+                                                           : VXDocGetLayerAtIndex(back, 0)),
                  VXRect{20, 15, 1, 1}, 0, 2, px, 3, 0);
     EXPECT_GE(px[0], 250);
     EXPECT_GE(px[2], 250);
@@ -500,8 +537,8 @@ TEST(SXProxyDocMasks, ThreeStateMasksBecomeOrdinaryOnPrivatePixels) {
         for (int32_t x = 0; x < w; ++x) {
             const uint16_t v16 = uint16_t(c.in[size_t(x)]);
             const uint8_t v8 = uint8_t(c.in[size_t(x)]);
-            VXImageWrite2(VXMaskGetImage(mask), VXRect{x, 0, 1, 1}, 0, 0, c.depth == 16 ? static_cast<const void*>(&v16) : &v8,
-                          0, 0);
+            VXImageWrite2(VXMaskGetImage(mask), VXRect{x, 0, 1, 1}, 0, 0,
+                          c.depth == 16 ? static_cast<const void*>(&v16) : &v8, 0, 0);
         }
         VXMaskSetTrimask(mask, true);
         // A copy of the layer (as an undo state holds) shares the pixels.
@@ -516,7 +553,7 @@ TEST(SXProxyDocMasks, ThreeStateMasksBecomeOrdinaryOnPrivatePixels) {
             VXImageRead2(VXMaskGetImage(mask), VXRect{x, 0, 1, 1}, 0, 0, &kept, 0, 0);
             const uint32_t g = c.depth == 16 ? got : (got & 0xFF), k = c.depth == 16 ? kept : (kept & 0xFF);
             EXPECT_EQ(g, c.out[size_t(x)]) << x;
-            EXPECT_EQ(k, c.in[size_t(x)]) << x;  // the shared original is untouched
+            EXPECT_EQ(k, c.in[size_t(x)]) << x; // the shared original is untouched
         }
         VXLayerRelease(copy);
         VXLayerRelease(layer);
@@ -527,10 +564,11 @@ TEST_F(ProxySession, ARunWithoutSettingsStartsFromTheProductsLastUsedPreset) {
     CRunInfo* probe = new CRunInfo;
     probe->mProductType = kProductTypeGrowix;
     const QString recent = SXProxyMgr::recentlyUsedPresetPath(probe);
-    probe->mProductType = 0;  // no product: no place to look
+    probe->mProductType = 0; // no product: no place to look
     EXPECT_TRUE(SXProxyMgr::recentlyUsedPresetPath(probe).isEmpty());
     probe->Release();
-    ASSERT_TRUE(recent.endsWith(QStringLiteral("/Presets/Recently Used/Recently Used 1.VXResize"))) << recent.toStdString();
+    ASSERT_TRUE(recent.endsWith(QStringLiteral("/Presets/Recently Used/Recently Used 1.VXResize")))
+        << recent.toStdString();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(recent).absolutePath()));
     QFile file(recent);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -555,12 +593,13 @@ TEST_F(ProxySession, ARunWithoutSettingsStartsFromTheProductsLastUsedPreset) {
         mSent = false;
         startSession(kProductTypeGrowix, {}, [&](CRunInfo* run) {
             if (!c.runSettings) return;
-            CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(c.runSettings), CFIndex(strlen(c.runSettings))));
+            CFRef<CFDataRef> d(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(c.runSettings),
+                                            CFIndex(strlen(c.runSettings))));
             run->setScriptingParams(d);
         });
         ASSERT_TRUE(waitForModule());
         EXPECT_EQ(mPresetData, c.expected);
-        EXPECT_FALSE(mBatch);  // the module shows its window
+        EXPECT_FALSE(mBatch); // the module shows its window
         SXProxyMgr::instance()->finishSession(1);
         ASSERT_TRUE(waitFinished());
         mClient.reset();

@@ -54,21 +54,22 @@ bool ReadFile(const std::string& path, char** data, size_t* length);
 // Writes the bytes to a temporary file beside the target and renames it into
 // place, so a failure never leaves a cut-off file where a good one was.
 bool WriteFile(const std::string& path, const char* data, size_t length);
-int CopyFile(const std::string& from, const std::string& to);   // 0 or -1
-int MoveFile(const std::string& from, const std::string& to);   // 0 or 1
-int DeleteFile(const std::string& path);                        // 0 or 1
+int CopyFile(const std::string& from, const std::string& to); // 0 or -1
+int MoveFile(const std::string& from, const std::string& to); // 0 or 1
+int DeleteFile(const std::string& path);                      // 0 or 1
 uint32_t ModificationTime(const std::string& path);
 uint32_t NewestModificationTime(const std::string& folder);
 bool ScanFolder(const std::string& folder, const char* extension, std::list<std::string>& files,
                 std::list<std::string>* folders);
-bool ScanFolderTree(const std::string& folder, bool recurse, const char* extension, std::list<std::string>& files);
+bool ScanFolderTree(const std::string& folder, bool recurse, const char* extension,
+                    std::list<std::string>& files);
 void CreateMakerFolder(std::string& path);
 bool FileExtension(const std::string& path, std::string& extension);
 void StripExtension(std::string& path);
 void TextAfterLast(const std::string& text, char c, std::string& out);
 size_t ParentFolder(std::string& path);
 
-}  // namespace TessolFileUtils
+} // namespace TessolFileUtils
 
 // A printf-style line in the application log (at most 2047 bytes). The
 // format is always a literal of ours: outside text (paths, names, a peer's

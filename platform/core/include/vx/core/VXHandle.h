@@ -15,18 +15,15 @@
 
 #include <utility>
 
-template <typename T, void (*Release)(T)>
-class VXHandle {
+template <typename T, void (*Release)(T)> class VXHandle {
 public:
     VXHandle() = default;
     explicit VXHandle(T value) noexcept : mValue(value) {}
     VXHandle(const VXHandle&) = delete;
     VXHandle& operator=(const VXHandle&) = delete;
     VXHandle(VXHandle&& other) noexcept : mValue(std::exchange(other.mValue, nullptr)) {}
-    VXHandle& operator=(VXHandle&& other) noexcept
-    {
-        if (this != &other)
-            reset(std::exchange(other.mValue, nullptr));
+    VXHandle& operator=(VXHandle&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.mValue, nullptr));
         return *this;
     }
     ~VXHandle() { reset(); }
@@ -38,15 +35,12 @@ public:
     // Gives up ownership: the caller releases the handle.
     [[nodiscard]] T release() noexcept { return std::exchange(mValue, nullptr); }
     // Releases the handle held and adopts another.
-    void reset(T value = nullptr) noexcept
-    {
+    void reset(T value = nullptr) noexcept {
         T old = std::exchange(mValue, value);
-        if (old)
-            Release(old);
+        if (old) Release(old);
     }
     // For out parameters: VXFooCreate(..., owner.out()) releases what was held.
-    T* out() noexcept
-    {
+    T* out() noexcept {
         reset();
         return &mValue;
     }

@@ -27,5 +27,5 @@ void VXLocaleSetString(CFStringRef key, CFStringRef translation);
 CFStringRef VXLocaleGetString(CFStringRef key);
 
 // Keys of the core library that stand for product texts.
-extern const CFStringRef kVXProductTessolExtras;  // "Varnel Extras"
-extern const CFStringRef kVXProductUserExtras;    // "My Extras"
+extern const CFStringRef kVXProductTessolExtras; // "Varnel Extras"
+extern const CFStringRef kVXProductUserExtras;   // "My Extras"

@@ -69,10 +69,10 @@ void VXLogSetSink(VXLogSink sink, void* context);
 //   VX_SOFT_ASSERT(plane < planeCount, return kVXErrInternal);
 //   VX_SOFT_ASSERT(view != nullptr, continue);
 void VXLogSoftAssert(const char* condition, const char* file, int line);
-#define VX_SOFT_ASSERT(condition, recovery)                            \
-    do {                                                               \
-        if (!(condition)) [[unlikely]] {                               \
-            VXLogSoftAssert(#condition, __FILE__, __LINE__);           \
-            recovery;                                                  \
-        }                                                              \
+#define VX_SOFT_ASSERT(condition, recovery)                                                                  \
+    do {                                                                                                     \
+        if (!(condition)) [[unlikely]] {                                                                     \
+            VXLogSoftAssert(#condition, __FILE__, __LINE__);                                                 \
+            recovery;                                                                                        \
+        }                                                                                                    \
     } while (false)

@@ -18,7 +18,8 @@ inline constexpr VXAffineTransform VXAffineTransformMake(double a, double b, dou
 }
 inline constexpr VXAffineTransform VXAffineTransformIdentity{};
 
-inline constexpr bool VXAffineTransformEqualToTransform(const VXAffineTransform& l, const VXAffineTransform& r) {
+inline constexpr bool VXAffineTransformEqualToTransform(const VXAffineTransform& l,
+                                                        const VXAffineTransform& r) {
     return l.a == r.a && l.b == r.b && l.c == r.c && l.d == r.d && l.tx == r.tx && l.ty == r.ty;
 }
 

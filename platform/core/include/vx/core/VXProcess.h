@@ -13,7 +13,7 @@ VXResult VXProcessInit();
 CFArrayRef VXProcessGetCmdLineCopy();
 // "<version> (<build>)", e.g. "1.0.0 (Release, built Dec 16 2026 22:30:54)". Not retained.
 CFStringRef VXProcessGetBuildString();
-CFStringRef VXProcessGetAppVersion();  // not retained
+CFStringRef VXProcessGetAppVersion(); // not retained
 // True inside a Flatpak or Snap sandbox.
 bool VXProcessGetSandboxed();
 int32_t VXProcessGetPID();
@@ -26,7 +26,8 @@ uint64_t VXProcessGetPhysicalMem();
 // Starts a program (a file URL) with arguments (an array of strings, may be
 // null) without a shell; the program inherits no descriptors but the
 // standard three. 0 and its id, or the errno of the failure.
-VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags, int32_t* processID);
+VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags,
+                                     int32_t* processID);
 // Ends (SIGTERM) a child that VXProcessLaunchApplication2 started and that
 // has not been seen to end; any other id is refused with 1005 (logged). A
 // child that has already ended is reaped and forgotten, and the answer is 0.

@@ -20,20 +20,20 @@ using VXProductRef = const struct VXProductRecord*;
 using VXProductEditionRef = const struct VXProductEditionRecord*;
 
 // Product names (the registry's string constants; never released).
-extern const CFStringRef kVXProductPhotavia;     // the suite (ids 1 and 2)
-extern const CFStringRef kVXProductGrowix;       // this product, the resize product (id 7)
-extern const CFStringRef kVXProductChromix;      // effects (id 3)
-extern const CFStringRef kVXProductChromixFree;  // free effects edition
-extern const CFStringRef kVXProductTovani;       // portrait (id 4)
-extern const CFStringRef kVXProductHDR;          // HDR (id 16)
-extern const CFStringRef kVXProductHushel;       // noise reduction (id 18)
+extern const CFStringRef kVXProductPhotavia;    // the suite (ids 1 and 2)
+extern const CFStringRef kVXProductGrowix;      // this product, the resize product (id 7)
+extern const CFStringRef kVXProductChromix;     // effects (id 3)
+extern const CFStringRef kVXProductChromixFree; // free effects edition
+extern const CFStringRef kVXProductTovani;      // portrait (id 4)
+extern const CFStringRef kVXProductHDR;         // HDR (id 16)
+extern const CFStringRef kVXProductHushel;      // noise reduction (id 18)
 extern const CFStringRef kVXProductBrowse;
-extern const CFStringRef kVXProductStratix;      // layers
+extern const CFStringRef kVXProductStratix; // layers
 extern const CFStringRef kVXProductMaskiv;
 extern const CFStringRef kVXProductMonovel;
 extern const CFStringRef kVXProductCentrix;
 extern const CFStringRef kVXProductDevelop;
-extern const CFStringRef kVXProductCapture;      // the tethered-capture program
+extern const CFStringRef kVXProductCapture; // the tethered-capture program
 
 // Inter-process channels: 1 the filter plug-in's link, 2 the second
 // instance's hand-off.
@@ -55,12 +55,12 @@ extern const CFStringRef kVXPreviousProductVersionNumber;
 VXProductRef VXProductGetProduct(CFStringRef name, CFStringRef version);
 VXProductRef VXProductGetProductByID(int32_t id);
 int32_t VXProductGetID(VXProductRef product);
-CFStringRef VXProductGetName(VXProductRef product);          // not retained
-CFStringRef VXProductGetDisplayName(VXProductRef product);   // not retained
-CFStringRef VXProductGetVersion(VXProductRef product);       // "major.minor.patch", not retained
-CFStringRef VXProductGetKMFPluginID(VXProductRef product);   // the product's own module identifier
-CFStringRef VXProductGetPrefFolder(VXProductRef product);    // organisation name of the settings store
-CFStringRef VXProductGetPrefName(VXProductRef product);      // application name of the settings store
+CFStringRef VXProductGetName(VXProductRef product);        // not retained
+CFStringRef VXProductGetDisplayName(VXProductRef product); // not retained
+CFStringRef VXProductGetVersion(VXProductRef product);     // "major.minor.patch", not retained
+CFStringRef VXProductGetKMFPluginID(VXProductRef product); // the product's own module identifier
+CFStringRef VXProductGetPrefFolder(VXProductRef product);  // organisation name of the settings store
+CFStringRef VXProductGetPrefName(VXProductRef product);    // application name of the settings store
 
 // The edition of a product from its number and the build's type value
 // (0 normal, 1 store, 2 beta). Null when the product has no such edition.
@@ -90,7 +90,8 @@ VXResult VXProductCopyIPCToken(VXProductRef product, std::string* token);
 std::string VXProductFindIPCTokenForPort(uint16_t port);
 // Publishes (adds or replaces) a channel's port with this process's id and
 // the token; the file is written atomically and stays user-only.
-VXResult VXProductPublishIPCPort(VXProductRef product, int32_t channel, uint16_t port, const std::string& token);
+VXResult VXProductPublishIPCPort(VXProductRef product, int32_t channel, uint16_t port,
+                                 const std::string& token);
 // Removes the runtime file when this process published it.
 VXResult VXProductUnpublishIPCPorts(VXProductRef product);
 // A new random token (32 hexadecimal characters) from the system's random

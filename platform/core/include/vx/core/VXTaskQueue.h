@@ -35,7 +35,7 @@ private:
 class CBaseTaskQueue {
 public:
     CBaseTaskQueue() = default;
-    ~CBaseTaskQueue();  // stops the queue
+    ~CBaseTaskQueue(); // stops the queue
     CBaseTaskQueue(const CBaseTaskQueue&) = delete;
     CBaseTaskQueue& operator=(const CBaseTaskQueue&) = delete;
 
@@ -46,7 +46,8 @@ public:
     // Queues that also take tasks for the graphics processor take the same
     // arguments; this build has no such processor work, so the extra flag
     // is accepted and ignored.
-    VXResult InitializeWithGPUTasks(const char* name, int32_t maxPending, int32_t threads, int32_t gpuThreads);
+    VXResult InitializeWithGPUTasks(const char* name, int32_t maxPending, int32_t threads,
+                                    int32_t gpuThreads);
     // Takes a reference to the task. 1026 without a task, 1003 when the
     // queue is full or not running.
     VXResult Push(CBaseTask* task);

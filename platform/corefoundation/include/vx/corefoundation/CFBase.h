@@ -43,7 +43,9 @@ struct CFRange {
     CFIndex location;
     CFIndex length;
 };
-inline CFRange CFRangeMake(CFIndex location, CFIndex length) { return CFRange{location, length}; }
+inline CFRange CFRangeMake(CFIndex location, CFIndex length) {
+    return CFRange{location, length};
+}
 
 enum CFComparisonResult : CFIndex {
     kCFCompareLessThan = -1,
@@ -66,8 +68,8 @@ enum : CFTypeID {
     kCFDictionaryTypeID = 18,
 };
 
-CFTypeRef CFRetain(CFTypeRef value);    // returns value; a null value is returned as is
-void CFRelease(CFTypeRef value);        // a null value is ignored
+CFTypeRef CFRetain(CFTypeRef value); // returns value; a null value is returned as is
+void CFRelease(CFTypeRef value);     // a null value is ignored
 CFIndex CFGetRetainCount(CFTypeRef value);
 CFTypeID CFGetTypeID(CFTypeRef value);
 // Value equality: strings by their characters, numbers by their numeric

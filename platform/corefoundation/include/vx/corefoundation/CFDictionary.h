@@ -30,14 +30,15 @@ extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
 using CFDictionaryApplierFunction = void (*)(const void* key, const void* value, void* context);
 
 CFTypeID CFDictionaryGetTypeID();
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef alloc, const void** keys, const void** values, CFIndex count,
-                                   const CFDictionaryKeyCallBacks* keyCallBacks,
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef alloc, const void** keys, const void** values,
+                                   CFIndex count, const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks);
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef alloc, CFDictionaryRef dict);
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
                                                  const CFDictionaryKeyCallBacks* keyCallBacks,
                                                  const CFDictionaryValueCallBacks* valueCallBacks);
-CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity, CFDictionaryRef dict);
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity,
+                                                     CFDictionaryRef dict);
 CFIndex CFDictionaryGetCount(CFDictionaryRef dict);
 const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key);
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dict, const void* key, const void** value);
@@ -46,7 +47,9 @@ Boolean CFDictionaryContainsKey(CFDictionaryRef dict, const void* key);
 void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const void** values);
 void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction applier, void* context);
 void CFDictionarySetValue(CFMutableDictionaryRef dict, const void* key, const void* value);
-void CFDictionaryAddValue(CFMutableDictionaryRef dict, const void* key, const void* value);      // only when absent
-void CFDictionaryReplaceValue(CFMutableDictionaryRef dict, const void* key, const void* value);  // only when present
+void CFDictionaryAddValue(CFMutableDictionaryRef dict, const void* key,
+                          const void* value); // only when absent
+void CFDictionaryReplaceValue(CFMutableDictionaryRef dict, const void* key,
+                              const void* value); // only when present
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dict, const void* key);
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dict);

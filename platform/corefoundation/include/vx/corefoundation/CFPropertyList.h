@@ -30,8 +30,8 @@ CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef pl
 // Reads XML; null on any error, with a description in *errorString (owned by
 // the caller) when errorString is given. Containers are mutable unless the
 // option is kCFPropertyListImmutable.
-CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef alloc, CFDataRef xml, CFOptionFlags mutability,
-                                                  CFStringRef* errorString);
+CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef alloc, CFDataRef xml,
+                                                  CFOptionFlags mutability, CFStringRef* errorString);
 // The same with a format argument; only kCFPropertyListXMLFormat_v1_0 is
 // written and read (binary property lists are refused).
 CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
@@ -39,4 +39,5 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data, CFOptionFlags mutability,
                                                CFPropertyListFormat* format, CFStringRef* errorString);
 // A deep copy (containers made mutable as the option says).
-CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc, CFPropertyListRef plist, CFOptionFlags mutability);
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc, CFPropertyListRef plist,
+                                               CFOptionFlags mutability);

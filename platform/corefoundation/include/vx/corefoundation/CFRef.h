@@ -12,26 +12,41 @@
 // Owns one reference. CFRef<CFStringRef> s(CFStringCreate...) adopts the
 // reference a Create or Copy function returned; CFRef<T>::retain(x) adds one
 // for a borrowed value.
-template <typename T>
-class CFRef {
+template <typename T> class CFRef {
 public:
     CFRef() = default;
     explicit CFRef(T value) : mValue(value) {}
-    CFRef(const CFRef& other) : mValue(other.mValue) { if (mValue) CFRetain(mValue); }
+    CFRef(const CFRef& other) : mValue(other.mValue) {
+        if (mValue) CFRetain(mValue);
+    }
     CFRef(CFRef&& other) noexcept : mValue(std::exchange(other.mValue, nullptr)) {}
-    ~CFRef() { if (mValue) CFRelease(mValue); }
-    CFRef& operator=(CFRef other) noexcept { std::swap(mValue, other.mValue); return *this; }
+    ~CFRef() {
+        if (mValue) CFRelease(mValue);
+    }
+    CFRef& operator=(CFRef other) noexcept {
+        std::swap(mValue, other.mValue);
+        return *this;
+    }
 
-    static CFRef retain(T value) { if (value) CFRetain(value); return CFRef(value); }
+    static CFRef retain(T value) {
+        if (value) CFRetain(value);
+        return CFRef(value);
+    }
 
     T get() const { return mValue; }
     operator T() const { return mValue; }
     explicit operator bool() const { return mValue != nullptr; }
     // Gives up ownership: the caller releases the value.
     T release() { return std::exchange(mValue, nullptr); }
-    void reset(T value = nullptr) { if (mValue) CFRelease(mValue); mValue = value; }
+    void reset(T value = nullptr) {
+        if (mValue) CFRelease(mValue);
+        mValue = value;
+    }
     // For out parameters: CFFoo(..., ref.out()).
-    T* out() { reset(); return &mValue; }
+    T* out() {
+        reset();
+        return &mValue;
+    }
 
 private:
     T mValue = nullptr;

@@ -49,7 +49,7 @@ CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encod
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags options);
 Boolean CFStringHasPrefix(CFStringRef text, CFStringRef prefix);
 Boolean CFStringHasSuffix(CFStringRef text, CFStringRef suffix);
-CFIndex CFStringGetIntValue(CFStringRef text);  // leading decimal digits; 0 without digits
+CFIndex CFStringGetIntValue(CFStringRef text); // leading decimal digits; 0 without digits
 double CFStringGetDoubleValue(CFStringRef text);
 
 // A string constant that lives for the whole process; never released.

@@ -24,7 +24,8 @@ CFStringRef CFURLCopyScheme(CFURLRef url);
 Boolean CFURLIsFileURL(CFURLRef url);
 // The decoded path of a file URL; false when it does not fit or the URL is
 // not a file URL.
-Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer, CFIndex maxLength);
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
+                                         CFIndex maxLength);
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style);
 CFStringRef CFURLCopyLastPathComponent(CFURLRef url);
 CFStringRef CFURLCopyPathExtension(CFURLRef url);
@@ -36,6 +37,7 @@ CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef alloc, CFURLRef
 // to leave alone (legalURLCharactersToBeEscaped are escaped as well).
 CFStringRef CFURLCreateStringByAddingPercentEscapes(CFAllocatorRef alloc, CFStringRef text,
                                                     CFStringRef charactersToLeaveUnescaped,
-                                                    CFStringRef legalURLCharactersToBeEscaped, uint32_t encoding);
+                                                    CFStringRef legalURLCharactersToBeEscaped,
+                                                    uint32_t encoding);
 CFStringRef CFURLCreateStringByReplacingPercentEscapes(CFAllocatorRef alloc, CFStringRef text,
                                                        CFStringRef charactersToLeaveEscaped);

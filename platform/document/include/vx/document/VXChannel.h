@@ -76,4 +76,4 @@ const std::vector<VXChannelRef>& VXChannelGroupGetChannels(VXChannelGroupRef gro
 // The union of the channels' bounds.
 VXRect VXChannelGroupGetBounds(VXChannelGroupRef group);
 VXResult VXChannelGroupCreateImage(VXChannelGroupRef group);
-VXImageRef VXChannelGroupGetImage(VXChannelGroupRef group);  // not retained
+VXImageRef VXChannelGroupGetImage(VXChannelGroupRef group); // not retained

@@ -18,12 +18,12 @@
 
 struct VXDoc;
 using VXDocRef = VXDoc*;
-struct VXProgress;  // the core library's progress; may be null everywhere
+struct VXProgress; // the core library's progress; may be null everywhere
 
 // Density units.
 enum : int32_t { kVXDensityUnitNone = 0, kVXDensityUnitInch = 1, kVXDensityUnitCentimeter = 2 };
 // Document options.
-enum : int32_t { kVXDocOptionNone = 0, kVXDocOptionSave8Bit = 2 };  // 2: an 8-bit file edited at 16 bits
+enum : int32_t { kVXDocOptionNone = 0, kVXDocOptionSave8Bit = 2 }; // 2: an 8-bit file edited at 16 bits
 // Image modes, numbered as layered files number them.
 enum : int32_t {
     kVXImageModeBitmap = 0,
@@ -63,11 +63,11 @@ VXResult VXDocAddLayer(VXDocRef doc, VXLayerRef layer, int32_t index, int32_t fl
 VXLayerRef VXDocAddLayerParams(VXDocRef doc, const char* name, const VXRect& bounds, int32_t visible,
                                int32_t transparency, int32_t blend, int32_t index);
 VXResult VXDocRemoveLayer(VXDocRef doc, VXLayerRef layer);
-std::vector<VXLayerRef> VXDocGetLayers(VXDocRef doc);  // not retained
+std::vector<VXLayerRef> VXDocGetLayers(VXDocRef doc); // not retained
 int32_t VXDocGetLayerCount(VXDocRef doc);
 VXLayerRef VXDocGetLayerAtIndex(VXDocRef doc, int32_t index);
 VXLayerRef VXDocGetLayerWithID(VXDocRef doc, int32_t id);
-int32_t VXDocGetIndexOfLayer(VXDocRef doc, VXLayerRef layer);  // -1 when absent
+int32_t VXDocGetIndexOfLayer(VXDocRef doc, VXLayerRef layer); // -1 when absent
 VXLayerRef VXDocGetTargetLayer(VXDocRef doc);
 VXResult VXDocSetTargetLayer(VXDocRef doc, VXLayerRef layer);
 
@@ -94,21 +94,21 @@ int32_t VXDocGetSizeUnitX(VXDocRef doc);
 int32_t VXDocGetSizeUnitY(VXDocRef doc);
 void VXDocSetSizeUnitX(VXDocRef doc, int32_t unit);
 void VXDocSetSizeUnitY(VXDocRef doc, int32_t unit);
-VXColorProfileRef VXDocGetColorProfile(VXDocRef doc);  // not retained
+VXColorProfileRef VXDocGetColorProfile(VXDocRef doc); // not retained
 void VXDocSetColorProfile(VXDocRef doc, VXColorProfileRef profile);
 std::string VXDocGetPath(VXDocRef doc);
 void VXDocSetPath(VXDocRef doc, const char* path);
 std::string VXDocGetName(VXDocRef doc);
 void VXDocSetName(VXDocRef doc, const char* name);
-VXMetaDataRef VXDocGetMetaData(VXDocRef doc);  // not retained
+VXMetaDataRef VXDocGetMetaData(VXDocRef doc); // not retained
 void VXDocSetMetaData(VXDocRef doc, VXMetaDataRef metaData);
 int32_t VXDocGetStatus(VXDocRef doc);
 void VXDocSetStatus(VXDocRef doc, int32_t status);
-VXImageRef VXDocGetCompositeImage(VXDocRef doc);  // not retained
+VXImageRef VXDocGetCompositeImage(VXDocRef doc); // not retained
 void VXDocSetCompositeImage(VXDocRef doc, VXImageRef image);
 // The composite when set, else the first layer's image (not retained).
 VXImageRef VXDocGetCompositeOrFirstLayerImage(VXDocRef doc);
-VXImageRef VXDocGetThumbnail(VXDocRef doc);  // not retained
+VXImageRef VXDocGetThumbnail(VXDocRef doc); // not retained
 void VXDocSetThumbnail(VXDocRef doc, VXImageRef image);
 bool VXDocGetLensCorrectionBurned(VXDocRef doc);
 void VXDocSetLensCorrectionBurned(VXDocRef doc, bool burned);
@@ -132,7 +132,8 @@ uint64_t VXDocGetUncompressedSize(VXDocRef doc);
 VXResult VXDocCrop(VXDocRef doc, const VXRect& rect, int32_t flags, int32_t option);
 // Converts every layer and the composite from the document's profile to the
 // named one and makes it the document's profile.
-VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, int32_t threads, VXProgress* progress);
+VXResult VXDocConvertColorProfileName2(VXDocRef doc, const char* profileName, int32_t threads,
+                                       VXProgress* progress);
 VXResult VXDocConvertColorProfile(VXDocRef doc, VXColorProfileRef profile, int32_t threads);
 
 // Documents handed over by an image editor: tile sizes of its reads and
@@ -166,7 +167,7 @@ enum : int32_t {
 // The channels and the image of a transaction's image kind (the layer id
 // matters for layer pixels and layer masks). Empty / null when absent.
 std::vector<VXChannelRef> VXDocGetChannels(VXDocRef doc, int32_t imageKind, int32_t layerID);
-VXImageRef VXDocGetImage(VXDocRef doc, int32_t imageKind, int32_t layerID);  // not retained
+VXImageRef VXDocGetImage(VXDocRef doc, int32_t imageKind, int32_t layerID); // not retained
 
 // The document info: size, depth, image mode, tile sizes, selection flag, the
 // layers (id, name, host layer id, layer type, target, bounds, visibility,

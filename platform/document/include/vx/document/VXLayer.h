@@ -58,8 +58,8 @@ enum : int32_t {
 // --- Layers ---------------------------------------------------------------
 // A layer without an image yet (VXLayerCreateImage or VXLayerSetImage gives it
 // one). `transparency` 0 or 1; null on bad parameters.
-VXLayerRef VXLayerCreateWithParams(const char* name, int32_t colorSpaceType, int32_t depth, const VXRect& bounds,
-                                   int32_t transparency, int32_t flags);
+VXLayerRef VXLayerCreateWithParams(const char* name, int32_t colorSpaceType, int32_t depth,
+                                   const VXRect& bounds, int32_t transparency, int32_t flags);
 VXLayerRef VXLayerRetain(VXLayerRef layer);
 void VXLayerRelease(VXLayerRef layer);
 using VXLayerOwner = VXHandle<VXLayerRef, VXLayerRelease>;
@@ -70,7 +70,7 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer);
 // The layer's image: made blank (transparent) of the layer's bounds, colour
 // space, depth and transparency when it has none.
 VXResult VXLayerCreateImage(VXLayerRef layer);
-VXImageRef VXLayerGetImage(VXLayerRef layer);  // not retained for the caller
+VXImageRef VXLayerGetImage(VXLayerRef layer); // not retained for the caller
 // Takes the image (retained; null drops it). The layer's size follows the image.
 VXResult VXLayerSetImage(VXLayerRef layer, VXImageRef image);
 // Gives the layer private pixels: when its image is shared with a copy, the
@@ -86,7 +86,7 @@ std::string VXLayerGetName(VXLayerRef layer);
 void VXLayerSetName(VXLayerRef layer, const char* name);
 int32_t VXLayerGetBlend(VXLayerRef layer);
 void VXLayerSetBlend(VXLayerRef layer, int32_t blend);
-int32_t VXLayerGetOpacity(VXLayerRef layer);  // 0 ... 255
+int32_t VXLayerGetOpacity(VXLayerRef layer); // 0 ... 255
 void VXLayerSetOpacity(VXLayerRef layer, int32_t opacity);
 bool VXLayerGetVisible(VXLayerRef layer);
 void VXLayerSetVisible(VXLayerRef layer, bool visible);
@@ -114,8 +114,8 @@ bool VXLayerGetTarget(VXLayerRef layer);
 void VXLayerSetTarget(VXLayerRef layer, bool target);
 // The channels are retained; mask channels are those of kind kVXChannelKindLayerMask.
 void VXLayerAddChannels(VXLayerRef layer, const std::vector<struct VXChannel*>& channels);
-std::vector<struct VXChannel*> VXLayerGetChannels(VXLayerRef layer);      // image and transparency
-std::vector<struct VXChannel*> VXLayerGetMaskChannels(VXLayerRef layer);  // layer mask
+std::vector<struct VXChannel*> VXLayerGetChannels(VXLayerRef layer);     // image and transparency
+std::vector<struct VXChannel*> VXLayerGetMaskChannels(VXLayerRef layer); // layer mask
 
 // Mip levels stored with the layer (entry 0 stands for the layer image and
 // may be null); the layer keeps one reference to each.
@@ -129,10 +129,10 @@ VXResult VXLayerCreateLayerMask(VXLayerRef layer);
 // A mask holding `image` (retained; a single-plane grey image), or, without an
 // image, a mask without pixels yet. Replaces an existing mask.
 VXResult VXLayerCreateLayerMask2(VXLayerRef layer, VXImageRef image);
-VXMaskRef VXLayerGetLayerMask(VXLayerRef layer);  // not retained
+VXMaskRef VXLayerGetLayerMask(VXLayerRef layer); // not retained
 VXResult VXLayerRemoveLayerMask(VXLayerRef layer);
 
-VXImageRef VXMaskGetImage(VXMaskRef mask);  // not retained
+VXImageRef VXMaskGetImage(VXMaskRef mask); // not retained
 VXResult VXMaskSetImage(VXMaskRef mask, VXImageRef image);
 VXRect VXMaskGetBounds(VXMaskRef mask);
 VXResult VXMaskSetBounds(VXMaskRef mask, const VXRect& bounds);
@@ -153,7 +153,7 @@ VXLayerSmartInfoRef VXLayerSmartInfoRetain(VXLayerSmartInfoRef info);
 void VXLayerSmartInfoRelease(VXLayerSmartInfoRef info);
 using VXLayerSmartInfoOwner = VXHandle<VXLayerSmartInfoRef, VXLayerSmartInfoRelease>;
 int32_t VXLayerSmartInfoGetState(VXLayerSmartInfoRef info);
-VXImageRef VXLayerSmartInfoGetImage(VXLayerSmartInfoRef info);  // not retained
+VXImageRef VXLayerSmartInfoGetImage(VXLayerSmartInfoRef info); // not retained
 // The items, in order (not retained).
 std::vector<VXLayerSmartItemRef> VXLayerSmartInfoGetItems(VXLayerSmartInfoRef info);
 
@@ -172,11 +172,11 @@ void VXLayerSmartItemSetData(VXLayerSmartItemRef item, const std::vector<uint8_t
 bool VXLayerSmartItemGetVisible(VXLayerSmartItemRef item);
 void VXLayerSmartItemSetVisible(VXLayerSmartItemRef item, bool visible);
 
-int32_t VXLayerGetSmart(VXLayerRef layer);  // the smart state: 1 for a smart layer, 0 otherwise
+int32_t VXLayerGetSmart(VXLayerRef layer); // the smart state: 1 for a smart layer, 0 otherwise
 // A copy of the layer's smart information (null when it has none); the caller releases it.
 VXLayerSmartInfoRef VXLayerGetSmartInfoCopy(VXLayerRef layer);
 VXResult VXLayerSetSmartInfo(VXLayerRef layer, VXLayerSmartInfoRef info);
-VXImageRef VXLayerGetSmartImage(VXLayerRef layer);  // not retained
+VXImageRef VXLayerGetSmartImage(VXLayerRef layer); // not retained
 // Makes the smart image the layer's image again and drops the smart information.
 VXResult VXLayerResetWithSmartImage(VXLayerRef layer);
 VXResult VXLayerInsertSmartItem(VXLayerRef layer, VXLayerSmartItemRef item, int32_t index);

@@ -46,7 +46,7 @@ void VXMetaDataSetOrientation(VXMetaDataRef metaData, int32_t orientation);
 void VXMetaDataSetResolution(VXMetaDataRef metaData, double x, double y);
 void VXMetaDataGetResolution(VXMetaDataRef metaData, double* x, double* y);
 void VXMetaDataSetResolutionUnits(VXMetaDataRef metaData, int32_t unit);
-int32_t VXMetaDataGetResolutionUnits(VXMetaDataRef metaData);  // 0 when not set
+int32_t VXMetaDataGetResolutionUnits(VXMetaDataRef metaData); // 0 when not set
 std::string VXMetaDataGetMakeCopy(VXMetaDataRef metaData);
 std::string VXMetaDataGetModelCopy(VXMetaDataRef metaData);
 std::string VXMetaDataGetLensCopy(VXMetaDataRef metaData);
@@ -79,7 +79,7 @@ VXResult VXMetaDataCorrectLensModel(const std::string& lensMake, const std::stri
                                     std::string* outLensModel, bool* changed);
 // Retains the image; null removes the thumbnail.
 void VXMetaDataSetThumbnail(VXMetaDataRef metaData, VXImageRef thumbnail);
-VXImageRef VXMetaDataGetThumbnail(VXMetaDataRef metaData);  // not retained
+VXImageRef VXMetaDataGetThumbnail(VXMetaDataRef metaData); // not retained
 // The standard code of the photo's colour profile (0: none noted).
 uint32_t VXMetaDataGetColorSpace(VXMetaDataRef metaData);
 void VXMetaDataSetColorSpace(VXMetaDataRef metaData, uint32_t code);

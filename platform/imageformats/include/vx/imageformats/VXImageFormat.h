@@ -30,9 +30,9 @@ enum : int32_t {
     kVXImageFormatPSB = 7,
     kVXImageFormatPNG = 8,
     kVXImageFormatDNG = 9,
-    kVXImageFormatVXPhoto = 10,  // the layered photo format (".vxphoto")
+    kVXImageFormatVXPhoto = 10, // the layered photo format (".vxphoto")
     kVXImageFormatHEIC = 11,
-    kVXImageFormatCameraRaw = 12,  // camera raw files (read only)
+    kVXImageFormatCameraRaw = 12, // camera raw files (read only)
 };
 
 // TIFF compression of the options.
@@ -71,8 +71,8 @@ int32_t VXImageFormatGetTypeFromData(const void* data, size_t size);
 // breaks ties). The document carries the layers (one for flat files), the
 // colour profile the file embeds, the metadata, densities, the original depth
 // and the path. The caller releases it.
-VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRef options, VXProgress* progress,
-                                        VXDocRef* outDoc);
+VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRef options,
+                                        VXProgress* progress, VXDocRef* outDoc);
 // The same from bytes in memory; `type` 0 finds the type from the data.
 VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t type,
                                           VXImageFormatOptionsRef options, VXDocRef* outDoc);
@@ -91,8 +91,8 @@ VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidt
 // The table of formats.
 struct VXImageFormatDesc {
     int32_t type = 0;
-    std::string name;                     // "JPEG", "TIFF", ...
-    std::vector<std::string> extensions;  // lower case, without the dot; the first is the usual one
+    std::string name;                    // "JPEG", "TIFF", ...
+    std::vector<std::string> extensions; // lower case, without the dot; the first is the usual one
     bool canRead = false;
     bool canWrite = false;
     bool layered = false;

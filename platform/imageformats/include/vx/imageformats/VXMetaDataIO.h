@@ -28,7 +28,8 @@ VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDa
 VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& imagePath);
 // Removes the image's sidecar: 0 when removed, 2 when there was none, another
 // errno value when it could not be removed.
-int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath, int32_t flags);
+int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::string& imagePath,
+                                           int32_t flags);
 // Merges sidecar bytes (an XMP packet) into the XMP of a DNG file, replacing
 // the file only when the new one is complete.
 VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_t>& sidecarBytes);

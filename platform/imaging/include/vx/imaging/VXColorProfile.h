@@ -18,17 +18,20 @@ using VXColorProfileRef = VXColorProfile*;
 
 // Four characters read as a big-endian 32-bit number.
 constexpr uint32_t VXFourCC(char a, char b, char c, char d) {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
+           uint32_t(uint8_t(d));
 }
 
 // Standard profiles.
 constexpr uint32_t kVXColorProfileSRGB = VXFourCC('s', 'r', 'g', 'b');
 constexpr uint32_t kVXColorProfileAdobeRGB = VXFourCC('a', 'r', 'g', 'b');
-constexpr uint32_t kVXColorProfileProPhoto = VXFourCC('p', 'r', 'o', 'p');   // ProPhoto RGB, gamma 1.8
-constexpr uint32_t kVXColorProfileProPhoto22 = VXFourCC('p', 'p', '2', '2');  // the edit working space, gamma 2.2
+constexpr uint32_t kVXColorProfileProPhoto = VXFourCC('p', 'r', 'o', 'p'); // ProPhoto RGB, gamma 1.8
+constexpr uint32_t kVXColorProfileProPhoto22 =
+    VXFourCC('p', 'p', '2', '2'); // the edit working space, gamma 2.2
 constexpr uint32_t kVXColorProfileGray22 = VXFourCC('g', 'r', '2', '2');
 constexpr uint32_t kVXColorProfileLab = VXFourCC('l', 'a', 'b', ' ');
-constexpr uint32_t kVXColorProfileProPhotoLinear = VXFourCC('p', 'l', 'i', 'n');  // ProPhoto primaries, gamma 1.0 (linear DNG)
+constexpr uint32_t kVXColorProfileProPhotoLinear =
+    VXFourCC('p', 'l', 'i', 'n'); // ProPhoto primaries, gamma 1.0 (linear DNG)
 
 extern const char* const kVXColorProfileDisplayNameSRGB;
 extern const char* const kVXColorProfileDisplayNameAdobeRGB1998;
@@ -72,7 +75,9 @@ bool VXColorProfileEqual(VXColorProfileRef a, VXColorProfileRef b);
 // Transparency planes are carried over. The image colour spaces must match
 // the profiles'; a different colour space needs a separate destination image
 // of the profile's colour space. `threads` 0 or less: one per processor.
-VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
-                                       VXImageRef dstImage, const VXRect& rect, int32_t threads, int32_t flags);
-VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile, VXImageRef srcImage,
-                                      VXImageRef dstImage, const VXRect& rect, int32_t flags);
+VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
+                                       VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
+                                       int32_t threads, int32_t flags);
+VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
+                                      VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
+                                      int32_t flags);

@@ -58,16 +58,16 @@ VXRect VXImageGetBounds(VXImageRef image);
 int32_t VXImageGetWidth(VXImageRef image);
 int32_t VXImageGetHeight(VXImageRef image);
 int32_t VXImageGetNumPlanes(VXImageRef image);
-int32_t VXImageGetLoPlane(VXImageRef image);  // always 0
-int32_t VXImageGetHiPlane(VXImageRef image);  // planes - 1
-int32_t VXImageGetPlaneBytes(VXImageRef image);  // bytes a sample: 1 or 2
-int32_t VXImageGetTransparency(VXImageRef image);  // transparency planes
+int32_t VXImageGetLoPlane(VXImageRef image);      // always 0
+int32_t VXImageGetHiPlane(VXImageRef image);      // planes - 1
+int32_t VXImageGetPlaneBytes(VXImageRef image);   // bytes a sample: 1 or 2
+int32_t VXImageGetTransparency(VXImageRef image); // transparency planes
 int32_t VXImageGetDepth(VXImageRef image);
 int32_t VXImageGetColorSpaceType(VXImageRef image);
 int32_t VXImageGetDataSourceType(VXImageRef image);
-size_t VXImageGetColBytes(VXImageRef image);  // bytes from one pixel to the next in a plane
-size_t VXImageGetRowBytes(VXImageRef image);  // bytes from one row to the next in a plane
-size_t VXImageGetByteSize(VXImageRef image);  // bytes of all samples
+size_t VXImageGetColBytes(VXImageRef image); // bytes from one pixel to the next in a plane
+size_t VXImageGetRowBytes(VXImageRef image); // bytes from one row to the next in a plane
+size_t VXImageGetByteSize(VXImageRef image); // bytes of all samples
 
 // Changes of description that keep the samples.
 VXResult VXImageSetColorSpaceType(VXImageRef image, int32_t colorSpaceType);
@@ -80,8 +80,8 @@ VXResult VXImageSetTransparency(VXImageRef image, int32_t transparency);
 // of `rect` between the image and a caller's buffer, interleaved, rowBytes a
 // row (0: packed). Only the part of `rect` inside the bounds is copied; it
 // lands at its offset from the rectangle's origin. `flags` is reserved (0).
-VXResult VXImageRead2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane, void* buffer,
-                      size_t rowBytes, int32_t flags);
+VXResult VXImageRead2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane,
+                      void* buffer, size_t rowBytes, int32_t flags);
 VXResult VXImageWrite2(VXImageRef image, const VXRect& rect, int32_t firstPlane, int32_t lastPlane,
                        const void* buffer, size_t rowBytes, int32_t flags);
 
@@ -93,7 +93,8 @@ VXResult VXImageWrite2(VXImageRef image, const VXRect& rect, int32_t firstPlane,
 //   2: area averaging (the reducing copy between mip levels and blocks)
 //   3: smooth scaling: area averaging to reduce, bilinear to enlarge
 enum : int32_t { kVXBlitCopy = 0, kVXBlitNearest = 1, kVXBlitAverage = 2, kVXBlitSmooth = 3 };
-VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, const VXRect& dstRect, int32_t mode);
+VXResult VXImageBlit(VXImageRef src, const VXRect& srcRect, VXImageRef dst, const VXRect& dstRect,
+                     int32_t mode);
 
 // Fills every sample of every plane (or of `rect` when given) with the byte
 // value (255 gives white and opaque in 8 and 16 bits).
@@ -138,8 +139,10 @@ VXResult VXImageGetNativeTile(VXImageRef image, int32_t x, int32_t y, int32_t fl
 // Fills a tile from its bounds in the image / writes the tile into the image:
 // planes firstPlane ... lastPlane (-1: the last plane of the image). The tile
 // must hold that many planes at the image's depth. `flags` is reserved (0).
-VXResult VXImageGetImageTile2(VXImageRef image, VXTileRef tile, int32_t firstPlane, int32_t lastPlane, int32_t flags);
-VXResult VXImageSetImageTile2(VXImageRef image, VXTileRef tile, int32_t firstPlane, int32_t lastPlane, int32_t flags);
+VXResult VXImageGetImageTile2(VXImageRef image, VXTileRef tile, int32_t firstPlane, int32_t lastPlane,
+                              int32_t flags);
+VXResult VXImageSetImageTile2(VXImageRef image, VXTileRef tile, int32_t firstPlane, int32_t lastPlane,
+                              int32_t flags);
 
 // Direct access to the samples of an interleaved image (null for planar
 // images). Lock and unlock pair up; memory images are always resident.

@@ -11,8 +11,12 @@ struct VXRect {
     int32_t height = 0;
 };
 
-inline VXRect VXRectMake(int32_t x, int32_t y, int32_t width, int32_t height) { return VXRect{x, y, width, height}; }
-inline bool VXRectEmpty(const VXRect& r) { return r.width <= 0 || r.height <= 0; }
+inline VXRect VXRectMake(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return VXRect{x, y, width, height};
+}
+inline bool VXRectEmpty(const VXRect& r) {
+    return r.width <= 0 || r.height <= 0;
+}
 inline bool VXRectEqual(const VXRect& a, const VXRect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -33,9 +37,9 @@ enum : int32_t {
 
 // How an image keeps its samples.
 enum : int32_t {
-    kVXImageInterleaved = 0,  // one block, the samples of a pixel side by side
-    kVXImagePlanar = 1,       // one block per plane
-    kVXImageExternal = 2,     // interleaved over memory the caller owns (VXImageCreateMemory)
+    kVXImageInterleaved = 0, // one block, the samples of a pixel side by side
+    kVXImagePlanar = 1,      // one block per plane
+    kVXImageExternal = 2,    // interleaved over memory the caller owns (VXImageCreateMemory)
 };
 
 // Turns and mirrors, numbered as the EXIF orientation that they undo minus one
@@ -45,8 +49,8 @@ enum : int32_t {
     kVXFlipHorizontal = 1,
     kVXRotate180 = 2,
     kVXFlipVertical = 3,
-    kVXTranspose = 4,  // mirror along the main diagonal
+    kVXTranspose = 4, // mirror along the main diagonal
     kVXRotate90CW = 5,
-    kVXTransverse = 6,  // mirror along the other diagonal
+    kVXTransverse = 6, // mirror along the other diagonal
     kVXRotate90CCW = 7,
 };

@@ -33,14 +33,26 @@ public:
     CFStringRef GetUri() const { return VXHttpMessageGetUri(mMessage); }
     CFStringRef GetParamCmd() const { return VXHttpMessageGetParamCmd(mMessage); }
     CFStringRef GetParam(const char* key) const { return VXHttpMessageGetParamString(mMessage, key); }
-    VXResult GetParamInt(const char* key, int32_t* value) const { return VXHttpMessageGetParamInt(mMessage, key, value); }
+    VXResult GetParamInt(const char* key, int32_t* value) const {
+        return VXHttpMessageGetParamInt(mMessage, key, value);
+    }
     int32_t GetParamInt(const char* key, int32_t fallback = 0) const;
     CFTypeRef GetParamObj(const char* key) const { return VXHttpMessageGetParamObj(mMessage, key); }
-    VXResult SetParam(const char* key, CFStringRef value) { return VXHttpMessageAddParamString(mMessage, key, value); }
-    VXResult SetParam(const char* key, const char* value) { return VXHttpMessageAddParamString(mMessage, key, value); }
-    VXResult SetParam(const char* key, int32_t value) { return VXHttpMessageAddParamInt(mMessage, key, value); }
-    VXResult SetParam(const char* key, uint32_t value) { return VXHttpMessageAddParamInt(mMessage, key, value); }
-    VXResult SetParamObj(const char* key, CFTypeRef value) { return VXHttpMessageAddParams(mMessage, key, value); }
+    VXResult SetParam(const char* key, CFStringRef value) {
+        return VXHttpMessageAddParamString(mMessage, key, value);
+    }
+    VXResult SetParam(const char* key, const char* value) {
+        return VXHttpMessageAddParamString(mMessage, key, value);
+    }
+    VXResult SetParam(const char* key, int32_t value) {
+        return VXHttpMessageAddParamInt(mMessage, key, value);
+    }
+    VXResult SetParam(const char* key, uint32_t value) {
+        return VXHttpMessageAddParamInt(mMessage, key, value);
+    }
+    VXResult SetParamObj(const char* key, CFTypeRef value) {
+        return VXHttpMessageAddParams(mMessage, key, value);
+    }
 
     // The body dictionary (null when there is none); not retained.
     CFDictionaryRef GetResponse() const { return VXHttpMessageGetContent(mMessage); }

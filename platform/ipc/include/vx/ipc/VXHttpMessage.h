@@ -34,7 +34,7 @@ void VXHttpMessageRelease(VXHttpMessageRef message);
 using VXHttpMessageOwner = VXHandle<VXHttpMessageRef, VXHttpMessageRelease>;
 
 bool VXHttpMessageIsRequest(VXHttpMessageRef message);
-CFStringRef VXHttpMessageGetUri(VXHttpMessageRef message);  // not retained
+CFStringRef VXHttpMessageGetUri(VXHttpMessageRef message); // not retained
 int32_t VXHttpMessageGetStatus(VXHttpMessageRef message);  // responses: 200, 400, 403
 void VXHttpMessageSetStatus(VXHttpMessageRef message, int32_t status);
 
@@ -44,23 +44,23 @@ VXResult VXHttpMessageAddParamString(VXHttpMessageRef message, const char* key, 
 VXResult VXHttpMessageAddParamString(VXHttpMessageRef message, const char* key, const char* value);
 VXResult VXHttpMessageAddParamInt(VXHttpMessageRef message, const char* key, int64_t value);
 VXResult VXHttpMessageAddParams(VXHttpMessageRef message, const char* key, CFTypeRef value);
-CFStringRef VXHttpMessageGetParamCmd(VXHttpMessageRef message);  // "cmd"; null when absent; not retained
-CFStringRef VXHttpMessageGetParamString(VXHttpMessageRef message, const char* key);  // not retained
+CFStringRef VXHttpMessageGetParamCmd(VXHttpMessageRef message); // "cmd"; null when absent; not retained
+CFStringRef VXHttpMessageGetParamString(VXHttpMessageRef message, const char* key); // not retained
 // 0 and the value; 1016 when absent or not a whole number in range.
 VXResult VXHttpMessageGetParamInt(VXHttpMessageRef message, const char* key, int32_t* value);
 // The parameter as an array of strings (a single string gives one element);
 // null when absent. The caller releases it.
 CFArrayRef VXHttpMessageGetParamAsArrayCopy(VXHttpMessageRef message, const char* key);
-CFTypeRef VXHttpMessageGetParamObj(VXHttpMessageRef message, const char* key);  // not retained
+CFTypeRef VXHttpMessageGetParamObj(VXHttpMessageRef message, const char* key); // not retained
 
 // Body.
-void VXHttpMessageSetContent(VXHttpMessageRef message, CFDictionaryRef content);  // copied
-CFDictionaryRef VXHttpMessageGetContent(VXHttpMessageRef message);  // null without a dictionary body
+void VXHttpMessageSetContent(VXHttpMessageRef message, CFDictionaryRef content); // copied
+CFDictionaryRef VXHttpMessageGetContent(VXHttpMessageRef message); // null without a dictionary body
 VXResult VXHttpMessageSetContentString(VXHttpMessageRef message, CFStringRef key, CFStringRef value);
 VXResult VXHttpMessageSetContentBinary(VXHttpMessageRef message, CFDataRef data);
 VXResult VXHttpMessageSetContentJson(VXHttpMessageRef message, CFDataRef json);
-CFDataRef VXHttpMessageGetRawContent(VXHttpMessageRef message);      // binary or JSON body; not retained
-CFStringRef VXHttpMessageGetRawContentType(VXHttpMessageRef message);  // not retained
+CFDataRef VXHttpMessageGetRawContent(VXHttpMessageRef message);       // binary or JSON body; not retained
+CFStringRef VXHttpMessageGetRawContentType(VXHttpMessageRef message); // not retained
 
 // The launch token: written from the stream when the message has none.
 void VXHttpMessageSetAuthToken(VXHttpMessageRef message, const std::string& token);

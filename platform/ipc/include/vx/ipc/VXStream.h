@@ -13,7 +13,7 @@
 
 using VXStreamRef = struct VXStream*;
 
-VXStreamRef VXStreamCreateForSocket(VXSocketRef socket);  // retains the socket
+VXStreamRef VXStreamCreateForSocket(VXSocketRef socket); // retains the socket
 // A memory stream: reads the data given (may be null) and collects writes.
 VXStreamRef VXStreamCreateForData(CFDataRef data);
 void VXStreamRetain(VXStreamRef stream);
@@ -23,7 +23,7 @@ using VXStreamOwner = VXHandle<VXStreamRef, VXStreamRelease>;
 // Opens the stream's socket when it is not open yet.
 VXResult VXStreamOpen(VXStreamRef stream);
 void VXStreamClose(VXStreamRef stream);
-VXSocketRef VXStreamGetSocket(VXStreamRef stream);  // not retained; null for memory streams
+VXSocketRef VXStreamGetSocket(VXStreamRef stream); // not retained; null for memory streams
 
 // Reads exactly size bytes.
 VXResult VXStreamRead(VXStreamRef stream, void* buffer, size_t size);

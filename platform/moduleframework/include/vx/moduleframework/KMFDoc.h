@@ -52,14 +52,14 @@ constexpr uint32_t kKMFZoomStopOther = KMFFourCharCode("zOth");
 // Pixel access modes of layerPixels and maskPixels.
 enum : int32_t {
     kKMFPixelsRead = 0,
-    kKMFPixelsWrite = 1,  // the pixels are made private to the layer and marked dirty
-    kKMFPixelsCopy = 2,   // masks: a copy of the level image
+    kKMFPixelsWrite = 1, // the pixels are made private to the layer and marked dirty
+    kKMFPixelsCopy = 2,  // masks: a copy of the level image
 };
 
 // What changed in layerChanged and maskChanged.
 enum : int32_t {
-    kKMFChangeThumbnail = 1,  // layers: the thumbnail only; masks: pixels inside the rectangle
-    kKMFChangeAll = 2,        // every reduced level is stale
+    kKMFChangeThumbnail = 1, // layers: the thumbnail only; masks: pixels inside the rectangle
+    kKMFChangeAll = 2,       // every reduced level is stale
 };
 
 // Mask types.
@@ -67,10 +67,10 @@ enum : int32_t { kKMFMaskBrush = 0, kKMFMaskBug = 1, kKMFMaskHidden = 2 };
 
 // Flags of createNewLayer.
 enum : int32_t {
-    kKMFNewLayerKeepImage = 0x02,     // an image given without one: do not clear it
-    kKMFNewLayerFilter = 0x04,        // the layer is a filter layer
-    kKMFNewLayerPlainMask = 0x08,     // masks the layer makes are plain, never three-state
-    kKMFNewLayerTransparent = 0x10,   // the layer has transparency
+    kKMFNewLayerKeepImage = 0x02,   // an image given without one: do not clear it
+    kKMFNewLayerFilter = 0x04,      // the layer is a filter layer
+    kKMFNewLayerPlainMask = 0x08,   // masks the layer makes are plain, never three-state
+    kKMFNewLayerTransparent = 0x10, // the layer has transparency
 };
 
 // Camera and lens of the document's photo.
@@ -117,10 +117,10 @@ public:
     virtual VXResult lensInfo(KMFLensInfo* info) const = 0;
     virtual bool lensCorrectionBurned() const = 0;
     virtual void setLensCorrectionBurned(bool burned) = 0;
-    virtual VXDocRef document() const = 0;  // not retained
+    virtual VXDocRef document() const = 0; // not retained
     virtual void* rawData() const = 0;
     virtual bool hasRawData() const = 0;
-    virtual VXColorProfileRef colorProfile() const = 0;  // not retained
+    virtual VXColorProfileRef colorProfile() const = 0; // not retained
 
     // --- View -------------------------------------------------------------
     virtual float fitMagnification() const = 0;
@@ -166,12 +166,12 @@ public:
     // Layers are never turned: no change; true when the layer exists.
     virtual bool setLayerOrientation(int32_t layerId, const VXOrientation& orientation) = 0;
     virtual QString layerNameText(int32_t layerId) const = 0;
-    virtual void setLayerName(int32_t layerId, const char* name) = 0;  // null leaves the name
+    virtual void setLayerName(int32_t layerId, const char* name) = 0; // null leaves the name
     virtual void setLayerName(int32_t layerId, const QString& name) = 0;
     virtual std::string layerName(int32_t layerId) const = 0;
     virtual int32_t layerCount() const = 0;
-    virtual int32_t layerIdAtIndex(int32_t index) const = 0;  // 0 past the end
-    virtual int32_t layerIndex(int32_t layerId) const = 0;    // -1 when absent
+    virtual int32_t layerIdAtIndex(int32_t index) const = 0; // 0 past the end
+    virtual int32_t layerIndex(int32_t layerId) const = 0;   // -1 when absent
     virtual bool isSmartLayer(int32_t layerId) const = 0;
 
     // --- Tools ------------------------------------------------------------
@@ -189,7 +189,8 @@ public:
                                 VXImageRef* image) = 0;
     // The bug and brush masks of the layer at a level, cut to `rect` and
     // merged; success with no image when the layer has neither.
-    virtual VXResult combinedMaskPixels(int32_t layerId, int32_t level, const VXRect& rect, VXImageRef* image) = 0;
+    virtual VXResult combinedMaskPixels(int32_t layerId, int32_t level, const VXRect& rect,
+                                        VXImageRef* image) = 0;
     virtual VXResult deleteMask(int32_t layerId, int32_t maskType) = 0;
     virtual VXResult deleteAllMasks(int32_t layerId) = 0;
     virtual QList<int> maskIds(int32_t layerId) const = 0;
@@ -198,9 +199,9 @@ public:
     virtual int32_t maskId(int32_t layerId, int32_t maskType) const = 0;
 
     // --- Document ---------------------------------------------------------
-    virtual VXRect bounds() const = 0;  // (0, 0, width, height)
+    virtual VXRect bounds() const = 0; // (0, 0, width, height)
     virtual bool showDebug() const = 0;
     virtual QWidget* viewWidget() const = 0;
-    virtual VXCoreViewController* viewController() const = 0;  // not retained
+    virtual VXCoreViewController* viewController() const = 0; // not retained
     virtual void setViewController(VXCoreViewController* controller) = 0;
 };

@@ -14,6 +14,6 @@ extern const CFStringRef kVXKMFPluginIDChromix;     // the edit module's effects
 extern const CFStringRef kVXKMFPluginIDProcess;     // the edit module
 extern const CFStringRef kVXKMFPluginIDTovani;      // the edit module's portrait personality
 extern const CFStringRef kVXKMFPluginIDHDR;         // the HDR module
-extern const CFStringRef kVXKMFPluginIDLocalAdjustments;  // the edit module's local-adjustment personality
-extern const CFStringRef kVXKMFPluginIDReplaceSky;  // the edit module's sky personality
-extern const CFStringRef kVXKMFPluginIDFilterTest;  // the filter-test module of development builds
+extern const CFStringRef kVXKMFPluginIDLocalAdjustments; // the edit module's local-adjustment personality
+extern const CFStringRef kVXKMFPluginIDReplaceSky;       // the edit module's sky personality
+extern const CFStringRef kVXKMFPluginIDFilterTest;       // the filter-test module of development builds

@@ -13,13 +13,13 @@ class QLockFile;
 class VXSingleInstanceMarker {
 public:
     enum class Result {
-        Acquired,        // this process holds the marker
-        HeldByOther,     // another live process holds it
-        Failed,          // it could not be made for another reason
+        Acquired,    // this process holds the marker
+        HeldByOther, // another live process holds it
+        Failed,      // it could not be made for another reason
     };
 
-    explicit VXSingleInstanceMarker(const QString& key);  // e.g. "varnel.Scalora.1.0.0"
-    ~VXSingleInstanceMarker();                            // releases it
+    explicit VXSingleInstanceMarker(const QString& key); // e.g. "varnel.Scalora.1.0.0"
+    ~VXSingleInstanceMarker();                           // releases it
     Result acquire();
     void release();
     QString path() const;

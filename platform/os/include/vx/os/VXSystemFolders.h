@@ -5,7 +5,19 @@
 
 class VXSystemFolders {
 public:
-    enum class Kind { Desktop, Pictures, Documents, Downloads, Home, Temp, UserConfig, UserData, UserCache, UserState, Runtime };
+    enum class Kind {
+        Desktop,
+        Pictures,
+        Documents,
+        Downloads,
+        Home,
+        Temp,
+        UserConfig,
+        UserData,
+        UserCache,
+        UserState,
+        Runtime
+    };
     // The folder, or an empty string when the system has none.
     static QString path(Kind kind);
 };

@@ -48,7 +48,8 @@ public:
 class VXCrashUserInfoEvent : public QEvent {
 public:
     static const QEvent::Type kEventType;
-    VXCrashUserInfoEvent(const QString& name, const QString& email) : QEvent(kEventType), mName(name), mEmail(email) {}
+    VXCrashUserInfoEvent(const QString& name, const QString& email)
+        : QEvent(kEventType), mName(name), mEmail(email) {}
     QString userName() const { return mName; }
     QString userEmail() const { return mEmail; }
 

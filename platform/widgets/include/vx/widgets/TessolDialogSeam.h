@@ -15,7 +15,7 @@
 #include <functional>
 
 struct TessolDialogRequest {
-    QString kind;  // "message", "dialog"
+    QString kind; // "message", "dialog"
     QString title;
     QString text;
     QString informativeText;
@@ -36,7 +36,7 @@ struct TessolDialogRequest {
 struct TessolFileDialogRequest {
     QString kind;
     QString caption;
-    QString directory;  // the start path, possibly with a file name
+    QString directory; // the start path, possibly with a file name
     QStringList filters;
     QString selectedFilter;
 };
@@ -46,7 +46,7 @@ public:
     // Returns a QMessageBox::StandardButton (or a QDialog::DialogCode for
     // dialogs).
     using Responder = std::function<int(const TessolDialogRequest&)>;
-    static void setResponder(Responder responder);  // an empty responder removes it
+    static void setResponder(Responder responder); // an empty responder removes it
     static bool hasResponder();
     // Whether dialogs must be answered without showing them.
     static bool answersWithoutShowing();
@@ -62,7 +62,7 @@ public:
     // cancelled) and may change the selected filter. Without one, a headless
     // run cancels the dialog (nothing is chosen for the user) and logs it.
     using FileResponder = std::function<QString(const TessolFileDialogRequest&, QString* selectedFilter)>;
-    static void setFileResponder(FileResponder responder);  // an empty responder removes it
+    static void setFileResponder(FileResponder responder); // an empty responder removes it
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
                                    const QString& filter, QString* selectedFilter,
                                    QFileDialog::Options options = QFileDialog::Options());

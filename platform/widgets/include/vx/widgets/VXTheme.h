@@ -6,11 +6,11 @@
 
 class VXTheme {
 public:
-    static QColor BACKGROUND_COLOR;             // behind previews and print pages
-    static const QColor DEFAULT_ACCENT_COLOR;   // the accent before the user chooses one
+    static QColor BACKGROUND_COLOR;           // behind previews and print pages
+    static const QColor DEFAULT_ACCENT_COLOR; // the accent before the user chooses one
     static QColor ACCENT_COLOR;
-    static QColor SELECTED_ACCENT_IMAGE_COLOR;  // selection frames on images
-    static QColor DISABLED_ACCENT_COLOR;        // the accent with alpha 125
+    static QColor SELECTED_ACCENT_IMAGE_COLOR; // selection frames on images
+    static QColor DISABLED_ACCENT_COLOR;       // the accent with alpha 125
 };
 
 class QApplication;
@@ -20,14 +20,14 @@ class QString;
 // widget stylesheets, and the application palette they sit in.
 class VXThemeColors {
 public:
-    static QColor background();        // THEME_BACKGROUND_COLOR: behind the panels
-    static QColor headerBackground();  // THEME_HEADER_BACKGROUND_COLOR: panel headers, menu bar
-    static QColor footerBackground();  // THEME_FOOTER_BACKGROUND_COLOR: the footer bar
-    static QColor panelBackground();   // panels and wells
-    static QColor text();              // THEME_TEXT_COLOR
-    static QColor dimText();           // secondary texts and disabled glyphs
-    static QColor border();            // separators and splitter lines
-    static QColor accent();            // THEME_ACCENT_COLOR (the user's accent)
+    static QColor background();       // THEME_BACKGROUND_COLOR: behind the panels
+    static QColor headerBackground(); // THEME_HEADER_BACKGROUND_COLOR: panel headers, menu bar
+    static QColor footerBackground(); // THEME_FOOTER_BACKGROUND_COLOR: the footer bar
+    static QColor panelBackground();  // panels and wells
+    static QColor text();             // THEME_TEXT_COLOR
+    static QColor dimText();          // secondary texts and disabled glyphs
+    static QColor border();           // separators and splitter lines
+    static QColor accent();           // THEME_ACCENT_COLOR (the user's accent)
 };
 
 // Replaces the THEME_... placeholders of a stylesheet with the theme's

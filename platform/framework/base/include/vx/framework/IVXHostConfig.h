@@ -11,7 +11,7 @@
 class IVXHostConfig {
 public:
     virtual ~IVXHostConfig() = default;
-    virtual CFStringRef productName() const = 0;  // not retained
+    virtual CFStringRef productName() const = 0; // not retained
     virtual QString displayName() const = 0;
     virtual bool isSuiteProduct() const = 0;
     virtual bool isResizeProduct() const = 0;

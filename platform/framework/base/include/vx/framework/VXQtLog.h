@@ -7,8 +7,8 @@
 class VXQtLog {
 public:
     enum : int {
-        kLogToFile = 1 << 1,   // bit 1: the application log
-        kLogToDebug = 1 << 2,  // bit 2: the debug output
+        kLogToFile = 1 << 1,  // bit 1: the application log
+        kLogToDebug = 1 << 2, // bit 2: the debug output
     };
 
     // A trace channel. Both callbacks are always set: the filter says
@@ -28,16 +28,19 @@ public:
     // into one line only when the level is wanted.
     static void logStringLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
                                const char* label);
-    static void logStringLabelNumber(int level, const LogParams& channel, const char* prefix, const QString& text,
-                                     const char* label, int number);
-    static void logStringLabelNumberLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
-                                          const char* label, int number, const char* label2);
-    static void logStringLabelBoolLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
-                                        const char* label, bool flag, const char* label2);
+    static void logStringLabelNumber(int level, const LogParams& channel, const char* prefix,
+                                     const QString& text, const char* label, int number);
+    static void logStringLabelNumberLabel(int level, const LogParams& channel, const char* prefix,
+                                          const QString& text, const char* label, int number,
+                                          const char* label2);
+    static void logStringLabelBoolLabel(int level, const LogParams& channel, const char* prefix,
+                                        const QString& text, const char* label, bool flag,
+                                        const char* label2);
     static void logNumberLabelNumber(int level, const LogParams& channel, const char* prefix, int number,
                                      const char* label, int number2);
-    static void logNumberLabelStringLabelNumber(int level, const LogParams& channel, const char* prefix, int number,
-                                                const char* label, const QString& text, const char* label2, int number2);
+    static void logNumberLabelStringLabelNumber(int level, const LogParams& channel, const char* prefix,
+                                                int number, const char* label, const QString& text,
+                                                const char* label2, int number2);
     static QString labelNumber(const char* label, int number);
     static QString numberLabel(int number, const char* label);
     static QString joinLabelBoolLabel(const QString& text, const char* label, bool flag, const char* label2,

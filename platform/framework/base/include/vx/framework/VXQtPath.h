@@ -21,16 +21,16 @@ public:
 
     bool isEmpty() const { return mPath.isEmpty(); }
     QString toString() const { return mPath; }
-    QString platformSpecificPath() const;  // native separators
-    QString filename() const;              // last component
-    QString baseName() const;              // last component without its last extension
-    QString extension() const;             // without the dot; empty when none
-    VXQtPath pathOnly() const;             // the folder that holds it
+    QString platformSpecificPath() const; // native separators
+    QString filename() const;             // last component
+    QString baseName() const;             // last component without its last extension
+    QString extension() const;            // without the dot; empty when none
+    VXQtPath pathOnly() const;            // the folder that holds it
     VXQtPath append(const QString& component, bool isFolder = false) const;
     bool exists() const;
-    bool isFolder() const;                 // an existing folder, or marked as one
+    bool isFolder() const; // an existing folder, or marked as one
     QUrl toUrl() const;
-    CFURLRef createCFURL() const;          // the caller releases it
+    CFURLRef createCFURL() const; // the caller releases it
     // The JSON form kept in settings and presets: {"path": text, "folder":
     // bool}. A payload that is not such an object gives an empty path.
     QJsonObject toJson() const;
@@ -44,9 +44,11 @@ private:
     bool mFolder = false;
 };
 
-inline uint qHash(const VXQtPath& p, uint seed = 0) { return qHash(p.toString(), seed); }
+inline uint qHash(const VXQtPath& p, uint seed = 0) {
+    return qHash(p.toString(), seed);
+}
 Q_DECLARE_METATYPE(VXQtPath)
 
 // Conversions between CF strings and QString at the edges.
 QString VXQtStringFromCF(CFStringRef text);
-CFStringRef VXQtCreateCFString(const QString& text);  // the caller releases it
+CFStringRef VXQtCreateCFString(const QString& text); // the caller releases it

@@ -10,7 +10,7 @@ public:
     // Per-user data: $XDG_DATA_HOME/Varnel/<product>[/<sub>]; created (user
     // only) when create is set.
     static VXQtPath getUserAppDataPathForProduct(const QString& productName, const QString& sub, bool create);
-    static VXQtPath getUserAppDataPath();  // $XDG_DATA_HOME/Varnel
+    static VXQtPath getUserAppDataPath(); // $XDG_DATA_HOME/Varnel
     // Shared data installed with the product: the first existing
     // <data dir>/Varnel/<product> of $XDG_DATA_DIRS, else the first candidate.
     static VXQtPath getSystemDataPathForProduct(const QString& productName);
