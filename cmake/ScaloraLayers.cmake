@@ -1,18 +1,29 @@
-# Dependency direction of the platform layers, the engine and the application
-# libraries that share the open request (the plug-in manager sits below the
-# document manager and both link the request's library).
+# Dependency direction of every target the project builds.
 #
-# Every layer has a rank; a layer may link only layers of a lower rank. The
-# check runs at configure time over the targets that exist, so a link against
-# the direction fails the configure step instead of slipping into the tree.
+# Every target has a rank; a target may link only targets of a lower rank. The
+# check runs at configure time over all targets defined under the project's
+# source folder, so a link against the direction fails the configure step
+# instead of slipping into the tree. A target without a rank is refused as
+# well: a new library has to say where it stands before anything can link it.
+#
+# Ranks come from the table below. Three kinds of target are ranked by what
+# they are rather than by name:
+#   - a MODULE library is a plug-in loaded at run time and ranks with the
+#     modules (it never links the application's frame);
+#   - an executable under tests/ or bench/ is a leaf above everything;
+#   - any other library under tests/ or bench/ is a test helper, below the
+#     tests and benchmarks and above the application.
 
 set(_SCALORA_LAYER_RANKS
+  # Platform layers, bottom up.
   vx_corefoundation=10
   vx_core=20
   stng=25
   vx_imaging=30 vx_ipc=30 vx_archive=30
   vx_proxysupport=35 vx_hostapi=35
   vx_document=40
+  # The filter plug-in's side of the link: the document layer without codecs.
+  ps_serverapi=45 ps_proxy_testclient=46
   vx_imageformats=50
   vx_effects=60 vx_rawprocessing=60
   vx_os=65 vx_toolbox=65 vx_filterhost=65
@@ -20,9 +31,34 @@ set(_SCALORA_LAYER_RANKS
   vx_fw_photosettings=73 vx_fw_editstack=74 vx_fw_preview=75
   vx_widgets=80 vx_widgets_browser=81
   vx_kmf=90
-  sx_openinfo=100 sx_pluginmgr=110 sx_docmgr=120)
+  # Application libraries (source/), above the framework they stand on.
+  sx_imagedatasource=100 sx_doceditoptions=100
+  sx_openinfo=105
+  sx_hostconfig=110
+  sx_settings=120 sx_migration=120
+  sx_utils=125
+  sx_document=130 sx_pluginmgr=130
+  sx_docmgr=140
+  # Modules: they may use the application's subsystems above but never its
+  # frame; they reach the main window through KMFHost.
+  moirex_model=150 moirex_warnings=155 moirex_glue=155
+  # The application's ends of the plug-in and catalog links drive modules.
+  sx_conduit=170 sx_proxy=170
+  # The application's frame and the executable on top.
+  sx_app=190
+  Scalora=200)
 
-function(_scalora_rank_of target out)
+set(_SCALORA_RANK_MODULE 150)
+set(_SCALORA_RANK_TEST_HELPER 900)
+set(_SCALORA_RANK_TEST 1000)
+
+# Upper bounds for whole families of targets, whatever their own rank: the
+# filter plug-in and its link objects ship without codecs, the framework or
+# widgets, so nothing of theirs may link at or above the image formats.
+set(_SCALORA_LAYER_CEILINGS
+  "^ps_=49")
+
+function(_scalora_table_rank target out)
   set(${out} "" PARENT_SCOPE)
   foreach(pair IN LISTS _SCALORA_LAYER_RANKS)
     string(REPLACE "=" ";" kv "${pair}")
@@ -35,6 +71,26 @@ function(_scalora_rank_of target out)
   endforeach()
 endfunction()
 
+# The rank of one of the project's own targets ("" when it has none).
+function(_scalora_rank_of target out)
+  _scalora_table_rank(${target} rank)
+  if(rank STREQUAL "")
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
+    if(type STREQUAL "MODULE_LIBRARY")
+      set(rank ${_SCALORA_RANK_MODULE})
+    elseif(rel MATCHES "^(tests|bench)(/|$)")
+      if(type STREQUAL "EXECUTABLE")
+        set(rank ${_SCALORA_RANK_TEST})
+      else()
+        set(rank ${_SCALORA_RANK_TEST_HELPER})
+      endif()
+    endif()
+  endif()
+  set(${out} "${rank}" PARENT_SCOPE)
+endfunction()
+
 function(_scalora_real_target name out)
   set(${out} "${name}" PARENT_SCOPE)
   if(TARGET ${name})
@@ -45,44 +101,103 @@ function(_scalora_real_target name out)
   endif()
 endfunction()
 
-function(scalora_check_layers)
-  foreach(pair IN LISTS _SCALORA_LAYER_RANKS)
-    string(REPLACE "=" ";" kv "${pair}")
-    list(GET kv 0 target)
-    list(GET kv 1 rank)
-    if(NOT TARGET ${target})
-      continue()
-    endif()
-    get_target_property(type ${target} TYPE)
-    set(deps "")
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
-      get_target_property(d ${target} LINK_LIBRARIES)
-      if(d)
-        list(APPEND deps ${d})
-      endif()
-    endif()
-    get_target_property(d ${target} INTERFACE_LINK_LIBRARIES)
+# Every target defined in <dir> and the folders below it.
+function(_scalora_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _scalora_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets <target> links directly, aliases resolved. Generator
+# expressions are reduced to the target they name ($<LINK_ONLY:x> is how a
+# static library records a PRIVATE link for its consumers).
+function(_scalora_direct_links target out)
+  get_target_property(type ${target} TYPE)
+  set(deps "")
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(d ${target} LINK_LIBRARIES)
     if(d)
       list(APPEND deps ${d})
     endif()
-    foreach(dep IN LISTS deps)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" dep "${dep}")
-      _scalora_real_target(${dep} real)
-      _scalora_rank_of(${real} dep_rank)
-      if(dep_rank STREQUAL "")
-        continue()
-      endif()
-      if(NOT dep_rank LESS rank)
-        message(FATAL_ERROR "Layer ${target} (rank ${rank}) must not link ${real} (rank ${dep_rank}): dependencies point down only")
+  endif()
+  get_target_property(d ${target} INTERFACE_LINK_LIBRARIES)
+  if(d)
+    list(APPEND deps ${d})
+  endif()
+  set(result "")
+  foreach(dep IN LISTS deps)
+    # Links made from another folder carry "::@(dir)" markers around them.
+    if(dep MATCHES "^::@")
+      continue()
+    endif()
+    while(dep MATCHES "^\\$<.*:([^:]*)>$")
+      set(dep "${CMAKE_MATCH_1}")
+    endwhile()
+    if(dep STREQUAL "" OR NOT TARGET ${dep})
+      continue()
+    endif()
+    _scalora_real_target(${dep} real)
+    list(APPEND result ${real})
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(scalora_check_layers)
+  _scalora_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  # Only targets that can link are ranked; custom targets cannot.
+  set(ours "")
+  set(unranked "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "UTILITY")
+      continue()
+    endif()
+    list(APPEND ours ${target})
+    _scalora_rank_of(${target} rank)
+    if(rank STREQUAL "")
+      get_target_property(dir ${target} SOURCE_DIR)
+      file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
+      list(APPEND unranked "${target} (${rel})")
+    endif()
+  endforeach()
+  if(unranked)
+    list(JOIN unranked ", " text)
+    message(FATAL_ERROR
+      "Targets without a layer rank: ${text}. Give each a rank in cmake/ScaloraLayers.cmake "
+      "(above everything it links, below everything that links it).")
+  endif()
+
+  foreach(target IN LISTS ours)
+    _scalora_rank_of(${target} rank)
+    set(ceiling "")
+    foreach(pair IN LISTS _SCALORA_LAYER_CEILINGS)
+      string(REPLACE "=" ";" kv "${pair}")
+      list(GET kv 0 pattern)
+      list(GET kv 1 limit)
+      if(target MATCHES "${pattern}")
+        set(ceiling ${limit})
       endif()
     endforeach()
-    if(target STREQUAL "stng")
-      foreach(dep IN LISTS deps)
-        _scalora_real_target(${dep} real)
-        if(real MATCHES "^vx_" AND NOT real STREQUAL "vx_core")
-          message(FATAL_ERROR "The scaling engine links only vx_core, not ${real}")
-        endif()
-      endforeach()
-    endif()
+    _scalora_direct_links(${target} deps)
+    foreach(real IN LISTS deps)
+      if(NOT real IN_LIST ours)
+        continue() # an outside library (Qt, GoogleTest, an imported package)
+      endif()
+      _scalora_rank_of(${real} dep_rank)
+      if(NOT dep_rank LESS rank)
+        message(FATAL_ERROR "${target} (rank ${rank}) must not link ${real} (rank ${dep_rank}): dependencies point down only")
+      endif()
+      if(NOT ceiling STREQUAL "" AND dep_rank GREATER ceiling)
+        message(FATAL_ERROR "${target} must not link ${real} (rank ${dep_rank}): it links only ranks up to ${ceiling}")
+      endif()
+      if(target STREQUAL "stng" AND real MATCHES "^vx_" AND NOT real STREQUAL "vx_core")
+        message(FATAL_ERROR "The scaling engine links only vx_core, not ${real}")
+      endif()
+    endforeach()
   endforeach()
 endfunction()

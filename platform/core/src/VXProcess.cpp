@@ -182,7 +182,7 @@ VXResult VXProcessLoadFramework(CFURLRef url, VXLibraryRef* outLibrary) {
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
-        path += "/" + path.substr(path.find_last_of('/') + 1);
+        path += '/' + path.substr(path.find_last_of('/') + 1);
     }
     // RTLD_LOCAL keeps one plug-in's symbols from resolving another's.
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -161,7 +161,7 @@ public:
     explicit ScratchFolder(const std::string& near) {
         const auto slash = near.find_last_of('/');
         std::string folder = slash == std::string::npos ? "." : near.substr(0, slash);
-        if (folder.empty()) folder = "/";
+        if (folder.empty()) folder = '/';
         std::string pattern = folder + "/.vxphoto-XXXXXX";
         if (mkdtemp(pattern.data())) mPath = pattern;
     }

@@ -41,10 +41,6 @@ QString productName(CRunInfo* run) {
     return p ? qs(VXProductGetDisplayName(p)) : QStringLiteral("Scalora");
 }
 
-void logLine(const char* text) {
-    VXLogWithParams(kVXLogInfo, "Proxy", 0, "%s", text);
-}
-
 } // namespace
 
 SXProxyMgr* SXProxyMgr::instance() {

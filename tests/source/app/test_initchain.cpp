@@ -991,7 +991,9 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
         EXPECT_EQ(folder, r.expected);
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_EQ(dialogs.titles(), r.warned ? QStringList({"Memory Cache Location"}) : QStringList());
-        if (r.warned) EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(r.bookmark)));
+        if (r.warned) {
+            EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(r.bookmark)));
+        }
     }
     SXCacheStartup::setMinimumFreeBytes(0);
     // Switched off: no message, still the fallback.

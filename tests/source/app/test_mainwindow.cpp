@@ -385,8 +385,7 @@ TEST(SXMainWindowForm, InitBuildsTheTitleMenuBarAndBumperButtons) {
     ASSERT_EQ(leftBottom.size(), 2);
     EXPECT_EQ(leftBottom[0], w->prefsButton());
     EXPECT_EQ(leftBottom[1], w->lernixButton());
-    ASSERT_NE(ui().mAppIcon->pixmap(), nullptr);
-    EXPECT_FALSE(ui().mAppIcon->pixmap()->isNull());
+    EXPECT_FALSE(ui().mAppIcon->pixmap(Qt::ReturnByValue).isNull());
     ASSERT_NE(w->softProof(), nullptr);
     EXPECT_FALSE(w->softProof()->isEnabled());
     EXPECT_EQ(w->softProof()->paperColor(), QColor(Qt::white));
@@ -482,7 +481,9 @@ TEST(SXMainWindowHost, TheModuleSwitchesViewModesZeroToFive) {
         EXPECT_EQ(f.mPreviewStackedWidget->currentWidget(), r.preview);
         EXPECT_EQ(f.mLeftFooterStackedWidget->currentWidget(), r.leftFooter);
         EXPECT_EQ(f.mSmallBigStackedWidget->isHidden(), r.slider == nullptr);
-        if (r.slider) EXPECT_EQ(f.mSmallBigStackedWidget->currentWidget(), r.slider);
+        if (r.slider) {
+            EXPECT_EQ(f.mSmallBigStackedWidget->currentWidget(), r.slider);
+        }
         EXPECT_EQ(f.mMiddleFooterStackedWidget->currentWidget(), r.middle);
         EXPECT_EQ(f.mToolWellStackedWidget->currentWidget(), r.well);
         EXPECT_EQ(f.mToolOptionsStackedWidget->currentWidget(), r.options);

@@ -557,10 +557,11 @@ TEST(SXMainWindowFiles, OpeningFivePhotosAsksFirstAndAHandOffNeverClosesUnsavedW
         // "--plugin=" names the empty module: the document manager loads.
         f.files->openFileList(photos.mid(0, r.count) << "--plugin=");
         EXPECT_EQ(d.titled("Multiple photo selection warning"), r.warnings) << r.count << r.answer;
-        if (r.warnings)
+        if (r.warnings) {
             EXPECT_EQ(d.asked[0].text,
                       QString("There are %1 photos selected. Are you sure you want to work with all of them?")
                           .arg(r.count));
+        }
         EXPECT_EQ(SXDocMgr::instance()->docCount(), r.opened) << r.count << r.answer;
     }
 

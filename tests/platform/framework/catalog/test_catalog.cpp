@@ -288,7 +288,9 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
         EXPECT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), c.expected);
         EXPECT_EQ(VXExploreService::sharedInstance(), nullptr);
         EXPECT_TRUE(log.contains("it is left as it is")) << "no message naming the file";
-        if (QFileInfo(file).isFile()) EXPECT_EQ(readAll(file), before) << "the file was changed";
+        if (QFileInfo(file).isFile()) {
+            EXPECT_EQ(readAll(file), before) << "the file was changed";
+        }
         EXPECT_EQ(QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
         bool passed = true;
         VXExploreService::verifyDatabase(VXQtPath(store, true), &passed);

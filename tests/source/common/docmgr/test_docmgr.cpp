@@ -77,11 +77,6 @@ QStringList writePhotos(const QString& folder, int n) {
     return out;
 }
 
-QString extensionOf(int32_t type) {
-    const auto exts = VXImageFormatDescGetExtensionsByType(type);
-    return exts.empty() ? QString() : QString::fromStdString(exts.front());
-}
-
 } // namespace
 
 // --- Edit options ---------------------------------------------------------------------------------
@@ -791,7 +786,9 @@ TEST(SXDocMgrLoadTest, PreviewsPausedAndProgressDelay) {
         EXPECT_EQ(pausedBefore, previews->isPaused());
         EXPECT_EQ(pausedBefore ? 0 : 60000, progress->delay());
         // The load ended long before the delay: no dialog flashed.
-        if (!pausedBefore) EXPECT_FALSE(progress->dialogShown());
+        if (!pausedBefore) {
+            EXPECT_FALSE(progress->dialogShown());
+        }
     }
     mgr->setWindow(nullptr);
     VXPreviewSvc::setSharedInstance(nullptr);
@@ -914,7 +911,9 @@ TEST(SXDocMgrLoadTest, LegacySmartPhotos) {
         VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
         EXPECT_EQ(c.reverted, VXLayerGetImage(layer) == original);
         EXPECT_EQ(c.stillSmart, VXDocIsSmart(doc));
-        if (!c.stillSmart) EXPECT_EQ(nullptr, VXMetaDataGetSmartRSRC(VXDocGetMetaData(doc)));
+        if (!c.stillSmart) {
+            EXPECT_EQ(nullptr, VXMetaDataGetSmartRSRC(VXDocGetMetaData(doc)));
+        }
         VXImageRelease(original);
         VXDocRelease(doc);
     }

@@ -375,7 +375,9 @@ TEST(BicubicWeights, EveryTapTableIsNormalisedAndInsideTheSource) {
                     double sum = 0;
                     for (int32_t k = 0; k < count; ++k) sum += table->weights[table->offset[size_t(m)] + size_t(k)];
                     EXPECT_NEAR(sum, 1.0, 1e-12) << Describe(type, 2, g) << " m=" << m;
-                    if (type == kFastBicubicScaler) EXPECT_LE(count, 5);
+                    if (type == kFastBicubicScaler) {
+                        EXPECT_LE(count, 5);
+                    }
                 }
             }
             copier->Release();

@@ -1462,7 +1462,9 @@ TEST(Qualities, TinyImagesThroughTheReductionScalerAndTheFilters) {
                 ASSERT_EQ(RunWithFilters(f, flat, dw, dh, out, 2, 5, 0), 0);
                 for (uint16_t v : out.samples) {
                     ASSERT_NE(v, 0xA5A5);
-                    if (!f.grain && !f.watermark) ASSERT_NEAR(v, 90, 1);
+                    if (!f.grain && !f.watermark) {
+                        ASSERT_NEAR(v, 90, 1);
+                    }
                 }
             }
         }

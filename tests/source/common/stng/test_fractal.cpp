@@ -799,7 +799,7 @@ INSTANTIATE_TEST_SUITE_P(QualitiesAndFormats, ZoomEndToEnd,
                                           testing::Values(Shape{1, 1}, Shape{3, 1}, Shape{1, 2}, Shape{3, 2})),
                          [](const testing::TestParamInfo<ZoomEndToEnd::ParamType>& i) {
                              const Shape s = std::get<1>(i.param);
-                             return "Q" + std::to_string(std::get<0>(i.param)) + (s.channels == 3 ? "RGB" : "Gray") +
+                             return 'Q' + std::to_string(std::get<0>(i.param)) + (s.channels == 3 ? "RGB" : "Gray") +
                                     std::to_string(8 * s.bytes);
                          });
 

@@ -398,7 +398,9 @@ TEST(ScaleResultCodes, SetupChecks) {
         ScaleParameterRecord p = GoodParams();
         c.change(p);
         EXPECT_EQ(ScaleSetup(h, &p), c.expected);
-        if (c.expected == 0) EXPECT_EQ(ScaleFinish(h), 0);
+        if (c.expected == 0) {
+            EXPECT_EQ(ScaleFinish(h), 0);
+        }
         EXPECT_EQ(ScaleDestroy(h), 0);
     }
 }

@@ -1,0 +1,102 @@
+# Build time: precompiled headers for the Qt targets.
+#
+# A file that includes Qt Widgets spends about two thirds of its compile
+# time parsing Qt's headers; a Qt-free file spends most of it optimising its
+# own code. So a target that links Qt and has at least
+# _SCALORA_PCH_MIN_SOURCES C++ files gets one precompiled header of the Qt,
+# standard-library (and, for tests, GoogleTest) headers its files include
+# most; below that, building the header costs more than it saves. Qt-free
+# targets get none. C sources are left alone.
+#
+# SCALORA_PCH=OFF builds without them (for instance to check that every file
+# includes what it uses).
+
+option(SCALORA_PCH "Precompile the headers most files of a target include" ON)
+
+set(_SCALORA_PCH_MIN_SOURCES 5)
+set(_SCALORA_PCH_STD <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
+    <vector>)
+set(_SCALORA_PCH_QTCORE <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QMap> <QObject> <QString>
+    <QStringList> <QVariant>)
+set(_SCALORA_PCH_QTWIDGETS <QApplication> <QWidget>)
+set(_SCALORA_PCH_GTEST <gtest/gtest.h>)
+
+# Every library <target> links, directly or through the interfaces of the
+# libraries it links, by the names used and the aliased names. Other names
+# (plain libraries, flags) come along; callers look for the ones they know.
+function(_scalora_link_closure target out)
+  set(seen "")
+  set(queue "")
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(d ${target} LINK_LIBRARIES)
+    if(d)
+      list(APPEND queue ${d})
+    endif()
+  endif()
+  while(queue)
+    list(POP_FRONT queue dep)
+    while(dep MATCHES "^\\$<.*:([^:]*)>$")
+      set(dep "${CMAKE_MATCH_1}")
+    endwhile()
+    if(dep STREQUAL "" OR dep MATCHES "^::@" OR dep IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${dep})
+    # Imported targets (Qt) are visible only in the folder that found them:
+    # their names are kept, their own links are not needed.
+    if(NOT TARGET ${dep})
+      continue()
+    endif()
+    get_target_property(aliased ${dep} ALIASED_TARGET)
+    if(aliased)
+      set(dep ${aliased})
+      if(dep IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${dep})
+    endif()
+    get_target_property(d ${dep} INTERFACE_LINK_LIBRARIES)
+    if(d)
+      list(APPEND queue ${d})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(scalora_precompile_headers)
+  if(NOT SCALORA_PCH)
+    return()
+  endif()
+  _scalora_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+    list(LENGTH sources count)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      math(EXPR count "${count} + 1") # the generated moc compilation file
+    endif()
+    if(count LESS _SCALORA_PCH_MIN_SOURCES)
+      continue()
+    endif()
+    _scalora_link_closure(${target} links)
+    if(NOT links MATCHES "(^|;)Qt5::")
+      continue()
+    endif()
+    set(headers ${_SCALORA_PCH_STD} ${_SCALORA_PCH_QTCORE})
+    if("Qt5::Widgets" IN_LIST links)
+      list(APPEND headers ${_SCALORA_PCH_QTWIDGETS})
+    endif()
+    if("GTest::gtest" IN_LIST links)
+      list(APPEND headers ${_SCALORA_PCH_GTEST})
+    endif()
+    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM headers APPEND ">")
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endforeach()
+endfunction()
