@@ -20,11 +20,13 @@ VXResult logged(VXResult err, const char* file, int line) {
 }
 #define GX_FAIL(code) logged((code), __FILE__, __LINE__)
 
-}  // namespace
+} // namespace
 
 // --- Crop ---------------------------------------------------------------------------
 
-GXFilterCrop::GXFilterCrop() : GXFilter("CropFilter") { setCropRect(kDefaultCropRect); }
+GXFilterCrop::GXFilterCrop() : GXFilter("CropFilter") {
+    setCropRect(kDefaultCropRect);
+}
 
 GXFilterCrop* GXFilterCrop::makeCopy() const {
     auto* copy = new GXFilterCrop;
@@ -40,10 +42,10 @@ QVariantMap GXFilterCrop::attributes() const {
 
 QString GXFilterCrop::description() const {
     const MXRectF c = cropRect(), e = mInput.extent;
-    return QString::asprintf(
-        "CROP filter<%p, rect:(l:%.2f t:%.2f w:%.2f h:%.2f), inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
-        static_cast<const void*>(this), c.left, c.top, c.width, c.height, static_cast<const void*>(mInput.image),
-        e.left, e.top, e.width, e.height);
+    return QString::asprintf("CROP filter<%p, rect:(l:%.2f t:%.2f w:%.2f h:%.2f), inputImage:<%p, "
+                             "extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
+                             static_cast<const void*>(this), c.left, c.top, c.width, c.height,
+                             static_cast<const void*>(mInput.image), e.left, e.top, e.width, e.height);
 }
 
 MXRectF GXFilterCrop::cropRect() const {
@@ -76,7 +78,9 @@ GXResizeFilter::GXResizeFilter(const char* name, const GXFilterObjects& objects)
     holdObjects(objects);
 }
 
-GXResizeFilter::~GXResizeFilter() { holdObjects(GXFilterObjects{}); }
+GXResizeFilter::~GXResizeFilter() {
+    holdObjects(GXFilterObjects{});
+}
 
 void GXResizeFilter::holdObjects(const GXFilterObjects& o) {
     if (o.model) o.model->AddRef();
@@ -106,9 +110,10 @@ QVariantMap GXFilterDocumentSize::attributes() const {
 
 QString GXFilterDocumentSize::description() const {
     const MXRectF& e = mInput.extent;
-    return QString::asprintf("DOCUMENT SIZE filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
-                             static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top,
-                             e.width, e.height);
+    return QString::asprintf(
+        "DOCUMENT SIZE filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
+        static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top, e.width,
+        e.height);
 }
 
 bool GXFilterDocumentSize::outputExtent(MXRectF* e) const {
@@ -133,8 +138,8 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
         return GX_FAIL(err);
     const float rx = float(out.width) / float(in.width), ry = float(out.height) / float(in.height);
     if (rx <= 2.0f && ry <= 2.0f)
-        return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
-                                   kVXBlitSmooth));
+        return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output,
+                                   VXImageGetBounds(output), kVXBlitSmooth));
     // The engine writes the input's planes, resampled to the output's size,
     // band by band into the output (the same write-back as the size pass).
     mUsedEngine = true;
@@ -145,10 +150,11 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     MXLayerRecord record;
     record.layerImage = mInput.image;
     record.destination = output;
-    record.scene = MXScene(double(out.width) / in.width, double(out.height) / in.height, 0, 0, in.width, in.height);
+    record.scene =
+        MXScene(double(out.width) / in.width, double(out.height) / in.height, 0, 0, in.width, in.height);
     record.documentWidth = in.width;
     record.documentHeight = in.height;
-    record.options = run->options;
+    record.engine = run->engine;
     return GX_FAIL(context->runLayerSize(&record));
 }
 
@@ -158,13 +164,16 @@ VXResult GXFilterDocumentSize::renderPreview(VXImageRef output, const MXRectF&) 
     if (!VXRectIntersect(mxRectFToRect(extent), VXImageGetBounds(output), &target)) return kVXNoErr;
     // The whole input scaled to the whole extent; the output takes its part.
     if (VXRectEqual(target, mxRectFToRect(extent)))
-        return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, target, kVXBlitSmooth));
+        return GX_FAIL(
+            VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, target, kVXBlitSmooth));
     VXImageRef scaled = nullptr;
-    VXResult err = VXImageCreateWithParams2(mxRectFToRect(extent), VXImageGetDepth(mInput.image),
-                                            VXImageGetNumPlanes(mInput.image), VXImageGetColorSpaceType(mInput.image),
-                                            VXImageGetTransparency(mInput.image), kVXImageInterleaved, &scaled);
-    if (!err) err = VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), scaled, VXImageGetBounds(scaled),
-                                kVXBlitSmooth);
+    VXResult err =
+        VXImageCreateWithParams2(mxRectFToRect(extent), VXImageGetDepth(mInput.image),
+                                 VXImageGetNumPlanes(mInput.image), VXImageGetColorSpaceType(mInput.image),
+                                 VXImageGetTransparency(mInput.image), kVXImageInterleaved, &scaled);
+    if (!err)
+        err = VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), scaled, VXImageGetBounds(scaled),
+                          kVXBlitSmooth);
     if (!err) err = VXImageBlit(scaled, target, output, target, kVXBlitCopy);
     VXImageRelease(scaled);
     return GX_FAIL(err);
@@ -191,8 +200,8 @@ QVariantMap GXFilterTiling::attributes() const {
 QString GXFilterTiling::description() const {
     const MXRectF& e = mInput.extent;
     return QString::asprintf("TILING filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
-                             static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top,
-                             e.width, e.height);
+                             static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left,
+                             e.top, e.width, e.height);
 }
 
 bool GXFilterTiling::grid(GXTileGrid* g) const {
@@ -256,7 +265,7 @@ void outline(MXImageTile& t, int32_t x0, int32_t y0, const VXRect& r, int32_t wi
     paint(right - width, r.y, right, bottom);
 }
 
-}  // namespace
+} // namespace
 
 VXResult GXFilterTiling::renderPreview(VXImageRef output, const MXRectF&) {
     if (VXResult err = copyInput(output)) return GX_FAIL(err);
@@ -264,7 +273,8 @@ VXResult GXFilterTiling::renderPreview(VXImageRef output, const MXRectF&) {
     if (!showGrid || !grid(&g)) return kVXNoErr;
     MXImageTile t;
     if (VXResult err = gxReadImageTile(output, &t)) return GX_FAIL(err);
-    const int32_t left = int32_t(std::floor(mInput.extent.left)), top = int32_t(std::floor(mInput.extent.top));
+    const int32_t left = int32_t(std::floor(mInput.extent.left)),
+                  top = int32_t(std::floor(mInput.extent.top));
     const int32_t outer = std::max(1, int32_t(std::lround(g.outerLine)));
     const int32_t inner = std::max(1, int32_t(std::lround(g.innerLine)));
     const VXRect image = mxRectFToRect(mInput.extent);

@@ -13,13 +13,15 @@
 #include "vx/moduleframework/KMFDoc.h"
 
 namespace {
-bool quiet(VXResult err) { return err == kVXNoErr || err == kVXErrCancelled || err == kMXHostUserCancel; }
+bool quiet(VXResult err) {
+    return err == kVXNoErr || err == kVXErrCancelled || err == kMXHostUserCancel;
+}
 VXResult passUp(VXResult err, const char* file, int line) {
     if (!quiet(err)) VXLogEvent(err, file, line);
     return err;
 }
 #define MX_PASS(code) passUp((code), __FILE__, __LINE__)
-}  // namespace
+} // namespace
 
 MXAction::MXAction() = default;
 
@@ -39,8 +41,7 @@ void MXAction::clearRun() {
 
 VXResult MXAction::prepare(KMFDoc* document, KMFHost* host, GXModel* model, MXCustomDataSource* dataSource,
                            MXProgress* progress) {
-    if (progress)
-        progress->beginStage(QCoreApplication::translate("QObject", "Preparing the photo..."), 100);
+    if (progress) progress->beginStage(QCoreApplication::translate("QObject", "Preparing the photo..."), 100);
     mDocument = document;
     mHost = host;
     mProgress = progress;
@@ -85,7 +86,7 @@ VXResult MXAction::prepare(KMFDoc* document, KMFHost* host, GXModel* model, MXCu
 VXResult MXAction::applySize() {
     if (!mFilterContext || !mRunRecord || !mDocument) return VX_LOG_EVENT(kVXErrInternal);
     mFilterContext->refreshDataSource();
-    mRunRecord->options.multiThreaded = 1;  // the engine on every processor
+    mRunRecord->engine.multiThreaded = true; // the engine on every processor
     const MXScene& scene = mRunRecord->scene;
     const int32_t targetWidth = int32_t(pixelExtent(scene.left, scene.width, scene.scaleX));
     const int32_t targetHeight = int32_t(pixelExtent(scene.top, scene.height, scene.scaleY));
@@ -98,9 +99,10 @@ VXResult MXAction::applySize() {
         VXImageRef resized = nullptr;
         if (!err) {
             const VXRect bounds{0, 0, targetWidth, targetHeight};
-            err = VXImageCreateWithParams2(bounds, VXImageGetDepth(layerImage), VXImageGetNumPlanes(layerImage),
-                                           VXImageGetColorSpaceType(layerImage), VXImageGetTransparency(layerImage),
-                                           kVXImageInterleaved, &resized);
+            err =
+                VXImageCreateWithParams2(bounds, VXImageGetDepth(layerImage), VXImageGetNumPlanes(layerImage),
+                                         VXImageGetColorSpaceType(layerImage),
+                                         VXImageGetTransparency(layerImage), kVXImageInterleaved, &resized);
         }
         if (!err) {
             MXLayerRecord record;
@@ -110,13 +112,14 @@ VXResult MXAction::applySize() {
             record.scene = scene;
             record.documentWidth = mDocumentWidth;
             record.documentHeight = mDocumentHeight;
-            record.options = mRunRecord->options;
+            record.engine = mRunRecord->engine;
             err = mFilterContext->runLayerSize(&record);
         }
-        if (!err) err = mDocument->setLayerImage(entry.layerId, resized, VXRect{0, 0, targetWidth, targetHeight});
+        if (!err)
+            err = mDocument->setLayerImage(entry.layerId, resized, VXRect{0, 0, targetWidth, targetHeight});
         VXImageRelease(resized);
         VXImageRelease(layerImage);
-        if (err) return MX_PASS(err);  // the layers written so far stay written
+        if (err) return MX_PASS(err); // the layers written so far stay written
         mDocument->setLayerVisible(entry.layerId, entry.visible, -1);
     }
     VXDocSetBounds(mDocument->document(), VXRect{0, 0, targetWidth, targetHeight});
@@ -136,8 +139,8 @@ VXResult MXAction::applyTiling() {
     if (!mRunRecord) return VX_LOG_EVENT(kVXErrInternal);
     if (!mRunRecord->tilingEnabled) return kVXNoErr;
     if (!mDataSource || !mDataSource->access().source || !mModel) return VX_LOG_EVENT(kVXErrNullObject);
-    const QString name = tileBaseName(QString::fromStdString(VXDocGetName(mDocument->document())),
-                                      mModel->tilingFileName);
+    const QString name =
+        tileBaseName(QString::fromStdString(VXDocGetName(mDocument->document())), mModel->tilingFileName);
     GXTileImage writer;
     const int32_t densityUnit = mModel->docResUnits() == kMXResPerCentimeter ? 2 : 1;
     VXResult err = writer.setup(mModel, *mRunRecord, densityUnit, mProgress, mModel->tilingFolder);
@@ -145,7 +148,7 @@ VXResult MXAction::applyTiling() {
     // The writer's own code goes up: a full disk or a refused folder must
     // reach the user; only the user's cancel is 1007.
     if (err) return MX_PASS(err);
-    mRunRecord->params.galleryWrapEnabled = false;  // a tiled output gets no border
+    mRunRecord->params.galleryWrapEnabled = false; // a tiled output gets no border
     return kVXNoErr;
 }
 

@@ -416,9 +416,10 @@ VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t 
         uint32_t code;
     };
     static const Row kRows[] = {
-        {1, 1, 1, 0x0E}, {1, 3, 3, 0x00},  {1, 4, 4, 0x10}, {1, 9, 3, 0x12},
-        {2, 1, 1, 0x15}, {2, 10, 1, 0x15}, {2, 3, 3, 0x13}, {2, 11, 3, 0x13},
-        {2, 9, 3, 0x16}, {2, 12, 3, 0x16}, {2, 4, 4, 0x14}, {2, 13, 4, 0x14},
+        {1, 1, 1, kScaleFormatGray8},  {1, 3, 3, kScaleFormatRGB8},   {1, 4, 4, kScaleFormatCMYK8},
+        {1, 9, 3, kScaleFormatLab8},   {2, 1, 1, kScaleFormatGray16}, {2, 10, 1, kScaleFormatGray16},
+        {2, 3, 3, kScaleFormatRGB16},  {2, 11, 3, kScaleFormatRGB16}, {2, 9, 3, kScaleFormatLab16},
+        {2, 12, 3, kScaleFormatLab16}, {2, 4, 4, kScaleFormatCMYK16}, {2, 13, 4, kScaleFormatCMYK16},
     };
     if (bytesPerSample != 1 && bytesPerSample != 2) return kVXErrUnsupportedDepth;
     for (const Row& r : kRows)
@@ -461,10 +462,7 @@ VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* do
 VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality,
                                       Job* job) {
-    if (job->handle) return MX_FAIL(kVXErrInternal);
-    ScaleSetGlobalOptions(&options);
-    ScaleHandle handle = 0;
-    if (VXResult err = ScaleCreate(&handle)) return MX_FAIL(err);
+    if (job->engine.Active()) return MX_FAIL(kVXErrInternal);
     ScaleParameterRecord p;
     std::memset(&p, 0, sizeof p);
     p.size = sizeof p;
@@ -475,51 +473,23 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
     p.mode = mode;
     p.quality = quality;
     p.tiled = 1; // band by band: the pull loop reads only what each band needs
-    p.reservedClientByte = useWaitCursor ? 1 : 0;
-    if (VXResult err = ScaleSetup(handle, &p)) {
-        ScaleDestroy(handle);
-        return MX_FAIL(err);
-    }
-    job->handle = handle;
+    if (VXResult err = job->engine.Setup(options, &p)) return MX_FAIL(err);
     ++mJobsRunning;
     mLastQuality = quality;
-    std::memcpy(job->srcRect, p.firstSrcTile, sizeof job->srcRect);
-    std::memcpy(job->dstRect, p.firstDstTile, sizeof job->dstRect);
     job->maxSrcPixels = int64_t(std::max(0, p.maxSrcTileWidth)) * std::max(0, p.maxSrcTileHeight);
-    job->percent = 0;
-    job->done = false;
     return kVXNoErr;
 }
 
 VXResult MXCustomDataSource::runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes,
                                      Job* job) {
-    if (!job->handle) return MX_FAIL(kVXErrInternal);
-    void* srcBuffers[2] = {src, nullptr};
-    void* dstBuffers[2] = {dst, nullptr};
-    int32_t srcStrides[2] = {srcRowBytes, 0};
-    int32_t dstStrides[2] = {dstRowBytes, 0};
-    ScaleRunRecord r;
-    std::memset(&r, 0, sizeof r);
-    r.size = sizeof r;
-    r.srcBuffers = srcBuffers;
-    r.srcRowBytes = srcStrides;
-    r.dstBuffers = dstBuffers;
-    r.dstRowBytes = dstStrides;
-    r.runMode = 2;
-    if (VXResult err = ScaleRun(job->handle, &r, 0)) return MX_FAIL(err);
-    std::memcpy(job->srcRect, r.nextSrcTile, sizeof job->srcRect);
-    std::memcpy(job->dstRect, r.nextDstTile, sizeof job->dstRect);
-    job->percent = r.percentDone;
-    job->done = r.percentDone >= 100 || job->srcRect[2] <= 0 || job->srcRect[3] <= 0 ||
-                job->dstRect[2] <= 0 || job->dstRect[3] <= 0;
+    if (!job->engine.Active()) return MX_FAIL(kVXErrInternal);
+    if (VXResult err = job->engine.Run(src, srcRowBytes, dst, dstRowBytes)) return MX_FAIL(err);
     return kVXNoErr;
 }
 
 void MXCustomDataSource::endJob(Job* job) {
-    if (!job->handle) return;
-    ScaleFinish(job->handle);
-    ScaleDestroy(job->handle);
-    job->handle = 0;
+    if (!job->engine.Active()) return;
+    job->engine.End();
     --mJobsRunning;
 }
 
@@ -575,40 +545,31 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     mOutputTile.setup(C, colours, bytes, false);
     if (mOutputTile.reserve() != 0) return MX_FAIL(kVXErrNoMemory);
 
-    ScaleGlobalOptions options;
-    ScaleGetGlobalOptions(&options);
-    options.multiThreaded = 0;
-    options.filmGrainOn = 0;
-    options.sharpenOn = 0;
-    options.watermarkOn = 0;
-    options.filmGrainAmount = 0;
-    std::memset(reinterpret_cast<uint8_t*>(&options) + 40, 0, 32); // the sharpening parameters
-    options.zoomLumaGradientShift = bias;
-    options.zoomBusyThreshold = threshold;
-    options.zoomSmoothness = smoothness;
-    options.reservedValue = algorithm;
-    options.reservedImageType = imageType;
+    // The preview runs on this thread: the resize jobs' workers already
+    // render tiles side by side.
+    const ScaleGlobalOptions options = engineSettings(false).jobOptions();
     int32_t quality =
         engineQuality >= 0 ? engineQuality : (nearlyOne(zoom) && algorithm == 0 && mxPreview ? 0 : 16);
     Job job;
     mLastBandCount = 0;
-    if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH, 0x2100 | format, quality, &job))
+    if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH,
+                                kScaleLayoutInterleaved | kScaleRowsTopDown | format, quality, &job))
         return MX_FAIL(err);
     VXResult err = kVXNoErr;
     for (;;) {
-        mInputTile.setup(
-            MXScene(1, 1, srcX + job.srcRect[0], srcY + job.srcRect[1], job.srcRect[2], job.srcRect[3]),
-            colours, bytes, false);
+        mInputTile.setup(MXScene(1, 1, srcX + job.srcRect()[0], srcY + job.srcRect()[1], job.srcRect()[2],
+                                 job.srcRect()[3]),
+                         colours, bytes, false);
         if (mInputTile.reserve() != 0) {
             err = kVXErrNoMemory;
             break;
         }
         if ((err = mAccess.readSourcePixels(&mInputTile))) break;
-        uint8_t* dst = mOutputTile.data() + size_t(job.dstRect[1]) * mOutputTile.rowBytes +
-                       size_t(job.dstRect[0]) * mOutputTile.pixelBytes;
+        uint8_t* dst = mOutputTile.data() + size_t(job.dstRect()[1]) * mOutputTile.rowBytes +
+                       size_t(job.dstRect()[0]) * mOutputTile.pixelBytes;
         ++mLastBandCount;
         if ((err = runStep(mInputTile.data(), mInputTile.rowBytes, dst, mOutputTile.rowBytes, &job))) break;
-        if (job.done) break;
+        if (job.done()) break;
     }
     endJob(&job);
     if (err) return MX_FAIL(err);
@@ -668,12 +629,11 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
                   dstH = mxPixelCount(D.top, D.height, D.scaleY);
     if (srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1) return MX_FAIL(kVXErrBadArgument);
 
-    ScaleGlobalOptions options = record.options;
-    options.filmGrainOn = 0;
-    options.sharpenOn = 0;
-    options.reservedValue = algorithm;
+    const ScaleGlobalOptions options = record.engine.jobOptions();
     const int32_t quality = engineQuality >= 0 ? engineQuality : (nearlyOne(zoom) && algorithm == 0 ? 0 : 16);
-    const uint32_t mode = 0x1100 | (bytes == 1 ? 0x0E : 0x15);
+    // Each plane is its own single-channel job.
+    const uint32_t mode =
+        kScaleLayoutPlanar | kScaleRowsTopDown | (bytes == 1 ? kScaleFormatGray8 : kScaleFormatGray16);
     // Planes the layer lacks (a transparency the destination has) are opaque.
     const int32_t present = std::min(n, VXImageGetNumPlanes(layerImage));
     std::vector<Job> jobs(static_cast<size_t>(n));
@@ -688,15 +648,16 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     while (!err) {
         const Job& lead = jobs[0];
         for (const Job& j : jobs)
-            if (std::memcmp(j.srcRect, lead.srcRect, sizeof j.srcRect) ||
-                std::memcmp(j.dstRect, lead.dstRect, sizeof j.dstRect))
+            if (std::memcmp(j.srcRect(), lead.srcRect(), 4 * sizeof(int32_t)) ||
+                std::memcmp(j.dstRect(), lead.dstRect(), 4 * sizeof(int32_t)))
                 err = kVXErrInternal;
         if (err) break;
-        mInputTile.setup(
-            MXScene(1, 1, srcX + lead.srcRect[0], srcY + lead.srcRect[1], lead.srcRect[2], lead.srcRect[3]),
-            present, bytes, false);
-        mStripTile.setup(MXScene(1, 1, lead.dstRect[0], lead.dstRect[1], lead.dstRect[2], lead.dstRect[3]), n,
-                         bytes, false);
+        mInputTile.setup(MXScene(1, 1, srcX + lead.srcRect()[0], srcY + lead.srcRect()[1], lead.srcRect()[2],
+                                 lead.srcRect()[3]),
+                         present, bytes, false);
+        mStripTile.setup(
+            MXScene(1, 1, lead.dstRect()[0], lead.dstRect()[1], lead.dstRect()[2], lead.dstRect()[3]), n,
+            bytes, false);
         const int32_t iw = mInputTile.pixelWidth(), ih = mInputTile.pixelHeight();
         const int32_t ow = mStripTile.pixelWidth(), oh = mStripTile.pixelHeight();
         const size_t inPlane = size_t(iw) * ih * bytes;
@@ -782,11 +743,11 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
         if (!direct && (err = VXImageWrite2(destination, w, 0, n - 1, mStripTile.data(),
                                             size_t(mStripTile.rowBytes), 0)))
             break;
-        if (!useWaitCursor && mProgress && !mProgress->updateStage(lead.percent)) {
+        if (!useWaitCursor && mProgress && !mProgress->updateStage(lead.percent())) {
             err = kVXErrCancelled; // the user's cancel: stop between bands
             break;
         }
-        if (lead.done) break;
+        if (lead.done()) break;
     }
     for (Job& j : jobs)
         endJob(&j);

@@ -25,7 +25,9 @@
 #include "MXProgress.h"
 #include "MXRecords.h"
 #include "MXScene.h"
+#include "MXEngineSettings.h"
 #include "scale_api.h"
+#include "scale_job.h"
 #include "vx/core/CBaseCore.h"
 
 class KMFDoc;
@@ -86,6 +88,10 @@ public:
     float scaleY() const { return mScaleY; }
     const MXScene& sourceScene() const { return mSourceScene; }
     const MXScene& outputScene() const { return mOutputScene; }
+    // The engine values the model set, as one value.
+    MXEngineSettings engineSettings(bool multiThreaded) const {
+        return MXEngineSettings{bias, threshold, smoothness, algorithm, imageType, multiThreaded};
+    }
     // How often the rendered wrap pieces were thrown away (for the glue's tests).
     int32_t wrapCacheGeneration() const { return mWrapCacheGeneration; }
     // How many wrap pieces were rendered from their strips (for tests).
@@ -155,12 +161,14 @@ protected:
 
     // One engine job of the pull loop.
     struct Job {
-        ScaleHandle handle = 0;
-        int32_t srcRect[4] = {0, 0, 0, 0}; // x y w h, relative to the job's source area
-        int32_t dstRect[4] = {0, 0, 0, 0};
-        int32_t percent = 0;
-        bool done = false;
+        stng::ScaleJob engine;
         int64_t maxSrcPixels = 0; // the largest source band the engine will name
+        // x y w h of the next band, relative to the job's source and
+        // destination areas.
+        const int32_t* srcRect() const { return engine.SrcTile(); }
+        const int32_t* dstRect() const { return engine.DstTile(); }
+        int32_t percent() const { return engine.PercentDone(); }
+        bool done() const { return engine.Done(); }
     };
     VXResult setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality, Job* job);

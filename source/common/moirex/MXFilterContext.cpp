@@ -10,8 +10,10 @@
 #include "vx/moduleframework/KMFDoc.h"
 
 namespace {
-bool quiet(VXResult err) { return err == kVXNoErr || err == kVXErrCancelled || err == kMXHostUserCancel; }
-}  // namespace
+bool quiet(VXResult err) {
+    return err == kVXNoErr || err == kVXErrCancelled || err == kMXHostUserCancel;
+}
+} // namespace
 
 MXFilterContext::MXFilterContext(GXModel* model, MXCustomDataSource* dataSource)
     : mDataSource(dataSource), mModel(model) {
@@ -98,16 +100,7 @@ VXResult MXFilterContext::fillRunRecord(MXRunRecord* record, int32_t) {
     p.overlayGreen = ds ? ds->overlayGreen() : 0;
     p.overlayBlue = ds ? ds->overlayBlue() : 0;
     p.overlayOpacity = ds ? ds->overlayOpacity() : 0;
-    ScaleGetGlobalOptions(&record->options);
-    record->options.filmGrainOn = 0;
-    record->options.sharpenOn = 0;
-    record->options.filmGrainAmount = 0;
-    std::memset(reinterpret_cast<uint8_t*>(&record->options) + 40, 0, 32);
-    record->options.zoomLumaGradientShift = p.bias;
-    record->options.zoomBusyThreshold = p.threshold;
-    record->options.zoomSmoothness = p.smoothness;
-    record->options.reservedValue = p.algorithm;
-    record->options.reservedImageType = p.imageType;
+    record->engine = MXEngineSettings{p.bias, p.threshold, p.smoothness, p.algorithm, p.imageType, false};
     record->resolution = p.resolution;
     record->scene = scene;
     return kVXNoErr;

@@ -12,6 +12,7 @@
 #include "MXCustomDataSource.h"
 #include "MXRectOps.h"
 #include "MXRenderLock.h"
+#include "scale_job.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -21,7 +22,7 @@ VXResult logged(VXResult err) {
     return err;
 }
 
-}  // namespace
+} // namespace
 
 VXResult MXCustomDataSource::buildWrapPieces(float z, bool apply) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -32,14 +33,21 @@ VXResult MXCustomDataSource::buildWrapPieces(float z, bool apply) {
     bool soften = false;
     bool quarter = false;
     switch (mGalleryWrapMethod) {
-        case 0: break;
-        case 1: soften = true; break;
-        case 2: quarter = true; break;
-        case 3: quarter = soften = true; break;
-        default:
-            // No strip width is defined for other methods: refuse them
-            // before anything is rendered or written.
-            return logged(kVXErrBadArgument);
+    case 0:
+        break;
+    case 1:
+        soften = true;
+        break;
+    case 2:
+        quarter = true;
+        break;
+    case 3:
+        quarter = soften = true;
+        break;
+    default:
+        // No strip width is defined for other methods: refuse them
+        // before anything is rendered or written.
+        return logged(kVXErrBadArgument);
     }
     const float sx = z * mScaleX, sy = z * mScaleY;
     if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return logged(kVXErrBadArgument);
@@ -78,8 +86,9 @@ VXResult MXCustomDataSource::buildWrapPieces(float z, bool apply) {
     return kVXNoErr;
 }
 
-VXResult MXCustomDataSource::renderWrapPiece(MXImageTile* piece, const MXScene& source, const MXScene& destination,
-                                             float, bool soften, int32_t mirror, bool apply) {
+VXResult MXCustomDataSource::renderWrapPiece(MXImageTile* piece, const MXScene& source,
+                                             const MXScene& destination, float, bool soften, int32_t mirror,
+                                             bool apply) {
     if (!piece) return logged(kVXErrBadArgument);
     const int32_t colours = mAccess.colourPlaneCount();
     const int32_t bytes = mAccess.planeBytes();
@@ -101,24 +110,20 @@ VXResult MXCustomDataSource::renderWrapPiece(MXImageTile* piece, const MXScene& 
     const MXRect stripRect{0, 0, mStripTile.pixelHeight(), mStripTile.pixelWidth()};
     const MXRect pieceRect{0, 0, piece->pixelHeight(), piece->pixelWidth()};
     if (stripRect == pieceRect) {
-        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes, mStripTile.rowBytes,
-                         bytes, colours, kMXResampleNearest, mirror);
+        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes,
+                         mStripTile.rowBytes, bytes, colours, kMXResampleNearest, mirror);
     } else {
         // A quarter strip stretched over the whole piece by the engine's
         // reduction scaler, with the plain options of a border: no grain,
         // no sharpening, no watermark, on this thread.
         MXRenderLock render;
-        ScaleGlobalOptions saved, options;
-        ScaleGetGlobalOptions(&saved);
-        options = saved;
+        ScaleGlobalOptions options = stng::CurrentGlobalOptions();
         options.multiThreaded = 0;
         options.filmGrainOn = 0;
         options.sharpenOn = 0;
         options.watermarkOn = 0;
-        ScaleSetGlobalOptions(&options);
-        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes, mStripTile.rowBytes,
-                         bytes, colours, kMXResampleEngineReduction, mirror);
-        ScaleSetGlobalOptions(&saved);
+        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes,
+                         mStripTile.rowBytes, bytes, colours, kMXResampleEngineReduction, mirror, &options);
     }
     if (err) return logged(err);
     if (soften) {

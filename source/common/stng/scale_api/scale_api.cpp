@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "scale_job.h"
 #include "scale_manager.h"
 
 namespace stng {
@@ -69,7 +70,11 @@ void CopyOptionFields(ScaleGlobalOptions& to, const ScaleGlobalOptions& from) {
     to.size = size;
 }
 
-}  // namespace
+} // namespace
+
+ScaleGlobalOptions DefaultScaleOptions() {
+    return MakeDefaultOptions();
+}
 
 ScaleGlobalOptions& GlobalScaleOptions() {
     static ScaleGlobalOptions* options = new ScaleGlobalOptions(MakeDefaultOptions());
@@ -97,8 +102,7 @@ ScaleHandle HandleOf(const MultipleThreadedScaleManager* job) {
 
 // Runs an entry point's body; an internal error or any other exception
 // becomes a code instead of leaving the library.
-template <typename F>
-int32_t Guarded(F&& body, int line) {
+template <typename F> int32_t Guarded(F&& body, int line) {
     try {
         return body();
     } catch (const InternalError& e) {
@@ -113,8 +117,8 @@ int32_t Guarded(F&& body, int line) {
     }
 }
 
-}  // namespace
-}  // namespace stng
+} // namespace
+} // namespace stng
 
 using namespace stng;
 
