@@ -342,14 +342,14 @@ int32_t ScaleManager::DecodeParameters(const ScaleParameterRecord& p) {
     mExtraPlanes = p.extraPlanes;
     if (mExtraPlanes > 24) return STNG_FAIL(kScaleErrBadMode);
 
-    if (int32_t err = DecodeMode(p.mode)) return STNG_FAIL(err);
+    if (int32_t err = DecodeMode(p.mode)) return err;
     if (mColorComponents + mExtraPlanes > 24 || mPixelComponents + mExtraPlanes > 24)
         return STNG_FAIL(kScaleErrBadMode);
 
     mConvertColor = IsRGBFamily(mClientFormat) ? 1 : 0;
     if (mClientFormat == 13 || mClientFormat == 14) {
         if (p.palette.count == 0) return STNG_FAIL(kScaleErrPalette);
-        if (int32_t err = BuildPalette(p.palette)) return STNG_FAIL(err);
+        if (int32_t err = BuildPalette(p.palette)) return err;
     }
 
     // Doublings and residual factors.
@@ -804,7 +804,7 @@ int32_t MultipleThreadedScaleManager::Setup(ScaleParameterRecord* p) {
     // One film-grain seed per job (unless the options fix one): every cell
     // mixes it with its own key, so no two cells repeat a pattern.
     if (mOptions.filmGrainSeed == 0) mOptions.filmGrainSeed = NewGrainJobSeed();
-    if (int32_t err = DecodeParameters(*p)) return STNG_FAIL(err);
+    if (int32_t err = DecodeParameters(*p)) return err;
     if (int32_t err = AllocateComponents()) {
         Teardown();
         return STNG_FAIL(err);
@@ -848,7 +848,7 @@ int32_t MultipleThreadedScaleManager::AllocateComponents() {
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         mComponents[i].reset(new (std::nothrow) ScaleComponent(this));
         if (!mComponents[i]) return STNG_FAIL(kScaleErrNotMade);
-        if (int32_t err = BuildComponentChain(mComponents[i].get())) return STNG_FAIL(err);
+        if (int32_t err = BuildComponentChain(mComponents[i].get())) return err;
     }
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         // A worker that cannot start fails the set-up: a batch would
@@ -1124,7 +1124,8 @@ int32_t MultipleThreadedScaleManager::RunCellChain(ScaleComponent* c) {
 }
 
 int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
-    if (int32_t err = mJobError.load(std::memory_order_acquire)) return STNG_FAIL(err);
+    // A worker's failure, logged where the worker met it.
+    if (int32_t err = mJobError.load(std::memory_order_acquire)) return err;
     if (run->size != static_cast<int32_t>(sizeof(ScaleRunRecord))) return STNG_FAIL(kScaleErrBadSize);
     if (!run->srcBuffers || !run->dstBuffers || !run->srcRowBytes || !run->dstRowBytes)
         return STNG_FAIL(kScaleErrNullPointer);
@@ -1147,11 +1148,11 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         mCurrentArea = src;
         if (int32_t err = BindClientBuffers(src, true, run->srcBuffers, run->srcRowBytes)) {
             ReleaseRunBuffers();
-            return STNG_FAIL(err);
+            return err;
         }
         if (int32_t err = BindClientBuffers(dst, false, run->dstBuffers, run->dstRowBytes)) {
             ScaleManager::ReleaseRunBuffers();
-            return STNG_FAIL(err);
+            return err;
         }
         mNeedsStart = 0;
         mNextCell = -1;
@@ -1176,7 +1177,7 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         uint16_t zero = 0;
         ImageView plane0(d.extraView, 1, &zero);
         if (int32_t s = GetImageCopier(BytesForBits(mClientBits))->Copy(plane0, alpha))
-            StoreError(StatusToResult(s));
+            StoreError(STNG_FAIL(StatusToResult(s)));
     }
 
     std::memset(run->nextSrcTile, 0, sizeof run->nextSrcTile);
@@ -1194,8 +1195,7 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         return err;
     }
     run->percentDone = 100;
-    if (err) return STNG_FAIL(err);
-    return 0;
+    return err;
 }
 
 int32_t MultipleThreadedScaleManager::Finish() {

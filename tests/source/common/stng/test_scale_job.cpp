@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "scale_api.h"
 #include "scale_job.h"
 #include "scale_manager.h"
+#include "vx/core/VXLog.h"
 
 namespace {
 
@@ -244,6 +247,62 @@ TEST(ScaleJob, EndsTheEngineJobOnEveryPath) {
     ASSERT_EQ(whole.Setup(stng::DefaultScaleOptions(), &w), 0);
     ASSERT_EQ(whole.RunWhole(in.data(), c.sw, 1, out.data(), c.dw, 1), 0);
     EXPECT_EQ(whole.Run(in.data(), c.sw, out.data(), c.dw), 1005);
+}
+
+// Collects the log's error entries while alive.
+struct ErrorLog {
+    std::mutex lock;
+    std::vector<std::string> errors;
+    ErrorLog() {
+        VXLogSetSink(
+            [](std::string_view e, void* self) {
+                auto* log = static_cast<ErrorLog*>(self);
+                std::lock_guard<std::mutex> guard(log->lock);
+                if (e.find(" error ") != std::string_view::npos) log->errors.emplace_back(e);
+            },
+            this);
+    }
+    ~ErrorLog() { VXLogSetSink(nullptr, nullptr); }
+    size_t Count() {
+        std::lock_guard<std::mutex> guard(lock);
+        return errors.size();
+    }
+};
+
+TEST(ScaleJob, AFailureIsLoggedOnceOnItsWayUp) {
+    const Case& c = kCases[1];
+    struct Failure {
+        const char* what;
+        void (*change)(ScaleParameterRecord&);
+        int32_t expected;
+    };
+    const Failure failures[] = {
+        {"format 23", [](ScaleParameterRecord& p) { p.mode = 0x2117; }, -18006},
+        {"empty source", [](ScaleParameterRecord& p) { p.srcWidth = 0; }, -18200},
+        {"index without palette", [](ScaleParameterRecord& p) { p.mode = 0x210C; }, -18010},
+        {"record size", [](ScaleParameterRecord& p) { p.size = 3; }, -18014},
+    };
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        ErrorLog log;
+        ScaleJob job;
+        ScaleParameterRecord p = Params(c);
+        f.change(p);
+        EXPECT_EQ(job.Setup(stng::DefaultScaleOptions(), &p), f.expected);
+        EXPECT_EQ(log.Count(), 1u);
+        // The same through the handle interface.
+        ScaleHandle h = 0;
+        ASSERT_EQ(ScaleCreate(&h), 0);
+        EXPECT_EQ(ScaleSetup(h, &p), f.expected);
+        EXPECT_EQ(ScaleDestroy(h), 0);
+        EXPECT_EQ(log.Count(), 2u);
+    }
+    ErrorLog log;
+    ScaleJob job;
+    ScaleParameterRecord p = Params(c);
+    ASSERT_EQ(job.Setup(stng::DefaultScaleOptions(), &p), 0);
+    EXPECT_EQ(job.Run(nullptr, nullptr, nullptr, nullptr), -18000);
+    EXPECT_EQ(log.Count(), 1u);
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 #pragma once
 // The one table of result codes shared by the application, the engine, the
 // filter plug-in and the stub. 0 is success; layers add their codes here.
+// Some numbers mean different things in different domains: 1003 is "no
+// worker" from the scaling engine but "unreadable" from the resize model and
+// "no current module" from the module host; 1005 is "internal state" from the
+// engine but "bad argument" from the resize model. The engine's own codes
+// (-18000 and below) and its internal status numbers (small positives that
+// never leave it; status 1 is "no memory", not kVXErrSystemObject) are named
+// in source/common/stng/stng_core/platformtypes.h.
 
 #include <cstdint>
 
