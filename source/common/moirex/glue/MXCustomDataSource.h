@@ -1,11 +1,16 @@
 #pragma once
 // The engine data source: what stands between the resize module and the
-// scaling engine. This file holds the engine-facing settings that the resize
-// model pushes into it (algorithm values, grain, tiling and gallery-wrap
-// switches, wrap thickness, method and overlay colour) and the output scene
-// they imply, and the engine glue: preview tiles rendered with a margin under
-// the process-wide render lock, and the full-size write-back that resamples
-// a layer plane by plane, band by band, into a destination image.
+// scaling engine. It holds the engine-facing settings that the resize model
+// pushes into it (algorithm values, grain, tiling and gallery-wrap switches,
+// wrap thickness, method and overlay colour) and the output scene they imply,
+// the attached images and their I/O, and the engine jobs it runs. Its work
+// is split by responsibility over these files:
+//   MXCustomDataSource.cpp  settings, images, scratch file, engine jobs;
+//   MXPreviewRenderer.cpp   preview tiles rendered with a margin under the
+//                           process-wide render lock;
+//   MXWriteBack.cpp         the full-size write-back that resamples a layer
+//                           plane by plane, band by band, into a destination;
+//   MXGalleryWrap.cpp       the gallery-wrap pieces and their cache per zoom.
 //
 // Every engine job is a pull loop: set-up names the first source rectangle
 // the engine needs and the first destination rectangle it produces; the data

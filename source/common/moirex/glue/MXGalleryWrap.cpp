@@ -156,3 +156,8 @@ VXResult MXCustomDataSource::writeGalleryWrap() {
     }
     return kVXNoErr;
 }
+
+const MXWrapPieces* MXCustomDataSource::wrapPieces(float z) const {
+    auto it = mWrapCache.find(z);
+    return it == mWrapCache.end() ? nullptr : &it->second;
+}
