@@ -213,10 +213,10 @@ VXResult mxEnginePixelFormat(int32_t bytesPerSample, int32_t imageMode, int32_t 
 }
 
 VXResult MXCustomDataSource::scratchFile(MXScratchFile** file) {
-    if (!file) return MX_FAIL(kVXErrBadArgument);
+    if (!file) return VX_LOG_EVENT(kVXErrBadArgument);
     *file = nullptr;
     if (mScratchFile.path().isEmpty()) {
-        if (VXResult err = mScratchFile.create()) return MX_FAIL(err);
+        if (VXResult err = mScratchFile.create()) return err;
     }
     *file = &mScratchFile;
     return kVXNoErr;
@@ -233,8 +233,8 @@ VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* do
     mDocument = document;
     if (!source || !destination) return kVXNoErr;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (VXResult err = mAccess.attach(document, source, destination)) return MX_FAIL(err);
-    if (VXResult err = mStore.attach(document, width, height, source, destination)) return MX_FAIL(err);
+    if (VXResult err = mAccess.attach(document, source, destination)) return err;
+    if (VXResult err = mStore.attach(document, width, height, source, destination)) return err;
     mSourceScene = MXScene(1, 1, 0, 0, static_cast<float>(width), static_cast<float>(height));
     updateOutputScene();
     return kVXNoErr;
@@ -243,7 +243,7 @@ VXResult MXCustomDataSource::setImages(int32_t width, int32_t height, KMFDoc* do
 VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality,
                                       Job* job) {
-    if (job->engine.Active()) return MX_FAIL(kVXErrInternal);
+    VX_SOFT_ASSERT(!job->engine.Active(), return kVXErrInternal); // one job at a time
     ScaleParameterRecord p;
     std::memset(&p, 0, sizeof p);
     p.size = sizeof p;
@@ -254,7 +254,7 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
     p.mode = mode;
     p.quality = quality;
     p.tiled = 1; // band by band: the pull loop reads only what each band needs
-    if (VXResult err = job->engine.Setup(options, &p)) return MX_FAIL(err);
+    if (VXResult err = job->engine.Setup(options, &p)) return err;
     ++mJobsRunning;
     mLastQuality = quality;
     job->maxSrcPixels = int64_t(std::max(0, p.maxSrcTileWidth)) * std::max(0, p.maxSrcTileHeight);
@@ -263,8 +263,8 @@ VXResult MXCustomDataSource::setupJob(const ScaleGlobalOptions& options, int32_t
 
 VXResult MXCustomDataSource::runStep(uint8_t* src, int32_t srcRowBytes, uint8_t* dst, int32_t dstRowBytes,
                                      Job* job) {
-    if (!job->engine.Active()) return MX_FAIL(kVXErrInternal);
-    if (VXResult err = job->engine.Run(src, srcRowBytes, dst, dstRowBytes)) return MX_FAIL(err);
+    VX_SOFT_ASSERT(job->engine.Active(), return kVXErrInternal);
+    if (VXResult err = job->engine.Run(src, srcRowBytes, dst, dstRowBytes)) return err;
     return kVXNoErr;
 }
 

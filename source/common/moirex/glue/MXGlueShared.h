@@ -6,15 +6,8 @@
 
 #include "MXScene.h"
 #include "MXUtils.h"
-#include "vx/core/VXLog.h"
 
 namespace mxglue {
-
-inline VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-#define MX_FAIL(code) ::mxglue::logged((code), __FILE__, __LINE__)
 
 // The scene rectangle grown or intersected, in source units.
 inline bool intersectScenes(const MXScene& a, const MXScene& b, MXScene* out) {

@@ -6,6 +6,7 @@
 
 #include "MXCustomDataSource.h"
 #include "MXGlueShared.h"
+#include "vx/core/VXLog.h"
 #include "MXRenderLock.h"
 
 using mxglue::intersectScenes;
@@ -13,28 +14,29 @@ using mxglue::nearlyOne;
 
 VXResult MXCustomDataSource::renderTile(int32_t row, int32_t column, int32_t size, float z, void* buffer) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (!buffer || size <= 0 || row < 0 || column < 0) return MX_FAIL(kVXErrBadArgument);
-    if (!mAccess.source) return MX_FAIL(kVXErrNullObject);
+    if (!buffer || size <= 0 || row < 0 || column < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!mAccess.source) return VX_LOG_EVENT(kVXErrNullObject);
     zoom = z;
     const float sx = z * mScaleX, sy = z * mScaleY;
-    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return MX_FAIL(kVXErrBadArgument);
+    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy))
+        return VX_LOG_EVENT(kVXErrBadArgument);
     MXImageTile tile;
     tile.setup(MXScene(sx, sy, double(column) * size / sx, double(row) * size / sy, size / double(sx),
                        size / double(sy)),
                mAccess.planeCount(), mAccess.planeBytes(), mAccess.transparency() > 0);
     tile.externalData = static_cast<uint8_t*>(buffer);
-    return MX_FAIL(renderRegion(&tile));
+    return renderRegion(&tile);
 }
 
 VXResult MXCustomDataSource::renderRegion(MXImageTile* tile) {
-    if (!tile) return MX_FAIL(kVXErrBadArgument);
+    if (!tile) return VX_LOG_EVENT(kVXErrBadArgument);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     MXRenderLock render;
     return renderRegionLocked(tile);
 }
 
 VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
-    if (!mAccess.source || !mDocument) return MX_FAIL(kVXErrNullObject);
+    if (!mAccess.source || !mDocument) return VX_LOG_EVENT(kVXErrNullObject);
     const double sx = T->scene.scaleX, sy = T->scene.scaleY;
     // The wanted region: the tile grown by 8 source pixels on every side, so
     // the resampler sees across the tile's edges and neighbouring tiles join
@@ -48,8 +50,9 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     const int32_t colours = mAccess.colourPlaneCount();
     const int32_t bytes = mAccess.planeBytes();
     uint32_t format = 0;
-    if (VXResult err = mxEnginePixelFormat(bytes, mAccess.imageMode, colours, &format)) return MX_FAIL(err);
-    if (T->bytesPerSample != bytes) return MX_FAIL(kVXErrUnsupportedDepth);
+    if (VXResult err = mxEnginePixelFormat(bytes, mAccess.imageMode, colours, &format))
+        return VX_LOG_EVENT(err);
+    if (T->bytesPerSample != bytes) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
 
     // Source pixels of the region at scale 1 (whole pixels), output pixels
     // at the tile's scale.
@@ -59,7 +62,7 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     if (srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1) return kVXNoErr;
 
     mOutputTile.setup(C, colours, bytes, false);
-    if (mOutputTile.reserve() != 0) return MX_FAIL(kVXErrNoMemory);
+    if (mOutputTile.reserve() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
 
     // The preview runs on this thread: the resize jobs' workers already
     // render tiles side by side.
@@ -70,14 +73,14 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     mLastBandCount = 0;
     if (VXResult err = setupJob(options, srcW, srcH, dstW, dstH,
                                 kScaleLayoutInterleaved | kScaleRowsTopDown | format, quality, &job))
-        return MX_FAIL(err);
+        return err;
     VXResult err = kVXNoErr;
     for (;;) {
         mInputTile.setup(MXScene(1, 1, srcX + job.srcRect()[0], srcY + job.srcRect()[1], job.srcRect()[2],
                                  job.srcRect()[3]),
                          colours, bytes, false);
         if (mInputTile.reserve() != 0) {
-            err = kVXErrNoMemory;
+            err = VX_LOG_EVENT(kVXErrNoMemory);
             break;
         }
         if ((err = mAccess.readSourcePixels(&mInputTile))) break;
@@ -88,7 +91,7 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
         if (job.done()) break;
     }
     endJob(&job);
-    if (err) return MX_FAIL(err);
+    if (err) return err;
 
     // Place the result: the tile's part inside the image; the rest is 0.
     MXScene inside;
@@ -96,7 +99,7 @@ VXResult MXCustomDataSource::renderRegionLocked(MXImageTile* T) {
     if (intersectScenes(T->scene, image, &inside)) {
         // The output tile starts at the region's first output pixel; the
         // part copied is addressed in output pixels of both tiles.
-        if ((err = T->copyRegion(inside, mOutputTile))) return MX_FAIL(err);
+        if ((err = T->copyRegion(inside, mOutputTile))) return err;
     }
     return kVXNoErr;
 }

@@ -89,7 +89,7 @@ VXResult mxScaleRectWithEngine(uint8_t* dst, const uint8_t* src, const MXRect& d
                                int32_t dstRowBytes, int32_t srcRowBytes, int32_t bytesPerChannel,
                                int32_t channels, int32_t quality, const ScaleGlobalOptions* options) {
     uint32_t format = 0;
-    if (VXResult err = engineFormat(bytesPerChannel, channels, &format)) return err;
+    if (VXResult err = engineFormat(bytesPerChannel, channels, &format)) return VX_LOG_EVENT(err);
     ScaleParameterRecord p;
     std::memset(&p, 0, sizeof p);
     p.size = sizeof p;
@@ -147,7 +147,7 @@ void mxMirrorRect(uint8_t* data, const MXRect& rect, int32_t rowBytes, int32_t p
 VXResult mxCopyRect(uint8_t* dst, const uint8_t* src, const MXRect& dstRect, const MXRect& srcRect,
                     int32_t dstRowBytes, int32_t srcRowBytes, int32_t bytesPerChannel, int32_t channels,
                     int32_t method, int32_t mirror, const ScaleGlobalOptions* options) {
-    if (!dst || !src || bytesPerChannel <= 0 || channels <= 0) return kVXErrBadArgument;
+    if (!dst || !src || bytesPerChannel <= 0 || channels <= 0) return VX_LOG_EVENT(kVXErrBadArgument);
     const int32_t dw = MXRectWidth(dstRect), dh = MXRectHeight(dstRect);
     const int32_t sw = MXRectWidth(srcRect), sh = MXRectHeight(srcRect);
     const int32_t pb = bytesPerChannel * channels;
@@ -172,7 +172,7 @@ VXResult mxCopyRect(uint8_t* dst, const uint8_t* src, const MXRect& dstRect, con
                                         channels, 0, options);
             break;
         default:
-            return kVXErrBadArgument;
+            return VX_LOG_EVENT(kVXErrBadArgument);
         }
     }
     // A failed resample leaves no half-made piece to mirror.

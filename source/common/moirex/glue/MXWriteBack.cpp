@@ -13,6 +13,7 @@
 
 #include "MXCustomDataSource.h"
 #include "MXGlueShared.h"
+#include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFDoc.h"
 
 using mxglue::nearlyOne;
@@ -219,9 +220,9 @@ VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     VXImageRef layerImage = record.layerImage ? record.layerImage : mAccess.source;
     VXImageRef destination = record.destination ? record.destination : mAccess.destination;
-    if (!layerImage || !destination) return MX_FAIL(kVXErrNullObject);
+    if (!layerImage || !destination) return VX_LOG_EVENT(kVXErrNullObject);
     const int32_t n = VXImageGetNumPlanes(destination);
-    if (n <= 0) return MX_FAIL(kVXErrInternal);
+    VX_SOFT_ASSERT(n > 0, return kVXErrInternal);
 
     bool stageBegun = false;
     if (useWaitCursor) {
@@ -241,7 +242,7 @@ VXResult MXCustomDataSource::writeLayerPlanes(const MXLayerRecord& record) {
         if (!err && !mProgress->updateStage(100)) err = kVXErrCancelled;
         mProgress->endStage();
     }
-    return MX_FAIL(err);
+    return err;
 }
 
 VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImageRef layerImage,
@@ -249,13 +250,13 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     const MXScene& D = record.scene;
     const int32_t n = VXImageGetNumPlanes(destination);
     const int32_t bytes = VXImageGetPlaneBytes(destination);
-    if (bytes != 1 && bytes != 2) return MX_FAIL(kVXErrUnsupportedDepth);
-    if (VXImageGetPlaneBytes(layerImage) != bytes) return MX_FAIL(kVXErrUnsupportedDepth);
+    if (bytes != 1 && bytes != 2) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    if (VXImageGetPlaneBytes(layerImage) != bytes) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     const int32_t srcX = mxPixelStart(D.left, 1), srcY = mxPixelStart(D.top, 1);
     const int32_t srcW = mxPixelCount(D.left, D.width, 1), srcH = mxPixelCount(D.top, D.height, 1);
     const int32_t dstW = mxPixelCount(D.left, D.width, D.scaleX),
                   dstH = mxPixelCount(D.top, D.height, D.scaleY);
-    if (srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1) return MX_FAIL(kVXErrBadArgument);
+    if (srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1) return VX_LOG_EVENT(kVXErrBadArgument);
 
     const ScaleGlobalOptions options = record.engine.jobOptions();
     const int32_t quality = engineQuality >= 0 ? engineQuality : (nearlyOne(zoom) && algorithm == 0 ? 0 : 16);
@@ -275,10 +276,11 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     // images far larger than any cache.
     while (!err) {
         const Job& lead = jobs[0];
+        bool sameBands = true;
         for (const Job& j : jobs)
-            if (std::memcmp(j.srcRect(), lead.srcRect(), 4 * sizeof(int32_t)) ||
-                std::memcmp(j.dstRect(), lead.dstRect(), 4 * sizeof(int32_t)))
-                err = kVXErrInternal;
+            sameBands = sameBands && !std::memcmp(j.srcRect(), lead.srcRect(), 4 * sizeof(int32_t)) &&
+                        !std::memcmp(j.dstRect(), lead.dstRect(), 4 * sizeof(int32_t));
+        VX_SOFT_ASSERT(sameBands, err = kVXErrInternal);
         if (err) break;
         mInputTile.setup(MXScene(1, 1, srcX + lead.srcRect()[0], srcY + lead.srcRect()[1], lead.srcRect()[2],
                                  lead.srcRect()[3]),
@@ -299,7 +301,7 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             const bool parallel = options.multiThreaded != 0;
             if (!mPlaneScratch.reserve(std::max(need, largest), parallel) &&
                 !mPlaneScratch.reserve(need, parallel)) {
-                err = kVXErrNoMemory;
+                err = VX_LOG_EVENT(kVXErrNoMemory);
                 break;
             }
         }
@@ -322,7 +324,7 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             directRowBytes = VXImageGetRowBytes(destination);
         }
         if (!direct && mStripTile.reserve() != 0) {
-            err = kVXErrNoMemory;
+            err = VX_LOG_EVENT(kVXErrNoMemory);
             break;
         }
         uint8_t* target = direct ? direct : mStripTile.data();
@@ -340,7 +342,7 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
         }
         if (!tile) {
             if (mInputTile.reserve() != 0) {
-                err = kVXErrNoMemory;
+                err = VX_LOG_EVENT(kVXErrNoMemory);
                 break;
             }
             if ((err = VXImageRead2(layerImage, r, 0, present - 1, mInputTile.data(),
@@ -379,7 +381,7 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     }
     for (Job& j : jobs)
         endJob(&j);
-    return MX_FAIL(err);
+    return err;
 }
 
 bool MXCustomDataSource::PlaneScratch::reserve(size_t bytes, bool parallel) {

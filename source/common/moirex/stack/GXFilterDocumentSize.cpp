@@ -12,16 +12,6 @@
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFDoc.h"
 
-namespace {
-
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled && err != kMXHostUserCancel) VXLogEvent(err, file, line);
-    return err;
-}
-#define GX_FAIL(code) logged((code), __FILE__, __LINE__)
-
-} // namespace
-
 // --- Crop ---------------------------------------------------------------------------
 
 GXFilterCrop::GXFilterCrop() : GXFilter("CropFilter") {
@@ -63,13 +53,13 @@ VXResult GXFilterCrop::applyToCPUImage(VXImageRef output, const MXRectF& rect, M
 }
 
 VXResult GXFilterCrop::renderPreview(VXImageRef output, const MXRectF&) {
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     MXRectF e;
     if (!outputExtent(&e)) return kVXNoErr;
     VXRect common{}, visible{};
     if (!VXRectIntersect(VXImageGetBounds(mInput.image), VXImageGetBounds(output), &common)) return kVXNoErr;
     if (!VXRectIntersect(common, mxRectFToRect(e), &visible)) return kVXNoErr;
-    return GX_FAIL(VXImageBlit(mInput.image, visible, output, visible, kVXBlitCopy));
+    return VXImageBlit(mInput.image, visible, output, visible, kVXBlitCopy);
 }
 
 // --- Filters that hold the resize objects ------------------------------------------------
@@ -124,28 +114,28 @@ bool GXFilterDocumentSize::outputExtent(MXRectF* e) const {
 VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress) {
     mUsedEngine = false;
     // Nothing to render with: an error, not an untouched output called done.
-    if (!mObjects.action || !mObjects.dataSource) return GX_FAIL(kVXErrNullObject);
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!mObjects.action || !mObjects.dataSource) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     const VXRect in = mxRectFToRect(mInput.extent), out = mxRectFToRect(rect);
-    if (VXRectEmpty(in) || VXRectEmpty(out)) return GX_FAIL(kVXErrBadArgument);
+    if (VXRectEmpty(in) || VXRectEmpty(out)) return VX_LOG_EVENT(kVXErrBadArgument);
     // The data source is attached before the action is prepared: the action
     // takes the document's size from the attached source.
     MXCustomDataSource* ds = mObjects.dataSource;
     if (VXResult err = ds->setImages(in.width, in.height, mObjects.document, mInput.image, output))
-        return GX_FAIL(err);
+        return err;
     if (VXResult err =
             mObjects.action->prepare(mObjects.document, mObjects.host, mObjects.model, ds, progress))
-        return GX_FAIL(err);
+        return err;
     const float rx = float(out.width) / float(in.width), ry = float(out.height) / float(in.height);
     if (rx <= 2.0f && ry <= 2.0f)
-        return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output,
-                                   VXImageGetBounds(output), kVXBlitSmooth));
+        return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
+                           kVXBlitSmooth);
     // The engine writes the input's planes, resampled to the output's size,
     // band by band into the output (the same write-back as the size pass).
     mUsedEngine = true;
     MXFilterContext* context = mObjects.action->filterContext();
     const MXRunRecord* run = mObjects.action->runRecord();
-    if (!context || !run) return GX_FAIL(kVXErrInternal);
+    VX_SOFT_ASSERT(context && run, return kVXErrInternal);
     context->refreshDataSource();
     MXLayerRecord record;
     record.layerImage = mInput.image;
@@ -155,17 +145,16 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     record.documentWidth = in.width;
     record.documentHeight = in.height;
     record.engine = run->engine;
-    return GX_FAIL(context->runLayerSize(&record));
+    return context->runLayerSize(&record);
 }
 
 VXResult GXFilterDocumentSize::renderPreview(VXImageRef output, const MXRectF&) {
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     VXRect target{};
     if (!VXRectIntersect(mxRectFToRect(extent), VXImageGetBounds(output), &target)) return kVXNoErr;
     // The whole input scaled to the whole extent; the output takes its part.
     if (VXRectEqual(target, mxRectFToRect(extent)))
-        return GX_FAIL(
-            VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, target, kVXBlitSmooth));
+        return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, target, kVXBlitSmooth);
     VXImageRef scaled = nullptr;
     VXResult err =
         VXImageCreateWithParams2(mxRectFToRect(extent), VXImageGetDepth(mInput.image),
@@ -176,7 +165,7 @@ VXResult GXFilterDocumentSize::renderPreview(VXImageRef output, const MXRectF&) 
                           kVXBlitSmooth);
     if (!err) err = VXImageBlit(scaled, target, output, target, kVXBlitCopy);
     VXImageRelease(scaled);
-    return GX_FAIL(err);
+    return err;
 }
 
 // --- Tiling ------------------------------------------------------------------------------------
@@ -222,16 +211,16 @@ bool GXFilterTiling::grid(GXTileGrid* g) const {
 }
 
 VXResult GXFilterTiling::applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress*) {
-    if (!mObjects.action || !mObjects.dataSource) return GX_FAIL(kVXErrNullObject);
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!mObjects.action || !mObjects.dataSource) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     const VXRect in = mxRectFToRect(mInput.extent), out = mxRectFToRect(rect);
-    if (VXRectEmpty(in) || VXRectEmpty(out)) return GX_FAIL(kVXErrBadArgument);
+    if (VXRectEmpty(in) || VXRectEmpty(out)) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXResult err =
             mObjects.dataSource->setImages(in.width, in.height, mObjects.document, mInput.image, output))
-        return GX_FAIL(err);
-    if (VXResult err = mObjects.action->applyTiling()) return GX_FAIL(err);
-    return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
-                               kVXBlitCopy));
+        return err;
+    if (VXResult err = mObjects.action->applyTiling()) return err;
+    return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
+                       kVXBlitCopy);
 }
 
 namespace {
@@ -268,11 +257,11 @@ void outline(MXImageTile& t, int32_t x0, int32_t y0, const VXRect& r, int32_t wi
 } // namespace
 
 VXResult GXFilterTiling::renderPreview(VXImageRef output, const MXRectF&) {
-    if (VXResult err = copyInput(output)) return GX_FAIL(err);
+    if (VXResult err = copyInput(output)) return err;
     GXTileGrid g;
     if (!showGrid || !grid(&g)) return kVXNoErr;
     MXImageTile t;
-    if (VXResult err = gxReadImageTile(output, &t)) return GX_FAIL(err);
+    if (VXResult err = gxReadImageTile(output, &t)) return err;
     const int32_t left = int32_t(std::floor(mInput.extent.left)),
                   top = int32_t(std::floor(mInput.extent.top));
     const int32_t outer = std::max(1, int32_t(std::lround(g.outerLine)));
@@ -291,5 +280,5 @@ VXResult GXFilterTiling::renderPreview(VXImageRef output, const MXRectF&) {
                 else
                     outline(t, b.x, b.y, shown, inner, 0);
             }
-    return GX_FAIL(VXImageWrite2(output, b, 0, t.channels - 1, t.data(), size_t(t.rowBytes), 0));
+    return VXImageWrite2(output, b, 0, t.channels - 1, t.data(), size_t(t.rowBytes), 0);
 }

@@ -5,14 +5,9 @@
 
 #include "vx/core/VXLog.h"
 
-namespace {
-void logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
+GXMipMap::~GXMipMap() {
+    clear();
 }
-#define GX_LOG(code) logged((code), __FILE__, __LINE__)
-}  // namespace
-
-GXMipMap::~GXMipMap() { clear(); }
 
 void GXMipMap::setImage(float scale, VXImageRef image) {
     VXImageRetain(image);
@@ -27,19 +22,17 @@ void GXMipMap::setImage(float scale, VXImageRef image) {
 
 VXImageRef GXMipMap::createScaledImage(VXImageRef source, const VXRect& rect, int32_t mode) const {
     if (!source) {
-        GX_LOG(kVXErrNullObject);
+        VX_LOG_EVENT(kVXErrNullObject);
         return nullptr;
     }
     VXImageRef image = nullptr;
-    VXResult err = VXImageCreateWithParams2(rect, VXImageGetDepth(source), VXImageGetNumPlanes(source),
-                                            VXImageGetColorSpaceType(source), VXImageGetTransparency(source),
-                                            VXImageGetDataSourceType(source) == kVXImagePlanar ? kVXImagePlanar
-                                                                                                : kVXImageInterleaved,
-                                            &image);
-    if (!err && !image) err = kVXErrNullObject;
+    VXResult err = VXImageCreateWithParams2(
+        rect, VXImageGetDepth(source), VXImageGetNumPlanes(source), VXImageGetColorSpaceType(source),
+        VXImageGetTransparency(source),
+        VXImageGetDataSourceType(source) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, &image);
+    if (!err && !image) err = VX_LOG_EVENT(kVXErrNullObject);
     if (!err) err = VXImageBlit(source, VXImageGetBounds(source), image, rect, mode);
-    if (err) {
-        GX_LOG(err);
+    if (err) { // logged where it failed
         VXImageRelease(image);
         return nullptr;
     }
@@ -58,11 +51,12 @@ void GXMipMap::cacheImage(VXImageRef source, float scale, const MXRectF& rect, i
     const QString name = QStringLiteral("GXMipMap::cacheImage_%1").arg(double(scale), 0, 'g', 6);
     VXImageSetName(image, name.toUtf8().constData());
     setImage(scale, image);
-    VXImageRelease(image);  // the map holds the only reference
+    VXImageRelease(image); // the map holds the only reference
 }
 
 void GXMipMap::clear() {
-    for (auto& entry : images) VXImageRelease(entry.second);
+    for (auto& entry : images)
+        VXImageRelease(entry.second);
     images.clear();
 }
 
@@ -71,7 +65,9 @@ VXImageRef GXMipMap::imageForScale(float scale) const {
     return it == images.end() ? nullptr : it->second;
 }
 
-VXImageRef GXMipMap::copyImageForScale(float scale) const { return VXImageRetain(imageForScale(scale)); }
+VXImageRef GXMipMap::copyImageForScale(float scale) const {
+    return VXImageRetain(imageForScale(scale));
+}
 
 void GXMipMap::purgeAllButFullSize() {
     for (auto it = images.begin(); it != images.end();) {

@@ -9,12 +9,6 @@
 #include "vx/document/VXDoc.h"
 #include "vx/moduleframework/KMFDoc.h"
 
-namespace {
-bool quiet(VXResult err) {
-    return err == kVXNoErr || err == kVXErrCancelled || err == kMXHostUserCancel;
-}
-} // namespace
-
 MXFilterContext::MXFilterContext(GXModel* model, MXCustomDataSource* dataSource)
     : mDataSource(dataSource), mModel(model) {
     if (mModel) mModel->AddRef();
@@ -59,9 +53,7 @@ void MXFilterContext::refreshDataSource() {
 VXResult MXFilterContext::applyRunSettings(MXRunRecord* record) {
     if (!record || !mModel) return kVXNoErr;
     mModel->runContext = reinterpret_cast<uint64_t>(record->context);
-    VXResult err = mModel->applyRunSettings(record->params);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    return err;
+    return mModel->applyRunSettings(record->params);
 }
 
 VXResult MXFilterContext::fillRunRecord(MXRunRecord* record, int32_t) {
@@ -107,7 +99,7 @@ VXResult MXFilterContext::fillRunRecord(MXRunRecord* record, int32_t) {
 }
 
 VXResult MXFilterContext::runGalleryWrap(const MXWrapRecord* record) {
-    if (!record || !mDataSource) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(record && mDataSource, return kVXErrInternal);
     mDataSource->setGalleryWrapThickness(record->thickness);
     mDataSource->setGalleryWrapMethod(record->method);
     mDataSource->setGalleryWrapOverlayRed(record->overlayRed);
@@ -117,15 +109,11 @@ VXResult MXFilterContext::runGalleryWrap(const MXWrapRecord* record) {
     mDataSource->setScaleX(1.0f);
     mDataSource->setScaleY(1.0f);
     mDataSource->useWaitCursor = false;
-    VXResult err = mDataSource->writeGalleryWrap();
-    if (!quiet(err)) VX_LOG_EVENT(err);
-    return err;
+    return mDataSource->writeGalleryWrap();
 }
 
 VXResult MXFilterContext::runLayerSize(const MXLayerRecord* record) {
-    if (!record || !mDataSource) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(record && mDataSource, return kVXErrInternal);
     mDataSource->useWaitCursor = false;
-    VXResult err = mDataSource->writeLayerPlanes(*record);
-    if (!quiet(err)) VX_LOG_EVENT(err);
-    return err;
+    return mDataSource->writeLayerPlanes(*record);
 }
