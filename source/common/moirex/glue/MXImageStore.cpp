@@ -175,17 +175,14 @@ VXResult MXImageStore::writePlaneTiles(const MXPlaneEntry& entry, MXScratchFile*
 
 VXResult MXImageStore::writeLayerPlaneTiles(int32_t layer, int32_t plane, MXScratchFile* file) {
     VX_SOFT_ASSERT(file && document && layer >= 0 && layer < document->layerCount(), return kVXErrInternal);
-    VXImageRef image = nullptr;
-    VXResult err = document->layerPixels(document->layerIdAtIndex(layer), 0, kKMFPixelsRead, &image);
-    if (!err && !image) err = VX_LOG_EVENT(kVXErrNullObject);
-    if (!err && (plane < 0 || plane >= VXImageGetNumPlanes(image))) err = VX_LOG_EVENT(kVXErrInternal);
-    if (!err && VXImageGetPlaneBytes(image) != planeBytes) err = VX_LOG_EVENT(kVXErrUnsupportedDepth);
-    if (!err) {
-        const VXRect b = VXImageGetBounds(image);
-        err = appendPlane(MXPlaneEntry{3, plane, MXRect{0, 0, b.height, b.width}, image}, file);
-    }
-    VXImageRelease(image);
-    return err;
+    VXImageOwner image;
+    if (VXResult err = document->layerPixels(document->layerIdAtIndex(layer), 0, kKMFPixelsRead, image.out()))
+        return err;
+    if (!image.get()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (plane < 0 || plane >= VXImageGetNumPlanes(image.get())) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXImageGetPlaneBytes(image.get()) != planeBytes) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    const VXRect b = VXImageGetBounds(image.get());
+    return appendPlane(MXPlaneEntry{3, plane, MXRect{0, 0, b.height, b.width}, image.get()}, file);
 }
 
 VXResult MXImageStore::writeExtraPlaneTiles(int32_t index, MXScratchFile* file) {
@@ -269,20 +266,16 @@ VXResult mxConvertTileColour(const MXImageTile& source, VXColorProfileRef from, 
         source.pixelHeight() != destination->pixelHeight() || source.pixelWidth() <= 0 ||
         source.pixelHeight() <= 0 || source.hasAlpha != destination->hasAlpha)
         return VX_LOG_EVENT(kVXErrInternal);
-    VXImageRef in = nullptr, out = nullptr;
-    VXResult err = wrapTile(source, VXColorProfileGetColorSpaceType(from), &in);
-    if (!err) {
-        if (destination->data() == source.data())
-            out = VXImageRetain(in);
-        else
-            err = wrapTile(*destination, VXColorProfileGetColorSpaceType(to), &out);
+    VXImageOwner in, out;
+    if (VXResult err = wrapTile(source, VXColorProfileGetColorSpaceType(from), in.out())) return err;
+    if (destination->data() == source.data()) {
+        // In place only within one colour space.
+        if (VXColorProfileGetColorSpaceType(from) != VXColorProfileGetColorSpaceType(to))
+            return VX_LOG_EVENT(kVXErrImageMode);
+        out.reset(VXImageRetain(in.get()));
+    } else if (VXResult err = wrapTile(*destination, VXColorProfileGetColorSpaceType(to), out.out())) {
+        return err;
     }
-    if (!err && destination->data() == source.data() &&
-        VXColorProfileGetColorSpaceType(from) != VXColorProfileGetColorSpaceType(to))
-        err = VX_LOG_EVENT(kVXErrImageMode); // in place only within one colour space
     // One thread: tiles are small and their callers run several at once.
-    if (!err) err = VXColorProfileConvertProfile2(from, to, in, out, VXImageGetBounds(in), 1, 0);
-    VXImageRelease(in);
-    VXImageRelease(out);
-    return err;
+    return VXColorProfileConvertProfile2(from, to, in.get(), out.get(), VXImageGetBounds(in.get()), 1, 0);
 }

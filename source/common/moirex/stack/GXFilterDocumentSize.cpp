@@ -155,17 +155,16 @@ VXResult GXFilterDocumentSize::renderPreview(VXImageRef output, const MXRectF&) 
     // The whole input scaled to the whole extent; the output takes its part.
     if (VXRectEqual(target, mxRectFToRect(extent)))
         return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, target, kVXBlitSmooth);
-    VXImageRef scaled = nullptr;
-    VXResult err =
-        VXImageCreateWithParams2(mxRectFToRect(extent), VXImageGetDepth(mInput.image),
-                                 VXImageGetNumPlanes(mInput.image), VXImageGetColorSpaceType(mInput.image),
-                                 VXImageGetTransparency(mInput.image), kVXImageInterleaved, &scaled);
-    if (!err)
-        err = VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), scaled, VXImageGetBounds(scaled),
-                          kVXBlitSmooth);
-    if (!err) err = VXImageBlit(scaled, target, output, target, kVXBlitCopy);
-    VXImageRelease(scaled);
-    return err;
+    VXImageOwner scaled;
+    if (VXResult err = VXImageCreateWithParams2(
+            mxRectFToRect(extent), VXImageGetDepth(mInput.image), VXImageGetNumPlanes(mInput.image),
+            VXImageGetColorSpaceType(mInput.image), VXImageGetTransparency(mInput.image), kVXImageInterleaved,
+            scaled.out()))
+        return err;
+    if (VXResult err = VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), scaled.get(),
+                                   VXImageGetBounds(scaled.get()), kVXBlitSmooth))
+        return err;
+    return VXImageBlit(scaled.get(), target, output, target, kVXBlitCopy);
 }
 
 // --- Tiling ------------------------------------------------------------------------------------

@@ -30,13 +30,11 @@ VXResult tileImage(MXImageTile& t, const VXRect& at, VXImageRef source, VXImageR
 // Copies the part of the tile (placed at `at`) inside the output's bounds
 // into the output.
 VXResult writeTile(MXImageTile& t, const VXRect& at, VXImageRef source, VXImageRef output) {
-    VXImageRef image = nullptr;
-    VXResult err = tileImage(t, at, source, &image);
+    VXImageOwner image;
+    if (VXResult err = tileImage(t, at, source, image.out())) return err;
     VXRect common{};
-    if (!err && VXRectIntersect(VXImageGetBounds(image), VXImageGetBounds(output), &common))
-        err = VXImageBlit(image, common, output, common, kVXBlitCopy);
-    VXImageRelease(image);
-    return err;
+    if (!VXRectIntersect(VXImageGetBounds(image.get()), VXImageGetBounds(output), &common)) return kVXNoErr;
+    return VXImageBlit(image.get(), common, output, common, kVXBlitCopy);
 }
 
 } // namespace
@@ -168,14 +166,14 @@ VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF&) {
     if (!mWings->outputExtent(&wrapped)) return kVXNoErr;
     const VXRect whole = mxRectFToRect(wrapped);
     // The wings at their own extent, then softened and tinted there.
-    VXImageRef canvas = nullptr;
+    VXImageOwner canvas;
     VXResult err =
         VXImageCreateWithParams2(whole, VXImageGetDepth(mInput.image), VXImageGetNumPlanes(mInput.image),
                                  VXImageGetColorSpaceType(mInput.image), VXImageGetTransparency(mInput.image),
-                                 kVXImageInterleaved, &canvas);
-    if (!err) err = mWings->renderPreview(canvas, wrapped);
+                                 kVXImageInterleaved, canvas.out());
+    if (!err) err = mWings->renderPreview(canvas.get(), wrapped);
     MXImageTile t;
-    if (!err) err = gxReadImageTile(canvas, &t);
+    if (!err) err = gxReadImageTile(canvas.get(), &t);
     if (!err && mWings->paramFloat(kSoft) != 0) {
         const int32_t radius = int32_t(mScaleFactor * 5);
         if (radius > 0) err = mxBoxBlurTile(MXRect{-radius, -radius, radius, radius}, &t);
@@ -218,7 +216,6 @@ VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF&) {
     if (!err) err = writeTile(t, whole, mInput.image, output);
     // The photo itself on top: only the border is softened and tinted.
     if (!err) err = copyInput(output);
-    VXImageRelease(canvas);
     return err;
 }
 

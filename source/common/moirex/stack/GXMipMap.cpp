@@ -25,18 +25,16 @@ VXImageRef GXMipMap::createScaledImage(VXImageRef source, const VXRect& rect, in
         VX_LOG_EVENT(kVXErrNullObject);
         return nullptr;
     }
-    VXImageRef image = nullptr;
+    VXImageOwner image;
     VXResult err = VXImageCreateWithParams2(
         rect, VXImageGetDepth(source), VXImageGetNumPlanes(source), VXImageGetColorSpaceType(source),
         VXImageGetTransparency(source),
-        VXImageGetDataSourceType(source) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved, &image);
-    if (!err && !image) err = VX_LOG_EVENT(kVXErrNullObject);
-    if (!err) err = VXImageBlit(source, VXImageGetBounds(source), image, rect, mode);
-    if (err) { // logged where it failed
-        VXImageRelease(image);
-        return nullptr;
-    }
-    return image;
+        VXImageGetDataSourceType(source) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
+        image.out());
+    if (!err && !image.get()) err = VX_LOG_EVENT(kVXErrNullObject);
+    if (!err) err = VXImageBlit(source, VXImageGetBounds(source), image.get(), rect, mode);
+    if (err) return nullptr; // logged where it failed
+    return image.release();
 }
 
 void GXMipMap::cacheImage(VXImageRef source, float scale, const MXRectF& rect, int32_t mode) {
@@ -46,12 +44,11 @@ void GXMipMap::cacheImage(VXImageRef source, float scale, const MXRectF& rect, i
     if (VXRectEqual(wanted, present)) return;
     // A copy that could not be made (or blitted) is not cached: a blank
     // image with the right bounds would never be made again.
-    VXImageRef image = createScaledImage(source, wanted, mode);
-    if (!image) return;
+    VXImageOwner image(createScaledImage(source, wanted, mode));
+    if (!image.get()) return;
     const QString name = QStringLiteral("GXMipMap::cacheImage_%1").arg(double(scale), 0, 'g', 6);
-    VXImageSetName(image, name.toUtf8().constData());
-    setImage(scale, image);
-    VXImageRelease(image); // the map holds the only reference
+    VXImageSetName(image.get(), name.toUtf8().constData());
+    setImage(scale, image.get()); // the map takes its own reference; ours goes with the owner
 }
 
 void GXMipMap::clear() {

@@ -86,27 +86,22 @@ VXResult GXTileImage::saveTile(VXImageRef image, const VXRect& tileRect, const Q
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = dir.filePath(QStringLiteral("%1 %2").arg(name).arg(n) + mExtension);
 
-    VXImageRef crop = nullptr;
+    VXImageOwner crop;
     const VXRect b = VXImageGetBounds(image);
-    VXResult err = VXImageCreateCrop(
-        image, VXRect{b.x + tileRect.x, b.y + tileRect.y, tileRect.width, tileRect.height}, &crop);
-    if (err) return err;
-    VXImageAdjustBounds(crop, VXRect{0, 0, tileRect.width, tileRect.height});
-    VXDocRef doc =
+    if (VXResult err = VXImageCreateCrop(
+            image, VXRect{b.x + tileRect.x, b.y + tileRect.y, tileRect.width, tileRect.height}, crop.out()))
+        return err;
+    VXImageAdjustBounds(crop.get(), VXRect{0, 0, tileRect.width, tileRect.height});
+    VXDocOwner doc(
         VXDocCreateWithParams(VXRect{0, 0, tileRect.width, tileRect.height}, VXImageGetColorSpaceType(image),
                               VXImageGetDepth(image), VXImageGetNumPlanes(image), mDensityUnit,
                               mDensityUnit == kVXDensityUnitCentimeter ? mResolution / 2.54 : mResolution,
-                              mDensityUnit == kVXDensityUnitCentimeter ? mResolution / 2.54 : mResolution);
-    if (!doc) {
-        VXImageRelease(crop);
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    }
-    VXLayerRef layer = VXDocAddLayerParams(doc, "Tile Layer", VXRect{0, 0, tileRect.width, tileRect.height},
-                                           1, VXImageGetTransparency(image), 0, 0);
-    if (layer) VXLayerSetImage(layer, crop);
-    VXDocSetCompositeImage(doc, crop);
-    err = VXImageFormatSaveDoc(path.toUtf8().constData(), mFormat, nullptr, doc, nullptr);
-    VXDocRelease(doc);
-    VXImageRelease(crop);
-    return err;
+                              mDensityUnit == kVXDensityUnitCentimeter ? mResolution / 2.54 : mResolution));
+    if (!doc.get()) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXLayerRef layer =
+        VXDocAddLayerParams(doc.get(), "Tile Layer", VXRect{0, 0, tileRect.width, tileRect.height}, 1,
+                            VXImageGetTransparency(image), 0, 0);
+    if (layer) VXLayerSetImage(layer, crop.get());
+    VXDocSetCompositeImage(doc.get(), crop.get());
+    return VXImageFormatSaveDoc(path.toUtf8().constData(), mFormat, nullptr, doc.get(), nullptr);
 }

@@ -82,22 +82,22 @@ VXResult MXAction::applySize() {
     if (targetWidth < 1 || targetHeight < 1) return VX_LOG_EVENT(kVXErrBadArgument);
     for (const MXLayerEntry& entry : mLayers) {
         mDocument->setTargetLayer(entry.layerId);
-        VXImageRef layerImage = nullptr;
-        VXResult err = mDocument->layerPixels(entry.layerId, 0, kKMFPixelsWrite, &layerImage);
-        if (!err && !layerImage) err = VX_LOG_EVENT(kVXErrNullObject);
-        VXImageRef resized = nullptr;
+        VXImageOwner layerImage;
+        VXResult err = mDocument->layerPixels(entry.layerId, 0, kKMFPixelsWrite, layerImage.out());
+        if (!err && !layerImage.get()) err = VX_LOG_EVENT(kVXErrNullObject);
+        VXImageOwner resized;
         if (!err) {
             const VXRect bounds{0, 0, targetWidth, targetHeight};
-            err =
-                VXImageCreateWithParams2(bounds, VXImageGetDepth(layerImage), VXImageGetNumPlanes(layerImage),
-                                         VXImageGetColorSpaceType(layerImage),
-                                         VXImageGetTransparency(layerImage), kVXImageInterleaved, &resized);
+            VXImageRef layer = layerImage.get();
+            err = VXImageCreateWithParams2(bounds, VXImageGetDepth(layer), VXImageGetNumPlanes(layer),
+                                           VXImageGetColorSpaceType(layer), VXImageGetTransparency(layer),
+                                           kVXImageInterleaved, resized.out());
         }
         if (!err) {
             MXLayerRecord record;
             record.layerId = entry.layerId;
-            record.layerImage = layerImage;
-            record.destination = resized;
+            record.layerImage = layerImage.get();
+            record.destination = resized.get();
             record.scene = scene;
             record.documentWidth = mDocumentWidth;
             record.documentHeight = mDocumentHeight;
@@ -106,11 +106,10 @@ VXResult MXAction::applySize() {
         }
         if (!err) {
             // The document answers an unknown layer without logging it.
-            err = mDocument->setLayerImage(entry.layerId, resized, VXRect{0, 0, targetWidth, targetHeight});
+            err = mDocument->setLayerImage(entry.layerId, resized.get(),
+                                           VXRect{0, 0, targetWidth, targetHeight});
             if (err == kVXErrBadLayerID) VX_LOG_EVENT(err);
         }
-        VXImageRelease(resized);
-        VXImageRelease(layerImage);
         if (err) return err; // the layers written so far stay written
         mDocument->setLayerVisible(entry.layerId, entry.visible, -1);
     }
