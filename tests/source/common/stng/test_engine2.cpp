@@ -1448,7 +1448,7 @@ TEST(Qualities, EveryQualityEndToEndAtManyFactors) {
         uint32_t code;
         int components, bytes;
     };
-    const Format formats[] = {{0, 3, 1}, {14, 1, 1}, {19, 3, 2}};
+    const Format formats[] = {{kScaleFormatRGB8, 3, 1}, {kScaleFormatGray8, 1, 1}, {kScaleFormatRGB16, 3, 2}};
     struct Size {
         int sw, sh, dw, dh;
         double minPSNR; // against bicubic (reductions: close to it)
@@ -1515,10 +1515,10 @@ TEST(Qualities, WorkerCountAndTilingDoNotChangeTheImage) {
     for (int quality : {0, 15, 32}) {
         SCOPED_TRACE(quality);
         Picture one, three, tiled;
-        ASSERT_EQ(RunJob({0, quality, 1}, src, 1200, 600, one), 0);
-        ASSERT_EQ(RunJob({0, quality, 3}, src, 1200, 600, three), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, quality, 1}, src, 1200, 600, one), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, quality, 3}, src, 1200, 600, three), 0);
         EXPECT_TRUE(one == three);
-        ASSERT_EQ(RunJob({0, quality, 2, true}, src, 1200, 600, tiled), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, quality, 2, true}, src, 1200, 600, tiled), 0);
         EXPECT_GT(PSNR(one, tiled), 35);
     }
 }
@@ -1529,17 +1529,17 @@ TEST(Qualities, ReductionStepsComeFromTheJobsSnapshot) {
     {
         const ScaleGlobalOptions o =
             OptionsWith([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 2; });
-        ASSERT_EQ(RunJob({0, 0, 1, false, nullptr, &o}, src, 120, 80, two), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, 0, 1, false, nullptr, &o}, src, 120, 80, two), 0);
     }
     {
         const ScaleGlobalOptions o =
             OptionsWith([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 4; });
-        ASSERT_EQ(RunJob({0, 0, 1, false, nullptr, &o}, src, 120, 80, four), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, 0, 1, false, nullptr, &o}, src, 120, 80, four), 0);
     }
     {
         const ScaleGlobalOptions o =
             OptionsWith([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 40; }); // held to 4
-        ASSERT_EQ(RunJob({0, 0, 1, false, nullptr, &o}, src, 120, 80, clamped), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, 0, 1, false, nullptr, &o}, src, 120, 80, clamped), 0);
     }
     EXPECT_FALSE(two == four);
     EXPECT_TRUE(four == clamped);
@@ -1621,7 +1621,7 @@ TEST(Filters, WatermarkOnEveryCellAndSharpenFromTheSnapshot) {
         p.srcHeight = 80;
         p.dstWidth = 200;
         p.dstHeight = 160;
-        p.mode = 0 | kScaleRowsTopDown | kScaleLayoutInterleaved;
+        p.mode = kScaleFormatRGB8 | kScaleRowsTopDown | kScaleLayoutInterleaved;
         p.quality = 16;
         ASSERT_EQ(ScaleSetup(h, &p), 0);
         o.sharpenAmount = 7.0; // after set-up: not this job's business
@@ -1697,10 +1697,10 @@ TEST(DitheringOutput, RGB5DitherFollowsTheTrueColoursCloserThanQuantising) {
     Picture src5, src8;
     Gradient5(24, 16, src5, src8);
     Picture truth, plain, dithered, ditheredThree;
-    ASSERT_EQ(RunJob({0, 16}, src8, 192, 128, truth), 0);     // RGB8
-    ASSERT_EQ(RunJob({10, 16}, src5, 192, 128, plain), 0);    // ColorRGB_5
-    ASSERT_EQ(RunJob({11, 16}, src5, 192, 128, dithered), 0); // ColorRGB_5_Dither
-    ASSERT_EQ(RunJob({11, 16, 3}, src5, 192, 128, ditheredThree), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB8, 16}, src8, 192, 128, truth), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB555, 16}, src5, 192, 128, plain), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB555Dither, 16}, src5, 192, 128, dithered), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB555Dither, 16, 3}, src5, 192, 128, ditheredThree), 0);
     const Picture plain8 = Widen5(plain), dithered8 = Widen5(dithered);
     const double plainError = BlockError(plain8, truth), ditherError = BlockError(dithered8, truth);
     auto bias = [&](const Picture& a) {
@@ -1740,7 +1740,7 @@ TEST(DitheringOutput, IndexDitherMixesPaletteColours) {
                 src8.at(c, x, y) = uint16_t(index * 17);
         }
     Picture truth, plain, dithered;
-    ASSERT_EQ(RunJob({0, 16}, src8, 160, 80, truth), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB8, 16}, src8, 160, 80, truth), 0);
     JobSpec plainSpec{12, 16};
     plainSpec.palette = &palette;
     JobSpec ditherSpec{13, 16};

@@ -868,7 +868,7 @@ TEST(ZoomEndToEndTiny, TwelveBitGreyStaysInItsRange) {
     src.samples[0] = 4095;
     for (int quality : {15, 32})
         for (int f : {2, 4}) {
-            const Result r = Resize(src, 50 * f, 40 * f, {quality, 1, false, 15});
+            const Result r = Resize(src, 50 * f, 40 * f, {quality, 1, false, kScaleFormatGray12});
             ASSERT_EQ(r.runError, 0);
             uint16_t top = 0;
             for (uint16_t v : r.picture.samples)
@@ -958,7 +958,7 @@ TEST(ZoomOptions, AJobKeepsTheOptionsItWasSetUpWith) {
     p.srcHeight = 30;
     p.dstWidth = 80;
     p.dstHeight = 60;
-    p.mode = 14 | kScaleRowsTopDown | kScaleLayoutInterleaved;
+    p.mode = kScaleFormatGray8 | kScaleRowsTopDown | kScaleLayoutInterleaved;
     p.quality = 15;
     ASSERT_EQ(ScaleSetup(h, &p), 0);
     // Changed between set-up and run: must not reach the running job.
