@@ -31,13 +31,17 @@
 #include "MXCustomDataSource.h"
 #include "SXDoc.h"
 #include "SXEmitter.h"
+#include "MXEngineSettings.h"
 #include "scale_api.h"
+#include "scale_job.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 double peakMiB() {
     rusage usage{};
@@ -92,7 +96,8 @@ VXImageRef makePhoto(int w, int h) {
 
 SXDoc* makeDoc(int w, int h, VXImageRef* layer) {
     auto* doc = new SXDoc;
-    VXDocRef library = VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
+    VXDocRef library =
+        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
     VXDocSetImageMode(library, kVXImageModeRGB);
     doc->setDocument(library);
     VXDocRelease(library);
@@ -113,7 +118,8 @@ void previewTiles(bool quick) {
     auto* ds = new MXCustomDataSource();
     ds->setImages(4000, 3000, doc, layer, layer);
     std::vector<uint8_t> buffer(size_t(512) * 512 * 3);
-    std::printf("\nPreview tile, 512 x 512 RGB 8-bit, of a 4000 x 3000 photo (one thread, as the preview runs):\n");
+    std::printf(
+        "\nPreview tile, 512 x 512 RGB 8-bit, of a 4000 x 3000 photo (one thread, as the preview runs):\n");
     std::printf("| magnification | resize scale | median ms | best ms | tiles |\n|---|---|---|---|---|\n");
     for (float scale : {1.0f, 2.5f}) {
         ds->setScaleX(scale);
@@ -150,12 +156,12 @@ double glueResize(int threads, int engineQuality, int* quality) {
     SXDoc* doc = makeDoc(kW, kH, &layer);
     auto* ds = new MXCustomDataSource();
     ds->setImages(kW, kH, doc, layer, layer);
-    ds->update();  // full size
+    ds->update(); // full size
     ds->useWaitCursor = false;
-    ds->engineQuality = engineQuality;  // -1: the glue's own choice
+    ds->engineQuality = engineQuality; // -1: the glue's own choice
     VXImageRef out = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, kW * kScale, kH * kScale}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
-                             &out);
+    VXImageCreateWithParams2(VXRect{0, 0, kW * kScale, kH * kScale}, 8, 3, kVXColorSpaceRGB, 0,
+                             kVXImageInterleaved, &out);
     // Touched before the clock starts, as the bare engine's buffers are: a
     // fresh 1.15 GB image costs its page faults whoever writes it first.
     VXImageFill(out, 0);
@@ -163,8 +169,7 @@ double glueResize(int threads, int engineQuality, int* quality) {
     record.layerImage = layer;
     record.destination = out;
     record.scene = MXScene(kScale, kScale, 0, 0, kW, kH);
-    ScaleGetGlobalOptions(&record.options);
-    record.options.multiThreaded = threads > 1 ? 1 : 0;
+    record.engine.multiThreaded = threads > 1;
     const auto t0 = Clock::now();
     const VXResult err = ds->writeLayerPlanes(record);
     const double t = seconds(t0, Clock::now());
@@ -186,18 +191,15 @@ double bareResize(int threads, int quality, bool tiled) {
     VXImageRef photo = makePhoto(kW, kH);
     const int dw = kW * kScale, dh = kH * kScale;
     std::vector<uint8_t> plane(size_t(kW) * kH), out(size_t(dw) * dh);
-    ScaleGlobalOptions options;
-    ScaleGetGlobalOptions(&options);
-    options.multiThreaded = threads > 1 ? 1 : 0;
-    options.filmGrainOn = 0;
-    options.sharpenOn = 0;
-    ScaleSetGlobalOptions(&options);
+    // The options the glue gives its full-size jobs.
+    MXEngineSettings engine;
+    engine.multiThreaded = threads > 1;
+    const ScaleGlobalOptions options = engine.jobOptions();
     double total = 0;
     for (int p = 0; p < 3; ++p) {
-        VXImageRead2(photo, VXRect{0, 0, kW, kH}, p, p, plane.data(), 0, 0);  // not timed: the glue reads as it goes
+        VXImageRead2(photo, VXRect{0, 0, kW, kH}, p, p, plane.data(), 0,
+                     0); // not timed: the glue reads as it goes
         const auto t0 = Clock::now();
-        ScaleHandle h = 0;
-        ScaleCreate(&h);
         ScaleParameterRecord r;
         std::memset(&r, 0, sizeof r);
         r.size = sizeof r;
@@ -205,50 +207,31 @@ double bareResize(int threads, int quality, bool tiled) {
         r.srcHeight = kH;
         r.dstWidth = dw;
         r.dstHeight = dh;
-        r.mode = 0x110E;
+        r.mode = kScaleLayoutPlanar | kScaleRowsTopDown | kScaleFormatGray8;
         r.quality = quality;
         r.tiled = tiled ? 1 : 0;
-        if (int32_t err = ScaleSetup(h, &r)) {
+        stng::ScaleJob job;
+        if (int32_t err = job.Setup(options, &r)) {
             std::printf("bare engine set-up failed: %d\n", err);
             return -1;
         }
-        int32_t src[4], dst[4];
-        std::memcpy(src, r.firstSrcTile, sizeof src);
-        std::memcpy(dst, r.firstDstTile, sizeof dst);
-        for (;;) {
-            void* sb[2] = {plane.data() + size_t(src[1]) * kW + src[0], nullptr};
-            void* db[2] = {out.data() + size_t(dst[1]) * dw + dst[0], nullptr};
-            int32_t ss[2] = {kW, 0}, ds[2] = {dw, 0};
-            ScaleRunRecord run;
-            std::memset(&run, 0, sizeof run);
-            run.size = sizeof run;
-            run.srcBuffers = sb;
-            run.srcRowBytes = ss;
-            run.dstBuffers = db;
-            run.dstRowBytes = ds;
-            run.runMode = 2;
-            if (int32_t err = ScaleRun(h, &run, 0)) {
-                std::printf("bare engine run failed: %d\n", err);
-                break;
-            }
-            if (!tiled || run.percentDone >= 100 || run.nextSrcTile[2] <= 0 || run.nextDstTile[2] <= 0) break;
-            std::memcpy(src, run.nextSrcTile, sizeof src);
-            std::memcpy(dst, run.nextDstTile, sizeof dst);
+        if (int32_t err = job.RunWhole(plane.data(), kW, 1, out.data(), dw, 1)) {
+            std::printf("bare engine run failed: %d\n", err);
+            return -1;
         }
-        ScaleFinish(h);
-        ScaleDestroy(h);
+        job.End();
         total += seconds(t0, Clock::now());
     }
     VXImageRelease(photo);
     return total;
 }
 
-bool glueOnly = false;  // --glue-only: the glue's runs alone (for profiling)
+bool glueOnly = false; // --glue-only: the glue's runs alone (for profiling)
 
 void fullSize(bool quick, const std::vector<int>& qualities) {
     const int repeats = quick ? 1 : 2;
-    std::printf("\nFull size: %d x %d RGB 8-bit (24 MP) x%d to %d x %d (384 MP), best of %d:\n", kW, kH, kScale,
-                kW * kScale, kH * kScale, repeats);
+    std::printf("\nFull size: %d x %d RGB 8-bit (24 MP) x%d to %d x %d (384 MP), best of %d:\n", kW, kH,
+                kScale, kW * kScale, kH * kScale, repeats);
     std::printf("| path | threads | scaler | seconds | MP/s out | peak MiB | glue / this |\n"
                 "|---|---|---|---|---|---|---|\n");
     const int all = int(sysconf(_SC_NPROCESSORS_ONLN));
@@ -263,7 +246,9 @@ void fullSize(bool quick, const std::vector<int>& qualities) {
     };
     for (int quality : qualities)
         for (int threads : {1, all}) {
-            if (std::getenv("MOIREXBENCH_THREADS") && threads != std::atoi(std::getenv("MOIREXBENCH_THREADS"))) continue;
+            if (std::getenv("MOIREXBENCH_THREADS") &&
+                threads != std::atoi(std::getenv("MOIREXBENCH_THREADS")))
+                continue;
             const Measured glue = best([&] {
                 Measured m;
                 m.time = glueResize(threads, quality, &m.quality);
@@ -285,12 +270,12 @@ void fullSize(bool quick, const std::vector<int>& qualities) {
                 m.time = bareResize(threads, used, false);
                 return m;
             });
-            std::printf("| glue (write-back, bands) | %d | %d | %.2f | %.0f | %.0f | |\n", threads, used, glue.time,
-                        mp / glue.time, glue.peak);
-            std::printf("| bare engine, bands | %d | %d | %.2f | %.0f | %.0f | %.3f |\n", threads, used, tiled.time,
-                        mp / tiled.time, tiled.peak, glue.time / tiled.time);
-            std::printf("| bare engine, whole planes | %d | %d | %.2f | %.0f | %.0f | %.3f |\n", threads, used,
-                        whole.time, mp / whole.time, whole.peak, glue.time / whole.time);
+            std::printf("| glue (write-back, bands) | %d | %d | %.2f | %.0f | %.0f | |\n", threads, used,
+                        glue.time, mp / glue.time, glue.peak);
+            std::printf("| bare engine, bands | %d | %d | %.2f | %.0f | %.0f | %.3f |\n", threads, used,
+                        tiled.time, mp / tiled.time, tiled.peak, glue.time / tiled.time);
+            std::printf("| bare engine, whole planes | %d | %d | %.2f | %.0f | %.0f | %.3f |\n", threads,
+                        used, whole.time, mp / whole.time, whole.peak, glue.time / whole.time);
             std::fflush(stdout);
         }
 }
@@ -298,7 +283,8 @@ void fullSize(bool quick, const std::vector<int>& qualities) {
 // --- Gallery wrap --------------------------------------------------------------------------
 
 void galleryWrap(bool quick) {
-    std::printf("\nGallery-wrap border around the %d x %d photo, 300 pixels thick (1 inch at 300 ppi):\n", kW, kH);
+    std::printf("\nGallery-wrap border around the %d x %d photo, 300 pixels thick (1 inch at 300 ppi):\n", kW,
+                kH);
     std::printf("| method | seconds | peak MiB |\n|---|---|---|\n");
     for (int method : {0, 1, 2, 3}) {
         Measured best;
@@ -330,7 +316,7 @@ void galleryWrap(bool quick) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "scale_api.h"
+#include "scale_job.h"
 #include "scale_manager.h"
 #include "stng_core/zoom.h"
 
@@ -31,7 +32,7 @@ namespace {
 
 struct Image {
     int width = 0, height = 0, channels = 3, bytes = 1;
-    std::vector<uint8_t> pixels;  // interleaved, top-down, 16-bit samples in host order
+    std::vector<uint8_t> pixels; // interleaved, top-down, 16-bit samples in host order
     size_t RowBytes() const { return size_t(width) * channels * bytes; }
 };
 
@@ -60,14 +61,16 @@ bool ReadPNM(const char* path, Image& img) {
     int maxv = 0;
     in >> magic >> img.width >> img.height >> maxv;
     in.get();
-    if (!in || (magic != "P5" && magic != "P6") || img.width <= 0 || img.height <= 0 || maxv <= 0 || maxv > 65535)
+    if (!in || (magic != "P5" && magic != "P6") || img.width <= 0 || img.height <= 0 || maxv <= 0 ||
+        maxv > 65535)
         return false;
     img.channels = magic == "P6" ? 3 : 1;
     img.bytes = maxv > 255 ? 2 : 1;
     img.pixels.resize(img.RowBytes() * img.height);
     in.read(reinterpret_cast<char*>(img.pixels.data()), std::streamsize(img.pixels.size()));
-    if (img.bytes == 2)  // PNM is big-endian
-        for (size_t i = 0; i + 1 < img.pixels.size(); i += 2) std::swap(img.pixels[i], img.pixels[i + 1]);
+    if (img.bytes == 2) // PNM is big-endian
+        for (size_t i = 0; i + 1 < img.pixels.size(); i += 2)
+            std::swap(img.pixels[i], img.pixels[i + 1]);
     return bool(in);
 }
 
@@ -77,17 +80,20 @@ bool WritePNG(const char* path, const Image& img) {
     p.version = PNG_IMAGE_VERSION;
     p.width = png_uint_32(img.width);
     p.height = png_uint_32(img.height);
-    p.format = (img.channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB) | (img.bytes == 2 ? PNG_FORMAT_FLAG_LINEAR : 0);
+    p.format = (img.channels == 1 ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB) |
+               (img.bytes == 2 ? PNG_FORMAT_FLAG_LINEAR : 0);
     return png_image_write_to_file(&p, path, 0, img.pixels.data(), 0, nullptr) != 0;
 }
 
 bool WritePNM(const char* path, const Image& img) {
     std::ofstream out(path, std::ios::binary);
-    out << (img.channels == 3 ? "P6" : "P5") << "\n" << img.width << " " << img.height << "\n"
+    out << (img.channels == 3 ? "P6" : "P5") << "\n"
+        << img.width << " " << img.height << "\n"
         << (img.bytes == 2 ? 65535 : 255) << "\n";
     std::vector<uint8_t> data = img.pixels;
     if (img.bytes == 2)
-        for (size_t i = 0; i + 1 < data.size(); i += 2) std::swap(data[i], data[i + 1]);
+        for (size_t i = 0; i + 1 < data.size(); i += 2)
+            std::swap(data[i], data[i + 1]);
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
     return bool(out);
 }
@@ -118,51 +124,74 @@ long PeakKiB() {
     return u.ru_maxrss;
 }
 
-unsigned p_mode(uint32_t format, uint32_t bits) { return unsigned(format | bits); }
+unsigned p_mode(uint32_t format, uint32_t bits) {
+    return unsigned(format | bits);
+}
 
 int Fail(const char* what, int code) {
     std::fprintf(stderr, "scalebench: %s failed with %d\n", what, code);
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string in, out, generate;
     double scale = 0;
     int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
     bool tiled = false, zoomStats = false;
-    ScaleGlobalOptions options{};
-    ScaleGetGlobalOptions(&options);
+    ScaleGlobalOptions options = stng::DefaultScaleOptions();
     uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--in") in = next();
-        else if (a == "--out") out = next();
-        else if (a == "--generate") generate = next();
-        else if (a == "--scale") scale = std::atof(next());
-        else if (a == "--size") std::sscanf(next(), "%dx%d", &dw, &dh);
-        else if (a == "--quality") quality = std::atoi(next());
-        else if (a == "--threads") threads = std::atoi(next());
-        else if (a == "--tiled") tiled = true;
-        else if (a == "--mode") modeBits = uint32_t(std::strtoul(next(), nullptr, 0)) & 0xFF00;
-        else if (a == "--repeat") repeat = std::max(1, std::atoi(next()));
-        else if (a == "--zoom-stats") zoomStats = true;
-        else if (a == "--sharpen") options.sharpenOn = 1, options.sharpenMethod = std::atoi(next());
-        else if (a == "--sharpen-radius") options.sharpenRadius = std::atoi(next());
-        else if (a == "--sharpen-amount") options.sharpenAmount = std::atof(next());
-        else if (a == "--sharpen-level") options.sharpenLevel = std::atof(next());
-        else if (a == "--sharpen-threshold") options.sharpenThreshold = std::atof(next());
-        else if (a == "--grain") options.filmGrainOn = 1, options.filmGrainAmount = std::atoi(next());
-        else if (a == "--grain-seed") options.filmGrainSeed = uint32_t(std::strtoul(next(), nullptr, 0));
-        else if (a == "--watermark") options.watermarkOn = 1;
-        else if (a == "--steps") options.reductionStepsPerOctave = std::atoi(next());
+        if (a == "--in")
+            in = next();
+        else if (a == "--out")
+            out = next();
+        else if (a == "--generate")
+            generate = next();
+        else if (a == "--scale")
+            scale = std::atof(next());
+        else if (a == "--size")
+            std::sscanf(next(), "%dx%d", &dw, &dh);
+        else if (a == "--quality")
+            quality = std::atoi(next());
+        else if (a == "--threads")
+            threads = std::atoi(next());
+        else if (a == "--tiled")
+            tiled = true;
+        else if (a == "--mode")
+            modeBits = uint32_t(std::strtoul(next(), nullptr, 0)) & 0xFF00;
+        else if (a == "--repeat")
+            repeat = std::max(1, std::atoi(next()));
+        else if (a == "--zoom-stats")
+            zoomStats = true;
+        else if (a == "--sharpen")
+            options.sharpenOn = 1, options.sharpenMethod = std::atoi(next());
+        else if (a == "--sharpen-radius")
+            options.sharpenRadius = std::atoi(next());
+        else if (a == "--sharpen-amount")
+            options.sharpenAmount = std::atof(next());
+        else if (a == "--sharpen-level")
+            options.sharpenLevel = std::atof(next());
+        else if (a == "--sharpen-threshold")
+            options.sharpenThreshold = std::atof(next());
+        else if (a == "--grain")
+            options.filmGrainOn = 1, options.filmGrainAmount = std::atoi(next());
+        else if (a == "--grain-seed")
+            options.filmGrainSeed = uint32_t(std::strtoul(next(), nullptr, 0));
+        else if (a == "--watermark")
+            options.watermarkOn = 1;
+        else if (a == "--steps")
+            options.reductionStepsPerOctave = std::atoi(next());
         else {
-            std::fprintf(stderr, "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
-                                 "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n"
-                                 "  [--sharpen 0|1|2] [--sharpen-radius R] [--sharpen-amount A] [--sharpen-level L]\n"
-                                 "  [--sharpen-threshold T] [--grain PERCENT] [--grain-seed N] [--watermark] [--steps G]\n");
+            std::fprintf(
+                stderr,
+                "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
+                "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n"
+                "  [--sharpen 0|1|2] [--sharpen-radius R] [--sharpen-amount A] [--sharpen-level L]\n"
+                "  [--sharpen-threshold T] [--grain PERCENT] [--grain-seed N] [--watermark] [--steps G]\n");
             return 2;
         }
     }
@@ -184,14 +213,16 @@ int main(int argc, char** argv) {
     }
     if (dw <= 0 || dh <= 0) return 2;
 
-    const uint32_t processors = threads <= 0 ? std::max(1u, std::thread::hardware_concurrency()) : uint32_t(threads);
+    const uint32_t processors =
+        threads <= 0 ? std::max(1u, std::thread::hardware_concurrency()) : uint32_t(threads);
     Image dst;
     dst.width = dw;
     dst.height = dh;
     dst.channels = src.channels;
     dst.bytes = src.bytes;
     dst.pixels.resize(dst.RowBytes() * dh);
-    const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? 21 : 14) : (src.bytes == 2 ? 19 : 0);
+    const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8)
+                                              : (src.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8);
 
     const bool planar = (modeBits & 0xF000) == kScaleLayoutPlanar;
     const bool bottomUp = (modeBits & 0x0F00) == kScaleRowsBottomUp;
@@ -223,7 +254,8 @@ int main(int argc, char** argv) {
                         std::memcpy(out, in, img.RowBytes());
                     } else {
                         for (int x = 0; x < img.width; ++x)
-                            std::memcpy(out + x * sample, in + (size_t(x) * img.channels + c) * sample, sample);
+                            std::memcpy(out + x * sample, in + (size_t(x) * img.channels + c) * sample,
+                                        sample);
                     }
                 }
             }
@@ -249,18 +281,16 @@ int main(int argc, char** argv) {
     // memory (its last image row when rows are stored bottom-up).
     auto runAddress = [&](Side& side, int c, const int32_t r[4]) {
         const int memRow = bottomUp ? side.height - (r[1] + r[3]) : r[1];
-        return static_cast<void*>(side.planes[c].data() + size_t(memRow) * side.stride + size_t(r[0]) * side.px);
+        return static_cast<void*>(side.planes[c].data() + size_t(memRow) * side.stride +
+                                  size_t(r[0]) * side.px);
     };
     Side srcSide = layOut(src, true);
     Side dstSide = layOut(dst, false);
 
-    ScaleSetGlobalOptions(&options);  // every job below takes them at set-up
     double best = 1e30;
     if (zoomStats) stng::SetZoomCounting(true);
     for (int r = 0; r < repeat; ++r) {
         auto t0 = std::chrono::steady_clock::now();
-        ScaleHandle h = 0;
-        if (int e = stng::ScaleCreateWithProcessors(&h, processors)) return Fail("ScaleCreate", e);
         ScaleParameterRecord p{};
         p.size = sizeof p;
         p.srcWidth = src.width;
@@ -270,37 +300,18 @@ int main(int argc, char** argv) {
         p.mode = format | modeBits;
         p.quality = quality;
         p.tiled = tiled ? 1 : 0;
-        if (int e = ScaleSetup(h, &p)) {
-            ScaleDestroy(h);
-            return Fail("ScaleSetup", e);
-        }
-        int32_t st[4], dt[4];
-        std::memcpy(st, p.firstSrcTile, sizeof st);
-        std::memcpy(dt, p.firstDstTile, sizeof dt);
-        for (;;) {
+        stng::ScaleJob job;
+        if (int e = job.Setup(options, &p, processors)) return Fail("ScaleSetup", e);
+        while (!job.Done()) {
             std::vector<void*> sb, db;
             for (size_t c = 0; c < srcSide.planes.size(); ++c) {
-                sb.push_back(runAddress(srcSide, int(c), st));
-                db.push_back(runAddress(dstSide, int(c), dt));
+                sb.push_back(runAddress(srcSide, int(c), job.SrcTile()));
+                db.push_back(runAddress(dstSide, int(c), job.DstTile()));
             }
-            ScaleRunRecord run{};
-            run.size = sizeof run;
-            run.srcBuffers = sb.data();
-            run.srcRowBytes = &srcSide.stride;
-            run.dstBuffers = db.data();
-            run.dstRowBytes = &dstSide.stride;
-            run.runMode = 2;
-            if (int e = ScaleRun(h, &run, 0)) {
-                ScaleFinish(h);
-                ScaleDestroy(h);
+            if (int e = job.Run(sb.data(), &srcSide.stride, db.data(), &dstSide.stride))
                 return Fail("ScaleRun", e);
-            }
-            if (run.percentDone >= 100) break;
-            std::memcpy(st, run.nextSrcTile, sizeof st);
-            std::memcpy(dt, run.nextDstTile, sizeof dt);
         }
-        ScaleFinish(h);
-        ScaleDestroy(h);
+        job.End();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         best = std::min(best, s);
     }
@@ -317,7 +328,8 @@ int main(int argc, char** argv) {
                         z.texturedBlocks ? double(z.candidatesCompleted) / double(z.texturedBlocks) : 0.0,
                         (unsigned long long)z.fallbackBlocks);
         if (z.fazooSamples)
-            std::printf("fast fractal samples %llu: with an edge %.1f %%\n", (unsigned long long)z.fazooSamples,
+            std::printf("fast fractal samples %llu: with an edge %.1f %%\n",
+                        (unsigned long long)z.fazooSamples,
                         100.0 * double(z.fazooEdgeSamples) / double(z.fazooSamples));
     }
     const double mp = double(dw) * dh / 1e6;
@@ -325,10 +337,12 @@ int main(int argc, char** argv) {
         std::printf("filters:%s%s%s steps per doubling %d\n", options.sharpenOn ? " sharpen" : "",
                     options.filmGrainOn ? " grain" : "", options.watermarkOn ? " watermark" : "",
                     options.reductionStepsPerOctave);
-    std::printf("%dx%d %s -> %dx%d quality %d threads %u %s mode 0x%04x: %.3f s, %.1f MP/s out, peak %ld MiB\n",
-                src.width, src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
-                tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, PeakKiB() / 1024);
-    const bool pnm = out.size() > 4 && (out.substr(out.size() - 4) == ".ppm" || out.substr(out.size() - 4) == ".pgm");
+    std::printf(
+        "%dx%d %s -> %dx%d quality %d threads %u %s mode 0x%04x: %.3f s, %.1f MP/s out, peak %ld MiB\n",
+        src.width, src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
+        tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, PeakKiB() / 1024);
+    const bool pnm =
+        out.size() > 4 && (out.substr(out.size() - 4) == ".ppm" || out.substr(out.size() - 4) == ".pgm");
     if (!out.empty() && !(pnm ? WritePNM(out.c_str(), dst) : WritePNG(out.c_str(), dst)))
         return Fail("writing the output", 1);
     return 0;

@@ -229,7 +229,9 @@ void SXDocFileOp::load() {
         code = decodePhoto(record.path, mFormatOptions, loadComposite, doc.out());
         if (code && progressCancelled()) break; // the current photo is dropped
         // A decode that succeeds always gives a document.
-        if (!code) VX_SOFT_ASSERT(doc, code = kVXErrNoMemory);
+        if (!code) {
+            VX_SOFT_ASSERT(doc, code = kVXErrNoMemory);
+        }
         record.setDocument(doc);
         record.result = code;
 

@@ -92,8 +92,18 @@ TEST(VXLog, SoftAssertLogsOnceAndTakesTheRecoveryPath) {
     };
     EXPECT_EQ(check(1, 3), 0);
     EXPECT_EQ(check(3, 3), 1005);
+    // "continue" and "break" act on the caller's loop.
+    int kept = 0;
+    for (int i = 0; i < 6; ++i) {
+        VX_SOFT_ASSERT(i != 2, continue);
+        if (i == 4) {
+            VX_SOFT_ASSERT(false, break);
+        }
+        ++kept;
+    }
+    EXPECT_EQ(kept, 3); // 0, 1, 3: 2 was skipped, 4 ended the loop
     VXLogSetSink(nullptr, nullptr);
-    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_NE(seen[0].find("1005 at test_log.cpp:"), std::string::npos) << seen[0];
     EXPECT_NE(seen[0].find("soft assert failed: plane < planes"), std::string::npos) << seen[0];
 }

@@ -8,6 +8,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "scale_job.h"
 #include "scale_manager.h"
 
 namespace stng {
@@ -69,7 +70,11 @@ void CopyOptionFields(ScaleGlobalOptions& to, const ScaleGlobalOptions& from) {
     to.size = size;
 }
 
-}  // namespace
+} // namespace
+
+ScaleGlobalOptions DefaultScaleOptions() {
+    return MakeDefaultOptions();
+}
 
 ScaleGlobalOptions& GlobalScaleOptions() {
     static ScaleGlobalOptions* options = new ScaleGlobalOptions(MakeDefaultOptions());
@@ -97,13 +102,11 @@ ScaleHandle HandleOf(const MultipleThreadedScaleManager* job) {
 
 // Runs an entry point's body; an internal error or any other exception
 // becomes a code instead of leaving the library.
-template <typename F>
-int32_t Guarded(F&& body, int line) {
+template <typename F> int32_t Guarded(F&& body, int line) {
     try {
         return body();
     } catch (const InternalError& e) {
-        logImagingError(e.code, __FILE__, line);
-        return e.code;
+        return e.code; // logged where it was raised
     } catch (const std::bad_alloc&) {
         logImagingError(kScaleErrNotMade, __FILE__, line);
         return kScaleErrNotMade;
@@ -113,8 +116,8 @@ int32_t Guarded(F&& body, int line) {
     }
 }
 
-}  // namespace
-}  // namespace stng
+} // namespace
+} // namespace stng
 
 using namespace stng;
 
@@ -160,18 +163,15 @@ extern "C" int32_t ScaleSetup(ScaleHandle handle, ScaleParameterRecord* params) 
     MultipleThreadedScaleManager* job = ScaleHandleToManager(handle);
     if (!job) return STNG_FAIL(kScaleErrBadHandle);
     if (!params) return STNG_FAIL(kScaleErrNullPointer);
-    int32_t err = Guarded([&] { return job->Setup(params); }, __LINE__);
-    if (err) logImagingError(err, __FILE__, __LINE__);
-    return err;
+    // The job logs its failure where it finds it.
+    return Guarded([&] { return job->Setup(params); }, __LINE__);
 }
 
 extern "C" int32_t ScaleRun(ScaleHandle handle, ScaleRunRecord* run, double /*reserved*/) {
     MultipleThreadedScaleManager* job = ScaleHandleToManager(handle);
     if (!job) return STNG_FAIL(kScaleErrBadHandle);
     if (!run) return STNG_FAIL(kScaleErrNullPointer);
-    int32_t err = Guarded([&] { return job->Run(run); }, __LINE__);
-    if (err) logImagingError(err, __FILE__, __LINE__);
-    return err;
+    return Guarded([&] { return job->Run(run); }, __LINE__);
 }
 
 extern "C" int32_t ScaleFinish(ScaleHandle handle) {

@@ -29,8 +29,8 @@
  * caller must not move pointers back to the area's origin either.
  *
  * The records are caller-owned and passed by pointer; the engine keeps no
- * pointer to them. Their sizes are fixed because other programs (the filter
- * plug-in, the resize glue) build them by offset:
+ * pointer to them. Their sizes and offsets are fixed because separately
+ * built programs (the filter plug-in) share them:
  *   sizeof(ScaleGlobalOptions)   == 96
  *   sizeof(ScaleParameterRecord) == 144
  *   sizeof(ScaleRunRecord)       == 80
@@ -46,7 +46,8 @@ extern "C" {
 typedef uint64_t ScaleHandle;
 
 /* Process-wide options. Snapshot into each job at ScaleSetup: changing them
- * while a job runs does not affect that job. */
+ * while a job runs does not affect that job. (C++ callers hand a job its own
+ * options through stng::ScaleJob, scale_job.h, and leave these alone.) */
 typedef struct ScaleGlobalOptions {
     int32_t size;                         /* written by Get, ignored by Set */
     uint8_t multiThreaded;                /* 4: one worker per processor */
@@ -72,7 +73,7 @@ typedef struct ScaleGlobalOptions {
     uint8_t watermarkOn;                  /* 72 */
     int32_t zoomSmoothness;               /* 76: percent */
     int32_t reservedValue;                /* 80: carried, not read */
-    int32_t reservedImageType;            /* 84: carried, not read (callers store their image type) */
+    int32_t reservedImageType;            /* 84: carried, not read */
     uint32_t filmGrainSeed;               /* 88: 0: each job draws its own seed; else every job
                                              grains with this one (repeatable output) */
     int32_t reservedTail;                 /* 92: keeps the record at 96 bytes */
@@ -80,51 +81,80 @@ typedef struct ScaleGlobalOptions {
 
 /* Palette of the indexed formats (32 bytes). */
 typedef struct ScalePalette {
-    uint32_t count;     /* entries, 1..256 */
-    uint32_t kind;      /* 0 logical palette, 1 colour-table handle, 2 three channel arrays */
+    uint32_t count; /* entries, 1..256 */
+    uint32_t kind;  /* 0 logical palette, 1 colour-table handle, 2 three channel arrays */
     const void* data;
     uint16_t special;
     const uint8_t* entryFlags; /* optional: one byte per entry */
 } ScalePalette;
 
 typedef struct ScaleParameterRecord {
-    int32_t size;          /* 0: must be sizeof(ScaleParameterRecord) */
-    int32_t srcX;          /* 4 */
-    int32_t srcY;          /* 8 */
-    int32_t srcWidth;      /* 12: > 0 */
-    int32_t srcHeight;     /* 16: > 0 */
-    int32_t dstX;          /* 20 */
-    int32_t dstY;          /* 24 */
-    int32_t dstWidth;      /* 28: > 0 */
-    int32_t dstHeight;     /* 32: > 0 */
-    uint32_t mode;         /* 36: bits 0-7 pixel format, 8-11 row order, 12-15 buffer layout */
-    uint16_t extraPlanes;  /* 40 */
-    int32_t quality;       /* 44: 16 bicubic, 15 fractal with penalty, 32 fast fractal, 0 reduction */
-    int32_t tiled;         /* 48: 1 tile by tile */
-    ScalePalette palette;  /* 56 */
+    int32_t size;            /* 0: must be sizeof(ScaleParameterRecord) */
+    int32_t srcX;            /* 4 */
+    int32_t srcY;            /* 8 */
+    int32_t srcWidth;        /* 12: > 0 */
+    int32_t srcHeight;       /* 16: > 0 */
+    int32_t dstX;            /* 20 */
+    int32_t dstY;            /* 24 */
+    int32_t dstWidth;        /* 28: > 0 */
+    int32_t dstHeight;       /* 32: > 0 */
+    uint32_t mode;           /* 36: bits 0-7 pixel format, 8-11 row order, 12-15 buffer layout */
+    uint16_t extraPlanes;    /* 40 */
+    int32_t quality;         /* 44: 16 bicubic, 15 fractal with penalty, 32 fast fractal, 0 reduction */
+    int32_t tiled;           /* 48: 1 tile by tile */
+    ScalePalette palette;    /* 56 */
     int32_t firstSrcTile[4]; /* 88: out, x y w h */
     int32_t firstDstTile[4]; /* 104: out */
     int32_t maxSrcTileWidth; /* 120: out */
     int32_t maxSrcTileHeight;
     int32_t maxDstTileWidth;
     int32_t maxDstTileHeight;
-    uint8_t reservedClientByte; /* 136: callers keep a flag here; not read */
+    uint8_t reservedClientByte; /* 136: carried, not read */
 } ScaleParameterRecord;
 
 typedef struct ScaleRunRecord {
-    int32_t size;                /* 0: must be sizeof(ScaleRunRecord) */
-    void* const* srcBuffers;     /* 8 */
-    const int32_t* srcRowBytes;  /* 16 */
-    void* const* dstBuffers;     /* 24 */
-    const int32_t* dstRowBytes;  /* 32 */
-    int32_t runMode;             /* 40: 2 runs the tile to completion (the only mode) */
-    int32_t percentDone;         /* 44: out */
-    int32_t nextSrcTile[4];      /* 48: out, x y w h; zero when none */
-    int32_t nextDstTile[4];      /* 64: out */
+    int32_t size;               /* 0: must be sizeof(ScaleRunRecord) */
+    void* const* srcBuffers;    /* 8 */
+    const int32_t* srcRowBytes; /* 16 */
+    void* const* dstBuffers;    /* 24 */
+    const int32_t* dstRowBytes; /* 32 */
+    int32_t runMode;            /* 40: 2 runs the tile to completion (the only mode) */
+    int32_t percentDone;        /* 44: out */
+    int32_t nextSrcTile[4];     /* 48: out, x y w h; zero when none */
+    int32_t nextDstTile[4];     /* 64: out */
 } ScaleRunRecord;
 
-/* Mode word helpers. */
+/* The mode word. Pixel formats: its low byte. The names give the client's
+ * pixel as it lies in memory (components in order, "X" a skipped byte, "A"
+ * an interleaved alpha that layout 0 treats as an extra plane). */
 enum {
+    kScaleFormatRGB8 = 0,    /* R G B */
+    kScaleFormatBGR8 = 1,    /* B G R */
+    kScaleFormatRGBX8 = 2,   /* R G B, fourth byte skipped */
+    kScaleFormatBGRX8 = 3,   /* B G R, fourth byte skipped */
+    kScaleFormatRGBA8 = 4,   /* R G B A */
+    kScaleFormatBGRA8 = 5,   /* B G R A */
+    kScaleFormatXRGB8 = 6,   /* first byte skipped, R G B */
+    kScaleFormatXBGR8 = 7,   /* first byte skipped, B G R */
+    kScaleFormatARGB8 = 8,   /* A R G B */
+    kScaleFormatABGR8 = 9,   /* A B G R */
+    kScaleFormatRGB555 = 10, /* 16-bit 5-5-5 RGB */
+    kScaleFormatRGB555Dither = 11,
+    kScaleFormatIndex8 = 12, /* palette index */
+    kScaleFormatIndex8Dither = 13,
+    kScaleFormatGray8 = 14,
+    kScaleFormatGray12 = 15, /* 12 bits in 16 */
+    kScaleFormatCMYK8 = 16,
+    kScaleFormatNone = 17, /* no colour part: extra planes only */
+    kScaleFormatLab8 = 18,
+    kScaleFormatRGB16 = 19,
+    kScaleFormatCMYK16 = 20,
+    kScaleFormatGray16 = 21,
+    kScaleFormatLab16 = 22,
+    kScaleFormatMask = 0xFF, /* the bits of the mode word that hold the format */
+
+    /* Row order (bits 8-11) and buffer layout (bits 12-15). One enum with the
+     * formats, so that C++20 callers may OR a format with them. */
     kScaleRowsTopDown = 0x100,
     kScaleRowsBottomUp = 0x200,
     kScaleLayoutSeparate = 0x0000,

@@ -28,12 +28,14 @@ Rect ScaleShift(const Rect& r, int16_t e) {
 }
 
 int32_t ScaleCoordinate(int32_t value, float factor) {
-    if (factor >= 1.0f) return static_cast<int32_t>(static_cast<double>(static_cast<float>(value) * factor) + 0.5);
+    if (factor >= 1.0f)
+        return static_cast<int32_t>(static_cast<double>(static_cast<float>(value) * factor) + 0.5);
     return static_cast<int32_t>((static_cast<double>(value) + 0.5) * static_cast<double>(factor));
 }
 
 int32_t ScaleCoordinateCeil(int32_t value, float factor) {
-    if (factor >= 1.0f) return static_cast<int32_t>(std::ceil(static_cast<double>(static_cast<float>(value) * factor)));
+    if (factor >= 1.0f)
+        return static_cast<int32_t>(std::ceil(static_cast<double>(static_cast<float>(value) * factor)));
     return static_cast<int32_t>(std::ceil((static_cast<double>(value) + 0.5) * static_cast<double>(factor)));
 }
 
@@ -82,41 +84,38 @@ struct PixelFormat {
     int16_t bits;
     uint16_t map[4];
     bool alpha;
-    int mapRule;  // 0: entry i holds i beyond the list; 1: entries 3.. hold 4..; 2: every entry holds i + 1
+    int mapRule; // 0: entry i holds i beyond the list; 1: entries 3.. hold 4..; 2: every entry holds i + 1
 };
 
 constexpr int kRGB8 = 17;
 const PixelFormat kPixelFormats[23] = {
-    {kRGB8, 3, 3, 8, {0, 1, 2, 3}, false, 0},
-    {kRGB8, 3, 3, 8, {2, 1, 0, 3}, false, 0},
-    {kRGB8, 4, 3, 8, {0, 1, 2, 4}, false, 1},
-    {kRGB8, 4, 3, 8, {2, 1, 0, 4}, false, 1},
-    {kRGB8, 4, 3, 8, {0, 1, 2, 3}, true, 0},
-    {kRGB8, 4, 3, 8, {2, 1, 0, 3}, true, 0},
-    {kRGB8, 4, 3, 8, {1, 2, 3, 4}, false, 2},
-    {kRGB8, 4, 3, 8, {3, 2, 1, 4}, false, 1},
-    {kRGB8, 4, 3, 8, {1, 2, 3, 0}, true, 0},
-    {kRGB8, 4, 3, 8, {3, 2, 1, 0}, true, 0},
-    {15, 1, 1, 16, {0, 1, 2, 3}, false, 0},  // ColorRGB_5
-    {16, 1, 1, 16, {0, 1, 2, 3}, false, 0},  // ColorRGB_5_Dither
-    {13, 1, 1, 8, {0, 1, 2, 3}, false, 0},   // ColorRGB_Index
-    {14, 1, 1, 8, {0, 1, 2, 3}, false, 0},   // ColorRGB_Index_Dither
-    {7, 1, 1, 8, {0, 1, 2, 3}, false, 0},    // ColorGray_8
-    {8, 1, 1, 12, {0, 1, 2, 3}, false, 0},   // ColorGray_12
-    {18, 4, 4, 8, {0, 1, 2, 3}, false, 0},   // ColorCMYK_8
-    {0, 0, 0, 8, {0, 1, 2, 3}, false, 0},    // ColorNone_8: extra planes only
-    {20, 3, 3, 8, {0, 1, 2, 3}, false, 0},   // ColorLab_8
-    {21, 3, 3, 16, {0, 1, 2, 3}, false, 0},  // ColorRGB_16
-    {25, 4, 4, 16, {0, 1, 2, 3}, false, 0},  // ColorCMYK_16
-    {9, 1, 1, 16, {0, 1, 2, 3}, false, 0},   // ColorGray_16
-    {27, 3, 3, 16, {0, 1, 2, 3}, false, 0},  // ColorLab_16
+    {kRGB8, 3, 3, 8, {0, 1, 2, 3}, false, 0}, {kRGB8, 3, 3, 8, {2, 1, 0, 3}, false, 0},
+    {kRGB8, 4, 3, 8, {0, 1, 2, 4}, false, 1}, {kRGB8, 4, 3, 8, {2, 1, 0, 4}, false, 1},
+    {kRGB8, 4, 3, 8, {0, 1, 2, 3}, true, 0},  {kRGB8, 4, 3, 8, {2, 1, 0, 3}, true, 0},
+    {kRGB8, 4, 3, 8, {1, 2, 3, 4}, false, 2}, {kRGB8, 4, 3, 8, {3, 2, 1, 4}, false, 1},
+    {kRGB8, 4, 3, 8, {1, 2, 3, 0}, true, 0},  {kRGB8, 4, 3, 8, {3, 2, 1, 0}, true, 0},
+    {15, 1, 1, 16, {0, 1, 2, 3}, false, 0}, // ColorRGB_5
+    {16, 1, 1, 16, {0, 1, 2, 3}, false, 0}, // ColorRGB_5_Dither
+    {13, 1, 1, 8, {0, 1, 2, 3}, false, 0},  // ColorRGB_Index
+    {14, 1, 1, 8, {0, 1, 2, 3}, false, 0},  // ColorRGB_Index_Dither
+    {7, 1, 1, 8, {0, 1, 2, 3}, false, 0},   // ColorGray_8
+    {8, 1, 1, 12, {0, 1, 2, 3}, false, 0},  // ColorGray_12
+    {18, 4, 4, 8, {0, 1, 2, 3}, false, 0},  // ColorCMYK_8
+    {0, 0, 0, 8, {0, 1, 2, 3}, false, 0},   // ColorNone_8: extra planes only
+    {20, 3, 3, 8, {0, 1, 2, 3}, false, 0},  // ColorLab_8
+    {21, 3, 3, 16, {0, 1, 2, 3}, false, 0}, // ColorRGB_16
+    {25, 4, 4, 16, {0, 1, 2, 3}, false, 0}, // ColorCMYK_16
+    {9, 1, 1, 16, {0, 1, 2, 3}, false, 0},  // ColorGray_16
+    {27, 3, 3, 16, {0, 1, 2, 3}, false, 0}, // ColorLab_16
 };
 
 bool IsRGBFamily(int32_t format) {
     return format == 13 || format == 14 || format == 15 || format == 16 || format == 17 || format == 21;
 }
 
-bool IsNullCopier(const ImageCopier* copier) { return copier == nullptr || copier == GetImageCopier(0); }
+bool IsNullCopier(const ImageCopier* copier) {
+    return copier == nullptr || copier == GetImageCopier(0);
+}
 
 // Statuses of engine objects become result codes. Objects that already
 // answer a result code (an engine code, below zero, or one the engine shares
@@ -127,8 +126,7 @@ int32_t StatusToResult(int32_t status) {
 }
 
 // Deletes an engine object its factory made for us; shared instances stay.
-template <typename T>
-void ReleaseObject(T*& object) {
+template <typename T> void ReleaseObject(T*& object) {
     if (object && object->IsDeletable()) delete object;
     object = nullptr;
 }
@@ -151,36 +149,45 @@ ImageView PackedView(ImageStore& store, int32_t width, int32_t height) {
 // The single-component format of an extra plane of the given bits.
 int32_t ExtraPlaneFormat(int16_t bits) {
     switch (bits) {
-    case 8: return 0;    // ColorNone_8
-    case 9: return 2;    // ColorNone_9
-    case 12: return 4;   // ColorNone_12
-    case 16: return 5;   // ColorNone_16
-    case 17: return 6;   // ColorNone_17
-    default: STNG_INTERNAL_ERROR();
+    case 8:
+        return 0; // ColorNone_8
+    case 9:
+        return 2; // ColorNone_9
+    case 12:
+        return 4; // ColorNone_12
+    case 16:
+        return 5; // ColorNone_16
+    case 17:
+        return 6; // ColorNone_17
+    default:
+        STNG_INTERNAL_ERROR();
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // ScaleComponent
 // ---------------------------------------------------------------------------
 
 ScaleComponent::ScaleComponent(ScaleManager* owner) : job(owner) {
-    for (PlanarImageStore* s : {&convertedSource, &extraSource, &firstOutput, &extraFirstOutput, &secondOutput,
-                                &extraSecondOutput, &sharpened, &grained, &watermarked}) {
+    for (PlanarImageStore* s : {&convertedSource, &extraSource, &firstOutput, &extraFirstOutput,
+                                &secondOutput, &extraSecondOutput, &sharpened, &grained, &watermarked}) {
         s->SetNumComponents(0);
     }
 }
 
-ScaleComponent::~ScaleComponent() { job->ReleaseChain(this); }
+ScaleComponent::~ScaleComponent() {
+    job->ReleaseChain(this);
+}
 
 // ---------------------------------------------------------------------------
 // ScaleManager: set-up
 // ---------------------------------------------------------------------------
 
 ScaleManager::ScaleManager() {
-    for (int i = 0; i < 24; ++i) mComponentMap[i] = static_cast<uint16_t>(i);
+    for (int i = 0; i < 24; ++i)
+        mComponentMap[i] = static_cast<uint16_t>(i);
 }
 
 ScaleManager::~ScaleManager() {
@@ -225,7 +232,8 @@ int32_t ScaleManager::DecodeMode(uint32_t mode) {
         }
     }
     const int listed = pf.alpha ? 4 : std::min<int>(pf.colorComponents, 4);
-    for (int i = 0; i < listed; ++i) mComponentMap[i] = pf.map[i];
+    for (int i = 0; i < listed; ++i)
+        mComponentMap[i] = pf.map[i];
 
     mRowInversion = order == 2 ? 1 : 0;
     switch (layout) {
@@ -264,14 +272,14 @@ int32_t ScaleManager::BuildPalette(const ScalePalette& desc) {
     for (uint32_t i = 0; i < desc.count; ++i) {
         uint8_t r = 0, g = 0, b = 0;
         switch (desc.kind) {
-        case 0: {  // logical palette: version, count, then 4-byte entries
+        case 0: { // logical palette: version, count, then 4-byte entries
             const uint8_t* e = static_cast<const uint8_t*>(desc.data) + 4 + 4 * i;
             r = e[0];
             g = e[1];
             b = e[2];
             break;
         }
-        case 1: {  // handle to a colour table: 8-byte entries from offset 8
+        case 1: { // handle to a colour table: 8-byte entries from offset 8
             const uint8_t* table = *static_cast<const uint8_t* const*>(desc.data);
             if (!table) return STNG_FAIL(kScaleErrPalette);
             const uint8_t* e = table + 8 + 8 * i;
@@ -282,7 +290,7 @@ int32_t ScaleManager::BuildPalette(const ScalePalette& desc) {
             b = static_cast<uint8_t>(v[2] >> 8);
             break;
         }
-        default: {  // three channel arrays
+        default: { // three channel arrays
             const uint8_t* const* channels = static_cast<const uint8_t* const*>(desc.data);
             if (!channels[0] || !channels[1] || !channels[2]) return STNG_FAIL(kScaleErrPalette);
             r = channels[0][i];
@@ -307,11 +315,24 @@ int32_t ScaleManager::DecodeParameters(const ScaleParameterRecord& p) {
     mDestinationArea = Rect{0, 0, p.dstHeight, p.dstWidth};
 
     switch (p.quality) {
-    case 0: mPrimaryType = 6; mSecondaryType = 0; break;   // ReductionScaler
-    case 15: mPrimaryType = 5; mSecondaryType = 0; break;  // FractalScalerWithPenalty
-    case 16: mPrimaryType = 0; mSecondaryType = 0; break;  // BicubicScaler
-    case 32: mPrimaryType = 7; mSecondaryType = 0; break;  // FazooScaler
-    default: break;
+    case 0:
+        mPrimaryType = 6;
+        mSecondaryType = 0;
+        break; // ReductionScaler
+    case 15:
+        mPrimaryType = 5;
+        mSecondaryType = 0;
+        break; // FractalScalerWithPenalty
+    case 16:
+        mPrimaryType = 0;
+        mSecondaryType = 0;
+        break; // BicubicScaler
+    case 32:
+        mPrimaryType = 7;
+        mSecondaryType = 0;
+        break; // FazooScaler
+    default:
+        break;
     }
     if (mPrimaryType < 0) {
         // A job that never received a known quality has no scaler at all.
@@ -321,13 +342,14 @@ int32_t ScaleManager::DecodeParameters(const ScaleParameterRecord& p) {
     mExtraPlanes = p.extraPlanes;
     if (mExtraPlanes > 24) return STNG_FAIL(kScaleErrBadMode);
 
-    if (int32_t err = DecodeMode(p.mode)) return STNG_FAIL(err);
-    if (mColorComponents + mExtraPlanes > 24 || mPixelComponents + mExtraPlanes > 24) return STNG_FAIL(kScaleErrBadMode);
+    if (int32_t err = DecodeMode(p.mode)) return err;
+    if (mColorComponents + mExtraPlanes > 24 || mPixelComponents + mExtraPlanes > 24)
+        return STNG_FAIL(kScaleErrBadMode);
 
     mConvertColor = IsRGBFamily(mClientFormat) ? 1 : 0;
     if (mClientFormat == 13 || mClientFormat == 14) {
         if (p.palette.count == 0) return STNG_FAIL(kScaleErrPalette);
-        if (int32_t err = BuildPalette(p.palette)) return STNG_FAIL(err);
+        if (int32_t err = BuildPalette(p.palette)) return err;
     }
 
     // Doublings and residual factors.
@@ -358,7 +380,7 @@ int32_t ScaleManager::DecodeParameters(const ScaleParameterRecord& p) {
     mMargin = std::clamp(margin, 4, 32);
 
     if (mConvertColor) {
-        mWorkingFormat = mClientFormat == 21 ? 22 : 10;  // ColorYUVequal_16 : ColorYUVequal_8
+        mWorkingFormat = mClientFormat == 21 ? 22 : 10; // ColorYUVequal_16 : ColorYUVequal_8
         mWorkingComponents = 3;
         mWorkingBits = mClientFormat == 21 ? 16 : 8;
     } else {
@@ -401,34 +423,44 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
     // Working stores.
     const uint16_t firstComponents = (kind == kStepSingle || kind == kStepDoubling) ? colorComponents : 0;
     const uint16_t secondComponents = (kind == kStepReduction || kind == kStepDoubling) ? colorComponents : 0;
-    if (int32_t e = check(ConfigureStore(c->firstOutput, firstComponents, mWorkingBits, firstLength), __LINE__)) return e;
-    if (int32_t e = check(ConfigureStore(c->extraFirstOutput,
-                                         (separateExtraStores && kind != kStepReduction) ? 1 : 0, mExtraBits,
-                                         firstLength),
-                          __LINE__))
+    if (int32_t e =
+            check(ConfigureStore(c->firstOutput, firstComponents, mWorkingBits, firstLength), __LINE__))
+        return e;
+    if (int32_t e =
+            check(ConfigureStore(c->extraFirstOutput, (separateExtraStores && kind != kStepReduction) ? 1 : 0,
+                                 mExtraBits, firstLength),
+                  __LINE__))
         return e;
     const ScaleGlobalOptions& o = mOptions;
     if (o.sharpenOn)
-        if (int32_t e = check(ConfigureStore(c->sharpened, colorComponents, mWorkingBits, outputLength), __LINE__)) return e;
-    if (o.filmGrainOn)
-        if (int32_t e = check(ConfigureStore(c->grained, colorComponents, mWorkingBits, outputLength), __LINE__)) return e;
-    if (o.watermarkOn)
-        if (int32_t e = check(ConfigureStore(c->watermarked, colorComponents, mWorkingBits, outputLength), __LINE__))
+        if (int32_t e =
+                check(ConfigureStore(c->sharpened, colorComponents, mWorkingBits, outputLength), __LINE__))
             return e;
-    if (int32_t e = check(ConfigureStore(c->secondOutput, secondComponents, mWorkingBits, outputLength), __LINE__))
+    if (o.filmGrainOn)
+        if (int32_t e =
+                check(ConfigureStore(c->grained, colorComponents, mWorkingBits, outputLength), __LINE__))
+            return e;
+    if (o.watermarkOn)
+        if (int32_t e =
+                check(ConfigureStore(c->watermarked, colorComponents, mWorkingBits, outputLength), __LINE__))
+            return e;
+    if (int32_t e =
+            check(ConfigureStore(c->secondOutput, secondComponents, mWorkingBits, outputLength), __LINE__))
         return e;
-    if (int32_t e = check(ConfigureStore(c->extraSecondOutput,
-                                         (separateExtraStores && kind != kStepSingle) ? 1 : 0, mExtraBits,
-                                         outputLength),
-                          __LINE__))
+    if (int32_t e =
+            check(ConfigureStore(c->extraSecondOutput, (separateExtraStores && kind != kStepSingle) ? 1 : 0,
+                                 mExtraBits, outputLength),
+                  __LINE__))
         return e;
 
     // Every cell is staged into planar, top-down working stores before it is
     // scaled, whatever the client's layout: the scalers then never see
     // interleaved channels or bottom-up rows.
-    if (int32_t e = check(ConfigureStore(c->convertedSource, colorComponents, mWorkingBits, sourceLength), __LINE__))
+    if (int32_t e =
+            check(ConfigureStore(c->convertedSource, colorComponents, mWorkingBits, sourceLength), __LINE__))
         return e;
-    if (int32_t e = check(ConfigureStore(c->extraSource, mExtraPlanes ? 1 : 0, mExtraBits, sourceLength), __LINE__))
+    if (int32_t e =
+            check(ConfigureStore(c->extraSource, mExtraPlanes ? 1 : 0, mExtraBits, sourceLength), __LINE__))
         return e;
 
     auto makeScaler = [&](int32_t type, uint16_t bytes, const Rect& from, const Rect& to, ImageCopier** out,
@@ -456,7 +488,8 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
     if (kind == kStepSingle || kind == kStepDoubling) {
         const Rect& to = kind == kStepDoubling ? doubledWork : outputWork;
         if (hasColor)
-            if (int32_t e = makeScaler(mPrimaryType, mWorkingBytes, sourceWork, to, &c->firstScaler, nullptr)) return e;
+            if (int32_t e = makeScaler(mPrimaryType, mWorkingBytes, sourceWork, to, &c->firstScaler, nullptr))
+                return e;
         if (mExtraPlanes)
             if (int32_t e = makeScaler(mPrimaryType, mExtraBytes, sourceWork, to, &c->extraFirstScaler,
                                        mExtraBytes == mWorkingBytes ? c->firstScaler : nullptr))
@@ -465,7 +498,8 @@ int32_t ScaleManager::BuildComponentChain(ScaleComponent* c) {
     if (kind == kStepReduction || kind == kStepDoubling) {
         const Rect& from = kind == kStepDoubling ? doubledWork : sourceWork;
         if (hasColor)
-            if (int32_t e = makeScaler(mSecondaryType, mWorkingBytes, from, outputWork, &c->secondScaler, nullptr))
+            if (int32_t e =
+                    makeScaler(mSecondaryType, mWorkingBytes, from, outputWork, &c->secondScaler, nullptr))
                 return e;
         if (mExtraPlanes)
             if (int32_t e = makeScaler(mSecondaryType, mExtraBytes, from, outputWork, &c->extraSecondScaler,
@@ -545,12 +579,13 @@ void ScaleManager::ReleaseChain(ScaleComponent* c) {
     for (ImageCopier** slot : {&c->firstScaler, &c->secondScaler, &c->extraFirstScaler, &c->extraSecondScaler,
                                &c->sharpenFilter, &c->grainFilter, &c->watermarkFilter})
         releaseCopier(*slot);
-    c->ditherMaster.reset();  // points at the output translator
+    c->ditherMaster.reset(); // points at the output translator
     ReleaseObject(c->inputTranslator);
     ReleaseObject(c->outputTranslator);
     ReleaseObject(c->extraTranslator);
-    for (PlanarImageStore* s : {&c->convertedSource, &c->extraSource, &c->firstOutput, &c->extraFirstOutput,
-                                &c->secondOutput, &c->extraSecondOutput, &c->sharpened, &c->grained, &c->watermarked})
+    for (PlanarImageStore* s :
+         {&c->convertedSource, &c->extraSource, &c->firstOutput, &c->extraFirstOutput, &c->secondOutput,
+          &c->extraSecondOutput, &c->sharpened, &c->grained, &c->watermarked})
         s->Deallocate();
 }
 
@@ -572,34 +607,38 @@ int32_t ScaleManager::BindClientBuffers(const Rect& area, bool sourceSide, void*
     const bool inverted = mRowInversion != 0;
     const uint16_t colorCount = mColorComponents;
     uint16_t extraMap[24];
-    for (int i = 0; i < mExtraPlanes; ++i) extraMap[i] = mComponentMap[colorCount + i];
+    for (int i = 0; i < mExtraPlanes; ++i)
+        extraMap[i] = mComponentMap[colorCount + i];
 
     if (mPlanar) {
         const uint16_t planes = static_cast<uint16_t>(mPixelComponents + mExtraPlanes);
         std::vector<void*> list(buffers, buffers + planes);
         side.colorStore.reset(new PlanarImageStore(planes, mClientBits, samples, list.data()));
         if (colorCount)
-            side.view = ImageView(local, side.colorStore.get(), rowBytes[0], height, colorCount, mComponentMap, inverted);
+            side.view = ImageView(local, side.colorStore.get(), rowBytes[0], height, colorCount,
+                                  mComponentMap, inverted);
         if (mExtraPlanes)
-            side.extraView =
-                ImageView(local, side.colorStore.get(), rowBytes[0], height, mExtraPlanes, extraMap, inverted);
+            side.extraView = ImageView(local, side.colorStore.get(), rowBytes[0], height, mExtraPlanes,
+                                       extraMap, inverted);
         return 0;
     }
     if (!mColorAndExtrasApart) {
         const uint16_t components = static_cast<uint16_t>(mPixelComponents + mExtraPlanes);
         side.colorStore.reset(new ChunkyImageStore(components, mClientBits, samples, buffers[0]));
         if (colorCount)
-            side.view = ImageView(local, side.colorStore.get(), rowBytes[0], height, colorCount, mComponentMap, inverted);
+            side.view = ImageView(local, side.colorStore.get(), rowBytes[0], height, colorCount,
+                                  mComponentMap, inverted);
         if (mExtraPlanes)
-            side.extraView =
-                ImageView(local, side.colorStore.get(), rowBytes[0], height, mExtraPlanes, extraMap, inverted);
+            side.extraView = ImageView(local, side.colorStore.get(), rowBytes[0], height, mExtraPlanes,
+                                       extraMap, inverted);
         return 0;
     }
 
     // Layout 0: interleaved colour, extra planes apart.
     if (colorCount) {
         side.colorStore.reset(new ChunkyImageStore(mPixelComponents, mClientBits, samples, buffers[0]));
-        side.view = ImageView(local, side.colorStore.get(), rowBytes[0], height, colorCount, mComponentMap, inverted);
+        side.view =
+            ImageView(local, side.colorStore.get(), rowBytes[0], height, colorCount, mComponentMap, inverted);
     }
     if (!mExtraPlanes) return 0;
     if (!mAlpha) {
@@ -611,7 +650,8 @@ int32_t ScaleManager::BindClientBuffers(const Rect& area, bool sourceSide, void*
     }
     if (mExtraPlanes == 1) {
         const uint16_t alphaIndex = mComponentMap[3];
-        side.extraView = ImageView(local, side.colorStore.get(), rowBytes[0], height, 1, &alphaIndex, inverted);
+        side.extraView =
+            ImageView(local, side.colorStore.get(), rowBytes[0], height, 1, &alphaIndex, inverted);
         return 0;
     }
     // The interleaved alpha plus further planes: alpha is copied into a
@@ -621,7 +661,8 @@ int32_t ScaleManager::BindClientBuffers(const Rect& area, bool sourceSide, void*
     if (!side.runBuffer) return STNG_FAIL(kScaleErrNotMade);
     std::vector<void*> list;
     list.push_back(side.runBuffer);
-    for (int i = 1; i < mExtraPlanes; ++i) list.push_back(buffers[i]);
+    for (int i = 1; i < mExtraPlanes; ++i)
+        list.push_back(buffers[i]);
     side.extraStore.reset(new PlanarImageStore(mExtraPlanes, mExtraBits, samples, list.data()));
     side.extraView = ImageView(local, side.extraStore.get(), rowBytes[1], height, inverted);
     if (sourceSide) {
@@ -687,7 +728,9 @@ void MultipleThreadedScaleManager::LeaveCell() {
 Rect MultipleThreadedScaleManager::LargestCell() const {
     return mCellPartitioner ? mCellPartitioner->LargestPartition() : Rect{};
 }
-uint32_t MultipleThreadedScaleManager::CellCount() const { return mCellPartitioner ? mCellPartitioner->Count() : 0; }
+uint32_t MultipleThreadedScaleManager::CellCount() const {
+    return mCellPartitioner ? mCellPartitioner->Count() : 0;
+}
 Rect MultipleThreadedScaleManager::CellRect(uint32_t index) const {
     return mCellPartitioner ? mCellPartitioner->Partition(index) : Rect{};
 }
@@ -695,7 +738,8 @@ uint32_t MultipleThreadedScaleManager::TileCount() const {
     return mTilePartitioner ? mTilePartitioner->Count() : 0;
 }
 
-void MultipleThreadedScaleManager::TileRects(uint32_t index, Rect* source, Rect* destination, Rect* raw) const {
+void MultipleThreadedScaleManager::TileRects(uint32_t index, Rect* source, Rect* destination,
+                                             Rect* raw) const {
     const Rect P = mTilePartitioner->Partition(index);
     const Rect& S = mSourceArea;
     const int32_t M = mMargin;
@@ -719,7 +763,7 @@ void WriteXYWH(int32_t out[4], const Rect& r) {
     out[2] = r.Width();
     out[3] = r.Height();
 }
-}  // namespace
+} // namespace
 
 void MultipleThreadedScaleManager::FillOutputs(ScaleParameterRecord* p) const {
     if (!mTiled) {
@@ -754,13 +798,13 @@ int32_t MultipleThreadedScaleManager::Setup(ScaleParameterRecord* p) {
     const uint32_t order = (p->mode >> 8) & 0xF;
     if (order != 1 && order != 2) return STNG_FAIL(kScaleErrBadMode);
     if (((p->mode >> 12) & 0xF) > 2) return STNG_FAIL(kScaleErrBadMode);
-    if (mThreads) return STNG_FAIL(kScaleErrInternal);  // set up twice
+    if (mThreads) return STNG_FAIL(kScaleErrInternal); // set up twice
 
-    mOptions = SnapshotGlobalOptions();
+    mOptions = mHasJobOptions ? mJobOptions : SnapshotGlobalOptions();
     // One film-grain seed per job (unless the options fix one): every cell
     // mixes it with its own key, so no two cells repeat a pattern.
     if (mOptions.filmGrainSeed == 0) mOptions.filmGrainSeed = NewGrainJobSeed();
-    if (int32_t err = DecodeParameters(*p)) return STNG_FAIL(err);
+    if (int32_t err = DecodeParameters(*p)) return err;
     if (int32_t err = AllocateComponents()) {
         Teardown();
         return STNG_FAIL(err);
@@ -774,7 +818,8 @@ int32_t MultipleThreadedScaleManager::Setup(ScaleParameterRecord* p) {
 }
 
 int32_t MultipleThreadedScaleManager::AllocateComponents() {
-    for (Semaphore* s : {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock, &mCellCounterLock})
+    for (Semaphore* s :
+         {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock, &mCellCounterLock})
         if (s->Create()) return STNG_FAIL(kScaleErrSemaphore);
 
     mCellPartitioner = std::make_unique<SimplePartitioner>(256, 256);
@@ -782,9 +827,10 @@ int32_t MultipleThreadedScaleManager::AllocateComponents() {
     const uint32_t cells = mCellPartitioner->Count();
     mWorkerCount = std::min(cells, mProcessorCount);
     if (mWorkerCount == 0) {
-        logMessage("MultipleThreadedScaleManager::AllocateComponents> ZERO threads requested. processor count=%d "
-                   "num partitions=%d\n",
-                   static_cast<int>(mProcessorCount), static_cast<int>(cells));
+        logMessage(
+            "MultipleThreadedScaleManager::AllocateComponents> ZERO threads requested. processor count=%d "
+            "num partitions=%d\n",
+            static_cast<int>(mProcessorCount), static_cast<int>(cells));
         return STNG_FAIL(kScaleErrNoWorker);
     }
     int32_t T = static_cast<int32_t>(mWorkerCount * 256);
@@ -802,7 +848,7 @@ int32_t MultipleThreadedScaleManager::AllocateComponents() {
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         mComponents[i].reset(new (std::nothrow) ScaleComponent(this));
         if (!mComponents[i]) return STNG_FAIL(kScaleErrNotMade);
-        if (int32_t err = BuildComponentChain(mComponents[i].get())) return STNG_FAIL(err);
+        if (int32_t err = BuildComponentChain(mComponents[i].get())) return err;
     }
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         // A worker that cannot start fails the set-up: a batch would
@@ -825,7 +871,8 @@ void MultipleThreadedScaleManager::Teardown() {
         }
     }
     if (mComponents) {
-        for (uint32_t i = 0; i < mWorkerCount; ++i) mComponents[i].reset();
+        for (uint32_t i = 0; i < mWorkerCount; ++i)
+            mComponents[i].reset();
         delete[] mComponents;
         mComponents = nullptr;
     }
@@ -833,7 +880,8 @@ void MultipleThreadedScaleManager::Teardown() {
     mThreads = nullptr;
     mTilePartitioner.reset();
     mCellPartitioner.reset();
-    for (Semaphore* s : {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock, &mCellCounterLock})
+    for (Semaphore* s :
+         {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock, &mCellCounterLock})
         s->Close();
 }
 
@@ -886,7 +934,7 @@ int32_t MultipleThreadedScaleManager::PrepareCell(ScaleComponent* c) {
 
     const Rect& S = mSourceArea;
     const int32_t M = mMargin;
-    Rect Cs = C;  // C': the source the cell reads
+    Rect Cs = C; // C': the source the cell reads
     if (C.left != S.left) Cs.left -= 2 * M;
     if (C.top != S.top) Cs.top -= 2 * M;
     Rect D = C;
@@ -911,8 +959,9 @@ int32_t MultipleThreadedScaleManager::PrepareCell(ScaleComponent* c) {
     if (!fits(c->convertedSource, sw, sh) || !fits(c->extraSource, sw, sh)) STNG_INTERNAL_ERROR();
     const bool doubling = mStepKind == kStepDoubling;
     const int32_t fw = doubling ? dw : ow, fh = doubling ? dh : oh;
-    if (!fits(c->firstOutput, fw, fh) || !fits(c->secondOutput, ow, oh) || !fits(c->extraFirstOutput, fw, fh) ||
-        !fits(c->extraSecondOutput, ow, oh) || !fits(c->sharpened, ow, oh))
+    if (!fits(c->firstOutput, fw, fh) || !fits(c->secondOutput, ow, oh) ||
+        !fits(c->extraFirstOutput, fw, fh) || !fits(c->extraSecondOutput, ow, oh) ||
+        !fits(c->sharpened, ow, oh))
         STNG_INTERNAL_ERROR();
 
     c->convertedSourceView = PackedView(c->convertedSource, sw, sh);
@@ -935,7 +984,8 @@ int32_t MultipleThreadedScaleManager::PrepareCell(ScaleComponent* c) {
 
     if (mColorComponents > 0) {
         c->clientSourceView = mSource.view.OffsetView(Cs.OffsetBack(mSource.origin), mColorComponents);
-        c->clientDestinationView = mDestination.view.OffsetView(D.OffsetBack(mDestination.origin), mColorComponents);
+        c->clientDestinationView =
+            mDestination.view.OffsetView(D.OffsetBack(mDestination.origin), mColorComponents);
         c->state = kStateConvert;
     } else {
         c->state = kStateExtraPreCopy;
@@ -960,7 +1010,8 @@ int32_t MultipleThreadedScaleManager::RunStep(ScaleComponent* c) {
         return 0;
     }
     case kStateFirstScale:
-        if (int32_t e = status(c->firstScaler->Copy(c->convertedSourceView, c->firstOutputView), __LINE__)) return e;
+        if (int32_t e = status(c->firstScaler->Copy(c->convertedSourceView, c->firstOutputView), __LINE__))
+            return e;
         c->latestView = c->firstOutputView;
         c->state = kind == kStepSingle ? kStateFiltersStart : kStateSecondScale;
         return 0;
@@ -1010,13 +1061,14 @@ int32_t MultipleThreadedScaleManager::RunStep(ScaleComponent* c) {
             c->ditherMaster->Reset();
             c->ditherMaster->PrepareBlock(Rect{0, 0, cropped.Height(), cropped.Width()});
         }
-        if (int32_t e = status(c->outputTranslator->Copy(cropped, c->clientDestinationView), __LINE__)) return e;
+        if (int32_t e = status(c->outputTranslator->Copy(cropped, c->clientDestinationView), __LINE__))
+            return e;
         c->state = kStateExtraPreCopy;
         return 0;
     }
     case kStateExtraPreCopy: {
         if (c->extraIndex >= mExtraPlanes) {
-            c->state = kStateIdle;  // cell done
+            c->state = kStateIdle; // cell done
             return 0;
         }
         uint16_t index = static_cast<uint16_t>(c->extraIndex);
@@ -1027,7 +1079,8 @@ int32_t MultipleThreadedScaleManager::RunStep(ScaleComponent* c) {
         return 0;
     }
     case kStateExtraFirstScale:
-        if (int32_t e = status(c->extraFirstScaler->Copy(c->extraSourceView, c->extraFirstOutputView), __LINE__))
+        if (int32_t e =
+                status(c->extraFirstScaler->Copy(c->extraSourceView, c->extraFirstOutputView), __LINE__))
             return e;
         c->latestExtraView = c->extraFirstOutputView;
         c->state = kind == kStepSingle ? kStateExtraWriteOut : kStateExtraSecondScale;
@@ -1071,14 +1124,15 @@ int32_t MultipleThreadedScaleManager::RunCellChain(ScaleComponent* c) {
 }
 
 int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
-    if (int32_t err = mJobError.load(std::memory_order_acquire)) return STNG_FAIL(err);
+    // A worker's failure, logged where the worker met it.
+    if (int32_t err = mJobError.load(std::memory_order_acquire)) return err;
     if (run->size != static_cast<int32_t>(sizeof(ScaleRunRecord))) return STNG_FAIL(kScaleErrBadSize);
     if (!run->srcBuffers || !run->dstBuffers || !run->srcRowBytes || !run->dstRowBytes)
         return STNG_FAIL(kScaleErrNullPointer);
     // Only run mode 2 (run the tile to completion) is supported: the paced
     // modes could never complete a batch.
     if (run->runMode != 2) return STNG_FAIL(kScaleErrBadMode);
-    if (!mThreads) return STNG_FAIL(kScaleErrInternal);  // not set up
+    if (!mThreads) return STNG_FAIL(kScaleErrInternal); // not set up
     mRunMode = run->runMode;
 
     if (mNeedsStart) {
@@ -1094,17 +1148,18 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         mCurrentArea = src;
         if (int32_t err = BindClientBuffers(src, true, run->srcBuffers, run->srcRowBytes)) {
             ReleaseRunBuffers();
-            return STNG_FAIL(err);
+            return err;
         }
         if (int32_t err = BindClientBuffers(dst, false, run->dstBuffers, run->dstRowBytes)) {
             ScaleManager::ReleaseRunBuffers();
-            return STNG_FAIL(err);
+            return err;
         }
         mNeedsStart = 0;
         mNextCell = -1;
         mGate.Open(static_cast<int32_t>(CellCount()));
         if (mTileIndex == 0)
-            for (uint32_t i = 0; i < mWorkerCount; ++i) mThreads[i].Signal();
+            for (uint32_t i = 0; i < mWorkerCount; ++i)
+                mThreads[i].Signal();
     }
 
     mGate.batchDone.Wait(-1);
@@ -1121,7 +1176,8 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
                         mRowInversion != 0);
         uint16_t zero = 0;
         ImageView plane0(d.extraView, 1, &zero);
-        if (int32_t s = GetImageCopier(BytesForBits(mClientBits))->Copy(plane0, alpha)) StoreError(StatusToResult(s));
+        if (int32_t s = GetImageCopier(BytesForBits(mClientBits))->Copy(plane0, alpha))
+            StoreError(STNG_FAIL(StatusToResult(s)));
     }
 
     std::memset(run->nextSrcTile, 0, sizeof run->nextSrcTile);
@@ -1139,8 +1195,7 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         return err;
     }
     run->percentDone = 100;
-    if (err) return STNG_FAIL(err);
-    return 0;
+    return err;
 }
 
 int32_t MultipleThreadedScaleManager::Finish() {
@@ -1160,4 +1215,4 @@ int32_t MultipleThreadedScaleManager::Finish() {
     return 0;
 }
 
-}  // namespace stng
+} // namespace stng

@@ -61,7 +61,8 @@ public:
 // and row are cut by the area's right and bottom edges.
 class SimplePartitioner : public Partitioner {
 public:
-    SimplePartitioner(uint32_t cellWidth, uint32_t cellHeight) : mCellWidth(cellWidth), mCellHeight(cellHeight) {}
+    SimplePartitioner(uint32_t cellWidth, uint32_t cellHeight)
+        : mCellWidth(cellWidth), mCellHeight(cellHeight) {}
     void SetArea(const Rect& area) override;
     uint32_t Count() const override { return mRows * mColumns; }
     Rect Partition(uint32_t index) const override;
@@ -86,7 +87,7 @@ private:
 // Every job object starts with a valid flag and the kind tag "SCAL".
 class Instance {
 public:
-    static constexpr int32_t kKind = 0x5343414C;  // "SCAL"
+    static constexpr int32_t kKind = 0x5343414C; // "SCAL"
     Instance() = default;
     virtual ~Instance() { mValid = 0; }
     int32_t mValid = 0;
@@ -94,9 +95,9 @@ public:
 };
 
 enum StepKind : int32_t {
-    kStepSingle = 0,     // the primary scaler maps the cell straight to its destination size
-    kStepReduction = 1,  // the secondary scaler maps the cell straight to its destination size
-    kStepDoubling = 2,   // the primary scaler enlarges by 2^doublings, the secondary applies the residual
+    kStepSingle = 0,    // the primary scaler maps the cell straight to its destination size
+    kStepReduction = 1, // the secondary scaler maps the cell straight to its destination size
+    kStepDoubling = 2,  // the primary scaler enlarges by 2^doublings, the secondary applies the residual
 };
 
 // States of a worker's chain for one cell.
@@ -163,14 +164,14 @@ struct ScaleComponent {
     ImageView sharpenedView;
     ImageView grainedView;
     ImageView watermarkedView;
-    ImageView clientSourceView;       // the client's colour source at the cell's source rectangle
-    ImageView clientDestinationView;  // the client's colour destination at the cell's written rectangle
-    ImageView latestView;             // output of the most recent colour step
+    ImageView clientSourceView;      // the client's colour source at the cell's source rectangle
+    ImageView clientDestinationView; // the client's colour destination at the cell's written rectangle
+    ImageView latestView;            // output of the most recent colour step
     ImageView latestExtraView;
 
-    Rect sourceRect;       // C': the cell's source rectangle
-    Rect destinationRect;  // D: the rectangle the cell writes
-    Rect cropRect;         // D within the scaled image
+    Rect sourceRect;      // C': the cell's source rectangle
+    Rect destinationRect; // D: the rectangle the cell writes
+    Rect cropRect;        // D within the scaled image
 
     ScaleManager* job;
 };
@@ -201,17 +202,25 @@ public:
     int32_t BuildPalette(const ScalePalette& palette);
     int32_t BuildComponentChain(ScaleComponent* component);
     void ReleaseChain(ScaleComponent* component);
-    int32_t BindClientBuffers(const Rect& area, bool sourceSide, void* const* buffers, const int32_t* rowBytes);
+    int32_t BindClientBuffers(const Rect& area, bool sourceSide, void* const* buffers,
+                              const int32_t* rowBytes);
 
-    // The job's own copy of the global options, taken at set-up.
+    // The job's own copy of the options, taken at set-up: the ones handed in
+    // by UseOptions, else a snapshot of the process-wide options.
     const ScaleGlobalOptions& Options() const { return mOptions; }
+    // Options for this job alone (before Setup); the process-wide options
+    // are then neither read nor changed by it.
+    void UseOptions(const ScaleGlobalOptions& options) {
+        mJobOptions = options;
+        mHasJobOptions = true;
+    }
 
     // Maps a source rectangle (relative to the source area) to the destination.
     Rect MapToDestination(const Rect& r) const;
 
     // --- decoded set-up (read-only during runs) ---
-    Rect mSourceArea;       // relative: (0, 0, height, width)
-    Rect mDestinationArea;  // relative
+    Rect mSourceArea;      // relative: (0, 0, height, width)
+    Rect mDestinationArea; // relative
     int32_t mPrimaryType = -1;
     int32_t mSecondaryType = -1;
     int32_t mTiled = 0;
@@ -241,6 +250,8 @@ public:
     int32_t mCellSize = 256;
     std::unique_ptr<Palette> mPalette;
     ScaleGlobalOptions mOptions{};
+    ScaleGlobalOptions mJobOptions{};
+    bool mHasJobOptions = false;
 
     // --- per-run binding of the client's buffers ---
     struct ClientSide {
@@ -337,4 +348,4 @@ int32_t ScaleCreateWithProcessors(ScaleHandle* handle, uint32_t processors);
 // The live job a handle designates, or null.
 MultipleThreadedScaleManager* ScaleHandleToManager(ScaleHandle handle);
 
-}  // namespace stng
+} // namespace stng

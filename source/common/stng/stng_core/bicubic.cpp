@@ -19,13 +19,15 @@ A FillWeights(A* centre, int32_t& first, int32_t& last, A frac, A filterScale, K
         centre[k] = w;
         sum += w;
     }
-    while (first < 0 && centre[first] == A(0)) ++first;
-    while (last > 0 && centre[last] == A(0)) --last;
+    while (first < 0 && centre[first] == A(0))
+        ++first;
+    while (last > 0 && centre[last] == A(0))
+        --last;
     // A NaN sum counts as non-zero, as any other.
     return sum != A(0) ? A(1) / sum : A(0);
 }
 
-}  // namespace
+} // namespace
 
 template <typename T, typename A>
 void BicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& last, A frac, A filterScale) {
@@ -35,14 +37,15 @@ void BicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& l
     this->mNormaliser = FillWeights(this->mWeightCentre, first, last, frac, filterScale, BicubicKernel<A>);
 }
 
-template <typename T, typename A>
-A FastBicubicScaleCopierTemplate<T, A>::Support(A) const {
+template <typename T, typename A> A FastBicubicScaleCopierTemplate<T, A>::Support(A) const {
     return A(2);
 }
 
 template <typename T, typename A>
-void FastBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& last, A frac, A filterScale) {
-    this->mNormaliser = FillWeights(this->mWeightCentre, first, last, frac, filterScale, FastBicubicKernel<A>);
+void FastBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& last, A frac,
+                                                          A filterScale) {
+    this->mNormaliser =
+        FillWeights(this->mWeightCentre, first, last, frac, filterScale, FastBicubicKernel<A>);
 }
 
 template class BicubicScaleCopierTemplate<uint8_t, float>;
@@ -52,4 +55,4 @@ template class FastBicubicScaleCopierTemplate<uint8_t, float>;
 template class FastBicubicScaleCopierTemplate<uint16_t, double>;
 template class FastBicubicScaleCopierTemplate<int32_t, double>;
 
-}  // namespace stng
+} // namespace stng

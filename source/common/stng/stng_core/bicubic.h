@@ -24,8 +24,7 @@ namespace stng {
 //   x ≤ 1:      (x·x − (x + x))·x + 1          = x³ − 2x² + 1
 //   1 < x ≤ 2:  (5·x − x·x − 8)·x + 4          = −x³ + 5x² − 8x + 4
 //   x > 2:      0
-template <typename A>
-inline A BicubicKernel(A x) {
+template <typename A> inline A BicubicKernel(A x) {
     if (x <= A(1)) return (x * x - (x + x)) * x + A(1);
     if (x <= A(2)) return (A(5) * x - x * x - A(8)) * x + A(4);
     return A(0);
@@ -34,8 +33,7 @@ inline A BicubicKernel(A x) {
 // The fast kernel: x ≤ 1 as above; 1 < x ≤ 1.5: ((x + x) − 5)·x + 3 =
 // 2x² − 5x + 3 evaluated in double; beyond 1.5: 0. Both pieces are 0 at 1,
 // the second again at 1.5.
-template <typename A>
-inline A FastBicubicKernel(A x) {
+template <typename A> inline A FastBicubicKernel(A x) {
     if (x <= A(1)) return (x * x - (x + x)) * x + A(1);
     if (x <= A(1.5)) {
         const double d = double(x);
@@ -44,8 +42,7 @@ inline A FastBicubicKernel(A x) {
     return A(0);
 }
 
-template <typename T, typename A>
-class BicubicScaleCopierTemplate : public FilterScaleCopierTemplate<T, A> {
+template <typename T, typename A> class BicubicScaleCopierTemplate : public FilterScaleCopierTemplate<T, A> {
 public:
     // Keeps the taps inside the weight table, fills weight[first..last] with
     // K(|(k − frac) × filterScale|), sets the normaliser to 1 / Σ (0 when the
@@ -69,4 +66,4 @@ extern template class FastBicubicScaleCopierTemplate<uint8_t, float>;
 extern template class FastBicubicScaleCopierTemplate<uint16_t, double>;
 extern template class FastBicubicScaleCopierTemplate<int32_t, double>;
 
-}  // namespace stng
+} // namespace stng

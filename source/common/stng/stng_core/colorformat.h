@@ -231,10 +231,10 @@ constexpr RGBValue EqualYUV16ToRGB16(int32_t y, int32_t u16, int32_t v16) {
 enum : int32_t {
     // A view lacks a channel the format needs, has no memory behind one, or
     // its samples are not as wide as the format's (→ -18006).
-    kTranslatorViewMismatch = 13,
+    kTranslatorViewMismatch = kStatusViewMismatch,
     // An indexed translator ran without the palette (or its inverse table)
     // it reads (→ -18010).
-    kTranslatorNoPalette = 21,
+    kTranslatorNoPalette = kStatusNoPalette,
 };
 
 // An image copier that converts samples of one colour format into another.
@@ -300,7 +300,8 @@ protected:
 class DitherColorTranslator : public ColorTranslator {
 public:
     bool IsDeletable() const override { return true; }
-    void SetDitherViews(const ImageView& errorRow, const ImageView& errorColumn, const ImageView& workRow) override;
+    void SetDitherViews(const ImageView& errorRow, const ImageView& errorColumn,
+                        const ImageView& workRow) override;
 
     const ImageView& ErrorView() const { return mErrorView; }
     const ImageView& CarryView() const { return mCarryView; }
@@ -309,9 +310,9 @@ public:
 protected:
     using ColorTranslator::ColorTranslator;
 
-    ImageView mErrorView;  // saved error row
-    ImageView mCarryView;  // error column
-    ImageView mWorkView;   // working error row, one spare cell each side
+    ImageView mErrorView; // saved error row
+    ImageView mCarryView; // error column
+    ImageView mWorkView;  // working error row, one spare cell each side
 };
 
 // Dithering translators with a palette on either side (into

@@ -65,7 +65,7 @@ int32_t ConvertChannels(const ImageView& source, const ImageView& destination, R
     const uint32_t channels = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
     if (rows <= 0 || columns <= 0 || channels == 0) return kStatusOK;
     if (!ViewCarries(source, channels, sizeof(S)) || !ViewCarries(destination, channels, sizeof(D)))
-        return STNG_FAIL(kTranslatorViewMismatch);
+        return kTranslatorViewMismatch;
 
     const ViewWalk sw = source.Walk();
     const ViewWalk dw = destination.Walk();
@@ -90,7 +90,7 @@ int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rul
     const int32_t columns = CommonColumns(source, destination);
     if (rows <= 0 || columns <= 0) return kStatusOK;
     if (!ViewCarries(source, NS, sizeof(S)) || !ViewCarries(destination, ND, sizeof(D)))
-        return STNG_FAIL(kTranslatorViewMismatch);
+        return kTranslatorViewMismatch;
 
     const ViewWalk sw = source.Walk();
     const ViewWalk dw = destination.Walk();
@@ -140,8 +140,8 @@ inline void StoreCell(uint8_t* p, int32_t value) {
 // Whether `channels` error channels of 2-byte cells can be addressed for
 // `columns` columns and `rows` rows of the view, plus `before` cells before
 // its first column and `after` after its last, all inside the view's store.
-inline bool ErrorViewCovers(const ImageView& view, uint32_t channels, int32_t columns, int32_t rows, int32_t before,
-                            int32_t after) {
+inline bool ErrorViewCovers(const ImageView& view, uint32_t channels, int32_t columns, int32_t rows,
+                            int32_t before, int32_t after) {
     const ImageStore* store = view.Storage();
     if (!store || store->ComponentSizeInBytes() != 2 || view.BytesPerPixel() < 2) return false;
     if (view.SamplesPerPixel() < channels || view.Width() < columns || view.Height() < rows) return false;
@@ -149,7 +149,8 @@ inline bool ErrorViewCovers(const ImageView& view, uint32_t channels, int32_t co
     for (uint32_t k = 0; k < channels; ++k) {
         const uint8_t* base = store->ComponentBase(view.Component(uint16_t(k)));
         if (!base) return false;
-        const uint8_t* end = base + ptrdiff_t(store->ComponentLength(view.Component(uint16_t(k)))) * store->Increment();
+        const uint8_t* end =
+            base + ptrdiff_t(store->ComponentLength(view.Component(uint16_t(k)))) * store->Increment();
         for (int32_t y : {r.top, r.top + rows - 1}) {
             const uint8_t* first = view.PixelAddress(uint16_t(k), r.left - before, y);
             const uint8_t* last = view.PixelAddress(uint16_t(k), r.left + columns - 1 + after, y);
@@ -172,12 +173,12 @@ int32_t DitherPixels(const ImageView& source, const ImageView& destination, cons
     const int32_t columns = CommonColumns(source, destination);
     if (rows <= 0 || columns <= 0) return kStatusOK;
     if (!ViewCarries(source, NS, sizeof(S)) || !ViewCarries(destination, ND, sizeof(D)))
-        return STNG_FAIL(kTranslatorViewMismatch);
+        return kTranslatorViewMismatch;
     // The error state must cover the block: without it (views never set,
     // or made for a narrower or lower block) nothing is touched.
     if (!ErrorViewCovers(workRow, NC, columns, 1, 1, 1) || !ErrorViewCovers(errorRow, NC, columns, 1, 0, 0) ||
         !ErrorViewCovers(errorColumn, NC, 1, rows, 0, 0))
-        return STNG_FAIL(kTranslatorViewMismatch);
+        return kTranslatorViewMismatch;
 
     const ImageView work = workRow.OffsetView(Rect{0, 0, 1, columns}, workRow.SamplesPerPixel());
     const ImageView saved = errorRow.OffsetView(Rect{0, 0, 1, columns}, errorRow.SamplesPerPixel());
@@ -226,7 +227,8 @@ int32_t DitherPixels(const ImageView& source, const ImageView& destination, cons
             }
         }
         for (int c = 0; c < NC; ++c)
-            StoreCell(carry[c] + ptrdiff_t(r) * carryStride[c], LoadCell(cell[c] + ptrdiff_t(columns) * cellStep[c]));
+            StoreCell(carry[c] + ptrdiff_t(r) * carryStride[c],
+                      LoadCell(cell[c] + ptrdiff_t(columns) * cellStep[c]));
         for (int k = 0; k < NS; ++k)
             srow[k] += sw.rowStride;
         for (int k = 0; k < ND; ++k)

@@ -16,7 +16,8 @@ const uint8_t kFazooClassTable[16] = {10, 10, 1, 1, 0, 0, 2, 8, 10, 10, 1, 6, 0,
 namespace {
 
 // Inlined into the row loop: two calls per sample are most of the first pass.
-[[gnu::always_inline]] inline FazooLineClass ClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+[[gnu::always_inline]] inline FazooLineClass ClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d,
+                                                          int32_t e) {
     const int32_t lo = std::min({b, c, d});
     const int32_t hi = std::max({b, c, d});
     const bool monotone = b != d && ((b <= c && c <= d) || (d <= c && c <= b));
@@ -37,8 +38,12 @@ namespace {
     }
     int32_t weight = std::abs(d - b);
     switch (cls) {
-    case 3: weight = 0; break;
-    case 5: weight *= 2; break;
+    case 3:
+        weight = 0;
+        break;
+    case 5:
+        weight *= 2;
+        break;
     case 6:
         cls = 1;
         weight *= 3;
@@ -47,24 +52,23 @@ namespace {
         cls = 0;
         weight *= 3;
         break;
-    default: break;
+    default:
+        break;
     }
     return {cls, weight};
 }
 
-}  // namespace
+} // namespace
 
 FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     return ClassifyLine(a, b, c, d, e);
 }
 
-template <typename T>
-FAZOO<T>::~FAZOO() {
+template <typename T> FAZOO<T>::~FAZOO() {
     FreeMaps();
 }
 
-template <typename T>
-void FAZOO<T>::FreeMaps() {
+template <typename T> void FAZOO<T>::FreeMaps() {
     delete[] mClassMap;
     delete[] mStrengthMap;
     mClassMap = nullptr;
@@ -72,8 +76,7 @@ void FAZOO<T>::FreeMaps() {
     mMapCapacity = 0;
 }
 
-template <typename T>
-int32_t FAZOO<T>::ReserveMaps(size_t n) {
+template <typename T> int32_t FAZOO<T>::ReserveMaps(size_t n) {
     if (mMapCapacity >= n) return kStatusOK;
     FreeMaps();
     if (n > std::numeric_limits<uint32_t>::max()) return kStatusNoMemory;
@@ -88,7 +91,8 @@ int32_t FAZOO<T>::ReserveMaps(size_t n) {
 }
 
 template <typename T>
-void FAZOO<T>::ClassifyRow(const T* row, uint8_t* classes, uint8_t* strengths, ptrdiff_t stride, int32_t count) {
+void FAZOO<T>::ClassifyRow(const T* row, uint8_t* classes, uint8_t* strengths, ptrdiff_t stride,
+                           int32_t count) {
     const int32_t limit = mStrengthLimit;
     for (int32_t k = 0; k < count; ++k) {
         const T* p = row + 2 + k;
@@ -101,8 +105,7 @@ void FAZOO<T>::ClassifyRow(const T* row, uint8_t* classes, uint8_t* strengths, p
     }
 }
 
-template <typename T>
-void FAZOO<T>::Classify(const ImageView& source) {
+template <typename T> void FAZOO<T>::Classify(const ImageView& source) {
     ZoomPlane<T> s;
     if (ZoomPlaneOf(source, s) != kStatusOK) return;
     const int32_t width = s.columns - 4;
@@ -118,12 +121,13 @@ namespace {
 struct Range {
     int32_t lo, hi;
 };
-inline Range RangeOf(int32_t a, int32_t b, int32_t c) { return {std::min({a, b, c}), std::max({a, b, c})}; }
+inline Range RangeOf(int32_t a, int32_t b, int32_t c) {
+    return {std::min({a, b, c}), std::max({a, b, c})};
+}
 
-}  // namespace
+} // namespace
 
-template <typename T>
-void FAZOO<T>::Interpolate(const ImageView& source, const ImageView& destination) {
+template <typename T> void FAZOO<T>::Interpolate(const ImageView& source, const ImageView& destination) {
     const ImageStore* store = source.Storage();
     const int64_t typeMax = std::numeric_limits<T>::max();
     mMinValue = store ? int32_t(std::max<int64_t>(0, store->MinSampleValue())) : 0;
@@ -232,8 +236,7 @@ void FAZOO<T>::Interpolate(const ImageView& source, const ImageView& destination
     }
 }
 
-template <typename T>
-int32_t FAZOO<T>::Zoom(const ImageView& source, const ImageView& destination) {
+template <typename T> int32_t FAZOO<T>::Zoom(const ImageView& source, const ImageView& destination) {
     const int32_t rows = source.Height(), columns = source.Width();
     if (rows == 0 || columns == 0) return kStatusOK;
     if (destination.Height() != 2 * rows || destination.Width() != 2 * columns) return kZoomStatusGeometry;
@@ -253,7 +256,8 @@ int32_t FAZOO<T>::Zoom(const ImageView& source, const ImageView& destination) {
         ZoomCounters counts;
         const size_t n = size_t(rows - 4) * size_t(columns - 4);
         counts.fazooSamples = n;
-        for (size_t k = 0; k < n; ++k) counts.fazooEdgeSamples += mStrengthMap[k] != 0;
+        for (size_t k = 0; k < n; ++k)
+            counts.fazooEdgeSamples += mStrengthMap[k] != 0;
         AddZoomCounters(counts);
     }
     Interpolate(source, destination);
@@ -263,4 +267,4 @@ int32_t FAZOO<T>::Zoom(const ImageView& source, const ImageView& destination) {
 template class FAZOO<uint8_t>;
 template class FAZOO<uint16_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -23,9 +23,9 @@ namespace stng {
 
 // Classes of one line of five samples (a, b, c, d, e) after classification.
 enum : uint8_t {
-    kFazooFirstSide = 0,   // only b is used: d lies across an edge
-    kFazooSecondSide = 1,  // only d is used
-    kFazooNoTransition = 4,
+    kFazooFirstSide = 0,                      // only b is used: d lies across an edge
+    kFazooSecondSide = 1,                     // only d is used
+    kFazooNoTransition = kStatusNoTransition, // 4
 };
 
 struct FazooLineClass {
@@ -40,8 +40,7 @@ extern const uint8_t kFazooClassTable[16];
 FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
 
 // T = uint8_t or uint16_t.
-template <typename T>
-class FAZOO {
+template <typename T> class FAZOO {
 public:
     FAZOO() = default;
     virtual ~FAZOO();
@@ -84,4 +83,4 @@ protected:
 extern template class FAZOO<uint8_t>;
 extern template class FAZOO<uint16_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -20,19 +20,16 @@ namespace {
 constexpr const char* kSourceFile = "stng/stng_core/filtercopier";
 
 // Logs the code against this file and line and evaluates to it.
-#define FILTERCOPIER_FAIL(code) (logImagingError((code), kSourceFile, __LINE__), (code))
 
 // Samples are read and written through memcpy: client views may put 16- and
 // 32-bit samples at odd addresses, and a fixed-size memcpy is a single move.
-template <typename T>
-inline T LoadSample(const uint8_t* p) {
+template <typename T> inline T LoadSample(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
-template <typename T>
-inline void StoreSample(uint8_t* p, T v) {
+template <typename T> inline void StoreSample(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
@@ -41,10 +38,9 @@ inline void StoreSample(uint8_t* p, T v) {
 // so an 8-bit result rounds the same whatever A is. Written without branches
 // so the row loop vectorises; for unsigned samples lo ≥ 0, so the truncation
 // after clamping is already the floor.
-template <typename T>
-inline T RoundAndClampBranchless(double x, double lo, double hi) {
+template <typename T> inline T RoundAndClampBranchless(double x, double lo, double hi) {
     x += 0.5;
-    x = x > lo ? x : lo;  // a NaN fails the test and becomes lo
+    x = x > lo ? x : lo; // a NaN fails the test and becomes lo
     x = x < hi ? x : hi;
     // Every sample range lies inside ±(2^31 − 1), so the clamped value
     // converts to a 32-bit integer, which the vector units can do.
@@ -69,14 +65,15 @@ inline T RoundAndClampBranchless(double x, double lo, double hi) {
 // branch per output; the row stays in cache and the output is written front
 // to back. kContiguous fixes the source step to one sample.
 template <typename T, typename A, int N, bool kContiguous>
-void AlongRowFixed(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
-                   A* __restrict out) {
+void AlongRowFixed(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start,
+                   const A* weights, A* __restrict out) {
     const ptrdiff_t s = kContiguous ? ptrdiff_t(sizeof(T)) : step;
     for (int32_t m = 0; m < outputs; ++m) {
         const uint8_t* p = row + ptrdiff_t(start[m]) * s;
         const A* w = weights + size_t(m) * N;
         A acc = 0;
-        for (int k = 0; k < N; ++k) acc += A(LoadSample<T>(p + k * s)) * w[k];
+        for (int k = 0; k < N; ++k)
+            acc += A(LoadSample<T>(p + k * s)) * w[k];
         out[m] = acc;
     }
 }
@@ -88,7 +85,8 @@ void AlongRowAny(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int3
         const uint8_t* p = row + ptrdiff_t(start[m]) * step;
         const A* w = weights + size_t(m) * size_t(taps);
         A acc = 0;
-        for (int32_t k = 0; k < taps; ++k) acc += A(LoadSample<T>(p + ptrdiff_t(k) * step)) * w[k];
+        for (int32_t k = 0; k < taps; ++k)
+            acc += A(LoadSample<T>(p + ptrdiff_t(k) * step)) * w[k];
         out[m] = acc;
     }
 }
@@ -97,13 +95,27 @@ template <typename T, typename A, bool kContiguous>
 void AlongRow(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
               int32_t taps, A* out) {
     switch (taps) {
-    case 1: AlongRowFixed<T, A, 1, kContiguous>(row, step, outputs, start, weights, out); break;
-    case 2: AlongRowFixed<T, A, 2, kContiguous>(row, step, outputs, start, weights, out); break;
-    case 3: AlongRowFixed<T, A, 3, kContiguous>(row, step, outputs, start, weights, out); break;
-    case 4: AlongRowFixed<T, A, 4, kContiguous>(row, step, outputs, start, weights, out); break;
-    case 5: AlongRowFixed<T, A, 5, kContiguous>(row, step, outputs, start, weights, out); break;
-    case 6: AlongRowFixed<T, A, 6, kContiguous>(row, step, outputs, start, weights, out); break;
-    default: AlongRowAny<T, A>(row, step, outputs, start, weights, taps, out); break;
+    case 1:
+        AlongRowFixed<T, A, 1, kContiguous>(row, step, outputs, start, weights, out);
+        break;
+    case 2:
+        AlongRowFixed<T, A, 2, kContiguous>(row, step, outputs, start, weights, out);
+        break;
+    case 3:
+        AlongRowFixed<T, A, 3, kContiguous>(row, step, outputs, start, weights, out);
+        break;
+    case 4:
+        AlongRowFixed<T, A, 4, kContiguous>(row, step, outputs, start, weights, out);
+        break;
+    case 5:
+        AlongRowFixed<T, A, 5, kContiguous>(row, step, outputs, start, weights, out);
+        break;
+    case 6:
+        AlongRowFixed<T, A, 6, kContiguous>(row, step, outputs, start, weights, out);
+        break;
+    default:
+        AlongRowAny<T, A>(row, step, outputs, start, weights, taps, out);
+        break;
     }
 }
 
@@ -120,7 +132,8 @@ void AcrossRowsFixed(const A* temp, size_t tempRow, int32_t columns, const A* we
     }
     for (int32_t c = 0; c < columns; ++c) {
         A sum = 0;
-        for (int k = 0; k < N; ++k) sum += r[k][c] * w[k];
+        for (int k = 0; k < N; ++k)
+            sum += r[k][c] * w[k];
         acc[c] = sum;
     }
 }
@@ -129,23 +142,37 @@ template <typename A>
 void AcrossRowsAny(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps,
                    A* __restrict acc) {
     // Tap by tap over the whole row, adding in increasing tap order.
-    for (int32_t c = 0; c < columns; ++c) acc[c] = 0;
+    for (int32_t c = 0; c < columns; ++c)
+        acc[c] = 0;
     for (int32_t k = 0; k < taps; ++k) {
         const A* __restrict row = temp + size_t(k) * tempRow;
         const A w = weights[k];
-        for (int32_t c = 0; c < columns; ++c) acc[c] += row[c] * w;
+        for (int32_t c = 0; c < columns; ++c)
+            acc[c] += row[c] * w;
     }
 }
 
 template <typename A>
 void AcrossRowsSums(const A* temp, size_t tempRow, int32_t columns, const A* weights, int32_t taps, A* acc) {
     switch (taps) {
-    case 1: AcrossRowsFixed<A, 1>(temp, tempRow, columns, weights, acc); break;
-    case 2: AcrossRowsFixed<A, 2>(temp, tempRow, columns, weights, acc); break;
-    case 3: AcrossRowsFixed<A, 3>(temp, tempRow, columns, weights, acc); break;
-    case 4: AcrossRowsFixed<A, 4>(temp, tempRow, columns, weights, acc); break;
-    case 5: AcrossRowsFixed<A, 5>(temp, tempRow, columns, weights, acc); break;
-    default: AcrossRowsAny<A>(temp, tempRow, columns, weights, taps, acc); break;
+    case 1:
+        AcrossRowsFixed<A, 1>(temp, tempRow, columns, weights, acc);
+        break;
+    case 2:
+        AcrossRowsFixed<A, 2>(temp, tempRow, columns, weights, acc);
+        break;
+    case 3:
+        AcrossRowsFixed<A, 3>(temp, tempRow, columns, weights, acc);
+        break;
+    case 4:
+        AcrossRowsFixed<A, 4>(temp, tempRow, columns, weights, acc);
+        break;
+    case 5:
+        AcrossRowsFixed<A, 5>(temp, tempRow, columns, weights, acc);
+        break;
+    default:
+        AcrossRowsAny<A>(temp, tempRow, columns, weights, taps, acc);
+        break;
     }
 }
 
@@ -154,7 +181,8 @@ template <typename T, typename A>
 void StoreRow(const A* acc, int32_t columns, uint8_t* out, ptrdiff_t step, double lo, double hi) {
     if (step == ptrdiff_t(sizeof(T))) {
         for (int32_t c = 0; c < columns; ++c)
-            StoreSample<T>(out + ptrdiff_t(c) * ptrdiff_t(sizeof(T)), RoundAndClampBranchless<T>(double(acc[c]), lo, hi));
+            StoreSample<T>(out + ptrdiff_t(c) * ptrdiff_t(sizeof(T)),
+                           RoundAndClampBranchless<T>(double(acc[c]), lo, hi));
     } else {
         for (int32_t c = 0; c < columns; ++c)
             StoreSample<T>(out + ptrdiff_t(c) * step, RoundAndClampBranchless<T>(double(acc[c]), lo, hi));
@@ -169,7 +197,7 @@ bool HasSamples(const ImageView& view, uint16_t count) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ===========================================================================
 // Windows
@@ -180,7 +208,7 @@ TapWindow MakeTapWindow(double position, double support, int32_t extent) {
     if (extent < 1) return w;
     double whole = std::floor(position);
     int64_t t;
-    if (!(whole >= 0.0)) {  // negative or NaN: sit on the first sample
+    if (!(whole >= 0.0)) { // negative or NaN: sit on the first sample
         t = 0;
         position = 0.0;
     } else if (whole >= double(extent - 1)) {
@@ -204,7 +232,7 @@ TapWindow MakeTapWindow(double position, double support, int32_t extent) {
     int64_t last = highReach > double(extent) ? int64_t(extent) : int64_t(highReach);
     if (t + first < 0) first = -t;
     if (t + last > int64_t(extent) - 1) last = int64_t(extent) - 1 - t;
-    if (first > 0) first = 0;  // a support below zero still reads tap 0
+    if (first > 0) first = 0; // a support below zero still reads tap 0
     if (last < 0) last = 0;
     w.first = int32_t(first);
     w.last = int32_t(last);
@@ -215,14 +243,12 @@ TapWindow MakeTapWindow(double position, double support, int32_t extent) {
 // ScaleWorkingMemory
 // ===========================================================================
 
-template <typename A>
-int32_t ScaleWorkingMemory<A>::GrowTemporary(const Rect& rect) {
+template <typename A> int32_t ScaleWorkingMemory<A>::GrowTemporary(const Rect& rect) {
     const size_t area = rect.IsEmpty() ? 0 : size_t(rect.Area());
     if (!mTemporaryStore) {
         mTemporaryStore.reset(new (std::nothrow) SimpleImageStore(int16_t(sizeof(A) * 8), area));
         mTemporaryCapacity = 0;
         if (!mTemporaryStore) {
-            logImagingError(kStatusNoMemory, mLogFile, __LINE__);
             return kStatusNoMemory;
         }
     }
@@ -231,17 +257,14 @@ int32_t ScaleWorkingMemory<A>::GrowTemporary(const Rect& rect) {
     const int32_t status = mTemporaryStore->Allocate();
     if (status != kStatusOK) {
         mTemporaryCapacity = 0;
-        logImagingError(status, mLogFile, __LINE__);
         return status;
     }
     mTemporaryCapacity = area;
     return kStatusOK;
 }
 
-template <typename A>
-int32_t ScaleWorkingMemory<A>::ReserveWeightTable(size_t radius) {
+template <typename A> int32_t ScaleWorkingMemory<A>::ReserveWeightTable(size_t radius) {
     if (radius > (std::numeric_limits<size_t>::max() / sizeof(A) - 1) / 2) {
-        logImagingError(kStatusNoMemory, mLogFile, __LINE__);
         return kStatusNoMemory;
     }
     const size_t entries = 2 * radius + 1;
@@ -255,7 +278,6 @@ int32_t ScaleWorkingMemory<A>::ReserveWeightTable(size_t radius) {
     mWeightCapacity = 0;
     mWeights.reset(new (std::nothrow) A[entries]);
     if (!mWeights) {
-        logImagingError(kStatusNoMemory, mLogFile, __LINE__);
         return kStatusNoMemory;
     }
     std::fill_n(mWeights.get(), entries, A(0));
@@ -264,8 +286,7 @@ int32_t ScaleWorkingMemory<A>::ReserveWeightTable(size_t radius) {
     return kStatusOK;
 }
 
-template <typename A>
-void ScaleWorkingMemory<A>::ReleaseWorkingMemory() {
+template <typename A> void ScaleWorkingMemory<A>::ReleaseWorkingMemory() {
     mTemporaryStore.reset();
     mTemporaryCapacity = 0;
     mWeights.reset();
@@ -285,18 +306,15 @@ template class ScaleWorkingMemory<int32_t>;
 template <typename T, typename A>
 FilterScaleCopierTemplate<T, A>::FilterScaleCopierTemplate() : ScaleWorkingMemory<A>(kSourceFile) {}
 
-template <typename T, typename A>
-FilterScaleCopierTemplate<T, A>::~FilterScaleCopierTemplate() = default;
+template <typename T, typename A> FilterScaleCopierTemplate<T, A>::~FilterScaleCopierTemplate() = default;
 
-template <typename T, typename A>
-A FilterScaleCopierTemplate<T, A>::FilterScale(A scale) const {
+template <typename T, typename A> A FilterScaleCopierTemplate<T, A>::FilterScale(A scale) const {
     // The reciprocal in double, then narrowed.
     const double inverse = 1.0 / double(scale);
     return inverse < 1.0 ? A(inverse) : A(1);
 }
 
-template <typename T, typename A>
-A FilterScaleCopierTemplate<T, A>::Support(A scale) const {
+template <typename T, typename A> A FilterScaleCopierTemplate<T, A>::Support(A scale) const {
     const A widened = scale * A(2);
     return widened > A(2) ? widened : A(2);
 }
@@ -309,8 +327,7 @@ int32_t FilterScaleCopierTemplate<T, A>::ReserveTemporary(const Rect& rect) {
     return this->GrowTemporary(rect);
 }
 
-template <typename T, typename A>
-int32_t FilterScaleCopierTemplate<T, A>::ReserveWeights() {
+template <typename T, typename A> int32_t FilterScaleCopierTemplate<T, A>::ReserveWeights() {
     // The radius of either axis, never more than the longer source line: a
     // window is always cut to its line, so a huge reduction of a short line
     // needs no huge table.
@@ -323,8 +340,8 @@ int32_t FilterScaleCopierTemplate<T, A>::ReserveWeights() {
 }
 
 template <typename T, typename A>
-int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t outputs, int32_t extent, double scale,
-                                                   A filterScale) {
+int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t outputs, int32_t extent,
+                                                   double scale, A filterScale) {
     const A support = Support(A(scale));
     const int32_t radius = int32_t((mWeightCapacity - 1) / 2);
     try {
@@ -346,7 +363,8 @@ int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t o
             table.start[size_t(m)] = window.t + first;
             table.count[size_t(m)] = taps;
             table.offset[size_t(m)] = table.weights.size();
-            for (int32_t k = first; k <= last; ++k) table.weights.push_back(mWeightCentre[k] * mNormaliser);
+            for (int32_t k = first; k <= last; ++k)
+                table.weights.push_back(mWeightCentre[k] * mNormaliser);
             table.maxCount = std::max(table.maxCount, taps);
         }
         // The same windows, every one widened to maxCount taps with zero
@@ -361,11 +379,12 @@ int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t o
             table.paddedStart[size_t(m)] = padded;
             const A* w = table.weights.data() + table.offset[size_t(m)];
             A* to = table.paddedWeights.data() + size_t(m) * size_t(n) + size_t(start - padded);
-            for (int32_t k = 0; k < table.count[size_t(m)]; ++k) to[k] = w[k];
+            for (int32_t k = 0; k < table.count[size_t(m)]; ++k)
+                to[k] = w[k];
         }
     } catch (const std::bad_alloc&) {
         table.Clear();
-        return FILTERCOPIER_FAIL(kStatusNoMemory);
+        return kStatusNoMemory;
     }
     return kStatusOK;
 }
@@ -375,12 +394,10 @@ int32_t FilterScaleCopierTemplate<T, A>::Prepare(const Rect& sourceRect, const R
     // Temporary image: one row per destination column, one entry per source row.
     const Rect temporary{0, 0, destinationRect.Width(), sourceRect.Height()};
     const int32_t status = ReserveTemporary(temporary);
-    if (status != kStatusOK) logImagingError(status, kSourceFile, __LINE__);
     return status;
 }
 
-template <typename T, typename A>
-void FilterScaleCopierTemplate<T, A>::Release() {
+template <typename T, typename A> void FilterScaleCopierTemplate<T, A>::Release() {
     mTemporaryView = ImageView();
     this->ReleaseWorkingMemory();
     mRowTaps.Clear();
@@ -389,7 +406,8 @@ void FilterScaleCopierTemplate<T, A>::Release() {
 }
 
 template <typename T, typename A>
-void FilterScaleCopierTemplate<T, A>::CopySameSize(const ImageView& source, const ImageView& destination) const {
+void FilterScaleCopierTemplate<T, A>::CopySameSize(const ImageView& source,
+                                                   const ImageView& destination) const {
     const int32_t width = destination.Width();
     const int32_t height = destination.Height();
     const ptrdiff_t sourceStep = source.BytesPerPixel();
@@ -413,7 +431,7 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
     const int32_t outputs = mTemporaryView.Width();
     const size_t tempRow = size_t(outputs);
     const uint8_t* top = source.RowAddress(0, 0);
-    if (!top || !mTemporaryStore || !mTemporaryStore->Buffer()) return FILTERCOPIER_FAIL(kScaleStatusNoSource);
+    if (!top || !mTemporaryStore || !mTemporaryStore->Buffer()) return kScaleStatusNoSource;
     if (outputs == 0) return kStatusOK;
     // Image row order whatever the memory order: RowStride is negative for
     // rows stored bottom-up.
@@ -441,8 +459,8 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView& destin
     const int32_t columns = destination.Width();
     const size_t tempRow = size_t(mTemporaryView.Width());
     if (!destination.RowAddress(0, 0) || !mTemporaryStore || !mTemporaryStore->Buffer())
-        return FILTERCOPIER_FAIL(kScaleStatusNoSource);
-    if (mRowSums.size() < size_t(columns)) return FILTERCOPIER_FAIL(kStatusNoMemory);
+        return kScaleStatusNoSource;
+    if (mRowSums.size() < size_t(columns)) return kStatusNoMemory;
     const ptrdiff_t step = destination.BytesPerPixel();
     const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
     A* sums = mRowSums.data();
@@ -471,7 +489,7 @@ int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const I
     // than leave the destination as it was and report success.
     if (sourceWidth == 0 || sourceHeight == 0 || !HasSamples(source, components) ||
         !HasSamples(destination, components))
-        return FILTERCOPIER_FAIL(kScaleStatusNoSource);
+        return kScaleStatusNoSource;
 
     mSourceWidth = sourceWidth;
     mSourceHeight = sourceHeight;
@@ -506,7 +524,7 @@ int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const I
     try {
         if (mRowSums.size() < size_t(destinationWidth)) mRowSums.resize(size_t(destinationWidth));
     } catch (const std::bad_alloc&) {
-        return FILTERCOPIER_FAIL(kStatusNoMemory);
+        return kStatusNoMemory;
     }
 
     status = ReserveWeights();
@@ -525,7 +543,6 @@ int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const I
         status = ScaleAlongRows(s);
         if (status == kStatusOK) status = ScaleAcrossRows(d);
         if (status != kStatusOK) {
-            logImagingError(status, kSourceFile, __LINE__);
             return status;
         }
     }
@@ -540,19 +557,25 @@ template class FilterScaleCopierTemplate<int32_t, double>;
 // FilterCopier
 // ===========================================================================
 
-int32_t FilterCopier::DoCopy(const ImageView&, const ImageView&) { return kStatusOK; }
+int32_t FilterCopier::DoCopy(const ImageView&, const ImageView&) {
+    return kStatusOK;
+}
 
-int32_t FilterCopier::Prepare(const Rect&, const Rect&) { return kStatusOK; }
+int32_t FilterCopier::Prepare(const Rect&, const Rect&) {
+    return kStatusOK;
+}
 
 void FilterCopier::Release() {}
 
 int32_t FilterCopier::Copy(const ImageView& source, const ImageView& destination) {
     const uint16_t n = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
-    const ImageView src =
-        source.SamplesPerPixel() == n ? source : source.OffsetView(Rect{0, 0, source.Height(), source.Width()}, n);
-    const ImageView dst = destination.SamplesPerPixel() == n
-                              ? destination
-                              : destination.OffsetView(Rect{0, 0, destination.Height(), destination.Width()}, n);
+    const ImageView src = source.SamplesPerPixel() == n
+                              ? source
+                              : source.OffsetView(Rect{0, 0, source.Height(), source.Width()}, n);
+    const ImageView dst =
+        destination.SamplesPerPixel() == n
+            ? destination
+            : destination.OffsetView(Rect{0, 0, destination.Height(), destination.Width()}, n);
     return ApplyFilter(src, dst);
 }
 
@@ -564,42 +587,50 @@ void FilterCopier::CutToCommonArea(ImageView& source, ImageView& destination) {
     destination = ImageView::CopyIfSameSize(destination, width, height, count);
 }
 
-int32_t FilterCopier::CopyUnfilteredSamples(const ImageView& source, const ImageView& destination, uint16_t first) {
+int32_t FilterCopier::CopyUnfilteredSamples(const ImageView& source, const ImageView& destination,
+                                            uint16_t first) {
     const uint16_t count = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
     if (first >= count) return kStatusOK;
     uint16_t indices[kMaxComponents];
     const uint16_t rest = uint16_t(count - first);
-    for (uint16_t i = 0; i < rest; ++i) indices[i] = uint16_t(first + i);
+    for (uint16_t i = 0; i < rest; ++i)
+        indices[i] = uint16_t(first + i);
     const ImageView s(source, rest, indices);
     const ImageView d(destination, rest, indices);
     ImageCopier* copier = GetImageCopier(d.ComponentSizeInBytes());
     const int32_t status = copier->Copy(s, d);
     ReleaseCopier(copier);
-    if (status != kStatusOK) logImagingError(status, kSourceFile, __LINE__);
     return status;
 }
 
 namespace {
 
-template <template <typename> class Filter>
-FilterCopier* MakeFilter(uint16_t componentBytes) {
+template <template <typename> class Filter> FilterCopier* MakeFilter(uint16_t componentBytes) {
     switch (componentBytes) {
-    case 1: return new (std::nothrow) Filter<uint8_t>();
-    case 2: return new (std::nothrow) Filter<uint16_t>();
-    case 4: return new (std::nothrow) Filter<int32_t>();
-    default: return nullptr;
+    case 1:
+        return new (std::nothrow) Filter<uint8_t>();
+    case 2:
+        return new (std::nothrow) Filter<uint16_t>();
+    case 4:
+        return new (std::nothrow) Filter<int32_t>();
+    default:
+        return nullptr;
     }
 }
 
-}  // namespace
+} // namespace
 
 FilterCopier* CreateFilter(FilterKind kind, uint16_t componentBytes) {
     switch (kind) {
-    case kSharpenFilter: return MakeFilter<SharpenFilterTemplate>(componentBytes);
-    case kNoiseFilter: return MakeFilter<NoiseFilterTemplate>(componentBytes);
-    case kWatermarkFilter: return MakeFilter<WatermarkFilterTemplate>(componentBytes);
-    default: return nullptr;
+    case kSharpenFilter:
+        return MakeFilter<SharpenFilterTemplate>(componentBytes);
+    case kNoiseFilter:
+        return MakeFilter<NoiseFilterTemplate>(componentBytes);
+    case kWatermarkFilter:
+        return MakeFilter<WatermarkFilterTemplate>(componentBytes);
+    default:
+        return nullptr;
     }
 }
 
-}  // namespace stng
+} // namespace stng

@@ -52,25 +52,26 @@ TapWindow MakeTapWindow(double position, double support, int32_t extent);
 // Source position of output sample `index` for `scale` = source extent /
 // destination extent. Output 0 sits on source sample 0 (no half-sample
 // offset). Formed as a product, not a running sum, so long lines do not drift.
-inline double OutputPosition(int64_t index, double scale) { return double(index) * scale; }
+inline double OutputPosition(int64_t index, double scale) {
+    return double(index) * scale;
+}
 
 // Per output position of one axis: the first source sample it reads, how many
 // taps, and the weights already multiplied by the window's normaliser, packed
 // one position after the other. Built once per copy and axis, shared by every
 // component and every row or column of the pass; the vectors keep their
 // capacity between copies.
-template <typename A>
-struct TapTable {
-    std::vector<int32_t> start;   // first source sample read
-    std::vector<int32_t> count;   // taps
-    std::vector<size_t> offset;   // where the position's weights begin in `weights`
+template <typename A> struct TapTable {
+    std::vector<int32_t> start; // first source sample read
+    std::vector<int32_t> count; // taps
+    std::vector<size_t> offset; // where the position's weights begin in `weights`
     std::vector<A> weights;
     int32_t maxCount = 0;
     // The same windows widened to maxCount taps each (zero weights, the
     // start moved left near the end of the line), for loops that run the same
     // number of taps for every position.
     std::vector<int32_t> paddedStart;
-    std::vector<A> paddedWeights;  // maxCount per position
+    std::vector<A> paddedWeights; // maxCount per position
     int32_t paddedCount = 0;
 
     void Clear() {
@@ -89,11 +90,10 @@ struct TapTable {
 // (FilterScaleCopierTemplate) and fixed-point (IntegerFilterScaleCopierTemplate)
 // frames: the temporary image between the passes and the kernel's weight
 // table. Both only grow, so a copier that scales many cells of one job
-// allocates once; Release frees both. Failures are logged against the source
-// file name the owner gives. A is the type of the temporary samples and of
-// the weights.
-template <typename A>
-class ScaleWorkingMemory {
+// allocates once; Release frees both. Failures are returned as statuses
+// (the job logs them). A is the type of the temporary samples and of the
+// weights.
+template <typename A> class ScaleWorkingMemory {
 public:
     size_t TemporaryCapacity() const { return mTemporaryCapacity; }
     size_t WeightCapacity() const { return mWeightCapacity; }
@@ -204,28 +204,18 @@ protected:
     A mHeightFilterScale = 0;
     A mMaximumSample = 0;
     A mMinimumSample = 0;
-    TapTable<A> mRowTaps;     // first pass: one entry per destination column
-    TapTable<A> mColumnTaps;  // second pass: one entry per destination row
-    std::vector<A> mRowSums;  // second pass: the sums of one destination row
+    TapTable<A> mRowTaps;    // first pass: one entry per destination column
+    TapTable<A> mColumnTaps; // second pass: one entry per destination row
+    std::vector<A> mRowSums; // second pass: the sums of one destination row
     int32_t mSourceWidth = 0;
     int32_t mSourceHeight = 0;
 };
 
 // Sample ranges of the three widths, used when a view carries no store size.
-template <typename T>
-struct SampleLimits;
-template <>
-struct SampleLimits<uint8_t> {
-    static constexpr int32_t kMin = 0, kMax = 255;
-};
-template <>
-struct SampleLimits<uint16_t> {
-    static constexpr int32_t kMin = 0, kMax = 65535;
-};
-template <>
-struct SampleLimits<int32_t> {
-    static constexpr int32_t kMin = -2147483647, kMax = 2147483647;
-};
+template <typename T> struct SampleLimits;
+template <> struct SampleLimits<uint8_t> { static constexpr int32_t kMin = 0, kMax = 255; };
+template <> struct SampleLimits<uint16_t> { static constexpr int32_t kMin = 0, kMax = 65535; };
+template <> struct SampleLimits<int32_t> { static constexpr int32_t kMin = -2147483647, kMax = 2147483647; };
 
 extern template class FilterScaleCopierTemplate<uint8_t, float>;
 extern template class FilterScaleCopierTemplate<uint16_t, double>;
@@ -238,9 +228,9 @@ extern template class FilterScaleCopierTemplate<int32_t, double>;
 using FilterKind = int32_t;
 
 enum : FilterKind {
-    kSharpenFilter = 0,    // SharpenFilterTemplate<T>
-    kNoiseFilter = 1,      // NoiseFilterTemplate<T> (film grain)
-    kWatermarkFilter = 2,  // WatermarkFilterTemplate<T>
+    kSharpenFilter = 0,   // SharpenFilterTemplate<T>
+    kNoiseFilter = 1,     // NoiseFilterTemplate<T> (film grain)
+    kWatermarkFilter = 2, // WatermarkFilterTemplate<T>
 };
 
 class FilterCopier : public ImageCopier {
@@ -275,7 +265,8 @@ public:
     static uint16_t FilteredSampleCount(uint16_t samplesPerPixel) { return samplesPerPixel == 4 ? 4 : 1; }
     // Copies samples first..count-1 unchanged from source to destination (the
     // samples a filter does not filter). Views already cut to the common area.
-    static int32_t CopyUnfilteredSamples(const ImageView& source, const ImageView& destination, uint16_t first);
+    static int32_t CopyUnfilteredSamples(const ImageView& source, const ImageView& destination,
+                                         uint16_t first);
 
 protected:
     const ScaleGlobalOptions& Options() const { return CopierOptions(mOptions); }
@@ -290,10 +281,14 @@ protected:
 FilterCopier* CreateFilter(FilterKind kind, uint16_t componentBytes);
 
 // The same, by name.
-inline FilterCopier* CreateSharpenFilter(uint16_t componentBytes) { return CreateFilter(kSharpenFilter, componentBytes); }
-inline FilterCopier* CreateNoiseFilter(uint16_t componentBytes) { return CreateFilter(kNoiseFilter, componentBytes); }
+inline FilterCopier* CreateSharpenFilter(uint16_t componentBytes) {
+    return CreateFilter(kSharpenFilter, componentBytes);
+}
+inline FilterCopier* CreateNoiseFilter(uint16_t componentBytes) {
+    return CreateFilter(kNoiseFilter, componentBytes);
+}
 inline FilterCopier* CreateWatermarkFilter(uint16_t componentBytes) {
     return CreateFilter(kWatermarkFilter, componentBytes);
 }
 
-}  // namespace stng
+} // namespace stng

@@ -12,19 +12,17 @@ namespace {
 // Samples are read and written through memcpy so that a step that is not a
 // multiple of the sample width (an interleaved pixel of odd size) never makes
 // an unaligned typed access.
-template <typename T>
-inline T Load(const uint8_t* p) {
+template <typename T> inline T Load(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-template <typename T>
-inline void Store(uint8_t* p, T v) {
+template <typename T> inline void Store(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // ImageCopier
@@ -32,7 +30,9 @@ inline void Store(uint8_t* p, T v) {
 
 ImageCopier::~ImageCopier() = default;
 
-int32_t ImageCopier::Prepare(const Rect&, const Rect&) { return kStatusOK; }
+int32_t ImageCopier::Prepare(const Rect&, const Rect&) {
+    return kStatusOK;
+}
 
 void ImageCopier::Release() {}
 
@@ -45,9 +45,13 @@ int32_t ImageCopier::Copy(const ImageView& source, const ImageView& destination)
     return DoCopy(src, dst);
 }
 
-bool ImageCopier::IsDeletable() const { return false; }
+bool ImageCopier::IsDeletable() const {
+    return false;
+}
 
-bool ImageCopier::NeedsPrepare() const { return false; }
+bool ImageCopier::NeedsPrepare() const {
+    return false;
+}
 
 void ReleaseCopier(ImageCopier* copier) {
     if (copier && copier->IsDeletable()) delete copier;
@@ -57,7 +61,9 @@ const ScaleGlobalOptions& CopierOptions(const ScaleGlobalOptions* snapshot) {
     return snapshot ? *snapshot : GlobalScaleOptions();
 }
 
-int32_t NullImageCopier::DoCopy(const ImageView&, const ImageView&) { return kStatusOK; }
+int32_t NullImageCopier::DoCopy(const ImageView&, const ImageView&) {
+    return kStatusOK;
+}
 
 template <typename T>
 int32_t ImageCopierTemplate<T>::DoCopy(const ImageView& source, const ImageView& destination) {
@@ -94,8 +100,8 @@ int32_t ImageCopierTemplate<T>::DoCopy(const ImageView& source, const ImageView&
 Copier::~Copier() = default;
 
 template <typename T>
-void CopierTemplate<T>::Copy(const void* source, ptrdiff_t sourceStep, void* destination, ptrdiff_t destinationStep,
-                             size_t count) const {
+void CopierTemplate<T>::Copy(const void* source, ptrdiff_t sourceStep, void* destination,
+                             ptrdiff_t destinationStep, size_t count) const {
     if (!source || !destination) return;
     const uint8_t* s = static_cast<const uint8_t*>(source);
     uint8_t* d = static_cast<uint8_t*>(destination);
@@ -110,14 +116,14 @@ int32_t FillerTemplate<T>::Fill(int32_t value, void* destination, ptrdiff_t step
     if (!destination) return kStatusOK;
     const T v = static_cast<T>(static_cast<uint32_t>(value));
     uint8_t* d = static_cast<uint8_t*>(destination);
-    for (size_t j = 0; j < count; ++j) Store<T>(d + ptrdiff_t(j) * step, v);
+    for (size_t j = 0; j < count; ++j)
+        Store<T>(d + ptrdiff_t(j) * step, v);
     return kStatusOK;
 }
 
 ImageFiller::~ImageFiller() = default;
 
-template <typename T>
-void ImageFillerTemplate<T>::Fill(int32_t value, const ImageView& view) const {
+template <typename T> void ImageFillerTemplate<T>::Fill(int32_t value, const ImageView& view) const {
     const T v = static_cast<T>(static_cast<uint32_t>(value));
     const ViewWalk w = view.Walk();
     if (w.rows <= 0 || w.columns <= 0) return;
@@ -126,7 +132,8 @@ void ImageFillerTemplate<T>::Fill(int32_t value, const ImageView& view) const {
         if (!d0) continue;
         for (int32_t r = 0; r < w.rows; ++r) {
             uint8_t* d = d0 + w.Offset(r, 0);
-            for (int32_t c = 0; c < w.columns; ++c) Store<T>(d + ptrdiff_t(c) * w.step, v);
+            for (int32_t c = 0; c < w.columns; ++c)
+                Store<T>(d + ptrdiff_t(c) * w.step, v);
         }
     }
 }
@@ -137,15 +144,24 @@ void ImageFillerTemplate<T>::Fill(int32_t value, const ImageView& view) const {
 
 int32_t DirectionVerticalMirror(int32_t direction) {
     switch (direction) {
-    case 0: return 2;
-    case 2: return 0;
-    case 1: return 3;
-    case 3: return 1;
-    case 4: return 5;
-    case 5: return 4;
-    case 6: return 7;
-    case 7: return 6;
-    default: return direction;
+    case 0:
+        return 2;
+    case 2:
+        return 0;
+    case 1:
+        return 3;
+    case 3:
+        return 1;
+    case 4:
+        return 5;
+    case 5:
+        return 4;
+    case 6:
+        return 7;
+    case 7:
+        return 6;
+    default:
+        return direction;
     }
 }
 
@@ -195,14 +211,46 @@ int32_t DirectionalImageCopierTemplate<T>::DoCopy(const ImageView& source, int32
     ptrdiff_t start = 0, step = 0, rowStride = 0;
     ptrdiff_t rows = H, columns = W;
     switch (code) {
-    case 0: start = 0; step = c; rowStride = d; break;
-    case 1: start = (W - 1) * c; step = -c; rowStride = d; break;
-    case 2: start = (H - 1) * d; step = c; rowStride = -d; break;
-    case 3: start = (W - 1) * c + (H - 1) * d; step = -c; rowStride = -d; break;
-    case 4: start = 0; step = d; rowStride = c; break;
-    case 5: start = (H - 1) * d; step = -d; rowStride = c; break;
-    case 6: start = (W - 1) * c; step = d; rowStride = -c; break;
-    case 7: start = (W - 1) * c + (H - 1) * d; step = -d; rowStride = -c; break;
+    case 0:
+        start = 0;
+        step = c;
+        rowStride = d;
+        break;
+    case 1:
+        start = (W - 1) * c;
+        step = -c;
+        rowStride = d;
+        break;
+    case 2:
+        start = (H - 1) * d;
+        step = c;
+        rowStride = -d;
+        break;
+    case 3:
+        start = (W - 1) * c + (H - 1) * d;
+        step = -c;
+        rowStride = -d;
+        break;
+    case 4:
+        start = 0;
+        step = d;
+        rowStride = c;
+        break;
+    case 5:
+        start = (H - 1) * d;
+        step = -d;
+        rowStride = c;
+        break;
+    case 6:
+        start = (W - 1) * c;
+        step = d;
+        rowStride = -c;
+        break;
+    case 7:
+        start = (W - 1) * c + (H - 1) * d;
+        step = -d;
+        rowStride = -c;
+        break;
     }
     if (DirectionSwapsAxes(code)) {
         rows = W;
@@ -258,14 +306,18 @@ Base* SharedInstance(uint16_t bytesPerComponent) {
     static Member<uint16_t> m16;
     static Member<uint32_t> m32;
     switch (bytesPerComponent) {
-    case 1: return &m8;
-    case 2: return &m16;
-    case 4: return &m32;
-    default: return &null;
+    case 1:
+        return &m8;
+    case 2:
+        return &m16;
+    case 4:
+        return &m32;
+    default:
+        return &null;
     }
 }
 
-}  // namespace
+} // namespace
 
 const Copier* GetCopier(uint16_t bytesPerComponent) {
     return SharedInstance<Copier, NullCopier, CopierTemplate>(bytesPerComponent);
@@ -276,8 +328,8 @@ ImageCopier* GetImageCopier(uint16_t bytesPerComponent) {
 }
 
 const DirectionalImageCopier* GetDirectionalImageCopier(uint16_t bytesPerComponent) {
-    return SharedInstance<DirectionalImageCopier, NullDirectionalImagerCopier, DirectionalImageCopierTemplate>(
-        bytesPerComponent);
+    return SharedInstance<DirectionalImageCopier, NullDirectionalImagerCopier,
+                          DirectionalImageCopierTemplate>(bytesPerComponent);
 }
 
 const Filler* GetFiller(uint16_t bytesPerComponent) {
@@ -288,4 +340,4 @@ const ImageFiller* GetImageFiller(uint16_t bytesPerComponent) {
     return SharedInstance<ImageFiller, NullImageFiller, ImageFillerTemplate>(bytesPerComponent);
 }
 
-}  // namespace stng
+} // namespace stng

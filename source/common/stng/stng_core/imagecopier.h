@@ -75,8 +75,7 @@ public:
 };
 
 // Plain copy of samples of type T (uint8_t, uint16_t, uint32_t).
-template <typename T>
-class ImageCopierTemplate : public ImageCopier {
+template <typename T> class ImageCopierTemplate : public ImageCopier {
 public:
     int32_t DoCopy(const ImageView& source, const ImageView& destination) override;
 };
@@ -96,8 +95,7 @@ public:
     void Copy(const void*, ptrdiff_t, void*, ptrdiff_t, size_t) const override {}
 };
 
-template <typename T>
-class CopierTemplate : public Copier {
+template <typename T> class CopierTemplate : public Copier {
 public:
     void Copy(const void* source, ptrdiff_t sourceStep, void* destination, ptrdiff_t destinationStep,
               size_t count) const override;
@@ -117,8 +115,7 @@ public:
     int32_t Fill(int32_t, void*, ptrdiff_t, size_t) const override { return 0; }
 };
 
-template <typename T>
-class FillerTemplate : public Filler {
+template <typename T> class FillerTemplate : public Filler {
 public:
     int32_t Fill(int32_t value, void* destination, ptrdiff_t step, size_t count) const override;
 };
@@ -137,8 +134,7 @@ public:
     void Fill(int32_t, const ImageView&) const override {}
 };
 
-template <typename T>
-class ImageFillerTemplate : public ImageFiller {
+template <typename T> class ImageFillerTemplate : public ImageFiller {
 public:
     void Fill(int32_t value, const ImageView& view) const override;
 };
@@ -164,15 +160,20 @@ enum : int32_t {
 };
 
 // 4 ≤ code ≤ 7.
-inline bool DirectionSwapsAxes(int32_t direction) { return direction >= 4 && direction <= 7; }
+inline bool DirectionSwapsAxes(int32_t direction) {
+    return direction >= 4 && direction <= 7;
+}
 // code ≥ 4 (also true for the codes above 7 that copy nothing).
-inline bool DirectionIsTransposing(int32_t direction) { return direction >= 4; }
+inline bool DirectionIsTransposing(int32_t direction) {
+    return direction >= 4;
+}
 // The code that reads the same pixels when the rows are stored the other way up.
 int32_t DirectionVerticalMirror(int32_t direction);
 
 class DirectionalImageCopier {
 public:
-    virtual int32_t DoCopy(const ImageView& source, int32_t direction, const ImageView& destination) const = 0;
+    virtual int32_t DoCopy(const ImageView& source, int32_t direction,
+                           const ImageView& destination) const = 0;
     virtual ~DirectionalImageCopier();
     // Cuts the source to the corner that lands at the destination's top-left
     // and the destination to the matching size, then DoCopy.
@@ -187,8 +188,7 @@ public:
 };
 using NullDirectionalImageCopier = NullDirectionalImagerCopier;
 
-template <typename T>
-class DirectionalImageCopierTemplate : public DirectionalImageCopier {
+template <typename T> class DirectionalImageCopierTemplate : public DirectionalImageCopier {
 public:
     int32_t DoCopy(const ImageView& source, int32_t direction, const ImageView& destination) const override;
 };
@@ -219,4 +219,4 @@ extern template class DirectionalImageCopierTemplate<uint8_t>;
 extern template class DirectionalImageCopierTemplate<uint16_t>;
 extern template class DirectionalImageCopierTemplate<uint32_t>;
 
-}  // namespace stng
+} // namespace stng

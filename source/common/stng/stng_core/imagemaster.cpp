@@ -23,7 +23,7 @@ ImageView LineView(const Rect& rect, ImageStore* store, int32_t samplesPerRow, i
     return ImageView(rect, store, ptrdiff_t(samplesPerRow) * store->Increment(), columnHeight, false);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // ImageMaster
@@ -109,9 +109,10 @@ void ImageDitherMaster::PrepareBlock(const Rect& block) {
     const ImageView errorRow = LineView(Rect{0, 0, 1, mImageWidth}, mRowStore.get(), mImageWidth, 1)
                                    .SubView(Rect{0, block.left, 1, block.right});
     const ImageView errorColumn = LineView(Rect{0, 0, h, 1}, mColumnStore.get(), 1, h);
-    const ImageView workRow = LineView(Rect{0, 0, 1, mBlockWidth + 2}, mWorkRowStore.get(), mBlockWidth + 2, 1)
-                                  .SubView(Rect{0, 1, 1, w + 1});
+    const ImageView workRow =
+        LineView(Rect{0, 0, 1, mBlockWidth + 2}, mWorkRowStore.get(), mBlockWidth + 2, 1)
+            .SubView(Rect{0, 1, 1, w + 1});
     mTranslator->SetDitherViews(errorRow, errorColumn, workRow);
 }
 
-}  // namespace stng
+} // namespace stng

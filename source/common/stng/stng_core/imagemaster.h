@@ -73,8 +73,8 @@ public:
     // hands the translator the error views for the block (image coordinates).
     virtual void PrepareBlock(const Rect& block);
 
-    ColorTranslator* mTranslator = nullptr;  // not owned
+    ColorTranslator* mTranslator = nullptr; // not owned
     std::unique_ptr<ImageStore> mWorkRowStore;
 };
 
-}  // namespace stng
+} // namespace stng

@@ -13,8 +13,6 @@ namespace stng {
 
 namespace {
 
-const char* const kSourceFile = "stng/stng_core/imagestore";
-
 // Bytes for count samples of the given width, or false when the product would
 // not fit the address space (the engine offsets bytes with ptrdiff_t, so that
 // is the limit, not size_t).
@@ -30,7 +28,9 @@ uint8_t* AllocateBytes(size_t bytes) {
     return static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
 }
 
-void FreeBytes(uint8_t* p) { std::free(p); }
+void FreeBytes(uint8_t* p) {
+    std::free(p);
+}
 
 void WriteName(char* buffer, const char* name) {
     if (!buffer) return;
@@ -39,18 +39,20 @@ void WriteName(char* buffer, const char* name) {
 }
 
 int16_t ClampBits(int32_t bits) {
-    return int16_t(std::clamp<int32_t>(bits, std::numeric_limits<int16_t>::min(),
-                                       std::numeric_limits<int16_t>::max()));
+    return int16_t(
+        std::clamp<int32_t>(bits, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
-size_t RectLength(const Rect& r) { return size_t(r.Area()); }
+size_t RectLength(const Rect& r) {
+    return size_t(r.Area());
+}
 
 size_t AreaLength(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return 0;
     return size_t(width) * size_t(height);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // ImageStore
@@ -61,14 +63,14 @@ ImageStore::ImageStore() : ImageStore(1, 8) {}
 ImageStore::ImageStore(uint16_t numComponents) : ImageStore(numComponents, 8) {}
 
 ImageStore::ImageStore(uint16_t numComponents, int16_t componentSize)
-    : mNumComponents(numComponents),
-      mComponentSize(componentSize),
-      mComponentSizeInBytes(BytesForBits(componentSize)),
-      mIncrement(BytesForBits(componentSize)) {}
+    : mNumComponents(numComponents), mComponentSize(componentSize),
+      mComponentSizeInBytes(BytesForBits(componentSize)), mIncrement(BytesForBits(componentSize)) {}
 
 ImageStore::~ImageStore() = default;
 
-void ImageStore::SetNumComponents(uint16_t n) { mNumComponents = n; }
+void ImageStore::SetNumComponents(uint16_t n) {
+    mNumComponents = n;
+}
 
 void ImageStore::SetComponentSize(int16_t bits) {
     mComponentSize = bits;
@@ -91,7 +93,7 @@ void ImageStore::CopyFrom(const ImageStore& source) {
         // only samples whose every byte lies inside the source are copied.
         if (width > srcWidth && srcWidth != 0 && srcIncrement != 0) {
             size_t srcLength = source.ComponentLength(k);
-            size_t lastByte = (srcLength - 1) * srcIncrement + srcWidth;  // one past the last valid byte
+            size_t lastByte = (srcLength - 1) * srcIncrement + srcWidth; // one past the last valid byte
             size_t fit = lastByte >= width ? (lastByte - width) / srcIncrement + 1 : 0;
             count = std::min(count, fit);
         }
@@ -124,7 +126,9 @@ void ImageStore::DebugDump(int32_t indent) const {
     logMessage("%s<--------------------------------\n", spaces);
 }
 
-void ImageStore::GetClassName(char* buffer) const { WriteName(buffer, "ImageStore"); }
+void ImageStore::GetClassName(char* buffer) const {
+    WriteName(buffer, "ImageStore");
+}
 
 int32_t ImageStore::MinSampleValue(int16_t componentSize) {
     if (componentSize >= 0) return 0;
@@ -164,7 +168,9 @@ SimpleImageStore::~SimpleImageStore() {
     if (mOwnsBuffer) FreeBytes(mBuffer);
 }
 
-size_t SimpleImageStore::ComponentLength(uint16_t k) const { return k == 0 ? mLength : 0; }
+size_t SimpleImageStore::ComponentLength(uint16_t k) const {
+    return k == 0 ? mLength : 0;
+}
 
 void SimpleImageStore::SetNumComponents(uint16_t) {}
 
@@ -180,7 +186,9 @@ void SimpleImageStore::SetComponentLength(uint16_t, size_t n) {
     }
 }
 
-void SimpleImageStore::SetLength(size_t n) { SetComponentLength(0, n); }
+void SimpleImageStore::SetLength(size_t n) {
+    SetComponentLength(0, n);
+}
 
 int32_t SimpleImageStore::Allocate() {
     if (mBuffer) Deallocate();
@@ -188,7 +196,6 @@ int32_t SimpleImageStore::Allocate() {
     uint8_t* buffer = nullptr;
     if (ByteCount(mLength, mComponentSizeInBytes, bytes)) buffer = AllocateBytes(bytes);
     if (!buffer) {
-        logImagingError(kStoreNoMemory, kSourceFile, __LINE__);
         return kStoreNoMemory;
     }
     mBuffer = buffer;
@@ -202,9 +209,13 @@ void SimpleImageStore::Deallocate() {
     mOwnsBuffer = 0;
 }
 
-uint8_t* SimpleImageStore::ComponentBase(uint16_t) const { return mBuffer; }
+uint8_t* SimpleImageStore::ComponentBase(uint16_t) const {
+    return mBuffer;
+}
 
-void SimpleImageStore::GetClassName(char* buffer) const { WriteName(buffer, "SimpleImageStore"); }
+void SimpleImageStore::GetClassName(char* buffer) const {
+    WriteName(buffer, "SimpleImageStore");
+}
 
 void SimpleImageStore::BorrowBuffer(void* buffer, size_t length) {
     Deallocate();
@@ -234,7 +245,6 @@ TemporaryImageStore::TemporaryImageStore(int16_t componentSize, const Rect& rect
 int32_t TemporaryImageStore::Allocate() {
     int32_t status = SimpleImageStore::Allocate();
     if (status != kStatusOK) {
-        logImagingError(status, kSourceFile, __LINE__);
         return status;
     }
     mCapacity = mLength;
@@ -246,7 +256,9 @@ void TemporaryImageStore::Deallocate() {
     mCapacity = 0;
 }
 
-void TemporaryImageStore::GetClassName(char* buffer) const { WriteName(buffer, "TemporaryImageStore"); }
+void TemporaryImageStore::GetClassName(char* buffer) const {
+    WriteName(buffer, "TemporaryImageStore");
+}
 
 int32_t TemporaryImageStore::Reserve(const Rect& rect) {
     size_t area = RectLength(rect);
@@ -260,7 +272,6 @@ int32_t TemporaryImageStore::Reserve(const Rect& rect) {
     int32_t status = SimpleImageStore::Allocate();
     if (status != kStatusOK) {
         mCapacity = 0;
-        logImagingError(status, kSourceFile, __LINE__);
         return status;
     }
     mCapacity = mLength;
@@ -280,23 +291,30 @@ PlanarImageStore::PlanarImageStore(uint16_t numComponents, int16_t componentSize
 
 PlanarImageStore::PlanarImageStore(uint16_t numComponents, int16_t componentSize, size_t length)
     : PlanarImageStore(numComponents, componentSize) {
-    for (uint16_t k = 0; k < mNumComponents; ++k) mLengths[k] = length;
+    for (uint16_t k = 0; k < mNumComponents; ++k)
+        mLengths[k] = length;
 }
 
 PlanarImageStore::PlanarImageStore(uint16_t numComponents, int16_t componentSize, size_t length,
                                    void* const* buffers)
     : PlanarImageStore(numComponents, componentSize, length) {
-    for (uint16_t k = 0; k < mNumComponents && buffers; ++k) mBuffers[k] = static_cast<uint8_t*>(buffers[k]);
+    for (uint16_t k = 0; k < mNumComponents && buffers; ++k)
+        mBuffers[k] = static_cast<uint8_t*>(buffers[k]);
 }
 
 PlanarImageStore::PlanarImageStore(const ImageStore& shape)
     : PlanarImageStore(shape.NumComponents(), shape.ComponentSize()) {
-    for (uint16_t k = 0; k < mNumComponents; ++k) mLengths[k] = shape.ComponentLength(k);
+    for (uint16_t k = 0; k < mNumComponents; ++k)
+        mLengths[k] = shape.ComponentLength(k);
 }
 
-PlanarImageStore::~PlanarImageStore() { Deallocate(); }
+PlanarImageStore::~PlanarImageStore() {
+    Deallocate();
+}
 
-size_t PlanarImageStore::ComponentLength(uint16_t k) const { return k < mNumComponents ? mLengths[k] : 0; }
+size_t PlanarImageStore::ComponentLength(uint16_t k) const {
+    return k < mNumComponents ? mLengths[k] : 0;
+}
 
 void PlanarImageStore::SetNumComponents(uint16_t n) {
     n = std::min(n, kMaxComponents);
@@ -320,14 +338,16 @@ void PlanarImageStore::SetComponentLength(uint16_t k, size_t n) {
 }
 
 void PlanarImageStore::SetLength(size_t n) {
-    for (uint16_t k = 0; k < mNumComponents; ++k) SetComponentLength(k, n);
+    for (uint16_t k = 0; k < mNumComponents; ++k)
+        SetComponentLength(k, n);
 }
 
 int32_t PlanarImageStore::Allocate() {
     // Borrowed addresses are overwritten (not freed) by the new planes; any
     // owned planes are freed first.
     Deallocate();
-    for (uint16_t k = 0; k < kMaxComponents; ++k) mBuffers[k] = nullptr;
+    for (uint16_t k = 0; k < kMaxComponents; ++k)
+        mBuffers[k] = nullptr;
     for (uint16_t k = 0; k < mNumComponents; ++k) {
         size_t bytes = 0;
         uint8_t* buffer = nullptr;
@@ -355,11 +375,17 @@ void PlanarImageStore::Deallocate() {
     mOwnsBuffers = 0;
 }
 
-uint8_t* PlanarImageStore::ComponentBase(uint16_t k) const { return k < kMaxComponents ? mBuffers[k] : nullptr; }
+uint8_t* PlanarImageStore::ComponentBase(uint16_t k) const {
+    return k < kMaxComponents ? mBuffers[k] : nullptr;
+}
 
-void PlanarImageStore::DebugDump(int32_t indent) const { ImageStore::DebugDump(indent); }
+void PlanarImageStore::DebugDump(int32_t indent) const {
+    ImageStore::DebugDump(indent);
+}
 
-void PlanarImageStore::GetClassName(char* buffer) const { WriteName(buffer, "PlanarImageStore"); }
+void PlanarImageStore::GetClassName(char* buffer) const {
+    WriteName(buffer, "PlanarImageStore");
+}
 
 void PlanarImageStore::BorrowBuffers(uint16_t numComponents, size_t length, void* const* buffers) {
     Deallocate();
@@ -397,7 +423,9 @@ ChunkyImageStore::ChunkyImageStore(uint16_t numComponents, int16_t componentSize
 ChunkyImageStore::ChunkyImageStore(const ImageStore& shape)
     : ChunkyImageStore(shape.NumComponents(), shape.ComponentSize(), shape.ComponentLength(0)) {}
 
-ChunkyImageStore::~ChunkyImageStore() { mPixelStore.Deallocate(); }
+ChunkyImageStore::~ChunkyImageStore() {
+    mPixelStore.Deallocate();
+}
 
 void ChunkyImageStore::ShapePixelStore() {
     int32_t pixelBytes = int32_t(mNumComponents) * mComponentSizeInBytes;
@@ -432,13 +460,21 @@ void ChunkyImageStore::SetComponentSize(int16_t bits) {
     ShapePixelStore();
 }
 
-void ChunkyImageStore::SetComponentLength(uint16_t, size_t n) { mPixelStore.SetComponentLength(0, n); }
+void ChunkyImageStore::SetComponentLength(uint16_t, size_t n) {
+    mPixelStore.SetComponentLength(0, n);
+}
 
-void ChunkyImageStore::SetLength(size_t n) { mPixelStore.SetComponentLength(0, n); }
+void ChunkyImageStore::SetLength(size_t n) {
+    mPixelStore.SetComponentLength(0, n);
+}
 
-int32_t ChunkyImageStore::Allocate() { return mPixelStore.Allocate(); }
+int32_t ChunkyImageStore::Allocate() {
+    return mPixelStore.Allocate();
+}
 
-void ChunkyImageStore::Deallocate() { mPixelStore.Deallocate(); }
+void ChunkyImageStore::Deallocate() {
+    mPixelStore.Deallocate();
+}
 
 uint8_t* ChunkyImageStore::ComponentBase(uint16_t k) const {
     uint8_t* base = mPixelStore.mBuffer;
@@ -446,11 +482,17 @@ uint8_t* ChunkyImageStore::ComponentBase(uint16_t k) const {
     return base + size_t(k) * mComponentSizeInBytes;
 }
 
-void ChunkyImageStore::GetClassName(char* buffer) const { WriteName(buffer, "ChunkyImageStore"); }
+void ChunkyImageStore::GetClassName(char* buffer) const {
+    WriteName(buffer, "ChunkyImageStore");
+}
 
-SimpleImageStore* ChunkyImageStore::PixelStore() { return &mPixelStore; }
+SimpleImageStore* ChunkyImageStore::PixelStore() {
+    return &mPixelStore;
+}
 
-void ChunkyImageStore::BorrowBuffer(void* buffer, size_t length) { mPixelStore.BorrowBuffer(buffer, length); }
+void ChunkyImageStore::BorrowBuffer(void* buffer, size_t length) {
+    mPixelStore.BorrowBuffer(buffer, length);
+}
 
 // ---------------------------------------------------------------------------
 // Creation functions
@@ -471,7 +513,8 @@ ImageStore* NewImageStore(int32_t numComponents, int16_t componentSize, int32_t 
     return new (std::nothrow) PlanarImageStore(n, componentSize, length);
 }
 
-ImageStore* NewImageStoreForRect(int32_t numComponents, int16_t componentSize, const Rect& rect, bool planar) {
+ImageStore* NewImageStoreForRect(int32_t numComponents, int16_t componentSize, const Rect& rect,
+                                 bool planar) {
     uint16_t n = uint16_t(numComponents);
     size_t length = RectLength(rect);
     if (n == 1) return new (std::nothrow) SimpleImageStore(componentSize, length);
@@ -492,8 +535,9 @@ ImageStore* WrapChunkyImageStore(int32_t numComponents, int16_t componentSize, s
 ImageStore* WrapPlanarImageStore(int32_t numComponents, int16_t componentSize, size_t length,
                                  void* const* buffers) {
     uint16_t n = uint16_t(numComponents);
-    if (n == 1) return new (std::nothrow) SimpleImageStore(componentSize, length, buffers ? buffers[0] : nullptr);
+    if (n == 1)
+        return new (std::nothrow) SimpleImageStore(componentSize, length, buffers ? buffers[0] : nullptr);
     return new (std::nothrow) PlanarImageStore(n, componentSize, length, buffers);
 }
 
-}  // namespace stng
+} // namespace stng

@@ -29,7 +29,7 @@ inline constexpr uint16_t kMaxComponents = 24;
 
 // Internal status numbers of stores (0 success).
 enum : int32_t {
-    kStoreNoMemory = kStatusNoMemory,  // 1: allocation failed or the size is beyond what can be addressed
+    kStoreNoMemory = kStatusNoMemory, // 1: allocation failed or the size is beyond what can be addressed
 };
 
 class ImageStore {
@@ -228,6 +228,7 @@ ImageStore* NewImageStore(int32_t numComponents, int16_t componentSize, int32_t 
 ImageStore* NewImageStoreForRect(int32_t numComponents, int16_t componentSize, const Rect& rect, bool planar);
 SimpleImageStore* WrapSimpleImageStore(int16_t componentSize, size_t length, void* buffer);
 ImageStore* WrapChunkyImageStore(int32_t numComponents, int16_t componentSize, size_t length, void* buffer);
-ImageStore* WrapPlanarImageStore(int32_t numComponents, int16_t componentSize, size_t length, void* const* buffers);
+ImageStore* WrapPlanarImageStore(int32_t numComponents, int16_t componentSize, size_t length,
+                                 void* const* buffers);
 
-}  // namespace stng
+} // namespace stng

@@ -8,11 +8,15 @@ namespace stng {
 
 namespace {
 
-uint16_t StoreIncrement(const ImageStore* store) { return store ? store->Increment() : 0; }
+uint16_t StoreIncrement(const ImageStore* store) {
+    return store ? store->Increment() : 0;
+}
 
-}  // namespace
+} // namespace
 
-ImageView::ImageView() { SetIdentityComponents(); }
+ImageView::ImageView() {
+    SetIdentityComponents();
+}
 
 ImageView::ImageView(const Rect& rect, ImageStore* store) : mRect(rect), mStorage(store) {
     SetIdentityComponents();
@@ -43,20 +47,22 @@ ImageView::ImageView(const Rect& rect, ImageStore* store, ptrdiff_t rowBytes, in
       mColumnHeight(columnHeight), mStorage(store), mBytesPerPixel(StoreIncrement(store)),
       mRowInversion(rowInversion ? 1 : 0) {
     SetIdentityComponents();
-    for (uint16_t i = 0; i < mSamplesPerPixel && components; ++i) mComponents[i] = components[i];
+    for (uint16_t i = 0; i < mSamplesPerPixel && components; ++i)
+        mComponents[i] = components[i];
 }
 
 ImageView::ImageView(const ImageView& view, uint16_t count, const uint16_t* indexList)
     : mRect(view.mRect), mSamplesPerPixel(std::min(count, kMaxComponents)), mRowBytes(view.mRowBytes),
-      mColumnHeight(view.mColumnHeight), mStorage(view.mStorage), mBytesPerPixel(StoreIncrement(view.mStorage)),
-      mRowInversion(view.mRowInversion) {
+      mColumnHeight(view.mColumnHeight), mStorage(view.mStorage),
+      mBytesPerPixel(StoreIncrement(view.mStorage)), mRowInversion(view.mRowInversion) {
     SetIdentityComponents();
     for (uint16_t i = 0; i < mSamplesPerPixel && indexList; ++i)
         mComponents[i] = view.mComponents[indexList[i] < kMaxComponents ? indexList[i] : 0];
 }
 
 void ImageView::SetIdentityComponents() {
-    for (uint16_t i = 0; i < kMaxComponents; ++i) mComponents[i] = i;
+    for (uint16_t i = 0; i < kMaxComponents; ++i)
+        mComponents[i] = i;
 }
 
 uint8_t* ImageView::PixelAddress(uint16_t i, int32_t x, int32_t y) const {
@@ -73,7 +79,9 @@ uint8_t* ImageView::ComponentAddress(uint16_t i) const {
     return PixelAddress(i, mRect.left, mRowInversion ? mRect.bottom - 1 : mRect.top);
 }
 
-uint8_t* ImageView::RowAddress(uint16_t i, int32_t r) const { return PixelAddress(i, mRect.left, mRect.top + r); }
+uint8_t* ImageView::RowAddress(uint16_t i, int32_t r) const {
+    return PixelAddress(i, mRect.left, mRect.top + r);
+}
 
 ViewWalk ImageView::Walk() const {
     ViewWalk w;
@@ -96,7 +104,8 @@ ImageView ImageView::SubView(const Rect& r) const {
         return result;
     }
     Rect u = mRect.Union(request);
-    logMessage("ImageView::SubView> request reaches outside the view; cutting it (diagnostic output follows)\n");
+    logMessage(
+        "ImageView::SubView> request reaches outside the view; cutting it (diagnostic output follows)\n");
     logMessage("   r:(%d,%d,%d,%d)\n", request.left, request.top, request.Width(), request.Height());
     logMessage("   Union(r):(%d,%d,%d,%d)\n", u.left, u.top, u.Width(), u.Height());
     logMessage("   *this:(%d,%d,%d,%d)\n", mRect.left, mRect.top, Width(), Height());
@@ -125,11 +134,17 @@ int32_t ImageView::CopyFrom(const ImageView& source) const {
     return status;
 }
 
-void ImageView::Fill() const { GetImageFiller(ComponentSizeInBytes())->Fill(0, *this); }
+void ImageView::Fill() const {
+    GetImageFiller(ComponentSizeInBytes())->Fill(0, *this);
+}
 
-int32_t ImageView::MinSampleValue() const { return mStorage ? mStorage->MinSampleValue() : 0; }
+int32_t ImageView::MinSampleValue() const {
+    return mStorage ? mStorage->MinSampleValue() : 0;
+}
 
-int32_t ImageView::MaxSampleValue() const { return mStorage ? mStorage->MaxSampleValue() : 0; }
+int32_t ImageView::MaxSampleValue() const {
+    return mStorage ? mStorage->MaxSampleValue() : 0;
+}
 
 void ImageView::DebugDump() const {
     logMessage("----- dumping ImageView ------->\n");
@@ -143,4 +158,4 @@ void ImageView::DebugDump() const {
     logMessage("<-------------------------------\n");
 }
 
-}  // namespace stng
+} // namespace stng

@@ -40,11 +40,12 @@ public:
     ImageView();
     // The whole image held contiguously in the store: rows of width × increment bytes.
     ImageView(const Rect& rect, ImageStore* store);
-    ImageView(const Rect& rect, ImageStore* store, ptrdiff_t rowBytes, int32_t columnHeight, bool rowInversion);
+    ImageView(const Rect& rect, ImageStore* store, ptrdiff_t rowBytes, int32_t columnHeight,
+              bool rowInversion);
     // The first sampleCount entries of components are the store components the
     // view's samples read (sampleCount at most 24).
-    ImageView(const Rect& rect, ImageStore* store, ptrdiff_t rowBytes, int32_t columnHeight, uint16_t sampleCount,
-              const uint16_t* components, bool rowInversion);
+    ImageView(const Rect& rect, ImageStore* store, ptrdiff_t rowBytes, int32_t columnHeight,
+              uint16_t sampleCount, const uint16_t* components, bool rowInversion);
     // The given view exposing count samples: sample i reads the given view's
     // sample indexList[i].
     ImageView(const ImageView& view, uint16_t count, const uint16_t* indexList);
@@ -110,4 +111,4 @@ private:
     void SetIdentityComponents();
 };
 
-}  // namespace stng
+} // namespace stng

@@ -16,17 +16,13 @@ namespace {
 
 constexpr const char* kSourceFile = "stng/stng_core/intbicubic";
 
-#define INTBICUBIC_FAIL(code) (logImagingError((code), kSourceFile, __LINE__), (code))
-
-template <typename T>
-inline T LoadSample(const uint8_t* p) {
+template <typename T> inline T LoadSample(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
-template <typename T>
-inline void StoreSample(uint8_t* p, T v) {
+template <typename T> inline void StoreSample(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
@@ -38,14 +34,15 @@ bool HasSamples(const ImageView& view, uint16_t count) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // ===========================================================================
 // Frame
 // ===========================================================================
 
 template <typename T, typename A>
-IntegerFilterScaleCopierTemplate<T, A>::IntegerFilterScaleCopierTemplate() : ScaleWorkingMemory<A>(kSourceFile) {}
+IntegerFilterScaleCopierTemplate<T, A>::IntegerFilterScaleCopierTemplate()
+    : ScaleWorkingMemory<A>(kSourceFile) {}
 
 template <typename T, typename A>
 IntegerFilterScaleCopierTemplate<T, A>::~IntegerFilterScaleCopierTemplate() = default;
@@ -56,8 +53,7 @@ float IntegerFilterScaleCopierTemplate<T, A>::FilterScale(float scale) const {
     return inverse < 1.0 ? float(inverse) : 1.0f;
 }
 
-template <typename T, typename A>
-float IntegerFilterScaleCopierTemplate<T, A>::Support(float scale) const {
+template <typename T, typename A> float IntegerFilterScaleCopierTemplate<T, A>::Support(float scale) const {
     const float widened = scale * 2.0f;
     return widened > 2.0f ? widened : 2.0f;
 }
@@ -70,8 +66,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveTemporary(const Rect& rec
     return this->GrowTemporary(rect);
 }
 
-template <typename T, typename A>
-int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveWeights() {
+template <typename T, typename A> int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveWeights() {
     // At least taps -2..2 (the doubling edges read -1..2); never more than
     // the longer source line, since every window is cut to its line.
     const double widthReach = std::ceil(double(Support(mWidthScale)));
@@ -83,12 +78,13 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ReserveWeights() {
 }
 
 template <typename T, typename A>
-void IntegerFilterScaleCopierTemplate<T, A>::Weights(int32_t& first, int32_t& last, float frac, float filterScale,
-                                                      int32_t lowest, int32_t highest) {
+void IntegerFilterScaleCopierTemplate<T, A>::Weights(int32_t& first, int32_t& last, float frac,
+                                                     float filterScale, int32_t lowest, int32_t highest) {
     const int32_t radius = int32_t((mWeightCapacity - 1) / 2);
     first = std::max(first, -radius);
     last = std::min(last, radius);
-    for (int32_t k = first; k <= last; ++k) mWeightCentre[k] = 0;
+    for (int32_t k = first; k <= last; ++k)
+        mWeightCentre[k] = 0;
     ComputeWeights(first, last, frac, filterScale);
     // A kernel may only narrow the window, and never past the table.
     first = std::clamp(first, std::max(lowest, -radius), 0);
@@ -96,8 +92,8 @@ void IntegerFilterScaleCopierTemplate<T, A>::Weights(int32_t& first, int32_t& la
 }
 
 template <typename T, typename A>
-int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& table, int32_t outputs, int32_t extent,
-                                                          double scale, float filterScale) {
+int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& table, int32_t outputs,
+                                                          int32_t extent, double scale, float filterScale) {
     const float support = Support(float(scale));
     try {
         table.start.resize(size_t(outputs));
@@ -112,10 +108,12 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
             table.start[size_t(m)] = window.t + first;
             table.count[size_t(m)] = last - first + 1;
             table.offset[size_t(m)] = table.weights.size();
-            for (int32_t k = first; k <= last; ++k) table.weights.push_back(mWeightCentre[k]);
+            for (int32_t k = first; k <= last; ++k)
+                table.weights.push_back(mWeightCentre[k]);
         }
         int32_t n = 0;
-        for (int32_t m = 0; m < outputs; ++m) n = std::max(n, table.count[size_t(m)]);
+        for (int32_t m = 0; m < outputs; ++m)
+            n = std::max(n, table.count[size_t(m)]);
         n = std::min(n, extent);
         table.paddedCount = n;
         table.paddedStart.resize(size_t(outputs));
@@ -126,11 +124,12 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
             table.paddedStart[size_t(m)] = padded;
             const A* w = table.weights.data() + table.offset[size_t(m)];
             A* to = table.paddedWeights.data() + size_t(m) * size_t(n) + size_t(start - padded);
-            for (int32_t k = 0; k < table.count[size_t(m)]; ++k) to[k] = w[k];
+            for (int32_t k = 0; k < table.count[size_t(m)]; ++k)
+                to[k] = w[k];
         }
     } catch (const std::bad_alloc&) {
         table.Clear();
-        return INTBICUBIC_FAIL(kStatusNoMemory);
+        return kStatusNoMemory;
     }
     return kStatusOK;
 }
@@ -138,12 +137,10 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
 template <typename T, typename A>
 int32_t IntegerFilterScaleCopierTemplate<T, A>::Prepare(const Rect& sourceRect, const Rect& destinationRect) {
     const int32_t status = ReserveTemporary(Rect{0, 0, destinationRect.Width(), sourceRect.Height()});
-    if (status != kStatusOK) logImagingError(status, kSourceFile, __LINE__);
     return status;
 }
 
-template <typename T, typename A>
-void IntegerFilterScaleCopierTemplate<T, A>::Release() {
+template <typename T, typename A> void IntegerFilterScaleCopierTemplate<T, A>::Release() {
     this->ReleaseWorkingMemory();
     mRowTaps.Clear();
     mColumnTaps.Clear();
@@ -160,14 +157,15 @@ namespace {
 // row[start[m] + k]) for every output, N taps each (a template argument for
 // the usual counts, so the sum unrolls). Samples one T apart when kContiguous.
 template <typename T, typename A, typename Sum, int N, bool kContiguous>
-void AlongRowFixed(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
-                   int32_t bits, A* __restrict out) {
+void AlongRowFixed(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start,
+                   const A* weights, int32_t bits, A* __restrict out) {
     const ptrdiff_t s = kContiguous ? ptrdiff_t(sizeof(T)) : step;
     for (int32_t m = 0; m < outputs; ++m) {
         const uint8_t* p = row + ptrdiff_t(start[m]) * s;
         const A* w = weights + size_t(m) * N;
         Sum acc = 0;
-        for (int k = 0; k < N; ++k) acc += Sum(w[k]) * Sum(LoadSample<T>(p + k * s));
+        for (int k = 0; k < N; ++k)
+            acc += Sum(w[k]) * Sum(LoadSample<T>(p + k * s));
         out[m] = A(RoundShift(acc, bits));
     }
 }
@@ -180,7 +178,8 @@ void AlongRowAny(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int3
         const uint8_t* p = row + ptrdiff_t(start[m]) * s;
         const A* w = weights + size_t(m) * size_t(taps);
         Sum acc = 0;
-        for (int32_t k = 0; k < taps; ++k) acc += Sum(w[k]) * Sum(LoadSample<T>(p + ptrdiff_t(k) * s));
+        for (int32_t k = 0; k < taps; ++k)
+            acc += Sum(w[k]) * Sum(LoadSample<T>(p + ptrdiff_t(k) * s));
         out[m] = A(RoundShift(acc, bits));
     }
 }
@@ -189,17 +188,31 @@ template <typename T, typename A, typename Sum, bool kContiguous>
 void AlongRow(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t* start, const A* weights,
               int32_t taps, int32_t bits, A* out) {
     switch (taps) {
-    case 1: AlongRowFixed<T, A, Sum, 1, kContiguous>(row, step, outputs, start, weights, bits, out); break;
-    case 2: AlongRowFixed<T, A, Sum, 2, kContiguous>(row, step, outputs, start, weights, bits, out); break;
-    case 3: AlongRowFixed<T, A, Sum, 3, kContiguous>(row, step, outputs, start, weights, bits, out); break;
-    case 4: AlongRowFixed<T, A, Sum, 4, kContiguous>(row, step, outputs, start, weights, bits, out); break;
-    case 5: AlongRowFixed<T, A, Sum, 5, kContiguous>(row, step, outputs, start, weights, bits, out); break;
-    case 6: AlongRowFixed<T, A, Sum, 6, kContiguous>(row, step, outputs, start, weights, bits, out); break;
-    default: AlongRowAny<T, A, Sum, kContiguous>(row, step, outputs, start, weights, taps, bits, out); break;
+    case 1:
+        AlongRowFixed<T, A, Sum, 1, kContiguous>(row, step, outputs, start, weights, bits, out);
+        break;
+    case 2:
+        AlongRowFixed<T, A, Sum, 2, kContiguous>(row, step, outputs, start, weights, bits, out);
+        break;
+    case 3:
+        AlongRowFixed<T, A, Sum, 3, kContiguous>(row, step, outputs, start, weights, bits, out);
+        break;
+    case 4:
+        AlongRowFixed<T, A, Sum, 4, kContiguous>(row, step, outputs, start, weights, bits, out);
+        break;
+    case 5:
+        AlongRowFixed<T, A, Sum, 5, kContiguous>(row, step, outputs, start, weights, bits, out);
+        break;
+    case 6:
+        AlongRowFixed<T, A, Sum, 6, kContiguous>(row, step, outputs, start, weights, bits, out);
+        break;
+    default:
+        AlongRowAny<T, A, Sum, kContiguous>(row, step, outputs, start, weights, taps, bits, out);
+        break;
     }
 }
 
-}  // namespace
+} // namespace
 
 template <typename T, typename A>
 int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source) {
@@ -207,7 +220,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
     const int32_t rows = source.Height();
     const int32_t outputs = mDestinationWidth;
     const uint8_t* top = source.RowAddress(0, 0);
-    if (!top) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    if (!top) return kScaleStatusNoSource;
     const ptrdiff_t rowStride = source.RowStride();
     const ptrdiff_t step = source.BytesPerPixel();
     A* temp = reinterpret_cast<A*>(mTemporaryStore->Buffer());
@@ -228,18 +241,20 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
 }
 
 template <typename T, typename A>
-void IntegerFilterScaleCopierTemplate<T, A>::DoublingEdges(int32_t extent, float filterScale, DoublingEdge& low,
-                                                           DoublingEdge high[2]) {
+void IntegerFilterScaleCopierTemplate<T, A>::DoublingEdges(int32_t extent, float filterScale,
+                                                           DoublingEdge& low, DoublingEdge high[2]) {
     auto fill = [&](DoublingEdge& e, int32_t first, int32_t last) {
         const int32_t lowest = first, highest = last;
         Weights(first, last, 0.5f, filterScale, lowest, highest);
         e.first = first;
         e.last = last;
-        for (int32_t t = -1; t <= 2; ++t) e.w[t + 1] = (t >= first && t <= last) ? mWeightCentre[t] : A(0);
+        for (int32_t t = -1; t <= 2; ++t)
+            e.w[t + 1] = (t >= first && t <= last) ? mWeightCentre[t] : A(0);
     };
     fill(low, 0, std::min(2, extent - 1));
     const int32_t from = std::max(1, extent - 2);
-    for (int32_t k = from; k <= extent - 1; ++k) fill(high[k - from], -1, extent - 1 - k);
+    for (int32_t k = from; k <= extent - 1; ++k)
+        fill(high[k - from], -1, extent - 1 - k);
 }
 
 template <typename T, typename A>
@@ -247,7 +262,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoubleAlongRows(const ImageView&
     const int32_t W = source.Width();
     const int32_t rows = source.Height();
     const uint8_t* top = source.RowAddress(0, 0);
-    if (!top) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    if (!top) return kScaleStatusNoSource;
     const ptrdiff_t rowStride = source.RowStride();
     const ptrdiff_t step = source.BytesPerPixel();
     const size_t tempRow = size_t(mDestinationWidth);
@@ -265,7 +280,8 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoubleAlongRows(const ImageView&
         A* out = temp + size_t(j) * tempRow;
         auto edge = [&](const DoublingEdge& e, int32_t k) {
             Sum acc = 0;
-            for (int32_t t = e.first; t <= e.last; ++t) acc += Sum(e.At(t)) * S(k + t);
+            for (int32_t t = e.first; t <= e.last; ++t)
+                acc += Sum(e.At(t)) * S(k + t);
             return A(RoundShift(acc, b));
         };
         for (int32_t k = 0; k < W; ++k) {
@@ -291,7 +307,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView&
     const int32_t rows = destination.Height();
     const int32_t columns = destination.Width();
     const size_t tempRow = size_t(mDestinationWidth);
-    if (!destination.RowAddress(0, 0)) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    if (!destination.RowAddress(0, 0)) return kScaleStatusNoSource;
     const ptrdiff_t step = destination.BytesPerPixel();
     const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
     Sum* sums = mRowSums.data();
@@ -299,11 +315,13 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView&
         const int32_t taps = mColumnTaps.count[size_t(r)];
         const A* w = mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)];
         const A* first = temp + size_t(mColumnTaps.start[size_t(r)]) * tempRow;
-        for (int32_t c = 0; c < columns; ++c) sums[c] = 0;
+        for (int32_t c = 0; c < columns; ++c)
+            sums[c] = 0;
         for (int32_t k = 0; k < taps; ++k) {
             const A* line = first + size_t(k) * tempRow;
             const Sum wk = Sum(w[k]);
-            for (int32_t c = 0; c < columns; ++c) sums[c] += wk * Sum(line[c]);
+            for (int32_t c = 0; c < columns; ++c)
+                sums[c] += wk * Sum(line[c]);
         }
         uint8_t* out = destination.RowAddress(0, r);
         for (int32_t c = 0; c < columns; ++c)
@@ -317,7 +335,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoubleAcrossRows(const ImageView
     const int32_t R = mSourceHeight;
     const int32_t columns = destination.Width();
     const size_t tempRow = size_t(mDestinationWidth);
-    if (!destination.RowAddress(0, 0)) return INTBICUBIC_FAIL(kScaleStatusNoSource);
+    if (!destination.RowAddress(0, 0)) return kScaleStatusNoSource;
     const ptrdiff_t step = destination.BytesPerPixel();
     const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
     const int32_t b = mFractionBits;
@@ -331,12 +349,14 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoubleAcrossRows(const ImageView
         const A* here = line(k);
         uint8_t* even = destination.RowAddress(0, 2 * k);
         uint8_t* odd = destination.RowAddress(0, 2 * k + 1);
-        for (int32_t c = 0; c < columns; ++c) StoreSample<T>(even + ptrdiff_t(c) * step, Clamp(Sum(here[c])));
+        for (int32_t c = 0; c < columns; ++c)
+            StoreSample<T>(even + ptrdiff_t(c) * step, Clamp(Sum(here[c])));
         const DoublingEdge* e = k == 0 ? &low : (k >= highFrom ? &high[k - highFrom] : nullptr);
         if (e) {
             for (int32_t c = 0; c < columns; ++c) {
                 Sum acc = 0;
-                for (int32_t t = e->first; t <= e->last; ++t) acc += Sum(e->At(t)) * Sum(line(k + t)[c]);
+                for (int32_t t = e->first; t <= e->last; ++t)
+                    acc += Sum(e->At(t)) * Sum(line(k + t)[c]);
                 StoreSample<T>(odd + ptrdiff_t(c) * step, Clamp(Sum(RoundShift(acc, b))));
             }
         } else {
@@ -357,7 +377,8 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoubleAcrossRows(const ImageView
 // ---------------------------------------------------------------------------
 
 template <typename T, typename A>
-int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const ImageView& destination) {
+int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source,
+                                                       const ImageView& destination) {
     const uint16_t components = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
     const int32_t sw = source.Width();
     const int32_t sh = source.Height();
@@ -365,7 +386,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, 
     const int32_t dh = destination.Height();
     if (components == 0 || dw == 0 || dh == 0) return kStatusOK;
     if (sw == 0 || sh == 0 || !HasSamples(source, components) || !HasSamples(destination, components))
-        return INTBICUBIC_FAIL(kScaleStatusNoSource);
+        return kScaleStatusNoSource;
 
     mSourceWidth = sw;
     mSourceHeight = sh;
@@ -386,7 +407,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, 
     try {
         if (mRowSums.size() < size_t(dw)) mRowSums.resize(size_t(dw));
     } catch (const std::bad_alloc&) {
-        return INTBICUBIC_FAIL(kStatusNoMemory);
+        return kStatusNoMemory;
     }
     status = ReserveWeights();
     if (status != kStatusOK) return status;
@@ -405,7 +426,6 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, 
         status = ScaleAlongRows(s);
         if (status == kStatusOK) status = ScaleAcrossRows(d);
         if (status != kStatusOK) {
-            logImagingError(status, kSourceFile, __LINE__);
             return status;
         }
     }
@@ -418,10 +438,11 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, 
 
 template <typename T, typename A>
 void IntegerBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& last, float frac,
-                                                              float filterScale) {
+                                                             float filterScale) {
     A* w = this->mWeightCentre;
     float sum = 0.0f;
-    for (int32_t k = first; k <= last; ++k) sum += BicubicKernel<float>(std::fabs((float(k) - frac) * filterScale));
+    for (int32_t k = first; k <= last; ++k)
+        sum += BicubicKernel<float>(std::fabs((float(k) - frac) * filterScale));
     for (int32_t k = first; k <= last; ++k) {
         if (sum != 0.0f) {
             const float value = BicubicKernel<float>(std::fabs((float(k) - frac) * filterScale));
@@ -430,18 +451,19 @@ void IntegerBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int
             w[k] = 0;
         }
     }
-    while (first < 0 && w[first] == 0) ++first;
-    while (last > 0 && w[last] == 0) --last;
+    while (first < 0 && w[first] == 0)
+        ++first;
+    while (last > 0 && w[last] == 0)
+        --last;
 }
 
-template <typename T, typename A>
-float IntegerFastBicubicScaleCopierTemplate<T, A>::Support(float) const {
+template <typename T, typename A> float IntegerFastBicubicScaleCopierTemplate<T, A>::Support(float) const {
     return 2.0f;
 }
 
 template <typename T, typename A>
 void IntegerFastBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first, int32_t& last, float frac,
-                                                                  float filterScale) {
+                                                                 float filterScale) {
     A* w = this->mWeightCentre;
     float sum = 0.0f;
     for (int32_t k = first; k <= last; ++k)
@@ -456,9 +478,12 @@ void IntegerFastBicubicScaleCopierTemplate<T, A>::ComputeWeights(int32_t& first,
         }
         total += int32_t(w[k]);
     }
-    if (total != kIntegerWeightOne && last >= first) w[last] = A(int32_t(w[last]) + (kIntegerWeightOne - total));
-    while (first < 0 && w[first] == 0) ++first;
-    while (last > 0 && w[last] == 0) --last;
+    if (total != kIntegerWeightOne && last >= first)
+        w[last] = A(int32_t(w[last]) + (kIntegerWeightOne - total));
+    while (first < 0 && w[first] == 0)
+        ++first;
+    while (last > 0 && w[last] == 0)
+        --last;
 }
 
 template class IntegerFilterScaleCopierTemplate<uint8_t, int16_t>;
@@ -468,4 +493,4 @@ template class IntegerBicubicScaleCopierTemplate<uint16_t, int32_t>;
 template class IntegerFastBicubicScaleCopierTemplate<uint8_t, int16_t>;
 template class IntegerFastBicubicScaleCopierTemplate<uint16_t, int32_t>;
 
-}  // namespace stng
+} // namespace stng

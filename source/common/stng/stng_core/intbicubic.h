@@ -42,16 +42,17 @@ namespace stng {
 
 // Fraction bits of the weights (CreateScaleCopier sets them; they never change).
 inline constexpr int32_t kIntegerWeightBits = 12;
-inline constexpr int32_t kIntegerWeightOne = 1 << kIntegerWeightBits;  // 4096
+inline constexpr int32_t kIntegerWeightOne = 1 << kIntegerWeightBits; // 4096
 
 // (s + 2^(b−1)) >> b with an arithmetic shift: halves round up, negative
 // sums round toward minus infinity after the offset.
-inline int64_t RoundShift(int64_t sum, int32_t bits) { return (sum + (int64_t(1) << (bits - 1))) >> bits; }
+inline int64_t RoundShift(int64_t sum, int32_t bits) {
+    return (sum + (int64_t(1) << (bits - 1))) >> bits;
+}
 
 // The weights of one axis, built once per copy: per output position the first
 // source sample read, the tap count and the weights.
-template <typename A>
-struct IntegerTapTable {
+template <typename A> struct IntegerTapTable {
     std::vector<int32_t> start;
     std::vector<int32_t> count;
     std::vector<size_t> offset;
@@ -75,8 +76,7 @@ struct IntegerTapTable {
 };
 
 // Sum type of a member: 32-bit for 8-bit samples, 64-bit for wider ones.
-template <typename T>
-using IntegerSum = std::conditional_t<sizeof(T) == 1, int32_t, int64_t>;
+template <typename T> using IntegerSum = std::conditional_t<sizeof(T) == 1, int32_t, int64_t>;
 
 template <typename T, typename A>
 class IntegerFilterScaleCopierTemplate : public AnyScaleImageCopier, public ScaleWorkingMemory<A> {
@@ -127,8 +127,10 @@ protected:
 
     // The weights of a window handed out by ComputeWeights, limited to the
     // window MakeTapWindow gave and to the table.
-    void Weights(int32_t& first, int32_t& last, float frac, float filterScale, int32_t lowest, int32_t highest);
-    int32_t BuildTaps(IntegerTapTable<A>& table, int32_t outputs, int32_t extent, double scale, float filterScale);
+    void Weights(int32_t& first, int32_t& last, float frac, float filterScale, int32_t lowest,
+                 int32_t highest);
+    int32_t BuildTaps(IntegerTapTable<A>& table, int32_t outputs, int32_t extent, double scale,
+                      float filterScale);
     // The weights of the edge outputs of an exact doubling of a line of
     // `extent` samples (fraction 0.5): the output after sample 0 reads taps
     // 0..min(2, extent − 1); those after samples k ≥ max(1, extent − 2) read
@@ -136,12 +138,14 @@ protected:
     struct DoublingEdge {
         int32_t first = 0;
         int32_t last = -1;
-        A w[4] = {};  // taps −1..2 at index tap + 1
+        A w[4] = {}; // taps −1..2 at index tap + 1
         A At(int32_t tap) const { return w[tap + 1]; }
     };
     void DoublingEdges(int32_t extent, float filterScale, DoublingEdge& low, DoublingEdge high[2]);
 
-    T Clamp(Sum v) const { return T(v <= mMinimumSample ? mMinimumSample : (v > mMaximumSample ? mMaximumSample : v)); }
+    T Clamp(Sum v) const {
+        return T(v <= mMinimumSample ? mMinimumSample : (v > mMaximumSample ? mMaximumSample : v));
+    }
 
     using Memory::mTemporaryCapacity;
     using Memory::mTemporaryStore;
@@ -188,4 +192,4 @@ extern template class IntegerBicubicScaleCopierTemplate<uint16_t, int32_t>;
 extern template class IntegerFastBicubicScaleCopierTemplate<uint8_t, int16_t>;
 extern template class IntegerFastBicubicScaleCopierTemplate<uint16_t, int32_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -15,25 +15,20 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/noisefiltertemplate";
-
-template <typename T>
-inline T LoadSample(const uint8_t* p) {
+template <typename T> inline T LoadSample(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
-template <typename T>
-inline void StoreSample(uint8_t* p, T v) {
+template <typename T> inline void StoreSample(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
 // A double truncated toward zero and held inside lo..hi (a conversion out of
 // the integer's range would be undefined).
-template <typename T>
-inline T TruncateInto(double v, double lo, double hi) {
-    if (!(v >= lo)) return T(lo);  // a NaN included
+template <typename T> inline T TruncateInto(double v, double lo, double hi) {
+    if (!(v >= lo)) return T(lo); // a NaN included
     if (v > hi) return T(hi);
     return T(std::trunc(v));
 }
@@ -50,7 +45,7 @@ std::atomic<uint64_t>& SeedCounter() {
     return counter;
 }
 
-}  // namespace
+} // namespace
 
 // ===========================================================================
 // Generator
@@ -59,7 +54,7 @@ std::atomic<uint64_t>& SeedCounter() {
 void GrainRandom::Seed(double seed) {
     if (!std::isfinite(seed)) seed = 1.0;
     seed = std::fabs(seed);
-    value = 1.0 + std::fmod(seed, kModulus - 1.0);  // 1 ≤ value < 2^31 − 1
+    value = 1.0 + std::fmod(seed, kModulus - 1.0); // 1 ≤ value < 2^31 − 1
     product = 0.0;
 }
 
@@ -87,7 +82,8 @@ double GrainRandom::NextGaussian() {
 
 double GrainRandom::NextGrain() {
     double g = NextGaussian();
-    while (g > 4.0) g = NextGaussian();
+    while (g > 4.0)
+        g = NextGaussian();
     return g * 0.25;
 }
 
@@ -107,8 +103,7 @@ uint32_t NewGrainJobSeed() {
 // Filter
 // ===========================================================================
 
-template <typename T>
-double NoiseFilterTemplate<T>::CellSeed() const {
+template <typename T> double NoiseFilterTemplate<T>::CellSeed() const {
     const uint32_t jobSeed = uint32_t(Options().filmGrainSeed);
     if (jobSeed != 0 && mHasCell) return GrainCellSeed(jobSeed, mCellKey);
     // Outside a job: the clock, told apart from any other call in the same
@@ -121,7 +116,8 @@ template <typename T>
 int32_t NoiseFilterTemplate<T>::MakeGrainImage(const ImageView& destination, double seed,
                                                std::unique_ptr<TemporaryImageStore>& store, ImageView& view) {
     const int32_t width = destination.Width(), height = destination.Height();
-    store.reset(new (std::nothrow) TemporaryImageStore(int16_t(sizeof(T) * 8), size_t(width) * size_t(height)));
+    store.reset(new (std::nothrow)
+                    TemporaryImageStore(int16_t(sizeof(T) * 8), size_t(width) * size_t(height)));
     view = ImageView();
     if (!store) return kStatusNoMemory;
     if (int32_t status = store->Allocate()) {
@@ -150,7 +146,6 @@ int32_t NoiseFilterTemplate<T>::ApplyFilter(const ImageView& source, const Image
     std::unique_ptr<TemporaryImageStore> grainStore;
     ImageView grain;
     if (int32_t status = MakeGrainImage(d, CellSeed(), grainStore, grain)) {
-        logImagingError(kScaleErrNotMade, kSourceFile, __LINE__);
         return status;
     }
     const float x = float(Options().filmGrainAmount) * 0.25f / 100.0f;
@@ -188,4 +183,4 @@ template class NoiseFilterTemplate<uint8_t>;
 template class NoiseFilterTemplate<uint16_t>;
 template class NoiseFilterTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -31,8 +31,8 @@ namespace stng {
 struct GrainRandom {
     static constexpr double kModulus = 2147483647.0;
 
-    double value = 1.0;    // state: 1 ≤ value < 2^31 − 1 once seeded
-    double product = 0.0;  // scratch: the last 16807 · value
+    double value = 1.0;   // state: 1 ≤ value < 2^31 − 1 once seeded
+    double product = 0.0; // scratch: the last 16807 · value
 
     // Starts from a seed: any finite value is folded into 1 .. 2^31 − 2 (its
     // fraction kept). A state of 0, a negative one or one beyond the modulus
@@ -57,8 +57,7 @@ double GrainCellSeed(uint32_t jobSeed, uint64_t cellKey);
 // A fresh job seed (never 0) from the clock and a process-wide counter.
 uint32_t NewGrainJobSeed();
 
-template <typename T>
-class NoiseFilterTemplate : public FilterCopier {
+template <typename T> class NoiseFilterTemplate : public FilterCopier {
 public:
     int32_t Prepare(const Rect&, const Rect&) override { return kStatusOK; }
     void Release() override {}
@@ -89,4 +88,4 @@ extern template class NoiseFilterTemplate<uint8_t>;
 extern template class NoiseFilterTemplate<uint16_t>;
 extern template class NoiseFilterTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -11,14 +11,18 @@ namespace stng {
 
 namespace {
 
-uint8_t* NewTable(size_t bytes) { return static_cast<uint8_t*>(std::malloc(bytes)); }
+uint8_t* NewTable(size_t bytes) {
+    return static_cast<uint8_t*>(std::malloc(bytes));
+}
 
 void FreeTable(uint8_t*& table) {
     std::free(table);
     table = nullptr;
 }
 
-bool EntryIsEmpty(uint32_t e) { return PaletteEntryFlag(e) == kPaletteEntryEmpty; }
+bool EntryIsEmpty(uint32_t e) {
+    return PaletteEntryFlag(e) == kPaletteEntryEmpty;
+}
 
 // The representative colour of a cell as three signed values, and the error
 // of a colour against it.
@@ -105,7 +109,9 @@ Triple YUVCell(uint16_t code) {
     return {p.y, p.u, p.v};
 }
 
-Triple EntryRGB(uint32_t e) { return {PaletteEntryRed(e), PaletteEntryGreen(e), PaletteEntryBlue(e)}; }
+Triple EntryRGB(uint32_t e) {
+    return {PaletteEntryRed(e), PaletteEntryGreen(e), PaletteEntryBlue(e)};
+}
 
 Triple EntryYUV(uint32_t e) {
     YUVPixel p = PixelToYUV(PaletteEntryPixel(e));
@@ -163,16 +169,22 @@ int32_t BuildColourTable(const Palette& palette, uint8_t*& tableOut, uint16_t (*
     return kStatusOK;
 }
 
-uint16_t EntryRGBCode(uint32_t e) { return PixelToRGBCode(PaletteEntryPixel(e)); }
-uint16_t EntryYUVCode(uint32_t e) { return YUVToYUVCode(PixelToYUV(PaletteEntryPixel(e))); }
+uint16_t EntryRGBCode(uint32_t e) {
+    return PixelToRGBCode(PaletteEntryPixel(e));
+}
+uint16_t EntryYUVCode(uint32_t e) {
+    return YUVToYUVCode(PixelToYUV(PaletteEntryPixel(e)));
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Palette
 // ---------------------------------------------------------------------------
 
-Palette::~Palette() { FreeAll(); }
+Palette::~Palette() {
+    FreeAll();
+}
 
 int32_t Palette::AllocateEntries() {
     if (mEntries) FreeAll();
@@ -273,7 +285,9 @@ uint8_t Palette::LookupYUV(int32_t y, int32_t u, int32_t v) const {
     return YUVInverseTable ? YUVInverseTable[YUVToYUVCode(y, u, v)] : 0;
 }
 
-uint8_t Palette::LookupGray(uint8_t gray) const { return GrayInverseTable ? GrayInverseTable[gray] : 0; }
+uint8_t Palette::LookupGray(uint8_t gray) const {
+    return GrayInverseTable ? GrayInverseTable[gray] : 0;
+}
 
 // ---------------------------------------------------------------------------
 // Colour formats
@@ -282,27 +296,35 @@ uint8_t Palette::LookupGray(uint8_t gray) const { return GrayInverseTable ? Gray
 namespace {
 
 struct FormatInfo {
-    int8_t components;  // 0: any number (the None formats)
+    int8_t components; // 0: any number (the None formats)
     int8_t bits;
     int8_t bytes;
 };
 
 constexpr FormatInfo kFormats[28] = {
-    {0, 8, 1},   {0, 8, 1},   {0, -9, 2},  {0, 9, 2},   {0, 12, 2},  {0, 16, 2},  {0, -17, 4},
-    {1, 8, 1},   {1, 12, 2},  {1, 16, 2},  {3, 8, 1},   {3, -9, 2},  {4, -9, 2},  {1, 8, 1},
-    {1, 8, 1},   {1, 16, 2},  {1, 16, 2},  {3, 8, 1},   {4, 8, 1},   {4, 9, 2},   {3, 8, 1},
-    {3, 16, 2},  {3, 16, 2},  {3, -17, 4}, {0, 16, 2},  {4, 16, 2},  {4, -17, 4}, {3, 16, 2},
+    {0, 8, 1},  {0, 8, 1},  {0, -9, 2},  {0, 9, 2},  {0, 12, 2}, {0, 16, 2},  {0, -17, 4},
+    {1, 8, 1},  {1, 12, 2}, {1, 16, 2},  {3, 8, 1},  {3, -9, 2}, {4, -9, 2},  {1, 8, 1},
+    {1, 8, 1},  {1, 16, 2}, {1, 16, 2},  {3, 8, 1},  {4, 8, 1},  {4, 9, 2},   {3, 8, 1},
+    {3, 16, 2}, {3, 16, 2}, {3, -17, 4}, {0, 16, 2}, {4, 16, 2}, {4, -17, 4}, {3, 16, 2},
 };
 
-bool KnownFormat(int32_t format) { return format >= 0 && format <= 27; }
+bool KnownFormat(int32_t format) {
+    return format >= 0 && format <= 27;
+}
 
-}  // namespace
+} // namespace
 
-int32_t ColorFormatBits(int32_t format) { return KnownFormat(format) ? kFormats[format].bits : 0; }
+int32_t ColorFormatBits(int32_t format) {
+    return KnownFormat(format) ? kFormats[format].bits : 0;
+}
 
-int32_t ColorFormatBytes(int32_t format) { return KnownFormat(format) ? kFormats[format].bytes : 0; }
+int32_t ColorFormatBytes(int32_t format) {
+    return KnownFormat(format) ? kFormats[format].bytes : 0;
+}
 
-int32_t ColorFormatComponents(int32_t format) { return KnownFormat(format) ? kFormats[format].components : 0; }
+int32_t ColorFormatComponents(int32_t format) {
+    return KnownFormat(format) ? kFormats[format].components : 0;
+}
 
 bool ViewMatchesColorFormat(int32_t format, const ImageView& view) {
     const ImageStore* store = view.Storage();
@@ -311,22 +333,51 @@ bool ViewMatchesColorFormat(int32_t format, const ImageView& view) {
     const int16_t size = store->ComponentSize();
     const uint16_t bytes = store->ComponentSizeInBytes();
     switch (format) {
-    case 0: case 1: return bytes == 1;
-    case 2: case 3: case 4: case 5: case 24: return bytes == 2;
-    case 6: return bytes == 4;
-    case 7: case 13: case 14: return samples == 1 && size == 8;
-    case 8: return samples == 1 && size == 12;
-    case 9: case 15: case 16: return samples == 1 && size == 16;
-    case 10: case 17: case 20: return samples == 3 && size == 8;
-    case 11: return samples == 3 && size == -9;
-    case 12: return samples == 4 && size == -9;
-    case 18: return samples == 4 && size == 8;
-    case 19: return samples == 4 && (size == 9 || size == -10);
-    case 21: case 22: case 27: return samples == 3 && size == 16;
-    case 23: return samples == 3 && size == -17;
-    case 25: return samples == 4 && size == 16;
-    case 26: return samples == 4 && size == -17;
-    default: return false;
+    case 0:
+    case 1:
+        return bytes == 1;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 24:
+        return bytes == 2;
+    case 6:
+        return bytes == 4;
+    case 7:
+    case 13:
+    case 14:
+        return samples == 1 && size == 8;
+    case 8:
+        return samples == 1 && size == 12;
+    case 9:
+    case 15:
+    case 16:
+        return samples == 1 && size == 16;
+    case 10:
+    case 17:
+    case 20:
+        return samples == 3 && size == 8;
+    case 11:
+        return samples == 3 && size == -9;
+    case 12:
+        return samples == 4 && size == -9;
+    case 18:
+        return samples == 4 && size == 8;
+    case 19:
+        return samples == 4 && (size == 9 || size == -10);
+    case 21:
+    case 22:
+    case 27:
+        return samples == 3 && size == 16;
+    case 23:
+        return samples == 3 && size == -17;
+    case 25:
+        return samples == 4 && size == 16;
+    case 26:
+        return samples == 4 && size == -17;
+    default:
+        return false;
     }
 }
 
@@ -347,13 +398,29 @@ YUVPixel YUVCodeToYUV(uint16_t code) {
 }
 
 // The colour formats' own clamps and chroma rules (colorformat.h).
-int32_t ClampedDifference8(int32_t a, int32_t b) { return Clamp9(a - b); }
-int32_t ClampedDifference16(int32_t a, int32_t b) { return Clamp17(a - b); }
-int32_t HalveChroma8(int32_t d) { return Clamp9((d >> 1) + 128); }
-int32_t HalveChroma16(int32_t d) { return Clamp17((d >> 1) + 32768); }
-int32_t UnhalveChroma8(int32_t c) { return ExpandChroma8(c); }
-int32_t UnhalveChroma16(int32_t c) { return ExpandChroma16(c); }
-int32_t GreenFromYUV8(int32_t y, int32_t u, int32_t v) { return Clamp9(y + ((u + v) >> 2)); }
-int32_t GreenFromYUV16(int32_t y, int32_t u, int32_t v) { return Clamp17(y + ((u + v) >> 2)); }
+int32_t ClampedDifference8(int32_t a, int32_t b) {
+    return Clamp9(a - b);
+}
+int32_t ClampedDifference16(int32_t a, int32_t b) {
+    return Clamp17(a - b);
+}
+int32_t HalveChroma8(int32_t d) {
+    return Clamp9((d >> 1) + 128);
+}
+int32_t HalveChroma16(int32_t d) {
+    return Clamp17((d >> 1) + 32768);
+}
+int32_t UnhalveChroma8(int32_t c) {
+    return ExpandChroma8(c);
+}
+int32_t UnhalveChroma16(int32_t c) {
+    return ExpandChroma16(c);
+}
+int32_t GreenFromYUV8(int32_t y, int32_t u, int32_t v) {
+    return Clamp9(y + ((u + v) >> 2));
+}
+int32_t GreenFromYUV16(int32_t y, int32_t u, int32_t v) {
+    return Clamp17(y + ((u + v) >> 2));
+}
 
-}  // namespace stng
+} // namespace stng

@@ -19,14 +19,14 @@ namespace stng {
 
 // Internal status numbers of palettes (0 success).
 enum : int32_t {
-    kPaletteNoMemory = kStatusNoMemory,  // 1
-    kPaletteTooLarge = 11,               // more entries than an 8-bit index reaches (→ -18010)
-    kPaletteNoUsableEntry = 50,          // no entry qualifies for the table asked for
+    kPaletteNoMemory = kStatusNoMemory,            // 1
+    kPaletteTooLarge = kStatusPaletteTooLarge,     // more entries than an 8-bit index reaches (→ -18010)
+    kPaletteNoUsableEntry = kStatusNoPaletteEntry, // no entry qualifies for the table asked for
 };
 
 // Entries are 32-bit: red in bits 0-7, green 8-15, blue 16-23, flag 24-31.
 inline constexpr uint32_t kPaletteEntrySlots = 256;
-inline constexpr uint8_t kPaletteEntryEmpty = 0x80;  // flag of an entry that takes no part in any table
+inline constexpr uint8_t kPaletteEntryEmpty = 0x80; // flag of an entry that takes no part in any table
 inline constexpr size_t kInverseTableSize = 65536;
 inline constexpr size_t kGrayInverseTableSize = 256;
 
@@ -48,10 +48,18 @@ struct YUVPixel {
     bool operator==(const YUVPixel&) const = default;
 };
 
-inline uint8_t PaletteEntryRed(uint32_t e) { return uint8_t(e); }
-inline uint8_t PaletteEntryGreen(uint32_t e) { return uint8_t(e >> 8); }
-inline uint8_t PaletteEntryBlue(uint32_t e) { return uint8_t(e >> 16); }
-inline uint8_t PaletteEntryFlag(uint32_t e) { return uint8_t(e >> 24); }
+inline uint8_t PaletteEntryRed(uint32_t e) {
+    return uint8_t(e);
+}
+inline uint8_t PaletteEntryGreen(uint32_t e) {
+    return uint8_t(e >> 8);
+}
+inline uint8_t PaletteEntryBlue(uint32_t e) {
+    return uint8_t(e >> 16);
+}
+inline uint8_t PaletteEntryFlag(uint32_t e) {
+    return uint8_t(e >> 24);
+}
 inline uint32_t MakePaletteEntry(uint8_t r, uint8_t g, uint8_t b, uint8_t flag = 0) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(flag) << 24;
 }
@@ -86,7 +94,9 @@ struct Palette {
     bool HasYUVInverseTable() const { return YUVInverseTable != nullptr; }
     bool HasGrayInverseTable() const { return GrayInverseTable != nullptr; }
     // Address of entry i (null without entries or for i ≥ 256).
-    uint32_t* EntryAddress(uint32_t i) const { return mEntries && i < kPaletteEntrySlots ? mEntries + i : nullptr; }
+    uint32_t* EntryAddress(uint32_t i) const {
+        return mEntries && i < kPaletteEntrySlots ? mEntries + i : nullptr;
+    }
     // Entry i, 0 when there is none.
     uint32_t Entry(uint32_t i) const { return mEntries && i < kPaletteEntrySlots ? mEntries[i] : 0; }
 
@@ -102,7 +112,7 @@ struct Palette {
     uint8_t LookupGray(uint8_t gray) const;
 
     uint16_t mCount = 0;
-    uint16_t mSpecial = 0xFFFF;  // carried with the palette for the translators
+    uint16_t mSpecial = 0xFFFF; // carried with the palette for the translators
     uint32_t* mEntries = nullptr;
     uint8_t* RGBInverseTable = nullptr;
     uint8_t* YUVInverseTable = nullptr;
@@ -112,9 +122,9 @@ struct Palette {
 // ---------------------------------------------------------------------------
 // Colour-format lookups (codes 0 to 27; anything else gives 0 / false).
 // ---------------------------------------------------------------------------
-int32_t ColorFormatBits(int32_t format);        // negative for signed samples
+int32_t ColorFormatBits(int32_t format); // negative for signed samples
 int32_t ColorFormatBytes(int32_t format);
-int32_t ColorFormatComponents(int32_t format);  // 0 for formats without a fixed count
+int32_t ColorFormatComponents(int32_t format); // 0 for formats without a fixed count
 bool ViewMatchesColorFormat(int32_t format, const ImageView& view);
 
 // ---------------------------------------------------------------------------
@@ -123,8 +133,12 @@ bool ViewMatchesColorFormat(int32_t format, const ImageView& view);
 //   YUV code: (Y >> 2) << 10 | ((U >> 4) & 31) << 5 | ((V >> 4) & 31)
 // with Y = (R + 2G + B + 3) >> 2, U = G - R, V = G - B.
 // ---------------------------------------------------------------------------
-inline uint8_t Widen5To8(uint32_t v) { return uint8_t((v << 3) | (v >> 2)); }
-inline uint8_t Widen6To8(uint32_t v) { return uint8_t((v << 2) | (v >> 4)); }
+inline uint8_t Widen5To8(uint32_t v) {
+    return uint8_t((v << 3) | (v >> 2));
+}
+inline uint8_t Widen6To8(uint32_t v) {
+    return uint8_t((v << 2) | (v >> 4));
+}
 
 inline void RGB5ToRGB(uint16_t s, uint8_t& r, uint8_t& g, uint8_t& b) {
     r = Widen5To8((s >> 10) & 31);
@@ -137,7 +151,9 @@ inline uint16_t RGBToRGB5(uint8_t r, uint8_t g, uint8_t b) {
 inline uint16_t RGBToRGBCode(uint8_t r, uint8_t g, uint8_t b) {
     return uint16_t((g >> 2) << 10 | (r >> 3) << 5 | (b >> 3));
 }
-inline uint16_t PixelToRGBCode(const RGBPixel& p) { return RGBToRGBCode(p.r, p.g, p.b); }
+inline uint16_t PixelToRGBCode(const RGBPixel& p) {
+    return RGBToRGBCode(p.r, p.g, p.b);
+}
 // The cell representative of an RGB code.
 inline void RGBCodeToRGB(uint16_t code, uint8_t& r, uint8_t& g, uint8_t& b) {
     g = Widen6To8((code >> 10) & 63);
@@ -152,22 +168,31 @@ inline RGBPixel RGBCodeToPixel(uint16_t code) {
 
 // The equal-weight transform (8-bit and 16-bit samples alike); the one home
 // of its rules and of the clamps is colorformat.h.
-inline int32_t RGBToY(int32_t r, int32_t g, int32_t b) { return EqualY(r, g, b); }
-inline int32_t RGBToU(int32_t r, int32_t g) { return g - r; }
-inline int32_t RGBToV(int32_t g, int32_t b) { return g - b; }
+inline int32_t RGBToY(int32_t r, int32_t g, int32_t b) {
+    return EqualY(r, g, b);
+}
+inline int32_t RGBToU(int32_t r, int32_t g) {
+    return g - r;
+}
+inline int32_t RGBToV(int32_t g, int32_t b) {
+    return g - b;
+}
 
 inline void PixelToGray(const RGBPixel& p, uint8_t& gray, uint8_t& flag) {
     gray = uint8_t(RGBToY(p.r, p.g, p.b));
     flag = p.flag;
 }
 inline YUVPixel PixelToYUV(const RGBPixel& p) {
-    return {int16_t(RGBToY(p.r, p.g, p.b)), int16_t(RGBToU(p.r, p.g)), int16_t(RGBToV(p.g, p.b)), int16_t(p.flag)};
+    return {int16_t(RGBToY(p.r, p.g, p.b)), int16_t(RGBToU(p.r, p.g)), int16_t(RGBToV(p.g, p.b)),
+            int16_t(p.flag)};
 }
 // y 0..255; u, v -255..255 (9-bit two's complement).
 inline uint16_t YUVToYUVCode(int32_t y, int32_t u, int32_t v) {
     return uint16_t(((y >> 2) & 63) << 10 | ((u >> 4) & 31) << 5 | ((v >> 4) & 31));
 }
-inline uint16_t YUVToYUVCode(const YUVPixel& p) { return YUVToYUVCode(p.y, p.u, p.v); }
+inline uint16_t YUVToYUVCode(const YUVPixel& p) {
+    return YUVToYUVCode(p.y, p.u, p.v);
+}
 // The cell representative of a YUV code (flag 0).
 YUVPixel YUVCodeToYUV(uint16_t code);
 
@@ -192,7 +217,11 @@ inline int32_t YUVDistance(const YUVPixel& a, const YUVPixel& b) {
     int32_t dy = int32_t(a.y) - b.y, du = int32_t(a.u) - b.u, dv = int32_t(a.v) - b.v;
     return dy * dy + du * du + dv * dv;
 }
-inline RGBPixel MakeRGBPixel(uint8_t r, uint8_t g, uint8_t b) { return {r, g, b, 0}; }
-inline YUVPixel MakeYUVPixel(int16_t y, int16_t u, int16_t v) { return {y, u, v, 0}; }
+inline RGBPixel MakeRGBPixel(uint8_t r, uint8_t g, uint8_t b) {
+    return {r, g, b, 0};
+}
+inline YUVPixel MakeYUVPixel(int16_t y, int16_t u, int16_t v) {
+    return {y, u, v, 0};
+}
 
-}  // namespace stng
+} // namespace stng

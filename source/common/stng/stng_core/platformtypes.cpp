@@ -10,12 +10,14 @@
 namespace stng {
 
 Rect Rect::Intersect(const Rect& o) const {
-    return {std::max(top, o.top), std::max(left, o.left), std::min(bottom, o.bottom), std::min(right, o.right)};
+    return {std::max(top, o.top), std::max(left, o.left), std::min(bottom, o.bottom),
+            std::min(right, o.right)};
 }
 
 Rect Rect::Union(const Rect& o) const {
     if (o.IsEmpty()) return *this;
-    return {std::min(top, o.top), std::min(left, o.left), std::max(bottom, o.bottom), std::max(right, o.right)};
+    return {std::min(top, o.top), std::min(left, o.left), std::max(bottom, o.bottom),
+            std::max(right, o.right)};
 }
 
 uint16_t BytesForBits(int32_t bits) {
@@ -29,34 +31,91 @@ uint16_t BytesForBits(int32_t bits) {
 
 int32_t ScaleStatusToResult(int32_t status) {
     switch (status) {
-    case 0: return 0;
-    case 1: return -18004;
-    case 2: case 4: case 46: case 60: case 61: case 62: case 63: case 64: case 65: case 66: return -18005;
-    case 3: return -18057;
-    case 10: case 16: case 20: case 100: return -18007;
-    case 11: case 21: return -18010;
-    case 13: case 25: case 35: case 104: case 108: return -18006;
-    case 14: case 15: case 29: case 41: case 42: return -18015;
-    case 17: return -18104;
-    case 22: case 37: case 50: return -18016;
-    case 23: case 26: case 53: case 106: return -18051;
-    case 24: case 36: case 107: return -18052;
-    case 28: return -18054;
-    case 30: return -18059;
-    case 31: case 32: return -18009;
-    case 33: return -18061;
-    case 34: return -18013;
-    case 40: return -18060;
-    case 43: case 45: return -18053;
-    case 47: return -18062;
-    case 51: case 52: return -18058;
-    case 101: return -18056;
-    case 105: return -18106;
-    default: return -18014;
+    case kStatusOK:
+        return kScaleNoErr;
+    case kStatusNoMemory:
+        return kScaleErrNotMade;
+    case 2:
+    case kStatusNoTransition:
+    case 46:
+    case 60:
+    case 61:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case 66:
+        return kScaleErrObjectState;
+    case 3:
+        return kScaleErrStatus3;
+    case 10:
+    case 16:
+    case 20:
+    case 100:
+        return kScaleErrStatus10;
+    case kStatusPaletteTooLarge:
+    case kStatusNoPalette:
+        return kScaleErrPalette;
+    case kStatusViewMismatch:
+    case 25:
+    case 35:
+    case 104:
+    case 108:
+        return kScaleErrBadMode;
+    case 14:
+    case 15:
+    case 29:
+    case 41:
+    case 42:
+        return kScaleErrStatus14;
+    case 17:
+        return kScaleErrStatus17;
+    case 22:
+    case 37:
+    case kStatusNoPaletteEntry:
+        return kScaleErrNoPaletteEntry;
+    case 23:
+    case 26:
+    case kStatusNotPowerOfTwo:
+    case 106:
+        return kScaleErrNotPowerOfTwo;
+    case 24:
+    case 36:
+    case 107:
+        return kScaleErrStatus24;
+    case 28:
+        return kScaleErrStatus28;
+    case 30:
+        return kScaleErrStatus30;
+    case 31:
+    case 32:
+        return kScaleErrStatus31;
+    case 33:
+        return kScaleErrStatus33;
+    case 34:
+        return kScaleErrStatus34;
+    case 40:
+        return kScaleErrStatus40;
+    case 43:
+    case 45:
+        return kScaleErrStatus43;
+    case 47:
+        return kScaleErrStatus47;
+    case 51:
+    case 52:
+        return kScaleErrStatus51;
+    case 101:
+        return kScaleErrStatus101;
+    case 105:
+        return kScaleErrStatus105;
+    default:
+        return kScaleErrBadSize;
     }
 }
 
-void logImagingError(int32_t code, const char* file, int line) { VXLogError("VXImaging", code, file, line); }
+void logImagingError(int32_t code, const char* file, int line) {
+    VXLogError("VXImaging", code, file, line);
+}
 
 void logMessage(const char* format, ...) {
     char buf[2048];
@@ -107,7 +166,9 @@ void CountingSemaphore::release(int32_t count) {
 
 Semaphore::Semaphore() : Semaphore(1) {}
 Semaphore::Semaphore(int32_t initialCount) : mInitialCount(initialCount), mCount(initialCount) {}
-Semaphore::~Semaphore() { Close(); }
+Semaphore::~Semaphore() {
+    Close();
+}
 
 int32_t Semaphore::Create() {
     if (mHandle) return 0;
@@ -152,7 +213,9 @@ int32_t Semaphore::TryWait() {
     return 0;
 }
 
-int32_t Semaphore::Count() const { return mCount.load(std::memory_order_relaxed); }
+int32_t Semaphore::Count() const {
+    return mCount.load(std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -245,4 +308,4 @@ uint16_t ProcessorCount() {
     return static_cast<uint16_t>(n & 0xFFFF) ? static_cast<uint16_t>(n & 0xFFFF) : 1;
 }
 
-}  // namespace stng
+} // namespace stng

@@ -56,7 +56,9 @@ struct Rect {
 };
 
 // Rectangle from the x, y, width, height form the interface records use.
-inline Rect RectFromXYWH(int32_t x, int32_t y, int32_t w, int32_t h) { return {y, x, y + h, x + w}; }
+inline Rect RectFromXYWH(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return {y, x, y + h, x + w};
+}
 
 // Bytes for a component size in bits: |bits| up to 8 → 1, 16 → 2, 32 → 4,
 // 64 → 8, larger → 0xFFFF (a negative size means signed samples).
@@ -66,46 +68,61 @@ uint16_t BytesForBits(int32_t bits);
 // Status and result codes
 // ---------------------------------------------------------------------------
 
-// Result codes of the handle interface.
+// Result codes of the handle interface. 1, 1003 and 1005 are the shared
+// codes of the application's result table (a system object, no worker, an
+// impossible internal state); the negative ones are the engine's own.
 enum : int32_t {
     kScaleNoErr = 0,
-    kScaleErrSemaphore = 1,
-    kScaleErrNoWorker = 1003,
-    kScaleErrInternal = 1005,
-    kScaleErrNullPointer = -18000,
-    kScaleErrBadHandle = -18001,
-    kScaleErrNotMade = -18004,
-    kScaleErrStatus2 = -18005,
-    kScaleErrBadMode = -18006,
-    kScaleErrStatus10 = -18007,
-    kScaleErrStatus31 = -18009,
-    kScaleErrPalette = -18010,
-    kScaleErrStatus34 = -18013,
-    kScaleErrBadSize = -18014,
-    kScaleErrStatus14 = -18015,
-    kScaleErrStatus22 = -18016,
-    kScaleErrStatus23 = -18051,
-    kScaleErrStatus24 = -18052,
-    kScaleErrStatus43 = -18053,
-    kScaleErrStatus28 = -18054,
-    kScaleErrStatus101 = -18056,
-    kScaleErrStatus3 = -18057,
-    kScaleErrStatus51 = -18058,
-    kScaleErrStatus30 = -18059,
-    kScaleErrStatus40 = -18060,
-    kScaleErrStatus33 = -18061,
-    kScaleErrStatus47 = -18062,
-    kScaleErrStatus17 = -18104,
-    kScaleErrStatus105 = -18106,
-    kScaleErrEmptyArea = -18200,
+    kScaleErrSemaphore = 1,           // a semaphore or thread of the job could not be made
+    kScaleErrNoWorker = 1003,         // no worker could be assigned (no processor or no cell)
+    kScaleErrInternal = 1005,         // an impossible internal state
+    kScaleErrNullPointer = -18000,    // a required pointer is null
+    kScaleErrBadHandle = -18001,      // the handle designates no live job
+    kScaleErrNotMade = -18004,        // an engine object or allocation could not be made
+    kScaleErrObjectState = -18005,    // an engine object could not proceed (the fast fractal zoom found no
+                                      // transition; statuses 2, 46, 60-66 of the table)
+    kScaleErrBadMode = -18006,        // a mode word, run mode or view outside what the engine takes
+    kScaleErrStatus10 = -18007,       // table entries: statuses 10, 16, 20, 100
+    kScaleErrStatus31 = -18009,       // table entries: statuses 31, 32
+    kScaleErrPalette = -18010,        // a palette that is missing, too large or of an unknown kind
+    kScaleErrStatus34 = -18013,       // table entry: status 34
+    kScaleErrBadSize = -18014,        // a record of the wrong size; also any status the table lacks
+    kScaleErrStatus14 = -18015,       // table entries: statuses 14, 15, 29, 41, 42
+    kScaleErrNoPaletteEntry = -18016, // no palette entry qualifies for a table (also statuses 22, 37)
+    kScaleErrNotPowerOfTwo = -18051,  // a two-times scaler's destination is not the source doubled n times
+                                      // (also statuses 23, 26, 106)
+    kScaleErrStatus24 = -18052,       // table entries: statuses 24, 36, 107
+    kScaleErrStatus43 = -18053,       // table entries: statuses 43, 45
+    kScaleErrStatus28 = -18054,       // table entry: status 28
+    kScaleErrStatus101 = -18056,      // table entry: status 101
+    kScaleErrStatus3 = -18057,        // table entry: status 3
+    kScaleErrStatus51 = -18058,       // table entries: statuses 51, 52
+    kScaleErrStatus30 = -18059,       // table entry: status 30
+    kScaleErrStatus40 = -18060,       // table entry: status 40
+    kScaleErrStatus33 = -18061,       // table entry: status 33
+    kScaleErrStatus47 = -18062,       // table entry: status 47
+    kScaleErrStatus17 = -18104,       // table entry: status 17
+    kScaleErrStatus105 = -18106,      // table entry: status 105
+    kScaleErrEmptyArea = -18200,      // an empty or negative source or destination area
 };
+// The "table entries" codes are kept for the translation table below; no
+// object of this engine reports the statuses they stand for.
 
 // Internal status numbers that engine objects (stores, copiers, filters,
 // translators) return; each object's own header lists the numbers it uses.
-// 0 is success. ScaleStatusToResult maps them to the result codes above.
+// 0 is success. They never leave the engine: the job translates them with
+// ScaleStatusToResult and logs the result code once, where it receives it
+// (the objects themselves do not log). The numbers are their own domain:
+// status 1 (no memory) is not the result code 1 (a system object).
 enum : int32_t {
     kStatusOK = 0,
-    kStatusNoMemory = 1,  // allocation failed, or a size beyond what the engine addresses
+    kStatusNoMemory = 1,         // allocation failed, or a size beyond what the engine addresses
+    kStatusNoTransition = 4,     // the fast fractal zoom found no transition
+    kStatusPaletteTooLarge = 11, // more palette entries than an index reaches
+    kStatusViewMismatch = 13,    // views of a size, sample width or stride the object does not take
+    kStatusNoPalette = 21,       // a palette translator without its palette or tables
+    kStatusNoPaletteEntry = 50,  // no palette entry qualifies for the table asked for
+    kStatusNotPowerOfTwo = 53,   // the destination is not the source enlarged 2^n times
 };
 
 int32_t ScaleStatusToResult(int32_t status);
@@ -219,4 +236,4 @@ private:
 // Number of processors the system reports, as a 16-bit value (at least 1).
 uint16_t ProcessorCount();
 
-}  // namespace stng
+} // namespace stng

@@ -14,13 +14,11 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/reductioncopier";
-
 // Just under √2 and its reciprocal: they bracket the growth per step of the
 // default two steps per doubling, so a prepared copier runs the cells of a
 // job without growing its memory.
-constexpr float kPrepareGrowth = 1.4117647f;  // 24 / 17
-constexpr float kPrepareShrink = 0.7083333f;  // 17 / 24
+constexpr float kPrepareGrowth = 1.4117647f; // 24 / 17
+constexpr float kPrepareShrink = 0.7083333f; // 17 / 24
 
 void DeleteCopier(ImageCopier*& copier) {
     if (!copier) return;
@@ -36,45 +34,46 @@ ImageView Part(const ImageView& view, int32_t rows, int32_t columns) {
     return view.OffsetView(Rect{0, 0, rows, columns}, 1);
 }
 
-}  // namespace
+} // namespace
 
 int32_t ReductionStepsPerDoubling(int32_t option) {
     // Outside 1..4 there is no step factor: the nearest count is used.
     return std::clamp<int32_t>(int16_t(option), 1, 4);
 }
 
-int32_t ReductionShrinkSize(int32_t size, float factor) { return ScaleRect(Rect{0, 0, size, 0}, factor).bottom; }
+int32_t ReductionShrinkSize(int32_t size, float factor) {
+    return ScaleRect(Rect{0, 0, size, 0}, factor).bottom;
+}
 
 float ReductionStepFactor(int32_t steps) {
     switch (ReductionStepsPerDoubling(steps)) {
-    case 1: return 1.0f;
-    case 2: return 0.70710677f;
-    case 3: return 0.62996054f;
-    default: return 0.59460354f;
+    case 1:
+        return 1.0f;
+    case 2:
+        return 0.70710677f;
+    case 3:
+        return 0.62996054f;
+    default:
+        return 0.59460354f;
     }
 }
 
-template <typename T>
-ReductionCopierTemplate<T>::ReductionCopierTemplate() : mTemporary(8) {}
+template <typename T> ReductionCopierTemplate<T>::ReductionCopierTemplate() : mTemporary(8) {}
 
-template <typename T>
-ReductionCopierTemplate<T>::~ReductionCopierTemplate() {
+template <typename T> ReductionCopierTemplate<T>::~ReductionCopierTemplate() {
     Release();
 }
 
-template <typename T>
-int32_t ReductionCopierTemplate<T>::StepsPerDoubling() const {
+template <typename T> int32_t ReductionCopierTemplate<T>::StepsPerDoubling() const {
     return ReductionStepsPerDoubling(CopierOptions(mOptions).reductionStepsPerOctave);
 }
 
-template <typename T>
-void ReductionCopierTemplate<T>::SetOptions(const ScaleGlobalOptions* options) {
+template <typename T> void ReductionCopierTemplate<T>::SetOptions(const ScaleGlobalOptions* options) {
     mOptions = options;
     if (mZoom) mZoom->SetOptions(options);
 }
 
-template <typename T>
-int32_t ReductionCopierTemplate<T>::MakeSubCopiers() {
+template <typename T> int32_t ReductionCopierTemplate<T>::MakeSubCopiers() {
     constexpr uint16_t bytes = uint16_t(sizeof(T));
     if (!mZoom) {
         mZoom = CreateScaleCopier(kFractalScaler, bytes);
@@ -90,8 +89,7 @@ int32_t ReductionCopierTemplate<T>::MakeSubCopiers() {
     return kStatusOK;
 }
 
-template <typename T>
-int32_t ReductionCopierTemplate<T>::ReserveTemporary(int64_t rows, int64_t columns) {
+template <typename T> int32_t ReductionCopierTemplate<T>::ReserveTemporary(int64_t rows, int64_t columns) {
     rows = std::max<int64_t>(rows, 0);
     columns = std::max<int64_t>(columns, 0);
     if (rows > std::numeric_limits<int32_t>::max() || columns > std::numeric_limits<int32_t>::max())
@@ -99,12 +97,10 @@ int32_t ReductionCopierTemplate<T>::ReserveTemporary(int64_t rows, int64_t colum
     return mTemporary.Reserve(Rect{0, 0, int32_t(rows), int32_t(columns)});
 }
 
-template <typename T>
-int32_t ReductionCopierTemplate<T>::Prepare(const Rect&, const Rect& destinationRect) {
+template <typename T> int32_t ReductionCopierTemplate<T>::Prepare(const Rect&, const Rect& destinationRect) {
     int32_t status = MakeSubCopiers();
     if (status != kStatusOK) {
         Release();
-        logImagingError(status, kSourceFile, __LINE__);
         return status;
     }
     const int32_t dh = destinationRect.Height(), dw = destinationRect.Width();
@@ -112,39 +108,32 @@ int32_t ReductionCopierTemplate<T>::Prepare(const Rect&, const Rect& destination
                  int32_t(std::ceil(double(float(dw) * kPrepareGrowth)))};
     if (mShrink->NeedsPrepare() && (status = mShrink->Prepare(R, Rect{0, 0, dh, dw})) != kStatusOK) {
         Release();
-        logImagingError(status, kSourceFile, __LINE__);
         return status;
     }
     const Rect R2{0, 0, R.Height() / 2, R.Width() / 2};
     if (mZoom->NeedsPrepare() && (status = mZoom->Prepare(R2, R)) != kStatusOK) {
         Release();
-        logImagingError(status, kSourceFile, __LINE__);
         return status;
     }
     mTemporary.SetComponentSize(int16_t(sizeof(T) * 8));
     const Rect S = ScaleRect(Rect{0, 0, dh, dw}, kPrepareShrink);
     if ((status = ReserveTemporary(2 * int64_t(S.Height()), 2 * int64_t(S.Width()))) != kStatusOK) {
         Release();
-        logImagingError(status, kSourceFile, __LINE__);
         return status;
     }
     return kStatusOK;
 }
 
-template <typename T>
-void ReductionCopierTemplate<T>::Release() {
+template <typename T> void ReductionCopierTemplate<T>::Release() {
     DeleteCopier(mZoom);
     DeleteCopier(mShrink);
     mTemporary.Deallocate();
 }
 
 template <typename T>
-int32_t ReductionCopierTemplate<T>::CopyDoublings(const ImageView& source, const ImageView& destination, int32_t n) {
+int32_t ReductionCopierTemplate<T>::CopyDoublings(const ImageView& source, const ImageView& destination,
+                                                  int32_t n) {
     if (n <= 0) return destination.CopyFrom(source);
-    auto fail = [](int32_t status, int line) {
-        logImagingError(status, kSourceFile, line);
-        return status;
-    };
     if (!mZoom || !mShrink) {
         Release();
         if (int32_t status = Prepare(source.GetRect(), destination.GetRect())) return status;
@@ -167,19 +156,19 @@ int32_t ReductionCopierTemplate<T>::CopyDoublings(const ImageView& source, const
             for (int32_t step = 0; step + 1 < g; ++step) {
                 Q *= 2;
                 I *= 2;
-                if (int32_t status = ReserveTemporary(Q, I)) return fail(status, __LINE__);
+                if (int32_t status = ReserveTemporary(Q, I)) return status;
                 const ImageView Z(Rect{0, 0, Q, I}, &mTemporary);
-                if (int32_t status = mZoom->Copy(cur, Z)) return fail(status, __LINE__);
+                if (int32_t status = mZoom->Copy(cur, Z)) return status;
                 Q = ReductionShrinkSize(Q, f);
                 I = ReductionShrinkSize(I, f);
                 cur = Part(Bi, Q, I);
-                if (int32_t status = mShrink->Copy(Z, cur)) return fail(status, __LINE__);
+                if (int32_t status = mShrink->Copy(Z, cur)) return status;
             }
             // The last step ends exactly at twice the doubling's start.
-            if (int32_t status = ReserveTemporary(2 * int64_t(Q), 2 * int64_t(I))) return fail(status, __LINE__);
+            if (int32_t status = ReserveTemporary(2 * int64_t(Q), 2 * int64_t(I))) return status;
             const ImageView Z(Rect{0, 0, 2 * Q, 2 * I}, &mTemporary);
-            if (int32_t status = mZoom->Copy(cur, Z)) return fail(status, __LINE__);
-            if (int32_t status = mShrink->Copy(Z, Part(Bi, 2 * Q0, 2 * I0))) return fail(status, __LINE__);
+            if (int32_t status = mZoom->Copy(cur, Z)) return status;
+            if (int32_t status = mShrink->Copy(Z, Part(Bi, 2 * Q0, 2 * I0))) return status;
         }
     }
     return kStatusOK;
@@ -189,4 +178,4 @@ template class ReductionCopierTemplate<uint8_t>;
 template class ReductionCopierTemplate<uint16_t>;
 template class ReductionCopierTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -36,8 +36,7 @@ float ReductionStepFactor(int32_t steps);
 // trunc((size + 0.5) · f) (ScaleRect's rule for f < 1).
 int32_t ReductionShrinkSize(int32_t size, float factor);
 
-template <typename T>
-class ReductionCopierTemplate : public Scale2xImageCopier {
+template <typename T> class ReductionCopierTemplate : public Scale2xImageCopier {
 public:
     ReductionCopierTemplate();
     ~ReductionCopierTemplate() override;
@@ -75,4 +74,4 @@ extern template class ReductionCopierTemplate<uint8_t>;
 extern template class ReductionCopierTemplate<uint16_t>;
 extern template class ReductionCopierTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

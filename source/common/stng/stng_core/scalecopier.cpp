@@ -15,15 +15,24 @@ namespace stng {
 
 const char* ScalerTypeNameText(ScalerType type) {
     switch (type) {
-    case kBicubicScaler: return "BicubicScaler";
-    case kIntegerBicubicScaler: return "IntegerBicubicScaler";
-    case kFastBicubicScaler: return "FastBicubicScaler";
-    case kIntegerFastBicubicScaler: return "IntegerFastBicubicScaler";
-    case kFractalScaler: return "FractalScaler";
-    case kFractalScalerWithPenalty: return "FractalScalerWithPenalty";
-    case kReductionScaler: return "ReductionScaler";
-    case kFazooScaler: return "FazooScaler";
-    default: return "UNKNOWN!!!";
+    case kBicubicScaler:
+        return "BicubicScaler";
+    case kIntegerBicubicScaler:
+        return "IntegerBicubicScaler";
+    case kFastBicubicScaler:
+        return "FastBicubicScaler";
+    case kIntegerFastBicubicScaler:
+        return "IntegerFastBicubicScaler";
+    case kFractalScaler:
+        return "FractalScaler";
+    case kFractalScalerWithPenalty:
+        return "FractalScalerWithPenalty";
+    case kReductionScaler:
+        return "ReductionScaler";
+    case kFazooScaler:
+        return "FazooScaler";
+    default:
+        return "UNKNOWN!!!";
     }
 }
 
@@ -39,11 +48,13 @@ int32_t AnyScaleImageCopier::Copy(const ImageView& source, const ImageView& dest
     // Both views expose the smaller sample count (their first samples);
     // their sizes stay their own: the ratio is the scale factor.
     const uint16_t n = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
-    const ImageView src =
-        source.SamplesPerPixel() == n ? source : source.OffsetView(Rect{0, 0, source.Height(), source.Width()}, n);
-    const ImageView dst = destination.SamplesPerPixel() == n
-                              ? destination
-                              : destination.OffsetView(Rect{0, 0, destination.Height(), destination.Width()}, n);
+    const ImageView src = source.SamplesPerPixel() == n
+                              ? source
+                              : source.OffsetView(Rect{0, 0, source.Height(), source.Width()}, n);
+    const ImageView dst =
+        destination.SamplesPerPixel() == n
+            ? destination
+            : destination.OffsetView(Rect{0, 0, destination.Height(), destination.Width()}, n);
     return DoCopy(src, dst);
 }
 
@@ -51,32 +62,41 @@ namespace {
 
 // The floating-point pair for a width: 8-bit samples sum in float, wider
 // ones in double (a float cannot hold every 16- or 32-bit sample exactly).
-template <template <typename, typename> class Copier>
-ImageCopier* MakeFloatScaler(uint16_t componentBytes) {
+template <template <typename, typename> class Copier> ImageCopier* MakeFloatScaler(uint16_t componentBytes) {
     switch (componentBytes) {
-    case 1: return new (std::nothrow) Copier<uint8_t, float>();
-    case 2: return new (std::nothrow) Copier<uint16_t, double>();
-    case 4: return new (std::nothrow) Copier<int32_t, double>();
-    default: return nullptr;
+    case 1:
+        return new (std::nothrow) Copier<uint8_t, float>();
+    case 2:
+        return new (std::nothrow) Copier<uint16_t, double>();
+    case 4:
+        return new (std::nothrow) Copier<int32_t, double>();
+    default:
+        return nullptr;
     }
 }
 
-}  // namespace
+} // namespace
 
 ImageCopier* CreateScaleCopier(ScalerType type, uint16_t componentBytes) {
     if (componentBytes != 1 && componentBytes != 2 && componentBytes != 4) return nullptr;
     switch (type) {
-    case kBicubicScaler: return MakeFloatScaler<BicubicScaleCopierTemplate>(componentBytes);
-    case kFastBicubicScaler: return MakeFloatScaler<FastBicubicScaleCopierTemplate>(componentBytes);
+    case kBicubicScaler:
+        return MakeFloatScaler<BicubicScaleCopierTemplate>(componentBytes);
+    case kFastBicubicScaler:
+        return MakeFloatScaler<FastBicubicScaleCopierTemplate>(componentBytes);
     // The fixed-point pair has no 4-byte member: no copier rather than one
     // that writes nothing.
     case kIntegerBicubicScaler:
-        if (componentBytes == 1) return new (std::nothrow) IntegerBicubicScaleCopierTemplate<uint8_t, int16_t>();
-        if (componentBytes == 2) return new (std::nothrow) IntegerBicubicScaleCopierTemplate<uint16_t, int32_t>();
+        if (componentBytes == 1)
+            return new (std::nothrow) IntegerBicubicScaleCopierTemplate<uint8_t, int16_t>();
+        if (componentBytes == 2)
+            return new (std::nothrow) IntegerBicubicScaleCopierTemplate<uint16_t, int32_t>();
         return nullptr;
     case kIntegerFastBicubicScaler:
-        if (componentBytes == 1) return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint8_t, int16_t>();
-        if (componentBytes == 2) return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint16_t, int32_t>();
+        if (componentBytes == 1)
+            return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint8_t, int16_t>();
+        if (componentBytes == 2)
+            return new (std::nothrow) IntegerFastBicubicScaleCopierTemplate<uint16_t, int32_t>();
         return nullptr;
     case kFractalScaler:
     case kFractalScalerWithPenalty: {
@@ -94,8 +114,9 @@ ImageCopier* CreateScaleCopier(ScalerType type, uint16_t componentBytes) {
         if (componentBytes == 1) return new (std::nothrow) ReductionCopierTemplate<uint8_t>();
         if (componentBytes == 2) return new (std::nothrow) ReductionCopierTemplate<uint16_t>();
         return new (std::nothrow) ReductionCopierTemplate<int32_t>();
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
-}  // namespace stng
+} // namespace stng

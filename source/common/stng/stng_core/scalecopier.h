@@ -16,14 +16,14 @@ namespace stng {
 using ScalerType = int32_t;
 
 enum : ScalerType {
-    kBicubicScaler = 0,             // any factor; floating-point bicubic, support widened when shrinking
-    kIntegerBicubicScaler = 1,      // any factor; fixed-point bicubic
-    kFastBicubicScaler = 2,         // any factor; floating-point fast bicubic, fixed support
-    kIntegerFastBicubicScaler = 3,  // any factor; fixed-point fast bicubic
-    kFractalScaler = 4,             // power-of-two enlargement by fractal zoom
-    kFractalScalerWithPenalty = 5,  // the same, penalty variant
-    kReductionScaler = 6,           // power-of-two enlargement in sub-steps of fractal zoom and fast bicubic
-    kFazooScaler = 7,               // power-of-two enlargement by the fast fractal zoom
+    kBicubicScaler = 0,            // any factor; floating-point bicubic, support widened when shrinking
+    kIntegerBicubicScaler = 1,     // any factor; fixed-point bicubic
+    kFastBicubicScaler = 2,        // any factor; floating-point fast bicubic, fixed support
+    kIntegerFastBicubicScaler = 3, // any factor; fixed-point fast bicubic
+    kFractalScaler = 4,            // power-of-two enlargement by fractal zoom
+    kFractalScalerWithPenalty = 5, // the same, penalty variant
+    kReductionScaler = 6,          // power-of-two enlargement in sub-steps of fractal zoom and fast bicubic
+    kFazooScaler = 7,              // power-of-two enlargement by the fast fractal zoom
 };
 
 // Room a name needs: the two longest names have 24 characters.
@@ -66,4 +66,4 @@ public:
 // calls Release() after its last Copy and deletes it (ReleaseCopier).
 ImageCopier* CreateScaleCopier(ScalerType type, uint16_t componentBytes);
 
-}  // namespace stng
+} // namespace stng

@@ -16,29 +16,24 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/sharpenfiltertemplate";
-
 // Status of a working store or view of the progressive method that could not
 // be made.
 constexpr int32_t kSharpenNoWorkingImage = 1002;
 
-template <typename T>
-inline T LoadSample(const uint8_t* p) {
+template <typename T> inline T LoadSample(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
-template <typename T>
-inline void StoreSample(uint8_t* p, T v) {
+template <typename T> inline void StoreSample(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
 // A double truncated toward zero and held inside lo..hi before it becomes T
 // (a conversion out of range would be undefined).
-template <typename T>
-inline T TruncateInto(double v, double lo, double hi) {
-    if (!(v >= lo)) return T(lo);  // a NaN included
+template <typename T> inline T TruncateInto(double v, double lo, double hi) {
+    if (!(v >= lo)) return T(lo); // a NaN included
     if (v > hi) return T(hi);
     return T(std::trunc(v));
 }
@@ -50,12 +45,11 @@ ImageView FirstSamples(const ImageView& view, uint16_t count) {
 }
 
 // Component size of the member's working stores.
-template <typename T>
-constexpr int16_t WorkingBits() {
+template <typename T> constexpr int16_t WorkingBits() {
     return int16_t(sizeof(T) * 8);
 }
 
-}  // namespace
+} // namespace
 
 // ===========================================================================
 // Kernels
@@ -143,7 +137,8 @@ int32_t ReflectIndex(int32_t i, int32_t n) {
     // Each pass either flips a negative index or folds one past the end back
     // by at least one, so the loop ends; a kernel wider than the line simply
     // folds more than once.
-    while (i < 0 || i >= n) i = i < 0 ? -i : 2 * n - 1 - i;
+    while (i < 0 || i >= n)
+        i = i < 0 ? -i : 2 * n - 1 - i;
     return i;
 }
 
@@ -151,8 +146,7 @@ int32_t ReflectIndex(int32_t i, int32_t n) {
 // Convolution
 // ===========================================================================
 
-template <typename T>
-int32_t Convolver<T>::ConvolveComponent(uint16_t k) const {
+template <typename T> int32_t Convolver<T>::ConvolveComponent(uint16_t k) const {
     const int32_t H = source.Height();
     const int32_t W = std::min(source.Width(), destination.Width());
     const int32_t rows = std::min(H, destination.Height());
@@ -174,16 +168,17 @@ int32_t Convolver<T>::ConvolveComponent(uint16_t k) const {
         pad.resize(size_t(padW) * size_t(padH));
         columns.resize(size_t(padW));
     } catch (const std::bad_alloc&) {
-        logImagingError(kStatusNoMemory, kSourceFile, __LINE__);
         return kStatusNoMemory;
     }
     const ptrdiff_t step = source.BytesPerPixel();
-    for (int32_t x = 0; x < padW; ++x) columns[size_t(x)] = ReflectIndex(x - c, srcW);
+    for (int32_t x = 0; x < padW; ++x)
+        columns[size_t(x)] = ReflectIndex(x - c, srcW);
     for (int32_t y = 0; y < padH; ++y) {
         const uint8_t* row = source.RowAddress(k, ReflectIndex(y - c, H));
         if (!row) return kStatusOK;
         double* out = pad.data() + size_t(y) * size_t(padW);
-        for (int32_t x = 0; x < padW; ++x) out[x] = double(LoadSample<T>(row + ptrdiff_t(columns[size_t(x)]) * step));
+        for (int32_t x = 0; x < padW; ++x)
+            out[x] = double(LoadSample<T>(row + ptrdiff_t(columns[size_t(x)]) * step));
     }
 
     const ptrdiff_t dstep = destination.BytesPerPixel();
@@ -195,10 +190,11 @@ int32_t Convolver<T>::ConvolveComponent(uint16_t k) const {
             for (int32_t a = 0; a < n; ++a) {
                 const double* line = pad.data() + size_t(y + a) * size_t(padW) + size_t(x);
                 const double* w = weights + size_t(a) * size_t(n);
-                for (int32_t b = 0; b < n; ++b) acc += w[b] * line[b];
+                for (int32_t b = 0; b < n; ++b)
+                    acc += w[b] * line[b];
             }
             double v = acc * inverse + double(bias);
-            v = v > 0.0 ? v : 0.0;  // a NaN becomes 0
+            v = v > 0.0 ? v : 0.0; // a NaN becomes 0
             v = v < maxValue ? v : maxValue;
             StoreSample<T>(out + ptrdiff_t(x) * dstep, T(std::trunc(v + 0.5)));
         }
@@ -210,8 +206,7 @@ int32_t Convolver<T>::ConvolveComponent(uint16_t k) const {
 // The filter
 // ===========================================================================
 
-template <typename T>
-void SharpenFilterTemplate<T>::SharpenLimits(int32_t& lower, int32_t& upper) const {
+template <typename T> void SharpenFilterTemplate<T>::SharpenLimits(int32_t& lower, int32_t& upper) const {
     const ScaleGlobalOptions& o = Options();
     const bool wide = sizeof(T) == 2;
     const double low = (wide ? 16384.0 : 64.0) * o.sharpenThreshold + 0.5;
@@ -238,18 +233,22 @@ int32_t SharpenFilterTemplate<T>::ApplyFilter(const ImageView& source, const Ima
     int32_t status = kStatusOK;
     switch (o.sharpenMethod) {
     case 0:
-        status = o.sharpenRadius > 0 ? UnsharpMask(double(o.sharpenRadius), o.sharpenAmount, source, destination)
-                                     : PlainCopy(source, destination);
+        status = o.sharpenRadius > 0
+                     ? UnsharpMask(double(o.sharpenRadius), o.sharpenAmount, source, destination)
+                     : PlainCopy(source, destination);
         break;
-    case 1: status = HighPassSharpen(source, destination); break;
-    case 2: status = ProgressiveSharpen(source, destination); break;
+    case 1:
+        status = HighPassSharpen(source, destination);
+        break;
+    case 2:
+        status = ProgressiveSharpen(source, destination);
+        break;
     default:
         // No method: the image passes unchanged (the job hands this output
         // on as the sharpened image, so it is written all the same).
         status = PlainCopy(source, destination);
         break;
     }
-    if (status != kStatusOK) logImagingError(status, kSourceFile, __LINE__);
     return status;
 }
 
@@ -262,7 +261,6 @@ int32_t SharpenFilterTemplate<T>::UnsharpMask(double radius, double amount, cons
     if (!kernel) {
         // No kernel (memory, or a radius whose kernel is refused): reported
         // as an object that could not be made.
-        logImagingError(kStatusNoMemory, kSourceFile, __LINE__);
         return kStatusNoMemory;
     }
     const uint16_t samples = s.SamplesPerPixel();
@@ -299,7 +297,8 @@ int32_t SharpenFilterTemplate<T>::UnsharpMask(double radius, double amount, cons
 }
 
 template <typename T>
-int32_t SharpenFilterTemplate<T>::HighPassSharpen(const ImageView& source, const ImageView& destination) const {
+int32_t SharpenFilterTemplate<T>::HighPassSharpen(const ImageView& source,
+                                                  const ImageView& destination) const {
     ImageView s = source, d = destination;
     CutToCommonArea(s, d);
     const int64_t M = d.MaxSampleValue();
@@ -309,7 +308,6 @@ int32_t SharpenFilterTemplate<T>::HighPassSharpen(const ImageView& source, const
     if (!kernel) {
         // No kernel (memory, or a radius whose kernel is refused): reported
         // as an object that could not be made.
-        logImagingError(kStatusNoMemory, kSourceFile, __LINE__);
         return kStatusNoMemory;
     }
     const uint16_t samples = s.SamplesPerPixel();
@@ -337,7 +335,8 @@ int32_t SharpenFilterTemplate<T>::HighPassSharpen(const ImageView& source, const
                 if (isFiltered && sv >= lower && sv <= upper && sv >= 0) {
                     // Overlay in unsigned arithmetic; the products are taken
                     // in 64 bits, since 65535 · 65535 · 2 does not fit 32.
-                    const uint64_t h = uint64_t(std::clamp<int64_t>(int64_t(LoadSample<T>(out + ptrdiff_t(x) * dstep)), 0, M));
+                    const uint64_t h = uint64_t(
+                        std::clamp<int64_t>(int64_t(LoadSample<T>(out + ptrdiff_t(x) * dstep)), 0, M));
                     const uint64_t us = uint64_t(std::min<int64_t>(sv, M));
                     const uint64_t o = sv < mid ? h * us * 2 / um : um - (um - h) * (um - us) * 2 / um;
                     const float v = (1.0f - a) * float(us) + float(o) * a;
@@ -353,7 +352,8 @@ int32_t SharpenFilterTemplate<T>::HighPassSharpen(const ImageView& source, const
 }
 
 template <typename T>
-int32_t SharpenFilterTemplate<T>::ProgressiveSharpen(const ImageView& source, const ImageView& destination) const {
+int32_t SharpenFilterTemplate<T>::ProgressiveSharpen(const ImageView& source,
+                                                     const ImageView& destination) const {
     ImageView s = source, d = destination;
     CutToCommonArea(s, d);
     const int32_t width = d.Width(), height = d.Height();
@@ -370,11 +370,9 @@ int32_t SharpenFilterTemplate<T>::ProgressiveSharpen(const ImageView& source, co
         stores[i].reset(new (std::nothrow)
                             PlanarImageStore(filtered, WorkingBits<T>(), size_t(width) * size_t(height)));
         if (!stores[i]) {
-            logImagingError(kSharpenNoWorkingImage, kSourceFile, __LINE__);
             return kSharpenNoWorkingImage;
         }
         if (int32_t status = stores[i]->Allocate()) {
-            logImagingError(status, kSourceFile, __LINE__);
             return status;
         }
         views[i] = ImageView(Rect{0, 0, height, width}, stores[i].get());
@@ -382,7 +380,6 @@ int32_t SharpenFilterTemplate<T>::ProgressiveSharpen(const ImageView& source, co
     const double radii[4] = {0.5, 1.0, 2.0, 4.0};
     for (int i = 0; i < 4; ++i) {
         if (int32_t status = UnsharpMask(radii[i], 5.0, sf, views[i])) {
-            logImagingError(status, kSourceFile, __LINE__);
             return status;
         }
     }
@@ -400,7 +397,8 @@ int32_t SharpenFilterTemplate<T>::ProgressiveSharpen(const ImageView& source, co
             if (!in || !out) break;
             const uint8_t* u[4] = {};
             if (isFiltered)
-                for (int i = 0; i < 4; ++i) u[i] = views[i].RowAddress(k, y);
+                for (int i = 0; i < 4; ++i)
+                    u[i] = views[i].RowAddress(k, y);
             for (int32_t x = 0; x < width; ++x) {
                 const T sample = LoadSample<T>(in + ptrdiff_t(x) * sstep);
                 const int64_t sv = int64_t(sample);
@@ -432,4 +430,4 @@ template class SharpenFilterTemplate<uint8_t>;
 template class SharpenFilterTemplate<uint16_t>;
 template class SharpenFilterTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

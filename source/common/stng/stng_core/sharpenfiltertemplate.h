@@ -45,8 +45,12 @@ public:
     static ConvolutionKernel* Create(int32_t n);
     // Frees the weights and obtains n × n zeroed ones. 0, or 1.
     int32_t Allocate();
-    void SetWeight(int32_t column, int32_t row, double value) { mWeights[size_t(row) * size_t(mSize) + size_t(column)] = value; }
-    double Weight(int32_t column, int32_t row) const { return mWeights[size_t(row) * size_t(mSize) + size_t(column)]; }
+    void SetWeight(int32_t column, int32_t row, double value) {
+        mWeights[size_t(row) * size_t(mSize) + size_t(column)] = value;
+    }
+    double Weight(int32_t column, int32_t row) const {
+        return mWeights[size_t(row) * size_t(mSize) + size_t(column)];
+    }
     void SetDivisor(double d) {
         mDivisor = d;
         mInverse = 1.0 / d;
@@ -83,8 +87,7 @@ int32_t ReflectIndex(int32_t i, int32_t n);
 // (same size): every result is the weighted sum over the kernel, divided by
 // the divisor, plus the bias, limited to 0 and the source's largest value,
 // rounded half up.
-template <typename T>
-struct Convolver {
+template <typename T> struct Convolver {
     const ConvolutionKernel* kernel = nullptr;
     ImageView source;
     ImageView destination;
@@ -93,8 +96,7 @@ struct Convolver {
     int32_t ConvolveComponent(uint16_t k) const;
 };
 
-template <typename T>
-class SharpenFilterTemplate : public FilterCopier {
+template <typename T> class SharpenFilterTemplate : public FilterCopier {
 public:
     int32_t Prepare(const Rect&, const Rect&) override { return kStatusOK; }
     void Release() override {}
@@ -107,7 +109,8 @@ public:
     // member's range (8-bit limits also for the 32-bit member).
     void SharpenLimits(int32_t& lower, int32_t& upper) const;
 
-    int32_t UnsharpMask(double radius, double amount, const ImageView& source, const ImageView& destination) const;
+    int32_t UnsharpMask(double radius, double amount, const ImageView& source,
+                        const ImageView& destination) const;
     int32_t HighPassSharpen(const ImageView& source, const ImageView& destination) const;
     int32_t ProgressiveSharpen(const ImageView& source, const ImageView& destination) const;
 
@@ -122,4 +125,4 @@ extern template class SharpenFilterTemplate<uint8_t>;
 extern template class SharpenFilterTemplate<uint16_t>;
 extern template class SharpenFilterTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

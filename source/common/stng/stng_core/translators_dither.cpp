@@ -55,7 +55,7 @@ public:
     GrayToRGBIndexDitherTranslator() : IndexedDitherColorTranslator(Source, ColorRGB_Index_Dither) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* palette = mDestinationPalette;
-        if (!palette || !palette->GrayInverseTable || !palette->HasEntries()) return STNG_FAIL(kTranslatorNoPalette);
+        if (!palette || !palette->GrayInverseTable || !palette->HasEntries()) return kTranslatorNoPalette;
         return DitherPixels<S, 1, uint8_t, 1, 1>(
             s, d, mErrorView, mCarryView, mWorkView,
             [palette](const int32_t* in, const int32_t* a, int32_t* out, int32_t* e) {
@@ -63,7 +63,8 @@ public:
                 const uint8_t index = palette->GrayInverseTable[wanted];
                 const uint32_t entry = palette->Entry(index);
                 out[0] = index;
-                e[0] = wanted - EqualY(PaletteEntryRed(entry), PaletteEntryGreen(entry), PaletteEntryBlue(entry));
+                e[0] = wanted -
+                       EqualY(PaletteEntryRed(entry), PaletteEntryGreen(entry), PaletteEntryBlue(entry));
             });
     }
 };
@@ -117,7 +118,7 @@ public:
     YUV8ToRGBIndexDitherTranslator() : IndexedDitherColorTranslator(ColorYUVequal_8, ColorRGB_Index_Dither) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* palette = mDestinationPalette;
-        if (!palette || !palette->YUVInverseTable || !palette->HasEntries()) return STNG_FAIL(kTranslatorNoPalette);
+        if (!palette || !palette->YUVInverseTable || !palette->HasEntries()) return kTranslatorNoPalette;
         return DitherPixels<uint8_t, 3, uint8_t, 1, 3>(
             s, d, mErrorView, mCarryView, mWorkView,
             [palette](const int32_t* in, const int32_t* a, int32_t* out, int32_t* e) {
@@ -159,15 +160,15 @@ public:
     RGBToRGBIndexDitherTranslator() : IndexedDitherColorTranslator(ColorRGB_8, ColorRGB_Index_Dither) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* palette = mDestinationPalette;
-        if (!palette || !palette->RGBInverseTable || !palette->HasEntries()) return STNG_FAIL(kTranslatorNoPalette);
+        if (!palette || !palette->RGBInverseTable || !palette->HasEntries()) return kTranslatorNoPalette;
         return DitherPixels<uint8_t, 3, uint8_t, 1, 3>(
             s, d, mErrorView, mCarryView, mWorkView,
             [palette](const int32_t* in, const int32_t* a, int32_t* out, int32_t* e) {
                 int32_t wanted[3];
                 for (int c = 0; c < 3; ++c)
                     wanted[c] = Clamp9(int16_t(in[c] + (a[c] >> 5)));
-                const uint8_t index =
-                    palette->RGBInverseTable[RGBToRGBCode(uint8_t(wanted[0]), uint8_t(wanted[1]), uint8_t(wanted[2]))];
+                const uint8_t index = palette->RGBInverseTable[RGBToRGBCode(
+                    uint8_t(wanted[0]), uint8_t(wanted[1]), uint8_t(wanted[2]))];
                 const uint32_t p = palette->Entry(index);
                 out[0] = index;
                 e[0] = wanted[0] - PaletteEntryRed(p);

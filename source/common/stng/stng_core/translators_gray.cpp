@@ -308,7 +308,7 @@ public:
     GrayToRGBIndexTranslator() : IndexedColorTranslator(Source, ColorRGB_Index) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const uint8_t* table = mDestinationPalette ? mDestinationPalette->GrayInverseTable : nullptr;
-        if (!table) return STNG_FAIL(kTranslatorNoPalette);
+        if (!table) return kTranslatorNoPalette;
         return ConvertPixels<S, 1, uint8_t, 1>(
             s, d, [table](const int32_t* in, int32_t* out) { out[0] = table[Gray(in[0]) & 0xFF]; });
     }

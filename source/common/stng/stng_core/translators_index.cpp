@@ -44,7 +44,7 @@ public:
     IndexToColorTranslator() : IndexSourceTranslator(Destination) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* palette = Source();
-        if (!palette) return STNG_FAIL(kTranslatorNoPalette);
+        if (!palette) return kTranslatorNoPalette;
         return ConvertPixels<uint8_t, 1, D, ND>(
             s, d, [palette](const int32_t* in, int32_t* out) { Write(IndexColor(palette, in[0]), out); });
     }
@@ -97,7 +97,7 @@ public:
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* palette = Source();
         const uint8_t* table = mDestinationPalette ? mDestinationPalette->RGBInverseTable : nullptr;
-        if (!palette || !table) return STNG_FAIL(kTranslatorNoPalette);
+        if (!palette || !table) return kTranslatorNoPalette;
         return ConvertPixels<uint8_t, 1, uint8_t, 1>(s, d, [palette, table](const int32_t* in, int32_t* out) {
             const RGBValue c = IndexColor(palette, in[0]);
             out[0] = table[RGBToRGBCode(uint8_t(c.r), uint8_t(c.g), uint8_t(c.b))];
@@ -108,12 +108,13 @@ public:
 // The dithering pair: three error channels, red, green and blue.
 class RGBIndexToRGBIndexDitherTranslator final : public IndexedDitherColorTranslator {
 public:
-    RGBIndexToRGBIndexDitherTranslator() : IndexedDitherColorTranslator(ColorRGB_Index, ColorRGB_Index_Dither) {}
+    RGBIndexToRGBIndexDitherTranslator()
+        : IndexedDitherColorTranslator(ColorRGB_Index, ColorRGB_Index_Dither) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* source = mSourcePalette && mSourcePalette->HasEntries() ? mSourcePalette : nullptr;
         const Palette* target = mDestinationPalette;
         if (!source || !target || !target->RGBInverseTable || !target->HasEntries())
-            return STNG_FAIL(kTranslatorNoPalette);
+            return kTranslatorNoPalette;
         return DitherPixels<uint8_t, 1, uint8_t, 1, 3>(
             s, d, mErrorView, mCarryView, mWorkView,
             [source, target](const int32_t* in, const int32_t* a, int32_t* out, int32_t* e) {
@@ -121,7 +122,8 @@ public:
                 const int32_t rc = Clamp9(int16_t(c.r + (a[0] >> 5)));
                 const int32_t gc = Clamp9(int16_t(c.g + (a[1] >> 5)));
                 const int32_t bc = Clamp9(int16_t(c.b + (a[2] >> 5)));
-                const uint8_t index = target->RGBInverseTable[RGBToRGBCode(uint8_t(rc), uint8_t(gc), uint8_t(bc))];
+                const uint8_t index =
+                    target->RGBInverseTable[RGBToRGBCode(uint8_t(rc), uint8_t(gc), uint8_t(bc))];
                 const uint32_t p = target->Entry(index);
                 out[0] = index;
                 e[0] = rc - PaletteEntryRed(p);
@@ -136,7 +138,7 @@ public:
     RGBIndexToRGB5DitherTranslator() : IndexedDitherColorTranslator(ColorRGB_Index, ColorRGB_5_Dither) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* source = mSourcePalette && mSourcePalette->HasEntries() ? mSourcePalette : nullptr;
-        if (!source) return STNG_FAIL(kTranslatorNoPalette);
+        if (!source) return kTranslatorNoPalette;
         return DitherPixels<uint8_t, 1, uint16_t, 1, 3>(
             s, d, mErrorView, mCarryView, mWorkView,
             [source](const int32_t* in, const int32_t* a, int32_t* out, int32_t* e) {

@@ -124,7 +124,7 @@ public:
     RGBToRGBIndexTranslator() : IndexedColorTranslator(ColorRGB_8, ColorRGB_Index) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const uint8_t* table = mDestinationPalette ? mDestinationPalette->RGBInverseTable : nullptr;
-        if (!table) return STNG_FAIL(kTranslatorNoPalette);
+        if (!table) return kTranslatorNoPalette;
         return ConvertPixels<uint8_t, 3, uint8_t, 1>(s, d, [table](const int32_t* in, int32_t* out) {
             out[0] = table[RGBToRGBCode(uint8_t(in[0]), uint8_t(in[1]), uint8_t(in[2]))];
         });

@@ -76,7 +76,7 @@ public:
     YUV8ToRGBIndexTranslator() : IndexedColorTranslator(ColorYUVequal_8, ColorRGB_Index) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const uint8_t* table = mDestinationPalette ? mDestinationPalette->YUVInverseTable : nullptr;
-        if (!table) return STNG_FAIL(kTranslatorNoPalette);
+        if (!table) return kTranslatorNoPalette;
         return ConvertPixels<uint8_t, 3, uint8_t, 1>(s, d, [table](const int32_t* in, int32_t* out) {
             out[0] = table[YUVToYUVCode(in[0], ExpandChroma8(in[1]), ExpandChroma8(in[2]))];
         });

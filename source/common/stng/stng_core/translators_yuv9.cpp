@@ -22,8 +22,8 @@ class YUVToGray8Translator final : public ColorTranslator {
 public:
     YUVToGray8Translator() : ColorTranslator(ColorYUVequal_9, ColorGray_8) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<int16_t, 1, uint8_t, 1>(s, d,
-                                                     [](const int32_t* in, int32_t* out) { out[0] = Clamp9(in[0]); });
+        return ConvertPixels<int16_t, 1, uint8_t, 1>(
+            s, d, [](const int32_t* in, int32_t* out) { out[0] = Clamp9(in[0]); });
     }
 };
 
@@ -78,7 +78,7 @@ public:
     YUVToRGBIndexTranslator() : IndexedColorTranslator(ColorYUVequal_9, ColorRGB_Index) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const uint8_t* table = mDestinationPalette ? mDestinationPalette->YUVInverseTable : nullptr;
-        if (!table) return STNG_FAIL(kTranslatorNoPalette);
+        if (!table) return kTranslatorNoPalette;
         return ConvertPixels<int16_t, 3, uint8_t, 1>(s, d, [table](const int32_t* in, int32_t* out) {
             out[0] = table[YUVToYUVCode(Clamp9(in[0]), ClampSigned9(in[1]), ClampSigned9(in[2]))];
         });
@@ -121,7 +121,7 @@ public:
     YUVToRGBIndexDitherTranslator() : IndexedDitherColorTranslator(ColorYUVequal_9, ColorRGB_Index_Dither) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         const Palette* palette = mDestinationPalette;
-        if (!palette || !palette->YUVInverseTable || !palette->HasEntries()) return STNG_FAIL(kTranslatorNoPalette);
+        if (!palette || !palette->YUVInverseTable || !palette->HasEntries()) return kTranslatorNoPalette;
         return DitherPixels<int16_t, 3, uint8_t, 1, 3>(
             s, d, mErrorView, mCarryView, mWorkView,
             [palette](const int32_t* in, const int32_t* a, int32_t* out, int32_t* e) {

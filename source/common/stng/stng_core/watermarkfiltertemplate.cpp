@@ -14,8 +14,6 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/watermarkfiltertemplate";
-
 // The logo: a framed "S", drawn for this engine. '#' is full strength (mask
 // 0), '+' half strength (128), '.' no change (255).
 constexpr const char* kLogoRows[kLogoHeight] = {
@@ -47,38 +45,43 @@ constexpr const char* kLogoRows[kLogoHeight] = {
     ".+#################################################+.",
 };
 
-constexpr uint8_t MaskValue(char c) { return c == '#' ? 0 : (c == '+' ? 128 : 255); }
+constexpr uint8_t MaskValue(char c) {
+    return c == '#' ? 0 : (c == '+' ? 128 : 255);
+}
 
 constexpr std::array<uint8_t, kLogoWidth * kLogoHeight> BuildMask() {
     std::array<uint8_t, kLogoWidth * kLogoHeight> mask{};
     for (int32_t r = 0; r < kLogoHeight; ++r)
-        for (int32_t q = 0; q < kLogoWidth; ++q) mask[size_t(r * kLogoWidth + q)] = MaskValue(kLogoRows[r][q]);
+        for (int32_t q = 0; q < kLogoWidth; ++q)
+            mask[size_t(r * kLogoWidth + q)] = MaskValue(kLogoRows[r][q]);
     return mask;
 }
 
-constexpr std::array<uint8_t, kLogoWidth * kLogoHeight> kLogoMask = BuildMask();
+constexpr std::array<uint8_t, kLogoWidth* kLogoHeight> kLogoMask = BuildMask();
 static_assert(kLogoMask.size() == 1378);
 
-template <typename T>
-inline T LoadSample(const uint8_t* p) {
+template <typename T> inline T LoadSample(const uint8_t* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v;
 }
 
-template <typename T>
-inline void StoreSample(uint8_t* p, T v) {
+template <typename T> inline void StoreSample(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof(T));
 }
 
-}  // namespace
+} // namespace
 
-const uint8_t* LogoMask() { return kLogoMask.data(); }
+const uint8_t* LogoMask() {
+    return kLogoMask.data();
+}
 
 template <typename T>
-int32_t WatermarkFilterTemplate<T>::MakeLogoImage(std::unique_ptr<TemporaryImageStore>& store, ImageView& view) {
+int32_t WatermarkFilterTemplate<T>::MakeLogoImage(std::unique_ptr<TemporaryImageStore>& store,
+                                                  ImageView& view) {
     view = ImageView();
-    store.reset(new (std::nothrow) TemporaryImageStore(int16_t(sizeof(T) * 8), size_t(kLogoWidth * kLogoHeight)));
+    store.reset(new (std::nothrow)
+                    TemporaryImageStore(int16_t(sizeof(T) * 8), size_t(kLogoWidth * kLogoHeight)));
     if (!store) return kStatusNoMemory;
     if (int32_t status = store->Allocate()) {
         store.reset();
@@ -98,7 +101,8 @@ int32_t WatermarkFilterTemplate<T>::StampLogo(const ImageView& logo, const Image
                                               int32_t y) {
     const int64_t M = destination.MaxSampleValue();
     const int64_t m = destination.MinSampleValue();
-    const uint16_t filtered = std::min(FilteredSampleCount(destination.SamplesPerPixel()), destination.SamplesPerPixel());
+    const uint16_t filtered =
+        std::min(FilteredSampleCount(destination.SamplesPerPixel()), destination.SamplesPerPixel());
     const ptrdiff_t step = destination.BytesPerPixel();
     // Only the part of the logo that lies on the destination.
     const int32_t q0 = std::max(0, -x), r0 = std::max(0, -y);
@@ -127,19 +131,16 @@ int32_t WatermarkFilterTemplate<T>::StampLogo(const ImageView& logo, const Image
 template <typename T>
 int32_t WatermarkFilterTemplate<T>::ApplyFilter(const ImageView& source, const ImageView& destination) {
     if (!Options().watermarkOn) {
-        logImagingError(kWatermarkNotOn, kSourceFile, __LINE__);
         return kWatermarkNotOn;
     }
     std::unique_ptr<TemporaryImageStore> logoStore;
     ImageView logo;
     if (int32_t status = MakeLogoImage(logoStore, logo)) {
-        logImagingError(kScaleErrNotMade, kSourceFile, __LINE__);
         return status;
     }
     ImageView s = source, d = destination;
     CutToCommonArea(s, d);
     if (int32_t status = d.CopyFrom(s)) {
-        logImagingError(status, kSourceFile, __LINE__);
         return status;
     }
     const int32_t W = d.Width(), H = d.Height();
@@ -150,7 +151,6 @@ int32_t WatermarkFilterTemplate<T>::ApplyFilter(const ImageView& source, const I
     for (int32_t i = 0; i < columns; ++i)
         for (int32_t j = 0; j < rows; ++j)
             if (int32_t status = StampLogo(logo, d, x0 + i * blockW, y0 + j * blockH)) {
-                logImagingError(status, kSourceFile, __LINE__);
                 return status;
             }
     return kStatusOK;
@@ -160,4 +160,4 @@ template class WatermarkFilterTemplate<uint8_t>;
 template class WatermarkFilterTemplate<uint16_t>;
 template class WatermarkFilterTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -29,8 +29,7 @@ const uint8_t* LogoMask();
 // tests the option first, so only a direct caller meets it).
 inline constexpr int32_t kWatermarkNotOn = -18018;
 
-template <typename T>
-class WatermarkFilterTemplate : public FilterCopier {
+template <typename T> class WatermarkFilterTemplate : public FilterCopier {
 public:
     int32_t Prepare(const Rect&, const Rect&) override { return kStatusOK; }
     void Release() override {}
@@ -52,4 +51,4 @@ extern template class WatermarkFilterTemplate<uint8_t>;
 extern template class WatermarkFilterTemplate<uint16_t>;
 extern template class WatermarkFilterTemplate<int32_t>;
 
-}  // namespace stng
+} // namespace stng

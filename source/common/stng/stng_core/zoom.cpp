@@ -23,9 +23,6 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/zoom";
-#define ZOOM_FAIL(code) (logImagingError((code), kSourceFile, __LINE__), (code))
-
 constexpr std::array<DomainOffset, kDomainOffsetCount> MakeDomainOffsets() {
     std::array<DomainOffset, kDomainOffsetCount> t{};
     int n = 0;
@@ -33,10 +30,14 @@ constexpr std::array<DomainOffset, kDomainOffsetCount> MakeDomainOffsets() {
         if (n < kDomainOffsetCount) t[size_t(n++)] = DomainOffset{int8_t(dy), int8_t(dx)};
     };
     for (int d = 1; d <= 8; ++d) {
-        for (int k = 0; k <= d; ++k) add(-d + k, k);
-        for (int k = 1; k <= d; ++k) add(k, d - k);
-        for (int k = 1; k <= d; ++k) add(d - k, -k);
-        for (int k = 1; k <= d - 1; ++k) add(-k, -d + k);
+        for (int k = 0; k <= d; ++k)
+            add(-d + k, k);
+        for (int k = 1; k <= d; ++k)
+            add(k, d - k);
+        for (int k = 1; k <= d; ++k)
+            add(d - k, -k);
+        for (int k = 1; k <= d - 1; ++k)
+            add(-k, -d + k);
     }
     return t;
 }
@@ -57,7 +58,8 @@ constexpr OffsetBounds MakeOffsetBounds() {
     return b;
 }
 constexpr OffsetBounds kOffsetBounds = MakeOffsetBounds();
-static_assert(kOffsets[38].dy == -2 && kOffsets[38].dx == -2, "the centred domain block is the 39th candidate");
+static_assert(kOffsets[38].dy == -2 && kOffsets[38].dx == -2,
+              "the centred domain block is the 39th candidate");
 static_assert(kOffsets[127].dy == 7 && kOffsets[127].dx == 1, "ring 8 ends the table at (7, 1)");
 
 struct AtomicCounters {
@@ -70,17 +72,14 @@ AtomicCounters& Counters() {
 }
 std::atomic<bool> gCounting{false};
 
-template <typename T>
-constexpr int64_t TypeMin() {
+template <typename T> constexpr int64_t TypeMin() {
     return std::is_signed_v<T> ? int64_t(std::numeric_limits<T>::min()) : 0;
 }
-template <typename T>
-constexpr int64_t TypeMax() {
+template <typename T> constexpr int64_t TypeMax() {
     return int64_t(std::numeric_limits<T>::max());
 }
 
-template <typename W>
-inline W Abs(W v) {
+template <typename W> inline W Abs(W v) {
     return v < 0 ? -v : v;
 }
 
@@ -113,7 +112,7 @@ inline __m128i PairSums8(const uint8_t* rowP, const uint8_t* rowQ, __m128i range
 
 #endif
 
-}  // namespace
+} // namespace
 
 const DomainOffset kDomainOffsets[kDomainOffsetCount] = {
 #define O(i) kOffsets[i]
@@ -134,8 +133,12 @@ const DomainOffset kDomainOffsets[kDomainOffsetCount] = {
 // Counters
 // ---------------------------------------------------------------------------
 
-void SetZoomCounting(bool on) { gCounting.store(on, std::memory_order_relaxed); }
-bool ZoomCountingEnabled() { return gCounting.load(std::memory_order_relaxed); }
+void SetZoomCounting(bool on) {
+    gCounting.store(on, std::memory_order_relaxed);
+}
+bool ZoomCountingEnabled() {
+    return gCounting.load(std::memory_order_relaxed);
+}
 
 ZoomCounters ReadZoomCounters() {
     AtomicCounters& c = Counters();
@@ -176,8 +179,7 @@ void AddZoomCounters(const ZoomCounters& n) {
 // Doubling helpers
 // ---------------------------------------------------------------------------
 
-template <typename T>
-int32_t ZoomPlaneOf(const ImageView& view, ZoomPlane<T>& plane) {
+template <typename T> int32_t ZoomPlaneOf(const ImageView& view, ZoomPlane<T>& plane) {
     plane = ZoomPlane<T>{};
     plane.rows = view.Height();
     plane.columns = view.Width();
@@ -194,8 +196,7 @@ int32_t ZoomPlaneOf(const ImageView& view, ZoomPlane<T>& plane) {
     return kStatusOK;
 }
 
-template <typename T>
-int32_t ZoomReplicateDouble(const ImageView& source, const ImageView& destination) {
+template <typename T> int32_t ZoomReplicateDouble(const ImageView& source, const ImageView& destination) {
     const int32_t rows = source.Height();
     const int32_t columns = source.Width();
     if (rows == 0 || columns == 0) return kStatusOK;
@@ -242,7 +243,7 @@ void ZoomBilinearRegion(const ZoomPlane<T>& s, const ZoomPlane<T>& d, int32_t y0
             d1[2 * x] = T((a + c + 1) >> 1);
             d1[2 * x + 1] = T((a + b + c + e + 2) >> 2);
         }
-        for (; x < x1; ++x) {  // the last column: its right neighbour is itself
+        for (; x < x1; ++x) { // the last column: its right neighbour is itself
             const W a = r0[x], c = r1[x];
             d0[2 * x] = T(a);
             d0[2 * x + 1] = T(a);
@@ -252,8 +253,7 @@ void ZoomBilinearRegion(const ZoomPlane<T>& s, const ZoomPlane<T>& d, int32_t y0
     }
 }
 
-template <typename T>
-void ZoomBilinearDouble(const ZoomPlane<T>& s, const ZoomPlane<T>& d) {
+template <typename T> void ZoomBilinearDouble(const ZoomPlane<T>& s, const ZoomPlane<T>& d) {
     ZoomBilinearRegion(s, d, 0, s.rows, 0, s.columns);
 }
 
@@ -279,13 +279,11 @@ ZOOM<T>::ZOOM(int32_t penalty)
     : mPenalty(penalty ? 1 : 0), mSmoothedStore(int16_t(sizeof(T) * 8)), mMeansStore(int16_t(sizeof(T) * 8)),
       mPenaltyStore(int16_t(sizeof(Penalty) * 8)) {}
 
-template <typename T>
-ZOOM<T>::~ZOOM() {
+template <typename T> ZOOM<T>::~ZOOM() {
     Release();
 }
 
-template <typename T>
-void ZOOM<T>::FreeTables() {
+template <typename T> void ZOOM<T>::FreeTables() {
     mContrastTable.reset();
     mClampTable.reset();
     mSquareTable.reset();
@@ -294,8 +292,7 @@ void ZOOM<T>::FreeTables() {
     mContrastValid = false;
 }
 
-template <typename T>
-void ZOOM<T>::Release() {
+template <typename T> void ZOOM<T>::Release() {
     mSmoothedStore.Deallocate();
     mMeansStore.Deallocate();
     mPenaltyStore.Deallocate();
@@ -315,21 +312,19 @@ void ZOOM<T>::Release() {
     mGridMin = {};
 }
 
-template <typename T>
-int32_t ZOOM<T>::Prepare(const Rect& rect) {
+template <typename T> int32_t ZOOM<T>::Prepare(const Rect& rect) {
     mSmoothedStore.SetComponentSize(int16_t(sizeof(T) * 8));
-    if (int32_t status = mSmoothedStore.Reserve(rect)) return ZOOM_FAIL(status);
+    if (int32_t status = mSmoothedStore.Reserve(rect)) return status;
     mMeansStore.SetComponentSize(int16_t(sizeof(T) * 8));
-    if (int32_t status = mMeansStore.Reserve(rect)) return ZOOM_FAIL(status);
+    if (int32_t status = mMeansStore.Reserve(rect)) return status;
     if (mPenalty) {
         mPenaltyStore.SetComponentSize(int16_t(sizeof(Penalty) * 8));
-        if (int32_t status = mPenaltyStore.Reserve(rect)) return ZOOM_FAIL(status);
+        if (int32_t status = mPenaltyStore.Reserve(rect)) return status;
     }
     return kStatusOK;
 }
 
-template <typename T>
-void ZOOM<T>::LoadOptions() {
+template <typename T> void ZOOM<T>::LoadOptions() {
     const ScaleGlobalOptions* o = mOptions;
     if (!o) {
         mOwnSnapshot = SnapshotGlobalOptions();
@@ -350,8 +345,7 @@ void ZOOM<T>::LoadOptions() {
     mOptionContrast = o->zoomContrastFactor;
 }
 
-template <typename T>
-int32_t ZOOM<T>::SetupTables(int32_t minValue, int32_t maxValue) {
+template <typename T> int32_t ZOOM<T>::SetupTables(int32_t minValue, int32_t maxValue) {
     // The recorded range never leaves what T holds.
     minValue = int32_t(std::max<int64_t>(minValue, TypeMin<T>()));
     maxValue = int32_t(std::min<int64_t>(maxValue, TypeMax<T>()));
@@ -362,7 +356,8 @@ int32_t ZOOM<T>::SetupTables(int32_t minValue, int32_t maxValue) {
     FreeTables();
     const int64_t magnitude = std::max(Abs<int64_t>(minValue), Abs<int64_t>(maxValue));
     int32_t bits = 1;
-    while (bits < 16 && (int64_t(1) << bits) <= magnitude) ++bits;
+    while (bits < 16 && (int64_t(1) << bits) <= magnitude)
+        ++bits;
     mTableBits = int16_t(bits + (minValue < 0 ? 1 : 0));
     if constexpr (kContrastTable) {
         // Tables cover every value T can hold, so a sample above the store's
@@ -402,8 +397,7 @@ int32_t ZOOM<T>::SetupTables(int32_t minValue, int32_t maxValue) {
     return kStatusOK;
 }
 
-template <typename T>
-void ZOOM<T>::SetContrast(float factor) {
+template <typename T> void ZOOM<T>::SetContrast(float factor) {
     // A factor that is not a number (a broken options record) scales nothing.
     if (!std::isfinite(factor)) factor = 1.0f;
     mContrastFactor = factor;
@@ -423,8 +417,7 @@ void ZOOM<T>::SetContrast(float factor) {
     }
 }
 
-template <typename T>
-typename ZOOM<T>::Wide ZOOM<T>::Contrast(Wide v) const {
+template <typename T> typename ZOOM<T>::Wide ZOOM<T>::Contrast(Wide v) const {
     if constexpr (kContrastTable) {
         return mContrastTable[size_t(v - mContrastBase)];
     } else {
@@ -433,8 +426,7 @@ typename ZOOM<T>::Wide ZOOM<T>::Contrast(Wide v) const {
     }
 }
 
-template <typename T>
-typename ZOOM<T>::Wide ZOOM<T>::ClampValue(Wide d) const {
+template <typename T> typename ZOOM<T>::Wide ZOOM<T>::ClampValue(Wide d) const {
     if constexpr (kSquareAndClampTables) {
         return mClampCentre[d];
     } else {
@@ -442,8 +434,7 @@ typename ZOOM<T>::Wide ZOOM<T>::ClampValue(Wide d) const {
     }
 }
 
-template <typename T>
-typename ZOOM<T>::Wide ZOOM<T>::ClampLimited(Wide v) const {
+template <typename T> typename ZOOM<T>::Wide ZOOM<T>::ClampLimited(Wide v) const {
     if constexpr (kSquareAndClampTables) {
         v = std::clamp<Wide>(v, -mClampLimit, mClampLimit - 1);
         return mClampCentre[v];
@@ -452,8 +443,7 @@ typename ZOOM<T>::Wide ZOOM<T>::ClampLimited(Wide v) const {
     }
 }
 
-template <typename T>
-typename ZOOM<T>::Wide ZOOM<T>::Square(Wide d) const {
+template <typename T> typename ZOOM<T>::Wide ZOOM<T>::Square(Wide d) const {
     if constexpr (kSquareAndClampTables) {
         return mSquareCentre[d];
     } else {
@@ -461,21 +451,19 @@ typename ZOOM<T>::Wide ZOOM<T>::Square(Wide d) const {
     }
 }
 
-template <typename T>
-int32_t ZOOM<T>::Zoom(const ImageView& source, const ImageView& destination) {
+template <typename T> int32_t ZOOM<T>::Zoom(const ImageView& source, const ImageView& destination) {
     const int32_t rows = source.Height();
     const int32_t columns = source.Width();
     if (rows == 0 || columns == 0) return kStatusOK;
-    if (destination.Height() != 2 * rows || destination.Width() != 2 * columns)
-        return ZOOM_FAIL(kZoomStatusGeometry);
+    if (destination.Height() != 2 * rows || destination.Width() != 2 * columns) return kZoomStatusGeometry;
     const int32_t n = std::min(rows, columns);
     if (n == 1) {
-        if (int32_t status = ZoomReplicateDouble<T>(source, destination)) return ZOOM_FAIL(status);
+        if (int32_t status = ZoomReplicateDouble<T>(source, destination)) return status;
         return kStatusOK;
     }
     ZoomPlane<T> s, d;
-    if (int32_t status = ZoomPlaneOf(source, s)) return ZOOM_FAIL(status);
-    if (int32_t status = ZoomPlaneOf(destination, d)) return ZOOM_FAIL(status);
+    if (int32_t status = ZoomPlaneOf(source, s)) return status;
+    if (int32_t status = ZoomPlaneOf(destination, d)) return status;
     if (n <= 16) {
         ZoomBilinearDouble(s, d);
         return kStatusOK;
@@ -484,20 +472,19 @@ int32_t ZOOM<T>::Zoom(const ImageView& source, const ImageView& destination) {
     const ImageStore* store = source.Storage();
     const int32_t minValue = store ? store->MinSampleValue() : 0;
     const int32_t maxValue = store ? store->MaxSampleValue() : 0;
-    if (SetupTables(minValue, maxValue) != kStatusOK) return ZOOM_FAIL(kStatusNoMemory);
+    if (SetupTables(minValue, maxValue) != kStatusOK) return kStatusNoMemory;
     ZoomBilinearDoubleFrame(s, d, 4);
-    if (int32_t status = ZoomFractal(source, destination)) return ZOOM_FAIL(status);
+    if (int32_t status = ZoomFractal(source, destination)) return status;
     return kStatusOK;
 }
 
-template <typename T>
-int32_t ZOOM<T>::BuildSmoothed(const ImageView& source) {
+template <typename T> int32_t ZOOM<T>::BuildSmoothed(const ImageView& source) {
     ZoomPlane<T> s;
-    if (int32_t status = ZoomPlaneOf(source, s)) return ZOOM_FAIL(status);
+    if (int32_t status = ZoomPlaneOf(source, s)) return status;
     const int32_t rows = s.rows, columns = s.columns;
     const ImageStore* store = source.Storage();
     mSmoothedStore.SetComponentSize(store ? store->ComponentSize() : int16_t(sizeof(T) * 8));
-    if (int32_t status = mSmoothedStore.Reserve(Rect{0, 0, rows, columns})) return ZOOM_FAIL(status);
+    if (int32_t status = mSmoothedStore.Reserve(Rect{0, 0, rows, columns})) return status;
     mSmoothed = ImageView(Rect{0, 0, rows, columns}, &mSmoothedStore);
     if (rows == 0 || columns == 0) return kStatusOK;
     using W = std::conditional_t<sizeof(T) == 4, int64_t, int32_t>;
@@ -512,16 +499,16 @@ int32_t ZOOM<T>::BuildSmoothed(const ImageView& source) {
     }
     const T* last = s.Row(rows - 1);
     T* o = out + ptrdiff_t(rows - 1) * columns;
-    for (int32_t x = 0; x + 1 < columns; ++x) o[x] = T((W(last[x]) + last[x + 1] + 1) >> 1);
+    for (int32_t x = 0; x + 1 < columns; ++x)
+        o[x] = T((W(last[x]) + last[x + 1] + 1) >> 1);
     o[columns - 1] = last[columns - 1];
     return kStatusOK;
 }
 
-template <typename T>
-int32_t ZOOM<T>::BuildBlockMeans() {
+template <typename T> int32_t ZOOM<T>::BuildBlockMeans() {
     const int32_t rows = mSmoothed.Height(), columns = mSmoothed.Width();
     mMeansStore.SetComponentSize(mSmoothedStore.ComponentSize());
-    if (int32_t status = mMeansStore.Reserve(Rect{0, 0, rows, columns})) return ZOOM_FAIL(status);
+    if (int32_t status = mMeansStore.Reserve(Rect{0, 0, rows, columns})) return status;
     mBlockMeans = ImageView(Rect{0, 0, rows, columns}, &mMeansStore);
     if (rows < 8 || columns < 8) return kStatusOK;
     if (mRowSums.size() < size_t(columns)) mRowSums.resize(size_t(columns));
@@ -534,18 +521,18 @@ int32_t ZOOM<T>::BuildBlockMeans() {
         for (int32_t x = 0; x < columns; ++x)
             sums[x] = Wide(s0[x]) + s0[x + 2 * stride] + s0[x + 4 * stride] + s0[x + 6 * stride];
         T* m = M + y * stride;
-        for (int32_t x = 0; x <= columns - 8; ++x) m[x] = T((sums[x] + sums[x + 2] + sums[x + 4] + sums[x + 6] + 8) >> 4);
+        for (int32_t x = 0; x <= columns - 8; ++x)
+            m[x] = T((sums[x] + sums[x + 2] + sums[x + 4] + sums[x + 6] + 8) >> 4);
     }
     return kStatusOK;
 }
 
-template <typename T>
-int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
+template <typename T> int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
     ZoomPlane<T> s;
-    if (int32_t status = ZoomPlaneOf(source, s)) return ZOOM_FAIL(status);
+    if (int32_t status = ZoomPlaneOf(source, s)) return status;
     const int32_t rows = s.rows, columns = s.columns;
     mPenaltyStore.SetComponentSize(int16_t(sizeof(Penalty) * 8));
-    if (int32_t status = mPenaltyStore.Reserve(Rect{0, 0, rows, columns})) return ZOOM_FAIL(status);
+    if (int32_t status = mPenaltyStore.Reserve(Rect{0, 0, rows, columns})) return status;
     mPenaltyMap = ImageView(Rect{0, 0, rows, columns}, &mPenaltyStore);
     if (rows == 0 || columns == 0) return kStatusOK;
     Penalty* P = reinterpret_cast<Penalty*>(mPenaltyStore.Buffer());
@@ -555,7 +542,8 @@ int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
         std::fill(P, P + ptrdiff_t(rows) * stride, Penalty(0));
         return kStatusOK;
     }
-    for (int32_t y = 0; y <= rows - 8; ++y) std::fill(P + y * stride + columns - 7, P + (y + 1) * stride, Penalty(0));
+    for (int32_t y = 0; y <= rows - 8; ++y)
+        std::fill(P + y * stride + columns - 7, P + (y + 1) * stride, Penalty(0));
     std::fill(P + ptrdiff_t(rows - 7) * stride, P + ptrdiff_t(rows) * stride, Penalty(0));
     const T* S = reinterpret_cast<const T*>(mSmoothedStore.Buffer());
     const T* M = reinterpret_cast<const T*>(mMeansStore.Buffer());
@@ -608,7 +596,8 @@ int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
             }
             const int64_t mean = m[x];
             const int64_t raw = std::max(Abs<int64_t>(int64_t(hi) - mean), Abs<int64_t>(int64_t(lo) - mean));
-            const int64_t down = std::max(Abs<int64_t>(int64_t(ghi) - mean), Abs<int64_t>(int64_t(glo) - mean));
+            const int64_t down =
+                std::max(Abs<int64_t>(int64_t(ghi) - mean), Abs<int64_t>(int64_t(glo) - mean));
             const int64_t dd = std::max<int64_t>(0, raw - down);
             // D can reach 2^32 for 32-bit samples: saturate instead of wrapping.
             const uint64_t sq = dd > 0xFFFFFFFFll ? ~uint64_t(0) : uint64_t(dd) * uint64_t(dd);
@@ -618,16 +607,15 @@ int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
     return kStatusOK;
 }
 
-template <typename T>
-int32_t ZOOM<T>::ZoomFractal(const ImageView& source, const ImageView& destination) {
+template <typename T> int32_t ZOOM<T>::ZoomFractal(const ImageView& source, const ImageView& destination) {
     SetContrast(mOptionContrast);
     if (int32_t status = BuildSmoothed(source)) return status;
     if (int32_t status = BuildBlockMeans()) return status;
     if (mPenalty)
         if (int32_t status = ComputePenalty(source)) return status;
     ZoomPlane<T> s, d;
-    if (int32_t status = ZoomPlaneOf(source, s)) return ZOOM_FAIL(status);
-    if (int32_t status = ZoomPlaneOf(destination, d)) return ZOOM_FAIL(status);
+    if (int32_t status = ZoomPlaneOf(source, s)) return status;
+    if (int32_t status = ZoomPlaneOf(destination, d)) return status;
     const T* S = reinterpret_cast<const T*>(mSmoothedStore.Buffer());
     const T* M = reinterpret_cast<const T*>(mMeansStore.Buffer());
     if (mPenalty)
@@ -637,12 +625,12 @@ int32_t ZOOM<T>::ZoomFractal(const ImageView& source, const ImageView& destinati
 }
 
 template <typename T>
-int32_t ZOOM<T>::ZoomBlocks(const T* source, T* destination, const T* smoothed, const T* means, int32_t columns,
-                            int32_t rows, ptrdiff_t sourceStride, ptrdiff_t destinationStride,
-                            ptrdiff_t meansStride) {
+int32_t ZOOM<T>::ZoomBlocks(const T* source, T* destination, const T* smoothed, const T* means,
+                            int32_t columns, int32_t rows, ptrdiff_t sourceStride,
+                            ptrdiff_t destinationStride, ptrdiff_t meansStride) {
     if (ZoomCountingEnabled())
-        BlockPass<false, true>(source, destination, smoothed, means, columns, rows, sourceStride, destinationStride,
-                               meansStride, nullptr);
+        BlockPass<false, true>(source, destination, smoothed, means, columns, rows, sourceStride,
+                               destinationStride, meansStride, nullptr);
     else
         BlockPass<false, false>(source, destination, smoothed, means, columns, rows, sourceStride,
                                 destinationStride, meansStride, nullptr);
@@ -652,24 +640,26 @@ int32_t ZOOM<T>::ZoomBlocks(const T* source, T* destination, const T* smoothed, 
 template <typename T>
 int32_t ZOOM<T>::ZoomBlocksWithPenalty(const T* source, T* destination, const T* smoothed, const T* means,
                                        int32_t columns, int32_t rows, ptrdiff_t sourceStride,
-                                       ptrdiff_t destinationStride, ptrdiff_t meansStride, const Penalty* penalty) {
+                                       ptrdiff_t destinationStride, ptrdiff_t meansStride,
+                                       const Penalty* penalty) {
     if (ZoomCountingEnabled())
-        BlockPass<true, true>(source, destination, smoothed, means, columns, rows, sourceStride, destinationStride,
-                              meansStride, penalty);
+        BlockPass<true, true>(source, destination, smoothed, means, columns, rows, sourceStride,
+                              destinationStride, meansStride, penalty);
     else
-        BlockPass<true, false>(source, destination, smoothed, means, columns, rows, sourceStride, destinationStride,
-                               meansStride, penalty);
+        BlockPass<true, false>(source, destination, smoothed, means, columns, rows, sourceStride,
+                               destinationStride, meansStride, penalty);
     return kStatusOK;
 }
 
 template <typename T>
 template <bool kWithPenalty, bool kCount>
-void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t columns, int32_t rows, ptrdiff_t ss,
-                        ptrdiff_t ds, ptrdiff_t ms, const Penalty* P) {
+void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t columns, int32_t rows,
+                        ptrdiff_t ss, ptrdiff_t ds, ptrdiff_t ms, const Penalty* P) {
     ZoomCounters counts;
     // Candidate positions as offsets in the working images (all share ms).
     ptrdiff_t linear[kDomainOffsetCount];
-    for (int k = 0; k < kDomainOffsetCount; ++k) linear[k] = ptrdiff_t(kOffsets[size_t(k)].dy) * ms + kOffsets[size_t(k)].dx;
+    for (int k = 0; k < kDomainOffsetCount; ++k)
+        linear[k] = ptrdiff_t(kOffsets[size_t(k)].dy) * ms + kOffsets[size_t(k)].dx;
     const Wide busy = Wide(std::clamp<int64_t>(mBusyThreshold, std::numeric_limits<Wide>::min(),
                                                std::numeric_limits<Wide>::max()));
     const int32_t lastY = rows - 8, lastX = columns - 8;
@@ -701,8 +691,8 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
 #if STNG_ZOOM_SSE2
             __m128i lanes01 = _mm_setzero_si128(), lanes23 = _mm_setzero_si128();
             if constexpr (sizeof(T) == 1) {
-                lanes01 = _mm_setr_epi16(int16_t(a[1]), int16_t(a[2]), int16_t(a[0]), int16_t(a[3]), int16_t(a[4]),
-                                         int16_t(a[7]), int16_t(a[5]), int16_t(a[6]));
+                lanes01 = _mm_setr_epi16(int16_t(a[1]), int16_t(a[2]), int16_t(a[0]), int16_t(a[3]),
+                                         int16_t(a[4]), int16_t(a[7]), int16_t(a[5]), int16_t(a[6]));
                 lanes23 = _mm_setr_epi16(int16_t(a[8]), int16_t(a[11]), int16_t(a[9]), int16_t(a[10]),
                                          int16_t(a[13]), int16_t(a[14]), int16_t(a[12]), int16_t(a[15]));
             }
@@ -802,7 +792,8 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                         out[r * ds + c] = T(ClampValue(Contrast(Wide(centre[r * ss + c])) + bestO));
             } else {
                 for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 4; ++c) out[r * ds + c] = centre[r * ss + c];
+                    for (int c = 0; c < 4; ++c)
+                        out[r * ds + c] = centre[r * ss + c];
             }
             RefineBlock(b + ss + 1, ss, out, ds);
         }
@@ -861,10 +852,10 @@ void ZOOM<T>::InterpolateDirectional(const T* corner, ptrdiff_t ss, T* out, ptrd
         }
 }
 
-template <typename T>
-void ZOOM<T>::MarkFlatBlock(T* out, ptrdiff_t ds) const {
+template <typename T> void ZOOM<T>::MarkFlatBlock(T* out, ptrdiff_t ds) const {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out[r * ds + c] = T(128);
+        for (int c = 0; c < 4; ++c)
+            out[r * ds + c] = T(128);
 }
 
 namespace {
@@ -872,8 +863,7 @@ namespace {
 // The correction of one direction of the gradient-consistency step: g the
 // source's central difference, m the output group's step. Halves and eighths
 // truncate toward zero, as the float products they stand for.
-template <typename W>
-inline W GradientStep(W g, W m) {
+template <typename W> inline W GradientStep(W g, W m) {
     const W sg = g < 0 ? -1 : 1;
     const W sm = m < 0 ? -1 : 1;
     const W am = Abs(m), ag = Abs(g);
@@ -882,10 +872,9 @@ inline W GradientStep(W g, W m) {
     return -sg * ((ag - am) >> 3);
 }
 
-}  // namespace
+} // namespace
 
-template <typename T>
-void ZOOM<T>::RefineBlock(const T* centre, ptrdiff_t ss, T* out, ptrdiff_t ds) const {
+template <typename T> void ZOOM<T>::RefineBlock(const T* centre, ptrdiff_t ss, T* out, ptrdiff_t ds) const {
     using F = std::conditional_t<sizeof(T) == 4, double, float>;
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b) {
@@ -912,7 +901,7 @@ void ZOOM<T>::RefineBlock(const T* centre, ptrdiff_t ss, T* out, ptrdiff_t ds) c
                     const Wide x = c - ((o00 + o01 + o10 + o11 + 2) >> 2);
                     Wide step;
                     if (mSmoothnessZero)
-                        step = x >= 0 ? x : x + 1;  // trunc(x + 0.5)
+                        step = x >= 0 ? x : x + 1; // trunc(x + 0.5)
                     else
                         step = Wide(F(x) * F(mSmoothFactor) + F(0.5));
                     o00 = std::min(std::max(o00 + step, lo), hi);
@@ -942,4 +931,4 @@ ZOOM_INSTANTIATE(uint8_t)
 ZOOM_INSTANTIATE(uint16_t)
 ZOOM_INSTANTIATE(int32_t)
 
-}  // namespace stng
+} // namespace stng

@@ -47,10 +47,10 @@ namespace stng {
 enum : int32_t {
     // A view whose samples are not of the core's width or not adjacent along
     // a row, or whose row stride is not a whole number of samples (-18006).
-    kZoomStatusUnsupportedView = 13,
+    kZoomStatusUnsupportedView = kStatusViewMismatch,
     // A destination that is not exactly twice the source (-18051); the
     // two-times frame reports the same number for a factor it cannot reach.
-    kZoomStatusGeometry = 53,
+    kZoomStatusGeometry = kStatusNotPowerOfTwo,
 };
 
 // ---------------------------------------------------------------------------
@@ -71,13 +71,13 @@ extern const DomainOffset kDomainOffsets[kDomainOffsetCount];
 // a build without any counting in its loops.
 // ---------------------------------------------------------------------------
 struct ZoomCounters {
-    uint64_t blocks = 0;               // range blocks of the fractal pass
-    uint64_t texturedBlocks = 0;       // of which searched
-    uint64_t candidatesScored = 0;     // candidates inside the image whose score was begun
-    uint64_t candidatesCompleted = 0;  // of which not abandoned early
-    uint64_t fallbackBlocks = 0;       // textured blocks with no candidate inside the image
-    uint64_t fazooSamples = 0;         // interior samples of the fast zoom
-    uint64_t fazooEdgeSamples = 0;     // of which with a non-zero edge strength
+    uint64_t blocks = 0;              // range blocks of the fractal pass
+    uint64_t texturedBlocks = 0;      // of which searched
+    uint64_t candidatesScored = 0;    // candidates inside the image whose score was begun
+    uint64_t candidatesCompleted = 0; // of which not abandoned early
+    uint64_t fallbackBlocks = 0;      // textured blocks with no candidate inside the image
+    uint64_t fazooSamples = 0;        // interior samples of the fast zoom
+    uint64_t fazooEdgeSamples = 0;    // of which with a non-zero edge strength
 };
 void SetZoomCounting(bool on);
 bool ZoomCountingEnabled();
@@ -90,10 +90,9 @@ void AddZoomCounters(const ZoomCounters& counts);
 // Doubling helpers shared by the fractal and the fast zoom. Planes are
 // addressed by their first sample and a row stride in samples.
 // ---------------------------------------------------------------------------
-template <typename T>
-struct ZoomPlane {
+template <typename T> struct ZoomPlane {
     T* base = nullptr;
-    ptrdiff_t stride = 0;  // samples from one row to the next (negative when stored bottom-up)
+    ptrdiff_t stride = 0; // samples from one row to the next (negative when stored bottom-up)
     int32_t rows = 0;
     int32_t columns = 0;
     T* Row(int32_t y) const { return base + ptrdiff_t(y) * stride; }
@@ -102,12 +101,10 @@ struct ZoomPlane {
 // The plane of sample 0 of a one-component view, in image row order. 0, or
 // kScaleStatusNoSource (no memory behind the view) or
 // kZoomStatusUnsupportedView (samples not T-wide and adjacent).
-template <typename T>
-int32_t ZoomPlaneOf(const ImageView& view, ZoomPlane<T>& plane);
+template <typename T> int32_t ZoomPlaneOf(const ImageView& view, ZoomPlane<T>& plane);
 
 // d[2y+a][2x+b] = s[y][x]. Follows each view's own sample step and row order.
-template <typename T>
-int32_t ZoomReplicateDouble(const ImageView& source, const ImageView& destination);
+template <typename T> int32_t ZoomReplicateDouble(const ImageView& source, const ImageView& destination);
 
 // The bilinear doubling of the source samples in rows [y0, y1) and columns
 // [x0, x1): d[2y][2x] = s, d[2y][2x+1] = (s + r + 1) >> 1, d[2y+1][2x] =
@@ -117,8 +114,7 @@ template <typename T>
 void ZoomBilinearRegion(const ZoomPlane<T>& s, const ZoomPlane<T>& d, int32_t y0, int32_t y1, int32_t x0,
                         int32_t x1);
 // The whole source.
-template <typename T>
-void ZoomBilinearDouble(const ZoomPlane<T>& s, const ZoomPlane<T>& d);
+template <typename T> void ZoomBilinearDouble(const ZoomPlane<T>& s, const ZoomPlane<T>& d);
 // Only the outputs of the top and bottom `width` rows and of the left and
 // right `width` columns of the rows between.
 template <typename T>
@@ -127,8 +123,7 @@ void ZoomBilinearDoubleFrame(const ZoomPlane<T>& s, const ZoomPlane<T>& d, int32
 // ---------------------------------------------------------------------------
 // ZOOM<T>, T = uint8_t, uint16_t, int32_t (components of 1, 2 and 4 bytes).
 // ---------------------------------------------------------------------------
-template <typename T>
-class ZOOM {
+template <typename T> class ZOOM {
 public:
     // Sums, squares and scores: exact in 32 bits for 8-bit samples only.
     using Wide = std::conditional_t<sizeof(T) == 1, int32_t, int64_t>;
@@ -152,11 +147,12 @@ public:
     // The block pass with the penalty added to every candidate's score.
     virtual int32_t ZoomBlocksWithPenalty(const T* source, T* destination, const T* smoothed, const T* means,
                                           int32_t columns, int32_t rows, ptrdiff_t sourceStride,
-                                          ptrdiff_t destinationStride, ptrdiff_t meansStride, const Penalty* penalty);
+                                          ptrdiff_t destinationStride, ptrdiff_t meansStride,
+                                          const Penalty* penalty);
     // The block pass without penalty.
-    virtual int32_t ZoomBlocks(const T* source, T* destination, const T* smoothed, const T* means, int32_t columns,
-                               int32_t rows, ptrdiff_t sourceStride, ptrdiff_t destinationStride,
-                               ptrdiff_t meansStride);
+    virtual int32_t ZoomBlocks(const T* source, T* destination, const T* smoothed, const T* means,
+                               int32_t columns, int32_t rows, ptrdiff_t sourceStride,
+                               ptrdiff_t destinationStride, ptrdiff_t meansStride);
 
     // Reserves the working stores for sources up to the rectangle's size
     // (the largest doubling source of the job).
@@ -184,8 +180,10 @@ public:
     int32_t BuildBlockMeans();
     int32_t ZoomFractal(const ImageView& source, const ImageView& destination);
     // The four 2x2 output groups of one block (out = d[2i+2][2j+2]).
-    void InterpolateGradient(const T* centre, ptrdiff_t sourceStride, T* out, ptrdiff_t destinationStride) const;
-    void InterpolateDirectional(const T* corner, ptrdiff_t sourceStride, T* out, ptrdiff_t destinationStride) const;
+    void InterpolateGradient(const T* centre, ptrdiff_t sourceStride, T* out,
+                             ptrdiff_t destinationStride) const;
+    void InterpolateDirectional(const T* corner, ptrdiff_t sourceStride, T* out,
+                                ptrdiff_t destinationStride) const;
     void MarkFlatBlock(T* out, ptrdiff_t destinationStride) const;
     void RefineBlock(const T* centre, ptrdiff_t sourceStride, T* out, ptrdiff_t destinationStride) const;
 
@@ -210,8 +208,9 @@ public:
 
 protected:
     template <bool kWithPenalty, bool kCount>
-    void BlockPass(const T* source, T* destination, const T* smoothed, const T* means, int32_t columns, int32_t rows,
-                   ptrdiff_t sourceStride, ptrdiff_t destinationStride, ptrdiff_t meansStride, const Penalty* penalty);
+    void BlockPass(const T* source, T* destination, const T* smoothed, const T* means, int32_t columns,
+                   int32_t rows, ptrdiff_t sourceStride, ptrdiff_t destinationStride, ptrdiff_t meansStride,
+                   const Penalty* penalty);
     void FreeTables();
     // clamp(v) with v first limited to the table's index range.
     Wide ClampLimited(Wide v) const;
@@ -230,12 +229,12 @@ protected:
     std::unique_ptr<T[]> mContrastTable;
     std::unique_ptr<T[]> mClampTable;
     std::unique_ptr<int32_t[]> mSquareTable;
-    const T* mClampCentre = nullptr;          // entry 0 of the clamp table
-    const int32_t* mSquareCentre = nullptr;   // entry 0 of the square table
-    int32_t mContrastBase = 0;                // sample value of the contrast table's first entry
-    uint32_t mContrastBits = 0;               // the factor the contrast table holds (as bits)
+    const T* mClampCentre = nullptr;        // entry 0 of the clamp table
+    const int32_t* mSquareCentre = nullptr; // entry 0 of the square table
+    int32_t mContrastBase = 0;              // sample value of the contrast table's first entry
+    uint32_t mContrastBits = 0;             // the factor the contrast table holds (as bits)
     bool mContrastValid = false;
-    float mContrastFactor = 1.0f;             // for 32-bit samples
+    float mContrastFactor = 1.0f; // for 32-bit samples
     uint32_t mTableBuilds = 0;
     bool mHaveTables = false;
     int16_t mComponent = -1;
@@ -267,4 +266,4 @@ extern template class ZOOM<uint8_t>;
 extern template class ZOOM<uint16_t>;
 extern template class ZOOM<int32_t>;
 
-}  // namespace stng
+} // namespace stng

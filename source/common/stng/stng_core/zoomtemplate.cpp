@@ -12,12 +12,13 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/zoomtemplate";
-#define ZOOMTEMPLATE_FAIL(code) (logImagingError((code), kSourceFile, __LINE__), (code))
-
 // Rows and columns of a rectangle, 0 when negative.
-int32_t Rows(const Rect& r) { return r.Height(); }
-int32_t Columns(const Rect& r) { return r.Width(); }
+int32_t Rows(const Rect& r) {
+    return r.Height();
+}
+int32_t Columns(const Rect& r) {
+    return r.Width();
+}
 
 // The top-left rows x columns part of a view, one sample: the view itself
 // when it already is that, an empty view unchanged.
@@ -30,11 +31,12 @@ ImageView Part(const ImageView& view, int32_t rows, int32_t columns) {
 // q = a / b in float as the frame forms it: a zero divisor gives infinity,
 // or not a number for 0 / 0.
 float Quotient(int32_t a, int32_t b) {
-    if (b == 0) return a == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    if (b == 0)
+        return a == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
     return float(a) / float(b);
 }
 
-}  // namespace
+} // namespace
 
 Rect ScaleRect(const Rect& rect, float factor) {
     auto one = [factor](int32_t v) -> int32_t {
@@ -45,7 +47,8 @@ Rect ScaleRect(const Rect& rect, float factor) {
             r = (double(float(v)) + 0.5) * double(factor);
         if (!(r == r)) return 0;
         r = std::trunc(r);
-        return int32_t(std::clamp<double>(r, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        return int32_t(
+            std::clamp<double>(r, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     };
     return Rect{one(rect.top), one(rect.left), one(rect.bottom), one(rect.right)};
 }
@@ -54,7 +57,9 @@ Rect ScaleRect(const Rect& rect, float factor) {
 // Scale2xImageCopier
 // ---------------------------------------------------------------------------
 
-int32_t Scale2xImageCopier::DoCopy(const ImageView&, const ImageView&) { return kStatusOK; }
+int32_t Scale2xImageCopier::DoCopy(const ImageView&, const ImageView&) {
+    return kStatusOK;
+}
 
 int32_t Scale2xImageCopier::FindDoublings(int32_t sR, int32_t sC, int32_t dR, int32_t dC) {
     sR = std::max(sR, 0), sC = std::max(sC, 0), dR = std::max(dR, 0), dC = std::max(dC, 0);
@@ -70,7 +75,8 @@ int32_t Scale2xImageCopier::FindDoublings(int32_t sR, int32_t sC, int32_t dR, in
 
 int32_t Scale2xImageCopier::Copy(const ImageView& source, const ImageView& destination) {
     const uint16_t k = std::min(source.SamplesPerPixel(), destination.SamplesPerPixel());
-    const int32_t sR = source.Height(), sC = source.Width(), dR = destination.Height(), dC = destination.Width();
+    const int32_t sR = source.Height(), sC = source.Width(), dR = destination.Height(),
+                  dC = destination.Width();
     const int32_t n = FindDoublings(sR, sC, dR, dC);
     if (n < 0) return kScale2xStatusNotPowerOfTwo;
     const int32_t mR = std::min(sR, dR), mC = std::min(sC, dC);
@@ -85,11 +91,9 @@ int32_t Scale2xImageCopier::Copy(const ImageView& source, const ImageView& desti
 // Zoom2XCopierTemplate
 // ---------------------------------------------------------------------------
 
-template <typename T>
-Zoom2XCopierTemplate<T>::Zoom2XCopierTemplate() : mWorkStore(8) {}
+template <typename T> Zoom2XCopierTemplate<T>::Zoom2XCopierTemplate() : mWorkStore(8) {}
 
-template <typename T>
-Zoom2XCopierTemplate<T>::~Zoom2XCopierTemplate() {
+template <typename T> Zoom2XCopierTemplate<T>::~Zoom2XCopierTemplate() {
     mWorkStore.Deallocate();
 }
 
@@ -98,24 +102,24 @@ int32_t Zoom2XCopierTemplate<T>::Prepare(const Rect& sourceRect, const Rect& des
     const int32_t hR = (Rows(destinationRect) + 1) / 2, hC = (Columns(destinationRect) + 1) / 2;
     mWorkStore.SetComponentSize(int16_t(sizeof(T) * 8));
     if (hR > Rows(sourceRect) || hC > Columns(sourceRect)) {
-        if (int32_t status = mWorkStore.Reserve(Rect{0, 0, hR, hC})) return ZOOMTEMPLATE_FAIL(status);
+        if (int32_t status = mWorkStore.Reserve(Rect{0, 0, hR, hC})) return status;
     }
     return kStatusOK;
 }
 
-template <typename T>
-void Zoom2XCopierTemplate<T>::Release() {
+template <typename T> void Zoom2XCopierTemplate<T>::Release() {
     mWorkStore.Deallocate();
 }
 
 template <typename T>
-int32_t Zoom2XCopierTemplate<T>::CopyDoublings(const ImageView& source, const ImageView& destination, int32_t n) {
+int32_t Zoom2XCopierTemplate<T>::CopyDoublings(const ImageView& source, const ImageView& destination,
+                                               int32_t n) {
     if (source.IsEmpty() || destination.IsEmpty()) return kStatusOK;
     if (n == 0) {
         // Equal sizes, or a destination no larger than the source: the
         // destination receives the source's top-left part rather than
         // keeping whatever it held.
-        if (int32_t status = destination.CopyFrom(source)) return ZOOMTEMPLATE_FAIL(status);
+        if (int32_t status = destination.CopyFrom(source)) return status;
         return kStatusOK;
     }
     const int32_t sR = source.Height(), sC = source.Width();
@@ -124,7 +128,7 @@ int32_t Zoom2XCopierTemplate<T>::CopyDoublings(const ImageView& source, const Im
     if (n >= 2) {
         const ImageStore* store = source.Storage();
         mWorkStore.SetComponentSize(store ? store->ComponentSize() : int16_t(sizeof(T) * 8));
-        if (int32_t status = mWorkStore.Reserve(Rect{0, 0, hR, hC})) return ZOOMTEMPLATE_FAIL(status);
+        if (int32_t status = mWorkStore.Reserve(Rect{0, 0, hR, hC})) return status;
         work = ImageView(Rect{0, 0, hR, hC}, &mWorkStore);
     }
     const uint16_t components = source.SamplesPerPixel();
@@ -139,7 +143,7 @@ int32_t Zoom2XCopierTemplate<T>::CopyDoublings(const ImageView& source, const Im
             // steps alternate between the destination and the working store.
             const ImageView& target = ((n - r) & 1) ? dc : work;
             const ImageView output = Part(target, 2 * inRows, 2 * inColumns);
-            if (int32_t status = Zoom2X(input, output)) return ZOOMTEMPLATE_FAIL(status);
+            if (int32_t status = Zoom2X(input, output)) return status;
             previous = target;
         }
     }
@@ -150,11 +154,9 @@ int32_t Zoom2XCopierTemplate<T>::CopyDoublings(const ImageView& source, const Im
 // FractalZoomTemplate
 // ---------------------------------------------------------------------------
 
-template <typename T>
-FractalZoomTemplate<T>::FractalZoomTemplate(int32_t penalty) : mZoom(penalty) {}
+template <typename T> FractalZoomTemplate<T>::FractalZoomTemplate(int32_t penalty) : mZoom(penalty) {}
 
-template <typename T>
-FractalZoomTemplate<T>::~FractalZoomTemplate() {
+template <typename T> FractalZoomTemplate<T>::~FractalZoomTemplate() {
     mZoom.Release();
     this->mWorkStore.Deallocate();
 }
@@ -162,14 +164,12 @@ FractalZoomTemplate<T>::~FractalZoomTemplate() {
 template <typename T>
 int32_t FractalZoomTemplate<T>::Prepare(const Rect& sourceRect, const Rect& destinationRect) {
     const int32_t hR = (Rows(destinationRect) + 1) / 2, hC = (Columns(destinationRect) + 1) / 2;
-    if (int32_t status = mZoom.Prepare(Rect{0, 0, hR, hC})) return ZOOMTEMPLATE_FAIL(status);
-    if (int32_t status = Zoom2XCopierTemplate<T>::Prepare(sourceRect, destinationRect))
-        return ZOOMTEMPLATE_FAIL(status);
+    if (int32_t status = mZoom.Prepare(Rect{0, 0, hR, hC})) return status;
+    if (int32_t status = Zoom2XCopierTemplate<T>::Prepare(sourceRect, destinationRect)) return status;
     return kStatusOK;
 }
 
-template <typename T>
-void FractalZoomTemplate<T>::Release() {
+template <typename T> void FractalZoomTemplate<T>::Release() {
     mZoom.Release();
     this->mWorkStore.Deallocate();
 }
@@ -184,30 +184,24 @@ int32_t FractalZoomTemplate<T>::Zoom2X(const ImageView& source, const ImageView&
 // FazooTemplate
 // ---------------------------------------------------------------------------
 
-template <typename T>
-FazooTemplate<T>::FazooTemplate() = default;
+template <typename T> FazooTemplate<T>::FazooTemplate() = default;
 
-template <typename T>
-FazooTemplate<T>::~FazooTemplate() {
+template <typename T> FazooTemplate<T>::~FazooTemplate() {
     mFazoo.FreeMaps();
     this->mWorkStore.Deallocate();
 }
 
-template <typename T>
-int32_t FazooTemplate<T>::Prepare(const Rect& sourceRect, const Rect& destinationRect) {
+template <typename T> int32_t FazooTemplate<T>::Prepare(const Rect& sourceRect, const Rect& destinationRect) {
     const int32_t hR = (Rows(destinationRect) + 1) / 2, hC = (Columns(destinationRect) + 1) / 2;
     if (hR > 4 && hC > 4) {
         const size_t n = size_t(hR - 4) * size_t(hC - 4);
-        if (mFazoo.MapCapacity() < n && mFazoo.ReserveMaps(n) != kStatusOK)
-            return ZOOMTEMPLATE_FAIL(kStatusNoMemory);
+        if (mFazoo.MapCapacity() < n && mFazoo.ReserveMaps(n) != kStatusOK) return kStatusNoMemory;
     }
-    if (int32_t status = Zoom2XCopierTemplate<T>::Prepare(sourceRect, destinationRect))
-        return ZOOMTEMPLATE_FAIL(status);
+    if (int32_t status = Zoom2XCopierTemplate<T>::Prepare(sourceRect, destinationRect)) return status;
     return kStatusOK;
 }
 
-template <typename T>
-void FazooTemplate<T>::Release() {
+template <typename T> void FazooTemplate<T>::Release() {
     mFazoo.FreeMaps();
     this->mWorkStore.Deallocate();
 }
@@ -226,4 +220,4 @@ template class FractalZoomTemplate<int32_t>;
 template class FazooTemplate<uint8_t>;
 template class FazooTemplate<uint16_t>;
 
-}  // namespace stng
+} // namespace stng

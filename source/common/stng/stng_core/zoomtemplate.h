@@ -41,7 +41,8 @@ namespace stng {
 
 // Statuses of the frame (besides kStatusNoMemory, 1).
 enum : int32_t {
-    kScale2xStatusNotPowerOfTwo = 53,  // the destination is not the source enlarged 2^n times (-18051)
+    kScale2xStatusNotPowerOfTwo =
+        kStatusNotPowerOfTwo, // the destination is not the source enlarged 2^n times (-18051)
 };
 
 // The rounding rule the reduction scaler scales sizes with, per coordinate v:
@@ -65,8 +66,7 @@ public:
                                  int32_t destinationColumns);
 };
 
-template <typename T>
-class Zoom2XCopierTemplate : public Scale2xImageCopier {
+template <typename T> class Zoom2XCopierTemplate : public Scale2xImageCopier {
 public:
     Zoom2XCopierTemplate();
     ~Zoom2XCopierTemplate() override;
@@ -86,8 +86,7 @@ protected:
     TemporaryImageStore mWorkStore;
 };
 
-template <typename T>
-class FractalZoomTemplate : public Zoom2XCopierTemplate<T> {
+template <typename T> class FractalZoomTemplate : public Zoom2XCopierTemplate<T> {
 public:
     // penalty 0: FractalScaler; 1: FractalScalerWithPenalty.
     explicit FractalZoomTemplate(int32_t penalty);
@@ -107,8 +106,7 @@ private:
     ZOOM<T> mZoom;
 };
 
-template <typename T>
-class FazooTemplate : public Zoom2XCopierTemplate<T> {
+template <typename T> class FazooTemplate : public Zoom2XCopierTemplate<T> {
 public:
     FazooTemplate();
     ~FazooTemplate() override;
@@ -134,4 +132,4 @@ extern template class FractalZoomTemplate<int32_t>;
 extern template class FazooTemplate<uint8_t>;
 extern template class FazooTemplate<uint16_t>;
 
-}  // namespace stng
+} // namespace stng

@@ -15,6 +15,7 @@
 #include "SXDoc.h"
 #include "moirex_test_util.h"
 #include "scale_api.h"
+#include "scale_job.h"
 
 namespace gluetest {
 
@@ -30,9 +31,9 @@ inline uint16_t samplePattern(int x, int y, int plane, int layer, int bytes) {
 
 inline VXImageRef patternImage(int w, int h, int depth, int planes, int transparency, int layer) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, planes >= 3 ? kVXColorSpaceRGB
-                                                                                          : kVXColorSpaceGray,
-                                          transparency, kVXImageInterleaved, &image));
+    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes,
+                                          planes >= 3 ? kVXColorSpaceRGB : kVXColorSpaceGray, transparency,
+                                          kVXImageInterleaved, &image));
     const int bytes = depth / 8;
     std::vector<uint8_t> row(size_t(w) * planes * bytes);
     for (int y = 0; y < h; ++y) {
@@ -69,8 +70,9 @@ inline std::vector<uint16_t> planeValues(VXImageRef image, int plane) {
 // A document of `layers` layers with different pixels.
 inline SXDoc* makeDoc(int w, int h, int depth, int layers, int planes = 3) {
     auto* doc = new SXDoc;
-    VXDocRef library = VXDocCreateWithParams(VXRect{0, 0, w, h}, planes >= 3 ? kVXColorSpaceRGB : kVXColorSpaceGray,
-                                             depth, planes, kVXDensityUnitInch, 300, 300);
+    VXDocRef library =
+        VXDocCreateWithParams(VXRect{0, 0, w, h}, planes >= 3 ? kVXColorSpaceRGB : kVXColorSpaceGray, depth,
+                              planes, kVXDensityUnitInch, 300, 300);
     VXDocSetImageMode(library, planes >= 3 ? kVXImageModeRGB : kVXImageModeGrayscale);
     doc->setDocument(library);
     VXDocRelease(library);
@@ -78,8 +80,8 @@ inline SXDoc* makeDoc(int w, int h, int depth, int layers, int planes = 3) {
         VXImageRef image = patternImage(w, h, depth, planes, 0, l);
         int32_t id = 0;
         VXRect bounds{0, 0, w, h};
-        EXPECT_EQ(0, doc->createNewLayer(std::string("Layer ") + std::to_string(l), -1, kKMFNewLayerKeepImage, image,
-                                         &bounds, &id));
+        EXPECT_EQ(0, doc->createNewLayer(std::string("Layer ") + std::to_string(l), -1, kKMFNewLayerKeepImage,
+                                         image, &bounds, &id));
         VXImageRelease(image);
     }
     return doc;
@@ -107,8 +109,8 @@ public:
 };
 
 // The engine on one whole plane, untiled: what the glue must reproduce.
-inline std::vector<uint16_t> directPlane(const std::vector<uint16_t>& src, int sw, int sh, int dw, int dh, int bytes,
-                                         int quality) {
+inline std::vector<uint16_t> directPlane(const std::vector<uint16_t>& src, int sw, int sh, int dw, int dh,
+                                         int bytes, int quality) {
     std::vector<uint8_t> in(size_t(sw) * sh * bytes), out(size_t(dw) * dh * bytes);
     for (size_t i = 0; i < src.size(); ++i) {
         if (bytes == 1)
@@ -116,30 +118,17 @@ inline std::vector<uint16_t> directPlane(const std::vector<uint16_t>& src, int s
         else
             std::memcpy(in.data() + 2 * i, &src[i], 2);
     }
-    ScaleHandle h = 0;
-    EXPECT_EQ(0, ScaleCreate(&h));
     ScaleParameterRecord p{};
     p.size = sizeof p;
     p.srcWidth = sw;
     p.srcHeight = sh;
     p.dstWidth = dw;
     p.dstHeight = dh;
-    p.mode = 0x1100 | (bytes == 1 ? 0x0E : 0x15);
+    p.mode = kScaleLayoutPlanar | kScaleRowsTopDown | (bytes == 1 ? kScaleFormatGray8 : kScaleFormatGray16);
     p.quality = quality;
-    EXPECT_EQ(0, ScaleSetup(h, &p));
-    void* sb[2] = {in.data(), nullptr};
-    void* db[2] = {out.data(), nullptr};
-    int32_t ss[2] = {sw * bytes, 0}, ds[2] = {dw * bytes, 0};
-    ScaleRunRecord r{};
-    r.size = sizeof r;
-    r.srcBuffers = sb;
-    r.srcRowBytes = ss;
-    r.dstBuffers = db;
-    r.dstRowBytes = ds;
-    r.runMode = 2;
-    EXPECT_EQ(0, ScaleRun(h, &r, 0));
-    ScaleFinish(h);
-    ScaleDestroy(h);
+    stng::ScaleJob job;
+    EXPECT_EQ(0, job.Setup(stng::DefaultScaleOptions(), &p));
+    EXPECT_EQ(0, job.RunWhole(in.data(), sw * bytes, bytes, out.data(), dw * bytes, bytes));
     std::vector<uint16_t> result(size_t(dw) * dh);
     for (size_t i = 0; i < result.size(); ++i) {
         if (bytes == 1)
@@ -154,8 +143,9 @@ inline std::vector<uint16_t> directPlane(const std::vector<uint16_t>& src, int s
 inline int maxDifference(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
     if (a.size() != b.size()) return 1 << 30;
     int worst = 0;
-    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
     return worst;
 }
 
-}  // namespace gluetest
+} // namespace gluetest

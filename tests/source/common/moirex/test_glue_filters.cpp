@@ -26,7 +26,8 @@ template <typename F> struct Held {
 
 VXImageRef blankImage(const VXRect& bounds, int depth = 8, int planes = 3) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(0, VXImageCreateWithParams2(bounds, depth, planes, planes >= 3 ? kVXColorSpaceRGB : kVXColorSpaceGray, 0,
+    EXPECT_EQ(0, VXImageCreateWithParams2(bounds, depth, planes,
+                                          planes >= 3 ? kVXColorSpaceRGB : kVXColorSpaceGray, 0,
                                           kVXImageInterleaved, &image));
     return image;
 }
@@ -37,7 +38,7 @@ int sampleAt(VXImageRef image, int x, int y, int p) {
     return planeValues(image, p)[size_t(y - b.y) * b.width + (x - b.x)];
 }
 
-}  // namespace
+} // namespace
 
 // --- Mip-map cache -------------------------------------------------------------------------
 
@@ -70,10 +71,10 @@ TEST(GlueMipMap, OneCopyPerExactScale) {
     VXImageRef copy = cache.copyImageForScale(0.125f);
     EXPECT_EQ(nullptr, cache.copyImageForScale(0.25f));
     cache.purgeAllButFullSize();
-    EXPECT_EQ(2, cache.count());  // 1 and 0.9995 (within 0.001)
+    EXPECT_EQ(2, cache.count()); // 1 and 0.9995 (within 0.001)
     EXPECT_NE(nullptr, cache.imageForScale(0.9995f));
     EXPECT_EQ(nullptr, cache.imageForScale(0.125f));
-    EXPECT_EQ(8, VXImageGetWidth(copy));  // the caller's reference outlives the entry
+    EXPECT_EQ(8, VXImageGetWidth(copy)); // the caller's reference outlives the entry
     VXImageRelease(copy);
 
     // Without a source, or with bounds no image can have, the entry stays.
@@ -99,13 +100,14 @@ TEST(GlueFilters, CropPassesTheInputThroughInsideTheCropRectangle) {
     crop->setCropRect(MXRectF{10, 10, 101, 51});
     crop->setScaleFactor(0.5f);
     ASSERT_TRUE(crop->outputExtent(&extent));
-    EXPECT_EQ((MXRectF{5, 5, 51, 26}), extent);  // (5, 5, 50.5, 25.5) made whole
+    EXPECT_EQ((MXRectF{5, 5, 51, 26}), extent); // (5, 5, 50.5, 25.5) made whole
     crop->ignoreCrop = true;
     ASSERT_TRUE(crop->outputExtent(&extent));
     EXPECT_EQ((MXRectF{0, 0, 200, 100}), extent);
     crop->ignoreCrop = false;
     EXPECT_EQ("CropFilter", crop->name());
-    EXPECT_EQ(QStringLiteral("Crop"), crop->attributes().value(QStringLiteral("FilterDisplayName")).toString());
+    EXPECT_EQ(QStringLiteral("Crop"),
+              crop->attributes().value(QStringLiteral("FilterDisplayName")).toString());
     EXPECT_TRUE(crop->description().startsWith(QStringLiteral("CROP filter<")));
 
     // Drawn: the input's pixels inside (5, 5, 51, 26), the rest untouched.
@@ -134,15 +136,19 @@ struct StackRun {
     VXImageRef input = nullptr;
     int w, h;
 
-    StackRun(int width, int height, double resolution = 300) : doc(makeDoc(width, height, 8, 1)), w(width), h(height) {
+    StackRun(int width, int height, double resolution = 300)
+        : doc(makeDoc(width, height, 8, 1)), w(width), h(height) {
         EXPECT_EQ(0, doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &input));
-        model->setup(ds.get(), w, h, resolution, 3, kGXMaxDimension, QString::fromStdString(moirextest::tempDir()));
+        model->setup(ds.get(), w, h, resolution, 3, kGXMaxDimension,
+                     QString::fromStdString(moirextest::tempDir()));
     }
     ~StackRun() { VXImageRelease(input); }
-    GXFilterObjects objects() { return GXFilterObjects{doc.get(), nullptr, model.get(), action.get(), ds.get()}; }
+    GXFilterObjects objects() {
+        return GXFilterObjects{doc.get(), nullptr, model.get(), action.get(), ds.get()};
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GlueFilters, DocumentSizeBlitsUpToTwiceAndUsesTheEngineBeyond) {
     moirextest::clearPrefs();
@@ -151,10 +157,12 @@ TEST(GlueFilters, DocumentSizeBlitsUpToTwiceAndUsesTheEngineBeyond) {
         bool engine;
     };
     // Exactly 2x and any reduction: the plain blit; a pixel more: the engine.
-    for (const Case& c : {Case{200, 160, false}, Case{50, 40, false}, Case{201, 160, true}, Case{250, 200, true}}) {
+    for (const Case& c :
+         {Case{200, 160, false}, Case{50, 40, false}, Case{201, 160, true}, Case{250, 200, true}}) {
         SCOPED_TRACE(::testing::Message() << c.dw << " x " << c.dh);
         StackRun run(100, 80);
-        Held<GXFilterDocumentSize> filter(new GXFilterDocumentSize(MXRectF{0, 0, double(c.dw), double(c.dh)}, run.objects()));
+        Held<GXFilterDocumentSize> filter(
+            new GXFilterDocumentSize(MXRectF{0, 0, double(c.dw), double(c.dh)}, run.objects()));
         filter->setInputImage(GXFilterImage{MXRectF{0, 0, 100, 80}, run.input});
         MXRectF extent;
         ASSERT_TRUE(filter->outputExtent(&extent));
@@ -163,14 +171,14 @@ TEST(GlueFilters, DocumentSizeBlitsUpToTwiceAndUsesTheEngineBeyond) {
         ASSERT_EQ(0, filter->applyToCPUImage(out, extent, nullptr));
         EXPECT_EQ(c.engine, filter->usedEngine());
         EXPECT_EQ(c.engine, run.ds->lastBandCount() > 0);
-        if (c.engine) {  // the engine's own result on the same pixels
+        if (c.engine) { // the engine's own result on the same pixels
             for (int p = 0; p < 3; ++p)
-                EXPECT_LE(maxDifference(planeValues(out, p),
-                                        directPlane(planeValues(run.input, p), 100, 80, c.dw, c.dh, 1,
-                                                    run.ds->lastQuality())),
-                          1)
+                EXPECT_LE(
+                    maxDifference(planeValues(out, p), directPlane(planeValues(run.input, p), 100, 80, c.dw,
+                                                                   c.dh, 1, run.ds->lastQuality())),
+                    1)
                     << "plane " << p;
-        } else {  // the library's smooth blit
+        } else { // the library's smooth blit
             VXImageRef expected = blankImage(VXRect{0, 0, c.dw, c.dh});
             ASSERT_EQ(0, VXImageBlit(run.input, VXRect{0, 0, 100, 80}, expected, VXRect{0, 0, c.dw, c.dh},
                                      kVXBlitSmooth));
@@ -210,7 +218,8 @@ TEST(GlueFilters, TilingGridFollowsThePreviewScaleAndIsDrawn) {
             float scale;
             double w, h, overlap;
         };
-        for (const Case& c : {Case{0.25f, 750, 500, 25}, Case{2.0f, 3000, 2000, 100}, Case{1.0f, 3000, 2000, 100}}) {
+        for (const Case& c :
+             {Case{0.25f, 750, 500, 25}, Case{2.0f, 3000, 2000, 100}, Case{1.0f, 3000, 2000, 100}}) {
             SCOPED_TRACE(c.scale);
             tiling->setScaleFactor(c.scale);
             GXTileGrid g;
@@ -220,7 +229,7 @@ TEST(GlueFilters, TilingGridFollowsThePreviewScaleAndIsDrawn) {
             EXPECT_NEAR(c.overlap, g.overlap, 1e-6);
         }
         tiling->setScaleFactor(0.0f);
-        EXPECT_FALSE(tiling->grid(nullptr));  // tiles of no size at this scale: no grid
+        EXPECT_FALSE(tiling->grid(nullptr)); // tiles of no size at this scale: no grid
     }
     // Tiles of 60 x 50 with 10 of overlap on the 120 x 80 image at scale 1
     // (10 pixels an inch, so the tiles are big enough to print): outlines
@@ -240,11 +249,11 @@ TEST(GlueFilters, TilingGridFollowsThePreviewScaleAndIsDrawn) {
     ASSERT_EQ(2, g.rows);
     VXImageRef out = blankImage(VXRect{0, 0, 120, 80});
     ASSERT_EQ(0, tiling->renderPreview(out, MXRectF{0, 0, 120, 80}));
-    EXPECT_EQ(0, sampleAt(out, 0, 20, 0));    // a tile's left edge: the dark line
+    EXPECT_EQ(0, sampleAt(out, 0, 20, 0)); // a tile's left edge: the dark line
     EXPECT_EQ(0, sampleAt(out, 1, 20, 0));
-    EXPECT_EQ(255, sampleAt(out, 2, 20, 0));  // then the light one
-    EXPECT_EQ(0, sampleAt(out, 50, 20, 1));   // the second column starts at 50
-    EXPECT_EQ(0, sampleAt(out, 30, 40, 2));   // the second row starts at 40
+    EXPECT_EQ(255, sampleAt(out, 2, 20, 0)); // then the light one
+    EXPECT_EQ(0, sampleAt(out, 50, 20, 1));  // the second column starts at 50
+    EXPECT_EQ(0, sampleAt(out, 30, 40, 2));  // the second row starts at 40
     EXPECT_EQ(samplePattern(25, 20, 1, 0, 1), sampleAt(out, 25, 20, 1));
     // Without the grid: the input unchanged.
     tiling->showGrid = false;
@@ -277,7 +286,7 @@ TEST(GlueFilters, WingsMirrorOrStretchTheEdgesAroundTheImage) {
     wings->setInputImage(GXFilterImage{MXRectF{0, 0, 40, 30}, input});
     MXRectF extent;
     ASSERT_TRUE(wings->outputExtent(&extent));
-    EXPECT_EQ((MXRectF{0, 0, 40, 30}), extent);  // wrap size 0: no wings
+    EXPECT_EQ((MXRectF{0, 0, 40, 30}), extent); // wrap size 0: no wings
     wings->setParamFloat("gxGalleryWrapFilterWrapSize", 16);
     wings->setScaleFactor(0.5f);
     ASSERT_TRUE(wings->outputExtent(&extent));
@@ -294,13 +303,14 @@ TEST(GlueFilters, WingsMirrorOrStretchTheEdgesAroundTheImage) {
             int x, y, sx, sy;
         };
         const std::vector<Probe> probes =
-            stretch ? std::vector<Probe>{{-1, 5, 0, 5}, {-8, 5, 1, 5}, {40, 5, 39, 5}, {47, 5, 38, 5},
+            stretch ? std::vector<Probe>{{-1, 5, 0, 5},  {-8, 5, 1, 5},    {40, 5, 39, 5},  {47, 5, 38, 5},
                                          {-8, -8, 1, 1}, {47, 37, 38, 28}, {10, 10, 10, 10}}
-                    : std::vector<Probe>{{-1, 5, 0, 5}, {-8, 5, 7, 5}, {40, 5, 39, 5}, {47, 5, 32, 5},
+                    : std::vector<Probe>{{-1, 5, 0, 5},  {-8, 5, 7, 5},    {40, 5, 39, 5},   {47, 5, 32, 5},
                                          {-8, -8, 7, 7}, {47, 37, 32, 22}, {10, 10, 10, 10}, {5, 30, 5, 29}};
         for (const Probe& q : probes)
             for (int p = 0; p < 3; ++p)
-                EXPECT_EQ(samplePattern(q.sx, q.sy, p, 0, 1), sampleAt(out, q.x, q.y, p)) << q.x << "," << q.y;
+                EXPECT_EQ(samplePattern(q.sx, q.sy, p, 0, 1), sampleAt(out, q.x, q.y, p))
+                    << q.x << "," << q.y;
         VXImageRelease(out);
     }
     VXImageRelease(input);
@@ -313,10 +323,10 @@ TEST(GlueFilters, GalleryWrapPreviewSoftensTintsAndKeepsThePhoto) {
     wrap->setScaleFactor(0.25f);
     GXFilterGalleryWrapWings* wings = wrap->wings();
     EXPECT_FLOAT_EQ(0.25f, wings->scaleFactor());
-    wings->setParamFloat("gxGalleryWrapFilterWrapSize", 40);  // 10 preview pixels
+    wings->setParamFloat("gxGalleryWrapFilterWrapSize", 40); // 10 preview pixels
     MXRectF extent;
     ASSERT_TRUE(wrap->outputExtent(&extent));
-    EXPECT_EQ((MXRectF{0, 0, 40, 30}), extent);  // the preview draws around its input
+    EXPECT_EQ((MXRectF{0, 0, 40, 30}), extent); // the preview draws around its input
 
     VXImageRef hard = blankImage(VXRect{-10, -10, 60, 50});
     ASSERT_EQ(0, wrap->renderPreview(hard, MXRectF{-10, -10, 60, 50}));
@@ -327,7 +337,7 @@ TEST(GlueFilters, GalleryWrapPreviewSoftensTintsAndKeepsThePhoto) {
     wings->setParamFloat("gxGalleryWrapFilterSoft", 1);
     VXImageRef soft = blankImage(VXRect{-10, -10, 60, 50});
     ASSERT_EQ(0, wrap->renderPreview(soft, MXRectF{-10, -10, 60, 50}));
-    EXPECT_TRUE(wrap->lastPreviewBlurred());  // radius 0.25 x 5 = 1
+    EXPECT_TRUE(wrap->lastPreviewBlurred()); // radius 0.25 x 5 = 1
     EXPECT_FALSE(wrap->lastPreviewTinted());
     wings->setParamFloat("gxGalleryWrapFilterColorA", 1);
     wings->setParamFloat("gxGalleryWrapFilterSoft", 0);
@@ -365,7 +375,7 @@ TEST(GlueFilters, GalleryWrapRenderBuildsTheBorderAndCopiesThePhotoIn) {
     wrap->setScaleFactor(0.5f);
     MXRectF extent;
     ASSERT_TRUE(wrap->outputExtent(&extent));
-    EXPECT_EQ((MXRectF{0, 0, 224, 184}), extent);  // 2 x 64 x 0.5 added right and down
+    EXPECT_EQ((MXRectF{0, 0, 224, 184}), extent); // 2 x 64 x 0.5 added right and down
     wrap->setScaleFactor(1.0f);
     ASSERT_TRUE(wrap->outputExtent(&extent));
     EXPECT_EQ((MXRectF{0, 0, 288, 248}), extent);

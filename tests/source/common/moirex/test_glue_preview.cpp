@@ -18,7 +18,8 @@ struct Preview {
     int w, h, planes, bytes;
 
     Preview(int width, int height, int depth, int planeCount)
-        : doc(makeDoc(width, height, depth, 1, planeCount)), w(width), h(height), planes(planeCount), bytes(depth / 8) {
+        : doc(makeDoc(width, height, depth, 1, planeCount)), w(width), h(height), planes(planeCount),
+          bytes(depth / 8) {
         EXPECT_EQ(0, doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &image));
         EXPECT_EQ(0, ds->setImages(w, h, doc.get(), image, image));
     }
@@ -31,16 +32,17 @@ struct Preview {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GluePreview, TilesRenderedSeparatelyEqualOneRender) {
     struct Case {
         int depth, planes;
         float scale, zoom;
     };
-    for (const Case& c : {Case{8, 3, 2.0f, 1.0f}, Case{16, 3, 2.0f, 0.5f}, Case{8, 1, 1.0f, 0.5f}, Case{8, 3, 4.0f, 0.25f}}) {
-        SCOPED_TRACE(testing::Message() << "depth " << c.depth << " planes " << c.planes << " scale " << c.scale
-                                        << " zoom " << c.zoom);
+    for (const Case& c :
+         {Case{8, 3, 2.0f, 1.0f}, Case{16, 3, 2.0f, 0.5f}, Case{8, 1, 1.0f, 0.5f}, Case{8, 3, 4.0f, 0.25f}}) {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << " planes " << c.planes << " scale "
+                                        << c.scale << " zoom " << c.zoom);
         Preview p(260, 200, c.depth, c.planes);
         p.ds->setScaleX(c.scale);
         p.ds->setScaleY(c.scale);
@@ -113,7 +115,8 @@ TEST(GluePreview, OnePixelImage) {
     ASSERT_EQ(err, 0);
     {
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) EXPECT_NEAR(t[(size_t(y) * 8 + x) * 3], samplePattern(0, 0, 0, 0, 1), 1);
+            for (int x = 0; x < 4; ++x)
+                EXPECT_NEAR(t[(size_t(y) * 8 + x) * 3], samplePattern(0, 0, 0, 0, 1), 1);
         EXPECT_EQ(t[(size_t(5) * 8 + 5) * 3], 0);
     }
 }

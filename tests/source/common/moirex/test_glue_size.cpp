@@ -17,17 +17,19 @@ struct SizeRun {
     Counted<MXCustomDataSource> ds{new MXCustomDataSource()};
     Counted<GXModel> model{new GXModel()};
     Counted<MXAction> action{new MXAction()};
-    std::vector<std::vector<std::vector<uint16_t>>> before;  // layer, plane
+    std::vector<std::vector<std::vector<uint16_t>>> before; // layer, plane
     std::vector<int32_t> ids;
     int w, h;
 
-    SizeRun(int width, int height, int depth, int layers) : doc(makeDoc(width, height, depth, layers)), w(width), h(height) {
+    SizeRun(int width, int height, int depth, int layers)
+        : doc(makeDoc(width, height, depth, layers)), w(width), h(height) {
         for (int l = 0; l < layers; ++l) {
             ids.push_back(doc->layerIdAtIndex(l));
             VXImageRef image = nullptr;
             EXPECT_EQ(0, doc->layerPixels(ids.back(), 0, kKMFPixelsRead, &image));
             std::vector<std::vector<uint16_t>> planes;
-            for (int p = 0; p < VXImageGetNumPlanes(image); ++p) planes.push_back(planeValues(image, p));
+            for (int p = 0; p < VXImageGetNumPlanes(image); ++p)
+                planes.push_back(planeValues(image, p));
             before.push_back(planes);
             VXImageRelease(image);
         }
@@ -47,7 +49,7 @@ struct SizeRun {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GlueSize, ThreeLayerSixteenBitDocumentMatchesTheEngineAtEveryQuality) {
     moirextest::clearPrefs();
@@ -71,13 +73,15 @@ TEST(GlueSize, ThreeLayerSixteenBitDocumentMatchesTheEngineAtEveryQuality) {
                 ASSERT_EQ(VXImageGetPlaneBytes(image), 2);
                 for (int p = 0; p < 3; ++p) {
                     auto direct = directPlane(run.before[l][size_t(p)], 150, 110, dw, dh, 2, quality);
-                    EXPECT_LE(maxDifference(planeValues(image, p), direct), 1) << "layer " << l << " plane " << p;
+                    EXPECT_LE(maxDifference(planeValues(image, p), direct), 1)
+                        << "layer " << l << " plane " << p;
                 }
                 VXImageRelease(image);
             }
             // One stage per layer, percentages rising to 100 within each.
-            EXPECT_EQ(std::count_if(progress->texts.begin(), progress->texts.end(),
-                                    [](const std::string& t) { return t.rfind("Writing RGBA channels: ", 0) == 0; }),
+            EXPECT_EQ(std::count_if(
+                          progress->texts.begin(), progress->texts.end(),
+                          [](const std::string& t) { return t.rfind("Writing RGBA channels: ", 0) == 0; }),
                       3);
             EXPECT_EQ(progress->values.back(), 100);
         }
@@ -136,9 +140,16 @@ TEST(GlueSize, PixelFormatsTheEngineCannotTakeAreRefused) {
         uint32_t format;
     };
     const Row rows[] = {
-        {1, 3, 3, 0, 0x00},       {2, 3, 3, 0, 0x13},       {2, 11, 3, 0, 0x13},      {2, 1, 1, 0, 0x15},
-        {1, 9, 3, 0, 0x12},       {2, 13, 4, 0, 0x14},      {2, 7, 3, kVXErrImageMode, 0},
-        {2, 3, 4, kVXErrImageMode, 0}, {1, 2, 3, kVXErrImageMode, 0}, {1, 3, 1, kVXErrImageMode, 0},
+        {1, 3, 3, 0, 0x00},
+        {2, 3, 3, 0, 0x13},
+        {2, 11, 3, 0, 0x13},
+        {2, 1, 1, 0, 0x15},
+        {1, 9, 3, 0, 0x12},
+        {2, 13, 4, 0, 0x14},
+        {2, 7, 3, kVXErrImageMode, 0},
+        {2, 3, 4, kVXErrImageMode, 0},
+        {1, 2, 3, kVXErrImageMode, 0},
+        {1, 3, 1, kVXErrImageMode, 0},
         {4, 3, 3, kVXErrUnsupportedDepth, 0},
     };
     for (const Row& r : rows) {

@@ -28,8 +28,8 @@ struct Store {
     VXImageRef source = nullptr, destination = nullptr;
     Store() {
         EXPECT_EQ(0, doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &source));
-        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, kW, kH}, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
-                                              &destination));
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, kW, kH}, 16, 4, kVXColorSpaceRGB, 1,
+                                              kVXImageInterleaved, &destination));
         EXPECT_EQ(0, ds->setImages(kW, kH, doc.get(), source, destination));
     }
     ~Store() {
@@ -38,7 +38,7 @@ struct Store {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GlueStore, PlanesGoToScratchRecordsAndComeBackByTile) {
     Store s;
@@ -75,7 +75,7 @@ TEST(GlueStore, PlanesGoToScratchRecordsAndComeBackByTile) {
         MXImageTile tile;
         ASSERT_EQ(0, store.readTile(file, col, row, &tile));
         const int w = col ? kW - 512 : 512, h = row ? kH - 512 : 512;
-        ASSERT_EQ(w, tile.pixelWidth());  // the last column is 488 wide
+        ASSERT_EQ(w, tile.pixelWidth()); // the last column is 488 wide
         ASSERT_EQ(h, tile.pixelHeight());
         EXPECT_EQ(512 * col, tile.pixelLeft());
         for (int y = 0; y < h; ++y)
@@ -88,8 +88,8 @@ TEST(GlueStore, PlanesGoToScratchRecordsAndComeBackByTile) {
     MXImageTile tile;
     EXPECT_EQ(kVXErrInternal, store.readTile(file, 2, 0, &tile));
     EXPECT_EQ(kVXErrInternal, store.readTile(file, 0, -1, &tile));
-    EXPECT_EQ(kVXErrInternal, store.writeLayerPlaneTiles(2, 0, file));  // no third layer
-    EXPECT_EQ(kVXErrInternal, store.writeLayerPlaneTiles(0, 3, file));  // no fourth plane
+    EXPECT_EQ(kVXErrInternal, store.writeLayerPlaneTiles(2, 0, file)); // no third layer
+    EXPECT_EQ(kVXErrInternal, store.writeLayerPlaneTiles(0, 3, file)); // no fourth plane
 
     // Closed for good: the file is gone.
     s.ds->closeScratchFile();
@@ -101,14 +101,16 @@ TEST(GlueStore, ExtraPlanesSmallerThanTheGridKeepTheRecordNumbering) {
     MXImageStore& store = s.ds->store();
     MXScratchFile* file = nullptr;
     ASSERT_EQ(0, s.ds->scratchFile(&file));
-    EXPECT_EQ(kVXErrInternal, store.writeExtraPlaneTiles(0, file));  // the list starts empty
+    EXPECT_EQ(kVXErrInternal, store.writeExtraPlaneTiles(0, file)); // the list starts empty
 
     // A 600 x 300 plane in the 1000 x 700 grid: the lower row of cells lies
     // past it, and the records after them must still be where they belong.
     VXImageRef extra = nullptr;
-    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 600, 300}, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, &extra));
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 600, 300}, 16, 1, kVXColorSpaceGray, 0,
+                                          kVXImageInterleaved, &extra));
     std::vector<uint16_t> values(600 * 300);
-    for (size_t i = 0; i < values.size(); ++i) values[i] = uint16_t(i * 7);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = uint16_t(i * 7);
     ASSERT_EQ(0, VXImageWrite2(extra, VXRect{0, 0, 600, 300}, 0, 0, values.data(), 1200, 0));
     store.access.extraPlanes.push_back({1, 0, MXRect{0, 0, 300, 600}, extra});
     store.access.extraPlaneCount = 1;
@@ -122,7 +124,7 @@ TEST(GlueStore, ExtraPlanesSmallerThanTheGridKeepTheRecordNumbering) {
     uint16_t v;
     std::memcpy(&v, tile.data() + size_t(299) * tile.rowBytes + 87 * 2, 2);
     EXPECT_EQ(values[299 * 600 + 599], v);
-    EXPECT_EQ(kVXErrBadArgument, store.readTile(file, 0, 1, &tile));  // no pixels there
+    EXPECT_EQ(kVXErrBadArgument, store.readTile(file, 0, 1, &tile)); // no pixels there
     file->close();
     store.access.clearExtraPlanes();
     EXPECT_EQ(kVXErrInternal, store.writeExtraPlaneTiles(0, file));
@@ -198,9 +200,9 @@ TEST(GlueTile, HelpersConvertAndRearrangeSamples) {
     ASSERT_EQ(0, grey.allocate());
     const uint8_t bigEndian[2] = {0x12, 0x34};
     std::memcpy(grey.data(), bigEndian, 2);
-    ASSERT_EQ(0, grey.swapAndShift(36));  // 36 is 4 modulo 32
+    ASSERT_EQ(0, grey.swapAndShift(36)); // 36 is 4 modulo 32
     EXPECT_EQ(0x1234 >> 4, sample(grey, 0, 0, 0));
-    EXPECT_EQ(kVXErrInternal, rgb.expandTo16Bit());  // three channels
+    EXPECT_EQ(kVXErrInternal, rgb.expandTo16Bit()); // three channels
     EXPECT_EQ(kVXErrInternal, rgb.swapAndShift(1));
 
     // Checkerboard: two squares across a 512-pixel tile, the first black.
@@ -213,7 +215,7 @@ TEST(GlueTile, HelpersConvertAndRearrangeSamples) {
     EXPECT_EQ(0xFF, board.data()[size_t(256) * board.rowBytes]);
     EXPECT_EQ(0x00, board.data()[size_t(511) * board.rowBytes + 511]);
     EXPECT_EQ(kVXErrInternal, board.fillChecker(0));
-    EXPECT_EQ(kVXErrInternal, board.fillChecker(1000));  // squares under a pixel
+    EXPECT_EQ(kVXErrInternal, board.fillChecker(1000)); // squares under a pixel
 
     // Raw pixels from a read-only file; a short file is refused.
     const std::string raw = ::testing::TempDir() + "glue-raw.bin";
@@ -255,16 +257,17 @@ TEST(GlueStore, TheScratchFileGoesWithItsDataSource) {
 
 TEST(GlueStore, FailuresComeBackAsCodes) {
     // A scratch folder that cannot be made.
-    const QString blocker = QString::fromLocal8Bit(qgetenv("SCALORA_TEST_TMP")).isEmpty()
-                                ? QDir::tempPath() + QStringLiteral("/glue-blocker")
-                                : QString::fromLocal8Bit(qgetenv("SCALORA_TEST_TMP")) + QStringLiteral("/glue-blocker");
+    const QString blocker =
+        QString::fromLocal8Bit(qgetenv("SCALORA_TEST_TMP")).isEmpty()
+            ? QDir::tempPath() + QStringLiteral("/glue-blocker")
+            : QString::fromLocal8Bit(qgetenv("SCALORA_TEST_TMP")) + QStringLiteral("/glue-blocker");
     {
         QFile f(blocker);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     MXScratchFile file;
     EXPECT_EQ(kVXErrFileOpen, file.create(blocker + QStringLiteral("/inside")));
-    EXPECT_EQ(kVXErrFileOpen, file.openAppend());  // no file at all
+    EXPECT_EQ(kVXErrFileOpen, file.openAppend()); // no file at all
     QFile::remove(blocker);
 
     // A write that the system refuses (a file-size limit standing in for a
@@ -276,7 +279,7 @@ TEST(GlueStore, FailuresComeBackAsCodes) {
     ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
-    small.rlim_cur = 600000;  // one record fits, the second does not
+    small.rlim_cur = 600000; // one record fits, the second does not
     ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
     const VXResult err = s.ds->store().writeLayerPlaneTiles(0, 0, scratch);
     setrlimit(RLIMIT_FSIZE, &saved);
@@ -296,12 +299,13 @@ TEST(GlueStore, TileRangeStopsBeforeTheNextTile) {
         MXRect range;
     };
     const Case cases[] = {
-        {MXScene(1, 1, 0, 0, 512, 512), MXRect{0, 0, 0, 0}},  // ends exactly on the tile edge
+        {MXScene(1, 1, 0, 0, 512, 512), MXRect{0, 0, 0, 0}}, // ends exactly on the tile edge
         {MXScene(1, 1, 0, 0, 513, 512), MXRect{0, 0, 0, 1}},
         {MXScene(1, 1, 600, 100, 50, 500), MXRect{0, 1, 1, 1}},
-        {MXScene(2, 2, 0, 0, 1000, 700), MXRect{0, 0, 1, 1}},  // clamped to the grid
+        {MXScene(2, 2, 0, 0, 1000, 700), MXRect{0, 0, 1, 1}}, // clamped to the grid
     };
-    for (const Case& c : cases) EXPECT_EQ(c.range, s.ds->store().tileRange(c.scene));
+    for (const Case& c : cases)
+        EXPECT_EQ(c.range, s.ds->store().tileRange(c.scene));
 }
 
 // --- Colour conversion --------------------------------------------------------------
@@ -317,7 +321,8 @@ struct ColourTile {
         tile.externalData = bytes.data();
         for (int x = 0; x < count; ++x) {
             int c = 0;
-            for (int v : pixel) set(x, c++, v);
+            for (int v : pixel)
+                set(x, c++, v);
         }
     }
     int get(int x, int c) const {
@@ -345,11 +350,12 @@ struct Profiles {
         EXPECT_EQ(0, VXColorProfileCreate(&empty));
     }
     ~Profiles() {
-        for (VXColorProfileRef p : {srgb, adobe, grey, empty}) VXColorProfileRelease(p);
+        for (VXColorProfileRef p : {srgb, adobe, grey, empty})
+            VXColorProfileRelease(p);
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(GlueStore, TilesConvertBetweenProfiles) {
     Profiles p;
@@ -376,11 +382,13 @@ TEST(GlueStore, TilesConvertBetweenProfiles) {
     EXPECT_NEAR(255, out.get(0, 0), 1);
 
     // What cannot be done is refused and leaves the pixels.
-    ColourTile rgb(3, 1, false, {10, 20, 30}), four(4, 1, false, {10, 20, 30, 40}), wide(3, 1, false, {0, 0, 0}, 5);
-    EXPECT_EQ(kVXErrImageMode, mxConvertTileColour(rgb.tile, p.srgb, &rgb.tile, p.grey));  // in place, other space
-    EXPECT_EQ(kVXErrImageMode, mxConvertTileColour(four.tile, p.srgb, &four.tile, p.adobe));  // no alpha flag
+    ColourTile rgb(3, 1, false, {10, 20, 30}), four(4, 1, false, {10, 20, 30, 40}),
+        wide(3, 1, false, {0, 0, 0}, 5);
+    EXPECT_EQ(kVXErrImageMode,
+              mxConvertTileColour(rgb.tile, p.srgb, &rgb.tile, p.grey)); // in place, other space
+    EXPECT_EQ(kVXErrImageMode, mxConvertTileColour(four.tile, p.srgb, &four.tile, p.adobe)); // no alpha flag
     EXPECT_EQ(kVXErrColorProfile, mxConvertTileColour(rgb.tile, p.empty, &rgb.tile, p.adobe));
-    EXPECT_EQ(kVXErrInternal, mxConvertTileColour(rgb.tile, p.srgb, &wide.tile, p.adobe));  // sizes differ
+    EXPECT_EQ(kVXErrInternal, mxConvertTileColour(rgb.tile, p.srgb, &wide.tile, p.adobe)); // sizes differ
     EXPECT_EQ(10, rgb.get(0, 0));
     EXPECT_EQ(40, four.get(0, 3));
 }

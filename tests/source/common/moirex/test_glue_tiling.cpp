@@ -23,7 +23,7 @@ QString tempFolder(const char* name) {
     dir.mkpath(name);
     return dir.filePath(name);
 }
-}  // namespace
+} // namespace
 
 TEST(GlueTiling, TilesHaveTheirCountNamesOverlapSizesAndDensity) {
     VXImageRef image = patternImage(250, 130, 8, 3, 0, 0);
@@ -32,7 +32,7 @@ TEST(GlueTiling, TilesHaveTheirCountNamesOverlapSizesAndDensity) {
     record.tileHeight = 80;
     record.tileOverlap = 20;
     record.resolution = 300;
-    record.tilingFileType = 0;  // TIFF
+    record.tilingFileType = 0; // TIFF
     Counted<GXModel> model(new GXModel());
     const QString folder = tempFolder("tiles");
     GXTileImage writer;
@@ -47,18 +47,20 @@ TEST(GlueTiling, TilesHaveTheirCountNamesOverlapSizesAndDensity) {
     EXPECT_TRUE(files.contains("beach_print R2C3.tiff"));
     // Tile R1C1 starts at (80, 60): its first pixel is the image's pixel there.
     VXDocRef doc = nullptr;
-    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QDir(folder).filePath("beach_print R1C1.tiff").toUtf8().constData(),
-                                                nullptr, nullptr, &doc));
+    ASSERT_EQ(
+        0, VXImageFormatCreateDocFromFile(QDir(folder).filePath("beach_print R1C1.tiff").toUtf8().constData(),
+                                          nullptr, nullptr, &doc));
     EXPECT_EQ(VXDocGetBounds(doc).width, 100);
-    EXPECT_EQ(VXDocGetBounds(doc).height, 70);  // rows 60 ... 140 cut at 130
+    EXPECT_EQ(VXDocGetBounds(doc).height, 70); // rows 60 ... 140 cut at 130
     EXPECT_NEAR(VXDocGetDensityX(doc), 300, 0.01);
     VXImageRef tile = VXDocGetCompositeOrFirstLayerImage(doc);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(planeValues(tile, 1)[0], samplePattern(80, 60, 1, 0, 1));
     VXDocRelease(doc);
     // The last column is cut at the image's edge: 240 ... 250.
-    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QDir(folder).filePath("beach_print R2C3.tiff").toUtf8().constData(),
-                                                nullptr, nullptr, &doc));
+    ASSERT_EQ(
+        0, VXImageFormatCreateDocFromFile(QDir(folder).filePath("beach_print R2C3.tiff").toUtf8().constData(),
+                                          nullptr, nullptr, &doc));
     EXPECT_EQ(VXDocGetBounds(doc).width, 10);
     EXPECT_EQ(VXDocGetBounds(doc).height, 10);
     VXDocRelease(doc);
@@ -75,7 +77,7 @@ TEST(GlueTiling, WriterFailuresKeepTheirCode) {
     MXRunRecord record;
     record.tileWidth = 30;
     record.tileHeight = 20;
-    record.tilingFileType = 4;  // PNG
+    record.tilingFileType = 4; // PNG
     Counted<GXModel> model(new GXModel());
     // A folder that does not exist: the save's own code, not a cancel.
     GXTileImage writer;

@@ -45,30 +45,17 @@ struct Wrap {
 // what a stretched piece is made of.
 std::vector<uint8_t> engineStretch(const std::vector<uint8_t>& in, int sw, int sh, int dw, int dh) {
     std::vector<uint8_t> out(size_t(dw) * dh * kPlanes);
-    ScaleHandle h = 0;
-    EXPECT_EQ(0, ScaleCreate(&h));
     ScaleParameterRecord p{};
     p.size = sizeof p;
     p.srcWidth = sw;
     p.srcHeight = sh;
     p.dstWidth = dw;
     p.dstHeight = dh;
-    p.mode = 0x2100;
+    p.mode = kScaleLayoutInterleaved | kScaleRowsTopDown | kScaleFormatRGB8;
     p.quality = 0;
-    EXPECT_EQ(0, ScaleSetup(h, &p));
-    void* sb[2] = {const_cast<uint8_t*>(in.data()), nullptr};
-    void* db[2] = {out.data(), nullptr};
-    int32_t ss[2] = {sw * kPlanes, 0}, ds[2] = {dw * kPlanes, 0};
-    ScaleRunRecord r{};
-    r.size = sizeof r;
-    r.srcBuffers = sb;
-    r.srcRowBytes = ss;
-    r.dstBuffers = db;
-    r.dstRowBytes = ds;
-    r.runMode = 2;
-    EXPECT_EQ(0, ScaleRun(h, &r, 0));
-    ScaleFinish(h);
-    ScaleDestroy(h);
+    stng::ScaleJob job;
+    EXPECT_EQ(0, job.Setup(stng::DefaultScaleOptions(), &p));
+    EXPECT_EQ(0, job.RunWhole(in.data(), sw * kPlanes, kPlanes, out.data(), dw * kPlanes, kPlanes));
     return out;
 }
 
@@ -77,27 +64,33 @@ std::vector<uint8_t> engineStretch(const std::vector<uint8_t>& in, int sw, int s
 // the strip is narrower than the border), mirrored outward, and for the
 // softened methods averaged over an 11 x 11 window whose samples past the
 // piece's edges repeat the edge pixel. The image area stays 0.
-std::vector<std::vector<int>> expectedBorder(const std::vector<std::vector<uint16_t>>& src, int s, bool soft) {
+std::vector<std::vector<int>> expectedBorder(const std::vector<std::vector<uint16_t>>& src, int s,
+                                             bool soft) {
     std::vector<std::vector<int>> out(kPlanes, std::vector<int>(size_t(kOutW) * kOutH, 0));
     struct Piece {
         int dx, dy, dw, dh, sx, sy, sw, sh, mirror;
     };
     const int R = kW, B = kH;
     const Piece pieces[8] = {
-        {0, 0, kT, kT, 0, 0, s, s, 3},           {kT, 0, kW, kT, 0, 0, kW, s, 2},
-        {kT + R, 0, kT, kT, R - s, 0, s, s, 3},  {kT + R, kT, kT, kH, R - s, 0, s, kH, 1},
-        {kT + R, kT + B, kT, kT, R - s, B - s, s, s, 3}, {kT, kT + B, kW, kT, 0, B - s, kW, s, 2},
-        {0, kT + B, kT, kT, 0, B - s, s, s, 3},  {0, kT, kT, kH, 0, 0, s, kH, 1},
+        {0, 0, kT, kT, 0, 0, s, s, 3},
+        {kT, 0, kW, kT, 0, 0, kW, s, 2},
+        {kT + R, 0, kT, kT, R - s, 0, s, s, 3},
+        {kT + R, kT, kT, kH, R - s, 0, s, kH, 1},
+        {kT + R, kT + B, kT, kT, R - s, B - s, s, s, 3},
+        {kT, kT + B, kW, kT, 0, B - s, kW, s, 2},
+        {0, kT + B, kT, kT, 0, B - s, s, s, 3},
+        {0, kT, kT, kH, 0, 0, s, kH, 1},
     };
     for (const Piece& q : pieces) {
         std::vector<uint8_t> strip(size_t(q.sw) * q.sh * kPlanes);
         for (int y = 0; y < q.sh; ++y)
             for (int x = 0; x < q.sw; ++x)
                 for (int p = 0; p < kPlanes; ++p)
-                    strip[(size_t(y) * q.sw + x) * kPlanes + p] = uint8_t(src[p][size_t(q.sy + y) * kW + q.sx + x]);
+                    strip[(size_t(y) * q.sw + x) * kPlanes + p] =
+                        uint8_t(src[p][size_t(q.sy + y) * kW + q.sx + x]);
         const std::vector<uint8_t> piece =
             (q.sw == q.dw && q.sh == q.dh) ? strip : engineStretch(strip, q.sw, q.sh, q.dw, q.dh);
-        auto at = [&](int x, int y, int p) {  // the piece's sample after mirroring
+        auto at = [&](int x, int y, int p) { // the piece's sample after mirroring
             x = std::clamp(x, 0, q.dw - 1);
             y = std::clamp(y, 0, q.dh - 1);
             const int mx = (q.mirror & 1) ? q.dw - 1 - x : x, my = (q.mirror & 2) ? q.dh - 1 - y : y;
@@ -110,7 +103,8 @@ std::vector<std::vector<int>> expectedBorder(const std::vector<std::vector<uint1
                     if (soft) {
                         long sum = 0;
                         for (int yy = y - 5; yy <= y + 5; ++yy)
-                            for (int xx = x - 5; xx <= x + 5; ++xx) sum += at(xx, yy, p);
+                            for (int xx = x - 5; xx <= x + 5; ++xx)
+                                sum += at(xx, yy, p);
                         v = int((sum + 60) / 121);
                     }
                     out[p][size_t(q.dy + y) * kOutW + q.dx + x] = v;
@@ -119,7 +113,7 @@ std::vector<std::vector<int>> expectedBorder(const std::vector<std::vector<uint1
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GlueWrap, EveryMethodFillsTheBorderFromTheMirroredEdges) {
     struct Case {
@@ -128,19 +122,21 @@ TEST(GlueWrap, EveryMethodFillsTheBorderFromTheMirroredEdges) {
         bool soft;
     };
     const Case cases[] = {{0, kT, false}, {1, kT, true}, {2, int(kT * 0.25 + 0.5), false}, {3, 2, true}};
-    Wrap w;  // one data source: each change of method must drop the cached pieces
+    Wrap w; // one data source: each change of method must drop the cached pieces
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
         VXImageRef out = nullptr;
         ASSERT_EQ(0, w.run(c.method, &out));
         ASSERT_EQ(kOutW, VXImageGetBounds(out).width);
         std::vector<std::vector<uint16_t>> src;
-        for (int p = 0; p < kPlanes; ++p) src.push_back(planeValues(w.source, p));
+        for (int p = 0; p < kPlanes; ++p)
+            src.push_back(planeValues(w.source, p));
         const auto expected = expectedBorder(src, c.strip, c.soft);
         for (int p = 0; p < kPlanes; ++p) {
             const std::vector<uint16_t> got = planeValues(out, p);
             int worst = 0;
-            for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int(got[i]) - expected[p][i]));
+            for (size_t i = 0; i < got.size(); ++i)
+                worst = std::max(worst, std::abs(int(got[i]) - expected[p][i]));
             // The strips are rendered through the engine at 1:1, which may
             // move a sample by one; the blur rounds its row means first.
             EXPECT_LE(worst, 1) << "plane " << p;

@@ -99,10 +99,11 @@ TEST(RoundPixelsTest, SpanExtentDoesNotDependOnWhereTheSpanLies) {
         double origin, length, scale;
         int extent;
     };
-    const Row rows[] = {{-9.7, 10, 1, 10},  {0.3, 10, 1, 10},    {-1.2, 2, 1, 2},   {-0.5, 1, 1, 1},
-                        {-8, 16, 2.5, 40},  {-3.3, 3.3, 1, 3},   {-100.25, 20.5, 2, 41}, {-7, 7, 0.5, 3}};
+    const Row rows[] = {{-9.7, 10, 1, 10}, {0.3, 10, 1, 10},  {-1.2, 2, 1, 2},        {-0.5, 1, 1, 1},
+                        {-8, 16, 2.5, 40}, {-3.3, 3.3, 1, 3}, {-100.25, 20.5, 2, 41}, {-7, 7, 0.5, 3}};
     for (const auto& r : rows) {
-        EXPECT_EQ(pixelExtent(r.origin, r.length, r.scale), r.extent) << r.origin << " " << r.length << " x" << r.scale;
+        EXPECT_EQ(pixelExtent(r.origin, r.length, r.scale), r.extent)
+            << r.origin << " " << r.length << " x" << r.scale;
         // Moving a span by whole pixels moves its first pixel by as many.
         EXPECT_EQ(roundPixels(r.origin * r.scale - 64), roundPixels(r.origin * r.scale) - 64) << r.origin;
     }

@@ -60,28 +60,34 @@ struct Image {
         // Fill every byte so untouched samples are recognisable.
         for (uint16_t k = 0; k < n; ++k)
             for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) Set(k, x, y, Sentinel());
+                for (int32_t x = 0; x < width; ++x)
+                    Set(k, x, y, Sentinel());
     }
 
     uint16_t Bytes() const { return store->ComponentSizeInBytes(); }
     int64_t Sentinel() const { return Bytes() == 4 ? 0x5A5A5A5A : (Bytes() == 2 ? 0x5A5A : 0x5A); }
 
     int64_t Get(uint16_t k, int32_t x, int32_t y) const {
-        return zoomtest::LoadSampleBytes(view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y), Bytes());
+        return zoomtest::LoadSampleBytes(
+            view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y), Bytes());
     }
     void Set(uint16_t k, int32_t x, int32_t y, int64_t value) {
-        zoomtest::StoreSampleBytes(view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y), Bytes(), value);
+        zoomtest::StoreSampleBytes(view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y),
+                                   Bytes(), value);
     }
     void FillWith(const std::function<int64_t(uint16_t, int32_t, int32_t)>& f) {
         for (uint16_t k = 0; k < view.SamplesPerPixel(); ++k)
             for (int32_t y = 0; y < view.Height(); ++y)
-                for (int32_t x = 0; x < view.Width(); ++x) Set(k, x, y, f(k, x, y));
+                for (int32_t x = 0; x < view.Width(); ++x)
+                    Set(k, x, y, f(k, x, y));
     }
     int32_t Width() const { return view.Width(); }
     int32_t Height() const { return view.Height(); }
 };
 
-int16_t BitsForBytes(uint16_t bytes) { return bytes == 1 ? 8 : (bytes == 2 ? 16 : -32); }
+int16_t BitsForBytes(uint16_t bytes) {
+    return bytes == 1 ? 8 : (bytes == 2 ? 16 : -32);
+}
 
 std::unique_ptr<ImageCopier> MakeScaler(ScalerType type, uint16_t bytes) {
     return std::unique_ptr<ImageCopier>(CreateScaleCopier(type, bytes));
@@ -141,7 +147,8 @@ struct Reference {
         std::vector<int64_t> out(size_t(ow) * size_t(oh));
         for (int32_t x = 0; x < ow; ++x) {
             std::vector<double> column;
-            for (int32_t y = 0; y < h; ++y) column.push_back(rows[size_t(y)][size_t(x)]);
+            for (int32_t y = 0; y < h; ++y)
+                column.push_back(rows[size_t(y)][size_t(x)]);
             const std::vector<double> resampled = Line(column, oh);
             for (int32_t y = 0; y < oh; ++y) {
                 double v = std::floor(resampled[size_t(y)] + 0.5);
@@ -158,8 +165,8 @@ struct Geometry {
 };
 
 std::string Describe(ScalerType type, uint16_t bytes, const Geometry& g) {
-    return std::string(ScalerTypeNameText(type)) + " " + std::to_string(bytes) + "B " + std::to_string(g.sw) + "x" +
-           std::to_string(g.sh) + "->" + std::to_string(g.dw) + "x" + std::to_string(g.dh);
+    return std::string(ScalerTypeNameText(type)) + " " + std::to_string(bytes) + "B " + std::to_string(g.sw) +
+           "x" + std::to_string(g.sh) + "->" + std::to_string(g.dw) + "x" + std::to_string(g.dh);
 }
 
 constexpr ScalerType kBuiltScalers[] = {kBicubicScaler, kFastBicubicScaler};
@@ -177,10 +184,11 @@ const Geometry kGeometries[] = {
 
 TEST(ScalerType, NamesOfEveryCodeAndUnknownValues) {
     const std::pair<ScalerType, const char*> rows[] = {
-        {0, "BicubicScaler"},        {1, "IntegerBicubicScaler"},     {2, "FastBicubicScaler"},
-        {3, "IntegerFastBicubicScaler"}, {4, "FractalScaler"},         {5, "FractalScalerWithPenalty"},
-        {6, "ReductionScaler"},      {7, "FazooScaler"},              {8, "UNKNOWN!!!"},
-        {-1, "UNKNOWN!!!"},
+        {0, "BicubicScaler"},     {1, "IntegerBicubicScaler"},
+        {2, "FastBicubicScaler"}, {3, "IntegerFastBicubicScaler"},
+        {4, "FractalScaler"},     {5, "FractalScalerWithPenalty"},
+        {6, "ReductionScaler"},   {7, "FazooScaler"},
+        {8, "UNKNOWN!!!"},        {-1, "UNKNOWN!!!"},
     };
     for (const auto& [type, name] : rows) {
         char buffer[kScalerTypeNameSize];
@@ -211,16 +219,19 @@ TEST(CreateScaleCopier, BuiltPairsGiveOwnedCopiersOfTheRightClass) {
             bool rightClass = false;
             switch (bytes) {
             case 1:
-                rightClass = fast ? dynamic_cast<FastBicubicScaleCopierTemplate<uint8_t, float>*>(c) != nullptr
-                                  : dynamic_cast<BicubicScaleCopierTemplate<uint8_t, float>*>(c) != nullptr;
+                rightClass = fast
+                                 ? dynamic_cast<FastBicubicScaleCopierTemplate<uint8_t, float>*>(c) != nullptr
+                                 : dynamic_cast<BicubicScaleCopierTemplate<uint8_t, float>*>(c) != nullptr;
                 break;
             case 2:
-                rightClass = fast ? dynamic_cast<FastBicubicScaleCopierTemplate<uint16_t, double>*>(c) != nullptr
-                                  : dynamic_cast<BicubicScaleCopierTemplate<uint16_t, double>*>(c) != nullptr;
+                rightClass =
+                    fast ? dynamic_cast<FastBicubicScaleCopierTemplate<uint16_t, double>*>(c) != nullptr
+                         : dynamic_cast<BicubicScaleCopierTemplate<uint16_t, double>*>(c) != nullptr;
                 break;
             case 4:
-                rightClass = fast ? dynamic_cast<FastBicubicScaleCopierTemplate<int32_t, double>*>(c) != nullptr
-                                  : dynamic_cast<BicubicScaleCopierTemplate<int32_t, double>*>(c) != nullptr;
+                rightClass =
+                    fast ? dynamic_cast<FastBicubicScaleCopierTemplate<int32_t, double>*>(c) != nullptr
+                         : dynamic_cast<BicubicScaleCopierTemplate<int32_t, double>*>(c) != nullptr;
                 break;
             }
             EXPECT_TRUE(rightClass) << type << " " << bytes;
@@ -233,11 +244,18 @@ TEST(CreateScaleCopier, PairsWithoutACopierGiveNullSoTheJobRefusesThem) {
     // and widths have no copier at all. Never a copier that copies nothing
     // and reports success.
     const std::pair<ScalerType, uint16_t> rows[] = {
-        {kIntegerBicubicScaler, 4}, {kIntegerFastBicubicScaler, 4}, {kFazooScaler, 4},
-        {kBicubicScaler, 3},        {kBicubicScaler, 0},            {kFastBicubicScaler, 8},
-        {kFractalScaler, 3},        {9, 1},                         {-1, 1},
+        {kIntegerBicubicScaler, 4},
+        {kIntegerFastBicubicScaler, 4},
+        {kFazooScaler, 4},
+        {kBicubicScaler, 3},
+        {kBicubicScaler, 0},
+        {kFastBicubicScaler, 8},
+        {kFractalScaler, 3},
+        {9, 1},
+        {-1, 1},
     };
-    for (const auto& [type, bytes] : rows) EXPECT_EQ(CreateScaleCopier(type, bytes), nullptr) << type << " " << bytes;
+    for (const auto& [type, bytes] : rows)
+        EXPECT_EQ(CreateScaleCopier(type, bytes), nullptr) << type << " " << bytes;
 }
 
 // ---------------------------------------------------------------------------
@@ -250,9 +268,11 @@ TEST(BicubicKernel, ValuesAtQuarterSteps) {
     };
     // Exact in binary: every value below is a dyadic fraction.
     const Row rows[] = {
-        {0.0, 1.0, 1.0},          {0.25, 0.890625, 0.890625}, {0.5, 0.625, 0.625},   {0.75, 0.296875, 0.296875},
-        {1.0, 0.0, 0.0},          {1.25, -0.140625, -0.125},  {1.5, -0.125, 0.0},    {1.75, -0.046875, 0.0},
-        {2.0, 0.0, 0.0},          {2.5, 0.0, 0.0},
+        {0.0, 1.0, 1.0},     {0.25, 0.890625, 0.890625},
+        {0.5, 0.625, 0.625}, {0.75, 0.296875, 0.296875},
+        {1.0, 0.0, 0.0},     {1.25, -0.140625, -0.125},
+        {1.5, -0.125, 0.0},  {1.75, -0.046875, 0.0},
+        {2.0, 0.0, 0.0},     {2.5, 0.0, 0.0},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(BicubicKernel<float>(float(r.x)), float(r.bicubic)) << r.x;
@@ -270,17 +290,16 @@ TEST(TapWindow, WindowsAreCutToTheLine) {
         double frac;
     };
     const Row rows[] = {
-        {0.0, 2, 10, 0, 0, 2, 0.0},    // left edge: first cut to 0
-        {4.5, 2, 10, 4, -1, 2, 0.5},   // inside: -floor(1.5), floor(2.5)
-        {5.0, 2, 10, 5, -2, 2, 0.0},   // on a sample
-        {8.5, 2, 10, 8, -1, 1, 0.5},   // right edge: last cut to W - 1 - t
-        {0.0, 8, 100, 0, 0, 8, 0.0},   // 4x reduction at the edge
-        {40.0, 8, 100, 40, -8, 8, 0.0},
-        {0.0, 1e12, 5, 0, 0, 4, 0.0},  // a radius far beyond the line
-        {-0.5, 2, 10, 0, 0, 2, 0.0},   // before the line: sits on sample 0
-        {12.0, 2, 10, 9, -2, 0, 0.0},  // beyond the line: on the last sample
-        {9.75, 2, 10, 9, -2, 0, 0.0},  // past the last sample: held on it
-        {0.0, 2, 1, 0, 0, 0, 0.0},     // a line of one sample
+        {0.0, 2, 10, 0, 0, 2, 0.0},                                   // left edge: first cut to 0
+        {4.5, 2, 10, 4, -1, 2, 0.5},                                  // inside: -floor(1.5), floor(2.5)
+        {5.0, 2, 10, 5, -2, 2, 0.0},                                  // on a sample
+        {8.5, 2, 10, 8, -1, 1, 0.5},                                  // right edge: last cut to W - 1 - t
+        {0.0, 8, 100, 0, 0, 8, 0.0},                                  // 4x reduction at the edge
+        {40.0, 8, 100, 40, -8, 8, 0.0}, {0.0, 1e12, 5, 0, 0, 4, 0.0}, // a radius far beyond the line
+        {-0.5, 2, 10, 0, 0, 2, 0.0},                                  // before the line: sits on sample 0
+        {12.0, 2, 10, 9, -2, 0, 0.0},                                 // beyond the line: on the last sample
+        {9.75, 2, 10, 9, -2, 0, 0.0},                                 // past the last sample: held on it
+        {0.0, 2, 1, 0, 0, 0, 0.0},                                    // a line of one sample
     };
     for (const Row& r : rows) {
         const TapWindow w = MakeTapWindow(r.position, r.support, r.extent);
@@ -298,9 +317,9 @@ TEST(BicubicWeights, TablesForTheUsualFractionsAndFactors) {
     struct Row {
         bool fast;
         float frac, filterScale;
-        int32_t first, last;                 // window before ComputeWeights
-        int32_t trimmedFirst, trimmedLast;   // after trimming zero end taps
-        std::vector<float> weights;          // trimmedFirst..trimmedLast
+        int32_t first, last;               // window before ComputeWeights
+        int32_t trimmedFirst, trimmedLast; // after trimming zero end taps
+        std::vector<float> weights;        // trimmedFirst..trimmedLast
         float normaliser;
     };
     const Row rows[] = {
@@ -311,9 +330,15 @@ TEST(BicubicWeights, TablesForTheUsualFractionsAndFactors) {
         // 4x enlargement.
         {false, 0.25f, 1.0f, -1, 2, -1, 2, {-0.140625f, 0.890625f, 0.296875f, -0.046875f}, 1.0f},
         // 4x reduction: 17 taps, the outer two are zero.
-        {false, 0.0f, 0.25f, -8, 8, -7, 7,
-         {-0.046875f, -0.125f, -0.140625f, 0.0f, 0.296875f, 0.625f, 0.890625f, 1.0f, 0.890625f, 0.625f, 0.296875f,
-          0.0f, -0.140625f, -0.125f, -0.046875f},
+        {false,
+         0.0f,
+         0.25f,
+         -8,
+         8,
+         -7,
+         7,
+         {-0.046875f, -0.125f, -0.140625f, 0.0f, 0.296875f, 0.625f, 0.890625f, 1.0f, 0.890625f, 0.625f,
+          0.296875f, 0.0f, -0.140625f, -0.125f, -0.046875f},
          0.25f},
         // Fast kernel: 2x enlargement is linear between the two neighbours.
         {true, 0.5f, 1.0f, -1, 2, 0, 1, {0.625f, 0.625f}, 0.8f},
@@ -330,11 +355,13 @@ TEST(BicubicWeights, TablesForTheUsualFractionsAndFactors) {
         ASSERT_EQ(copier->ReserveWeightTable(8), 0);
         int32_t first = r.first, last = r.last;
         copier->ComputeWeights(first, last, r.frac, r.filterScale);
-        SCOPED_TRACE(std::to_string(r.frac) + (r.fast ? " fast" : " bicubic") + " fs " + std::to_string(r.filterScale));
+        SCOPED_TRACE(std::to_string(r.frac) + (r.fast ? " fast" : " bicubic") + " fs " +
+                     std::to_string(r.filterScale));
         EXPECT_EQ(first, r.trimmedFirst);
         EXPECT_EQ(last, r.trimmedLast);
         ASSERT_EQ(size_t(last - first + 1), r.weights.size());
-        for (int32_t k = first; k <= last; ++k) EXPECT_EQ(copier->Weight(k), r.weights[size_t(k - first)]) << k;
+        for (int32_t k = first; k <= last; ++k)
+            EXPECT_EQ(copier->Weight(k), r.weights[size_t(k - first)]) << k;
         EXPECT_FLOAT_EQ(copier->Normaliser(), r.normaliser);
     }
 }
@@ -373,7 +400,8 @@ TEST(BicubicWeights, EveryTapTableIsNormalisedAndInsideTheSource) {
                     EXPECT_GE(count, 1);
                     EXPECT_LE(start + count, extent) << Describe(type, 2, g) << " m=" << m;
                     double sum = 0;
-                    for (int32_t k = 0; k < count; ++k) sum += table->weights[table->offset[size_t(m)] + size_t(k)];
+                    for (int32_t k = 0; k < count; ++k)
+                        sum += table->weights[table->offset[size_t(m)] + size_t(k)];
                     EXPECT_NEAR(sum, 1.0, 1e-12) << Describe(type, 2, g) << " m=" << m;
                     if (type == kFastBicubicScaler) {
                         EXPECT_LE(count, 5);
@@ -398,12 +426,14 @@ TEST(BicubicScaler, HandComputedEnlargementAndReduction) {
         auto copier = MakeScaler(kBicubicScaler, 1);
         Image src(1, 8, 4, 1), dst(1, 8, 8, 1);
         const int64_t in[] = {0, 80, 160, 80};
-        for (int32_t x = 0; x < 4; ++x) src.Set(0, x, 0, in[x]);
+        for (int32_t x = 0; x < 4; ++x)
+            src.Set(0, x, 0, in[x]);
         ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
         // 27 = (0.625·0 + 0.625·80 − 0.125·160) / 1.125; 140 = −10 + 50 + 100 − 10;
         // 124 = (−0.125·80 + 0.625·160 + 0.625·80) / 1.125.
         const int64_t expected[] = {0, 27, 80, 140, 160, 124, 80, 80};
-        for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(dst.Get(0, x, 0), expected[x]) << x;
+        for (int32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(dst.Get(0, x, 0), expected[x]) << x;
     }
     {
         // 8 → 2 with the fast kernel: output 0 reads taps 0..2 with weights
@@ -411,11 +441,12 @@ TEST(BicubicScaler, HandComputedEnlargementAndReduction) {
         auto copier = MakeScaler(kFastBicubicScaler, 2);
         Image src(1, 16, 8, 1), dst(1, 16, 2, 1);
         const int64_t in[] = {100, 200, 300, 400, 500, 600, 700, 800};
-        for (int32_t x = 0; x < 8; ++x) src.Set(0, x, 0, in[x]);
+        for (int32_t x = 0; x < 8; ++x)
+            src.Set(0, x, 0, in[x]);
         ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
         const double out0 = (100 * 1.0 + 200 * 0.890625 + 300 * 0.625) / (1.0 + 0.890625 + 0.625);
-        EXPECT_EQ(dst.Get(0, 0, 0), int64_t(std::floor(out0 + 0.5)));  // 179
-        EXPECT_EQ(dst.Get(0, 1, 0), 500);                               // symmetric weights around 500
+        EXPECT_EQ(dst.Get(0, 0, 0), int64_t(std::floor(out0 + 0.5))); // 179
+        EXPECT_EQ(dst.Get(0, 1, 0), 500);                             // symmetric weights around 500
     }
 }
 
@@ -433,7 +464,8 @@ TEST(BicubicScaler, MatchesTheReferenceForEveryWidthAndGeometry) {
                 std::uniform_real_distribution<double> value(lo, hi);
                 src.FillWith([&](uint16_t, int32_t, int32_t) { return int64_t(value(random)); });
                 for (int32_t y = 0; y < g.sh; ++y)
-                    for (int32_t x = 0; x < g.sw; ++x) in.push_back(double(src.Get(0, x, y)));
+                    for (int32_t x = 0; x < g.sw; ++x)
+                        in.push_back(double(src.Get(0, x, y)));
                 auto copier = MakeScaler(type, bytes);
                 ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
                 const std::vector<int64_t> expected = reference.Image2D(in, g.sw, g.sh, g.dw, g.dh, lo, hi);
@@ -447,8 +479,8 @@ TEST(BicubicScaler, MatchesTheReferenceForEveryWidthAndGeometry) {
                         const int64_t got = dst.Get(0, x, y);
                         const int64_t want = expected[size_t(y) * size_t(g.dw) + size_t(x)];
                         if (std::llabs(got - want) > tolerance && mismatches++ < 5) {
-                            ADD_FAILURE() << Describe(type, bytes, g) << " at " << x << "," << y << ": " << got
-                                          << " vs " << want;
+                            ADD_FAILURE() << Describe(type, bytes, g) << " at " << x << "," << y << ": "
+                                          << got << " vs " << want;
                         }
                     }
             }
@@ -460,10 +492,10 @@ TEST(BicubicScaler, ConstantImagesStayConstant) {
     for (ScalerType type : kBuiltScalers) {
         for (uint16_t bytes : kWidths) {
             const int16_t bits = BitsForBytes(bytes);
-            const std::vector<int64_t> values = bytes == 1   ? std::vector<int64_t>{0, 1, 128, 255}
-                                                : bytes == 2 ? std::vector<int64_t>{0, 1, 40000, 65535}
-                                                             : std::vector<int64_t>{-2147483647, -123456789, 0,
-                                                                                    2147483647};
+            const std::vector<int64_t> values =
+                bytes == 1   ? std::vector<int64_t>{0, 1, 128, 255}
+                : bytes == 2 ? std::vector<int64_t>{0, 1, 40000, 65535}
+                             : std::vector<int64_t>{-2147483647, -123456789, 0, 2147483647};
             for (const Geometry& g : kGeometries) {
                 for (int64_t c : values) {
                     Image src(1, bits, g.sw, g.sh), dst(1, bits, g.dw, g.dh);
@@ -472,7 +504,8 @@ TEST(BicubicScaler, ConstantImagesStayConstant) {
                     ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
                     for (int32_t y = 0; y < g.dh; ++y)
                         for (int32_t x = 0; x < g.dw; ++x)
-                            ASSERT_EQ(dst.Get(0, x, y), c) << Describe(type, bytes, g) << " at " << x << "," << y;
+                            ASSERT_EQ(dst.Get(0, x, y), c)
+                                << Describe(type, bytes, g) << " at " << x << "," << y;
                 }
             }
         }
@@ -486,8 +519,9 @@ TEST(BicubicScaler, RampsStayMonotonic) {
             // Ends inside the range, so clamping cannot hide a dip.
             const int64_t top = bytes == 1 ? 200 : (bytes == 2 ? 60000 : 2000000000);
             const int64_t bottom = bytes == 4 ? -2000000000 : 10;
-            for (const Geometry& g : {Geometry{64, 40, 200, 90}, Geometry{64, 40, 20, 13}, Geometry{50, 50, 131, 17},
-                                      Geometry{7, 5, 64, 33}, Geometry{200, 150, 9, 7}}) {
+            for (const Geometry& g :
+                 {Geometry{64, 40, 200, 90}, Geometry{64, 40, 20, 13}, Geometry{50, 50, 131, 17},
+                  Geometry{7, 5, 64, 33}, Geometry{200, 150, 9, 7}}) {
                 // Rising along x in component 0, falling along y in component 1.
                 Image src(2, bits, g.sw, g.sh), dst(2, bits, g.dw, g.dh);
                 src.FillWith([&](uint16_t k, int32_t x, int32_t y) {
@@ -500,14 +534,17 @@ TEST(BicubicScaler, RampsStayMonotonic) {
                 // negative lobe ends abruptly at 1.5, so between samples its
                 // interpolant turns back by up to 0.0087 of a source step
                 // (enlarging); that much, plus rounding, is allowed for it.
-                const int64_t sourceStep = std::max((top - bottom) / (g.sw - 1), (top - bottom) / (g.sh - 1)) + 1;
+                const int64_t sourceStep =
+                    std::max((top - bottom) / (g.sw - 1), (top - bottom) / (g.sh - 1)) + 1;
                 const int64_t slack = type == kFastBicubicScaler ? sourceStep / 100 + 1 : 0;
                 for (int32_t y = 0; y < g.dh; ++y)
                     for (int32_t x = 1; x < g.dw; ++x)
-                        ASSERT_LE(dst.Get(0, x - 1, y), dst.Get(0, x, y) + slack) << Describe(type, bytes, g) << " " << x;
+                        ASSERT_LE(dst.Get(0, x - 1, y), dst.Get(0, x, y) + slack)
+                            << Describe(type, bytes, g) << " " << x;
                 for (int32_t x = 0; x < g.dw; ++x)
                     for (int32_t y = 1; y < g.dh; ++y)
-                        ASSERT_GE(dst.Get(1, x, y - 1) + slack, dst.Get(1, x, y)) << Describe(type, bytes, g) << " " << y;
+                        ASSERT_GE(dst.Get(1, x, y - 1) + slack, dst.Get(1, x, y))
+                            << Describe(type, bytes, g) << " " << y;
                 // Enlarged, the ramp keeps its ends exactly: output 0 sits on
                 // source sample 0 and the outputs past the last sample take it.
                 if (g.dw > g.sw) {
@@ -536,13 +573,15 @@ TEST(BicubicScaler, ScaleOneIsTheIdentity) {
             const int16_t bits = BitsForBytes(bytes);
             Image src(3, bits, 33, 21), dst(3, bits, 33, 21, /*chunky=*/true);
             src.FillWith([&](uint16_t, int32_t, int32_t) { return int64_t(random()); });
-            if (bytes == 4)  // keep inside the signed 32-bit range (-2^31 is outside it)
-                src.FillWith([&](uint16_t, int32_t, int32_t) { return int64_t(random() % 4294967295u) - 2147483647; });
+            if (bytes == 4) // keep inside the signed 32-bit range (-2^31 is outside it)
+                src.FillWith(
+                    [&](uint16_t, int32_t, int32_t) { return int64_t(random() % 4294967295u) - 2147483647; });
             auto copier = MakeScaler(type, bytes);
             ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
             for (uint16_t k = 0; k < 3; ++k)
                 for (int32_t y = 0; y < 21; ++y)
-                    for (int32_t x = 0; x < 33; ++x) ASSERT_EQ(dst.Get(k, x, y), src.Get(k, x, y));
+                    for (int32_t x = 0; x < 33; ++x)
+                        ASSERT_EQ(dst.Get(k, x, y), src.Get(k, x, y));
         }
     }
     // One axis at scale 1 leaves that axis alone: a pure vertical resample
@@ -552,7 +591,8 @@ TEST(BicubicScaler, ScaleOneIsTheIdentity) {
     auto copier = MakeScaler(kBicubicScaler, 1);
     ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
     for (int32_t y = 0; y < 25; ++y)
-        for (int32_t x = 0; x < 19; ++x) ASSERT_EQ(dst.Get(0, x, y), x * 13 % 256);
+        for (int32_t x = 0; x < 19; ++x)
+            ASSERT_EQ(dst.Get(0, x, y), x * 13 % 256);
 }
 
 TEST(BicubicScaler, OvershootIsClampedToTheSampleRange) {
@@ -564,7 +604,7 @@ TEST(BicubicScaler, OvershootIsClampedToTheSampleRange) {
     const Row rows[] = {
         {1, 8, 0, 255},
         {2, 16, 0, 65535},
-        {2, 12, 0, 4095},  // a 12-bit store clamps to its own range, not to 16 bits
+        {2, 12, 0, 4095}, // a 12-bit store clamps to its own range, not to 16 bits
         {4, -32, -2147483647, 2147483647},
         {4, -17, -65535, 65535},
     };
@@ -594,61 +634,65 @@ TEST(BicubicScaler, OvershootIsClampedToTheSampleRange) {
 }
 
 TEST(BicubicScaler, ComponentsInterleavedInvertedAndMismatched) {
-  std::mt19937 random(3);
-  // Few taps along the rows, then many (a 5.5x reduction reads up to 23
-  // interleaved samples per output).
-  for (const Geometry& g : {Geometry{23, 17, 41, 9}, Geometry{60, 17, 11, 40}}) {
-    SCOPED_TRACE(Describe(kBicubicScaler, 2, g));
-    // Reference result: each component alone, planar, upright.
-    Image src(4, 16, g.sw, g.sh);
-    src.FillWith([&](uint16_t, int32_t, int32_t) { return int64_t(random() % 65536); });
-    std::vector<std::unique_ptr<Image>> alone;
-    for (uint16_t k = 0; k < 4; ++k) {
-        Image one(1, 16, g.sw, g.sh);
-        one.FillWith([&](uint16_t, int32_t x, int32_t y) { return src.Get(k, x, y); });
-        alone.push_back(std::make_unique<Image>(1, 16, g.dw, g.dh));
-        auto copier = MakeScaler(kBicubicScaler, 2);
-        ASSERT_EQ(RunScaler(*copier, one.view, alone.back()->view), 0);
-    }
-    // Four planar components into a three-component interleaved destination
-    // whose rows are stored bottom-up: three components, rows in view order.
-    {
-        Image dst(3, 16, g.dw, g.dh, /*chunky=*/true, /*inverted=*/true);
-        auto copier = MakeScaler(kBicubicScaler, 2);
-        ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
-        for (uint16_t k = 0; k < 3; ++k)
+    std::mt19937 random(3);
+    // Few taps along the rows, then many (a 5.5x reduction reads up to 23
+    // interleaved samples per output).
+    for (const Geometry& g : {Geometry{23, 17, 41, 9}, Geometry{60, 17, 11, 40}}) {
+        SCOPED_TRACE(Describe(kBicubicScaler, 2, g));
+        // Reference result: each component alone, planar, upright.
+        Image src(4, 16, g.sw, g.sh);
+        src.FillWith([&](uint16_t, int32_t, int32_t) { return int64_t(random() % 65536); });
+        std::vector<std::unique_ptr<Image>> alone;
+        for (uint16_t k = 0; k < 4; ++k) {
+            Image one(1, 16, g.sw, g.sh);
+            one.FillWith([&](uint16_t, int32_t x, int32_t y) { return src.Get(k, x, y); });
+            alone.push_back(std::make_unique<Image>(1, 16, g.dw, g.dh));
+            auto copier = MakeScaler(kBicubicScaler, 2);
+            ASSERT_EQ(RunScaler(*copier, one.view, alone.back()->view), 0);
+        }
+        // Four planar components into a three-component interleaved destination
+        // whose rows are stored bottom-up: three components, rows in view order.
+        {
+            Image dst(3, 16, g.dw, g.dh, /*chunky=*/true, /*inverted=*/true);
+            auto copier = MakeScaler(kBicubicScaler, 2);
+            ASSERT_EQ(RunScaler(*copier, src.view, dst.view), 0);
+            for (uint16_t k = 0; k < 3; ++k)
+                for (int32_t y = 0; y < g.dh; ++y)
+                    for (int32_t x = 0; x < g.dw; ++x)
+                        ASSERT_EQ(dst.Get(k, x, y), alone[k]->Get(0, x, y)) << k;
+        }
+        // A bottom-up interleaved source gives the same image as the upright one.
+        {
+            Image flipped(3, 16, g.sw, g.sh, /*chunky=*/true, /*inverted=*/true);
+            flipped.FillWith([&](uint16_t k, int32_t x, int32_t y) { return src.Get(k, x, y); });
+            Image dst(4, 16, g.dw, g.dh);
+            auto copier = MakeScaler(kBicubicScaler, 2);
+            ASSERT_EQ(RunScaler(*copier, flipped.view, dst.view), 0);
+            for (uint16_t k = 0; k < 3; ++k)
+                for (int32_t y = 0; y < g.dh; ++y)
+                    for (int32_t x = 0; x < g.dw; ++x)
+                        ASSERT_EQ(dst.Get(k, x, y), alone[k]->Get(0, x, y)) << k;
+            // The destination's fourth component was not written.
             for (int32_t y = 0; y < g.dh; ++y)
-                for (int32_t x = 0; x < g.dw; ++x) ASSERT_EQ(dst.Get(k, x, y), alone[k]->Get(0, x, y)) << k;
-    }
-    // A bottom-up interleaved source gives the same image as the upright one.
-    {
-        Image flipped(3, 16, g.sw, g.sh, /*chunky=*/true, /*inverted=*/true);
-        flipped.FillWith([&](uint16_t k, int32_t x, int32_t y) { return src.Get(k, x, y); });
-        Image dst(4, 16, g.dw, g.dh);
-        auto copier = MakeScaler(kBicubicScaler, 2);
-        ASSERT_EQ(RunScaler(*copier, flipped.view, dst.view), 0);
-        for (uint16_t k = 0; k < 3; ++k)
+                for (int32_t x = 0; x < g.dw; ++x)
+                    ASSERT_EQ(dst.Get(3, x, y), dst.Sentinel());
+        }
+        // A sub-view of a larger image reads only its own rectangle.
+        {
+            Image big(1, 16, g.sw + 10, g.sh + 6);
+            big.FillWith([&](uint16_t, int32_t x, int32_t y) {
+                const bool inside = x >= 4 && x < 4 + g.sw && y >= 3 && y < 3 + g.sh;
+                return inside ? src.Get(2, x - 4, y - 3) : int64_t(65535);
+            });
+            const ImageView part = big.view.SubView(Rect{3, 4, 3 + g.sh, 4 + g.sw});
+            Image dst(1, 16, g.dw, g.dh);
+            auto copier = MakeScaler(kBicubicScaler, 2);
+            ASSERT_EQ(RunScaler(*copier, part, dst.view), 0);
             for (int32_t y = 0; y < g.dh; ++y)
-                for (int32_t x = 0; x < g.dw; ++x) ASSERT_EQ(dst.Get(k, x, y), alone[k]->Get(0, x, y)) << k;
-        // The destination's fourth component was not written.
-        for (int32_t y = 0; y < g.dh; ++y)
-            for (int32_t x = 0; x < g.dw; ++x) ASSERT_EQ(dst.Get(3, x, y), dst.Sentinel());
+                for (int32_t x = 0; x < g.dw; ++x)
+                    ASSERT_EQ(dst.Get(0, x, y), alone[2]->Get(0, x, y));
+        }
     }
-    // A sub-view of a larger image reads only its own rectangle.
-    {
-        Image big(1, 16, g.sw + 10, g.sh + 6);
-        big.FillWith([&](uint16_t, int32_t x, int32_t y) {
-            const bool inside = x >= 4 && x < 4 + g.sw && y >= 3 && y < 3 + g.sh;
-            return inside ? src.Get(2, x - 4, y - 3) : int64_t(65535);
-        });
-        const ImageView part = big.view.SubView(Rect{3, 4, 3 + g.sh, 4 + g.sw});
-        Image dst(1, 16, g.dw, g.dh);
-        auto copier = MakeScaler(kBicubicScaler, 2);
-        ASSERT_EQ(RunScaler(*copier, part, dst.view), 0);
-        for (int32_t y = 0; y < g.dh; ++y)
-            for (int32_t x = 0; x < g.dw; ++x) ASSERT_EQ(dst.Get(0, x, y), alone[2]->Get(0, x, y));
-    }
-  }
 }
 
 TEST(BicubicScaler, WorkingMemoryGrowsOnlyAndIsReleased) {
@@ -657,11 +701,11 @@ TEST(BicubicScaler, WorkingMemoryGrowsOnlyAndIsReleased) {
     // Temporary image: destination width × source height.
     ASSERT_EQ(copier.Prepare(Rect{0, 0, 50, 40}, Rect{0, 0, 100, 70}), 0);
     EXPECT_EQ(copier.TemporaryCapacity(), 70u * 50u);
-    Image a(1, 8, 40, 50), b(1, 8, 30, 20);  // 30 × 50 fits what is reserved
+    Image a(1, 8, 40, 50), b(1, 8, 30, 20); // 30 × 50 fits what is reserved
     a.FillWith([](uint16_t, int32_t x, int32_t y) { return int64_t((x + y) % 200); });
     ASSERT_EQ(copier.Copy(a.view, b.view), 0);
     EXPECT_EQ(copier.TemporaryCapacity(), 70u * 50u);
-    Image c(1, 8, 40, 100), d(1, 8, 90, 20);  // 90 × 100 grows it
+    Image c(1, 8, 40, 100), d(1, 8, 90, 20); // 90 × 100 grows it
     c.FillWith([](uint16_t, int32_t, int32_t) { return int64_t(9); });
     ASSERT_EQ(copier.Copy(c.view, d.view), 0);
     EXPECT_EQ(copier.TemporaryCapacity(), 90u * 100u);
@@ -727,7 +771,8 @@ TEST(AnyScaleImageCopier, CopyMatchesComponentCountsButNotSizes) {
     EXPECT_EQ(scaler.seenDestination.SamplesPerPixel(), 3);
     EXPECT_EQ(scaler.seenSource.GetRect(), four.view.GetRect());
     EXPECT_EQ(scaler.seenDestination.GetRect(), three.view.GetRect());
-    for (uint16_t i = 0; i < 3; ++i) EXPECT_EQ(scaler.seenSource.Component(i), i);
+    for (uint16_t i = 0; i < 3; ++i)
+        EXPECT_EQ(scaler.seenSource.Component(i), i);
 }
 
 struct RecordingFilter : FilterCopier {
@@ -801,5 +846,5 @@ TEST(CreateFilter, EachKindAndWidthGivesItsFilterClass) {
     EXPECT_NE(dynamic_cast<WatermarkFilterTemplate<int32_t>*>(watermark32.get()), nullptr);
 }
 
-}  // namespace
-}  // namespace stng
+} // namespace
+} // namespace stng

@@ -17,8 +17,7 @@ namespace stng {
 namespace {
 
 // A planar image whose sample (k, x, y) holds a value unique to it.
-template <typename T>
-struct Planes {
+template <typename T> struct Planes {
     PlanarImageStore store;
     int32_t width, height;
     Planes(uint16_t n, int32_t w, int32_t h)
@@ -26,7 +25,8 @@ struct Planes {
         EXPECT_EQ(store.Allocate(), 0);
         for (uint16_t k = 0; k < n; ++k)
             for (int32_t y = 0; y < h; ++y)
-                for (int32_t x = 0; x < w; ++x) At(k, x, y) = Value(k, x, y);
+                for (int32_t x = 0; x < w; ++x)
+                    At(k, x, y) = Value(k, x, y);
     }
     static T Value(uint16_t k, int32_t x, int32_t y) { return T(1000 * k + 10 * y + x + 1); }
     T& At(uint16_t k, int32_t x, int32_t y) {
@@ -36,8 +36,7 @@ struct Planes {
     void Clear() { store.Fill(0); }
 };
 
-template <typename T>
-class CopierWidths : public ::testing::Test {};
+template <typename T> class CopierWidths : public ::testing::Test {};
 using SampleTypes = ::testing::Types<uint8_t, uint16_t, uint32_t>;
 TYPED_TEST_SUITE(CopierWidths, SampleTypes);
 
@@ -52,7 +51,8 @@ TYPED_TEST(CopierWidths, CopyCutsBothViewsToTheCommonPart) {
     for (uint16_t k = 0; k < 3; ++k)
         for (int32_t y = 0; y < 12; ++y)
             for (int32_t x = 0; x < 6; ++x)
-                ASSERT_EQ(dst.At(k, x, y), y < 8 ? Planes<T>::Value(k, x, y) : T(0)) << k << " " << x << " " << y;
+                ASSERT_EQ(dst.At(k, x, y), y < 8 ? Planes<T>::Value(k, x, y) : T(0))
+                    << k << " " << x << " " << y;
 }
 
 TYPED_TEST(CopierWidths, BottomUpSourceKeepsTheRowOrder) {
@@ -80,7 +80,8 @@ TYPED_TEST(CopierWidths, BottomUpSourceKeepsTheRowOrder) {
     EXPECT_EQ(dst.View().CopyFrom(src.SubView(Rect{1, 1, 3, 4})), 0);
     for (uint16_t k = 0; k < 2; ++k)
         for (int32_t y = 0; y < 2; ++y)
-            for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(dst.At(k, x, y), Planes<T>::Value(k, x + 1, y + 1));
+            for (int32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(dst.At(k, x, y), Planes<T>::Value(k, x + 1, y + 1));
 }
 
 TYPED_TEST(CopierWidths, FillersTruncateAndStep) {
@@ -122,7 +123,7 @@ TEST(Copiers, SelectionByWidth) {
     EXPECT_EQ(byte, 5);
 
     // A view whose store has no supported width is neither filled nor copied into.
-    SimpleImageStore odd(40, 4);  // 8 bytes a sample
+    SimpleImageStore odd(40, 4); // 8 bytes a sample
     ASSERT_EQ(odd.Allocate(), 0);
     std::memset(odd.Buffer(), 0x77, 32);
     ImageView ov(Rect{0, 0, 2, 2}, &odd);
@@ -164,7 +165,7 @@ TEST(Copiers, CopyAgreesViewsAndReleaseDeletesOnlyOwnCopiers) {
     EXPECT_EQ(copier->samples, 3);
     ReleaseCopier(copier);
     EXPECT_EQ(deleted, 1);
-    ReleaseCopier(GetImageCopier(1));  // shared: stays
+    ReleaseCopier(GetImageCopier(1)); // shared: stays
     ReleaseCopier(nullptr);
     EXPECT_EQ(GetImageCopier(1)->Copy(ImageView(), ImageView()), 0);
 }
@@ -176,14 +177,38 @@ TEST(Copiers, CopyAgreesViewsAndReleaseDeletesOnlyOwnCopiers) {
 // Source pixel of destination (s, r) for a W × H source, from the orientation table.
 void SourceOf(int32_t code, int32_t W, int32_t H, int32_t s, int32_t r, int32_t& x, int32_t& y) {
     switch (code) {
-    case 0: x = s; y = r; break;
-    case 1: x = W - 1 - s; y = r; break;
-    case 2: x = s; y = H - 1 - r; break;
-    case 3: x = W - 1 - s; y = H - 1 - r; break;
-    case 4: x = r; y = s; break;
-    case 5: x = r; y = H - 1 - s; break;
-    case 6: x = W - 1 - r; y = s; break;
-    default: x = W - 1 - r; y = H - 1 - s; break;
+    case 0:
+        x = s;
+        y = r;
+        break;
+    case 1:
+        x = W - 1 - s;
+        y = r;
+        break;
+    case 2:
+        x = s;
+        y = H - 1 - r;
+        break;
+    case 3:
+        x = W - 1 - s;
+        y = H - 1 - r;
+        break;
+    case 4:
+        x = r;
+        y = s;
+        break;
+    case 5:
+        x = r;
+        y = H - 1 - s;
+        break;
+    case 6:
+        x = W - 1 - r;
+        y = s;
+        break;
+    default:
+        x = W - 1 - r;
+        y = H - 1 - s;
+        break;
     }
 }
 
@@ -228,7 +253,8 @@ TEST(DirectionalCopier, CutsToTheCornerThatLandsTopLeft) {
     // Code 1 of a 10-wide source into a 6-wide destination: columns 9 down to 4.
     Planes<uint32_t> wide(1, 10, 2), narrow(1, 6, 2);
     EXPECT_EQ(GetDirectionalImageCopier(4)->Copy(wide.View(), 1, narrow.View()), 0);
-    for (int32_t s = 0; s < 6; ++s) EXPECT_EQ(narrow.At(0, s, 1), wide.At(0, 9 - s, 1));
+    for (int32_t s = 0; s < 6; ++s)
+        EXPECT_EQ(narrow.At(0, s, 1), wide.At(0, 9 - s, 1));
 
     // Codes above 7 and the null member copy nothing.
     narrow.Clear();
@@ -245,7 +271,8 @@ TEST(DirectionalCopier, CutsToTheCornerThatLandsTopLeft) {
 
 void SetEntries(Palette& p, const std::vector<uint32_t>& entries) {
     ASSERT_EQ(p.AllocateEntries(uint32_t(entries.size())), 0);
-    for (size_t i = 0; i < entries.size(); ++i) *p.EntryAddress(uint32_t(i)) = entries[i];
+    for (size_t i = 0; i < entries.size(); ++i)
+        *p.EntryAddress(uint32_t(i)) = entries[i];
 }
 
 TEST(Palette, EntriesAreAlwaysFullAndLargeCountsRefused) {
@@ -257,7 +284,7 @@ TEST(Palette, EntriesAreAlwaysFullAndLargeCountsRefused) {
     EXPECT_EQ(p.EntryAddress(256), nullptr);
 
     EXPECT_EQ(p.AllocateEntries(300), kPaletteTooLarge);
-    EXPECT_EQ(p.mCount, 1);  // unchanged
+    EXPECT_EQ(p.mCount, 1); // unchanged
     EXPECT_EQ(p.Entry(0), MakePaletteEntry(1, 2, 3));
     EXPECT_EQ(ScaleStatusToResult(kPaletteTooLarge), kScaleErrPalette);
     p.mCount = 257;
@@ -278,7 +305,8 @@ TEST(Palette, RGBTableFromOneEntryAndRebuildIsANoOp) {
     Palette p;
     SetEntries(p, {MakePaletteEntry(255, 0, 0)});
     ASSERT_EQ(p.BuildRGBInverseTable(), 0);
-    for (size_t c = 0; c < kInverseTableSize; ++c) ASSERT_EQ(p.RGBInverseTable[c], 0);
+    for (size_t c = 0; c < kInverseTableSize; ++c)
+        ASSERT_EQ(p.RGBInverseTable[c], 0);
     const uint8_t* table = p.RGBInverseTable;
     EXPECT_EQ(p.BuildRGBInverseTable(), 0);
     EXPECT_EQ(p.RGBInverseTable, table);
@@ -303,18 +331,20 @@ TEST(Palette, BlackAndWhiteTablesAreExact) {
 
     // In YUV both have U = V = 0 and Y fields 0 and 63: the Y field decides.
     ASSERT_EQ(p.BuildYUVInverseTable(), 0);
-    for (uint32_t c = 0; c < kInverseTableSize; ++c) ASSERT_EQ(p.YUVInverseTable[c], ((c >> 10) & 63) >= 32 ? 1 : 0);
+    for (uint32_t c = 0; c < kInverseTableSize; ++c)
+        ASSERT_EQ(p.YUVInverseTable[c], ((c >> 10) & 63) >= 32 ? 1 : 0);
     EXPECT_EQ(p.LookupYUV(200, -255, 255), 1);
 
     // Gray: 0..127 to black, 128..255 to white.
     ASSERT_EQ(p.BuildGrayInverseTable(), 0);
-    for (int g = 0; g < 256; ++g) ASSERT_EQ(p.LookupGray(uint8_t(g)), g < 128 ? 0 : 1) << g;
+    for (int g = 0; g < 256; ++g)
+        ASSERT_EQ(p.LookupGray(uint8_t(g)), g < 128 ? 0 : 1) << g;
 }
 
 TEST(Palette, GrayTableTiesFollowTheGenerationOrder) {
     struct Case {
         std::vector<uint8_t> levels;
-        std::vector<uint8_t> expected;  // first 24 levels
+        std::vector<uint8_t> expected; // first 24 levels
     };
     // Each generation is processed from its last code back to its first, so
     // the order of the seeds' fronts flips from one generation to the next,
@@ -322,19 +352,23 @@ TEST(Palette, GrayTableTiesFollowTheGenerationOrder) {
     const Case cases[] = {
         {{0, 2}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {{10, 20, 100}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
-        {{4, 4}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},  // the last of one level wins
+        {{4, 4}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+                  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}}, // the last of one level wins
     };
     for (const Case& c : cases) {
         Palette p;
         std::vector<uint32_t> entries;
-        for (uint8_t l : c.levels) entries.push_back(MakePaletteEntry(l, l, l));
+        for (uint8_t l : c.levels)
+            entries.push_back(MakePaletteEntry(l, l, l));
         SetEntries(p, entries);
         ASSERT_EQ(p.BuildGrayInverseTable(), 0);
-        for (size_t g = 0; g < c.expected.size(); ++g) EXPECT_EQ(p.GrayInverseTable[g], c.expected[g]) << g;
+        for (size_t g = 0; g < c.expected.size(); ++g)
+            EXPECT_EQ(p.GrayInverseTable[g], c.expected[g]) << g;
     }
     // 10, 20, 100: level 60 is 40 steps from both 20 and 100 and goes to 20.
     Palette p;
-    SetEntries(p, {MakePaletteEntry(10, 10, 10), MakePaletteEntry(20, 20, 20), MakePaletteEntry(100, 100, 100)});
+    SetEntries(p,
+               {MakePaletteEntry(10, 10, 10), MakePaletteEntry(20, 20, 20), MakePaletteEntry(100, 100, 100)});
     ASSERT_EQ(p.BuildGrayInverseTable(), 0);
     EXPECT_EQ(p.LookupGray(60), 1);
     EXPECT_EQ(p.LookupGray(61), 2);
@@ -352,10 +386,10 @@ TEST(Palette, SharedCellsGoToTheNearerEntry) {
         Palette p;
         SetEntries(p, {MakePaletteEntry(12, 9, 12), MakePaletteEntry(8, 8, 8)});
         ASSERT_EQ(p.BuildRGBInverseTable(), 0);
-        EXPECT_EQ(p.RGBInverseTable[code], 1);  // nearer wins
+        EXPECT_EQ(p.RGBInverseTable[code], 1); // nearer wins
     }
     {
-        Palette p;  // equally near: the earlier keeps it
+        Palette p; // equally near: the earlier keeps it
         SetEntries(p, {MakePaletteEntry(9, 8, 8), MakePaletteEntry(8, 9, 8)});
         ASSERT_EQ(p.BuildRGBInverseTable(), 0);
         EXPECT_EQ(p.RGBInverseTable[code], 0);
@@ -364,14 +398,15 @@ TEST(Palette, SharedCellsGoToTheNearerEntry) {
 
 TEST(Palette, UnusableEntriesGiveStatus50) {
     Palette empty;
-    SetEntries(empty, {MakePaletteEntry(1, 2, 3, kPaletteEntryEmpty), MakePaletteEntry(5, 5, 5, kPaletteEntryEmpty)});
+    SetEntries(empty, {MakePaletteEntry(1, 2, 3, kPaletteEntryEmpty),
+                       MakePaletteEntry(5, 5, 5, kPaletteEntryEmpty)});
     EXPECT_EQ(empty.BuildRGBInverseTable(), kPaletteNoUsableEntry);
     EXPECT_EQ(empty.BuildYUVInverseTable(), kPaletteNoUsableEntry);
     EXPECT_EQ(empty.BuildGrayInverseTable(), kPaletteNoUsableEntry);
     EXPECT_FALSE(empty.HasRGBInverseTable());
     EXPECT_FALSE(empty.HasYUVInverseTable());
     EXPECT_FALSE(empty.HasGrayInverseTable());
-    EXPECT_EQ(empty.LookupRGB(MakeRGBPixel(1, 2, 3)), 0);  // no table: no read
+    EXPECT_EQ(empty.LookupRGB(MakeRGBPixel(1, 2, 3)), 0); // no table: no read
 
     Palette colours;
     SetEntries(colours, {MakePaletteEntry(255, 0, 0), MakePaletteEntry(0, 0, 255)});
@@ -380,7 +415,7 @@ TEST(Palette, UnusableEntriesGiveStatus50) {
     EXPECT_EQ(colours.LookupRGB(MakeRGBPixel(200, 10, 30)), 0);
     EXPECT_EQ(colours.LookupRGB(MakeRGBPixel(20, 10, 230)), 1);
 
-    Palette none;  // no entries at all
+    Palette none; // no entries at all
     EXPECT_EQ(none.BuildRGBInverseTable(), kPaletteNoUsableEntry);
 }
 
@@ -398,7 +433,8 @@ TEST(PixelCodes, CodesAndRepresentatives) {
         {(16 << 5) | 16, {0, -256, -256, 0}},
         {(31 << 5) | 31, {0, -2, -1, 0}},
     };
-    for (const Row& r : rows) EXPECT_EQ(YUVCodeToYUV(r.code), r.cell) << r.code;
+    for (const Row& r : rows)
+        EXPECT_EQ(YUVCodeToYUV(r.code), r.cell) << r.code;
 
     uint8_t r, g, b;
     RGB5ToRGB(RGBToRGB5(255, 128, 7), r, g, b);
@@ -436,10 +472,9 @@ TEST(ColorFormats, LookupsAndViewMatches) {
         bool matches;
     };
     const Row rows[] = {
-        {11, 3, -9, true}, {11, 3, 9, false}, {11, 4, -9, false}, {12, 4, -9, true},
-        {0, 7, 8, true},   {0, 1, 16, false}, {24, 2, -9, true},  {6, 1, -17, true},
-        {8, 1, 12, true},  {8, 1, 16, false}, {19, 4, -10, true}, {19, 4, 9, true},
-        {23, 3, -17, true}, {27, 3, 16, true}, {28, 3, 8, false},
+        {11, 3, -9, true},  {11, 3, 9, false}, {11, 4, -9, false}, {12, 4, -9, true}, {0, 7, 8, true},
+        {0, 1, 16, false},  {24, 2, -9, true}, {6, 1, -17, true},  {8, 1, 12, true},  {8, 1, 16, false},
+        {19, 4, -10, true}, {19, 4, 9, true},  {23, 3, -17, true}, {27, 3, 16, true}, {28, 3, 8, false},
     };
     for (const Row& r : rows) {
         PlanarImageStore s(r.samples, r.size);
@@ -449,5 +484,5 @@ TEST(ColorFormats, LookupsAndViewMatches) {
     EXPECT_FALSE(ViewMatchesColorFormat(0, ImageView()));
 }
 
-}  // namespace
-}  // namespace stng
+} // namespace
+} // namespace stng

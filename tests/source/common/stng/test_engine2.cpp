@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "scale_api.h"
+#include "scale_job.h"
 #include "scale_manager.h"
 #include "stng_core/colorformat.h"
 #include "stng_core/filtercopier.h"
@@ -58,10 +59,12 @@ struct Image {
         else
             store = std::make_unique<SimpleImageStore>(bits, length);
         EXPECT_EQ(store->Allocate(), 0);
-        view = ImageView(Rect{0, 0, height, width}, store.get(), ptrdiff_t(width) * store->Increment(), height, false);
+        view = ImageView(Rect{0, 0, height, width}, store.get(), ptrdiff_t(width) * store->Increment(),
+                         height, false);
         for (uint16_t k = 0; k < n; ++k)
             for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) Set(k, x, y, Sentinel());
+                for (int32_t x = 0; x < width; ++x)
+                    Set(k, x, y, Sentinel());
     }
 
     int32_t Width() const { return view.Width(); }
@@ -80,31 +83,33 @@ struct Image {
     }
     void Fill(uint16_t k, int64_t v) {
         for (int32_t y = 0; y < Height(); ++y)
-            for (int32_t x = 0; x < Width(); ++x) Set(k, x, y, v);
+            for (int32_t x = 0; x < Width(); ++x)
+                Set(k, x, y, v);
     }
     std::vector<int64_t> Row(uint16_t k, int32_t y) const {
         std::vector<int64_t> r;
-        for (int32_t x = 0; x < Width(); ++x) r.push_back(Get(k, x, y));
+        for (int32_t x = 0; x < Width(); ++x)
+            r.push_back(Get(k, x, y));
         return r;
     }
     std::vector<int64_t> Column(uint16_t k, int32_t x) const {
         std::vector<int64_t> r;
-        for (int32_t y = 0; y < Height(); ++y) r.push_back(Get(k, x, y));
+        for (int32_t y = 0; y < Height(); ++y)
+            r.push_back(Get(k, x, y));
         return r;
     }
 };
 
 // A smooth photo-like test pattern with a few edges, 0..max.
 int64_t Pattern(int32_t x, int32_t y, int32_t k, int64_t max) {
-    const double v = 0.5 + 0.3 * std::sin(x * 0.21 + k) * std::cos(y * 0.17) + ((x / 9 + y / 7) % 3 == 0 ? 0.15 : 0.0);
+    const double v =
+        0.5 + 0.3 * std::sin(x * 0.21 + k) * std::cos(y * 0.17) + ((x / 9 + y / 7) % 3 == 0 ? 0.15 : 0.0);
     return std::clamp<int64_t>(int64_t(v * double(max)), 0, max);
 }
 
 // Options for a filter or scaler run outside a job: the defaults with a few changes.
 ScaleGlobalOptions FilterOptions() {
-    ScaleGlobalOptions o{};
-    ScaleGetGlobalOptions(&o);
-    return o;
+    return stng::DefaultScaleOptions();
 }
 
 std::unique_ptr<ImageCopier> Scaler(ScalerType type, uint16_t bytes) {
@@ -148,9 +153,11 @@ TEST(IntegerBicubic, TwoTimesAlongRowsGivesTheFixedTable) {
     };
     for (const Case& c : cases) {
         for (bool acrossRows : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "type " << c.type << (acrossRows ? " across rows" : " along rows"));
+            SCOPED_TRACE(testing::Message()
+                         << "type " << c.type << (acrossRows ? " across rows" : " along rows"));
             Image src(1, 8, acrossRows ? 1 : 4, acrossRows ? 4 : 1);
-            for (int i = 0; i < 4; ++i) src.Set(0, acrossRows ? 0 : i, acrossRows ? i : 0, 10 * (i + 1));
+            for (int i = 0; i < 4; ++i)
+                src.Set(0, acrossRows ? 0 : i, acrossRows ? i : 0, 10 * (i + 1));
             Image dst(1, 8, acrossRows ? 2 : 8, acrossRows ? 8 : 2);
             auto copier = Scaler(c.type, 1);
             ASSERT_EQ(copier->Copy(src.view, dst.view), 0);
@@ -167,11 +174,13 @@ TEST(IntegerBicubic, EdgeWeightsOfTheDoublingAreTheFixedPointOnes) {
         int32_t first, last;
         std::vector<int> weights;
     };
-    for (const Case& c : {Case{0, 2, {2275, 2275, -456}}, Case{-1, 1, {-456, 2275, 2275}}, Case{-1, 0, {-1024, 5120}}}) {
+    for (const Case& c :
+         {Case{0, 2, {2275, 2275, -456}}, Case{-1, 1, {-456, 2275, 2275}}, Case{-1, 0, {-1024, 5120}}}) {
         int32_t first = c.first, last = c.last;
         bicubic.ComputeWeights(first, last, 0.5f, 1.0f);
         std::vector<int> got;
-        for (int32_t k = first; k <= last; ++k) got.push_back(bicubic.Weight(k));
+        for (int32_t k = first; k <= last; ++k)
+            got.push_back(bicubic.Weight(k));
         EXPECT_EQ(got, c.weights);
     }
     // The fast weights always add up to exactly 4096, the last tap taking the
@@ -183,12 +192,14 @@ TEST(IntegerBicubic, EdgeWeightsOfTheDoublingAreTheFixedPointOnes) {
             int32_t first = -2, last = 2;
             fast.ComputeWeights(first, last, frac, filterScale);
             int total = 0;
-            for (int32_t k = first; k <= last; ++k) total += fast.Weight(k);
+            for (int32_t k = first; k <= last; ++k)
+                total += fast.Weight(k);
             EXPECT_EQ(total, 4096) << frac << " " << filterScale;
             first = -2, last = 2;
             bicubic.ComputeWeights(first, last, frac, filterScale);
             total = 0;
-            for (int32_t k = first; k <= last; ++k) total += bicubic.Weight(k);
+            for (int32_t k = first; k <= last; ++k)
+                total += bicubic.Weight(k);
             EXPECT_LE(total, 4096);
             EXPECT_GE(total, 4096 - 5);
         }
@@ -203,7 +214,8 @@ TEST(IntegerBicubic, TinySourcesDoubleWithoutTheInteriorRule) {
         one.Set(0, 0, 0, 77);
         Image two(1, 8, 2, 2);
         ASSERT_EQ(Scaler(type, 1)->Copy(one.view, two.view), 0);
-        for (int y = 0; y < 2; ++y) EXPECT_EQ(two.Row(0, y), (std::vector<int64_t>{77, 77}));
+        for (int y = 0; y < 2; ++y)
+            EXPECT_EQ(two.Row(0, y), (std::vector<int64_t>{77, 77}));
 
         Image pair(1, 8, 2, 1);
         pair.Set(0, 0, 0, 100);
@@ -213,7 +225,7 @@ TEST(IntegerBicubic, TinySourcesDoubleWithoutTheInteriorRule) {
         const auto row = out.Row(0, 0);
         EXPECT_EQ(row[0], 100);
         EXPECT_EQ(row[2], 200);
-        EXPECT_EQ(row[1], 150);  // symmetric window 0..1 at the half
+        EXPECT_EQ(row[1], 150); // symmetric window 0..1 at the half
         // Past the last sample: the bicubic edge extrapolates (−1024·100 +
         // 5120·200) / 4096 = 225, the fast one has a single tap there.
         EXPECT_EQ(row[3], type == kIntegerBicubicScaler ? 225 : 200);
@@ -226,24 +238,29 @@ TEST(IntegerBicubic, GeneralFactorsFollowTheFloatingPointTwins) {
     struct Pair {
         ScalerType integer, floating;
     };
-    for (const Pair& pair : {Pair{kIntegerBicubicScaler, kBicubicScaler}, Pair{kIntegerFastBicubicScaler, kFastBicubicScaler}}) {
+    for (const Pair& pair :
+         {Pair{kIntegerBicubicScaler, kBicubicScaler}, Pair{kIntegerFastBicubicScaler, kFastBicubicScaler}}) {
         for (uint16_t bytes : {1, 2}) {
             const int16_t bits = int16_t(8 * bytes);
             const int64_t max = bytes == 1 ? 255 : 65535;
             Image src(1, bits, 37, 23);
             for (int y = 0; y < 23; ++y)
-                for (int x = 0; x < 37; ++x) src.Set(0, x, y, Pattern(x, y, 0, max));
-            for (auto [dw, dh] : {std::pair{111, 50}, std::pair{53, 23}, std::pair{20, 9}, std::pair{37, 23}}) {
+                for (int x = 0; x < 37; ++x)
+                    src.Set(0, x, y, Pattern(x, y, 0, max));
+            for (auto [dw, dh] :
+                 {std::pair{111, 50}, std::pair{53, 23}, std::pair{20, 9}, std::pair{37, 23}}) {
                 SCOPED_TRACE(testing::Message() << pair.integer << " " << bytes << " -> " << dw << "x" << dh);
                 Image a(1, bits, dw, dh), b(1, bits, dw, dh);
                 ASSERT_EQ(Scaler(pair.integer, bytes)->Copy(src.view, a.view), 0);
                 ASSERT_EQ(Scaler(pair.floating, bytes)->Copy(src.view, b.view), 0);
                 int64_t worst = 0;
                 for (int y = 0; y < dh; ++y)
-                    for (int x = 0; x < dw; ++x) worst = std::max(worst, std::abs(a.Get(0, x, y) - b.Get(0, x, y)));
+                    for (int x = 0; x < dw; ++x)
+                        worst = std::max(worst, std::abs(a.Get(0, x, y) - b.Get(0, x, y)));
                 EXPECT_LE(worst, 2 * (max / 255));
                 if (dw == 37) {
-                    for (int y = 0; y < dh; ++y) EXPECT_EQ(a.Row(0, y), src.Row(0, y));
+                    for (int y = 0; y < dh; ++y)
+                        EXPECT_EQ(a.Row(0, y), src.Row(0, y));
                 }
             }
         }
@@ -258,7 +275,8 @@ TEST(IntegerBicubic, OvershootIsClampedOnlyInTheDestination) {
         const int64_t max = bytes == 1 ? 255 : 65535;
         Image src(1, int16_t(8 * bytes), 8, 8), dst(1, int16_t(8 * bytes), 29, 29);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) src.Set(0, x, y, ((x / 2 + y / 2) % 2) ? max : 0);
+            for (int x = 0; x < 8; ++x)
+                src.Set(0, x, y, ((x / 2 + y / 2) % 2) ? max : 0);
         ASSERT_EQ(Scaler(kIntegerBicubicScaler, bytes)->Copy(src.view, dst.view), 0);
         bool sawMax = false, sawZero = false;
         for (int y = 0; y < 29; ++y)
@@ -305,11 +323,11 @@ TEST(Reduction, TemporaryStoreFollowsTheLargestZoomStep) {
         size_t capacity;
     };
     const Case cases[] = {
-        {1, 284 * 284},  // one zoom of 200 × 200
-        {2, 284 * 284},  // zooms of 200 and 282
-        {3, 318 * 318},  // zooms of 200, 252, 318
-        {4, 334 * 334},  // zooms of 200, 238, 282, 334
-        {9, 334 * 334},  // held to 4
+        {1, 284 * 284}, // one zoom of 200 × 200
+        {2, 284 * 284}, // zooms of 200 and 282
+        {3, 318 * 318}, // zooms of 200, 252, 318
+        {4, 334 * 334}, // zooms of 200, 238, 282, 334
+        {9, 334 * 334}, // held to 4
     };
     for (const Case& c : cases) {
         ScaleGlobalOptions o = FilterOptions();
@@ -318,7 +336,8 @@ TEST(Reduction, TemporaryStoreFollowsTheLargestZoomStep) {
         copier.SetOptions(&o);
         Image src(1, 8, 100, 100), dst(1, 8, 200, 200);
         for (int y = 0; y < 100; ++y)
-            for (int x = 0; x < 100; ++x) src.Set(0, x, y, Pattern(x, y, 0, 255));
+            for (int x = 0; x < 100; ++x)
+                src.Set(0, x, y, Pattern(x, y, 0, 255));
         ASSERT_EQ(copier.Prepare(src.view.GetRect(), dst.view.GetRect()), 0);
         ASSERT_EQ(copier.Copy(src.view, dst.view), 0) << c.option;
         EXPECT_EQ(copier.TemporaryStore().Capacity(), c.capacity) << c.option;
@@ -340,7 +359,8 @@ TEST(Reduction, EnlargesEveryWidthAndCopiesAtEqualSize) {
         Image src(3, bits, 40, 30), dst(3, bits, 160, 120);
         for (uint16_t k = 0; k < 3; ++k)
             for (int y = 0; y < 30; ++y)
-                for (int x = 0; x < 40; ++x) src.Set(k, x, y, k == 1 ? max / 3 : Pattern(x, y, k, max));
+                for (int x = 0; x < 40; ++x)
+                    src.Set(k, x, y, k == 1 ? max / 3 : Pattern(x, y, k, max));
         ASSERT_EQ(copier->Prepare(src.view.GetRect(), dst.view.GetRect()), 0);
         ASSERT_EQ(copier->Copy(src.view, dst.view), 0);
         // Every destination sample written (no sentinel left, even for 32-bit
@@ -360,7 +380,8 @@ TEST(Reduction, EnlargesEveryWidthAndCopiesAtEqualSize) {
         Image same(3, bits, 40, 30);
         ASSERT_EQ(copier->Copy(src.view, same.view), 0);
         for (uint16_t k = 0; k < 3; ++k)
-            for (int y = 0; y < 30; ++y) EXPECT_EQ(same.Row(k, y), src.Row(k, y));
+            for (int y = 0; y < 30; ++y)
+                EXPECT_EQ(same.Row(k, y), src.Row(k, y));
         copier->Release();
     }
 }
@@ -369,9 +390,7 @@ TEST(Reduction, EnlargesEveryWidthAndCopiesAtEqualSize) {
 // Finishing filters
 // ===========================================================================
 
-
-template <typename Filter>
-std::unique_ptr<Filter> MakeFilter(const ScaleGlobalOptions& o) {
+template <typename Filter> std::unique_ptr<Filter> MakeFilter(const ScaleGlobalOptions& o) {
     auto f = std::make_unique<Filter>();
     f->SetOptions(&o);
     return f;
@@ -390,13 +409,15 @@ TEST(Sharpen, GaussianKernelSizesCentresAndDivisor) {
         ASSERT_EQ(k->Size(), c.size);
         double sum = 0;
         for (int32_t i = 0; i < c.size; ++i)
-            for (int32_t j = 0; j < c.size; ++j) sum += k->Weight(j, i);
+            for (int32_t j = 0; j < c.size; ++j)
+                sum += k->Weight(j, i);
         EXPECT_DOUBLE_EQ(k->Divisor(), sum);
         const int32_t centre = c.size / 2;
         // The largest weight sits at the centre (n / 2, also for radius 0.5,
         // whose 2 × 2 kernel covers offsets −1 and 0).
         for (int32_t i = 0; i < c.size; ++i)
-            for (int32_t j = 0; j < c.size; ++j) EXPECT_LE(k->Weight(j, i), k->Weight(centre, centre));
+            for (int32_t j = 0; j < c.size; ++j)
+                EXPECT_LE(k->Weight(j, i), k->Weight(centre, centre));
     }
     // No Gaussian for a radius of 0 or less, nor for one whose kernel is absurd.
     EXPECT_EQ(GaussianKernel(0), nullptr);
@@ -406,7 +427,8 @@ TEST(Sharpen, GaussianKernelSizesCentresAndDivisor) {
     ASSERT_NE(hp, nullptr);
     double sum = 0;
     for (int32_t i = 0; i < 7; ++i)
-        for (int32_t j = 0; j < 7; ++j) sum += hp->Weight(j, i);
+        for (int32_t j = 0; j < 7; ++j)
+            sum += hp->Weight(j, i);
     EXPECT_EQ(sum, 0.0);
     EXPECT_EQ(hp->Weight(3, 3), 48.0);
     EXPECT_EQ(hp->Divisor(), 48.0);
@@ -443,7 +465,7 @@ TEST(Sharpen, UnsharpMaskPushesAwayFromTheBlur) {
     const double blurExact = 180.0 + 20.0 * k->Weight(3, 3) / k->Divisor();
     const int64_t blur = int64_t(blurExact + 0.5);
     EXPECT_EQ(dst.Get(0, 7, 7), int64_t(double(float(200 - blur)) * 0.25 + 200 + 0.5));
-    EXPECT_EQ(dst.Get(0, 0, 0), 180);  // far from the spike the blur is the field
+    EXPECT_EQ(dst.Get(0, 0, 0), 180); // far from the spike the blur is the field
     // Next to a strong spike the blur is brighter than the field: pushed down.
     src.Fill(0, 100);
     src.Set(0, 7, 7, 255);
@@ -489,10 +511,11 @@ TEST(Sharpen, LevelAndThresholdLimitWhatIsSharpened) {
     o.sharpenAmount = 2;
     Image src(1, 8, 12, 12), dst(1, 8, 12, 12);
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x) src.Set(0, x, y, x < 6 ? 60 : 200);
+        for (int x = 0; x < 12; ++x)
+            src.Set(0, x, y, x < 6 ? 60 : 200);
     ASSERT_EQ(f8.Copy(src.view, dst.view), 0);
-    EXPECT_EQ(dst.Get(0, 6, 5), 200);   // bright edge sample: above the level
-    EXPECT_LT(dst.Get(0, 5, 5), 60);    // dark edge sample: sharpened
+    EXPECT_EQ(dst.Get(0, 6, 5), 200); // bright edge sample: above the level
+    EXPECT_LT(dst.Get(0, 5, 5), 60);  // dark edge sample: sharpened
 }
 
 TEST(Sharpen, FlatAreasStayFlatInEveryMethodAndWidth) {
@@ -504,7 +527,8 @@ TEST(Sharpen, FlatAreasStayFlatInEveryMethodAndWidth) {
             src.Fill(0, value);
             auto f = MakeFilter<SharpenFilterTemplate<uint8_t>>(o);
             ASSERT_EQ(f->Copy(src.view, dst.view), 0);
-            for (int y = 0; y < 9; ++y) EXPECT_EQ(dst.Row(0, y), src.Row(0, y)) << method << " " << value;
+            for (int y = 0; y < 9; ++y)
+                EXPECT_EQ(dst.Row(0, y), src.Row(0, y)) << method << " " << value;
         }
         // 16-bit and 32-bit members: no product of the overlay overflows.
         Image s16(1, 16, 10, 10), d16(1, 16, 10, 10);
@@ -529,18 +553,21 @@ TEST(Sharpen, CellsSmallerThanTheKernelAndDegenerateSettings) {
         for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 5}, std::pair{2, 3}, std::pair{4, 3}}) {
             Image src(1, 8, w, h), dst(1, 8, w, h);
             for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) src.Set(0, x, y, (x * 70 + y * 40) % 256);
+                for (int x = 0; x < w; ++x)
+                    src.Set(0, x, y, (x * 70 + y * 40) % 256);
             ASSERT_EQ(MakeFilter<SharpenFilterTemplate<uint8_t>>(o)->Copy(src.view, dst.view), 0);
             src.Fill(0, 99);
             ASSERT_EQ(MakeFilter<SharpenFilterTemplate<uint8_t>>(o)->Copy(src.view, dst.view), 0);
-            for (int y = 0; y < h; ++y) EXPECT_EQ(dst.Row(0, y), src.Row(0, y));
+            for (int y = 0; y < h; ++y)
+                EXPECT_EQ(dst.Row(0, y), src.Row(0, y));
         }
     }
     // Radius 0 or below, or a method outside 0..2: a plain copy.
     Image src(3, 8, 9, 9), dst(3, 8, 9, 9);
     for (uint16_t k = 0; k < 3; ++k)
         for (int y = 0; y < 9; ++y)
-            for (int x = 0; x < 9; ++x) src.Set(k, x, y, (x * 31 + y * 17 + k * 50) % 256);
+            for (int x = 0; x < 9; ++x)
+                src.Set(k, x, y, (x * 31 + y * 17 + k * 50) % 256);
     for (auto [method, radius] : {std::pair{0, 0}, std::pair{0, -4}, std::pair{3, 3}, std::pair{-1, 3}}) {
         ScaleGlobalOptions o = FilterOptions();
         o.sharpenMethod = method;
@@ -548,7 +575,8 @@ TEST(Sharpen, CellsSmallerThanTheKernelAndDegenerateSettings) {
         Image out(3, 8, 9, 9);
         ASSERT_EQ(MakeFilter<SharpenFilterTemplate<uint8_t>>(o)->Copy(src.view, out.view), 0);
         for (uint16_t k = 0; k < 3; ++k)
-            for (int y = 0; y < 9; ++y) EXPECT_EQ(out.Row(k, y), src.Row(k, y));
+            for (int y = 0; y < 9; ++y)
+                EXPECT_EQ(out.Row(k, y), src.Row(k, y));
     }
 }
 
@@ -561,7 +589,8 @@ TEST(Sharpen, FilteredSamplesAndProgressiveAmountZero) {
             Image src(n, 8, 16, 16, true), dst(n, 8, 16, 16, true);
             for (uint16_t k = 0; k < n; ++k)
                 for (int y = 0; y < 16; ++y)
-                    for (int x = 0; x < 16; ++x) src.Set(k, x, y, ((x / 4 + y / 4) % 2) ? 180 : 60);
+                    for (int x = 0; x < 16; ++x)
+                        src.Set(k, x, y, ((x / 4 + y / 4) % 2) ? 180 : 60);
             ASSERT_EQ(MakeFilter<SharpenFilterTemplate<uint8_t>>(o)->Copy(src.view, dst.view), 0);
             // Three samples: only sample 0 changes; four: all four alike.
             for (uint16_t k = 1; k < n; ++k)
@@ -579,9 +608,11 @@ TEST(Sharpen, FilteredSamplesAndProgressiveAmountZero) {
     o.sharpenAmount = 0;
     Image src(1, 8, 16, 16), dst(1, 8, 16, 16);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) src.Set(0, x, y, Pattern(x, y, 0, 255));
+        for (int x = 0; x < 16; ++x)
+            src.Set(0, x, y, Pattern(x, y, 0, 255));
     ASSERT_EQ(MakeFilter<SharpenFilterTemplate<uint8_t>>(o)->Copy(src.view, dst.view), 0);
-    for (int y = 0; y < 16; ++y) EXPECT_EQ(dst.Row(0, y), src.Row(0, y));
+    for (int y = 0; y < 16; ++y)
+        EXPECT_EQ(dst.Row(0, y), src.Row(0, y));
 }
 
 // --- film grain ---------------------------------------------------------------
@@ -600,7 +631,8 @@ TEST(FilmGrain, GeneratorSteps) {
         r.Seed(seed);
         EXPECT_GE(r.value, 1.0);
         EXPECT_LT(r.value, 2147483647.0);
-        for (int i = 0; i < 100; ++i) EXPECT_LE(r.NextGrain(), 1.0);
+        for (int i = 0; i < 100; ++i)
+            EXPECT_LE(r.NextGrain(), 1.0);
     }
     // Deviates: about 0.25 standard deviation, never above 1.
     r.Seed(12345);
@@ -617,7 +649,7 @@ TEST(FilmGrain, GeneratorSteps) {
 
 TEST(FilmGrain, MixesEachFilteredSampleTowardsItsGrain) {
     ScaleGlobalOptions o = FilterOptions();
-    o.filmGrainAmount = 40;  // x = 0.1
+    o.filmGrainAmount = 40; // x = 0.1
     o.filmGrainSeed = 77;
     NoiseFilterTemplate<uint8_t> f;
     f.SetOptions(&o);
@@ -655,9 +687,11 @@ TEST(FilmGrain, MixesEachFilteredSampleTowardsItsGrain) {
     o.filmGrainAmount = 0;
     Image pattern(1, 8, 40, 20), out(1, 8, 40, 20);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 40; ++x) pattern.Set(0, x, y, Pattern(x, y, 0, 255));
+        for (int x = 0; x < 40; ++x)
+            pattern.Set(0, x, y, Pattern(x, y, 0, 255));
     ASSERT_EQ(f.Copy(pattern.view, out.view), 0);
-    for (int y = 0; y < 20; ++y) EXPECT_EQ(out.Row(0, y), pattern.Row(0, y));
+    for (int y = 0; y < 20; ++y)
+        EXPECT_EQ(out.Row(0, y), pattern.Row(0, y));
 }
 
 TEST(FilmGrain, SeedPerJobAndCellRepeatsOnlyWhenAsked) {
@@ -673,12 +707,13 @@ TEST(FilmGrain, SeedPerJobAndCellRepeatsOnlyWhenAsked) {
         EXPECT_EQ(f.Copy(src.view, dst.view), 0);
         std::vector<int64_t> all;
         for (int y = 0; y < 32; ++y)
-            for (int64_t v : dst.Row(0, y)) all.push_back(v);
+            for (int64_t v : dst.Row(0, y))
+                all.push_back(v);
         return all;
     };
-    EXPECT_EQ(run(1, 4242), run(1, 4242));  // fixed seed: repeatable
-    EXPECT_NE(run(1, 4242), run(2, 4242));  // another cell of the job
-    EXPECT_NE(run(1, 4242), run(1, 4243));  // another job
+    EXPECT_EQ(run(1, 4242), run(1, 4242)); // fixed seed: repeatable
+    EXPECT_NE(run(1, 4242), run(2, 4242)); // another cell of the job
+    EXPECT_NE(run(1, 4242), run(1, 4243)); // another job
     // Without a job seed two calls started back to back still differ.
     EXPECT_NE(run(1, 0), run(1, 0));
     // Job seeds drawn at set-up are never 0 and differ between jobs.
@@ -694,10 +729,12 @@ TEST(FilmGrain, SameGrainInEveryFilteredSampleOfAPixel) {
         f.SetOptions(&o);
         f.SetCell(0);
         Image src(n, 8, 24, 24, true), dst(n, 8, 24, 24, true);
-        for (uint16_t k = 0; k < n; ++k) src.Fill(k, 150);
+        for (uint16_t k = 0; k < n; ++k)
+            src.Fill(k, 150);
         ASSERT_EQ(f.Copy(src.view, dst.view), 0);
         for (uint16_t k = 1; k < n; ++k)
-            for (int y = 0; y < 24; ++y) EXPECT_EQ(dst.Row(k, y), n == 4 ? dst.Row(0, y) : src.Row(k, y));
+            for (int y = 0; y < 24; ++y)
+                EXPECT_EQ(dst.Row(k, y), n == 4 ? dst.Row(0, y) : src.Row(k, y));
     }
     // 16-bit member: grain scaled by 65535.
     NoiseFilterTemplate<uint16_t> f16;
@@ -707,8 +744,9 @@ TEST(FilmGrain, SameGrainInEveryFilteredSampleOfAPixel) {
     ASSERT_EQ(f16.Copy(s16.view, d16.view), 0);
     int64_t lowest = 65535, highest = 0;
     for (int y = 0; y < 30; ++y)
-        for (int64_t v : d16.Row(0, y)) lowest = std::min(lowest, v), highest = std::max(highest, v);
-    EXPECT_EQ(lowest, 36000);  // grain 0: 0.9 · 40000
+        for (int64_t v : d16.Row(0, y))
+            lowest = std::min(lowest, v), highest = std::max(highest, v);
+    EXPECT_EQ(lowest, 36000); // grain 0: 0.9 · 40000
     EXPECT_GT(highest, 37000);
 }
 
@@ -795,8 +833,8 @@ TEST(Watermark, StampStrengthByMemberAndSamples) {
         EXPECT_EQ(dst.Get(0, clear.first, clear.second), 240);
         src.Fill(0, 100);
         ASSERT_EQ(MakeFilter<WatermarkFilterTemplate<uint8_t>>(o)->Copy(src.view, dst.view), 0);
-        EXPECT_EQ(dst.Get(0, dark.first, dark.second), 125);  // + 25.5 truncated
-        EXPECT_EQ(dst.Get(0, half.first, half.second), 112);  // + 12.7
+        EXPECT_EQ(dst.Get(0, dark.first, dark.second), 125); // + 25.5 truncated
+        EXPECT_EQ(dst.Get(0, half.first, half.second), 112); // + 12.7
     }
     // 16-bit: mask 0 adds 6553, mask 255 (logo 65280) adds 25.
     {
@@ -809,7 +847,8 @@ TEST(Watermark, StampStrengthByMemberAndSamples) {
     // Four samples all marked alike; three samples only in sample 0.
     for (uint16_t n : {3, 4}) {
         Image src(n, 8, 60, 30, true), dst(n, 8, 60, 30, true);
-        for (uint16_t k = 0; k < n; ++k) src.Fill(k, 50 + 10 * k);
+        for (uint16_t k = 0; k < n; ++k)
+            src.Fill(k, 50 + 10 * k);
         ASSERT_EQ(MakeFilter<WatermarkFilterTemplate<uint8_t>>(o)->Copy(src.view, dst.view), 0);
         const int x = (60 - 53) / 2 + dark.first, y = (30 - 26) / 2 + dark.second;
         for (uint16_t k = 0; k < n; ++k)
@@ -909,10 +948,12 @@ TEST(Dither, GreyIntoRGB5DiffusesAcrossBlocksAndBands) {
     // continues one error field: it equals the whole-image model.
     std::vector<std::vector<int>> image(6, std::vector<int>(12));
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 12; ++x) image[y][x] = 100 + 7 * x + 5 * y;
+        for (int x = 0; x < 12; ++x)
+            image[y][x] = 100 + 7 * x + 5 * y;
     Image src(1, 8, 12, 6), dst(1, 16, 12, 6);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 12; ++x) src.Set(0, x, y, image[y][x]);
+        for (int x = 0; x < 12; ++x)
+            src.Set(0, x, y, image[y][x]);
     std::unique_ptr<ColorTranslator> t(CreateColorTranslator(ColorGray_8, ColorRGB_5_Dither));
     ASSERT_NE(t, nullptr);
     EXPECT_TRUE(t->IsDeletable());
@@ -932,7 +973,8 @@ TEST(Dither, GreyIntoRGB5DiffusesAcrossBlocksAndBands) {
         }
     const auto model = ModelGrayDither(image, 6);
     for (int y = 0; y < 6; ++y)
-        for (int x = 0; x < 12; ++x) EXPECT_EQ(dst.Get(0, x, y), model[y][x]) << x << "," << y;
+        for (int x = 0; x < 12; ++x)
+            EXPECT_EQ(dst.Get(0, x, y), model[y][x]) << x << "," << y;
 
     // The first pixels of a constant row of 128: 16 · 1057 (standing for
     // 132, error −4), then 128 + (−48 >> 5) = 126 wanted: 15 · 1057.
@@ -953,13 +995,15 @@ TEST(Dither, GreyIntoRGB5DiffusesAcrossBlocksAndBands) {
 }
 
 TEST(Dither, RefusesWithoutErrorViewsAndTouchesNothing) {
-    for (auto [from, to] : {std::pair{ColorGray_8, ColorRGB_5_Dither}, std::pair{ColorYUVequal_8, ColorRGB_5_Dither},
-                            std::pair{ColorRGB_8, ColorRGB_5_Dither}}) {
+    for (auto [from, to] :
+         {std::pair{ColorGray_8, ColorRGB_5_Dither}, std::pair{ColorYUVequal_8, ColorRGB_5_Dither},
+          std::pair{ColorRGB_8, ColorRGB_5_Dither}}) {
         std::unique_ptr<ColorTranslator> t(CreateColorTranslator(from, to));
         ASSERT_NE(t, nullptr);
         const uint16_t n = from == ColorGray_8 ? 1 : 3;
         Image src(n, 8, 8, 4, true), dst(1, 16, 8, 4);
-        for (uint16_t k = 0; k < n; ++k) src.Fill(k, 100);
+        for (uint16_t k = 0; k < n; ++k)
+            src.Fill(k, 100);
         EXPECT_EQ(t->Copy(src.view, dst.view), kTranslatorViewMismatch);
         EXPECT_EQ(dst.Get(0, 3, 3), dst.Sentinel());
         // Views made for a narrower block are refused the same way.
@@ -982,7 +1026,8 @@ std::unique_ptr<Palette> MakePalette(const std::vector<RGBValue>& colours) {
     auto p = std::make_unique<Palette>();
     EXPECT_EQ(p->AllocateEntries(uint32_t(colours.size())), 0);
     for (size_t i = 0; i < colours.size(); ++i)
-        *p->EntryAddress(uint32_t(i)) = MakePaletteEntry(uint8_t(colours[i].r), uint8_t(colours[i].g), uint8_t(colours[i].b));
+        *p->EntryAddress(uint32_t(i)) =
+            MakePaletteEntry(uint8_t(colours[i].r), uint8_t(colours[i].g), uint8_t(colours[i].b));
     return p;
 }
 
@@ -997,7 +1042,8 @@ TEST(Dither, BlackAndWhitePaletteMixesBothAlongAGreyRow) {
         Image src(n, from == ColorYUVequal_9 ? -9 : 8, 16, 4, true), dst(1, 8, 16, 4);
         // Grey 128 in each source's own terms.
         src.Fill(0, 128);
-        for (uint16_t k = 1; k < n; ++k) src.Fill(k, from == ColorYUVequal_8 ? 128 : (from == ColorRGB_8 ? 128 : 0));
+        for (uint16_t k = 1; k < n; ++k)
+            src.Fill(k, from == ColorYUVequal_8 ? 128 : (from == ColorRGB_8 ? 128 : 0));
         ImageDitherMaster master;
         master.mNumComponents = n == 1 ? 1 : 3;
         master.SetComponentSize(8);
@@ -1017,8 +1063,8 @@ TEST(Dither, BlackAndWhitePaletteMixesBothAlongAGreyRow) {
         // About half of the pixels white (the diffusion passes 26/32 on).
         EXPECT_GT(whites, 16);
         EXPECT_LT(whites, 48);
-        EXPECT_EQ(dst.Row(0, 0)[0], 1);  // 128 maps to white first...
-        EXPECT_EQ(dst.Row(0, 0)[1], 0);  // ...and the negative error turns the next black
+        EXPECT_EQ(dst.Row(0, 0)[0], 1); // 128 maps to white first...
+        EXPECT_EQ(dst.Row(0, 0)[1], 0); // ...and the negative error turns the next black
     }
 }
 
@@ -1049,7 +1095,8 @@ TEST(TranslatorsYUV9, ExactRoundTripAndReconstructionTable) {
         ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_9, rgb.view, yuv.view), 0);
         ASSERT_EQ(Translate(ColorYUVequal_9, ColorRGB_8, yuv.view, back.view), 0);
         for (uint16_t k = 0; k < 3; ++k)
-            for (int y = 0; y < 256; y += 17) ASSERT_EQ(back.Row(k, y), rgb.Row(k, y)) << b;
+            for (int y = 0; y < 256; y += 17)
+                ASSERT_EQ(back.Row(k, y), rgb.Row(k, y)) << b;
     }
     struct Case {
         int y, u, v;
@@ -1061,10 +1108,11 @@ TEST(TranslatorsYUV9, ExactRoundTripAndReconstructionTable) {
         {300, 0, 0, 255, 255, 255, 255, 0x7FFF},
         {255, 0, 0, 255, 255, 255, 255, 0x7FFF},
         {0, 0, 0, 0, 0, 0, 0, 0},
-        {255, -255, 0, 0, 191, 191, 255, (0 << 10) | (23 << 5) | 23},  // G − U = 446 counts as negative
+        {255, -255, 0, 0, 191, 191, 255, (0 << 10) | (23 << 5) | 23}, // G − U = 446 counts as negative
         {-20, 0, 0, 0, 0, 0, 0, 0},
     };
-    Image one(3, -9, 1, 1), out(3, 8, 1, 1), grey(1, 8, 1, 1), g12(1, 12, 1, 1), g16(1, 16, 1, 1), p5(1, 16, 1, 1);
+    Image one(3, -9, 1, 1), out(3, 8, 1, 1), grey(1, 8, 1, 1), g12(1, 12, 1, 1), g16(1, 16, 1, 1),
+        p5(1, 16, 1, 1);
     for (const Case& c : cases) {
         one.Set(0, 0, 0, c.y);
         one.Set(1, 0, 0, c.u);
@@ -1104,9 +1152,10 @@ TEST(TranslatorsIndex, PaletteColoursIntoEveryFormat) {
     // A flagged entry still converts to its colour.
     *palette->EntryAddress(3) |= uint32_t(kPaletteEntryEmpty) << 24;
     Image src(1, 8, 4, 1);
-    for (int i = 0; i < 4; ++i) src.Set(0, i, 0, i);
-    Image yuv8(3, 8, 4, 1), yuv9(3, -9, 4, 1), rgb(3, 8, 4, 1), g8(1, 8, 4, 1), g12(1, 12, 4, 1), g16(1, 16, 4, 1),
-        p5(1, 16, 4, 1);
+    for (int i = 0; i < 4; ++i)
+        src.Set(0, i, 0, i);
+    Image yuv8(3, 8, 4, 1), yuv9(3, -9, 4, 1), rgb(3, 8, 4, 1), g8(1, 8, 4, 1), g12(1, 12, 4, 1),
+        g16(1, 16, 4, 1), p5(1, 16, 4, 1);
     for (int32_t source : {ColorRGB_Index, ColorRGB_Index_Dither}) {
         ASSERT_EQ(Translate(source, ColorYUVequal_8, src.view, yuv8.view, palette.get()), 0);
         EXPECT_EQ((std::vector<int64_t>{yuv8.Get(0, 0, 0), yuv8.Get(1, 0, 0), yuv8.Get(2, 0, 0)}),
@@ -1147,7 +1196,8 @@ TEST(TranslatorsIndex, RGB5DitherOfGridColoursPassesNoError) {
     ASSERT_EQ(t->SetPalettes(palette.get(), nullptr), 0);
     Image src(1, 8, 10, 3), dst(1, 16, 10, 3);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 10; ++x) src.Set(0, x, y, (x + y) % 2);
+        for (int x = 0; x < 10; ++x)
+            src.Set(0, x, y, (x + y) % 2);
     ImageDitherMaster master;
     master.mNumComponents = 3;
     master.SetComponentSize(8);
@@ -1179,8 +1229,8 @@ TEST(TranslatorsInk, NUVKAndCMYK9DTablesAndRoundTrips) {
         cmyk.Set(2, 0, 0, c.y);
         cmyk.Set(3, 0, 0, c.k);
         ASSERT_EQ(Translate(ColorCMYK_8, ColorYUVKequal_9, cmyk.view, nuvk.view), 0);
-        EXPECT_EQ((std::vector<int>{nuvk.GetSigned16(0, 0, 0), nuvk.GetSigned16(1, 0, 0), nuvk.GetSigned16(2, 0, 0),
-                                    nuvk.GetSigned16(3, 0, 0)}),
+        EXPECT_EQ((std::vector<int>{nuvk.GetSigned16(0, 0, 0), nuvk.GetSigned16(1, 0, 0),
+                                    nuvk.GetSigned16(2, 0, 0), nuvk.GetSigned16(3, 0, 0)}),
                   (std::vector<int>{c.n, c.u, c.v, c.kk}));
     }
     // Any 8-bit CMYK there and back unchanged (a grid of 18^4 inks).
@@ -1195,16 +1245,19 @@ TEST(TranslatorsInk, NUVKAndCMYK9DTablesAndRoundTrips) {
     ASSERT_EQ(Translate(ColorCMYK_8, ColorYUVKequal_9, grid.view, gridNUVK.view), 0);
     ASSERT_EQ(Translate(ColorYUVKequal_9, ColorCMYK_8, gridNUVK.view, gridBack.view), 0);
     for (uint16_t k = 0; k < 4; ++k)
-        for (int y = 0; y < 18 * 18; ++y) ASSERT_EQ(gridBack.Row(k, y), grid.Row(k, y));
+        for (int y = 0; y < 18 * 18; ++y)
+            ASSERT_EQ(gridBack.Row(k, y), grid.Row(k, y));
     // 16-bit inks through NUVK17 and back.
     Image c16(4, 16, 3, 1), n17(4, -17, 3, 1), b16(4, 16, 3, 1);
     const int64_t inks[3][4] = {{0, 0, 0, 0}, {65535, 65535, 65535, 65535}, {1234, 60000, 30000, 65535}};
     for (int i = 0; i < 3; ++i)
-        for (uint16_t k = 0; k < 4; ++k) c16.Set(k, i, 0, inks[i][k]);
+        for (uint16_t k = 0; k < 4; ++k)
+            c16.Set(k, i, 0, inks[i][k]);
     ASSERT_EQ(Translate(ColorCMYK_16, ColorYUVKequal_17, c16.view, n17.view), 0);
     EXPECT_EQ(n17.Get(0, 1, 0), 0);
     ASSERT_EQ(Translate(ColorYUVKequal_17, ColorCMYK_16, n17.view, b16.view), 0);
-    for (uint16_t k = 0; k < 4; ++k) EXPECT_EQ(b16.Row(k, 0), c16.Row(k, 0));
+    for (uint16_t k = 0; k < 4; ++k)
+        EXPECT_EQ(b16.Row(k, 0), c16.Row(k, 0));
 
     // CMYK9D: black doubled; back with Clamp9 and black halved.
     Image d9(4, 9, 1, 1), d8(4, 8, 1, 1);
@@ -1231,13 +1284,20 @@ TEST(TranslatorSelection, NewPairsAndTheNullTranslator) {
         int32_t recordedFrom, recordedTo;
     };
     const Case cases[] = {
-        {ColorYUVequal_8, ColorRGB_5_Dither, true, 10, 16},  {ColorYUVequal_8, ColorRGB_Index_Dither, true, 10, 14},
-        {ColorRGB_8, ColorRGB_5_Dither, true, 17, 16},       {ColorGray_12, ColorRGB_Index_Dither, true, 8, 14},
-        {ColorNone_8, ColorRGB_5_Dither, true, 7, 16},       {ColorYUVequal_9, ColorRGB_8, false, 11, 17},
-        {ColorYUVequal_9, ColorRGB_Index, true, 11, 13},     {ColorRGB_Index_Dither, ColorRGB_8, true, 13, 17},
-        {ColorRGB_Index, ColorRGB_5_Dither, true, 13, 16},   {ColorCMYK_8, ColorYUVKequal_9, false, 18, 12},
-        {ColorYUVKequal_9, ColorCMYK_8, false, 12, 18},      {ColorCMYK_8, ColorCMYK_9double, false, 18, 19},
-        {ColorCMYK_9double, ColorCMYK_8, false, 19, 18},     {ColorCMYK_16, ColorYUVKequal_17, false, 25, 26},
+        {ColorYUVequal_8, ColorRGB_5_Dither, true, 10, 16},
+        {ColorYUVequal_8, ColorRGB_Index_Dither, true, 10, 14},
+        {ColorRGB_8, ColorRGB_5_Dither, true, 17, 16},
+        {ColorGray_12, ColorRGB_Index_Dither, true, 8, 14},
+        {ColorNone_8, ColorRGB_5_Dither, true, 7, 16},
+        {ColorYUVequal_9, ColorRGB_8, false, 11, 17},
+        {ColorYUVequal_9, ColorRGB_Index, true, 11, 13},
+        {ColorRGB_Index_Dither, ColorRGB_8, true, 13, 17},
+        {ColorRGB_Index, ColorRGB_5_Dither, true, 13, 16},
+        {ColorCMYK_8, ColorYUVKequal_9, false, 18, 12},
+        {ColorYUVKequal_9, ColorCMYK_8, false, 12, 18},
+        {ColorCMYK_8, ColorCMYK_9double, false, 18, 19},
+        {ColorCMYK_9double, ColorCMYK_8, false, 19, 18},
+        {ColorCMYK_16, ColorYUVKequal_17, false, 25, 26},
         {ColorYUVKequal_17, ColorCMYK_16, false, 26, 25},
     };
     for (const Case& c : cases) {
@@ -1269,7 +1329,7 @@ TEST(TranslatorSelection, NewPairsAndTheNullTranslator) {
 // An interleaved image of 8- or 16-bit samples.
 struct Picture {
     int width = 0, height = 0, components = 3, bytes = 1;
-    std::vector<uint16_t> samples;  // row-major, components interleaved
+    std::vector<uint16_t> samples; // row-major, components interleaved
     uint16_t& at(int c, int x, int y) { return samples[(size_t(y) * width + x) * components + c]; }
     uint16_t at(int c, int x, int y) const { return samples[(size_t(y) * width + x) * components + c]; }
     bool operator==(const Picture&) const = default;
@@ -1286,19 +1346,19 @@ Picture MakePicture(int w, int h, int components, int bytes, uint32_t seed = 1) 
 }
 
 struct JobSpec {
-    uint32_t code = 0;  // pixel format code of the mode word
+    uint32_t code = 0; // pixel format code of the mode word
     int quality = 16;
     uint32_t workers = 1;
     bool tiled = false;
     const ScalePalette* palette = nullptr;
+    const ScaleGlobalOptions* options = nullptr; // the job's options; null: the engine's defaults
 };
 
-// Runs one job through the handle interface (fully interleaved, rows top
-// down) and returns its output, or the first failing code.
+// Runs one engine job (fully interleaved, rows top down) and returns its
+// output, or the first failing code.
 int32_t RunJob(const JobSpec& spec, const Picture& src, int dw, int dh, Picture& out) {
-    out = Picture{dw, dh, src.components, src.bytes, std::vector<uint16_t>(size_t(dw) * dh * src.components, 0xA5A5)};
-    ScaleHandle h = 0;
-    if (int32_t e = ScaleCreateWithProcessors(&h, spec.workers)) return e;
+    out = Picture{dw, dh, src.components, src.bytes,
+                  std::vector<uint16_t>(size_t(dw) * dh * src.components, 0xA5A5)};
     ScaleParameterRecord p{};
     p.size = sizeof p;
     p.srcWidth = src.width;
@@ -1309,10 +1369,9 @@ int32_t RunJob(const JobSpec& spec, const Picture& src, int dw, int dh, Picture&
     p.quality = spec.quality;
     p.tiled = spec.tiled ? 1 : 0;
     if (spec.palette) p.palette = *spec.palette;
-    if (int32_t e = ScaleSetup(h, &p)) {
-        ScaleDestroy(h);
+    stng::ScaleJob job;
+    if (int32_t e = job.Setup(spec.options ? *spec.options : stng::DefaultScaleOptions(), &p, spec.workers))
         return e;
-    }
     const int px = src.components * src.bytes;
     std::vector<uint8_t> in(size_t(src.width) * src.height * px), outBytes(size_t(dw) * dh * px, 0xA5);
     for (size_t i = 0; i < src.samples.size(); ++i) {
@@ -1321,28 +1380,8 @@ int32_t RunJob(const JobSpec& spec, const Picture& src, int dw, int dh, Picture&
         else
             std::memcpy(&in[2 * i], &src.samples[i], 2);
     }
-    int32_t srcStride = src.width * px, dstStride = dw * px;
-    std::array<int32_t, 4> srcTile, dstTile;
-    std::copy(p.firstSrcTile, p.firstSrcTile + 4, srcTile.begin());
-    std::copy(p.firstDstTile, p.firstDstTile + 4, dstTile.begin());
-    int32_t err = 0;
-    for (int guard = 0; guard < 10000; ++guard) {
-        void* sb[1] = {in.data() + size_t(srcTile[1]) * srcStride + size_t(srcTile[0]) * px};
-        void* db[1] = {outBytes.data() + size_t(dstTile[1]) * dstStride + size_t(dstTile[0]) * px};
-        ScaleRunRecord r{};
-        r.size = sizeof r;
-        r.srcBuffers = sb;
-        r.srcRowBytes = &srcStride;
-        r.dstBuffers = db;
-        r.dstRowBytes = &dstStride;
-        r.runMode = 2;
-        err = ScaleRun(h, &r, 0);
-        if (err || r.percentDone >= 100) break;
-        std::copy(r.nextSrcTile, r.nextSrcTile + 4, srcTile.begin());
-        std::copy(r.nextDstTile, r.nextDstTile + 4, dstTile.begin());
-    }
-    ScaleFinish(h);
-    ScaleDestroy(h);
+    const int32_t err = job.RunWhole(in.data(), src.width * px, px, outBytes.data(), dw * px, px);
+    job.End();
     for (size_t i = 0; i < out.samples.size(); ++i) {
         if (out.bytes == 1)
             out.samples[i] = outBytes[i];
@@ -1377,7 +1416,8 @@ double NearError(const Picture& a, const Picture& reference, int reach) {
                 int lo = 1 << 30, hi = -1;
                 for (int dy = -reach; dy <= reach; ++dy)
                     for (int dx = -reach; dx <= reach; ++dx) {
-                        const int xx = std::clamp(x + dx, 0, a.width - 1), yy = std::clamp(y + dy, 0, a.height - 1);
+                        const int xx = std::clamp(x + dx, 0, a.width - 1),
+                                  yy = std::clamp(y + dy, 0, a.height - 1);
                         lo = std::min<int>(lo, reference.at(c, xx, yy));
                         hi = std::max<int>(hi, reference.at(c, xx, yy));
                     }
@@ -1390,20 +1430,15 @@ double NearError(const Picture& a, const Picture& reference, int reach) {
 struct FilterSet {
     bool sharpen, grain, watermark;
 };
-int32_t RunWithFilters(const FilterSet& f, const Picture& src, int dw, int dh, Picture& out, uint32_t workers = 1,
-                       uint32_t seed = 1234, int quality = 16);
+int32_t RunWithFilters(const FilterSet& f, const Picture& src, int dw, int dh, Picture& out,
+                       uint32_t workers = 1, uint32_t seed = 1234, int quality = 16);
 
-// Sets the global options for a scope, restoring them afterwards.
-struct OptionsScope {
-    ScaleGlobalOptions saved{};
-    explicit OptionsScope(void (*change)(ScaleGlobalOptions&)) {
-        ScaleGetGlobalOptions(&saved);
-        ScaleGlobalOptions o = saved;
-        change(o);
-        ScaleSetGlobalOptions(&o);
-    }
-    ~OptionsScope() { ScaleSetGlobalOptions(&saved); }
-};
+// The engine's defaults with one change.
+ScaleGlobalOptions OptionsWith(void (*change)(ScaleGlobalOptions&)) {
+    ScaleGlobalOptions o = stng::DefaultScaleOptions();
+    change(o);
+    return o;
+}
 
 TEST(Qualities, EveryQualityEndToEndAtManyFactors) {
     // RGB8 (scaled as integer YUV), grey 8 and RGB16, at ×2, ×4, ×8, ×3,
@@ -1413,21 +1448,21 @@ TEST(Qualities, EveryQualityEndToEndAtManyFactors) {
         uint32_t code;
         int components, bytes;
     };
-    const Format formats[] = {{0, 3, 1}, {14, 1, 1}, {19, 3, 2}};
+    const Format formats[] = {{kScaleFormatRGB8, 3, 1}, {kScaleFormatGray8, 1, 1}, {kScaleFormatRGB16, 3, 2}};
     struct Size {
         int sw, sh, dw, dh;
-        double minPSNR;  // against bicubic (reductions: close to it)
+        double minPSNR; // against bicubic (reductions: close to it)
     };
-    const Size sizes[] = {{40, 30, 80, 60, 27}, {40, 30, 160, 120, 25}, {20, 15, 160, 120, 26},
-                          {40, 30, 120, 90, 25}, {40, 30, 60, 45, 27}, {80, 60, 50, 40, 60}};
+    const Size sizes[] = {{40, 30, 80, 60, 27},  {40, 30, 160, 120, 25}, {20, 15, 160, 120, 26},
+                          {40, 30, 120, 90, 25}, {40, 30, 60, 45, 27},   {80, 60, 50, 40, 60}};
     for (const Format& f : formats) {
         for (const Size& z : sizes) {
             const Picture src = MakePicture(z.sw, z.sh, f.components, f.bytes);
             Picture bicubic;
             ASSERT_EQ(RunJob({f.code, 16}, src, z.dw, z.dh, bicubic), 0);
             for (int quality : {0, 15, 32}) {
-                SCOPED_TRACE(testing::Message() << "format " << f.code << " quality " << quality << " " << z.sw
-                                                << "x" << z.sh << " -> " << z.dw << "x" << z.dh);
+                SCOPED_TRACE(testing::Message() << "format " << f.code << " quality " << quality << " "
+                                                << z.sw << "x" << z.sh << " -> " << z.dw << "x" << z.dh);
                 Picture out;
                 ASSERT_EQ(RunJob({f.code, quality}, src, z.dw, z.dh, out), 0);
                 // The power-of-two scalers place their samples a fraction
@@ -1437,10 +1472,12 @@ TEST(Qualities, EveryQualityEndToEndAtManyFactors) {
                 EXPECT_GT(PSNR(out, bicubic), z.minPSNR);
                 EXPECT_LT(NearError(out, bicubic, std::max(2, (z.dw / z.sw + 1) / 2 + 1)), 0.003);
                 Picture flat = src;
-                for (auto& v : flat.samples) v = f.bytes == 1 ? 77 : 40000;
+                for (auto& v : flat.samples)
+                    v = f.bytes == 1 ? 77 : 40000;
                 Picture flatOut;
                 ASSERT_EQ(RunJob({f.code, quality}, flat, z.dw, z.dh, flatOut), 0);
-                for (uint16_t v : flatOut.samples) ASSERT_NEAR(v, f.bytes == 1 ? 77 : 40000, f.bytes == 1 ? 1 : 257);
+                for (uint16_t v : flatOut.samples)
+                    ASSERT_NEAR(v, f.bytes == 1 ? 77 : 40000, f.bytes == 1 ? 1 : 257);
             }
         }
     }
@@ -1456,7 +1493,8 @@ TEST(Qualities, TinyImagesThroughTheReductionScalerAndTheFilters) {
         for (const FilterSet& f : {FilterSet{false, false, false}, FilterSet{true, true, true}}) {
             SCOPED_TRACE(testing::Message() << w << "x" << h << " filters " << f.sharpen);
             Picture flat = MakePicture(w, h, 3, 1);
-            for (auto& v : flat.samples) v = 90;
+            for (auto& v : flat.samples)
+                v = 90;
             for (auto [dw, dh] : {std::pair{w * 2, h * 2}, std::pair{w * 3 + 1, h * 4}}) {
                 Picture out;
                 ASSERT_EQ(RunWithFilters(f, flat, dw, dh, out, 2, 5, 0), 0);
@@ -1479,10 +1517,10 @@ TEST(Qualities, WorkerCountAndTilingDoNotChangeTheImage) {
     for (int quality : {0, 15, 32}) {
         SCOPED_TRACE(quality);
         Picture one, three, tiled;
-        ASSERT_EQ(RunJob({0, quality, 1}, src, 1200, 600, one), 0);
-        ASSERT_EQ(RunJob({0, quality, 3}, src, 1200, 600, three), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, quality, 1}, src, 1200, 600, one), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, quality, 3}, src, 1200, 600, three), 0);
         EXPECT_TRUE(one == three);
-        ASSERT_EQ(RunJob({0, quality, 2, true}, src, 1200, 600, tiled), 0);
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, quality, 2, true}, src, 1200, 600, tiled), 0);
         EXPECT_GT(PSNR(one, tiled), 35);
     }
 }
@@ -1491,39 +1529,36 @@ TEST(Qualities, ReductionStepsComeFromTheJobsSnapshot) {
     const Picture src = MakePicture(60, 40, 3, 1);
     Picture two, four, clamped;
     {
-        OptionsScope o([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 2; });
-        ASSERT_EQ(RunJob({0, 0}, src, 120, 80, two), 0);
+        const ScaleGlobalOptions o =
+            OptionsWith([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 2; });
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, 0, 1, false, nullptr, &o}, src, 120, 80, two), 0);
     }
     {
-        OptionsScope o([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 4; });
-        ASSERT_EQ(RunJob({0, 0}, src, 120, 80, four), 0);
+        const ScaleGlobalOptions o =
+            OptionsWith([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 4; });
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, 0, 1, false, nullptr, &o}, src, 120, 80, four), 0);
     }
     {
-        OptionsScope o([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 40; });  // held to 4
-        ASSERT_EQ(RunJob({0, 0}, src, 120, 80, clamped), 0);
+        const ScaleGlobalOptions o =
+            OptionsWith([](ScaleGlobalOptions& g) { g.reductionStepsPerOctave = 40; }); // held to 4
+        ASSERT_EQ(RunJob({kScaleFormatRGB8, 0, 1, false, nullptr, &o}, src, 120, 80, clamped), 0);
     }
     EXPECT_FALSE(two == four);
     EXPECT_TRUE(four == clamped);
 }
 
-
 // --- filters through the job ---------------------------------------------------
 
 int32_t RunWithFilters(const FilterSet& f, const Picture& src, int dw, int dh, Picture& out, uint32_t workers,
                        uint32_t seed, int quality) {
-    ScaleGlobalOptions saved{}, o{};
-    ScaleGetGlobalOptions(&saved);
-    o = saved;
+    ScaleGlobalOptions o = stng::DefaultScaleOptions();
     o.sharpenOn = f.sharpen;
     o.filmGrainOn = f.grain;
     o.watermarkOn = f.watermark;
     o.sharpenMethod = 0;
     o.sharpenAmount = 0.8;
     o.filmGrainSeed = seed;
-    ScaleSetGlobalOptions(&o);
-    const int32_t e = RunJob({0, quality, workers}, src, dw, dh, out);
-    ScaleSetGlobalOptions(&saved);
-    return e;
+    return RunJob({kScaleFormatRGB8, quality, workers, false, nullptr, &o}, src, dw, dh, out);
 }
 
 TEST(Filters, EveryCombinationRunsRepeatablyAndChangesTheImage) {
@@ -1532,20 +1567,20 @@ TEST(Filters, EveryCombinationRunsRepeatablyAndChangesTheImage) {
     ASSERT_EQ(RunWithFilters({false, false, false}, src, 600, 240, baseline), 0);
     for (int mask = 1; mask < 8; ++mask) {
         const FilterSet f{bool(mask & 1), bool(mask & 2), bool(mask & 4)};
-        SCOPED_TRACE(testing::Message() << "sharpen " << f.sharpen << " grain " << f.grain << " watermark "
-                                        << f.watermark);
+        SCOPED_TRACE(testing::Message()
+                     << "sharpen " << f.sharpen << " grain " << f.grain << " watermark " << f.watermark);
         Picture a, b, threeWorkers;
         ASSERT_EQ(RunWithFilters(f, src, 600, 240, a), 0);
         ASSERT_EQ(RunWithFilters(f, src, 600, 240, b), 0);
         ASSERT_EQ(RunWithFilters(f, src, 600, 240, threeWorkers, 3), 0);
-        EXPECT_TRUE(a == b);  // a fixed grain seed repeats
+        EXPECT_TRUE(a == b); // a fixed grain seed repeats
         EXPECT_TRUE(a == threeWorkers);
         EXPECT_FALSE(a == baseline);
         EXPECT_GT(PSNR(a, baseline), 20);
         if (f.grain) {
             Picture other;
             ASSERT_EQ(RunWithFilters(f, src, 600, 240, other, 1, 99), 0);
-            EXPECT_FALSE(a == other);  // another seed, another grain
+            EXPECT_FALSE(a == other); // another seed, another grain
         }
     }
 }
@@ -1554,7 +1589,8 @@ TEST(Filters, WatermarkOnEveryCellAndSharpenFromTheSnapshot) {
     // One cell: the logo centred in the cell's image. Where its mask is 0
     // every channel is brightened by about a tenth of full scale.
     Picture flat = MakePicture(100, 80, 3, 1);
-    for (auto& v : flat.samples) v = 100;
+    for (auto& v : flat.samples)
+        v = 100;
     Picture marked;
     ASSERT_EQ(RunWithFilters({false, false, true}, flat, 200, 160, marked), 0);
     const int x0 = (200 - 53) / 2, y0 = (160 - 26) / 2;
@@ -1587,20 +1623,22 @@ TEST(Filters, WatermarkOnEveryCellAndSharpenFromTheSnapshot) {
         p.srcHeight = 80;
         p.dstWidth = 200;
         p.dstHeight = 160;
-        p.mode = 0 | kScaleRowsTopDown | kScaleLayoutInterleaved;
+        p.mode = kScaleFormatRGB8 | kScaleRowsTopDown | kScaleLayoutInterleaved;
         p.quality = 16;
         ASSERT_EQ(ScaleSetup(h, &p), 0);
-        o.sharpenAmount = 7.0;  // after set-up: not this job's business
+        o.sharpenAmount = 7.0; // after set-up: not this job's business
         o.sharpenMethod = 2;
         ScaleSetGlobalOptions(&o);
         std::vector<uint8_t> in(100 * 80 * 3), outBytes(200 * 160 * 3);
-        for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(src.samples[i]);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = uint8_t(src.samples[i]);
         EXPECT_EQ(zoomtest::RunWholeBuffers(h, in.data(), 300, outBytes.data(), 600), 0);
         ScaleFinish(h);
         ScaleDestroy(h);
         ScaleSetGlobalOptions(&saved);
         changedLater = reference;
-        for (size_t i = 0; i < outBytes.size(); ++i) changedLater.samples[i] = outBytes[i];
+        for (size_t i = 0; i < outBytes.size(); ++i)
+            changedLater.samples[i] = outBytes[i];
     }
     EXPECT_TRUE(changedLater == reference);
 }
@@ -1616,7 +1654,8 @@ void Gradient5(int w, int h, Picture& rgb5, Picture& rgb8) {
         for (int x = 0; x < w; ++x) {
             // Neighbouring source pixels one 5-bit level apart: enlarged,
             // most pixels fall between two levels.
-            const int r = 8 + (x * 6) / w + (x + y) % 2, g = 10 + (y * 4) / h + x % 2, b = 14 - (x * 5) / w + y % 2;
+            const int r = 8 + (x * 6) / w + (x + y) % 2, g = 10 + (y * 4) / h + x % 2,
+                      b = 14 - (x * 5) / w + y % 2;
             rgb5.at(0, x, y) = uint16_t(r << 10 | g << 5 | b);
             rgb8.at(0, x, y) = uint16_t(RGB5FieldValue(r << 3));
             rgb8.at(1, x, y) = uint16_t(RGB5FieldValue(g << 3));
@@ -1660,15 +1699,16 @@ TEST(DitheringOutput, RGB5DitherFollowsTheTrueColoursCloserThanQuantising) {
     Picture src5, src8;
     Gradient5(24, 16, src5, src8);
     Picture truth, plain, dithered, ditheredThree;
-    ASSERT_EQ(RunJob({0, 16}, src8, 192, 128, truth), 0);   // RGB8
-    ASSERT_EQ(RunJob({10, 16}, src5, 192, 128, plain), 0);  // ColorRGB_5
-    ASSERT_EQ(RunJob({11, 16}, src5, 192, 128, dithered), 0);  // ColorRGB_5_Dither
-    ASSERT_EQ(RunJob({11, 16, 3}, src5, 192, 128, ditheredThree), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB8, 16}, src8, 192, 128, truth), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB555, 16}, src5, 192, 128, plain), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB555Dither, 16}, src5, 192, 128, dithered), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB555Dither, 16, 3}, src5, 192, 128, ditheredThree), 0);
     const Picture plain8 = Widen5(plain), dithered8 = Widen5(dithered);
     const double plainError = BlockError(plain8, truth), ditherError = BlockError(dithered8, truth);
     auto bias = [&](const Picture& a) {
         double sum = 0;
-        for (size_t i = 0; i < a.samples.size(); ++i) sum += double(a.samples[i]) - double(truth.samples[i]);
+        for (size_t i = 0; i < a.samples.size(); ++i)
+            sum += double(a.samples[i]) - double(truth.samples[i]);
         return sum / double(a.samples.size());
     };
     // Plain ColorRGB_5 truncates every channel to its 5-bit level, so areas
@@ -1678,7 +1718,8 @@ TEST(DitheringOutput, RGB5DitherFollowsTheTrueColoursCloserThanQuantising) {
     EXPECT_LT(std::abs(bias(dithered8)), std::abs(bias(plain8)) * 0.75);
     // Dithered pixels: neighbouring pixels of a smooth area alternate levels.
     int differing = 0;
-    for (size_t i = 0; i < plain.samples.size(); ++i) differing += plain.samples[i] != dithered.samples[i];
+    for (size_t i = 0; i < plain.samples.size(); ++i)
+        differing += plain.samples[i] != dithered.samples[i];
     EXPECT_GT(differing, int(plain.samples.size() / 10));
     // Each cell's error field starts clean: the worker count does not matter.
     EXPECT_TRUE(dithered == ditheredThree);
@@ -1695,12 +1736,13 @@ TEST(DitheringOutput, IndexDitherMixesPaletteColours) {
     Picture src{40, 20, 1, 1, std::vector<uint16_t>(800)}, src8{40, 20, 3, 1, std::vector<uint16_t>(2400)};
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
-            const int index = 3 + x / 4;  // greys 51..204 in steps of 17
+            const int index = 3 + x / 4; // greys 51..204 in steps of 17
             src.at(0, x, y) = uint16_t(index);
-            for (int c = 0; c < 3; ++c) src8.at(c, x, y) = uint16_t(index * 17);
+            for (int c = 0; c < 3; ++c)
+                src8.at(c, x, y) = uint16_t(index * 17);
         }
     Picture truth, plain, dithered;
-    ASSERT_EQ(RunJob({0, 16}, src8, 160, 80, truth), 0);
+    ASSERT_EQ(RunJob({kScaleFormatRGB8, 16}, src8, 160, 80, truth), 0);
     JobSpec plainSpec{12, 16};
     plainSpec.palette = &palette;
     JobSpec ditherSpec{13, 16};
@@ -1708,16 +1750,19 @@ TEST(DitheringOutput, IndexDitherMixesPaletteColours) {
     ASSERT_EQ(RunJob(plainSpec, src, 160, 80, plain), 0);
     ASSERT_EQ(RunJob(ditherSpec, src, 160, 80, dithered), 0);
     auto toRGB = [&](const Picture& indices) {
-        Picture out{indices.width, indices.height, 3, 1, std::vector<uint16_t>(size_t(indices.width) * indices.height * 3)};
+        Picture out{indices.width, indices.height, 3, 1,
+                    std::vector<uint16_t>(size_t(indices.width) * indices.height * 3)};
         for (int y = 0; y < indices.height; ++y)
             for (int x = 0; x < indices.width; ++x)
-                for (int c = 0; c < 3; ++c) out.at(c, x, y) = uint16_t(indices.at(0, x, y) * 17);
+                for (int c = 0; c < 3; ++c)
+                    out.at(c, x, y) = uint16_t(indices.at(0, x, y) * 17);
         return out;
     };
-    for (uint16_t v : dithered.samples) ASSERT_LT(v, 16);
+    for (uint16_t v : dithered.samples)
+        ASSERT_LT(v, 16);
     EXPECT_LE(BlockError(toRGB(dithered), truth), BlockError(toRGB(plain), truth));
     EXPECT_FALSE(dithered == plain);
 }
 
-}  // namespace
-}  // namespace stng
+} // namespace
+} // namespace stng

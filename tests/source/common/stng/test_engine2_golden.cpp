@@ -34,9 +34,9 @@ struct GoldenCase {
     int quality;
     int channels;
     int bytes;
-    int numerator, denominator;  // the factor
+    int numerator, denominator; // the factor
     Filters filters;
-    int steps = 2;  // reduction steps per doubling
+    int steps = 2; // reduction steps per doubling
 };
 
 const GoldenCase kCases[] = {
@@ -54,7 +54,7 @@ const GoldenCase kCases[] = {
 
 class EngineGolden : public testing::TestWithParam<GoldenCase> {};
 
-}  // namespace
+} // namespace
 
 TEST_P(EngineGolden, MatchesTheReferenceImage) {
     const GoldenCase& g = GetParam();
@@ -62,8 +62,7 @@ TEST_P(EngineGolden, MatchesTheReferenceImage) {
     ASSERT_EQ(src.width, 96);
     ASSERT_EQ(src.height, 64);
     const int dw = src.width * g.numerator / g.denominator, dh = src.height * g.numerator / g.denominator;
-    OptionsScope scope;  // restores the options afterwards
-    ScaleGlobalOptions o = scope.Current();
+    ScaleGlobalOptions o = stng::DefaultScaleOptions();
     o.reductionStepsPerOctave = g.steps;
     o.sharpenOn = g.filters.sharpen;
     o.sharpenMethod = g.filters.method;
@@ -71,8 +70,7 @@ TEST_P(EngineGolden, MatchesTheReferenceImage) {
     o.filmGrainOn = g.filters.grain;
     o.filmGrainSeed = 20240611;
     o.watermarkOn = g.filters.watermark;
-    scope.Set(o);
-    const Result r = Resize(src, dw, dh, {g.quality, 2, false});
+    const Result r = Resize(src, dw, dh, {g.quality, 2, false, -1, &o});
     ASSERT_EQ(r.setupError, 0);
     ASSERT_EQ(r.runError, 0);
     ASSERT_EQ(r.picture.channels, g.channels);
@@ -80,14 +78,9 @@ TEST_P(EngineGolden, MatchesTheReferenceImage) {
     if (HasFatalFailure() || IsSkipped()) return;
     // A faithful enlargement: not far from the plain bicubic one (the
     // filters move it further, by design).
-    OptionsScope plain;
-    ScaleGlobalOptions none = plain.Current();
-    none.sharpenOn = none.filmGrainOn = none.watermarkOn = 0;
-    plain.Set(none);
-    const Result cubic = Resize(src, dw, dh, {16, 1, false});
+    const Result cubic = Resize(src, dw, dh, {16, 1, false}); // the defaults: no filters
     const bool filtered = g.filters.sharpen || g.filters.grain || g.filters.watermark;
     EXPECT_GT(PSNR(r.picture, cubic.picture), filtered ? 18.0 : 25.0) << g.file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Photo, EngineGolden, testing::ValuesIn(kCases),
-                         GoldenCaseName());
+INSTANTIATE_TEST_SUITE_P(Photo, EngineGolden, testing::ValuesIn(kCases), GoldenCaseName());

@@ -21,24 +21,24 @@ using namespace zoomtest;
 namespace {
 
 // One component plane in its own store.
-template <typename T>
-struct Plane {
+template <typename T> struct Plane {
     SimpleImageStore store;
     ImageView view;
     int rows, columns;
-    Plane(int r, int c, int16_t bits = int16_t(sizeof(T) * 8)) : store(bits, size_t(r) * c), rows(r), columns(c) {
+    Plane(int r, int c, int16_t bits = int16_t(sizeof(T) * 8))
+        : store(bits, size_t(r) * c), rows(r), columns(c) {
         EXPECT_EQ(store.Allocate(), 0);
         view = ImageView(Rect{0, 0, r, c}, &store);
         for (int y = 0; y < r; ++y)
-            for (int x = 0; x < c; ++x) at(y, x) = T(0x5A);
+            for (int x = 0; x < c; ++x)
+                at(y, x) = T(0x5A);
     }
     T& at(int y, int x) { return reinterpret_cast<T*>(store.Buffer())[size_t(y) * columns + x]; }
     T at(int y, int x) const { return reinterpret_cast<const T*>(store.Buffer())[size_t(y) * columns + x]; }
     T* data() { return reinterpret_cast<T*>(store.Buffer()); }
 };
 
-template <typename T>
-void FillNoise(Plane<T>& p, uint32_t seed, int maxValue) {
+template <typename T> void FillNoise(Plane<T>& p, uint32_t seed, int maxValue) {
     uint32_t s = seed * 747796405u + 1u;
     for (int y = 0; y < p.rows; ++y)
         for (int x = 0; x < p.columns; ++x) {
@@ -48,8 +48,7 @@ void FillNoise(Plane<T>& p, uint32_t seed, int maxValue) {
 }
 
 // Reference bilinear doubling of one output sample.
-template <typename T>
-int64_t BilinearAt(const Plane<T>& s, int oy, int ox) {
+template <typename T> int64_t BilinearAt(const Plane<T>& s, int oy, int ox) {
     const int y = oy / 2, x = ox / 2, a = oy & 1, b = ox & 1;
     const int y1 = std::min(y + 1, s.rows - 1), x1 = std::min(x + 1, s.columns - 1);
     const int64_t v = s.at(y, x), r = s.at(y, x1), w = s.at(y1, x), q = s.at(y1, x1);
@@ -87,20 +86,20 @@ struct Core8 {
     }
 };
 
-}  // namespace
+} // namespace
 
 // ===========================================================================
 // Tables
 // ===========================================================================
 
 TEST(ZoomTables, DomainOffsetsRunRingByRingClockwise) {
-    const std::pair<int, int> head[] = {{-1, 0}, {0, 1}, {1, 0},  {0, -1}, {-2, 0}, {-1, 1}, {0, 2},
+    const std::pair<int, int> head[] = {{-1, 0}, {0, 1}, {1, 0},  {0, -1}, {-2, 0},  {-1, 1}, {0, 2},
                                         {1, 1},  {2, 0}, {1, -1}, {0, -2}, {-1, -1}, {-3, 0}, {-2, 1}};
     for (size_t k = 0; k < std::size(head); ++k) {
         EXPECT_EQ(kDomainOffsets[k].dy, head[k].first) << k;
         EXPECT_EQ(kDomainOffsets[k].dx, head[k].second) << k;
     }
-    EXPECT_EQ(kDomainOffsets[38].dy, -2);  // the centred block, 39th
+    EXPECT_EQ(kDomainOffsets[38].dy, -2); // the centred block, 39th
     EXPECT_EQ(kDomainOffsets[38].dx, -2);
     // Ring 8: (-8,0) (-7,1) ... (0,8) (1,7) ... (7,1), and nothing more.
     for (int k = 0; k <= 8; ++k) {
@@ -133,25 +132,27 @@ TEST(ZoomTables, EightBitTablesHoldTheirExactValues) {
         EXPECT_EQ(z.ClampTableEntry(d), d < 0 ? 0 : (d > 255 ? 255 : d));
     }
     z.SetContrast(0.875f);
-    const std::pair<int, int> spots[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {100, 88}, {128, 112}, {255, 223}};
-    for (auto [v, want] : spots) EXPECT_EQ(z.ContrastTableEntry(v), want) << v;
+    const std::pair<int, int> spots[] = {{0, 0}, {1, 1},    {2, 2},     {3, 3},
+                                         {4, 4}, {100, 88}, {128, 112}, {255, 223}};
+    for (auto [v, want] : spots)
+        EXPECT_EQ(z.ContrastTableEntry(v), want) << v;
     for (int v = 0; v < 256; ++v)
         EXPECT_EQ(z.ContrastTableEntry(v), int(std::floor(float(v) * 0.875f + 0.5f))) << v;
     z.SetContrast(0.5f);
-    EXPECT_EQ(z.ContrastTableEntry(255), 128);  // refilled for the new factor
+    EXPECT_EQ(z.ContrastTableEntry(255), 128); // refilled for the new factor
 }
 
 TEST(ZoomTables, RangesRebuildOnlyWhenNotCovered) {
     ZOOM<uint16_t> z(0);
-    ASSERT_EQ(z.SetupTables(0, 4095), 0);  // 12-bit samples
+    ASSERT_EQ(z.SetupTables(0, 4095), 0); // 12-bit samples
     EXPECT_EQ(z.TableBuilds(), 1u);
     EXPECT_EQ(z.MaxValue(), 4095);
     ASSERT_EQ(z.SetupTables(0, 4095), 0);
     EXPECT_EQ(z.TableBuilds(), 1u);
-    ASSERT_EQ(z.SetupTables(0, 65535), 0);  // 16-bit after 12-bit: rebuilt
+    ASSERT_EQ(z.SetupTables(0, 65535), 0); // 16-bit after 12-bit: rebuilt
     EXPECT_EQ(z.TableBuilds(), 2u);
     EXPECT_EQ(z.TableBits(), 16);
-    ASSERT_EQ(z.SetupTables(0, 4095), 0);  // inside the recorded range: kept
+    ASSERT_EQ(z.SetupTables(0, 4095), 0); // inside the recorded range: kept
     EXPECT_EQ(z.TableBuilds(), 2u);
     EXPECT_EQ(z.MaxValue(), 65535);
     z.Release();
@@ -159,7 +160,7 @@ TEST(ZoomTables, RangesRebuildOnlyWhenNotCovered) {
     ASSERT_EQ(z.SetupTables(0, 65535), 0);
     EXPECT_EQ(z.TableBuilds(), 3u);
 
-    ZOOM<int32_t> s(0);  // 17-bit signed samples
+    ZOOM<int32_t> s(0); // 17-bit signed samples
     ASSERT_EQ(s.SetupTables(ImageStore::MinSampleValue(-17), ImageStore::MaxSampleValue(-17)), 0);
     EXPECT_EQ(s.MinValue(), -65535);
     EXPECT_EQ(s.MaxValue(), 65535);
@@ -180,7 +181,8 @@ TEST(ZoomCore, TinySourcesReplicateOrDoubleBilinearly) {
         ZOOM<uint8_t> z(1);
         ASSERT_EQ(z.Zoom(s.view, d.view), 0);
         for (int y = 0; y < 2 * r; ++y)
-            for (int x = 0; x < 2 * c; ++x) EXPECT_EQ(d.at(y, x), s.at(y / 2, x / 2));
+            for (int x = 0; x < 2 * c; ++x)
+                EXPECT_EQ(d.at(y, x), s.at(y / 2, x / 2));
         EXPECT_FALSE(z.HasTables());
     }
     // The worked 2 x 2 example.
@@ -190,7 +192,8 @@ TEST(ZoomCore, TinySourcesReplicateOrDoubleBilinearly) {
     ASSERT_EQ(z.Zoom(s.view, d.view), 0);
     const int want[4][4] = {{0, 5, 10, 10}, {10, 15, 20, 20}, {20, 25, 30, 30}, {20, 25, 30, 30}};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(d.at(y, x), want[y][x]) << y << "," << x;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(d.at(y, x), want[y][x]) << y << "," << x;
     // Smaller side up to 16: bilinear everywhere, no tables.
     Plane<uint16_t> s16(16, 100), d16(32, 200);
     FillNoise(s16, 5, 65535);
@@ -198,7 +201,8 @@ TEST(ZoomCore, TinySourcesReplicateOrDoubleBilinearly) {
     ASSERT_EQ(z16.Zoom(s16.view, d16.view), 0);
     EXPECT_FALSE(z16.HasTables());
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 200; ++x) ASSERT_EQ(d16.at(y, x), BilinearAt(s16, y, x)) << y << "," << x;
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(d16.at(y, x), BilinearAt(s16, y, x)) << y << "," << x;
 }
 
 TEST(ZoomCore, FractalPathKeepsTheBilinearFrameAndRewritesTheRest) {
@@ -214,7 +218,8 @@ TEST(ZoomCore, FractalPathKeepsTheBilinearFrameAndRewritesTheRest) {
         int differing = 0;
         for (int y = 0; y < d.rows; ++y)
             for (int x = 0; x < d.columns; ++x) {
-                const bool frame = y < 2 || x < 2 || y >= d.rows - tail(size) || x >= d.columns - tail(size + 3);
+                const bool frame =
+                    y < 2 || x < 2 || y >= d.rows - tail(size) || x >= d.columns - tail(size + 3);
                 if (frame)
                     ASSERT_EQ(d.at(y, x), BilinearAt(s, y, x)) << size << ": " << y << "," << x;
                 else
@@ -228,7 +233,7 @@ TEST(ZoomCore, WrongGeometryAndUnsupportedViewsAreRefused) {
     Plane<uint8_t> s(20, 20), d(40, 39), wide(40, 40);
     ZOOM<uint8_t> z(0);
     EXPECT_EQ(z.Zoom(s.view, d.view), kZoomStatusGeometry);
-    ZOOM<uint16_t> z16(0);  // 8-bit samples given to the 16-bit core
+    ZOOM<uint16_t> z16(0); // 8-bit samples given to the 16-bit core
     EXPECT_EQ(z16.Zoom(s.view, wide.view), kZoomStatusUnsupportedView);
 }
 
@@ -239,7 +244,8 @@ TEST(ZoomCore, WrongGeometryAndUnsupportedViewsAreRefused) {
 TEST(ZoomBlocks, RampIsNeverSearchedAndComesFromTheGradient) {
     Plane<uint8_t> s(24, 40), d(48, 80), expect(48, 80);
     for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 40; ++x) s.at(y, x) = uint8_t(50 + x);
+        for (int x = 0; x < 40; ++x)
+            s.at(y, x) = uint8_t(50 + x);
     SetZoomCounting(true);
     ResetZoomCounters();
     ZOOM<uint8_t> z(0);
@@ -254,7 +260,8 @@ TEST(ZoomBlocks, RampIsNeverSearchedAndComesFromTheGradient) {
     // Each interior output is the centre sample -/+ 1/8 of its central
     // difference (2): c - 0.25 and c + 0.25 round to c.
     for (int y = 2; y < 46; ++y)
-        for (int x = 2; x < 78; ++x) EXPECT_EQ(d.at(y, x), s.at(y / 2, x / 2)) << y << "," << x;
+        for (int x = 2; x < 78; ++x)
+            EXPECT_EQ(d.at(y, x), s.at(y / 2, x / 2)) << y << "," << x;
 }
 
 TEST(ZoomBlocks, BusyThresholdIsExclusive) {
@@ -262,7 +269,8 @@ TEST(ZoomBlocks, BusyThresholdIsExclusive) {
     // measure a*a/4 exactly (36 for a = 12).
     Plane<uint8_t> s(20, 20), d(40, 40);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) s.at(y, x) = uint8_t(100 + ((x + y) & 1) * 12);
+        for (int x = 0; x < 20; ++x)
+            s.at(y, x) = uint8_t(100 + ((x + y) & 1) * 12);
     auto textured = [&](int threshold) {
         ZOOM<uint8_t> z(0);
         ScaleGlobalOptions o = DefaultOptions();
@@ -299,16 +307,19 @@ TEST(ZoomBlocks, OnlyTheBottomRightBlockOfAnEvenSourceFallsBack) {
 TEST(ZoomBlocks, PenaltyMapOfAnIsolatedSpike) {
     Plane<uint8_t> s(20, 20), d(40, 40);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) s.at(y, x) = 100;
+        for (int x = 0; x < 20; ++x)
+            s.at(y, x) = 100;
     s.at(3, 5) = 164;
     ZOOM<uint8_t> z(1);
     ScaleGlobalOptions o = DefaultOptions();
     z.SetOptions(&o);
     ASSERT_EQ(z.Zoom(s.view, d.view), 0);
     const ImageView& p = z.PenaltyMap();
-    auto P = [&](int y, int x) { return reinterpret_cast<const uint16_t*>(p.Storage()->ComponentBase(0))[y * 20 + x]; };
-    EXPECT_EQ(P(0, 0), 2304);  // mean 101, raw 63, halved 116 - 101 = 15: 48 * 48
-    EXPECT_EQ(P(10, 10), 0);   // flat
+    auto P = [&](int y, int x) {
+        return reinterpret_cast<const uint16_t*>(p.Storage()->ComponentBase(0))[y * 20 + x];
+    };
+    EXPECT_EQ(P(0, 0), 2304); // mean 101, raw 63, halved 116 - 101 = 15: 48 * 48
+    EXPECT_EQ(P(10, 10), 0);  // flat
     for (int k = 0; k < 20; ++k)
         for (int e = 13; e < 20; ++e) {
             EXPECT_EQ(P(e, k), 0);
@@ -321,7 +332,8 @@ TEST(ZoomBlocks, SixteenBitPenaltyAndScoresDoNotWrap) {
     // beyond 16 and 31 bits.
     Plane<uint16_t> s(20, 20), d(40, 40);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) s.at(y, x) = 0;
+        for (int x = 0; x < 20; ++x)
+            s.at(y, x) = 0;
     s.at(3, 5) = 65535;
     ZOOM<uint16_t> z(1);
     ScaleGlobalOptions o = DefaultOptions();
@@ -347,7 +359,7 @@ TEST(ZoomBlocks, SixteenBitPenaltyAndScoresDoNotWrap) {
                 w16.at(y, x) = uint16_t(s8.at(y, x) * 257);
             }
         ScaleGlobalOptions o8 = DefaultOptions(), o16 = DefaultOptions();
-        o8.zoomBrightnessCopy = o16.zoomBrightnessCopy = 0;  // contrast rounding differs between widths
+        o8.zoomBrightnessCopy = o16.zoomBrightnessCopy = 0; // contrast rounding differs between widths
         o8.zoomBackProjectionClamp = o16.zoomBackProjectionClamp = 0;
         o16.zoomBusyThreshold = 25 * 257 * 257;
         ZOOM<uint8_t> a(penalty);
@@ -358,7 +370,8 @@ TEST(ZoomBlocks, SixteenBitPenaltyAndScoresDoNotWrap) {
         ASSERT_EQ(b.Zoom(w16.view, e16.view), 0);
         int far = 0;
         for (int y = 0; y < 80; ++y)
-            for (int x = 0; x < 96; ++x) far += std::abs(int(e16.at(y, x)) - int(d8.at(y, x)) * 257) > 16;
+            for (int x = 0; x < 96; ++x)
+                far += std::abs(int(e16.at(y, x)) - int(d8.at(y, x)) * 257) > 16;
         EXPECT_EQ(far, 0) << "penalty " << penalty;
     }
 }
@@ -368,7 +381,8 @@ TEST(ZoomBlocks, ThirtyTwoBitSamplesZoomWithoutOverflow) {
     ASSERT_EQ(ss.Allocate(), 0);
     ASSERT_EQ(ds.Allocate(), 0);
     auto* sp = reinterpret_cast<int32_t*>(ss.Buffer());
-    for (int i = 0; i < 900; ++i) sp[i] = (i % 7) * 300000000 - 900000000;  // up to ±9e8
+    for (int i = 0; i < 900; ++i)
+        sp[i] = (i % 7) * 300000000 - 900000000; // up to ±9e8
     ZOOM<int32_t> z(1);
     ScaleGlobalOptions o = DefaultOptions();
     z.SetOptions(&o);
@@ -379,9 +393,11 @@ TEST(ZoomBlocks, ThirtyTwoBitSamplesZoomWithoutOverflow) {
         EXPECT_LE(dp[i], 900000000);
     }
     // A constant stays constant on every path.
-    for (int i = 0; i < 900; ++i) sp[i] = 1000000;
+    for (int i = 0; i < 900; ++i)
+        sp[i] = 1000000;
     ASSERT_EQ(z.Zoom(ImageView(Rect{0, 0, 30, 30}, &ss), ImageView(Rect{0, 0, 60, 60}, &ds)), 0);
-    for (int i = 0; i < 3600; ++i) ASSERT_EQ(dp[i], 1000000);
+    for (int i = 0; i < 3600; ++i)
+        ASSERT_EQ(dp[i], 1000000);
 }
 
 // ===========================================================================
@@ -392,7 +408,8 @@ TEST(ZoomRefine, GradientInterpolation) {
     Core8 core;
     std::array<uint8_t, 16> n{};
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) n[r * 4 + c] = uint8_t(10 * c);  // vertically constant
+        for (int c = 0; c < 4; ++c)
+            n[r * 4 + c] = uint8_t(10 * c); // vertically constant
     std::array<uint8_t, 16> out{};
     core.zoom.InterpolateGradient(n.data() + 5, 4, out.data(), 4);
     // Centre 20 between 10 and 30: 18 | 23 in both rows of its group.
@@ -403,14 +420,16 @@ TEST(ZoomRefine, GradientInterpolation) {
     // A constant neighbourhood writes the constant.
     n.fill(77);
     core.zoom.InterpolateGradient(n.data() + 5, 4, out.data(), 4);
-    for (uint8_t v : out) EXPECT_EQ(v, 77);
+    for (uint8_t v : out)
+        EXPECT_EQ(v, 77);
     // A steeper shift (chroma: the core was never given component 0).
     core.options.zoomChromaGradientShift = 5;
     core.Load();
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) n[r * 4 + c] = uint8_t(10 * c);
+        for (int c = 0; c < 4; ++c)
+            n[r * 4 + c] = uint8_t(10 * c);
     core.zoom.InterpolateGradient(n.data() + 5, 4, out.data(), 4);
-    EXPECT_EQ(out[2], 10);  // 20 - 20 * 32 / 64
+    EXPECT_EQ(out[2], 10); // 20 - 20 * 32 / 64
     EXPECT_EQ(out[3], 30);
 }
 
@@ -418,7 +437,8 @@ TEST(ZoomRefine, DirectionalInterpolation) {
     Core8 core;
     std::array<uint8_t, 16> n{}, out{};
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) n[r * 4 + c] = uint8_t(10 * (r + c));
+        for (int c = 0; c < 4; ++c)
+            n[r * 4 + c] = uint8_t(10 * (r + c));
     core.zoom.InterpolateDirectional(n.data(), 4, out.data(), 4);
     EXPECT_EQ(out[0], 20);
     EXPECT_EQ(out[1], 23);
@@ -427,11 +447,14 @@ TEST(ZoomRefine, DirectionalInterpolation) {
     EXPECT_EQ(out[15], 40);
     // Main-diagonal structure (n = 10 * |r - c|): splits along a-e.
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) n[r * 4 + c] = uint8_t(10 * std::abs(r - c));
+        for (int c = 0; c < 4; ++c)
+            n[r * 4 + c] = uint8_t(10 * std::abs(r - c));
     core.zoom.InterpolateDirectional(n.data(), 4, out.data(), 4);
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k * 5], 0) << "the a-e diagonal stays at its corners' value";
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(out[k * 5], 0) << "the a-e diagonal stays at its corners' value";
     core.zoom.MarkFlatBlock(out.data(), 4);
-    for (uint8_t v : out) EXPECT_EQ(v, 128);
+    for (uint8_t v : out)
+        EXPECT_EQ(v, 128);
 }
 
 TEST(ZoomRefine, BackProjectionSteps) {
@@ -441,7 +464,8 @@ TEST(ZoomRefine, BackProjectionSteps) {
     // 4x4 source; the group under test belongs to centre (1,1) = 100 with a
     // wide neighbourhood so lo and hi never bind.
     std::array<uint8_t, 16> n{};
-    for (int k = 0; k < 16; ++k) n[k] = uint8_t(k % 2 ? 0 : 255);
+    for (int k = 0; k < 16; ++k)
+        n[k] = uint8_t(k % 2 ? 0 : 255);
     n[5] = 100;
     struct Case {
         int start, want;
@@ -469,7 +493,8 @@ TEST(ZoomRefine, BackProjectionSteps) {
     n[5] = 70;
     out.fill(200);
     core.zoom.RefineBlock(n.data() + 5, 4, out.data(), 4);
-    for (int k : {0, 1, 4, 5}) EXPECT_EQ(out[size_t(k)], 70);
+    for (int k : {0, 1, 4, 5})
+        EXPECT_EQ(out[size_t(k)], 70);
 }
 
 TEST(ZoomRefine, GradientCorrectionFlattensAStepAgainstTheSource) {
@@ -478,9 +503,10 @@ TEST(ZoomRefine, GradientCorrectionFlattensAStepAgainstTheSource) {
     core.Load();
     std::array<uint8_t, 16> n{};
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) n[r * 4 + c] = uint8_t(10 + 10 * c);  // rises to the right
+        for (int c = 0; c < 4; ++c)
+            n[r * 4 + c] = uint8_t(10 + 10 * c); // rises to the right
     std::array<uint8_t, 16> out{};
-    out[0] = out[4] = 30;  // the group falls to the right
+    out[0] = out[4] = 30; // the group falls to the right
     out[1] = out[5] = 10;
     core.zoom.RefineBlock(n.data() + 5, 4, out.data(), 4);
     EXPECT_EQ(out[0], out[1]);
@@ -494,18 +520,18 @@ TEST(ZoomRefine, GradientCorrectionFlattensAStepAgainstTheSource) {
 
 TEST(Fazoo, LineClassesAndTable) {
     const uint8_t table[16] = {10, 10, 1, 1, 0, 0, 2, 8, 10, 10, 1, 6, 0, 7, 9, 2};
-    for (int k = 0; k < 16; ++k) EXPECT_EQ(kFazooClassTable[k], table[k]);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(kFazooClassTable[k], table[k]);
     struct Case {
         std::array<int, 5> line;
         int cls, weight;
     };
     const Case cases[] = {
-        {{30, 30, 30, 30, 30}, 2, 0},   // flat
-        {{10, 20, 30, 40, 50}, 3, 0},   // steady ramp
-        {{10, 10, 10, 200, 200}, 0, 570},  // edge on the second side: first side only, three times
-        {{10, 10, 200, 200, 200}, 1, 570},
-        {{0, 50, 10, 60, 0}, 4, 10},    // no monotone transition
-        {{0, 0, 40, 80, 80}, 5, 160},   // a clean step across c, doubled
+        {{30, 30, 30, 30, 30}, 2, 0},     // flat
+        {{10, 20, 30, 40, 50}, 3, 0},     // steady ramp
+        {{10, 10, 10, 200, 200}, 0, 570}, // edge on the second side: first side only, three times
+        {{10, 10, 200, 200, 200}, 1, 570}, {{0, 50, 10, 60, 0}, 4, 10}, // no monotone transition
+        {{0, 0, 40, 80, 80}, 5, 160},                                   // a clean step across c, doubled
     };
     for (const Case& c : cases) {
         const FazooLineClass r = FazooClassifyLine(c.line[0], c.line[1], c.line[2], c.line[3], c.line[4]);
@@ -519,16 +545,20 @@ TEST(Fazoo, UniformRampAndEdge) {
     {
         Plane<uint8_t> s(8, 8), d(16, 16);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) s.at(y, x) = 77;
+            for (int x = 0; x < 8; ++x)
+                s.at(y, x) = 77;
         ASSERT_EQ(f.Zoom(s.view, d.view), 0);
-        for (int k = 0; k < 16; ++k) EXPECT_EQ(f.ClassMap()[k], 0x22);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(f.ClassMap()[k], 0x22);
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) ASSERT_EQ(d.at(y, x), 77);
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(d.at(y, x), 77);
     }
     {
         Plane<uint8_t> s(8, 10), d(16, 20);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 10; ++x) s.at(y, x) = uint8_t(10 * x);
+            for (int x = 0; x < 10; ++x)
+                s.at(y, x) = uint8_t(10 * x);
         ASSERT_EQ(f.Zoom(s.view, d.view), 0);
         // The sample 30 at column 3: class 3 horizontally, 2 vertically, strength 0.
         EXPECT_EQ(f.ClassMap()[1], 0x32);
@@ -541,7 +571,8 @@ TEST(Fazoo, UniformRampAndEdge) {
     {
         Plane<uint8_t> s(8, 10), d(16, 20);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 10; ++x) s.at(y, x) = x < 5 ? 10 : 200;
+            for (int x = 0; x < 10; ++x)
+                s.at(y, x) = x < 5 ? 10 : 200;
         ASSERT_EQ(f.Zoom(s.view, d.view), 0);
         // The last 10 before the edge, at column 4 (map column 2).
         EXPECT_EQ(f.ClassMap()[2], 0x02);
@@ -573,13 +604,15 @@ TEST(Fazoo, SmallSourcesAndMapSizes) {
         ASSERT_EQ(g.Zoom(s.view, d.view), 0);
         EXPECT_EQ(g.MapCapacity(), 0u);
         for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 200; ++x) ASSERT_EQ(d.at(y, x), BilinearAt(s, y, x));
+            for (int x = 0; x < 200; ++x)
+                ASSERT_EQ(d.at(y, x), BilinearAt(s, y, x));
     }
     {
         Plane<uint16_t> s(1, 40), d(2, 80);
         FillNoise(s, 6, 65535);
         ASSERT_EQ(f.Zoom(s.view, d.view), 0);
-        for (int x = 0; x < 80; ++x) EXPECT_EQ(d.at(1, x), s.at(0, x / 2));
+        for (int x = 0; x < 80; ++x)
+            EXPECT_EQ(d.at(1, x), s.at(0, x / 2));
     }
     FazooTemplate<uint8_t> a, b;
     ASSERT_EQ(a.Prepare(Rect{0, 0, 4, 4}, Rect{0, 0, 16, 16}), 0);
@@ -612,16 +645,16 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(TwoTimesFrame, FindsTheDoublingsOrRefuses) {
     struct Case {
         int sR, sC, dR, dC, n;
     };
     const Case cases[] = {
-        {10, 10, 20, 20, 1}, {10, 10, 40, 40, 2}, {10, 10, 80, 80, 3}, {10, 7, 80, 56, 3},
-        {10, 10, 30, 30, -1}, {10, 10, 20, 40, -1}, {10, 10, 5, 5, 0},  {10, 10, 10, 10, 0},
-        {10, 10, 10, 20, -1}, {10, 10, 12, 8, -1},  {0, 0, 10, 10, -1}, {0, 0, 0, 0, 0},
+        {10, 10, 20, 20, 1},  {10, 10, 40, 40, 2},  {10, 10, 80, 80, 3}, {10, 7, 80, 56, 3},
+        {10, 10, 30, 30, -1}, {10, 10, 20, 40, -1}, {10, 10, 5, 5, 0},   {10, 10, 10, 10, 0},
+        {10, 10, 10, 20, -1}, {10, 10, 12, 8, -1},  {0, 0, 10, 10, -1},  {0, 0, 0, 0, 0},
         {10, 10, 10, 6, 0},
     };
     for (const Case& c : cases)
@@ -637,7 +670,8 @@ TEST(TwoTimesFrame, StepsAlternateSoTheLastLandsInTheDestination) {
     ASSERT_EQ(src.Allocate(), 0);
     ASSERT_EQ(dst.Allocate(), 0);
     for (uint16_t c = 0; c < 4; ++c)
-        for (int i = 0; i < 30; ++i) src.ComponentBase(c)[i] = uint8_t(c * 50 + i);
+        for (int i = 0; i < 30; ++i)
+            src.ComponentBase(c)[i] = uint8_t(c * 50 + i);
     for (auto [n, expected] : {std::pair{1, 1}, std::pair{2, 2}, std::pair{3, 3}}) {
         RecordingZoom z;
         const int f = 1 << n;
@@ -669,14 +703,16 @@ TEST(TwoTimesFrame, EqualOrSmallerDestinationReceivesTheSource) {
     SimpleImageStore src(8, 20 * 20), dst(8, 20 * 20);
     ASSERT_EQ(src.Allocate(), 0);
     ASSERT_EQ(dst.Allocate(), 0);
-    for (int i = 0; i < 400; ++i) src.Buffer()[i] = uint8_t(i * 7);
+    for (int i = 0; i < 400; ++i)
+        src.Buffer()[i] = uint8_t(i * 7);
     for (auto [r, c] : {std::pair{20, 20}, std::pair{20, 14}, std::pair{9, 20}}) {
         std::memset(dst.Buffer(), 0xEE, 400);
         FractalZoomTemplate<uint8_t> z(1);
         ASSERT_EQ(z.Prepare(Rect{0, 0, 20, 20}, Rect{0, 0, r, c}), 0);
         ASSERT_EQ(z.Copy(ImageView(Rect{0, 0, 20, 20}, &src), ImageView(Rect{0, 0, r, c}, &dst)), 0);
         for (int y = 0; y < r; ++y)
-            for (int x = 0; x < c; ++x) ASSERT_EQ(dst.Buffer()[y * c + x], src.Buffer()[y * 20 + x]);
+            for (int x = 0; x < c; ++x)
+                ASSERT_EQ(dst.Buffer()[y * c + x], src.Buffer()[y * 20 + x]);
         z.Release();
     }
     FractalZoomTemplate<uint8_t> z(0);
@@ -714,7 +750,8 @@ TEST(TwoTimesFrame, ComponentIndexChoosesTheGradientShift) {
     // luma shift, any other the chroma shift.
     Plane<uint8_t> s(20, 20), d0(40, 40), d1(40, 40);
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x) s.at(y, x) = uint8_t(40 + 5 * x);
+        for (int x = 0; x < 20; ++x)
+            s.at(y, x) = uint8_t(40 + 5 * x);
     ScaleGlobalOptions o = DefaultOptions();
     o.zoomLumaGradientShift = 6;
     o.zoomBusyThreshold = 1000;
@@ -746,13 +783,14 @@ Picture BoxDown(const Picture& p, int f) {
             for (int c = 0; c < p.channels; ++c) {
                 int64_t sum = 0;
                 for (int v = 0; v < f; ++v)
-                    for (int u = 0; u < f; ++u) sum += p.at(x * f + u, y * f + v, c);
+                    for (int u = 0; u < f; ++u)
+                        sum += p.at(x * f + u, y * f + v, c);
                 r.at(x, y, c) = uint16_t((sum + f * f / 2) / (f * f));
             }
     return r;
 }
 
-}  // namespace
+} // namespace
 
 class ZoomEndToEnd : public testing::TestWithParam<std::tuple<int, Shape>> {};
 
@@ -762,7 +800,8 @@ TEST_P(ZoomEndToEnd, EveryFactorGivesASensibleImage) {
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{122, 94}, {244, 188}, {488, 376}, {183, 141}, {150, 100}, {61, 40}, {61, 47}, {90, 47}};
+    const Size sizes[] = {{122, 94},  {244, 188}, {488, 376}, {183, 141},
+                          {150, 100}, {61, 40},   {61, 47},   {90, 47}};
     for (const Size& s : sizes) {
         const Result zoom = Resize(src, s.w, s.h, {quality, 1, false});
         ASSERT_EQ(zoom.setupError, 0) << s.w << "x" << s.h;
@@ -795,12 +834,12 @@ TEST_P(ZoomEndToEnd, EveryFactorGivesASensibleImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(QualitiesAndFormats, ZoomEndToEnd,
-                         testing::Combine(testing::Values(15, 32),
-                                          testing::Values(Shape{1, 1}, Shape{3, 1}, Shape{1, 2}, Shape{3, 2})),
+                         testing::Combine(testing::Values(15, 32), testing::Values(Shape{1, 1}, Shape{3, 1},
+                                                                                   Shape{1, 2}, Shape{3, 2})),
                          [](const testing::TestParamInfo<ZoomEndToEnd::ParamType>& i) {
                              const Shape s = std::get<1>(i.param);
-                             return 'Q' + std::to_string(std::get<0>(i.param)) + (s.channels == 3 ? "RGB" : "Gray") +
-                                    std::to_string(8 * s.bytes);
+                             return 'Q' + std::to_string(std::get<0>(i.param)) +
+                                    (s.channels == 3 ? "RGB" : "Gray") + std::to_string(8 * s.bytes);
                          });
 
 TEST(ZoomEndToEndTiny, SmallSidesTakeTheSafePaths) {
@@ -824,14 +863,16 @@ TEST(ZoomEndToEndTiny, TwelveBitGreyStaysInItsRange) {
     // ColorGray_12 is scaled as it is, 12-bit samples in 16-bit words: the
     // cores clamp to 0..4095, not to the word.
     Picture src = Textured(50, 40, 1, 2, 8);
-    for (uint16_t& v : src.samples) v = uint16_t(v >> 4);
+    for (uint16_t& v : src.samples)
+        v = uint16_t(v >> 4);
     src.samples[0] = 4095;
     for (int quality : {15, 32})
         for (int f : {2, 4}) {
-            const Result r = Resize(src, 50 * f, 40 * f, {quality, 1, false, 15});
+            const Result r = Resize(src, 50 * f, 40 * f, {quality, 1, false, kScaleFormatGray12});
             ASSERT_EQ(r.runError, 0);
             uint16_t top = 0;
-            for (uint16_t v : r.picture.samples) top = std::max(top, v);
+            for (uint16_t v : r.picture.samples)
+                top = std::max(top, v);
             EXPECT_LE(top, 4095) << quality << " x" << f;
             EXPECT_GT(PSNR(BoxDown(r.picture, f), src), 30.0) << quality << " x" << f;
         }
@@ -845,16 +886,13 @@ TEST(ZoomEndToEndTiny, TwelveBitGreyStaysInItsRange) {
 namespace {
 
 Picture ZoomWith(const ScaleGlobalOptions& o, int quality, const Picture& src) {
-    OptionsScope scope;
-    scope.Set(o);
-    return Resize(src, src.width * 2, src.height * 2, {quality, 1, false}).picture;
+    return Resize(src, src.width * 2, src.height * 2, {quality, 1, false, -1, &o}).picture;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ZoomOptions, EverySwitchIsHonoured) {
-    OptionsScope scope;
-    const ScaleGlobalOptions base = scope.Current();
+    const ScaleGlobalOptions base = stng::DefaultScaleOptions();
     const Picture src = Textured(48, 40, 3, 1, 9);
     const Picture ref15 = ZoomWith(base, 15, src);
     struct Flip {
@@ -889,8 +927,9 @@ TEST(ZoomOptions, EverySwitchIsHonoured) {
     // switches change its output.
     ImageCopier* plain = CreateScaleCopier(kFractalScaler, 1);
     Plane<uint8_t> s(40, 48), d(80, 96), e(80, 96);
-    for (int y = 0; y < 40; ++y)  // smooth on the left (flat blocks), textured on the right
-        for (int x = 0; x < 48; ++x) s.at(y, x) = uint8_t(x < 24 ? 60 + x + y / 3 : src.at(x, y, 0));
+    for (int y = 0; y < 40; ++y) // smooth on the left (flat blocks), textured on the right
+        for (int x = 0; x < 48; ++x)
+            s.at(y, x) = uint8_t(x < 24 ? 60 + x + y / 3 : src.at(x, y, 0));
     ScaleGlobalOptions o = base;
     plain->SetOptions(&o);
     ASSERT_EQ(plain->Copy(s.view, d.view), 0);
@@ -919,7 +958,7 @@ TEST(ZoomOptions, AJobKeepsTheOptionsItWasSetUpWith) {
     p.srcHeight = 30;
     p.dstWidth = 80;
     p.dstHeight = 60;
-    p.mode = 14 | kScaleRowsTopDown | kScaleLayoutInterleaved;
+    p.mode = kScaleFormatGray8 | kScaleRowsTopDown | kScaleLayoutInterleaved;
     p.quality = 15;
     ASSERT_EQ(ScaleSetup(h, &p), 0);
     // Changed between set-up and run: must not reach the running job.
@@ -931,11 +970,13 @@ TEST(ZoomOptions, AJobKeepsTheOptionsItWasSetUpWith) {
     scope.Set(changed);
     std::vector<uint8_t> in(40 * 30), out(80 * 60);
     for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) in[size_t(y * 40 + x)] = uint8_t(src.at(x, y, 0));
+        for (int x = 0; x < 40; ++x)
+            in[size_t(y * 40 + x)] = uint8_t(src.at(x, y, 0));
     ASSERT_EQ(RunWholeBuffers(h, in.data(), 40, out.data(), 80), 0);
     ASSERT_EQ(ScaleFinish(h), 0);
     ASSERT_EQ(ScaleDestroy(h), 0);
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 80; ++x) ASSERT_EQ(out[size_t(y * 80 + x)], before.at(x, y, 0)) << y << "," << x;
+        for (int x = 0; x < 80; ++x)
+            ASSERT_EQ(out[size_t(y * 80 + x)], before.at(x, y, 0)) << y << "," << x;
     EXPECT_NE(ZoomWith(changed, 15, src), before);
 }

@@ -25,19 +25,19 @@ struct GoldenCase {
     int quality;
     int channels;
     int bytes;
-    int numerator, denominator;  // the factor
+    int numerator, denominator; // the factor
 };
 
 const GoldenCase kCases[] = {
-    {"photo_q15_x2.ppm", 15, 3, 1, 2, 1},      {"photo_q32_x2.ppm", 32, 3, 1, 2, 1},
-    {"photo_q15_x4_grey.pgm", 15, 1, 1, 4, 1}, {"photo_q32_x4_grey.pgm", 32, 1, 1, 4, 1},
+    {"photo_q15_x2.ppm", 15, 3, 1, 2, 1},        {"photo_q32_x2.ppm", 32, 3, 1, 2, 1},
+    {"photo_q15_x4_grey.pgm", 15, 1, 1, 4, 1},   {"photo_q32_x4_grey.pgm", 32, 1, 1, 4, 1},
     {"photo_q15_x2.5_grey.pgm", 15, 1, 1, 5, 2}, {"photo_q32_x2.5_grey.pgm", 32, 1, 1, 5, 2},
     {"photo_q15_x2_grey16.pgm", 15, 1, 2, 2, 1}, {"photo_q32_x2_grey16.pgm", 32, 1, 2, 2, 1},
 };
 
 class FractalGolden : public testing::TestWithParam<GoldenCase> {};
 
-}  // namespace
+} // namespace
 
 TEST_P(FractalGolden, MatchesTheReferenceImage) {
     const GoldenCase& g = GetParam();
@@ -45,7 +45,6 @@ TEST_P(FractalGolden, MatchesTheReferenceImage) {
     ASSERT_EQ(src.width, 96);
     ASSERT_EQ(src.height, 64);
     const int dw = src.width * g.numerator / g.denominator, dh = src.height * g.numerator / g.denominator;
-    OptionsScope scope;  // the defaults of a fresh process
     const Result r = Resize(src, dw, dh, {g.quality, 2, false});
     ASSERT_EQ(r.setupError, 0);
     ASSERT_EQ(r.runError, 0);
@@ -57,5 +56,4 @@ TEST_P(FractalGolden, MatchesTheReferenceImage) {
     EXPECT_GT(PSNR(r.picture, cubic.picture), 28.0) << g.file;
 }
 
-INSTANTIATE_TEST_SUITE_P(Photo, FractalGolden, testing::ValuesIn(kCases),
-                         GoldenCaseName());
+INSTANTIATE_TEST_SUITE_P(Photo, FractalGolden, testing::ValuesIn(kCases), GoldenCaseName());

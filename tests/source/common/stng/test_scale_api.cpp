@@ -25,7 +25,7 @@ namespace {
 struct Image {
     int width = 0;
     int height = 0;
-    int bytes = 1;  // bytes per sample
+    int bytes = 1; // bytes per sample
     std::vector<std::vector<uint16_t>> planes;
 
     uint16_t& at(int p, int x, int y) { return planes[p][size_t(y) * width + x]; }
@@ -54,8 +54,8 @@ Image MakeImage(int w, int h, int components, int bytes, uint32_t seed) {
 
 struct Format {
     const char* name;
-    uint32_t code;        // pixel format code of the mode word
-    int colorComponents;  // components the engine processes
+    uint32_t code;       // pixel format code of the mode word
+    int colorComponents; // components the engine processes
     int bytes;
 };
 
@@ -116,12 +116,14 @@ Buffers Allocate(int layout, bool bottomUp, int colors, int extras, int bytes, i
     if (layout == 2) {
         add((colors + extras) * bytes);
     } else if (layout == 1) {
-        for (int i = 0; i < colors + extras; ++i) add(bytes);
+        for (int i = 0; i < colors + extras; ++i)
+            add(bytes);
     } else {
         add(colors * bytes);
         if (extras) {
             add(extraBytes);
-            for (int i = 1; i < extras; ++i) b.storage.emplace_back(size_t(b.strides[1]) * h, 0xCD);
+            for (int i = 1; i < extras; ++i)
+                b.storage.emplace_back(size_t(b.strides[1]) * h, 0xCD);
         }
     }
     return b;
@@ -149,7 +151,8 @@ int SampleBytes(const Buffers& b, int c) {
 void Pack(const Image& img, Buffers& b) {
     for (int c = 0; c < int(img.planes.size()); ++c)
         for (int y = 0; y < img.height; ++y)
-            for (int x = 0; x < img.width; ++x) Put(SampleAddress(b, c, x, y), SampleBytes(b, c), img.at(c, x, y));
+            for (int x = 0; x < img.width; ++x)
+                Put(SampleAddress(b, c, x, y), SampleBytes(b, c), img.at(c, x, y));
 }
 
 Image Unpack(Buffers& b, int components) {
@@ -160,7 +163,8 @@ Image Unpack(Buffers& b, int components) {
     img.planes.assign(components, std::vector<uint16_t>(size_t(b.width) * b.height));
     for (int c = 0; c < components; ++c)
         for (int y = 0; y < b.height; ++y)
-            for (int x = 0; x < b.width; ++x) img.at(c, x, y) = Get(SampleAddress(b, c, x, y), SampleBytes(b, c));
+            for (int x = 0; x < b.width; ++x)
+                img.at(c, x, y) = Get(SampleAddress(b, c, x, y), SampleBytes(b, c));
     return img;
 }
 
@@ -175,7 +179,7 @@ struct Job {
     bool tiled = false;
     uint32_t workers = 1;
     int quality = 16;
-    int modeLayout = -1;  // layout of the mode word when it differs from the packing
+    int modeLayout = -1; // layout of the mode word when it differs from the packing
 };
 
 struct Outcome {
@@ -196,7 +200,8 @@ Outcome RunJob(const Job& j, const Image& src, int dw, int dh) {
     p.srcHeight = src.height;
     p.dstWidth = dw;
     p.dstHeight = dh;
-    p.mode = j.code | (j.bottomUp ? kScaleRowsBottomUp : kScaleRowsTopDown) | (uint32_t(j.modeLayout >= 0 ? j.modeLayout : j.layout) << 12);
+    p.mode = j.code | (j.bottomUp ? kScaleRowsBottomUp : kScaleRowsTopDown) |
+             (uint32_t(j.modeLayout >= 0 ? j.modeLayout : j.layout) << 12);
     p.extraPlanes = static_cast<uint16_t>(j.extras);
     p.quality = j.quality;
     p.tiled = j.tiled ? 1 : 0;
@@ -205,7 +210,8 @@ Outcome RunJob(const Job& j, const Image& src, int dw, int dh) {
         EXPECT_EQ(ScaleDestroy(h), 0);
         return out;
     }
-    Buffers in = Allocate(j.layout, j.bottomUp, j.colors, j.extras, j.bytes, j.extraBytes, src.width, src.height);
+    Buffers in =
+        Allocate(j.layout, j.bottomUp, j.colors, j.extras, j.bytes, j.extraBytes, src.width, src.height);
     Pack(src, in);
     Buffers outBuf = Allocate(j.layout, j.bottomUp, j.colors, j.extras, j.bytes, j.extraBytes, dw, dh);
 
@@ -213,7 +219,9 @@ Outcome RunJob(const Job& j, const Image& src, int dw, int dh) {
     std::copy(p.firstSrcTile, p.firstSrcTile + 4, srcTile.begin());
     std::copy(p.firstDstTile, p.firstDstTile + 4, dstTile.begin());
     for (int guard = 0; guard < 1000; ++guard) {
-        const int colorPx = j.layout == 2 ? (j.colors + j.extras) * j.bytes : j.layout == 1 ? j.bytes : j.colors * j.bytes;
+        const int colorPx = j.layout == 2   ? (j.colors + j.extras) * j.bytes
+                            : j.layout == 1 ? j.bytes
+                                            : j.colors * j.bytes;
         std::vector<void*> sb, db;
         for (size_t b = 0; b < in.storage.size(); ++b) {
             int px = (j.layout == 0 && b > 0) ? j.extraBytes : colorPx;
@@ -274,7 +282,7 @@ ScaleParameterRecord GoodParams() {
     return p;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Global options
@@ -306,11 +314,11 @@ TEST(ScaleOptions, DefaultsAndRoundTrip) {
     EXPECT_EQ(o.watermarkOn, 0);
     EXPECT_EQ(o.zoomSmoothness, 0);
     EXPECT_EQ(o.reservedValue, 0);
-    EXPECT_EQ(o.filmGrainSeed, 0u);  // each job draws its own
-    EXPECT_EQ(o.reservedTail, 0);    // Get clears the whole record
+    EXPECT_EQ(o.filmGrainSeed, 0u); // each job draws its own
+    EXPECT_EQ(o.reservedTail, 0);   // Get clears the whole record
 
     ScaleGlobalOptions changed = o;
-    changed.size = 12345;  // ignored by Set
+    changed.size = 12345; // ignored by Set
     changed.filmGrainAmount = 77;
     changed.sharpenAmount = 1.5;
     changed.zoomSmoothness = 30;
@@ -373,7 +381,8 @@ TEST(ScaleResultCodes, SetupChecks) {
         {"layout 3", [](ScaleParameterRecord& p) { p.mode = 0x3100; }, kScaleErrBadMode},
         {"layout 4", [](ScaleParameterRecord& p) { p.mode = 0x4100; }, kScaleErrBadMode},
         {"dithered RGB5 output", [](ScaleParameterRecord& p) { p.mode = 0x210B; }, 0},
-        {"dithered index output without palette", [](ScaleParameterRecord& p) { p.mode = 0x210D; }, kScaleErrPalette},
+        {"dithered index output without palette", [](ScaleParameterRecord& p) { p.mode = 0x210D; },
+         kScaleErrPalette},
         {"index without palette", [](ScaleParameterRecord& p) { p.mode = 0x210C; }, kScaleErrPalette},
         {"palette kind 3",
          [](ScaleParameterRecord& p) {
@@ -487,7 +496,7 @@ TEST(ScaleResultCodes, UnbuiltScalerIsRefusedNotFaked) {
     ScaleHandle h = 0;
     ASSERT_EQ(ScaleCreate(&h), 0);
     ScaleParameterRecord p = GoodParams();
-    p.quality = 7;  // never a known quality on this job
+    p.quality = 7; // never a known quality on this job
     EXPECT_EQ(ScaleSetup(h, &p), kScaleErrNotMade);
     EXPECT_EQ(ScaleDestroy(h), 0);
 }
@@ -537,8 +546,8 @@ TEST(ScaleGeometry, CoordinateRounding) {
     };
     for (const Case& c : {Case{5, 2, 20}, Case{5, -1, 3}, Case{4, -1, 2}, Case{-5, -1, -2}, Case{7, -2, 2}})
         EXPECT_EQ(ScaleShift(c.value, c.exponent), c.shifted) << c.value << " " << c.exponent;
-    EXPECT_EQ(ScaleCoordinate(3, 1.5f), 5);   // 4.5 + 0.5 truncated
-    EXPECT_EQ(ScaleCoordinate(3, 0.5f), 1);   // (3.5) x 0.5 truncated
+    EXPECT_EQ(ScaleCoordinate(3, 1.5f), 5); // 4.5 + 0.5 truncated
+    EXPECT_EQ(ScaleCoordinate(3, 0.5f), 1); // (3.5) x 0.5 truncated
     EXPECT_EQ(ScaleCoordinate(400, 0.75f), 300);
     EXPECT_EQ(ScaleCoordinateCeil(3, 0.5f), 2);
 }
@@ -557,19 +566,21 @@ TEST(ScaleGeometry, TiledProgressAndTileRectangles) {
     // Second tile: source starts 2M left of 256, destination at the mapped
     // 256 - M (M = 8 for factors 0.75: doublings 1, 900/1200).
     ASSERT_GE(o.dstTiles.size(), 2u);
-    const int M = 5;  // 4 / 0.75 + 0.5 -> 5
+    const int M = 5; // 4 / 0.75 + 0.5 -> 5
     EXPECT_EQ(o.dstTiles[1][0], ScaleCoordinate((256 - M) * 2, 0.75f));
     // Destination tiles abut and cover the destination exactly once.
     std::vector<int> cover(900 * 450, 0);
     for (auto& t : o.dstTiles)
         for (int y = t[1]; y < t[1] + t[3]; ++y)
-            for (int x = t[0]; x < t[0] + t[2]; ++x) cover[size_t(y) * 900 + x]++;
+            for (int x = t[0]; x < t[0] + t[2]; ++x)
+                cover[size_t(y) * 900 + x]++;
     EXPECT_TRUE(std::all_of(cover.begin(), cover.end(), [](int n) { return n == 1; }));
 }
 
 TEST(ScaleGeometry, CellsCoverTheDestinationOnce) {
-    for (auto [sw, sh, dw, dh] : {std::array<int, 4>{600, 300, 900, 450}, std::array<int, 4>{777, 513, 300, 200},
-                                  std::array<int, 4>{257, 1, 2000, 7}}) {
+    for (auto [sw, sh, dw, dh] :
+         {std::array<int, 4>{600, 300, 900, 450}, std::array<int, 4>{777, 513, 300, 200},
+          std::array<int, 4>{257, 1, 2000, 7}}) {
         MultipleThreadedScaleManager job(3);
         ScaleParameterRecord p = GoodParams();
         p.srcWidth = sw;
@@ -589,7 +600,8 @@ TEST(ScaleGeometry, CellsCoverTheDestinationOnce) {
             if (C.bottom != sh) D.bottom -= M;
             D = job.MapToDestination(D);
             for (int y = D.top; y < D.bottom; ++y)
-                for (int x = D.left; x < D.right; ++x) cover[size_t(y) * dw + x]++;
+                for (int x = D.left; x < D.right; ++x)
+                    cover[size_t(y) * dw + x]++;
         }
         EXPECT_TRUE(std::all_of(cover.begin(), cover.end(), [](int n) { return n == 1; }))
             << sw << "x" << sh << " -> " << dw << "x" << dh;
@@ -636,8 +648,10 @@ TEST_P(ScaleFormats, EveryLayoutOrderTilingAndWorkerCountGivesTheSameImage) {
             // every plane keeps its mean within a few percent.
             for (int c = 0; c < components; ++c) {
                 double a = 0, b = 0;
-                for (uint16_t v : src.planes[c]) a += v;
-                for (uint16_t v : ref.result.planes[c]) b += v;
+                for (uint16_t v : src.planes[c])
+                    a += v;
+                for (uint16_t v : ref.result.planes[c])
+                    b += v;
                 a /= src.planes[c].size();
                 b /= ref.result.planes[c].size();
                 EXPECT_NEAR(a, b, (f.bytes == 1 ? 255.0 : 65535.0) * 0.03) << f.name << " plane " << c;
@@ -649,10 +663,10 @@ TEST_P(ScaleFormats, EveryLayoutOrderTilingAndWorkerCountGivesTheSameImage) {
                             // Separate extra planes are 8-bit beside 16-bit colour (but
                             // 16-bit beside 16-bit grey).
                             if (layout == 0 && extras && f.bytes == 2 && f.code != 21) continue;
-                            SCOPED_TRACE(testing::Message() << f.name << " extras " << extras << " layout " << layout
-                                                            << (bottomUp ? " bottom-up" : " top-down")
-                                                            << (tiled ? " tiled" : "") << " workers " << workers
-                                                            << " -> " << dw << "x" << dh);
+                            SCOPED_TRACE(testing::Message()
+                                         << f.name << " extras " << extras << " layout " << layout
+                                         << (bottomUp ? " bottom-up" : " top-down") << (tiled ? " tiled" : "")
+                                         << " workers " << workers << " -> " << dw << "x" << dh);
                             Job j = base;
                             j.layout = layout;
                             j.bottomUp = bottomUp;
@@ -676,7 +690,8 @@ TEST(ScaleImages, ConstantStaysConstantAndChannelsStayApart) {
     for (int layout : {0, 1, 2}) {
         Image src = MakeImage(300, 280, 4, 1, 0);
         const uint16_t inks[4] = {10, 90, 170, 250};
-        for (int c = 0; c < 4; ++c) std::fill(src.planes[c].begin(), src.planes[c].end(), inks[c]);
+        for (int c = 0; c < 4; ++c)
+            std::fill(src.planes[c].begin(), src.planes[c].end(), inks[c]);
         Job j;
         j.code = 16;
         j.colors = 4;
@@ -725,7 +740,7 @@ TEST(ScaleImages, FailingWorkerErrorSticks) {
     // A filter that fails on its cell: the run returns its code, and every
     // later run returns the same code before looking at its record.
     struct FailingFilter : FilterCopier {
-        int32_t ApplyFilter(const ImageView&, const ImageView&) override { return kScaleErrStatus22; }
+        int32_t ApplyFilter(const ImageView&, const ImageView&) override { return kScaleErrNoPaletteEntry; }
     };
     ScaleGlobalOptions o, saved;
     ScaleGetGlobalOptions(&saved);
@@ -761,8 +776,8 @@ TEST(ScaleImages, FailingWorkerErrorSticks) {
     r.dstRowBytes = ds;
     r.runMode = 2;
     const int32_t first = ScaleRun(h, &r, 0);
-    EXPECT_EQ(first, kScaleErrStatus22);
-    r.size = 1;  // not looked at: the stored error comes first
+    EXPECT_EQ(first, kScaleErrNoPaletteEntry);
+    r.size = 1; // not looked at: the stored error comes first
     EXPECT_EQ(ScaleRun(h, &r, 0), first);
     EXPECT_EQ(ScaleFinish(h), 0);
     EXPECT_EQ(ScaleDestroy(h), 0);

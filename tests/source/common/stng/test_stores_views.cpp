@@ -28,8 +28,9 @@ std::string ClassName(const ImageStore& s) {
 struct LogCapture {
     std::vector<std::string> entries;
     LogCapture() {
-        VXLogSetSink([](std::string_view e, void* self) { static_cast<LogCapture*>(self)->entries.emplace_back(e); },
-                     this);
+        VXLogSetSink(
+            [](std::string_view e, void* self) { static_cast<LogCapture*>(self)->entries.emplace_back(e); },
+            this);
     }
     ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
 };
@@ -45,9 +46,8 @@ TEST(ImageStore, ComponentSizeGivesBytesAndRange) {
         int32_t min, max;
     };
     const Row rows[] = {
-        {8, 1, 0, 255},         {12, 2, 0, 4095},         {-9, 2, -255, 255},
-        {-16, 2, -32767, 32767}, {-17, 4, -65535, 65535}, {16, 2, 0, 65535},
-        {31, 4, 0, 0x7FFFFFFF},  {0, 1, 0, 0},
+        {8, 1, 0, 255},          {12, 2, 0, 4095},  {-9, 2, -255, 255},     {-16, 2, -32767, 32767},
+        {-17, 4, -65535, 65535}, {16, 2, 0, 65535}, {31, 4, 0, 0x7FFFFFFF}, {0, 1, 0, 0},
     };
     for (const Row& r : rows) {
         SimpleImageStore s(r.size, 10);
@@ -63,21 +63,22 @@ TEST(ImageStore, ResizingReleasesOnlyWhenTheByteWidthOrLengthChanges) {
     SimpleImageStore s(8, 16);
     ASSERT_EQ(s.Allocate(), 0);
     EXPECT_TRUE(s.OwnsBuffer());
-    s.SetComponentSize(12);  // 1 byte → 2 bytes
+    s.SetComponentSize(12); // 1 byte → 2 bytes
     EXPECT_EQ(s.Buffer(), nullptr);
     ASSERT_EQ(s.Allocate(), 0);
     uint8_t* before = s.Buffer();
-    s.SetComponentSize(16);  // still 2 bytes
+    s.SetComponentSize(16); // still 2 bytes
     EXPECT_EQ(s.Buffer(), before);
-    s.SetLength(16);  // same length
+    s.SetLength(16); // same length
     EXPECT_EQ(s.Buffer(), before);
     s.SetLength(17);
     EXPECT_EQ(s.Buffer(), nullptr);
 
     PlanarImageStore p(3, 8, 4);
     ASSERT_EQ(p.Allocate(), 0);
-    p.SetComponentLength(1, 5);  // any plane's length change releases every plane
-    for (uint16_t k = 0; k < 3; ++k) EXPECT_EQ(p.ComponentBase(k), nullptr);
+    p.SetComponentLength(1, 5); // any plane's length change releases every plane
+    for (uint16_t k = 0; k < 3; ++k)
+        EXPECT_EQ(p.ComponentBase(k), nullptr);
     ASSERT_EQ(p.Allocate(), 0);
     p.SetNumComponents(2);
     EXPECT_EQ(p.ComponentBase(0), nullptr);
@@ -94,14 +95,14 @@ TEST(ImageStore, BorrowedMemoryIsNeverFreedOrWritten) {
     void* planes[2] = {a.data(), b.data()};
     {
         PlanarImageStore p(2, 8, 8, planes);
-        p.Deallocate();  // keeps the borrowed addresses
+        p.Deallocate(); // keeps the borrowed addresses
         EXPECT_EQ(p.ComponentBase(0), a.data());
         EXPECT_EQ(p.ComponentBase(1), b.data());
         // Allocating replaces the borrowed addresses with planes of its own.
         ASSERT_EQ(p.Allocate(), 0);
         EXPECT_NE(p.ComponentBase(0), a.data());
         EXPECT_TRUE(p.OwnsBuffers());
-    }  // destruction frees only the store's own planes (ASan checks)
+    } // destruction frees only the store's own planes (ASan checks)
     {
         ChunkyImageStore c(2, 8, 4, a.data());
         SimpleImageStore t(8, 8, b.data());
@@ -129,12 +130,12 @@ TEST(ImageStore, ComponentLengthOutsideTheStoreIsZero) {
 TEST(ImageStore, InterleavedLayout) {
     ChunkyImageStore c(3, 8, 5);
     EXPECT_EQ(c.Increment(), 3);
-    EXPECT_EQ(c.PixelStore()->ComponentSizeInBytes(), 4);  // a 24-bit pixel reserves 4 bytes
+    EXPECT_EQ(c.PixelStore()->ComponentSizeInBytes(), 4); // a 24-bit pixel reserves 4 bytes
     ASSERT_EQ(c.Allocate(), 0);
     uint8_t* base = c.PixelStore()->Buffer();
     EXPECT_EQ(c.ComponentBase(2), base + 2);
     c.Fill(0x55);
-    c.ComponentBase(1)[3 * 4] = 0x11;  // component 1 of pixel 4
+    c.ComponentBase(1)[3 * 4] = 0x11; // component 1 of pixel 4
     EXPECT_EQ(base[3 * 4 + 1], 0x11);
     EXPECT_EQ(base[3 * 4 + 2], 0x55);
 
@@ -147,14 +148,14 @@ TEST(ImageStore, InterleavedLayout) {
     EXPECT_EQ(wider.Increment(), 10);
     EXPECT_EQ(wider.PixelStore()->ComponentSizeInBytes(), 10);
     ASSERT_EQ(wider.Allocate(), 0);
-    wider.SetNumComponents(3);  // reshaping releases the pixels
+    wider.SetNumComponents(3); // reshaping releases the pixels
     EXPECT_EQ(wider.ComponentBase(0), nullptr);
     EXPECT_EQ(wider.Increment(), 6);
 }
 
 TEST(ImageStore, TemporaryStoreOnlyGrows) {
     TemporaryImageStore t(16);
-    EXPECT_EQ(t.Reserve(Rect{0, 0, 0, 10}), 0);  // empty: nothing allocated
+    EXPECT_EQ(t.Reserve(Rect{0, 0, 0, 10}), 0); // empty: nothing allocated
     EXPECT_EQ(t.Buffer(), nullptr);
     EXPECT_EQ(t.Capacity(), 0u);
 
@@ -170,7 +171,7 @@ TEST(ImageStore, TemporaryStoreOnlyGrows) {
     ASSERT_EQ(t.Reserve(Rect{0, 0, 10, 15}), 0);
     EXPECT_EQ(t.Capacity(), 150u);
     EXPECT_EQ(t.Length(), 150u);
-    std::memset(t.Buffer(), 0, 150 * 2);  // the whole area is usable (ASan checks)
+    std::memset(t.Buffer(), 0, 150 * 2); // the whole area is usable (ASan checks)
     t.Deallocate();
     EXPECT_EQ(t.Capacity(), 0u);
     EXPECT_EQ(t.Buffer(), nullptr);
@@ -205,7 +206,8 @@ TEST(ImageStore, CopyFromCopiesTheShorterLengthPerComponent) {
     PlanarImageStore src(2, 16, 6);
     ASSERT_EQ(src.Allocate(), 0);
     for (uint16_t k = 0; k < 2; ++k)
-        for (int i = 0; i < 6; ++i) reinterpret_cast<uint16_t*>(src.ComponentBase(k))[i] = uint16_t(100 * k + i);
+        for (int i = 0; i < 6; ++i)
+            reinterpret_cast<uint16_t*>(src.ComponentBase(k))[i] = uint16_t(100 * k + i);
 
     ChunkyImageStore dst(2, 16, 4);
     ASSERT_EQ(dst.Allocate(), 0);
@@ -244,7 +246,7 @@ TEST(ImageStore, FillTruncatesToTheSampleWidth) {
     int32_t v;
     std::memcpy(&v, s32.Buffer() + 8, 4);
     EXPECT_EQ(v, -255);
-    huge.Fill(1);  // no width: nothing happens, no memory touched
+    huge.Fill(1); // no width: nothing happens, no memory touched
     EXPECT_EQ(huge.Buffer(), nullptr);
 }
 
@@ -253,7 +255,7 @@ TEST(ImageStore, CreationFunctionsPickTheLayout) {
     std::unique_ptr<ImageStore> a(NewImageStoreForRect(1, 8, r, true));
     std::unique_ptr<ImageStore> b(NewImageStoreForRect(3, 8, r, true));
     std::unique_ptr<ImageStore> c(NewImageStoreForRect(3, 8, r, false));
-    std::unique_ptr<ImageStore> d(NewImageStore(0x10001, 16, 4, 3));  // only the low 16 bits count
+    std::unique_ptr<ImageStore> d(NewImageStore(0x10001, 16, 4, 3)); // only the low 16 bits count
     std::unique_ptr<ImageStore> e(NewSimpleImageStoreForRect(8, Rect{5, 5, 4, 9}));
     EXPECT_EQ(ClassName(*a), "SimpleImageStore");
     EXPECT_EQ(ClassName(*b), "PlanarImageStore");
@@ -262,7 +264,7 @@ TEST(ImageStore, CreationFunctionsPickTheLayout) {
     EXPECT_EQ(b->ComponentLength(2), 12u);
     EXPECT_EQ(c->ComponentLength(1), 12u);
     EXPECT_EQ(e->ComponentLength(0), 0u);
-    EXPECT_EQ(b->ComponentBase(0), nullptr);  // none allocates
+    EXPECT_EQ(b->ComponentBase(0), nullptr); // none allocates
 
     std::vector<uint8_t> mem(24);
     void* planes[3] = {mem.data(), mem.data() + 8, mem.data() + 16};
@@ -296,7 +298,7 @@ TEST(ImageView, TopDownAddressing) {
     EXPECT_EQ(v.BytesPerPixel(), 2);
     EXPECT_EQ(v.ColumnHeight(), 4);
     EXPECT_EQ(v.PixelAddress(1, 3, 2), p.ComponentBase(1) + 2 * 10 + 3 * 2);
-    EXPECT_EQ(v.PixelAddress(3, 0, 0), nullptr);  // not a sample of the view
+    EXPECT_EQ(v.PixelAddress(3, 0, 0), nullptr); // not a sample of the view
 
     ImageView sub = v.SubView(Rect{1, 2, 3, 4});
     EXPECT_EQ(sub.ComponentAddress(2), p.ComponentBase(2) + 1 * 10 + 2 * 2);
@@ -321,7 +323,7 @@ TEST(ImageView, BottomUpAddressing) {
     // The lowest address is memory row 80, which holds image row 19.
     EXPECT_EQ(v.ComponentAddress(0), mem.data() + 80 * 8);
     EXPECT_EQ(v.PixelAddress(0, 0, 19), mem.data() + 80 * 8);
-    EXPECT_EQ(v.RowAddress(0, 0), mem.data() + 89 * 8);  // image row 10
+    EXPECT_EQ(v.RowAddress(0, 0), mem.data() + 89 * 8); // image row 10
     ViewWalk w = v.Walk();
     EXPECT_EQ(w.startOffset, 9 * 8);
     EXPECT_EQ(w.rowStride, -8);
@@ -359,14 +361,14 @@ TEST(ImageView, ComponentMaps) {
     EXPECT_EQ(two.SamplesPerPixel(), 2);
     EXPECT_EQ(two.Component(0), 2);
     EXPECT_EQ(two.Component(1), 0);
-    ImageView twice(v, 2, pick);  // indices go through the given view's map
+    ImageView twice(v, 2, pick); // indices go through the given view's map
     EXPECT_EQ(twice.Component(0), 0);
     EXPECT_EQ(twice.Component(1), 3);
 }
 
 TEST(ImageView, SubViewCutsAndLogsOnlyOutsideRequests) {
     SimpleImageStore s(8, 10 * 20);
-    ImageView v(Rect{5, 10, 15, 30}, &s);  // 20 wide, 10 high
+    ImageView v(Rect{5, 10, 15, 30}, &s); // 20 wide, 10 high
     struct Row {
         Rect request;
         Rect expected;
@@ -401,7 +403,7 @@ TEST(ImageView, OffsetViewAndCopyIfSameSize) {
     PlanarImageStore p(3, 8, 100);
     ImageView v(Rect{0, 0, 10, 10}, &p);
     ImageView off = v.OffsetView(Rect{-5, 8, 20, 30}, 2);
-    EXPECT_EQ(off.GetRect(), (Rect{-5, 8, 20, 30}));  // not cut
+    EXPECT_EQ(off.GetRect(), (Rect{-5, 8, 20, 30})); // not cut
     EXPECT_EQ(off.SamplesPerPixel(), 2);
 
     ImageView same = ImageView::CopyIfSameSize(v, 10, 10, 3);
@@ -415,5 +417,5 @@ TEST(ImageView, OffsetViewAndCopyIfSameSize) {
     EXPECT_EQ(ImageView().ComponentAddress(0), nullptr);
 }
 
-}  // namespace
-}  // namespace stng
+} // namespace
+} // namespace stng

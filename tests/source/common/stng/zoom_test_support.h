@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "scale_api.h"
+#include "scale_job.h"
 #include "scale_manager.h"
 
 namespace zoomtest {
@@ -24,7 +25,8 @@ namespace zoomtest {
 // and 2 bytes, signed for 4.
 inline int64_t LoadSampleBytes(const uint8_t* p, uint16_t bytes) {
     switch (bytes) {
-    case 1: return *p;
+    case 1:
+        return *p;
     case 2: {
         uint16_t v;
         std::memcpy(&v, p, 2);
@@ -40,7 +42,9 @@ inline int64_t LoadSampleBytes(const uint8_t* p, uint16_t bytes) {
 // Stores the value cut to the sample's width.
 inline void StoreSampleBytes(uint8_t* p, uint16_t bytes, int64_t value) {
     switch (bytes) {
-    case 1: *p = uint8_t(value); break;
+    case 1:
+        *p = uint8_t(value);
+        break;
     case 2: {
         const uint16_t v = uint16_t(value);
         std::memcpy(p, &v, 2);
@@ -122,7 +126,9 @@ inline bool ReadPNM(const std::string& path, Picture& p) {
 
 inline bool WritePNM(const std::string& path, const Picture& p) {
     std::ofstream out(path, std::ios::binary);
-    out << (p.channels == 3 ? "P6" : "P5") << "\n" << p.width << " " << p.height << "\n" << p.MaxValue() << "\n";
+    out << (p.channels == 3 ? "P6" : "P5") << "\n"
+        << p.width << " " << p.height << "\n"
+        << p.MaxValue() << "\n";
     std::vector<uint8_t> raw;
     for (uint16_t v : p.samples) {
         if (p.bytes == 2) raw.push_back(uint8_t(v >> 8));
@@ -168,7 +174,8 @@ struct Run {
     int quality = 15;
     uint32_t workers = 1;
     bool tiled = false;
-    int32_t format = -1;  // pixel format code of the mode word; -1: from the picture
+    int32_t format = -1;                         // pixel format code of the mode word; -1: from the picture
+    const ScaleGlobalOptions* options = nullptr; // the job's options; null: the engine's defaults
 };
 
 struct Result {
@@ -179,8 +186,8 @@ struct Result {
 
 // Format code of the mode word for a picture.
 inline uint32_t FormatOf(const Picture& p) {
-    if (p.channels == 3) return p.bytes == 2 ? 19u : 0u;
-    return p.bytes == 2 ? 21u : 14u;
+    if (p.channels == 3) return p.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8;
+    return p.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8;
 }
 
 // One ScaleRun over whole single buffers (run mode 2) on a handle already set
@@ -199,27 +206,24 @@ inline int32_t RunWholeBuffers(ScaleHandle h, void* source, int32_t sourceRowByt
     return ScaleRun(h, &r, 0);
 }
 
-// Resizes through the handle interface: interleaved, top-down, tile by tile
-// when asked. The options in force are whatever the process-wide record holds.
+// Resizes as one engine job: interleaved, top-down, tile by tile when asked,
+// with the run's own options (the engine's defaults when it names none).
 inline Result Resize(const Picture& src, int dw, int dh, const Run& run = {}) {
     Result r;
     r.picture = MakePicture(dw, dh, src.channels, src.bytes);
-    ScaleHandle h = 0;
-    EXPECT_EQ(stng::ScaleCreateWithProcessors(&h, run.workers), 0);
     ScaleParameterRecord p{};
     p.size = sizeof p;
     p.srcWidth = src.width;
     p.srcHeight = src.height;
     p.dstWidth = dw;
     p.dstHeight = dh;
-    p.mode = (run.format >= 0 ? uint32_t(run.format) : FormatOf(src)) | kScaleRowsTopDown | kScaleLayoutInterleaved;
+    p.mode = (run.format >= 0 ? uint32_t(run.format) : FormatOf(src)) | kScaleRowsTopDown |
+             kScaleLayoutInterleaved;
     p.quality = run.quality;
     p.tiled = run.tiled ? 1 : 0;
-    r.setupError = ScaleSetup(h, &p);
-    if (r.setupError) {
-        ScaleDestroy(h);
-        return r;
-    }
+    stng::ScaleJob job;
+    r.setupError = job.Setup(run.options ? *run.options : stng::DefaultScaleOptions(), &p, run.workers);
+    if (r.setupError) return r;
     const size_t px = size_t(src.channels) * src.bytes;
     const int32_t srcStride = int32_t(src.width * px + 3), dstStride = int32_t(dw * px + 7);
     std::vector<uint8_t> in(size_t(srcStride) * src.height, 0), out(size_t(dstStride) * dh, 0xCD);
@@ -233,26 +237,8 @@ inline Result Resize(const Picture& src, int dw, int dh, const Run& run = {}) {
                 else
                     *q = uint8_t(v);
             }
-    int32_t st[4], dt[4];
-    std::memcpy(st, p.firstSrcTile, sizeof st);
-    std::memcpy(dt, p.firstDstTile, sizeof dt);
-    for (int guard = 0; guard < 10000; ++guard) {
-        void* sb[1] = {in.data() + size_t(st[1]) * srcStride + size_t(st[0]) * px};
-        void* db[1] = {out.data() + size_t(dt[1]) * dstStride + size_t(dt[0]) * px};
-        ScaleRunRecord rr{};
-        rr.size = sizeof rr;
-        rr.srcBuffers = sb;
-        rr.srcRowBytes = &srcStride;
-        rr.dstBuffers = db;
-        rr.dstRowBytes = &dstStride;
-        rr.runMode = 2;
-        r.runError = ScaleRun(h, &rr, 0);
-        if (r.runError || rr.percentDone >= 100) break;
-        std::memcpy(st, rr.nextSrcTile, sizeof st);
-        std::memcpy(dt, rr.nextDstTile, sizeof dt);
-    }
-    EXPECT_EQ(ScaleFinish(h), 0);
-    EXPECT_EQ(ScaleDestroy(h), 0);
+    r.runError = job.RunWhole(in.data(), srcStride, int32_t(px), out.data(), dstStride, int32_t(px));
+    job.End();
     for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x)
             for (int c = 0; c < src.channels; ++c) {
@@ -299,9 +285,10 @@ inline Picture PhotoFixture(int channels, int bytes) {
     for (int y = 0; y < rgb.height; ++y)
         for (int x = 0; x < rgb.width; ++x)
             for (int c = 0; c < channels; ++c) {
-                int v = channels == 3
-                            ? rgb.at(x, y, c)
-                            : (77 * rgb.at(x, y, 0) + 150 * rgb.at(x, y, 1) + 29 * rgb.at(x, y, 2) + 128) >> 8;
+                int v =
+                    channels == 3
+                        ? rgb.at(x, y, c)
+                        : (77 * rgb.at(x, y, 0) + 150 * rgb.at(x, y, 1) + 29 * rgb.at(x, y, 2) + 128) >> 8;
                 p.at(x, y, c) = uint16_t(bytes == 2 ? v * 257 : v);
             }
     return p;
@@ -332,8 +319,7 @@ inline void ExpectMatchesGolden(const Picture& result, const char* file) {
 // Test names of a golden case table: the reference file's name without its
 // extension, every other character than a letter or digit made '_'.
 struct GoldenCaseName {
-    template <typename Case>
-    std::string operator()(const testing::TestParamInfo<Case>& i) const {
+    template <typename Case> std::string operator()(const testing::TestParamInfo<Case>& i) const {
         std::string n = i.param.file;
         n = n.substr(0, n.find_last_of('.'));
         for (char& c : n)
@@ -342,4 +328,4 @@ struct GoldenCaseName {
     }
 };
 
-}  // namespace zoomtest
+} // namespace zoomtest

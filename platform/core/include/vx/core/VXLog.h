@@ -69,10 +69,13 @@ void VXLogSetSink(VXLogSink sink, void* context);
 //   VX_SOFT_ASSERT(plane < planeCount, return kVXErrInternal);
 //   VX_SOFT_ASSERT(view != nullptr, continue);
 void VXLogSoftAssert(const char* condition, const char* file, int line);
+// The recovery runs in the caller's own scope, so "continue" and "break" act
+// on the caller's loop; the trailing do-while only takes the semicolon.
 #define VX_SOFT_ASSERT(condition, recovery)                                                                  \
+    if (condition) [[likely]] {                                                                              \
+    } else {                                                                                                 \
+        VXLogSoftAssert(#condition, __FILE__, __LINE__);                                                     \
+        recovery;                                                                                            \
+    }                                                                                                        \
     do {                                                                                                     \
-        if (!(condition)) [[unlikely]] {                                                                     \
-            VXLogSoftAssert(#condition, __FILE__, __LINE__);                                                 \
-            recovery;                                                                                        \
-        }                                                                                                    \
     } while (false)

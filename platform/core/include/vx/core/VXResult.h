@@ -14,6 +14,10 @@
 //         call), kVXErrBadArgument (resize model, presets, documents' I/O)
 //   1016  kVXErrBadLayerID (documents and layers), kVXErrNotFound (lookups
 //         of records, products, ports and parameters)
+//
+// The engine's own codes (-18000 and below) and its internal status numbers
+// (small positives that never leave it; status 1 is "no memory", not
+// kVXErrSystemObject) are named in source/common/stng/stng_core/platformtypes.h.
 
 #include <cstdint>
 

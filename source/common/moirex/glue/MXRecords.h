@@ -4,26 +4,26 @@
 
 #include <cstdint>
 
+#include "MXEngineSettings.h"
 #include "MXResizeParams.h"
 #include "MXScene.h"
-#include "scale_api.h"
 #include "vx/imaging/VXImage.h"
 
 // What the filter context fills from the model and the data source.
 struct MXRunRecord {
-    float resolution = 0;  // pixels per inch
+    float resolution = 0; // pixels per inch
     int32_t reserved = 0;
     MXScene scene{1, 1, 0, 0, 0, 0};
     MXResizeParams params;
     // Tiling values the run carries beside the model's run settings.
     bool tilingEnabled = false;
-    double tileWidth = 0;  // pixels
+    double tileWidth = 0; // pixels
     double tileHeight = 0;
     double tileOverlap = 0;
-    int32_t tileColumns = 0;  // 0: computed from the tile size
+    int32_t tileColumns = 0; // 0: computed from the tile size
     int32_t tileRows = 0;
     int32_t tilingFileType = 0;
-    ScaleGlobalOptions options{};
+    MXEngineSettings engine;
     void* context = nullptr;
 };
 
@@ -42,10 +42,10 @@ struct MXWrapRecord {
 // source's destination image when that is null.
 struct MXLayerRecord {
     int32_t layerId = 0;
-    VXImageRef layerImage = nullptr;   // not retained
-    VXImageRef destination = nullptr;  // not retained
+    VXImageRef layerImage = nullptr;  // not retained
+    VXImageRef destination = nullptr; // not retained
     MXScene scene{1, 1, 0, 0, 0, 0};
     int32_t documentWidth = 0;
     int32_t documentHeight = 0;
-    ScaleGlobalOptions options{};
+    MXEngineSettings engine;
 };

@@ -14,17 +14,11 @@
 
 namespace {
 
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled && err != kMXHostUserCancel) VXLogEvent(err, file, line);
-    return err;
-}
-#define GX_FAIL(code) logged((code), __FILE__, __LINE__)
-
 const char* const kWrapSize = "gxGalleryWrapFilterWrapSize";
 const char* const kWrapStretch = "gxGalleryWrapFilterWrapStretch";
 const char* const kSoft = "gxGalleryWrapFilterSoft";
-const char* const kColour[4] = {"gxGalleryWrapFilterColorR", "gxGalleryWrapFilterColorG", "gxGalleryWrapFilterColorB",
-                                "gxGalleryWrapFilterColorA"};
+const char* const kColour[4] = {"gxGalleryWrapFilterColorR", "gxGalleryWrapFilterColorG",
+                                "gxGalleryWrapFilterColorB", "gxGalleryWrapFilterColorA"};
 
 // A memory image over a tile (whose scene starts at 0, 0) placed at `at`.
 VXResult tileImage(MXImageTile& t, const VXRect& at, VXImageRef source, VXImageRef* out) {
@@ -36,16 +30,14 @@ VXResult tileImage(MXImageTile& t, const VXRect& at, VXImageRef source, VXImageR
 // Copies the part of the tile (placed at `at`) inside the output's bounds
 // into the output.
 VXResult writeTile(MXImageTile& t, const VXRect& at, VXImageRef source, VXImageRef output) {
-    VXImageRef image = nullptr;
-    VXResult err = tileImage(t, at, source, &image);
+    VXImageOwner image;
+    if (VXResult err = tileImage(t, at, source, image.out())) return err;
     VXRect common{};
-    if (!err && VXRectIntersect(VXImageGetBounds(image), VXImageGetBounds(output), &common))
-        err = VXImageBlit(image, common, output, common, kVXBlitCopy);
-    VXImageRelease(image);
-    return err;
+    if (!VXRectIntersect(VXImageGetBounds(image.get()), VXImageGetBounds(output), &common)) return kVXNoErr;
+    return VXImageBlit(image.get(), common, output, common, kVXBlitCopy);
 }
 
-}  // namespace
+} // namespace
 
 // --- Wings ------------------------------------------------------------------------------------
 
@@ -53,7 +45,8 @@ GXFilterGalleryWrapWings::GXFilterGalleryWrapWings() : GXFilter("GXFilterGallery
     setParamFloat(kWrapSize, 0);
     setParamFloat(kWrapStretch, 0);
     setParamFloat(kSoft, 0);
-    for (const char* key : kColour) setParamFloat(key, 0);
+    for (const char* key : kColour)
+        setParamFloat(key, 0);
 }
 
 GXFilterGalleryWrapWings* GXFilterGalleryWrapWings::makeCopy() const {
@@ -71,7 +64,8 @@ QString GXFilterGalleryWrapWings::description() const {
     const MXRectF& e = mInput.extent;
     return QString::asprintf(
         "GALLERY WRAP COMPONENT filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
-        static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top, e.width, e.height);
+        static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top, e.width,
+        e.height);
 }
 
 bool GXFilterGalleryWrapWings::outputExtent(MXRectF* extent) const {
@@ -101,15 +95,15 @@ void GXFilterGalleryWrapWings::wingSource(int32_t x, int32_t y, int32_t w, int32
 }
 
 VXResult GXFilterGalleryWrapWings::renderPreview(VXImageRef output, const MXRectF&) {
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     MXRectF wrapped;
     if (!outputExtent(&wrapped)) return kVXNoErr;
     MXImageTile in;
-    if (VXResult err = gxReadImageTile(mInput.image, &in)) return GX_FAIL(err);
+    if (VXResult err = gxReadImageTile(mInput.image, &in)) return err;
     const VXRect out = mxRectFToRect(wrapped);
     MXImageTile wings;
     wings.setup(MXScene(1, 1, 0, 0, out.width, out.height), in.channels, in.bytesPerSample, in.hasAlpha);
-    if (wings.allocate() != 0) return GX_FAIL(kVXErrNoMemory);
+    if (wings.allocate() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
     const int32_t W = in.pixelWidth(), H = in.pixelHeight();
     const VXRect ib = VXImageGetBounds(mInput.image);
     for (int32_t y = 0; y < out.height; ++y)
@@ -117,9 +111,10 @@ VXResult GXFilterGalleryWrapWings::renderPreview(VXImageRef output, const MXRect
             int32_t sx = 0, sy = 0;
             wingSource(out.x + x - ib.x, out.y + y - ib.y, W, H, &sx, &sy);
             std::memcpy(wings.data() + size_t(y) * wings.rowBytes + size_t(x) * wings.pixelBytes,
-                        in.data() + size_t(sy) * in.rowBytes + size_t(sx) * in.pixelBytes, size_t(in.pixelBytes));
+                        in.data() + size_t(sy) * in.rowBytes + size_t(sx) * in.pixelBytes,
+                        size_t(in.pixelBytes));
         }
-    return GX_FAIL(writeTile(wings, out, mInput.image, output));
+    return writeTile(wings, out, mInput.image, output);
 }
 
 // --- Gallery wrap ------------------------------------------------------------------------------
@@ -164,20 +159,21 @@ bool GXFilterGalleryWrap::outputExtent(MXRectF* extent) const {
 
 VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF&) {
     mLastBlurred = mLastTinted = false;
-    if (!mWings) return GX_FAIL(kVXErrNullObject);
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!mWings) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     mWings->setInputImage(mInput);
     MXRectF wrapped;
     if (!mWings->outputExtent(&wrapped)) return kVXNoErr;
     const VXRect whole = mxRectFToRect(wrapped);
     // The wings at their own extent, then softened and tinted there.
-    VXImageRef canvas = nullptr;
-    VXResult err = VXImageCreateWithParams2(whole, VXImageGetDepth(mInput.image), VXImageGetNumPlanes(mInput.image),
-                                            VXImageGetColorSpaceType(mInput.image),
-                                            VXImageGetTransparency(mInput.image), kVXImageInterleaved, &canvas);
-    if (!err) err = mWings->renderPreview(canvas, wrapped);
+    VXImageOwner canvas;
+    VXResult err =
+        VXImageCreateWithParams2(whole, VXImageGetDepth(mInput.image), VXImageGetNumPlanes(mInput.image),
+                                 VXImageGetColorSpaceType(mInput.image), VXImageGetTransparency(mInput.image),
+                                 kVXImageInterleaved, canvas.out());
+    if (!err) err = mWings->renderPreview(canvas.get(), wrapped);
     MXImageTile t;
-    if (!err) err = gxReadImageTile(canvas, &t);
+    if (!err) err = gxReadImageTile(canvas.get(), &t);
     if (!err && mWings->paramFloat(kSoft) != 0) {
         const int32_t radius = int32_t(mScaleFactor * 5);
         if (radius > 0) err = mxBoxBlurTile(MXRect{-radius, -radius, radius, radius}, &t);
@@ -187,8 +183,8 @@ VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF&) {
     if (!err && alpha > 0) {
         if (t.bytesPerSample == 1 || t.bytesPerSample == 2)
             err = mxOverlayColorTile(mWings->paramFloat(kColour[0]), mWings->paramFloat(kColour[1]),
-                                     mWings->paramFloat(kColour[2]), alpha, t.bytesPerSample == 1 ? 255.0f : 65535.0f,
-                                     &t);
+                                     mWings->paramFloat(kColour[2]), alpha,
+                                     t.bytesPerSample == 1 ? 255.0f : 65535.0f, &t);
         mLastTinted = true;
     }
     // The fold: a band of 2 x the pixel ratio just outside the photo,
@@ -220,28 +216,27 @@ VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF&) {
     if (!err) err = writeTile(t, whole, mInput.image, output);
     // The photo itself on top: only the border is softened and tinted.
     if (!err) err = copyInput(output);
-    VXImageRelease(canvas);
-    return GX_FAIL(err);
+    return err;
 }
 
 VXResult GXFilterGalleryWrap::applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress*) {
-    if (!mObjects.action || !mObjects.dataSource) return GX_FAIL(kVXErrNullObject);
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!mObjects.action || !mObjects.dataSource) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     const VXRect in = mxRectFToRect(mInput.extent), out = mxRectFToRect(rect);
-    if (VXRectEmpty(in) || VXRectEmpty(out)) return GX_FAIL(kVXErrBadArgument);
+    if (VXRectEmpty(in) || VXRectEmpty(out)) return VX_LOG_EVENT(kVXErrBadArgument);
     const MXRunRecord* run = mObjects.action->runRecord();
     if (!run || !run->params.galleryWrapEnabled)
-        return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
-                                   kVXBlitCopy));
+        return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
+                           kVXBlitCopy);
     MXCustomDataSource* ds = mObjects.dataSource;
     if (VXResult err = ds->setImages(in.width, in.height, mObjects.document, mInput.image, output))
-        return GX_FAIL(err);
+        return err;
     ds->wrapInOutput = true;
-    if (VXResult err = mObjects.action->applyGalleryWrap()) return GX_FAIL(err);
+    if (VXResult err = mObjects.action->applyGalleryWrap()) return err;
     // The photo goes where the border left room for it: the thickness the
     // pieces were built with.
     const int32_t t = run->params.galleryWrapThickness;
     const VXRect b = VXImageGetBounds(output);
     const VXRect middle{b.x + t, b.y + t, in.width, in.height};
-    return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, middle, kVXBlitCopy));
+    return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, middle, kVXBlitCopy);
 }

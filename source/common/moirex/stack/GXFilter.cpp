@@ -3,7 +3,9 @@
 #include "MXImageTile.h"
 #include "vx/core/VXLog.h"
 
-GXFilter::~GXFilter() { VXImageRelease(mInput.image); }
+GXFilter::~GXFilter() {
+    VXImageRelease(mInput.image);
+}
 
 QVariantMap GXFilter::attributes() const {
     return QVariantMap{{QStringLiteral("FilterClass"), QString::fromStdString(mName)}};
@@ -11,9 +13,9 @@ QVariantMap GXFilter::attributes() const {
 
 QString GXFilter::description() const {
     const MXRectF& e = mInput.extent;
-    return QString::asprintf("%s filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>", mName.c_str(),
-                             static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top,
-                             e.width, e.height);
+    return QString::asprintf("%s filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
+                             mName.c_str(), static_cast<const void*>(this),
+                             static_cast<const void*>(mInput.image), e.left, e.top, e.width, e.height);
 }
 
 void GXFilter::setInputImage(const GXFilterImage& input) {
@@ -37,15 +39,19 @@ bool GXFilter::outputExtent(MXRectF* extent) const {
     return !mInput.extent.isEmpty();
 }
 
-VXResult GXFilter::applyToCPUImage(VXImageRef output, const MXRectF&, MXProgress*) { return copyInput(output); }
+VXResult GXFilter::applyToCPUImage(VXImageRef output, const MXRectF&, MXProgress*) {
+    return copyInput(output);
+}
 
-VXResult GXFilter::renderPreview(VXImageRef output, const MXRectF&) { return copyInput(output); }
+VXResult GXFilter::renderPreview(VXImageRef output, const MXRectF&) {
+    return copyInput(output);
+}
 
 VXResult GXFilter::copyInput(VXImageRef output) const {
     if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     VXRect common{};
     if (!VXRectIntersect(VXImageGetBounds(mInput.image), VXImageGetBounds(output), &common)) return kVXNoErr;
-    return VX_LOG_EVENT(VXImageBlit(mInput.image, common, output, common, kVXBlitCopy));
+    return VXImageBlit(mInput.image, common, output, common, kVXBlitCopy);
 }
 
 void GXFilter::copyBase(const GXFilter& other) {
@@ -65,5 +71,5 @@ VXResult gxReadImageTile(VXImageRef image, MXImageTile* tile) {
                 VXImageGetTransparency(image) > 0);
     tile->externalData = nullptr;
     if (tile->allocate() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
-    return VX_LOG_EVENT(VXImageRead2(image, b, 0, planes - 1, tile->data(), size_t(tile->rowBytes), 0));
+    return VXImageRead2(image, b, 0, planes - 1, tile->data(), size_t(tile->rowBytes), 0);
 }

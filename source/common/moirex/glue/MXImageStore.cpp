@@ -15,23 +15,17 @@
 
 namespace {
 
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-#define MX_FAIL(code) logged((code), __FILE__, __LINE__)
-
 // A failed call of the C library: its reason in the log, a result code of
 // ours to the caller (errno numbers would read as unrelated codes).
 VXResult systemFailure(VXResult code, const char* what, const QString& path, const char* file, int line) {
     const int e = errno;
-    VXLogWithParams(kVXLogError, nullptr, code, "%s:%d %s %s: %s", file, line, what, path.toUtf8().constData(),
-                    std::strerror(e));
+    VXLogWithParams(kVXLogError, nullptr, code, "%s:%d %s %s: %s", file, line, what,
+                    path.toUtf8().constData(), std::strerror(e));
     return code;
 }
 #define MX_SYS_FAIL(code, what, path) systemFailure((code), (what), (path), __FILE__, __LINE__)
 
-}  // namespace
+} // namespace
 
 // --- MXScratchFile --------------------------------------------------------------
 
@@ -54,7 +48,7 @@ VXResult MXScratchFile::create(const QString& folder) {
 
 VXResult MXScratchFile::openAppend() {
     if (mStream) close();
-    if (mPath.isEmpty()) return MX_FAIL(kVXErrFileOpen);
+    if (mPath.isEmpty()) return VX_LOG_EVENT(kVXErrFileOpen);
     mStream = std::fopen(QFile::encodeName(mPath).constData(), "ab");
     if (!mStream) return MX_SYS_FAIL(kVXErrFileOpen, "cannot append to", mPath);
     return kVXNoErr;
@@ -62,7 +56,7 @@ VXResult MXScratchFile::openAppend() {
 
 VXResult MXScratchFile::openRead() {
     if (mStream) close();
-    if (mPath.isEmpty()) return MX_FAIL(kVXErrFileOpen);
+    if (mPath.isEmpty()) return VX_LOG_EVENT(kVXErrFileOpen);
     mStream = std::fopen(QFile::encodeName(mPath).constData(), "rb");
     if (!mStream) return MX_SYS_FAIL(kVXErrFileOpen, "cannot read", mPath);
     return kVXNoErr;
@@ -107,10 +101,10 @@ void MXImageStore::release() {
 
 VXResult MXImageStore::attach(KMFDoc* doc, int32_t width, int32_t height, VXImageRef source,
                               VXImageRef destination) {
-    if (!doc) return MX_FAIL(kVXErrInternal);
-    if (width <= 0 || height <= 0) return MX_FAIL(kVXErrBadArgument);
+    VX_SOFT_ASSERT(doc, return kVXErrInternal);
+    if (width <= 0 || height <= 0) return VX_LOG_EVENT(kVXErrBadArgument);
     document = doc;
-    if (VXResult err = access.attach(doc, source, destination)) return MX_FAIL(err);
+    if (VXResult err = access.attach(doc, source, destination)) return err;
     colourPlanes = VXImageGetNumPlanes(source) - VXImageGetTransparency(source);
     planeBytes = VXImageGetPlaneBytes(destination);
     pixelBytes = planeBytes * colourPlanes;
@@ -118,15 +112,15 @@ VXResult MXImageStore::attach(KMFDoc* doc, int32_t width, int32_t height, VXImag
     tilesAcross = int32_t((int64_t(width) + kTileSize - 1) / kTileSize);
     tilesDown = int32_t((int64_t(height) + kTileSize - 1) / kTileSize);
     scratch.setup(MXScene(1, 1, 0, 0, kTileSize, kTileSize), 1, planeBytes, false);
-    if (scratch.allocate() != 0) return MX_FAIL(kVXErrNoMemory);
+    if (scratch.allocate() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
     scratch.clear();
     return kVXNoErr;
 }
 
 VXResult MXImageStore::writeTile(const MXPlaneEntry& entry, MXScratchFile* file, const MXRect& rect) {
-    if (!entry.image || !file || !file->isOpen() || !scratch.data()) return MX_FAIL(kVXErrInternal);
+    VX_SOFT_ASSERT(entry.image && file && file->isOpen() && scratch.data(), return kVXErrInternal);
     const int32_t w = MXRectWidth(rect), h = MXRectHeight(rect);
-    if (w <= 0 || h <= 0 || w > kTileSize || h > kTileSize) return MX_FAIL(kVXErrBadArgument);
+    if (w <= 0 || h <= 0 || w > kTileSize || h > kTileSize) return VX_LOG_EVENT(kVXErrBadArgument);
     scratch.clear();
     // The plane is read packed (rows of w samples) into the scratch block.
     const MXScene saved = scratch.scene;
@@ -136,20 +130,22 @@ VXResult MXImageStore::writeTile(const MXPlaneEntry& entry, MXScratchFile* file,
     VXResult err = access.readPlane(entry, &scratch);
     scratch.scene = saved;
     scratch.rowBytes = savedRowBytes;
-    if (err) return MX_FAIL(err);
+    if (err) return err;
     const uint32_t header = (uint32_t(w) << 16) | (uint32_t(h) & 0xFFFF);
     const size_t block = size_t(scratch.pixelHeight()) * size_t(scratch.rowBytes);
-    if (std::fwrite(&header, 4, 1, file->stream()) != 1 || std::fwrite(scratch.data(), 1, block, file->stream()) != block)
+    if (std::fwrite(&header, 4, 1, file->stream()) != 1 ||
+        std::fwrite(scratch.data(), 1, block, file->stream()) != block)
         return MX_SYS_FAIL(kVXErrFileWrite, "cannot write a tile to", file->path());
     return kVXNoErr;
 }
 
 VXResult MXImageStore::writeEmptyRecord(MXScratchFile* file) {
-    if (!file || !file->isOpen() || !scratch.data()) return MX_FAIL(kVXErrInternal);
+    VX_SOFT_ASSERT(file && file->isOpen() && scratch.data(), return kVXErrInternal);
     scratch.clear();
     const uint32_t header = 0;
     const size_t block = size_t(scratch.pixelHeight()) * size_t(scratch.rowBytes);
-    if (std::fwrite(&header, 4, 1, file->stream()) != 1 || std::fwrite(scratch.data(), 1, block, file->stream()) != block)
+    if (std::fwrite(&header, 4, 1, file->stream()) != 1 ||
+        std::fwrite(scratch.data(), 1, block, file->stream()) != block)
         return MX_SYS_FAIL(kVXErrFileWrite, "cannot write a tile to", file->path());
     return kVXNoErr;
 }
@@ -172,37 +168,34 @@ VXResult MXImageStore::writePlaneTiles(const MXPlaneEntry& entry, MXScratchFile*
             // A grid wider than the plane: an empty record keeps the
             // numbering of the records after it.
             VXResult err = MXRectIsEmpty(r) ? writeEmptyRecord(file) : writeTile(entry, file, r);
-            if (err) return MX_FAIL(err);
+            if (err) return err;
         }
     return kVXNoErr;
 }
 
 VXResult MXImageStore::writeLayerPlaneTiles(int32_t layer, int32_t plane, MXScratchFile* file) {
-    if (!file || !document || layer < 0 || layer >= document->layerCount()) return MX_FAIL(kVXErrInternal);
-    VXImageRef image = nullptr;
-    VXResult err = document->layerPixels(document->layerIdAtIndex(layer), 0, kKMFPixelsRead, &image);
-    if (!err && !image) err = kVXErrNullObject;
-    if (!err && (plane < 0 || plane >= VXImageGetNumPlanes(image))) err = kVXErrInternal;
-    if (!err && VXImageGetPlaneBytes(image) != planeBytes) err = kVXErrUnsupportedDepth;
-    if (!err) {
-        const VXRect b = VXImageGetBounds(image);
-        err = appendPlane(MXPlaneEntry{3, plane, MXRect{0, 0, b.height, b.width}, image}, file);
-    }
-    VXImageRelease(image);
-    return MX_FAIL(err);
+    VX_SOFT_ASSERT(file && document && layer >= 0 && layer < document->layerCount(), return kVXErrInternal);
+    VXImageOwner image;
+    if (VXResult err = document->layerPixels(document->layerIdAtIndex(layer), 0, kKMFPixelsRead, image.out()))
+        return err;
+    if (!image.get()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (plane < 0 || plane >= VXImageGetNumPlanes(image.get())) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXImageGetPlaneBytes(image.get()) != planeBytes) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    const VXRect b = VXImageGetBounds(image.get());
+    return appendPlane(MXPlaneEntry{3, plane, MXRect{0, 0, b.height, b.width}, image.get()}, file);
 }
 
 VXResult MXImageStore::writeExtraPlaneTiles(int32_t index, MXScratchFile* file) {
     if (!file || index < 0 || index >= access.extraPlaneCount || index >= int32_t(access.extraPlanes.size()))
-        return MX_FAIL(kVXErrInternal);
+        return VX_LOG_EVENT(kVXErrInternal);
     const MXPlaneEntry& entry = access.extraPlanes[size_t(index)];
-    if (!entry.image || VXImageGetPlaneBytes(entry.image) != planeBytes) return MX_FAIL(kVXErrInternal);
-    return MX_FAIL(appendPlane(entry, file));
+    VX_SOFT_ASSERT(entry.image && VXImageGetPlaneBytes(entry.image) == planeBytes, return kVXErrInternal);
+    return appendPlane(entry, file);
 }
 
 VXResult MXImageStore::readTile(MXScratchFile* file, int32_t col, int32_t row, MXImageTile* tile) {
     if (!file || !file->isOpen() || !tile || col < 0 || row < 0 || col >= tilesAcross || row >= tilesDown)
-        return MX_FAIL(kVXErrInternal);
+        return VX_LOG_EVENT(kVXErrInternal);
     const int64_t offset = (int64_t(col) + int64_t(row) * tilesAcross) * recordBytes();
     if (::fseeko(file->stream(), off_t(offset), SEEK_SET) != 0)
         return MX_SYS_FAIL(kVXErrFileOpen, "cannot seek in", file->path());
@@ -210,11 +203,11 @@ VXResult MXImageStore::readTile(MXScratchFile* file, int32_t col, int32_t row, M
     if (std::fread(&header, 4, 1, file->stream()) != 1)
         return MX_SYS_FAIL(kVXErrFileOpen, "cannot read a tile of", file->path());
     const int32_t w = int32_t(header >> 16), h = int32_t(header & 0xFFFF);
-    if (header == 0) return MX_FAIL(kVXErrBadArgument);  // a cell past the plane: no pixels there
-    if (w <= 0 || h <= 0 || w > kTileSize || h > kTileSize) return MX_FAIL(kVXErrFormatCorrupt);
+    if (header == 0) return VX_LOG_EVENT(kVXErrBadArgument); // a cell past the plane: no pixels there
+    if (w <= 0 || h <= 0 || w > kTileSize || h > kTileSize) return VX_LOG_EVENT(kVXErrFormatCorrupt);
     tile->setup(MXScene(1, 1, kTileSize * col, kTileSize * row, w, h), 1, planeBytes, false);
     tile->externalData = nullptr;
-    if (tile->allocate() != 0) return MX_FAIL(kVXErrNoMemory);
+    if (tile->allocate() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
     const size_t bytes = size_t(w) * h * planeBytes;
     if (std::fread(tile->data(), 1, bytes, file->stream()) != bytes)
         return MX_SYS_FAIL(kVXErrFileOpen, "cannot read a tile of", file->path());
@@ -237,49 +230,52 @@ namespace {
 
 int32_t spaceChannels(int32_t space) {
     switch (space) {
-        case kVXColorSpaceGray: return 1;
-        case kVXColorSpaceRGB: return 3;
-        case kVXColorSpaceCMYK: return 4;
-        case kVXColorSpaceLab: return 3;
-        default: return 0;
+    case kVXColorSpaceGray:
+        return 1;
+    case kVXColorSpaceRGB:
+        return 3;
+    case kVXColorSpaceCMYK:
+        return 4;
+    case kVXColorSpaceLab:
+        return 3;
+    default:
+        return 0;
     }
 }
 
 // A memory image over a tile's pixels (the tile keeps them).
 VXResult wrapTile(const MXImageTile& tile, int32_t space, VXImageRef* out) {
     const int32_t colours = spaceChannels(space);
-    if (colours == 0) return kVXErrColorProfile;
-    if (tile.channels != colours + (tile.hasAlpha ? 1 : 0)) return kVXErrImageMode;
+    if (colours == 0) return VX_LOG_EVENT(kVXErrColorProfile);
+    if (tile.channels != colours + (tile.hasAlpha ? 1 : 0)) return VX_LOG_EVENT(kVXErrImageMode);
     return VXImageCreateMemory(VXRect{0, 0, tile.pixelWidth(), tile.pixelHeight()}, tile.bytesPerSample * 8,
-                               tile.channels, space, tile.hasAlpha ? 1 : 0, tile.data(), size_t(tile.rowBytes), out);
+                               tile.channels, space, tile.hasAlpha ? 1 : 0, tile.data(),
+                               size_t(tile.rowBytes), out);
 }
 
-}  // namespace
+} // namespace
 
 VXResult mxConvertTileColour(const MXImageTile& source, VXColorProfileRef from, MXImageTile* destination,
                              VXColorProfileRef to) {
-    if (!destination || !source.data() || !destination->data()) return MX_FAIL(kVXErrInternal);
-    if (!VXColorProfileIsValid(from) || !VXColorProfileIsValid(to)) return MX_FAIL(kVXErrColorProfile);
+    VX_SOFT_ASSERT(destination && source.data() && destination->data(), return kVXErrInternal);
+    if (!VXColorProfileIsValid(from) || !VXColorProfileIsValid(to)) return VX_LOG_EVENT(kVXErrColorProfile);
     if (source.bytesPerSample != destination->bytesPerSample ||
         (source.bytesPerSample != 1 && source.bytesPerSample != 2))
-        return MX_FAIL(kVXErrUnsupportedDepth);
-    if (source.pixelWidth() != destination->pixelWidth() || source.pixelHeight() != destination->pixelHeight() ||
-        source.pixelWidth() <= 0 || source.pixelHeight() <= 0 || source.hasAlpha != destination->hasAlpha)
-        return MX_FAIL(kVXErrInternal);
-    VXImageRef in = nullptr, out = nullptr;
-    VXResult err = wrapTile(source, VXColorProfileGetColorSpaceType(from), &in);
-    if (!err) {
-        if (destination->data() == source.data())
-            out = VXImageRetain(in);
-        else
-            err = wrapTile(*destination, VXColorProfileGetColorSpaceType(to), &out);
+        return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    if (source.pixelWidth() != destination->pixelWidth() ||
+        source.pixelHeight() != destination->pixelHeight() || source.pixelWidth() <= 0 ||
+        source.pixelHeight() <= 0 || source.hasAlpha != destination->hasAlpha)
+        return VX_LOG_EVENT(kVXErrInternal);
+    VXImageOwner in, out;
+    if (VXResult err = wrapTile(source, VXColorProfileGetColorSpaceType(from), in.out())) return err;
+    if (destination->data() == source.data()) {
+        // In place only within one colour space.
+        if (VXColorProfileGetColorSpaceType(from) != VXColorProfileGetColorSpaceType(to))
+            return VX_LOG_EVENT(kVXErrImageMode);
+        out.reset(VXImageRetain(in.get()));
+    } else if (VXResult err = wrapTile(*destination, VXColorProfileGetColorSpaceType(to), out.out())) {
+        return err;
     }
-    if (!err && destination->data() == source.data() &&
-        VXColorProfileGetColorSpaceType(from) != VXColorProfileGetColorSpaceType(to))
-        err = kVXErrImageMode;  // in place only within one colour space
     // One thread: tiles are small and their callers run several at once.
-    if (!err) err = VXColorProfileConvertProfile2(from, to, in, out, VXImageGetBounds(in), 1, 0);
-    VXImageRelease(in);
-    VXImageRelease(out);
-    return MX_FAIL(err);
+    return VXColorProfileConvertProfile2(from, to, in.get(), out.get(), VXImageGetBounds(in.get()), 1, 0);
 }

@@ -1,11 +1,16 @@
 #pragma once
 // The engine data source: what stands between the resize module and the
-// scaling engine. This file holds the engine-facing settings that the resize
-// model pushes into it (algorithm values, grain, tiling and gallery-wrap
-// switches, wrap thickness, method and overlay colour) and the output scene
-// they imply, and the engine glue: preview tiles rendered with a margin under
-// the process-wide render lock, and the full-size write-back that resamples
-// a layer plane by plane, band by band, into a destination image.
+// scaling engine. It holds the engine-facing settings that the resize model
+// pushes into it (algorithm values, grain, tiling and gallery-wrap switches,
+// wrap thickness, method and overlay colour) and the output scene they imply,
+// the attached images and their I/O, and the engine jobs it runs. Its work
+// is split by responsibility over these files:
+//   MXCustomDataSource.cpp  settings, images, scratch file, engine jobs;
+//   MXPreviewRenderer.cpp   preview tiles rendered with a margin under the
+//                           process-wide render lock;
+//   MXWriteBack.cpp         the full-size write-back that resamples a layer
+//                           plane by plane, band by band, into a destination;
+//   MXGalleryWrap.cpp       the gallery-wrap pieces and their cache per zoom.
 //
 // Every engine job is a pull loop: set-up names the first source rectangle
 // the engine needs and the first destination rectangle it produces; the data
@@ -25,7 +30,9 @@
 #include "MXProgress.h"
 #include "MXRecords.h"
 #include "MXScene.h"
+#include "MXEngineSettings.h"
 #include "scale_api.h"
+#include "scale_job.h"
 #include "vx/core/CBaseCore.h"
 
 class KMFDoc;
@@ -86,6 +93,10 @@ public:
     float scaleY() const { return mScaleY; }
     const MXScene& sourceScene() const { return mSourceScene; }
     const MXScene& outputScene() const { return mOutputScene; }
+    // The engine values the model set, as one value.
+    MXEngineSettings engineSettings(bool multiThreaded) const {
+        return MXEngineSettings{bias, threshold, smoothness, algorithm, imageType, multiThreaded};
+    }
     // How often the rendered wrap pieces were thrown away (for the glue's tests).
     int32_t wrapCacheGeneration() const { return mWrapCacheGeneration; }
     // How many wrap pieces were rendered from their strips (for tests).
@@ -155,12 +166,14 @@ protected:
 
     // One engine job of the pull loop.
     struct Job {
-        ScaleHandle handle = 0;
-        int32_t srcRect[4] = {0, 0, 0, 0}; // x y w h, relative to the job's source area
-        int32_t dstRect[4] = {0, 0, 0, 0};
-        int32_t percent = 0;
-        bool done = false;
+        stng::ScaleJob engine;
         int64_t maxSrcPixels = 0; // the largest source band the engine will name
+        // x y w h of the next band, relative to the job's source and
+        // destination areas.
+        const int32_t* srcRect() const { return engine.SrcTile(); }
+        const int32_t* dstRect() const { return engine.DstTile(); }
+        int32_t percent() const { return engine.PercentDone(); }
+        bool done() const { return engine.Done(); }
     };
     VXResult setupJob(const ScaleGlobalOptions& options, int32_t srcWidth, int32_t srcHeight,
                       int32_t dstWidth, int32_t dstHeight, uint32_t mode, int32_t quality, Job* job);

@@ -56,7 +56,7 @@ protected:
 private:
     void clearRun();
 
-    MXProgress* mProgress = nullptr;  // not retained
+    MXProgress* mProgress = nullptr; // not retained
     GXModel* mModel = nullptr;
     MXCustomDataSource* mDataSource = nullptr;
     KMFDoc* mDocument = nullptr;

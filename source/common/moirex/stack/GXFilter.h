@@ -30,7 +30,7 @@ class MXProgress;
 // questions).
 struct GXFilterImage {
     MXRectF extent;
-    VXImageRef image = nullptr;  // retained by the filter holding it
+    VXImageRef image = nullptr; // retained by the filter holding it
 };
 
 class GXFilter : public CBaseCore {

@@ -68,7 +68,8 @@ public:
     // Attaches the store's own access to the images and sizes the grid for
     // width x height pixels; the scratch tile is 512 x 512 samples of the
     // destination's sample size.
-    VXResult attach(KMFDoc* document, int32_t width, int32_t height, VXImageRef source, VXImageRef destination);
+    VXResult attach(KMFDoc* document, int32_t width, int32_t height, VXImageRef source,
+                    VXImageRef destination);
 
     // Appends the plane's tiles, row by row, to the open file.
     VXResult writePlaneTiles(const MXPlaneEntry& entry, MXScratchFile* file);

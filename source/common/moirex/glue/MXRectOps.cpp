@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scale_api.h"
+#include "scale_job.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -14,7 +15,8 @@ namespace {
 inline uint8_t* pixelAt(uint8_t* data, int32_t rowBytes, int32_t pixelBytes, int32_t x, int32_t y) {
     return data + size_t(y) * size_t(rowBytes) + size_t(x) * size_t(pixelBytes);
 }
-inline const uint8_t* pixelAt(const uint8_t* data, int32_t rowBytes, int32_t pixelBytes, int32_t x, int32_t y) {
+inline const uint8_t* pixelAt(const uint8_t* data, int32_t rowBytes, int32_t pixelBytes, int32_t x,
+                              int32_t y) {
     return data + size_t(y) * size_t(rowBytes) + size_t(x) * size_t(pixelBytes);
 }
 
@@ -23,17 +25,25 @@ inline const uint8_t* pixelAt(const uint8_t* data, int32_t rowBytes, int32_t pix
 VXResult engineFormat(int32_t bytesPerChannel, int32_t channels, uint32_t* format) {
     if (bytesPerChannel != 1 && bytesPerChannel != 2) return kVXErrUnsupportedDepth;
     switch (channels) {
-        case 1: *format = bytesPerChannel == 1 ? 0x0E : 0x15; return kVXNoErr;
-        case 3: *format = bytesPerChannel == 1 ? 0x00 : 0x13; return kVXNoErr;
-        case 4: *format = bytesPerChannel == 1 ? 0x10 : 0x14; return kVXNoErr;
-        default: return kVXErrImageMode;
+    case 1:
+        *format = bytesPerChannel == 1 ? kScaleFormatGray8 : kScaleFormatGray16;
+        return kVXNoErr;
+    case 3:
+        *format = bytesPerChannel == 1 ? kScaleFormatRGB8 : kScaleFormatRGB16;
+        return kVXNoErr;
+    case 4:
+        *format = bytesPerChannel == 1 ? kScaleFormatCMYK8 : kScaleFormatCMYK16;
+        return kVXNoErr;
+    default:
+        return kVXErrImageMode;
     }
 }
 
-}  // namespace
+} // namespace
 
 VXResult mxScaleRectNearest(uint8_t* dst, const uint8_t* src, const MXRect& dstRect, const MXRect& srcRect,
-                            int32_t dstRowBytes, int32_t srcRowBytes, int32_t bytesPerChannel, int32_t channels) {
+                            int32_t dstRowBytes, int32_t srcRowBytes, int32_t bytesPerChannel,
+                            int32_t channels) {
     const int32_t dw = MXRectWidth(dstRect), dh = MXRectHeight(dstRect);
     const int32_t sw = MXRectWidth(srcRect), sh = MXRectHeight(srcRect);
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return kVXNoErr;
@@ -76,12 +86,10 @@ VXResult mxScaleRectNearest(uint8_t* dst, const uint8_t* src, const MXRect& dstR
 }
 
 VXResult mxScaleRectWithEngine(uint8_t* dst, const uint8_t* src, const MXRect& dstRect, const MXRect& srcRect,
-                               int32_t dstRowBytes, int32_t srcRowBytes, int32_t bytesPerChannel, int32_t channels,
-                               int32_t quality) {
+                               int32_t dstRowBytes, int32_t srcRowBytes, int32_t bytesPerChannel,
+                               int32_t channels, int32_t quality, const ScaleGlobalOptions* options) {
     uint32_t format = 0;
-    if (VXResult err = engineFormat(bytesPerChannel, channels, &format)) return err;
-    ScaleHandle handle = 0;
-    if (int32_t err = ScaleCreate(&handle)) return err;
+    if (VXResult err = engineFormat(bytesPerChannel, channels, &format)) return VX_LOG_EVENT(err);
     ScaleParameterRecord p;
     std::memset(&p, 0, sizeof p);
     p.size = sizeof p;
@@ -93,34 +101,18 @@ VXResult mxScaleRectWithEngine(uint8_t* dst, const uint8_t* src, const MXRect& d
     p.dstHeight = MXRectHeight(dstRect);
     p.mode = kScaleLayoutInterleaved | kScaleRowsTopDown | format;
     p.quality = quality;
-    p.tiled = 0;  // the whole rectangle in one piece
-    if (int32_t err = ScaleSetup(handle, &p)) {
-        ScaleDestroy(handle);
-        return err;
-    }
+    p.tiled = 0; // the whole rectangle in one piece
+    stng::ScaleJob job;
+    if (int32_t err = job.Setup(options ? *options : stng::CurrentGlobalOptions(), &p)) return err;
     const int32_t pb = bytesPerChannel * channels;
-    void* srcBuffers[2] = {const_cast<uint8_t*>(pixelAt(src, srcRowBytes, pb, srcRect.left, srcRect.top)), nullptr};
-    void* dstBuffers[2] = {pixelAt(dst, dstRowBytes, pb, dstRect.left, dstRect.top), nullptr};
-    int32_t srcStrides[2] = {srcRowBytes, 0};
-    int32_t dstStrides[2] = {dstRowBytes, 0};
-    ScaleRunRecord r;
-    std::memset(&r, 0, sizeof r);
-    r.size = sizeof r;
-    r.srcBuffers = srcBuffers;
-    r.srcRowBytes = srcStrides;
-    r.dstBuffers = dstBuffers;
-    r.dstRowBytes = dstStrides;
-    r.runMode = 2;
-    const int32_t err = ScaleRun(handle, &r, 0);
-    ScaleFinish(handle);
-    ScaleDestroy(handle);
-    return err;
+    return job.Run(pixelAt(src, srcRowBytes, pb, srcRect.left, srcRect.top), srcRowBytes,
+                   pixelAt(dst, dstRowBytes, pb, dstRect.left, dstRect.top), dstRowBytes);
 }
 
 void mxMirrorRect(uint8_t* data, const MXRect& rect, int32_t rowBytes, int32_t pixelBytes, int32_t mirror) {
     const int32_t w = MXRectWidth(rect), h = MXRectHeight(rect);
     if (w <= 0 || h <= 0 || pixelBytes <= 0 || !(mirror & 3)) return;
-    uint8_t tmp[64];  // a whole pixel: at most 16 samples of 4 bytes
+    uint8_t tmp[64]; // a whole pixel: at most 16 samples of 4 bytes
     if (pixelBytes > int32_t(sizeof tmp)) return;
     auto swapPixels = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         uint8_t* a = pixelAt(data, rowBytes, pixelBytes, rect.left + x0, rect.top + y0);
@@ -130,28 +122,32 @@ void mxMirrorRect(uint8_t* data, const MXRect& rect, int32_t rowBytes, int32_t p
         std::memcpy(b, tmp, size_t(pixelBytes));
     };
     auto mirrorRow = [&](int32_t y) {
-        for (int32_t i = 0, j = w - 1; i < j; ++i, --j) swapPixels(i, y, j, y);
+        for (int32_t i = 0, j = w - 1; i < j; ++i, --j)
+            swapPixels(i, y, j, y);
     };
     switch (mirror & 3) {
-        case kMXMirrorLeftRight:
-            for (int32_t y = 0; y < h; ++y) mirrorRow(y);
-            break;
-        case kMXMirrorTopBottom:
-            for (int32_t i = 0, j = h - 1; i < j; ++i, --j)
-                for (int32_t x = 0; x < w; ++x) swapPixels(x, i, x, j);
-            break;
-        default:  // a half turn
-            for (int32_t i = 0, j = h - 1; i < j; ++i, --j)
-                for (int32_t x = 0; x < w; ++x) swapPixels(x, i, w - 1 - x, j);
-            if (h % 2) mirrorRow(h / 2);
-            break;
+    case kMXMirrorLeftRight:
+        for (int32_t y = 0; y < h; ++y)
+            mirrorRow(y);
+        break;
+    case kMXMirrorTopBottom:
+        for (int32_t i = 0, j = h - 1; i < j; ++i, --j)
+            for (int32_t x = 0; x < w; ++x)
+                swapPixels(x, i, x, j);
+        break;
+    default: // a half turn
+        for (int32_t i = 0, j = h - 1; i < j; ++i, --j)
+            for (int32_t x = 0; x < w; ++x)
+                swapPixels(x, i, w - 1 - x, j);
+        if (h % 2) mirrorRow(h / 2);
+        break;
     }
 }
 
 VXResult mxCopyRect(uint8_t* dst, const uint8_t* src, const MXRect& dstRect, const MXRect& srcRect,
                     int32_t dstRowBytes, int32_t srcRowBytes, int32_t bytesPerChannel, int32_t channels,
-                    int32_t method, int32_t mirror) {
-    if (!dst || !src || bytesPerChannel <= 0 || channels <= 0) return kVXErrBadArgument;
+                    int32_t method, int32_t mirror, const ScaleGlobalOptions* options) {
+    if (!dst || !src || bytesPerChannel <= 0 || channels <= 0) return VX_LOG_EVENT(kVXErrBadArgument);
     const int32_t dw = MXRectWidth(dstRect), dh = MXRectHeight(dstRect);
     const int32_t sw = MXRectWidth(srcRect), sh = MXRectHeight(srcRect);
     const int32_t pb = bytesPerChannel * channels;
@@ -162,20 +158,21 @@ VXResult mxCopyRect(uint8_t* dst, const uint8_t* src, const MXRect& dstRect, con
                         pixelAt(src, srcRowBytes, pb, srcRect.left, srcRect.top + y), size_t(dw) * pb);
     } else {
         switch (method) {
-            case kMXResampleNearest:
-            case kMXResampleNearestAlt:
-                err = mxScaleRectNearest(dst, src, dstRect, srcRect, dstRowBytes, srcRowBytes, bytesPerChannel,
-                                         channels);
-                break;
-            case kMXResampleEngineBicubic:
-                err = mxScaleRectWithEngine(dst, src, dstRect, srcRect, dstRowBytes, srcRowBytes, bytesPerChannel,
-                                            channels, 16);
-                break;
-            case kMXResampleEngineReduction:
-                err = mxScaleRectWithEngine(dst, src, dstRect, srcRect, dstRowBytes, srcRowBytes, bytesPerChannel,
-                                            channels, 0);
-                break;
-            default: return kVXErrBadArgument;
+        case kMXResampleNearest:
+        case kMXResampleNearestAlt:
+            err = mxScaleRectNearest(dst, src, dstRect, srcRect, dstRowBytes, srcRowBytes, bytesPerChannel,
+                                     channels);
+            break;
+        case kMXResampleEngineBicubic:
+            err = mxScaleRectWithEngine(dst, src, dstRect, srcRect, dstRowBytes, srcRowBytes, bytesPerChannel,
+                                        channels, 16, options);
+            break;
+        case kMXResampleEngineReduction:
+            err = mxScaleRectWithEngine(dst, src, dstRect, srcRect, dstRowBytes, srcRowBytes, bytesPerChannel,
+                                        channels, 0, options);
+            break;
+        default:
+            return VX_LOG_EVENT(kVXErrBadArgument);
         }
     }
     // A failed resample leaves no half-made piece to mirror.
@@ -187,8 +184,7 @@ VXResult mxCopyRect(uint8_t* dst, const uint8_t* src, const MXRect& dstRect, con
 
 namespace {
 
-template <typename T, typename Sum>
-VXResult boxBlur(const MXRect& k, MXImageTile* tile) {
+template <typename T, typename Sum> VXResult boxBlur(const MXRect& k, MXImageTile* tile) {
     const int32_t W = tile->pixelWidth(), H = tile->pixelHeight();
     const int32_t C = tile->channels;
     const int32_t n = tile->hasAlpha ? C - 1 : C;
@@ -216,7 +212,8 @@ VXResult boxBlur(const MXRect& k, MXImageTile* tile) {
         T* out = ring.data() + size_t(slot) * W * n;
         for (int32_t c = 0; c < n; ++c) {
             Sum s = 0;
-            for (int32_t d = k.left; d <= k.right; ++d) s += sample(std::clamp(d, 0, W - 1), y, c);
+            for (int32_t d = k.left; d <= k.right; ++d)
+                s += sample(std::clamp(d, 0, W - 1), y, c);
             for (int32_t x = 0; x < W; ++x) {
                 out[size_t(x) * n + c] = T(double(s) * invW + 0.5);
                 s += sample(std::clamp(x + 1 + k.right, 0, W - 1), y, c);
@@ -253,7 +250,7 @@ VXResult boxBlur(const MXRect& k, MXImageTile* tile) {
     return kVXNoErr;
 }
 
-}  // namespace
+} // namespace
 
 VXResult mxBoxBlurTile(const MXRect& kernel, MXImageTile* tile) {
     if (!tile || !tile->data() || tile->channels <= 0) return VX_LOG_EVENT(kVXErrBadArgument);
@@ -263,10 +260,14 @@ VXResult mxBoxBlurTile(const MXRect& kernel, MXImageTile* tile) {
         return VX_LOG_EVENT(kVXErrBadArgument);
     if (tile->pixelWidth() <= 0 || tile->pixelHeight() <= 0) return kVXNoErr;
     switch (tile->bytesPerSample) {
-        case 1: return boxBlur<uint8_t, uint32_t>(kernel, tile);
-        case 2: return boxBlur<uint16_t, uint32_t>(kernel, tile);
-        case 4: return boxBlur<uint32_t, uint64_t>(kernel, tile);
-        default: return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    case 1:
+        return boxBlur<uint8_t, uint32_t>(kernel, tile);
+    case 2:
+        return boxBlur<uint16_t, uint32_t>(kernel, tile);
+    case 4:
+        return boxBlur<uint32_t, uint64_t>(kernel, tile);
+    default:
+        return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     }
 }
 
@@ -274,8 +275,7 @@ VXResult mxBoxBlurTile(const MXRect& kernel, MXImageTile* tile) {
 
 namespace {
 
-template <typename T>
-void overlay(const float colour[4], float a, float full, MXImageTile* tile) {
+template <typename T> void overlay(const float colour[4], float a, float full, MXImageTile* tile) {
     const int32_t W = tile->pixelWidth(), H = tile->pixelHeight();
     const int32_t C = tile->channels;
     const int32_t n = tile->hasAlpha ? C - 1 : C;
@@ -295,17 +295,23 @@ void overlay(const float colour[4], float a, float full, MXImageTile* tile) {
     }
 }
 
-}  // namespace
+} // namespace
 
-VXResult mxOverlayColorTile(float red, float green, float blue, float opacity, float full, MXImageTile* tile) {
+VXResult mxOverlayColorTile(float red, float green, float blue, float opacity, float full,
+                            MXImageTile* tile) {
     if (!tile || !tile->data()) return VX_LOG_EVENT(kVXErrBadArgument);
     // Components outside 0 ... 1 would push samples past their range.
     auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
     const float a = unit(opacity);
     const float colour[4] = {unit(red) * full, unit(green) * full, unit(blue) * full, 0.0f};
     switch (tile->bytesPerSample) {
-        case 1: overlay<uint8_t>(colour, a, std::min(full, 255.0f), tile); return kVXNoErr;
-        case 2: overlay<uint16_t>(colour, a, std::min(full, 65535.0f), tile); return kVXNoErr;
-        default: return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    case 1:
+        overlay<uint8_t>(colour, a, std::min(full, 255.0f), tile);
+        return kVXNoErr;
+    case 2:
+        overlay<uint16_t>(colour, a, std::min(full, 65535.0f), tile);
+        return kVXNoErr;
+    default:
+        return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     }
 }

@@ -21,7 +21,9 @@ class KMFDoc;
 // Integer pixel rounding of the glue (roundPixels as an integer).
 int32_t mxRound(double value);
 // First pixel and pixel count of a scaled span.
-inline int32_t mxPixelStart(double origin, double scale) { return mxRound(origin * scale); }
+inline int32_t mxPixelStart(double origin, double scale) {
+    return mxRound(origin * scale);
+}
 inline int32_t mxPixelCount(double origin, double length, double scale) {
     return mxRound((origin + length) * scale) - mxRound(origin * scale);
 }
@@ -112,10 +114,10 @@ public:
 
 // One plane of an image the access reads or writes.
 struct MXPlaneEntry {
-    int32_t kind = 0;  // 0 source, 1 destination, 3 layer, 4 composite source
+    int32_t kind = 0; // 0 source, 1 destination, 3 layer, 4 composite source
     int32_t plane = 0;
     MXRect bounds;
-    VXImageRef image = nullptr;  // not retained
+    VXImageRef image = nullptr; // not retained
 };
 
 class MXImageAccess {
@@ -157,8 +159,8 @@ public:
     size_t columnBytes() const { return source ? VXImageGetColBytes(source) : 0; }
 
     KMFDoc* document = nullptr;
-    VXImageRef source = nullptr;       // retained
-    VXImageRef destination = nullptr;  // retained
+    VXImageRef source = nullptr;      // retained
+    VXImageRef destination = nullptr; // retained
     int32_t imageMode = 0;
     int32_t imageDepth = 0;
     int32_t layerCount = -1;
@@ -184,8 +186,8 @@ int64_t roundUpToMultiple(int64_t a, int64_t b);
 // library's plane read and write: only the part inside the bounds moves,
 // landing at its offset from the rectangle's origin. 8 and 16-bit samples
 // are copied with fixed-size loops; other images go the library's way.
-VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, uint8_t* buffer, size_t rowBytes,
-                         bool toImage);
+VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, uint8_t* buffer,
+                         size_t rowBytes, bool toImage);
 
 // A pixel rectangle of an image in the coordinates its read and write
 // functions take (its bounds' origin added).

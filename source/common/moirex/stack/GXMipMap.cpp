@@ -5,14 +5,9 @@
 
 #include "vx/core/VXLog.h"
 
-namespace {
-void logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
+GXMipMap::~GXMipMap() {
+    clear();
 }
-#define GX_LOG(code) logged((code), __FILE__, __LINE__)
-}  // namespace
-
-GXMipMap::~GXMipMap() { clear(); }
 
 void GXMipMap::setImage(float scale, VXImageRef image) {
     VXImageRetain(image);
@@ -27,23 +22,19 @@ void GXMipMap::setImage(float scale, VXImageRef image) {
 
 VXImageRef GXMipMap::createScaledImage(VXImageRef source, const VXRect& rect, int32_t mode) const {
     if (!source) {
-        GX_LOG(kVXErrNullObject);
+        VX_LOG_EVENT(kVXErrNullObject);
         return nullptr;
     }
-    VXImageRef image = nullptr;
-    VXResult err = VXImageCreateWithParams2(rect, VXImageGetDepth(source), VXImageGetNumPlanes(source),
-                                            VXImageGetColorSpaceType(source), VXImageGetTransparency(source),
-                                            VXImageGetDataSourceType(source) == kVXImagePlanar ? kVXImagePlanar
-                                                                                                : kVXImageInterleaved,
-                                            &image);
-    if (!err && !image) err = kVXErrNullObject;
-    if (!err) err = VXImageBlit(source, VXImageGetBounds(source), image, rect, mode);
-    if (err) {
-        GX_LOG(err);
-        VXImageRelease(image);
-        return nullptr;
-    }
-    return image;
+    VXImageOwner image;
+    VXResult err = VXImageCreateWithParams2(
+        rect, VXImageGetDepth(source), VXImageGetNumPlanes(source), VXImageGetColorSpaceType(source),
+        VXImageGetTransparency(source),
+        VXImageGetDataSourceType(source) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
+        image.out());
+    if (!err && !image.get()) err = VX_LOG_EVENT(kVXErrNullObject);
+    if (!err) err = VXImageBlit(source, VXImageGetBounds(source), image.get(), rect, mode);
+    if (err) return nullptr; // logged where it failed
+    return image.release();
 }
 
 void GXMipMap::cacheImage(VXImageRef source, float scale, const MXRectF& rect, int32_t mode) {
@@ -53,16 +44,16 @@ void GXMipMap::cacheImage(VXImageRef source, float scale, const MXRectF& rect, i
     if (VXRectEqual(wanted, present)) return;
     // A copy that could not be made (or blitted) is not cached: a blank
     // image with the right bounds would never be made again.
-    VXImageRef image = createScaledImage(source, wanted, mode);
-    if (!image) return;
+    VXImageOwner image(createScaledImage(source, wanted, mode));
+    if (!image.get()) return;
     const QString name = QStringLiteral("GXMipMap::cacheImage_%1").arg(double(scale), 0, 'g', 6);
-    VXImageSetName(image, name.toUtf8().constData());
-    setImage(scale, image);
-    VXImageRelease(image);  // the map holds the only reference
+    VXImageSetName(image.get(), name.toUtf8().constData());
+    setImage(scale, image.get()); // the map takes its own reference; ours goes with the owner
 }
 
 void GXMipMap::clear() {
-    for (auto& entry : images) VXImageRelease(entry.second);
+    for (auto& entry : images)
+        VXImageRelease(entry.second);
     images.clear();
 }
 
@@ -71,7 +62,9 @@ VXImageRef GXMipMap::imageForScale(float scale) const {
     return it == images.end() ? nullptr : it->second;
 }
 
-VXImageRef GXMipMap::copyImageForScale(float scale) const { return VXImageRetain(imageForScale(scale)); }
+VXImageRef GXMipMap::copyImageForScale(float scale) const {
+    return VXImageRetain(imageForScale(scale));
+}
 
 void GXMipMap::purgeAllButFullSize() {
     for (auto it = images.begin(); it != images.end();) {

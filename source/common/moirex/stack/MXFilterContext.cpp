@@ -9,10 +9,6 @@
 #include "vx/document/VXDoc.h"
 #include "vx/moduleframework/KMFDoc.h"
 
-namespace {
-bool quiet(VXResult err) { return err == kVXNoErr || err == kVXErrCancelled || err == kMXHostUserCancel; }
-}  // namespace
-
 MXFilterContext::MXFilterContext(GXModel* model, MXCustomDataSource* dataSource)
     : mDataSource(dataSource), mModel(model) {
     if (mModel) mModel->AddRef();
@@ -57,9 +53,7 @@ void MXFilterContext::refreshDataSource() {
 VXResult MXFilterContext::applyRunSettings(MXRunRecord* record) {
     if (!record || !mModel) return kVXNoErr;
     mModel->runContext = reinterpret_cast<uint64_t>(record->context);
-    VXResult err = mModel->applyRunSettings(record->params);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    return err;
+    return mModel->applyRunSettings(record->params);
 }
 
 VXResult MXFilterContext::fillRunRecord(MXRunRecord* record, int32_t) {
@@ -98,23 +92,14 @@ VXResult MXFilterContext::fillRunRecord(MXRunRecord* record, int32_t) {
     p.overlayGreen = ds ? ds->overlayGreen() : 0;
     p.overlayBlue = ds ? ds->overlayBlue() : 0;
     p.overlayOpacity = ds ? ds->overlayOpacity() : 0;
-    ScaleGetGlobalOptions(&record->options);
-    record->options.filmGrainOn = 0;
-    record->options.sharpenOn = 0;
-    record->options.filmGrainAmount = 0;
-    std::memset(reinterpret_cast<uint8_t*>(&record->options) + 40, 0, 32);
-    record->options.zoomLumaGradientShift = p.bias;
-    record->options.zoomBusyThreshold = p.threshold;
-    record->options.zoomSmoothness = p.smoothness;
-    record->options.reservedValue = p.algorithm;
-    record->options.reservedImageType = p.imageType;
+    record->engine = MXEngineSettings{p.bias, p.threshold, p.smoothness, p.algorithm, p.imageType, false};
     record->resolution = p.resolution;
     record->scene = scene;
     return kVXNoErr;
 }
 
 VXResult MXFilterContext::runGalleryWrap(const MXWrapRecord* record) {
-    if (!record || !mDataSource) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(record && mDataSource, return kVXErrInternal);
     mDataSource->setGalleryWrapThickness(record->thickness);
     mDataSource->setGalleryWrapMethod(record->method);
     mDataSource->setGalleryWrapOverlayRed(record->overlayRed);
@@ -124,15 +109,11 @@ VXResult MXFilterContext::runGalleryWrap(const MXWrapRecord* record) {
     mDataSource->setScaleX(1.0f);
     mDataSource->setScaleY(1.0f);
     mDataSource->useWaitCursor = false;
-    VXResult err = mDataSource->writeGalleryWrap();
-    if (!quiet(err)) VX_LOG_EVENT(err);
-    return err;
+    return mDataSource->writeGalleryWrap();
 }
 
 VXResult MXFilterContext::runLayerSize(const MXLayerRecord* record) {
-    if (!record || !mDataSource) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(record && mDataSource, return kVXErrInternal);
     mDataSource->useWaitCursor = false;
-    VXResult err = mDataSource->writeLayerPlanes(*record);
-    if (!quiet(err)) VX_LOG_EVENT(err);
-    return err;
+    return mDataSource->writeLayerPlanes(*record);
 }

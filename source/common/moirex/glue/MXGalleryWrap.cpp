@@ -12,43 +12,43 @@
 #include "MXCustomDataSource.h"
 #include "MXRectOps.h"
 #include "MXRenderLock.h"
+#include "scale_job.h"
 #include "vx/core/VXLog.h"
-
-namespace {
-
-VXResult logged(VXResult err) {
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    return err;
-}
-
-}  // namespace
 
 VXResult MXCustomDataSource::buildWrapPieces(float z, bool apply) {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     MXWrapPieces& entry = mWrapCache[z];
     if (entry.valid) return kVXNoErr;
-    if (!mAccess.source) return logged(kVXErrNullObject);
+    if (!mAccess.source) return VX_LOG_EVENT(kVXErrNullObject);
 
     bool soften = false;
     bool quarter = false;
     switch (mGalleryWrapMethod) {
-        case 0: break;
-        case 1: soften = true; break;
-        case 2: quarter = true; break;
-        case 3: quarter = soften = true; break;
-        default:
-            // No strip width is defined for other methods: refuse them
-            // before anything is rendered or written.
-            return logged(kVXErrBadArgument);
+    case 0:
+        break;
+    case 1:
+        soften = true;
+        break;
+    case 2:
+        quarter = true;
+        break;
+    case 3:
+        quarter = soften = true;
+        break;
+    default:
+        // No strip width is defined for other methods: refuse them
+        // before anything is rendered or written.
+        return VX_LOG_EVENT(kVXErrBadArgument);
     }
     const float sx = z * mScaleX, sy = z * mScaleY;
-    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) return logged(kVXErrBadArgument);
+    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy))
+        return VX_LOG_EVENT(kVXErrBadArgument);
     const MXScene& s = mSourceScene;
     const int32_t left = mxPixelStart(s.left, s.scaleX), top = mxPixelStart(s.top, s.scaleY);
     const int32_t R = mxRound((s.left + s.width) * s.scaleX), Bm = mxRound((s.top + s.height) * s.scaleY);
     const int32_t W = R - left, H = Bm - top;
     const int32_t T = int32_t(double(mGalleryWrapThickness) * z);
-    if (T < 1 || W < 1 || H < 1) return logged(kVXErrBadArgument);
+    if (T < 1 || W < 1 || H < 1) return VX_LOG_EVENT(kVXErrBadArgument);
     int32_t S = quarter ? int32_t(T * 0.25 + 0.5) : T;
     // A strip cannot be wider than the image it is taken from.
     S = std::max(1, std::min({S, W, H}));
@@ -72,20 +72,21 @@ VXResult MXCustomDataSource::buildWrapPieces(float z, bool apply) {
                           l.sh / double(sy));
         const MXScene dst(sx, sy, l.dx / double(sx), l.dy / double(sy), l.dw / double(sx), l.dh / double(sy));
         if (VXResult err = renderWrapPiece(&entry.pieces[k], src, dst, z, soften, l.mirror, apply))
-            return logged(err);
+            return err;
     }
     entry.valid = true;
     return kVXNoErr;
 }
 
-VXResult MXCustomDataSource::renderWrapPiece(MXImageTile* piece, const MXScene& source, const MXScene& destination,
-                                             float, bool soften, int32_t mirror, bool apply) {
-    if (!piece) return logged(kVXErrBadArgument);
+VXResult MXCustomDataSource::renderWrapPiece(MXImageTile* piece, const MXScene& source,
+                                             const MXScene& destination, float, bool soften, int32_t mirror,
+                                             bool apply) {
+    if (!piece) return VX_LOG_EVENT(kVXErrBadArgument);
     const int32_t colours = mAccess.colourPlaneCount();
     const int32_t bytes = mAccess.planeBytes();
     piece->setup(destination, colours, bytes, false);
     mStripTile.setup(source, colours, bytes, false);
-    if (piece->reserve() != 0 || mStripTile.reserve() != 0) return logged(kVXErrNoMemory);
+    if (piece->reserve() != 0 || mStripTile.reserve() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
     VXResult err = kVXNoErr;
     {
         // Grain and sharpening belong to the photo, not to its border.
@@ -95,59 +96,60 @@ VXResult MXCustomDataSource::renderWrapPiece(MXImageTile* piece, const MXScene& 
         grainEnabled = grain;
         sharpenEnabled = sharpen;
     }
-    if (err) return logged(err);
-    if (mStripTile.pixelWidth() < 1 || mStripTile.pixelHeight() < 1) return logged(kVXErrBadArgument);
+    if (err) return err;
+    if (mStripTile.pixelWidth() < 1 || mStripTile.pixelHeight() < 1) return VX_LOG_EVENT(kVXErrBadArgument);
     ++mWrapPieceRenders;
     const MXRect stripRect{0, 0, mStripTile.pixelHeight(), mStripTile.pixelWidth()};
     const MXRect pieceRect{0, 0, piece->pixelHeight(), piece->pixelWidth()};
     if (stripRect == pieceRect) {
-        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes, mStripTile.rowBytes,
-                         bytes, colours, kMXResampleNearest, mirror);
+        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes,
+                         mStripTile.rowBytes, bytes, colours, kMXResampleNearest, mirror);
     } else {
         // A quarter strip stretched over the whole piece by the engine's
         // reduction scaler, with the plain options of a border: no grain,
         // no sharpening, no watermark, on this thread.
         MXRenderLock render;
-        ScaleGlobalOptions saved, options;
-        ScaleGetGlobalOptions(&saved);
-        options = saved;
+        ScaleGlobalOptions options = stng::CurrentGlobalOptions();
         options.multiThreaded = 0;
         options.filmGrainOn = 0;
         options.sharpenOn = 0;
         options.watermarkOn = 0;
-        ScaleSetGlobalOptions(&options);
-        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes, mStripTile.rowBytes,
-                         bytes, colours, kMXResampleEngineReduction, mirror);
-        ScaleSetGlobalOptions(&saved);
+        err = mxCopyRect(piece->data(), mStripTile.data(), pieceRect, stripRect, piece->rowBytes,
+                         mStripTile.rowBytes, bytes, colours, kMXResampleEngineReduction, mirror, &options);
     }
-    if (err) return logged(err);
+    if (err) return err;
     if (soften) {
-        if ((err = mxBoxBlurTile(MXRect{-5, -5, 5, 5}, piece))) return logged(err);
+        if ((err = mxBoxBlurTile(MXRect{-5, -5, 5, 5}, piece))) return err;
     }
     if (mOverlayOpacity > 0 && (bytes == 1 || bytes == 2)) {
         if ((err = mxOverlayColorTile(mOverlayRed, mOverlayGreen, mOverlayBlue, mOverlayOpacity,
                                       bytes == 1 ? 255.0f : 65535.0f, piece)))
-            return logged(err);
+            return err;
     }
     return kVXNoErr;
 }
 
 VXResult MXCustomDataSource::writeGalleryWrap() {
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    if (VXResult err = buildWrapPieces(1, true)) return logged(err);
+    if (VXResult err = buildWrapPieces(1, true)) return err;
     const MXWrapPieces* entry = wrapPieces(1);
-    if (!entry) return logged(kVXErrInternal);
+    VX_SOFT_ASSERT(entry, return kVXErrInternal);
     const bool alpha = mAccess.destination && VXImageGetTransparency(mAccess.destination) > 0;
     for (int32_t i = 0; i < mAccess.colourPlaneCount(); ++i) {
         for (int k = 0; k < 8; ++k) {
             std::unique_ptr<MXImageTile> channel(entry->pieces[k].extractChannel(i));
-            if (!channel) return logged(kVXErrInternal);
-            if (VXResult err = mAccess.writeDestinationPlane(i, *channel)) return logged(err);
+            VX_SOFT_ASSERT(channel, return kVXErrInternal);
+            if (VXResult err = mAccess.writeDestinationPlane(i, *channel)) return err;
             if (i == 0 && alpha) {
                 channel->fill(channel->bytesPerSample == 1 ? 255 : 0xFF);
-                if (VXResult err = mAccess.writeDestinationAlpha(*channel)) return logged(err);
+                if (VXResult err = mAccess.writeDestinationAlpha(*channel)) return err;
             }
         }
     }
     return kVXNoErr;
+}
+
+const MXWrapPieces* MXCustomDataSource::wrapPieces(float z) const {
+    auto it = mWrapCache.find(z);
+    return it == mWrapCache.end() ? nullptr : &it->second;
 }

@@ -12,19 +12,11 @@
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFDoc.h"
 
-namespace {
-
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled && err != kMXHostUserCancel) VXLogEvent(err, file, line);
-    return err;
-}
-#define GX_FAIL(code) logged((code), __FILE__, __LINE__)
-
-}  // namespace
-
 // --- Crop ---------------------------------------------------------------------------
 
-GXFilterCrop::GXFilterCrop() : GXFilter("CropFilter") { setCropRect(kDefaultCropRect); }
+GXFilterCrop::GXFilterCrop() : GXFilter("CropFilter") {
+    setCropRect(kDefaultCropRect);
+}
 
 GXFilterCrop* GXFilterCrop::makeCopy() const {
     auto* copy = new GXFilterCrop;
@@ -40,10 +32,10 @@ QVariantMap GXFilterCrop::attributes() const {
 
 QString GXFilterCrop::description() const {
     const MXRectF c = cropRect(), e = mInput.extent;
-    return QString::asprintf(
-        "CROP filter<%p, rect:(l:%.2f t:%.2f w:%.2f h:%.2f), inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
-        static_cast<const void*>(this), c.left, c.top, c.width, c.height, static_cast<const void*>(mInput.image),
-        e.left, e.top, e.width, e.height);
+    return QString::asprintf("CROP filter<%p, rect:(l:%.2f t:%.2f w:%.2f h:%.2f), inputImage:<%p, "
+                             "extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
+                             static_cast<const void*>(this), c.left, c.top, c.width, c.height,
+                             static_cast<const void*>(mInput.image), e.left, e.top, e.width, e.height);
 }
 
 MXRectF GXFilterCrop::cropRect() const {
@@ -61,13 +53,13 @@ VXResult GXFilterCrop::applyToCPUImage(VXImageRef output, const MXRectF& rect, M
 }
 
 VXResult GXFilterCrop::renderPreview(VXImageRef output, const MXRectF&) {
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     MXRectF e;
     if (!outputExtent(&e)) return kVXNoErr;
     VXRect common{}, visible{};
     if (!VXRectIntersect(VXImageGetBounds(mInput.image), VXImageGetBounds(output), &common)) return kVXNoErr;
     if (!VXRectIntersect(common, mxRectFToRect(e), &visible)) return kVXNoErr;
-    return GX_FAIL(VXImageBlit(mInput.image, visible, output, visible, kVXBlitCopy));
+    return VXImageBlit(mInput.image, visible, output, visible, kVXBlitCopy);
 }
 
 // --- Filters that hold the resize objects ------------------------------------------------
@@ -76,7 +68,9 @@ GXResizeFilter::GXResizeFilter(const char* name, const GXFilterObjects& objects)
     holdObjects(objects);
 }
 
-GXResizeFilter::~GXResizeFilter() { holdObjects(GXFilterObjects{}); }
+GXResizeFilter::~GXResizeFilter() {
+    holdObjects(GXFilterObjects{});
+}
 
 void GXResizeFilter::holdObjects(const GXFilterObjects& o) {
     if (o.model) o.model->AddRef();
@@ -106,9 +100,10 @@ QVariantMap GXFilterDocumentSize::attributes() const {
 
 QString GXFilterDocumentSize::description() const {
     const MXRectF& e = mInput.extent;
-    return QString::asprintf("DOCUMENT SIZE filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
-                             static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top,
-                             e.width, e.height);
+    return QString::asprintf(
+        "DOCUMENT SIZE filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
+        static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top, e.width,
+        e.height);
 }
 
 bool GXFilterDocumentSize::outputExtent(MXRectF* e) const {
@@ -119,55 +114,57 @@ bool GXFilterDocumentSize::outputExtent(MXRectF* e) const {
 VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress) {
     mUsedEngine = false;
     // Nothing to render with: an error, not an untouched output called done.
-    if (!mObjects.action || !mObjects.dataSource) return GX_FAIL(kVXErrNullObject);
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!mObjects.action || !mObjects.dataSource) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     const VXRect in = mxRectFToRect(mInput.extent), out = mxRectFToRect(rect);
-    if (VXRectEmpty(in) || VXRectEmpty(out)) return GX_FAIL(kVXErrBadArgument);
+    if (VXRectEmpty(in) || VXRectEmpty(out)) return VX_LOG_EVENT(kVXErrBadArgument);
     // The data source is attached before the action is prepared: the action
     // takes the document's size from the attached source.
     MXCustomDataSource* ds = mObjects.dataSource;
     if (VXResult err = ds->setImages(in.width, in.height, mObjects.document, mInput.image, output))
-        return GX_FAIL(err);
+        return err;
     if (VXResult err =
             mObjects.action->prepare(mObjects.document, mObjects.host, mObjects.model, ds, progress))
-        return GX_FAIL(err);
+        return err;
     const float rx = float(out.width) / float(in.width), ry = float(out.height) / float(in.height);
     if (rx <= 2.0f && ry <= 2.0f)
-        return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
-                                   kVXBlitSmooth));
+        return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
+                           kVXBlitSmooth);
     // The engine writes the input's planes, resampled to the output's size,
     // band by band into the output (the same write-back as the size pass).
     mUsedEngine = true;
     MXFilterContext* context = mObjects.action->filterContext();
     const MXRunRecord* run = mObjects.action->runRecord();
-    if (!context || !run) return GX_FAIL(kVXErrInternal);
+    VX_SOFT_ASSERT(context && run, return kVXErrInternal);
     context->refreshDataSource();
     MXLayerRecord record;
     record.layerImage = mInput.image;
     record.destination = output;
-    record.scene = MXScene(double(out.width) / in.width, double(out.height) / in.height, 0, 0, in.width, in.height);
+    record.scene =
+        MXScene(double(out.width) / in.width, double(out.height) / in.height, 0, 0, in.width, in.height);
     record.documentWidth = in.width;
     record.documentHeight = in.height;
-    record.options = run->options;
-    return GX_FAIL(context->runLayerSize(&record));
+    record.engine = run->engine;
+    return context->runLayerSize(&record);
 }
 
 VXResult GXFilterDocumentSize::renderPreview(VXImageRef output, const MXRectF&) {
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     VXRect target{};
     if (!VXRectIntersect(mxRectFToRect(extent), VXImageGetBounds(output), &target)) return kVXNoErr;
     // The whole input scaled to the whole extent; the output takes its part.
     if (VXRectEqual(target, mxRectFToRect(extent)))
-        return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, target, kVXBlitSmooth));
-    VXImageRef scaled = nullptr;
-    VXResult err = VXImageCreateWithParams2(mxRectFToRect(extent), VXImageGetDepth(mInput.image),
-                                            VXImageGetNumPlanes(mInput.image), VXImageGetColorSpaceType(mInput.image),
-                                            VXImageGetTransparency(mInput.image), kVXImageInterleaved, &scaled);
-    if (!err) err = VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), scaled, VXImageGetBounds(scaled),
-                                kVXBlitSmooth);
-    if (!err) err = VXImageBlit(scaled, target, output, target, kVXBlitCopy);
-    VXImageRelease(scaled);
-    return GX_FAIL(err);
+        return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, target, kVXBlitSmooth);
+    VXImageOwner scaled;
+    if (VXResult err = VXImageCreateWithParams2(
+            mxRectFToRect(extent), VXImageGetDepth(mInput.image), VXImageGetNumPlanes(mInput.image),
+            VXImageGetColorSpaceType(mInput.image), VXImageGetTransparency(mInput.image), kVXImageInterleaved,
+            scaled.out()))
+        return err;
+    if (VXResult err = VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), scaled.get(),
+                                   VXImageGetBounds(scaled.get()), kVXBlitSmooth))
+        return err;
+    return VXImageBlit(scaled.get(), target, output, target, kVXBlitCopy);
 }
 
 // --- Tiling ------------------------------------------------------------------------------------
@@ -191,8 +188,8 @@ QVariantMap GXFilterTiling::attributes() const {
 QString GXFilterTiling::description() const {
     const MXRectF& e = mInput.extent;
     return QString::asprintf("TILING filter<%p, inputImage:<%p, extent:(l:%.2f t:%.2f w:%.2f h:%.2f)>>",
-                             static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left, e.top,
-                             e.width, e.height);
+                             static_cast<const void*>(this), static_cast<const void*>(mInput.image), e.left,
+                             e.top, e.width, e.height);
 }
 
 bool GXFilterTiling::grid(GXTileGrid* g) const {
@@ -213,16 +210,16 @@ bool GXFilterTiling::grid(GXTileGrid* g) const {
 }
 
 VXResult GXFilterTiling::applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress*) {
-    if (!mObjects.action || !mObjects.dataSource) return GX_FAIL(kVXErrNullObject);
-    if (!output || !mInput.image) return GX_FAIL(kVXErrNullObject);
+    if (!mObjects.action || !mObjects.dataSource) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
     const VXRect in = mxRectFToRect(mInput.extent), out = mxRectFToRect(rect);
-    if (VXRectEmpty(in) || VXRectEmpty(out)) return GX_FAIL(kVXErrBadArgument);
+    if (VXRectEmpty(in) || VXRectEmpty(out)) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXResult err =
             mObjects.dataSource->setImages(in.width, in.height, mObjects.document, mInput.image, output))
-        return GX_FAIL(err);
-    if (VXResult err = mObjects.action->applyTiling()) return GX_FAIL(err);
-    return GX_FAIL(VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
-                               kVXBlitCopy));
+        return err;
+    if (VXResult err = mObjects.action->applyTiling()) return err;
+    return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
+                       kVXBlitCopy);
 }
 
 namespace {
@@ -256,15 +253,16 @@ void outline(MXImageTile& t, int32_t x0, int32_t y0, const VXRect& r, int32_t wi
     paint(right - width, r.y, right, bottom);
 }
 
-}  // namespace
+} // namespace
 
 VXResult GXFilterTiling::renderPreview(VXImageRef output, const MXRectF&) {
-    if (VXResult err = copyInput(output)) return GX_FAIL(err);
+    if (VXResult err = copyInput(output)) return err;
     GXTileGrid g;
     if (!showGrid || !grid(&g)) return kVXNoErr;
     MXImageTile t;
-    if (VXResult err = gxReadImageTile(output, &t)) return GX_FAIL(err);
-    const int32_t left = int32_t(std::floor(mInput.extent.left)), top = int32_t(std::floor(mInput.extent.top));
+    if (VXResult err = gxReadImageTile(output, &t)) return err;
+    const int32_t left = int32_t(std::floor(mInput.extent.left)),
+                  top = int32_t(std::floor(mInput.extent.top));
     const int32_t outer = std::max(1, int32_t(std::lround(g.outerLine)));
     const int32_t inner = std::max(1, int32_t(std::lround(g.innerLine)));
     const VXRect image = mxRectFToRect(mInput.extent);
@@ -281,5 +279,5 @@ VXResult GXFilterTiling::renderPreview(VXImageRef output, const MXRectF&) {
                 else
                     outline(t, b.x, b.y, shown, inner, 0);
             }
-    return GX_FAIL(VXImageWrite2(output, b, 0, t.channels - 1, t.data(), size_t(t.rowBytes), 0));
+    return VXImageWrite2(output, b, 0, t.channels - 1, t.data(), size_t(t.rowBytes), 0);
 }

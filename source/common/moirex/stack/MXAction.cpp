@@ -12,15 +12,6 @@
 #include "vx/document/VXDoc.h"
 #include "vx/moduleframework/KMFDoc.h"
 
-namespace {
-bool quiet(VXResult err) { return err == kVXNoErr || err == kVXErrCancelled || err == kMXHostUserCancel; }
-VXResult passUp(VXResult err, const char* file, int line) {
-    if (!quiet(err)) VXLogEvent(err, file, line);
-    return err;
-}
-#define MX_PASS(code) passUp((code), __FILE__, __LINE__)
-}  // namespace
-
 MXAction::MXAction() = default;
 
 MXAction::~MXAction() {
@@ -39,8 +30,7 @@ void MXAction::clearRun() {
 
 VXResult MXAction::prepare(KMFDoc* document, KMFHost* host, GXModel* model, MXCustomDataSource* dataSource,
                            MXProgress* progress) {
-    if (progress)
-        progress->beginStage(QCoreApplication::translate("QObject", "Preparing the photo..."), 100);
+    if (progress) progress->beginStage(QCoreApplication::translate("QObject", "Preparing the photo..."), 100);
     mDocument = document;
     mHost = host;
     mProgress = progress;
@@ -53,7 +43,7 @@ VXResult MXAction::prepare(KMFDoc* document, KMFHost* host, GXModel* model, MXCu
     clearRun();
     if (progress) progress->updateStage(25);
     if (!mDataSource) return VX_LOG_EVENT(kVXErrNullObject);
-    if (!mDocument || !mDocument->document()) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(mDocument && mDocument->document(), return kVXErrInternal);
     VXImageRef source = mDataSource->access().source;
     if (!source) {
         VX_LOG_EVENT(kVXErrNullObject);
@@ -83,40 +73,44 @@ VXResult MXAction::prepare(KMFDoc* document, KMFHost* host, GXModel* model, MXCu
 }
 
 VXResult MXAction::applySize() {
-    if (!mFilterContext || !mRunRecord || !mDocument) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(mFilterContext && mRunRecord && mDocument, return kVXErrInternal);
     mFilterContext->refreshDataSource();
-    mRunRecord->options.multiThreaded = 1;  // the engine on every processor
+    mRunRecord->engine.multiThreaded = true; // the engine on every processor
     const MXScene& scene = mRunRecord->scene;
     const int32_t targetWidth = int32_t(pixelExtent(scene.left, scene.width, scene.scaleX));
     const int32_t targetHeight = int32_t(pixelExtent(scene.top, scene.height, scene.scaleY));
     if (targetWidth < 1 || targetHeight < 1) return VX_LOG_EVENT(kVXErrBadArgument);
     for (const MXLayerEntry& entry : mLayers) {
         mDocument->setTargetLayer(entry.layerId);
-        VXImageRef layerImage = nullptr;
-        VXResult err = mDocument->layerPixels(entry.layerId, 0, kKMFPixelsWrite, &layerImage);
-        if (!err && !layerImage) err = kVXErrNullObject;
-        VXImageRef resized = nullptr;
+        VXImageOwner layerImage;
+        VXResult err = mDocument->layerPixels(entry.layerId, 0, kKMFPixelsWrite, layerImage.out());
+        if (!err && !layerImage.get()) err = VX_LOG_EVENT(kVXErrNullObject);
+        VXImageOwner resized;
         if (!err) {
             const VXRect bounds{0, 0, targetWidth, targetHeight};
-            err = VXImageCreateWithParams2(bounds, VXImageGetDepth(layerImage), VXImageGetNumPlanes(layerImage),
-                                           VXImageGetColorSpaceType(layerImage), VXImageGetTransparency(layerImage),
-                                           kVXImageInterleaved, &resized);
+            VXImageRef layer = layerImage.get();
+            err = VXImageCreateWithParams2(bounds, VXImageGetDepth(layer), VXImageGetNumPlanes(layer),
+                                           VXImageGetColorSpaceType(layer), VXImageGetTransparency(layer),
+                                           kVXImageInterleaved, resized.out());
         }
         if (!err) {
             MXLayerRecord record;
             record.layerId = entry.layerId;
-            record.layerImage = layerImage;
-            record.destination = resized;
+            record.layerImage = layerImage.get();
+            record.destination = resized.get();
             record.scene = scene;
             record.documentWidth = mDocumentWidth;
             record.documentHeight = mDocumentHeight;
-            record.options = mRunRecord->options;
+            record.engine = mRunRecord->engine;
             err = mFilterContext->runLayerSize(&record);
         }
-        if (!err) err = mDocument->setLayerImage(entry.layerId, resized, VXRect{0, 0, targetWidth, targetHeight});
-        VXImageRelease(resized);
-        VXImageRelease(layerImage);
-        if (err) return MX_PASS(err);  // the layers written so far stay written
+        if (!err) {
+            // The document answers an unknown layer without logging it.
+            err = mDocument->setLayerImage(entry.layerId, resized.get(),
+                                           VXRect{0, 0, targetWidth, targetHeight});
+            if (err == kVXErrBadLayerID) VX_LOG_EVENT(err);
+        }
+        if (err) return err; // the layers written so far stay written
         mDocument->setLayerVisible(entry.layerId, entry.visible, -1);
     }
     VXDocSetBounds(mDocument->document(), VXRect{0, 0, targetWidth, targetHeight});
@@ -133,35 +127,35 @@ QString MXAction::tileBaseName(const QString& documentName, const QString& tilin
 }
 
 VXResult MXAction::applyTiling() {
-    if (!mRunRecord) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(mRunRecord, return kVXErrInternal);
     if (!mRunRecord->tilingEnabled) return kVXNoErr;
     if (!mDataSource || !mDataSource->access().source || !mModel) return VX_LOG_EVENT(kVXErrNullObject);
-    const QString name = tileBaseName(QString::fromStdString(VXDocGetName(mDocument->document())),
-                                      mModel->tilingFileName);
+    const QString name =
+        tileBaseName(QString::fromStdString(VXDocGetName(mDocument->document())), mModel->tilingFileName);
     GXTileImage writer;
     const int32_t densityUnit = mModel->docResUnits() == kMXResPerCentimeter ? 2 : 1;
     VXResult err = writer.setup(mModel, *mRunRecord, densityUnit, mProgress, mModel->tilingFolder);
     if (!err) err = writer.writeTiles(mDataSource->access().source, name);
     // The writer's own code goes up: a full disk or a refused folder must
     // reach the user; only the user's cancel is 1007.
-    if (err) return MX_PASS(err);
-    mRunRecord->params.galleryWrapEnabled = false;  // a tiled output gets no border
+    if (err) return err;
+    mRunRecord->params.galleryWrapEnabled = false; // a tiled output gets no border
     return kVXNoErr;
 }
 
 VXResult MXAction::applyGalleryWrap() {
-    if (!mRunRecord) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(mRunRecord, return kVXErrInternal);
     if (!mRunRecord->params.galleryWrapEnabled) return kVXNoErr;
-    return MX_PASS(wrapScene(mRunRecord->scene, mRunRecord));
+    return wrapScene(mRunRecord->scene, mRunRecord);
 }
 
 VXResult MXAction::wrapScene(const MXScene& scene, MXRunRecord* record) {
-    if (!record || !mFilterContext) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(record && mFilterContext, return kVXErrInternal);
     if (!record->params.galleryWrapEnabled) return kVXNoErr;
     if (record->params.galleryWrapNewLayer) {
         int32_t id = 0;
         VXResult err = mDocument->createNewLayer(QStringLiteral("Gallery Wrap"), 0, 1, nullptr, nullptr, &id);
-        if (err) return MX_PASS(err);
+        if (err) return err;
         mDocument->setTargetLayer(id);
     }
     MXWrapRecord wrap;
@@ -174,5 +168,5 @@ VXResult MXAction::wrapScene(const MXScene& scene, MXRunRecord* record) {
     wrap.overlayGreen = record->params.overlayGreen;
     wrap.overlayBlue = record->params.overlayBlue;
     wrap.overlayOpacity = record->params.overlayOpacity;
-    return MX_PASS(mFilterContext->runGalleryWrap(&wrap));
+    return mFilterContext->runGalleryWrap(&wrap);
 }

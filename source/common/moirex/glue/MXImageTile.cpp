@@ -11,7 +11,7 @@
 
 int32_t mxRound(double value) {
     const double r = roundPixels(value);
-    if (!(r > -2147483648.0)) return INT32_MIN;  // also a NaN
+    if (!(r > -2147483648.0)) return INT32_MIN; // also a NaN
     if (r > 2147483647.0) return INT32_MAX;
     return static_cast<int32_t>(r);
 }
@@ -23,7 +23,9 @@ VXRect mxImageRect(VXImageRef image, int32_t x, int32_t y, int32_t width, int32_
 
 // --- MXBuffer ----------------------------------------------------------------
 
-MXBuffer::~MXBuffer() { release(); }
+MXBuffer::~MXBuffer() {
+    release();
+}
 
 int32_t MXBuffer::allocate(int64_t length) {
     release();
@@ -83,7 +85,7 @@ void MXImageTile::fill(uint8_t value) {
 VXResult MXImageTile::copyRegion(const MXScene& region, const MXImageTile& source) {
     if (!data() || !source.data()) return kVXNoErr;
     if (!(std::isfinite(source.scene.scaleX) && std::isfinite(source.scene.scaleY))) return kVXNoErr;
-    if (bytesPerSample != source.bytesPerSample) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(bytesPerSample == source.bytesPerSample, return kVXErrInternal);
     // Pixel rectangle of the region at the tiles' scale.
     const int32_t x0 = mxPixelStart(region.left, scene.scaleX);
     const int32_t y0 = mxPixelStart(region.top, scene.scaleY);
@@ -100,7 +102,8 @@ VXResult MXImageTile::copyRegion(const MXScene& region, const MXImageTile& sourc
     uint8_t* dst = data() + size_t(y0 - pixelTop()) * rowBytes + size_t(x0 - pixelLeft()) * pixelBytes;
     if (channels == source.channels) {
         for (int32_t r = 0; r < h; ++r)
-            std::memcpy(dst + size_t(r) * rowBytes, src + size_t(r) * source.rowBytes, size_t(w) * pixelBytes);
+            std::memcpy(dst + size_t(r) * rowBytes, src + size_t(r) * source.rowBytes,
+                        size_t(w) * pixelBytes);
         return kVXNoErr;
     }
     // Different channel counts: the common channels are copied, the rest of
@@ -138,7 +141,8 @@ MXImageTile* MXImageTile::extractChannel(int32_t index) const {
     for (int32_t r = 0; r < h; ++r) {
         const uint8_t* s = data() + size_t(r) * rowBytes + size_t(index) * bytesPerSample;
         uint8_t* d = out->data() + size_t(r) * out->rowBytes;
-        for (int32_t c = 0; c < w; ++c, s += pixelBytes, d += bytesPerSample) std::memcpy(d, s, size_t(bytesPerSample));
+        for (int32_t c = 0; c < w; ++c, s += pixelBytes, d += bytesPerSample)
+            std::memcpy(d, s, size_t(bytesPerSample));
     }
     return out;
 }
@@ -147,9 +151,10 @@ MXImageTile* MXImageTile::subTile(const MXScene& region) const {
     const MXScene at(scene.scaleX, scene.scaleY, region.left, region.top, region.width, region.height);
     MXImageTile probe;
     probe.setup(at, channels, bytesPerSample, hasAlpha);
-    const int32_t x0 = probe.pixelLeft(), y0 = probe.pixelTop(), w = probe.pixelWidth(), h = probe.pixelHeight();
-    if (!data() || w <= 0 || h <= 0 || x0 < pixelLeft() || y0 < pixelTop() || x0 + w > pixelLeft() + pixelWidth() ||
-        y0 + h > pixelTop() + pixelHeight())
+    const int32_t x0 = probe.pixelLeft(), y0 = probe.pixelTop(), w = probe.pixelWidth(),
+                  h = probe.pixelHeight();
+    if (!data() || w <= 0 || h <= 0 || x0 < pixelLeft() || y0 < pixelTop() ||
+        x0 + w > pixelLeft() + pixelWidth() || y0 + h > pixelTop() + pixelHeight())
         return nullptr;
     auto* out = new (std::nothrow) MXImageTile;
     if (!out) return nullptr;
@@ -169,20 +174,21 @@ VXResult MXImageTile::interleave(const MXImageTile* const* planes, int32_t count
     int64_t needed = 0;
     for (int32_t j = 0; j < count; ++j) {
         const MXImageTile* p = planes[j];
-        if (!p || !p->data() || p->channels != 1 || p->bytesPerSample != bytesPerSample || p->pixelLeft() != pixelLeft() ||
-            p->pixelTop() != pixelTop() || p->pixelWidth() != w || p->pixelHeight() != h ||
-            p->scene.scaleX != scene.scaleX || p->scene.scaleY != scene.scaleY)
+        if (!p || !p->data() || p->channels != 1 || p->bytesPerSample != bytesPerSample ||
+            p->pixelLeft() != pixelLeft() || p->pixelTop() != pixelTop() || p->pixelWidth() != w ||
+            p->pixelHeight() != h || p->scene.scaleX != scene.scaleX || p->scene.scaleY != scene.scaleY)
             return VX_LOG_EVENT(kVXErrInternal);
         needed += int64_t(bytesPerSample) * w * h;
     }
-    if (!externalData && mSize < needed) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(externalData || mSize >= needed, return kVXErrInternal);
     for (int32_t j = 0; j < count; ++j) {
         const MXImageTile* p = planes[j];
         for (int32_t r = 0; r < h; ++r) {
             const uint8_t* src = p->data() + size_t(r) * p->rowBytes;
             uint8_t* dst = data() + size_t(r) * rowBytes + size_t(j) * bytesPerSample;
             if (bytesPerSample == 1) {
-                for (int32_t c = 0; c < w; ++c, dst += pixelBytes) *dst = src[c];
+                for (int32_t c = 0; c < w; ++c, dst += pixelBytes)
+                    *dst = src[c];
             } else {
                 for (int32_t c = 0; c < w; ++c, dst += pixelBytes) {
                     const uint16_t v = uint16_t(src[2 * c] << 8 | src[2 * c + 1]);
@@ -198,8 +204,7 @@ namespace {
 
 // Calls f(sample pointer) for every 16-bit sample of the tile's channels
 // [first, first + count).
-template <typename F>
-void forEachSample16(MXImageTile& tile, int32_t first, int32_t count, F f) {
+template <typename F> void forEachSample16(MXImageTile& tile, int32_t first, int32_t count, F f) {
     const int32_t w = tile.pixelWidth(), h = tile.pixelHeight();
     for (int32_t r = 0; r < h; ++r) {
         uint8_t* px = tile.data() + size_t(r) * tile.rowBytes;
@@ -213,36 +218,39 @@ void forEachSample16(MXImageTile& tile, int32_t first, int32_t count, F f) {
     }
 }
 
-}  // namespace
+} // namespace
 
 VXResult MXImageTile::swapRedBlue() {
-    if (!data() || channels < 3 || (bytesPerSample != 1 && bytesPerSample != 2)) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(data() && channels >= 3 && (bytesPerSample == 1 || bytesPerSample == 2),
+                   return kVXErrInternal);
     const int32_t w = pixelWidth(), h = pixelHeight(), b = bytesPerSample;
     for (int32_t r = 0; r < h; ++r) {
         uint8_t* px = data() + size_t(r) * rowBytes;
         for (int32_t c = 0; c < w; ++c, px += pixelBytes)
-            for (int32_t k = 0; k < b; ++k) std::swap(px[k], px[2 * b + k]);
+            for (int32_t k = 0; k < b; ++k)
+                std::swap(px[k], px[2 * b + k]);
     }
     return kVXNoErr;
 }
 
 VXResult MXImageTile::swapAndShift(int32_t shift) {
-    if (!data() || channels != 1) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(data() && channels == 1, return kVXErrInternal);
     if (bytesPerSample != 2) return kVXNoErr;
     const uint32_t s = uint32_t(shift) % 32u;
-    forEachSample16(*this, 0, 1, [s](uint16_t v) { return uint16_t(uint32_t(uint16_t(v << 8 | v >> 8)) >> s); });
+    forEachSample16(*this, 0, 1,
+                    [s](uint16_t v) { return uint16_t(uint32_t(uint16_t(v << 8 | v >> 8)) >> s); });
     return kVXNoErr;
 }
 
 VXResult MXImageTile::expandTo16Bit() {
-    if (!data() || channels != 1) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(data() && channels == 1, return kVXErrInternal);
     if (bytesPerSample != 2) return kVXNoErr;
     forEachSample16(*this, 0, 1, [](uint16_t v) { return uint16_t(std::min<uint32_t>(2u * v, 65535u)); });
     return kVXNoErr;
 }
 
 VXResult MXImageTile::reduceTo15Bit() {
-    if (!data()) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(data(), return kVXErrInternal);
     if (bytesPerSample != 2) return kVXNoErr;
     forEachSample16(*this, 0, channels, [](uint16_t v) { return uint16_t(v >> 1); });
     return kVXNoErr;
@@ -251,7 +259,7 @@ VXResult MXImageTile::reduceTo15Bit() {
 VXResult MXImageTile::fillChecker(int32_t squares) {
     const int32_t w = pixelWidth(), h = pixelHeight();
     const int32_t side = squares > 0 ? w / squares : 0;
-    if (!data() || side <= 0) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(data() && side > 0, return kVXErrInternal);
     for (int32_t r = 0; r < h; ++r) {
         uint8_t* px = data() + size_t(r) * rowBytes;
         for (int32_t c = 0; c < w; ++c, px += pixelBytes)
@@ -292,20 +300,20 @@ int64_t roundUpToMultiple(int64_t a, int64_t b) {
 
 namespace {
 
-template <size_t N>
-void gatherRow(uint8_t* dst, const uint8_t* src, size_t stride, int32_t count) {
-    for (int32_t x = 0; x < count; ++x, src += stride, dst += N) std::memcpy(dst, src, N);
+template <size_t N> void gatherRow(uint8_t* dst, const uint8_t* src, size_t stride, int32_t count) {
+    for (int32_t x = 0; x < count; ++x, src += stride, dst += N)
+        std::memcpy(dst, src, N);
 }
-template <size_t N>
-void scatterRow(uint8_t* dst, const uint8_t* src, size_t stride, int32_t count) {
-    for (int32_t x = 0; x < count; ++x, dst += stride, src += N) std::memcpy(dst, src, N);
+template <size_t N> void scatterRow(uint8_t* dst, const uint8_t* src, size_t stride, int32_t count) {
+    for (int32_t x = 0; x < count; ++x, dst += stride, src += N)
+        std::memcpy(dst, src, N);
 }
 
-}  // namespace
+} // namespace
 
-VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, uint8_t* buffer, size_t rowBytes,
-                         bool toImage) {
-    if (!image || !buffer) return VX_LOG_EVENT(kVXErrInternal);
+VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, uint8_t* buffer,
+                         size_t rowBytes, bool toImage) {
+    VX_SOFT_ASSERT(image && buffer, return kVXErrInternal);
     const int32_t pb = VXImageGetPlaneBytes(image);
     if (plane < 0 || plane >= VXImageGetNumPlanes(image) || (pb != 1 && pb != 2)) {
         // Anything unusual goes the library's general way.
@@ -313,14 +321,14 @@ VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, ui
                        : VXImageRead2(image, rect, plane, plane, buffer, rowBytes, 0);
     }
     if (rowBytes == 0) rowBytes = size_t(pb) * size_t(std::max(0, rect.width));
-    if (rowBytes < size_t(pb) * size_t(std::max(0, rect.width))) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(rowBytes >= size_t(pb) * size_t(std::max(0, rect.width)), return kVXErrInternal);
     VXRect common{};
     if (!VXRectIntersect(rect, VXImageGetBounds(image), &common)) return kVXNoErr;
     const size_t stride = VXImageGetColBytes(image);
     for (int32_t row = 0; row < common.height; ++row) {
         const int32_t y = common.y + row;
         uint8_t* sample = VXImageGetSamplePointer(image, common.x, y, plane);
-        if (!sample) return VX_LOG_EVENT(kVXErrInternal);
+        VX_SOFT_ASSERT(sample, return kVXErrInternal);
         uint8_t* buf = buffer + size_t(y - rect.y) * rowBytes + size_t(common.x - rect.x) * size_t(pb);
         // Fixed-size copies: one sample of one plane at a time would
         // otherwise cost a library call each.
@@ -360,7 +368,7 @@ void MXImageAccess::release() {
 }
 
 VXResult MXImageAccess::attach(KMFDoc* doc, VXImageRef src, VXImageRef dst) {
-    if (!doc) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(doc, return kVXErrInternal);
     sourcePlanes.clear();
     destinationPlanes.clear();
     extraPlanes.clear();
@@ -371,7 +379,7 @@ VXResult MXImageAccess::attach(KMFDoc* doc, VXImageRef src, VXImageRef dst) {
     VXImageRelease(destination);
     source = src;
     destination = dst;
-    if (!src || !dst) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(src && dst, return kVXErrInternal);
     VXDocRef library = doc->document();
     imageMode = library ? VXDocGetImageMode(library) : 0;
     imageDepth = library ? VXDocGetDepth(library) : 0;
@@ -384,7 +392,7 @@ VXResult MXImageAccess::attach(KMFDoc* doc, VXImageRef src, VXImageRef dst) {
 
 VXResult MXImageAccess::buildSourceEntries() {
     sourcePlanes.clear();
-    if (!source) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(source, return kVXErrInternal);
     const VXRect b = VXImageGetBounds(source);
     // Three colour planes at most: transparency is not scaled from here.
     const int32_t n = std::min(VXImageGetNumPlanes(source), 3);
@@ -396,7 +404,7 @@ VXResult MXImageAccess::buildSourceEntries() {
 
 VXResult MXImageAccess::buildDestinationEntries() {
     destinationPlanes.clear();
-    if (!destination) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(destination, return kVXErrInternal);
     const VXRect b = VXImageGetBounds(destination);
     const int32_t m = VXImageGetNumPlanes(destination);
     for (int32_t i = 0; i < m; ++i)
@@ -406,40 +414,36 @@ VXResult MXImageAccess::buildDestinationEntries() {
 }
 
 VXResult MXImageAccess::readPlane(const MXPlaneEntry& entry, MXImageTile* tile) {
-    if (!entry.image || !tile || !tile->data()) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(entry.image && tile && tile->data(), return kVXErrInternal);
     const VXRect r = mxImageRect(entry.image, tile->pixelLeft(), tile->pixelTop(), tile->pixelWidth(),
                                  tile->pixelHeight());
     return mxTransferPlane(entry.image, r, entry.plane, tile->data(), size_t(tile->rowBytes), false);
 }
 
 VXResult MXImageAccess::readSourcePlane(int32_t index, MXImageTile* tile) {
-    if (index < 0 || index >= int32_t(sourcePlanes.size())) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(index >= 0 && index < int32_t(sourcePlanes.size()), return kVXErrInternal);
     return readPlane(sourcePlanes[size_t(index)], tile);
 }
 
 VXResult MXImageAccess::readDestinationPlane(int32_t index, MXImageTile* tile) {
-    if (index < 0 || index >= int32_t(destinationPlanes.size())) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(index >= 0 && index < int32_t(destinationPlanes.size()), return kVXErrInternal);
     return readPlane(destinationPlanes[size_t(index)], tile);
 }
 
 VXResult MXImageAccess::readSourcePixels(MXImageTile* tile) {
-    if (!source || !tile || !tile->data()) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(source && tile && tile->data(), return kVXErrInternal);
     const VXRect r =
         mxImageRect(source, tile->pixelLeft(), tile->pixelTop(), tile->pixelWidth(), tile->pixelHeight());
-    VXResult err = VXImageRead2(source, r, 0, tile->channels - 1, tile->data(), size_t(tile->rowBytes), 0);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    return err;
+    return VXImageRead2(source, r, 0, tile->channels - 1, tile->data(), size_t(tile->rowBytes), 0);
 }
 
 VXResult MXImageAccess::writeImagePlane(VXImageRef image, int32_t plane, const MXImageTile& tile) {
-    if (!image || !tile.data()) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(image && tile.data(), return kVXErrInternal);
     const VXRect b = VXImageGetBounds(image);
     const int32_t w = std::clamp(tile.pixelWidth(), 0, b.width);
     const int32_t h = std::clamp(tile.pixelHeight(), 0, b.height);
     const VXRect r = mxImageRect(image, tile.pixelLeft(), tile.pixelTop(), w, h);
-    VXResult err = mxTransferPlane(image, r, plane, tile.data(), size_t(tile.rowBytes), true);
-    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    return err;
+    return mxTransferPlane(image, r, plane, tile.data(), size_t(tile.rowBytes), true);
 }
 
 VXResult MXImageAccess::writePlane(const MXPlaneEntry& entry, const MXImageTile& tile) {
@@ -453,6 +457,6 @@ VXResult MXImageAccess::writeDestinationPlane(int32_t index, const MXImageTile& 
 }
 
 VXResult MXImageAccess::writeDestinationAlpha(const MXImageTile& tile) {
-    if (!destination || VXImageGetNumPlanes(destination) < 4) return VX_LOG_EVENT(kVXErrInternal);
+    VX_SOFT_ASSERT(destination && VXImageGetNumPlanes(destination) >= 4, return kVXErrInternal);
     return writeImagePlane(destination, 3, tile);
 }

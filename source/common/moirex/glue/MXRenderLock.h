@@ -1,8 +1,10 @@
 #pragma once
 // The process-wide render lock of the engine glue: engine jobs of every data
 // source (preview tiles, the strips of the wrap pieces and their stretching)
-// never overlap, so the engine's global options that each job sets are the
-// ones it runs with. Not reentrant: take it once around one job.
+// never overlap, so preview renders on the resize jobs' worker threads do not
+// compete with each other for the processors. (Each job carries its own
+// options; the lock does not guard them.) Not reentrant: take it once around
+// one job.
 
 class MXRenderLock {
 public:

@@ -31,7 +31,7 @@ inline double snapUp(double v) {
     const double r = std::round(v);
     return std::fabs(v - r) < 0.001 ? r : std::ceil(v);
 }
-}  // namespace mxgeometry
+} // namespace mxgeometry
 
 // The covering whole-pixel rectangle, as a floating-point rectangle.
 inline MXRectF mxRectFWhole(const MXRectF& r) {
@@ -50,7 +50,9 @@ inline VXRect mxRectFToRect(const MXRectF& r) {
     return VXRect{int32_t(w.left), int32_t(w.top), int32_t(w.width), int32_t(w.height)};
 }
 
-inline MXRectF mxRectFFromRect(const VXRect& r) { return MXRectF{double(r.x), double(r.y), double(r.width), double(r.height)}; }
+inline MXRectF mxRectFFromRect(const VXRect& r) {
+    return MXRectF{double(r.x), double(r.y), double(r.width), double(r.height)};
+}
 
 // Every side multiplied by `zoom`.
 inline MXRectF mxRectFZoom(const MXRectF& r, double zoom) {
