@@ -42,6 +42,7 @@
 #include "vx/moduleframework/KMFDoc.h"
 
 class KMFHost;
+class VXNDPresetWrapper;
 class LayerUndoObject;
 class SXToolManager;
 
@@ -346,6 +347,12 @@ protected:
     ~SXDoc() override;
 
 private:
+    // Renders settings into the composite through the settings service (an
+    // image only when they were rendered) and answers the photo's
+    // orientation. A catalog that cannot be read or a cancel is the result;
+    // a render that failed is not (it was logged where it failed).
+    VXResult applyPreset(const VXNDPresetWrapper& preset, VXImageRef composite, VXImageRef* out,
+                         int32_t* photoOrientation) const;
     VXResult duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target,
                              std::deque<int32_t>* newIds);
 
