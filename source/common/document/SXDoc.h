@@ -111,6 +111,17 @@ public:
     bool isPromotedEightBit() const;
     int32_t fileFormatType() const;
     VXDocRef copyDocument() const; // the caller releases it; null on failure
+    // A document holding this one's very layers (not copies): what a module
+    // reads without paying for a copy. The caller releases it; null on
+    // failure.
+    VXDocRef shallowCopyDocument() const;
+    // The visible layers flattened (blend modes, opacity, masks) into a new
+    // image of the document's bounds and depth; one reference for the caller.
+    VXResult createCompositePixels(VXProgress* progress, VXImageRef* out) const;
+    // Lays the other document's metadata over this one's: values the other
+    // has replace this one's, values only this one has stay. -1 without the
+    // other document; 0 and nothing changed when either has no metadata.
+    VXResult mergeMetadataFrom(const SXDoc* other);
     bool hasSmartLayers() const;
     VXResult convertTargetLayerToSmart();
     void setDocument(VXDocRef document);
