@@ -10,6 +10,7 @@
 #include "SXDoc.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFString.h"
+#include "vx/imaging/VXImagingBugModelSelector.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
 
@@ -229,6 +230,19 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
         const bool trimask = !keepMaskPlain && target && target->defaultTrimask();
         SXMask* mask = nullptr;
         if (VXResult err = CreateMaskWithType(SXMask::kTypeBrush, nullptr, &mask, trimask)) return err;
+    }
+
+    // A layer saved with the mask-bug tool's model gets its bug mask back,
+    // seeded from that model.
+    if (CFDictionaryRef model = VXLayerGetMaskBugSelectorDict(docLayer)) {
+        SXMask* bug = nullptr;
+        if (VXResult err = CreateMaskWithType(SXMask::kTypeBug, nullptr, &bug, false)) return err;
+        if (!bug) return kVXNoErr;
+        VXImagingBugModelSelectorOwner selector(VXImagingBugModelSelectorCreate());
+        if (!selector) return logFailure(kVXErrNoSuchItem, kLiteral);
+        // The selector has logged why it could not take the model.
+        if (VXResult err = VXImagingBugModelSelectorInitWithDictionary(selector, model)) return err;
+        if (VXResult err = bug->setBugModelSelector(selector.get())) return err;
     }
 
     if (VXLayerSmartInfoOwner info{VXLayerGetSmartInfoCopy(docLayer)}) rebuildSmartItems(info);

@@ -21,7 +21,10 @@
 #include "SXEmitter.h"
 #include "SXToolManager.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFString.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/imaging/VXImagingBugModelSelector.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
 
@@ -1157,4 +1160,46 @@ TEST(DocumentSmart, SmartItemPresetsAndLayerPoints) {
     EXPECT_EQ(QPoint(5, 7), layer->toLayerPoint(QPoint(10, 10)));
     layer->setOrientation(VXOrientation{1, 2, 0, 1, 1, 0});
     EXPECT_TRUE(VXOrientationEqual(VXOrientationIdentity, layer->orientation()));
+}
+
+// A library layer that carries the mask-bug tool's model comes back with its
+// bug mask; copies of the library layer keep the model.
+TEST(DocumentMasks, MaskBugSelectorGivesTheLayerItsBugMask) {
+    CFMutableDictionaryRef model = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(model, CFSTR("Model"), CFSTR("Sky"));
+
+    VXLayerRef library = VXLayerCreateWithParams("L", kVXColorSpaceRGB, 16, VXRect{0, 0, 20, 10}, 1, 0);
+    VXLayerSetMaskBugSelectorDict(library, model);
+    CFRelease(model);
+    EXPECT_EQ(model, VXLayerGetMaskBugSelectorDict(library));
+
+    auto* layer = new SXLayer;
+    ASSERT_EQ(0, layer->Initialize(library, false));
+    SXMask* bug = layer->maskOfType(SXMask::kTypeBug);
+    ASSERT_NE(nullptr, bug);
+    EXPECT_EQ(16, VXImageGetDepth(bug->image()));
+    EXPECT_EQ(nullptr, layer->maskOfType(SXMask::kTypeBrush));
+    EXPECT_EQ(nullptr, VXLayerGetLayerMask(library)); // bug masks live in memory only
+
+    SXLayer* copy = nullptr;
+    ASSERT_EQ(0, layer->CreateCopy(&copy));
+    EXPECT_EQ(model, VXLayerGetMaskBugSelectorDict(copy->documentLayer()));
+    EXPECT_NE(nullptr, copy->maskOfType(SXMask::kTypeBug));
+    copy->Release();
+    layer->Release();
+
+    // Without a model: no bug mask.
+    VXLayerSetMaskBugSelectorDict(library, nullptr);
+    auto* plain = new SXLayer;
+    ASSERT_EQ(0, plain->Initialize(library, false));
+    EXPECT_EQ(nullptr, plain->maskOfType(SXMask::kTypeBug));
+    plain->Release();
+    VXLayerRelease(library);
+
+    // The selector keeps its own copy of the model.
+    VXImagingBugModelSelectorOwner selector(VXImagingBugModelSelectorCreate());
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(nullptr, VXImagingBugModelSelectorGetDictionary(selector));
+    EXPECT_EQ(kVXErrNullObject, VXImagingBugModelSelectorInitWithDictionary(selector, nullptr));
 }
