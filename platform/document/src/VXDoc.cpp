@@ -159,6 +159,20 @@ VXResult VXDocCreateCopy(VXDocRef doc, VXDocRef* outDoc) {
     return kVXNoErr;
 }
 
+VXResult VXDocCreateShallowCopy(VXDocRef doc, VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!doc || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXDocOwner owner;
+    if (VXResult err = copyProperties(doc, owner.out())) return err;
+    VXDocRef copy = owner.get();
+    copy->composite = VXImageRetain(doc->composite);
+    for (VXLayerRef layer : doc->layers)
+        copy->layers.push_back(VXLayerRetain(layer));
+    copy->target = doc->target;
+    *outDoc = owner.release();
+    return kVXNoErr;
+}
+
 static VXResult normalizeLayerImage(VXDocRef doc, VXLayerRef layer) {
     if (VXResult err = VXLayerCreateImage(layer)) return err;
     VXImageRef image = VXLayerGetImage(layer);

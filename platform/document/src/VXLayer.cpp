@@ -52,6 +52,7 @@ struct VXLayer {
     std::vector<VXImageRef> mips;
     VXMaskRef mask = nullptr;
     VXLayerSmartInfoRef smartInfo = nullptr;
+    CFDictionaryRef maskBugSelector = nullptr; // one reference
     int32_t hostLayerID = 0;
     int32_t layerType = 0;
     bool target = false;
@@ -123,6 +124,7 @@ void VXLayerRelease(VXLayerRef layer) {
         VXImageRelease(mip);
     releaseMask(layer->mask);
     VXLayerSmartInfoRelease(layer->smartInfo);
+    if (layer->maskBugSelector) CFRelease(layer->maskBugSelector);
     for (VXChannelRef c : layer->channels)
         VXChannelRelease(c);
     delete layer;
@@ -154,6 +156,7 @@ VXResult VXLayerCreateCopy(VXLayerRef layer, VXLayerRef* outLayer) {
         if (layer->mask->image) layer->mask->sharedPixels = copy->mask->sharedPixels = true;
     }
     copy->smartInfo = VXLayerGetSmartInfoCopy(layer);
+    VXLayerSetMaskBugSelectorDict(copy, layer->maskBugSelector);
     copy->hostLayerID = layer->hostLayerID;
     copy->layerType = layer->layerType;
     copy->target = layer->target;
@@ -582,4 +585,15 @@ std::vector<VXChannelRef> VXLayerGetMaskChannels(VXLayerRef layer) {
         for (VXChannelRef c : layer->channels)
             if (VXChannelGetKind(c) == kVXChannelKindLayerMask) out.push_back(c);
     return out;
+}
+
+CFDictionaryRef VXLayerGetMaskBugSelectorDict(VXLayerRef layer) {
+    return layer ? layer->maskBugSelector : nullptr;
+}
+
+void VXLayerSetMaskBugSelectorDict(VXLayerRef layer, CFDictionaryRef dictionary) {
+    if (!layer || layer->maskBugSelector == dictionary) return;
+    if (dictionary) CFRetain(dictionary);
+    if (layer->maskBugSelector) CFRelease(layer->maskBugSelector);
+    layer->maskBugSelector = dictionary;
 }

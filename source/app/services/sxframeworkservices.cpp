@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMetaType>
 
+#include "SXPresetProcessor.h"
 #include "sxmainwindow.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
@@ -249,6 +250,11 @@ VXResult SXFrameworkStartupServices::ndInitialize(const SXNDParams& p) {
     params->setDatabaseLocation(VXQtPath(p.databaseLocation, true));
     params->setUserPresetFileLocation(VXQtPath(p.userPresetLocation, true));
     params->setFactoryPresetFileLocation(VXQtPath(p.factoryPresetLocation, true));
+    if (p.hasPresetProcessor) {
+        auto* processor = new SXPresetProcessor;
+        params->setPresetProcessor(processor);
+        processor->Release();
+    }
     if (p.sidecarPathResolver) {
         auto* resolver = new ResolverBridge(p.sidecarPathResolver);
         params->setSidecarPathResolver(resolver);

@@ -21,6 +21,7 @@
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPath.h"
@@ -125,6 +126,22 @@ public:
     void closeMarkedDocuments() override { mMgr->closeFlaggedDocs(); }
     SXPluginDoc* docForPhotoLocation(VXPhotoLocation* location) override {
         return mMgr->pluginFace(mMgr->docForPhotoLocation(location));
+    }
+    // The settings service keeps a photo's settings per module: the
+    // module's id is the key. The switch logs a failure.
+    VXResult settingsForPhotoCopy(const QString& photoGuid, const QString& pluginID,
+                                  QByteArray* data) override {
+        data->clear();
+        VXNDService* service = VXNDService::sharedInstanceAddRef();
+        if (!service) return kVXErrCatalogUnavailable;
+        VXNDSettingsWrapper* settings = nullptr;
+        VXResult err = service->getSettingForPhotoCopy(photoGuid, &settings, pluginID, false);
+        service->Release();
+        if (settings) {
+            *data = settings->archive();
+            settings->Release();
+        }
+        return err;
     }
 
 private:

@@ -13,7 +13,8 @@ VXResult notBuilt() {
     if (!said.exchange(true))
         VXLogWithParams(
             1, "SXPresetProcessor", kVXErrNotSupported,
-            "SXPresetProcessor::createRenderedImage() rendering with photo settings is not built");
+            "SXPresetProcessor::createRenderedImage() rendering photo settings and presets needs the edit "
+            "stack, which is not built");
     return kVXErrNotSupported;
 }
 
@@ -25,12 +26,7 @@ VXResult atDepth(VXImageRef image, int32_t depth, VXImageRef* out) {
     return kVXNoErr;
 }
 
-} // namespace
-
-VXResult SXPresetProcessor::createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) {
-    if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
-    *outImage = nullptr;
-    if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
+VXResult render(VXNDApplyParams* params, VXImageRef* outImage) {
     if (!params->photoSettings.isEmpty() || !params->preset.isEmpty()) return notBuilt();
 
     VXImageOwner rendered;
@@ -59,4 +55,23 @@ VXResult SXPresetProcessor::createRenderedImage(VXNDApplyParams* params, VXImage
     }
     // A conversion that fails has logged why.
     return atDepth(rendered, params->depth, outImage);
+}
+
+} // namespace
+
+VXResult SXPresetProcessor::createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outImage = nullptr;
+    if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
+    // The service calls from its own threads: nothing may escape to it.
+    try {
+        return render(params, outImage);
+    } catch (...) {
+        if (*outImage) {
+            VXImageRelease(*outImage);
+            *outImage = nullptr;
+        }
+        // Callers of the service know a render that threw by this code.
+        return VX_LOG_EVENT(kVXErrNoTargetLayer);
+    }
 }

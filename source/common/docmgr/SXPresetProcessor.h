@@ -11,52 +11,16 @@
 // Photos without settings render as what they are: a document's flattened
 // layers or the source image, at the requested depth.
 
-#include <QByteArray>
-
-#include <cstdint>
-
-#include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
-#include "vx/document/VXDoc.h"
-#include "vx/imaging/VXColorProfile.h"
-#include "vx/imaging/VXImage.h"
+#include "vx/framework/VXNDService.h"
 
-// A settings archive and how it is used: 1 complete photo settings, 2
-// merged into the settings, 3 applied to the target layer.
-struct SXPresetWrapper {
-    QByteArray data;
-    int32_t usage = 0;
-    bool isEmpty() const { return data.isEmpty(); }
-};
-
-// What the service asks to have rendered. Documents, images and profiles
-// are borrowed for the call.
-struct VXNDApplyParams {
-    VXDocRef doc = nullptr;
-    void* rawData = nullptr;
-    VXImageRef sourceImage = nullptr;
-    SXPresetWrapper photoSettings;
-    SXPresetWrapper preset;
-    VXRect documentBounds{0, 0, 0, 0};
-    int32_t orientation = 1;
-    VXColorProfileRef colorProfile = nullptr;
-    int32_t depth = 16;
-    int32_t threads = 0;
-    VXProgress* progress = nullptr;
-    bool useGPU = false;
-    bool applyColorProfile = false;
-    bool disableNoiseAndSharpen = false;
-    // Reported back: the rendered rectangle at 100 %.
-    VXRect filteredRectAt100{0, 0, 0, 0};
-};
-
-class SXPresetProcessor : public CBaseCore {
+class SXPresetProcessor : public IVXNDPresetProcessor {
 public:
     SXPresetProcessor() = default;
     // 1005 without parameters, 1072 for empty bounds, 1002 when nothing can
     // be rendered and there is no source image, 1025 for settings this
-    // build cannot render.
-    virtual VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage);
+    // build cannot render, 1006 when rendering threw.
+    VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) override;
 
 protected:
     ~SXPresetProcessor() override = default;

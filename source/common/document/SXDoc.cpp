@@ -16,6 +16,7 @@
 #include "vx/corefoundation/CFNumber.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 namespace {
 
@@ -246,6 +247,31 @@ VXDocRef SXDoc::copyDocument() const {
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     VXDocRef copy = nullptr;
     return VXDocCreateCopy(mDocument, &copy) == kVXNoErr ? copy : nullptr;
+}
+
+VXDocRef SXDoc::shallowCopyDocument() const {
+    std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
+    VXDocRef copy = nullptr;
+    return VXDocCreateShallowCopy(mDocument, &copy) == kVXNoErr ? copy : nullptr;
+}
+
+VXResult SXDoc::createCompositePixels(VXProgress*, VXImageRef* out) const {
+    VX_SOFT_ASSERT(out, return kVXErrNullObject);
+    *out = nullptr;
+    if (!mDocument) return VX_LOG_EVENT(kVXErrNullObject);
+    // The layers must not change while they are read.
+    std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
+    // The library's flatten has logged a failure.
+    return VXDocCreateFlattenedImage(mDocument, out);
+}
+
+VXResult SXDoc::mergeMetadataFrom(const SXDoc* other) {
+    if (!other) return kVXErrNoSuchItem;
+    VXMetaDataRef mine = mDocument ? VXDocGetMetaData(mDocument) : nullptr;
+    VXMetaDataRef theirs = other->mDocument ? VXDocGetMetaData(other->mDocument) : nullptr;
+    if (!mine || !theirs) return kVXNoErr;
+    // The merge has logged a failure.
+    return VXMetaDataMerge(mine, theirs);
 }
 
 bool SXDoc::hasSmartLayers() const {

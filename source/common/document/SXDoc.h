@@ -42,6 +42,7 @@
 #include "vx/moduleframework/KMFDoc.h"
 
 class KMFHost;
+class VXNDPresetWrapper;
 class LayerUndoObject;
 class SXToolManager;
 
@@ -110,6 +111,17 @@ public:
     bool isPromotedEightBit() const;
     int32_t fileFormatType() const;
     VXDocRef copyDocument() const; // the caller releases it; null on failure
+    // A document holding this one's very layers (not copies): what a module
+    // reads without paying for a copy. The caller releases it; null on
+    // failure.
+    VXDocRef shallowCopyDocument() const;
+    // The visible layers flattened (blend modes, opacity, masks) into a new
+    // image of the document's bounds and depth; one reference for the caller.
+    VXResult createCompositePixels(VXProgress* progress, VXImageRef* out) const;
+    // Lays the other document's metadata over this one's: values the other
+    // has replace this one's, values only this one has stay. -1 without the
+    // other document; 0 and nothing changed when either has no metadata.
+    VXResult mergeMetadataFrom(const SXDoc* other);
     bool hasSmartLayers() const;
     VXResult convertTargetLayerToSmart();
     void setDocument(VXDocRef document);
@@ -346,6 +358,12 @@ protected:
     ~SXDoc() override;
 
 private:
+    // Renders settings into the composite through the settings service (an
+    // image only when they were rendered) and answers the photo's
+    // orientation. A catalog that cannot be read or a cancel is the result;
+    // a render that failed is not (it was logged where it failed).
+    VXResult applyPreset(const VXNDPresetWrapper& preset, VXImageRef composite, VXImageRef* out,
+                         int32_t* photoOrientation) const;
     VXResult duplicateCopies(const std::vector<int32_t>& sourceIds, int32_t target,
                              std::deque<int32_t>* newIds);
 

@@ -8,7 +8,9 @@
 #include <QTemporaryFile>
 
 #include <cmath>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "SXDoc.h"
@@ -19,6 +21,7 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
@@ -365,6 +368,42 @@ VXResult SXDoc::updateCatalog(const VXQtPath& path, VXDocRef written) {
     return err;
 }
 
+VXResult SXDoc::applyPreset(const VXNDPresetWrapper& preset, VXImageRef composite, VXImageRef* out,
+                            int32_t* photoOrientation) const {
+    *out = nullptr;
+    *photoOrientation = 1;
+    // The catalog knows how the photo is turned; a document outside the
+    // catalog says it itself.
+    VXMetaDataOwner catalog;
+    if (VXResult err = catalogMetadataCopy(catalog.out())) return err;
+    VXMetaDataRef metadata = catalog ? catalog.get() : VXDocGetMetaData(mDocument);
+    if (metadata) *photoOrientation = std::max(1, VXMetaDataGetOrientation(metadata));
+    VXNDService* service = VXNDService::sharedInstanceAddRef();
+    if (!service) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            VXLogWithParams(1, "SXDoc", kVXErrCatalogUnavailable,
+                            "SXDoc::save() the settings service is not running; the photo is written "
+                            "without its settings");
+        return kVXNoErr;
+    }
+    VXNDApplyParams params;
+    params.preset = preset.preset();
+    params.documentBounds = VXDocGetBounds(mDocument);
+    params.orientation = *photoOrientation;
+    params.colorProfile = colorProfile();
+    params.threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    params.depth = 16;
+    params.rawData = VXDocGetRawData(mDocument);
+    if (!params.rawData) params.sourceImage = composite;
+    VXResult err = service->applySync(&params, out);
+    service->Release();
+    // The service (or its processor) has logged a failure where it found
+    // it; only the user's cancel ends the save.
+    if (err && err != kVXErrCancelled) err = kVXNoErr;
+    return err;
+}
+
 VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXProgress* progress) {
     constexpr const char* kLiteral = "SXDoc::save() ";
     // A format-options dialog that was cancelled answers quality -1: that is
@@ -378,11 +417,6 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
                                         : VXImageFormatGetTypeFromPath(QFile::encodeName(target).constData());
     if (fileType == 0) return logFound(kVXErrFormatUnknown, kLiteral);
     const bool layered = fileType == kVXImageFormatPSD || fileType == kVXImageFormatPSB;
-
-    if (options.preset)
-        VXLogWithParams(
-            1, "SXDoc", kVXErrNotSupported,
-            "SXDoc::save() the settings service is not built; the photo is written without its settings");
 
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     // A single plain layer covering the document is its own composite;
@@ -404,6 +438,33 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     VXColorProfileOwner targetProfile; // set when the file is written in another profile
     std::vector<MaskSwap> swaps;
 
+    // Settings to bake in are rendered by the settings service. A render
+    // that fails has said why where it failed; the photo is then written
+    // without its settings rather than not at all.
+    bool settingsApplied = false;
+    if (options.preset) {
+        VXImageOwner rendered;
+        int32_t photoOrientation = 1;
+        err = applyPreset(*options.preset, composite, rendered.out(), &photoOrientation);
+        if (!err && rendered) {
+            composite = std::move(rendered);
+            compositeShared = false;
+            // The render answers in the wide working space.
+            profile.reset();
+            err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, profile.out());
+            settingsApplied = err == kVXNoErr;
+            if (settingsApplied && VXDocGetRawData(mDocument)) {
+                // Raw data is rendered upright: a quarter-turned photo has
+                // its width and height exchanged.
+                if (photoOrientation == 6 || photoOrientation == 8) {
+                    const VXRect b = VXDocGetBounds(mDocument);
+                    VXDocSetBounds(mDocument, VXRect{b.x, b.y, b.height, b.width});
+                }
+            }
+        }
+        if (err) return err;
+    }
+
     err = createTempFileIn(folder, &temp);
     if (!err) err = VXImageFormatOptionsCreate(formatOptions.out());
     if (!err) VXImageFormatOptionsSetJpegQuality(formatOptions, std::max(1, std::min(100, options.quality)));
@@ -411,7 +472,7 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     if (!err && options.convertProfile) {
         const uint32_t code = VXColorProfileGetStandard(profile);
         if ((code == 1 && keepProfile() == 0) || code == kVXColorProfileProPhoto22 || code == 0 ||
-            options.colorProfile) {
+            settingsApplied || options.colorProfile) {
             if (options.colorProfile)
                 targetProfile.reset(VXColorProfileRetain(options.colorProfile));
             else

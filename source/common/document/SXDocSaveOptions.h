@@ -7,7 +7,7 @@
 
 #include "vx/imaging/VXColorProfile.h"
 
-class CBaseCore;
+class VXNDPresetWrapper;
 
 class SXDocSaveOptions {
 public:
@@ -43,10 +43,10 @@ public:
     // reports -1: every writer treats a quality below 0 as "cancelled" and
     // writes nothing (the save answers 1007).
     int32_t quality = 100;
-    bool flatCopy = false;       // a flattened copy; the document keeps its path and state
-    CBaseCore* preset = nullptr; // non-destructive settings to bake in (not owned); null for none
-    bool directSave = false;     // exportToPath writes the document's own pixels
-    int32_t fileType = 0;        // image-format type code (2 JPEG, 3 TIFF, 4 PSD, 7 PSB, 8 PNG ...)
+    bool flatCopy = false;               // a flattened copy; the document keeps its path and state
+    VXNDPresetWrapper* preset = nullptr; // settings to bake in (not owned); null for none
+    bool directSave = false;             // exportToPath writes the document's own pixels
+    int32_t fileType = 0;                // image-format type code (2 JPEG, 3 TIFF, 4 PSD, 7 PSB, 8 PNG ...)
     bool convertProfile = false;
     VXColorProfileRef colorProfile = nullptr; // one reference held
     bool embedProfile = false;

@@ -10,7 +10,9 @@
 #include "SXDoc.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFString.h"
+#include "vx/imaging/VXImagingBugModelSelector.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPreset.h"
 
 namespace {
 
@@ -93,6 +95,40 @@ void SXLayerSmartItem::setItemHandle(VXLayerSmartItemRef handle) {
 
 void SXLayerSmartItem::setVisible(bool visible) {
     if (mItemHandle) VXLayerSmartItemSetVisible(mItemHandle, visible);
+}
+
+namespace {
+std::vector<uint8_t> bytesOf(const QByteArray& data) {
+    return std::vector<uint8_t>(data.constBegin(), data.constEnd());
+}
+QByteArray bytesOf(const std::vector<uint8_t>& data) {
+    return QByteArray(reinterpret_cast<const char*>(data.data()), int(data.size()));
+}
+} // namespace
+
+VXResult SXLayerSmartItem::initFromPreset(const QString& pluginId, const KMFPreset* preset) {
+    if (!preset || pluginId.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXLayerSmartItemOwner item(VXLayerSmartItemCreate(pluginId.toUtf8().constData(),
+                                                      bytesOf(preset->settingsData()),
+                                                      bytesOf(preset->extendedData()), true));
+    if (!item) return kVXErrNoMemory; // the create call logged why
+    setItemHandle(item);
+    return kVXNoErr;
+}
+
+VXResult SXLayerSmartItem::setPresetData(const KMFPreset* preset) {
+    if (!preset) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!mItemHandle) return VX_LOG_EVENT(kVXErrNullObject);
+    VXLayerSmartItemSetData(mItemHandle, bytesOf(preset->settingsData()), bytesOf(preset->extendedData()));
+    refreshDisplay();
+    return kVXNoErr;
+}
+
+KMFPreset* SXLayerSmartItem::presetFromItem() const {
+    if (!mItemHandle) return nullptr;
+    auto* preset = new KMFPreset(bytesOf(VXLayerSmartItemGetData(mItemHandle)));
+    preset->setExtendedData(bytesOf(VXLayerSmartItemGetExtendedData(mItemHandle)));
+    return preset;
 }
 
 void SXLayerSmartItem::refreshDisplay() {
@@ -194,6 +230,19 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
         const bool trimask = !keepMaskPlain && target && target->defaultTrimask();
         SXMask* mask = nullptr;
         if (VXResult err = CreateMaskWithType(SXMask::kTypeBrush, nullptr, &mask, trimask)) return err;
+    }
+
+    // A layer saved with the mask-bug tool's model gets its bug mask back,
+    // seeded from that model.
+    if (CFDictionaryRef model = VXLayerGetMaskBugSelectorDict(docLayer)) {
+        SXMask* bug = nullptr;
+        if (VXResult err = CreateMaskWithType(SXMask::kTypeBug, nullptr, &bug, false)) return err;
+        if (!bug) return kVXNoErr;
+        VXImagingBugModelSelectorOwner selector(VXImagingBugModelSelectorCreate());
+        if (!selector) return logFailure(kVXErrNoSuchItem, kLiteral);
+        // The selector has logged why it could not take the model.
+        if (VXResult err = VXImagingBugModelSelectorInitWithDictionary(selector, model)) return err;
+        if (VXResult err = bug->setBugModelSelector(selector.get())) return err;
     }
 
     if (VXLayerSmartInfoOwner info{VXLayerGetSmartInfoCopy(docLayer)}) rebuildSmartItems(info);
@@ -316,6 +365,12 @@ VXResult SXLayer::imageAtLevel(int32_t level, int32_t flags, VXImageRef* image) 
     if (image) *image = nullptr;
     VX_SOFT_ASSERT(mDataSource, return kVXErrNullObject);
     return mDataSource->GetImageAtLevel(level, flags, image);
+}
+
+QPoint SXLayer::origin() const {
+    if (!mDocLayer) return QPoint();
+    const VXRect b = VXLayerGetBounds(mDocLayer);
+    return QPoint(b.x, b.y);
 }
 
 VXResult SXLayer::setOrigin(int32_t x, int32_t y) {

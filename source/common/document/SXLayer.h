@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -27,6 +28,8 @@
 #include "VXImageDataSource.h"
 #include "vx/core/VXOrientation.h"
 #include "vx/document/VXLayer.h"
+
+class KMFPreset;
 
 class SXLayer;
 
@@ -59,6 +62,15 @@ public:
     void setItemHandle(VXLayerSmartItemRef handle);
     VXLayerSmartItemRef itemHandle() const { return mItemHandle; }
     void setVisible(bool visible);
+    // A new library item for a module's preset (its settings and extended
+    // data, visible) becomes the handle. 1005 without a preset or module id.
+    VXResult initFromPreset(const QString& pluginId, const KMFPreset* preset);
+    // The handle takes the preset's settings and extended data. 1026
+    // without a handle, 1005 without a preset.
+    VXResult setPresetData(const KMFPreset* preset);
+    // A new preset (one reference for the caller) holding the handle's data
+    // and extended data; null without a handle.
+    KMFPreset* presetFromItem() const;
     // "Develop", "Effects" or "Develop / Effects", with the identifier of the
     // module whose settings the entry holds (the effects module when both).
     void refreshDisplay();
@@ -129,7 +141,14 @@ public:
     VXResult imageAtLevel(int32_t level, int32_t flags, VXImageRef* image) const;
     VXImageDataSource* dataSource() const { return mDataSource; }
     VXResult setOrigin(int32_t x, int32_t y);
+    // The library layer's top-left corner in document pixels ((0, 0) without
+    // one), and a document point in the layer's own pixels.
+    QPoint origin() const;
+    QPoint toLayerPoint(const QPoint& documentPoint) const { return documentPoint - origin(); }
+    // Layers of this version are never turned: the record is always the
+    // identity and setting another one changes nothing.
     VXOrientation orientation() const { return VXOrientationIdentity; }
+    void setOrientation(const VXOrientation&) {}
     // The library layer takes the image and bounds, level 0 the image (the
     // reduced levels are dropped), the icon is dropped.
     VXResult setImage(VXImageRef image, const VXRect& bounds);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "SXDocSaveOptions.h"
 #include "sxhostconfig.h"
 #include "sxplugininternal.h"
 #include "vx/core/VXLog.h"
@@ -470,6 +471,23 @@ void SXPluginMgr::notifyDocWillSave() {
 void SXPluginMgr::notifyDocDidSave(const KMFDocSaveMsg& message) {
     for (SXPlugin* plugin : mPlugins)
         plugin->pluginInterface()->docDidSave(message);
+}
+
+void SXPluginMgr::saveOptionsForPreset(SXDocSaveOptions* out, SXDoc*, VXNDPresetWrapper* preset,
+                                       int32_t quality, bool flatCopy) const {
+    if (!out) return;
+    *out = SXDocSaveOptions();
+    out->preset = preset;
+    out->quality = quality;
+    out->flatCopy = flatCopy;
+    // The catalog application and Capture One take the edited file back
+    // where they handed it over: the HDR product's result is written there.
+    const int32_t host = mRunState->conduitHost();
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    const bool hdrForCatalogHost = config && config->isHDRProduct() &&
+                                   (host == kKMFConduitHostLightroom || host == kKMFConduitHostCaptureOne);
+    out->askForLocation = !hdrForCatalogHost;
+    out->saveAsNewFile = !hdrForCatalogHost;
 }
 
 void SXPluginMgr::importPresetFiles(const QList<VXQtPath>& paths) {

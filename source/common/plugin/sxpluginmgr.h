@@ -36,10 +36,13 @@ class KMFPreset;
 class KMFSettings;
 class QButtonGroup;
 class QSignalMapper;
+class SXDoc;
+class SXDocSaveOptions;
 class TessolModuleButton;
 class TessolToolButton;
 class TessolToolbar;
 class VXExploreService;
+class VXNDPresetWrapper;
 class VXPhotoLocation;
 struct VXProgress;
 
@@ -126,6 +129,13 @@ public:
     void notifyDocWillSave();
     void notifyDocDidSave(const KMFDocSaveMsg& message);
     void importPresetFiles(const QList<VXQtPath>& paths);
+    // The options a document is saved with when settings are baked in: the
+    // preset (not owned), the JPEG quality and the flat-copy flag, asking
+    // for a location and writing a new file, except for the HDR product in
+    // a run of the catalog application or Capture One, which saves back in
+    // place. The document is the one to be saved.
+    void saveOptionsForPreset(SXDocSaveOptions* out, SXDoc* doc, VXNDPresetWrapper* preset, int32_t quality,
+                              bool flatCopy) const;
     void showLoadErrors();
     VXResult applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset* preset, int threads,
                          VXProgress* progress, const QString& outputFolder, const QString& colorProfileName);

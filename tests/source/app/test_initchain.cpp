@@ -50,6 +50,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -1513,4 +1514,39 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     photos->settingsRunning = false;
     EXPECT_FALSE(tools.hasPhotoSettings("new"));
     SXPhotoServices::setShared(nullptr);
+}
+
+// The settings service the window starts renders through the application's
+// preset processor: a photo without settings renders, one with settings is
+// refused (the edit stack that renders them is not built) and never
+// rendered as if it had none.
+TEST(SXMainWindowCatalog, TheSettingsServiceRendersThroughTheApplicationsPresetProcessor) {
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    VXNDService* settings = VXNDService::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(settings->params()->presetProcessor(), nullptr);
+
+    VXImageRef source = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 8, 6}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &source),
+              kVXNoErr);
+    VXImageOwner sourceOwner(source);
+    VXNDApplyParams plain;
+    plain.photoGuid = QStringLiteral("settings-free");
+    plain.sourceImage = source;
+    plain.depth = 8;
+    VXImageRef out = nullptr;
+    ASSERT_EQ(settings->applySync(&plain, &out), kVXNoErr);
+    VXImageOwner rendered(out);
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(VXImageGetDepth(rendered.get()), 8);
+
+    ASSERT_EQ(settings->setSettingForPhoto("edited", "archive", QString(), "test"), kVXNoErr);
+    VXNDApplyParams edited;
+    edited.photoGuid = QStringLiteral("edited");
+    edited.sourceImage = source;
+    EXPECT_EQ(settings->applySync(&edited, &out), kVXErrNotSupported);
+    EXPECT_EQ(out, nullptr);
 }

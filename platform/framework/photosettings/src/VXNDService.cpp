@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <atomic>
 #include <mutex>
 
 #include "VXNDSchema.h"
@@ -266,6 +267,33 @@ VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& 
     msg.records.append({VXNDServiceRecord::kPhotoSettingsChanged, guid, context});
     d->bus.post(msg);
     return kVXNoErr;
+}
+
+VXResult VXNDService::applySync(VXNDApplyParams* params, VXImageRef* outImage) {
+    if (outImage) *outImage = nullptr;
+    if (!params || !outImage) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    IVXNDPresetProcessor* processor = mParamsRef ? mParamsRef->presetProcessor() : nullptr;
+    if (!processor) {
+        // Without the application's processor nothing can render; said once,
+        // since previews ask for every photo.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            VXLogWithParams(1, "VXNDService", kVXErrNotSupported,
+                            "VXNDService::applySync() no preset processor was given to the service");
+        return kVXErrNotSupported;
+    }
+    if (params->photoSettings.isEmpty() && !params->photoGuid.isEmpty()) {
+        VXNDSettingsWrapper* stored = nullptr;
+        if (VXResult err = getSettingForPhotoCopy(params->photoGuid, &stored, QString(), false)) return err;
+        if (stored) {
+            params->photoSettings.data = stored->archive();
+            params->photoSettings.usage = 1;
+            stored->Release();
+        }
+    }
+    // The processor renders outside the service's lock: a render takes long
+    // and may ask the service again.
+    return processor->createRenderedImage(params, outImage);
 }
 
 VXResult VXNDService::removeSettingsForPhoto(const QString& guid, const QString& context) {

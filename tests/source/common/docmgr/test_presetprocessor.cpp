@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "SXDocMgr.h"
 #include "SXPresetProcessor.h"
+#include "sxpluginneighbours.h"
+#include "vx/core/VXLog.h"
 #include "docmgr_support.h"
 
 using namespace docmgrtest;
@@ -54,4 +61,124 @@ TEST(SXPresetProcessorTest, RendersWhatItCanAndRefusesTheRest) {
     EXPECT_EQ(1072, proc.p->createRenderedImage(&empty, &out));
     VXImageRelease(source);
     VXDocRelease(doc);
+}
+
+namespace {
+// Counts the log entries that carry a text.
+struct LogCounter {
+    std::string needle;
+    int count = 0;
+    explicit LogCounter(std::string text) : needle(std::move(text)) {
+        VXLogSetSink(
+            [](std::string_view entry, void* self) {
+                auto* me = static_cast<LogCounter*>(self);
+                if (entry.find(me->needle) != std::string_view::npos) ++me->count;
+            },
+            this);
+    }
+    ~LogCounter() { VXLogSetSink(nullptr, nullptr); }
+};
+} // namespace
+
+// The processor as the settings service gets it: the service renders a photo
+// without stored settings, and refuses one with settings (said once) rather
+// than render it as if it had none.
+TEST(SXPresetProcessorTest, InsideTheSettingsServiceSettingsFreePhotosRenderAndSettingsAreRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+    auto* processor = new SXPresetProcessor();
+    params->setPresetProcessor(processor);
+    processor->Release();
+    ASSERT_EQ(kVXNoErr, VXNDService::initialize(params));
+    params->Release();
+    VXNDService* service = VXNDService::sharedInstance();
+    ASSERT_NE(nullptr, service);
+    ASSERT_EQ(kVXNoErr, service->setSettingForPhoto("edited", "stack archive", QString(), "edit"));
+
+    VXImageRef source = nullptr;
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 6, 4}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                          &source));
+    VXImageOwner sourceOwner(source);
+
+    VXNDApplyParams plain;
+    plain.photoGuid = "untouched";
+    plain.sourceImage = source;
+    plain.depth = 8;
+    VXImageRef out = nullptr;
+    ASSERT_EQ(kVXNoErr, service->applySync(&plain, &out));
+    VXImageOwner rendered(out);
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(8, VXImageGetDepth(rendered.get()));
+    EXPECT_EQ(6, plain.filteredRectAt100.width);
+    EXPECT_TRUE(plain.photoSettings.isEmpty());
+
+    LogCounter said("needs the edit stack");
+    for (int i = 0; i < 2; ++i) {
+        VXNDApplyParams edited;
+        edited.photoGuid = "edited";
+        edited.sourceImage = source;
+        out = reinterpret_cast<VXImageRef>(&edited);
+        EXPECT_EQ(kVXErrNotSupported, service->applySync(&edited, &out));
+        EXPECT_EQ(nullptr, out);
+        EXPECT_EQ(QByteArray("stack archive"), edited.photoSettings.data);
+    }
+    // The refusal was logged before this test or here, but never twice.
+    EXPECT_LE(said.count, 1);
+
+    EXPECT_EQ(kVXErrBadArgument, service->applySync(nullptr, &out));
+    service->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+}
+
+TEST(SXPresetProcessorTest, ServiceWithoutAProcessorRendersNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+    ASSERT_EQ(kVXNoErr, VXNDService::initialize(params));
+    params->Release();
+    VXNDService* service = VXNDService::sharedInstance();
+    VXImageRef source = nullptr;
+    ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, 2, 2}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                          &source));
+    VXImageOwner sourceOwner(source);
+    VXNDApplyParams plain;
+    plain.sourceImage = source;
+    VXImageRef out = nullptr;
+    EXPECT_EQ(kVXErrNotSupported, service->applySync(&plain, &out));
+    EXPECT_EQ(nullptr, out);
+    service->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+}
+
+// The switch reads a catalog photo's settings for a module from the settings
+// service, keyed by the module's id.
+TEST(SXDocMgrSettingsTest, SettingsForPhotoCopyReadsTheServiceByModule) {
+    SXPluginDocs* docs = SXDocMgr::instance()->pluginDocs();
+    QByteArray data("stale");
+    EXPECT_EQ(kVXErrCatalogUnavailable, docs->settingsForPhotoCopy("g", "com.example.resize", &data));
+    EXPECT_TRUE(data.isEmpty());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+    ASSERT_EQ(kVXNoErr, VXNDService::initialize(params));
+    params->Release();
+    VXNDService* service = VXNDService::sharedInstance();
+    ASSERT_EQ(kVXNoErr, service->setSettingForPhoto("g", "resize settings", "com.example.resize", "edit"));
+
+    EXPECT_EQ(kVXNoErr, docs->settingsForPhotoCopy("g", "com.example.resize", &data));
+    EXPECT_EQ(QByteArray("resize settings"), data);
+    EXPECT_EQ(kVXNoErr, docs->settingsForPhotoCopy("g", "com.example.other", &data));
+    EXPECT_TRUE(data.isEmpty());
+    EXPECT_EQ(kVXNoErr, docs->settingsForPhotoCopy("unknown", "com.example.resize", &data));
+    EXPECT_TRUE(data.isEmpty());
+
+    service->shutdown();
+    EXPECT_EQ(kVXErrCatalogUnavailable, docs->settingsForPhotoCopy("g", "com.example.resize", &data));
+    EXPECT_TRUE(data.isEmpty());
+    VXNDService::setSharedInstance(nullptr);
 }

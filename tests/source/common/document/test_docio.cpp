@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "docmgr_support.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/core/VXLog.h"
@@ -691,4 +693,91 @@ TEST(SXDocIOTest, AFailedOperationLeavesOneLogLine) {
     EXPECT_FALSE(QFileInfo::exists(missing));
     EXPECT_TRUE(doc->isModified());
     doc->Release();
+}
+
+namespace {
+
+// A processor that answers as told: an image of one grey value, or a code.
+class FakeProcessor : public IVXNDPresetProcessor {
+public:
+    VXResult answer = kVXNoErr;
+    int calls = 0;
+    VXNDApplyParams seen;
+    VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* out) override {
+        ++calls;
+        seen = *params;
+        if (answer) return answer;
+        VXResult err = VXImageCreateWithParams2(params->documentBounds, 8, 3, kVXColorSpaceRGB, 0,
+                                                kVXImageInterleaved, out);
+        if (!err) VXImageFill(*out, 200);
+        return err;
+    }
+};
+
+struct ServiceScope {
+    explicit ServiceScope(IVXNDPresetProcessor* processor, const QString& folder) {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(QDir(folder).filePath("NDService"), true));
+        params->setPresetProcessor(processor);
+        EXPECT_EQ(kVXNoErr, VXNDService::initialize(params));
+        params->Release();
+    }
+    ~ServiceScope() {
+        if (VXNDService* s = VXNDService::sharedInstance()) s->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+    }
+};
+
+} // namespace
+
+// Settings baked in at save time are rendered by the settings service; when
+// it cannot render them (no service, or the edit stack is missing) the photo
+// is still written, as it is, and the save succeeds.
+TEST(SXDocIOTest, SaveWithPresetBakesInWhatTheServiceRenders) {
+    struct Case {
+        const char* name;
+        bool service;
+        VXResult answer;
+        bool rendered;
+    };
+    const Case cases[] = {
+        {"rendered", true, kVXNoErr, true},
+        {"edit stack missing", true, kVXErrNotSupported, false},
+        {"no service", false, kVXNoErr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = freshFolder(QStringLiteral("preset_") + QString::number(&c - cases));
+        auto* processor = new FakeProcessor();
+        processor->answer = c.answer;
+        std::unique_ptr<ServiceScope> scope;
+        if (c.service) scope = std::make_unique<ServiceScope>(processor, folder);
+        auto* preset = new VXNDPresetWrapper(QByteArray("settings"), 2);
+        SXDoc* doc = openGradient(40, 30);
+        SXDocSaveOptions options;
+        options.fileType = kVXImageFormatPNG;
+        options.preset = preset;
+        const QString path = QDir(folder).filePath("out.png");
+        EXPECT_EQ(0, doc->save(VXQtPath(path), options, nullptr));
+        QImage back(path);
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(40, back.width());
+        // The gradient's top-left is black; the fake render is grey 200.
+        if (c.rendered)
+            EXPECT_EQ(200, qRed(back.pixel(0, 0)));
+        else
+            EXPECT_NE(200, qRed(back.pixel(0, 0)));
+        EXPECT_EQ(c.service ? 1 : 0, processor->calls);
+        if (c.service) {
+            EXPECT_EQ(QByteArray("settings"), processor->seen.preset.data);
+            EXPECT_EQ(2, processor->seen.preset.usage);
+            EXPECT_EQ(16, processor->seen.depth);
+            EXPECT_NE(nullptr, processor->seen.sourceImage);
+        }
+        EXPECT_TRUE(tempLeftovers(folder).isEmpty());
+        doc->Release();
+        preset->Release();
+        scope.reset();
+        processor->Release();
+    }
 }

@@ -21,7 +21,12 @@
 #include "SXEmitter.h"
 #include "SXToolManager.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/imaging/VXImagingBugModelSelector.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPreset.h"
 
 namespace {
 
@@ -956,4 +961,245 @@ TEST(SignalHub, NoReceiverRunsOnceTheHubGoes) {
     EXPECT_EQ(1, calls);
     delete hub;
     EXPECT_EQ(1, calls);
+}
+
+// --- Composite, copies and metadata ---------------------------------------------------
+
+namespace {
+
+int32_t sampleValue(VXImageRef image, int32_t x, int32_t y, int32_t plane) {
+    const VXRect b = VXImageGetBounds(image);
+    const uint8_t* p = VXImageGetSamplePointer(image, b.x + x, b.y + y, plane);
+    if (VXImageGetDepth(image) == 16) {
+        uint16_t v = 0;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    return *p;
+}
+
+// Every colour sample of two images of one size.
+bool sameColour(VXImageRef a, VXImageRef b, QString* where) {
+    const VXRect ab = VXImageGetBounds(a), bb = VXImageGetBounds(b);
+    if (ab.width != bb.width || ab.height != bb.height || VXImageGetDepth(a) != VXImageGetDepth(b)) {
+        *where = QStringLiteral("size or depth");
+        return false;
+    }
+    for (int32_t y = 0; y < ab.height; ++y)
+        for (int32_t x = 0; x < ab.width; ++x)
+            for (int32_t plane = 0; plane < 3; ++plane)
+                if (sampleValue(a, x, y, plane) != sampleValue(b, x, y, plane)) {
+                    *where = QStringLiteral("%1,%2 plane %3").arg(x).arg(y).arg(plane);
+                    return false;
+                }
+    return true;
+}
+
+int32_t addFilledLayer(SXDoc* doc, int32_t w, int32_t h, int32_t depth, uint8_t value) {
+    Image rgb;
+    EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, 3, kVXColorSpaceRGB, 0,
+                                          kVXImageInterleaved, rgb.out()));
+    VXImageFill(rgb.ref, value);
+    int32_t id = 0;
+    EXPECT_EQ(0, doc->createNewLayer(QStringLiteral("Layer"), -1, 0, rgb.ref, nullptr, &id));
+    return id;
+}
+
+} // namespace
+
+// The document's composite is the library's flatten of its layers as the
+// document holds them: hidden layers left out, masks applied, at the
+// document's depth.
+TEST(DocumentComposite, CompositePixelsEqualTheLibrarysFlatten) {
+    struct Case {
+        const char* name;
+        int32_t depth;
+        bool hideTop;
+        bool maskTop;
+    };
+    const Case cases[] = {
+        {"plain 8-bit", 8, false, false},       {"hidden top 8-bit", 8, true, false},
+        {"masked top 8-bit", 8, false, true},   {"plain 16-bit", 16, false, false},
+        {"hidden top 16-bit", 16, true, false}, {"masked top 16-bit", 16, false, true},
+    };
+    constexpr int32_t w = 16, h = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<SXDoc> doc(makeDoc(w, h, c.depth));
+        const int32_t a = addFilledLayer(doc.get(), w, h, c.depth, 60);
+        const int32_t b = addFilledLayer(doc.get(), w, h, c.depth, 200);
+
+        // Which layer shows with both visible is the library's order.
+        Image both;
+        ASSERT_EQ(0, doc->createCompositePixels(nullptr, both.out()));
+        VXImageRef imageA = VXLayerGetImage(doc->layerForId(a)->documentLayer());
+        VXImageRef imageB = VXLayerGetImage(doc->layerForId(b)->documentLayer());
+        const bool bOnTop = sampleValue(both.ref, 0, 0, 0) == sampleValue(imageB, 0, 0, 0);
+        SXLayer* top = doc->layerForId(bOnTop ? b : a);
+        VXImageRef topImage = bOnTop ? imageB : imageA;
+        VXImageRef bottomImage = bOnTop ? imageA : imageB;
+        ASSERT_EQ(sampleValue(both.ref, 0, 0, 0), sampleValue(topImage, 0, 0, 0));
+
+        if (c.hideTop) top->setVisible(false, -1, false);
+        if (c.maskTop) {
+            // The left half masked out, the right half shown.
+            Image mask;
+            ASSERT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, w, h}, c.depth, 1, kVXColorSpaceGray, 0,
+                                                  kVXImageInterleaved, mask.out()));
+            VXImageFill(mask.ref, 255);
+            const VXRect left{0, 0, w / 2, h};
+            VXImageFill(mask.ref, 0, &left);
+            int32_t maskId = 0;
+            ASSERT_EQ(0, doc->ensureMask(top->id(), 0, mask.ref, &maskId, false));
+        }
+
+        Image composite;
+        ASSERT_EQ(0, doc->createCompositePixels(nullptr, composite.out()));
+        Image flattened;
+        ASSERT_EQ(0, VXDocCreateFlattenedImage(doc->document(), flattened.out()));
+        QString where;
+        EXPECT_TRUE(sameColour(composite.ref, flattened.ref, &where)) << where.toStdString();
+        EXPECT_EQ(c.depth, VXImageGetDepth(composite.ref));
+        EXPECT_NE(composite.ref, topImage);
+
+        const int32_t shown = sampleValue(topImage, 0, 0, 0);
+        const int32_t under = sampleValue(bottomImage, 0, 0, 0);
+        EXPECT_EQ(c.hideTop || c.maskTop ? under : shown, sampleValue(composite.ref, 0, 0, 1));
+        EXPECT_EQ(c.hideTop ? under : shown, sampleValue(composite.ref, w - 1, h - 1, 1));
+    }
+
+    Ref<SXDoc> none(new SXDoc);
+    Image out;
+    EXPECT_EQ(kVXErrNullObject, none->createCompositePixels(nullptr, out.out()));
+    EXPECT_EQ(nullptr, out.ref);
+}
+
+TEST(DocumentComposite, ShallowCopyHoldsTheVeryLayers) {
+    Ref<SXDoc> doc(makeDoc(8, 8));
+    addFilledLayer(doc.get(), 8, 8, 8, 10);
+    addFilledLayer(doc.get(), 8, 8, 8, 20);
+    VXDocRef shallow = doc->shallowCopyDocument();
+    ASSERT_NE(nullptr, shallow);
+    ASSERT_EQ(2, VXDocGetLayerCount(shallow));
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(VXDocGetLayerAtIndex(doc->document(), i), VXDocGetLayerAtIndex(shallow, i));
+    EXPECT_TRUE(VXRectEqual(VXDocGetBounds(doc->document()), VXDocGetBounds(shallow)));
+    // A deep copy has layers of its own.
+    VXDocRef deep = doc->copyDocument();
+    ASSERT_NE(nullptr, deep);
+    EXPECT_NE(VXDocGetLayerAtIndex(doc->document(), 0), VXDocGetLayerAtIndex(deep, 0));
+    VXDocRelease(deep);
+    // Releasing the copy leaves the document's layers alone.
+    VXDocRelease(shallow);
+    EXPECT_EQ(2, doc->layerCount());
+    EXPECT_NE(nullptr, VXLayerGetImage(doc->layerAtIndex(0)->documentLayer()));
+
+    Ref<SXDoc> none(new SXDoc);
+    EXPECT_EQ(nullptr, none->shallowCopyDocument());
+}
+
+TEST(DocumentMetadata, MergeKeepsTheDocumentsOwnValuesTheOtherLacks) {
+    Ref<SXDoc> doc(makeDoc(8, 8));
+    Ref<SXDoc> other(makeDoc(8, 8));
+    VXMetaDataRef mine = VXDocGetMetaData(doc->document());
+    VXMetaDataRef theirs = VXDocGetMetaData(other->document());
+    ASSERT_NE(nullptr, mine);
+    ASSERT_NE(nullptr, theirs);
+    VXMetaDataSetRawXMP(
+        mine,
+        R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="2" xmp:Label="Mine"/></rdf:RDF></x:xmpmeta>)");
+    VXMetaDataSetRawXMP(
+        theirs,
+        R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="5"/></rdf:RDF></x:xmpmeta>)");
+
+    ASSERT_EQ(0, doc->mergeMetadataFrom(other.get()));
+    const std::string merged = VXMetaDataGetRawXMP(mine);
+    EXPECT_NE(std::string::npos, merged.find("Mine")) << merged;         // only this document had it
+    EXPECT_NE(std::string::npos, merged.find("Rating=\"5\"")) << merged; // the other's value wins
+    EXPECT_EQ(std::string::npos, merged.find("Rating=\"2\"")) << merged;
+    // The other document is not touched.
+    EXPECT_EQ(std::string::npos, std::string(VXMetaDataGetRawXMP(theirs)).find("Mine"));
+
+    EXPECT_EQ(-1, doc->mergeMetadataFrom(nullptr));
+    Ref<SXDoc> bare(new SXDoc);
+    EXPECT_EQ(0, doc->mergeMetadataFrom(bare.get()));
+    EXPECT_EQ(merged, VXMetaDataGetRawXMP(mine));
+    EXPECT_EQ(0, bare->mergeMetadataFrom(doc.get()));
+}
+
+TEST(DocumentSmart, SmartItemPresetsAndLayerPoints) {
+    auto* preset = new KMFPreset(QByteArray("\x01settings", 9));
+    preset->setExtendedData("extended");
+    Ref<SXLayerSmartItem> item(new SXLayerSmartItem);
+    EXPECT_EQ(nullptr, item->presetFromItem());
+    EXPECT_EQ(kVXErrNullObject, item->setPresetData(preset));
+    EXPECT_EQ(kVXErrBadArgument, item->initFromPreset(QStringLiteral("com.example.edit"), nullptr));
+    EXPECT_EQ(kVXErrBadArgument, item->initFromPreset(QString(), preset));
+    ASSERT_EQ(0, item->initFromPreset(QStringLiteral("com.example.edit"), preset));
+    EXPECT_EQ(QStringLiteral("com.example.edit"), item->itemPluginId());
+    EXPECT_TRUE(item->isVisible());
+    KMFPreset* back = item->presetFromItem();
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(preset->settingsData(), back->settingsData());
+    EXPECT_EQ(QByteArray("extended"), back->extendedData());
+    back->Release();
+
+    auto* next = new KMFPreset(QByteArray("other"));
+    ASSERT_EQ(0, item->setPresetData(next));
+    back = item->presetFromItem();
+    EXPECT_EQ(QByteArray("other"), back->settingsData());
+    EXPECT_TRUE(back->extendedData().isEmpty());
+    back->Release();
+    next->Release();
+    preset->Release();
+
+    Ref<SXDoc> doc(makeDoc(32, 16));
+    SXLayer* layer = doc->layerForId(addLayer(doc.get(), "L"));
+    ASSERT_EQ(0, layer->setOrigin(5, 3));
+    EXPECT_EQ(QPoint(5, 3), layer->origin());
+    EXPECT_EQ(QPoint(5, 7), layer->toLayerPoint(QPoint(10, 10)));
+    layer->setOrientation(VXOrientation{1, 2, 0, 1, 1, 0});
+    EXPECT_TRUE(VXOrientationEqual(VXOrientationIdentity, layer->orientation()));
+}
+
+// A library layer that carries the mask-bug tool's model comes back with its
+// bug mask; copies of the library layer keep the model.
+TEST(DocumentMasks, MaskBugSelectorGivesTheLayerItsBugMask) {
+    CFMutableDictionaryRef model = CFDictionaryCreateMutable(
+        kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionarySetValue(model, CFSTR("Model"), CFSTR("Sky"));
+
+    VXLayerRef library = VXLayerCreateWithParams("L", kVXColorSpaceRGB, 16, VXRect{0, 0, 20, 10}, 1, 0);
+    VXLayerSetMaskBugSelectorDict(library, model);
+    CFRelease(model);
+    EXPECT_EQ(model, VXLayerGetMaskBugSelectorDict(library));
+
+    auto* layer = new SXLayer;
+    ASSERT_EQ(0, layer->Initialize(library, false));
+    SXMask* bug = layer->maskOfType(SXMask::kTypeBug);
+    ASSERT_NE(nullptr, bug);
+    EXPECT_EQ(16, VXImageGetDepth(bug->image()));
+    EXPECT_EQ(nullptr, layer->maskOfType(SXMask::kTypeBrush));
+    EXPECT_EQ(nullptr, VXLayerGetLayerMask(library)); // bug masks live in memory only
+
+    SXLayer* copy = nullptr;
+    ASSERT_EQ(0, layer->CreateCopy(&copy));
+    EXPECT_EQ(model, VXLayerGetMaskBugSelectorDict(copy->documentLayer()));
+    EXPECT_NE(nullptr, copy->maskOfType(SXMask::kTypeBug));
+    copy->Release();
+    layer->Release();
+
+    // Without a model: no bug mask.
+    VXLayerSetMaskBugSelectorDict(library, nullptr);
+    auto* plain = new SXLayer;
+    ASSERT_EQ(0, plain->Initialize(library, false));
+    EXPECT_EQ(nullptr, plain->maskOfType(SXMask::kTypeBug));
+    plain->Release();
+    VXLayerRelease(library);
+
+    // The selector keeps its own copy of the model.
+    VXImagingBugModelSelectorOwner selector(VXImagingBugModelSelectorCreate());
+    ASSERT_TRUE(selector);
+    EXPECT_EQ(nullptr, VXImagingBugModelSelectorGetDictionary(selector));
+    EXPECT_EQ(kVXErrNullObject, VXImagingBugModelSelectorInitWithDictionary(selector, nullptr));
 }

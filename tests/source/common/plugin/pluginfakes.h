@@ -234,8 +234,10 @@ public:
     bool isBatchRunning() const override { return batch; }
     bool hasProxyRun() const override { return proxyHost != 0; }
     int32_t proxyConduitHost() const override { return proxyHost; }
+    int32_t conduitHost() const override { return conduit; }
     bool batch = false;
-    int32_t proxyHost = 0; // 0: no run for an image-editor host
+    int32_t conduit = kKMFConduitHostNone; // the catalog-application link's host
+    int32_t proxyHost = 0;                 // 0: no run for an image-editor host
 };
 
 // A catalog over plain files: every existing file is a photo of a

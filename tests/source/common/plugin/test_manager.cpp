@@ -9,7 +9,9 @@
 
 #include <memory>
 
+#include "SXDocSaveOptions.h"
 #include "pluginfakes.h"
+#include "vx/framework/VXNDService.h"
 #include "sxpluginconfig.h"
 #include "vx/moduleframework/KMFDocContextMap.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -563,4 +565,28 @@ TEST_F(PluginMgrTest, BrowseComesBackInDetailAfterResizeLeftItInCompare) {
     mgr->endEditSession(kKMFExitCancel, false);
     EXPECT_EQ(host.views.last(), kKMFViewDetail);
     EXPECT_TRUE(host.filmstrips.last());
+}
+
+// Saving with settings baked in asks for a new file in this product,
+// whichever host handed the photo over; the record starts empty.
+TEST_F(PluginMgrTest, SaveOptionsForPresetStartEmptyAndAskForANewFile) {
+    auto* preset = new VXNDPresetWrapper(QByteArray("settings"), 1);
+    for (int32_t host : {int32_t(kKMFConduitHostNone), int32_t(kKMFConduitHostLightroom),
+                         int32_t(kKMFConduitHostCaptureOne)}) {
+        SCOPED_TRACE(host);
+        runState.conduit = host;
+        SXDocSaveOptions options;
+        options.directSave = true;
+        options.fileType = 4;
+        mgr->saveOptionsForPreset(&options, nullptr, preset, 85, true);
+        EXPECT_EQ(preset, options.preset);
+        EXPECT_EQ(85, options.quality);
+        EXPECT_TRUE(options.flatCopy);
+        EXPECT_TRUE(options.askForLocation);
+        EXPECT_TRUE(options.saveAsNewFile);
+        EXPECT_FALSE(options.directSave);
+        EXPECT_EQ(0, options.fileType);
+    }
+    mgr->saveOptionsForPreset(nullptr, nullptr, preset, 85, true);
+    preset->Release();
 }

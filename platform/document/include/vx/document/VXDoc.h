@@ -48,6 +48,9 @@ using VXDocOwner = VXHandle<VXDocRef, VXDocRelease>;
 // A new document with the same properties and copies of the layers (sharing
 // their pixels until either side makes them mutable).
 VXResult VXDocCreateCopy(VXDocRef doc, VXDocRef* outDoc);
+// A new document with the same properties holding the very same layers (each
+// retained, not copied): a change to a layer shows in both documents.
+VXResult VXDocCreateShallowCopy(VXDocRef doc, VXDocRef* outDoc);
 // The same properties and no layers.
 VXResult VXDocCreateEmptyLayerDoc(VXDocRef doc, VXDocRef* outDoc);
 // A document ready for the application (forWriting 0: every layer has an image

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CFDictionary.h"
 #include "vx/imaging/VXImage.h"
 
 struct VXLayer;
@@ -171,6 +172,12 @@ void VXLayerSmartItemSetData(VXLayerSmartItemRef item, const std::vector<uint8_t
                              const std::vector<uint8_t>& extendedData);
 bool VXLayerSmartItemGetVisible(VXLayerSmartItemRef item);
 void VXLayerSmartItemSetVisible(VXLayerSmartItemRef item, bool visible);
+
+// The mask-bug tool's selector model stored with the layer (not retained;
+// null when none); setting retains the dictionary and releases the old one.
+// Layer copies share it.
+CFDictionaryRef VXLayerGetMaskBugSelectorDict(VXLayerRef layer);
+void VXLayerSetMaskBugSelectorDict(VXLayerRef layer, CFDictionaryRef dictionary);
 
 int32_t VXLayerGetSmart(VXLayerRef layer); // the smart state: 1 for a smart layer, 0 otherwise
 // A copy of the layer's smart information (null when it has none); the caller releases it.

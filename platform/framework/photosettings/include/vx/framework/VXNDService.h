@@ -21,8 +21,11 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
 #include "vx/framework/VXMessageBus.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
 
 class VXConfig;
 class VXExploreService;
@@ -37,11 +40,62 @@ public:
     virtual VXResult pathForGuid(const QString& guid, VXQtPath* path) = 0;
 };
 
-// Renders a photo with its settings (for preset thumbnails); the
-// application's.
+// A settings archive and how it is used: 1 complete photo settings, 2
+// merged into the settings, 3 applied to the target layer.
+struct VXNDPresetData {
+    QByteArray data;
+    int32_t usage = 0;
+    bool isEmpty() const { return data.isEmpty(); }
+};
+
+// The same archive as a reference-counted object, for records that hand a
+// preset on (a save's options).
+class VXNDPresetWrapper : public CBaseCore {
+public:
+    VXNDPresetWrapper(const QByteArray& data, int32_t usage) : mPreset{data, usage} {}
+    const VXNDPresetData& preset() const { return mPreset; }
+    QByteArray data() const { return mPreset.data; }
+    int32_t usage() const { return mPreset.usage; }
+
+protected:
+    ~VXNDPresetWrapper() override = default;
+
+private:
+    VXNDPresetData mPreset;
+};
+
+// What is to be rendered: the photo as a finished document, raw data or a
+// plain image, with its settings and a preset. Documents, images and
+// profiles are borrowed for the call.
+struct VXNDApplyParams {
+    VXDocRef doc = nullptr;
+    void* rawData = nullptr;
+    VXImageRef sourceImage = nullptr;
+    // When set and photoSettings is empty, the service renders the photo
+    // with the settings it keeps for it under the default key.
+    QString photoGuid;
+    VXNDPresetData photoSettings;
+    VXNDPresetData preset;
+    VXRect documentBounds{0, 0, 0, 0};
+    int32_t orientation = 1;
+    VXColorProfileRef colorProfile = nullptr;
+    int32_t depth = 16;
+    int32_t threads = 0;
+    VXProgress* progress = nullptr;
+    bool useGPU = false;
+    bool applyColorProfile = false;
+    bool disableNoiseAndSharpen = false;
+    // Reported back: the rendered rectangle at 100 %.
+    VXRect filteredRectAt100{0, 0, 0, 0};
+    void setFilteredRectAt100(const VXRect& rect) { filteredRectAt100 = rect; }
+};
+
+// Renders a photo with its settings and a preset; the application's. Called
+// on whatever thread the service renders on. The image answered is one
+// reference for the caller.
 class IVXNDPresetProcessor : public CBaseCore {
 public:
-    virtual VXResult processPreset(const QString& photoGuid, const QByteArray& presetArchive) = 0;
+    virtual VXResult createRenderedImage(VXNDApplyParams* params, VXImageRef* outImage) = 0;
 };
 
 // The catalog questions the settings service asks: a reference to the
@@ -183,6 +237,11 @@ public:
     // Stores a photo's settings (and its sidecar when sidecars are written).
     VXResult setSettingForPhoto(const QString& guid, const QByteArray& archive, const QString& key,
                                 const QString& context);
+    // Renders through the application's preset processor, with the photo's
+    // stored settings when the parameters name a photo and carry none. 1005
+    // without parameters or out image, 1025 (logged once) without a
+    // processor; otherwise the processor's result.
+    VXResult applySync(VXNDApplyParams* params, VXImageRef* outImage);
     // Removes all settings of a photo (record 208 with the context).
     VXResult removeSettingsForPhoto(const QString& guid, const QString& context);
 
