@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -55,6 +56,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPath.h"
@@ -635,28 +637,59 @@ bool SXMainWindow::event(QEvent* event) {
     return TessolMainWindow::event(event);
 }
 
+bool SXMainWindow::isProcessing() const {
+    // The catalog application's stub waits for the wizard's run: quitting
+    // now would leave it without results.
+    if (SXPluginWizard::instance()->active()) return true;
+    // An image editor waits for the document it handed over; quitting would
+    // drop the user's work in the editor's session. (The batch manager's
+    // run joins this test once batches exist.)
+    SXProxyMgr* proxy = SXProxyMgr::instance();
+    const bool linked = proxy->sessionRunning() || proxy->api();
+    return linked && SXDocMgr::instance()->docCount() > 0;
+}
+
+bool SXMainWindow::confirmQuitWithRunningJobs() {
+    VXBackgroundTaskMgr* tasks = backgroundTaskMgr();
+    if (!tasks || tasks->activeTaskCount() <= 0) return true;
+    TessolMessageBox box(this);
+    box.setWindowTitle(QString());
+    box.setText(tr("Quit Confirmation"));
+    box.setInformativeText(
+        tr("One or more import or export tasks are running. Are you sure you want to quit?"));
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    // No default: Return must not quit over running jobs by accident.
+    box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+    return box.exec() == QMessageBox::Ok;
+}
+
 void SXMainWindow::closeEvent(QCloseEvent* event) {
     if (!mClosing) {
-        // The catalog application's stub waits for the wizard's run: quitting
-        // now would leave it without results.
-        if (SXPluginWizard::instance()->active()) {
+        // Every refusal clears the flag: while it is set the local server
+        // answers nothing, so a window that stays open must take requests.
+        auto refuse = [this, event] {
+            mClosing = false;
+            event->ignore();
+        };
+        if (isProcessing()) {
             TessolMessageBox::warning(
                 this, SXHostConfig::sharedInstance()->displayName(),
                 tr("You cannot quit the application while processing. Finish processing "
                    "the selected photos and try again."));
-            event->ignore();
-            return;
-        }
-        // The refusals while a module processes (wizard, batch, linked
-        // image-editor host with an open document) and the quit confirmation
-        // for running background jobs join with those subsystems. Open
-        // documents go through the save prompt; a document the user keeps
-        // (or whose save did not complete) stops the quit.
-        if (!mFiles->closeAllDocumentsWithPrompt()) {
-            event->ignore();
+            refuse();
             return;
         }
         mClosing = true;
+        if (!confirmQuitWithRunningJobs()) {
+            refuse();
+            return;
+        }
+        // Open documents go through the save prompt; a document the user
+        // keeps (or whose save did not complete) stops the quit.
+        if (!mFiles->closeAllDocumentsWithPrompt()) {
+            refuse();
+            return;
+        }
     }
     saveWindowGeometry();
     settings()->writeAll();
@@ -1965,6 +1998,64 @@ VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef) {
     if (!target()) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
     notAvailable("Saving documents");
     return kVXErrNotSupported;
+}
+
+VXResult SXMainWindow::createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile,
+                                      int32_t depth, int32_t planes, int32_t densityUnit, double hRes,
+                                      double vRes, KMFDoc** doc) {
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    *doc = nullptr;
+    // The library logs the parameters it refuses.
+    VXDocOwner native(VXDocCreateWithParams(bounds, mode, depth, planes, densityUnit, hRes, vRes));
+    if (!native) return kVXErrInternal;
+    VXDocSetColorProfile(native, profile);
+    auto* made = new SXDoc();
+    const VXResult err = made->loadNativeDoc(native, 0, 0, 1, false);
+    if (err) {
+        made->Release();
+        return err;
+    }
+    // The caller's reference is the one the document was made with.
+    ++mHandedOutDocs[made];
+    *doc = made;
+    return kVXNoErr;
+}
+
+void SXMainWindow::releaseDocument(KMFDoc* doc) {
+    if (!doc) return;
+    auto* sxDoc = dynamic_cast<SXDoc*>(doc);
+    auto it = sxDoc ? mHandedOutDocs.find(sxDoc) : mHandedOutDocs.end();
+    if (it == mHandedOutDocs.end()) {
+        // Not ours to free: releasing it would take a reference its owner
+        // still counts on.
+        VX_LOG_EVENT(kVXErrInternal);
+        return;
+    }
+    if (--it.value() == 0) mHandedOutDocs.erase(it);
+    sxDoc->Release();
+}
+
+VXResult SXMainWindow::saveDocument(VXDoc* doc, bool flag) {
+    auto* made = new SXDoc();
+    VXResult err = made->loadNativeDoc(doc, 0, -1, 0, false); // logged where it failed
+    if (!err) {
+        if (VXMetaDataRef metadata = VXDocGetMetaData(doc))
+            if (VXDocRef own = made->document()) VXDocSetMetaData(own, metadata);
+        // The module asks for the write: a fresh document counts as clean,
+        // which the window's save would take as nothing to do.
+        made->setDocState(1);
+        err = SXDocMgr::instance()->saveDocumentWithPreset(made, nullptr, 1, flag);
+        if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    }
+    made->Release();
+    return err;
+}
+
+CFStringRef SXMainWindow::lastEditFolder() {
+    SXDocEditOptions options;
+    options.fromXMLData(settings()->docEditOptionsData());
+    if (options.sourceFolder.isEmpty()) return nullptr;
+    return VXCFStringCreateFromStd(options.sourceFolder.toString().toStdString());
 }
 
 void SXMainWindow::print() {

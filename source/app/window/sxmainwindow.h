@@ -13,6 +13,7 @@
 // management; appDidFinishLaunching runs the start-up chain once the window
 // is shown.
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
@@ -41,6 +42,7 @@
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class SXDoc;
 class SXLocalServerRouter;
 class SXMainWindowFiles;
 class QMenuBar;
@@ -377,6 +379,14 @@ public:
     bool isAnalyticsEnabled() override;
     int addEnvironmentPage(const QString& name, QWidget* page) override;
     VXResult saveTargetDocumentWithPreset(CFDataRef preset) override;
+    VXResult createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile, int32_t depth,
+                            int32_t planes, int32_t densityUnit, double hRes, double vRes,
+                            KMFDoc** doc) override;
+    // Gives back a document createDocument handed out; any other document
+    // is refused (logged) and left alone.
+    void releaseDocument(KMFDoc* doc) override;
+    VXResult saveDocument(VXDoc* doc, bool flag) override;
+    CFStringRef lastEditFolder() override;
     void print() override;
     void trackFeature(const QString& feature) override;
     bool trackFeatureOncePerRun(const QString& feature) override;
@@ -458,6 +468,10 @@ protected:
 
 private:
     SXStartupState& startup();
+    // The quit checks: a module's work that a quit would break, and the
+    // question about running background jobs (true: go on).
+    bool isProcessing() const;
+    bool confirmQuitWithRunningJobs();
     SXFrameDocument* target() const;
     VXCoreViewController* targetViewController() const;
     SXPlugin* currentPlugin() const;
@@ -481,6 +495,9 @@ private:
     SXFrameDocuments* mDocuments = &mNoDocuments;
 
     bool mClosing = false;
+    // The documents createDocument handed out, with the references their
+    // callers still hold.
+    QHash<SXDoc*, int> mHandedOutDocs;
     bool mLaunchFinished = false;
     bool mFirstShow = true;
     mutable QMutex mPendingOpenFilesMutex;

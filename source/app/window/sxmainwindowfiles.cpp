@@ -988,7 +988,8 @@ int SXMainWindowFiles::saveTargetDocumentAs() {
 void SXMainWindowFiles::answerDialogs(const QStringList& buttons) {
     mScriptedButtons = buttons;
     TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
-        mShownDialogs << request.title;
+        // A box without a title (the quit confirmation) is known by its text.
+        mShownDialogs << (request.title.isEmpty() ? request.text : request.title);
         if (mScriptedButtons.isEmpty()) return headlessAnswer(request);
         return answerByText(request, mScriptedButtons.takeFirst());
     });

@@ -17,9 +17,17 @@
 #include <QSplitter>
 #include <QStackedWidget>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXEmitter.h"
+#include "docmgr_support.h"
+#include "sxmainwindowfiles.h"
+#include "sxstartupservices.h"
 #include "mainwindow_support.h"
 #include "sxapplication.h"
 #include "sxerrordialog.h"
@@ -32,7 +40,10 @@
 #include "sxsoftproof.h"
 #include "sxtoolviewctrlr.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXStackSoftProof.h"
 #include "vx/imaging/VXImagingTypes.h"
@@ -997,6 +1008,182 @@ TEST(SXMainWindowServices, TheErrorBoxNamesTheModuleAndExplainsVideoCardErrors) 
     EXPECT_TRUE(card.informativeText().startsWith("Your video card configuration is not supported."));
 }
 
+// ---- Quitting ------------------------------------------------------------------------------------
+
+namespace {
+
+// A background job that runs until the test lets it end.
+class HeldTask : public VXBackgroundTask {
+public:
+    explicit HeldTask(std::atomic<bool>* go) : VXBackgroundTask("export"), mGo(go) {}
+    VXResult run() override {
+        while (!mGo->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    }
+
+private:
+    std::atomic<bool>* mGo;
+};
+
+class TaskServices : public SXStartupServices {
+public:
+    VXBackgroundTaskMgr* tasks = nullptr;
+    VXBackgroundTaskMgr* backgroundTaskMgr() const override { return tasks; }
+};
+
+// Answers message boxes in order by button and records what they asked.
+struct QuitDialogs {
+    QList<QMessageBox::StandardButton> answers;
+    QList<TessolDialogRequest> asked;
+    QuitDialogs() {
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked << r;
+            return int(answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst());
+        });
+    }
+    ~QuitDialogs() { TessolDialogSeam::setResponder({}); }
+};
+
+} // namespace
+
+// With a background job running the quit asks first, with no default
+// button; Cancel keeps everything running, Ok goes on to the save prompt of
+// the open documents, and a kept document stops the quit there. Every
+// refusal leaves the window answering the local server (the closing flag
+// cleared); the last, accepted close leaves it set.
+TEST(SXMainWindowQuit, RunningJobsAreConfirmedAndEveryRefusalKeepsTheWindowAnswering) {
+    SXMainWindow* w = window();
+    auto services = std::make_shared<TaskServices>();
+    services->tasks = new VXBackgroundTaskMgr();
+    ASSERT_EQ(services->tasks->initialize(), 0);
+    SXStartupServices::setShared(services);
+    std::atomic<bool> go{false};
+    auto* task = new HeldTask(&go);
+    ASSERT_EQ(services->tasks->addTask(services->tasks->makeClientID(), task), 0);
+    task->Release();
+
+    VXRect bounds{0, 0, 16, 8};
+    KMFDoc* made = nullptr;
+    ASSERT_EQ(w->createDocument(bounds, kVXColorSpaceRGB, nullptr, 8, 4, 1, 72, 72, &made), 0);
+    auto* doc = dynamic_cast<SXDoc*>(made);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(SXDocMgr::instance()->addDoc(doc), 0);
+    SXDocMgr::instance()->setTargetDocument(doc);
+    doc->setDocState(1);
+
+    QuitDialogs d;
+    struct Step {
+        const char* name;
+        QList<QMessageBox::StandardButton> answers;
+        int boxes;
+    } steps[] = {
+        {"the confirmation is cancelled", {QMessageBox::Cancel}, 1},
+        {"the document is kept", {QMessageBox::Ok, QMessageBox::Cancel}, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        d.asked.clear();
+        d.answers = step.answers;
+        EXPECT_FALSE(w->close());
+        EXPECT_FALSE(w->isClosing());
+        ASSERT_EQ(d.asked.size(), step.boxes);
+        EXPECT_EQ(d.asked[0].title, QString());
+        EXPECT_EQ(d.asked[0].text, "Quit Confirmation");
+        EXPECT_EQ(d.asked[0].informativeText,
+                  "One or more import or export tasks are running. Are you sure you want to quit?");
+        EXPECT_EQ(d.asked[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(d.asked[0].defaultButton, QMessageBox::NoButton);
+        EXPECT_EQ(SXDocMgr::instance()->docCount(), 1);
+        EXPECT_EQ(services->tasks->activeTaskCount(), 1);
+    }
+    // Without running jobs there is no question; the document is discarded.
+    go = true;
+    services->tasks->waitUntilIdle();
+    d.asked.clear();
+    d.answers = {QMessageBox::Discard};
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(w->isClosing());
+    ASSERT_EQ(d.asked.size(), 1);
+    EXPECT_NE(d.asked[0].text, "Quit Confirmation");
+    EXPECT_EQ(SXDocMgr::instance()->docCount(), 0);
+    w->releaseDocument(made); // the caller's reference
+    SXStartupServices::setShared(nullptr);
+    services->tasks->shutdown();
+    services->tasks->Release();
+}
+
+// The documents a module has the host make, save and give back.
+TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    // Bad parameters: the library's code, nothing handed out.
+    struct {
+        const char* name;
+        VXRect bounds;
+        int32_t mode, depth, planes;
+    } bad[] = {{"empty bounds", {0, 0, 0, 10}, kVXColorSpaceRGB, 8, 4},
+               {"unknown mode", {0, 0, 10, 10}, 99, 8, 4},
+               {"unknown depth", {0, 0, 10, 10}, kVXColorSpaceRGB, 12, 4},
+               {"no planes", {0, 0, 10, 10}, kVXColorSpaceRGB, 8, 0}};
+    for (const auto& b : bad) {
+        KMFDoc* made = reinterpret_cast<KMFDoc*>(1);
+        EXPECT_EQ(host->createDocument(b.bounds, b.mode, nullptr, b.depth, b.planes, 1, 72, 72, &made), 1005)
+            << b.name;
+        EXPECT_EQ(made, nullptr) << b.name;
+    }
+    EXPECT_EQ(host->createDocument({0, 0, 10, 10}, kVXColorSpaceRGB, nullptr, 8, 4, 1, 72, 72, nullptr),
+              kVXErrNullObject);
+
+    KMFDoc* made = nullptr;
+    VXColorProfileRef srgb = nullptr;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb), 0);
+    ASSERT_EQ(host->createDocument({0, 0, 40, 30}, kVXColorSpaceRGB, srgb, 16, 4, 1, 300, 300, &made), 0);
+    VXColorProfileRelease(srgb);
+    auto* doc = dynamic_cast<SXDoc*>(made);
+    ASSERT_TRUE(doc);
+    int32_t width = 0, height = 0;
+    doc->documentSize(&width, &height);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    EXPECT_EQ(doc->depth(), 16);
+    EXPECT_EQ(SXDocMgr::instance()->indexOfDoc(doc), -1); // the module's, not an open document
+
+    // A document the host did not hand out is refused and keeps its
+    // references; the handed-out one is freed by its one release (a second
+    // release is refused, not a double free).
+    auto* foreign = new SXDoc();
+    host->releaseDocument(foreign);
+    EXPECT_EQ(foreign->RefCount(), 1);
+    foreign->Release();
+    doc->AddRef(); // watch it
+    host->releaseDocument(made);
+    EXPECT_EQ(doc->RefCount(), 1);
+    host->releaseDocument(made);
+    EXPECT_EQ(doc->RefCount(), 1);
+    doc->Release();
+
+    // saveDocument writes the module's document to its path as a real file.
+    const QString dir = docmgrtest::freshFolder("hostsave");
+    const QString path = dir + "/module.tif";
+    VXDocRef native = docmgrtest::makeGradientDoc(48, 32);
+    VXDocSetPath(native, QFile::encodeName(path).constData());
+    EXPECT_EQ(host->saveDocument(native, false), 0);
+    VXDocRelease(native);
+    EXPECT_EQ(docmgrtest::typeOfFile(path), kVXImageFormatTIFF);
+    VXDocRef back = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back),
+              0);
+    EXPECT_EQ(VXDocGetBounds(back).width, 48);
+    EXPECT_EQ(VXDocGetBounds(back).height, 32);
+    VXDocRelease(back);
+    // A document that cannot load: its code, nothing written.
+    EXPECT_EQ(host->saveDocument(nullptr, false), kVXErrNullObject);
+
+    // The edit options kept by the settings name no folder yet.
+    EXPECT_EQ(host->lastEditFolder(), nullptr);
+}
+
 TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
     SXMainWindow* w = window();
     KMFHost* host = w;
@@ -1026,10 +1213,6 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
     EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
     EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
     // Operations whose subsystem is not built answer so, never success.
-    VXRect bounds{0, 0, 10, 10};
-    KMFDoc* made = reinterpret_cast<KMFDoc*>(1);
-    EXPECT_EQ(host->createDocument(bounds, 3, nullptr, 8, 3, 1, 72, 72, &made), kVXErrNotSupported);
-    EXPECT_EQ(made, nullptr);
     EXPECT_EQ(host->backupCatalog(), kVXErrNotSupported);
     EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
     EXPECT_EQ(host->filmstrip(), nullptr);
