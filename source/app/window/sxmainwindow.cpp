@@ -34,6 +34,7 @@
 #include "sxconduithost.h"
 #include "sxconduitmgr.h"
 #include "sxconduitrunstate.h"
+#include "sxdocumenthooks.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXProxyMgr.h"
@@ -162,6 +163,7 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     mFiles = new SXMainWindowFiles(this);
     SXDocMgr::instance()->setWindow(mFiles);
     mDocuments = mFiles->frameDocuments();
+    SXInstallDocumentHooks(this);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
                                      << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)")
                                      << tr("PNG (*.png)");
@@ -315,6 +317,7 @@ SXMainWindow::~SXMainWindow() {
     disconnect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
     if (sMainWindow == this) sMainWindow = nullptr;
     if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
+    SXInstallDocumentHooks(nullptr);
     // The framework services, the toolbox and the image system are released
     // here as those subsystems are added; the local server goes last of the
     // window's own services.

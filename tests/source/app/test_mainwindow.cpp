@@ -30,6 +30,7 @@
 #include "sxstartupservices.h"
 #include "mainwindow_support.h"
 #include "sxapplication.h"
+#include "sxdocumenthooks.h"
 #include "sxerrordialog.h"
 #include "sxframeneighbours.h"
 #include "sxhostconfig.h"
@@ -43,6 +44,7 @@
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXStackSoftProof.h"
@@ -1182,6 +1184,70 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
 
     // The edit options kept by the settings name no folder yet.
     EXPECT_EQ(host->lastEditFolder(), nullptr);
+}
+
+// Open documents reach the document manager's target and the catalog
+// through the window's hooks: a catalogued photo has its GUID, a photo
+// outside the catalog none, and a document saved under another name is
+// the new file's.
+TEST(SXMainWindowServices, DocumentsKnowTheTargetAndTheirCatalogGuid) {
+    window();
+    const QString dir = docmgrtest::freshFolder("guids");
+    const QString store = docmgrtest::freshFolder("guidstore");
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(store, true), &upgrade), 0);
+    VXExploreService::setSharedInstance(service);
+    const QString a = dir + "/a.jpg", b = dir + "/b.jpg", outside = dir + "/outside.jpg";
+    for (const QString& p : {a, b, outside})
+        ASSERT_EQ(docmgrtest::writePhoto(p, kVXImageFormatJPEG, 8, 8), 0);
+    VXExploreKey keyA, keyB;
+    bool found = false;
+    ASSERT_EQ(service->discoverPhoto(VXQtPath(a), &found), 0);
+    ASSERT_EQ(service->discoverPhoto(VXQtPath(b), &found), 0);
+    ASSERT_EQ(service->keyFromPath(VXQtPath(a), &keyA), 0);
+    ASSERT_EQ(service->keyFromPath(VXQtPath(b), &keyB), 0);
+
+    auto docAt = [](const QString& path) {
+        auto* doc = new SXDoc();
+        VXDocRef native = docmgrtest::makeGradientDoc(8, 8);
+        VXDocSetPath(native, QFile::encodeName(path).constData());
+        EXPECT_EQ(doc->loadNativeDoc(native, 0, 0, 0, false), 0);
+        VXDocRelease(native);
+        return doc;
+    };
+    SXDoc* doc = docAt(a);
+    // By path (the key an open request carries is the path's, not the catalog's).
+    doc->setExploreKey(VXExploreKey(a, VXExploreKey::kOriginClient, 2));
+    EXPECT_EQ(doc->photoGuid(), keyA.value());
+    // By the catalog's key, while the document is at that photo's path.
+    doc->setExploreKey(keyA);
+    EXPECT_EQ(doc->photoGuid(), keyA.value());
+    // Saved as another catalogued file: that file's GUID, not the old one's.
+    VXDocSetPath(doc->document(), QFile::encodeName(b).constData());
+    EXPECT_EQ(doc->photoGuid(), keyB.value());
+    // Not in the catalog: none.
+    VXDocSetPath(doc->document(), QFile::encodeName(outside).constData());
+    EXPECT_EQ(doc->photoGuid(), QString());
+    EXPECT_EQ(SXCatalogGuidForDocument(nullptr, keyA, VXQtPath(a)), QString());
+
+    // The target is the document manager's.
+    EXPECT_EQ(SXDoc::targetDocument(), SXDocMgr::instance()->targetDocument());
+    ASSERT_EQ(SXDocMgr::instance()->addDoc(doc), 0);
+    SXDocMgr::instance()->setTargetDocument(doc);
+    EXPECT_EQ(SXDoc::targetDocument(), doc);
+    SXDocMgr::instance()->removeDoc(doc);
+    EXPECT_EQ(SXDoc::targetDocument(), nullptr);
+    doc->Release();
+
+    // Without a catalog nothing is resolved.
+    VXExploreService::setSharedInstance(nullptr);
+    SXDoc* later = docAt(a);
+    later->setExploreKey(keyA);
+    EXPECT_EQ(later->photoGuid(), QString());
+    later->Release();
+    service->shutdown();
+    service->Release();
 }
 
 TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
