@@ -722,6 +722,7 @@ void SXMainWindow::showEvent(QShowEvent* event) {
     TessolMainWindow::showEvent(event);
     if (!mFirstShow) return;
     equalizeBumperWidths();
+    fitMinimumSizeToScreen(windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen());
     restoreWindowGeometry();
     mFirstShow = false;
     if (QWindow* handle = windowHandle()) {
@@ -1485,11 +1486,14 @@ void SXMainWindow::onHorzSplitterMoved(int, int) {
 
 void SXMainWindow::updateFooterMinimumWidths() {
     Ui::SXMainWindow& ui = *mUi;
-    const int leftPanel =
-        ui.mLeftPanel->isVisible() ? qMax(ui.mLeftPanel->width(), ui.mLeftPanel->minimumWidth()) : 0;
+    // A folded panel stays visible at width 0: it takes no footer room.
+    auto panelWidth = [&ui](QWidget* panel) {
+        if (!panel->isVisible() || ui.mHorzSplitter->isWidgetCollapsed(panel)) return 0;
+        return qMax(panel->width(), panel->minimumWidth());
+    };
+    const int leftPanel = panelWidth(ui.mLeftPanel);
     ui.mLeftFooterWidget->setMinimumWidth(leftPanel + ui.mLeftBumper->minimumWidth());
-    const int rightPanel =
-        ui.mRightPanel->isVisible() ? qMax(ui.mRightPanel->width(), ui.mRightPanel->minimumWidth()) : 0;
+    const int rightPanel = panelWidth(ui.mRightPanel);
     ui.mRightFooterWidget->setMinimumWidth(rightPanel + ui.mRightBumper->minimumWidth());
     scheduleFitMiddleFooter();
 }
@@ -1501,9 +1505,51 @@ void SXMainWindow::scheduleFitMiddleFooter() {
         this,
         [this] {
             mFitScheduled = false;
+            fitSidePanels();
             fitMiddleFooter();
         },
         Qt::QueuedConnection);
+}
+
+void SXMainWindow::fitSidePanels() {
+    if (currentEnvironmentName() != kKMFPluginEnvironmentLayers) return;
+    Ui::SXMainWindow& ui = *mUi;
+    TessolHSplitter* splitter = ui.mHorzSplitter;
+    const int room = splitter->width();
+    if (room <= 0) return;
+    const bool leftWanted =
+        SXHostConfig::sharedInstance()->hasLeftPane() && settings()->leftSidePanelExpanded();
+    const bool rightWanted = settings()->rightSidePanelExpanded();
+    // Squeezed below their minimums the panels would overlap the middle
+    // one; the middle panel keeps its minimum, the right panel goes first.
+    const int middle = ui.mMiddlePanel->minimumWidth() + 2 * splitter->handleWidth();
+    const int left = ui.mLeftPanel->minimumWidth();
+    const int right = ui.mRightPanel->minimumWidth();
+    bool showLeft = leftWanted;
+    bool showRight = rightWanted && middle + (showLeft ? left : 0) + right <= room;
+    if (showLeft && middle + left > room) showLeft = false;
+    auto fit = [splitter](QWidget* panel, bool wanted, bool show, bool& folded) {
+        const bool collapsed = splitter->isWidgetCollapsed(panel);
+        if (wanted && !show && !collapsed) {
+            splitter->collapseWidget(panel);
+            folded = true;
+        } else if (show && collapsed && folded) {
+            splitter->expandWidget(panel);
+            folded = false;
+        } else if (!wanted) {
+            folded = false; // the user's choice from here on
+        }
+    };
+    const bool wasLeft = splitter->isWidgetCollapsed(ui.mLeftPanel);
+    const bool wasRight = splitter->isWidgetCollapsed(ui.mRightPanel);
+    fit(ui.mRightPanel, rightWanted, showRight, mRightFoldedForRoom);
+    fit(ui.mLeftPanel, leftWanted, showLeft, mLeftFoldedForRoom);
+    if (wasLeft != splitter->isWidgetCollapsed(ui.mLeftPanel) ||
+        wasRight != splitter->isWidgetCollapsed(ui.mRightPanel)) {
+        updateLeftToggleArrow(!splitter->isWidgetCollapsed(ui.mLeftPanel));
+        updateRightToggleArrow(!splitter->isWidgetCollapsed(ui.mRightPanel));
+        updateFooterMinimumWidths();
+    }
 }
 
 void SXMainWindow::fitMiddleFooter() {
@@ -1511,24 +1557,32 @@ void SXMainWindow::fitMiddleFooter() {
     // beside the size slider: the raw-preview label goes first (the combo box
     // keeps its tool tip), then the raw-preview controls, rather than being
     // cut off at the footer's edge. They come back when there is room again.
+    // Narrower still, the sub-folder check box goes too.
     Ui::SXMainWindow& ui = *mUi;
     static const char* const kHiddenForRoom = "sxHiddenForRoom";
-    if (ui.mPreviewModeControls->property(kHiddenForRoom).toBool()) {
-        ui.mPreviewModeControls->setProperty(kHiddenForRoom, false);
-        ui.mPreviewModeControls->setVisible(true);
-    }
+    QWidget* const optional[] = {ui.mPreviewModeControls, ui.mShowSubfolderCheckbox};
+    for (QWidget* w : optional)
+        if (w->property(kHiddenForRoom).toBool()) {
+            w->setProperty(kHiddenForRoom, false);
+            w->setVisible(true);
+        }
     ui.mPreviewModeLabel->setVisible(true);
-    if (ui.mMiddleFooterStackedWidget->currentWidget() != ui.mMiddleFooterWidgetBrowse ||
-        ui.mPreviewModeControls->isHidden())
-        return;
+    if (ui.mMiddleFooterStackedWidget->currentWidget() != ui.mMiddleFooterWidgetBrowse) return;
     const int slider = ui.mSmallBigStackedWidget->isHidden() ? 0 : ui.mSmallBigStackedWidget->minimumWidth();
     const int available = ui.mMiddleFooterWidget->width() - slider;
     QWidget* page = ui.mMiddleFooterWidgetBrowse;
-    if (page->minimumSizeHint().width() <= available) return;
-    ui.mPreviewModeLabel->setVisible(false);
-    if (page->minimumSizeHint().width() <= available) return;
-    ui.mPreviewModeControls->setVisible(false);
-    ui.mPreviewModeControls->setProperty(kHiddenForRoom, true);
+    auto fits = [&] { return page->minimumSizeHint().width() <= available; };
+    if (fits()) return;
+    if (!ui.mPreviewModeControls->isHidden()) {
+        ui.mPreviewModeLabel->setVisible(false);
+        if (fits()) return;
+    }
+    for (QWidget* w : optional) {
+        if (w->isHidden()) continue; // hidden by the view mode: not ours to bring back
+        w->setVisible(false);
+        w->setProperty(kHiddenForRoom, true);
+        if (fits()) return;
+    }
 }
 
 void SXMainWindow::setSidePanelsExpanded(bool expanded) {
@@ -2399,7 +2453,19 @@ void SXMainWindow::refreshMonitorProfile() {
 }
 
 void SXMainWindow::onScreenChanged(QScreen* screen) {
-    if (screen) refreshMonitorProfile();
+    if (!screen) return;
+    refreshMonitorProfile();
+    fitMinimumSizeToScreen(screen);
+}
+
+void SXMainWindow::fitMinimumSizeToScreen(QScreen* screen) {
+    // The frame's own minimum, unless the screen is smaller: a window larger
+    // than its screen loses its footer and right-hand side off the edge.
+    // The side panels fold to make the room (fitSidePanels).
+    if (!screen) return;
+    if (!mFrameMinimum.isValid()) mFrameMinimum = minimumSize();
+    const QSize available = screen->availableGeometry().size();
+    setMinimumSize(mFrameMinimum.boundedTo(available));
 }
 
 void SXMainWindow::onWindowStateChanged(Qt::WindowStates state) {

@@ -485,6 +485,10 @@ private:
     // Hides the raw-preview label when the browse footer's controls do not
     // fit beside the size slider (the combo box keeps its tool tip).
     void fitMiddleFooter();
+    // Folds the side panels the window has no room for (right first) and
+    // unfolds them when the room comes back.
+    void fitSidePanels();
+    void fitMinimumSizeToScreen(QScreen* screen);
     void scheduleFitMiddleFooter();
     void retranslate();
 
@@ -545,6 +549,10 @@ private:
     QMetaObject::Connection mPreviewButtonConnection;
     int mToolsEnabledWithoutDoc = 0;
     bool mFitScheduled = false;
+    // The side panels folded for want of room (not by the user).
+    QSize mFrameMinimum; // the form's minimum, before a small screen bounds it
+    bool mLeftFoldedForRoom = false;
+    bool mRightFoldedForRoom = false;
 
     // Window state.
     bool mMinimizedByApp = false;

@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <chrono>
@@ -344,7 +345,10 @@ TEST(SXMainWindowForm, EveryWidgetOfTheTreeExistsByObjectNameWithItsClass) {
     EXPECT_EQ(ui().mPreviewTopAreaLayout->count(), 3);
 
     // Sizes, ranges and the initial pages the form sets.
-    EXPECT_EQ(w->minimumSize(), QSize(1024, 600));
+    // The form's 1024 x 600, bounded by a smaller screen (this platform's
+    // is 800 x 600) so the window never reaches past its screen.
+    const QSize screen = w->windowHandle()->screen()->availableGeometry().size();
+    EXPECT_EQ(w->minimumSize(), QSize(1024, 600).boundedTo(screen));
     EXPECT_EQ(ui().mLeftPanel->minimumWidth(), 260);
     EXPECT_EQ(ui().mRightPanel->maximumWidth(), 700);
     EXPECT_EQ(ui().mSmallBigSliderBrowseAndNDE->minimum(), 3);
@@ -914,6 +918,48 @@ TEST(SXMainWindowLayout, SidePanelsAreRememberedPerModuleAndFollowTheArrows) {
     EXPECT_GE(ui().mLeftFooterWidget->minimumWidth(),
               ui().mLeftPanel->minimumWidth() + ui().mLeftBumper->minimumWidth());
     w->saveSidePanelSizes();
+}
+
+// A window too narrow for the expanded side panels folds the right one,
+// then the left, instead of squeezing them over the middle; the footer
+// drops its optional controls in order; widening brings everything back as
+// the user had it.
+TEST(SXMainWindowLayout, ANarrowWindowFoldsTheSidePanelsAndTheFooterInOrder) {
+    SXMainWindow* w = window();
+    w->setLeftPanelExpanded(true);
+    w->setRightPanelExpanded(true);
+    w->setViewMode(kKMFViewGrid, true);
+    TessolHSplitter* splitter = ui().mHorzSplitter;
+    auto resizeTo = [&](int width, int height) {
+        // An explicit minimum, as a small screen gives the window (0 would
+        // hand the minimum to the layout).
+        w->setMinimumSize(1, 1);
+        w->resize(width, height);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    };
+    struct {
+        int width;
+        bool leftFolded, rightFolded;
+    } rows[] = {{1600, false, false}, {1000, false, true}, {620, true, true}, {1600, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.width);
+        resizeTo(r.width, 700);
+        EXPECT_EQ(splitter->isWidgetCollapsed(ui().mLeftPanel), r.leftFolded);
+        EXPECT_EQ(splitter->isWidgetCollapsed(ui().mRightPanel), r.rightFolded);
+        // Nothing of the footer reaches past the window.
+        EXPECT_LE(ui().mRightFooterWidget->geometry().right(),
+                  ui().mRightFooterWidget->parentWidget()->width());
+        EXPECT_LE(ui().mMiddleFooterWidgetBrowse->minimumSizeHint().width(),
+                  ui().mMiddleFooterWidget->width());
+    }
+    // The user's own choice is kept: a panel folded by the user stays folded.
+    w->setRightPanelExpanded(false);
+    resizeTo(1000, 700);
+    resizeTo(1600, 700);
+    EXPECT_TRUE(splitter->isWidgetCollapsed(ui().mRightPanel));
+    EXPECT_FALSE(ui().mShowSubfolderCheckbox->isHidden());
+    w->setRightPanelExpanded(true);
 }
 
 TEST(SXMainWindowLayout, TheFilmstripKeepsItsSizesForEachState) {
