@@ -2051,10 +2051,17 @@ void SXMainWindow::trackFeatureValue(const QString&, int) {
     notAvailable("Usage analytics");
 }
 
-VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef) {
-    if (!target()) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
-    notAvailable("Saving documents");
-    return kVXErrNotSupported;
+VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef preset) {
+    SXDoc* doc = SXDocMgr::instance()->targetDocument();
+    if (!target() || !doc) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
+    if (preset) {
+        // Baking settings into the pixels needs the edit stack.
+        notAvailable("Saving documents with settings");
+        return kVXErrNotSupported;
+    }
+    const VXResult err = SXDocMgr::instance()->saveDocumentWithPreset(doc, nullptr, 1, true);
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
 }
 
 VXResult SXMainWindow::createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile,

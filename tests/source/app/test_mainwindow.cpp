@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1227,6 +1228,25 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     VXDocRelease(back);
     // A document that cannot load: its code, nothing written.
     EXPECT_EQ(host->saveDocument(nullptr, false), kVXErrNullObject);
+
+    // The target document is saved to its own file; settings to bake in
+    // need the edit stack and say so.
+    const QString targetPath = dir + "/target.tif";
+    auto* target = new SXDoc();
+    VXDocRef source = docmgrtest::makeGradientDoc(20, 10);
+    VXDocSetPath(source, QFile::encodeName(targetPath).constData());
+    ASSERT_EQ(target->loadNativeDoc(source, 0, 0, 0, false), 0);
+    VXDocRelease(source);
+    ASSERT_EQ(SXDocMgr::instance()->addDoc(target), 0);
+    SXDocMgr::instance()->setTargetDocument(target);
+    target->setDocState(1);
+    CFRef<CFDataRef> settingsData(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("x"), 1));
+    EXPECT_EQ(host->saveTargetDocumentWithPreset(settingsData), kVXErrNotSupported);
+    EXPECT_FALSE(QFileInfo::exists(targetPath));
+    EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), 0);
+    EXPECT_EQ(docmgrtest::typeOfFile(targetPath), kVXImageFormatTIFF);
+    SXDocMgr::instance()->removeDoc(target);
+    target->Release();
 
     // The edit options kept by the settings name no folder yet.
     EXPECT_EQ(host->lastEditFolder(), nullptr);
