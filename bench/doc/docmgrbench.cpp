@@ -16,6 +16,9 @@
 #include "SXEmitter.h"
 #include "docmgr_open.h"
 #include "docmgr_support.h"
+#include "sxdocumenthooks.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -66,6 +69,38 @@ void BM_OpenToTarget(benchmark::State& state) {
         SXDocMgr::instance()->removeAllDocs();
         state.ResumeTiming();
     }
+    reportPeak(state);
+}
+
+// Open to target with the application's document hooks installed (Arg 1)
+// or not (Arg 0), against a real catalog that holds the photo, reading the
+// target's catalog GUID as a module switch does; the ratio of the two is
+// what the hooks cost.
+void BM_OpenToTargetHooks(benchmark::State& state) {
+    const bool hooks = state.range(0) != 0;
+    const QStringList paths = photos(kVXImageFormatJPEG, "jpg").mid(0, 1);
+    static QTemporaryDir store(QDir(benchFolder()).filePath("catalog-XXXXXX"));
+    static VXExploreService* catalog = [] {
+        auto* service = new VXExploreService();
+        bool upgrade = false;
+        service->open(VXQtPath(store.path(), true), &upgrade);
+        return service;
+    }();
+    bool found = false;
+    catalog->discoverPhoto(VXQtPath(paths.front()), &found);
+    VXExploreService::setSharedInstance(catalog);
+    static KMFHost host;
+    SXInstallDocumentHooks(hooks ? &host : nullptr);
+    for (auto _ : state) {
+        SXDoc* target = openPhotos(paths) == 1 ? SXDocMgr::instance()->targetDocument() : nullptr;
+        if (!target) state.SkipWithError("not opened");
+        if (target && hooks == target->photoGuid().isEmpty()) state.SkipWithError("unexpected GUID");
+        state.PauseTiming();
+        SXDocMgr::instance()->removeAllDocs();
+        state.ResumeTiming();
+    }
+    SXInstallDocumentHooks(nullptr);
+    VXExploreService::setSharedInstance(nullptr);
     reportPeak(state);
 }
 
@@ -121,6 +156,7 @@ BENCHMARK(BM_OpenToTarget)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
+BENCHMARK(BM_OpenToTargetHooks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_OpenFive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_SaveFive)

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 #include "sxapplication.h"
 #include "sxhostconfig.h"
@@ -284,12 +285,20 @@ VXResult SXServicesStartup::makeNDServiceParams(const Context& ctx, SXNDParams* 
     const QDir data(ctx.appDataFolder);
     params->databaseLocation = data.filePath(QStringLiteral("NDService"));
     params->userPresetLocation = data.filePath(QStringLiteral("Presets"));
-    // One level only: the application-data folder itself must exist.
-    if (!QFileInfo::exists(params->userPresetLocation) && !QDir().mkdir(params->userPresetLocation))
-        VXLogNoArgs("Could not make the user presets directory.");
+    // The whole path: on a first start the application-data folder itself
+    // may not exist yet.
+    if (!QDir().mkpath(params->userPresetLocation)) VXLogNoArgs("Could not make the user presets directory.");
     params->factoryPresetLocation = QDir(ctx.systemDataFolder).filePath(QStringLiteral("Presets"));
-    if (!QFileInfo::exists(params->factoryPresetLocation) && !QDir().mkdir(params->factoryPresetLocation))
+    if (!QFileInfo(ctx.systemDataFolder).isDir()) {
+        // The installation's shared data folder is absent (a build run from
+        // its tree): there are no factory presets, which is no failure.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "No factory presets: the folder %s is absent.",
+                            qPrintable(ctx.systemDataFolder));
+    } else if (!QDir().mkpath(params->factoryPresetLocation)) {
         VXLogNoArgs("Could not make the factory presets directory.");
+    }
     params->machineUUID = svc->has(SXStartupServices::kCatalog) ? svc->exploreDatabaseGuid() : QString();
     // This product never writes settings sidecars; the plug-in step turns
     // the setting off too, but only after the settings service started.

@@ -76,7 +76,8 @@ public:
     static VXResult initializeNimbrel(const Context& ctx, SXStartupState& state);
     static VXResult initializePreviewService(const Context& ctx);
     // The non-destructive parameters; the preset folders are made when
-    // missing (one level; failures are logged and the service still starts).
+    // missing, with their parents (failures are logged and the service still
+    // starts). An absent shipped data folder means no factory presets.
     static VXResult makeNDServiceParams(const Context& ctx, SXNDParams* params);
 
     // Deletes the beta adjustment styles once (FixedAdjustmentStylesFromBetaRelease).

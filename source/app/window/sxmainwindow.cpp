@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -33,6 +34,7 @@
 #include "sxconduithost.h"
 #include "sxconduitmgr.h"
 #include "sxconduitrunstate.h"
+#include "sxdocumenthooks.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXProxyMgr.h"
@@ -55,6 +57,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPath.h"
@@ -160,6 +163,7 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     mFiles = new SXMainWindowFiles(this);
     SXDocMgr::instance()->setWindow(mFiles);
     mDocuments = mFiles->frameDocuments();
+    SXInstallDocumentHooks(this);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
                                      << tr("Tiff (*.tif *.tiff)") << tr("Jpeg (*.jpg *.jpeg)")
                                      << tr("PNG (*.png)");
@@ -313,6 +317,7 @@ SXMainWindow::~SXMainWindow() {
     disconnect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
     if (sMainWindow == this) sMainWindow = nullptr;
     if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
+    SXInstallDocumentHooks(nullptr);
     // The framework services, the toolbox and the image system are released
     // here as those subsystems are added; the local server goes last of the
     // window's own services.
@@ -635,28 +640,59 @@ bool SXMainWindow::event(QEvent* event) {
     return TessolMainWindow::event(event);
 }
 
+bool SXMainWindow::isProcessing() const {
+    // The catalog application's stub waits for the wizard's run: quitting
+    // now would leave it without results.
+    if (SXPluginWizard::instance()->active()) return true;
+    // An image editor waits for the document it handed over; quitting would
+    // drop the user's work in the editor's session. (The batch manager's
+    // run joins this test once batches exist.)
+    SXProxyMgr* proxy = SXProxyMgr::instance();
+    const bool linked = proxy->sessionRunning() || proxy->api();
+    return linked && SXDocMgr::instance()->docCount() > 0;
+}
+
+bool SXMainWindow::confirmQuitWithRunningJobs() {
+    VXBackgroundTaskMgr* tasks = backgroundTaskMgr();
+    if (!tasks || tasks->activeTaskCount() <= 0) return true;
+    TessolMessageBox box(this);
+    box.setWindowTitle(QString());
+    box.setText(tr("Quit Confirmation"));
+    box.setInformativeText(
+        tr("One or more import or export tasks are running. Are you sure you want to quit?"));
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    // No default: Return must not quit over running jobs by accident.
+    box.setDefaultButton(static_cast<QPushButton*>(nullptr));
+    return box.exec() == QMessageBox::Ok;
+}
+
 void SXMainWindow::closeEvent(QCloseEvent* event) {
     if (!mClosing) {
-        // The catalog application's stub waits for the wizard's run: quitting
-        // now would leave it without results.
-        if (SXPluginWizard::instance()->active()) {
+        // Every refusal clears the flag: while it is set the local server
+        // answers nothing, so a window that stays open must take requests.
+        auto refuse = [this, event] {
+            mClosing = false;
+            event->ignore();
+        };
+        if (isProcessing()) {
             TessolMessageBox::warning(
                 this, SXHostConfig::sharedInstance()->displayName(),
                 tr("You cannot quit the application while processing. Finish processing "
                    "the selected photos and try again."));
-            event->ignore();
-            return;
-        }
-        // The refusals while a module processes (wizard, batch, linked
-        // image-editor host with an open document) and the quit confirmation
-        // for running background jobs join with those subsystems. Open
-        // documents go through the save prompt; a document the user keeps
-        // (or whose save did not complete) stops the quit.
-        if (!mFiles->closeAllDocumentsWithPrompt()) {
-            event->ignore();
+            refuse();
             return;
         }
         mClosing = true;
+        if (!confirmQuitWithRunningJobs()) {
+            refuse();
+            return;
+        }
+        // Open documents go through the save prompt; a document the user
+        // keeps (or whose save did not complete) stops the quit.
+        if (!mFiles->closeAllDocumentsWithPrompt()) {
+            refuse();
+            return;
+        }
     }
     saveWindowGeometry();
     settings()->writeAll();
@@ -686,6 +722,7 @@ void SXMainWindow::showEvent(QShowEvent* event) {
     TessolMainWindow::showEvent(event);
     if (!mFirstShow) return;
     equalizeBumperWidths();
+    fitMinimumSizeToScreen(windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen());
     restoreWindowGeometry();
     mFirstShow = false;
     if (QWindow* handle = windowHandle()) {
@@ -1449,11 +1486,14 @@ void SXMainWindow::onHorzSplitterMoved(int, int) {
 
 void SXMainWindow::updateFooterMinimumWidths() {
     Ui::SXMainWindow& ui = *mUi;
-    const int leftPanel =
-        ui.mLeftPanel->isVisible() ? qMax(ui.mLeftPanel->width(), ui.mLeftPanel->minimumWidth()) : 0;
+    // A folded panel stays visible at width 0: it takes no footer room.
+    auto panelWidth = [&ui](QWidget* panel) {
+        if (!panel->isVisible() || ui.mHorzSplitter->isWidgetCollapsed(panel)) return 0;
+        return qMax(panel->width(), panel->minimumWidth());
+    };
+    const int leftPanel = panelWidth(ui.mLeftPanel);
     ui.mLeftFooterWidget->setMinimumWidth(leftPanel + ui.mLeftBumper->minimumWidth());
-    const int rightPanel =
-        ui.mRightPanel->isVisible() ? qMax(ui.mRightPanel->width(), ui.mRightPanel->minimumWidth()) : 0;
+    const int rightPanel = panelWidth(ui.mRightPanel);
     ui.mRightFooterWidget->setMinimumWidth(rightPanel + ui.mRightBumper->minimumWidth());
     scheduleFitMiddleFooter();
 }
@@ -1465,9 +1505,51 @@ void SXMainWindow::scheduleFitMiddleFooter() {
         this,
         [this] {
             mFitScheduled = false;
+            fitSidePanels();
             fitMiddleFooter();
         },
         Qt::QueuedConnection);
+}
+
+void SXMainWindow::fitSidePanels() {
+    if (currentEnvironmentName() != kKMFPluginEnvironmentLayers) return;
+    Ui::SXMainWindow& ui = *mUi;
+    TessolHSplitter* splitter = ui.mHorzSplitter;
+    const int room = splitter->width();
+    if (room <= 0) return;
+    const bool leftWanted =
+        SXHostConfig::sharedInstance()->hasLeftPane() && settings()->leftSidePanelExpanded();
+    const bool rightWanted = settings()->rightSidePanelExpanded();
+    // Squeezed below their minimums the panels would overlap the middle
+    // one; the middle panel keeps its minimum, the right panel goes first.
+    const int middle = ui.mMiddlePanel->minimumWidth() + 2 * splitter->handleWidth();
+    const int left = ui.mLeftPanel->minimumWidth();
+    const int right = ui.mRightPanel->minimumWidth();
+    bool showLeft = leftWanted;
+    bool showRight = rightWanted && middle + (showLeft ? left : 0) + right <= room;
+    if (showLeft && middle + left > room) showLeft = false;
+    auto fit = [splitter](QWidget* panel, bool wanted, bool show, bool& folded) {
+        const bool collapsed = splitter->isWidgetCollapsed(panel);
+        if (wanted && !show && !collapsed) {
+            splitter->collapseWidget(panel);
+            folded = true;
+        } else if (show && collapsed && folded) {
+            splitter->expandWidget(panel);
+            folded = false;
+        } else if (!wanted) {
+            folded = false; // the user's choice from here on
+        }
+    };
+    const bool wasLeft = splitter->isWidgetCollapsed(ui.mLeftPanel);
+    const bool wasRight = splitter->isWidgetCollapsed(ui.mRightPanel);
+    fit(ui.mRightPanel, rightWanted, showRight, mRightFoldedForRoom);
+    fit(ui.mLeftPanel, leftWanted, showLeft, mLeftFoldedForRoom);
+    if (wasLeft != splitter->isWidgetCollapsed(ui.mLeftPanel) ||
+        wasRight != splitter->isWidgetCollapsed(ui.mRightPanel)) {
+        updateLeftToggleArrow(!splitter->isWidgetCollapsed(ui.mLeftPanel));
+        updateRightToggleArrow(!splitter->isWidgetCollapsed(ui.mRightPanel));
+        updateFooterMinimumWidths();
+    }
 }
 
 void SXMainWindow::fitMiddleFooter() {
@@ -1475,24 +1557,32 @@ void SXMainWindow::fitMiddleFooter() {
     // beside the size slider: the raw-preview label goes first (the combo box
     // keeps its tool tip), then the raw-preview controls, rather than being
     // cut off at the footer's edge. They come back when there is room again.
+    // Narrower still, the sub-folder check box goes too.
     Ui::SXMainWindow& ui = *mUi;
     static const char* const kHiddenForRoom = "sxHiddenForRoom";
-    if (ui.mPreviewModeControls->property(kHiddenForRoom).toBool()) {
-        ui.mPreviewModeControls->setProperty(kHiddenForRoom, false);
-        ui.mPreviewModeControls->setVisible(true);
-    }
+    QWidget* const optional[] = {ui.mPreviewModeControls, ui.mShowSubfolderCheckbox};
+    for (QWidget* w : optional)
+        if (w->property(kHiddenForRoom).toBool()) {
+            w->setProperty(kHiddenForRoom, false);
+            w->setVisible(true);
+        }
     ui.mPreviewModeLabel->setVisible(true);
-    if (ui.mMiddleFooterStackedWidget->currentWidget() != ui.mMiddleFooterWidgetBrowse ||
-        ui.mPreviewModeControls->isHidden())
-        return;
+    if (ui.mMiddleFooterStackedWidget->currentWidget() != ui.mMiddleFooterWidgetBrowse) return;
     const int slider = ui.mSmallBigStackedWidget->isHidden() ? 0 : ui.mSmallBigStackedWidget->minimumWidth();
     const int available = ui.mMiddleFooterWidget->width() - slider;
     QWidget* page = ui.mMiddleFooterWidgetBrowse;
-    if (page->minimumSizeHint().width() <= available) return;
-    ui.mPreviewModeLabel->setVisible(false);
-    if (page->minimumSizeHint().width() <= available) return;
-    ui.mPreviewModeControls->setVisible(false);
-    ui.mPreviewModeControls->setProperty(kHiddenForRoom, true);
+    auto fits = [&] { return page->minimumSizeHint().width() <= available; };
+    if (fits()) return;
+    if (!ui.mPreviewModeControls->isHidden()) {
+        ui.mPreviewModeLabel->setVisible(false);
+        if (fits()) return;
+    }
+    for (QWidget* w : optional) {
+        if (w->isHidden()) continue; // hidden by the view mode: not ours to bring back
+        w->setVisible(false);
+        w->setProperty(kHiddenForRoom, true);
+        if (fits()) return;
+    }
 }
 
 void SXMainWindow::setSidePanelsExpanded(bool expanded) {
@@ -1961,10 +2051,75 @@ void SXMainWindow::trackFeatureValue(const QString&, int) {
     notAvailable("Usage analytics");
 }
 
-VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef) {
-    if (!target()) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
-    notAvailable("Saving documents");
-    return kVXErrNotSupported;
+VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef preset) {
+    SXDoc* doc = SXDocMgr::instance()->targetDocument();
+    if (!target() || !doc) return VXLogEvent(kVXErrNullObject, "sxmainwindow.qt", __LINE__);
+    if (preset) {
+        // Baking settings into the pixels needs the edit stack.
+        notAvailable("Saving documents with settings");
+        return kVXErrNotSupported;
+    }
+    const VXResult err = SXDocMgr::instance()->saveDocumentWithPreset(doc, nullptr, 1, true);
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+VXResult SXMainWindow::createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile,
+                                      int32_t depth, int32_t planes, int32_t densityUnit, double hRes,
+                                      double vRes, KMFDoc** doc) {
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    *doc = nullptr;
+    // The library logs the parameters it refuses.
+    VXDocOwner native(VXDocCreateWithParams(bounds, mode, depth, planes, densityUnit, hRes, vRes));
+    if (!native) return kVXErrInternal;
+    VXDocSetColorProfile(native, profile);
+    auto* made = new SXDoc();
+    const VXResult err = made->loadNativeDoc(native, 0, 0, 1, false);
+    if (err) {
+        made->Release();
+        return err;
+    }
+    // The caller's reference is the one the document was made with.
+    ++mHandedOutDocs[made];
+    *doc = made;
+    return kVXNoErr;
+}
+
+void SXMainWindow::releaseDocument(KMFDoc* doc) {
+    if (!doc) return;
+    auto* sxDoc = dynamic_cast<SXDoc*>(doc);
+    auto it = sxDoc ? mHandedOutDocs.find(sxDoc) : mHandedOutDocs.end();
+    if (it == mHandedOutDocs.end()) {
+        // Not ours to free: releasing it would take a reference its owner
+        // still counts on.
+        VX_LOG_EVENT(kVXErrInternal);
+        return;
+    }
+    if (--it.value() == 0) mHandedOutDocs.erase(it);
+    sxDoc->Release();
+}
+
+VXResult SXMainWindow::saveDocument(VXDoc* doc, bool flag) {
+    auto* made = new SXDoc();
+    VXResult err = made->loadNativeDoc(doc, 0, -1, 0, false); // logged where it failed
+    if (!err) {
+        if (VXMetaDataRef metadata = VXDocGetMetaData(doc))
+            if (VXDocRef own = made->document()) VXDocSetMetaData(own, metadata);
+        // The module asks for the write: a fresh document counts as clean,
+        // which the window's save would take as nothing to do.
+        made->setDocState(1);
+        err = SXDocMgr::instance()->saveDocumentWithPreset(made, nullptr, 1, flag);
+        if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    }
+    made->Release();
+    return err;
+}
+
+CFStringRef SXMainWindow::lastEditFolder() {
+    SXDocEditOptions options;
+    options.fromXMLData(settings()->docEditOptionsData());
+    if (options.sourceFolder.isEmpty()) return nullptr;
+    return VXCFStringCreateFromStd(options.sourceFolder.toString().toStdString());
 }
 
 void SXMainWindow::print() {
@@ -2305,7 +2460,19 @@ void SXMainWindow::refreshMonitorProfile() {
 }
 
 void SXMainWindow::onScreenChanged(QScreen* screen) {
-    if (screen) refreshMonitorProfile();
+    if (!screen) return;
+    refreshMonitorProfile();
+    fitMinimumSizeToScreen(screen);
+}
+
+void SXMainWindow::fitMinimumSizeToScreen(QScreen* screen) {
+    // The frame's own minimum, unless the screen is smaller: a window larger
+    // than its screen loses its footer and right-hand side off the edge.
+    // The side panels fold to make the room (fitSidePanels).
+    if (!screen) return;
+    if (!mFrameMinimum.isValid()) mFrameMinimum = minimumSize();
+    const QSize available = screen->availableGeometry().size();
+    setMinimumSize(mFrameMinimum.boundedTo(available));
 }
 
 void SXMainWindow::onWindowStateChanged(Qt::WindowStates state) {

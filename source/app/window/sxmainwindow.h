@@ -13,6 +13,7 @@
 // management; appDidFinishLaunching runs the start-up chain once the window
 // is shown.
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
@@ -41,6 +42,7 @@
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class SXDoc;
 class SXLocalServerRouter;
 class SXMainWindowFiles;
 class QMenuBar;
@@ -377,6 +379,14 @@ public:
     bool isAnalyticsEnabled() override;
     int addEnvironmentPage(const QString& name, QWidget* page) override;
     VXResult saveTargetDocumentWithPreset(CFDataRef preset) override;
+    VXResult createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile, int32_t depth,
+                            int32_t planes, int32_t densityUnit, double hRes, double vRes,
+                            KMFDoc** doc) override;
+    // Gives back a document createDocument handed out; any other document
+    // is refused (logged) and left alone.
+    void releaseDocument(KMFDoc* doc) override;
+    VXResult saveDocument(VXDoc* doc, bool flag) override;
+    CFStringRef lastEditFolder() override;
     void print() override;
     void trackFeature(const QString& feature) override;
     bool trackFeatureOncePerRun(const QString& feature) override;
@@ -458,6 +468,10 @@ protected:
 
 private:
     SXStartupState& startup();
+    // The quit checks: a module's work that a quit would break, and the
+    // question about running background jobs (true: go on).
+    bool isProcessing() const;
+    bool confirmQuitWithRunningJobs();
     SXFrameDocument* target() const;
     VXCoreViewController* targetViewController() const;
     SXPlugin* currentPlugin() const;
@@ -471,6 +485,10 @@ private:
     // Hides the raw-preview label when the browse footer's controls do not
     // fit beside the size slider (the combo box keeps its tool tip).
     void fitMiddleFooter();
+    // Folds the side panels the window has no room for (right first) and
+    // unfolds them when the room comes back.
+    void fitSidePanels();
+    void fitMinimumSizeToScreen(QScreen* screen);
     void scheduleFitMiddleFooter();
     void retranslate();
 
@@ -481,6 +499,9 @@ private:
     SXFrameDocuments* mDocuments = &mNoDocuments;
 
     bool mClosing = false;
+    // The documents createDocument handed out, with the references their
+    // callers still hold.
+    QHash<SXDoc*, int> mHandedOutDocs;
     bool mLaunchFinished = false;
     bool mFirstShow = true;
     mutable QMutex mPendingOpenFilesMutex;
@@ -528,6 +549,10 @@ private:
     QMetaObject::Connection mPreviewButtonConnection;
     int mToolsEnabledWithoutDoc = 0;
     bool mFitScheduled = false;
+    // The side panels folded for want of room (not by the user).
+    QSize mFrameMinimum; // the form's minimum, before a small screen bounds it
+    bool mLeftFoldedForRoom = false;
+    bool mRightFoldedForRoom = false;
 
     // Window state.
     bool mMinimizedByApp = false;

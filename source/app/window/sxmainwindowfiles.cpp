@@ -330,10 +330,20 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
         // The light browse front end of those products is not built.
         VXLogWithParams(kVXLogInitFailure, "SXMainWindow::fileOpen", 1059, "Could not open files for %s",
                         productDisplayName().toUtf8().constData());
+        tellNotOpened(request, tr("This build cannot open photos for %1.").arg(productDisplayName()));
     } else if (request.photoCount() > 0 && settings()->singleEditModePreference()) {
         if (!mayOpenOver(request)) return;
-        // A failure is logged by the plug-in manager where it arises.
-        plugins->editPhoto(request.photos.first().location, QString(), false);
+        // A failure is logged by the plug-in manager where it arises. A
+        // photo that was loaded and refused has had its message; one that
+        // never reached the load has not.
+        const QString moduleID = qs(config->isResizeProduct() ? kVXKMFPluginIDGrowix : kVXKMFPluginIDProcess);
+        const VXResult err = plugins->editPhoto(request.photos.first().location, QString(), false);
+        if (err != kVXNoErr && err != kVXErrCancelled) {
+            if (!plugins->pluginWithID(moduleID))
+                tellNotOpened(request, moduleMissingText());
+            else if (err != kVXErrModule)
+                tellNotOpened(request, tr("Error %1 occurred before the photo could be read.").arg(err));
+        }
     } else if (!request.pluginID.isNull()) {
         if (request.pluginID.isEmpty()) {
             if (request.photoCount() > 0) docs()->loadDocs(request);
@@ -345,7 +355,13 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
                 info.addPhotoLocation(photo.location, photo.value1, photo.value2);
             // The switch opens the photos with this request itself.
             info.setOpenInfo(&request);
-            if (!plugins->switchToPlugin(info) && request.firstRun) plugins->switchToHomePlugin();
+            if (!plugins->switchToPlugin(info)) {
+                // Without its module the photos never reach the load (whose
+                // failures have their own message); the switch logged why.
+                if (request.photoCount() > 0 && !plugins->pluginWithID(request.pluginID))
+                    tellNotOpened(request, moduleMissingText());
+                if (request.firstRun) plugins->switchToHomePlugin();
+            }
         }
     } else {
         if (request.photoCount() > 0) docs()->loadDocs(request);
@@ -353,6 +369,25 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
             plugins->switchToHomePlugin();
     }
     if (!request.presetFiles.isEmpty()) plugins->importPresetFiles(request.presetFiles);
+}
+
+QString SXMainWindowFiles::moduleMissingText() const {
+    return tr("The module that edits photos in %1 is not available in this build.").arg(productDisplayName());
+}
+
+void SXMainWindowFiles::tellNotOpened(const SXOpenInfo& request, const QString& reason) {
+    QStringList paths;
+    for (const SXPhotoLocationEntry& photo : request.photos)
+        if (photo.location && !docs()->docForPhotoLocation(photo.location))
+            paths << photo.location->path().toString();
+    if (paths.isEmpty()) return;
+    TessolMessageBox box(QMessageBox::Warning, productDisplayName(),
+                         paths.size() == 1
+                             ? tr("The photo %1 could not be opened.").arg(paths.first())
+                             : tr("These photos could not be opened:\n%1").arg(paths.join('\n')),
+                         QMessageBox::Ok, activeWindow());
+    box.setInformativeText(reason);
+    box.exec();
 }
 
 void SXMainWindowFiles::dragEnter(QDragEnterEvent* event) {
@@ -988,7 +1023,8 @@ int SXMainWindowFiles::saveTargetDocumentAs() {
 void SXMainWindowFiles::answerDialogs(const QStringList& buttons) {
     mScriptedButtons = buttons;
     TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
-        mShownDialogs << request.title;
+        // A box without a title (the quit confirmation) is known by its text.
+        mShownDialogs << (request.title.isEmpty() ? request.text : request.title);
         if (mScriptedButtons.isEmpty()) return headlessAnswer(request);
         return answerByText(request, mScriptedButtons.takeFirst());
     });

@@ -162,6 +162,10 @@ signals:
 private:
     void deferredDropEvent();
     bool mayOpenOver(SXOpenInfo& request);
+    // Tells the user which of the request's photos did not open and why
+    // (the failure was logged where it arose), through the dialog seam.
+    void tellNotOpened(const SXOpenInfo& request, const QString& reason);
+    QString moduleMissingText() const;
     QString productDisplayName() const;
     void onDocWillBeRemoved(int docId);
     VXResult writeDocument(SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);

@@ -669,6 +669,17 @@ VXResult SXDocMgr::saveDocument(SXDoc* doc) {
     return saveWithRetry(doc, options);
 }
 
+VXResult SXDocMgr::saveDocumentWithPreset(SXDoc* doc, CBaseCore* preset, int32_t usage, bool flag) {
+    (void)usage, (void)flag;
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    SXDocSaveOptions options = defaultSaveOptions(doc);
+    options.preset = preset;
+    VXResult err = saveWithRetry(doc, options);
+    // A save dialog the user left without a name wrote nothing: never 0.
+    if (!err && options.nothingWritten) err = kVXErrCancelled;
+    return err;
+}
+
 void SXDocMgr::closeTarget() {
     if (mWindow) {
         mWindow->closeCurrentDoc();

@@ -37,6 +37,7 @@
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXQtPath.h"
 
+class CBaseCore;
 class SXDoc;
 class SXDocFileOp;
 class SXDocLoadInfo;
@@ -129,6 +130,14 @@ public:
     VXResult saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);
     SXDocSaveOptions defaultSaveOptions(SXDoc* doc) const;
     VXResult saveDocument(SXDoc* doc);
+    // A module's save: the document's default options with the preset's
+    // settings baked in (null: none), through the window's save-with-retry.
+    // usage and flag are the module's choices for the plug-in manager's
+    // save options; until that builder exists every save writes the photo
+    // itself with its default options. 0 written; 1007 when nothing was
+    // written (the user gave no name); else the code.
+    VXResult saveDocumentWithPreset(SXDoc* doc, CBaseCore* preset, int32_t usage, bool flag);
+
     // 0 closes the target without saving (true); 1 saves it with the profile
     // of the settings and closes it (true when saved); otherwise asks.
     bool saveTargetDocIfNeeded(int mode);

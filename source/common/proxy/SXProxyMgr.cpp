@@ -111,7 +111,14 @@ void SXProxyMgr::handleServerRequest(const VXQtServerMsg& message) {
     if (!uri || !cmdRef || VXCFStringToStd(uri) != kRoute) return;
     const std::string cmd = VXCFStringToStd(cmdRef);
 
-    if (!mApi && cmd != kServerInfo && cmd != kProxyFinished) {
+    // A new run binds to the connection it came on: a stream kept from an
+    // earlier peer (a request after its session ended) may be dead by now.
+    const bool newRun = cmd == kRunPlugin && !mRunInfo;
+    if ((!mApi || newRun) && cmd != kServerInfo && cmd != kProxyFinished) {
+        if (newRun && mApi) {
+            mApi->Release();
+            mApi = nullptr;
+        }
         auto* api = new CProxyPluginAPI;
         if (VXResult err = api->setConnection(message.connection())) {
             // A peer that never paired a message stream cannot be served.
@@ -202,8 +209,10 @@ void SXProxyMgr::runPluginSlot() {
     VXResult err = loadDocument();
     emit documentLoaded(err);
     if (err) {
-        mHost.showError(productName(mRunInfo), tr("The document failed to load."),
-                        tr("The application will now quit"));
+        const QString product = productName(mRunInfo);
+        // The plug-in hears of the failure before the application goes.
+        abandonSession(err);
+        mHost.showError(product, tr("The document failed to load."), tr("The application will now quit"));
         mHost.quit();
         return;
     }
@@ -223,8 +232,8 @@ void SXProxyMgr::runPluginSlot() {
     KMFPreset* preset = nullptr;
     if (CFDataRef params = mRunInfo->scriptingParams()) {
         if (VXResult perr = parseSettingsData(params, &preset)) {
-            VXLogEvent(perr, __FILE__, __LINE__);
-            return; // the document stays open; no module
+            abandonSession(perr); // logged by the parser; the document stays open
+            return;
         }
         mRunInfo->setScriptingParams(nullptr);
         info.setPreset(preset);
@@ -242,8 +251,24 @@ void SXProxyMgr::runPluginSlot() {
     }
     if (!info.batch) mHost.bringToFront();
     info.applyToTargetLayer = mRunInfo->smartFilterID() != nullptr;
-    if (!mHost.switchToPlugin(info)) VXLogEvent(kVXErrModule, __FILE__, __LINE__);
+    const bool switched = mHost.switchToPlugin(info);
     if (preset) preset->Release();
+    if (!switched) {
+        // No module took the session, so none will end it: the plug-in
+        // would wait for ever (its cancel would reach no module either).
+        VXLogEvent(kVXErrModule, __FILE__, __LINE__);
+        abandonSession(kVXErrModule);
+    }
+}
+
+void SXProxyMgr::abandonSession(VXResult reason) {
+    if (!mRunInfo) return;
+    // A failure must never read as success or as the user's cancel.
+    mRunInfo->mResult = (reason == kVXNoErr || reason == kResultCancelled) ? kVXErrUnknown : reason;
+    if (mApi) VXLogEvent(mApi->proxyFinished(mRunInfo), __FILE__, __LINE__);
+    const VXResult result = mRunInfo->mResult;
+    clearSession();
+    emit sessionFinished(result);
 }
 
 VXResult SXProxyMgr::loadDocument() {

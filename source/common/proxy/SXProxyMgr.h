@@ -120,6 +120,10 @@ public slots:
 private:
     SXProxyMgr();
     VXResult loadDocument();
+    // Ends a session that failed before a module took it: the plug-in gets
+    // "proxy_finished" with a non-zero result (the reason, logged already)
+    // and the session is over. The open document stays.
+    void abandonSession(VXResult reason);
     void deleteTempDoc();
     void clearSession();
 

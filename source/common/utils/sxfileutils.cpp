@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMap>
+#include <QMutexLocker>
 #include <QSet>
 
 #include <atomic>
@@ -206,18 +207,65 @@ bool SXFileUtils::isRawPlusJpgPair(const SXFileOpItemGroups* groups) {
            groups->groups[1].pairedKey.isValid();
 }
 
-VXResult SXFileUtils::setCatalogDimensions(const QString& identifier, int32_t width, int32_t height) {
-    // 1006: a size the catalog cannot record.
-    if (width == 0 || height == 0) return VXLogEvent(1006, "sxfileutils", __LINE__);
-    return setCatalogOrientationAndDimensions(identifier, -1, width, height);
+VXResult SXFileUtils::readPhotoForIdentifier(VXExploreService* service, const QString& identifier,
+                                             VXExplorePhoto** photo) {
+    if (!photo) {
+        VX_SOFT_ASSERT(photo, return kVXErrBadArgument);
+    }
+    *photo = nullptr;
+    if (!service || identifier.isEmpty()) return kVXNoErr;
+    // A path names the photo at that place; anything else is an item's GUID.
+    VXExploreKey key;
+    if (identifier.startsWith(QLatin1Char('/'))) {
+        // A path the catalog has never seen names no photo.
+        if (service->keyFromPath(VXQtPath(identifier), &key) != kVXNoErr) return kVXNoErr;
+    } else {
+        VXExploreBaseItem* item = nullptr;
+        if (VXResult err = service->readCopy(identifier, 0, &item)) return err;
+        if (!item) return kVXNoErr;
+        key = item->key();
+        item->Release();
+    }
+    // Versions count as photos: each keeps a pixel size of its own.
+    return service->readPhotoCopy(key, photo);
 }
 
-VXResult SXFileUtils::setCatalogOrientationAndDimensions(const QString& identifier, int32_t, int32_t,
-                                                         int32_t) {
-    static std::atomic<bool> said{false};
+namespace {
+
+// orientation < 0 leaves the catalog's orientation as it is.
+VXResult writeCatalogSize(const QString& identifier, int32_t orientation, int32_t width, int32_t height) {
     VXExploreService* service = VXExploreService::sharedInstance();
-    if (!service || service->isShutDown() || identifier.isEmpty()) return kVXNoErr;
-    // The catalog does not keep photo metadata records yet.
-    logNotBuiltOnce(said, "Writing pixel dimensions into the catalog");
-    return kVXErrNotSupported;
+    if (!service || service->isShutDown()) return kVXNoErr; // no catalog in this run
+    VXExplorePhoto* photo = nullptr;
+    if (VXResult err = SXFileUtils::readPhotoForIdentifier(service, identifier, &photo)) return err;
+    if (!photo) return kVXNoErr;
+    VXResult err = kVXNoErr;
+    {
+        QMutexLocker lock(photo->itemLock());
+        VXExploreMetadata properties = photo->metadata();
+        if (orientation >= 0) properties.orientation = orientation;
+        properties.width = width;
+        properties.height = height;
+        photo->setMetadata(properties);
+        photo->setDimensions(width, height);
+    }
+    err = service->update(photo, kVXExploreWriteProperties | kVXExploreWriteDimensions, QString());
+    photo->Release();
+    return err;
+}
+
+} // namespace
+
+VXResult SXFileUtils::setCatalogDimensions(const QString& identifier, int32_t width, int32_t height) {
+    // No pixels to record: the caller's document is empty.
+    if (width <= 0 || height <= 0) return VX_LOG_EVENT(kVXErrNoTargetLayer);
+    return writeCatalogSize(identifier, -1, width, height);
+}
+
+VXResult SXFileUtils::setCatalogOrientationAndDimensions(const QString& identifier, int32_t orientation,
+                                                         int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return VX_LOG_EVENT(kVXErrNoTargetLayer);
+    // EXIF orientations 1 to 8; 0 is the catalog's "unknown".
+    if (orientation < 0 || orientation > 8) return VX_LOG_EVENT(kVXErrBadArgument);
+    return writeCatalogSize(identifier, orientation, width, height);
 }

@@ -14,6 +14,9 @@
 #include "sxfileopitems.h"
 #include "vx/core/VXResult.h"
 
+class VXExploreService;
+class VXExplorePhoto;
+
 // Names the partner of a photo in a raw+JPEG pair (the browse controller
 // answers over its result view).
 class IQueryToolsForRawPlusJpg {
@@ -72,9 +75,14 @@ QString extensionForFileType(int32_t code, const VXQtPath& path);
 // Exactly two groups, both carrying a partner key.
 bool isRawPlusJpgPair(const SXFileOpItemGroups* groups);
 
-// The catalog's record of a photo's pixel size (and orientation). A zero
-// width or height is refused with 1006; without a catalog service nothing
-// happens (0).
+// The photo (or version) an identifier names: an absolute path or a catalog
+// GUID. *photo gets a new reference, or null (result 0) when the catalog has
+// no photo of that identifier.
+VXResult readPhotoForIdentifier(VXExploreService* service, const QString& identifier, VXExplorePhoto** photo);
+
+// The catalog's record of a photo's pixel size (and EXIF orientation 0-8).
+// A zero width or height is refused with 1006; without a catalog service,
+// or for a photo the catalog does not know, nothing happens (0).
 VXResult setCatalogDimensions(const QString& identifier, int32_t width, int32_t height);
 VXResult setCatalogOrientationAndDimensions(const QString& identifier, int32_t orientation, int32_t width,
                                             int32_t height);

@@ -13,6 +13,7 @@
 
 #include "sxfileopdelegate.h"
 #include "sxfileutils.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -164,6 +165,75 @@ TEST(SXFileUtils, SmallAnswers) {
     EXPECT_FALSE(SXFileUtils::xmpSidecarPath(folder, &p, &namesFile));
     EXPECT_TRUE(p.isEmpty());
     EXPECT_FALSE(namesFile);
+}
+
+// The pixel size and orientation reach the real catalog by path and by GUID,
+// and read back; sizes with no pixels and orientations outside EXIF's are
+// refused before anything is written; a photo the catalog does not know is
+// left alone.
+TEST(SXFileUtils, CatalogDimensionsAreWrittenAndReadBack) {
+    app();
+    QTemporaryDir store, photos;
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(store.path(), true), &upgrade), 0);
+    VXExploreService::setSharedInstance(service);
+    const QString path = photos.path() + "/p.jpg";
+    touch(path);
+    bool found = false;
+    ASSERT_EQ(service->discoverPhoto(VXQtPath(path), &found), 0);
+    ASSERT_TRUE(found);
+
+    auto readBack = [&](const QString& identifier) {
+        VXExplorePhoto* photo = nullptr;
+        EXPECT_EQ(SXFileUtils::readPhotoForIdentifier(service, identifier, &photo), 0);
+        VXExploreMetadata m;
+        if (photo) m = photo->metadata();
+        if (photo) photo->Release();
+        return m;
+    };
+    ASSERT_EQ(SXFileUtils::setCatalogDimensions(path, 640, 480), 0);
+    VXExploreMetadata m = readBack(path);
+    EXPECT_EQ(m.width, 640);
+    EXPECT_EQ(m.height, 480);
+
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(SXFileUtils::readPhotoForIdentifier(service, path, &photo), 0);
+    ASSERT_TRUE(photo);
+    const QString guid = photo->guid();
+    photo->Release();
+    ASSERT_EQ(SXFileUtils::setCatalogOrientationAndDimensions(guid, 6, 480, 640), 0);
+    m = readBack(guid);
+    EXPECT_EQ(m.orientation, 6);
+    EXPECT_EQ(m.width, 480);
+    EXPECT_EQ(m.height, 640);
+
+    struct {
+        int orientation, width, height;
+        VXResult expected;
+    } refused[] = {
+        {-1, 0, 10, 1006}, {-1, 10, 0, 1006}, {3, 0, 0, 1006}, {9, 10, 10, 1005}, {-2, 10, 10, 1005}};
+    for (const auto& r : refused) {
+        const VXResult got =
+            r.orientation == -1
+                ? SXFileUtils::setCatalogDimensions(path, r.width, r.height)
+                : SXFileUtils::setCatalogOrientationAndDimensions(path, r.orientation, r.width, r.height);
+        EXPECT_EQ(got, r.expected) << r.orientation << " " << r.width << "x" << r.height;
+    }
+    m = readBack(path);
+    EXPECT_EQ(m.width, 480); // nothing refused was written
+    EXPECT_EQ(m.orientation, 6);
+
+    // Not in the catalog: no photo, nothing written, success.
+    EXPECT_EQ(SXFileUtils::setCatalogDimensions(photos.path() + "/unknown.jpg", 10, 10), 0);
+    EXPECT_EQ(SXFileUtils::setCatalogDimensions("no-such-guid", 10, 10), 0);
+    EXPECT_EQ(readBack(photos.path() + "/unknown.jpg").width, 0);
+
+    VXExploreService::setSharedInstance(nullptr);
+    service->shutdown();
+    service->Release();
+    // No catalog: nothing to do.
+    EXPECT_EQ(SXFileUtils::setCatalogDimensions(path, 10, 10), 0);
 }
 
 // ---- The delegate ----------------------------------------------------------------------------------

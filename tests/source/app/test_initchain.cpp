@@ -490,6 +490,43 @@ TEST(SXServicesStartup, TheSettingsServiceStartsOnTheCatalogWithItsFolders) {
     SXStartupServices::setShared(nullptr);
 }
 
+namespace {
+
+void collectLog(std::string_view entry, void* context) {
+    static_cast<QStringList*>(context)->append(QString::fromUtf8(entry.data(), int(entry.size())));
+}
+
+} // namespace
+
+// The presets folders: the user's is made with every missing parent; a
+// shipped data folder that is absent is said once, without a failure line,
+// and one that exists gets its presets folder.
+TEST(SXServicesStartup, PresetFoldersAreMadeWholeAndAnAbsentSystemFolderIsNoFailure) {
+    SXMainWindow* w = window();
+    const QString root =
+        QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/presetdirs");
+    QDir(root).removeRecursively();
+    QStringList lines;
+    VXLogSetSink(&collectLog, &lines);
+    SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
+    ctx.appDataFolder = root + "/new/app/data";
+    ctx.systemDataFolder = root + "/no/such/system";
+    SXNDParams params;
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(SXServicesStartup::makeNDServiceParams(ctx, &params), kVXNoErr);
+    EXPECT_TRUE(QFileInfo(root + "/new/app/data/Presets").isDir());
+    EXPECT_FALSE(QFileInfo::exists(ctx.systemDataFolder));
+    EXPECT_EQ(lines.filter("Could not make").size(), 0) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.filter("No factory presets").size(), 1) << lines.join("\n").toStdString();
+    ctx.systemDataFolder = root + "/system";
+    ASSERT_TRUE(QDir().mkpath(ctx.systemDataFolder));
+    ASSERT_EQ(SXServicesStartup::makeNDServiceParams(ctx, &params), kVXNoErr);
+    EXPECT_TRUE(QFileInfo(root + "/system/Presets").isDir());
+    EXPECT_EQ(params.factoryPresetLocation, root + "/system/Presets");
+    EXPECT_EQ(lines.filter("Could not make").size(), 0);
+    VXLogSetSink(nullptr, nullptr);
+}
+
 TEST(SXServicesStartup, TheConsistencyCheckRunsOnceAndIsThenClearedAndSaved) {
     SXMainWindow* w = window();
     auto services = installServices();

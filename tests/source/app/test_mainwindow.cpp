@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,12 +17,22 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXEmitter.h"
+#include "docmgr_support.h"
+#include "sxmainwindowfiles.h"
+#include "sxstartupservices.h"
 #include "mainwindow_support.h"
 #include "sxapplication.h"
+#include "sxdocumenthooks.h"
 #include "sxerrordialog.h"
 #include "sxframeneighbours.h"
 #include "sxhostconfig.h"
@@ -32,7 +43,11 @@
 #include "sxsoftproof.h"
 #include "sxtoolviewctrlr.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXStackSoftProof.h"
 #include "vx/imaging/VXImagingTypes.h"
@@ -331,7 +346,10 @@ TEST(SXMainWindowForm, EveryWidgetOfTheTreeExistsByObjectNameWithItsClass) {
     EXPECT_EQ(ui().mPreviewTopAreaLayout->count(), 3);
 
     // Sizes, ranges and the initial pages the form sets.
-    EXPECT_EQ(w->minimumSize(), QSize(1024, 600));
+    // The form's 1024 x 600, bounded by a smaller screen (this platform's
+    // is 800 x 600) so the window never reaches past its screen.
+    const QSize screen = w->windowHandle()->screen()->availableGeometry().size();
+    EXPECT_EQ(w->minimumSize(), QSize(1024, 600).boundedTo(screen));
     EXPECT_EQ(ui().mLeftPanel->minimumWidth(), 260);
     EXPECT_EQ(ui().mRightPanel->maximumWidth(), 700);
     EXPECT_EQ(ui().mSmallBigSliderBrowseAndNDE->minimum(), 3);
@@ -904,6 +922,48 @@ TEST(SXMainWindowLayout, SidePanelsAreRememberedPerModuleAndFollowTheArrows) {
     w->saveSidePanelSizes();
 }
 
+// A window too narrow for the expanded side panels folds the right one,
+// then the left, instead of squeezing them over the middle; the footer
+// drops its optional controls in order; widening brings everything back as
+// the user had it.
+TEST(SXMainWindowLayout, ANarrowWindowFoldsTheSidePanelsAndTheFooterInOrder) {
+    SXMainWindow* w = window();
+    w->setLeftPanelExpanded(true);
+    w->setRightPanelExpanded(true);
+    w->setViewMode(kKMFViewGrid, true);
+    TessolHSplitter* splitter = ui().mHorzSplitter;
+    auto resizeTo = [&](int width, int height) {
+        // An explicit minimum, as a small screen gives the window (0 would
+        // hand the minimum to the layout).
+        w->setMinimumSize(1, 1);
+        w->resize(width, height);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    };
+    struct {
+        int width;
+        bool leftFolded, rightFolded;
+    } rows[] = {{1600, false, false}, {1000, false, true}, {620, true, true}, {1600, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.width);
+        resizeTo(r.width, 700);
+        EXPECT_EQ(splitter->isWidgetCollapsed(ui().mLeftPanel), r.leftFolded);
+        EXPECT_EQ(splitter->isWidgetCollapsed(ui().mRightPanel), r.rightFolded);
+        // Nothing of the footer reaches past the window.
+        EXPECT_LE(ui().mRightFooterWidget->geometry().right(),
+                  ui().mRightFooterWidget->parentWidget()->width());
+        EXPECT_LE(ui().mMiddleFooterWidgetBrowse->minimumSizeHint().width(),
+                  ui().mMiddleFooterWidget->width());
+    }
+    // The user's own choice is kept: a panel folded by the user stays folded.
+    w->setRightPanelExpanded(false);
+    resizeTo(1000, 700);
+    resizeTo(1600, 700);
+    EXPECT_TRUE(splitter->isWidgetCollapsed(ui().mRightPanel));
+    EXPECT_FALSE(ui().mShowSubfolderCheckbox->isHidden());
+    w->setRightPanelExpanded(true);
+}
+
 TEST(SXMainWindowLayout, TheFilmstripKeepsItsSizesForEachState) {
     SXMainWindow* w = window();
     SXSettings* s = SXSettings::sharedInstance();
@@ -998,6 +1058,265 @@ TEST(SXMainWindowServices, TheErrorBoxNamesTheModuleAndExplainsVideoCardErrors) 
     EXPECT_TRUE(card.informativeText().startsWith("Your video card configuration is not supported."));
 }
 
+// ---- Quitting ------------------------------------------------------------------------------------
+
+namespace {
+
+// A background job that runs until the test lets it end.
+class HeldTask : public VXBackgroundTask {
+public:
+    explicit HeldTask(std::atomic<bool>* go) : VXBackgroundTask("export"), mGo(go) {}
+    VXResult run() override {
+        while (!mGo->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return 0;
+    }
+
+private:
+    std::atomic<bool>* mGo;
+};
+
+class TaskServices : public SXStartupServices {
+public:
+    VXBackgroundTaskMgr* tasks = nullptr;
+    VXBackgroundTaskMgr* backgroundTaskMgr() const override { return tasks; }
+};
+
+// Answers message boxes in order by button and records what they asked.
+struct QuitDialogs {
+    QList<QMessageBox::StandardButton> answers;
+    QList<TessolDialogRequest> asked;
+    QuitDialogs() {
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked << r;
+            return int(answers.isEmpty() ? QMessageBox::Cancel : answers.takeFirst());
+        });
+    }
+    ~QuitDialogs() { TessolDialogSeam::setResponder({}); }
+};
+
+} // namespace
+
+// With a background job running the quit asks first, with no default
+// button; Cancel keeps everything running, Ok goes on to the save prompt of
+// the open documents, and a kept document stops the quit there. Every
+// refusal leaves the window answering the local server (the closing flag
+// cleared); the last, accepted close leaves it set.
+TEST(SXMainWindowQuit, RunningJobsAreConfirmedAndEveryRefusalKeepsTheWindowAnswering) {
+    SXMainWindow* w = window();
+    auto services = std::make_shared<TaskServices>();
+    services->tasks = new VXBackgroundTaskMgr();
+    ASSERT_EQ(services->tasks->initialize(), 0);
+    SXStartupServices::setShared(services);
+    std::atomic<bool> go{false};
+    auto* task = new HeldTask(&go);
+    ASSERT_EQ(services->tasks->addTask(services->tasks->makeClientID(), task), 0);
+    task->Release();
+
+    VXRect bounds{0, 0, 16, 8};
+    KMFDoc* made = nullptr;
+    ASSERT_EQ(w->createDocument(bounds, kVXColorSpaceRGB, nullptr, 8, 4, 1, 72, 72, &made), 0);
+    auto* doc = dynamic_cast<SXDoc*>(made);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(SXDocMgr::instance()->addDoc(doc), 0);
+    SXDocMgr::instance()->setTargetDocument(doc);
+    doc->setDocState(1);
+
+    QuitDialogs d;
+    struct Step {
+        const char* name;
+        QList<QMessageBox::StandardButton> answers;
+        int boxes;
+    } steps[] = {
+        {"the confirmation is cancelled", {QMessageBox::Cancel}, 1},
+        {"the document is kept", {QMessageBox::Ok, QMessageBox::Cancel}, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        d.asked.clear();
+        d.answers = step.answers;
+        EXPECT_FALSE(w->close());
+        EXPECT_FALSE(w->isClosing());
+        ASSERT_EQ(d.asked.size(), step.boxes);
+        EXPECT_EQ(d.asked[0].title, QString());
+        EXPECT_EQ(d.asked[0].text, "Quit Confirmation");
+        EXPECT_EQ(d.asked[0].informativeText,
+                  "One or more import or export tasks are running. Are you sure you want to quit?");
+        EXPECT_EQ(d.asked[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(d.asked[0].defaultButton, QMessageBox::NoButton);
+        EXPECT_EQ(SXDocMgr::instance()->docCount(), 1);
+        EXPECT_EQ(services->tasks->activeTaskCount(), 1);
+    }
+    // Without running jobs there is no question; the document is discarded.
+    go = true;
+    services->tasks->waitUntilIdle();
+    d.asked.clear();
+    d.answers = {QMessageBox::Discard};
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(w->isClosing());
+    ASSERT_EQ(d.asked.size(), 1);
+    EXPECT_NE(d.asked[0].text, "Quit Confirmation");
+    EXPECT_EQ(SXDocMgr::instance()->docCount(), 0);
+    w->releaseDocument(made); // the caller's reference
+    SXStartupServices::setShared(nullptr);
+    services->tasks->shutdown();
+    services->tasks->Release();
+}
+
+// The documents a module has the host make, save and give back.
+TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    // Bad parameters: the library's code, nothing handed out.
+    struct {
+        const char* name;
+        VXRect bounds;
+        int32_t mode, depth, planes;
+    } bad[] = {{"empty bounds", {0, 0, 0, 10}, kVXColorSpaceRGB, 8, 4},
+               {"unknown mode", {0, 0, 10, 10}, 99, 8, 4},
+               {"unknown depth", {0, 0, 10, 10}, kVXColorSpaceRGB, 12, 4},
+               {"no planes", {0, 0, 10, 10}, kVXColorSpaceRGB, 8, 0}};
+    for (const auto& b : bad) {
+        KMFDoc* made = reinterpret_cast<KMFDoc*>(1);
+        EXPECT_EQ(host->createDocument(b.bounds, b.mode, nullptr, b.depth, b.planes, 1, 72, 72, &made), 1005)
+            << b.name;
+        EXPECT_EQ(made, nullptr) << b.name;
+    }
+    EXPECT_EQ(host->createDocument({0, 0, 10, 10}, kVXColorSpaceRGB, nullptr, 8, 4, 1, 72, 72, nullptr),
+              kVXErrNullObject);
+
+    KMFDoc* made = nullptr;
+    VXColorProfileRef srgb = nullptr;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb), 0);
+    ASSERT_EQ(host->createDocument({0, 0, 40, 30}, kVXColorSpaceRGB, srgb, 16, 4, 1, 300, 300, &made), 0);
+    VXColorProfileRelease(srgb);
+    auto* doc = dynamic_cast<SXDoc*>(made);
+    ASSERT_TRUE(doc);
+    int32_t width = 0, height = 0;
+    doc->documentSize(&width, &height);
+    EXPECT_EQ(width, 40);
+    EXPECT_EQ(height, 30);
+    EXPECT_EQ(doc->depth(), 16);
+    EXPECT_EQ(SXDocMgr::instance()->indexOfDoc(doc), -1); // the module's, not an open document
+
+    // A document the host did not hand out is refused and keeps its
+    // references; the handed-out one is freed by its one release (a second
+    // release is refused, not a double free).
+    auto* foreign = new SXDoc();
+    host->releaseDocument(foreign);
+    EXPECT_EQ(foreign->RefCount(), 1);
+    foreign->Release();
+    doc->AddRef(); // watch it
+    host->releaseDocument(made);
+    EXPECT_EQ(doc->RefCount(), 1);
+    host->releaseDocument(made);
+    EXPECT_EQ(doc->RefCount(), 1);
+    doc->Release();
+
+    // saveDocument writes the module's document to its path as a real file.
+    const QString dir = docmgrtest::freshFolder("hostsave");
+    const QString path = dir + "/module.tif";
+    VXDocRef native = docmgrtest::makeGradientDoc(48, 32);
+    VXDocSetPath(native, QFile::encodeName(path).constData());
+    EXPECT_EQ(host->saveDocument(native, false), 0);
+    VXDocRelease(native);
+    EXPECT_EQ(docmgrtest::typeOfFile(path), kVXImageFormatTIFF);
+    VXDocRef back = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &back),
+              0);
+    EXPECT_EQ(VXDocGetBounds(back).width, 48);
+    EXPECT_EQ(VXDocGetBounds(back).height, 32);
+    VXDocRelease(back);
+    // A document that cannot load: its code, nothing written.
+    EXPECT_EQ(host->saveDocument(nullptr, false), kVXErrNullObject);
+
+    // The target document is saved to its own file; settings to bake in
+    // need the edit stack and say so.
+    const QString targetPath = dir + "/target.tif";
+    auto* target = new SXDoc();
+    VXDocRef source = docmgrtest::makeGradientDoc(20, 10);
+    VXDocSetPath(source, QFile::encodeName(targetPath).constData());
+    ASSERT_EQ(target->loadNativeDoc(source, 0, 0, 0, false), 0);
+    VXDocRelease(source);
+    ASSERT_EQ(SXDocMgr::instance()->addDoc(target), 0);
+    SXDocMgr::instance()->setTargetDocument(target);
+    target->setDocState(1);
+    CFRef<CFDataRef> settingsData(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("x"), 1));
+    EXPECT_EQ(host->saveTargetDocumentWithPreset(settingsData), kVXErrNotSupported);
+    EXPECT_FALSE(QFileInfo::exists(targetPath));
+    EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), 0);
+    EXPECT_EQ(docmgrtest::typeOfFile(targetPath), kVXImageFormatTIFF);
+    SXDocMgr::instance()->removeDoc(target);
+    target->Release();
+
+    // The edit options kept by the settings name no folder yet.
+    EXPECT_EQ(host->lastEditFolder(), nullptr);
+}
+
+// Open documents reach the document manager's target and the catalog
+// through the window's hooks: a catalogued photo has its GUID, a photo
+// outside the catalog none, and a document saved under another name is
+// the new file's.
+TEST(SXMainWindowServices, DocumentsKnowTheTargetAndTheirCatalogGuid) {
+    window();
+    const QString dir = docmgrtest::freshFolder("guids");
+    const QString store = docmgrtest::freshFolder("guidstore");
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(store, true), &upgrade), 0);
+    VXExploreService::setSharedInstance(service);
+    const QString a = dir + "/a.jpg", b = dir + "/b.jpg", outside = dir + "/outside.jpg";
+    for (const QString& p : {a, b, outside})
+        ASSERT_EQ(docmgrtest::writePhoto(p, kVXImageFormatJPEG, 8, 8), 0);
+    VXExploreKey keyA, keyB;
+    bool found = false;
+    ASSERT_EQ(service->discoverPhoto(VXQtPath(a), &found), 0);
+    ASSERT_EQ(service->discoverPhoto(VXQtPath(b), &found), 0);
+    ASSERT_EQ(service->keyFromPath(VXQtPath(a), &keyA), 0);
+    ASSERT_EQ(service->keyFromPath(VXQtPath(b), &keyB), 0);
+
+    auto docAt = [](const QString& path) {
+        auto* doc = new SXDoc();
+        VXDocRef native = docmgrtest::makeGradientDoc(8, 8);
+        VXDocSetPath(native, QFile::encodeName(path).constData());
+        EXPECT_EQ(doc->loadNativeDoc(native, 0, 0, 0, false), 0);
+        VXDocRelease(native);
+        return doc;
+    };
+    SXDoc* doc = docAt(a);
+    // By path (the key an open request carries is the path's, not the catalog's).
+    doc->setExploreKey(VXExploreKey(a, VXExploreKey::kOriginClient, 2));
+    EXPECT_EQ(doc->photoGuid(), keyA.value());
+    // By the catalog's key, while the document is at that photo's path.
+    doc->setExploreKey(keyA);
+    EXPECT_EQ(doc->photoGuid(), keyA.value());
+    // Saved as another catalogued file: that file's GUID, not the old one's.
+    VXDocSetPath(doc->document(), QFile::encodeName(b).constData());
+    EXPECT_EQ(doc->photoGuid(), keyB.value());
+    // Not in the catalog: none.
+    VXDocSetPath(doc->document(), QFile::encodeName(outside).constData());
+    EXPECT_EQ(doc->photoGuid(), QString());
+    EXPECT_EQ(SXCatalogGuidForDocument(nullptr, keyA, VXQtPath(a)), QString());
+
+    // The target is the document manager's.
+    EXPECT_EQ(SXDoc::targetDocument(), SXDocMgr::instance()->targetDocument());
+    ASSERT_EQ(SXDocMgr::instance()->addDoc(doc), 0);
+    SXDocMgr::instance()->setTargetDocument(doc);
+    EXPECT_EQ(SXDoc::targetDocument(), doc);
+    SXDocMgr::instance()->removeDoc(doc);
+    EXPECT_EQ(SXDoc::targetDocument(), nullptr);
+    doc->Release();
+
+    // Without a catalog nothing is resolved.
+    VXExploreService::setSharedInstance(nullptr);
+    SXDoc* later = docAt(a);
+    later->setExploreKey(keyA);
+    EXPECT_EQ(later->photoGuid(), QString());
+    later->Release();
+    service->shutdown();
+    service->Release();
+}
+
 TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
     SXMainWindow* w = window();
     KMFHost* host = w;
@@ -1027,10 +1346,6 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
     EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
     EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
     // Operations whose subsystem is not built answer so, never success.
-    VXRect bounds{0, 0, 10, 10};
-    KMFDoc* made = reinterpret_cast<KMFDoc*>(1);
-    EXPECT_EQ(host->createDocument(bounds, 3, nullptr, 8, 3, 1, 72, 72, &made), kVXErrNotSupported);
-    EXPECT_EQ(made, nullptr);
     EXPECT_EQ(host->backupCatalog(), kVXErrNotSupported);
     EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
     EXPECT_EQ(host->filmstrip(), nullptr);

@@ -28,6 +28,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/core/VXLog.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -614,4 +615,61 @@ TEST(SXMainWindowFiles, DropsOpenLocalPathsOnly) {
     enter.ignore();
     f.files->dragEnter(&enter);
     EXPECT_TRUE(enter.isAccepted());
+}
+
+namespace {
+
+void collectLog(std::string_view entry, void* context) {
+    static_cast<QStringList*>(context)->append(QString::fromUtf8(entry.data(), int(entry.size())));
+}
+
+} // namespace
+
+// A photo whose module cannot be switched to (none is loaded here) is not
+// opened whatever it holds, and the user is told which file and why, once;
+// the failure is logged once, by the switch.
+TEST(SXMainWindowFiles, APhotoWhoseModuleIsMissingIsNamedToTheUser) {
+    Fixture f;
+    const QString dir = freshFolder("nomodule");
+    struct {
+        const char* name;
+        QByteArray bytes; // empty: a real photo
+    } photos[] = {{"good.jpg", {}},
+                  {"truncated.jpg", {}},
+                  {"empty.tif", QByteArray("")},
+                  {"text.tif", QByteArray("this is not a picture\n")}};
+    for (auto& p : photos) {
+        const QString path = dir + "/" + p.name;
+        if (QString(p.name) == "good.jpg" || QString(p.name) == "truncated.jpg") {
+            ASSERT_EQ(0, writePhoto(path, kVXImageFormatJPEG));
+            if (QString(p.name) == "truncated.jpg") {
+                QByteArray all = docmgrtest::fileBytes(path);
+                ASSERT_TRUE(docmgrtest::writeBytes(path, all.left(all.size() / 2)));
+            }
+        } else {
+            ASSERT_TRUE(docmgrtest::writeBytes(path, p.bytes));
+        }
+    }
+    for (bool singleEdit : {false, true}) {
+        SXSettings::sharedInstance()->setSingleEditModePreference(singleEdit);
+        for (const auto& p : photos) {
+            SCOPED_TRACE(std::string(p.name) + (singleEdit ? " single edit" : ""));
+            const QString path = dir + "/" + p.name;
+            Dialogs d;
+            QStringList lines;
+            VXLogSetSink(&collectLog, &lines);
+            f.files->openFileList({path});
+            VXLogSetSink(nullptr, nullptr);
+            EXPECT_EQ(SXDocMgr::instance()->docCount(), 0);
+            ASSERT_EQ(d.asked.size(), 1);
+            EXPECT_TRUE(d.asked[0].text.contains(path)) << d.asked[0].text.toStdString();
+            EXPECT_FALSE(d.asked[0].informativeText.isEmpty());
+            if (!singleEdit) {
+                EXPECT_TRUE(d.asked[0].informativeText.contains("not available"));
+                EXPECT_EQ(lines.filter("no module com.tessolsoftware.kmf.growixplugin").size(), 1)
+                    << lines.join("\n").toStdString().c_str();
+            }
+        }
+    }
+    SXSettings::sharedInstance()->setSingleEditModePreference(false);
 }

@@ -367,6 +367,66 @@ TEST_F(ProxySession, AFailedLoadTellsTheUserAndQuits) {
     EXPECT_TRUE(mSwitchedTo.isEmpty());
 }
 
+// A session that no module takes (the switch fails, the settings cannot be
+// read, the document cannot be loaded) still ends with "proxy_finished" and
+// a non-zero result that is not the user's cancel; a later cancel of the
+// plug-in finds no session and changes nothing.
+TEST_F(ProxySession, ASessionNoModuleTookStillEndsWithProxyFinishedAndAFailure) {
+    struct Case {
+        const char* name;
+        bool switchFails;
+        bool badSettings;
+        ProxyTestClient::Fault fault;
+    } cases[] = {
+        {"switch fails", true, false, ProxyTestClient::Fault::None},
+        {"settings unreadable", false, true, ProxyTestClient::Fault::None},
+        {"load fails", false, false, ProxyTestClient::Fault::ShortTileData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SXProxyHost host = SXProxyMgr::instance()->host();
+        bool asked = false;
+        if (c.switchFails)
+            host.switchToPlugin = [&](SXPluginSwitchInfo&) {
+                asked = true;
+                return false;
+            };
+        SXProxyMgr::instance()->setHost(host);
+        mErrors.clear();
+        mSent = false;
+        ProxyTestClient::Options o;
+        o.fault = c.fault;
+        startSession(kProductTypeGrowix, o, [&](CRunInfo* run) {
+            if (!c.badSettings) return;
+            // Combined settings cut short: the extended part's length runs
+            // past the end.
+            KMFPreset* preset = new KMFPreset(QByteArray("settings"));
+            preset->setExtendedData(QByteArray("extended"));
+            QByteArray cut = SXProxyMgr::combinedSettingsData(preset);
+            preset->Release();
+            cut.chop(1);
+            CFRef<CFDataRef> d(
+                CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(cut.constData()), cut.size()));
+            run->setScriptingParams(d);
+            run->mDisplayOptions = 2;
+        });
+        ASSERT_TRUE(waitFinished());
+        EXPECT_NE(mClient->pluginResult(), 0);
+        EXPECT_NE(mClient->pluginResult(), kResultCancelled);
+        EXPECT_FALSE(SXProxyMgr::instance()->sessionRunning());
+        EXPECT_EQ(asked, c.switchFails);
+        EXPECT_EQ(mErrors.size(), c.fault == ProxyTestClient::Fault::None ? 0u : 1u);
+        std::atomic<VXResult> cancel{1};
+        std::thread t([&] { cancel = mClient->api()->proxyCancel(); });
+        ASSERT_TRUE(pumpUntil([&] { return cancel.load() != 1; }));
+        t.join();
+        EXPECT_FALSE(SXProxyMgr::instance()->sessionRunning());
+        mClient.reset();
+        mEndModes.clear();
+        SetUp(); // the default host again
+    }
+}
+
 TEST_F(ProxySession, ARunFromAPeerWithoutAMessageStreamIsRefused) {
     uint16_t port = 0;
     ASSERT_EQ(

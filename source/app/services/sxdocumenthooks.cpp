@@ -1,0 +1,50 @@
+#include "sxdocumenthooks.h"
+
+#include <QFileInfo>
+
+#include "SXDoc.h"
+#include "SXDocMgr.h"
+#include "vx/framework/VXExploreService.h"
+
+namespace {
+
+QString cleanAbsolute(const VXQtPath& path) {
+    return QFileInfo(path.toString()).absoluteFilePath();
+}
+
+} // namespace
+
+QString SXCatalogGuidForDocument(VXExploreService* service, const VXExploreKey& key, const VXQtPath& path) {
+    if (!service || service->isShutDown()) return QString();
+    if (key.isValid() && key.origin() == VXExploreKey::kOriginCatalog) {
+        VXQtPath itemPath;
+        // The item may be gone from the catalog meanwhile: then the path
+        // decides, as for a document that never had a catalog key.
+        if (service->pathForKey(key, &itemPath) == kVXNoErr &&
+            (path.isEmpty() || cleanAbsolute(itemPath) == cleanAbsolute(path)))
+            return key.value();
+    }
+    if (path.isEmpty()) return QString();
+    VXExploreKey atPath;
+    // Not catalogued is an ordinary answer here, not a failure.
+    if (service->keyFromPath(path, &atPath) != kVXNoErr) return QString();
+    return atPath.value();
+}
+
+void SXInstallDocumentHooks(KMFHost* host) {
+    if (!host) {
+        SXDoc::setTargetDocumentProvider({});
+        SXDoc::setModuleHost(nullptr);
+        SXDoc::setPhotoGuidResolver({});
+        return;
+    }
+    SXDoc::setTargetDocumentProvider([] { return SXDocMgr::instance()->targetDocument(); });
+    SXDoc::setModuleHost(host);
+    SXDoc::setPhotoGuidResolver([](const VXExploreKey& key, const VXQtPath& path) {
+        // Asked each time: the document's path changes with a Save As.
+        VXExploreService* service = VXExploreService::sharedInstanceAddRef();
+        const QString guid = SXCatalogGuidForDocument(service, key, path);
+        if (service) service->Release();
+        return guid;
+    });
+}
