@@ -669,7 +669,7 @@ VXResult SXDocMgr::saveDocument(SXDoc* doc) {
     return saveWithRetry(doc, options);
 }
 
-VXResult SXDocMgr::saveDocumentWithPreset(SXDoc* doc, CBaseCore* preset, int32_t usage, bool flag) {
+VXResult SXDocMgr::saveDocumentWithPreset(SXDoc* doc, VXNDPresetWrapper* preset, int32_t usage, bool flag) {
     (void)usage, (void)flag;
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
     SXDocSaveOptions options = defaultSaveOptions(doc);

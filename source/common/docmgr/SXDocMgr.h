@@ -136,7 +136,7 @@ public:
     // save options; until that builder exists every save writes the photo
     // itself with its default options. 0 written; 1007 when nothing was
     // written (the user gave no name); else the code.
-    VXResult saveDocumentWithPreset(SXDoc* doc, CBaseCore* preset, int32_t usage, bool flag);
+    VXResult saveDocumentWithPreset(SXDoc* doc, VXNDPresetWrapper* preset, int32_t usage, bool flag);
 
     // 0 closes the target without saving (true); 1 saves it with the profile
     // of the settings and closes it (true when saved); otherwise asks.
