@@ -54,9 +54,9 @@ set(links_follow_the_direction_expect "")
 set(links_follow_the_direction [=[
 libs(vx_corefoundation vx_core stng vx_imaging vx_document vx_imageformats vx_fw_base vx_widgets vx_kmf
      ps_serverapi sx_hostconfig sx_settings sx_docmgr moirex_model moirex_glue sx_proxy sx_app)
-add_library(vx::core ALIAS vx_core)
+add_library(scalora::vx_core ALIAS vx_core)
 target_link_libraries(vx_core PUBLIC vx_corefoundation)
-target_link_libraries(stng PRIVATE vx::core)
+target_link_libraries(stng PRIVATE scalora::vx_core)
 target_link_libraries(vx_document PUBLIC vx_imaging PRIVATE vx_core)
 target_link_libraries(ps_serverapi PUBLIC vx_document)
 target_link_libraries(sx_settings PUBLIC vx_kmf PRIVATE sx_hostconfig)
@@ -93,8 +93,8 @@ list(APPEND cases module_links_the_application)
 set(module_links_the_application_expect "moirex_glue \\(rank 155\\) must not link sx_app \\(rank 190\\)")
 set(module_links_the_application [=[
 libs(moirex_glue sx_app)
-add_library(sx::app ALIAS sx_app)
-target_link_libraries(moirex_glue PRIVATE sx::app)
+add_library(scalora::sx_app ALIAS sx_app)
+target_link_libraries(moirex_glue PRIVATE scalora::sx_app)
 ]=])
 
 list(APPEND cases subsystem_links_a_module_above_it)
