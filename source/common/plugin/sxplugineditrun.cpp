@@ -64,9 +64,10 @@ VXResult SXPluginMgr::editPhoto(VXPhotoLocation* photo, const QString& personali
     mSaveIntermediateFiles = saveIntermediateFiles;
     if (!switchToPlugin(request)) {
         // The photo did not open in the module: there is no edit run, so no
-        // transaction may stay open to change later switches.
+        // transaction may stay open to change later switches. The switch has
+        // already logged (or shown) why, so the code goes up unlogged.
         endTransaction();
-        return VXLogEvent(kVXErrModule, __FILE__, __LINE__);
+        return kVXErrModule;
     }
     return kVXNoErr;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "SXDocSaveOptions.h"
+#include "vx/core/VXLog.h"
 #include "pluginfakes.h"
 #include "vx/framework/VXNDService.h"
 #include "sxpluginconfig.h"
@@ -442,8 +443,19 @@ TEST_F(PluginMgrTest, EditPhotoFailuresAreReportedAndLeaveNoTransaction) {
     VXPhotoLocation* missing =
         VXPhotoLocation::createWithPath(VXQtPath(tmp.filePath(QStringLiteral("gone.jpg"))));
     EXPECT_EQ(mgr->editPhoto(missing, QString(), false), kVXErrNullObject);
+    // A switch that fails has logged (or shown) its own reason: the edit run
+    // passes the code up without a second entry.
     docs.refuseLoad = true;
-    EXPECT_EQ(mgr->editPhoto(location, QString(), false), kVXErrModule);
+    QStringList lines;
+    VXLogSetSink(
+        [](std::string_view entry, void* context) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(entry.data(), int(entry.size())));
+        },
+        &lines);
+    const VXResult refused = mgr->editPhoto(location, QString(), false);
+    VXLogSetSink(nullptr, nullptr);
+    EXPECT_EQ(refused, kVXErrModule);
+    EXPECT_TRUE(lines.filter(QStringLiteral("sxplugineditrun")).isEmpty()) << lines.join('\n').toStdString();
     EXPECT_FALSE(mgr->hasOpenTransaction());
     EXPECT_EQ(mgr->transaction(), nullptr);
     EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDBrowse));
