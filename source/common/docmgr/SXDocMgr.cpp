@@ -670,10 +670,12 @@ VXResult SXDocMgr::saveDocument(SXDoc* doc) {
 }
 
 VXResult SXDocMgr::saveDocumentWithPreset(SXDoc* doc, VXNDPresetWrapper* preset, int32_t usage, bool flag) {
-    (void)usage, (void)flag;
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
-    SXDocSaveOptions options = defaultSaveOptions(doc);
-    options.preset = preset;
+    // The plug-in manager decides how a save for a module asks and where it
+    // writes: normally the user names a new file; the HDR product's round
+    // trip for a catalog host writes back in place.
+    SXDocSaveOptions options;
+    SXPluginMgr::instance()->saveOptionsForPreset(&options, doc, preset, usage, flag);
     VXResult err = saveWithRetry(doc, options);
     // A save dialog the user left without a name wrote nothing: never 0.
     if (!err && options.nothingWritten) err = kVXErrCancelled;

@@ -130,12 +130,11 @@ public:
     VXResult saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);
     SXDocSaveOptions defaultSaveOptions(SXDoc* doc) const;
     VXResult saveDocument(SXDoc* doc);
-    // A module's save: the document's default options with the preset's
-    // settings baked in (null: none), through the window's save-with-retry.
-    // usage and flag are the module's choices for the plug-in manager's
-    // save options; until that builder exists every save writes the photo
-    // itself with its default options. 0 written; 1007 when nothing was
-    // written (the user gave no name); else the code.
+    // A module's save, through the window's save-with-retry: the plug-in
+    // manager builds the options from the preset whose settings are baked in
+    // (null: none), usage (the quality value) and flag (a flattened copy that
+    // leaves the document's path and state). 0 written; 1007 when nothing
+    // was written (the user gave no name); else the code.
     VXResult saveDocumentWithPreset(SXDoc* doc, VXNDPresetWrapper* preset, int32_t usage, bool flag);
 
     // 0 closes the target without saving (true); 1 saves it with the profile

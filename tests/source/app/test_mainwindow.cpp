@@ -1213,12 +1213,25 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     EXPECT_EQ(doc->RefCount(), 1);
     doc->Release();
 
-    // saveDocument writes the module's document to its path as a real file.
+    // A module's save asks where to write (the plug-in manager's options
+    // for a save with a preset): the name given is written as a real file;
+    // no name writes nothing and answers a cancel.
+    QStringList names;
+    int asked = 0;
+    TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest&, QString*) {
+        ++asked;
+        return names.isEmpty() ? QString() : names.takeFirst();
+    });
     const QString dir = docmgrtest::freshFolder("hostsave");
     const QString path = dir + "/module.tif";
     VXDocRef native = docmgrtest::makeGradientDoc(48, 32);
     VXDocSetPath(native, QFile::encodeName(path).constData());
+    EXPECT_EQ(host->saveDocument(native, false), kVXErrCancelled);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    names = QStringList{path};
     EXPECT_EQ(host->saveDocument(native, false), 0);
+    EXPECT_EQ(asked, 2);
     VXDocRelease(native);
     EXPECT_EQ(docmgrtest::typeOfFile(path), kVXImageFormatTIFF);
     VXDocRef back = nullptr;
@@ -1244,10 +1257,13 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     CFRef<CFDataRef> settingsData(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("x"), 1));
     EXPECT_EQ(host->saveTargetDocumentWithPreset(settingsData), kVXErrNotSupported);
     EXPECT_FALSE(QFileInfo::exists(targetPath));
+    names = QStringList{targetPath};
     EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), 0);
+    EXPECT_EQ(asked, 3);
     EXPECT_EQ(docmgrtest::typeOfFile(targetPath), kVXImageFormatTIFF);
     SXDocMgr::instance()->removeDoc(target);
     target->Release();
+    TessolDialogSeam::setFileResponder({});
 
     // The edit options kept by the settings name no folder yet.
     EXPECT_EQ(host->lastEditFolder(), nullptr);
