@@ -2116,10 +2116,9 @@ VXResult SXMainWindow::saveDocument(VXDoc* doc, bool flag) {
 }
 
 CFStringRef SXMainWindow::lastEditFolder() {
-    SXDocEditOptions options;
-    options.fromXMLData(settings()->docEditOptionsData());
-    if (options.sourceFolder.isEmpty()) return nullptr;
-    return VXCFStringCreateFromStd(options.sourceFolder.toString().toStdString());
+    const VXQtPath folder = SXDocMgr::instance()->keptEditOptions().sourceFolder;
+    if (folder.isEmpty()) return nullptr;
+    return VXCFStringCreateFromStd(folder.toString().toStdString());
 }
 
 void SXMainWindow::print() {

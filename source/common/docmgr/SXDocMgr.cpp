@@ -159,13 +159,8 @@ SXDocMgr* SXDocMgr::instance() {
 SXDocMgr::SXDocMgr()
     : mQueue(std::make_unique<CBaseTaskQueue>()), mPluginDocs(std::make_unique<SXDocMgrPluginDocs>(this)) {
     // Saves ask for the edit options' profile when the catalog names it.
-    SXDoc::setDocEditProfileNameProvider([]() -> QString {
-        SXSettings* settings = SXSettings::sharedInstance();
-        if (!settings) return QString();
-        SXDocEditOptions saved;
-        saved.fromXMLData(settings->docEditOptionsData());
-        return saved.colorProfile;
-    });
+    SXDoc::setDocEditProfileNameProvider(
+        []() -> QString { return instance()->keptEditOptions().colorProfile; });
 }
 
 SXDocMgr::~SXDocMgr() {
@@ -328,9 +323,7 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
 
     options.mode = request.mode;
     if (request.useSavedEditOptions) {
-        SXDocEditOptions saved;
-        if (settings) saved.fromXMLData(settings->docEditOptionsData());
-        options = saved;
+        options = keptEditOptions();
     } else {
         options = request.editOptions;
     }
@@ -361,11 +354,7 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
             request.confirmed = true;
         }
         options.hideDontAskBox = true;
-        if (settings) {
-            QByteArray data;
-            options.appendXMLData(data);
-            settings->setDocEditOptionsData(data);
-        }
+        setKeptEditOptions(options);
         return accepted;
     }
     const bool docsOpen = currentPlugin && currentPlugin->pluginInfo()->supportNonDestructiveEditing()
@@ -632,6 +621,24 @@ VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path,
     return result;
 }
 
+SXDocEditOptions SXDocMgr::keptEditOptions() const {
+    SXDocEditOptions kept;
+    if (SXSettings* settings = SXSettings::sharedInstance()) kept.fromXMLData(settings->docEditOptionsData());
+    kept.copyFolder = mKeptCopyFolder;
+    kept.sourceFolder = mKeptSourceFolder;
+    return kept;
+}
+
+void SXDocMgr::setKeptEditOptions(const SXDocEditOptions& options) {
+    mKeptCopyFolder = options.copyFolder;
+    mKeptSourceFolder = options.sourceFolder;
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return;
+    QByteArray data;
+    options.appendXMLData(data);
+    settings->setDocEditOptionsData(data);
+}
+
 SXDocSaveOptions SXDocMgr::defaultSaveOptions(SXDoc* doc) const {
     SXDocSaveOptions options;
     if (!doc) return options;
@@ -706,9 +713,7 @@ bool SXDocMgr::saveTargetStep(int mode) {
         SXSettings* settings = SXSettings::sharedInstance();
         QString name;
         if (settings) {
-            SXDocEditOptions saved;
-            saved.fromXMLData(settings->docEditOptionsData());
-            name = saved.colorProfile;
+            name = keptEditOptions().colorProfile;
             if (SXHostConfig::launchHost() == 2) {
                 switch (settings->lightroomColorspace()) {
                 case 0:

@@ -129,6 +129,12 @@ public:
     // Writes the document on the queue under the shared progress; the task's code.
     VXResult saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);
     SXDocSaveOptions defaultSaveOptions(SXDoc* doc) const;
+    // The edit options the settings keep: the stored keys as the settings
+    // hold them, with the copies folder and the source folder, which are not
+    // stored and last for this session only.
+    SXDocEditOptions keptEditOptions() const;
+    // Writes the stored keys to the settings and keeps the two folders.
+    void setKeptEditOptions(const SXDocEditOptions& options);
     VXResult saveDocument(SXDoc* doc);
     // A module's save, through the window's save-with-retry: the plug-in
     // manager builds the options from the preset whose settings are baked in
@@ -201,6 +207,8 @@ private:
     SXDoc* mDocBeingSaved = nullptr;
     bool mQueueReady = false;
     int32_t mLastLoadCount = 0;
+    VXQtPath mKeptCopyFolder;
+    VXQtPath mKeptSourceFolder;
     SXDoc* mTarget = nullptr;
     SXDocMgrWindow* mWindow = nullptr;
     std::map<SXDoc*, std::unique_ptr<SXDocPluginFace>> mFaces;

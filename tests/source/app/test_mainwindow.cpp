@@ -1265,7 +1265,27 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     target->Release();
     TessolDialogSeam::setFileResponder({});
 
-    // The edit options kept by the settings name no folder yet.
+    // The edit options kept by the settings name no folder yet. Once the
+    // kept options have a source folder, that folder is the answer, and the
+    // stored keys beside it are those of the options written.
+    SXDocMgr* docs = SXDocMgr::instance();
+    const SXDocEditOptions before = docs->keptEditOptions();
+    EXPECT_EQ(host->lastEditFolder(), nullptr);
+    SXDocEditOptions edited = before;
+    edited.copyFolder = VXQtPath(dir + "/copies", true);
+    edited.sourceFolder = VXQtPath(dir, true);
+    edited.bitDepth = 8;
+    docs->setKeptEditOptions(edited);
+    CFRef<CFStringRef> folder(host->lastEditFolder());
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(VXQtPath(QString::fromStdString(VXCFStringToStd(folder)), true), VXQtPath(dir, true));
+    const SXDocEditOptions kept = docs->keptEditOptions();
+    EXPECT_EQ(kept.copyFolder, edited.copyFolder);
+    EXPECT_EQ(kept.bitDepth, 8);
+    SXDocEditOptions stored;
+    ASSERT_EQ(stored.fromXMLData(SXSettings::sharedInstance()->docEditOptionsData()), 0);
+    EXPECT_EQ(stored.bitDepth, 8);
+    docs->setKeptEditOptions(before);
     EXPECT_EQ(host->lastEditFolder(), nullptr);
 }
 
