@@ -578,8 +578,12 @@ void SXMainWindow::fileOpenSlot(const QStringList& files) {
 }
 
 void SXMainWindow::openPendingFiles() {
-    // Files wait while a modal progress runs and until the launch finished.
-    if (TessolProgressMgr::sharedInstance()->progressRunning() || !mLaunchFinished) {
+    // Files wait while a modal progress runs and until the launch finished,
+    // and while the document manager loads or writes: its questions and its
+    // wait for the worker turn the event loop before the loaded photos are
+    // opened, and an open started in there would run inside that load.
+    if (TessolProgressMgr::sharedInstance()->progressRunning() || !mLaunchFinished ||
+        SXDocMgr::instance()->busy()) {
         mOpenFileTimer->start(50);
         return;
     }

@@ -65,6 +65,18 @@ private:
     std::shared_ptr<bool> mDone = std::make_shared<bool>(false);
 };
 
+// Counts a load or file task as running for SXDocMgr::busy.
+class BusyScope {
+public:
+    explicit BusyScope(std::atomic<int32_t>& depth) : mDepth(depth) { ++mDepth; }
+    ~BusyScope() { --mDepth; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    std::atomic<int32_t>& mDepth;
+};
+
 bool onGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -368,6 +380,7 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
 }
 
 VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressDelay) {
+    BusyScope busyScope(mBusyDepth);
     TaskCompletion completion(this);
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (progress->progressRunning()) {
@@ -405,6 +418,7 @@ VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressD
 }
 
 int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
+    BusyScope busyScope(mBusyDepth);
     SXDocFileOp* task = new SXDocFileOp();
     SXDocEditOptions options;
     int32_t count = 0;

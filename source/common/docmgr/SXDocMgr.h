@@ -23,6 +23,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -180,6 +181,11 @@ public:
     SXDoc* documentOfFace(const SXPluginDoc* face) const;
 
     int32_t lastLoadCount() const { return mLastLoadCount; }
+    // True while a load or a queued file task is under way on the GUI thread.
+    // Such a call turns the event loop (its questions, its progress, the wait
+    // for the worker's completion) while its results are not yet opened, so
+    // whoever starts new opens from the event loop waits until this is false.
+    bool busy() const { return mBusyDepth.load() > 0; }
 
     // Answers for the dialogs that settle edit options (Edit In, add as
     // layer, send-to folder). Without one, the options stand as settled and
@@ -207,6 +213,7 @@ private:
     SXDoc* mDocBeingSaved = nullptr;
     bool mQueueReady = false;
     int32_t mLastLoadCount = 0;
+    std::atomic<int32_t> mBusyDepth{0}; // nested loads and file tasks
     VXQtPath mKeptCopyFolder;
     VXQtPath mKeptSourceFolder;
     SXDoc* mTarget = nullptr;

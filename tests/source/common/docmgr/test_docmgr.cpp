@@ -441,6 +441,57 @@ TEST(SXDocMgrLoadTest, EditOptionsDialogsDecideTheRequest) {
     mgr->setEditOptionsAsker(nullptr);
 }
 
+// A load turns the event loop before its photos are opened (its questions,
+// its progress, the wait for the worker's completion). Whatever runs there
+// sees the manager busy from the first question until the photos are open,
+// also while no progress is running, so that it does not start an open
+// inside the load.
+TEST(SXDocMgrLoadTest, ALoadIsBusyUntilItsPhotosAreOpen) {
+    CleanManager clean;
+    Dialogs dialogs;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    const QStringList photos = writePhotos(freshFolder(QStringLiteral("busy")), 1);
+    struct Sample {
+        bool progress;
+        bool busy;
+        int docs;
+    };
+    QList<Sample> samples;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        samples.append(
+            {TessolProgressMgr::sharedInstance()->progressRunning(), mgr->busy(), mgr->docCount()});
+    });
+    mgr->setEditOptionsAsker([&](SXOpenInfo&, SXDocEditOptions& options, int) {
+        // A modal question runs the event loop.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        options.action = SXDocEditOptions::kActionEditOriginal;
+        return true;
+    });
+    EXPECT_FALSE(mgr->busy());
+    SXOpenInfo info;
+    VXPhotoLocation* l = VXPhotoLocation::createWithPath(VXQtPath(photos.first()));
+    info.appendPhoto(l);
+    l->Release();
+    info.pluginID = VXQtStringFromCF(kVXKMFPluginIDStratix);
+    info.useSavedEditOptions = false;
+    probe.start();
+    EXPECT_EQ(1, mgr->loadDocs(info));
+    probe.stop();
+    mgr->setEditOptionsAsker(nullptr);
+    EXPECT_FALSE(mgr->busy());
+    ASSERT_FALSE(samples.isEmpty());
+    bool quietAndBusy = false;
+    for (const Sample& s : samples) {
+        EXPECT_TRUE(s.busy);
+        EXPECT_EQ(s.docs, 0);
+        quietAndBusy = quietAndBusy || (!s.progress && s.busy);
+    }
+    EXPECT_TRUE(quietAndBusy); // the question, before any progress
+}
+
 // A module switch hands the document manager its caller's request: the
 // switch's face loads that object, so what the caller set on it (not to make
 // the photos the target, a host's round trip, the module to return to) holds,
