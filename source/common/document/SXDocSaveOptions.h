@@ -20,6 +20,7 @@ public:
         quality = other.quality;
         flatCopy = other.flatCopy;
         preset = other.preset;
+        presetUsage = other.presetUsage;
         directSave = other.directSave;
         fileType = other.fileType;
         convertProfile = other.convertProfile;
@@ -45,6 +46,7 @@ public:
     int32_t quality = 100;
     bool flatCopy = false;               // a flattened copy; the document keeps its path and state
     VXNDPresetWrapper* preset = nullptr; // settings to bake in (not owned); null for none
+    int32_t presetUsage = 0;             // what the save is for (1 a module's save); never a quality
     bool directSave = false;             // exportToPath writes the document's own pixels
     int32_t fileType = 0;                // image-format type code (2 JPEG, 3 TIFF, 4 PSD, 7 PSB, 8 PNG ...)
     bool convertProfile = false;

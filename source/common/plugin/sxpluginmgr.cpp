@@ -474,11 +474,13 @@ void SXPluginMgr::notifyDocDidSave(const KMFDocSaveMsg& message) {
 }
 
 void SXPluginMgr::saveOptionsForPreset(SXDocSaveOptions* out, SXDoc*, VXNDPresetWrapper* preset,
-                                       int32_t quality, bool flatCopy) const {
+                                       int32_t usage, bool flatCopy) const {
     if (!out) return;
     *out = SXDocSaveOptions();
     out->preset = preset;
-    out->quality = quality;
+    // The integer says what the save is for; the JPEG quality keeps its
+    // default (a usage of 1 taken as quality wrote a quality-1 JPEG).
+    out->presetUsage = usage;
     out->flatCopy = flatCopy;
     // The catalog application and Capture One take the edited file back
     // where they handed it over: the HDR product's result is written there.

@@ -130,11 +130,12 @@ public:
     void notifyDocDidSave(const KMFDocSaveMsg& message);
     void importPresetFiles(const QList<VXQtPath>& paths);
     // The options a document is saved with when settings are baked in: the
-    // preset (not owned), the JPEG quality and the flat-copy flag, asking
+    // preset (not owned), what the save is for (a module's save passes 1;
+    // the JPEG quality keeps its default) and the flat-copy flag, asking
     // for a location and writing a new file, except for the HDR product in
     // a run of the catalog application or Capture One, which saves back in
     // place. The document is the one to be saved.
-    void saveOptionsForPreset(SXDocSaveOptions* out, SXDoc* doc, VXNDPresetWrapper* preset, int32_t quality,
+    void saveOptionsForPreset(SXDocSaveOptions* out, SXDoc* doc, VXNDPresetWrapper* preset, int32_t usage,
                               bool flatCopy) const;
     void showLoadErrors();
     VXResult applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset* preset, int threads,

@@ -590,15 +590,16 @@ TEST_F(PluginMgrTest, SaveOptionsForPresetStartEmptyAndAskForANewFile) {
         SXDocSaveOptions options;
         options.directSave = true;
         options.fileType = 4;
-        mgr->saveOptionsForPreset(&options, nullptr, preset, 85, true);
+        mgr->saveOptionsForPreset(&options, nullptr, preset, 1, true);
         EXPECT_EQ(preset, options.preset);
-        EXPECT_EQ(85, options.quality);
+        EXPECT_EQ(1, options.presetUsage);
+        EXPECT_EQ(100, options.quality); // a module's save (usage 1) is never a quality-1 JPEG
         EXPECT_TRUE(options.flatCopy);
         EXPECT_TRUE(options.askForLocation);
         EXPECT_TRUE(options.saveAsNewFile);
         EXPECT_FALSE(options.directSave);
         EXPECT_EQ(0, options.fileType);
     }
-    mgr->saveOptionsForPreset(nullptr, nullptr, preset, 85, true);
+    mgr->saveOptionsForPreset(nullptr, nullptr, preset, 1, true);
     preset->Release();
 }
