@@ -29,13 +29,18 @@ function(scalora_add_test name)
   file(WRITE ${labels_file}
     "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
-  # One build target per label (scalora_tests_<label>), so a build that runs
-  # only some labels (the ThreadSanitizer pass runs "threads") compiles only
-  # the executables it runs.
-  foreach(label IN LISTS T_LABELS)
+  scalora_test_label_targets(${name} ${T_LABELS})
+endfunction()
+
+# One build target per label (scalora_tests_<label>), so a build that runs
+# only some labels (the ThreadSanitizer pass runs "threads") compiles only
+# the executables it runs. A test added with plain add_test names its
+# executable here too, or a pass that runs its label finds nothing to run.
+function(scalora_test_label_targets target)
+  foreach(label IN LISTS ARGN)
     if(NOT TARGET scalora_tests_${label})
       add_custom_target(scalora_tests_${label})
     endif()
-    add_dependencies(scalora_tests_${label} ${name})
+    add_dependencies(scalora_tests_${label} ${target})
   endforeach()
 endfunction()
