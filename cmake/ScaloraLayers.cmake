@@ -112,9 +112,22 @@ function(_scalora_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# The targets <target> links directly, aliases resolved. Generator
-# expressions are reduced to the target they name ($<LINK_ONLY:x> is how a
-# static library records a PRIVATE link for its consumers).
+# The name a link item stands for: generator expressions reduced to the
+# target they name ($<LINK_ONLY:x> is how a static library records a PRIVATE
+# link for its consumers), and "" for the "::@(dir)" markers that links made
+# from another folder carry around them.
+function(_scalora_link_item_name item out)
+  if(item MATCHES "^::@")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  while(item MATCHES "^\\$<.*:([^:]*)>$")
+    set(item "${CMAKE_MATCH_1}")
+  endwhile()
+  set(${out} "${item}" PARENT_SCOPE)
+endfunction()
+
+# The targets <target> links directly, aliases resolved.
 function(_scalora_direct_links target out)
   get_target_property(type ${target} TYPE)
   set(deps "")
@@ -129,14 +142,8 @@ function(_scalora_direct_links target out)
     list(APPEND deps ${d})
   endif()
   set(result "")
-  foreach(dep IN LISTS deps)
-    # Links made from another folder carry "::@(dir)" markers around them.
-    if(dep MATCHES "^::@")
-      continue()
-    endif()
-    while(dep MATCHES "^\\$<.*:([^:]*)>$")
-      set(dep "${CMAKE_MATCH_1}")
-    endwhile()
+  foreach(item IN LISTS deps)
+    _scalora_link_item_name("${item}" dep)
     if(dep STREQUAL "" OR NOT TARGET ${dep})
       continue()
     endif()
