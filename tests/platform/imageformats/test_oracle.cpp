@@ -5,7 +5,6 @@
 
 using namespace fmttest;
 
-#ifdef SCALORA_IMAGEMAGICK
 namespace {
 std::string im() {
     return SCALORA_IMAGEMAGICK;
@@ -42,8 +41,3 @@ TEST(Oracle, OurFilesOpenInImageMagick) {
         EXPECT_EQ(std::string(text.begin(), text.end()), "40 30") << ext;
     }
 }
-#else
-TEST(Oracle, ImageMagickMissing) {
-    GTEST_SKIP() << "ImageMagick is not installed";
-}
-#endif

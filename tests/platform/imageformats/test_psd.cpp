@@ -125,7 +125,6 @@ TEST(Psd, ImageMagicksOwnPsdMatchesTheReference) {
     VXImageRelease(layer);
 }
 
-#ifdef SCALORA_IMAGEMAGICK
 TEST(Psd, OursOpenInImageMagickAndTheirsInOurs) {
     const std::string im = SCALORA_IMAGEMAGICK;
     for (int depth : {8, 16}) {
@@ -174,4 +173,3 @@ TEST(Psd, OursOpenInImageMagickAndTheirsInOurs) {
     EXPECT_EQ(sampleAt(VXLayerGetImage(blue), 26, 16, 2), 255u);
     EXPECT_NEAR(int(sampleAt(VXLayerGetImage(blue), 26, 16, 3)), 128, 1);
 }
-#endif
