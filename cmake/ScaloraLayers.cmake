@@ -193,6 +193,11 @@ function(scalora_check_layers)
     _scalora_direct_links(${target} deps)
     foreach(real IN LISTS deps)
       if(NOT real IN_LIST ours)
+        # The engine is built into the filter plug-in too, so outside of our
+        # core layer it may link only the thread library and Highway.
+        if(target STREQUAL "stng" AND NOT real MATCHES "^(hwy::hwy|Threads::Threads)$")
+          message(FATAL_ERROR "The scaling engine links only vx_core and Highway, not ${real}")
+        endif()
         continue() # an outside library (Qt, GoogleTest, an imported package)
       endif()
       _scalora_rank_of(${real} dep_rank)
