@@ -261,8 +261,10 @@ VXResult VXCoreFilterProtectColors::render(VXImageRef output, const VXRectF& rec
         uint16_t* s = sharp.samples.data() + i * p;
         const uint16_t* o = orig.samples.data() + i * p;
         const double luma = vxLuma(o, cp) / 65535.0;
-        double protect =
-            darks * std::max(0.0, 1.0 - luma / 0.25) + lites * std::max(0.0, (luma - 0.75) / 0.25);
+        // Full protection in the deepest and brightest eighth, fading out
+        // over the next eighth.
+        double protect = darks * std::clamp((0.25 - luma) / 0.125, 0.0, 1.0) +
+                         lites * std::clamp((luma - 0.75) / 0.125, 0.0, 1.0);
         if (cp >= 3 && skin > 0) {
             // Skin: red above green above blue, with moderate saturation.
             const double r = o[0] / 65535.0, g = o[1] / 65535.0, b = o[2] / 65535.0;

@@ -112,13 +112,24 @@ VXResult VXCoreStackBundleCrop::createInfo(IVXCoreStackCreateArchiveDelegate* de
     return kVXNoErr;
 }
 
-VXResult VXCoreStackBundleCrop::reloadInfo(CFDictionaryRef info) {
-    const VXResult err = VXCoreStackBundle::reloadInfo(info);
-    if (err) return err;
+void VXCoreStackBundleCrop::readCropKeys(CFDictionaryRef info) {
     mCropOrientation = toInt(get(info, "CropOrientation"), 1);
     mCropAngle = float(toDouble(get(info, "CropAngle"), 0));
     mCropRect = toRect(get(info, "CropRect"));
     invalidate(2, 2);
+}
+
+VXResult VXCoreStackBundleCrop::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    const VXResult err = VXCoreStackBundle::loadInfo(delegate, info);
+    if (err) return err;
+    readCropKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleCrop::reloadInfo(CFDictionaryRef info) {
+    const VXResult err = VXCoreStackBundle::reloadInfo(info);
+    if (err) return err;
+    readCropKeys(info);
     return kVXNoErr;
 }
 

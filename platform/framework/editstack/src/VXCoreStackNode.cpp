@@ -441,6 +441,9 @@ VXResult VXCoreStackBundle::loadInfo(IVXCoreStackLoadArchiveDelete*, CFDictionar
     const QString uniqueID = toQString(get(info, "UniqueID"));
     if (!uniqueID.isEmpty()) mUniqueID = uniqueID;
     if (get(info, "Flags")) mFlags = uint32_t(toInt(get(info, "Flags"), int32_t(mFlags)));
+    // The common state only: a derived class reads its own keys in its
+    // loadInfo after this one (calling the virtual reloadInfo here would read
+    // them twice for classes whose loadInfo runs reloadInfo itself).
     return VXCoreStackBundle::reloadInfo(info);
 }
 

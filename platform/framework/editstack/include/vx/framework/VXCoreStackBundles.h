@@ -46,12 +46,14 @@ public:
     VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                                 VXCoreImage** outImage) override;
     VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
     VXResult reloadInfo(CFDictionaryRef info) override;
     VXResult reset() override;
     bool operator==(const VXCoreStackBundle& other) const override;
 
 protected:
     ~VXCoreStackBundleCrop() override = default;
+    void readCropKeys(CFDictionaryRef info);
 
     int32_t mCropOrientation = 1;
     float mCropAngle = 0;

@@ -221,7 +221,10 @@ public:
     // it) and marks the controller's render dirty.
     virtual void invalidate(int32_t kind, int32_t kind2);
 
-    // Settings.
+    // Settings. createInfo, loadInfo and reloadInfo of this class handle
+    // the common state; a derived class adds its own keys after calling
+    // them (in loadInfo too: this loadInfo does not call the virtual
+    // reloadInfo). reset and operator== likewise.
     virtual VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info);
     virtual VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info);
     virtual VXResult reloadInfo(CFDictionaryRef info);

@@ -1,0 +1,387 @@
+// Rendering an edit stack: the base image through groups and bundles, the
+// processor filters (rotation, crop, transparency, sharpening, colour
+// protection, grain), parameter ranges, the controller's errors and its
+// change messages.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "StackTestSupport.h"
+#include "vx/core/VXResult.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+using namespace stacktest;
+
+namespace {
+
+// Distinct samples per pixel and plane, so any misplaced pixel shows.
+uint16_t pattern(int32_t x, int32_t y, int32_t p) {
+    return uint16_t((x * 997 + y * 131 + p * 7919) % 65536);
+}
+
+VXImageOwner patternImage(int32_t w, int32_t h, int32_t planes = 3) {
+    return VXImageOwner(makeImage(w, h, planes, planes == 4 ? 1 : 0, pattern));
+}
+
+VXCoreImageOwner render(VXCoreStackCtrlr* ctrlr, float mag = 1.0f) {
+    VXCoreStackCreateImageParams params(mag, "test");
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(params, &out), kVXNoErr);
+    return VXCoreImageOwner(out);
+}
+
+VXCoreImageOwner runFilter(VXCoreFilter* filter, VXImageRef input) {
+    VXCoreImageOwner in(VXCoreImage::imageFromVXImage(input));
+    filter->setInputImageAtIndex(in.get(), 0);
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(filter->outputImage(&out), kVXNoErr);
+    return VXCoreImageOwner(out);
+}
+
+} // namespace
+
+TEST(StackRender, BundlesWithoutEffectPassTheBaseImageThrough) {
+    VXImageOwner image = patternImage(40, 30);
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestPlain, kTestCrop}));
+    VXCoreImageOwner out = render(ctrlr.get());
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(VXRectEqual(out.get()->bounds(), VXRect{0, 0, 40, 30}));
+    EXPECT_EQ(samples(out.get()->vxImage()), samples(image.get()));
+}
+
+TEST(StackRender, QuarterTurnsMovePixelsExactly) {
+    const int32_t w = 7, h = 5;
+    VXImageOwner image = patternImage(w, h);
+    struct Row {
+        float angle;
+        int32_t outW, outH;
+        // Where output (x, y) comes from in the input.
+        int32_t (*srcX)(int32_t, int32_t);
+        int32_t (*srcY)(int32_t, int32_t);
+    };
+    const Row rows[] = {
+        {90, h, w, [](int32_t, int32_t y) { return 7 - 1 - y; }, [](int32_t x, int32_t) { return x; }},
+        {-90, h, w, [](int32_t, int32_t y) { return y; }, [](int32_t x, int32_t) { return 5 - 1 - x; }},
+        {180, w, h, [](int32_t x, int32_t) { return 7 - 1 - x; },
+         [](int32_t, int32_t y) { return 5 - 1 - y; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.angle);
+        VXCoreFilterOwner filter(new VXCoreFilterRotationTransform());
+        static_cast<VXCoreFilterRotationTransform*>(filter.get())->setAngle(row.angle);
+        VXCoreImageOwner out = runFilter(filter.get(), image.get());
+        ASSERT_TRUE(out);
+        ASSERT_EQ(VXImageGetWidth(out.get()->vxImage()), row.outW);
+        ASSERT_EQ(VXImageGetHeight(out.get()->vxImage()), row.outH);
+        for (int32_t y = 0; y < row.outH; ++y)
+            for (int32_t x = 0; x < row.outW; ++x)
+                for (int32_t p = 0; p < 3; ++p)
+                    ASSERT_EQ(sampleAt(out.get()->vxImage(), x, y, p),
+                              pattern(row.srcX(x, y), row.srcY(x, y), p))
+                        << x << "," << y;
+    }
+}
+
+TEST(StackRender, FreeAngleTurnsAboutTheCentreWithTransparentCorners) {
+    // A flat opaque image: the centre stays its colour, the corners of the
+    // larger output lie outside the turned image.
+    VXImageOwner image(
+        makeImage(40, 40, 4, 1, [](int32_t, int32_t, int32_t p) { return p == 3 ? 65535 : 30000; }));
+    VXCoreFilterOwner filter(new VXCoreFilterRotationTransform());
+    static_cast<VXCoreFilterRotationTransform*>(filter.get())->setAngle(45);
+    VXCoreImageOwner out = runFilter(filter.get(), image.get());
+    ASSERT_TRUE(out);
+    const VXRect b = out.get()->bounds();
+    EXPECT_NEAR(b.width, 40 * std::sqrt(2.0), 2);
+    EXPECT_EQ(sampleAt(out.get()->vxImage(), b.x + b.width / 2, b.y + b.height / 2, 0), 30000);
+    EXPECT_EQ(sampleAt(out.get()->vxImage(), b.x + b.width / 2, b.y + b.height / 2, 3), 65535);
+    EXPECT_EQ(sampleAt(out.get()->vxImage(), b.x, b.y, 3), 0);
+    EXPECT_EQ(sampleAt(out.get()->vxImage(), b.x + b.width - 1, b.y + b.height - 1, 3), 0);
+}
+
+TEST(StackRender, CropBundleTurnsToItsOrientationThenCrops) {
+    VXImageOwner image = patternImage(40, 30);
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop}));
+    auto* crop = ctrlr.get()->cropBundle();
+    ASSERT_NE(crop, nullptr);
+
+    crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{10, 5, 20, 10}});
+    VXCoreImageOwner cropped = render(ctrlr.get());
+    ASSERT_TRUE(cropped);
+    EXPECT_TRUE(VXRectEqual(cropped.get()->bounds(), VXRect{10, 5, 20, 10}));
+    EXPECT_EQ(sampleAt(cropped.get()->vxImage(), 10, 5, 0), pattern(10, 5, 0));
+    EXPECT_EQ(sampleAt(cropped.get()->vxImage(), 29, 14, 2), pattern(29, 14, 2));
+
+    // At half magnification the crop rectangle scales with the image.
+    VXCoreImageOwner half = render(ctrlr.get(), 0.5f);
+    ASSERT_TRUE(half);
+    EXPECT_TRUE(VXRectEqual(half.get()->bounds(), VXRect{5, 2, 10, 6}));
+
+    // Upside down (orientation 3): the top-left output pixel is the input's
+    // bottom-right one.
+    crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{}});
+    crop->setOrientation(3);
+    VXCoreImageOwner turned = render(ctrlr.get());
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(sampleAt(turned.get()->vxImage(), 0, 0, 1), pattern(39, 29, 1));
+    crop->setOrientation(6);
+    turned = render(ctrlr.get());
+    EXPECT_EQ(VXImageGetWidth(turned.get()->vxImage()), 30);
+    EXPECT_EQ(VXImageGetHeight(turned.get()->vxImage()), 40);
+}
+
+TEST(StackRender, ControllerRotationTurnsCropBundleAndModel) {
+    VXImageOwner image = patternImage(40, 30);
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop}));
+    VXCoreStackChangeMsg msg;
+    ASSERT_EQ(ctrlr.get()->rotate(6, false, false, &msg), kVXNoErr);
+    EXPECT_EQ(ctrlr.get()->orientation(), 6);
+    EXPECT_EQ(ctrlr.get()->cropBundle()->orientation(), 6);
+    EXPECT_EQ(ctrlr.get()->modelWidth(), 30);
+    EXPECT_EQ(ctrlr.get()->modelHeight(), 40);
+    EXPECT_TRUE(msg.cropChanged());
+    EXPECT_EQ(msg.previousOrientation(), 1);
+    EXPECT_EQ(msg.width(), 30);
+    VXCoreImageOwner out = render(ctrlr.get());
+    EXPECT_EQ(VXImageGetWidth(out.get()->vxImage()), 30);
+    // Same orientation again: no change.
+    EXPECT_EQ(ctrlr.get()->rotate(6, false, false, nullptr), kVXNoErr);
+    EXPECT_EQ(ctrlr.get()->modelWidth(), 30);
+    // keepCrop leaves the crop bundle alone.
+    ASSERT_EQ(ctrlr.get()->rotate(1, true, false, nullptr), kVXNoErr);
+    EXPECT_EQ(ctrlr.get()->cropBundle()->orientation(), 6);
+    EXPECT_EQ(ctrlr.get()->fillRotateParams(9, nullptr), kVXErrInternal);
+}
+
+TEST(StackRender, SetAlphaMakesOpaqueWithoutTouchingTheInput) {
+    VXImageOwner rgba(
+        makeImage(6, 4, 4, 1, [](int32_t x, int32_t, int32_t p) { return p == 3 ? 20000 : 1000 * (x + 1); }));
+    const std::vector<uint16_t> before = samples(rgba.get());
+    VXCoreFilterOwner filter(new VXCoreFilterSetAlphaTo1());
+    VXCoreImageOwner out = runFilter(filter.get(), rgba.get());
+    ASSERT_TRUE(out);
+    EXPECT_EQ(samples(rgba.get()), before);
+    EXPECT_EQ(sampleAt(out.get()->vxImage(), 2, 1, 3), 65535);
+    EXPECT_EQ(sampleAt(out.get()->vxImage(), 2, 1, 0), 3000);
+
+    VXImageOwner rgb = patternImage(6, 4);
+    VXCoreImageOwner withAlpha = runFilter(filter.get(), rgb.get());
+    ASSERT_TRUE(withAlpha);
+    EXPECT_EQ(VXImageGetNumPlanes(withAlpha.get()->vxImage()), 4);
+    EXPECT_EQ(sampleAt(withAlpha.get()->vxImage(), 5, 3, 3), 65535);
+    EXPECT_EQ(sampleAt(withAlpha.get()->vxImage(), 5, 3, 1), pattern(5, 3, 1));
+}
+
+TEST(StackRender, OpaqueCopyPremultipliesACopyNeverTheCallersImage) {
+    VXImageOwner rgba(makeImage(
+        5, 3, 4, 1, [](int32_t, int32_t, int32_t p) { return p == 3 ? 32768 : 40000; }, 3, 2));
+    const std::vector<uint16_t> before = samples(rgba.get());
+    for (int round = 0; round < 2; ++round) {
+        // Made twice from the same shared image: the same answer both times.
+        VXImageOwner opaque;
+        ASSERT_EQ(VXCoreImageUtils::createOpaqueImage(rgba.get(), opaque.out()), kVXNoErr);
+        EXPECT_EQ(VXImageGetNumPlanes(opaque.get()), 3);
+        EXPECT_TRUE(VXRectEqual(VXImageGetBounds(opaque.get()), VXRect{0, 0, 5, 3}));
+        EXPECT_EQ(sampleAt(opaque.get(), 4, 2, 0), 20000);
+        EXPECT_EQ(samples(rgba.get()), before);
+    }
+    VXImageOwner rgb = patternImage(4, 4);
+    VXImageOwner same;
+    ASSERT_EQ(VXCoreImageUtils::createOpaqueImage(rgb.get(), same.out()), kVXNoErr);
+    EXPECT_EQ(same.get(), rgb.get());
+    VXImageOwner none;
+    EXPECT_EQ(VXCoreImageUtils::createOpaqueImage(nullptr, none.out()), kVXErrInternal);
+}
+
+TEST(StackRender, EachSharpeningMethodSteepensAnEdgeAndColourProtectionTakesItBack) {
+    // Grey step: 20000 left of column 20, 40000 from it.
+    VXImageOwner step(
+        makeImage(40, 12, 3, 0, [](int32_t x, int32_t, int32_t) { return x < 20 ? 20000 : 40000; }));
+    const char* methods[] = {kVXCoreFilterSharpenHighPass, kVXCoreFilterSharpenProgressive,
+                             kVXCoreFilterUnsharpMask};
+    for (const char* method : methods) {
+        SCOPED_TRACE(method);
+        VXCoreStackCtrlrOwner ctrlr(makeStack(step.get(), {kTestSharpen}));
+        auto* sharpen =
+            static_cast<VXCoreStackBundleSharpening*>(ctrlr.get()->groupAtIndex(0)->bundleAtIndex(0));
+        sharpen->setHighPassFilterEnabled(QString(method) == kVXCoreFilterSharpenHighPass);
+        sharpen->setProgressiveFilterEnabled(QString(method) == kVXCoreFilterSharpenProgressive);
+        sharpen->setUnsharpMaskFilterEnabled(QString(method) == kVXCoreFilterUnsharpMask);
+        sharpen->unsharpMaskStackItem()->setParamFloat("UnsharpMaskThreshold", 0);
+        VXCoreImageOwner out = render(ctrlr.get());
+        ASSERT_TRUE(out);
+        EXPECT_LT(sampleAt(out.get()->vxImage(), 19, 6, 0), 20000);
+        EXPECT_GT(sampleAt(out.get()->vxImage(), 20, 6, 1), 40000);
+        EXPECT_EQ(sampleAt(out.get()->vxImage(), 2, 6, 2), 20000);
+        EXPECT_EQ(sampleAt(out.get()->vxImage(), 37, 6, 0), 40000);
+
+        // Full protection of the dark tones undoes the dark side's overshoot.
+        VXCoreStackItem* protect = sharpen->protectColorsStackItem();
+        protect->setParamFloat("ProtectColorsProtectDarks", 64);
+        VXImageOwner dark(
+            makeImage(40, 12, 3, 0, [](int32_t x, int32_t, int32_t) { return x < 20 ? 2000 : 6000; }));
+        VXCoreStackCtrlrOwner darkStack(makeStack(dark.get(), {}));
+        VXCoreImage* protectedOut = nullptr;
+        VXCoreImageOwner darkIn(VXCoreImage::imageFromVXImage(dark.get()));
+        ASSERT_EQ(
+            sharpen->createFiltersImage(VXCoreStackCreateImageParams(1, "t"), darkIn.get(), &protectedOut),
+            kVXNoErr);
+        VXCoreImageOwner protectedOwner(protectedOut);
+        EXPECT_EQ(sampleAt(protectedOut->vxImage(), 19, 6, 0), 2000);
+    }
+}
+
+TEST(StackRender, FilmGrainIsVisibleDeterministicAndOffAtZero) {
+    VXImageOwner flat(makeImage(64, 64, 3, 0, [](int32_t, int32_t, int32_t) { return 30000; }));
+    VXCoreStackCtrlrOwner ctrlr(makeStack(flat.get(), {kTestGrain}));
+    auto* grain = static_cast<VXCoreStackBundleFilmGrain*>(ctrlr.get()->groupAtIndex(0)->bundleAtIndex(0));
+    grain->setGrainAmount(0.5f);
+    grain->setGrainSize(1.0f);
+    VXCoreImageOwner first = render(ctrlr.get());
+    const std::vector<uint16_t> a = samples(first.get()->vxImage());
+    double mean = 0, var = 0;
+    for (uint16_t v : a)
+        mean += v;
+    mean /= double(a.size());
+    for (uint16_t v : a)
+        var += (v - mean) * (v - mean);
+    EXPECT_GT(std::sqrt(var / double(a.size())), 500.0);
+    EXPECT_NEAR(mean, 30000, 1000);
+
+    ctrlr.get()->invalidateAll();
+    VXCoreImageOwner second = render(ctrlr.get());
+    EXPECT_EQ(samples(second.get()->vxImage()), a);
+
+    grain->setGrainAmount(0);
+    VXCoreImageOwner none = render(ctrlr.get());
+    EXPECT_EQ(samples(none.get()->vxImage()), samples(flat.get()));
+}
+
+TEST(StackRender, WholeStackRendersInOrderAtAMagnification) {
+    VXImageOwner image(
+        makeImage(80, 40, 3, 0, [](int32_t x, int32_t, int32_t) { return x < 40 ? 10000 : 50000; }));
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop, kTestSharpen, kTestGrain}));
+    ctrlr.get()->cropBundle()->setOrientation(3);
+    VXCoreImageOwner out = render(ctrlr.get(), 0.5f);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(VXImageGetWidth(out.get()->vxImage()), 40);
+    EXPECT_EQ(VXImageGetHeight(out.get()->vxImage()), 20);
+    // Turned upside down: the bright half is now on the left.
+    EXPECT_GT(sampleAt(out.get()->vxImage(), 5, 10, 0), 40000);
+    EXPECT_LT(sampleAt(out.get()->vxImage(), 35, 10, 0), 20000);
+    // A bundle at opacity 0 gives its input back.
+    VXCoreStackBundle* grain = ctrlr.get()->groupAtIndex(0)->bundleAtIndex(2);
+    grain->setEnabled(true);
+    grain->setOpacity(0);
+    VXCoreStackBundle* sharpen = ctrlr.get()->groupAtIndex(0)->bundleAtIndex(1);
+    sharpen->setEnabled(false);
+    VXCoreImageOwner plain = render(ctrlr.get(), 1.0f);
+    EXPECT_EQ(sampleAt(plain.get()->vxImage(), 0, 0, 0), 50000);
+    EXPECT_EQ(sampleAt(plain.get()->vxImage(), 79, 39, 0), 10000);
+}
+
+TEST(StackItems, NumericParametersStayInTheirRangesAndReportChanges) {
+    VXCoreStackBundleOwner sharpen(new VXCoreStackBundleSharpening());
+    VXCoreStackItem* um = sharpen.get()->stackItemWithClassID(kVXCoreFilterUnsharpMask);
+    ASSERT_NE(um, nullptr);
+    EXPECT_TRUE(um->setParamFloat("UnsharpMaskStrength", 9999));
+    EXPECT_FLOAT_EQ(um->paramFloat("UnsharpMaskStrength"), 500);
+    EXPECT_FALSE(um->setParamFloat("UnsharpMaskStrength", 600));
+    EXPECT_TRUE(um->setParamFloat("UnsharpMaskRadius", 0));
+    EXPECT_FLOAT_EQ(um->paramFloat("UnsharpMaskRadius"), 0.1f);
+    VXCoreStackItem* hp = sharpen.get()->stackItemWithClassID(kVXCoreFilterSharpenHighPass);
+    EXPECT_TRUE(hp->setParamFloat("SharpenHighPassRadius", 3.7f));
+    EXPECT_EQ(hp->paramInt("SharpenHighPassRadius"), 3);
+    EXPECT_FALSE(hp->setParamInt("SharpenHighPassRadius", 3));
+
+    // The ranges panes read.
+    CFDictionaryRef desc = um->description();
+    ASSERT_NE(desc, nullptr);
+    CFArrayRef params = CFArrayRef(CFDictionaryGetValue(desc, CFSTR("FilterParams")));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(CFArrayGetCount(params), 3);
+
+    VXCoreStackBundleOwner grain(new VXCoreStackBundleFilmGrain());
+    auto* g = static_cast<VXCoreStackBundleFilmGrain*>(grain.get());
+    g->setGrainName("Kodak\xC2\xAE T-Max 3200.tif");
+    EXPECT_EQ(g->grainName(), QString::fromUtf8("Kodak\xC2\xAE T-Max 3200.tif"));
+    g->setGrainSize(5);
+    EXPECT_FLOAT_EQ(g->grainSize(), 2.0f);
+    EXPECT_TRUE(g->filmGrainStackItem()->setParamVXVec3F("FilmGrainColor", VXVec3F{1, 0, 0}));
+    EXPECT_EQ(g->filmGrainStackItem()->paramVXVec3F("FilmGrainColor"), (VXVec3F{1, 0, 0}));
+}
+
+TEST(StackCtrlr, BadRequestsAreRefusedWithTheirCodes) {
+    registerTestNodes();
+    VXCoreStackCtrlrOwner empty(new VXCoreStackCtrlr());
+    EXPECT_EQ(empty.get()->loadImage(nullptr), kVXErrInternal);
+    VXCoreStackImageParams noImage;
+    EXPECT_EQ(empty.get()->loadImage(&noImage), kVXErrInternal);
+    EXPECT_EQ(empty.get()->configure(), kVXErrInternal);
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(empty.get()->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXErrInternal);
+    EXPECT_EQ(out, nullptr);
+
+    VXImageOwner image = patternImage(10, 10);
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestPlain}));
+    VXCoreStackCreateImageParams bogus(1, "t");
+    bogus.setImageType("bogus");
+    EXPECT_EQ(ctrlr.get()->createImage(bogus, &out), kVXErrNotFound);
+    EXPECT_EQ(ctrlr.get()->createNamedImage("bogus", bogus, &out), kVXErrNotFound);
+    EXPECT_EQ(out, nullptr);
+    VXCoreStackCreateImageParams original(0.5f, "t");
+    original.setImageType(kVXCoreStackImageOriginal);
+    ASSERT_EQ(ctrlr.get()->createImage(original, &out), kVXNoErr);
+    EXPECT_EQ(VXImageGetWidth(out->vxImage()), 5);
+    out->Release();
+    ASSERT_EQ(ctrlr.get()->createNamedImage(kVXCoreStackImageOriginal, original, &out), kVXNoErr);
+    EXPECT_EQ(VXImageGetWidth(out->vxImage()), 5);
+    out->Release();
+
+    VXCoreStackGroup* group = ctrlr.get()->groupAtIndex(0);
+    EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(group, "NoSuchBundle"), nullptr);
+    EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(nullptr, kTestGrain), nullptr);
+    ASSERT_NE(ctrlr.get()->bundleInfoWithClassID(group, kTestGrain), nullptr);
+    PCModel::setUnsupportedBundles({kTestGrain});
+    EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(group, kTestGrain), nullptr);
+    PCModel::setUnsupportedBundles({});
+    VXCoreStackBundle* bundle = nullptr;
+    EXPECT_EQ(VXCoreStackCtrlr::createBundleInstance(nullptr, bundle), kVXErrInternal);
+    VXCoreStackNode* node = nullptr;
+    EXPECT_EQ(VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, "NoSuchBundle", &node),
+              kVXErrNotFound);
+    // A class registered as a bundle is not made as a group.
+    EXPECT_EQ(VXCoreStackNode::createNodeOfType(kVXCoreStackNodeGroup, kTestPlain, &node), kVXErrInternal);
+    EXPECT_EQ(node, nullptr);
+}
+
+TEST(StackCtrlr, ChangeMessagesReachListenersAndLiveUpdatesEndWithOne) {
+    VXImageOwner image = patternImage(10, 10);
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestPlain}));
+    std::vector<bool> live;
+    const int32_t id =
+        ctrlr.get()->addListener([&](const VXCoreStackChangeMsg& msg) { live.push_back(msg.liveUpdate()); });
+    EXPECT_TRUE(ctrlr.get()->hasListeners());
+    ctrlr.get()->beginLiveUpdate();
+    ctrlr.get()->stackChanged(false);
+    ctrlr.get()->stackChanged(false);
+    ctrlr.get()->endLiveUpdate();
+    EXPECT_EQ(live, (std::vector<bool>{true, true, false}));
+    ctrlr.get()->removeListener(id);
+    ctrlr.get()->stackChanged(true);
+    EXPECT_EQ(live.size(), 3u);
+
+    VXCoreStackBundle* bundle = ctrlr.get()->groupAtIndex(0)->bundleAtIndex(0);
+    ctrlr.get()->setTargetBundle(bundle);
+    EXPECT_EQ(ctrlr.get()->targetBundle(), bundle);
+    EXPECT_EQ(VXCoreStackGroupFromBundle(bundle), ctrlr.get()->groupAtIndex(0));
+    EXPECT_EQ(ctrlr.get()->groupAtIndex(0)->indexOfNode(bundle), 0);
+    VXCoreStackMaskGroup* mask = nullptr;
+    ASSERT_EQ(ctrlr.get()->makeMask(bundle, mask), kVXNoErr);
+    EXPECT_EQ(bundle->maskGroup(), mask);
+    VXCoreStackMaskGroup* again = nullptr;
+    ctrlr.get()->makeMask(bundle, again);
+    EXPECT_EQ(again, mask);
+}
