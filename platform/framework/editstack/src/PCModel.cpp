@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "vx/core/VXLog.h"
+
 namespace {
 std::mutex& unsupportedMutex() {
     static std::mutex m;
@@ -36,7 +38,7 @@ VXCoreStackBundleInfoMgr* PCModel::createResizeBundleInfoMgr() {
     return mgr;
 }
 
-void PCModel::setUnsupportedBundles(const QStringList& classIDs) {
+void PCModel::setUnsupportedBundleIDs(const QStringList& classIDs) {
     std::lock_guard<std::mutex> lock(unsupportedMutex());
     unsupportedList() = classIDs;
 }
@@ -49,4 +51,18 @@ QStringList PCModel::unsupportedBundles() {
 bool PCModel::isBundleSupported(const QString& classID) {
     std::lock_guard<std::mutex> lock(unsupportedMutex());
     return !unsupportedList().contains(classID);
+}
+
+VXResult PCModel::setUnsupportedBundles(const IVXHostConfig* config) {
+    if (!config) return VX_LOG_EVENT(kVXErrInternal);
+    QStringList list;
+    if (!config->hasResizeModule()) {
+        for (const char* id :
+             {kBundlePixelDimensions, kBundleAlgorithm, kBundleDocumentSize, kBundleCropResize,
+              kBundleSharpening, kBundleFilmGrain, kBundleTiling, kBundleGalleryWrap})
+            list << QString::fromUtf8(id);
+    }
+    if (!config->hasLocalAdjustments()) list << QString::fromUtf8(kBundleAdjustment);
+    setUnsupportedBundleIDs(list);
+    return kVXNoErr;
 }

@@ -78,16 +78,25 @@ void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
             }
         }
     }
-    // Vertical pass.
-    for (int32_t x = 0; x < w; ++x) {
-        for (int32_t c = 0; c < cp; ++c) {
-            double sum = 0;
-            for (int32_t k = -r; k <= r; ++k)
-                sum += tmp.row(std::clamp(k, 0, h - 1))[size_t(x) * p + c];
-            for (int32_t y = 0; y < h; ++y) {
-                out->row(y)[size_t(x) * p + c] = vxClamp16(sum * norm);
-                const int32_t add = std::min(y + r + 1, h - 1), sub = std::max(y - r, 0);
-                sum += double(tmp.row(add)[size_t(x) * p + c]) - double(tmp.row(sub)[size_t(x) * p + c]);
+    // Vertical pass: running sums for a whole row of columns at once, so
+    // the rows are read in order (a column-by-column walk would stride
+    // through memory).
+    const size_t rowSamples = size_t(w) * size_t(p);
+    std::vector<double> sums(rowSamples, 0.0);
+    for (int32_t k = -r; k <= r; ++k) {
+        const uint16_t* src = tmp.row(std::clamp(k, 0, h - 1));
+        for (size_t i = 0; i < rowSamples; ++i)
+            sums[i] += src[i];
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        uint16_t* dst = out->row(y);
+        const uint16_t* add = tmp.row(std::min(y + r + 1, h - 1));
+        const uint16_t* sub = tmp.row(std::max(y - r, 0));
+        for (int32_t x = 0; x < w; ++x) {
+            for (int32_t c = 0; c < cp; ++c) {
+                const size_t i = size_t(x) * size_t(p) + size_t(c);
+                dst[i] = vxClamp16(sums[i] * norm);
+                sums[i] += double(add[i]) - double(sub[i]);
             }
         }
     }

@@ -137,10 +137,10 @@ TEST(StackArchive, UnknownBundleClassesAreSkippedTheRestLoads) {
     CFDataRef data = nullptr;
     ASSERT_EQ(source.get()->createArchive(nullptr, data), kVXNoErr);
     CFRef<CFDataRef> archive(data);
-    PCModel::setUnsupportedBundles({kTestGrain});
+    PCModel::setUnsupportedBundleIDs({kTestGrain});
     VXCoreStackCtrlrOwner loaded(makeStack(image.get(), {}));
     EXPECT_EQ(loaded.get()->loadArchive(archive.get()), kVXNoErr);
-    PCModel::setUnsupportedBundles({});
+    PCModel::setUnsupportedBundleIDs({});
     ASSERT_EQ(loaded.get()->groupCount(), 1);
     EXPECT_EQ(loaded.get()->groupAtIndex(0)->bundleCount(), 3);
     EXPECT_EQ(loaded.get()->groupAtIndex(0)->nodeWithClassID(kTestGrain), nullptr);

@@ -344,9 +344,11 @@ TEST(StackCtrlr, BadRequestsAreRefusedWithTheirCodes) {
     EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(group, "NoSuchBundle"), nullptr);
     EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(nullptr, kTestGrain), nullptr);
     ASSERT_NE(ctrlr.get()->bundleInfoWithClassID(group, kTestGrain), nullptr);
-    PCModel::setUnsupportedBundles({kTestGrain});
+    PCModel::setUnsupportedBundleIDs({kTestGrain});
     EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(group, kTestGrain), nullptr);
-    PCModel::setUnsupportedBundles({});
+    PCModel::setUnsupportedBundleIDs({});
+    EXPECT_EQ(PCModel::setUnsupportedBundles(nullptr), kVXErrInternal);
+    EXPECT_TRUE(PCModel::unsupportedBundles().isEmpty());
     VXCoreStackBundle* bundle = nullptr;
     EXPECT_EQ(VXCoreStackCtrlr::createBundleInstance(nullptr, bundle), kVXErrInternal);
     VXCoreStackNode* node = nullptr;

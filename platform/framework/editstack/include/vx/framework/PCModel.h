@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "vx/framework/IVXHostConfig.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 
 class PCModel {
@@ -46,7 +47,12 @@ public:
     // Bundle classes this build does not offer: bundleInfoWithClassID
     // answers null for them and archives skip them. Replaces the list; any
     // thread.
-    static void setUnsupportedBundles(const QStringList& classIDs);
+    static void setUnsupportedBundleIDs(const QStringList& classIDs);
+    // The same from the product's host configuration: a product without the
+    // resize module offers none of the resize group's bundles, one without
+    // local adjustments no adjustment bundle. 1005 (logged, list unchanged)
+    // for a null configuration.
+    static VXResult setUnsupportedBundles(const IVXHostConfig* config);
     static QStringList unsupportedBundles();
     static bool isBundleSupported(const QString& classID);
 };

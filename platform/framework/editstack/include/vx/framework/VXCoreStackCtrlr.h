@@ -18,8 +18,10 @@
 //
 // Threads: everything but the render runs on the GUI thread; one render
 // thread per controller may call createImage, createNamedImage and
-// baseImageForMag while the GUI thread does not change the stack's
-// structure (bundles guard their own caches).
+// baseImageForMag while the GUI thread changes neither the stack's structure
+// nor its settings (the caches of base images and bundle outputs are locked;
+// the nodes are not). A derived controller that renders in the background
+// serialises its edits with its renders.
 
 #include <QString>
 #include <QStringList>
