@@ -320,6 +320,29 @@ VXCoreStackBundleCrop* VXCoreStackCtrlr::cropBundle() {
     return nullptr;
 }
 
+VXResult VXCoreStackCtrlr::makeCropBundle(VXCoreStackBundleCrop** outBundle) {
+    if (!outBundle) return VX_LOG_EVENT(kVXErrInternal);
+    *outBundle = cropBundle();
+    return *outBundle ? kVXNoErr : VX_LOG_EVENT(kVXErrNotSupported);
+}
+
+VXResult VXCoreStackCtrlr::primeBaseImages() {
+    VXCoreImage* base = nullptr;
+    const VXResult err = baseImageForMag(QString(), 1.0f, &base);
+    VXCoreRelease(base);
+    return err;
+}
+
+VXResult VXCoreStackCtrlr::applyImageToBaseImage(VXImageRef image) {
+    if (!image) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageRetain(image);
+    VXImageRelease(mBase100Image);
+    mBase100Image = image;
+    setChromaPixels(image);
+    invalidateAll();
+    return kVXNoErr;
+}
+
 void VXCoreStackCtrlr::invalidateAll() {
     dropBaseImages();
     for (VXCoreStackGroup* group : mGroups)
@@ -504,7 +527,18 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
     }
     mTargetBundle = bundleWithUniqueID(toQString(get(root, "TargetBundle")));
     // Node numbers continue after those loaded so new nodes stay unique.
-    mNextNodeNumber = std::max<int64_t>(mNextNodeNumber, 1000000);
+    const QString prefix = mModelID + QStringLiteral("/");
+    const auto account = [&](const QString& id) {
+        if (!id.startsWith(prefix)) return;
+        bool ok = false;
+        const qint64 number = id.mid(prefix.size()).toLongLong(&ok);
+        if (ok && number >= mNextNodeNumber) mNextNodeNumber = number + 1;
+    };
+    for (VXCoreStackGroup* group : mGroups) {
+        account(group->uniqueID());
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            account(group->bundleAtIndex(i)->uniqueID());
+    }
     invalidateAll();
     return kVXNoErr;
 }

@@ -85,6 +85,11 @@ TEST(StackArchive, RoundTripKeepsEverySetting) {
     ASSERT_NE(loaded.get()->targetBundle(), nullptr);
     EXPECT_EQ(loaded.get()->targetBundle()->classID(), QString(kTestSharpen));
     EXPECT_EQ(loaded.get()->modelID(), source.get()->modelID());
+    // A node added after loading gets an identifier no loaded node has.
+    const QString fresh = loaded.get()->newNodeID();
+    for (int32_t i = 0; i < loaded.get()->groupAtIndex(0)->bundleCount(); ++i)
+        EXPECT_NE(loaded.get()->groupAtIndex(0)->bundleAtIndex(i)->uniqueID(), fresh);
+    EXPECT_NE(loaded.get()->groupAtIndex(0)->uniqueID(), fresh);
     auto* grain = static_cast<VXCoreStackBundleFilmGrain*>(loaded.get()->groupAtIndex(0)->bundleAtIndex(2));
     EXPECT_EQ(grain->grainName(), QString::fromUtf8("Grain \xE2\x80\x94 fine"));
     EXPECT_FALSE(grain->enabled());

@@ -11,6 +11,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
 
 using namespace stacktest;
 
@@ -153,6 +154,9 @@ TEST(StackRender, ControllerRotationTurnsCropBundleAndModel) {
     ASSERT_EQ(ctrlr.get()->rotate(1, true, false, nullptr), kVXNoErr);
     EXPECT_EQ(ctrlr.get()->cropBundle()->orientation(), 6);
     EXPECT_EQ(ctrlr.get()->fillRotateParams(9, nullptr), kVXErrInternal);
+    VXCoreStackBundleCrop* made = nullptr;
+    EXPECT_EQ(ctrlr.get()->makeCropBundle(&made), kVXNoErr);
+    EXPECT_EQ(made, ctrlr.get()->cropBundle());
 }
 
 TEST(StackRender, SetAlphaMakesOpaqueWithoutTouchingTheInput) {
@@ -340,6 +344,9 @@ TEST(StackCtrlr, BadRequestsAreRefusedWithTheirCodes) {
     EXPECT_EQ(VXImageGetWidth(out->vxImage()), 5);
     out->Release();
 
+    VXCoreStackBundleCrop* crop = nullptr;
+    EXPECT_EQ(ctrlr.get()->makeCropBundle(&crop), kVXErrNotSupported); // no group to put it in
+    EXPECT_EQ(ctrlr.get()->applyImageToBaseImage(nullptr), kVXErrInternal);
     VXCoreStackGroup* group = ctrlr.get()->groupAtIndex(0);
     EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(group, "NoSuchBundle"), nullptr);
     EXPECT_EQ(ctrlr.get()->bundleInfoWithClassID(nullptr, kTestGrain), nullptr);
@@ -386,4 +393,26 @@ TEST(StackCtrlr, ChangeMessagesReachListenersAndLiveUpdatesEndWithOne) {
     VXCoreStackMaskGroup* again = nullptr;
     ctrlr.get()->makeMask(bundle, again);
     EXPECT_EQ(again, mask);
+}
+
+TEST(StackDocCtrlr, QueriesGoToTheTargetLayersStack) {
+    VXImageOwner image = patternImage(20, 10);
+    VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop}));
+    VXCoreStackDocCtrlrOwner doc(new VXCoreStackDocCtrlr());
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(doc.get()->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXErrNullObject);
+    EXPECT_TRUE(doc.get()->filteredImageRectAt100().isEmpty());
+
+    VXCoreStackLayerOwner layer(new VXCoreStackLayer());
+    layer.get()->setImageStackCtrlr(ctrlr.get());
+    ASSERT_EQ(doc.get()->insertLayerAtIndex(layer.get(), -1), kVXNoErr);
+    EXPECT_EQ(doc.get()->insertLayerAtIndex(layer.get(), -1), kVXErrInternal);
+    doc.get()->setTargetLayer(layer.get());
+    ASSERT_EQ(doc.get()->createImage(VXCoreStackCreateImageParams(1, "t"), &out), kVXNoErr);
+    VXCoreImageOwner outOwner(out);
+    EXPECT_EQ(samples(out->vxImage()), samples(image.get()));
+    ASSERT_EQ(doc.get()->rotate(6, false, false), kVXNoErr);
+    EXPECT_EQ(doc.get()->filteredImageRectAt100(), (VXRectF{0, 0, 10, 20}));
+    EXPECT_EQ(ctrlr.get()->cropBundle()->orientation(), 6);
+    EXPECT_EQ(doc.get()->loadArchive(nullptr), kVXErrInternal);
 }

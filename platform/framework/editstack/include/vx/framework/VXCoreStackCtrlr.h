@@ -185,6 +185,15 @@ public:
     virtual VXResult rotateDirection(int32_t direction, bool keepCrop, bool flag, VXCoreStackChangeMsg* msg);
     // The first crop bundle of the stack (borrowed), or null.
     virtual VXCoreStackBundleCrop* cropBundle();
+    // The crop bundle, made when there is none. The framework does not know
+    // which group a crop belongs in: the default answers the existing one and
+    // 1025 (logged) otherwise; a derived controller makes it in its group.
+    virtual VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle);
+    // Makes the base image at 100 % ahead of the first render.
+    virtual VXResult primeBaseImages();
+    // Makes `image` the stack's base image and chroma pixels (a filter
+    // applied for good); 1005 for null.
+    virtual VXResult applyImageToBaseImage(VXImageRef image);
     // Drops every bundle's cached output and the base images at every
     // magnification.
     void invalidateAll();
