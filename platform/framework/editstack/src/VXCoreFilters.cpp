@@ -34,12 +34,6 @@ bool isQuarterMultiple(double degrees, int32_t* direction) {
     return true;
 }
 
-// Reads the input over the output's bounds (the filters below keep the
-// input's extent).
-VXResult readInput(VXImageRef input, VXImageRef output, VXCorePixels* px) {
-    return vxReadPixels(input, VXImageGetBounds(output), px);
-}
-
 // Adds `detail` (signed, per sample) weighted by `gain` to the colour planes.
 void addDetail(VXCorePixels* px, const VXCorePixels& blurred, double gain, double threshold) {
     const int32_t p = px->planes, cp = px->colorPlanes();
@@ -188,97 +182,99 @@ VXResult VXCoreFilterSetAlphaTo1::outputImage(VXCoreImage** outImage) {
 VXCoreFilterUnsharpMask::VXCoreFilterUnsharpMask() : VXCoreFilter(kVXCoreFilterUnsharpMask) {}
 
 VXResult VXCoreFilterUnsharpMask::render(VXImageRef output, const VXRectF&) {
-    VXCorePixels px, blurred;
-    VXResult err = readInput(inputVXImage(0), output, &px);
-    if (err) return err;
     const int32_t r = scaledRadius(paramFloat("UnsharpMaskRadius", 1), scaleFactor());
-    // Two box passes approximate the Gaussian an unsharp mask is made with.
-    VXCorePixels once;
-    vxBoxBlur(px, r, &once);
-    vxBoxBlur(once, r, &blurred);
-    addDetail(&px, blurred, paramFloat("UnsharpMaskStrength", 100) / 100.0,
-              paramFloat("UnsharpMaskThreshold", 0) * 257.0);
-    return vxWritePixels(output, VXImageGetBounds(output), px);
+    const double gain = paramFloat("UnsharpMaskStrength", 100) / 100.0;
+    const double threshold = paramFloat("UnsharpMaskThreshold", 0) * 257.0;
+    // Two box passes approximate the Gaussian an unsharp mask is made with;
+    // together they reach 2r rows.
+    return vxRenderInBands(inputVXImage(0), nullptr, output, 2 * r,
+                           [&](VXCorePixels& px, const VXCorePixels&, int32_t) {
+                               VXCorePixels once, blurred;
+                               vxBoxBlur(px, r, &once);
+                               vxBoxBlur(once, r, &blurred);
+                               addDetail(&px, blurred, gain, threshold);
+                           });
 }
 
 VXCoreFilterSharpenHighPass::VXCoreFilterSharpenHighPass() : VXCoreFilter(kVXCoreFilterSharpenHighPass) {}
 
 VXResult VXCoreFilterSharpenHighPass::render(VXImageRef output, const VXRectF&) {
-    VXCorePixels px, blurred;
-    VXResult err = readInput(inputVXImage(0), output, &px);
-    if (err) return err;
-    vxBoxBlur(px, scaledRadius(paramInt("SharpenHighPassRadius", 2), scaleFactor()), &blurred);
-    addDetail(&px, blurred, 2.0 * paramFloat("SharpenHighPassAmount", 0.25f), 0);
-    return vxWritePixels(output, VXImageGetBounds(output), px);
+    const int32_t r = scaledRadius(paramInt("SharpenHighPassRadius", 2), scaleFactor());
+    const double gain = 2.0 * paramFloat("SharpenHighPassAmount", 0.25f);
+    return vxRenderInBands(inputVXImage(0), nullptr, output, r,
+                           [&](VXCorePixels& px, const VXCorePixels&, int32_t) {
+                               VXCorePixels blurred;
+                               vxBoxBlur(px, r, &blurred);
+                               addDetail(&px, blurred, gain, 0);
+                           });
 }
 
 VXCoreFilterSharpenProgressive::VXCoreFilterSharpenProgressive()
     : VXCoreFilter(kVXCoreFilterSharpenProgressive) {}
 
 VXResult VXCoreFilterSharpenProgressive::render(VXImageRef output, const VXRectF&) {
-    VXCorePixels px, fine, coarse;
-    VXResult err = readInput(inputVXImage(0), output, &px);
-    if (err) return err;
-    vxBoxBlur(px, scaledRadius(1, scaleFactor()), &fine);
-    vxBoxBlur(px, scaledRadius(3, scaleFactor()), &coarse);
+    const int32_t fineR = scaledRadius(1, scaleFactor()), coarseR = scaledRadius(3, scaleFactor());
     const double amount = 2.0 * paramFloat("SharpenProgressiveAmount", 0.25f);
     const double detail = paramFloat("SharpenProgressiveDetail", 1.0f);
     const double smoothing = paramFloat("SharpenProgressiveSmoothing", 0) * 257.0;
-    const int32_t p = px.planes, cp = px.colorPlanes();
-    const size_t n = size_t(px.width) * size_t(px.height);
-    for (size_t i = 0; i < n; ++i) {
-        uint16_t* s = px.samples.data() + i * p;
-        const uint16_t* f = fine.samples.data() + i * p;
-        const uint16_t* g = coarse.samples.data() + i * p;
-        for (int32_t c = 0; c < cp; ++c) {
-            const double dFine = double(s[c]) - f[c], dCoarse = double(s[c]) - g[c];
-            double d = dFine * detail + dCoarse * std::max(0.0, 1.0 - 0.5 * detail);
-            // Flat areas (little coarse detail) are left smooth.
-            if (smoothing > 0 && std::fabs(dCoarse) < smoothing) d *= std::fabs(dCoarse) / smoothing;
-            s[c] = vxClamp16(double(s[c]) + d * amount);
-        }
-    }
-    return vxWritePixels(output, VXImageGetBounds(output), px);
+    return vxRenderInBands(
+        inputVXImage(0), nullptr, output, coarseR, [&](VXCorePixels& px, const VXCorePixels&, int32_t) {
+            VXCorePixels fine, coarse;
+            vxBoxBlur(px, fineR, &fine);
+            vxBoxBlur(px, coarseR, &coarse);
+            const int32_t p = px.planes, cp = px.colorPlanes();
+            const size_t n = size_t(px.width) * size_t(px.height);
+            for (size_t i = 0; i < n; ++i) {
+                uint16_t* s = px.samples.data() + i * p;
+                const uint16_t* f = fine.samples.data() + i * p;
+                const uint16_t* g = coarse.samples.data() + i * p;
+                for (int32_t c = 0; c < cp; ++c) {
+                    const double dFine = double(s[c]) - f[c], dCoarse = double(s[c]) - g[c];
+                    double d = dFine * detail + dCoarse * std::max(0.0, 1.0 - 0.5 * detail);
+                    // Flat areas (little coarse detail) are left smooth.
+                    if (smoothing > 0 && std::fabs(dCoarse) < smoothing) d *= std::fabs(dCoarse) / smoothing;
+                    s[c] = vxClamp16(double(s[c]) + d * amount);
+                }
+            }
+        });
 }
 
 VXCoreFilterProtectColors::VXCoreFilterProtectColors() : VXCoreFilter(kVXCoreFilterProtectColors) {}
 
 VXResult VXCoreFilterProtectColors::render(VXImageRef output, const VXRectF& rect) {
+    VXImageRef sharpened = inputVXImage(0);
     VXImageRef original = inputVXImage(1);
-    if (!original) return VXCoreFilter::render(output, rect);
-    VXCorePixels sharp, orig;
-    VXResult err = readInput(inputVXImage(0), output, &sharp);
-    if (err) return err;
-    err = readInput(original, output, &orig);
-    if (err) return err;
-    if (orig.planes != sharp.planes) return VXCoreFilter::render(output, rect);
+    if (!original || VXImageGetNumPlanes(original) != VXImageGetNumPlanes(sharpened))
+        return VXCoreFilter::render(output, rect);
     const double darks = std::clamp(paramFloat("ProtectColorsProtectDarks", 0) / 64.0, 0.0, 1.0);
     const double lites = std::clamp(paramFloat("ProtectColorsProtectLites", 0) / 64.0, 0.0, 1.0);
     const double skin = std::clamp(paramFloat("ProtectColorsProtectSkin", 0) / 64.0, 0.0, 1.0);
-    const int32_t p = sharp.planes, cp = sharp.colorPlanes();
-    const size_t n = size_t(sharp.width) * size_t(sharp.height);
-    for (size_t i = 0; i < n; ++i) {
-        uint16_t* s = sharp.samples.data() + i * p;
-        const uint16_t* o = orig.samples.data() + i * p;
-        const double luma = vxLuma(o, cp) / 65535.0;
-        // Full protection in the deepest and brightest eighth, fading out
-        // over the next eighth.
-        double protect = darks * std::clamp((0.25 - luma) / 0.125, 0.0, 1.0) +
-                         lites * std::clamp((luma - 0.75) / 0.125, 0.0, 1.0);
-        if (cp >= 3 && skin > 0) {
-            // Skin: red above green above blue, with moderate saturation.
-            const double r = o[0] / 65535.0, g = o[1] / 65535.0, b = o[2] / 65535.0;
-            if (r > g && g > b && r > 0.2) {
-                const double sat = (r - b) / r;
-                protect += skin * std::max(0.0, 1.0 - std::fabs(sat - 0.35) / 0.3);
+    return vxRenderInBands(
+        sharpened, original, output, 0, [&](VXCorePixels& sharp, const VXCorePixels& orig, int32_t) {
+            const int32_t p = sharp.planes, cp = sharp.colorPlanes();
+            const size_t n = size_t(sharp.width) * size_t(sharp.height);
+            for (size_t i = 0; i < n; ++i) {
+                uint16_t* s = sharp.samples.data() + i * p;
+                const uint16_t* o = orig.samples.data() + i * p;
+                const double luma = vxLuma(o, cp) / 65535.0;
+                // Full protection in the deepest and brightest eighth, fading
+                // out over the next eighth.
+                double protect = darks * std::clamp((0.25 - luma) / 0.125, 0.0, 1.0) +
+                                 lites * std::clamp((luma - 0.75) / 0.125, 0.0, 1.0);
+                if (cp >= 3 && skin > 0) {
+                    // Skin: red above green above blue, with moderate saturation.
+                    const double r = o[0] / 65535.0, g = o[1] / 65535.0, b = o[2] / 65535.0;
+                    if (r > g && g > b && r > 0.2) {
+                        const double sat = (r - b) / r;
+                        protect += skin * std::max(0.0, 1.0 - std::fabs(sat - 0.35) / 0.3);
+                    }
+                }
+                protect = std::min(protect, 1.0);
+                if (protect <= 0) continue;
+                for (int32_t c = 0; c < cp; ++c)
+                    s[c] = vxClamp16(s[c] + (double(o[c]) - s[c]) * protect);
             }
-        }
-        protect = std::min(protect, 1.0);
-        if (protect <= 0) continue;
-        for (int32_t c = 0; c < cp; ++c)
-            s[c] = vxClamp16(s[c] + (double(o[c]) - s[c]) * protect);
-    }
-    return vxWritePixels(output, VXImageGetBounds(output), sharp);
+        });
 }
 
 // ---- film grain ------------------------------------------------------------
@@ -299,9 +295,6 @@ double cellNoise(int32_t x, int32_t y, uint32_t seed) {
 VXCoreFilterFilmGrain::VXCoreFilterFilmGrain() : VXCoreFilter(kVXCoreFilterFilmGrain) {}
 
 VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
-    VXCorePixels px;
-    VXResult err = readInput(inputVXImage(0), output, &px);
-    if (err) return err;
     const double amount = std::clamp(double(paramFloat("FilmGrainAmount", 0.25f)), 0.0, 1.0);
     const double size = std::clamp(double(paramFloat("FilmGrainSize", 1.0f)), 0.5, 2.0);
     std::vector<float> color = paramFloats("FilmGrainColor");
@@ -310,30 +303,31 @@ VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
     const uint32_t seed = uint32_t(qHash(paramString("FilmGrainName")));
     const VXRect b = VXImageGetBounds(output);
     const double scale = scaleFactor() > 0 ? scaleFactor() : 1.0;
-    const int32_t p = px.planes, cp = px.colorPlanes();
     // Grain strength: a full amount moves a sample by a quarter of the range.
     const double strength = amount * 65535.0 * 0.25;
-    for (int32_t y = 0; y < px.height; ++y) {
-        uint16_t* row = px.row(y);
-        for (int32_t x = 0; x < px.width; ++x) {
-            // The grain lives at 100 %: cells of `size` pixels, bilinear.
-            const double gx = (b.x + x + 0.5) / scale / size, gy = (b.y + y + 0.5) / scale / size;
-            const int32_t cx = int32_t(std::floor(gx)), cy = int32_t(std::floor(gy));
-            const double fx = gx - cx, fy = gy - cy;
-            const double n0 =
-                cellNoise(cx, cy, seed) + (cellNoise(cx + 1, cy, seed) - cellNoise(cx, cy, seed)) * fx;
-            const double n1 = cellNoise(cx, cy + 1, seed) +
-                              (cellNoise(cx + 1, cy + 1, seed) - cellNoise(cx, cy + 1, seed)) * fx;
-            const double noise = n0 + (n1 - n0) * fy;
-            uint16_t* s = row + size_t(x) * p;
-            for (int32_t c = 0; c < cp; ++c) {
-                const double tint =
-                    cp >= 3 && c < 3 ? (1.0 - opacity) + opacity * 2.0 * color[size_t(c)] : 1.0;
-                s[c] = vxClamp16(s[c] + noise * strength * tint);
+    return vxRenderInBands(
+        inputVXImage(0), nullptr, output, 0, [&](VXCorePixels& px, const VXCorePixels&, int32_t top) {
+            const int32_t p = px.planes, cp = px.colorPlanes();
+            for (int32_t y = 0; y < px.height; ++y) {
+                uint16_t* row = px.row(y);
+                for (int32_t x = 0; x < px.width; ++x) {
+                    // The grain lives at 100 %: cells of `size` pixels, bilinear.
+                    const double gx = (b.x + x + 0.5) / scale / size, gy = (top + y + 0.5) / scale / size;
+                    const int32_t cx = int32_t(std::floor(gx)), cy = int32_t(std::floor(gy));
+                    const double fx = gx - cx, fy = gy - cy;
+                    const double n00 = cellNoise(cx, cy, seed), n10 = cellNoise(cx + 1, cy, seed);
+                    const double n01 = cellNoise(cx, cy + 1, seed), n11 = cellNoise(cx + 1, cy + 1, seed);
+                    const double n0 = n00 + (n10 - n00) * fx, n1 = n01 + (n11 - n01) * fx;
+                    const double noise = n0 + (n1 - n0) * fy;
+                    uint16_t* s = row + size_t(x) * p;
+                    for (int32_t c = 0; c < cp; ++c) {
+                        const double tint =
+                            cp >= 3 && c < 3 ? (1.0 - opacity) + opacity * 2.0 * color[size_t(c)] : 1.0;
+                        s[c] = vxClamp16(s[c] + noise * strength * tint);
+                    }
+                }
             }
-        }
-    }
-    return vxWritePixels(output, b, px);
+        });
 }
 
 // ---- the registry's built-in classes ----------------------------------------

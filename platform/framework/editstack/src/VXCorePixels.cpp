@@ -101,3 +101,30 @@ void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out) {
         }
     }
 }
+
+VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef output, int32_t margin,
+                         const VXBandKernel& kernel) {
+    if (!input || !output) return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect b = VXImageGetBounds(output);
+    const int32_t end = b.y + b.height;
+    VXCorePixels px, second, band;
+    for (int32_t y0 = b.y; y0 < end; y0 += kVXBandRows) {
+        const int32_t rows = std::min(kVXBandRows, end - y0);
+        const int32_t top = std::max(b.y, y0 - margin);
+        const int32_t bottom = std::min(end, y0 + rows + margin);
+        const VXRect r{b.x, top, b.width, bottom - top};
+        VXResult err = vxReadPixels(input, r, &px);
+        if (err) return err;
+        second = VXCorePixels{};
+        if (secondImage && (err = vxReadPixels(secondImage, r, &second))) return err;
+        kernel(px, second, top);
+        band.width = px.width;
+        band.height = rows;
+        band.planes = px.planes;
+        band.hasAlpha = px.hasAlpha;
+        band.samples.assign(px.row(y0 - top),
+                            px.row(y0 - top) + size_t(rows) * size_t(px.width) * size_t(px.planes));
+        if ((err = vxWritePixels(output, VXRect{b.x, y0, b.width, rows}, band))) return err;
+    }
+    return kVXNoErr;
+}

@@ -5,6 +5,7 @@
 // rounding), so that every filter has one code path.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vx/core/VXResult.h"
@@ -47,3 +48,16 @@ inline uint16_t vxClamp16(double v) {
     if (v >= 65535.0) return 65535;
     return uint16_t(v + 0.5);
 }
+
+// Renders `output` band by band so a full-size image never needs more than a
+// band of working memory: for each band of at most kVXBandRows rows of the
+// output's bounds, `px` gets those rows of `input` plus up to `margin` rows
+// above and below (fewer at the image's edges), `second` the same rows of
+// `secondImage` (empty when null), and `top` is the image row of px's first
+// row. The kernel works on px in place; only the band's own rows are
+// written. With a margin that covers the kernel's reach the result equals a
+// whole-image pass.
+inline constexpr int32_t kVXBandRows = 256;
+using VXBandKernel = std::function<void(VXCorePixels& px, const VXCorePixels& second, int32_t top)>;
+VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef output, int32_t margin,
+                         const VXBandKernel& kernel);

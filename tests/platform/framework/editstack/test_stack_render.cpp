@@ -416,3 +416,29 @@ TEST(StackDocCtrlr, QueriesGoToTheTargetLayersStack) {
     EXPECT_EQ(ctrlr.get()->cropBundle()->orientation(), 6);
     EXPECT_EQ(doc.get()->loadArchive(nullptr), kVXErrInternal);
 }
+
+TEST(StackRender, LargeImagesSharpenTheSameAcrossWorkingBands) {
+    // Full-size renders work in bands of rows; an edge on a band boundary
+    // must come out exactly like the same edge inside a band.
+    const auto profileAround = [](int32_t stepRow) {
+        VXImageOwner image(makeImage(
+            6, 600, 3, 0, [stepRow](int32_t, int32_t y, int32_t) { return y < stepRow ? 20000 : 40000; }));
+        VXCoreFilterOwner filter;
+        VXCoreFilter* made = nullptr;
+        EXPECT_EQ(VXCoreFilter::createFilterWithClassName(kVXCoreFilterUnsharpMask, &made), kVXNoErr);
+        filter.reset(made);
+        filter.get()->setParamFloat("UnsharpMaskRadius", 4);
+        filter.get()->setParamFloat("UnsharpMaskThreshold", 0);
+        VXCoreImageOwner out = runFilter(filter.get(), image.get());
+        std::vector<uint16_t> profile;
+        for (int32_t dy = -10; dy < 10; ++dy)
+            profile.push_back(sampleAt(out.get()->vxImage(), 3, stepRow + dy, 0));
+        return profile;
+    };
+    const std::vector<uint16_t> inside = profileAround(100);
+    EXPECT_LT(inside[9], 20000);
+    EXPECT_GT(inside[10], 40000);
+    EXPECT_EQ(profileAround(256), inside);
+    EXPECT_EQ(profileAround(250), inside);
+    EXPECT_EQ(profileAround(262), inside);
+}
