@@ -322,6 +322,13 @@ VXResult VXCoreStackBundle::createFiltersImage(const VXCoreStackCreateImageParam
         *outImage = VXCoreRetain(input);
         return err;
     }
+    // A final (full-size, one-shot) render keeps nothing: holding every
+    // bundle's full-size output would multiply the render's memory.
+    const VXCoreStackCtrlr* ctrlr = stackCtrlr();
+    if (ctrlr && ctrlr->processingMode() == 1) {
+        *outImage = out;
+        return kVXNoErr;
+    }
     {
         std::lock_guard<std::mutex> lock(mCacheMutex);
         VXCoreRelease(mCachedOutput);

@@ -254,9 +254,14 @@ TEST(StackRender, FilmGrainIsVisibleDeterministicAndOffAtZero) {
     EXPECT_GT(std::sqrt(var / double(a.size())), 500.0);
     EXPECT_NEAR(mean, 30000, 1000);
 
+    // Interactive renders reuse the bundle's output; final renders keep none.
+    EXPECT_EQ(render(ctrlr.get()).get(), first.get());
+    ctrlr.get()->setProcessingMode(1);
     ctrlr.get()->invalidateAll();
     VXCoreImageOwner second = render(ctrlr.get());
+    EXPECT_NE(render(ctrlr.get()).get(), second.get());
     EXPECT_EQ(samples(second.get()->vxImage()), a);
+    ctrlr.get()->setProcessingMode(0);
 
     grain->setGrainAmount(0);
     VXCoreImageOwner none = render(ctrlr.get());

@@ -195,7 +195,7 @@ class VXCoreStackMaskGroup;
 
 // A bundle: stack items rendered in order over the input, with an opacity
 // mixing the result back over the input. The output is cached until
-// invalidate.
+// invalidate, except in a controller's final processing mode (1).
 class VXCoreStackBundle : public VXCoreStackNode {
 public:
     VXCoreStackBundle();
