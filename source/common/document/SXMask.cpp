@@ -54,6 +54,15 @@ VXResult SXMask::initWithRect(const VXRect& rect, int32_t depth, int32_t type, b
     return err;
 }
 
+VXResult SXMask::configureBugMask(int32_t coverage) {
+    if (!mImage) return logFailure(kVXErrNullObject, "SXMask::configureBugMask() ");
+    if (coverage != 0 && coverage != 1) return logFailure(kVXErrBadArgument, "SXMask::configureBugMask() ");
+    if (VXResult err = VXImageFill(mImage, coverage ? 255 : 0)) return err;
+    // Reduced levels made from the old pixels would show the old coverage.
+    invalidate();
+    return kVXNoErr;
+}
+
 VXResult SXMask::createCopy(SXMask** out) const {
     if (!out) return logFailure(kVXErrNullObject, "SXMask::createCopy() ");
     *out = nullptr;

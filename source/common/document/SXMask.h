@@ -52,7 +52,10 @@ public:
     // Refreshes the reduced levels above `level` inside the rectangle.
     VXResult updateRegion(const VXRect& rect, int32_t level, float offsetX = 0, float offsetY = 0);
     bool isTrimask() const { return false; }
-    VXResult configureBugMask(int32_t) { return kVXNoErr; }
+    // Sets the whole bug mask to one coverage: 1 reveals the layer, 0 hides
+    // it; the reduced levels are rebuilt from it. Any other value, or a mask
+    // without an image, is refused and logged as "SXMask::configureBugMask() ".
+    VXResult configureBugMask(int32_t coverage);
     VXResult setBugModelSelector(void*) { return kVXNoErr; }
 
 protected:

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "unprivileged.h"
+
 using namespace TessolFileUtils;
 
 namespace {
@@ -180,13 +182,16 @@ TEST(TessolFileUtils, ReadAndWriteWholeFiles) {
     mkdir(ro.c_str(), 0700);
     std::string inRo = ro + "/kept.bin";
     ASSERT_TRUE(WriteFile(inRo, "original", 8));
+    scalora_test::handToUnprivilegedUser(ro);
     chmod(ro.c_str(), 0500);
-    if (geteuid() != 0) {
+    {
+        scalora_test::AsUnprivilegedUser user;
+        ASSERT_TRUE(user.ok());
         EXPECT_FALSE(WriteFile(inRo, "replacement", 11));
-        ASSERT_TRUE(ReadFile(inRo, &data, &length));
-        EXPECT_EQ(std::string(data, length), "original");
-        delete[] data;
     }
+    ASSERT_TRUE(ReadFile(inRo, &data, &length));
+    EXPECT_EQ(std::string(data, length), "original");
+    delete[] data;
     chmod(ro.c_str(), 0700);
 
     std::list<std::string> files;

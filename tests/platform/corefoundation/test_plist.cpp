@@ -149,19 +149,73 @@ TEST(CFPropertyList, HostileOrBrokenInputIsRefusedWithAReason) {
     EXPECT_TRUE(parse(wrap(ok)));
 }
 
-TEST(CFPropertyList, EveryPrefixOfAGoodDocumentFailsOrParsesWithoutCrashing) {
+// A cut or corrupted document is either read whole or refused with a reason:
+// never a value without its reason's absence, never a reason beside a value.
+TEST(CFPropertyList, EveryPrefixOfAGoodDocumentIsRefusedWithAReason) {
     std::string good =
         wrap("<dict><key>a</key><array><integer>1</integer><real>2.5</real><data>AAEC</data>"
              "<date>2022-01-01T00:00:00Z</date><dict><key>x</key><string>y</string></dict></array>"
              "<key>b</key><false/></dict>");
     ASSERT_TRUE(parse(good));
-    for (size_t n = 0; n < good.size(); ++n)
-        parse(good.substr(0, n));
-    // And single-byte corruptions.
+    // Up to the root's closing tag nothing is whole yet.
+    const size_t whole = good.rfind("</dict>") + std::strlen("</dict>");
+    for (size_t n = 0; n < whole; ++n) {
+        std::string err;
+        EXPECT_FALSE(parse(good.substr(0, n), kCFPropertyListImmutable, &err)) << "cut to " << n;
+        EXPECT_FALSE(err.empty()) << "cut to " << n;
+    }
+    // Single-byte corruptions: whatever is read comes with no reason, and a
+    // refusal always with one.
+    int refused = 0;
     for (size_t i = 0; i < good.size(); i += 3) {
         std::string bad = good;
         bad[i] = static_cast<char>(bad[i] ^ 0x5A);
-        parse(bad);
+        std::string err;
+        const bool read = bool(parse(bad, kCFPropertyListImmutable, &err));
+        EXPECT_NE(read, !err.empty()) << "corrupted at " << i << ": " << err;
+        refused += read ? 0 : 1;
     }
-    SUCCEED();
+    EXPECT_GT(refused, 0);
+}
+
+// Each check of the reader, with an input only it refuses and the reason it
+// gives.
+TEST(CFPropertyList, EachReadingCheckRefusesWithItsReason) {
+    struct Case {
+        const char* check;
+        std::string xml;
+        const char* reason;
+    } const cases[] = {
+        {"empty data", "", "empty data"},
+        {"binary property list", std::string("bplist00\xd0\x08", 10), "binary property lists are not read"},
+        {"nesting beyond the limit", wrap([] {
+             std::string s;
+             for (int i = 0; i <= kVXPropertyListMaxDepth; ++i)
+                 s += "<array>";
+             for (int i = 0; i <= kVXPropertyListMaxDepth; ++i)
+                 s += "</array>";
+             return s;
+         }()),
+         "nested too deeply"},
+        {"not XML", "hello world", "not an XML property list"},
+        {"a string that is not UTF-8", wrap("<string>\xff\xfe</string>"), "a string that is not UTF-8"},
+        {"a key that is not UTF-8", wrap("<dict><key>\xc3\x28</key><true/></dict>"),
+         "a key that is not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_FALSE(parse(c.xml, kCFPropertyListImmutable, &err)) << c.check;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << c.check << ": " << err;
+    }
+    // Not data at all.
+    CFStringRef err = nullptr;
+    EXPECT_EQ(CFPropertyListCreateFromXMLData(nullptr, nullptr, kCFPropertyListImmutable, &err), nullptr);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(VXCFStringToStd(err), "no data");
+    CFRelease(err);
+    // Larger than the limit: refused before it is parsed.
+    const std::string huge(size_t(kVXPropertyListMaxBytes) + 1, ' ');
+    std::string reason;
+    EXPECT_FALSE(parse(huge, kCFPropertyListImmutable, &reason));
+    EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
 }

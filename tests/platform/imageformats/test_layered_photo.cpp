@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <functional>
+
 #include "format_test_util.h"
 
 using namespace fmttest;
@@ -115,4 +117,239 @@ TEST(Dng, DamagedRawFilesAreRefused) {
     EXPECT_NE(VXImageFormatCreateDocFromFile(tempPath("noise.cr2").c_str(), nullptr, nullptr, &out),
               kVXNoErr);
     EXPECT_EQ(out, nullptr);
+}
+
+namespace {
+
+// The parts of a layered photo's manifest, as property-list text, that the
+// rows below break one at a time.
+struct Manifest {
+    std::string version = "<integer>1</integer>";
+    std::string width = "<integer>8</integer>";
+    std::string height = "<integer>8</integer>";
+    std::string depth = "<integer>8</integer>";
+    std::string colorSpace = "<integer>2</integer>";
+    std::string bounds = "<array><integer>0</integer><integer>0</integer><integer>8</integer>"
+                         "<integer>8</integer></array>";
+    std::string image = "layers/0.tif";
+    std::string maskBounds = bounds;
+    std::string maskImage = "layers/0-mask.tif";
+    std::string layers; // when set, the whole layer list
+    bool withManifest = true;
+    std::string whole; // when set, the manifest's whole text
+
+    std::string text() const {
+        if (!whole.empty()) return whole;
+        std::string layerList = layers;
+        if (layerList.empty()) {
+            layerList = "<array><dict><key>bounds</key>" + bounds + "<key>image</key><string>" + image +
+                        "</string><key>mask</key><dict>" +
+                        (maskBounds.empty() ? "" : "<key>bounds</key>" + maskBounds) +
+                        "<key>image</key><string>" + maskImage + "</string></dict></dict></array>";
+        }
+        auto entry = [](const char* key, const std::string& value) {
+            return value.empty() ? std::string() : "<key>" + std::string(key) + "</key>" + value;
+        };
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entry("version", version) +
+               entry("width", width) + entry("height", height) + entry("depth", depth) +
+               entry("colorSpace", colorSpace) + "<key>layers</key>" + layerList + "</dict></plist>";
+    }
+};
+
+// A TIFF of the image, as the archive keeps its layer pixels.
+std::vector<uint8_t> tiffOf(int width, int height, int colorSpace) {
+    VXImageRef image = makeImage(width, height, 8, colorSpace, 0);
+    DocPtr doc = makeDoc(image, 0);
+    VXImageRelease(image);
+    const std::string path = tempPath("part.tif");
+    EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatTIFF, nullptr, doc.get(), nullptr), kVXNoErr);
+    return readBytes(path);
+}
+
+// A layered photo archive: the type entry first and stored, then the
+// manifest and the images.
+std::vector<uint8_t> layeredPhoto(const Manifest& manifest,
+                                  const std::vector<std::pair<std::string, std::vector<uint8_t>>>& images) {
+    const std::string path = tempPath("built.vxphoto");
+    std::filesystem::remove(path);
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(z, nullptr);
+    static const char kType[] = "application/x-vxphoto";
+    zip_int64_t at = zip_file_add(z, "mimetype", zip_source_buffer(z, kType, sizeof kType - 1, 0), 0);
+    zip_set_file_compression(z, zip_uint64_t(at), ZIP_CM_STORE, 0);
+    const std::string text = manifest.text();
+    if (manifest.withManifest)
+        zip_file_add(z, "manifest.plist", zip_source_buffer(z, text.data(), text.size(), 0), 0);
+    for (const auto& [name, bytes] : images)
+        zip_file_add(z, name.c_str(), zip_source_buffer(z, bytes.data(), bytes.size(), 0), 0);
+    EXPECT_EQ(zip_close(z), 0);
+    return readBytes(path);
+}
+
+} // namespace
+
+// Each check of the manifest and of the layer records, with the one field
+// that only it refuses; the good archive of the same shape opens.
+TEST(LayeredPhoto, EachManifestAndLayerCheckRefusesItsField) {
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>> images = {
+        {"layers/0.tif", tiffOf(8, 8, kVXColorSpaceRGB)},
+        {"layers/0-mask.tif", tiffOf(8, 8, kVXColorSpaceGray)},
+        {"layers/small.tif", tiffOf(4, 8, kVXColorSpaceRGB)},
+        {"layers/grey.tif", tiffOf(8, 8, kVXColorSpaceGray)},
+        {"layers/small-grey.tif", tiffOf(4, 8, kVXColorSpaceGray)},
+        {"layers/text.tif", std::vector<uint8_t>(200, 'x')},
+    };
+    auto read = [&](const Manifest& m) {
+        const std::vector<uint8_t> bytes = layeredPhoto(m, images);
+        VXDocRef doc = nullptr;
+        const VXResult err = VXImageFormatCreateDocFromStream(bytes.data(), bytes.size(),
+                                                              kVXImageFormatVXPhoto, nullptr, &doc);
+        if (err) {
+            EXPECT_EQ(doc, nullptr);
+        }
+        VXDocRelease(doc);
+        return err;
+    };
+    ASSERT_EQ(read(Manifest()), kVXNoErr) << "the good archive must open";
+    std::string manyLayers = "<array>";
+    for (int i = 0; i < 10001; ++i)
+        manyLayers +=
+            "<dict><key>bounds</key><array><integer>0</integer><integer>0</integer><integer>1</integer>"
+            "<integer>1</integer></array></dict>";
+    manyLayers += "</array>";
+    const std::string rect3 = "<array><integer>0</integer><integer>0</integer><integer>8</integer></array>";
+    struct Row {
+        const char* check;
+        std::function<void(Manifest&)> breakIt;
+        VXResult expected;
+    } const rows[] = {
+        {"no manifest", [](Manifest& m) { m.withManifest = false; }, kVXErrFormatCorrupt},
+        {"a manifest that is no dictionary",
+         [](Manifest& m) { m.whole = "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"; },
+         kVXErrFormatCorrupt},
+        {"no format version", [](Manifest& m) { m.version.clear(); }, kVXErrFormatCorrupt},
+        {"a newer format version", [](Manifest& m) { m.version = "<integer>2</integer>"; },
+         kVXErrFormatUnknown},
+        {"no width", [](Manifest& m) { m.width = "<integer>0</integer>"; }, kVXErrFormatCorrupt},
+        {"a negative height", [](Manifest& m) { m.height = "<integer>-8</integer>"; }, kVXErrFormatCorrupt},
+        {"a depth other than 8 or 16", [](Manifest& m) { m.depth = "<integer>12</integer>"; },
+         kVXErrFormatCorrupt},
+        {"an unknown colour space", [](Manifest& m) { m.colorSpace = "<integer>9</integer>"; },
+         kVXErrFormatCorrupt},
+        {"more pixels than memory may hold",
+         [](Manifest& m) {
+             m.width = m.height = "<integer>300000</integer>", m.depth = "<integer>16</integer>";
+         },
+         kVXErrImageTooLarge},
+        {"more than 10000 layers", [&](Manifest& m) { m.layers = manyLayers; }, kVXErrFormatCorrupt},
+        {"a layer that is no dictionary", [](Manifest& m) { m.layers = "<array><string>x</string></array>"; },
+         kVXErrFormatCorrupt},
+        {"a layer without its bounds", [](Manifest& m) { m.layers = "<array><dict/></array>"; },
+         kVXErrFormatCorrupt},
+        {"bounds of three numbers", [&](Manifest& m) { m.bounds = rect3; }, kVXErrFormatCorrupt},
+        {"a layer image not in the archive", [](Manifest& m) { m.image = "layers/9.tif"; },
+         kVXErrFormatCorrupt},
+        {"a layer image that is no image", [](Manifest& m) { m.image = "layers/text.tif"; },
+         kVXErrFormatCorrupt},
+        {"a layer image of another size", [](Manifest& m) { m.image = "layers/small.tif"; },
+         kVXErrFormatCorrupt},
+        {"a layer image of another colour space", [](Manifest& m) { m.image = "layers/grey.tif"; },
+         kVXErrFormatCorrupt},
+        {"a mask without its bounds", [](Manifest& m) { m.maskBounds.clear(); }, kVXErrFormatCorrupt},
+        {"a mask image of more than one plane", [](Manifest& m) { m.maskImage = "layers/0.tif"; },
+         kVXErrFormatCorrupt},
+        {"a mask image of another size", [&](Manifest& m) { m.maskImage = "layers/small-grey.tif"; },
+         kVXErrFormatCorrupt},
+    };
+    for (const Row& r : rows) {
+        Manifest m;
+        r.breakIt(m);
+        EXPECT_EQ(read(m), r.expected) << r.check;
+    }
+}
+
+namespace {
+
+// The first directory's entry of `tag` in a TIFF-structured file: where its
+// value (or the offset of its values) lies, its type and count. 0 when absent.
+struct TiffEntry {
+    size_t valueAt = 0;
+    uint16_t type = 0;
+    uint32_t count = 0;
+};
+TiffEntry findTiffEntry(const std::vector<uint8_t>& f, uint16_t tag) {
+    const bool little = f[0] == 'I';
+    auto u16 = [&](size_t at) {
+        return uint16_t(little ? f[at] | (f[at + 1] << 8) : (f[at] << 8) | f[at + 1]);
+    };
+    auto u32 = [&](size_t at) {
+        return little ? uint32_t(u16(at)) | (uint32_t(u16(at + 2)) << 16)
+                      : (uint32_t(u16(at)) << 16) | uint32_t(u16(at + 2));
+    };
+    const size_t ifd = u32(4);
+    for (size_t i = 0, n = u16(ifd); i < n; ++i) {
+        const size_t e = ifd + 2 + i * 12;
+        if (u16(e) == tag) return {e + 8, u16(e + 2), u32(e + 4)};
+    }
+    return {};
+}
+void putTiff32(std::vector<uint8_t>& f, size_t at, uint32_t v) {
+    const bool little = f[0] == 'I';
+    for (int i = 0; i < 4; ++i)
+        f[at + size_t(i)] = uint8_t(little ? v >> (8 * i) : v >> (8 * (3 - i)));
+}
+// Makes a one-value entry a 32-bit one holding `v`.
+void putTiffLong(std::vector<uint8_t>& f, const TiffEntry& e, uint32_t v) {
+    const bool little = f[0] == 'I';
+    f[e.valueAt - 6] = little ? 4 : 0;
+    f[e.valueAt - 5] = little ? 0 : 4;
+    putTiff32(f, e.valueAt, v);
+}
+
+} // namespace
+
+// Our own linear DNG is read without LibRaw; its checks refuse a file whose
+// rows are not there and one larger than memory may hold.
+TEST(Dng, EachCheckOfTheOwnLinearReaderRefusesItsField) {
+    VXImageRef image = makeImage(8, 6, 16, kVXColorSpaceRGB, 0);
+    DocPtr doc = makeDoc(image, kVXColorProfileProPhoto22);
+    VXImageRelease(image);
+    const std::string path = tempPath("own.dng");
+    ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), kVXImageFormatDNG, nullptr, doc.get(), nullptr), kVXNoErr);
+    const std::vector<uint8_t> good = readBytes(path);
+    auto read = [](const std::vector<uint8_t>& bytes) {
+        VXDocRef out = nullptr;
+        const VXResult err =
+            VXImageFormatCreateDocFromStream(bytes.data(), bytes.size(), kVXImageFormatDNG, nullptr, &out);
+        if (err) {
+            EXPECT_EQ(out, nullptr);
+        }
+        VXDocRelease(out);
+        return err;
+    };
+    ASSERT_EQ(read(good), kVXNoErr);
+    const TiffEntry offsets = findTiffEntry(good, 273), width = findTiffEntry(good, 256),
+                    height = findTiffEntry(good, 257);
+    ASSERT_NE(offsets.valueAt, 0u);
+    ASSERT_EQ(offsets.count, 1u) << "one strip: its offset sits in the entry";
+    ASSERT_NE(width.valueAt, 0u);
+    ASSERT_NE(height.valueAt, 0u);
+    struct Row {
+        const char* check;
+        std::function<void(std::vector<uint8_t>&)> breakIt;
+        VXResult expected;
+    } const rows[] = {
+        {"rows beyond the end of the file",
+         [&](std::vector<uint8_t>& f) { putTiffLong(f, offsets, uint32_t(f.size()) + 4096); },
+         kVXErrFormatCorrupt},
+        {"more pixels than memory may hold",
+         [&](std::vector<uint8_t>& f) { putTiffLong(f, width, 299999), putTiffLong(f, height, 299999); },
+         kVXErrImageTooLarge},
+    };
+    for (const Row& r : rows) {
+        std::vector<uint8_t> bad = good;
+        r.breakIt(bad);
+        EXPECT_EQ(read(bad), r.expected) << r.check;
+    }
 }

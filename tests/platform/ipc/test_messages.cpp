@@ -157,11 +157,106 @@ TEST(VXHttpMessage, EveryPrefixAndCorruptionOfARequestIsHandled) {
         Msg m(VXHttpMessageCreateRequest(nullptr, nullptr));
         EXPECT_NE(readInto(m, wire.substr(0, n)), 0) << n;
     }
+    // A corrupted byte is read as some message or refused as malformed or
+    // cut short; nothing else comes back.
+    int refused = 0;
     for (size_t i = 0; i < wire.size(); ++i) {
         std::string bad = wire;
         bad[i] = static_cast<char>(bad[i] ^ 0x21);
         Msg m(VXHttpMessageCreateRequest(nullptr, nullptr));
-        readInto(m, bad); // any result, no crash
+        const VXResult r = readInto(m, bad);
+        EXPECT_TRUE(r == kVXNoErr || r == kVXErrBadMessage || r == kVXErrConnReset) << i << ": " << r;
+        refused += r != kVXNoErr;
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// The head checks not reached by the rows above, each with the one field it
+// refuses: responses, query parameters and the attachments that travel
+// after a dictionary body. The good message of the same shape reads.
+TEST(VXHttpMessage, EachHeadAndAttachmentCheckRefusesItsField) {
+    static const std::string xml =
+        "<plist version=\"1.0\"><dict><key>a</key><string>b</string></dict></plist>";
+    struct Parts {
+        std::string type = "application/x-plist";
+        std::string plistLength = std::to_string(xml.size());
+        std::string manifest = "pix:4,more:2";
+        std::string dictionary = xml;
+        std::string attached = "ABCDEF";
+    };
+    auto attachedRequest = [&](const Parts& p) {
+        const size_t length = p.dictionary.size() + p.attached.size();
+        return "POST /x HTTP/1.1\r\nContent-Type: " + p.type +
+               "\r\nContent-Length: " + std::to_string(length) + "\r\nX-VX-Plist-Length: " + p.plistLength +
+               "\r\nX-VX-Attachments: " + p.manifest + "\r\n\r\n" + p.dictionary + p.attached;
+    };
+    {
+        Msg good(VXHttpMessageCreateRequest(nullptr, nullptr));
+        ASSERT_EQ(readInto(good, attachedRequest(Parts())), kVXNoErr) << "the good message must read";
+    }
+    auto with = [&](auto change) {
+        Parts p;
+        change(p);
+        return attachedRequest(p);
+    };
+    std::string manyAttachments;
+    for (int i = 0; i < 65; ++i)
+        manyAttachments += (i ? "," : "") + ("k" + std::to_string(i)) + ":0";
+    struct {
+        const char* check;
+        bool request;
+        std::string bytes;
+        VXResult expected;
+    } rows[] = {
+        {"a response line without its version", false, "HTTX/1.1 200 OK\r\n\r\n", kVXErrBadMessage},
+        {"a response line without a status", false, "HTTP/1.1\r\n\r\n", kVXErrBadMessage},
+        {"a status below 100", false, "HTTP/1.1 99 Odd\r\n\r\n", kVXErrBadMessage},
+        {"a status above 599", false, "HTTP/1.1 600 Odd\r\n\r\n", kVXErrBadMessage},
+        {"a refused response", false, "HTTP/1.1 403 Forbidden\r\n\r\n", kVXErrNotAuthorized},
+        {"a failed response", false, "HTTP/1.1 500 Error\r\n\r\n", kVXErrBadMessage},
+        {"a parameter without a name", true, "POST /x?=1 HTTP/1.1\r\n\r\n", kVXErrBadMessage},
+        {"a list item that is not UTF-8", true, "POST /x?a[]=%ff HTTP/1.1\r\n\r\n", kVXErrBadMessage},
+        {"a parameter name with a bad escape", true, "POST /x?a%zz=1 HTTP/1.1\r\n\r\n", kVXErrBadMessage},
+        {"a dictionary body beyond what is parsed", true,
+         "POST /x HTTP/1.1\r\nContent-Type: application/x-plist\r\nContent-Length: " +
+             std::to_string(size_t(kVXPropertyListMaxBytes) + 1) + "\r\n\r\n",
+         kVXErrBadMessage},
+        {"a dictionary length that is no number", true, with([](Parts& p) { p.plistLength = "7x"; }),
+         kVXErrBadMessage},
+        {"attachments twice", true,
+         "POST /x HTTP/1.1\r\nContent-Type: application/x-plist\r\nContent-Length: " +
+             std::to_string(xml.size() + 1) + "\r\nX-VX-Plist-Length: " + std::to_string(xml.size()) +
+             "\r\nX-VX-Attachments: c:1\r\nX-VX-Attachments: d:1\r\n\r\n" + xml + "Z",
+         kVXErrBadMessage},
+        {"an attachment without its length", true, with([](Parts& p) { p.manifest = "pix"; }),
+         kVXErrBadMessage},
+        {"an attachment with a bad length", true, with([](Parts& p) { p.manifest = "pix:4x,more:2"; }),
+         kVXErrBadMessage},
+        {"an attachment without a name", true, with([](Parts& p) { p.manifest = ":4,more:2"; }),
+         kVXErrBadMessage},
+        {"an attachment named twice", true, with([](Parts& p) { p.manifest = "pix:4,pix:2"; }),
+         kVXErrBadMessage},
+        {"more than 64 attachments", true,
+         with([&](Parts& p) { p.manifest = manyAttachments, p.attached.clear(); }), kVXErrBadMessage},
+        {"attachments beside a body that is no dictionary", true,
+         with([](Parts& p) { p.type = "application/octet-stream"; }), kVXErrBadMessage},
+        {"a dictionary longer than the body", true,
+         with([&](Parts& p) { p.plistLength = std::to_string(xml.size() + 7); }), kVXErrBadMessage},
+        {"an attachment beyond the body", true, with([](Parts& p) { p.manifest = "pix:4,more:3"; }),
+         kVXErrBadMessage},
+        {"attachments short of the body", true, with([](Parts& p) { p.manifest = "pix:3,more:2"; }),
+         kVXErrBadMessage},
+        {"a dictionary before the attachments that is none", true, with([](Parts& p) {
+             p.dictionary = "<plist version=\"1.0\"><array></array></plist>";
+             p.plistLength = std::to_string(p.dictionary.size());
+         }),
+         kVXErrBadMessage},
+        {"an attachment that a dictionary key already holds", true,
+         with([](Parts& p) { p.manifest = "a:4,more:2"; }), kVXErrBadMessage},
+    };
+    for (const auto& r : rows) {
+        Msg m(r.request ? VXHttpMessageCreateRequest(nullptr, nullptr) : VXHttpMessageCreateResponse());
+        EXPECT_EQ(readInto(m, r.bytes), r.expected) << r.check;
     }
 }
 

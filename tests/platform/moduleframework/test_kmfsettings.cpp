@@ -16,6 +16,8 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/moduleframework/KMFSettings.h"
 
+#include "unprivileged.h"
+
 namespace {
 
 QString tempDir() {
@@ -129,14 +131,16 @@ TEST(KMFSettings, SaveReplacesTheFileInsteadOfRewritingItInPlace) {
 // A save goes to a temporary file first: when that cannot be made, the old
 // file stays whole and the failure is answered.
 TEST(KMFSettings, FailedSaveLeavesTheOldFileWhole) {
-    if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
     const QString dir = tempDir() + "/locked";
     QDir().mkpath(dir);
     const QString path = dir + "/store.ini";
     writeAll(path, "[General]\nKeep=1\n");
+    scalora_test::handToUnprivilegedUser(dir.toStdString());
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     VXResult result = 0;
     {
+        scalora_test::AsUnprivilegedUser user;
+        ASSERT_TRUE(user.ok());
         KMFSettings store(path, QSettings::IniFormat);
         store.setValue("New", 2);
         result = store.syncStore();

@@ -1,10 +1,14 @@
 #pragma once
 // The one main window of an in-process test: the application object and a
-// headless, initialised, shown window, made on the first call.
+// headless, initialised, shown window, made on the first call; and a way to
+// run a test that needs a window of its own in a process of its own.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "sxapplication.h"
 #include "sxhostconfig.h"
@@ -25,6 +29,21 @@ inline SXMainWindow* startHeadlessWindow(char* processName) {
     win->show();
     QCoreApplication::processEvents();
     return win;
+}
+
+// Runs `body` in a process of its own (this test program started again for
+// the one test), for what happens once per process: the window launches and
+// closes once, some notes are said once. The child prints its failures; any
+// of them fails the test here.
+template <typename F> void inAFreshProcess(F body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace mainwindowtest

@@ -20,9 +20,9 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 
-#include <sched.h>
 #include <sys/mount.h>
 
 #include "mainwindow_support.h"
@@ -50,6 +50,8 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/imaging/VXColorProfile.h"
+
+#include "unprivileged.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -502,29 +504,33 @@ void collectLog(std::string_view entry, void* context) {
 // shipped data folder that is absent is said once, without a failure line,
 // and one that exists gets its presets folder.
 TEST(SXServicesStartup, PresetFoldersAreMadeWholeAndAnAbsentSystemFolderIsNoFailure) {
-    SXMainWindow* w = window();
-    const QString root =
-        QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/presetdirs");
-    QDir(root).removeRecursively();
-    QStringList lines;
-    VXLogSetSink(&collectLog, &lines);
-    SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
-    ctx.appDataFolder = root + "/new/app/data";
-    ctx.systemDataFolder = root + "/no/such/system";
-    SXNDParams params;
-    for (int run = 0; run < 2; ++run)
+    // The absent folder is said once per process: counted in a process of
+    // its own, whatever ran before it in this one.
+    mainwindowtest::inAFreshProcess([] {
+        SXMainWindow* w = window();
+        const QString root =
+            QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/presetdirs");
+        QDir(root).removeRecursively();
+        QStringList lines;
+        VXLogSetSink(&collectLog, &lines);
+        SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
+        ctx.appDataFolder = root + "/new/app/data";
+        ctx.systemDataFolder = root + "/no/such/system";
+        SXNDParams params;
+        for (int run = 0; run < 2; ++run)
+            ASSERT_EQ(SXServicesStartup::makeNDServiceParams(ctx, &params), kVXNoErr);
+        EXPECT_TRUE(QFileInfo(root + "/new/app/data/Presets").isDir());
+        EXPECT_FALSE(QFileInfo::exists(ctx.systemDataFolder));
+        EXPECT_EQ(lines.filter("Could not make").size(), 0) << lines.join("\n").toStdString();
+        EXPECT_EQ(lines.filter("No factory presets").size(), 1) << lines.join("\n").toStdString();
+        ctx.systemDataFolder = root + "/system";
+        ASSERT_TRUE(QDir().mkpath(ctx.systemDataFolder));
         ASSERT_EQ(SXServicesStartup::makeNDServiceParams(ctx, &params), kVXNoErr);
-    EXPECT_TRUE(QFileInfo(root + "/new/app/data/Presets").isDir());
-    EXPECT_FALSE(QFileInfo::exists(ctx.systemDataFolder));
-    EXPECT_EQ(lines.filter("Could not make").size(), 0) << lines.join("\n").toStdString();
-    EXPECT_EQ(lines.filter("No factory presets").size(), 1) << lines.join("\n").toStdString();
-    ctx.systemDataFolder = root + "/system";
-    ASSERT_TRUE(QDir().mkpath(ctx.systemDataFolder));
-    ASSERT_EQ(SXServicesStartup::makeNDServiceParams(ctx, &params), kVXNoErr);
-    EXPECT_TRUE(QFileInfo(root + "/system/Presets").isDir());
-    EXPECT_EQ(params.factoryPresetLocation, root + "/system/Presets");
-    EXPECT_EQ(lines.filter("Could not make").size(), 0);
-    VXLogSetSink(nullptr, nullptr);
+        EXPECT_TRUE(QFileInfo(root + "/system/Presets").isDir());
+        EXPECT_EQ(params.factoryPresetLocation, root + "/system/Presets");
+        EXPECT_EQ(lines.filter("Could not make").size(), 0);
+        VXLogSetSink(nullptr, nullptr);
+    });
 }
 
 TEST(SXServicesStartup, TheConsistencyCheckRunsOnceAndIsThenClearedAndSaved) {
@@ -545,6 +551,27 @@ namespace {
 
 QString catalogFolder() {
     return SXServicesStartup::contextForApp(nullptr).appDataFolder + "/ExploreService";
+}
+
+// The window with the real framework services, as on a first launch: what
+// an earlier test in this process started (the catalog, the settings and
+// preview services, the start-up's listeners) is stopped and the catalog's
+// and settings service's folders are gone, so each test finds what it
+// would find alone.
+SXMainWindow* windowOnAFirstLaunch() {
+    SXMainWindow* w = window();
+    SXStartupServices::setShared(nullptr);
+    if (SXStartupState* state = w->startupState()) {
+        state->ndListener.reset();
+        state->volumeListener.reset();
+    }
+    VXPreviewSvc::setSharedInstance(nullptr);
+    VXNDService::setSharedInstance(nullptr);
+    VXExploreService::setSharedInstance(nullptr);
+    const QString appData = SXServicesStartup::contextForApp(nullptr).appDataFolder;
+    QDir(catalogFolder()).removeRecursively();
+    QDir(appData + "/NDService").removeRecursively();
+    return w;
 }
 
 // Keeps the log's entries while it lives.
@@ -570,8 +597,7 @@ struct LogCapture {
 } // namespace
 
 TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
-    SXMainWindow* w = window();
-    SXStartupServices::setShared(nullptr);
+    SXMainWindow* w = windowOnAFirstLaunch();
     Dialogs dialogs;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     VXExploreService* catalog = VXExploreService::sharedInstance();
@@ -648,8 +674,7 @@ VXColorProfileRef ownProfile(const char* name5) {
 // photo's own colour profile by name, a standard one by its code, and the
 // image's keywords.
 TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
-    SXMainWindow* w = window();
-    SXStartupServices::setShared(nullptr);
+    SXMainWindow* w = windowOnAFirstLaunch();
     Dialogs dialogs;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     VXExploreService* catalog = VXExploreService::sharedInstance();
@@ -760,14 +785,6 @@ TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
 
 namespace {
 
-// A mount namespace of the test's own (as root, or in a new user namespace
-// while the process has one thread), so that a volume can come and go
-// without touching the machine's mounts.
-bool privateMountNamespace() {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 // Runs the GUI thread's events until `done` holds (at most 20 s).
 template <typename F> bool processUntil(F done) {
     QElapsedTimer t;
@@ -784,9 +801,8 @@ template <typename F> bool processUntil(F done) {
 // deviceConfigChanged() on the GUI thread; once the listener is gone nothing
 // more arrives, not even a notification that was on its way.
 TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
-    const bool canMount = privateMountNamespace(); // before the application starts its threads
-    SXMainWindow* w = window();
-    SXStartupServices::setShared(nullptr);
+    const bool canMount = scalora_test::privateMountNamespace(); // before the application starts its threads
+    SXMainWindow* w = windowOnAFirstLaunch();
     Dialogs dialogs;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     ASSERT_NE(w->startupState()->volumeListener, nullptr);
@@ -832,8 +848,7 @@ TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
 }
 
 TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {
-    SXMainWindow* w = window();
-    SXStartupServices::setShared(nullptr);
+    SXMainWindow* w = windowOnAFirstLaunch();
     QDir().mkpath(catalogFolder());
     ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(catalogFolder(), true), 1), kVXNoErr);
     Dialogs dialogs;
@@ -850,8 +865,7 @@ TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {
 }
 
 TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouched) {
-    SXMainWindow* w = window();
-    SXStartupServices::setShared(nullptr);
+    SXMainWindow* w = windowOnAFirstLaunch();
     QDir().mkpath(catalogFolder());
     const QString file = catalogFolder() + "/" + VXExploreService::kDatabaseFileName;
     QByteArray junk("SQLite format 3");
@@ -882,8 +896,7 @@ TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouch
 }
 
 TEST(SXMainWindowCatalog, TheSettingsListenerWritesMasksIntoTheRealCatalog) {
-    SXMainWindow* w = window();
-    SXStartupServices::setShared(nullptr);
+    SXMainWindow* w = windowOnAFirstLaunch();
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     VXExploreService* catalog = VXExploreService::sharedInstance();
     VXNDService* settings = VXNDService::sharedInstance();
@@ -1001,9 +1014,10 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
     const QString fallback = base + "/Scalora Cache";
     const QString good = tmpDir("fastdisk");
     const QString readOnly = tmpDir("readonly");
+    // Permission bits do not bind the superuser: the read-only row runs as
+    // the unprivileged user, who owns the folders it looks at.
+    scalora_test::handToUnprivilegedUser(readOnly.toStdString());
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
-    const bool canTestReadOnly =
-        !VXCacheFolderCheck::canWrite(VXQtPath(readOnly, true)); // root writes anyway
 
     const uint64_t huge = std::numeric_limits<uint64_t>::max() / 2; // more than any disk has
     struct Row {
@@ -1019,13 +1033,21 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        if (r.bookmark == readOnly && !canTestReadOnly) continue;
         SXCacheStartup::setMinimumFreeBytes(r.minimumFree);
         setBookmark(r.bookmark);
         s->setMemoryCacheShowPathNotExistWarning(true);
         Dialogs dialogs;
         QString folder;
-        ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(s, "Scalora", nullptr, &folder), kVXNoErr);
+        {
+            std::optional<scalora_test::AsUnprivilegedUser> user;
+            if (r.bookmark == readOnly) {
+                scalora_test::handToUnprivilegedUser(base.toStdString()); // the fallback is used
+                user.emplace();
+                ASSERT_TRUE(user->ok());
+                ASSERT_FALSE(VXCacheFolderCheck::canWrite(VXQtPath(readOnly, true)));
+            }
+            ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(s, "Scalora", nullptr, &folder), kVXNoErr);
+        }
         EXPECT_EQ(folder, r.expected);
         EXPECT_TRUE(QFileInfo(folder).isDir());
         EXPECT_EQ(dialogs.titles(), r.warned ? QStringList({"Memory Cache Location"}) : QStringList());
@@ -1196,28 +1218,33 @@ TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
     SXStartupServices::setShared(nullptr);
 }
 
+// A window launches once per process and stays launched: this runs in a
+// process of its own, whatever ran before it in this one.
 TEST(SXMainWindowInit, AFailureAtEachPostSplashStepEndsTheStartUpUnlaunched) {
-    SXMainWindow* w = window();
-    SXSettings* s = SXSettings::sharedInstance();
-    const int launches = s->applicationLaunchCount();
-    for (const char* step : {"initialize", "badFileTracker", "previewResume"}) {
-        SCOPED_TRACE(step);
+    mainwindowtest::inAFreshProcess([] {
+        SXMainWindow* w = window();
+        SXSettings* s = SXSettings::sharedInstance();
+        const int launches = s->applicationLaunchCount();
+        for (const char* step : {"initialize", "badFileTracker", "previewResume"}) {
+            SCOPED_TRACE(step);
+            auto services = installServices();
+            SXInitChain::clearTrace();
+            SXInitChain::setFailureInjector(
+                [step](const QString& name) { return name == step ? 31 : kVXNoErr; });
+            EXPECT_EQ(w->appDidFinishLaunching(false), 31);
+            SXInitChain::setFailureInjector({});
+            EXPECT_FALSE(w->launchFinished());
+            EXPECT_FALSE(w->acceptDrops());
+            EXPECT_EQ(s->applicationLaunchCount(), launches);
+            EXPECT_EQ(SXInitChain::trace().last(), QString(step));
+            EXPECT_EQ(w->lastInitResult().failedStep, QString(step));
+        }
         auto services = installServices();
-        SXInitChain::clearTrace();
-        SXInitChain::setFailureInjector([step](const QString& name) { return name == step ? 31 : kVXNoErr; });
-        EXPECT_EQ(w->appDidFinishLaunching(false), 31);
-        SXInitChain::setFailureInjector({});
-        EXPECT_FALSE(w->launchFinished());
-        EXPECT_FALSE(w->acceptDrops());
-        EXPECT_EQ(s->applicationLaunchCount(), launches);
-        EXPECT_EQ(SXInitChain::trace().last(), QString(step));
-        EXPECT_EQ(w->lastInitResult().failedStep, QString(step));
-    }
-    auto services = installServices();
-    ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
-    EXPECT_TRUE(w->launchFinished());
-    EXPECT_EQ(s->applicationLaunchCount(), launches + 1);
-    SXStartupServices::setShared(nullptr);
+        ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
+        EXPECT_TRUE(w->launchFinished());
+        EXPECT_EQ(s->applicationLaunchCount(), launches + 1);
+        SXStartupServices::setShared(nullptr);
+    });
 }
 
 TEST(SXMainWindowInit, LegacyEffectsPresetsAreConvertedOnAWorkerWhenTheirFolderExists) {
@@ -1558,8 +1585,7 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
 // refused (the edit stack that renders them is not built) and never
 // rendered as if it had none.
 TEST(SXMainWindowCatalog, TheSettingsServiceRendersThroughTheApplicationsPresetProcessor) {
-    SXMainWindow* w = window();
-    SXStartupServices::setShared(nullptr);
+    SXMainWindow* w = windowOnAFirstLaunch();
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     VXNDService* settings = VXNDService::sharedInstance();
     ASSERT_NE(settings, nullptr);

@@ -626,6 +626,7 @@ protected:
     void SetUp() override {
         w = window();
         docs.target = &doc;
+        ownDocuments = w->documents();
         w->setDocuments(&docs);
         doc.controller.setView(static_cast<VXCoreView*>(ui().mPreviewNew));
         w->setMaskOverlayVisible(false);
@@ -635,8 +636,10 @@ protected:
         w->setPreviewEnabled(true);
         if (gModule) gModule->calls.clear();
     }
+    // The window gets its own documents back: later tests in this process
+    // open and save real ones through them.
     void TearDown() override {
-        w->setDocuments(nullptr);
+        w->setDocuments(ownDocuments);
         doc.controller.setView(nullptr);
     }
     // overlay, clipping, focus peaking of the window and of the controller.
@@ -651,6 +654,7 @@ protected:
     }
 
     SXMainWindow* w = nullptr;
+    SXFrameDocuments* ownDocuments = nullptr;
     FakeDoc doc;
     FakeDocs docs;
 };
@@ -1102,65 +1106,69 @@ struct QuitDialogs {
 // the open documents, and a kept document stops the quit there. Every
 // refusal leaves the window answering the local server (the closing flag
 // cleared); the last, accepted close leaves it set.
+// The window closes once per process: this runs in a process of its own,
+// whatever ran before it in this one.
 TEST(SXMainWindowQuit, RunningJobsAreConfirmedAndEveryRefusalKeepsTheWindowAnswering) {
-    SXMainWindow* w = window();
-    auto services = std::make_shared<TaskServices>();
-    services->tasks = new VXBackgroundTaskMgr();
-    ASSERT_EQ(services->tasks->initialize(), 0);
-    SXStartupServices::setShared(services);
-    std::atomic<bool> go{false};
-    auto* task = new HeldTask(&go);
-    ASSERT_EQ(services->tasks->addTask(services->tasks->makeClientID(), task), 0);
-    task->Release();
+    mainwindowtest::inAFreshProcess([] {
+        SXMainWindow* w = window();
+        auto services = std::make_shared<TaskServices>();
+        services->tasks = new VXBackgroundTaskMgr();
+        ASSERT_EQ(services->tasks->initialize(), 0);
+        SXStartupServices::setShared(services);
+        std::atomic<bool> go{false};
+        auto* task = new HeldTask(&go);
+        ASSERT_EQ(services->tasks->addTask(services->tasks->makeClientID(), task), 0);
+        task->Release();
 
-    VXRect bounds{0, 0, 16, 8};
-    KMFDoc* made = nullptr;
-    ASSERT_EQ(w->createDocument(bounds, kVXColorSpaceRGB, nullptr, 8, 4, 1, 72, 72, &made), 0);
-    auto* doc = dynamic_cast<SXDoc*>(made);
-    ASSERT_TRUE(doc);
-    ASSERT_EQ(SXDocMgr::instance()->addDoc(doc), 0);
-    SXDocMgr::instance()->setTargetDocument(doc);
-    doc->setDocState(1);
+        VXRect bounds{0, 0, 16, 8};
+        KMFDoc* made = nullptr;
+        ASSERT_EQ(w->createDocument(bounds, kVXColorSpaceRGB, nullptr, 8, 4, 1, 72, 72, &made), 0);
+        auto* doc = dynamic_cast<SXDoc*>(made);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(SXDocMgr::instance()->addDoc(doc), 0);
+        SXDocMgr::instance()->setTargetDocument(doc);
+        doc->setDocState(1);
 
-    QuitDialogs d;
-    struct Step {
-        const char* name;
-        QList<QMessageBox::StandardButton> answers;
-        int boxes;
-    } steps[] = {
-        {"the confirmation is cancelled", {QMessageBox::Cancel}, 1},
-        {"the document is kept", {QMessageBox::Ok, QMessageBox::Cancel}, 2},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
+        QuitDialogs d;
+        struct Step {
+            const char* name;
+            QList<QMessageBox::StandardButton> answers;
+            int boxes;
+        } steps[] = {
+            {"the confirmation is cancelled", {QMessageBox::Cancel}, 1},
+            {"the document is kept", {QMessageBox::Ok, QMessageBox::Cancel}, 2},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            d.asked.clear();
+            d.answers = step.answers;
+            EXPECT_FALSE(w->close());
+            EXPECT_FALSE(w->isClosing());
+            ASSERT_EQ(d.asked.size(), step.boxes);
+            EXPECT_EQ(d.asked[0].title, QString());
+            EXPECT_EQ(d.asked[0].text, "Quit Confirmation");
+            EXPECT_EQ(d.asked[0].informativeText,
+                      "One or more import or export tasks are running. Are you sure you want to quit?");
+            EXPECT_EQ(d.asked[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
+            EXPECT_EQ(d.asked[0].defaultButton, QMessageBox::NoButton);
+            EXPECT_EQ(SXDocMgr::instance()->docCount(), 1);
+            EXPECT_EQ(services->tasks->activeTaskCount(), 1);
+        }
+        // Without running jobs there is no question; the document is discarded.
+        go = true;
+        services->tasks->waitUntilIdle();
         d.asked.clear();
-        d.answers = step.answers;
-        EXPECT_FALSE(w->close());
-        EXPECT_FALSE(w->isClosing());
-        ASSERT_EQ(d.asked.size(), step.boxes);
-        EXPECT_EQ(d.asked[0].title, QString());
-        EXPECT_EQ(d.asked[0].text, "Quit Confirmation");
-        EXPECT_EQ(d.asked[0].informativeText,
-                  "One or more import or export tasks are running. Are you sure you want to quit?");
-        EXPECT_EQ(d.asked[0].buttons, QMessageBox::Ok | QMessageBox::Cancel);
-        EXPECT_EQ(d.asked[0].defaultButton, QMessageBox::NoButton);
-        EXPECT_EQ(SXDocMgr::instance()->docCount(), 1);
-        EXPECT_EQ(services->tasks->activeTaskCount(), 1);
-    }
-    // Without running jobs there is no question; the document is discarded.
-    go = true;
-    services->tasks->waitUntilIdle();
-    d.asked.clear();
-    d.answers = {QMessageBox::Discard};
-    EXPECT_TRUE(w->close());
-    EXPECT_TRUE(w->isClosing());
-    ASSERT_EQ(d.asked.size(), 1);
-    EXPECT_NE(d.asked[0].text, "Quit Confirmation");
-    EXPECT_EQ(SXDocMgr::instance()->docCount(), 0);
-    w->releaseDocument(made); // the caller's reference
-    SXStartupServices::setShared(nullptr);
-    services->tasks->shutdown();
-    services->tasks->Release();
+        d.answers = {QMessageBox::Discard};
+        EXPECT_TRUE(w->close());
+        EXPECT_TRUE(w->isClosing());
+        ASSERT_EQ(d.asked.size(), 1);
+        EXPECT_NE(d.asked[0].text, "Quit Confirmation");
+        EXPECT_EQ(SXDocMgr::instance()->docCount(), 0);
+        w->releaseDocument(made); // the caller's reference
+        SXStartupServices::setShared(nullptr);
+        services->tasks->shutdown();
+        services->tasks->Release();
+    });
 }
 
 // The documents a module has the host make, save and give back.
@@ -1353,52 +1361,56 @@ TEST(SXMainWindowServices, DocumentsKnowTheTargetAndTheirCatalogGuid) {
     service->Release();
 }
 
+// It ends by closing the window, which closes once per process: it runs in a
+// process of its own, so the tests after it find the window open.
 TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
-    SXMainWindow* w = window();
-    KMFHost* host = w;
-    EXPECT_EQ(host->documentAt(-1), nullptr);
-    EXPECT_EQ(host->documentAt(99), nullptr);
-    EXPECT_EQ(host->addEnvironmentPage("Nothing", nullptr), kVXErrNullObject);
-    const QString env = w->currentEnvironmentName();
-    w->showEnvironmentPage("NoSuchEnvironment");
-    EXPECT_EQ(w->currentEnvironmentName(), env);
-    EXPECT_EQ(env, kKMFPluginEnvironmentLayers);
-    host->setToolButtonChecked(nullptr, true);
-    host->addControlsWidget(nullptr);
-    host->removePane(nullptr);
-    host->setPaneWidgetVisible(nullptr, true);
-    host->addCOBPageWidget(nullptr);
-    host->removeCOBPageWidget(nullptr);
-    host->addMenu(nullptr);
-    host->removeMenu(nullptr);
-    EXPECT_FALSE(host->isInsideTopWidget(nullptr));
-    EXPECT_TRUE(host->isInsideTopWidget(ui().mGridView));
-    EXPECT_FALSE(host->isInsideTopWidget(w->backgroundProgressControls()->findChild<QWidget*>()));
-    EXPECT_FALSE(host->disconnectLeftTabSelected(nullptr, nullptr));
-    EXPECT_EQ(host->groupButton(12345), nullptr);
-    host->clickGroupButton(12345);
-    EXPECT_FALSE(host->canWriteToLocation(""));
-    EXPECT_FALSE(host->canWriteToLocation("/no/such/folder/x.tif"));
-    EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
-    EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
-    // Operations whose subsystem is not built answer so, never success.
-    EXPECT_EQ(host->backupCatalog(), kVXErrNotSupported);
-    EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
-    EXPECT_EQ(host->filmstrip(), nullptr);
-    EXPECT_EQ(host->ratingWidget(), nullptr);
-    EXPECT_FALSE(host->isSecondaryWindowVisible());
-    host->setSecondaryWindowVisible(true);
-    EXPECT_FALSE(ui().mDualModeToolButton->isChecked()); // nothing opened
-    EXPECT_TRUE(SXSettings::sharedInstance()->secondaryDisplayVisible());
-    host->setSecondaryWindowVisible(false);
-    // A closed window still answers.
-    w->close();
-    EXPECT_TRUE(w->isClosing());
-    EXPECT_EQ(host->mainWindow(), w);
-    host->setViewMode(kKMFViewGrid, true);
-    EXPECT_EQ(host->displayMode(), kVXPreviewDisplayModeSingle);
-    w->show();
-    settle();
+    mainwindowtest::inAFreshProcess([] {
+        SXMainWindow* w = window();
+        KMFHost* host = w;
+        EXPECT_EQ(host->documentAt(-1), nullptr);
+        EXPECT_EQ(host->documentAt(99), nullptr);
+        EXPECT_EQ(host->addEnvironmentPage("Nothing", nullptr), kVXErrNullObject);
+        const QString env = w->currentEnvironmentName();
+        w->showEnvironmentPage("NoSuchEnvironment");
+        EXPECT_EQ(w->currentEnvironmentName(), env);
+        EXPECT_EQ(env, kKMFPluginEnvironmentLayers);
+        host->setToolButtonChecked(nullptr, true);
+        host->addControlsWidget(nullptr);
+        host->removePane(nullptr);
+        host->setPaneWidgetVisible(nullptr, true);
+        host->addCOBPageWidget(nullptr);
+        host->removeCOBPageWidget(nullptr);
+        host->addMenu(nullptr);
+        host->removeMenu(nullptr);
+        EXPECT_FALSE(host->isInsideTopWidget(nullptr));
+        EXPECT_TRUE(host->isInsideTopWidget(ui().mGridView));
+        EXPECT_FALSE(host->isInsideTopWidget(w->backgroundProgressControls()->findChild<QWidget*>()));
+        EXPECT_FALSE(host->disconnectLeftTabSelected(nullptr, nullptr));
+        EXPECT_EQ(host->groupButton(12345), nullptr);
+        host->clickGroupButton(12345);
+        EXPECT_FALSE(host->canWriteToLocation(""));
+        EXPECT_FALSE(host->canWriteToLocation("/no/such/folder/x.tif"));
+        EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
+        EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
+        // Operations whose subsystem is not built answer so, never success.
+        EXPECT_EQ(host->backupCatalog(), kVXErrNotSupported);
+        EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
+        EXPECT_EQ(host->filmstrip(), nullptr);
+        EXPECT_EQ(host->ratingWidget(), nullptr);
+        EXPECT_FALSE(host->isSecondaryWindowVisible());
+        host->setSecondaryWindowVisible(true);
+        EXPECT_FALSE(ui().mDualModeToolButton->isChecked()); // nothing opened
+        EXPECT_TRUE(SXSettings::sharedInstance()->secondaryDisplayVisible());
+        host->setSecondaryWindowVisible(false);
+        // A closed window still answers.
+        w->close();
+        EXPECT_TRUE(w->isClosing());
+        EXPECT_EQ(host->mainWindow(), w);
+        host->setViewMode(kKMFViewGrid, true);
+        EXPECT_EQ(host->displayMode(), kVXPreviewDisplayModeSingle);
+        w->show();
+        settle();
+    });
 }
 
 TEST(SXMainWindowServices, ProcessingStatesLockThePartsTheModuleIsWorkingOn) {

@@ -26,6 +26,17 @@
 
 namespace {
 
+// Every test reads the log of the application runs it starts, which append
+// to one file: an earlier test's runs are removed first, so a line looked
+// for is this test's own.
+class FreshLogPerTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { QFile::remove(AppHost::logPath()); }
+};
+const bool kFreshLogPerTest = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshLogPerTest);
+    return true;
+}();
+
 QString folder(const QString& name) {
     QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
     root.mkpath(name);

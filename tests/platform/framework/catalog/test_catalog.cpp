@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -24,6 +23,8 @@
 #include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
+
+#include "unprivileged.h"
 
 namespace {
 
@@ -299,13 +300,18 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
 }
 
 TEST(Catalog, AFileTheUserCannotReadIsRefusedWithItsCode) {
-    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
     const QString store = tempRoot();
     ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 3), kVXNoErr);
     const QString file = store + "/ExploreService.db";
+    scalora_test::handToUnprivilegedUser(store.toStdString());
     ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::Permissions()));
     VXResult err = kVXNoErr;
-    VXExploreService* catalog = openCatalog(store, &err);
+    VXExploreService* catalog = nullptr;
+    {
+        scalora_test::AsUnprivilegedUser user;
+        ASSERT_TRUE(user.ok());
+        catalog = openCatalog(store, &err);
+    }
     EXPECT_EQ(catalog, nullptr);
     EXPECT_EQ(err, kVXErrFileOpen);
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -655,22 +661,13 @@ private:
     QStringList events;
 };
 
-// A mount namespace of the test's own, so that it can mount a volume
-// without touching the machine's: as root directly, otherwise inside a new
-// user namespace. False where neither is allowed.
-bool privateMountNamespace() {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    // Mounts made here must not propagate back to the machine.
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 } // namespace
 
 // The catalog follows the mount table: a volume mounted or unmounted while
 // it has data-source listeners is told to them from its own thread, and a
 // listener that was removed hears nothing more.
 TEST(Catalog, VolumesThatComeAndGoAreToldToTheDataSourceListeners) {
-    if (!privateMountNamespace()) GTEST_SKIP() << "no private mount namespace here";
+    if (!scalora_test::privateMountNamespace()) GTEST_SKIP() << "no private mount namespace here";
     const QString dir = tempRoot();
     const QString volume = QDir::cleanPath(dir + "/volume");
     ASSERT_TRUE(QDir().mkpath(volume));

@@ -30,6 +30,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 
+#include "unprivileged.h"
+
 using namespace docmgrtest;
 
 namespace {
@@ -180,17 +182,21 @@ TEST(SXDocIOTest, FailedReplaceKeepsOldFileAndModifiedState) {
 }
 
 TEST(SXDocIOTest, UnwritableFolderFailsCleanly) {
-    if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
     const QString folder = freshFolder(QStringLiteral("readonly"));
     const QString old = QDir(folder).filePath("photo.jpg");
     ASSERT_EQ(0, writePhoto(old, kVXImageFormatJPEG, 16, 16));
     const QByteArray oldBytes = fileBytes(old);
+    scalora_test::handToUnprivilegedUser(folder.toStdString());
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     SXDoc* doc = openGradient(40, 30);
     doc->setDocState(1);
     SXDocSaveOptions options;
     options.fileType = kVXImageFormatJPEG;
-    EXPECT_EQ(kVXErrFileWrite, doc->save(VXQtPath(old), options, nullptr));
+    {
+        scalora_test::AsUnprivilegedUser user;
+        ASSERT_TRUE(user.ok());
+        EXPECT_EQ(kVXErrFileWrite, doc->save(VXQtPath(old), options, nullptr));
+    }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(oldBytes, fileBytes(old));
     EXPECT_TRUE(doc->isModified());

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "SXEmitter.h"
 #include "SXToolManager.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFDictionary.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/document/VXMetaData.h"
@@ -55,6 +58,21 @@ struct Image {
         VXImageRelease(ref);
         ref = nullptr;
         return &ref;
+    }
+};
+
+// The log entries written while it lives.
+class LogLines {
+public:
+    LogLines() { VXLogSetSink(&LogLines::sink, this); }
+    ~LogLines() { VXLogSetSink(nullptr, nullptr); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+    std::vector<std::string> entries;
+
+private:
+    static void sink(std::string_view entry, void* self) {
+        static_cast<LogLines*>(self)->entries.emplace_back(entry);
     }
 };
 
@@ -584,6 +602,50 @@ TEST(DocumentMasks, MasksOfEachType) {
     ASSERT_EQ(0, layer->CreateMaskWithType(1, nullptr, &bug, false));
     ASSERT_EQ(0, layer->RemoveAllMasks(true));
     EXPECT_EQ(0, layer->maskCount());
+}
+
+// The bug mask is set to one coverage over the whole layer, and the reduced
+// levels made from the old pixels go with them; a value that is neither
+// "reveal" nor "hide", or a mask without pixels, is refused with one log line.
+TEST(DocumentMasks, TheBugMaskTakesOneCoverageAndRefusesOthers) {
+    Ref<SXMask> mask(new SXMask);
+    ASSERT_EQ(0, mask->initWithRect(VXRect{0, 0, 40, 20}, 8, SXMask::kTypeBug, false));
+    Image level1;
+    ASSERT_EQ(0, mask->dataSource()->GetImageAtLevel(1, 0, level1.out()));
+    ASSERT_TRUE(mask->dataSource()->levelInUse(1));
+
+    ASSERT_EQ(0, mask->configureBugMask(0));
+    EXPECT_EQ(0, sampleAt(mask->image(), 0, 0));
+    EXPECT_EQ(0, sampleAt(mask->image(), 39, 19));
+    EXPECT_FALSE(mask->dataSource()->levelInUse(1)) << "a level of the old coverage was kept";
+    ASSERT_EQ(0, mask->configureBugMask(1));
+    EXPECT_EQ(255, sampleAt(mask->image(), 0, 0));
+    EXPECT_EQ(255, sampleAt(mask->image(), 39, 19));
+
+    struct Case {
+        const char* name;
+        bool withImage;
+        int32_t coverage;
+        VXResult expected;
+    } cases[] = {
+        {"coverage above reveal", true, 2, kVXErrBadArgument},
+        {"negative coverage", true, -1, kVXErrBadArgument},
+        {"no pixels yet", false, 1, kVXErrNullObject},
+    };
+    for (const Case& c : cases) {
+        Ref<SXMask> target(new SXMask);
+        if (c.withImage) {
+            ASSERT_EQ(0, target->initWithRect(VXRect{0, 0, 4, 4}, 8, SXMask::kTypeBug, false));
+            ASSERT_EQ(0, target->configureBugMask(0));
+        }
+        LogLines log;
+        EXPECT_EQ(c.expected, target->configureBugMask(c.coverage)) << c.name;
+        ASSERT_EQ(1u, log.entries.size()) << c.name;
+        EXPECT_NE(std::string::npos, log.entries[0].find("SXMask::configureBugMask() ")) << log.entries[0];
+        if (c.withImage) {
+            EXPECT_EQ(0, sampleAt(target->image(), 3, 3)) << c.name << ": the pixels changed";
+        }
+    }
 }
 
 TEST(DocumentLayers, InitializeMakesTheImageAndTakesTheFilesMips) {

@@ -3,7 +3,13 @@
 // dictionaries. Mistyped values fall back to their defaults and are logged.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QJsonArray>
+#include <QPoint>
+#include <QSizeF>
+
+#include <functional>
+#include <limits>
 
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/widgets/VXTheme.h"
@@ -273,4 +279,100 @@ TEST_F(SettingsValueForms, MistypedValuesFallBackToTheirDefaultsAndAreLogged) {
     settings = reopen();
     EXPECT_EQ(settings->store()->value(QStringLiteral("KeepMe")).toInt(), 42);
     EXPECT_EQ(settings->browseSortType(), 4);
+}
+
+// Every value form refuses what it cannot hold exactly, so a mistyped value
+// falls back to its default instead of being read as something near it:
+// one row per check, each input refused by that check alone.
+TEST(SettingsValueFormChecks, EachFormRefusesWhatItCannotHoldExactly) {
+    using namespace SXSettingsValues;
+    struct Case {
+        const char* check;
+        std::function<bool()> refused;
+    };
+    const QVariant tooBigForInt64 = QVariant::fromValue<qulonglong>(qulonglong(1) << 63);
+    const Case cases[] = {
+        // Whole numbers.
+        {"a fractional number typed as text", [] { return !toInt(QStringLiteral("2.5")); }},
+        {"a fractional real", [] { return !toInt(QVariant(2.5)); }},
+        {"a real beyond exact whole numbers", [] { return !toInt(QVariant(1.0e16)); }},
+        {"an infinite real", [] { return !toInt(QVariant(std::numeric_limits<double>::infinity())); }},
+        {"a text that is no number", [] { return !toInt(QStringLiteral("12abc")); }},
+        {"a hexadecimal text", [] { return !toInt(QStringLiteral("0x10")); }},
+        {"an unsigned value beyond 64 signed bits", [&] { return !toInt(tooBigForInt64); }},
+        {"above the 32-bit range", [] { return !toInt(QVariant(qint64(1) << 31)); }},
+        {"below the 32-bit range", [] { return !toInt(QVariant(-(qint64(1) << 31) - 1)); }},
+        {"no whole-number form at all", [] { return !toInt(QVariant(QPoint(1, 2))); }},
+        {"unsigned: a fractional number typed as text", [] { return !toUInt32(QStringLiteral("2.5")); }},
+        {"unsigned: above 32 bits", [] { return !toUInt32(QVariant(qint64(1) << 32)); }},
+        {"unsigned: below the signed 32-bit range",
+         [] { return !toUInt32(QVariant(-(qint64(1) << 31) - 1)); }},
+        // Truth values.
+        {"a truth value that is neither", [] { return !toBool(QStringLiteral("maybe")); }},
+        {"a truth value of another number", [] { return !toBool(QStringLiteral("2")); }},
+        {"a truth value of another form", [] { return !toBool(QVariant(0.5)); }},
+        // Reals.
+        {"a real that is no number", [] { return !toDouble(QStringLiteral("1.5x")); }},
+        {"a real that is not finite", [] { return !toDouble(QStringLiteral("inf")); }},
+        {"a real written as not-a-number", [] { return !toDouble(QStringLiteral("nan")); }},
+        {"a real of another form", [] { return !toDouble(QVariant(QByteArray("1.5"))); }},
+        // Texts, bytes and lists.
+        {"a text from a list of several",
+         [] {
+             return !toString(QStringList{"a", "b"});
+         }},
+        {"a text of another form", [] { return !toString(QVariant(QPoint(1, 2))); }},
+        {"bytes of another form", [] { return !toBytes(QVariant(7)); }},
+        {"a list holding a non-text",
+         [] {
+             return !toStringList(QVariantList{QStringLiteral("a"), QPoint(1, 2)});
+         }},
+        {"a list of another form", [] { return !toStringList(QVariant(7)); }},
+        // Colours, geometry and dates.
+        {"a colour that names none", [] { return !toColor(QStringLiteral("notacolour")); }},
+        {"a colour with too few digits", [] { return !toColor(QStringLiteral("#12")); }},
+        {"a point of another form", [] { return !toPoint(QStringLiteral("1,2")); }},
+        {"a size of another form", [] { return !toSize(QVariant(QSizeF(1.5, 2))); }},
+        {"a real size of another form", [] { return !toSizeF(QStringLiteral("1x2")); }},
+        {"a date that is no date", [] { return !toDateTime(QStringLiteral("yesterday")); }},
+        // JSON.
+        {"JSON cut short", [] { return !objectFromJson("{\"a\": "); }},
+        {"JSON that is not an object", [] { return !objectFromJson("[1, 2]"); }},
+        {"Base64 with foreign characters", [] { return !objectFromBase64Json("!!!not base64!!!"); }},
+        {"Base64 of broken JSON", [] { return !objectFromBase64Json("e2Jyb2tlbg=="); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.refused()) << c.check;
+
+    // The same forms still take what they can hold exactly.
+    EXPECT_EQ(toInt(QStringLiteral(" 42 ")), 42);
+    EXPECT_EQ(toInt(QVariant(3.0)), 3);
+    EXPECT_EQ(toInt(QVariant(true)), 1);
+    EXPECT_EQ(toInt(QVariant(-(qint64(1) << 31))), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(toUInt32(QVariant(-1)), 0xffffffffu) << "stored as the signed integer of the same bits";
+    EXPECT_EQ(toUInt32(QVariant(qint64(0xffffffff))), 0xffffffffu);
+    EXPECT_EQ(toBool(QStringLiteral("TRUE")), true);
+    EXPECT_EQ(toBool(QVariant(2)), true);
+    EXPECT_EQ(toDouble(QStringLiteral("2.5")), 2.5);
+    EXPECT_EQ(toString(QStringList{"a,b"}), QStringLiteral("a,b"));
+    EXPECT_EQ(toColor(QStringLiteral("#102030")), QColor(0x10, 0x20, 0x30));
+    EXPECT_EQ(toSizeF(QVariant(QSize(1, 2))), QSizeF(1, 2));
+}
+
+// A fractional number typed into a whole-number setting in the file is not
+// read as the whole number below it: the setting keeps its default and the
+// key is named in the log.
+TEST_F(SettingsValueForms, AFractionalNumberInAWholeNumberSettingIsRefused) {
+    struct Case {
+        const char* key;
+        const char* text;
+    } const cases[] = {{"ApplicationLaunchCount", "2.5"}, {"ApplicationLaunchCount", "7e0"}};
+    for (const Case& c : cases) {
+        settings.reset();
+        writeFile(iniPath(), QByteArray("[General]\n") + c.key + "=" + c.text + "\n");
+        LogWatch log;
+        settings = reopen();
+        EXPECT_EQ(settings->applicationLaunchCount(), 0) << c.text;
+        EXPECT_TRUE(log.mentions(QString::fromLatin1(c.key))) << c.text << "\n" << log.all();
+    }
 }
