@@ -176,6 +176,33 @@ void AddZoomCounters(const ZoomCounters& n) {
 }
 
 // ---------------------------------------------------------------------------
+// Thresholds scaled to the sample range
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int64_t ScaleThreshold(int64_t threshold, int32_t minValue, int32_t maxValue, int power) {
+    const int64_t span = int64_t(maxValue) - int64_t(minValue);
+    if (span <= 0 || span == 255) return threshold;
+    double factor = double(span) / 255.0;
+    if (power == 2) factor *= factor;
+    const double scaled = std::round(double(threshold) * factor);
+    // Far beyond any measure of these widths; keeps the conversion defined.
+    constexpr double kLimit = 4.0e18;
+    return int64_t(std::clamp(scaled, -kLimit, kLimit));
+}
+
+} // namespace
+
+int64_t ZoomScaleLinearThreshold(int64_t threshold, int32_t minValue, int32_t maxValue) {
+    return ScaleThreshold(threshold, minValue, maxValue, 1);
+}
+
+int64_t ZoomScaleSquaredThreshold(int64_t threshold, int32_t minValue, int32_t maxValue) {
+    return ScaleThreshold(threshold, minValue, maxValue, 2);
+}
+
+// ---------------------------------------------------------------------------
 // Doubling helpers
 // ---------------------------------------------------------------------------
 
@@ -330,7 +357,8 @@ template <typename T> void ZOOM<T>::LoadOptions() {
         mOwnSnapshot = SnapshotGlobalOptions();
         o = &mOwnSnapshot;
     }
-    mBusyThreshold = o->zoomBusyThreshold;
+    mBusyOption = o->zoomBusyThreshold;
+    mBusyThreshold = mHaveTables ? ZoomScaleSquaredThreshold(mBusyOption, mMinValue, mMaxValue) : mBusyOption;
     // The shift multiplies a gradient: negative shifts are not defined and
     // more than 16 only saturates every output.
     const int32_t shift = mComponent == 0 ? o->zoomLumaGradientShift : o->zoomChromaGradientShift;
@@ -473,6 +501,8 @@ template <typename T> int32_t ZOOM<T>::Zoom(const ImageView& source, const Image
     const int32_t minValue = store ? store->MinSampleValue() : 0;
     const int32_t maxValue = store ? store->MaxSampleValue() : 0;
     if (SetupTables(minValue, maxValue) != kStatusOK) return kStatusNoMemory;
+    // The texture measure is in squared sample units of this plane.
+    mBusyThreshold = ZoomScaleSquaredThreshold(mBusyOption, minValue, maxValue);
     ZoomBilinearDoubleFrame(s, d, 4);
     if (int32_t status = ZoomFractal(source, destination)) return status;
     return kStatusOK;
