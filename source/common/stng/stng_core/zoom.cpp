@@ -13,11 +13,8 @@
 
 #include "scale_manager.h"
 #include "stng_core/scalecopier.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define STNG_ZOOM_SSE2 1
-#endif
+#include "stng_core/simd_dispatch.h"
+#include "stng_core/zoom_kernels.h"
 
 namespace stng {
 
@@ -62,6 +59,47 @@ static_assert(kOffsets[38].dy == -2 && kOffsets[38].dx == -2,
               "the centred domain block is the 39th candidate");
 static_assert(kOffsets[127].dy == 7 && kOffsets[127].dx == 1, "ring 8 ends the table at (7, 1)");
 
+// The search window of the vector path: per row dy of the candidates, the
+// span of their dx. Every span is contiguous (the one position inside a span
+// that is not a candidate, (0, 0), is scored and never read).
+struct SearchWindow {
+    kernels::ZoomWindowRow rows[kernels::kZoomWindowRows];
+    int16_t cell[kDomainOffsetCount]; // a candidate's entry in the score table
+};
+constexpr SearchWindow MakeSearchWindow() {
+    SearchWindow w{};
+    for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
+        const int dy = kernels::kZoomWindowTop + r;
+        int lo = 99, hi = -99, n = 0;
+        for (const DomainOffset& o : kOffsets)
+            if (o.dy == dy) {
+                lo = std::min(lo, int(o.dx));
+                hi = std::max(hi, int(o.dx));
+                ++n;
+            }
+        w.rows[r] =
+            n ? kernels::ZoomWindowRow{int8_t(lo), int8_t(hi - lo + 1)} : kernels::ZoomWindowRow{0, 0};
+    }
+    for (int k = 0; k < kDomainOffsetCount; ++k)
+        w.cell[k] = int16_t((kOffsets[size_t(k)].dy - kernels::kZoomWindowTop) * kernels::kZoomWindowStride +
+                            kOffsets[size_t(k)].dx - kernels::kZoomWindowLeft);
+    return w;
+}
+constexpr SearchWindow kSearchWindow = MakeSearchWindow();
+constexpr bool SearchWindowHoldsTheTable() {
+    int positions = 0;
+    for (const kernels::ZoomWindowRow& r : kSearchWindow.rows) {
+        if (r.count > 16 || r.first - kernels::kZoomWindowLeft < 0 ||
+            r.first - kernels::kZoomWindowLeft + 16 > kernels::kZoomWindowStride)
+            return false;
+        positions += r.count;
+    }
+    return kOffsetBounds.minDy == kernels::kZoomWindowTop &&
+           kOffsetBounds.maxDy == kernels::kZoomWindowTop + kernels::kZoomWindowRows - 1 &&
+           positions == kDomainOffsetCount + 1; // the candidates and (0, 0)
+}
+static_assert(SearchWindowHoldsTheTable(), "the score table holds every candidate");
+
 struct AtomicCounters {
     std::atomic<uint64_t> blocks{0}, textured{0}, scored{0}, completed{0}, fallback{0}, fazooSamples{0},
         fazooEdges{0};
@@ -82,35 +120,6 @@ template <typename T> constexpr int64_t TypeMax() {
 template <typename W> inline W Abs(W v) {
     return v < 0 ? -v : v;
 }
-
-#if STNG_ZOOM_SSE2
-// Two rows of an 8-bit candidate's error at once. The halved domain samples
-// are the even bytes 0, 2, 4, 6 of two rows of the smoothed image; they are
-// laid out so that each multiply-add of neighbouring 16-bit lanes forms one
-// of the pairs the error rounds together: for an edge row then an inner row
-// (rows 0 and 1) the lanes are [1 2 0 3 | 0 3 1 2], for an inner row then an
-// edge row (rows 2 and 3) [0 3 1 2 | 1 2 0 3]. The range samples less the
-// block mean, in the same order, are `rangeLanes`; every difference lies in
-// -510..510 and every pair sum below 2^20, so the 16-bit lanes and the 32-bit
-// sums are exact.
-template <bool kEdgeFirst>
-inline __m128i PairSums8(const uint8_t* rowP, const uint8_t* rowQ, __m128i rangeLanes, __m128i mean) {
-    const __m128i even = _mm_set1_epi16(0x00FF);
-    const __m128i p = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowP)), even);
-    const __m128i q = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowQ)), even);
-    __m128i s = _mm_unpacklo_epi64(p, q);
-    if constexpr (kEdgeFirst) {
-        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 2, 1));
-        s = _mm_shufflehi_epi16(s, _MM_SHUFFLE(2, 1, 3, 0));
-    } else {
-        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(2, 1, 3, 0));
-        s = _mm_shufflehi_epi16(s, _MM_SHUFFLE(3, 0, 2, 1));
-    }
-    const __m128i d = _mm_sub_epi16(_mm_add_epi16(rangeLanes, mean), s);
-    return _mm_madd_epi16(d, d);
-}
-
-#endif
 
 } // namespace
 
@@ -694,6 +703,13 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                                                std::numeric_limits<Wide>::max()));
     const int32_t lastY = rows - 8, lastX = columns - 8;
     const ptrdiff_t ms2 = 2 * ms, ms4 = 4 * ms, ms6 = 6 * ms;
+    // The vector search for 8- and 16-bit samples, unless the portable loops
+    // are forced or the candidates are counted (the counts describe the
+    // portable search's early exits).
+    constexpr bool kVectorSearch = sizeof(T) <= 2 && !kCount;
+    const bool vectors = kVectorSearch && !simd::PortableForced();
+    using WindowScore = std::conditional_t<sizeof(T) == 1, int32_t, double>;
+    alignas(64) WindowScore windowScores[kernels::kZoomWindowRows * kernels::kZoomWindowStride];
 
     for (int32_t i = 0; i < rows - 3; i += 2) {
         const T* srow = src + ptrdiff_t(i) * ss;
@@ -718,15 +734,6 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
             }
             var = (var + 8) >> 4;
             if constexpr (kCount) ++counts.blocks;
-#if STNG_ZOOM_SSE2
-            __m128i lanes01 = _mm_setzero_si128(), lanes23 = _mm_setzero_si128();
-            if constexpr (sizeof(T) == 1) {
-                lanes01 = _mm_setr_epi16(int16_t(a[1]), int16_t(a[2]), int16_t(a[0]), int16_t(a[3]),
-                                         int16_t(a[4]), int16_t(a[7]), int16_t(a[5]), int16_t(a[6]));
-                lanes23 = _mm_setr_epi16(int16_t(a[8]), int16_t(a[11]), int16_t(a[9]), int16_t(a[10]),
-                                         int16_t(a[13]), int16_t(a[14]), int16_t(a[12]), int16_t(a[15]));
-            }
-#endif
 
             if (var <= busy) {
                 if (!kWithPenalty && mGreyDebugFill)
@@ -745,61 +752,75 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
             Wide best = std::numeric_limits<Wide>::max();
             int bestK = -1;
             Wide bestO = 0;
-            for (int k = 0; k < kDomainOffsetCount; ++k) {
-                if (!inside) {
-                    const int32_t Y = i + kOffsets[size_t(k)].dy, X = j + kOffsets[size_t(k)].dx;
-                    if (Y < 0 || Y > lastY || X < 0 || X > lastX) continue;
+            bool searched = false;
+            if constexpr (kVectorSearch) {
+                searched = inside && vectors;
+            }
+            if (searched) {
+                // Every candidate scored in full by the vector kernel, then
+                // the best picked in ring order: the same scores, the same
+                // first minimum as the search below.
+                if constexpr (kVectorSearch) {
+                    int32_t range[16];
+                    for (int k = 0; k < 16; ++k)
+                        range[k] = int32_t(a[k]);
+                    kernels::ZoomWindowScores(S + base, M + base, ms, range, kSearchWindow.rows,
+                                              windowScores);
                 }
-                if constexpr (kCount) ++counts.candidatesScored;
-                const ptrdiff_t pos = base + linear[k];
-                Wide score = 0;
-                if constexpr (kWithPenalty) {
-                    score = Wide(P[pos]);
-                    if (score >= best) continue;
-                }
-                // s - S - o with o = m - M: (s - m) + M - S. Rows are taken in
-                // pairs: fewer unpredictable branches for the same early exit.
-                const Wide mean = M[pos];
-                const T* d0 = S + pos;
-#if STNG_ZOOM_SSE2
-                if constexpr (sizeof(T) == 1) {
-                    const __m128i m16 = _mm_set1_epi16(int16_t(mean));
-                    const __m128i p01 = PairSums8<true>(d0, d0 + ms2, lanes01, m16);
-                    alignas(16) int32_t x[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(x), p01);
-                    score += ((x[0] + 1) >> 1) + ((x[1] + 2) >> 2) + ((x[2] + 1) >> 1) + x[3];
-                    if (score >= best) continue;
-                    const __m128i p23 = PairSums8<false>(d0 + ms4, d0 + ms6, lanes23, m16);
-                    _mm_store_si128(reinterpret_cast<__m128i*>(x), p23);
-                    score += ((x[0] + 1) >> 1) + x[1] + ((x[2] + 1) >> 1) + ((x[3] + 2) >> 2);
-                    if (score >= best) continue;
-                } else
-#endif
-                {
-                    {
-                        const T* d1 = d0 + ms2;
-                        const Wide t0 = Square(a[0] + mean - d0[0]), t1 = Square(a[1] + mean - d0[2]);
-                        const Wide t2 = Square(a[2] + mean - d0[4]), t3 = Square(a[3] + mean - d0[6]);
-                        const Wide u0 = Square(a[4] + mean - d1[0]), u1 = Square(a[5] + mean - d1[2]);
-                        const Wide u2 = Square(a[6] + mean - d1[4]), u3 = Square(a[7] + mean - d1[6]);
-                        score += ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2) + ((u0 + u3 + 1) >> 1) + u1 + u2;
-                        if (score >= best) continue;
-                    }
-                    {
-                        const T* d2 = d0 + ms4;
-                        const T* d3 = d0 + ms6;
-                        const Wide t0 = Square(a[8] + mean - d2[0]), t1 = Square(a[9] + mean - d2[2]);
-                        const Wide t2 = Square(a[10] + mean - d2[4]), t3 = Square(a[11] + mean - d2[6]);
-                        const Wide u0 = Square(a[12] + mean - d3[0]), u1 = Square(a[13] + mean - d3[2]);
-                        const Wide u2 = Square(a[14] + mean - d3[4]), u3 = Square(a[15] + mean - d3[6]);
-                        score += ((t0 + t3 + 1) >> 1) + t1 + t2 + ((u1 + u2 + 1) >> 1) + ((u0 + u3 + 2) >> 2);
-                        if (score >= best) continue;
+                for (int k = 0; k < kDomainOffsetCount; ++k) {
+                    Wide score = Wide(windowScores[kSearchWindow.cell[k]]);
+                    if constexpr (kWithPenalty) score += Wide(P[base + linear[k]]);
+                    if (score < best) {
+                        best = score;
+                        bestK = k;
                     }
                 }
-                if constexpr (kCount) ++counts.candidatesCompleted;
-                best = score;
-                bestK = k;
-                bestO = m - mean;
+                if (bestK >= 0) bestO = m - Wide(M[base + linear[bestK]]);
+            } else {
+                for (int k = 0; k < kDomainOffsetCount; ++k) {
+                    if (!inside) {
+                        const int32_t Y = i + kOffsets[size_t(k)].dy, X = j + kOffsets[size_t(k)].dx;
+                        if (Y < 0 || Y > lastY || X < 0 || X > lastX) continue;
+                    }
+                    if constexpr (kCount) ++counts.candidatesScored;
+                    const ptrdiff_t pos = base + linear[k];
+                    Wide score = 0;
+                    if constexpr (kWithPenalty) {
+                        score = Wide(P[pos]);
+                        if (score >= best) continue;
+                    }
+                    // s - S - o with o = m - M: (s - m) + M - S. Rows are taken in
+                    // pairs: fewer unpredictable branches for the same early exit.
+                    const Wide mean = M[pos];
+                    const T* d0 = S + pos;
+                    {
+                        {
+                            const T* d1 = d0 + ms2;
+                            const Wide t0 = Square(a[0] + mean - d0[0]), t1 = Square(a[1] + mean - d0[2]);
+                            const Wide t2 = Square(a[2] + mean - d0[4]), t3 = Square(a[3] + mean - d0[6]);
+                            const Wide u0 = Square(a[4] + mean - d1[0]), u1 = Square(a[5] + mean - d1[2]);
+                            const Wide u2 = Square(a[6] + mean - d1[4]), u3 = Square(a[7] + mean - d1[6]);
+                            score +=
+                                ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2) + ((u0 + u3 + 1) >> 1) + u1 + u2;
+                            if (score >= best) continue;
+                        }
+                        {
+                            const T* d2 = d0 + ms4;
+                            const T* d3 = d0 + ms6;
+                            const Wide t0 = Square(a[8] + mean - d2[0]), t1 = Square(a[9] + mean - d2[2]);
+                            const Wide t2 = Square(a[10] + mean - d2[4]), t3 = Square(a[11] + mean - d2[6]);
+                            const Wide u0 = Square(a[12] + mean - d3[0]), u1 = Square(a[13] + mean - d3[2]);
+                            const Wide u2 = Square(a[14] + mean - d3[4]), u3 = Square(a[15] + mean - d3[6]);
+                            score +=
+                                ((t0 + t3 + 1) >> 1) + t1 + t2 + ((u1 + u2 + 1) >> 1) + ((u0 + u3 + 2) >> 2);
+                            if (score >= best) continue;
+                        }
+                    }
+                    if constexpr (kCount) ++counts.candidatesCompleted;
+                    best = score;
+                    bestK = k;
+                    bestO = m - mean;
+                }
             }
             int32_t Yb, Xb;
             if (bestK >= 0) {

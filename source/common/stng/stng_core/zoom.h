@@ -7,7 +7,10 @@
 // the larger block shows at full resolution becomes the detail of the smaller
 // block at twice the resolution. Candidates are compared at half size through
 // a 2x2-smoothed copy of the source with each block's mean removed, nearest
-// first, and abandoned as soon as their running error passes the best one.
+// first, and abandoned as soon as their running error passes the best one;
+// where the processor has vectors (zoom_kernels.h), every candidate of a block
+// is scored in full at once instead and the first best taken in ring order,
+// which chooses the same block.
 // The chosen domain's centre is copied with the contrast factor and the
 // brightness offset, then each 2x2 output group is corrected against the
 // source's gradient and pulled back toward its source sample. Flat blocks are
