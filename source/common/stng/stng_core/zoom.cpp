@@ -60,11 +60,12 @@ static_assert(kOffsets[38].dy == -2 && kOffsets[38].dx == -2,
 static_assert(kOffsets[127].dy == 7 && kOffsets[127].dx == 1, "ring 8 ends the table at (7, 1)");
 
 // The search window of the vector path: per row dy of the candidates, the
-// span of their dx. Every span is contiguous (the one position inside a span
-// that is not a candidate, (0, 0), is scored and never read).
+// span of their dx, and each cell's place in ring order. Every span is
+// contiguous (the one position inside a span that is not a candidate, (0, 0),
+// has no rank).
 struct SearchWindow {
     kernels::ZoomWindowRow rows[kernels::kZoomWindowRows];
-    int16_t cell[kDomainOffsetCount]; // a candidate's entry in the score table
+    int8_t ranks[kernels::kZoomWindowRows * kernels::kZoomWindowStride]; // candidate of each cell, or -1
 };
 constexpr SearchWindow MakeSearchWindow() {
     SearchWindow w{};
@@ -80,9 +81,11 @@ constexpr SearchWindow MakeSearchWindow() {
         w.rows[r] =
             n ? kernels::ZoomWindowRow{int8_t(lo), int8_t(hi - lo + 1)} : kernels::ZoomWindowRow{0, 0};
     }
+    for (int8_t& rank : w.ranks)
+        rank = -1;
     for (int k = 0; k < kDomainOffsetCount; ++k)
-        w.cell[k] = int16_t((kOffsets[size_t(k)].dy - kernels::kZoomWindowTop) * kernels::kZoomWindowStride +
-                            kOffsets[size_t(k)].dx - kernels::kZoomWindowLeft);
+        w.ranks[(kOffsets[size_t(k)].dy - kernels::kZoomWindowTop) * kernels::kZoomWindowStride +
+                kOffsets[size_t(k)].dx - kernels::kZoomWindowLeft] = int8_t(k);
     return w;
 }
 constexpr SearchWindow kSearchWindow = MakeSearchWindow();
@@ -708,8 +711,6 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
     // portable search's early exits).
     constexpr bool kVectorSearch = sizeof(T) <= 2 && !kCount;
     const bool vectors = kVectorSearch && !simd::PortableForced();
-    using WindowScore = std::conditional_t<sizeof(T) == 1, int32_t, double>;
-    alignas(64) WindowScore windowScores[kernels::kZoomWindowRows * kernels::kZoomWindowStride];
 
     for (int32_t i = 0; i < rows - 3; i += 2) {
         const T* srow = src + ptrdiff_t(i) * ss;
@@ -757,25 +758,21 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                 searched = inside && vectors;
             }
             if (searched) {
-                // Every candidate scored in full by the vector kernel, then
-                // the best picked in ring order: the same scores, the same
-                // first minimum as the search below.
+                // Every candidate scored in full by the vector kernel, the
+                // first best in ring order kept: the same scores and the same
+                // choice as the search below.
                 if constexpr (kVectorSearch) {
                     int32_t range[16];
                     for (int k = 0; k < 16; ++k)
                         range[k] = int32_t(a[k]);
-                    kernels::ZoomWindowScores(S + base, M + base, ms, range, kSearchWindow.rows,
-                                              windowScores);
+                    const Penalty* penalty = nullptr;
+                    if constexpr (kWithPenalty) penalty = P + base;
+                    const int64_t key = kernels::ZoomSearchWindow(S + base, M + base, penalty, ms, range,
+                                                                  kSearchWindow.rows, kSearchWindow.ranks);
+                    bestK = int(key & 127);
+                    best = Wide(key >> 7);
+                    bestO = m - Wide(M[base + linear[bestK]]);
                 }
-                for (int k = 0; k < kDomainOffsetCount; ++k) {
-                    Wide score = Wide(windowScores[kSearchWindow.cell[k]]);
-                    if constexpr (kWithPenalty) score += Wide(P[base + linear[k]]);
-                    if (score < best) {
-                        best = score;
-                        bestK = k;
-                    }
-                }
-                if (bestK >= 0) bestO = m - Wide(M[base + linear[bestK]]);
             } else {
                 for (int k = 0; k < kDomainOffsetCount; ++k) {
                     if (!inside) {

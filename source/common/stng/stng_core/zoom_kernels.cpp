@@ -8,6 +8,9 @@
 #include "stng_core/simd_dispatch.h"
 #include "stng_core/zoom_kernels.h"
 
+#include <algorithm>
+#include <limits>
+
 HWY_BEFORE_NAMESPACE();
 namespace stng {
 namespace HWY_NAMESPACE {
@@ -19,26 +22,29 @@ using kernels::kZoomWindowStride;
 using kernels::kZoomWindowTop;
 using kernels::ZoomWindowRow;
 
-// One window of scores. Lanes run along a row of positions; A is the lane
-// type: int32 for 8-bit samples (a pair of squares stays below 2^19, a score
-// below 2^23), double for 16-bit ones (exact below 2^53).
-template <typename T, typename A>
-void WindowScoresT(const T* S, const T* M, ptrdiff_t stride, const int32_t* range, const ZoomWindowRow* rows,
-                   A* scores) {
-    // At most 16 lanes: a row's vectors then stay inside its 32 entries.
+// One window. Lanes run along a row of positions; A is the lane type: int32
+// for 8-bit samples (a key stays below 2^29), double for 16-bit ones (exact
+// below 2^53). P is the penalty's sample type.
+template <typename T, typename PT, typename A>
+int64_t SearchWindowT(const T* S, const T* M, const PT* P, ptrdiff_t stride, const int32_t* range,
+                      const ZoomWindowRow* rows, const int8_t* ranks) {
+    // At most 16 lanes: a row's vectors then stay inside its 32 cells.
     const hn::CappedTag<A, 16> d;
     const hn::Rebind<T, decltype(d)> dt;
     const hn::Rebind<int32_t, decltype(d)> d32;
+    const hn::Rebind<int8_t, decltype(d)> d8;
     const int32_t lanes = int32_t(hn::Lanes(d));
     // d = (s - m) + M - S, exact in int32 for either width.
     auto widen = [&](const T* p) { return hn::PromoteTo(d32, hn::LoadU(dt, p)); };
+    auto toLanes = [&](auto v32) {
+        if constexpr (sizeof(A) == 4)
+            return v32;
+        else
+            return hn::PromoteTo(d, v32);
+    };
     auto square = [&](auto diff32) {
-        if constexpr (sizeof(A) == 4) {
-            return hn::Mul(diff32, diff32);
-        } else {
-            const auto x = hn::PromoteTo(d, diff32);
-            return hn::Mul(x, x);
-        }
+        const auto x = toLanes(diff32);
+        return hn::Mul(x, x);
     };
     // floor((x + k) / 2^s) of a non-negative integer x.
     auto half = [&](auto x) {
@@ -53,10 +59,22 @@ void WindowScoresT(const T* S, const T* M, ptrdiff_t stride, const int32_t* rang
         else
             return hn::Floor(hn::Mul(hn::Add(x, hn::Set(d, A(2))), hn::Set(d, A(0.25))));
     };
+    // The penalty as lanes: 16-bit values promote, 32-bit ones are read as
+    // signed and brought back above 2^31.
+    auto penalty = [&](const PT* p) {
+        if constexpr (sizeof(PT) == 2) {
+            return toLanes(hn::PromoteTo(d32, hn::LoadU(hn::Rebind<PT, decltype(d)>(), p)));
+        } else {
+            const auto v = hn::PromoteTo(d, hn::LoadU(d32, reinterpret_cast<const int32_t*>(p)));
+            return hn::Add(v, hn::IfThenElseZero(hn::Lt(v, hn::Zero(d)), hn::Set(d, A(4294967296.0))));
+        }
+    };
+    const auto none = hn::Set(d, std::numeric_limits<A>::max());
+    auto best = none;
     for (int32_t r = 0; r < kZoomWindowRows; ++r) {
         const int32_t dy = kZoomWindowTop + r;
         const int32_t count = rows[r].count;
-        A* out = scores + ptrdiff_t(r) * kZoomWindowStride - kZoomWindowLeft;
+        const int8_t* rank = ranks + ptrdiff_t(r) * kZoomWindowStride - kZoomWindowLeft;
         for (int32_t dx = rows[r].first; dx < rows[r].first + count; dx += lanes) {
             const ptrdiff_t at = ptrdiff_t(dy) * stride + dx;
             const auto mean = widen(M + at);
@@ -75,18 +93,22 @@ void WindowScoresT(const T* S, const T* M, ptrdiff_t stride, const int32_t* rang
                 else
                     total = hn::Add(total, hn::Add(half(hn::Add(t0, t3)), hn::Add(t1, t2)));
             }
-            hn::StoreU(total, d, out + dx);
+            if (P) total = hn::Add(total, penalty(P + at));
+            const auto k = toLanes(hn::PromoteTo(d32, hn::LoadU(d8, rank + dx)));
+            const auto key = hn::Add(hn::Mul(total, hn::Set(d, A(128))), k);
+            best = hn::Min(best, hn::IfThenElse(hn::Lt(k, hn::Zero(d)), none, key));
         }
     }
+    return int64_t(hn::GetLane(hn::MinOfLanes(d, best)));
 }
 
-void WindowScores8(const uint8_t* S, const uint8_t* M, ptrdiff_t stride, const int32_t* range,
-                   const ZoomWindowRow* rows, int32_t* scores) {
-    WindowScoresT<uint8_t, int32_t>(S, M, stride, range, rows, scores);
+int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                      const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowT<uint8_t, uint16_t, int32_t>(S, M, P, stride, range, rows, ranks);
 }
-void WindowScores16(const uint16_t* S, const uint16_t* M, ptrdiff_t stride, const int32_t* range,
-                    const ZoomWindowRow* rows, double* scores) {
-    WindowScoresT<uint16_t, double>(S, M, stride, range, rows, scores);
+int64_t SearchWindow16(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                       const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowT<uint16_t, uint32_t, double>(S, M, P, stride, range, rows, ranks);
 }
 
 } // namespace HWY_NAMESPACE
@@ -97,22 +119,25 @@ HWY_AFTER_NAMESPACE();
 
 namespace stng {
 
-HWY_EXPORT(WindowScores8);
-HWY_EXPORT(WindowScores16);
+HWY_EXPORT(SearchWindow8);
+HWY_EXPORT(SearchWindow16);
 
 namespace kernels {
 
 namespace {
 
-template <typename T, typename A>
-void WindowScoresPortableT(const T* S, const T* M, ptrdiff_t stride, const int32_t* range,
-                           const ZoomWindowRow* rows, A* scores) {
+template <typename T, typename PT>
+int64_t SearchWindowPortableT(const T* S, const T* M, const PT* P, ptrdiff_t stride, const int32_t* range,
+                              const ZoomWindowRow* rows, const int8_t* ranks) {
+    int64_t best = std::numeric_limits<int64_t>::max();
     for (int32_t r = 0; r < kZoomWindowRows; ++r) {
         const int32_t dy = kZoomWindowTop + r;
         for (int32_t dx = rows[r].first; dx < rows[r].first + rows[r].count; ++dx) {
+            const int32_t rank = ranks[ptrdiff_t(r) * kZoomWindowStride + dx - kZoomWindowLeft];
+            if (rank < 0) continue;
             const ptrdiff_t at = ptrdiff_t(dy) * stride + dx;
             const int64_t mean = M[at];
-            int64_t total = 0;
+            int64_t total = P ? int64_t(P[at]) : 0;
             for (int32_t q = 0; q < 4; ++q) {
                 const T* s = S + at + ptrdiff_t(2 * q) * stride;
                 int64_t t[4];
@@ -125,29 +150,30 @@ void WindowScoresPortableT(const T* S, const T* M, ptrdiff_t stride, const int32
                 else
                     total += ((t[0] + t[3] + 1) >> 1) + t[1] + t[2];
             }
-            scores[ptrdiff_t(r) * kZoomWindowStride + dx - kZoomWindowLeft] = A(total);
+            best = std::min(best, total * 128 + rank);
         }
     }
+    return best;
 }
 
 } // namespace
 
-void ZoomWindowScores(const uint8_t* S, const uint8_t* M, ptrdiff_t stride, const int32_t* range,
-                      const ZoomWindowRow* rows, int32_t* scores) {
-    HWY_DYNAMIC_DISPATCH(WindowScores8)(S, M, stride, range, rows, scores);
+int64_t ZoomSearchWindow(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                         const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return HWY_DYNAMIC_DISPATCH(SearchWindow8)(S, M, P, stride, range, rows, ranks);
 }
-void ZoomWindowScores(const uint16_t* S, const uint16_t* M, ptrdiff_t stride, const int32_t* range,
-                      const ZoomWindowRow* rows, double* scores) {
-    HWY_DYNAMIC_DISPATCH(WindowScores16)(S, M, stride, range, rows, scores);
+int64_t ZoomSearchWindow(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                         const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return HWY_DYNAMIC_DISPATCH(SearchWindow16)(S, M, P, stride, range, rows, ranks);
 }
 
-void ZoomWindowScoresPortable(const uint8_t* S, const uint8_t* M, ptrdiff_t stride, const int32_t* range,
-                              const ZoomWindowRow* rows, int32_t* scores) {
-    WindowScoresPortableT(S, M, stride, range, rows, scores);
+int64_t ZoomSearchWindowPortable(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                                 const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowPortableT(S, M, P, stride, range, rows, ranks);
 }
-void ZoomWindowScoresPortable(const uint16_t* S, const uint16_t* M, ptrdiff_t stride, const int32_t* range,
-                              const ZoomWindowRow* rows, double* scores) {
-    WindowScoresPortableT(S, M, stride, range, rows, scores);
+int64_t ZoomSearchWindowPortable(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                                 const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowPortableT(S, M, P, stride, range, rows, ranks);
 }
 
 } // namespace kernels

@@ -10,29 +10,28 @@
 namespace stng::kernels {
 
 // ---------------------------------------------------------------------------
-// Candidate scores of one range block, for every domain position of its
-// search window at once.
+// The search of one range block over every domain position of its window
+// at once.
 //
 // The portable search scores the candidates one by one in ring order and
 // drops each as soon as its running score passes the best; that makes its
 // branches unpredictable and leaves no room for vectors. Here every position
 // of the window's rows is scored in full, lanes running along a row of
-// positions (contiguous in the working images), and the caller picks the best
-// candidate in ring order from the table. The scores are the same integers,
-// so the choice is the same.
+// positions (contiguous in the working images), and each score is keyed with
+// the candidate's place in ring order so that one minimum picks the same
+// candidate as the portable search.
 //
 // The window covers dy = kZoomWindowTop .. kZoomWindowTop + kZoomWindowRows - 1
 // and, per row, the positions rows[r].first .. rows[r].first + rows[r].count
-// - 1 (dx). score(dy, dx) lands in scores[(dy - kZoomWindowTop) *
-// kZoomWindowStride + dx - kZoomWindowLeft]; entries of a row past its count
-// (up to the vector length) may be written with scores of positions the
-// caller never reads.
+// - 1 (dx). The position (dy, dx) is the cell (dy - kZoomWindowTop) *
+// kZoomWindowStride + dx - kZoomWindowLeft of the rank table; the kernels may
+// score up to 15 cells past a row's count, whose ranks must be -1.
 //
-// Memory: S and M point at the working images' sample of the range block's
+// Memory: S, M and P point at the working images' sample of the range block's
 // top-left (i, j), rows `stride` samples apart; every position of the
 // window must lie inside [0, R-8] x [0, C-8], and the kernels may read up to
 // 15 samples past a row's last position (which lands in the next row, never
-// past the last row of S or M for such a window).
+// past the last row of the working images for such a window).
 // ---------------------------------------------------------------------------
 inline constexpr int kZoomWindowTop = -8;
 inline constexpr int kZoomWindowRows = 16;
@@ -45,19 +44,24 @@ struct ZoomWindowRow {
 };
 
 // range[r * 4 + c] = s[i + r][j + c] - m, the range block less its mean.
-// score = Σ of the weighted squared differences (range - (S - M)) of the
-// block pass, in 32 bits for 8-bit samples.
-void ZoomWindowScores(const uint8_t* S, const uint8_t* M, ptrdiff_t stride, const int32_t* range,
-                      const ZoomWindowRow* rows, int32_t* scores);
-// 16-bit samples: every square, pair and sum is an integer below 2^40, held
-// exactly in a double.
-void ZoomWindowScores(const uint16_t* S, const uint16_t* M, ptrdiff_t stride, const int32_t* range,
-                      const ZoomWindowRow* rows, double* scores);
+// The score of a position is the weighted sum of the squared differences
+// (range - (S - M)) of the block pass, plus P at the position when P is not
+// null. ranks[cell] is the candidate's place in ring order (0 .. 127) for
+// the cells of candidates and -1 for any other cell of the table.
+//
+// Returns score * 128 + rank of the best candidate: the smallest score, the
+// earliest in ring order among equal ones (what the portable search keeps).
+int64_t ZoomSearchWindow(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                         const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks);
+// 16-bit samples: every square, pair, sum and key is an integer below 2^46,
+// held exactly in doubles.
+int64_t ZoomSearchWindow(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                         const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks);
 
 // The portable loops of the same, for the tests.
-void ZoomWindowScoresPortable(const uint8_t* S, const uint8_t* M, ptrdiff_t stride, const int32_t* range,
-                              const ZoomWindowRow* rows, int32_t* scores);
-void ZoomWindowScoresPortable(const uint16_t* S, const uint16_t* M, ptrdiff_t stride, const int32_t* range,
-                              const ZoomWindowRow* rows, double* scores);
+int64_t ZoomSearchWindowPortable(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                                 const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks);
+int64_t ZoomSearchWindowPortable(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                                 const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks);
 
 } // namespace stng::kernels

@@ -1,6 +1,6 @@
 // The fractal zoom's vector kernels against their portable loops, on random
 // inputs, on every instruction set this machine has (forced through the
-// dispatcher): the candidate scores of a search window, and whole doublings
+// dispatcher): the search of one block's window, and whole doublings
 // (search, refinement and interpolation together) at 8 and 16 bits, with and
 // without the penalty.
 
@@ -21,60 +21,69 @@ using stng::testing::ScopedKernelPath;
 
 namespace {
 
-// The rows of the window the core searches: the span of each row of
-// candidates (one row per dy, (0, 0) included).
-std::vector<kernels::ZoomWindowRow> CandidateRows() {
-    std::vector<kernels::ZoomWindowRow> rows(kernels::kZoomWindowRows);
-    for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
-        int lo = 99, hi = -99;
-        for (const DomainOffset& o : kDomainOffsets)
-            if (o.dy == kernels::kZoomWindowTop + r) {
-                lo = std::min(lo, int(o.dx));
-                hi = std::max(hi, int(o.dx));
-            }
-        rows[size_t(r)] = {int8_t(lo), int8_t(hi - lo + 1)};
+// The window the core searches: the span of each row of candidates (one row
+// per dy, (0, 0) included) and each candidate's place in ring order.
+struct Window {
+    std::vector<kernels::ZoomWindowRow> rows = std::vector<kernels::ZoomWindowRow>(kernels::kZoomWindowRows);
+    std::vector<int8_t> ranks =
+        std::vector<int8_t>(kernels::kZoomWindowRows * kernels::kZoomWindowStride, -1);
+    Window() {
+        for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
+            int lo = 99, hi = -99;
+            for (const DomainOffset& o : kDomainOffsets)
+                if (o.dy == kernels::kZoomWindowTop + r) {
+                    lo = std::min(lo, int(o.dx));
+                    hi = std::max(hi, int(o.dx));
+                }
+            rows[size_t(r)] = {int8_t(lo), int8_t(hi - lo + 1)};
+        }
+        for (int k = 0; k < kDomainOffsetCount; ++k)
+            ranks[size_t((kDomainOffsets[k].dy - kernels::kZoomWindowTop) * kernels::kZoomWindowStride +
+                         kDomainOffsets[k].dx - kernels::kZoomWindowLeft)] = int8_t(k);
     }
-    return rows;
-}
+};
 
-// Random samples: uniform, or only the two extremes (the largest squares).
-template <typename T> std::vector<T> RandomSamples(size_t n, int maxValue, bool extremes, std::mt19937& g) {
+// Random samples: uniform, few distinct values (many equal scores, so the
+// ring order decides), or only the two extremes (the largest squares).
+template <typename T> std::vector<T> RandomSamples(size_t n, int maxValue, int kind, std::mt19937& g) {
     std::vector<T> v(n);
     std::uniform_int_distribution<int> u(0, maxValue);
-    for (T& x : v)
-        x = T(extremes ? (u(g) & 1) * maxValue : u(g));
+    for (T& x : v) {
+        const int r = u(g);
+        x = T(kind == 0 ? r : kind == 1 ? (r % 3) * (maxValue / 2) : (r & 1) * maxValue);
+    }
     return v;
 }
 
-template <typename T, typename A> void WindowScoresMatch(int maxValue) {
+template <typename T, typename PT> void SearchesMatch(int maxValue, int64_t maxPenalty) {
     constexpr int kSide = 40, kAt = 16; // the range block at (16, 16): the whole window inside
-    const std::vector<kernels::ZoomWindowRow> rows = CandidateRows();
+    const Window w;
     std::mt19937 g(7);
-    for (int round = 0; round < 40; ++round) {
-        const bool extremes = round % 4 == 3;
-        const std::vector<T> S = RandomSamples<T>(kSide * kSide, maxValue, extremes, g);
-        const std::vector<T> M = RandomSamples<T>(kSide * kSide, maxValue, extremes, g);
+    for (int round = 0; round < 60; ++round) {
+        const int kind = round % 3;
+        const std::vector<T> S = RandomSamples<T>(kSide * kSide, maxValue, kind, g);
+        const std::vector<T> M = RandomSamples<T>(kSide * kSide, maxValue, kind, g);
+        std::vector<PT> P(kSide * kSide);
+        std::uniform_int_distribution<int64_t> up(0, maxPenalty);
+        for (PT& p : P)
+            p = PT(kind == 1 ? up(g) % 3 : up(g));
         int32_t range[16];
         std::uniform_int_distribution<int> u(-maxValue, maxValue);
         for (int32_t& a : range)
-            a = extremes ? (u(g) < 0 ? -maxValue : maxValue) : u(g);
+            a = kind == 2 ? (u(g) < 0 ? -maxValue : maxValue) : kind == 1 ? 0 : u(g);
         const ptrdiff_t at = ptrdiff_t(kAt) * kSide + kAt;
-        std::vector<A> expected(kernels::kZoomWindowRows * kernels::kZoomWindowStride, A(-1));
-        kernels::ZoomWindowScoresPortable(S.data() + at, M.data() + at, kSide, range, rows.data(),
-                                          expected.data());
-        for (const int64_t target : simd::AvailableTargets()) {
-            ScopedKernelPath path(target);
-            std::vector<A> scores(expected.size(), A(-1));
-            kernels::ZoomWindowScores(S.data() + at, M.data() + at, kSide, range, rows.data(), scores.data());
-            for (int r = 0; r < kernels::kZoomWindowRows; ++r)
-                for (int dx = rows[size_t(r)].first; dx < rows[size_t(r)].first + rows[size_t(r)].count;
-                     ++dx) {
-                    const size_t cell =
-                        size_t(r * kernels::kZoomWindowStride + dx - kernels::kZoomWindowLeft);
-                    ASSERT_EQ(scores[cell], expected[cell])
-                        << simd::TargetName(target) << " round " << round << " dy "
-                        << r + kernels::kZoomWindowTop << " dx " << dx;
-                }
+        for (const PT* penalty : {static_cast<const PT*>(nullptr), static_cast<const PT*>(P.data() + at)}) {
+            const int64_t expected = kernels::ZoomSearchWindowPortable(
+                S.data() + at, M.data() + at, penalty, kSide, range, w.rows.data(), w.ranks.data());
+            ASSERT_GE(expected, 0);
+            for (const int64_t target : simd::AvailableTargets()) {
+                ScopedKernelPath path(target);
+                EXPECT_EQ(kernels::ZoomSearchWindow(S.data() + at, M.data() + at, penalty, kSide, range,
+                                                    w.rows.data(), w.ranks.data()),
+                          expected)
+                    << simd::TargetName(target) << " round " << round << (penalty ? " with" : " without")
+                    << " penalty";
+            }
         }
     }
 }
@@ -126,12 +135,12 @@ template <typename T> void ZoomsMatch() {
 
 } // namespace
 
-TEST(FractalKernels, WindowScoresOfEightBitSamples) {
-    WindowScoresMatch<uint8_t, int32_t>(255);
+TEST(FractalKernels, SearchOfEightBitSamples) {
+    SearchesMatch<uint8_t, uint16_t>(255, 65025);
 }
 
-TEST(FractalKernels, WindowScoresOfSixteenBitSamples) {
-    WindowScoresMatch<uint16_t, double>(65535);
+TEST(FractalKernels, SearchOfSixteenBitSamples) {
+    SearchesMatch<uint16_t, uint32_t>(65535, 4294967295LL);
 }
 
 TEST(FractalKernels, EightBitDoublingsMatchThePortableLoops) {
