@@ -755,7 +755,7 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
             Wide bestO = 0;
             bool searched = false;
             if constexpr (kVectorSearch) {
-                searched = inside && vectors;
+                searched = vectors;
             }
             if (searched) {
                 // Every candidate scored in full by the vector kernel, the
@@ -767,11 +767,29 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                         range[k] = int32_t(a[k]);
                     const Penalty* penalty = nullptr;
                     if constexpr (kWithPenalty) penalty = P + base;
+                    // Near the image's edges the window's rows are cut to
+                    // the positions inside it.
+                    kernels::ZoomWindowRow cut[kernels::kZoomWindowRows];
+                    const kernels::ZoomWindowRow* rowsToSearch = kSearchWindow.rows;
+                    if (!inside) {
+                        for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
+                            const int32_t Y = i + kernels::kZoomWindowTop + r;
+                            const int32_t lo = std::max<int32_t>(kSearchWindow.rows[r].first, -j);
+                            const int32_t hi = std::min<int32_t>(
+                                kSearchWindow.rows[r].first + kSearchWindow.rows[r].count - 1, lastX - j);
+                            const bool empty = Y < 0 || Y > lastY || hi < lo;
+                            cut[r] = empty ? kernels::ZoomWindowRow{0, 0}
+                                           : kernels::ZoomWindowRow{int8_t(lo), int8_t(hi - lo + 1)};
+                        }
+                        rowsToSearch = cut;
+                    }
                     const int64_t key = kernels::ZoomSearchWindow(S + base, M + base, penalty, ms, range,
-                                                                  kSearchWindow.rows, kSearchWindow.ranks);
-                    bestK = int(key & 127);
-                    best = Wide(key >> 7);
-                    bestO = m - Wide(M[base + linear[bestK]]);
+                                                                  rowsToSearch, kSearchWindow.ranks);
+                    if (key >= 0) {
+                        bestK = int(key & 127);
+                        best = Wide(key >> 7);
+                        bestO = m - Wide(M[base + linear[bestK]]);
+                    }
                 }
             } else {
                 for (int k = 0; k < kDomainOffsetCount; ++k) {

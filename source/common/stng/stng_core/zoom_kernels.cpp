@@ -75,7 +75,8 @@ int64_t SearchWindowT(const T* S, const T* M, const PT* P, ptrdiff_t stride, con
         const int32_t dy = kZoomWindowTop + r;
         const int32_t count = rows[r].count;
         const int8_t* rank = ranks + ptrdiff_t(r) * kZoomWindowStride - kZoomWindowLeft;
-        for (int32_t dx = rows[r].first; dx < rows[r].first + count; dx += lanes) {
+        const int32_t first = rows[r].first;
+        for (int32_t dx = first; dx < first + count; dx += lanes) {
             const ptrdiff_t at = ptrdiff_t(dy) * stride + dx;
             const auto mean = widen(M + at);
             auto total = hn::Zero(d);
@@ -96,10 +97,14 @@ int64_t SearchWindowT(const T* S, const T* M, const PT* P, ptrdiff_t stride, con
             if (P) total = hn::Add(total, penalty(P + at));
             const auto k = toLanes(hn::PromoteTo(d32, hn::LoadU(d8, rank + dx)));
             const auto key = hn::Add(hn::Mul(total, hn::Set(d, A(128))), k);
-            best = hn::Min(best, hn::IfThenElse(hn::Lt(k, hn::Zero(d)), none, key));
+            // Cells past the row's count and cells of no candidate drop out.
+            const auto outside =
+                hn::Or(hn::Lt(k, hn::Zero(d)), hn::Not(hn::FirstN(d, size_t(first + count - dx))));
+            best = hn::Min(best, hn::IfThenElse(outside, none, key));
         }
     }
-    return int64_t(hn::GetLane(hn::MinOfLanes(d, best)));
+    const A smallest = hn::GetLane(hn::MinOfLanes(d, best));
+    return smallest == std::numeric_limits<A>::max() ? -1 : int64_t(smallest);
 }
 
 int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
@@ -129,7 +134,7 @@ namespace {
 template <typename T, typename PT>
 int64_t SearchWindowPortableT(const T* S, const T* M, const PT* P, ptrdiff_t stride, const int32_t* range,
                               const ZoomWindowRow* rows, const int8_t* ranks) {
-    int64_t best = std::numeric_limits<int64_t>::max();
+    int64_t best = -1;
     for (int32_t r = 0; r < kZoomWindowRows; ++r) {
         const int32_t dy = kZoomWindowTop + r;
         for (int32_t dx = rows[r].first; dx < rows[r].first + rows[r].count; ++dx) {
@@ -150,7 +155,8 @@ int64_t SearchWindowPortableT(const T* S, const T* M, const PT* P, ptrdiff_t str
                 else
                     total += ((t[0] + t[3] + 1) >> 1) + t[1] + t[2];
             }
-            best = std::min(best, total * 128 + rank);
+            const int64_t key = total * 128 + rank;
+            if (best < 0 || key < best) best = key;
         }
     }
     return best;

@@ -27,11 +27,13 @@ namespace stng::kernels {
 // kZoomWindowStride + dx - kZoomWindowLeft of the rank table; the kernels may
 // score up to 15 cells past a row's count, whose ranks must be -1.
 //
+// Rows may be cut to the positions inside the image (near its edges): every
+// position of the rows must lie inside [0, R-8] x [0, C-8].
+//
 // Memory: S, M and P point at the working images' sample of the range block's
-// top-left (i, j), rows `stride` samples apart; every position of the
-// window must lie inside [0, R-8] x [0, C-8], and the kernels may read up to
-// 15 samples past a row's last position (which lands in the next row, never
-// past the last row of the working images for such a window).
+// top-left (i, j), rows `stride` samples apart (R x C images, stride C,
+// C > 13). The kernels may read up to 15 samples past a row's last position:
+// that lands in a later row of the same image, never past its last row.
 // ---------------------------------------------------------------------------
 inline constexpr int kZoomWindowTop = -8;
 inline constexpr int kZoomWindowRows = 16;
@@ -50,7 +52,8 @@ struct ZoomWindowRow {
 // the cells of candidates and -1 for any other cell of the table.
 //
 // Returns score * 128 + rank of the best candidate: the smallest score, the
-// earliest in ring order among equal ones (what the portable search keeps).
+// earliest in ring order among equal ones (what the portable search keeps);
+// -1 when the rows hold no candidate.
 int64_t ZoomSearchWindow(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
                          const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks);
 // 16-bit samples: every square, pair, sum and key is an integer below 2^46,

@@ -71,15 +71,23 @@ template <typename T, typename PT> void SearchesMatch(int maxValue, int64_t maxP
         std::uniform_int_distribution<int> u(-maxValue, maxValue);
         for (int32_t& a : range)
             a = kind == 2 ? (u(g) < 0 ? -maxValue : maxValue) : kind == 1 ? 0 : u(g);
+        // Every other round the rows are cut, as near the image's edges.
+        std::vector<kernels::ZoomWindowRow> rows = w.rows;
+        if (round % 2)
+            for (kernels::ZoomWindowRow& r : rows) {
+                std::uniform_int_distribution<int> pick(0, r.count);
+                const int skip = pick(g), keep = std::min(int(r.count) - skip, pick(g));
+                r = keep > 0 ? kernels::ZoomWindowRow{int8_t(r.first + skip), int8_t(keep)}
+                             : kernels::ZoomWindowRow{0, 0};
+            }
         const ptrdiff_t at = ptrdiff_t(kAt) * kSide + kAt;
         for (const PT* penalty : {static_cast<const PT*>(nullptr), static_cast<const PT*>(P.data() + at)}) {
             const int64_t expected = kernels::ZoomSearchWindowPortable(
-                S.data() + at, M.data() + at, penalty, kSide, range, w.rows.data(), w.ranks.data());
-            ASSERT_GE(expected, 0);
+                S.data() + at, M.data() + at, penalty, kSide, range, rows.data(), w.ranks.data());
             for (const int64_t target : simd::AvailableTargets()) {
                 ScopedKernelPath path(target);
                 EXPECT_EQ(kernels::ZoomSearchWindow(S.data() + at, M.data() + at, penalty, kSide, range,
-                                                    w.rows.data(), w.ranks.data()),
+                                                    rows.data(), w.ranks.data()),
                           expected)
                     << simd::TargetName(target) << " round " << round << (penalty ? " with" : " without")
                     << " penalty";
@@ -123,7 +131,7 @@ std::vector<uint8_t> ZoomBytes(const RandomPlane<T>& src, int rows, int columns,
 
 template <typename T> void ZoomsMatch() {
     // Odd and even sizes, and one whose rows are not a multiple of a vector.
-    const std::pair<int, int> sizes[] = {{40, 56}, {37, 61}, {64, 83}};
+    const std::pair<int, int> sizes[] = {{17, 17}, {40, 56}, {37, 61}, {64, 83}};
     for (auto [rows, columns] : sizes)
         for (int penalty : {0, 1}) {
             SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " penalty " +
