@@ -349,6 +349,7 @@ template <typename T> void ZOOM<T>::Release() {
     mColumnMin = {};
     mGridMax = {};
     mGridMin = {};
+    mFinishModes = {};
 }
 
 template <typename T> int32_t ZOOM<T>::Prepare(const Rect& rect) {
@@ -711,6 +712,21 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
     // portable search's early exits).
     constexpr bool kVectorSearch = sizeof(T) <= 2 && !kCount;
     const bool vectors = kVectorSearch && !simd::PortableForced();
+    // Interpolation and refinement run as one vector pass per block row;
+    // 16-bit samples only while the gradient fits 32 bits.
+    const bool finishVectors =
+        sizeof(T) <= 2 && !simd::PortableForced() && (sizeof(T) == 1 || mGradientShift <= 13);
+    kernels::ZoomFinishSettings finish;
+    finish.minValue = mMinValue;
+    finish.maxValue = mMaxValue;
+    finish.gradientShift = mGradientShift;
+    finish.gradientCorrection = mGradientCorrection;
+    finish.backProjection = mBackProjection;
+    finish.smoothnessZero = mSmoothnessZero;
+    finish.smoothFactor = mSmoothFactor;
+    if (finishVectors && mFinishModes.size() < size_t(columns)) mFinishModes.resize(size_t(columns));
+    uint8_t* modes = mFinishModes.data();
+    const int32_t centres = 2 * ((columns - 2) / 2); // centre samples 1 .. centres of a block row
 
     for (int32_t i = 0; i < rows - 3; i += 2) {
         const T* srow = src + ptrdiff_t(i) * ss;
@@ -737,12 +753,16 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
             if constexpr (kCount) ++counts.blocks;
 
             if (var <= busy) {
+                uint8_t mode = kernels::kZoomFinishKeep;
                 if (!kWithPenalty && mGreyDebugFill)
                     MarkFlatBlock(out, ds);
                 else if (!kWithPenalty && mDirectional)
                     InterpolateDirectional(b, ss, out, ds);
+                else if (finishVectors)
+                    mode = kernels::kZoomFinishInterpolate;
                 else
                     InterpolateGradient(b + ss + 1, ss, out, ds);
+                if (finishVectors) modes[j + 1] = modes[j + 2] = mode;
                 continue;
             }
             if constexpr (kCount) ++counts.texturedBlocks;
@@ -861,7 +881,18 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                     for (int c = 0; c < 4; ++c)
                         out[r * ds + c] = centre[r * ss + c];
             }
-            RefineBlock(b + ss + 1, ss, out, ds);
+            if (finishVectors)
+                modes[j + 1] = modes[j + 2] = kernels::kZoomFinishRefine;
+            else
+                RefineBlock(b + ss + 1, ss, out, ds);
+        }
+        if constexpr (sizeof(T) <= 2) {
+            // Each block's steps read the source and write its own output
+            // block only, so they may wait for the end of the row.
+            if (finishVectors && centres > 0)
+                for (int32_t y = i + 1; y <= i + 2; ++y)
+                    kernels::ZoomFinishRow(src + ptrdiff_t(y) * ss + 1, ss, dst + ptrdiff_t(2 * y) * ds + 2,
+                                           ds, modes + 1, centres, finish);
         }
     }
     if constexpr (kCount) AddZoomCounters(counts);

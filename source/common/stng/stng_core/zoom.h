@@ -280,6 +280,8 @@ protected:
     std::vector<T> mColumnMin;
     std::vector<T> mGridMax;
     std::vector<T> mGridMin;
+    // What the finishing kernel does with each centre sample of a block row.
+    std::vector<uint8_t> mFinishModes;
 };
 
 extern template class ZOOM<uint8_t>;

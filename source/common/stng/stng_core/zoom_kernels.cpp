@@ -20,6 +20,7 @@ using kernels::kZoomWindowLeft;
 using kernels::kZoomWindowRows;
 using kernels::kZoomWindowStride;
 using kernels::kZoomWindowTop;
+using kernels::ZoomFinishSettings;
 using kernels::ZoomWindowRow;
 
 // One window. Lanes run along a row of positions; A is the lane type: int32
@@ -116,6 +117,178 @@ int64_t SearchWindow16(const uint16_t* S, const uint16_t* M, const uint32_t* P, 
     return SearchWindowT<uint16_t, uint32_t, double>(S, M, P, stride, range, rows, ranks);
 }
 
+// One output group of the finishing step, as the portable refinement and
+// interpolation compute it (the tail of a row, past its last full vector).
+inline int32_t Clamp(int32_t v, const ZoomFinishSettings& f) {
+    return v < f.minValue ? f.minValue : (v > f.maxValue ? f.maxValue : v);
+}
+inline int32_t GradientStepOne(int32_t g, int32_t m) {
+    const int32_t sg = g < 0 ? -1 : 1, sm = m < 0 ? -1 : 1;
+    const int32_t am = m < 0 ? -m : m, ag = g < 0 ? -g : g;
+    if (sg != sm) return sm * (am >> 1);
+    if (am >= ag) return sg * ((am - ag) >> 1);
+    return -sg * ((ag - am) >> 3);
+}
+template <typename T>
+void FinishOne(const T* p, ptrdiff_t ss, T* o, ptrdiff_t ds, uint8_t mode, const ZoomFinishSettings& f) {
+    const int32_t c = p[0], u = p[-ss], w = p[ss], l = p[-1], r = p[1];
+    if (mode == kernels::kZoomFinishInterpolate) {
+        const int32_t gy = (w - u) * (1 << f.gradientShift), gx = (r - l) * (1 << f.gradientShift);
+        const int32_t base = 64 * c + 32;
+        o[0] = T(Clamp((base - gy - gx) >> 6, f));
+        o[1] = T(Clamp((base - gy + gx) >> 6, f));
+        o[ds] = T(Clamp((base + gy - gx) >> 6, f));
+        o[ds + 1] = T(Clamp((base + gy + gx) >> 6, f));
+        return;
+    }
+    if (mode != kernels::kZoomFinishRefine) return;
+    int32_t o00 = o[0], o01 = o[1], o10 = o[ds], o11 = o[ds + 1];
+    if (f.gradientCorrection) {
+        const int32_t h = GradientStepOne(r - l, ((o01 + o11 + 1) >> 1) - ((o00 + o10 + 1) >> 1));
+        const int32_t v = GradientStepOne(w - u, ((o10 + o11 + 1) >> 1) - ((o00 + o01 + 1) >> 1));
+        const int32_t n00 = Clamp(o00 + h + v, f), n01 = Clamp(o01 - h + v, f);
+        const int32_t n10 = Clamp(o10 + h - v, f), n11 = Clamp(o11 - h - v, f);
+        o00 = n00, o01 = n01, o10 = n10, o11 = n11;
+    }
+    if (f.backProjection) {
+        int32_t lo = c, hi = c;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int32_t q = p[dy * ss + dx];
+                lo = q < lo ? q : lo;
+                hi = q > hi ? q : hi;
+            }
+        for (int pass = 0; pass < 10; ++pass) {
+            const int32_t x = c - ((o00 + o01 + o10 + o11 + 2) >> 2);
+            const int32_t step =
+                f.smoothnessZero ? (x >= 0 ? x : x + 1) : int32_t(float(x) * f.smoothFactor + 0.5f);
+            auto move = [&](int32_t& v) {
+                v += step;
+                v = v < lo ? lo : v;
+                v = v > hi ? hi : v;
+            };
+            move(o00), move(o01), move(o10), move(o11);
+            if (step == 0) break;
+        }
+    }
+    o[0] = T(o00);
+    o[1] = T(o01);
+    o[ds] = T(o10);
+    o[ds + 1] = T(o11);
+}
+
+template <typename T>
+void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* modes, int32_t count,
+                const ZoomFinishSettings& f) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<T, decltype(d)> dt;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const hn::Rebind<float, decltype(d)> df;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto vmin = hn::Set(d, f.minValue), vmax = hn::Set(d, f.maxValue);
+    const auto one = hn::Set(d, 1), zero = hn::Zero(d);
+    auto clamp = [&](auto v) { return hn::Min(hn::Max(v, vmin), vmax); };
+    auto load = [&](const T* p) { return hn::PromoteTo(d, hn::LoadU(dt, p)); };
+    auto negateIf = [&](auto mask, auto v) { return hn::IfThenElse(mask, hn::Neg(v), v); };
+    // The gradient-consistency correction of one direction, lane by lane.
+    auto gradientStep = [&](auto g, auto m) {
+        const auto gNeg = hn::Lt(g, zero), mNeg = hn::Lt(m, zero);
+        const auto am = hn::Abs(m), ag = hn::Abs(g);
+        const auto against = negateIf(mNeg, hn::ShiftRight<1>(am));
+        const auto steeper = negateIf(gNeg, hn::ShiftRight<1>(hn::Sub(am, ag)));
+        const auto shallower = negateIf(hn::Not(gNeg), hn::ShiftRight<3>(hn::Sub(ag, am)));
+        const auto differ = hn::Xor(gNeg, mNeg);
+        return hn::IfThenElse(differ, against, hn::IfThenElse(hn::Lt(am, ag), shallower, steeper));
+    };
+    const auto half = hn::Set(df, 0.5f), factor = hn::Set(df, f.smoothFactor);
+    int32_t k = 0;
+    for (; k + lanes <= count; k += lanes) {
+        const T* p = s + k;
+        const auto mode = hn::PromoteTo(d, hn::LoadU(d8, modes + k));
+        const auto interpolate = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishInterpolate)));
+        const auto refine = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishRefine)));
+        if (hn::AllFalse(d, hn::Or(interpolate, refine))) continue;
+        const auto c = load(p), u = load(p - ss), w = load(p + ss), l = load(p - 1), r = load(p + 1);
+        T* o0 = dst + 2 * k;
+        T* o1 = o0 + ds;
+        hn::Vec<decltype(dt)> a0, a1, b0, b1;
+        hn::LoadInterleaved2(dt, o0, a0, a1);
+        hn::LoadInterleaved2(dt, o1, b0, b1);
+        auto o00 = hn::PromoteTo(d, a0), o01 = hn::PromoteTo(d, a1);
+        auto o10 = hn::PromoteTo(d, b0), o11 = hn::PromoteTo(d, b1);
+        const auto keep00 = o00, keep01 = o01, keep10 = o10, keep11 = o11;
+
+        // Flat blocks: c -/+ the vertical and horizontal gradient.
+        const auto gy = hn::ShiftLeftSame(hn::Sub(w, u), f.gradientShift);
+        const auto gx = hn::ShiftLeftSame(hn::Sub(r, l), f.gradientShift);
+        const auto base = hn::Add(hn::ShiftLeft<6>(c), hn::Set(d, 32));
+        const auto i00 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Sub(base, gy), gx)));
+        const auto i01 = clamp(hn::ShiftRight<6>(hn::Add(hn::Sub(base, gy), gx)));
+        const auto i10 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Add(base, gy), gx)));
+        const auto i11 = clamp(hn::ShiftRight<6>(hn::Add(hn::Add(base, gy), gx)));
+
+        // Textured blocks: the refinement of the copied group.
+        if (!hn::AllFalse(d, refine)) {
+            if (f.gradientCorrection) {
+                const auto right = hn::ShiftRight<1>(hn::Add(hn::Add(o01, o11), one));
+                const auto left = hn::ShiftRight<1>(hn::Add(hn::Add(o00, o10), one));
+                const auto lower = hn::ShiftRight<1>(hn::Add(hn::Add(o10, o11), one));
+                const auto upper = hn::ShiftRight<1>(hn::Add(hn::Add(o00, o01), one));
+                const auto h = gradientStep(hn::Sub(r, l), hn::Sub(right, left));
+                const auto v = gradientStep(hn::Sub(w, u), hn::Sub(lower, upper));
+                const auto n00 = clamp(hn::Add(hn::Add(o00, h), v)), n01 = clamp(hn::Add(hn::Sub(o01, h), v));
+                const auto n10 = clamp(hn::Sub(hn::Add(o10, h), v)), n11 = clamp(hn::Sub(hn::Sub(o11, h), v));
+                o00 = n00, o01 = n01, o10 = n10, o11 = n11;
+            }
+            if (f.backProjection) {
+                const auto ul = load(p - ss - 1), ur = load(p - ss + 1), bl = load(p + ss - 1),
+                           br = load(p + ss + 1);
+                const auto lo = hn::Min(hn::Min(hn::Min(hn::Min(c, u), hn::Min(w, l)), hn::Min(r, ul)),
+                                        hn::Min(hn::Min(ur, bl), br));
+                const auto hi = hn::Max(hn::Max(hn::Max(hn::Max(c, u), hn::Max(w, l)), hn::Max(r, ul)),
+                                        hn::Max(hn::Max(ur, bl), br));
+                auto active = refine;
+                for (int pass = 0; pass < 10 && !hn::AllFalse(d, active); ++pass) {
+                    const auto mean = hn::ShiftRight<2>(
+                        hn::Add(hn::Add(hn::Add(o00, o01), hn::Add(o10, o11)), hn::Set(d, 2)));
+                    const auto x = hn::Sub(c, mean);
+                    hn::Vec<decltype(d)> step;
+                    if (f.smoothnessZero)
+                        step = hn::IfThenElse(hn::Lt(x, zero), hn::Add(x, one), x);
+                    else
+                        step = hn::ConvertTo(d, hn::Add(hn::Mul(hn::ConvertTo(df, x), factor), half));
+                    // A lane whose pass moved nothing is done after this pass.
+                    const auto moving = hn::IfThenElseZero(active, step);
+                    auto move = [&](auto v) {
+                        const auto moved = hn::Min(hn::Max(hn::Add(v, moving), lo), hi);
+                        return hn::IfThenElse(active, moved, v);
+                    };
+                    o00 = move(o00), o01 = move(o01), o10 = move(o10), o11 = move(o11);
+                    active = hn::And(active, hn::Ne(step, zero));
+                }
+            }
+        }
+        auto pick = [&](auto interpolated, auto refined, auto kept) {
+            return hn::IfThenElse(interpolate, interpolated, hn::IfThenElse(refine, refined, kept));
+        };
+        hn::StoreInterleaved2(hn::DemoteTo(dt, pick(i00, o00, keep00)),
+                              hn::DemoteTo(dt, pick(i01, o01, keep01)), dt, o0);
+        hn::StoreInterleaved2(hn::DemoteTo(dt, pick(i10, o10, keep10)),
+                              hn::DemoteTo(dt, pick(i11, o11, keep11)), dt, o1);
+    }
+    for (; k < count; ++k)
+        FinishOne(s + k, ss, dst + 2 * k, ds, modes[k], f);
+}
+
+void FinishRow8(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, const uint8_t* modes, int32_t count,
+                const ZoomFinishSettings& f) {
+    FinishRowT(s, ss, d, ds, modes, count, f);
+}
+void FinishRow16(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, const uint8_t* modes,
+                 int32_t count, const ZoomFinishSettings& f) {
+    FinishRowT(s, ss, d, ds, modes, count, f);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace stng
 HWY_AFTER_NAMESPACE();
@@ -126,6 +299,8 @@ namespace stng {
 
 HWY_EXPORT(SearchWindow8);
 HWY_EXPORT(SearchWindow16);
+HWY_EXPORT(FinishRow8);
+HWY_EXPORT(FinishRow16);
 
 namespace kernels {
 
@@ -180,6 +355,15 @@ int64_t ZoomSearchWindowPortable(const uint8_t* S, const uint8_t* M, const uint1
 int64_t ZoomSearchWindowPortable(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
                                  const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
     return SearchWindowPortableT(S, M, P, stride, range, rows, ranks);
+}
+
+void ZoomFinishRow(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destinationStride,
+                   const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
+    HWY_DYNAMIC_DISPATCH(FinishRow8)(s, sourceStride, d, destinationStride, modes, count, settings);
+}
+void ZoomFinishRow(const uint16_t* s, ptrdiff_t sourceStride, uint16_t* d, ptrdiff_t destinationStride,
+                   const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
+    HWY_DYNAMIC_DISPATCH(FinishRow16)(s, sourceStride, d, destinationStride, modes, count, settings);
 }
 
 } // namespace kernels

@@ -67,4 +67,38 @@ int64_t ZoomSearchWindowPortable(const uint8_t* S, const uint8_t* M, const uint1
 int64_t ZoomSearchWindowPortable(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
                                  const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks);
 
+// ---------------------------------------------------------------------------
+// The last step of a block row: for each source sample of one row (the
+// centre samples of its range blocks), its 2x2 output group is either
+// interpolated along the local gradient (flat blocks) or corrected against
+// the source's gradient and pulled back toward the sample (the refinement of
+// textured blocks after their domain copy). Lanes run along the row; the
+// back-projection's passes go on while any lane still moves.
+// ---------------------------------------------------------------------------
+enum : uint8_t {
+    kZoomFinishKeep = 0,        // leave the group as it is
+    kZoomFinishInterpolate = 1, // flat block: gradient interpolation
+    kZoomFinishRefine = 2,      // textured block: refinement of the copy
+};
+
+struct ZoomFinishSettings {
+    int32_t minValue = 0; // the sample range outputs are clamped to
+    int32_t maxValue = 255;
+    int32_t gradientShift = 3; // 0 .. 13 for 16-bit samples, 0 .. 16 for 8-bit
+    bool gradientCorrection = true;
+    bool backProjection = true;
+    bool smoothnessZero = true; // else each pass is scaled by smoothFactor
+    float smoothFactor = 1.0f;
+};
+
+// s points at the row's first sample (its neighbours one row up and down,
+// `sourceStride` samples away, and one to the left and right are read); d at
+// its output group's top-left, rows `destinationStride` samples apart; the
+// group of sample k is d[2k], d[2k + 1] and the same one row down. modes[k]
+// says what happens to it.
+void ZoomFinishRow(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destinationStride,
+                   const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings);
+void ZoomFinishRow(const uint16_t* s, ptrdiff_t sourceStride, uint16_t* d, ptrdiff_t destinationStride,
+                   const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings);
+
 } // namespace stng::kernels

@@ -14,6 +14,7 @@
 #include "stng_core/imageview.h"
 #include "stng_core/zoom.h"
 #include "stng_core/zoom_kernels.h"
+#include "scale_job.h"
 
 using namespace stng;
 using stng::testing::ExpectSameOnEveryPath;
@@ -120,10 +121,13 @@ template <typename T> struct RandomPlane {
 };
 
 template <typename T>
-std::vector<uint8_t> ZoomBytes(const RandomPlane<T>& src, int rows, int columns, int penalty) {
+std::vector<uint8_t> ZoomBytes(const RandomPlane<T>& src, int rows, int columns, int penalty,
+                               const ScaleGlobalOptions& options) {
     SimpleImageStore out(int16_t(sizeof(T) * 8), size_t(4) * size_t(rows) * size_t(columns));
     EXPECT_EQ(out.Allocate(), 0);
     ZOOM<T> zoom(penalty);
+    zoom.SetOptions(&options);
+    zoom.SetComponent(0);
     EXPECT_EQ(zoom.Zoom(src.view, ImageView(Rect{0, 0, 2 * rows, 2 * columns}, &out)), 0);
     const uint8_t* b = out.Buffer();
     return std::vector<uint8_t>(b, b + size_t(4) * size_t(rows) * size_t(columns) * sizeof(T));
@@ -132,13 +136,39 @@ std::vector<uint8_t> ZoomBytes(const RandomPlane<T>& src, int rows, int columns,
 template <typename T> void ZoomsMatch() {
     // Odd and even sizes, and one whose rows are not a multiple of a vector.
     const std::pair<int, int> sizes[] = {{17, 17}, {40, 56}, {37, 61}, {64, 83}};
+    const ScaleGlobalOptions defaults = stng::DefaultScaleOptions();
     for (auto [rows, columns] : sizes)
         for (int penalty : {0, 1}) {
             SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " penalty " +
                          std::to_string(penalty));
             const RandomPlane<T> src(rows, columns, uint32_t(rows + columns + penalty));
-            ExpectSameOnEveryPath([&] { return ZoomBytes(src, rows, columns, penalty); });
+            ExpectSameOnEveryPath([&] { return ZoomBytes(src, rows, columns, penalty, defaults); });
         }
+    // Every setting the interpolation and refinement read.
+    const RandomPlane<T> src(40, 56, 3);
+    struct Setting {
+        const char* name;
+        void (*apply)(ScaleGlobalOptions&);
+    };
+    const Setting settings[] = {
+        {"smoothness 60", [](ScaleGlobalOptions& o) { o.zoomSmoothness = 60; }},
+        {"smoothness 100", [](ScaleGlobalOptions& o) { o.zoomSmoothness = 100; }},
+        {"no gradient correction", [](ScaleGlobalOptions& o) { o.zoomGradientCorrection = 0; }},
+        {"no back-projection", [](ScaleGlobalOptions& o) { o.zoomBackProjectionClamp = 0; }},
+        {"neither", [](ScaleGlobalOptions& o) { o.zoomGradientCorrection = o.zoomBackProjectionClamp = 0; }},
+        {"luma shift 0", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 0; }},
+        {"luma shift 13", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 13; }},
+        {"luma shift 16", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 16; }},
+        {"no brightness copy", [](ScaleGlobalOptions& o) { o.zoomBrightnessCopy = 0; }},
+        {"directional flat blocks", [](ScaleGlobalOptions& o) { o.zoomDirectionalInterpolation = 1; }},
+        {"grey flat blocks", [](ScaleGlobalOptions& o) { o.zoomGreyDebugFill = 1; }},
+    };
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        ScaleGlobalOptions options = defaults;
+        setting.apply(options);
+        ExpectSameOnEveryPath([&] { return ZoomBytes(src, 40, 56, 0, options); });
+    }
 }
 
 } // namespace
