@@ -350,6 +350,7 @@ template <typename T> void ZOOM<T>::Release() {
     mGridMax = {};
     mGridMin = {};
     mFinishModes = {};
+    mPenaltyScratch = {};
 }
 
 template <typename T> int32_t ZOOM<T>::Prepare(const Rect& rect) {
@@ -591,6 +592,15 @@ template <typename T> int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
     const T* S = reinterpret_cast<const T*>(mSmoothedStore.Buffer());
     const T* M = reinterpret_cast<const T*>(mMeansStore.Buffer());
     const size_t n = size_t(columns);
+    if constexpr (sizeof(T) <= 2) {
+        if (!simd::PortableForced()) {
+            if (mPenaltyScratch.size() < 4 * n) mPenaltyScratch.resize(4 * n);
+            for (int32_t y = 0; y <= rows - 8; ++y)
+                kernels::ZoomPenaltyRow(s.Row(y), s.stride, S + y * stride, M + y * stride, stride,
+                                        columns - 7, mPenaltyScratch.data(), P + y * stride);
+            return kStatusOK;
+        }
+    }
     if (mColumnMax.size() < n) {
         mColumnMax.resize(n);
         mColumnMin.resize(n);

@@ -282,6 +282,8 @@ protected:
     std::vector<T> mGridMin;
     // What the finishing kernel does with each centre sample of a block row.
     std::vector<uint8_t> mFinishModes;
+    // Column extremes of the penalty kernel.
+    std::vector<T> mPenaltyScratch;
 };
 
 extern template class ZOOM<uint8_t>;

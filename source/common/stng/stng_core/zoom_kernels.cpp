@@ -289,6 +289,110 @@ void FinishRow16(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, con
     FinishRowT(s, ss, d, ds, modes, count, f);
 }
 
+template <typename T, typename PT>
+void PenaltyRowT(const T* s, ptrdiff_t ss, const T* S, const T* M, ptrdiff_t ms, int32_t count, T* scratch,
+                 PT* out) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<T, decltype(d)> dt;
+    const hn::Rebind<PT, decltype(d)> dp;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const int32_t span = count + 7; // columns the row's blocks cover
+    T* cmax = scratch;
+    T* cmin = cmax + span;
+    T* gmax = cmin + span;
+    T* gmin = gmax + span;
+    // Per column: the extremes of the 8 source samples of the block rows, and
+    // of the 4 halved samples the block keeps.
+    int32_t x = 0;
+    for (; x + lanes <= span; x += lanes) {
+        auto hi = hn::LoadU(dt, s + x), lo = hi;
+        for (int32_t k = 1; k < 8; ++k) {
+            const auto v = hn::LoadU(dt, s + ptrdiff_t(k) * ss + x);
+            hi = hn::Max(hi, v);
+            lo = hn::Min(lo, v);
+        }
+        auto ghi = hn::LoadU(dt, S + x), glo = ghi;
+        for (int32_t k = 1; k < 4; ++k) {
+            const auto v = hn::LoadU(dt, S + ptrdiff_t(2 * k) * ms + x);
+            ghi = hn::Max(ghi, v);
+            glo = hn::Min(glo, v);
+        }
+        hn::StoreU(hi, dt, cmax + x);
+        hn::StoreU(lo, dt, cmin + x);
+        hn::StoreU(ghi, dt, gmax + x);
+        hn::StoreU(glo, dt, gmin + x);
+    }
+    for (; x < span; ++x) {
+        T hi = s[x], lo = hi;
+        for (int32_t k = 1; k < 8; ++k) {
+            const T v = s[ptrdiff_t(k) * ss + x];
+            hi = v > hi ? v : hi;
+            lo = v < lo ? v : lo;
+        }
+        T ghi = S[x], glo = ghi;
+        for (int32_t k = 1; k < 4; ++k) {
+            const T v = S[ptrdiff_t(2 * k) * ms + x];
+            ghi = v > ghi ? v : ghi;
+            glo = v < glo ? v : glo;
+        }
+        cmax[x] = hi, cmin[x] = lo, gmax[x] = ghi, gmin[x] = glo;
+    }
+    // Per block: the window's extremes, then D * D (below 2^32 for 16-bit
+    // samples, so exact in unsigned 32-bit lanes).
+    x = 0;
+    for (; x + lanes <= count; x += lanes) {
+        auto hi = hn::LoadU(dt, cmax + x), lo = hn::LoadU(dt, cmin + x);
+        for (int32_t l = 1; l < 8; ++l) {
+            hi = hn::Max(hi, hn::LoadU(dt, cmax + x + l));
+            lo = hn::Min(lo, hn::LoadU(dt, cmin + x + l));
+        }
+        auto ghi = hn::LoadU(dt, gmax + x), glo = hn::LoadU(dt, gmin + x);
+        for (int32_t l = 1; l < 4; ++l) {
+            ghi = hn::Max(ghi, hn::LoadU(dt, gmax + x + 2 * l));
+            glo = hn::Min(glo, hn::LoadU(dt, gmin + x + 2 * l));
+        }
+        const auto mean = hn::PromoteTo(d, hn::LoadU(dt, M + x));
+        const auto raw = hn::Max(hn::Abs(hn::Sub(hn::PromoteTo(d, hi), mean)),
+                                 hn::Abs(hn::Sub(hn::PromoteTo(d, lo), mean)));
+        const auto down = hn::Max(hn::Abs(hn::Sub(hn::PromoteTo(d, ghi), mean)),
+                                  hn::Abs(hn::Sub(hn::PromoteTo(d, glo), mean)));
+        const auto dd = hn::Max(hn::Sub(raw, down), hn::Zero(d));
+        if constexpr (sizeof(PT) == 2) {
+            hn::StoreU(hn::DemoteTo(dp, hn::Mul(dd, dd)), dp, out + x);
+        } else {
+            const auto du = hn::BitCast(dp, dd);
+            hn::StoreU(hn::Mul(du, du), dp, out + x);
+        }
+    }
+    for (; x < count; ++x) {
+        T hi = cmax[x], lo = cmin[x], ghi = gmax[x], glo = gmin[x];
+        for (int32_t l = 1; l < 8; ++l) {
+            hi = cmax[x + l] > hi ? cmax[x + l] : hi;
+            lo = cmin[x + l] < lo ? cmin[x + l] : lo;
+        }
+        for (int32_t l = 1; l < 4; ++l) {
+            ghi = gmax[x + 2 * l] > ghi ? gmax[x + 2 * l] : ghi;
+            glo = gmin[x + 2 * l] < glo ? gmin[x + 2 * l] : glo;
+        }
+        const int64_t mean = M[x];
+        const int64_t a = int64_t(hi) - mean, b = int64_t(lo) - mean;
+        const int64_t g = int64_t(ghi) - mean, h = int64_t(glo) - mean;
+        const int64_t raw = std::max(a < 0 ? -a : a, b < 0 ? -b : b);
+        const int64_t down = std::max(g < 0 ? -g : g, h < 0 ? -h : h);
+        const int64_t dd = std::max<int64_t>(0, raw - down);
+        out[x] = PT(dd * dd);
+    }
+}
+
+void PenaltyRow8(const uint8_t* s, ptrdiff_t ss, const uint8_t* S, const uint8_t* M, ptrdiff_t ms,
+                 int32_t count, uint8_t* scratch, uint16_t* out) {
+    PenaltyRowT(s, ss, S, M, ms, count, scratch, out);
+}
+void PenaltyRow16(const uint16_t* s, ptrdiff_t ss, const uint16_t* S, const uint16_t* M, ptrdiff_t ms,
+                  int32_t count, uint16_t* scratch, uint32_t* out) {
+    PenaltyRowT(s, ss, S, M, ms, count, scratch, out);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace stng
 HWY_AFTER_NAMESPACE();
@@ -301,6 +405,8 @@ HWY_EXPORT(SearchWindow8);
 HWY_EXPORT(SearchWindow16);
 HWY_EXPORT(FinishRow8);
 HWY_EXPORT(FinishRow16);
+HWY_EXPORT(PenaltyRow8);
+HWY_EXPORT(PenaltyRow16);
 
 namespace kernels {
 
@@ -364,6 +470,15 @@ void ZoomFinishRow(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff
 void ZoomFinishRow(const uint16_t* s, ptrdiff_t sourceStride, uint16_t* d, ptrdiff_t destinationStride,
                    const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
     HWY_DYNAMIC_DISPATCH(FinishRow16)(s, sourceStride, d, destinationStride, modes, count, settings);
+}
+
+void ZoomPenaltyRow(const uint8_t* s, ptrdiff_t sourceStride, const uint8_t* S, const uint8_t* M,
+                    ptrdiff_t stride, int32_t count, uint8_t* scratch, uint16_t* penalty) {
+    HWY_DYNAMIC_DISPATCH(PenaltyRow8)(s, sourceStride, S, M, stride, count, scratch, penalty);
+}
+void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S, const uint16_t* M,
+                    ptrdiff_t stride, int32_t count, uint16_t* scratch, uint32_t* penalty) {
+    HWY_DYNAMIC_DISPATCH(PenaltyRow16)(s, sourceStride, S, M, stride, count, scratch, penalty);
 }
 
 } // namespace kernels

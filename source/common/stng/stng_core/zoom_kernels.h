@@ -101,4 +101,17 @@ void ZoomFinishRow(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff
 void ZoomFinishRow(const uint16_t* s, ptrdiff_t sourceStride, uint16_t* d, ptrdiff_t destinationStride,
                    const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings);
 
+// ---------------------------------------------------------------------------
+// One row of the penalty map: for the 8x8 blocks at (y, x), x = 0 .. count - 1,
+// P = D * D with D = max(0, raw - down), raw the largest distance of the
+// block's samples from its mean M, down that of its halved samples
+// S[y + 2k][x + 2l]. s, S and M point at column 0 of row y (s rows
+// `sourceStride` apart, S rows `stride` apart); the blocks of the row must lie
+// inside the image (count <= C - 7). `scratch` holds 4 * (count + 7) samples.
+// ---------------------------------------------------------------------------
+void ZoomPenaltyRow(const uint8_t* s, ptrdiff_t sourceStride, const uint8_t* S, const uint8_t* M,
+                    ptrdiff_t stride, int32_t count, uint8_t* scratch, uint16_t* penalty);
+void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S, const uint16_t* M,
+                    ptrdiff_t stride, int32_t count, uint16_t* scratch, uint32_t* penalty);
+
 } // namespace stng::kernels

@@ -1,8 +1,8 @@
 // The fractal zoom's vector kernels against their portable loops, on random
 // inputs, on every instruction set this machine has (forced through the
 // dispatcher): the search of one block's window, and whole doublings
-// (search, refinement and interpolation together) at 8 and 16 bits, with and
-// without the penalty.
+// (penalty map, search, refinement and interpolation together)
+// at 8 and 16 bits, with and without the penalty.
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,12 @@ std::vector<uint8_t> ZoomBytes(const RandomPlane<T>& src, int rows, int columns,
     zoom.SetComponent(0);
     EXPECT_EQ(zoom.Zoom(src.view, ImageView(Rect{0, 0, 2 * rows, 2 * columns}, &out)), 0);
     const uint8_t* b = out.Buffer();
-    return std::vector<uint8_t>(b, b + size_t(4) * size_t(rows) * size_t(columns) * sizeof(T));
+    std::vector<uint8_t> bytes(b, b + size_t(4) * size_t(rows) * size_t(columns) * sizeof(T));
+    if (penalty) { // and the penalty map the search read
+        const uint8_t* p = zoom.PenaltyMap().Storage()->ComponentBase(0);
+        bytes.insert(bytes.end(), p, p + size_t(rows) * size_t(columns) * sizeof(typename ZOOM<T>::Penalty));
+    }
+    return bytes;
 }
 
 template <typename T> void ZoomsMatch() {
@@ -144,6 +149,14 @@ template <typename T> void ZoomsMatch() {
             const RandomPlane<T> src(rows, columns, uint32_t(rows + columns + penalty));
             ExpectSameOnEveryPath([&] { return ZoomBytes(src, rows, columns, penalty, defaults); });
         }
+    // Isolated full-range spikes: the largest penalties.
+    {
+        RandomPlane<T> spikes(37, 45, 5);
+        T* p = reinterpret_cast<T*>(spikes.store.Buffer());
+        for (int k = 0; k < 37 * 45; k += 23)
+            p[k] = T(k % 2 ? 0 : (1u << (8 * sizeof(T))) - 1);
+        ExpectSameOnEveryPath([&] { return ZoomBytes(spikes, 37, 45, 1, defaults); });
+    }
     // Every setting the interpolation and refinement read.
     const RandomPlane<T> src(40, 56, 3);
     struct Setting {
