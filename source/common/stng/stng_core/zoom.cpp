@@ -351,6 +351,8 @@ template <typename T> void ZOOM<T>::Release() {
     mGridMin = {};
     mFinishModes = {};
     mPenaltyScratch = {};
+    mRowBlockMeans = {};
+    mRowBlockMeasures = {};
 }
 
 template <typename T> int32_t ZOOM<T>::Prepare(const Rect& rect) {
@@ -737,29 +739,51 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
     if (finishVectors && mFinishModes.size() < size_t(columns)) mFinishModes.resize(size_t(columns));
     uint8_t* modes = mFinishModes.data();
     const int32_t centres = 2 * ((columns - 2) / 2); // centre samples 1 .. centres of a block row
+    const int32_t blocksPerRow = centres / 2;
+    if (finishVectors && mRowBlockMeans.size() < size_t(blocksPerRow)) {
+        mRowBlockMeans.resize(size_t(blocksPerRow));
+        mRowBlockMeasures.resize(size_t(blocksPerRow));
+    }
+    int32_t* blockMeans = mRowBlockMeans.data();
+    auto* blockMeasures = mRowBlockMeasures.data();
 
     for (int32_t i = 0; i < rows - 3; i += 2) {
         const T* srow = src + ptrdiff_t(i) * ss;
         T* drow = dst + ptrdiff_t(2 * i + 2) * ds;
         const bool rowInside = i + kOffsetBounds.minDy >= 0 && i + kOffsetBounds.maxDy <= lastY;
+        if constexpr (sizeof(T) <= 2) {
+            if (finishVectors) kernels::ZoomBlockStats(srow, ss, blocksPerRow, blockMeans, blockMeasures);
+        }
         for (int32_t j = 0; j < columns - 3; j += 2) {
             const T* b = srow + j;
             T* out = drow + 2 * j + 2;
-            Wide v[16];
-            Wide sum = 0;
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) {
-                    v[r * 4 + c] = b[r * ss + c];
-                    sum += v[r * 4 + c];
-                }
-            const Wide m = (sum + 8) >> 4;
+            Wide m, var;
             Wide a[16];
-            Wide var = 0;
-            for (int k = 0; k < 16; ++k) {
-                a[k] = v[k] - m;
-                var += Square(a[k]);
+            if (finishVectors) {
+                // The block's mean and measure from the row's vector pass;
+                // the block less its mean only where it is searched.
+                m = Wide(blockMeans[j / 2]);
+                var = Wide(blockMeasures[j / 2]);
+                if (var > busy)
+                    for (int r = 0; r < 4; ++r)
+                        for (int c = 0; c < 4; ++c)
+                            a[r * 4 + c] = Wide(b[r * ss + c]) - m;
+            } else {
+                Wide v[16];
+                Wide sum = 0;
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c) {
+                        v[r * 4 + c] = b[r * ss + c];
+                        sum += v[r * 4 + c];
+                    }
+                m = (sum + 8) >> 4;
+                var = 0;
+                for (int k = 0; k < 16; ++k) {
+                    a[k] = v[k] - m;
+                    var += Square(a[k]);
+                }
+                var = (var + 8) >> 4;
             }
-            var = (var + 8) >> 4;
             if constexpr (kCount) ++counts.blocks;
 
             if (var <= busy) {

@@ -284,6 +284,9 @@ protected:
     std::vector<uint8_t> mFinishModes;
     // Column extremes of the penalty kernel.
     std::vector<T> mPenaltyScratch;
+    // Means and texture measures of the blocks of a block row.
+    std::vector<int32_t> mRowBlockMeans;
+    std::vector<std::conditional_t<sizeof(T) == 1, int32_t, double>> mRowBlockMeasures;
 };
 
 extern template class ZOOM<uint8_t>;

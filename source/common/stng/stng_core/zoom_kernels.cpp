@@ -393,6 +393,73 @@ void PenaltyRow16(const uint16_t* s, ptrdiff_t ss, const uint16_t* S, const uint
     PenaltyRowT(s, ss, S, M, ms, count, scratch, out);
 }
 
+// Lanes are blocks (every other source column). A: int32 for 8-bit samples,
+// double for 16-bit ones.
+template <typename T, typename A>
+void BlockStatsT(const T* s, ptrdiff_t ss, int32_t blocks, int32_t* means, A* measures) {
+    const hn::CappedTag<A, 16> da;
+    const hn::Rebind<int32_t, decltype(da)> d;
+    const hn::Rebind<T, decltype(da)> dt;
+    const int32_t lanes = int32_t(hn::Lanes(da));
+    auto square = [&](auto v32) {
+        if constexpr (sizeof(A) == 4) {
+            return hn::Mul(v32, v32);
+        } else {
+            const auto x = hn::PromoteTo(da, v32);
+            return hn::Mul(x, x);
+        }
+    };
+    int32_t b = 0;
+    for (; b + lanes <= blocks; b += lanes) {
+        hn::Vec<decltype(d)> v[16];
+        for (int32_t r = 0; r < 4; ++r) {
+            const T* row = s + ptrdiff_t(r) * ss + 2 * b;
+            hn::Vec<decltype(dt)> e0, o0, e1, o1;
+            hn::LoadInterleaved2(dt, row, e0, o0);     // columns 2b, 2b + 1
+            hn::LoadInterleaved2(dt, row + 2, e1, o1); // columns 2b + 2, 2b + 3
+            v[4 * r + 0] = hn::PromoteTo(d, e0);
+            v[4 * r + 1] = hn::PromoteTo(d, o0);
+            v[4 * r + 2] = hn::PromoteTo(d, e1);
+            v[4 * r + 3] = hn::PromoteTo(d, o1);
+        }
+        auto sum = v[0];
+        for (int k = 1; k < 16; ++k)
+            sum = hn::Add(sum, v[k]);
+        const auto mean = hn::ShiftRight<4>(hn::Add(sum, hn::Set(d, 8)));
+        auto total = square(hn::Sub(v[0], mean));
+        for (int k = 1; k < 16; ++k)
+            total = hn::Add(total, square(hn::Sub(v[k], mean)));
+        hn::StoreU(mean, d, means + b);
+        if constexpr (sizeof(A) == 4)
+            hn::StoreU(hn::ShiftRight<4>(hn::Add(total, hn::Set(d, 8))), d, measures + b);
+        else
+            hn::StoreU(hn::Floor(hn::Mul(hn::Add(total, hn::Set(da, 8.0)), hn::Set(da, 0.0625))), da,
+                       measures + b);
+    }
+    for (; b < blocks; ++b) {
+        int64_t sum = 0;
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                sum += s[ptrdiff_t(r) * ss + 2 * b + c];
+        const int64_t mean = (sum + 8) >> 4;
+        int64_t total = 0;
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c) {
+                const int64_t a = s[ptrdiff_t(r) * ss + 2 * b + c] - mean;
+                total += a * a;
+            }
+        means[b] = int32_t(mean);
+        measures[b] = A((total + 8) >> 4);
+    }
+}
+
+void BlockStats8(const uint8_t* s, ptrdiff_t ss, int32_t blocks, int32_t* means, int32_t* measures) {
+    BlockStatsT(s, ss, blocks, means, measures);
+}
+void BlockStats16(const uint16_t* s, ptrdiff_t ss, int32_t blocks, int32_t* means, double* measures) {
+    BlockStatsT(s, ss, blocks, means, measures);
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace stng
 HWY_AFTER_NAMESPACE();
@@ -407,6 +474,8 @@ HWY_EXPORT(FinishRow8);
 HWY_EXPORT(FinishRow16);
 HWY_EXPORT(PenaltyRow8);
 HWY_EXPORT(PenaltyRow16);
+HWY_EXPORT(BlockStats8);
+HWY_EXPORT(BlockStats16);
 
 namespace kernels {
 
@@ -479,6 +548,15 @@ void ZoomPenaltyRow(const uint8_t* s, ptrdiff_t sourceStride, const uint8_t* S, 
 void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S, const uint16_t* M,
                     ptrdiff_t stride, int32_t count, uint16_t* scratch, uint32_t* penalty) {
     HWY_DYNAMIC_DISPATCH(PenaltyRow16)(s, sourceStride, S, M, stride, count, scratch, penalty);
+}
+
+void ZoomBlockStats(const uint8_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
+                    int32_t* measures) {
+    HWY_DYNAMIC_DISPATCH(BlockStats8)(s, sourceStride, blocks, means, measures);
+}
+void ZoomBlockStats(const uint16_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
+                    double* measures) {
+    HWY_DYNAMIC_DISPATCH(BlockStats16)(s, sourceStride, blocks, means, measures);
 }
 
 } // namespace kernels

@@ -114,4 +114,15 @@ void ZoomPenaltyRow(const uint8_t* s, ptrdiff_t sourceStride, const uint8_t* S, 
 void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S, const uint16_t* M,
                     ptrdiff_t stride, int32_t count, uint16_t* scratch, uint32_t* penalty);
 
+// ---------------------------------------------------------------------------
+// Mean and texture measure of the range blocks of one block row: block b is
+// s[r][2b .. 2b + 3] for r = 0 .. 3 (rows `sourceStride` apart); mean =
+// floor((sum + 8) / 16), measure = floor((sum of (v - mean)^2 + 8) / 16).
+// ---------------------------------------------------------------------------
+void ZoomBlockStats(const uint8_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
+                    int32_t* measures);
+// 16-bit samples: the measure reaches 2^32, held exactly in a double.
+void ZoomBlockStats(const uint16_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
+                    double* measures);
+
 } // namespace stng::kernels
