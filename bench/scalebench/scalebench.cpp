@@ -26,7 +26,13 @@
 #include "scale_api.h"
 #include "scale_job.h"
 #include "scale_manager.h"
+#include "stng_core/simd_dispatch.h"
 #include "stng_core/zoom.h"
+
+#if SCALEBENCH_WITH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace {
 
@@ -118,6 +124,41 @@ Image Generate(int w, int h, int bytes) {
     return img;
 }
 
+// The image mirrored back and forth until it covers w × h (a photograph of
+// any size becomes a benchmark source of a fixed size without seams).
+Image Mosaic(const Image& in, int w, int h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.channels = in.channels;
+    img.bytes = in.bytes;
+    img.pixels.resize(img.RowBytes() * h);
+    const size_t px = size_t(in.channels) * in.bytes;
+    auto fold = [](int v, int n) {
+        const int period = 2 * n;
+        v %= period;
+        return v < n ? v : period - 1 - v;
+    };
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = in.pixels.data() + in.RowBytes() * size_t(fold(y, in.height));
+        uint8_t* out = img.pixels.data() + img.RowBytes() * size_t(y);
+        for (int x = 0; x < w; ++x)
+            std::memcpy(out + px * x, row + px * size_t(fold(x, in.width)), px);
+    }
+    return img;
+}
+
+// An image of the source's kind and the given size, zero-filled.
+Image Blank(const Image& like, int w, int h) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.channels = like.channels;
+    img.bytes = like.bytes;
+    img.pixels.resize(img.RowBytes() * size_t(h));
+    return img;
+}
+
 long PeakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -133,102 +174,26 @@ int Fail(const char* what, int code) {
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::string in, out, generate;
-    double scale = 0;
-    int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
-    bool tiled = false, zoomStats = false;
-    ScaleGlobalOptions options = stng::DefaultScaleOptions();
+// One resize as engine jobs, `repeat` times; the best time in seconds, or a
+// negative engine code. The destination image receives the last result.
+struct JobSpec {
+    int quality = 16;
+    uint32_t processors = 1;
+    bool tiled = false;
     uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--in")
-            in = next();
-        else if (a == "--out")
-            out = next();
-        else if (a == "--generate")
-            generate = next();
-        else if (a == "--scale")
-            scale = std::atof(next());
-        else if (a == "--size")
-            std::sscanf(next(), "%dx%d", &dw, &dh);
-        else if (a == "--quality")
-            quality = std::atoi(next());
-        else if (a == "--threads")
-            threads = std::atoi(next());
-        else if (a == "--tiled")
-            tiled = true;
-        else if (a == "--mode")
-            modeBits = uint32_t(std::strtoul(next(), nullptr, 0)) & 0xFF00;
-        else if (a == "--repeat")
-            repeat = std::max(1, std::atoi(next()));
-        else if (a == "--zoom-stats")
-            zoomStats = true;
-        else if (a == "--sharpen")
-            options.sharpenOn = 1, options.sharpenMethod = std::atoi(next());
-        else if (a == "--sharpen-radius")
-            options.sharpenRadius = std::atoi(next());
-        else if (a == "--sharpen-amount")
-            options.sharpenAmount = std::atof(next());
-        else if (a == "--sharpen-level")
-            options.sharpenLevel = std::atof(next());
-        else if (a == "--sharpen-threshold")
-            options.sharpenThreshold = std::atof(next());
-        else if (a == "--grain")
-            options.filmGrainOn = 1, options.filmGrainAmount = std::atoi(next());
-        else if (a == "--grain-seed")
-            options.filmGrainSeed = uint32_t(std::strtoul(next(), nullptr, 0));
-        else if (a == "--watermark")
-            options.watermarkOn = 1;
-        else if (a == "--steps")
-            options.reductionStepsPerOctave = std::atoi(next());
-        else {
-            std::fprintf(
-                stderr,
-                "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
-                "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n"
-                "  [--sharpen 0|1|2] [--sharpen-radius R] [--sharpen-amount A] [--sharpen-level L]\n"
-                "  [--sharpen-threshold T] [--grain PERCENT] [--grain-seed N] [--watermark] [--steps G]\n");
-            return 2;
-        }
-    }
-    Image src;
-    if (!generate.empty()) {
-        int w = 0, h = 0, depth = 8;
-        if (std::sscanf(generate.c_str(), "%dx%dx%d", &w, &h, &depth) < 2 || w <= 0 || h <= 0) return 2;
-        src = Generate(w, h, depth == 16 ? 2 : 1);
-    } else if (in.size() > 4 && in.substr(in.size() - 4) == ".png") {
-        if (!ReadPNG(in.c_str(), src)) return Fail("reading the PNG", 1);
-    } else if (!in.empty()) {
-        if (!ReadPNM(in.c_str(), src)) return Fail("reading the PNM", 1);
-    } else {
-        return 2;
-    }
-    if (scale > 0) {
-        dw = std::max(1, int(std::lround(src.width * scale)));
-        dh = std::max(1, int(std::lround(src.height * scale)));
-    }
-    if (dw <= 0 || dh <= 0) return 2;
+    int repeat = 1;
+};
 
-    const uint32_t processors =
-        threads <= 0 ? std::max(1u, std::thread::hardware_concurrency()) : uint32_t(threads);
-    Image dst;
-    dst.width = dw;
-    dst.height = dh;
-    dst.channels = src.channels;
-    dst.bytes = src.bytes;
-    dst.pixels.resize(dst.RowBytes() * dh);
+double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, const JobSpec& spec) {
+    const int dw = dst.width, dh = dst.height;
+    const int quality = spec.quality;
+    const bool tiled = spec.tiled;
+    const uint32_t modeBits = spec.modeBits;
+    const uint32_t processors = spec.processors;
     const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8)
                                               : (src.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8);
-
     const bool planar = (modeBits & 0xF000) == kScaleLayoutPlanar;
     const bool bottomUp = (modeBits & 0x0F00) == kScaleRowsBottomUp;
-    if (((modeBits >> 8) & 0xF) != 1 && ((modeBits >> 8) & 0xF) != 2) return 2;
-    if (((modeBits >> 12) & 0xF) != 1 && ((modeBits >> 12) & 0xF) != 2) return 2;
-
     // Client buffers in the requested layout and row order.
     struct Side {
         std::vector<std::vector<uint8_t>> planes;
@@ -288,8 +253,7 @@ int main(int argc, char** argv) {
     Side dstSide = layOut(dst, false);
 
     double best = 1e30;
-    if (zoomStats) stng::SetZoomCounting(true);
-    for (int r = 0; r < repeat; ++r) {
+    for (int r = 0; r < spec.repeat; ++r) {
         auto t0 = std::chrono::steady_clock::now();
         ScaleParameterRecord p{};
         p.size = sizeof p;
@@ -301,21 +265,241 @@ int main(int argc, char** argv) {
         p.quality = quality;
         p.tiled = tiled ? 1 : 0;
         stng::ScaleJob job;
-        if (int e = job.Setup(options, &p, processors)) return Fail("ScaleSetup", e);
+        if (int e = job.Setup(options, &p, processors)) return -double(e);
         while (!job.Done()) {
             std::vector<void*> sb, db;
             for (size_t c = 0; c < srcSide.planes.size(); ++c) {
                 sb.push_back(runAddress(srcSide, int(c), job.SrcTile()));
                 db.push_back(runAddress(dstSide, int(c), job.DstTile()));
             }
-            if (int e = job.Run(sb.data(), &srcSide.stride, db.data(), &dstSide.stride))
-                return Fail("ScaleRun", e);
+            if (int e = job.Run(sb.data(), &srcSide.stride, db.data(), &dstSide.stride)) return -double(e);
         }
         job.End();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         best = std::min(best, s);
     }
     gather(dstSide, dst);
+    return best;
+}
+
+// ---------------------------------------------------------------------------
+// Side by side with OpenCV, in this process on the same source
+// ---------------------------------------------------------------------------
+
+uint32_t AllThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+#if SCALEBENCH_WITH_OPENCV
+// cv::resize on the same interleaved pixels, best of `repeat` (after one
+// warm-up run, as the engine's first repeat also pays its page faults).
+double RunOpenCV(const Image& src, Image& dst, int interpolation, int threads, int repeat) {
+    cv::setNumThreads(threads);
+    const int type = src.bytes == 2 ? CV_16UC(src.channels) : CV_8UC(src.channels);
+    const cv::Mat in(src.height, src.width, type, const_cast<uint8_t*>(src.pixels.data()), src.RowBytes());
+    cv::Mat out(dst.height, dst.width, type, dst.pixels.data(), dst.RowBytes());
+    double best = 1e30;
+    for (int r = 0; r <= repeat; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        cv::resize(in, out, cv::Size(dst.width, dst.height), 0, 0, interpolation);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (r > 0) best = std::min(best, s);
+    }
+    return best;
+}
+#endif
+
+// The table of time ratios: each quality against cv::resize with INTER_CUBIC
+// (enlargements) or INTER_AREA (reductions), on one thread and all threads,
+// for an 8- and a 16-bit version of the source. Enlargements start from
+// `source` as given, the reduction from the source enlarged four times by
+// mirroring (so every job writes about as many pixels).
+int Compare(const Image& source8, int repeat) {
+#if SCALEBENCH_WITH_OPENCV
+    const ScaleGlobalOptions options = stng::DefaultScaleOptions();
+    const int qualities[] = {0, 15, 16, 32};
+    const double scales[] = {2.0, 4.0, 0.25};
+    const uint32_t all = AllThreads();
+    std::printf("engine kernels: %s; OpenCV %s\n", stng::simd::ActiveName(), CV_VERSION);
+    std::printf("ratio = our time / OpenCV's time on the same job (below 1: we are faster); best of %d\n",
+                repeat);
+    std::printf("%-7s %-6s %-7s %-17s %8s | %7s %7s %7s %7s\n", "depth", "scale", "threads", "job", "cv s",
+                "q0", "q15", "q16", "q32");
+    for (const int bytes : {1, 2}) {
+        Image base = source8;
+        if (bytes == 2) {
+            base = Blank(source8, source8.width, source8.height);
+            base.bytes = 2;
+            base.pixels.resize(base.RowBytes() * size_t(base.height));
+            uint16_t* to = reinterpret_cast<uint16_t*>(base.pixels.data());
+            for (size_t i = 0; i < source8.pixels.size(); ++i)
+                to[i] = uint16_t(source8.pixels[i] * 257u);
+        }
+        for (const double scale : scales) {
+            const Image src = scale < 1 ? Mosaic(base, base.width * 4, base.height * 4) : base;
+            const int dw = std::max(1, int(std::lround(src.width * scale)));
+            const int dh = std::max(1, int(std::lround(src.height * scale)));
+            Image dst = Blank(src, dw, dh);
+            for (const uint32_t threads : {1u, all}) {
+                const int interpolation = scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA;
+                const double cv = RunOpenCV(src, dst, interpolation, int(threads), repeat);
+                char job[64];
+                std::snprintf(job, sizeof job, "%dx%d %s", dw, dh, scale > 1 ? "CUBIC" : "AREA");
+                std::printf("%-7s x%-5g %-7u %-17s %8.4f |", bytes == 2 ? "16-bit" : "8-bit", scale, threads,
+                            job, cv);
+                for (const int q : qualities) {
+                    const double ours = RunJob(
+                        src, dst, options,
+                        JobSpec{q, threads, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
+                    if (ours < 0)
+                        std::printf(" %7s", "fail");
+                    else
+                        std::printf(" %7.2f", ours / cv);
+                    std::fflush(stdout);
+                }
+                std::printf("\n");
+            }
+        }
+    }
+    return 0;
+#else
+    (void)source8;
+    (void)repeat;
+    std::fprintf(stderr, "scalebench: built without OpenCV, no comparison\n");
+    return 2;
+#endif
+}
+
+// Megapixels out per second of one job at 1, 2, 4 and 8 workers (and all the
+// machine has when that is more), for the bicubic and the reduction scaler.
+int ThreadScaling(const Image& src, int dw, int dh, int repeat) {
+    const ScaleGlobalOptions options = stng::DefaultScaleOptions();
+    std::vector<uint32_t> counts = {1, 2, 4, 8};
+    if (AllThreads() > 8) counts.push_back(AllThreads());
+    Image dst = Blank(src, dw, dh);
+    const double mp = double(dw) * dh / 1e6;
+    for (const int q : {16, 0}) {
+        std::printf("thread scaling, quality %d, %dx%d -> %dx%d:", q, src.width, src.height, dw, dh);
+        double one = 0;
+        for (const uint32_t n : counts) {
+            const double t = RunJob(
+                src, dst, options, JobSpec{q, n, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
+            if (t < 0) return Fail("the scale job", int(-t));
+            if (n == 1) one = t;
+            std::printf(" %u -> %.1f MP/s (x%.2f)", n, mp / t, one / t);
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string in, out, generate, mosaic;
+    double scale = 0;
+    int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
+    bool tiled = false, zoomStats = false, compare = false, scaling = false, portable = false;
+    ScaleGlobalOptions options = stng::DefaultScaleOptions();
+    uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--in")
+            in = next();
+        else if (a == "--out")
+            out = next();
+        else if (a == "--generate")
+            generate = next();
+        else if (a == "--mosaic")
+            mosaic = next();
+        else if (a == "--scale")
+            scale = std::atof(next());
+        else if (a == "--size")
+            std::sscanf(next(), "%dx%d", &dw, &dh);
+        else if (a == "--quality")
+            quality = std::atoi(next());
+        else if (a == "--threads")
+            threads = std::atoi(next());
+        else if (a == "--tiled")
+            tiled = true;
+        else if (a == "--mode")
+            modeBits = uint32_t(std::strtoul(next(), nullptr, 0)) & 0xFF00;
+        else if (a == "--repeat")
+            repeat = std::max(1, std::atoi(next()));
+        else if (a == "--compare")
+            compare = true;
+        else if (a == "--thread-scaling")
+            scaling = true;
+        else if (a == "--portable")
+            portable = true;
+        else if (a == "--zoom-stats")
+            zoomStats = true;
+        else if (a == "--sharpen")
+            options.sharpenOn = 1, options.sharpenMethod = std::atoi(next());
+        else if (a == "--sharpen-radius")
+            options.sharpenRadius = std::atoi(next());
+        else if (a == "--sharpen-amount")
+            options.sharpenAmount = std::atof(next());
+        else if (a == "--sharpen-level")
+            options.sharpenLevel = std::atof(next());
+        else if (a == "--sharpen-threshold")
+            options.sharpenThreshold = std::atof(next());
+        else if (a == "--grain")
+            options.filmGrainOn = 1, options.filmGrainAmount = std::atoi(next());
+        else if (a == "--grain-seed")
+            options.filmGrainSeed = uint32_t(std::strtoul(next(), nullptr, 0));
+        else if (a == "--watermark")
+            options.watermarkOn = 1;
+        else if (a == "--steps")
+            options.reductionStepsPerOctave = std::atoi(next());
+        else {
+            std::fprintf(
+                stderr,
+                "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
+                "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n"
+                "  [--sharpen 0|1|2] [--sharpen-radius R] [--sharpen-amount A] [--sharpen-level L]\n"
+                "  [--sharpen-threshold T] [--grain PERCENT] [--grain-seed N] [--watermark] [--steps G]\n");
+            return 2;
+        }
+    }
+    Image src;
+    if (!generate.empty()) {
+        int w = 0, h = 0, depth = 8;
+        if (std::sscanf(generate.c_str(), "%dx%dx%d", &w, &h, &depth) < 2 || w <= 0 || h <= 0) return 2;
+        src = Generate(w, h, depth == 16 ? 2 : 1);
+    } else if (in.size() > 4 && in.substr(in.size() - 4) == ".png") {
+        if (!ReadPNG(in.c_str(), src)) return Fail("reading the PNG", 1);
+    } else if (!in.empty()) {
+        if (!ReadPNM(in.c_str(), src)) return Fail("reading the PNM", 1);
+    } else {
+        return 2;
+    }
+    if (!mosaic.empty()) {
+        int w = 0, h = 0;
+        if (std::sscanf(mosaic.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return 2;
+        src = Mosaic(src, w, h);
+    }
+    if (portable) stng::simd::ForcePortable();
+    if (compare) return Compare(src, repeat);
+    if (scale > 0) {
+        dw = std::max(1, int(std::lround(src.width * scale)));
+        dh = std::max(1, int(std::lround(src.height * scale)));
+    }
+    if (dw <= 0 || dh <= 0) return 2;
+    if (scaling) return ThreadScaling(src, dw, dh, repeat);
+
+    const uint32_t processors =
+        threads <= 0 ? std::max(1u, std::thread::hardware_concurrency()) : uint32_t(threads);
+    if (((modeBits >> 8) & 0xF) != 1 && ((modeBits >> 8) & 0xF) != 2) return 2;
+    if (((modeBits >> 12) & 0xF) != 1 && ((modeBits >> 12) & 0xF) != 2) return 2;
+    const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8)
+                                              : (src.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8);
+    Image dst = Blank(src, dw, dh);
+    if (zoomStats) stng::SetZoomCounting(true);
+    const double best = RunJob(src, dst, options, JobSpec{quality, processors, tiled, modeBits, repeat});
+    if (best < 0) return Fail("the scale job", int(-best));
     if (zoomStats) {
         // Counted over every repeat; the shares and averages do not depend on
         // how many there were.

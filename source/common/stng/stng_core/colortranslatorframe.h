@@ -82,10 +82,21 @@ int32_t ConvertChannels(const ImageView& source, const ImageView& destination, R
     return kStatusOK;
 }
 
+// A row kernel that does nothing: every column takes the rule.
+struct NoRowKernel {
+    int32_t operator()(const uint8_t* const*, ptrdiff_t, uint8_t* const*, ptrdiff_t, int32_t) const {
+        return 0;
+    }
+};
+
 // Per-pixel conversion: rule(in, out) with in[NS] the source channels
 // 0..NS-1 and out[ND] the destination channels 0..ND-1 of one pixel.
-template <typename S, int NS, typename D, int ND, typename Rule>
-int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rule rule) {
+// `rowKernel(in, inStep, out, outStep, columns)` may first convert the
+// leading columns of a row (a vector loop that computes what the rule does)
+// and returns how many it did; the rule does the rest.
+template <typename S, int NS, typename D, int ND, typename Rule, typename RowKernel = NoRowKernel>
+int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rule rule,
+                      RowKernel rowKernel = {}) {
     const int32_t rows = CommonRows(source, destination);
     const int32_t columns = CommonColumns(source, destination);
     if (rows <= 0 || columns <= 0) return kStatusOK;
@@ -102,9 +113,10 @@ int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rul
         drow[k] = destination.ComponentAddress(uint16_t(k)) + dw.startOffset;
 
     for (int32_t r = 0; r < rows; ++r) {
-        ptrdiff_t so = 0;
-        ptrdiff_t dof = 0;
-        for (int32_t c = 0; c < columns; ++c, so += sw.step, dof += dw.step) {
+        const int32_t done = rowKernel(srow, sw.step, drow, dw.step, columns);
+        ptrdiff_t so = ptrdiff_t(done) * sw.step;
+        ptrdiff_t dof = ptrdiff_t(done) * dw.step;
+        for (int32_t c = done; c < columns; ++c, so += sw.step, dof += dw.step) {
             int32_t in[NS];
             int32_t out[ND];
             for (int k = 0; k < NS; ++k)

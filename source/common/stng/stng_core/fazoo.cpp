@@ -17,11 +17,11 @@ namespace {
 
 // Inlined into the row loop: two calls per sample are most of the first pass.
 [[gnu::always_inline]] inline FazooLineClass ClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d,
-                                                          int32_t e) {
+                                                          int32_t e, int32_t least) {
     const int32_t lo = std::min({b, c, d});
     const int32_t hi = std::max({b, c, d});
     const bool monotone = b != d && ((b <= c && c <= d) || (d <= c && c <= b));
-    const int32_t t = std::max((hi - lo) >> 2, 10);
+    const int32_t t = std::max((hi - lo) >> 2, least);
     const int32_t index = 8 * (std::abs(a - b) < t) + 4 * (std::abs(b - c) < t) + 2 * (std::abs(c - d) < t) +
                           (std::abs(d - e) < t);
     int32_t cls = kFazooClassTable[index];
@@ -60,8 +60,15 @@ namespace {
 
 } // namespace
 
-FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    return ClassifyLine(a, b, c, d, e);
+FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t least) {
+    return ClassifyLine(a, b, c, d, e, least);
+}
+
+FazooThresholds FazooThresholdsFor(int32_t minValue, int32_t maxValue) {
+    FazooThresholds t;
+    t.least = int32_t(ZoomScaleLinearThreshold(10, minValue, maxValue));
+    t.strengthDivisor = int32_t(std::max<int64_t>(1, ZoomScaleLinearThreshold(64, minValue, maxValue)));
+    return t;
 }
 
 template <typename T> FAZOO<T>::~FAZOO() {
@@ -94,18 +101,28 @@ template <typename T>
 void FAZOO<T>::ClassifyRow(const T* row, uint8_t* classes, uint8_t* strengths, ptrdiff_t stride,
                            int32_t count) {
     const int32_t limit = mStrengthLimit;
+    const int32_t least = mThresholds.least;
+    const int32_t divisor = mThresholds.strengthDivisor;
     for (int32_t k = 0; k < count; ++k) {
         const T* p = row + 2 + k;
-        const FazooLineClass h = ClassifyLine(p[-2], p[-1], p[0], p[1], p[2]);
+        const FazooLineClass h = ClassifyLine(p[-2], p[-1], p[0], p[1], p[2], least);
         // Vertical line: from two rows below up to two rows above.
-        const FazooLineClass v = ClassifyLine(p[2 * stride], p[stride], p[0], p[-stride], p[-2 * stride]);
-        const int32_t t = (h.weight + v.weight) >> 6;
+        const FazooLineClass v =
+            ClassifyLine(p[2 * stride], p[stride], p[0], p[-stride], p[-2 * stride], least);
+        // Weights are never negative, so the division rounds down like the
+        // shift it stands for at 8 bits.
+        const int32_t sum = h.weight + v.weight;
+        const int32_t t = divisor == 64 ? sum >> 6 : sum / divisor;
         classes[k] = uint8_t(h.lineClass * 16 + v.lineClass);
         strengths[k] = uint8_t(std::min(limit, t + t / 2));
     }
 }
 
 template <typename T> void FAZOO<T>::Classify(const ImageView& source) {
+    if (const ImageStore* store = source.Storage())
+        mThresholds = FazooThresholdsFor(store->MinSampleValue(), store->MaxSampleValue());
+    else
+        mThresholds = FazooThresholds{};
     ZoomPlane<T> s;
     if (ZoomPlaneOf(source, s) != kStatusOK) return;
     const int32_t width = s.columns - 4;

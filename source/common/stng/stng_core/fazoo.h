@@ -10,9 +10,11 @@
 // smaller side is 2 to 5 samples bilinearly as a whole, a side of 1 by
 // replication. No search, fixed integer work per sample.
 //
-// The thresholds (10, the shift of 6, the strength limit 8) are in sample
-// units and the same for 8- and 16-bit samples, so 16-bit sources reach the
-// full edge strength at much smaller relative contrasts.
+// The thresholds are 8-bit figures (the least step 10 that counts as a
+// difference, and the divisor 64 that turns the weights into a strength)
+// scaled to the sample range of the source in hand, so a photograph gets the
+// same classes and strengths at 8 and at 16 bits; for 8-bit samples they are
+// exactly 10 and a shift by 6.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +38,16 @@ struct FazooLineClass {
 // The class table: index (4 bits of "neighbour differences below T") → class.
 extern const uint8_t kFazooClassTable[16];
 
-// The line classification of (a, b, c, d, e), shared by both widths.
-FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+// The line classification of (a, b, c, d, e), shared by both widths; least is
+// the smallest difference threshold (10 for 8-bit samples).
+FazooLineClass FazooClassifyLine(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t least = 10);
+
+// The two thresholds for a source whose samples span [minValue, maxValue].
+struct FazooThresholds {
+    int32_t least = 10;           // smallest difference threshold of a line
+    int32_t strengthDivisor = 64; // (weight sum) / divisor is the raw strength
+};
+FazooThresholds FazooThresholdsFor(int32_t minValue, int32_t maxValue);
 
 // T = uint8_t or uint16_t.
 template <typename T> class FAZOO {
@@ -49,9 +59,11 @@ public:
     FAZOO& operator=(const FAZOO&) = delete;
 
     // Fills both maps for the interior of the source (rows and columns 2 to
-    // size - 3), C - 4 entries per row.
+    // size - 3), C - 4 entries per row, with the thresholds of the source's
+    // sample range.
     virtual void Classify(const ImageView& source);
-    // Classifies count samples of one row, from column 2 of the row given.
+    // Classifies count samples of one row, from column 2 of the row given,
+    // with the thresholds of the last Classify (8-bit ones before any).
     virtual void ClassifyRow(const T* row, uint8_t* classes, uint8_t* strengths, ptrdiff_t rowStride,
                              int32_t count);
     // Writes the outputs of the interior samples from the maps.
@@ -70,6 +82,7 @@ public:
     const uint8_t* StrengthMap() const { return mStrengthMap; }
     int32_t MinValue() const { return mMinValue; }
     int32_t MaxValue() const { return mMaxValue; }
+    const FazooThresholds& Thresholds() const { return mThresholds; }
 
 protected:
     int32_t mMinValue = 0;
@@ -78,6 +91,7 @@ protected:
     uint8_t* mStrengthMap = nullptr;
     uint32_t mMapCapacity = 0;
     uint8_t mStrengthLimit = 8;
+    FazooThresholds mThresholds;
 };
 
 extern template class FAZOO<uint8_t>;

@@ -10,6 +10,8 @@
 #include <type_traits>
 
 #include "stng_core/noisefiltertemplate.h"
+#include "stng_core/resample_kernels.h"
+#include "stng_core/simd_dispatch.h"
 #include "stng_core/sharpenfiltertemplate.h"
 #include "stng_core/watermarkfiltertemplate.h"
 
@@ -382,6 +384,11 @@ int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t o
             for (int32_t k = 0; k < table.count[size_t(m)]; ++k)
                 to[k] = w[k];
         }
+        table.weightsByTap.resize(size_t(outputs) * size_t(n));
+        for (int32_t m = 0; m < outputs; ++m)
+            for (int32_t k = 0; k < n; ++k)
+                table.weightsByTap[size_t(k) * size_t(outputs) + size_t(m)] =
+                    table.paddedWeights[size_t(m) * size_t(n) + size_t(k)];
     } catch (const std::bad_alloc&) {
         table.Clear();
         return kStatusNoMemory;
@@ -403,6 +410,7 @@ template <typename T, typename A> void FilterScaleCopierTemplate<T, A>::Release(
     mRowTaps.Clear();
     mColumnTaps.Clear();
     mRowSums = {};
+    mRowSamples = {};
 }
 
 template <typename T, typename A>
@@ -442,6 +450,20 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
     const int32_t* start = mRowTaps.paddedStart.data();
     const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
+    if (HasVectorLoops() && !simd::PortableForced()) {
+        // The row widened to A once, then every output's window gathered
+        // from it: the same products and sums as below.
+        const int32_t width = source.Width();
+        A* widened = mRowSamples.data();
+        for (int32_t j = 0; j < rows; ++j) {
+            const uint8_t* row = top + ptrdiff_t(j) * rowStride;
+            for (int32_t x = 0; x < width; ++x)
+                widened[x] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
+            kernels::ResampleAlongRow(widened, outputs, start, mRowTaps.weightsByTap.data(), taps,
+                                      temp + size_t(j) * tempRow);
+        }
+        return kStatusOK;
+    }
     for (int32_t j = 0; j < rows; ++j) {
         const uint8_t* row = top + ptrdiff_t(j) * rowStride;
         A* out = temp + size_t(j) * tempRow;
@@ -466,10 +488,18 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView& destin
     A* sums = mRowSums.data();
     const double lo = double(mMinimumSample);
     const double hi = double(mMaximumSample);
+    const bool vector = HasVectorLoops() && step == ptrdiff_t(sizeof(T)) && !simd::PortableForced();
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t taps = mColumnTaps.count[size_t(r)];
         const A* weights = mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)];
         const A* first = temp + size_t(mColumnTaps.start[size_t(r)]) * tempRow;
+        if constexpr (HasVectorLoops()) {
+            if (vector) {
+                kernels::ResampleAcrossRows(first, tempRow, columns, weights, taps, lo, hi,
+                                            destination.RowAddress(0, r));
+                continue;
+            }
+        }
         AcrossRowsSums<A>(first, tempRow, columns, weights, taps, sums);
         // Row r of the view, wherever the view's memory puts it.
         StoreRow<T, A>(sums, columns, destination.RowAddress(0, r), step, lo, hi);
@@ -523,6 +553,8 @@ int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const I
     mTemporaryView = ImageView(Rect{0, 0, sourceHeight, destinationWidth}, mTemporaryStore.get());
     try {
         if (mRowSums.size() < size_t(destinationWidth)) mRowSums.resize(size_t(destinationWidth));
+        if (HasVectorLoops() && mRowSamples.size() < size_t(sourceWidth))
+            mRowSamples.resize(size_t(sourceWidth));
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }

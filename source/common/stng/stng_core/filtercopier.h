@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "stng_core/imagecopier.h"
@@ -73,6 +74,9 @@ template <typename A> struct TapTable {
     std::vector<int32_t> paddedStart;
     std::vector<A> paddedWeights; // maxCount per position
     int32_t paddedCount = 0;
+    // The padded weights stored tap by tap (tap k of every position, then
+    // tap k + 1), for vector loops whose lanes run across positions.
+    std::vector<A> weightsByTap;
 
     void Clear() {
         start = {};
@@ -83,6 +87,7 @@ template <typename A> struct TapTable {
         paddedStart = {};
         paddedWeights = {};
         paddedCount = 0;
+        weightsByTap = {};
     }
 };
 
@@ -188,6 +193,12 @@ protected:
     // Builds the tap table of one axis: `outputs` positions over a source
     // line of `extent` samples.
     int32_t BuildTaps(TapTable<A>& table, int32_t outputs, int32_t extent, double scale, A filterScale);
+    // Whether vector loops exist for this member (8-bit samples in float,
+    // 16-bit in double; 32-bit samples take the portable loops).
+    static constexpr bool HasVectorLoops() {
+        return (std::is_same_v<T, uint8_t> && std::is_same_v<A, float>) ||
+               (std::is_same_v<T, uint16_t> && std::is_same_v<A, double>);
+    }
     // Equal sizes: a clamped sample copy of component 0.
     void CopySameSize(const ImageView& source, const ImageView& destination) const;
 
@@ -204,9 +215,10 @@ protected:
     A mHeightFilterScale = 0;
     A mMaximumSample = 0;
     A mMinimumSample = 0;
-    TapTable<A> mRowTaps;    // first pass: one entry per destination column
-    TapTable<A> mColumnTaps; // second pass: one entry per destination row
-    std::vector<A> mRowSums; // second pass: the sums of one destination row
+    TapTable<A> mRowTaps;       // first pass: one entry per destination column
+    TapTable<A> mColumnTaps;    // second pass: one entry per destination row
+    std::vector<A> mRowSums;    // second pass: the sums of one destination row
+    std::vector<A> mRowSamples; // first pass: one source row widened to A (vector loops)
     int32_t mSourceWidth = 0;
     int32_t mSourceHeight = 0;
 };

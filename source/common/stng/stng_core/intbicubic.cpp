@@ -9,6 +9,8 @@
 #include <new>
 
 #include "stng_core/bicubic.h"
+#include "stng_core/resample_kernels.h"
+#include "stng_core/simd_dispatch.h"
 
 namespace stng {
 
@@ -127,6 +129,13 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
             for (int32_t k = 0; k < table.count[size_t(m)]; ++k)
                 to[k] = w[k];
         }
+        if (HasVectorLoops()) {
+            table.weightsByTap.resize(size_t(outputs) * size_t(n));
+            for (int32_t m = 0; m < outputs; ++m)
+                for (int32_t k = 0; k < n; ++k)
+                    table.weightsByTap[size_t(k) * size_t(outputs) + size_t(m)] =
+                        int32_t(table.paddedWeights[size_t(m) * size_t(n) + size_t(k)]);
+        }
     } catch (const std::bad_alloc&) {
         table.Clear();
         return kStatusNoMemory;
@@ -145,6 +154,7 @@ template <typename T, typename A> void IntegerFilterScaleCopierTemplate<T, A>::R
     mRowTaps.Clear();
     mColumnTaps.Clear();
     mRowSums = {};
+    mRowSamples = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -228,6 +238,22 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
     const int32_t* start = mRowTaps.paddedStart.data();
     const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
+    if constexpr (HasVectorLoops()) {
+        if (!simd::PortableForced()) {
+            // The row widened once, then every window gathered from it: the
+            // same products and sums as below.
+            const int32_t width = source.Width();
+            int32_t* widened = mRowSamples.data();
+            for (int32_t j = 0; j < rows; ++j) {
+                const uint8_t* row = top + ptrdiff_t(j) * rowStride;
+                for (int32_t x = 0; x < width; ++x)
+                    widened[x] = int32_t(row[ptrdiff_t(x) * step]);
+                kernels::IntegerAlongRow(widened, outputs, start, mRowTaps.weightsByTap.data(), taps,
+                                         mFractionBits, temp + size_t(j) * size_t(outputs));
+            }
+            return kStatusOK;
+        }
+    }
     for (int32_t j = 0; j < rows; ++j) {
         const uint8_t* row = top + ptrdiff_t(j) * rowStride;
         // Overshoot stays: clamping waits for the destination.
@@ -311,10 +337,18 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView&
     const ptrdiff_t step = destination.BytesPerPixel();
     const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
     Sum* sums = mRowSums.data();
+    const bool vector = HasVectorLoops() && step == ptrdiff_t(sizeof(T)) && !simd::PortableForced();
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t taps = mColumnTaps.count[size_t(r)];
         const A* w = mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)];
         const A* first = temp + size_t(mColumnTaps.start[size_t(r)]) * tempRow;
+        if constexpr (HasVectorLoops()) {
+            if (vector) {
+                kernels::IntegerAcrossRows(first, tempRow, columns, w, taps, mFractionBits, mMinimumSample,
+                                           mMaximumSample, destination.RowAddress(0, r));
+                continue;
+            }
+        }
         for (int32_t c = 0; c < columns; ++c)
             sums[c] = 0;
         for (int32_t k = 0; k < taps; ++k) {
@@ -406,6 +440,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source,
     if (status != kStatusOK) return status;
     try {
         if (mRowSums.size() < size_t(dw)) mRowSums.resize(size_t(dw));
+        if (HasVectorLoops() && mRowSamples.size() < size_t(sw)) mRowSamples.resize(size_t(sw));
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }

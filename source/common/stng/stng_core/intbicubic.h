@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "stng_core/filtercopier.h"
@@ -63,6 +64,10 @@ template <typename A> struct IntegerTapTable {
     std::vector<int32_t> paddedStart;
     std::vector<A> paddedWeights;
     int32_t paddedCount = 0;
+    // The padded weights widened and stored tap by tap (tap k of every
+    // position, then tap k + 1), for vector loops whose lanes run across
+    // positions.
+    std::vector<int32_t> weightsByTap;
 
     void Clear() {
         start = {};
@@ -72,6 +77,7 @@ template <typename A> struct IntegerTapTable {
         paddedStart = {};
         paddedWeights = {};
         paddedCount = 0;
+        weightsByTap = {};
     }
 };
 
@@ -165,6 +171,11 @@ protected:
     IntegerTapTable<A> mRowTaps;
     IntegerTapTable<A> mColumnTaps;
     std::vector<Sum> mRowSums;
+    std::vector<int32_t> mRowSamples; // first pass: one source row widened (vector loops)
+
+    // Vector loops exist for 8-bit samples; 16-bit ones take the portable
+    // loops (their 64-bit sums have no fast vector multiply below AVX-512).
+    static constexpr bool HasVectorLoops() { return std::is_same_v<T, uint8_t>; }
 };
 
 template <typename T, typename A>

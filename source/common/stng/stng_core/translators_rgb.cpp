@@ -9,12 +9,24 @@
 #include "stng_core/colorformat.h"
 #include "stng_core/colortranslatorframe.h"
 #include "stng_core/palette.h"
+#include "stng_core/translate_kernels.h"
 
 namespace stng {
 
 namespace {
 
 using internal::ConvertPixels;
+
+// The vector loop of a translator (translate_kernels.h) as ConvertPixels'
+// row kernel.
+template <int32_t (*Kernel)(const kernels::ChannelRows&, int32_t)> struct VectorRows {
+    int32_t operator()(const uint8_t* const* in, ptrdiff_t inStep, uint8_t* const* out, ptrdiff_t outStep,
+                       int32_t columns) const {
+        const kernels::ChannelRows rows{{in[0], in[1], in[2]}, inStep, {out[0], out[1], out[2]}, outStep};
+        return Kernel(rows, columns);
+    }
+};
+
 using internal::Shared;
 
 // The three fields of a ColorRGB_5 sample widened to 8 bits; bit 15 is ignored.
@@ -111,9 +123,9 @@ class RGBToYUV8Translator final : public ColorTranslator {
 public:
     RGBToYUV8Translator() : ColorTranslator(ColorRGB_8, ColorYUVequal_8) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint8_t, 3, uint8_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
-            WriteYUV(RGBToEqualYUV8(in[0], in[1], in[2]), out);
-        });
+        return ConvertPixels<uint8_t, 3, uint8_t, 3>(
+            s, d, [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV8(in[0], in[1], in[2]), out); },
+            VectorRows<kernels::RGB8ToYUV8Row>{});
     }
 };
 
@@ -164,9 +176,10 @@ class RGB16ToYUV16Translator final : public ColorTranslator {
 public:
     RGB16ToYUV16Translator() : ColorTranslator(ColorRGB_16, ColorYUVequal_16) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint16_t, 3, uint16_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
-            WriteYUV(RGBToEqualYUV16(in[0], in[1], in[2]), out);
-        });
+        return ConvertPixels<uint16_t, 3, uint16_t, 3>(
+            s, d,
+            [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV16(in[0], in[1], in[2]), out); },
+            VectorRows<kernels::RGB16ToYUV16Row>{});
     }
 };
 

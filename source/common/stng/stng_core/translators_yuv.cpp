@@ -9,12 +9,24 @@
 #include "stng_core/colorformat.h"
 #include "stng_core/colortranslatorframe.h"
 #include "stng_core/palette.h"
+#include "stng_core/translate_kernels.h"
 
 namespace stng {
 
 namespace {
 
 using internal::ConvertPixels;
+
+// The vector loop of a translator (translate_kernels.h) as ConvertPixels'
+// row kernel.
+template <int32_t (*Kernel)(const kernels::ChannelRows&, int32_t)> struct VectorRows {
+    int32_t operator()(const uint8_t* const* in, ptrdiff_t inStep, uint8_t* const* out, ptrdiff_t outStep,
+                       int32_t columns) const {
+        const kernels::ChannelRows rows{{in[0], in[1], in[2]}, inStep, {out[0], out[1], out[2]}, outStep};
+        return Kernel(rows, columns);
+    }
+};
+
 using internal::Shared;
 
 // Grey is the luminance; U and V are not read.
@@ -49,12 +61,15 @@ class YUV8ToRGBTranslator final : public ColorTranslator {
 public:
     YUV8ToRGBTranslator() : ColorTranslator(ColorYUVequal_8, ColorRGB_8) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint8_t, 3, uint8_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
-            const RGBValue c = EqualYUV8ToRGB(in[0], in[1], in[2]);
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
-        });
+        return ConvertPixels<uint8_t, 3, uint8_t, 3>(
+            s, d,
+            [](const int32_t* in, int32_t* out) {
+                const RGBValue c = EqualYUV8ToRGB(in[0], in[1], in[2]);
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
+            },
+            VectorRows<kernels::YUV8ToRGB8Row>{});
     }
 };
 
@@ -87,12 +102,15 @@ class YUV16ToRGB16Translator final : public ColorTranslator {
 public:
     YUV16ToRGB16Translator() : ColorTranslator(ColorYUVequal_16, ColorRGB_16) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint16_t, 3, uint16_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
-            const RGBValue c = EqualYUV16ToRGB16(in[0], in[1], in[2]);
-            out[0] = c.r;
-            out[1] = c.g;
-            out[2] = c.b;
-        });
+        return ConvertPixels<uint16_t, 3, uint16_t, 3>(
+            s, d,
+            [](const int32_t* in, int32_t* out) {
+                const RGBValue c = EqualYUV16ToRGB16(in[0], in[1], in[2]);
+                out[0] = c.r;
+                out[1] = c.g;
+                out[2] = c.b;
+            },
+            VectorRows<kernels::YUV16ToRGB16Row>{});
     }
 };
 

@@ -13,11 +13,8 @@
 
 #include "scale_manager.h"
 #include "stng_core/scalecopier.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#define STNG_ZOOM_SSE2 1
-#endif
+#include "stng_core/simd_dispatch.h"
+#include "stng_core/zoom_kernels.h"
 
 namespace stng {
 
@@ -62,6 +59,50 @@ static_assert(kOffsets[38].dy == -2 && kOffsets[38].dx == -2,
               "the centred domain block is the 39th candidate");
 static_assert(kOffsets[127].dy == 7 && kOffsets[127].dx == 1, "ring 8 ends the table at (7, 1)");
 
+// The search window of the vector path: per row dy of the candidates, the
+// span of their dx, and each cell's place in ring order. Every span is
+// contiguous (the one position inside a span that is not a candidate, (0, 0),
+// has no rank).
+struct SearchWindow {
+    kernels::ZoomWindowRow rows[kernels::kZoomWindowRows];
+    int8_t ranks[kernels::kZoomWindowRows * kernels::kZoomWindowStride]; // candidate of each cell, or -1
+};
+constexpr SearchWindow MakeSearchWindow() {
+    SearchWindow w{};
+    for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
+        const int dy = kernels::kZoomWindowTop + r;
+        int lo = 99, hi = -99, n = 0;
+        for (const DomainOffset& o : kOffsets)
+            if (o.dy == dy) {
+                lo = std::min(lo, int(o.dx));
+                hi = std::max(hi, int(o.dx));
+                ++n;
+            }
+        w.rows[r] =
+            n ? kernels::ZoomWindowRow{int8_t(lo), int8_t(hi - lo + 1)} : kernels::ZoomWindowRow{0, 0};
+    }
+    for (int8_t& rank : w.ranks)
+        rank = -1;
+    for (int k = 0; k < kDomainOffsetCount; ++k)
+        w.ranks[(kOffsets[size_t(k)].dy - kernels::kZoomWindowTop) * kernels::kZoomWindowStride +
+                kOffsets[size_t(k)].dx - kernels::kZoomWindowLeft] = int8_t(k);
+    return w;
+}
+constexpr SearchWindow kSearchWindow = MakeSearchWindow();
+constexpr bool SearchWindowHoldsTheTable() {
+    int positions = 0;
+    for (const kernels::ZoomWindowRow& r : kSearchWindow.rows) {
+        if (r.count > 16 || r.first - kernels::kZoomWindowLeft < 0 ||
+            r.first - kernels::kZoomWindowLeft + 16 > kernels::kZoomWindowStride)
+            return false;
+        positions += r.count;
+    }
+    return kOffsetBounds.minDy == kernels::kZoomWindowTop &&
+           kOffsetBounds.maxDy == kernels::kZoomWindowTop + kernels::kZoomWindowRows - 1 &&
+           positions == kDomainOffsetCount + 1; // the candidates and (0, 0)
+}
+static_assert(SearchWindowHoldsTheTable(), "the score table holds every candidate");
+
 struct AtomicCounters {
     std::atomic<uint64_t> blocks{0}, textured{0}, scored{0}, completed{0}, fallback{0}, fazooSamples{0},
         fazooEdges{0};
@@ -82,35 +123,6 @@ template <typename T> constexpr int64_t TypeMax() {
 template <typename W> inline W Abs(W v) {
     return v < 0 ? -v : v;
 }
-
-#if STNG_ZOOM_SSE2
-// Two rows of an 8-bit candidate's error at once. The halved domain samples
-// are the even bytes 0, 2, 4, 6 of two rows of the smoothed image; they are
-// laid out so that each multiply-add of neighbouring 16-bit lanes forms one
-// of the pairs the error rounds together: for an edge row then an inner row
-// (rows 0 and 1) the lanes are [1 2 0 3 | 0 3 1 2], for an inner row then an
-// edge row (rows 2 and 3) [0 3 1 2 | 1 2 0 3]. The range samples less the
-// block mean, in the same order, are `rangeLanes`; every difference lies in
-// -510..510 and every pair sum below 2^20, so the 16-bit lanes and the 32-bit
-// sums are exact.
-template <bool kEdgeFirst>
-inline __m128i PairSums8(const uint8_t* rowP, const uint8_t* rowQ, __m128i rangeLanes, __m128i mean) {
-    const __m128i even = _mm_set1_epi16(0x00FF);
-    const __m128i p = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowP)), even);
-    const __m128i q = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rowQ)), even);
-    __m128i s = _mm_unpacklo_epi64(p, q);
-    if constexpr (kEdgeFirst) {
-        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 2, 1));
-        s = _mm_shufflehi_epi16(s, _MM_SHUFFLE(2, 1, 3, 0));
-    } else {
-        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(2, 1, 3, 0));
-        s = _mm_shufflehi_epi16(s, _MM_SHUFFLE(3, 0, 2, 1));
-    }
-    const __m128i d = _mm_sub_epi16(_mm_add_epi16(rangeLanes, mean), s);
-    return _mm_madd_epi16(d, d);
-}
-
-#endif
 
 } // namespace
 
@@ -173,6 +185,33 @@ void AddZoomCounters(const ZoomCounters& n) {
     c.fallback.fetch_add(n.fallbackBlocks, std::memory_order_relaxed);
     c.fazooSamples.fetch_add(n.fazooSamples, std::memory_order_relaxed);
     c.fazooEdges.fetch_add(n.fazooEdgeSamples, std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------
+// Thresholds scaled to the sample range
+// ---------------------------------------------------------------------------
+
+namespace {
+
+int64_t ScaleThreshold(int64_t threshold, int32_t minValue, int32_t maxValue, int power) {
+    const int64_t span = int64_t(maxValue) - int64_t(minValue);
+    if (span <= 0 || span == 255) return threshold;
+    double factor = double(span) / 255.0;
+    if (power == 2) factor *= factor;
+    const double scaled = std::round(double(threshold) * factor);
+    // Far beyond any measure of these widths; keeps the conversion defined.
+    constexpr double kLimit = 4.0e18;
+    return int64_t(std::clamp(scaled, -kLimit, kLimit));
+}
+
+} // namespace
+
+int64_t ZoomScaleLinearThreshold(int64_t threshold, int32_t minValue, int32_t maxValue) {
+    return ScaleThreshold(threshold, minValue, maxValue, 1);
+}
+
+int64_t ZoomScaleSquaredThreshold(int64_t threshold, int32_t minValue, int32_t maxValue) {
+    return ScaleThreshold(threshold, minValue, maxValue, 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -310,6 +349,10 @@ template <typename T> void ZOOM<T>::Release() {
     mColumnMin = {};
     mGridMax = {};
     mGridMin = {};
+    mFinishModes = {};
+    mPenaltyScratch = {};
+    mRowBlockMeans = {};
+    mRowBlockMeasures = {};
 }
 
 template <typename T> int32_t ZOOM<T>::Prepare(const Rect& rect) {
@@ -330,7 +373,8 @@ template <typename T> void ZOOM<T>::LoadOptions() {
         mOwnSnapshot = SnapshotGlobalOptions();
         o = &mOwnSnapshot;
     }
-    mBusyThreshold = o->zoomBusyThreshold;
+    mBusyOption = o->zoomBusyThreshold;
+    mBusyThreshold = mHaveTables ? ZoomScaleSquaredThreshold(mBusyOption, mMinValue, mMaxValue) : mBusyOption;
     // The shift multiplies a gradient: negative shifts are not defined and
     // more than 16 only saturates every output.
     const int32_t shift = mComponent == 0 ? o->zoomLumaGradientShift : o->zoomChromaGradientShift;
@@ -473,6 +517,8 @@ template <typename T> int32_t ZOOM<T>::Zoom(const ImageView& source, const Image
     const int32_t minValue = store ? store->MinSampleValue() : 0;
     const int32_t maxValue = store ? store->MaxSampleValue() : 0;
     if (SetupTables(minValue, maxValue) != kStatusOK) return kStatusNoMemory;
+    // The texture measure is in squared sample units of this plane.
+    mBusyThreshold = ZoomScaleSquaredThreshold(mBusyOption, minValue, maxValue);
     ZoomBilinearDoubleFrame(s, d, 4);
     if (int32_t status = ZoomFractal(source, destination)) return status;
     return kStatusOK;
@@ -548,6 +594,15 @@ template <typename T> int32_t ZOOM<T>::ComputePenalty(const ImageView& source) {
     const T* S = reinterpret_cast<const T*>(mSmoothedStore.Buffer());
     const T* M = reinterpret_cast<const T*>(mMeansStore.Buffer());
     const size_t n = size_t(columns);
+    if constexpr (sizeof(T) <= 2) {
+        if (!simd::PortableForced()) {
+            if (mPenaltyScratch.size() < 4 * n) mPenaltyScratch.resize(4 * n);
+            for (int32_t y = 0; y <= rows - 8; ++y)
+                kernels::ZoomPenaltyRow(s.Row(y), s.stride, S + y * stride, M + y * stride, stride,
+                                        columns - 7, mPenaltyScratch.data(), P + y * stride);
+            return kStatusOK;
+        }
+    }
     if (mColumnMax.size() < n) {
         mColumnMax.resize(n);
         mColumnMin.resize(n);
@@ -664,47 +719,84 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                                                std::numeric_limits<Wide>::max()));
     const int32_t lastY = rows - 8, lastX = columns - 8;
     const ptrdiff_t ms2 = 2 * ms, ms4 = 4 * ms, ms6 = 6 * ms;
+    // The vector search for 8- and 16-bit samples, unless the portable loops
+    // are forced or the candidates are counted (the counts describe the
+    // portable search's early exits).
+    constexpr bool kVectorSearch = sizeof(T) <= 2 && !kCount;
+    const bool vectors = kVectorSearch && !simd::PortableForced();
+    // Interpolation and refinement run as one vector pass per block row;
+    // 16-bit samples only while the gradient fits 32 bits.
+    const bool finishVectors =
+        sizeof(T) <= 2 && !simd::PortableForced() && (sizeof(T) == 1 || mGradientShift <= 13);
+    kernels::ZoomFinishSettings finish;
+    finish.minValue = mMinValue;
+    finish.maxValue = mMaxValue;
+    finish.gradientShift = mGradientShift;
+    finish.gradientCorrection = mGradientCorrection;
+    finish.backProjection = mBackProjection;
+    finish.smoothnessZero = mSmoothnessZero;
+    finish.smoothFactor = mSmoothFactor;
+    if (finishVectors && mFinishModes.size() < size_t(columns)) mFinishModes.resize(size_t(columns));
+    uint8_t* modes = mFinishModes.data();
+    const int32_t centres = 2 * ((columns - 2) / 2); // centre samples 1 .. centres of a block row
+    const int32_t blocksPerRow = centres / 2;
+    if (finishVectors && mRowBlockMeans.size() < size_t(blocksPerRow)) {
+        mRowBlockMeans.resize(size_t(blocksPerRow));
+        mRowBlockMeasures.resize(size_t(blocksPerRow));
+    }
+    int32_t* blockMeans = mRowBlockMeans.data();
+    auto* blockMeasures = mRowBlockMeasures.data();
 
     for (int32_t i = 0; i < rows - 3; i += 2) {
         const T* srow = src + ptrdiff_t(i) * ss;
         T* drow = dst + ptrdiff_t(2 * i + 2) * ds;
         const bool rowInside = i + kOffsetBounds.minDy >= 0 && i + kOffsetBounds.maxDy <= lastY;
+        if constexpr (sizeof(T) <= 2) {
+            if (finishVectors) kernels::ZoomBlockStats(srow, ss, blocksPerRow, blockMeans, blockMeasures);
+        }
         for (int32_t j = 0; j < columns - 3; j += 2) {
             const T* b = srow + j;
             T* out = drow + 2 * j + 2;
-            Wide v[16];
-            Wide sum = 0;
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c) {
-                    v[r * 4 + c] = b[r * ss + c];
-                    sum += v[r * 4 + c];
-                }
-            const Wide m = (sum + 8) >> 4;
+            Wide m, var;
             Wide a[16];
-            Wide var = 0;
-            for (int k = 0; k < 16; ++k) {
-                a[k] = v[k] - m;
-                var += Square(a[k]);
+            if (finishVectors) {
+                // The block's mean and measure from the row's vector pass;
+                // the block less its mean only where it is searched.
+                m = Wide(blockMeans[j / 2]);
+                var = Wide(blockMeasures[j / 2]);
+                if (var > busy)
+                    for (int r = 0; r < 4; ++r)
+                        for (int c = 0; c < 4; ++c)
+                            a[r * 4 + c] = Wide(b[r * ss + c]) - m;
+            } else {
+                Wide v[16];
+                Wide sum = 0;
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c) {
+                        v[r * 4 + c] = b[r * ss + c];
+                        sum += v[r * 4 + c];
+                    }
+                m = (sum + 8) >> 4;
+                var = 0;
+                for (int k = 0; k < 16; ++k) {
+                    a[k] = v[k] - m;
+                    var += Square(a[k]);
+                }
+                var = (var + 8) >> 4;
             }
-            var = (var + 8) >> 4;
             if constexpr (kCount) ++counts.blocks;
-#if STNG_ZOOM_SSE2
-            __m128i lanes01 = _mm_setzero_si128(), lanes23 = _mm_setzero_si128();
-            if constexpr (sizeof(T) == 1) {
-                lanes01 = _mm_setr_epi16(int16_t(a[1]), int16_t(a[2]), int16_t(a[0]), int16_t(a[3]),
-                                         int16_t(a[4]), int16_t(a[7]), int16_t(a[5]), int16_t(a[6]));
-                lanes23 = _mm_setr_epi16(int16_t(a[8]), int16_t(a[11]), int16_t(a[9]), int16_t(a[10]),
-                                         int16_t(a[13]), int16_t(a[14]), int16_t(a[12]), int16_t(a[15]));
-            }
-#endif
 
             if (var <= busy) {
+                uint8_t mode = kernels::kZoomFinishKeep;
                 if (!kWithPenalty && mGreyDebugFill)
                     MarkFlatBlock(out, ds);
                 else if (!kWithPenalty && mDirectional)
                     InterpolateDirectional(b, ss, out, ds);
+                else if (finishVectors)
+                    mode = kernels::kZoomFinishInterpolate;
                 else
                     InterpolateGradient(b + ss + 1, ss, out, ds);
+                if (finishVectors) modes[j + 1] = modes[j + 2] = mode;
                 continue;
             }
             if constexpr (kCount) ++counts.texturedBlocks;
@@ -715,61 +807,89 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
             Wide best = std::numeric_limits<Wide>::max();
             int bestK = -1;
             Wide bestO = 0;
-            for (int k = 0; k < kDomainOffsetCount; ++k) {
-                if (!inside) {
-                    const int32_t Y = i + kOffsets[size_t(k)].dy, X = j + kOffsets[size_t(k)].dx;
-                    if (Y < 0 || Y > lastY || X < 0 || X > lastX) continue;
-                }
-                if constexpr (kCount) ++counts.candidatesScored;
-                const ptrdiff_t pos = base + linear[k];
-                Wide score = 0;
-                if constexpr (kWithPenalty) {
-                    score = Wide(P[pos]);
-                    if (score >= best) continue;
-                }
-                // s - S - o with o = m - M: (s - m) + M - S. Rows are taken in
-                // pairs: fewer unpredictable branches for the same early exit.
-                const Wide mean = M[pos];
-                const T* d0 = S + pos;
-#if STNG_ZOOM_SSE2
-                if constexpr (sizeof(T) == 1) {
-                    const __m128i m16 = _mm_set1_epi16(int16_t(mean));
-                    const __m128i p01 = PairSums8<true>(d0, d0 + ms2, lanes01, m16);
-                    alignas(16) int32_t x[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(x), p01);
-                    score += ((x[0] + 1) >> 1) + ((x[1] + 2) >> 2) + ((x[2] + 1) >> 1) + x[3];
-                    if (score >= best) continue;
-                    const __m128i p23 = PairSums8<false>(d0 + ms4, d0 + ms6, lanes23, m16);
-                    _mm_store_si128(reinterpret_cast<__m128i*>(x), p23);
-                    score += ((x[0] + 1) >> 1) + x[1] + ((x[2] + 1) >> 1) + ((x[3] + 2) >> 2);
-                    if (score >= best) continue;
-                } else
-#endif
-                {
-                    {
-                        const T* d1 = d0 + ms2;
-                        const Wide t0 = Square(a[0] + mean - d0[0]), t1 = Square(a[1] + mean - d0[2]);
-                        const Wide t2 = Square(a[2] + mean - d0[4]), t3 = Square(a[3] + mean - d0[6]);
-                        const Wide u0 = Square(a[4] + mean - d1[0]), u1 = Square(a[5] + mean - d1[2]);
-                        const Wide u2 = Square(a[6] + mean - d1[4]), u3 = Square(a[7] + mean - d1[6]);
-                        score += ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2) + ((u0 + u3 + 1) >> 1) + u1 + u2;
-                        if (score >= best) continue;
+            bool searched = false;
+            if constexpr (kVectorSearch) {
+                searched = vectors;
+            }
+            if (searched) {
+                // Every candidate scored in full by the vector kernel, the
+                // first best in ring order kept: the same scores and the same
+                // choice as the search below.
+                if constexpr (kVectorSearch) {
+                    int32_t range[16];
+                    for (int k = 0; k < 16; ++k)
+                        range[k] = int32_t(a[k]);
+                    const Penalty* penalty = nullptr;
+                    if constexpr (kWithPenalty) penalty = P + base;
+                    // Near the image's edges the window's rows are cut to
+                    // the positions inside it.
+                    kernels::ZoomWindowRow cut[kernels::kZoomWindowRows];
+                    const kernels::ZoomWindowRow* rowsToSearch = kSearchWindow.rows;
+                    if (!inside) {
+                        for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
+                            const int32_t Y = i + kernels::kZoomWindowTop + r;
+                            const int32_t lo = std::max<int32_t>(kSearchWindow.rows[r].first, -j);
+                            const int32_t hi = std::min<int32_t>(
+                                kSearchWindow.rows[r].first + kSearchWindow.rows[r].count - 1, lastX - j);
+                            const bool empty = Y < 0 || Y > lastY || hi < lo;
+                            cut[r] = empty ? kernels::ZoomWindowRow{0, 0}
+                                           : kernels::ZoomWindowRow{int8_t(lo), int8_t(hi - lo + 1)};
+                        }
+                        rowsToSearch = cut;
                     }
-                    {
-                        const T* d2 = d0 + ms4;
-                        const T* d3 = d0 + ms6;
-                        const Wide t0 = Square(a[8] + mean - d2[0]), t1 = Square(a[9] + mean - d2[2]);
-                        const Wide t2 = Square(a[10] + mean - d2[4]), t3 = Square(a[11] + mean - d2[6]);
-                        const Wide u0 = Square(a[12] + mean - d3[0]), u1 = Square(a[13] + mean - d3[2]);
-                        const Wide u2 = Square(a[14] + mean - d3[4]), u3 = Square(a[15] + mean - d3[6]);
-                        score += ((t0 + t3 + 1) >> 1) + t1 + t2 + ((u1 + u2 + 1) >> 1) + ((u0 + u3 + 2) >> 2);
-                        if (score >= best) continue;
+                    const int64_t key = kernels::ZoomSearchWindow(S + base, M + base, penalty, ms, range,
+                                                                  rowsToSearch, kSearchWindow.ranks);
+                    if (key >= 0) {
+                        bestK = int(key & 127);
+                        best = Wide(key >> 7);
+                        bestO = m - Wide(M[base + linear[bestK]]);
                     }
                 }
-                if constexpr (kCount) ++counts.candidatesCompleted;
-                best = score;
-                bestK = k;
-                bestO = m - mean;
+            } else {
+                for (int k = 0; k < kDomainOffsetCount; ++k) {
+                    if (!inside) {
+                        const int32_t Y = i + kOffsets[size_t(k)].dy, X = j + kOffsets[size_t(k)].dx;
+                        if (Y < 0 || Y > lastY || X < 0 || X > lastX) continue;
+                    }
+                    if constexpr (kCount) ++counts.candidatesScored;
+                    const ptrdiff_t pos = base + linear[k];
+                    Wide score = 0;
+                    if constexpr (kWithPenalty) {
+                        score = Wide(P[pos]);
+                        if (score >= best) continue;
+                    }
+                    // s - S - o with o = m - M: (s - m) + M - S. Rows are taken in
+                    // pairs: fewer unpredictable branches for the same early exit.
+                    const Wide mean = M[pos];
+                    const T* d0 = S + pos;
+                    {
+                        {
+                            const T* d1 = d0 + ms2;
+                            const Wide t0 = Square(a[0] + mean - d0[0]), t1 = Square(a[1] + mean - d0[2]);
+                            const Wide t2 = Square(a[2] + mean - d0[4]), t3 = Square(a[3] + mean - d0[6]);
+                            const Wide u0 = Square(a[4] + mean - d1[0]), u1 = Square(a[5] + mean - d1[2]);
+                            const Wide u2 = Square(a[6] + mean - d1[4]), u3 = Square(a[7] + mean - d1[6]);
+                            score +=
+                                ((t1 + t2 + 1) >> 1) + ((t0 + t3 + 2) >> 2) + ((u0 + u3 + 1) >> 1) + u1 + u2;
+                            if (score >= best) continue;
+                        }
+                        {
+                            const T* d2 = d0 + ms4;
+                            const T* d3 = d0 + ms6;
+                            const Wide t0 = Square(a[8] + mean - d2[0]), t1 = Square(a[9] + mean - d2[2]);
+                            const Wide t2 = Square(a[10] + mean - d2[4]), t3 = Square(a[11] + mean - d2[6]);
+                            const Wide u0 = Square(a[12] + mean - d3[0]), u1 = Square(a[13] + mean - d3[2]);
+                            const Wide u2 = Square(a[14] + mean - d3[4]), u3 = Square(a[15] + mean - d3[6]);
+                            score +=
+                                ((t0 + t3 + 1) >> 1) + t1 + t2 + ((u1 + u2 + 1) >> 1) + ((u0 + u3 + 2) >> 2);
+                            if (score >= best) continue;
+                        }
+                    }
+                    if constexpr (kCount) ++counts.candidatesCompleted;
+                    best = score;
+                    bestK = k;
+                    bestO = m - mean;
+                }
             }
             int32_t Yb, Xb;
             if (bestK >= 0) {
@@ -795,7 +915,18 @@ void ZOOM<T>::BlockPass(const T* src, T* dst, const T* S, const T* M, int32_t co
                     for (int c = 0; c < 4; ++c)
                         out[r * ds + c] = centre[r * ss + c];
             }
-            RefineBlock(b + ss + 1, ss, out, ds);
+            if (finishVectors)
+                modes[j + 1] = modes[j + 2] = kernels::kZoomFinishRefine;
+            else
+                RefineBlock(b + ss + 1, ss, out, ds);
+        }
+        if constexpr (sizeof(T) <= 2) {
+            // Each block's steps read the source and write its own output
+            // block only, so they may wait for the end of the row.
+            if (finishVectors && centres > 0)
+                for (int32_t y = i + 1; y <= i + 2; ++y)
+                    kernels::ZoomFinishRow(src + ptrdiff_t(y) * ss + 1, ss, dst + ptrdiff_t(2 * y) * ds + 2,
+                                           ds, modes + 1, centres, finish);
         }
     }
     if constexpr (kCount) AddZoomCounters(counts);

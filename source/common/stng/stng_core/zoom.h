@@ -7,7 +7,10 @@
 // the larger block shows at full resolution becomes the detail of the smaller
 // block at twice the resolution. Candidates are compared at half size through
 // a 2x2-smoothed copy of the source with each block's mean removed, nearest
-// first, and abandoned as soon as their running error passes the best one.
+// first, and abandoned as soon as their running error passes the best one;
+// where the processor has vectors (zoom_kernels.h), every candidate of a block
+// is scored in full at once instead and the first best taken in ring order,
+// which chooses the same block.
 // The chosen domain's centre is copied with the contrast factor and the
 // brightness offset, then each 2x2 output group is corrected against the
 // source's gradient and pulled back toward its source sample. Flat blocks are
@@ -25,6 +28,11 @@
 // map holds 32-bit values, saturated, instead of 16-bit ones that would wrap.
 // 16-bit samples keep the contrast table (65536 entries); 32-bit samples scale
 // contrast arithmetically, as their range does not fit a table.
+//
+// Sample ranges. The busy threshold is an 8-bit figure (0..255 samples); a
+// plane of another range gets it scaled to its own span, squared as the
+// texture measure is, so one photograph takes the same paths at 8 and at 16
+// bits. The fast zoom scales its thresholds the same way (linearly).
 //
 // Options. A core reads the zoom options from the job's snapshot handed in by
 // SetOptions; without one it takes a snapshot of the process-wide options at
@@ -85,6 +93,15 @@ ZoomCounters ReadZoomCounters();
 void ResetZoomCounters();
 // Adds a core's counts to the process-wide totals (one atomic add per field).
 void AddZoomCounters(const ZoomCounters& counts);
+
+// ---------------------------------------------------------------------------
+// Thresholds given for 8-bit samples, scaled to a plane whose samples span
+// [minValue, maxValue]: by span / 255 for a linear measure, by (span / 255)^2
+// for a squared one, rounded to the nearest integer. A span of 255 (and an
+// empty one, a view without memory) keeps the threshold as it is.
+// ---------------------------------------------------------------------------
+int64_t ZoomScaleLinearThreshold(int64_t threshold, int32_t minValue, int32_t maxValue);
+int64_t ZoomScaleSquaredThreshold(int64_t threshold, int32_t minValue, int32_t maxValue);
 
 // ---------------------------------------------------------------------------
 // Doubling helpers shared by the fractal and the fast zoom. Planes are
@@ -167,6 +184,8 @@ public:
     // null: the process-wide options at each Zoom.
     void SetOptions(const ScaleGlobalOptions* options) { mOptions = options; }
     // Reads the options into the per-call settings (Zoom does it first).
+    // The busy threshold is scaled to the range the tables were last built
+    // for (8-bit units until then); Zoom scales it to its source's range.
     void LoadOptions();
     void SetComponent(int16_t component) { mComponent = component; }
     int16_t Component() const { return mComponent; }
@@ -242,7 +261,8 @@ protected:
     // Settings of the call in progress.
     const ScaleGlobalOptions* mOptions = nullptr;
     ScaleGlobalOptions mOwnSnapshot{};
-    int64_t mBusyThreshold = 25;
+    int64_t mBusyOption = 25;    // as set, for 8-bit samples
+    int64_t mBusyThreshold = 25; // scaled to the range of the plane in hand
     int32_t mGradientShift = 3;
     float mSmoothFactor = 1.0f;
     bool mSmoothnessZero = true;
@@ -260,6 +280,13 @@ protected:
     std::vector<T> mColumnMin;
     std::vector<T> mGridMax;
     std::vector<T> mGridMin;
+    // What the finishing kernel does with each centre sample of a block row.
+    std::vector<uint8_t> mFinishModes;
+    // Column extremes of the penalty kernel.
+    std::vector<T> mPenaltyScratch;
+    // Means and texture measures of the blocks of a block row.
+    std::vector<int32_t> mRowBlockMeans;
+    std::vector<std::conditional_t<sizeof(T) == 1, int32_t, double>> mRowBlockMeasures;
 };
 
 extern template class ZOOM<uint8_t>;

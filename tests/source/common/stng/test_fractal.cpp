@@ -343,7 +343,8 @@ TEST(ZoomBlocks, SixteenBitPenaltyAndScoresDoNotWrap) {
     EXPECT_EQ(P[0], 2415820801u);
 
     // A 16-bit image that is an 8-bit one times 257 zooms to the 8-bit
-    // result times 257 once the threshold is scaled alike. With samples in
+    // result times 257: the core scales the busy threshold (an 8-bit figure,
+    // the same option for both) to the 16-bit range itself. With samples in
     // steps of 64 every mean, square and rounded pair scales exactly, so the
     // search makes the same choices - but only when its squares and scores
     // (up to 16 x 98688^2 here) are not wrapped to 32 bits. Back-projection
@@ -361,7 +362,6 @@ TEST(ZoomBlocks, SixteenBitPenaltyAndScoresDoNotWrap) {
         ScaleGlobalOptions o8 = DefaultOptions(), o16 = DefaultOptions();
         o8.zoomBrightnessCopy = o16.zoomBrightnessCopy = 0; // contrast rounding differs between widths
         o8.zoomBackProjectionClamp = o16.zoomBackProjectionClamp = 0;
-        o16.zoomBusyThreshold = 25 * 257 * 257;
         ZOOM<uint8_t> a(penalty);
         ZOOM<uint16_t> b(penalty);
         a.SetOptions(&o8);

@@ -1,0 +1,223 @@
+// The resamplers' vector loops, compiled once per instruction set.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "stng_core/resample_kernels.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+#include "stng_core/resample_kernels.h"
+#include "stng_core/simd_dispatch.h"
+
+#include <cstring>
+#include <type_traits>
+
+HWY_BEFORE_NAMESPACE();
+namespace stng {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The portable rounding of one sum: floor(x + 0.5) in double, held to
+// [lo, hi]; a NaN fails the first test and becomes lo.
+template <typename T> inline T RoundClampOne(double x, double lo, double hi) {
+    x += 0.5;
+    x = x > lo ? x : lo;
+    x = x < hi ? x : hi;
+    return T(int32_t(x));
+}
+
+template <typename A>
+void AlongRowT(const A* row, int32_t outputs, const int32_t* start, const A* weightsByTap, int32_t taps,
+               A* out) {
+    const hn::ScalableTag<A> d;
+    const hn::RebindToSigned<decltype(d)> di; // indices as wide as A
+    const hn::Rebind<int32_t, decltype(d)> d32;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    int32_t m = 0;
+    for (; m + lanes <= outputs; m += lanes) {
+        auto first = hn::LoadU(d32, start + m);
+        auto index = [&] {
+            if constexpr (sizeof(A) == 4)
+                return first;
+            else
+                return hn::PromoteTo(di, first);
+        }();
+        const auto one = hn::Set(di, 1);
+        auto acc = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k) {
+            const auto samples = hn::GatherIndex(d, row, index);
+            acc =
+                hn::Add(acc, hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+            index = hn::Add(index, one);
+        }
+        hn::StoreU(acc, d, out + m);
+    }
+    for (; m < outputs; ++m) {
+        A acc = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            acc += row[start[m] + k] * weightsByTap[size_t(k) * size_t(outputs) + m];
+        out[m] = acc;
+    }
+}
+
+void ResampleAlongRowF(const float* row, int32_t outputs, const int32_t* start, const float* weightsByTap,
+                       int32_t taps, float* out) {
+    AlongRowT(row, outputs, start, weightsByTap, taps, out);
+}
+void ResampleAlongRowD(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
+                       int32_t taps, double* out) {
+    AlongRowT(row, outputs, start, weightsByTap, taps, out);
+}
+
+// Lanes follow doubles, since every sum is rounded in double: float sums
+// run in half-width vectors and are widened before the rounding.
+template <typename A, typename T>
+void AcrossRowsT(const A* rows, size_t rowStride, int32_t columns, const A* weights, int32_t taps, double lo,
+                 double hi, uint8_t* out) {
+    const hn::ScalableTag<double> d64;
+    const hn::Rebind<A, decltype(d64)> da;
+    const hn::Rebind<int32_t, decltype(d64)> d32;
+    const hn::Rebind<T, decltype(d64)> dt;
+    const int32_t lanes = int32_t(hn::Lanes(d64));
+    const auto half = hn::Set(d64, 0.5);
+    const auto vlo = hn::Set(d64, lo);
+    const auto vhi = hn::Set(d64, hi);
+    int32_t c = 0;
+    for (; c + lanes <= columns; c += lanes) {
+        auto sum = hn::Zero(da);
+        for (int32_t k = 0; k < taps; ++k)
+            sum = hn::Add(sum, hn::Mul(hn::LoadU(da, rows + size_t(k) * rowStride + size_t(c)),
+                                       hn::Set(da, weights[k])));
+        auto x = [&] {
+            if constexpr (std::is_same_v<A, float>)
+                return hn::PromoteTo(d64, sum);
+            else
+                return sum;
+        }();
+        x = hn::Add(x, half);
+        x = hn::IfThenElse(x > vlo, x, vlo);
+        x = hn::IfThenElse(x < vhi, x, vhi);
+        hn::StoreU(hn::DemoteTo(dt, hn::DemoteTo(d32, x)), dt, reinterpret_cast<T*>(out) + c);
+    }
+    for (; c < columns; ++c) {
+        A sum = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            sum += rows[size_t(k) * rowStride + size_t(c)] * weights[k];
+        const T v = RoundClampOne<T>(double(sum), lo, hi);
+        std::memcpy(out + size_t(c) * sizeof(T), &v, sizeof(T));
+    }
+}
+
+void ResampleAcrossRowsF(const float* rows, size_t rowStride, int32_t columns, const float* weights,
+                         int32_t taps, double lo, double hi, uint8_t* out) {
+    AcrossRowsT<float, uint8_t>(rows, rowStride, columns, weights, taps, lo, hi, out);
+}
+void ResampleAcrossRowsD(const double* rows, size_t rowStride, int32_t columns, const double* weights,
+                         int32_t taps, double lo, double hi, uint8_t* out) {
+    AcrossRowsT<double, uint16_t>(rows, rowStride, columns, weights, taps, lo, hi, out);
+}
+
+void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
+                      int32_t taps, int32_t bits, int16_t* out) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<int16_t, decltype(d)> d16;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto one = hn::Set(d, 1);
+    const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
+    int32_t m = 0;
+    for (; m + lanes <= outputs; m += lanes) {
+        auto index = hn::LoadU(d, start + m);
+        auto acc = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k) {
+            const auto samples = hn::GatherIndex(d, row, index);
+            acc =
+                hn::Add(acc, hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+            index = hn::Add(index, one);
+        }
+        hn::StoreU(hn::DemoteTo(d16, hn::ShiftRightSame(hn::Add(acc, bias), bits)), d16, out + m);
+    }
+    for (; m < outputs; ++m) {
+        int32_t acc = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            acc += row[start[m] + k] * weightsByTap[size_t(k) * size_t(outputs) + m];
+        out[m] = int16_t((int64_t(acc) + (int64_t(1) << (bits - 1))) >> bits);
+    }
+}
+
+void IntegerAcrossRowsK(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
+                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<int16_t, decltype(d)> d16;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
+    const auto vlo = hn::Set(d, lo);
+    const auto vhi = hn::Set(d, hi);
+    int32_t c = 0;
+    for (; c + lanes <= columns; c += lanes) {
+        auto sum = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            sum = hn::Add(sum,
+                          hn::Mul(hn::PromoteTo(d, hn::LoadU(d16, rows + size_t(k) * rowStride + size_t(c))),
+                                  hn::Set(d, int32_t(weights[k]))));
+        auto v = hn::ShiftRightSame(hn::Add(sum, bias), bits);
+        // v ≤ lo gives lo, v > hi gives hi, as the portable clamp.
+        v = hn::IfThenElse(v > vlo, v, vlo);
+        v = hn::IfThenElse(v > vhi, vhi, v);
+        hn::StoreU(hn::DemoteTo(d8, v), d8, out + c);
+    }
+    for (; c < columns; ++c) {
+        int32_t sum = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            sum += int32_t(weights[k]) * int32_t(rows[size_t(k) * rowStride + size_t(c)]);
+        const int64_t v = (int64_t(sum) + (int64_t(1) << (bits - 1))) >> bits;
+        out[c] = uint8_t(v <= lo ? lo : (v > hi ? hi : v));
+    }
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace stng
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace stng {
+
+HWY_EXPORT(ResampleAlongRowF);
+HWY_EXPORT(ResampleAlongRowD);
+HWY_EXPORT(ResampleAcrossRowsF);
+HWY_EXPORT(ResampleAcrossRowsD);
+HWY_EXPORT(IntegerAlongRowK);
+HWY_EXPORT(IntegerAcrossRowsK);
+
+namespace kernels {
+
+void ResampleAlongRow(const float* row, int32_t outputs, const int32_t* start, const float* weightsByTap,
+                      int32_t taps, float* out) {
+    HWY_DYNAMIC_DISPATCH(ResampleAlongRowF)(row, outputs, start, weightsByTap, taps, out);
+}
+void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
+                      int32_t taps, double* out) {
+    HWY_DYNAMIC_DISPATCH(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
+}
+void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, const float* weights,
+                        int32_t taps, double lo, double hi, uint8_t* out) {
+    HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsF)(rows, rowStride, columns, weights, taps, lo, hi, out);
+}
+void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, const double* weights,
+                        int32_t taps, double lo, double hi, uint8_t* out) {
+    HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsD)(rows, rowStride, columns, weights, taps, lo, hi, out);
+}
+void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
+                     int32_t taps, int32_t bits, int16_t* out) {
+    HWY_DYNAMIC_DISPATCH(IntegerAlongRowK)(row, outputs, start, weightsByTap, taps, bits, out);
+}
+void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
+                       int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {
+    HWY_DYNAMIC_DISPATCH(IntegerAcrossRowsK)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+}
+
+} // namespace kernels
+} // namespace stng
+
+#endif // HWY_ONCE

@@ -1,0 +1,46 @@
+#pragma once
+// Vector versions of the two-pass resamplers' inner loops (filtercopier.cpp,
+// intbicubic.cpp), chosen at run time for the processor (simd_dispatch.h).
+// Each computes exactly what the copier's portable loop computes, in the
+// same order per output, so the results are the same bytes; the copiers
+// call these only when the portable loops are not forced and the memory is
+// laid out as the kernels expect (contiguous rows of samples).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace stng::kernels {
+
+// First pass of the floating-point resampler over one source row already
+// widened to A: out[m] = Σ_k row[start[m] + k] × weights[k × outputs + m]
+// for k = 0 .. taps − 1, summed from 0 in increasing k (the weights are
+// stored tap by tap, so lanes run across outputs).
+void ResampleAlongRow(const float* row, int32_t outputs, const int32_t* start, const float* weightsByTap,
+                      int32_t taps, float* out);
+void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
+                      int32_t taps, double* out);
+
+// Second pass of the floating-point resampler for one destination row:
+// sum[c] = Σ_k rows[k × rowStride + c] × weights[k], summed from 0 in
+// increasing k, then floor(double(sum) + 0.5) held to [lo, hi] (a NaN gives
+// lo) and stored in `out` (samples one after the other, 8-bit from float
+// sums, 16-bit from double sums; `out` need not be aligned).
+void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, const float* weights,
+                        int32_t taps, double lo, double hi, uint8_t* out);
+void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, const double* weights,
+                        int32_t taps, double lo, double hi, uint8_t* out);
+
+// First pass of the fixed-point resampler, 8-bit samples widened to int32:
+// out[m] = (Σ_k row[start[m] + k] × weights[k × outputs + m] + 2^(bits−1))
+// >> bits, the sum in 32 bits, the result narrowed to int16 (the copier's
+// windows keep it well inside).
+void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
+                     int32_t taps, int32_t bits, int16_t* out);
+
+// Second pass of the fixed-point resampler, 8-bit samples: sum[c] = Σ_k
+// rows[k × rowStride + c] × weights[k] in 32 bits, rounded by `bits`, held
+// to [lo, hi] and stored as bytes.
+void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
+                       int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out);
+
+} // namespace stng::kernels

@@ -1,0 +1,565 @@
+// The fractal zoom's vector loops, compiled once per instruction set.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "stng_core/zoom_kernels.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+#include "stng_core/simd_dispatch.h"
+#include "stng_core/zoom_kernels.h"
+
+#include <algorithm>
+#include <limits>
+
+HWY_BEFORE_NAMESPACE();
+namespace stng {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+using kernels::kZoomWindowLeft;
+using kernels::kZoomWindowRows;
+using kernels::kZoomWindowStride;
+using kernels::kZoomWindowTop;
+using kernels::ZoomFinishSettings;
+using kernels::ZoomWindowRow;
+
+// One window. Lanes run along a row of positions; A is the lane type: int32
+// for 8-bit samples (a key stays below 2^29), double for 16-bit ones (exact
+// below 2^53). P is the penalty's sample type.
+template <typename T, typename PT, typename A>
+int64_t SearchWindowT(const T* S, const T* M, const PT* P, ptrdiff_t stride, const int32_t* range,
+                      const ZoomWindowRow* rows, const int8_t* ranks) {
+    // At most 16 lanes: a row's vectors then stay inside its 32 cells.
+    const hn::CappedTag<A, 16> d;
+    const hn::Rebind<T, decltype(d)> dt;
+    const hn::Rebind<int32_t, decltype(d)> d32;
+    const hn::Rebind<int8_t, decltype(d)> d8;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    // d = (s - m) + M - S, exact in int32 for either width.
+    auto widen = [&](const T* p) { return hn::PromoteTo(d32, hn::LoadU(dt, p)); };
+    auto toLanes = [&](auto v32) {
+        if constexpr (sizeof(A) == 4)
+            return v32;
+        else
+            return hn::PromoteTo(d, v32);
+    };
+    auto square = [&](auto diff32) {
+        const auto x = toLanes(diff32);
+        return hn::Mul(x, x);
+    };
+    // floor((x + k) / 2^s) of a non-negative integer x.
+    auto half = [&](auto x) {
+        if constexpr (sizeof(A) == 4)
+            return hn::ShiftRight<1>(hn::Add(x, hn::Set(d, A(1))));
+        else
+            return hn::Floor(hn::Mul(hn::Add(x, hn::Set(d, A(1))), hn::Set(d, A(0.5))));
+    };
+    auto quarter = [&](auto x) {
+        if constexpr (sizeof(A) == 4)
+            return hn::ShiftRight<2>(hn::Add(x, hn::Set(d, A(2))));
+        else
+            return hn::Floor(hn::Mul(hn::Add(x, hn::Set(d, A(2))), hn::Set(d, A(0.25))));
+    };
+    // The penalty as lanes: 16-bit values promote, 32-bit ones are read as
+    // signed and brought back above 2^31.
+    auto penalty = [&](const PT* p) {
+        if constexpr (sizeof(PT) == 2) {
+            return toLanes(hn::PromoteTo(d32, hn::LoadU(hn::Rebind<PT, decltype(d)>(), p)));
+        } else {
+            const auto v = hn::PromoteTo(d, hn::LoadU(d32, reinterpret_cast<const int32_t*>(p)));
+            return hn::Add(v, hn::IfThenElseZero(hn::Lt(v, hn::Zero(d)), hn::Set(d, A(4294967296.0))));
+        }
+    };
+    const auto none = hn::Set(d, std::numeric_limits<A>::max());
+    auto best = none;
+    for (int32_t r = 0; r < kZoomWindowRows; ++r) {
+        const int32_t dy = kZoomWindowTop + r;
+        const int32_t count = rows[r].count;
+        const int8_t* rank = ranks + ptrdiff_t(r) * kZoomWindowStride - kZoomWindowLeft;
+        const int32_t first = rows[r].first;
+        for (int32_t dx = first; dx < first + count; dx += lanes) {
+            const ptrdiff_t at = ptrdiff_t(dy) * stride + dx;
+            const auto mean = widen(M + at);
+            auto total = hn::Zero(d);
+            for (int32_t q = 0; q < 4; ++q) {
+                const T* s = S + at + ptrdiff_t(2 * q) * stride;
+                const int32_t* a = range + 4 * q;
+                const auto t0 = square(hn::Sub(hn::Add(hn::Set(d32, a[0]), mean), widen(s)));
+                const auto t1 = square(hn::Sub(hn::Add(hn::Set(d32, a[1]), mean), widen(s + 2)));
+                const auto t2 = square(hn::Sub(hn::Add(hn::Set(d32, a[2]), mean), widen(s + 4)));
+                const auto t3 = square(hn::Sub(hn::Add(hn::Set(d32, a[3]), mean), widen(s + 6)));
+                // The edge rows weigh their inner pair by 1/2 and their
+                // corners by 1/4, the inner rows their ends by 1/2.
+                if (q == 0 || q == 3)
+                    total = hn::Add(total, hn::Add(half(hn::Add(t1, t2)), quarter(hn::Add(t0, t3))));
+                else
+                    total = hn::Add(total, hn::Add(half(hn::Add(t0, t3)), hn::Add(t1, t2)));
+            }
+            if (P) total = hn::Add(total, penalty(P + at));
+            const auto k = toLanes(hn::PromoteTo(d32, hn::LoadU(d8, rank + dx)));
+            const auto key = hn::Add(hn::Mul(total, hn::Set(d, A(128))), k);
+            // Cells past the row's count and cells of no candidate drop out.
+            const auto outside =
+                hn::Or(hn::Lt(k, hn::Zero(d)), hn::Not(hn::FirstN(d, size_t(first + count - dx))));
+            best = hn::Min(best, hn::IfThenElse(outside, none, key));
+        }
+    }
+    const A smallest = hn::GetLane(hn::MinOfLanes(d, best));
+    return smallest == std::numeric_limits<A>::max() ? -1 : int64_t(smallest);
+}
+
+int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                      const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowT<uint8_t, uint16_t, int32_t>(S, M, P, stride, range, rows, ranks);
+}
+int64_t SearchWindow16(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                       const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowT<uint16_t, uint32_t, double>(S, M, P, stride, range, rows, ranks);
+}
+
+// One output group of the finishing step, as the portable refinement and
+// interpolation compute it (the tail of a row, past its last full vector).
+inline int32_t Clamp(int32_t v, const ZoomFinishSettings& f) {
+    return v < f.minValue ? f.minValue : (v > f.maxValue ? f.maxValue : v);
+}
+inline int32_t GradientStepOne(int32_t g, int32_t m) {
+    const int32_t sg = g < 0 ? -1 : 1, sm = m < 0 ? -1 : 1;
+    const int32_t am = m < 0 ? -m : m, ag = g < 0 ? -g : g;
+    if (sg != sm) return sm * (am >> 1);
+    if (am >= ag) return sg * ((am - ag) >> 1);
+    return -sg * ((ag - am) >> 3);
+}
+template <typename T>
+void FinishOne(const T* p, ptrdiff_t ss, T* o, ptrdiff_t ds, uint8_t mode, const ZoomFinishSettings& f) {
+    const int32_t c = p[0], u = p[-ss], w = p[ss], l = p[-1], r = p[1];
+    if (mode == kernels::kZoomFinishInterpolate) {
+        const int32_t gy = (w - u) * (1 << f.gradientShift), gx = (r - l) * (1 << f.gradientShift);
+        const int32_t base = 64 * c + 32;
+        o[0] = T(Clamp((base - gy - gx) >> 6, f));
+        o[1] = T(Clamp((base - gy + gx) >> 6, f));
+        o[ds] = T(Clamp((base + gy - gx) >> 6, f));
+        o[ds + 1] = T(Clamp((base + gy + gx) >> 6, f));
+        return;
+    }
+    if (mode != kernels::kZoomFinishRefine) return;
+    int32_t o00 = o[0], o01 = o[1], o10 = o[ds], o11 = o[ds + 1];
+    if (f.gradientCorrection) {
+        const int32_t h = GradientStepOne(r - l, ((o01 + o11 + 1) >> 1) - ((o00 + o10 + 1) >> 1));
+        const int32_t v = GradientStepOne(w - u, ((o10 + o11 + 1) >> 1) - ((o00 + o01 + 1) >> 1));
+        const int32_t n00 = Clamp(o00 + h + v, f), n01 = Clamp(o01 - h + v, f);
+        const int32_t n10 = Clamp(o10 + h - v, f), n11 = Clamp(o11 - h - v, f);
+        o00 = n00, o01 = n01, o10 = n10, o11 = n11;
+    }
+    if (f.backProjection) {
+        int32_t lo = c, hi = c;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int32_t q = p[dy * ss + dx];
+                lo = q < lo ? q : lo;
+                hi = q > hi ? q : hi;
+            }
+        for (int pass = 0; pass < 10; ++pass) {
+            const int32_t x = c - ((o00 + o01 + o10 + o11 + 2) >> 2);
+            const int32_t step =
+                f.smoothnessZero ? (x >= 0 ? x : x + 1) : int32_t(float(x) * f.smoothFactor + 0.5f);
+            auto move = [&](int32_t& v) {
+                v += step;
+                v = v < lo ? lo : v;
+                v = v > hi ? hi : v;
+            };
+            move(o00), move(o01), move(o10), move(o11);
+            if (step == 0) break;
+        }
+    }
+    o[0] = T(o00);
+    o[1] = T(o01);
+    o[ds] = T(o10);
+    o[ds + 1] = T(o11);
+}
+
+template <typename T>
+void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* modes, int32_t count,
+                const ZoomFinishSettings& f) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<T, decltype(d)> dt;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const hn::Rebind<float, decltype(d)> df;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto vmin = hn::Set(d, f.minValue), vmax = hn::Set(d, f.maxValue);
+    const auto one = hn::Set(d, 1), zero = hn::Zero(d);
+    auto clamp = [&](auto v) { return hn::Min(hn::Max(v, vmin), vmax); };
+    auto load = [&](const T* p) { return hn::PromoteTo(d, hn::LoadU(dt, p)); };
+    auto negateIf = [&](auto mask, auto v) { return hn::IfThenElse(mask, hn::Neg(v), v); };
+    // The gradient-consistency correction of one direction, lane by lane.
+    auto gradientStep = [&](auto g, auto m) {
+        const auto gNeg = hn::Lt(g, zero), mNeg = hn::Lt(m, zero);
+        const auto am = hn::Abs(m), ag = hn::Abs(g);
+        const auto against = negateIf(mNeg, hn::ShiftRight<1>(am));
+        const auto steeper = negateIf(gNeg, hn::ShiftRight<1>(hn::Sub(am, ag)));
+        const auto shallower = negateIf(hn::Not(gNeg), hn::ShiftRight<3>(hn::Sub(ag, am)));
+        const auto differ = hn::Xor(gNeg, mNeg);
+        return hn::IfThenElse(differ, against, hn::IfThenElse(hn::Lt(am, ag), shallower, steeper));
+    };
+    const auto half = hn::Set(df, 0.5f), factor = hn::Set(df, f.smoothFactor);
+    int32_t k = 0;
+    for (; k + lanes <= count; k += lanes) {
+        const T* p = s + k;
+        const auto mode = hn::PromoteTo(d, hn::LoadU(d8, modes + k));
+        const auto interpolate = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishInterpolate)));
+        const auto refine = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishRefine)));
+        if (hn::AllFalse(d, hn::Or(interpolate, refine))) continue;
+        const auto c = load(p), u = load(p - ss), w = load(p + ss), l = load(p - 1), r = load(p + 1);
+        T* o0 = dst + 2 * k;
+        T* o1 = o0 + ds;
+        hn::Vec<decltype(dt)> a0, a1, b0, b1;
+        hn::LoadInterleaved2(dt, o0, a0, a1);
+        hn::LoadInterleaved2(dt, o1, b0, b1);
+        auto o00 = hn::PromoteTo(d, a0), o01 = hn::PromoteTo(d, a1);
+        auto o10 = hn::PromoteTo(d, b0), o11 = hn::PromoteTo(d, b1);
+        const auto keep00 = o00, keep01 = o01, keep10 = o10, keep11 = o11;
+
+        // Flat blocks: c -/+ the vertical and horizontal gradient.
+        const auto gy = hn::ShiftLeftSame(hn::Sub(w, u), f.gradientShift);
+        const auto gx = hn::ShiftLeftSame(hn::Sub(r, l), f.gradientShift);
+        const auto base = hn::Add(hn::ShiftLeft<6>(c), hn::Set(d, 32));
+        const auto i00 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Sub(base, gy), gx)));
+        const auto i01 = clamp(hn::ShiftRight<6>(hn::Add(hn::Sub(base, gy), gx)));
+        const auto i10 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Add(base, gy), gx)));
+        const auto i11 = clamp(hn::ShiftRight<6>(hn::Add(hn::Add(base, gy), gx)));
+
+        // Textured blocks: the refinement of the copied group.
+        if (!hn::AllFalse(d, refine)) {
+            if (f.gradientCorrection) {
+                const auto right = hn::ShiftRight<1>(hn::Add(hn::Add(o01, o11), one));
+                const auto left = hn::ShiftRight<1>(hn::Add(hn::Add(o00, o10), one));
+                const auto lower = hn::ShiftRight<1>(hn::Add(hn::Add(o10, o11), one));
+                const auto upper = hn::ShiftRight<1>(hn::Add(hn::Add(o00, o01), one));
+                const auto h = gradientStep(hn::Sub(r, l), hn::Sub(right, left));
+                const auto v = gradientStep(hn::Sub(w, u), hn::Sub(lower, upper));
+                const auto n00 = clamp(hn::Add(hn::Add(o00, h), v)), n01 = clamp(hn::Add(hn::Sub(o01, h), v));
+                const auto n10 = clamp(hn::Sub(hn::Add(o10, h), v)), n11 = clamp(hn::Sub(hn::Sub(o11, h), v));
+                o00 = n00, o01 = n01, o10 = n10, o11 = n11;
+            }
+            if (f.backProjection) {
+                const auto ul = load(p - ss - 1), ur = load(p - ss + 1), bl = load(p + ss - 1),
+                           br = load(p + ss + 1);
+                const auto lo = hn::Min(hn::Min(hn::Min(hn::Min(c, u), hn::Min(w, l)), hn::Min(r, ul)),
+                                        hn::Min(hn::Min(ur, bl), br));
+                const auto hi = hn::Max(hn::Max(hn::Max(hn::Max(c, u), hn::Max(w, l)), hn::Max(r, ul)),
+                                        hn::Max(hn::Max(ur, bl), br));
+                auto active = refine;
+                for (int pass = 0; pass < 10 && !hn::AllFalse(d, active); ++pass) {
+                    const auto mean = hn::ShiftRight<2>(
+                        hn::Add(hn::Add(hn::Add(o00, o01), hn::Add(o10, o11)), hn::Set(d, 2)));
+                    const auto x = hn::Sub(c, mean);
+                    hn::Vec<decltype(d)> step;
+                    if (f.smoothnessZero)
+                        step = hn::IfThenElse(hn::Lt(x, zero), hn::Add(x, one), x);
+                    else
+                        step = hn::ConvertTo(d, hn::Add(hn::Mul(hn::ConvertTo(df, x), factor), half));
+                    // A lane whose pass moved nothing is done after this pass.
+                    const auto moving = hn::IfThenElseZero(active, step);
+                    auto move = [&](auto v) {
+                        const auto moved = hn::Min(hn::Max(hn::Add(v, moving), lo), hi);
+                        return hn::IfThenElse(active, moved, v);
+                    };
+                    o00 = move(o00), o01 = move(o01), o10 = move(o10), o11 = move(o11);
+                    active = hn::And(active, hn::Ne(step, zero));
+                }
+            }
+        }
+        auto pick = [&](auto interpolated, auto refined, auto kept) {
+            return hn::IfThenElse(interpolate, interpolated, hn::IfThenElse(refine, refined, kept));
+        };
+        hn::StoreInterleaved2(hn::DemoteTo(dt, pick(i00, o00, keep00)),
+                              hn::DemoteTo(dt, pick(i01, o01, keep01)), dt, o0);
+        hn::StoreInterleaved2(hn::DemoteTo(dt, pick(i10, o10, keep10)),
+                              hn::DemoteTo(dt, pick(i11, o11, keep11)), dt, o1);
+    }
+    for (; k < count; ++k)
+        FinishOne(s + k, ss, dst + 2 * k, ds, modes[k], f);
+}
+
+void FinishRow8(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, const uint8_t* modes, int32_t count,
+                const ZoomFinishSettings& f) {
+    FinishRowT(s, ss, d, ds, modes, count, f);
+}
+void FinishRow16(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, const uint8_t* modes,
+                 int32_t count, const ZoomFinishSettings& f) {
+    FinishRowT(s, ss, d, ds, modes, count, f);
+}
+
+template <typename T, typename PT>
+void PenaltyRowT(const T* s, ptrdiff_t ss, const T* S, const T* M, ptrdiff_t ms, int32_t count, T* scratch,
+                 PT* out) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<T, decltype(d)> dt;
+    const hn::Rebind<PT, decltype(d)> dp;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const int32_t span = count + 7; // columns the row's blocks cover
+    T* cmax = scratch;
+    T* cmin = cmax + span;
+    T* gmax = cmin + span;
+    T* gmin = gmax + span;
+    // Per column: the extremes of the 8 source samples of the block rows, and
+    // of the 4 halved samples the block keeps.
+    int32_t x = 0;
+    for (; x + lanes <= span; x += lanes) {
+        auto hi = hn::LoadU(dt, s + x), lo = hi;
+        for (int32_t k = 1; k < 8; ++k) {
+            const auto v = hn::LoadU(dt, s + ptrdiff_t(k) * ss + x);
+            hi = hn::Max(hi, v);
+            lo = hn::Min(lo, v);
+        }
+        auto ghi = hn::LoadU(dt, S + x), glo = ghi;
+        for (int32_t k = 1; k < 4; ++k) {
+            const auto v = hn::LoadU(dt, S + ptrdiff_t(2 * k) * ms + x);
+            ghi = hn::Max(ghi, v);
+            glo = hn::Min(glo, v);
+        }
+        hn::StoreU(hi, dt, cmax + x);
+        hn::StoreU(lo, dt, cmin + x);
+        hn::StoreU(ghi, dt, gmax + x);
+        hn::StoreU(glo, dt, gmin + x);
+    }
+    for (; x < span; ++x) {
+        T hi = s[x], lo = hi;
+        for (int32_t k = 1; k < 8; ++k) {
+            const T v = s[ptrdiff_t(k) * ss + x];
+            hi = v > hi ? v : hi;
+            lo = v < lo ? v : lo;
+        }
+        T ghi = S[x], glo = ghi;
+        for (int32_t k = 1; k < 4; ++k) {
+            const T v = S[ptrdiff_t(2 * k) * ms + x];
+            ghi = v > ghi ? v : ghi;
+            glo = v < glo ? v : glo;
+        }
+        cmax[x] = hi, cmin[x] = lo, gmax[x] = ghi, gmin[x] = glo;
+    }
+    // Per block: the window's extremes, then D * D (below 2^32 for 16-bit
+    // samples, so exact in unsigned 32-bit lanes).
+    x = 0;
+    for (; x + lanes <= count; x += lanes) {
+        auto hi = hn::LoadU(dt, cmax + x), lo = hn::LoadU(dt, cmin + x);
+        for (int32_t l = 1; l < 8; ++l) {
+            hi = hn::Max(hi, hn::LoadU(dt, cmax + x + l));
+            lo = hn::Min(lo, hn::LoadU(dt, cmin + x + l));
+        }
+        auto ghi = hn::LoadU(dt, gmax + x), glo = hn::LoadU(dt, gmin + x);
+        for (int32_t l = 1; l < 4; ++l) {
+            ghi = hn::Max(ghi, hn::LoadU(dt, gmax + x + 2 * l));
+            glo = hn::Min(glo, hn::LoadU(dt, gmin + x + 2 * l));
+        }
+        const auto mean = hn::PromoteTo(d, hn::LoadU(dt, M + x));
+        const auto raw = hn::Max(hn::Abs(hn::Sub(hn::PromoteTo(d, hi), mean)),
+                                 hn::Abs(hn::Sub(hn::PromoteTo(d, lo), mean)));
+        const auto down = hn::Max(hn::Abs(hn::Sub(hn::PromoteTo(d, ghi), mean)),
+                                  hn::Abs(hn::Sub(hn::PromoteTo(d, glo), mean)));
+        const auto dd = hn::Max(hn::Sub(raw, down), hn::Zero(d));
+        if constexpr (sizeof(PT) == 2) {
+            hn::StoreU(hn::DemoteTo(dp, hn::Mul(dd, dd)), dp, out + x);
+        } else {
+            const auto du = hn::BitCast(dp, dd);
+            hn::StoreU(hn::Mul(du, du), dp, out + x);
+        }
+    }
+    for (; x < count; ++x) {
+        T hi = cmax[x], lo = cmin[x], ghi = gmax[x], glo = gmin[x];
+        for (int32_t l = 1; l < 8; ++l) {
+            hi = cmax[x + l] > hi ? cmax[x + l] : hi;
+            lo = cmin[x + l] < lo ? cmin[x + l] : lo;
+        }
+        for (int32_t l = 1; l < 4; ++l) {
+            ghi = gmax[x + 2 * l] > ghi ? gmax[x + 2 * l] : ghi;
+            glo = gmin[x + 2 * l] < glo ? gmin[x + 2 * l] : glo;
+        }
+        const int64_t mean = M[x];
+        const int64_t a = int64_t(hi) - mean, b = int64_t(lo) - mean;
+        const int64_t g = int64_t(ghi) - mean, h = int64_t(glo) - mean;
+        const int64_t raw = std::max(a < 0 ? -a : a, b < 0 ? -b : b);
+        const int64_t down = std::max(g < 0 ? -g : g, h < 0 ? -h : h);
+        const int64_t dd = std::max<int64_t>(0, raw - down);
+        out[x] = PT(dd * dd);
+    }
+}
+
+void PenaltyRow8(const uint8_t* s, ptrdiff_t ss, const uint8_t* S, const uint8_t* M, ptrdiff_t ms,
+                 int32_t count, uint8_t* scratch, uint16_t* out) {
+    PenaltyRowT(s, ss, S, M, ms, count, scratch, out);
+}
+void PenaltyRow16(const uint16_t* s, ptrdiff_t ss, const uint16_t* S, const uint16_t* M, ptrdiff_t ms,
+                  int32_t count, uint16_t* scratch, uint32_t* out) {
+    PenaltyRowT(s, ss, S, M, ms, count, scratch, out);
+}
+
+// Lanes are blocks (every other source column). A: int32 for 8-bit samples,
+// double for 16-bit ones.
+template <typename T, typename A>
+void BlockStatsT(const T* s, ptrdiff_t ss, int32_t blocks, int32_t* means, A* measures) {
+    const hn::CappedTag<A, 16> da;
+    const hn::Rebind<int32_t, decltype(da)> d;
+    const hn::Rebind<T, decltype(da)> dt;
+    const int32_t lanes = int32_t(hn::Lanes(da));
+    auto square = [&](auto v32) {
+        if constexpr (sizeof(A) == 4) {
+            return hn::Mul(v32, v32);
+        } else {
+            const auto x = hn::PromoteTo(da, v32);
+            return hn::Mul(x, x);
+        }
+    };
+    int32_t b = 0;
+    for (; b + lanes <= blocks; b += lanes) {
+        hn::Vec<decltype(d)> v[16];
+        for (int32_t r = 0; r < 4; ++r) {
+            const T* row = s + ptrdiff_t(r) * ss + 2 * b;
+            hn::Vec<decltype(dt)> e0, o0, e1, o1;
+            hn::LoadInterleaved2(dt, row, e0, o0);     // columns 2b, 2b + 1
+            hn::LoadInterleaved2(dt, row + 2, e1, o1); // columns 2b + 2, 2b + 3
+            v[4 * r + 0] = hn::PromoteTo(d, e0);
+            v[4 * r + 1] = hn::PromoteTo(d, o0);
+            v[4 * r + 2] = hn::PromoteTo(d, e1);
+            v[4 * r + 3] = hn::PromoteTo(d, o1);
+        }
+        auto sum = v[0];
+        for (int k = 1; k < 16; ++k)
+            sum = hn::Add(sum, v[k]);
+        const auto mean = hn::ShiftRight<4>(hn::Add(sum, hn::Set(d, 8)));
+        auto total = square(hn::Sub(v[0], mean));
+        for (int k = 1; k < 16; ++k)
+            total = hn::Add(total, square(hn::Sub(v[k], mean)));
+        hn::StoreU(mean, d, means + b);
+        if constexpr (sizeof(A) == 4)
+            hn::StoreU(hn::ShiftRight<4>(hn::Add(total, hn::Set(d, 8))), d, measures + b);
+        else
+            hn::StoreU(hn::Floor(hn::Mul(hn::Add(total, hn::Set(da, 8.0)), hn::Set(da, 0.0625))), da,
+                       measures + b);
+    }
+    for (; b < blocks; ++b) {
+        int64_t sum = 0;
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c)
+                sum += s[ptrdiff_t(r) * ss + 2 * b + c];
+        const int64_t mean = (sum + 8) >> 4;
+        int64_t total = 0;
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c) {
+                const int64_t a = s[ptrdiff_t(r) * ss + 2 * b + c] - mean;
+                total += a * a;
+            }
+        means[b] = int32_t(mean);
+        measures[b] = A((total + 8) >> 4);
+    }
+}
+
+void BlockStats8(const uint8_t* s, ptrdiff_t ss, int32_t blocks, int32_t* means, int32_t* measures) {
+    BlockStatsT(s, ss, blocks, means, measures);
+}
+void BlockStats16(const uint16_t* s, ptrdiff_t ss, int32_t blocks, int32_t* means, double* measures) {
+    BlockStatsT(s, ss, blocks, means, measures);
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace stng
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace stng {
+
+HWY_EXPORT(SearchWindow8);
+HWY_EXPORT(SearchWindow16);
+HWY_EXPORT(FinishRow8);
+HWY_EXPORT(FinishRow16);
+HWY_EXPORT(PenaltyRow8);
+HWY_EXPORT(PenaltyRow16);
+HWY_EXPORT(BlockStats8);
+HWY_EXPORT(BlockStats16);
+
+namespace kernels {
+
+namespace {
+
+template <typename T, typename PT>
+int64_t SearchWindowPortableT(const T* S, const T* M, const PT* P, ptrdiff_t stride, const int32_t* range,
+                              const ZoomWindowRow* rows, const int8_t* ranks) {
+    int64_t best = -1;
+    for (int32_t r = 0; r < kZoomWindowRows; ++r) {
+        const int32_t dy = kZoomWindowTop + r;
+        for (int32_t dx = rows[r].first; dx < rows[r].first + rows[r].count; ++dx) {
+            const int32_t rank = ranks[ptrdiff_t(r) * kZoomWindowStride + dx - kZoomWindowLeft];
+            if (rank < 0) continue;
+            const ptrdiff_t at = ptrdiff_t(dy) * stride + dx;
+            const int64_t mean = M[at];
+            int64_t total = P ? int64_t(P[at]) : 0;
+            for (int32_t q = 0; q < 4; ++q) {
+                const T* s = S + at + ptrdiff_t(2 * q) * stride;
+                int64_t t[4];
+                for (int32_t c = 0; c < 4; ++c) {
+                    const int64_t diff = range[4 * q + c] + mean - s[2 * c];
+                    t[c] = diff * diff;
+                }
+                if (q == 0 || q == 3)
+                    total += ((t[1] + t[2] + 1) >> 1) + ((t[0] + t[3] + 2) >> 2);
+                else
+                    total += ((t[0] + t[3] + 1) >> 1) + t[1] + t[2];
+            }
+            const int64_t key = total * 128 + rank;
+            if (best < 0 || key < best) best = key;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+int64_t ZoomSearchWindow(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                         const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return HWY_DYNAMIC_DISPATCH(SearchWindow8)(S, M, P, stride, range, rows, ranks);
+}
+int64_t ZoomSearchWindow(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                         const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return HWY_DYNAMIC_DISPATCH(SearchWindow16)(S, M, P, stride, range, rows, ranks);
+}
+
+int64_t ZoomSearchWindowPortable(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                                 const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowPortableT(S, M, P, stride, range, rows, ranks);
+}
+int64_t ZoomSearchWindowPortable(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                                 const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    return SearchWindowPortableT(S, M, P, stride, range, rows, ranks);
+}
+
+void ZoomFinishRow(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destinationStride,
+                   const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
+    HWY_DYNAMIC_DISPATCH(FinishRow8)(s, sourceStride, d, destinationStride, modes, count, settings);
+}
+void ZoomFinishRow(const uint16_t* s, ptrdiff_t sourceStride, uint16_t* d, ptrdiff_t destinationStride,
+                   const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
+    HWY_DYNAMIC_DISPATCH(FinishRow16)(s, sourceStride, d, destinationStride, modes, count, settings);
+}
+
+void ZoomPenaltyRow(const uint8_t* s, ptrdiff_t sourceStride, const uint8_t* S, const uint8_t* M,
+                    ptrdiff_t stride, int32_t count, uint8_t* scratch, uint16_t* penalty) {
+    HWY_DYNAMIC_DISPATCH(PenaltyRow8)(s, sourceStride, S, M, stride, count, scratch, penalty);
+}
+void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S, const uint16_t* M,
+                    ptrdiff_t stride, int32_t count, uint16_t* scratch, uint32_t* penalty) {
+    HWY_DYNAMIC_DISPATCH(PenaltyRow16)(s, sourceStride, S, M, stride, count, scratch, penalty);
+}
+
+void ZoomBlockStats(const uint8_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
+                    int32_t* measures) {
+    HWY_DYNAMIC_DISPATCH(BlockStats8)(s, sourceStride, blocks, means, measures);
+}
+void ZoomBlockStats(const uint16_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
+                    double* measures) {
+    HWY_DYNAMIC_DISPATCH(BlockStats16)(s, sourceStride, blocks, means, measures);
+}
+
+} // namespace kernels
+} // namespace stng
+
+#endif // HWY_ONCE

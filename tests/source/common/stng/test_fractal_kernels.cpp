@@ -1,0 +1,203 @@
+// The fractal zoom's vector kernels against their portable loops, on random
+// inputs, on every instruction set this machine has (forced through the
+// dispatcher): the search of one block's window, and whole doublings
+// (penalty map, search, refinement and interpolation together)
+// at 8 and 16 bits, with and without the penalty.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "simd_test_support.h"
+#include "stng_core/imagestore.h"
+#include "stng_core/imageview.h"
+#include "stng_core/zoom.h"
+#include "stng_core/zoom_kernels.h"
+#include "scale_job.h"
+
+using namespace stng;
+using stng::testing::ExpectSameOnEveryPath;
+using stng::testing::ScopedKernelPath;
+
+namespace {
+
+// The window the core searches: the span of each row of candidates (one row
+// per dy, (0, 0) included) and each candidate's place in ring order.
+struct Window {
+    std::vector<kernels::ZoomWindowRow> rows = std::vector<kernels::ZoomWindowRow>(kernels::kZoomWindowRows);
+    std::vector<int8_t> ranks =
+        std::vector<int8_t>(kernels::kZoomWindowRows * kernels::kZoomWindowStride, -1);
+    Window() {
+        for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
+            int lo = 99, hi = -99;
+            for (const DomainOffset& o : kDomainOffsets)
+                if (o.dy == kernels::kZoomWindowTop + r) {
+                    lo = std::min(lo, int(o.dx));
+                    hi = std::max(hi, int(o.dx));
+                }
+            rows[size_t(r)] = {int8_t(lo), int8_t(hi - lo + 1)};
+        }
+        for (int k = 0; k < kDomainOffsetCount; ++k)
+            ranks[size_t((kDomainOffsets[k].dy - kernels::kZoomWindowTop) * kernels::kZoomWindowStride +
+                         kDomainOffsets[k].dx - kernels::kZoomWindowLeft)] = int8_t(k);
+    }
+};
+
+// Random samples: uniform, few distinct values (many equal scores, so the
+// ring order decides), or only the two extremes (the largest squares).
+template <typename T> std::vector<T> RandomSamples(size_t n, int maxValue, int kind, std::mt19937& g) {
+    std::vector<T> v(n);
+    std::uniform_int_distribution<int> u(0, maxValue);
+    for (T& x : v) {
+        const int r = u(g);
+        x = T(kind == 0 ? r : kind == 1 ? (r % 3) * (maxValue / 2) : (r & 1) * maxValue);
+    }
+    return v;
+}
+
+template <typename T, typename PT> void SearchesMatch(int maxValue, int64_t maxPenalty) {
+    constexpr int kSide = 40, kAt = 16; // the range block at (16, 16): the whole window inside
+    const Window w;
+    std::mt19937 g(7);
+    for (int round = 0; round < 60; ++round) {
+        const int kind = round % 3;
+        const std::vector<T> S = RandomSamples<T>(kSide * kSide, maxValue, kind, g);
+        const std::vector<T> M = RandomSamples<T>(kSide * kSide, maxValue, kind, g);
+        std::vector<PT> P(kSide * kSide);
+        std::uniform_int_distribution<int64_t> up(0, maxPenalty);
+        for (PT& p : P)
+            p = PT(kind == 1 ? up(g) % 3 : up(g));
+        int32_t range[16];
+        std::uniform_int_distribution<int> u(-maxValue, maxValue);
+        for (int32_t& a : range)
+            a = kind == 2 ? (u(g) < 0 ? -maxValue : maxValue) : kind == 1 ? 0 : u(g);
+        // Every other round the rows are cut, as near the image's edges.
+        std::vector<kernels::ZoomWindowRow> rows = w.rows;
+        if (round % 2)
+            for (kernels::ZoomWindowRow& r : rows) {
+                std::uniform_int_distribution<int> pick(0, r.count);
+                const int skip = pick(g), keep = std::min(int(r.count) - skip, pick(g));
+                r = keep > 0 ? kernels::ZoomWindowRow{int8_t(r.first + skip), int8_t(keep)}
+                             : kernels::ZoomWindowRow{0, 0};
+            }
+        const ptrdiff_t at = ptrdiff_t(kAt) * kSide + kAt;
+        for (const PT* penalty : {static_cast<const PT*>(nullptr), static_cast<const PT*>(P.data() + at)}) {
+            const int64_t expected = kernels::ZoomSearchWindowPortable(
+                S.data() + at, M.data() + at, penalty, kSide, range, rows.data(), w.ranks.data());
+            for (const int64_t target : simd::AvailableTargets()) {
+                ScopedKernelPath path(target);
+                EXPECT_EQ(kernels::ZoomSearchWindow(S.data() + at, M.data() + at, penalty, kSide, range,
+                                                    rows.data(), w.ranks.data()),
+                          expected)
+                    << simd::TargetName(target) << " round " << round << (penalty ? " with" : " without")
+                    << " penalty";
+            }
+        }
+    }
+}
+
+// A one-component plane whose samples are smooth shading, edges and grain:
+// flat and textured blocks side by side.
+template <typename T> struct RandomPlane {
+    SimpleImageStore store;
+    ImageView view;
+    RandomPlane(int rows, int columns, uint32_t seed)
+        : store(int16_t(sizeof(T) * 8), size_t(rows) * size_t(columns)) {
+        EXPECT_EQ(store.Allocate(), 0);
+        view = ImageView(Rect{0, 0, rows, columns}, &store);
+        std::mt19937 g(seed);
+        std::uniform_real_distribution<double> grain(-1.0, 1.0);
+        const double top = double((1u << (8 * sizeof(T))) - 1);
+        T* p = reinterpret_cast<T*>(store.Buffer());
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                double v = 0.4 + 0.25 * std::sin(x * 0.13 + seed) * std::cos(y * 0.09);
+                if ((x + 2 * y) % 37 < 12) v += 0.3;
+                v += grain(g) * (y < rows / 2 ? 0.01 : 0.08);
+                p[size_t(y) * size_t(columns) + size_t(x)] = T(std::lround(std::clamp(v, 0.0, 1.0) * top));
+            }
+    }
+};
+
+template <typename T>
+std::vector<uint8_t> ZoomBytes(const RandomPlane<T>& src, int rows, int columns, int penalty,
+                               const ScaleGlobalOptions& options) {
+    SimpleImageStore out(int16_t(sizeof(T) * 8), size_t(4) * size_t(rows) * size_t(columns));
+    EXPECT_EQ(out.Allocate(), 0);
+    ZOOM<T> zoom(penalty);
+    zoom.SetOptions(&options);
+    zoom.SetComponent(0);
+    EXPECT_EQ(zoom.Zoom(src.view, ImageView(Rect{0, 0, 2 * rows, 2 * columns}, &out)), 0);
+    const uint8_t* b = out.Buffer();
+    std::vector<uint8_t> bytes(b, b + size_t(4) * size_t(rows) * size_t(columns) * sizeof(T));
+    if (penalty) { // and the penalty map the search read
+        const uint8_t* p = zoom.PenaltyMap().Storage()->ComponentBase(0);
+        bytes.insert(bytes.end(), p, p + size_t(rows) * size_t(columns) * sizeof(typename ZOOM<T>::Penalty));
+    }
+    return bytes;
+}
+
+template <typename T> void ZoomsMatch() {
+    // Odd and even sizes, and one whose rows are not a multiple of a vector.
+    const std::pair<int, int> sizes[] = {{17, 17}, {40, 56}, {37, 61}, {64, 83}};
+    const ScaleGlobalOptions defaults = stng::DefaultScaleOptions();
+    for (auto [rows, columns] : sizes)
+        for (int penalty : {0, 1}) {
+            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " penalty " +
+                         std::to_string(penalty));
+            const RandomPlane<T> src(rows, columns, uint32_t(rows + columns + penalty));
+            ExpectSameOnEveryPath([&] { return ZoomBytes(src, rows, columns, penalty, defaults); });
+        }
+    // Isolated full-range spikes: the largest penalties.
+    {
+        RandomPlane<T> spikes(37, 45, 5);
+        T* p = reinterpret_cast<T*>(spikes.store.Buffer());
+        for (int k = 0; k < 37 * 45; k += 23)
+            p[k] = T(k % 2 ? 0 : (1u << (8 * sizeof(T))) - 1);
+        ExpectSameOnEveryPath([&] { return ZoomBytes(spikes, 37, 45, 1, defaults); });
+    }
+    // Every setting the interpolation and refinement read.
+    const RandomPlane<T> src(40, 56, 3);
+    struct Setting {
+        const char* name;
+        void (*apply)(ScaleGlobalOptions&);
+    };
+    const Setting settings[] = {
+        {"smoothness 60", [](ScaleGlobalOptions& o) { o.zoomSmoothness = 60; }},
+        {"smoothness 100", [](ScaleGlobalOptions& o) { o.zoomSmoothness = 100; }},
+        {"no gradient correction", [](ScaleGlobalOptions& o) { o.zoomGradientCorrection = 0; }},
+        {"no back-projection", [](ScaleGlobalOptions& o) { o.zoomBackProjectionClamp = 0; }},
+        {"neither", [](ScaleGlobalOptions& o) { o.zoomGradientCorrection = o.zoomBackProjectionClamp = 0; }},
+        {"luma shift 0", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 0; }},
+        {"luma shift 13", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 13; }},
+        {"luma shift 16", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 16; }},
+        {"no brightness copy", [](ScaleGlobalOptions& o) { o.zoomBrightnessCopy = 0; }},
+        {"directional flat blocks", [](ScaleGlobalOptions& o) { o.zoomDirectionalInterpolation = 1; }},
+        {"grey flat blocks", [](ScaleGlobalOptions& o) { o.zoomGreyDebugFill = 1; }},
+    };
+    for (const Setting& setting : settings) {
+        SCOPED_TRACE(setting.name);
+        ScaleGlobalOptions options = defaults;
+        setting.apply(options);
+        ExpectSameOnEveryPath([&] { return ZoomBytes(src, 40, 56, 0, options); });
+    }
+}
+
+} // namespace
+
+TEST(FractalKernels, SearchOfEightBitSamples) {
+    SearchesMatch<uint8_t, uint16_t>(255, 65025);
+}
+
+TEST(FractalKernels, SearchOfSixteenBitSamples) {
+    SearchesMatch<uint16_t, uint32_t>(65535, 4294967295LL);
+}
+
+TEST(FractalKernels, EightBitDoublingsMatchThePortableLoops) {
+    ZoomsMatch<uint8_t>();
+}
+
+TEST(FractalKernels, SixteenBitDoublingsMatchThePortableLoops) {
+    ZoomsMatch<uint16_t>();
+}

@@ -1,0 +1,190 @@
+// The engine's vector kernels against their portable loops: random inputs of
+// awkward sizes (odd widths, lengths just past a vector, one pixel), every
+// sample width and channel count a kernel takes, planar and interleaved
+// stores, run through every instruction set this machine has and through the
+// portable loops; every path must give the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "simd_test_support.h"
+#include "stng_core/colorformat.h"
+#include "stng_core/imagecopier.h"
+#include "stng_core/imagestore.h"
+#include "stng_core/imageview.h"
+#include "stng_core/scalecopier.h"
+#include "zoom_test_support.h"
+
+namespace stng {
+namespace {
+
+using testing::ExpectSameOnEveryPath;
+
+// An image in its own store, interleaved (chunky) or planar.
+struct Image {
+    std::unique_ptr<ImageStore> store;
+    ImageView view;
+    uint16_t bytes;
+
+    Image(uint16_t n, uint16_t componentBytes, int32_t width, int32_t height, bool chunky)
+        : bytes(componentBytes) {
+        const int16_t bits = componentBytes == 1 ? 8 : 16;
+        const size_t length = size_t(width) * size_t(height);
+        if (chunky && n > 1)
+            store = std::make_unique<ChunkyImageStore>(n, bits, length);
+        else if (n > 1)
+            store = std::make_unique<PlanarImageStore>(n, bits, length);
+        else
+            store = std::make_unique<SimpleImageStore>(bits, length);
+        EXPECT_EQ(store->Allocate(), 0);
+        view = ImageView(Rect{0, 0, height, width}, store.get(), ptrdiff_t(width) * store->Increment(),
+                         height, false);
+    }
+    uint8_t* At(uint16_t k, int32_t x, int32_t y) const {
+        return view.PixelAddress(k, view.GetRect().left + x, view.GetRect().top + y);
+    }
+    void Randomise(std::mt19937& random, int64_t maximum) {
+        std::uniform_int_distribution<int64_t> sample(0, maximum);
+        for (uint16_t k = 0; k < view.SamplesPerPixel(); ++k)
+            for (int32_t y = 0; y < view.Height(); ++y)
+                for (int32_t x = 0; x < view.Width(); ++x)
+                    zoomtest::StoreSampleBytes(At(k, x, y), bytes, sample(random));
+    }
+    void Fill(int64_t value) {
+        for (uint16_t k = 0; k < view.SamplesPerPixel(); ++k)
+            for (int32_t y = 0; y < view.Height(); ++y)
+                for (int32_t x = 0; x < view.Width(); ++x)
+                    zoomtest::StoreSampleBytes(At(k, x, y), bytes, value);
+    }
+    std::vector<int64_t> Samples() const {
+        std::vector<int64_t> out;
+        for (uint16_t k = 0; k < view.SamplesPerPixel(); ++k)
+            for (int32_t y = 0; y < view.Height(); ++y)
+                for (int32_t x = 0; x < view.Width(); ++x)
+                    out.push_back(zoomtest::LoadSampleBytes(At(k, x, y), bytes));
+        return out;
+    }
+};
+
+// Widths around the vector sizes (4 to 64 lanes) and odd ones.
+const int32_t kWidths[] = {1, 3, 7, 15, 16, 17, 31, 33, 63, 65, 129};
+
+// ---------------------------------------------------------------------------
+// YUV translators
+// ---------------------------------------------------------------------------
+
+TEST(SimdKernels, YUVTranslatorsMatchThePortableRuleOnEveryLayout) {
+    struct Case {
+        int32_t from, to;
+        uint16_t bytes;
+    };
+    const Case cases[] = {
+        {ColorRGB_8, ColorYUVequal_8, 1},
+        {ColorYUVequal_8, ColorRGB_8, 1},
+        {ColorRGB_16, ColorYUVequal_16, 2},
+        {ColorYUVequal_16, ColorRGB_16, 2},
+    };
+    std::mt19937 random(20);
+    for (const Case& c : cases)
+        for (const int32_t width : kWidths)
+            for (const bool sourceChunky : {true, false})
+                for (const bool destinationChunky : {true, false}) {
+                    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " width " +
+                                 std::to_string(width) + (sourceChunky ? " chunky" : " planar") +
+                                 (destinationChunky ? " to chunky" : " to planar"));
+                    const int32_t height = 3;
+                    Image source(3, c.bytes, width, height, sourceChunky);
+                    source.Randomise(random, c.bytes == 1 ? 255 : 65535);
+                    // The extremes too, where the clamps act.
+                    const int64_t top = c.bytes == 1 ? 255 : 65535;
+                    for (uint16_t k = 0; k < 3; ++k) {
+                        zoomtest::StoreSampleBytes(source.At(k, 0, 0), c.bytes, k == 0 ? top : 0);
+                        zoomtest::StoreSampleBytes(source.At(k, width - 1, 1), c.bytes, k == 0 ? 0 : top);
+                    }
+                    ExpectSameOnEveryPath([&] {
+                        Image destination(3, c.bytes, width, height, destinationChunky);
+                        destination.Fill(0x5A);
+                        ColorTranslator* t = CreateColorTranslator(c.from, c.to);
+                        EXPECT_NE(t, nullptr);
+                        if (!t) return std::vector<int64_t>{};
+                        EXPECT_EQ(t->Copy(source.view, destination.view), 0);
+                        ReleaseCopier(t);
+                        return destination.Samples();
+                    });
+                }
+}
+
+// Every value pair of Y and one difference through the 8-bit inverse, so the
+// clamps' every branch is taken on the vector path too.
+TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
+    const int32_t width = 256, height = 256;
+    Image source(3, 1, width, height, true);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            *source.At(0, x, y) = uint8_t(x);
+            *source.At(1, x, y) = uint8_t(y);
+            *source.At(2, x, y) = uint8_t(255 - y);
+        }
+    ExpectSameOnEveryPath([&] {
+        Image destination(3, 1, width, height, true);
+        ColorTranslator* t = CreateColorTranslator(ColorYUVequal_8, ColorRGB_8);
+        EXPECT_EQ(t->Copy(source.view, destination.view), 0);
+        ReleaseCopier(t);
+        return destination.Samples();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Two-pass resamplers
+// ---------------------------------------------------------------------------
+
+TEST(SimdKernels, ResamplersMatchThePortableLoops) {
+    struct Size {
+        int32_t sw, sh, dw, dh;
+    };
+    const Size sizes[] = {
+        {17, 9, 34, 18},  // exactly two times
+        {33, 7, 131, 29}, // about four times, odd
+        {65, 40, 16, 10}, // a quarter
+        {129, 5, 33, 3},  // shrinking with wide windows
+        {1, 4, 3, 9},     // one column
+        {23, 23, 23, 31}, // one axis unchanged
+        {40, 17, 63, 11}, // enlarging one way, shrinking the other
+    };
+    const ScalerType types[] = {kBicubicScaler, kFastBicubicScaler, kIntegerBicubicScaler,
+                                kIntegerFastBicubicScaler};
+    std::mt19937 random(2020);
+    for (const ScalerType type : types)
+        for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
+            for (const uint16_t components : {uint16_t(1), uint16_t(3), uint16_t(4)})
+                for (const bool chunky : {true, false})
+                    for (const Size& s : sizes) {
+                        if (components == 1 && !chunky) continue;
+                        SCOPED_TRACE("scaler " + std::to_string(type) + " bytes " + std::to_string(bytes) +
+                                     " components " + std::to_string(components) +
+                                     (chunky ? " chunky " : " planar ") + std::to_string(s.sw) + "x" +
+                                     std::to_string(s.sh) + " -> " + std::to_string(s.dw) + "x" +
+                                     std::to_string(s.dh));
+                        Image source(components, bytes, s.sw, s.sh, chunky);
+                        source.Randomise(random, bytes == 1 ? 255 : 65535);
+                        ExpectSameOnEveryPath([&] {
+                            Image destination(components, bytes, s.dw, s.dh, chunky);
+                            destination.Fill(0x5A);
+                            std::unique_ptr<ImageCopier> copier(CreateScaleCopier(type, bytes));
+                            EXPECT_NE(copier, nullptr);
+                            if (!copier) return std::vector<int64_t>{};
+                            EXPECT_EQ(copier->Prepare(source.view.GetRect(), destination.view.GetRect()), 0);
+                            EXPECT_EQ(copier->Copy(source.view, destination.view), 0);
+                            copier->Release();
+                            return destination.Samples();
+                        });
+                    }
+}
+
+} // namespace
+} // namespace stng
