@@ -288,8 +288,8 @@ uint32_t matteValue(int32_t colorSpace, int32_t plane, uint32_t max) {
 
 // Mixes the colour planes of a transparent image with the matte (`toMatte`)
 // or takes the matte out again: stored = colour * a + matte * (1 - a).
-// Fully transparent pixels keep what they hold when matted and become the
-// matte's opposite (0) when it is taken out, as they show nothing.
+// Fully transparent pixels are the matte itself in the file and read back
+// as 0: they show nothing.
 template <typename T>
 void matteSamples(T* px, int32_t colour, int32_t colorSpace, uint32_t max, bool toMatte) {
     const uint32_t a = px[colour];
@@ -900,7 +900,8 @@ private:
             if (!decodePlane(c, compression, mWidth, mHeight, mDepth, mBig,
                              compression == 1 ? &counts : nullptr, size_t(p) * size_t(mHeight), plane))
                 return corrupt("bad image data");
-            storePlane(mComposite, p, plane, mColorSpace == kVXColorSpaceCMYK);
+            // CMYK keeps its inks inverted; its transparency is stored as it is.
+            storePlane(mComposite, p, plane, mColorSpace == kVXColorSpaceCMYK && p < colour);
         }
         // The file keeps partly transparent colours mixed with white; the
         // document holds true colours, as its layers do.
