@@ -67,6 +67,7 @@ thread_local unsigned gErrorCount = 0;
 
 extern "C" int tiffError(TIFF*, void*, const char* module, const char* fmt, va_list ap) {
     std::vsnprintf(gLastError, sizeof gLastError, fmt, ap);
+    if (!gLastError[0] && module) std::snprintf(gLastError, sizeof gLastError, "%s: corrupt data", module);
     ++gErrorCount;
     return 1;
 }
