@@ -825,9 +825,13 @@ private:
                 return corrupt("bad channel data");
             storePlane(target, planeIndex, plane, mColorSpace == kVXColorSpaceCMYK && ch.id >= 0);
         }
-        VXLayerOwner layer(VXLayerCreateWithParams(
-            r.name.c_str(), mColorSpace, mDepth,
-            VXRect{broken ? 0 : r.left, broken ? 0 : r.top, int32_t(w), int32_t(h)}, 1, 0));
+        // A layer without pixel data shows nothing: it keeps no size, so
+        // nothing later allocates pixels the file never held.
+        VXLayerOwner layer(
+            VXLayerCreateWithParams(r.name.c_str(), mColorSpace, mDepth,
+                                    image ? VXRect{r.left, r.top, int32_t(w), int32_t(h)}
+                                          : VXRect{broken ? 0 : r.left, broken ? 0 : r.top, 0, 0},
+                                    1, 0));
         if (!layer) return kVXErrNoMemory; // the create call logged why
         if (image) VXLayerSetImage(layer, image);
         VXLayerSetBlend(layer, blendFromKey(r.blend));
@@ -838,9 +842,8 @@ private:
         if (maskUsable) {
             VXLayerCreateLayerMask2(layer, mask);
             VXMaskRef m = VXLayerGetLayerMask(layer);
-            if (!mask)
-                VXMaskSetBounds(m, VXRect{r.maskLeft, r.maskTop, int32_t(std::max<int64_t>(0, mw)),
-                                          int32_t(std::max<int64_t>(0, mh))});
+            // A mask without pixel data is all its default colour.
+            if (!mask) VXMaskSetBounds(m, VXRect{r.maskLeft, r.maskTop, 0, 0});
             VXMaskSetDefaultColor(m, r.maskDefault);
             VXMaskSetEnabled(m, (r.maskFlags & 0x02) == 0);
         }
