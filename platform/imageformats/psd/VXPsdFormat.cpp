@@ -182,18 +182,42 @@ uint64_t maxDecodedBytes(uint16_t compression, uint64_t payload) {
     }
 }
 
-// Decodes one channel plane of width x height samples (depth 8 or 16) from
-// `c`, which holds exactly the channel's data after its compression field
-// (`rleCounts` null; the row counts come first), or stands at the rows of the
-// composite (counts given). Writes big-endian samples into `plane`.
-bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height, int32_t depth, bool big,
-                 const std::vector<uint32_t>* rleCounts, size_t firstRow, std::vector<uint8_t>& plane) {
+// Copies one row of big-endian samples into plane `p` of an image's row `y`
+// (relative to the image's bounds), inverted for CMYK inks.
+void storeRow(VXImageRef image, int32_t p, int32_t y, const uint8_t* in, bool invert) {
+    const VXRect b = VXImageGetBounds(image);
+    const size_t colBytes = VXImageGetColBytes(image);
+    uint8_t* out = VXImageGetSamplePointer(image, b.x, b.y + y, p);
+    if (VXImageGetDepth(image) == 16) {
+        const uint16_t flip = invert ? 0xFFFF : 0;
+        for (int32_t x = 0; x < b.width; ++x, out += colBytes, in += 2)
+            *reinterpret_cast<uint16_t*>(out) = uint16_t(((in[0] << 8) | in[1]) ^ flip);
+    } else {
+        const uint8_t flip = invert ? 0xFF : 0;
+        for (int32_t x = 0; x < b.width; ++x, out += colBytes)
+            *out = uint8_t(in[x] ^ flip);
+    }
+}
+
+// Decodes one channel into plane `p` of `image` (whose bounds give the
+// width and height; depth 8 or 16) from `c`, which holds exactly the
+// channel's data after its compression field (`rleCounts` null; the row
+// counts come first), or stands at the rows of the composite (counts given).
+// Rows go straight into the image; only deflate needs the whole plane.
+bool decodeChannel(Cursor& c, uint16_t compression, bool big, const std::vector<uint32_t>* rleCounts,
+                   size_t firstRow, VXImageRef image, int32_t p, bool invert) {
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t width = b.width, height = b.height, depth = VXImageGetDepth(image);
     const size_t rowBytes = size_t(width) * size_t(depth / 8);
-    plane.assign(rowBytes * size_t(height), 0);
     if (width == 0 || height == 0) return true;
     switch (compression) {
     case 0:
-        return c.bytes(plane.data(), plane.size());
+        for (int32_t y = 0; y < height; ++y) {
+            if (!c.need(rowBytes)) return false;
+            storeRow(image, p, y, c.here(), invert);
+            c.skip(rowBytes);
+        }
+        return true;
     case 1: {
         std::vector<uint32_t> counts;
         if (!rleCounts) {
@@ -205,10 +229,12 @@ bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height,
         }
         const std::vector<uint32_t>& rows = rleCounts ? *rleCounts : counts;
         const size_t first = rleCounts ? firstRow : 0;
+        std::vector<uint8_t> row(rowBytes);
         for (int32_t y = 0; y < height; ++y) {
             const uint32_t n = rows[first + size_t(y)];
             if (!c.need(n)) return false;
-            if (!unpackBits(c.here(), n, plane.data() + size_t(y) * rowBytes, rowBytes)) return false;
+            if (!unpackBits(c.here(), n, row.data(), rowBytes)) return false;
+            storeRow(image, p, y, row.data(), invert);
             c.skip(n);
         }
         return true;
@@ -216,6 +242,7 @@ bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height,
     case 2:
     case 3: {
         // The channel's cursor ends where its data ends.
+        std::vector<uint8_t> plane(rowBytes * size_t(height));
         const size_t inSize = c.remaining();
         z_stream z{};
         if (inflateInit(&z) != Z_OK) return false;
@@ -229,9 +256,9 @@ bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height,
         if (rc != Z_STREAM_END && !(rc == Z_OK && complete) && !(rc == Z_BUF_ERROR && complete)) return false;
         if (!complete) return false;
         c.skip(inSize);
-        if (compression == 3) {
-            for (int32_t y = 0; y < height; ++y) {
-                uint8_t* row = plane.data() + size_t(y) * rowBytes;
+        for (int32_t y = 0; y < height; ++y) {
+            uint8_t* row = plane.data() + size_t(y) * rowBytes;
+            if (compression == 3) {
                 if (depth == 8) {
                     for (int32_t x = 1; x < width; ++x)
                         row[x] = uint8_t(row[x] + row[x - 1]);
@@ -244,30 +271,12 @@ bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height,
                     }
                 }
             }
+            storeRow(image, p, y, row, invert);
         }
         return true;
     }
     default:
         return false;
-    }
-}
-
-// Copies a big-endian plane into plane `p` of an image.
-void storePlane(VXImageRef image, int32_t p, const std::vector<uint8_t>& plane, bool invert) {
-    const VXRect b = VXImageGetBounds(image);
-    const bool sixteen = VXImageGetDepth(image) == 16;
-    const size_t colBytes = VXImageGetColBytes(image);
-    for (int32_t y = 0; y < b.height; ++y) {
-        uint8_t* out = VXImageGetSamplePointer(image, b.x, b.y + y, p);
-        const uint8_t* in = plane.data() + size_t(y) * size_t(b.width) * (sixteen ? 2 : 1);
-        for (int32_t x = 0; x < b.width; ++x, out += colBytes) {
-            if (sixteen) {
-                uint16_t v = uint16_t((in[2 * x] << 8) | in[2 * x + 1]);
-                *reinterpret_cast<uint16_t*>(out) = invert ? uint16_t(65535 - v) : v;
-            } else {
-                *out = invert ? uint8_t(255 - in[x]) : in[x];
-            }
-        }
     }
 }
 
@@ -806,24 +815,23 @@ private:
                 VXImageFill(mask, mDepth == 16 ? 65535 : 255);
             }
         }
-        std::vector<uint8_t> plane;
         for (size_t i = 0; i < r.channels.size(); ++i) {
             const ChannelInfo& ch = r.channels[i];
             Cursor& d = data[i];
             if (d.size() < 2) continue;
             const uint16_t compression = d.u16();
             VXImageRef target = nullptr;
-            int32_t planeIndex = 0, pw = 0, ph = 0;
+            int32_t planeIndex = 0;
             if (ch.id >= 0 && ch.id < colour && image)
-                target = image.get(), planeIndex = ch.id, pw = int32_t(w), ph = int32_t(h);
+                target = image.get(), planeIndex = ch.id;
             else if (ch.id == -1 && image)
-                target = image.get(), planeIndex = colour, pw = int32_t(w), ph = int32_t(h);
+                target = image.get(), planeIndex = colour;
             else if (ch.id == -2 && mask)
-                target = mask.get(), planeIndex = 0, pw = int32_t(mw), ph = int32_t(mh);
+                target = mask.get(), planeIndex = 0;
             if (!target) continue;
-            if (!decodePlane(d, compression, pw, ph, mDepth, mBig, nullptr, 0, plane))
+            if (!decodeChannel(d, compression, mBig, nullptr, 0, target, planeIndex,
+                               mColorSpace == kVXColorSpaceCMYK && ch.id >= 0))
                 return corrupt("bad channel data");
-            storePlane(target, planeIndex, plane, mColorSpace == kVXColorSpaceCMYK && ch.id >= 0);
         }
         // A layer without pixel data shows nothing: it keeps no size, so
         // nothing later allocates pixels the file never held.
@@ -898,13 +906,12 @@ private:
                 VXImageCreateWithParams2(VXRect{0, 0, mWidth, mHeight}, mDepth, planes, mColorSpace,
                                          alpha ? 1 : 0, kVXImageInterleaved, mComposite.out()))
             return err;
-        std::vector<uint8_t> plane;
         for (int32_t p = 0; p < planes; ++p) {
-            if (!decodePlane(c, compression, mWidth, mHeight, mDepth, mBig,
-                             compression == 1 ? &counts : nullptr, size_t(p) * size_t(mHeight), plane))
-                return corrupt("bad image data");
             // CMYK keeps its inks inverted; its transparency is stored as it is.
-            storePlane(mComposite, p, plane, mColorSpace == kVXColorSpaceCMYK && p < colour);
+            if (!decodeChannel(c, compression, mBig, compression == 1 ? &counts : nullptr,
+                               size_t(p) * size_t(mHeight), mComposite, p,
+                               mColorSpace == kVXColorSpaceCMYK && p < colour))
+                return corrupt("bad image data");
         }
         // The file keeps partly transparent colours mixed with white; the
         // document holds true colours, as its layers do.
