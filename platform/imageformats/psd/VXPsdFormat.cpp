@@ -199,85 +199,118 @@ void storeRow(VXImageRef image, int32_t p, int32_t y, const uint8_t* in, bool in
     }
 }
 
-// Decodes one channel into plane `p` of `image` (whose bounds give the
-// width and height; depth 8 or 16) from `c`, which holds exactly the
-// channel's data after its compression field (`rleCounts` null; the row
+// The rows of one channel, decoded one at a time: raw and PackBits rows come
+// straight from the data, deflate is inflated whole first. `c` holds exactly
+// the channel's data after its compression field (`rleCounts` null; the row
 // counts come first), or stands at the rows of the composite (counts given).
-// Rows go straight into the image; only deflate needs the whole plane.
-bool decodeChannel(Cursor& c, uint16_t compression, bool big, const std::vector<uint32_t>* rleCounts,
-                   size_t firstRow, VXImageRef image, int32_t p, bool invert) {
-    const VXRect b = VXImageGetBounds(image);
-    const int32_t width = b.width, height = b.height, depth = VXImageGetDepth(image);
-    const size_t rowBytes = size_t(width) * size_t(depth / 8);
-    if (width == 0 || height == 0) return true;
-    switch (compression) {
-    case 0:
-        for (int32_t y = 0; y < height; ++y) {
-            if (!c.need(rowBytes)) return false;
-            storeRow(image, p, y, c.here(), invert);
-            c.skip(rowBytes);
-        }
-        return true;
-    case 1: {
-        std::vector<uint32_t> counts;
-        if (!rleCounts) {
+class ChannelRows {
+public:
+    bool begin(Cursor& c, uint16_t compression, bool big, int32_t width, int32_t height, int32_t depth,
+               const std::vector<uint32_t>* rleCounts, size_t firstRow) {
+        mCursor = &c, mCompression = compression, mDepth = depth, mWidth = width;
+        mRowBytes = size_t(width) * size_t(depth / 8);
+        switch (compression) {
+        case 0:
+            return true;
+        case 1:
+            mRow.resize(mRowBytes);
+            if (rleCounts) {
+                mCounts = rleCounts;
+                mFirst = firstRow;
+                return true;
+            }
             if (!c.need(uint64_t(height) * (big ? 4 : 2))) return false;
-            counts.resize(size_t(height));
-            for (auto& n : counts)
+            mOwnCounts.resize(size_t(height));
+            for (auto& n : mOwnCounts)
                 n = big ? c.u32() : c.u16();
-            if (!c.ok()) return false;
+            return c.ok();
+        case 2:
+        case 3: {
+            mPlane.resize(mRowBytes * size_t(height));
+            const size_t inSize = c.remaining();
+            z_stream z{};
+            if (inflateInit(&z) != Z_OK) return false;
+            z.next_in = const_cast<Bytef*>(c.here());
+            z.avail_in = uInt(std::min<size_t>(inSize, UINT32_MAX));
+            z.next_out = mPlane.data();
+            z.avail_out = uInt(mPlane.size());
+            const int rc = inflate(&z, Z_FINISH);
+            const bool complete = z.avail_out == 0;
+            inflateEnd(&z);
+            if (!complete || (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR)) return false;
+            c.skip(inSize);
+            return true;
         }
-        const std::vector<uint32_t>& rows = rleCounts ? *rleCounts : counts;
-        const size_t first = rleCounts ? firstRow : 0;
-        std::vector<uint8_t> row(rowBytes);
-        for (int32_t y = 0; y < height; ++y) {
-            const uint32_t n = rows[first + size_t(y)];
-            if (!c.need(n)) return false;
-            if (!unpackBits(c.here(), n, row.data(), rowBytes)) return false;
-            storeRow(image, p, y, row.data(), invert);
-            c.skip(n);
+        default:
+            return false;
         }
-        return true;
     }
-    case 2:
-    case 3: {
-        // The channel's cursor ends where its data ends.
-        std::vector<uint8_t> plane(rowBytes * size_t(height));
-        const size_t inSize = c.remaining();
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) return false;
-        z.next_in = const_cast<Bytef*>(c.here());
-        z.avail_in = uInt(std::min<size_t>(inSize, UINT32_MAX));
-        z.next_out = plane.data();
-        z.avail_out = uInt(plane.size());
-        const int rc = inflate(&z, Z_FINISH);
-        const bool complete = z.avail_out == 0;
-        inflateEnd(&z);
-        if (rc != Z_STREAM_END && !(rc == Z_OK && complete) && !(rc == Z_BUF_ERROR && complete)) return false;
-        if (!complete) return false;
-        c.skip(inSize);
-        for (int32_t y = 0; y < height; ++y) {
-            uint8_t* row = plane.data() + size_t(y) * rowBytes;
-            if (compression == 3) {
-                if (depth == 8) {
-                    for (int32_t x = 1; x < width; ++x)
+
+    // The next row's big-endian samples, or null on corrupt data.
+    const uint8_t* next() {
+        Cursor& c = *mCursor;
+        const uint8_t* out = nullptr;
+        switch (mCompression) {
+        case 0:
+            if (!c.need(mRowBytes)) return nullptr;
+            out = c.here();
+            c.skip(mRowBytes);
+            break;
+        case 1: {
+            const uint32_t n = (mCounts ? *mCounts : mOwnCounts)[mFirst + mY];
+            if (!c.need(n) || !unpackBits(c.here(), n, mRow.data(), mRowBytes)) return nullptr;
+            c.skip(n);
+            out = mRow.data();
+            break;
+        }
+        default: {
+            uint8_t* row = mPlane.data() + mY * mRowBytes;
+            if (mCompression == 3) {
+                if (mDepth == 8) {
+                    for (int32_t x = 1; x < mWidth; ++x)
                         row[x] = uint8_t(row[x] + row[x - 1]);
                 } else {
                     uint16_t prev = uint16_t((row[0] << 8) | row[1]);
-                    for (int32_t x = 1; x < width; ++x) {
+                    for (int32_t x = 1; x < mWidth; ++x) {
                         uint16_t v = uint16_t(((row[2 * x] << 8) | row[2 * x + 1]) + prev);
                         row[2 * x] = uint8_t(v >> 8), row[2 * x + 1] = uint8_t(v);
                         prev = v;
                     }
                 }
             }
-            storeRow(image, p, y, row, invert);
+            out = row;
+            break;
         }
-        return true;
+        }
+        ++mY;
+        return out;
     }
-    default:
+
+private:
+    Cursor* mCursor = nullptr;
+    uint16_t mCompression = 0;
+    int32_t mDepth = 8, mWidth = 0;
+    size_t mRowBytes = 0, mFirst = 0, mY = 0;
+    const std::vector<uint32_t>* mCounts = nullptr; // the composite's shared table, or null for our own
+    std::vector<uint32_t> mOwnCounts;
+    std::vector<uint8_t> mRow, mPlane;
+};
+
+// Decodes one channel into plane `p` of `image` (whose bounds give the
+// width and height; depth 8 or 16).
+bool decodeChannel(Cursor& c, uint16_t compression, bool big, const std::vector<uint32_t>* rleCounts,
+                   size_t firstRow, VXImageRef image, int32_t p, bool invert) {
+    const VXRect b = VXImageGetBounds(image);
+    if (b.width == 0 || b.height == 0) return true;
+    ChannelRows rows;
+    if (!rows.begin(c, compression, big, b.width, b.height, VXImageGetDepth(image), rleCounts, firstRow))
         return false;
+    for (int32_t y = 0; y < b.height; ++y) {
+        const uint8_t* row = rows.next();
+        if (!row) return false;
+        storeRow(image, p, y, row, invert);
     }
+    return true;
 }
 
 // The colour a fully transparent pixel of the stored composite shows: the
@@ -769,8 +802,9 @@ private:
             if (!info.ok()) return corrupt("channel data beyond its section");
             const bool imagePlane = (ch.id >= 0 && ch.id < colour) || ch.id == -1;
             if (!broken && !group && imagePlane && w > 0 && h > 0) {
-                if (data.back().size() >= 2) anyPixels = true;
-                hasAlpha |= ch.id == -1;
+                // A channel without data leaves its plane as it starts: colour
+                // 0, transparency opaque.
+                if (data.back().size() >= 2) anyPixels = true, hasAlpha |= ch.id == -1;
                 if (data.back().size() >= 2 &&
                     !channelCanFill(data.back(), uint64_t(w) * uint64_t(h) * sampleBytes, int32_t(h)))
                     return corrupt("channel data too short for its layer");
@@ -782,7 +816,9 @@ private:
         }
         if (group) return kVXNoErr;
         if (broken) {
-            logCodecError(kVXErrFormatCorrupt, "PSD", "a layer with impossible bounds is read empty");
+            // Not a failure: the document opens, marked as not holding all of the file.
+            VXLogWithParams(kVXLogInfo, "VXImageFormat", 0,
+                            "PSD: a layer with impossible bounds is read empty");
             mStatus = kVXDocStatusUnsupportedElements;
             w = h = 0;
         }
@@ -797,7 +833,8 @@ private:
             if (!hasAlpha) VXImageFill(image, 255);
         }
         if (maskBroken) {
-            logCodecError(kVXErrFormatCorrupt, "PSD", "a layer mask with impossible bounds is left out");
+            VXLogWithParams(kVXLogInfo, "VXImageFormat", 0,
+                            "PSD: a layer mask with impossible bounds is left out");
             mStatus = kVXDocStatusUnsupportedElements;
         }
         const bool maskUsable = r.hasMask && !maskBroken;
@@ -815,24 +852,38 @@ private:
                 VXImageFill(mask, mDepth == 16 ? 65535 : 255);
             }
         }
+        // The image's channels are decoded a row of each at a time, so each
+        // row of the interleaved image is filled while it is in the cache;
+        // the mask has bounds of its own.
+        struct ImageChannel {
+            ChannelRows rows;
+            int32_t plane;
+            bool invert;
+        };
+        std::vector<ImageChannel> imageChannels;
+        imageChannels.reserve(r.channels.size());
         for (size_t i = 0; i < r.channels.size(); ++i) {
             const ChannelInfo& ch = r.channels[i];
             Cursor& d = data[i];
             if (d.size() < 2) continue;
             const uint16_t compression = d.u16();
-            VXImageRef target = nullptr;
-            int32_t planeIndex = 0;
-            if (ch.id >= 0 && ch.id < colour && image)
-                target = image.get(), planeIndex = ch.id;
-            else if (ch.id == -1 && image)
-                target = image.get(), planeIndex = colour;
-            else if (ch.id == -2 && mask)
-                target = mask.get(), planeIndex = 0;
-            if (!target) continue;
-            if (!decodeChannel(d, compression, mBig, nullptr, 0, target, planeIndex,
-                               mColorSpace == kVXColorSpaceCMYK && ch.id >= 0))
-                return corrupt("bad channel data");
+            if (ch.id == -2 && mask) {
+                if (!decodeChannel(d, compression, mBig, nullptr, 0, mask, 0, false))
+                    return corrupt("bad mask data");
+            } else if (image && ((ch.id >= 0 && ch.id < colour) || ch.id == -1)) {
+                imageChannels.push_back(ImageChannel{ChannelRows(), ch.id == -1 ? colour : ch.id,
+                                                     mColorSpace == kVXColorSpaceCMYK && ch.id >= 0});
+                if (!imageChannels.back().rows.begin(d, compression, mBig, int32_t(w), int32_t(h), mDepth,
+                                                     nullptr, 0))
+                    return corrupt("bad channel data");
+            }
         }
+        for (int32_t y = 0; y < int32_t(h) && !imageChannels.empty(); ++y)
+            for (ImageChannel& ic : imageChannels) {
+                const uint8_t* row = ic.rows.next();
+                if (!row) return corrupt("bad channel data");
+                storeRow(image, ic.plane, y, row, ic.invert);
+            }
         // A layer without pixel data shows nothing: it keeps no size, so
         // nothing later allocates pixels the file never held.
         VXLayerOwner layer(

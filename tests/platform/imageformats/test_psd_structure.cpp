@@ -210,6 +210,19 @@ TEST(PsdStructure, ImpossibleLayerBoundsGiveAnEmptyLayer) {
             expectSameLayer(VXDocGetLayerAtIndex(doc.get(), 2), VXDocGetLayerAtIndex(expected.get(), 2));
             EXPECT_EQ(VXDocGetStatus(doc.get()), kVXDocStatusUnsupportedElements);
         }
+        // A mask with impossible bounds is left out; its layer keeps its pixels.
+        std::vector<uint8_t> bad = good;
+        const size_t mask = m.records[1].maskLengthAt + 4;
+        putBE(bad, mask + 8, 4, uint32_t(int32_t(getBE(good, mask, 4)) - 3));
+        DocPtr doc = readBytesAsDoc(bad, kVXNoErr);
+        ASSERT_TRUE(doc);
+        VXLayerRef layer = VXDocGetLayerAtIndex(doc.get(), 1);
+        EXPECT_EQ(VXLayerGetLayerMask(layer), nullptr);
+        ASSERT_TRUE(VXLayerGetImage(layer));
+        EXPECT_EQ(
+            maxDifference(VXLayerGetImage(layer), VXLayerGetImage(VXDocGetLayerAtIndex(expected.get(), 1))),
+            0);
+        EXPECT_EQ(VXDocGetStatus(doc.get()), kVXDocStatusUnsupportedElements);
     }
 }
 
