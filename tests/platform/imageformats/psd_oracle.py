@@ -5,7 +5,9 @@ usage: psd_oracle.py <file> <composite output>
 
 Prints one line for the document and one per pixel layer, bottom up, with
 tab-separated fields; writes the stored composite as raw samples (8 bits, or
-16 bits little-endian), interleaved, to the output path.
+16 bits little-endian), interleaved, to the output path, and the pixels of
+the mask of the n-th pixel layer (8 bits, the mask's bounds) to
+"<output>.mask<n>".
 
   doc     width height depth mode channels composite-planes
   layer   name(hex of UTF-8) left top right bottom visible opacity blend-key
@@ -59,9 +61,11 @@ def main():
     samples = np.clip(np.rint(image * maximum), 0, maximum)
     samples.astype('<u2' if psd.depth == 16 else 'u1').tofile(out)
     print('doc', psd.width, psd.height, psd.depth, int(psd.color_mode), psd.channels, planes, sep='\t')
+    index = -1
     for layer in psd.descendants():
         if layer.is_group():
             continue
+        index += 1
         visible, opacity = effective(layer)
         left, top, right, bottom = layer.bbox
         fields = ['layer', layer.name.split('\x00')[0].encode('utf-8').hex() or '-', left, top, right, bottom,
@@ -70,6 +74,10 @@ def main():
         if mask is not None:
             fields += [1, mask.left, mask.top, mask.right, mask.bottom, mask.background_color,
                        int(mask.disabled)]
+            # The mask's pixels, 8 bits whatever the depth, beside the composite.
+            pixels = mask.topil()
+            if pixels is not None:
+                np.asarray(pixels.convert('L'), dtype=np.uint8).tofile('%s.mask%d' % (out, index))
         else:
             fields += [0, 0, 0, 0, 0, 0, 0]
         print(*fields, sep='\t')

@@ -22,6 +22,7 @@ struct OracleLayer {
     bool hasMask = false;
     int maskLeft = 0, maskTop = 0, maskRight = 0, maskBottom = 0, maskDefault = 0;
     bool maskDisabled = false;
+    std::vector<uint8_t> maskPixels; // 8 bits over the mask's bounds, when the oracle wrote them
 };
 
 struct Oracle {
@@ -78,6 +79,9 @@ Oracle askOracle(const std::string& path) {
             o.layers.push_back(l);
         }
     }
+    for (size_t i = 0; i < o.layers.size(); ++i)
+        if (o.layers[i].hasMask && std::filesystem::exists(raw + ".mask" + std::to_string(i)))
+            o.layers[i].maskPixels = readBytes(raw + ".mask" + std::to_string(i));
     o.composite = readBytes(raw);
     o.ok = o.width > 0 && o.composite.size() ==
                               size_t(o.width) * size_t(o.height) * size_t(o.planes) * (o.depth == 16 ? 2 : 1);
@@ -194,6 +198,19 @@ TEST_P(PsdFromApps, ReadsAsAnIndependentReaderDoes) {
                                            want.maskBottom - want.maskTop}));
             EXPECT_EQ(VXMaskGetDefaultColor(mask), want.maskDefault);
             EXPECT_EQ(VXMaskGetEnabled(mask), !want.maskDisabled);
+            const int mw = want.maskRight - want.maskLeft, mh = want.maskBottom - want.maskTop;
+            VXImageRef pixels = VXMaskGetImage(mask);
+            ASSERT_EQ(want.maskPixels.size(), size_t(mw) * size_t(mh));
+            ASSERT_TRUE(pixels || mw * mh == 0);
+            int worst = 0;
+            for (int y = 0; y < mh; ++y)
+                for (int x = 0; x < mw; ++x) {
+                    uint32_t v = sampleAt(pixels, want.maskLeft + x, want.maskTop + y, 0);
+                    if (VXImageGetDepth(pixels) == 16) v = (v + 128) / 257;
+                    worst = std::max(
+                        worst, std::abs(int(v) - int(want.maskPixels[size_t(y) * size_t(mw) + size_t(x)])));
+                }
+            EXPECT_LE(worst, 1) << "mask pixels";
         }
     }
     expectSameComposite(VXDocGetCompositeImage(doc.get()), o, param.file, param.partlyTransparent);
