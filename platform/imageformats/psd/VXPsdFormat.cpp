@@ -6,9 +6,13 @@
 // transparency and layer masks (position, default colour, disabled flag);
 // layers of 16-bit files kept in the "Lr16" block; the merged composite;
 // the ICC profile, resolution, EXIF, IPTC and XMP resources. Raw, RLE, ZIP
-// and ZIP-with-prediction channel data. Groups, text, smart objects and
-// adjustment layers keep their pixels and mark the document's status as
-// holding elements that could not be read.
+// and ZIP-with-prediction channel data. Our layer list is flat: the layers
+// of groups and artboards are kept with the group's visibility and opacity
+// folded in. Groups, artboards, text, smart objects, adjustment layers and
+// layers whose records cannot be used keep what pixels they have and mark
+// the document's status as holding elements that could not be read. The
+// composite is stored mixed with white where partly transparent; it is read
+// back to true colours.
 //
 // Written: the layers (RLE channels with transparency and masks), a merged
 // composite, the resources above and the target layer. PSD takes up to 30000
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -66,9 +71,14 @@ int32_t colourPlanes(int32_t cs) {
 
 // ---------------------------------------------------------------------------
 // Reading: a bounded big-endian cursor; every read checks the remaining bytes.
+// A section of the file (resources, the layer section, one layer record, one
+// channel) is read through a cursor of its own (`sub`), so a length found
+// inside a section is checked against what remains of that section and no
+// read can run past its end into the next one.
 
 class Cursor {
 public:
+    Cursor() = default;
     Cursor(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
     bool ok() const { return mOk; }
     size_t pos() const { return mPos; }
@@ -104,23 +114,31 @@ public:
     void skip(uint64_t n) {
         if (need(n)) mPos += size_t(n);
     }
-    void seek(size_t p) {
-        if (p > mSize)
-            mOk = false;
-        else
-            mPos = p;
-    }
+    // Skips up to `n` bytes: padding that a writer may leave out at the end of a section.
+    void skipPadding(uint64_t n) { mPos += size_t(std::min<uint64_t>(n, remaining())); }
     bool bytes(void* out, size_t n) {
         if (!need(n)) return false;
         std::memcpy(out, mData + mPos, n);
         mPos += n;
         return true;
     }
+    // The next `n` bytes as a cursor of their own; this cursor moves past
+    // them. A section longer than what remains fails this cursor.
+    Cursor sub(uint64_t n) {
+        if (!need(n)) return Cursor(mData, 0).failed();
+        Cursor s(mData + mPos, size_t(n));
+        mPos += size_t(n);
+        return s;
+    }
     void fail() { mOk = false; }
 
 private:
-    const uint8_t* mData;
-    size_t mSize;
+    Cursor failed() {
+        mOk = false;
+        return *this;
+    }
+    const uint8_t* mData = nullptr;
+    size_t mSize = 0;
     size_t mPos = 0;
     bool mOk = true;
 };
@@ -146,91 +164,209 @@ bool unpackBits(const uint8_t* in, size_t inSize, uint8_t* out, size_t outSize) 
     return true;
 }
 
-// Decodes one channel plane of width x height samples (depth 8 or 16) from
-// `c`, which stands at the compression field for layer channels (`rleCounts`
-// null) or at the row data of the composite (counts given). Writes big-endian
-// samples into `plane` (width * height * bytes).
-bool decodePlane(Cursor& c, uint16_t compression, int32_t width, int32_t height, int32_t depth, bool big,
-                 size_t dataEnd, const std::vector<uint32_t>* rleCounts, size_t firstRow,
-                 std::vector<uint8_t>& plane) {
-    const size_t rowBytes = size_t(width) * size_t(depth / 8);
-    plane.assign(rowBytes * size_t(height), 0);
-    if (width == 0 || height == 0) return true;
+// The most bytes `payload` bytes of channel data in `compression` can decode
+// to: PackBits turns two bytes into at most 128, deflate at most about 1032
+// times its input. Lets a reader refuse a plane before allocating it when the
+// data could never fill it.
+uint64_t maxDecodedBytes(uint16_t compression, uint64_t payload) {
     switch (compression) {
     case 0:
-        return c.bytes(plane.data(), plane.size());
-    case 1: {
-        std::vector<uint32_t> counts;
-        if (!rleCounts) {
-            counts.resize(size_t(height));
-            for (auto& n : counts)
-                n = big ? c.u32() : c.u16();
-            if (!c.ok()) return false;
-        }
-        const std::vector<uint32_t>& rows = rleCounts ? *rleCounts : counts;
-        const size_t first = rleCounts ? firstRow : 0;
-        for (int32_t y = 0; y < height; ++y) {
-            const uint32_t n = rows[first + size_t(y)];
-            if (!c.need(n)) return false;
-            if (!unpackBits(c.here(), n, plane.data() + size_t(y) * rowBytes, rowBytes)) return false;
-            c.skip(n);
-        }
-        return true;
-    }
+        return payload;
+    case 1:
+        return payload * 64;
     case 2:
-    case 3: {
-        if (dataEnd < c.pos() || dataEnd > c.size()) return false;
-        const size_t inSize = dataEnd - c.pos();
-        uLongf outSize = uLongf(plane.size());
-        z_stream z{};
-        if (inflateInit(&z) != Z_OK) return false;
-        z.next_in = const_cast<Bytef*>(c.here());
-        z.avail_in = uInt(std::min<size_t>(inSize, UINT32_MAX));
-        z.next_out = plane.data();
-        z.avail_out = uInt(outSize);
-        const int rc = inflate(&z, Z_FINISH);
-        const bool complete = z.avail_out == 0;
-        inflateEnd(&z);
-        if (rc != Z_STREAM_END && !(rc == Z_OK && complete) && !(rc == Z_BUF_ERROR && complete)) return false;
-        c.skip(inSize);
-        if (compression == 3) {
-            for (int32_t y = 0; y < height; ++y) {
-                uint8_t* row = plane.data() + size_t(y) * rowBytes;
-                if (depth == 8) {
-                    for (int32_t x = 1; x < width; ++x)
+    case 3:
+        return payload * 1032 + 64;
+    default:
+        return 0;
+    }
+}
+
+// Copies one row of big-endian samples into plane `p` of an image's row `y`
+// (relative to the image's bounds), inverted for CMYK inks.
+void storeRow(VXImageRef image, int32_t p, int32_t y, const uint8_t* in, bool invert) {
+    const VXRect b = VXImageGetBounds(image);
+    const size_t colBytes = VXImageGetColBytes(image);
+    uint8_t* out = VXImageGetSamplePointer(image, b.x, b.y + y, p);
+    if (VXImageGetDepth(image) == 16) {
+        const uint16_t flip = invert ? 0xFFFF : 0;
+        for (int32_t x = 0; x < b.width; ++x, out += colBytes, in += 2)
+            *reinterpret_cast<uint16_t*>(out) = uint16_t(((in[0] << 8) | in[1]) ^ flip);
+    } else {
+        const uint8_t flip = invert ? 0xFF : 0;
+        for (int32_t x = 0; x < b.width; ++x, out += colBytes)
+            *out = uint8_t(in[x] ^ flip);
+    }
+}
+
+// The rows of one channel, decoded one at a time: raw and PackBits rows come
+// straight from the data, deflate is inflated whole first. `c` holds exactly
+// the channel's data after its compression field (`rleCounts` null; the row
+// counts come first), or stands at the rows of the composite (counts given).
+class ChannelRows {
+public:
+    bool begin(Cursor& c, uint16_t compression, bool big, int32_t width, int32_t height, int32_t depth,
+               const std::vector<uint32_t>* rleCounts, size_t firstRow) {
+        mCursor = &c, mCompression = compression, mDepth = depth, mWidth = width;
+        mRowBytes = size_t(width) * size_t(depth / 8);
+        switch (compression) {
+        case 0:
+            return true;
+        case 1:
+            mRow.resize(mRowBytes);
+            if (rleCounts) {
+                mCounts = rleCounts;
+                mFirst = firstRow;
+                return true;
+            }
+            if (!c.need(uint64_t(height) * (big ? 4 : 2))) return false;
+            mOwnCounts.resize(size_t(height));
+            for (auto& n : mOwnCounts)
+                n = big ? c.u32() : c.u16();
+            return c.ok();
+        case 2:
+        case 3: {
+            mPlane.resize(mRowBytes * size_t(height));
+            const size_t inSize = c.remaining();
+            z_stream z{};
+            if (inflateInit(&z) != Z_OK) return false;
+            z.next_in = const_cast<Bytef*>(c.here());
+            z.avail_in = uInt(std::min<size_t>(inSize, UINT32_MAX));
+            z.next_out = mPlane.data();
+            z.avail_out = uInt(mPlane.size());
+            const int rc = inflate(&z, Z_FINISH);
+            const bool complete = z.avail_out == 0;
+            inflateEnd(&z);
+            if (!complete || (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR)) return false;
+            c.skip(inSize);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // The next row's big-endian samples, or null on corrupt data.
+    const uint8_t* next() {
+        Cursor& c = *mCursor;
+        const uint8_t* out = nullptr;
+        switch (mCompression) {
+        case 0:
+            if (!c.need(mRowBytes)) return nullptr;
+            out = c.here();
+            c.skip(mRowBytes);
+            break;
+        case 1: {
+            const uint32_t n = (mCounts ? *mCounts : mOwnCounts)[mFirst + mY];
+            if (!c.need(n) || !unpackBits(c.here(), n, mRow.data(), mRowBytes)) return nullptr;
+            c.skip(n);
+            out = mRow.data();
+            break;
+        }
+        default: {
+            uint8_t* row = mPlane.data() + mY * mRowBytes;
+            if (mCompression == 3) {
+                if (mDepth == 8) {
+                    for (int32_t x = 1; x < mWidth; ++x)
                         row[x] = uint8_t(row[x] + row[x - 1]);
                 } else {
                     uint16_t prev = uint16_t((row[0] << 8) | row[1]);
-                    for (int32_t x = 1; x < width; ++x) {
+                    for (int32_t x = 1; x < mWidth; ++x) {
                         uint16_t v = uint16_t(((row[2 * x] << 8) | row[2 * x + 1]) + prev);
                         row[2 * x] = uint8_t(v >> 8), row[2 * x + 1] = uint8_t(v);
                         prev = v;
                     }
                 }
             }
+            out = row;
+            break;
         }
-        return true;
+        }
+        ++mY;
+        return out;
     }
-    default:
+
+private:
+    Cursor* mCursor = nullptr;
+    uint16_t mCompression = 0;
+    int32_t mDepth = 8, mWidth = 0;
+    size_t mRowBytes = 0, mFirst = 0, mY = 0;
+    const std::vector<uint32_t>* mCounts = nullptr; // the composite's shared table, or null for our own
+    std::vector<uint32_t> mOwnCounts;
+    std::vector<uint8_t> mRow, mPlane;
+};
+
+// Decodes one channel into plane `p` of `image` (whose bounds give the
+// width and height; depth 8 or 16).
+bool decodeChannel(Cursor& c, uint16_t compression, bool big, const std::vector<uint32_t>* rleCounts,
+                   size_t firstRow, VXImageRef image, int32_t p, bool invert) {
+    const VXRect b = VXImageGetBounds(image);
+    if (b.width == 0 || b.height == 0) return true;
+    ChannelRows rows;
+    if (!rows.begin(c, compression, big, b.width, b.height, VXImageGetDepth(image), rleCounts, firstRow))
         return false;
+    for (int32_t y = 0; y < b.height; ++y) {
+        const uint8_t* row = rows.next();
+        if (!row) return false;
+        storeRow(image, p, y, row, invert);
+    }
+    return true;
+}
+
+// The colour a fully transparent pixel of the stored composite shows: the
+// file keeps partly transparent colours mixed with white. In our samples
+// (CMYK already turned into ink amounts) white is the maximum of grey and RGB,
+// no ink in CMYK, and full lightness with neutral a and b in Lab.
+uint32_t matteValue(int32_t colorSpace, int32_t plane, uint32_t max) {
+    switch (colorSpace) {
+    case kVXColorSpaceCMYK:
+        return 0;
+    case kVXColorSpaceLab:
+        return plane == 0 ? max : (max + 1) / 2;
+    default:
+        return max;
     }
 }
 
-// Copies a big-endian plane into plane `p` of an image.
-void storePlane(VXImageRef image, int32_t p, const std::vector<uint8_t>& plane, bool invert) {
+// Mixes the colour planes of a transparent image with the matte (`toMatte`)
+// or takes the matte out again: stored = colour * a + matte * (1 - a).
+// Fully transparent pixels are the matte itself in the file and read back
+// as 0: they show nothing.
+template <typename T>
+void matteSamples(T* px, int32_t colour, int32_t colorSpace, uint32_t max, bool toMatte) {
+    const uint32_t a = px[colour];
+    if (a >= max) return;
+    for (int32_t p = 0; p < colour; ++p) {
+        const int64_t m = matteValue(colorSpace, p, max);
+        const int64_t v = px[p];
+        int64_t out;
+        if (toMatte) {
+            out = (v * a + m * (max - a) + max / 2) / max;
+        } else if (a == 0) {
+            out = 0;
+        } else {
+            // (stored - matte * (1 - a)) / a, rounded to the nearest level.
+            const int64_t num = (v - m) * int64_t(max) + m * int64_t(a);
+            out = num >= 0 ? (2 * num + a) / (2 * int64_t(a)) : -((-2 * num + a) / (2 * int64_t(a)));
+        }
+        px[p] = T(std::clamp<int64_t>(out, 0, max));
+    }
+}
+
+void matteImage(VXImageRef image, bool toMatte) {
+    if (!image || !VXImageGetTransparency(image)) return;
     const VXRect b = VXImageGetBounds(image);
+    const int32_t colour = VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
+    const int32_t cs = VXImageGetColorSpaceType(image);
     const bool sixteen = VXImageGetDepth(image) == 16;
-    const size_t colBytes = VXImageGetColBytes(image);
-    for (int32_t y = 0; y < b.height; ++y) {
-        uint8_t* out = VXImageGetSamplePointer(image, b.x, b.y + y, p);
-        const uint8_t* in = plane.data() + size_t(y) * size_t(b.width) * (sixteen ? 2 : 1);
-        for (int32_t x = 0; x < b.width; ++x, out += colBytes) {
-            if (sixteen) {
-                uint16_t v = uint16_t((in[2 * x] << 8) | in[2 * x + 1]);
-                *reinterpret_cast<uint16_t*>(out) = invert ? uint16_t(65535 - v) : v;
-            } else {
-                *out = invert ? uint8_t(255 - in[x]) : in[x];
-            }
+    for (int32_t y = b.y; y < b.y + b.height; ++y) {
+        uint8_t* px = VXImageGetSamplePointer(image, b.x, y, 0);
+        const size_t colBytes = VXImageGetColBytes(image);
+        for (int32_t x = 0; x < b.width; ++x, px += colBytes) {
+            if (sixteen)
+                matteSamples(reinterpret_cast<uint16_t*>(px), colour, cs, 65535, toMatte);
+            else
+                matteSamples(px, colour, cs, 255, toMatte);
         }
     }
 }
@@ -239,6 +375,9 @@ struct ChannelInfo {
     int16_t id;
     uint64_t length;
 };
+
+// Kinds of layer records a group or artboard leaves in the flat list.
+enum class Section { None, GroupStart, GroupEnd };
 
 struct LayerRecord {
     int32_t top, left, bottom, right;
@@ -249,9 +388,15 @@ struct LayerRecord {
     uint8_t maskDefault = 0, maskFlags = 0;
     bool hasMask = false;
     std::string name;
-    bool divider = false;     // a group's start or end: no pixels of its own
-    bool unsupported = false; // text, smart object, adjustment
+    // A group is stored as the records of its layers between a closing
+    // divider (below, GroupEnd) and the group's own record (above,
+    // GroupStart, which holds the group's name, visibility and opacity).
+    Section section = Section::None;
+    bool unsupported = false; // text, smart object, adjustment, artboard
     int32_t layerID = 0;
+    // Folded in from the groups holding the layer.
+    bool hiddenByGroup = false;
+    uint32_t groupOpacity = 255;
 };
 
 const char* const kLongKeys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
@@ -262,10 +407,10 @@ bool isLongKey(const char* key) {
     return false;
 }
 
-const char* const kUnsupportedKeys[] = {"TySh", "tySh", "SoLd", "PlLd", "SoLE", "levl", "curv",
-                                        "brit", "blnc", "hue2", "hue ", "selc", "mixr", "grdm",
-                                        "thrs", "post", "nvrt", "vibA", "expA", "phfl", "clrL",
-                                        "blwh", "GdFl", "SoCo", "PtFl", "vmsk", "vsms"};
+const char* const kUnsupportedKeys[] = {"TySh", "tySh", "SoLd", "PlLd", "SoLE", "levl", "curv", "brit",
+                                        "blnc", "hue2", "hue ", "selc", "mixr", "grdm", "thrs", "post",
+                                        "nvrt", "vibA", "expA", "phfl", "clrL", "blwh", "GdFl", "SoCo",
+                                        "PtFl", "vmsk", "vsms", "artb", "artd", "abdd"};
 
 std::string utf16beToUtf8(const uint8_t* p, uint32_t count) {
     std::string out;
@@ -320,25 +465,25 @@ public:
 
     VXResult read(VXDocRef* outDoc) {
         if (VXResult err = readHeader()) return err;
-        // Colour mode data.
-        c.skip(c.u32());
+        // Colour mode data (the palette of indexed files, which are not read).
+        const uint32_t modeLength = c.u32();
+        if (!c.ok() || modeLength > c.remaining()) return corrupt("colour mode data beyond the end");
+        c.skip(modeLength);
         if (VXResult err = readResources()) return err;
         // Layer and mask information.
         const uint64_t layerSectionLength = c.length(mBig);
-        const size_t layerSectionStart = c.pos();
         if (!c.ok() || layerSectionLength > c.remaining()) return corrupt("layer section beyond the end");
-        const size_t layerSectionEnd = layerSectionStart + size_t(layerSectionLength);
+        Cursor section = c.sub(layerSectionLength);
         if (!mOptions.compositeOnly && layerSectionLength > 0) {
-            if (VXResult err = readLayerSection(layerSectionEnd)) return err;
+            if (VXResult err = readLayerSection(section)) return err;
         } else if (layerSectionLength > 0) {
             // Only the sign of the layer count: it says whether the composite has transparency.
-            const uint64_t infoLength = c.length(mBig);
-            if (infoLength > 0) {
+            const uint64_t infoLength = section.length(mBig);
+            if (section.ok() && infoLength >= 2 && infoLength <= section.remaining()) {
                 mHadLayerInfo = true;
-                mLayerCountNegative = c.i16() < 0;
+                mLayerCountNegative = section.i16() < 0;
             }
         }
-        c.seek(layerSectionEnd);
         // The merged composite.
         const bool wantComposite = mOptions.compositeOnly || mOptions.alwaysLoadComposite || mLayers.empty();
         if (wantComposite) {
@@ -399,17 +544,19 @@ private:
     VXResult readResources() {
         const uint32_t length = c.u32();
         if (!c.ok() || length > c.remaining()) return corrupt("resources beyond the end");
-        const size_t end = c.pos() + length;
+        Cursor r = c.sub(length);
         VXMetaDataCreate(mMetaData.out());
-        while (c.ok() && c.pos() + 12 <= end) {
+        while (r.ok() && r.remaining() >= 12) {
             char sig[4] = {};
-            c.bytes(sig, 4);
-            const uint16_t id = c.u16();
-            const uint8_t nameLength = c.u8();
-            c.skip(nameLength + ((nameLength + 1) % 2));
-            const uint32_t size = c.u32();
-            if (!c.ok() || size > end - std::min(end, c.pos())) return corrupt("resource beyond the end");
-            const uint8_t* p = c.here();
+            r.bytes(sig, 4);
+            const uint16_t id = r.u16();
+            const uint8_t nameLength = r.u8();
+            r.skip(nameLength + ((nameLength + 1) % 2));
+            const uint32_t size = r.u32();
+            if (!r.ok() || size > r.remaining()) return corrupt("resource beyond its section");
+            Cursor res = r.sub(size);
+            r.skipPadding(size % 2);
+            const uint8_t* p = res.here();
             switch (id) {
             case 1039:
                 mProfile.reset(profileFromICC(p, size));
@@ -441,195 +588,321 @@ private:
             default:
                 break;
             }
-            c.skip(size + (size % 2));
         }
-        c.seek(end);
         deriveNamedValues(mMetaData);
-        return c.ok() ? kVXNoErr : corrupt("bad resources");
+        return r.ok() ? kVXNoErr : corrupt("bad resources");
     }
 
-    VXResult readLayerSection(size_t sectionEnd) {
-        const uint64_t infoLength = c.length(mBig);
-        if (!c.ok() || infoLength > sectionEnd - std::min(sectionEnd, c.pos()))
-            return corrupt("layer info beyond its section");
-        const size_t infoEnd = c.pos() + size_t(infoLength);
+    // The layer and mask section: the layer info, then (when the section
+    // goes on) the global layer mask and tagged blocks. Some writers end
+    // the section right after the layer info.
+    VXResult readLayerSection(Cursor& s) {
+        const uint64_t infoLength = s.length(mBig);
+        if (!s.ok() || infoLength > s.remaining()) return corrupt("layer info beyond its section");
+        Cursor info = s.sub(infoLength);
         if (infoLength > 0) {
-            if (VXResult err = readLayerInfo(infoEnd)) return err;
-            c.seek(infoEnd);
+            if (VXResult err = readLayerInfo(info)) return err;
         }
-        // Global layer mask info, then tagged blocks: 16-bit files keep their layers in "Lr16".
-        const uint32_t maskLength = c.u32();
-        if (!c.ok()) return kVXNoErr;
-        c.skip(maskLength);
-        while (c.ok() && c.pos() + 12 <= sectionEnd) {
+        if (s.remaining() >= 4) {
+            const uint32_t maskLength = s.u32();
+            if (maskLength > s.remaining()) return corrupt("global layer mask beyond its section");
+            s.skip(maskLength);
+        }
+        // Tagged blocks: 16-bit files keep their layers in "Lr16". A block
+        // is padded to a multiple of 4; the padding of the last may be left out.
+        while (s.ok() && s.remaining() >= 12) {
             char sig[4] = {}, key[4] = {};
-            c.bytes(sig, 4);
-            c.bytes(key, 4);
+            s.bytes(sig, 4);
+            s.bytes(key, 4);
             if (std::memcmp(sig, "8BIM", 4) != 0 && std::memcmp(sig, "8B64", 4) != 0) break;
-            const uint64_t length = (mBig && isLongKey(key)) ? c.u64() : c.u32();
-            if (!c.ok() || length > sectionEnd - std::min(sectionEnd, c.pos())) break;
-            const size_t blockEnd = c.pos() + size_t(length);
+            const uint64_t length = (mBig && isLongKey(key)) ? s.u64() : s.u32();
+            if (!s.ok() || length > s.remaining()) return corrupt("tagged block beyond its section");
+            Cursor block = s.sub(length);
+            s.skipPadding((4 - length % 4) % 4);
             if ((std::memcmp(key, "Lr16", 4) == 0 || std::memcmp(key, "Lr32", 4) == 0) && mLayers.empty()) {
                 if (std::memcmp(key, "Lr32", 4) == 0)
                     return logCodecError(kVXErrUnsupportedDepth, "PSD", "32-bit layers");
-                if (VXResult err = readLayerInfo(blockEnd)) return err;
+                if (length > 0) {
+                    if (VXResult err = readLayerInfo(block)) return err;
+                }
             }
-            c.seek(blockEnd);
         }
         return kVXNoErr;
     }
 
-    VXResult readLayerInfo(size_t end) {
-        int16_t count = c.i16();
-        mHadLayerInfo = true;
-        mLayerCountNegative = count < 0;
-        if (count < 0) count = int16_t(-count);
-        std::vector<LayerRecord> records(static_cast<size_t>(count));
-        for (auto& r : records) {
-            r.top = c.i32(), r.left = c.i32(), r.bottom = c.i32(), r.right = c.i32();
-            const uint16_t channels = c.u16();
-            if (!c.ok() || channels > 56) return corrupt("bad layer record");
-            for (uint16_t i = 0; i < channels; ++i) {
-                ChannelInfo ch;
-                ch.id = c.i16();
-                ch.length = c.length(mBig);
-                r.channels.push_back(ch);
-            }
-            char sig[4] = {};
-            c.bytes(sig, 4);
-            c.bytes(r.blend, 4);
-            r.opacity = c.u8(), r.clipping = c.u8(), r.flags = c.u8();
-            c.skip(1);
-            const uint32_t extraLength = c.u32();
-            if (!c.ok() || std::memcmp(sig, "8BIM", 4) != 0 || extraLength > end - std::min(end, c.pos()))
-                return corrupt("bad layer record");
-            const size_t extraEnd = c.pos() + extraLength;
-            const uint32_t maskLength = c.u32();
-            const size_t maskEnd = c.pos() + maskLength;
-            if (maskLength >= 18) {
-                r.maskTop = c.i32(), r.maskLeft = c.i32(), r.maskBottom = c.i32(), r.maskRight = c.i32();
-                r.maskDefault = c.u8(), r.maskFlags = c.u8();
-                r.hasMask = true;
-            }
-            c.seek(maskEnd);
-            c.skip(c.u32()); // blending ranges
-            const uint8_t nameLength = c.u8();
-            std::string name(reinterpret_cast<const char*>(c.here()),
-                             std::min<size_t>(nameLength, c.remaining()));
-            c.skip(nameLength);
-            r.name = name;
-            // Pascal string padded to a multiple of 4 (length byte included).
-            c.skip((4 - ((nameLength + 1) % 4)) % 4);
-            while (c.ok() && c.pos() + 12 <= extraEnd) {
-                char bsig[4] = {}, key[4] = {};
-                c.bytes(bsig, 4);
-                c.bytes(key, 4);
-                const uint64_t length = (mBig && isLongKey(key)) ? c.u64() : c.u32();
-                if (!c.ok() || length > extraEnd - std::min(extraEnd, c.pos())) break;
-                const size_t blockEnd = c.pos() + size_t(length);
-                if (std::memcmp(key, "luni", 4) == 0 && length >= 4) {
-                    const uint32_t n = c.u32();
-                    if (c.need(uint64_t(n) * 2)) r.name = utf16beToUtf8(c.here(), n);
-                } else if (std::memcmp(key, "lsct", 4) == 0 || std::memcmp(key, "lsdk", 4) == 0) {
-                    const uint32_t type = c.u32();
-                    if (type >= 1 && type <= 3) r.divider = true;
-                } else if (std::memcmp(key, "lyid", 4) == 0) {
-                    r.layerID = int32_t(c.u32());
-                } else {
-                    for (const char* k : kUnsupportedKeys)
-                        if (std::memcmp(k, key, 4) == 0) r.unsupported = true;
-                }
-                c.seek(blockEnd);
-            }
-            c.seek(extraEnd);
-            if (!c.ok()) return corrupt("layer record beyond its section");
+    // One layer record, read through the cursor of the layer info.
+    VXResult readRecord(Cursor& info, LayerRecord& r) {
+        r.top = info.i32(), r.left = info.i32(), r.bottom = info.i32(), r.right = info.i32();
+        const uint16_t channels = info.u16();
+        if (!info.ok() || channels > 56) return corrupt("bad layer record");
+        if (uint64_t(channels) * (mBig ? 10 : 6) > info.remaining())
+            return corrupt("layer record beyond its section");
+        for (uint16_t i = 0; i < channels; ++i) {
+            ChannelInfo ch;
+            ch.id = info.i16();
+            ch.length = info.length(mBig);
+            r.channels.push_back(ch);
         }
+        char sig[4] = {};
+        info.bytes(sig, 4);
+        info.bytes(r.blend, 4);
+        r.opacity = info.u8(), r.clipping = info.u8(), r.flags = info.u8();
+        info.skip(1);
+        const uint32_t extraLength = info.u32();
+        if (!info.ok() || extraLength > info.remaining()) return corrupt("layer record beyond its section");
+        if (std::memcmp(sig, "8BIM", 4) != 0) return corrupt("bad layer record");
+        Cursor extra = info.sub(extraLength);
+        // The mask and the blending ranges: each a length and its data.
+        const uint32_t maskLength = extra.u32();
+        if (!extra.ok() || maskLength > extra.remaining()) return corrupt("layer mask beyond its record");
+        Cursor mask = extra.sub(maskLength);
+        if (maskLength >= 18) {
+            r.maskTop = mask.i32(), r.maskLeft = mask.i32(), r.maskBottom = mask.i32(),
+            r.maskRight = mask.i32();
+            r.maskDefault = mask.u8(), r.maskFlags = mask.u8();
+            r.hasMask = true;
+        }
+        const uint32_t rangesLength = extra.u32();
+        if (!extra.ok() || rangesLength > extra.remaining())
+            return corrupt("blending ranges beyond their record");
+        extra.skip(rangesLength);
+        // Pascal string padded to a multiple of 4 (length byte included).
+        const uint8_t nameLength = extra.u8();
+        if (!extra.ok() || nameLength > extra.remaining()) return corrupt("layer name beyond its record");
+        r.name.assign(reinterpret_cast<const char*>(extra.here()), nameLength);
+        extra.skip(nameLength);
+        extra.skipPadding((4 - ((nameLength + 1) % 4)) % 4);
+        // Tagged blocks of the layer. A block that does not fit what is left
+        // of the record ends them; the record's own end is known, so the
+        // layers after it still read.
+        while (extra.ok() && extra.remaining() >= 12) {
+            char bsig[4] = {}, key[4] = {};
+            extra.bytes(bsig, 4);
+            extra.bytes(key, 4);
+            if (std::memcmp(bsig, "8BIM", 4) != 0 && std::memcmp(bsig, "8B64", 4) != 0) break;
+            const uint64_t length = (mBig && isLongKey(key)) ? extra.u64() : extra.u32();
+            if (!extra.ok() || length > extra.remaining()) {
+                r.unsupported = true;
+                break;
+            }
+            Cursor block = extra.sub(length);
+            if (std::memcmp(key, "luni", 4) == 0) {
+                const uint32_t n = block.u32();
+                if (block.ok() && uint64_t(n) * 2 <= block.remaining())
+                    r.name = utf16beToUtf8(block.here(), n);
+            } else if (std::memcmp(key, "lsct", 4) == 0 || std::memcmp(key, "lsdk", 4) == 0) {
+                const uint32_t type = block.u32();
+                if (block.ok() && (type == 1 || type == 2)) r.section = Section::GroupStart;
+                if (block.ok() && type == 3) r.section = Section::GroupEnd;
+                // A group's own blend mode follows the type.
+                char blendSig[4] = {};
+                if (block.remaining() >= 8 && block.bytes(blendSig, 4) &&
+                    std::memcmp(blendSig, "8BIM", 4) == 0)
+                    block.bytes(r.blend, 4);
+            } else if (std::memcmp(key, "lyid", 4) == 0) {
+                r.layerID = int32_t(block.u32());
+            } else {
+                for (const char* k : kUnsupportedKeys)
+                    if (std::memcmp(k, key, 4) == 0) r.unsupported = true;
+            }
+        }
+        return kVXNoErr;
+    }
+
+    VXResult readLayerInfo(Cursor& info) {
+        int16_t stored = info.i16();
+        if (!info.ok()) return corrupt("no layer count");
+        mHadLayerInfo = true;
+        mLayerCountNegative = stored < 0;
+        const int32_t count = std::abs(int32_t(stored));
+        // A record takes at least 46 bytes: a count the section cannot hold
+        // is refused before anything is allocated for it.
+        if (uint64_t(count) * 46 > info.remaining()) return corrupt("more layers than the section holds");
+        std::vector<LayerRecord> records(static_cast<size_t>(count));
+        for (auto& r : records)
+            if (VXResult err = readRecord(info, r)) return err;
+        // The channel data of every layer lies in this section: a file cut
+        // inside it is refused before any layer's pixels are allocated.
+        uint64_t total = 0;
+        for (const auto& r : records)
+            for (const auto& ch : r.channels) {
+                if (ch.length > info.remaining() - std::min<uint64_t>(total, info.remaining()))
+                    return corrupt("channel data beyond its section");
+                total += ch.length;
+            }
+        foldGroups(records);
         // Channel image data, in record order.
         for (auto& r : records) {
             VXLayerOwner layer;
-            if (VXResult err = readLayerPixels(r, end, layer.out())) return err;
+            if (VXResult err = readLayerPixels(r, info, layer.out())) return err;
             if (layer) mLayers.push_back(std::move(layer));
-            if (r.divider || r.unsupported) mStatus = kVXDocStatusUnsupportedElements;
+            if (r.section != Section::None || r.unsupported) mStatus = kVXDocStatusUnsupportedElements;
         }
         return kVXNoErr;
     }
 
-    VXResult readLayerPixels(const LayerRecord& r, size_t end, VXLayerRef* outLayer) {
-        const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+    // Our layers form one flat list: a group's records stay as its layers,
+    // and what a group does to all of them, hide them or fade them, goes
+    // into each. Records are stored bottom up, so a group's own record
+    // comes after its layers: walk from the top.
+    static void foldGroups(std::vector<LayerRecord>& records) {
+        struct Open {
+            bool visible;
+            uint32_t opacity;
+        };
+        std::vector<Open> open;
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            LayerRecord& r = *it;
+            bool hidden = false;
+            uint32_t opacity = 255;
+            for (const Open& g : open) {
+                hidden |= !g.visible;
+                opacity = (opacity * g.opacity + 127) / 255;
+            }
+            if (r.section == Section::GroupStart) {
+                open.push_back(Open{(r.flags & 0x02) == 0, r.opacity});
+            } else if (r.section == Section::GroupEnd) {
+                if (!open.empty()) open.pop_back();
+            } else {
+                r.hiddenByGroup = hidden;
+                r.groupOpacity = opacity;
+            }
+        }
+    }
+
+    // Checks that a channel's data could fill a plane of `planeBytes` and
+    // reads its compression; false when it could not.
+    bool channelCanFill(Cursor data, uint64_t planeBytes, int32_t height) {
+        if (data.size() < 2) return false;
+        const uint16_t compression = data.u16();
+        uint64_t payload = data.remaining();
+        if (compression == 1) {
+            const uint64_t table = uint64_t(height) * (mBig ? 4 : 2);
+            if (table > payload) return false;
+            payload -= table;
+        }
+        return maxDecodedBytes(compression, payload) >= planeBytes;
+    }
+
+    VXResult readLayerPixels(const LayerRecord& r, Cursor& info, VXLayerRef* outLayer) {
+        int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
         const int64_t mw = int64_t(r.maskRight) - r.maskLeft, mh = int64_t(r.maskBottom) - r.maskTop;
-        if (w < 0 || h < 0 || w > kPsbMaxSide || h > kPsbMaxSide) return corrupt("bad layer bounds");
+        const bool group = r.section != Section::None;
+        // Impossible bounds make an empty layer: its channel lengths still
+        // say where the next layer's data starts, so the others read.
+        bool broken = w < 0 || h < 0 || w > kPsbMaxSide || h > kPsbMaxSide;
+        const bool maskBroken = r.hasMask && (mw < 0 || mh < 0 || mw > kPsbMaxSide || mh > kPsbMaxSide);
         const int32_t colour = colourPlanes(mColorSpace);
-        bool hasAlpha = false;
-        for (const auto& ch : r.channels)
-            hasAlpha |= ch.id == -1;
+        const uint64_t sampleBytes = uint64_t(mDepth / 8);
+        // The data of each channel, and whether it can fill its plane.
+        std::vector<Cursor> data;
+        bool anyPixels = false, hasAlpha = false;
+        for (const auto& ch : r.channels) {
+            data.push_back(info.sub(ch.length));
+            if (!info.ok()) return corrupt("channel data beyond its section");
+            const bool imagePlane = (ch.id >= 0 && ch.id < colour) || ch.id == -1;
+            if (!broken && !group && imagePlane && w > 0 && h > 0) {
+                // A channel without data leaves its plane as it starts: colour
+                // 0, transparency opaque.
+                if (data.back().size() >= 2) anyPixels = true, hasAlpha |= ch.id == -1;
+                if (data.back().size() >= 2 &&
+                    !channelCanFill(data.back(), uint64_t(w) * uint64_t(h) * sampleBytes, int32_t(h)))
+                    return corrupt("channel data too short for its layer");
+            }
+            if (ch.id == -2 && r.hasMask && !maskBroken && !group && mw > 0 && mh > 0 &&
+                data.back().size() >= 2 &&
+                !channelCanFill(data.back(), uint64_t(mw) * uint64_t(mh) * sampleBytes, int32_t(mh)))
+                return corrupt("mask data too short for its mask");
+        }
+        if (group) return kVXNoErr;
+        if (broken) {
+            // Not a failure: the document opens, marked as not holding all of the file.
+            VXLogWithParams(kVXLogInfo, "VXImageFormat", 0,
+                            "PSD: a layer with impossible bounds is read empty");
+            mStatus = kVXDocStatusUnsupportedElements;
+            w = h = 0;
+        }
         VXImageOwner image, mask;
-        if (w > 0 && h > 0 && !r.divider) {
+        if (w > 0 && h > 0 && anyPixels) {
             if (VXResult err = VXImageCheckDimensions(w, h, mDepth, colour + 1))
                 return logCodecError(err, "PSD", "layer too large");
-            // Layer channels hold real data: a layer larger than the data left is corrupt.
-            if (uint64_t(w) * uint64_t(h) > uint64_t(c.remaining()) * 256 + 65536)
-                return corrupt("layer larger than its data");
             if (VXResult err =
                     VXImageCreateWithParams2(VXRect{r.left, r.top, int32_t(w), int32_t(h)}, mDepth,
                                              colour + 1, mColorSpace, 1, kVXImageInterleaved, image.out()))
                 return err;
             if (!hasAlpha) VXImageFill(image, 255);
         }
-        if (r.hasMask && mw > 0 && mh > 0 && mw <= kPsbMaxSide && mh <= kPsbMaxSide && !r.divider) {
-            if (VXResult err =
-                    VXImageCreateWithParams2(VXRect{r.maskLeft, r.maskTop, int32_t(mw), int32_t(mh)}, mDepth,
-                                             1, kVXColorSpaceGray, 0, kVXImageInterleaved, mask.out()))
-                return err;
+        if (maskBroken) {
+            VXLogWithParams(kVXLogInfo, "VXImageFormat", 0,
+                            "PSD: a layer mask with impossible bounds is left out");
+            mStatus = kVXDocStatusUnsupportedElements;
         }
-        std::vector<uint8_t> plane;
-        VXResult err = kVXNoErr;
-        for (const auto& ch : r.channels) {
-            const size_t start = c.pos();
-            if (ch.length > end - std::min(end, start)) {
-                err = corrupt("channel beyond its section");
-                break;
-            }
-            const size_t chEnd = start + size_t(ch.length);
-            if (ch.length >= 2) {
-                const uint16_t compression = c.u16();
-                VXImageRef target = nullptr;
-                int32_t planeIndex = 0, pw = 0, ph = 0;
-                if (ch.id >= 0 && ch.id < colour && image)
-                    target = image.get(), planeIndex = ch.id, pw = int32_t(w), ph = int32_t(h);
-                else if (ch.id == -1 && image)
-                    target = image.get(), planeIndex = colour, pw = int32_t(w), ph = int32_t(h);
-                else if (ch.id == -2 && mask)
-                    target = mask.get(), planeIndex = 0, pw = int32_t(mw), ph = int32_t(mh);
-                if (target) {
-                    if (!decodePlane(c, compression, pw, ph, mDepth, mBig, chEnd, nullptr, 0, plane)) {
-                        err = corrupt("bad channel data");
-                        break;
-                    }
-                    storePlane(target, planeIndex, plane, mColorSpace == kVXColorSpaceCMYK && ch.id >= 0);
-                }
-            }
-            c.seek(chEnd);
-            if (!c.ok()) {
-                err = corrupt("channel beyond the end");
-                break;
+        const bool maskUsable = r.hasMask && !maskBroken;
+        if (maskUsable && mw > 0 && mh > 0) {
+            bool maskData = false;
+            for (size_t i = 0; i < r.channels.size(); ++i)
+                maskData |= r.channels[i].id == -2 && data[i].size() >= 2;
+            if (maskData) {
+                if (VXResult err = VXImageCheckDimensions(mw, mh, mDepth, 1))
+                    return logCodecError(err, "PSD", "layer mask too large");
+                if (VXResult err = VXImageCreateWithParams2(
+                        VXRect{r.maskLeft, r.maskTop, int32_t(mw), int32_t(mh)}, mDepth, 1, kVXColorSpaceGray,
+                        0, kVXImageInterleaved, mask.out()))
+                    return err;
+                VXImageFill(mask, mDepth == 16 ? 65535 : 255);
             }
         }
-        if (err || r.divider) return err;
-        VXLayerOwner layer(VXLayerCreateWithParams(r.name.c_str(), mColorSpace, mDepth,
-                                                   VXRect{r.left, r.top, int32_t(w), int32_t(h)}, 1, 0));
+        // The image's channels are decoded a row of each at a time, so each
+        // row of the interleaved image is filled while it is in the cache;
+        // the mask has bounds of its own.
+        struct ImageChannel {
+            ChannelRows rows;
+            int32_t plane;
+            bool invert;
+        };
+        std::vector<ImageChannel> imageChannels;
+        imageChannels.reserve(r.channels.size());
+        for (size_t i = 0; i < r.channels.size(); ++i) {
+            const ChannelInfo& ch = r.channels[i];
+            Cursor& d = data[i];
+            if (d.size() < 2) continue;
+            const uint16_t compression = d.u16();
+            if (ch.id == -2 && mask) {
+                if (!decodeChannel(d, compression, mBig, nullptr, 0, mask, 0, false))
+                    return corrupt("bad mask data");
+            } else if (image && ((ch.id >= 0 && ch.id < colour) || ch.id == -1)) {
+                imageChannels.push_back(ImageChannel{ChannelRows(), ch.id == -1 ? colour : ch.id,
+                                                     mColorSpace == kVXColorSpaceCMYK && ch.id >= 0});
+                if (!imageChannels.back().rows.begin(d, compression, mBig, int32_t(w), int32_t(h), mDepth,
+                                                     nullptr, 0))
+                    return corrupt("bad channel data");
+            }
+        }
+        for (int32_t y = 0; y < int32_t(h) && !imageChannels.empty(); ++y)
+            for (ImageChannel& ic : imageChannels) {
+                const uint8_t* row = ic.rows.next();
+                if (!row) return corrupt("bad channel data");
+                storeRow(image, ic.plane, y, row, ic.invert);
+            }
+        // A layer without pixel data shows nothing: it keeps no size, so
+        // nothing later allocates pixels the file never held.
+        VXLayerOwner layer(
+            VXLayerCreateWithParams(r.name.c_str(), mColorSpace, mDepth,
+                                    image ? VXRect{r.left, r.top, int32_t(w), int32_t(h)}
+                                          : VXRect{broken ? 0 : r.left, broken ? 0 : r.top, 0, 0},
+                                    1, 0));
         if (!layer) return kVXErrNoMemory; // the create call logged why
         if (image) VXLayerSetImage(layer, image);
         VXLayerSetBlend(layer, blendFromKey(r.blend));
-        VXLayerSetOpacity(layer, r.opacity);
-        VXLayerSetVisible(layer, (r.flags & 0x02) == 0);
+        VXLayerSetOpacity(layer, int32_t((uint32_t(r.opacity) * r.groupOpacity + 127) / 255));
+        VXLayerSetVisible(layer, (r.flags & 0x02) == 0 && !r.hiddenByGroup);
         VXLayerSetClipping(layer, r.clipping != 0);
         VXLayerSetPSLayerID(layer, r.layerID);
-        if (r.hasMask) {
+        if (maskUsable) {
             VXLayerCreateLayerMask2(layer, mask);
             VXMaskRef m = VXLayerGetLayerMask(layer);
-            if (!mask)
-                VXMaskSetBounds(m, VXRect{r.maskLeft, r.maskTop, int32_t(std::max<int64_t>(0, mw)),
-                                          int32_t(std::max<int64_t>(0, mh))});
+            // A mask without pixel data is all its default colour.
+            if (!mask) VXMaskSetBounds(m, VXRect{r.maskLeft, r.maskTop, 0, 0});
             VXMaskSetDefaultColor(m, r.maskDefault);
             VXMaskSetEnabled(m, (r.maskFlags & 0x02) == 0);
         }
@@ -649,6 +922,7 @@ private:
         } else if (compression == 1) {
             uint64_t total = 0;
             const uint64_t rows = uint64_t(mHeight) * mChannels;
+            if (rows * (mBig ? 4 : 2) > c.remaining()) return corrupt("row counts beyond the end");
             for (uint64_t i = 0; i < rows && c.ok(); ++i)
                 total += mBig ? c.u32() : c.u16();
             if (!c.ok() || total > c.remaining()) return corrupt("image data beyond the end");
@@ -667,28 +941,32 @@ private:
         // when the layer count says so, or in a file without layers.
         const bool alpha = mChannels > colour && (!mHadLayerInfo || mLayerCountNegative);
         const int32_t planes = colour + (alpha ? 1 : 0);
-        if (compression == 1 && uint64_t(mWidth) * uint64_t(mHeight) > uint64_t(c.remaining()) * 128 * 8)
-            return corrupt("far more pixels than data");
-        if (compression == 0 && uint64_t(mWidth) * mHeight * (mDepth / 8) * uint64_t(planes) > c.remaining())
+        const uint64_t planeBytes = uint64_t(mWidth) * uint64_t(mHeight) * uint64_t(mDepth / 8);
+        std::vector<uint32_t> counts;
+        if (compression == 1) {
+            const uint64_t rows = uint64_t(mHeight) * mChannels;
+            if (rows * (mBig ? 4 : 2) > c.remaining()) return corrupt("row counts beyond the end");
+            counts.resize(size_t(rows));
+            for (auto& n : counts)
+                n = mBig ? c.u32() : c.u16();
+            if (!c.ok()) return corrupt("row counts beyond the end");
+        }
+        if (maxDecodedBytes(compression, c.remaining()) < planeBytes * uint64_t(planes))
             return corrupt("image data beyond the end");
         if (VXResult err =
                 VXImageCreateWithParams2(VXRect{0, 0, mWidth, mHeight}, mDepth, planes, mColorSpace,
                                          alpha ? 1 : 0, kVXImageInterleaved, mComposite.out()))
             return err;
-        std::vector<uint32_t> counts;
-        if (compression == 1) {
-            counts.resize(size_t(mHeight) * mChannels);
-            for (auto& n : counts)
-                n = mBig ? c.u32() : c.u16();
-            if (!c.ok()) return corrupt("row counts beyond the end");
-        }
-        std::vector<uint8_t> plane;
         for (int32_t p = 0; p < planes; ++p) {
-            if (!decodePlane(c, compression, mWidth, mHeight, mDepth, mBig, c.size(),
-                             compression == 1 ? &counts : nullptr, size_t(p) * size_t(mHeight), plane))
+            // CMYK keeps its inks inverted; its transparency is stored as it is.
+            if (!decodeChannel(c, compression, mBig, compression == 1 ? &counts : nullptr,
+                               size_t(p) * size_t(mHeight), mComposite, p,
+                               mColorSpace == kVXColorSpaceCMYK && p < colour))
                 return corrupt("bad image data");
-            storePlane(mComposite, p, plane, mColorSpace == kVXColorSpaceCMYK);
         }
+        // The file keeps partly transparent colours mixed with white; the
+        // document holds true colours, as its layers do.
+        if (alpha) matteImage(mComposite, false);
         return kVXNoErr;
     }
 
@@ -1011,6 +1289,15 @@ VXResult PsdCodec::write(const std::string& path, int32_t type, VXDocRef doc,
     if (VXImageGetColorSpaceType(composite) != cs || cb.width != db.width || cb.height != db.height)
         return logCodecError(kVXErrUnsupportedMode, "PSD", "the composite does not match the document");
     const bool compositeAlpha = !fullyOpaque(composite);
+    if (compositeAlpha) {
+        // Readers of the format take partly transparent composite colours
+        // as mixed with white; the mix goes into a copy, never into pixels
+        // the document shares.
+        VXImageOwner matted;
+        if (VXResult err = VXImageCreateCopy(composite, matted.out())) return err;
+        matteImage(matted, true);
+        composite = std::move(matted);
+    }
 
     std::vector<VXLayerRef> layers = VXDocGetLayers(doc);
     std::vector<VXImageOwner> pixels(layers.size());

@@ -59,11 +59,16 @@ extern "C" int tiffMemMap(thandle_t h, void** base, toff_t* size) {
 }
 extern "C" void tiffMemUnmap(thandle_t, void*, toff_t) {}
 
-// libtiff's messages go to the thread's last-error text and the log.
+// libtiff's messages go to the thread's last-error text and the log. Every
+// error is counted: some decoders report a corrupt strip and still answer
+// success, so a read checks the count as well as the result.
 thread_local char gLastError[512];
+thread_local unsigned gErrorCount = 0;
 
 extern "C" int tiffError(TIFF*, void*, const char* module, const char* fmt, va_list ap) {
     std::vsnprintf(gLastError, sizeof gLastError, fmt, ap);
+    if (!gLastError[0] && module) std::snprintf(gLastError, sizeof gLastError, "%s: corrupt data", module);
+    ++gErrorCount;
     return 1;
 }
 extern "C" int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
@@ -101,9 +106,12 @@ VXResult readGeneric(TIFF* tiff, uint32_t width, uint32_t height, VXImageRef* ou
                                                 kVXColorSpaceRGB, 1, kVXImageInterleaved, image.out()))
         return err;
     auto* raster = static_cast<uint32_t*>(VXImageLockBuffer(image));
-    const int ok = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 0);
+    // Stop at the first error: carrying on would fill a corrupt strip with
+    // blank pixels and answer success.
+    const unsigned errorsBefore = gErrorCount;
+    const int ok = TIFFReadRGBAImageOriented(tiff, width, height, raster, ORIENTATION_TOPLEFT, 1);
     VXImageUnlockBuffer(image);
-    if (!ok) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
+    if (!ok || gErrorCount != errorsBefore) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
     // ABGR in a little-endian word is R, G, B, A in memory: already our order.
     *outImage = image.release();
     return kVXNoErr;
@@ -280,6 +288,9 @@ private:
     static VXResult readPixels(TIFF* tiff, VXImageRef image, uint32_t width, uint32_t height, int spp,
                                int depth, bool separate) {
         const size_t pb = size_t(depth / 8);
+        // A decoder that reports an error ends the read even when it answers
+        // with data: nothing half-decoded may reach a document.
+        const unsigned errorsBefore = gErrorCount;
         auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
         const size_t rowBytes = VXImageGetRowBytes(image);
         VXResult err = kVXNoErr;
@@ -297,7 +308,8 @@ private:
             for (int plane = 0; plane < planes && !err; ++plane)
                 for (uint32_t ty = 0; ty < height && !err; ty += th)
                     for (uint32_t tx = 0; tx < width && !err; tx += tw) {
-                        if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, uint16_t(plane)) < 0) {
+                        if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, uint16_t(plane)) < 0 ||
+                            gErrorCount != errorsBefore) {
                             err = logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
                             break;
                         }
@@ -321,7 +333,8 @@ private:
             const int planes = separate ? spp : 1;
             for (int plane = 0; plane < planes && !err; ++plane)
                 for (uint32_t y = 0; y < height; ++y) {
-                    if (TIFFReadScanline(tiff, row.data(), y, uint16_t(plane)) < 0) {
+                    if (TIFFReadScanline(tiff, row.data(), y, uint16_t(plane)) < 0 ||
+                        gErrorCount != errorsBefore) {
                         err = logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
                         break;
                     }
@@ -336,6 +349,7 @@ private:
                 }
         }
         VXImageUnlockBuffer(image);
+        if (!err && gErrorCount != errorsBefore) err = logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
         return err;
     }
 

@@ -417,6 +417,16 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
                                         : VXImageFormatGetTypeFromPath(QFile::encodeName(target).constData());
     if (fileType == 0) return logFound(kVXErrFormatUnknown, kLiteral);
     const bool layered = fileType == kVXImageFormatPSD || fileType == kVXImageFormatPSB;
+    // A layered file whose groups, text, adjustments or damaged layers could
+    // not be read still holds them; this document does not. Writing over that
+    // file would lose them without a word, so the save fails and the user
+    // can save the document elsewhere.
+    if (VXDocGetStatus(mDocument) == kVXDocStatusUnsupportedElements) {
+        const QString original =
+            QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).canonicalFilePath();
+        if (!original.isEmpty() && original == QFileInfo(target).canonicalFilePath())
+            return logFound(kVXErrFileWrite, "SXDoc::save() the file holds elements that were not read ");
+    }
 
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
     // A single plain layer covering the document is its own composite;
@@ -555,6 +565,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     if (!err) {
         if (!options.flatCopy) {
             setDocumentPath(path);
+            // The new file holds all the document holds.
+            VXDocSetStatus(mDocument, kVXDocStatusOK);
             mModified = 0;
             mUntitled = false;
             ++mSavedCount;
