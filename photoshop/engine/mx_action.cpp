@@ -392,7 +392,8 @@ VXResult MXAction::run() {
     if (p.galleryWrapEnabled) {
         const int32_t T = p.galleryWrapThickness;
         CHECK(canvasSize(sc.pixelWidth() + 2 * T, sc.pixelHeight() + 2 * T, request->resolution));
-        if (p.galleryWrapNewLayer) CHECK(logFail(PSMakeGalleryWrapLayer(), __LINE__));
+        if (p.galleryWrapNewLayer)
+            if (VXResult err = PSMakeGalleryWrapLayer()) return logFail(err, __LINE__);
         CHECK(writeGalleryWrap(*request));
     }
     mScratch.remove();

@@ -229,6 +229,14 @@ VXResult MXFilter::getSceneRequest(MXSceneRequest& request) {
     }
 
     mModel.applyParameters(request.parameters);
+    // A preference path longer than its field is refused, not cut: a cut
+    // path would name another file.
+    PIBoolean hasPath = 0;
+    uint32_t pathLength = 0;
+    const PIActionDescriptorProcs* desc = PSActionDescriptorSuite();
+    if (mDescriptor && desc->HasKey(mDescriptor, PIFourCC("Path"), &hasPath) == 0 && hasPath &&
+        desc->GetStringLength(mDescriptor, PIFourCC("Path"), &pathLength) == 0 && pathLength >= 1024)
+        return logged(kVXErrPSParam, __LINE__);
     std::string path;
     int32_t type = 0;
     if (ReadDescriptorPath(mDescriptor, path, type))

@@ -239,8 +239,14 @@ VXResult MXPSFilterRecordDataSource::writeWings() {
             if (!one) return fail(kVXErrNoMemory, __LINE__);
             VXResult err = access.writeTargetChannel(i, *one);
             if (err == 0 && i == 0 && transparency) {
-                // The wings are opaque, whatever the layer held there.
-                one->fill(0xFF);
+                // The wings are opaque, whatever the layer held there. In the
+                // host's 16-bit range opaque is 32768, not 0xFFFF.
+                if (one->bytesPerChannel == 2 && GetHostKind() == 1) {
+                    auto* v = reinterpret_cast<uint16_t*>(one->data());
+                    std::fill(v, v + one->byteCount() / 2, uint16_t(0x8000));
+                } else {
+                    one->fill(0xFF);
+                }
                 err = access.writeTransparency(*one);
             }
             delete one;

@@ -101,15 +101,13 @@ TEST_F(PluginLibrary, PropertyListBytesFollowTheEditorsLayout) {
     ASSERT_TRUE(host.resource(PIFourCC("PIPL"), 16004, bytes));
     // Header, then 'kind' '8LIZ' and 'name' "Scalora 2022..." (length byte,
     // text, zero, padding to 4; the length counts the padding).
-    const uint8_t expected[] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00, // version 1, 0, 9
-                                                                                            // properties
-                                'M',  'I',  'B',  '8',  'd',  'n',  'i',  'k',  0,    0,    0,
-                                0,    4,    0,    0,    0, // '8BIM' 'kind' id 0 length 4
-                                'Z',  'I',  'L',  '8',     // '8LIZ'
-                                'M',  'I',  'B',  '8',  'e',  'm',  'a',  'n',  0,    0,    0,
-                                0,    20,   0,    0,    0, // 'name', 20 bytes
-                                15,   'S',  'c',  'a',  'l',  'o',  'r',  'a',  ' ',  '2',  '0',
-                                '2',  '2',  '.',  '.',  '.',  0,    0,    0,    0};
+    const uint8_t expected[] = {
+        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x00, 0x00, 0x00,      // version 1, 0, 9
+                                                                         // properties
+        'M', 'I', 'B', '8', 'd', 'n', 'i', 'k', 0, 0, 0, 0, 4, 0, 0, 0,  // '8BIM' 'kind' id 0 length 4
+        'Z', 'I', 'L', '8',                                              // '8LIZ'
+        'M', 'I', 'B', '8', 'e', 'm', 'a', 'n', 0, 0, 0, 0, 20, 0, 0, 0, // 'name', 20 bytes
+        15, 'S', 'c', 'a', 'l', 'o', 'r', 'a', ' ', '2', '0', '2', '2', '.', '.', '.', 0, 0, 0, 0};
     ASSERT_GE(bytes.size(), sizeof expected);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + sizeof expected),
               std::vector<uint8_t>(expected, expected + sizeof expected));

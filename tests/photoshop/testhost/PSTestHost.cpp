@@ -253,6 +253,7 @@ template <typename F> PIErr32 getValue(PIActionDescriptor d, PICode key, VType t
 }
 PIErr32 put(PIActionDescriptor d, PICode key, Value v) {
     if (!D(d)) return kPIErrParam;
+    if (gHost->failPutKey != 0 && key == gHost->failPutKey) return kPIErrNoMemory;
     D(d)->set(key, std::move(v));
     return 0;
 }
@@ -1087,6 +1088,8 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
                 const Value* extend = d.find(PIFourCC("Extd"));
                 if (!extend || !extend->i) doc.selectedChannels.clear();
                 doc.selectedChannels.insert(i);
+                // Selecting an alpha channel alone shows it, as editors do.
+                if (i > colors && (!extend || !extend->i)) doc.alphas[size_t(i - colors - 1)].visible = true;
             } else if (i > colors) {
                 doc.alphas[size_t(i - colors - 1)].visible = event == PIFourCC("Shw ");
             }
@@ -1196,6 +1199,7 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
         imageMode = sixteen ? kPIModeLab48 : kPIModeLab;
         break;
     }
+    if (overrideImageMode >= 0) imageMode = overrideImageMode;
     info.imageMode = imageMode;
     info.depth = doc.depth;
     info.bounds = PIVRect{0, 0, doc.height, doc.width};

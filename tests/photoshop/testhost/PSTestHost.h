@@ -227,6 +227,11 @@ public:
     int32_t abortAfter = -1; // abort answers true from this call on (-1: never)
     int32_t abortCalls = 0;
 
+    // Faults on demand: a Put of this key fails; the filter record names
+    // this image mode instead of the document's.
+    PICode failPutKey = 0;
+    int32_t overrideImageMode = -1;
+
     // What was played and asked.
     std::vector<PlayedEvent> played;
     int32_t filterCalls = 0;
