@@ -84,6 +84,11 @@ TEST_P(EngineRoadModes, RecordedActionEqualsADirectEngineRun) {
                                        c.depth, options, layerFormat(c.depth))
                            : resampled.layers[k].channels[ch];
                 EXPECT_LE(MaxDiff(l.channels[ch], expected), engine ? 1 : 0) << "channel " << ch;
+                // The engine's result is not the host's own resample, so a
+                // write that never happened cannot pass.
+                if (engine) {
+                    EXPECT_GT(MaxDiff(expected, resampled.layers[k].channels[ch]), 1);
+                }
             }
             EXPECT_EQ(l.visible, before.layers[k].visible) << "visibility kept";
         }
@@ -122,3 +127,63 @@ INSTANTIATE_TEST_SUITE_P(AllModes, EngineRoadModes,
                                            Case{Mode::RGB, 16}, Case{Mode::CMYK, 8}, Case{Mode::CMYK, 16},
                                            Case{Mode::Lab, 8}, Case{Mode::Lab, 16}),
                          caseName);
+
+TEST_F(EngineRoad, LargeDocumentSpansSeveralStoredTiles) {
+    // 700 × 530: two by two records in each scratch file, bands across them.
+    host.doc = MakeDocument(Mode::Gray, 16, 700, 530, 3);
+    host.doc.alphas.push_back(AlphaChannel{"Alpha 1", true, MakePlane(host.doc, 5)});
+    const Document before = host.doc;
+    Recorded r;
+    r.horizMag = r.vertMag = 1.3;
+    ASSERT_EQ(host.playAutomation(kEngineAutomation, Parameters(r), kPIDialogSilent), 0);
+    ASSERT_EQ(host.doc.width, 910);
+    ASSERT_EQ(host.doc.height, 689);
+    const ScaleGlobalOptions options = mxps::MXEngineOptions(SettingsOf(r));
+    EXPECT_LE(MaxDiff(host.doc.layers[0].channels[0], DirectRun(before.layers[0].channels[0], 700, 530, 910,
+                                                                689, 16, options, layerFormat(16))),
+              1);
+    EXPECT_LE(MaxDiff(host.doc.alphas[0].plane,
+                      DirectRun(before.alphas[0].plane, 700, 530, 910, 689, 16, options, alphaFormat(16))),
+              1);
+    EXPECT_EQ(host.liveBuffers, 0);
+    EXPECT_EQ(leftovers(), 0u);
+}
+
+TEST_F(EngineRoad, GrainSharpeningAndTextureReachTheEngine) {
+    const Document original = MakeDocument(Mode::RGB, 8, 64, 48, 21);
+    auto run = [&](const Recorded& r) {
+        host.doc = original;
+        EXPECT_EQ(host.playAutomation(kEngineAutomation, Parameters(r), kPIDialogSilent), 0);
+        return host.doc.layers[0].channels[1];
+    };
+    Recorded plain;
+    const Plane base = run(plain);
+    Recorded sharp = plain;
+    sharp.sharpen = true;
+    sharp.amount = 200;
+    sharp.radius = 3;
+    Recorded textured = plain;
+    textured.textureAmount = 6;
+    textured.textureThreshold = 90;
+    textured.textureSmoothness = 80;
+    for (const Recorded& r : {sharp, textured}) {
+        const Plane out = run(r);
+        EXPECT_GT(MaxDiff(out, base), 1) << "the setting changes the result";
+        EXPECT_LE(MaxDiff(out, DirectRun(original.layers[0].channels[1], 64, 48, 128, 96, 8,
+                                         mxps::MXEngineOptions(SettingsOf(r)), layerFormat(8))),
+                  1);
+    }
+    // Grain draws its own seed per job: the result differs from the plain
+    // run and from a second grained run, and stays near the plain one.
+    Recorded grained = plain;
+    grained.grain = true;
+    grained.grainStrength = 100;
+    const Plane g1 = run(grained);
+    const Plane g2 = run(grained);
+    EXPECT_GT(MaxDiff(g1, base), 1);
+    EXPECT_NE(g1, g2);
+    int64_t sum = 0;
+    for (size_t i = 0; i < base.size(); ++i)
+        sum += std::abs(int(g1[i]) - int(base[i]));
+    EXPECT_LT(sum / int64_t(base.size()), 40) << "grain, not garbage";
+}
