@@ -34,7 +34,11 @@ protected:
         ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath())) << PSTestHost::DefaultLibraryPath();
         VXProxySetPromptSink(answer, &prompts);
     }
-    void TearDown() override { VXProxySetPromptSink(nullptr, nullptr); }
+    void TearDown() override {
+        // The library stays loaded for the process: leave no suite cached.
+        host.sendAutomation(16004, kPICallerAccess, kPISelectorUnload);
+        VXProxySetPromptSink(nullptr, nullptr);
+    }
 
     std::vector<PICode> keys(int32_t id) {
         std::vector<PICode> out;

@@ -1,6 +1,7 @@
 #include "PSTestHost.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -737,7 +738,10 @@ std::string PSTestHost::DefaultLibraryPath() {
 
 bool PSTestHost::load(const std::string& path) {
     unload();
-    mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose, as an editor keeps a plug-in for the life of
+    // its process: what the library made at load time stays reachable, and
+    // a later load in the same process finds the same library again.
+    mLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!mLibrary) return false;
     auto lookup = reinterpret_cast<PIResourceLookup>(dlsym(mLibrary, kPIResourceLookupName));
     if (!lookup) {
@@ -1049,7 +1053,12 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
     // A plug-in's event: its filter runs nested inside this play.
     for (PluginResource& p : mPlugins)
         if (p.eventID == event && p.kind == PIFourCC("8BFM")) {
+            const auto start = std::chrono::steady_clock::now();
             PIErr32 err = runFilter(p, d, result);
+            const Value* cmd = d.find(PIFourCC("Cmd "));
+            filterTimings.emplace_back(
+                cmd ? cmd->enumValue : 0,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             if (err == 0 && recordState) ++doc.historyStates;
             return err;
         }

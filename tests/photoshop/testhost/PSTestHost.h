@@ -232,8 +232,10 @@ public:
     PICode failPutKey = 0;
     int32_t overrideImageMode = -1;
 
-    // What was played and asked.
+    // What was played and asked; how long each engine command took (the
+    // filter's 'Cmd ' value, seconds inside the filter).
     std::vector<PlayedEvent> played;
+    std::vector<std::pair<PICode, double>> filterTimings;
     int32_t filterCalls = 0;
     int32_t liveDescriptors() const { return int32_t(mDescriptors.size()); }
     int32_t liveReferences() const { return int32_t(mReferences.size()); }
