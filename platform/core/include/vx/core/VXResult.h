@@ -82,4 +82,24 @@ enum : VXResult {
     kVXErrCatalogConversion = 1069, // an older catalog cannot be converted to the current schema
     kVXErrDatabaseCorrupt = 1070,   // a database file that is damaged or not a database at all
     kVXErrDatabaseTooNew = 1071,    // a database written by a newer version than this one
+
+    // The filter plug-in (its host's codes and its own; four-character codes
+    // are 'ABCD' as a 32-bit number).
+    kVXErrPSCancelled = -128,          // the user cancelled, or the document was refused
+    kVXErrPSNoDescriptor = -50,        // a command descriptor is missing; an unexpected exception
+    kVXErrPSNoTextMemory = -148,       // no memory for a text or buffer
+    kVXErrPSUnexpected = 4019,         // an unexpected exception inside a filter selector
+    kVXErrPSTileFile = 4046,           // a scratch tile file cannot be opened, read or written
+    kVXErrPSDialogCancelled = 4051,    // the engine filter's dialog was cancelled
+    kVXErrPSScratch = 4052,            // no private scratch folder, or a scratch file cannot be made
+    kVXErrPSMode = 4054,               // an image mode the engine road does not take
+    kVXErrPSTooSmall = 4056,           // a document side under 4 pixels
+    kVXErrPSTooLarge = 4057,           // a document side over 300000 pixels
+    kVXErrPSTooLargeOldHost = 4058,    // a document side over 30000 pixels (hosts before version 10)
+    kVXErrPSScratchParent = 4059,      // the scratch folder's parent does not exist
+    kVXErrPSParam = 0x5041524D,        // 'PARM': a missing or unknown request, record or argument
+    kVXErrPSMemory = 0x214D454D,       // '!MEM': a table or host buffer cannot be had
+    kVXErrPSMessage = 0x214D5347,      // '!MSG': a message the plug-in does not answer
+    kVXErrPSNoCommand = 0x66626172,    // 'fbar': no 'Cmd ' in the filter's descriptor; a failed run step
+    kVXErrPSBadParameter = 0x5061726D, // 'Parm': the host's bad-parameter code
 };
