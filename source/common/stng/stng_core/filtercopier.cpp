@@ -553,8 +553,8 @@ int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const I
     mTemporaryView = ImageView(Rect{0, 0, sourceHeight, destinationWidth}, mTemporaryStore.get());
     try {
         if (mRowSums.size() < size_t(destinationWidth)) mRowSums.resize(size_t(destinationWidth));
-        if (HasVectorLoops() && mRowSamples.size() < size_t(sourceWidth))
-            mRowSamples.resize(size_t(sourceWidth));
+        if (HasVectorLoops() && mRowSamples.size() < size_t(sourceWidth) + kernels::kRowPadding)
+            mRowSamples.resize(size_t(sourceWidth) + kernels::kRowPadding);
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }

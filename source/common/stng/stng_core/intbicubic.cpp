@@ -440,7 +440,8 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source,
     if (status != kStatusOK) return status;
     try {
         if (mRowSums.size() < size_t(dw)) mRowSums.resize(size_t(dw));
-        if (HasVectorLoops() && mRowSamples.size() < size_t(sw)) mRowSamples.resize(size_t(sw));
+        if (HasVectorLoops() && mRowSamples.size() < size_t(sw) + kernels::kRowPadding)
+            mRowSamples.resize(size_t(sw) + kernels::kRowPadding);
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }

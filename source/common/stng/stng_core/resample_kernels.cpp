@@ -33,6 +33,7 @@ void AlongRowT(const A* row, int32_t outputs, const int32_t* start, const A* wei
     const hn::RebindToSigned<decltype(d)> di; // indices as wide as A
     const hn::Rebind<int32_t, decltype(d)> d32;
     const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto one = hn::Set(di, 1);
     int32_t m = 0;
     for (; m + lanes <= outputs; m += lanes) {
         auto first = hn::LoadU(d32, start + m);
@@ -42,13 +43,29 @@ void AlongRowT(const A* row, int32_t outputs, const int32_t* start, const A* wei
             else
                 return hn::PromoteTo(di, first);
         }();
-        const auto one = hn::Set(di, 1);
         auto acc = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k) {
-            const auto samples = hn::GatherIndex(d, row, index);
-            acc =
-                hn::Add(acc, hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
-            index = hn::Add(index, one);
+        // Windows near a line's ends are moved inwards, so the first
+        // output's window need not be the leftmost.
+        const int32_t base = hn::GetLane(hn::MinOfLanes(d32, first));
+        const int32_t end = hn::GetLane(hn::MaxOfLanes(d32, first)) + taps;
+        if (end - base <= lanes) {
+            // Every sample these outputs read lies in one vector loaded from
+            // the first one's window: lane permutes instead of gathers.
+            const auto window = hn::LoadU(d, row + base);
+            index = hn::Sub(index, hn::Set(di, hwy::MakeSigned<A>(base)));
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::TableLookupLanes(window, hn::IndicesFromVec(d, index));
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
+        } else {
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::GatherIndex(d, row, index);
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
         }
         hn::StoreU(acc, d, out + m);
     }
@@ -128,11 +145,25 @@ void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start,
     for (; m + lanes <= outputs; m += lanes) {
         auto index = hn::LoadU(d, start + m);
         auto acc = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k) {
-            const auto samples = hn::GatherIndex(d, row, index);
-            acc =
-                hn::Add(acc, hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
-            index = hn::Add(index, one);
+        const int32_t base = hn::GetLane(hn::MinOfLanes(d, index));
+        const int32_t end = hn::GetLane(hn::MaxOfLanes(d, index)) + taps;
+        if (end - base <= lanes) {
+            // As in the floating-point pass: one load, then lane permutes.
+            const auto window = hn::LoadU(d, row + base);
+            index = hn::Sub(index, hn::Set(d, base));
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::TableLookupLanes(window, hn::IndicesFromVec(d, index));
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
+        } else {
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::GatherIndex(d, row, index);
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
         }
         hn::StoreU(hn::DemoteTo(d16, hn::ShiftRightSame(hn::Add(acc, bias), bits)), d16, out + m);
     }

@@ -14,7 +14,9 @@ namespace stng::kernels {
 // First pass of the floating-point resampler over one source row already
 // widened to A: out[m] = Σ_k row[start[m] + k] × weights[k × outputs + m]
 // for k = 0 .. taps − 1, summed from 0 in increasing k (the weights are
-// stored tap by tap, so lanes run across outputs).
+// stored tap by tap, so lanes run across outputs). `row` must be readable
+// for kRowPadding samples past its last one (their values are never used).
+inline constexpr int32_t kRowPadding = 64;
 void ResampleAlongRow(const float* row, int32_t outputs, const int32_t* start, const float* weightsByTap,
                       int32_t taps, float* out);
 void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
@@ -30,7 +32,8 @@ void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, co
 void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, const double* weights,
                         int32_t taps, double lo, double hi, uint8_t* out);
 
-// First pass of the fixed-point resampler, 8-bit samples widened to int32:
+// First pass of the fixed-point resampler, 8-bit samples widened to int32
+// (`row` padded as above):
 // out[m] = (Σ_k row[start[m] + k] × weights[k × outputs + m] + 2^(bits−1))
 // >> bits, the sum in 32 bits, the result narrowed to int16 (the copier's
 // windows keep it well inside).
