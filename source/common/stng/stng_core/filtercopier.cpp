@@ -411,6 +411,7 @@ template <typename T, typename A> void FilterScaleCopierTemplate<T, A>::Release(
     mColumnTaps.Clear();
     mRowSums = {};
     mRowSamples = {};
+    mRowBlock = {};
 }
 
 template <typename T, typename A>
@@ -450,6 +451,31 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
     const int32_t* start = mRowTaps.paddedStart.data();
     const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
+    if (HasVectorLoops() && !simd::PortableForced() && mWidthScale > A(1)) {
+        // Shrinking: windows wider than a vector, so a block of rows at a
+        // time, lanes across the rows (the same products and sums).
+        const int32_t width = source.Width();
+        const size_t block = kernels::ResampleRowBlock(A());
+        if (mRowBlock.size() < size_t(width) * block) {
+            try {
+                mRowBlock.resize(size_t(width) * block);
+            } catch (const std::bad_alloc&) {
+                return kStatusNoMemory;
+            }
+        }
+        A* samples = mRowBlock.data();
+        for (int32_t j = 0; j < rows; j += int32_t(block)) {
+            const int32_t count = std::min(int32_t(block), rows - j);
+            for (int32_t l = 0; l < count; ++l) {
+                const uint8_t* row = top + ptrdiff_t(j + l) * rowStride;
+                for (int32_t x = 0; x < width; ++x)
+                    samples[size_t(x) * block + size_t(l)] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
+            }
+            kernels::ResampleAlongRows(samples, count, outputs, start, weights, taps,
+                                       temp + size_t(j) * tempRow, tempRow);
+        }
+        return kStatusOK;
+    }
     if (HasVectorLoops() && !simd::PortableForced()) {
         // The row widened to A once, then every output's window gathered
         // from it: the same products and sums as below.

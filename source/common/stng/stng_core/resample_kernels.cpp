@@ -86,6 +86,42 @@ void ResampleAlongRowD(const double* row, int32_t outputs, const int32_t* start,
     AlongRowT(row, outputs, start, weightsByTap, taps, out);
 }
 
+// Lanes run across source rows: samples[x × lanes + l] is sample x of row
+// l. Each output's window is then `taps` whole-vector loads, whatever its
+// width, where a window wider than a vector would need gathers.
+template <typename A>
+void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32_t* start, const A* weights,
+                int32_t taps, A* out, size_t outStride) {
+    const hn::ScalableTag<A> d;
+    const size_t lanes = hn::Lanes(d);
+    HWY_ALIGN A sums[hn::MaxLanes(d)];
+    for (int32_t m = 0; m < outputs; ++m) {
+        const A* p = samples + size_t(start[m]) * lanes;
+        const A* w = weights + size_t(m) * size_t(taps);
+        auto acc = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
+        hn::Store(acc, d, sums);
+        for (int32_t l = 0; l < rowCount; ++l)
+            out[size_t(l) * outStride + size_t(m)] = sums[l];
+    }
+}
+
+size_t RowBlockF() {
+    return hn::Lanes(hn::ScalableTag<float>());
+}
+size_t RowBlockD() {
+    return hn::Lanes(hn::ScalableTag<double>());
+}
+void ResampleAlongRowsF(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                        const float* weights, int32_t taps, float* out, size_t outStride) {
+    AlongRowsT(samples, rowCount, outputs, start, weights, taps, out, outStride);
+}
+void ResampleAlongRowsD(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                        const double* weights, int32_t taps, double* out, size_t outStride) {
+    AlongRowsT(samples, rowCount, outputs, start, weights, taps, out, outStride);
+}
+
 // Lanes follow doubles, since every sum is rounded in double: float sums
 // run in half-width vectors and are widened before the rounding.
 template <typename A, typename T>
@@ -216,6 +252,10 @@ namespace stng {
 
 HWY_EXPORT(ResampleAlongRowF);
 HWY_EXPORT(ResampleAlongRowD);
+HWY_EXPORT(RowBlockF);
+HWY_EXPORT(RowBlockD);
+HWY_EXPORT(ResampleAlongRowsF);
+HWY_EXPORT(ResampleAlongRowsD);
 HWY_EXPORT(ResampleAcrossRowsF);
 HWY_EXPORT(ResampleAcrossRowsD);
 HWY_EXPORT(IntegerAlongRowK);
@@ -231,6 +271,23 @@ void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, 
                       int32_t taps, double* out) {
     HWY_DYNAMIC_DISPATCH(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
 }
+size_t ResampleRowBlock(float) {
+    return HWY_DYNAMIC_DISPATCH(RowBlockF)();
+}
+size_t ResampleRowBlock(double) {
+    return HWY_DYNAMIC_DISPATCH(RowBlockD)();
+}
+void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const float* weights, int32_t taps, float* out, size_t outStride) {
+    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsF)
+    (samples, rowCount, outputs, start, weights, taps, out, outStride);
+}
+void ResampleAlongRows(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const double* weights, int32_t taps, double* out, size_t outStride) {
+    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsD)
+    (samples, rowCount, outputs, start, weights, taps, out, outStride);
+}
+
 void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, const float* weights,
                         int32_t taps, double lo, double hi, uint8_t* out) {
     HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsF)(rows, rowStride, columns, weights, taps, lo, hi, out);

@@ -22,6 +22,19 @@ void ResampleAlongRow(const float* row, int32_t outputs, const int32_t* start, c
 void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
                       int32_t taps, double* out);
 
+// The same pass over a block of source rows at once, for windows too wide
+// for one vector (shrinking): lanes run across rows. ResampleRowBlock(A())
+// rows make a block; samples[x × block + l] is sample x of row l (rows past
+// rowCount may hold anything, they are not stored). Weights position by
+// position (weights[m × taps + k], the padded table). Row l of the result
+// goes to out + l × outStride.
+size_t ResampleRowBlock(float);
+size_t ResampleRowBlock(double);
+void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const float* weights, int32_t taps, float* out, size_t outStride);
+void ResampleAlongRows(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const double* weights, int32_t taps, double* out, size_t outStride);
+
 // Second pass of the floating-point resampler for one destination row:
 // sum[c] = Σ_k rows[k × rowStride + c] × weights[k], summed from 0 in
 // increasing k, then floor(double(sum) + 0.5) held to [lo, hi] (a NaN gives
