@@ -466,10 +466,21 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
         A* samples = mRowBlock.data();
         for (int32_t j = 0; j < rows; j += int32_t(block)) {
             const int32_t count = std::min(int32_t(block), rows - j);
-            for (int32_t l = 0; l < count; ++l) {
-                const uint8_t* row = top + ptrdiff_t(j + l) * rowStride;
-                for (int32_t x = 0; x < width; ++x)
-                    samples[size_t(x) * block + size_t(l)] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
+            const uint8_t* first = top + ptrdiff_t(j) * rowStride;
+            if (count == int32_t(block)) {
+                // Written front to back; the rows are read side by side.
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint8_t* p = first + ptrdiff_t(x) * step;
+                    A* to = samples + size_t(x) * block;
+                    for (size_t l = 0; l < block; ++l)
+                        to[l] = A(LoadSample<T>(p + ptrdiff_t(l) * rowStride));
+                }
+            } else {
+                for (int32_t l = 0; l < count; ++l) {
+                    const uint8_t* row = first + ptrdiff_t(l) * rowStride;
+                    for (int32_t x = 0; x < width; ++x)
+                        samples[size_t(x) * block + size_t(l)] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
+                }
             }
             kernels::ResampleAlongRows(samples, count, outputs, start, weights, taps,
                                        temp + size_t(j) * tempRow, tempRow);

@@ -1,12 +1,15 @@
-// The engine's vector kernels against their portable loops: random inputs of
+// The engine's fast paths against the loops they replace: random inputs of
 // awkward sizes (odd widths, lengths just past a vector, one pixel), every
 // sample width and channel count a kernel takes, planar and interleaved
-// stores, run through every instruction set this machine has and through the
-// portable loops; every path must give the same bytes.
+// stores. The vector kernels run through every instruction set this machine
+// has and through the portable loops, and every path must give the same
+// bytes; the sharpening blurs' two-pass forms run against the direct n × n
+// convolution.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -18,6 +21,7 @@
 #include "stng_core/imagestore.h"
 #include "stng_core/imageview.h"
 #include "stng_core/scalecopier.h"
+#include "stng_core/sharpenfiltertemplate.h"
 #include "zoom_test_support.h"
 
 namespace stng {
@@ -184,6 +188,80 @@ TEST(SimdKernels, ResamplersMatchThePortableLoops) {
                             return destination.Samples();
                         });
                     }
+}
+
+// ---------------------------------------------------------------------------
+// Sharpening blurs as two passes
+// ---------------------------------------------------------------------------
+
+// The same weights and divisor without the separable or box form, so the
+// convolver takes the direct n × n sum.
+std::unique_ptr<ConvolutionKernel> DirectCopy(const ConvolutionKernel& k) {
+    std::unique_ptr<ConvolutionKernel> copy(ConvolutionKernel::Create(k.Size()));
+    for (int32_t row = 0; row < k.Size(); ++row)
+        for (int32_t column = 0; column < k.Size(); ++column)
+            copy->SetWeight(column, row, k.Weight(column, row));
+    copy->SetDivisor(k.Divisor());
+    return copy;
+}
+
+std::vector<int64_t> Convolve(const ConvolutionKernel& kernel, const Image& source, int32_t bias) {
+    Image destination(1, source.bytes, source.view.Width(), source.view.Height(), true);
+    int32_t status = 0;
+    if (source.bytes == 1)
+        status = Convolver<uint8_t>{&kernel, source.view, destination.view, bias}.ConvolveComponent(0);
+    else
+        status = Convolver<uint16_t>{&kernel, source.view, destination.view, bias}.ConvolveComponent(0);
+    EXPECT_EQ(status, 0);
+    return destination.Samples();
+}
+
+// The high-pass kernel's box sums are exact on integer samples, so the two
+// passes give the direct sum's bytes, at the edges (mirrored) and on cells
+// smaller than the kernel too.
+TEST(SeparableBlurs, HighPassGivesTheDirectSumsBytes) {
+    std::unique_ptr<ConvolutionKernel> highPass(HighPassKernel());
+    ASSERT_TRUE(highPass && highPass->HasBoxForm());
+    const std::unique_ptr<ConvolutionKernel> direct = DirectCopy(*highPass);
+    std::mt19937 random(7);
+    for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
+        for (const int32_t width : {1, 3, 8, 33})
+            for (const int32_t height : {1, 5, 20}) {
+                SCOPED_TRACE(std::to_string(bytes) + " bytes " + std::to_string(width) + "x" +
+                             std::to_string(height));
+                Image source(1, bytes, width, height, true);
+                source.Randomise(random, bytes == 1 ? 255 : 65535);
+                const int32_t mid = bytes == 1 ? 128 : 32768;
+                EXPECT_EQ(Convolve(*highPass, source, mid), Convolve(*direct, source, mid));
+            }
+}
+
+// The Gaussian's two passes multiply the same factors in another order, so a
+// result may round one level differently where the exact value sits on a
+// half; never more, and rarely.
+TEST(SeparableBlurs, GaussianWithinOneLevelOfTheDirectSum) {
+    std::mt19937 random(8);
+    size_t samples = 0, differing = 0;
+    for (const double radius : {0.5, 1.0, 2.0, 3.0, 4.0, 7.5})
+        for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
+            for (const int32_t width : {2, 17, 40}) {
+                SCOPED_TRACE("radius " + std::to_string(radius) + " " + std::to_string(bytes) +
+                             " bytes width " + std::to_string(width));
+                std::unique_ptr<ConvolutionKernel> gaussian(GaussianKernel(radius));
+                ASSERT_TRUE(gaussian && gaussian->Factors());
+                const std::unique_ptr<ConvolutionKernel> direct = DirectCopy(*gaussian);
+                Image source(1, bytes, width, 23, true);
+                source.Randomise(random, bytes == 1 ? 255 : 65535);
+                const std::vector<int64_t> twoPass = Convolve(*gaussian, source, 0);
+                const std::vector<int64_t> reference = Convolve(*direct, source, 0);
+                ASSERT_EQ(twoPass.size(), reference.size());
+                for (size_t i = 0; i < twoPass.size(); ++i) {
+                    EXPECT_LE(std::abs(twoPass[i] - reference[i]), 1) << i;
+                    differing += twoPass[i] != reference[i];
+                }
+                samples += twoPass.size();
+            }
+    EXPECT_LE(double(differing), 0.001 * double(samples)) << differing << " of " << samples;
 }
 
 } // namespace
