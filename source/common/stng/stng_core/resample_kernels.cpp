@@ -211,6 +211,29 @@ void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start,
     }
 }
 
+// The fixed-point first pass over a block of rows, lanes across the rows, as
+// AlongRowsT.
+size_t IntegerRowBlockK() {
+    return hn::Lanes(hn::ScalableTag<int32_t>());
+}
+void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+    const hn::ScalableTag<int32_t> d;
+    const size_t lanes = hn::Lanes(d);
+    const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
+    HWY_ALIGN int32_t sums[hn::MaxLanes(d)];
+    for (int32_t m = 0; m < outputs; ++m) {
+        const int32_t* p = samples + size_t(start[m]) * lanes;
+        const int16_t* w = weights + size_t(m) * size_t(taps);
+        auto acc = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
+        hn::Store(hn::ShiftRightSame(hn::Add(acc, bias), bits), d, sums);
+        for (int32_t l = 0; l < rowCount; ++l)
+            out[size_t(l) * outStride + size_t(m)] = int16_t(sums[l]);
+    }
+}
+
 void IntegerAcrossRowsK(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                         int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {
     const hn::ScalableTag<int32_t> d;
@@ -260,6 +283,8 @@ HWY_EXPORT(ResampleAcrossRowsF);
 HWY_EXPORT(ResampleAcrossRowsD);
 HWY_EXPORT(IntegerAlongRowK);
 HWY_EXPORT(IntegerAcrossRowsK);
+HWY_EXPORT(IntegerRowBlockK);
+HWY_EXPORT(IntegerAlongRowsK);
 
 namespace kernels {
 
@@ -299,6 +324,14 @@ void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, c
 void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
                      int32_t taps, int32_t bits, int16_t* out) {
     HWY_DYNAMIC_DISPATCH(IntegerAlongRowK)(row, outputs, start, weightsByTap, taps, bits, out);
+}
+size_t IntegerRowBlock() {
+    return HWY_DYNAMIC_DISPATCH(IntegerRowBlockK)();
+}
+void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                      const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+    HWY_DYNAMIC_DISPATCH(IntegerAlongRowsK)
+    (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
 }
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {

@@ -53,6 +53,13 @@ void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, c
 void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
                      int32_t taps, int32_t bits, int16_t* out);
 
+// The same over a block of IntegerRowBlock() rows at once, lanes across the
+// rows (as ResampleAlongRows), for windows too wide for one vector; weights
+// position by position (the padded table).
+size_t IntegerRowBlock();
+void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                      const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride);
+
 // Second pass of the fixed-point resampler, 8-bit samples: sum[c] = Σ_k
 // rows[k × rowStride + c] × weights[k] in 32 bits, rounded by `bits`, held
 // to [lo, hi] and stored as bytes.
