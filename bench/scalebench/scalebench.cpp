@@ -159,6 +159,17 @@ Image Blank(const Image& like, int w, int h) {
     return img;
 }
 
+// Processor time of the whole process (every thread), user and system.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Cores kept busy on average during the best repeat of the last RunJob.
+double gLastBusy = 0;
+
 long PeakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -254,6 +265,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
 
     double best = 1e30;
     for (int r = 0; r < spec.repeat; ++r) {
+        const double cpu0 = CpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         ScaleParameterRecord p{};
         p.size = sizeof p;
@@ -276,6 +288,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         }
         job.End();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (s < best) gLastBusy = (CpuSeconds() - cpu0) / s;
         best = std::min(best, s);
     }
     gather(dstSide, dst);
@@ -386,7 +399,7 @@ int ThreadScaling(const Image& src, int dw, int dh, int repeat) {
                 src, dst, options, JobSpec{q, n, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
             if (t < 0) return Fail("the scale job", int(-t));
             if (n == 1) one = t;
-            std::printf(" %u -> %.1f MP/s (x%.2f)", n, mp / t, one / t);
+            std::printf(" %u -> %.1f MP/s (x%.2f, %.1f cores busy)", n, mp / t, one / t, gLastBusy);
             std::fflush(stdout);
         }
         std::printf("\n");
