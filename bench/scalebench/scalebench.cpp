@@ -148,14 +148,15 @@ Image Mosaic(const Image& in, int w, int h) {
     return img;
 }
 
-// An image of the source's kind and the given size, zero-filled.
-Image Blank(const Image& like, int w, int h) {
+// An image of the source's kind and the given size, zero-filled (without
+// pixels when `allocate` is false: a job's size only).
+Image Blank(const Image& like, int w, int h, bool allocate = true) {
     Image img;
     img.width = w;
     img.height = h;
     img.channels = like.channels;
     img.bytes = like.bytes;
-    img.pixels.resize(img.RowBytes() * size_t(h));
+    if (allocate) img.pixels.resize(img.RowBytes() * size_t(h));
     return img;
 }
 
@@ -193,6 +194,7 @@ struct JobSpec {
     bool tiled = false;
     uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
     int repeat = 1;
+    bool gather = false; // copy the result into the destination image's pixels
 };
 
 double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, const JobSpec& spec) {
@@ -219,7 +221,11 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         const int n = planar ? img.channels : 1;
         side.px = planar ? sample : sample * img.channels;
         side.stride = int32_t(side.px * img.width);
-        side.planes.assign(n, std::vector<uint8_t>(size_t(side.stride) * img.height));
+        // Each plane sized in place: assigning copies of one temporary would
+        // hold the largest buffer twice for a moment and show in the peak.
+        side.planes.resize(size_t(n));
+        for (auto& plane : side.planes)
+            plane.resize(size_t(side.stride) * img.height);
         if (fill)
             for (int y = 0; y < img.height; ++y) {
                 const int memRow = bottomUp ? img.height - 1 - y : y;
@@ -291,7 +297,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         if (s < best) gLastBusy = (CpuSeconds() - cpu0) / s;
         best = std::min(best, s);
     }
-    gather(dstSide, dst);
+    if (spec.gather) gather(dstSide, dst);
     return best;
 }
 
@@ -389,7 +395,7 @@ int ThreadScaling(const Image& src, int dw, int dh, int repeat) {
     const ScaleGlobalOptions options = stng::DefaultScaleOptions();
     std::vector<uint32_t> counts = {1, 2, 4, 8};
     if (AllThreads() > 8) counts.push_back(AllThreads());
-    Image dst = Blank(src, dw, dh);
+    Image dst = Blank(src, dw, dh, false);
     const double mp = double(dw) * dh / 1e6;
     for (const int q : {16, 0}) {
         std::printf("thread scaling, quality %d, %dx%d -> %dx%d:", q, src.width, src.height, dw, dh);
@@ -509,9 +515,13 @@ int main(int argc, char** argv) {
     if (((modeBits >> 12) & 0xF) != 1 && ((modeBits >> 12) & 0xF) != 2) return 2;
     const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8)
                                               : (src.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8);
-    Image dst = Blank(src, dw, dh);
+    // The result is gathered into an image of its own only when it is
+    // written out, so the peak memory shows the engine's working memory next
+    // to the client buffers and nothing more.
+    Image dst = Blank(src, dw, dh, !out.empty());
     if (zoomStats) stng::SetZoomCounting(true);
-    const double best = RunJob(src, dst, options, JobSpec{quality, processors, tiled, modeBits, repeat});
+    const double best =
+        RunJob(src, dst, options, JobSpec{quality, processors, tiled, modeBits, repeat, !out.empty()});
     if (best < 0) return Fail("the scale job", int(-best));
     if (zoomStats) {
         // Counted over every repeat; the shares and averages do not depend on
