@@ -144,6 +144,33 @@ TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
 }
 
 // ---------------------------------------------------------------------------
+// Interleave and de-interleave copies
+// ---------------------------------------------------------------------------
+
+TEST(SimdKernels, InterleavingCopiesMatchThePortableLoop) {
+    std::mt19937 random(21);
+    for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
+        for (const uint16_t components : {uint16_t(3), uint16_t(4)})
+            for (const bool sourceChunky : {true, false})
+                for (const int32_t width : kWidths) {
+                    SCOPED_TRACE(std::to_string(bytes) + " bytes " + std::to_string(components) +
+                                 " components width " + std::to_string(width) +
+                                 (sourceChunky ? " chunky to planar" : " planar to chunky"));
+                    Image source(components, bytes, width, 3, sourceChunky);
+                    source.Randomise(random, bytes == 1 ? 255 : 65535);
+                    const std::vector<int64_t> expected = source.Samples();
+                    ExpectSameOnEveryPath([&] {
+                        Image destination(components, bytes, width, 3, !sourceChunky);
+                        destination.Fill(0x5A);
+                        EXPECT_EQ(GetImageCopier(bytes)->Copy(source.view, destination.view), 0);
+                        const std::vector<int64_t> copied = destination.Samples();
+                        EXPECT_EQ(copied, expected); // a copy, whatever the path
+                        return copied;
+                    });
+                }
+}
+
+// ---------------------------------------------------------------------------
 // Two-pass resamplers
 // ---------------------------------------------------------------------------
 
