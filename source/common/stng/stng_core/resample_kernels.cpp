@@ -161,9 +161,50 @@ void AcrossRowsT(const A* rows, size_t rowStride, int32_t columns, const A* weig
     }
 }
 
+// Float sums into bytes in full float vectors. floor(sum) + (1 where sum −
+// floor(sum) ≥ 0.5) is exactly floor(sum + 0.5): the difference is exact
+// (or, for −1 < sum < 0, rounds without crossing the half), and double(sum)
+// + 0.5 is exact for every float sum that does not round to 0 anyway. The
+// limits are integers, so clamping after the floor gives what clamping
+// before the truncation gives, and a NaN still fails the first test.
+void AcrossRowsFloatToBytes(const float* rows, size_t rowStride, int32_t columns, const float* weights,
+                            int32_t taps, double lo, double hi, uint8_t* out) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto half = hn::Set(d, 0.5f);
+    const auto one = hn::Set(d, 1.0f);
+    const auto vlo = hn::Set(d, float(lo));
+    const auto vhi = hn::Set(d, float(hi));
+    int32_t c = 0;
+    for (; c + lanes <= columns; c += lanes) {
+        auto sum = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            sum = hn::Add(
+                sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
+        const auto whole = hn::Floor(sum);
+        auto n = hn::Add(whole, hn::IfThenZeroElse(hn::Sub(sum, whole) < half, one));
+        n = hn::IfThenElse(n > vlo, n, vlo);
+        n = hn::IfThenElse(n < vhi, n, vhi);
+        hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, n)), d8, out + c);
+    }
+    for (; c < columns; ++c) {
+        float sum = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            sum += rows[size_t(k) * rowStride + size_t(c)] * weights[k];
+        out[c] = RoundClampOne<uint8_t>(double(sum), lo, hi);
+    }
+}
+
 void ResampleAcrossRowsF(const float* rows, size_t rowStride, int32_t columns, const float* weights,
                          int32_t taps, double lo, double hi, uint8_t* out) {
-    AcrossRowsT<float, uint8_t>(rows, rowStride, columns, weights, taps, lo, hi, out);
+    // The byte limits are integers within 0..255 (exact in float).
+    if (lo == double(float(lo)) && hi == double(float(hi)) && lo == double(int32_t(lo)) &&
+        hi == double(int32_t(hi)) && lo >= 0 && hi <= 255)
+        AcrossRowsFloatToBytes(rows, rowStride, columns, weights, taps, lo, hi, out);
+    else
+        AcrossRowsT<float, uint8_t>(rows, rowStride, columns, weights, taps, lo, hi, out);
 }
 void ResampleAcrossRowsD(const double* rows, size_t rowStride, int32_t columns, const double* weights,
                          int32_t taps, double lo, double hi, uint8_t* out) {

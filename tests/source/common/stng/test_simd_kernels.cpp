@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,6 +23,7 @@
 #include "stng_core/imagecopier.h"
 #include "stng_core/imagestore.h"
 #include "stng_core/imageview.h"
+#include "stng_core/resample_kernels.h"
 #include "stng_core/scalecopier.h"
 #include "stng_core/sharpenfiltertemplate.h"
 #include "zoom_test_support.h"
@@ -173,6 +177,44 @@ TEST(SimdKernels, InterleavingCopiesMatchThePortableLoop) {
 // ---------------------------------------------------------------------------
 // Two-pass resamplers
 // ---------------------------------------------------------------------------
+
+// The float second pass rounds its sums in float on some paths; every sum,
+// the awkward ones included (halves and their neighbours, tiny, huge,
+// infinite, NaN), must come out as floor(double(sum) + 0.5) held to the
+// limits, as the portable loop rounds.
+TEST(SimdKernels, FloatSumsRoundAsInDouble) {
+    std::vector<float> values;
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float v : {0.0f, -0.0f, 1e-38f, -1e-38f, 1e-10f, -1e-10f, inf, -inf, 3e9f, -3e9f, 8388608.5f,
+                          16777216.0f, std::numeric_limits<float>::quiet_NaN()})
+        values.push_back(v);
+    for (int k = -3; k <= 258; ++k)
+        for (const float base : {float(k) + 0.5f, float(k), float(k) - 0.5f}) {
+            values.push_back(base);
+            values.push_back(std::nextafter(base, inf));
+            values.push_back(std::nextafter(base, -inf));
+        }
+    std::mt19937 random(22);
+    std::uniform_real_distribution<float> any(-400.0f, 700.0f);
+    while (values.size() % 64 != 7)
+        values.push_back(any(random));
+    for (const auto& limits : {std::pair<double, double>{0, 255}, {16, 235}, {0, 0}}) {
+        std::vector<uint8_t> expected(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            double x = double(values[i]) + 0.5;
+            x = x > limits.first ? x : limits.first;
+            x = x < limits.second ? x : limits.second;
+            expected[i] = uint8_t(int32_t(x));
+        }
+        testing::ForEachKernelPath([&](const char*) {
+            std::vector<uint8_t> out(values.size(), 0x5A);
+            const float weight = 1.0f;
+            kernels::ResampleAcrossRows(values.data(), values.size(), int32_t(values.size()), &weight, 1,
+                                        limits.first, limits.second, out.data());
+            EXPECT_EQ(out, expected);
+        });
+    }
+}
 
 TEST(SimdKernels, ResamplersMatchThePortableLoops) {
     struct Size {
