@@ -188,7 +188,7 @@ int Fail(const char* what, int code) {
 
 // One resize as engine jobs, `repeat` times; the best time in seconds, or a
 // negative engine code. The destination image receives the last result.
-struct JobSpec {
+struct JobPlan {
     int quality = 16;
     uint32_t processors = 1;
     bool tiled = false;
@@ -197,12 +197,12 @@ struct JobSpec {
     bool gather = false; // copy the result into the destination image's pixels
 };
 
-double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, const JobSpec& spec) {
+double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, const JobPlan& plan) {
     const int dw = dst.width, dh = dst.height;
-    const int quality = spec.quality;
-    const bool tiled = spec.tiled;
-    const uint32_t modeBits = spec.modeBits;
-    const uint32_t processors = spec.processors;
+    const int quality = plan.quality;
+    const bool tiled = plan.tiled;
+    const uint32_t modeBits = plan.modeBits;
+    const uint32_t processors = plan.processors;
     const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8)
                                               : (src.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8);
     const bool planar = (modeBits & 0xF000) == kScaleLayoutPlanar;
@@ -270,7 +270,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
     Side dstSide = layOut(dst, false);
 
     double best = 1e30;
-    for (int r = 0; r < spec.repeat; ++r) {
+    for (int r = 0; r < plan.repeat; ++r) {
         const double cpu0 = CpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         ScaleParameterRecord p{};
@@ -297,7 +297,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         if (s < best) gLastBusy = (CpuSeconds() - cpu0) / s;
         best = std::min(best, s);
     }
-    if (spec.gather) gather(dstSide, dst);
+    if (plan.gather) gather(dstSide, dst);
     return best;
 }
 
@@ -369,7 +369,7 @@ int Compare(const Image& source8, int repeat) {
                 for (const int q : qualities) {
                     const double ours = RunJob(
                         src, dst, options,
-                        JobSpec{q, threads, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
+                        JobPlan{q, threads, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
                     if (ours < 0)
                         std::printf(" %7s", "fail");
                     else
@@ -402,7 +402,7 @@ int ThreadScaling(const Image& src, int dw, int dh, int repeat) {
         double one = 0;
         for (const uint32_t n : counts) {
             const double t = RunJob(
-                src, dst, options, JobSpec{q, n, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
+                src, dst, options, JobPlan{q, n, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
             if (t < 0) return Fail("the scale job", int(-t));
             if (n == 1) one = t;
             std::printf(" %u -> %.1f MP/s (x%.2f, %.1f cores busy)", n, mp / t, one / t, gLastBusy);
@@ -521,7 +521,7 @@ int main(int argc, char** argv) {
     Image dst = Blank(src, dw, dh, !out.empty());
     if (zoomStats) stng::SetZoomCounting(true);
     const double best =
-        RunJob(src, dst, options, JobSpec{quality, processors, tiled, modeBits, repeat, !out.empty()});
+        RunJob(src, dst, options, JobPlan{quality, processors, tiled, modeBits, repeat, !out.empty()});
     if (best < 0) return Fail("the scale job", int(-best));
     if (zoomStats) {
         // Counted over every repeat; the shares and averages do not depend on
