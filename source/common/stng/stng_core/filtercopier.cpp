@@ -468,8 +468,11 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
             const int32_t count = std::min(int32_t(block), rows - j);
             const uint8_t* first = top + ptrdiff_t(j) * rowStride;
             if (count == int32_t(block)) {
+                int32_t x = 0;
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    if (step == 1) x = kernels::WidenBlockOfBytes(first, rowStride, width, samples);
                 // Written front to back; the rows are read side by side.
-                for (int32_t x = 0; x < width; ++x) {
+                for (; x < width; ++x) {
                     const uint8_t* p = first + ptrdiff_t(x) * step;
                     A* to = samples + size_t(x) * block;
                     for (size_t l = 0; l < block; ++l)

@@ -107,6 +107,67 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
     }
 }
 
+// Widens a block of 16 rows of bytes into the lanes-across-rows layout
+// (samples[x × 16 + l] = row l, sample x) through 16 × 16 byte transposes
+// in 128-bit vectors: four rounds of interleaving, bytes, pairs, quads and
+// eights. Only where a float vector has 16 lanes (the block is 16 rows);
+// elsewhere it does nothing. Returns the columns done (a multiple of 16).
+int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<int32_t, decltype(df)> di;
+    const hn::Full128<uint8_t> d8;
+    const hn::Full128<uint16_t> d16;
+    const hn::Full128<uint32_t> d32;
+    const hn::Full128<uint64_t> d64;
+    static_assert(hn::MaxLanes(df) == 16, "a block is 16 rows");
+    using V8 = hn::Vec128<uint8_t>;
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        V8 r[16], a[16], b[16], c[16];
+        for (int l = 0; l < 16; ++l)
+            r[l] = hn::LoadU(d8, first + ptrdiff_t(l) * rowStride + x);
+        // a[h·8 + i]: rows 2i, 2i+1 side by side for columns h·8 .. h·8+7.
+        for (int i = 0; i < 8; ++i) {
+            a[i] = hn::InterleaveLower(r[2 * i], r[2 * i + 1]);
+            a[8 + i] = hn::InterleaveUpper(d8, r[2 * i], r[2 * i + 1]);
+        }
+        // b[q·4 + j]: rows 4j .. 4j+3 for columns q·4 .. q·4+3.
+        for (int h = 0; h < 2; ++h)
+            for (int j = 0; j < 4; ++j) {
+                const auto lo = hn::BitCast(d16, a[h * 8 + 2 * j]);
+                const auto hi = hn::BitCast(d16, a[h * 8 + 2 * j + 1]);
+                b[(2 * h) * 4 + j] = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
+                b[(2 * h + 1) * 4 + j] = hn::BitCast(d8, hn::InterleaveUpper(d16, lo, hi));
+            }
+        // c[p·2 + k]: rows 8k .. 8k+7 for columns 2p, 2p+1.
+        for (int q = 0; q < 4; ++q)
+            for (int k = 0; k < 2; ++k) {
+                const auto lo = hn::BitCast(d32, b[q * 4 + 2 * k]);
+                const auto hi = hn::BitCast(d32, b[q * 4 + 2 * k + 1]);
+                c[(2 * q) * 2 + k] = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
+                c[(2 * q + 1) * 2 + k] = hn::BitCast(d8, hn::InterleaveUpper(d32, lo, hi));
+            }
+        // Column 2p and 2p+1: all 16 rows.
+        for (int p = 0; p < 8; ++p) {
+            const auto lo = hn::BitCast(d64, c[p * 2]);
+            const auto hi = hn::BitCast(d64, c[p * 2 + 1]);
+            const V8 even = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
+            const V8 odd = hn::BitCast(d8, hn::InterleaveUpper(d64, lo, hi));
+            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, even)), df, samples + size_t(x + 2 * p) * 16);
+            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, odd)), df, samples + size_t(x + 2 * p + 1) * 16);
+        }
+    }
+    return x;
+#else
+    (void)first;
+    (void)rowStride;
+    (void)width;
+    (void)samples;
+    return 0;
+#endif
+}
+
 size_t RowBlockF() {
     return hn::Lanes(hn::ScalableTag<float>());
 }
@@ -317,6 +378,7 @@ namespace stng {
 HWY_EXPORT(ResampleAlongRowF);
 HWY_EXPORT(ResampleAlongRowD);
 HWY_EXPORT(RowBlockF);
+HWY_EXPORT(WidenBlockOfBytesK);
 HWY_EXPORT(RowBlockD);
 HWY_EXPORT(ResampleAlongRowsF);
 HWY_EXPORT(ResampleAlongRowsD);
@@ -336,6 +398,9 @@ void ResampleAlongRow(const float* row, int32_t outputs, const int32_t* start, c
 void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
                       int32_t taps, double* out) {
     HWY_DYNAMIC_DISPATCH(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
+}
+int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+    return HWY_DYNAMIC_DISPATCH(WidenBlockOfBytesK)(first, rowStride, width, samples);
 }
 size_t ResampleRowBlock(float) {
     return HWY_DYNAMIC_DISPATCH(RowBlockF)();

@@ -29,6 +29,10 @@ void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, 
 // position (weights[m × taps + k], the padded table). Row l of the result
 // goes to out + l × outStride.
 size_t ResampleRowBlock(float);
+// Fills such a block from a full block of contiguous byte rows (row l at
+// first + l × rowStride) where the processor has a fast way: returns the
+// columns done (0 .. width, possibly 0); the caller widens the rest.
+int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples);
 size_t ResampleRowBlock(double);
 void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                        const float* weights, int32_t taps, float* out, size_t outStride);
