@@ -148,16 +148,28 @@ Image Mosaic(const Image& in, int w, int h) {
     return img;
 }
 
-// An image of the source's kind and the given size, zero-filled.
-Image Blank(const Image& like, int w, int h) {
+// An image of the source's kind and the given size, zero-filled (without
+// pixels when `allocate` is false: a job's size only).
+Image Blank(const Image& like, int w, int h, bool allocate = true) {
     Image img;
     img.width = w;
     img.height = h;
     img.channels = like.channels;
     img.bytes = like.bytes;
-    img.pixels.resize(img.RowBytes() * size_t(h));
+    if (allocate) img.pixels.resize(img.RowBytes() * size_t(h));
     return img;
 }
+
+// Processor time of the whole process (every thread), user and system.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// Cores kept busy on average during the best repeat of the last RunJob.
+double gLastBusy = 0;
 
 long PeakKiB() {
     rusage u{};
@@ -176,20 +188,21 @@ int Fail(const char* what, int code) {
 
 // One resize as engine jobs, `repeat` times; the best time in seconds, or a
 // negative engine code. The destination image receives the last result.
-struct JobSpec {
+struct JobPlan {
     int quality = 16;
     uint32_t processors = 1;
     bool tiled = false;
     uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
     int repeat = 1;
+    bool gather = false; // copy the result into the destination image's pixels
 };
 
-double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, const JobSpec& spec) {
+double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, const JobPlan& plan) {
     const int dw = dst.width, dh = dst.height;
-    const int quality = spec.quality;
-    const bool tiled = spec.tiled;
-    const uint32_t modeBits = spec.modeBits;
-    const uint32_t processors = spec.processors;
+    const int quality = plan.quality;
+    const bool tiled = plan.tiled;
+    const uint32_t modeBits = plan.modeBits;
+    const uint32_t processors = plan.processors;
     const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8)
                                               : (src.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8);
     const bool planar = (modeBits & 0xF000) == kScaleLayoutPlanar;
@@ -208,7 +221,11 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         const int n = planar ? img.channels : 1;
         side.px = planar ? sample : sample * img.channels;
         side.stride = int32_t(side.px * img.width);
-        side.planes.assign(n, std::vector<uint8_t>(size_t(side.stride) * img.height));
+        // Each plane sized in place: assigning copies of one temporary would
+        // hold the largest buffer twice for a moment and show in the peak.
+        side.planes.resize(size_t(n));
+        for (auto& plane : side.planes)
+            plane.resize(size_t(side.stride) * img.height);
         if (fill)
             for (int y = 0; y < img.height; ++y) {
                 const int memRow = bottomUp ? img.height - 1 - y : y;
@@ -253,7 +270,8 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
     Side dstSide = layOut(dst, false);
 
     double best = 1e30;
-    for (int r = 0; r < spec.repeat; ++r) {
+    for (int r = 0; r < plan.repeat; ++r) {
+        const double cpu0 = CpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         ScaleParameterRecord p{};
         p.size = sizeof p;
@@ -276,9 +294,10 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         }
         job.End();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (s < best) gLastBusy = (CpuSeconds() - cpu0) / s;
         best = std::min(best, s);
     }
-    gather(dstSide, dst);
+    if (plan.gather) gather(dstSide, dst);
     return best;
 }
 
@@ -350,7 +369,7 @@ int Compare(const Image& source8, int repeat) {
                 for (const int q : qualities) {
                     const double ours = RunJob(
                         src, dst, options,
-                        JobSpec{q, threads, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
+                        JobPlan{q, threads, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
                     if (ours < 0)
                         std::printf(" %7s", "fail");
                     else
@@ -376,17 +395,17 @@ int ThreadScaling(const Image& src, int dw, int dh, int repeat) {
     const ScaleGlobalOptions options = stng::DefaultScaleOptions();
     std::vector<uint32_t> counts = {1, 2, 4, 8};
     if (AllThreads() > 8) counts.push_back(AllThreads());
-    Image dst = Blank(src, dw, dh);
+    Image dst = Blank(src, dw, dh, false);
     const double mp = double(dw) * dh / 1e6;
     for (const int q : {16, 0}) {
         std::printf("thread scaling, quality %d, %dx%d -> %dx%d:", q, src.width, src.height, dw, dh);
         double one = 0;
         for (const uint32_t n : counts) {
             const double t = RunJob(
-                src, dst, options, JobSpec{q, n, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
+                src, dst, options, JobPlan{q, n, false, kScaleRowsTopDown | kScaleLayoutInterleaved, repeat});
             if (t < 0) return Fail("the scale job", int(-t));
             if (n == 1) one = t;
-            std::printf(" %u -> %.1f MP/s (x%.2f)", n, mp / t, one / t);
+            std::printf(" %u -> %.1f MP/s (x%.2f, %.1f cores busy)", n, mp / t, one / t, gLastBusy);
             std::fflush(stdout);
         }
         std::printf("\n");
@@ -496,9 +515,13 @@ int main(int argc, char** argv) {
     if (((modeBits >> 12) & 0xF) != 1 && ((modeBits >> 12) & 0xF) != 2) return 2;
     const uint32_t format = src.channels == 1 ? (src.bytes == 2 ? kScaleFormatGray16 : kScaleFormatGray8)
                                               : (src.bytes == 2 ? kScaleFormatRGB16 : kScaleFormatRGB8);
-    Image dst = Blank(src, dw, dh);
+    // The result is gathered into an image of its own only when it is
+    // written out, so the peak memory shows the engine's working memory next
+    // to the client buffers and nothing more.
+    Image dst = Blank(src, dw, dh, !out.empty());
     if (zoomStats) stng::SetZoomCounting(true);
-    const double best = RunJob(src, dst, options, JobSpec{quality, processors, tiled, modeBits, repeat});
+    const double best =
+        RunJob(src, dst, options, JobPlan{quality, processors, tiled, modeBits, repeat, !out.empty()});
     if (best < 0) return Fail("the scale job", int(-best));
     if (zoomStats) {
         // Counted over every repeat; the shares and averages do not depend on

@@ -732,7 +732,15 @@ uint32_t MultipleThreadedScaleManager::CellCount() const {
     return mCellPartitioner ? mCellPartitioner->Count() : 0;
 }
 Rect MultipleThreadedScaleManager::CellRect(uint32_t index) const {
-    return mCellPartitioner ? mCellPartitioner->Partition(index) : Rect{};
+    if (!mCellPartitioner) return Rect{};
+    // Cells are handed out down the columns of the grid: the workers then
+    // run cells stacked one above the other, which write different rows of
+    // the destination, instead of side by side, where every destination row
+    // would have a cache line written by two workers at once at each seam.
+    const uint32_t rows = mCellPartitioner->Rows();
+    const uint32_t columns = mCellPartitioner->Columns();
+    if (rows == 0 || index >= rows * columns) return mCellPartitioner->Partition(index);
+    return mCellPartitioner->Partition((index % rows) * columns + index / rows);
 }
 uint32_t MultipleThreadedScaleManager::TileCount() const {
     return mTilePartitioner ? mTilePartitioner->Count() : 0;

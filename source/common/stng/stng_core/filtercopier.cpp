@@ -411,6 +411,7 @@ template <typename T, typename A> void FilterScaleCopierTemplate<T, A>::Release(
     mColumnTaps.Clear();
     mRowSums = {};
     mRowSamples = {};
+    mRowBlock = {};
 }
 
 template <typename T, typename A>
@@ -450,6 +451,45 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
     const int32_t* start = mRowTaps.paddedStart.data();
     const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
+    if (HasVectorLoops() && !simd::PortableForced() && mWidthScale > A(1)) {
+        // Shrinking: windows wider than a vector, so a block of rows at a
+        // time, lanes across the rows (the same products and sums).
+        const int32_t width = source.Width();
+        const size_t block = kernels::ResampleRowBlock(A());
+        if (mRowBlock.size() < size_t(width) * block) {
+            try {
+                mRowBlock.resize(size_t(width) * block);
+            } catch (const std::bad_alloc&) {
+                return kStatusNoMemory;
+            }
+        }
+        A* samples = mRowBlock.data();
+        for (int32_t j = 0; j < rows; j += int32_t(block)) {
+            const int32_t count = std::min(int32_t(block), rows - j);
+            const uint8_t* first = top + ptrdiff_t(j) * rowStride;
+            if (count == int32_t(block)) {
+                int32_t x = 0;
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    if (step == 1) x = kernels::WidenBlockOfBytes(first, rowStride, width, samples);
+                // Written front to back; the rows are read side by side.
+                for (; x < width; ++x) {
+                    const uint8_t* p = first + ptrdiff_t(x) * step;
+                    A* to = samples + size_t(x) * block;
+                    for (size_t l = 0; l < block; ++l)
+                        to[l] = A(LoadSample<T>(p + ptrdiff_t(l) * rowStride));
+                }
+            } else {
+                for (int32_t l = 0; l < count; ++l) {
+                    const uint8_t* row = first + ptrdiff_t(l) * rowStride;
+                    for (int32_t x = 0; x < width; ++x)
+                        samples[size_t(x) * block + size_t(l)] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
+                }
+            }
+            kernels::ResampleAlongRows(samples, count, outputs, start, weights, taps,
+                                       temp + size_t(j) * tempRow, tempRow);
+        }
+        return kStatusOK;
+    }
     if (HasVectorLoops() && !simd::PortableForced()) {
         // The row widened to A once, then every output's window gathered
         // from it: the same products and sums as below.
@@ -553,8 +593,8 @@ int32_t FilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source, const I
     mTemporaryView = ImageView(Rect{0, 0, sourceHeight, destinationWidth}, mTemporaryStore.get());
     try {
         if (mRowSums.size() < size_t(destinationWidth)) mRowSums.resize(size_t(destinationWidth));
-        if (HasVectorLoops() && mRowSamples.size() < size_t(sourceWidth))
-            mRowSamples.resize(size_t(sourceWidth));
+        if (HasVectorLoops() && mRowSamples.size() < size_t(sourceWidth) + kernels::kRowPadding)
+            mRowSamples.resize(size_t(sourceWidth) + kernels::kRowPadding);
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }

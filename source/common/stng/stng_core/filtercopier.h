@@ -219,6 +219,7 @@ protected:
     TapTable<A> mColumnTaps;    // second pass: one entry per destination row
     std::vector<A> mRowSums;    // second pass: the sums of one destination row
     std::vector<A> mRowSamples; // first pass: one source row widened to A (vector loops)
+    std::vector<A> mRowBlock;   // first pass when shrinking: a block of rows, lanes across rows
     int32_t mSourceWidth = 0;
     int32_t mSourceHeight = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scale_manager.h"
+#include "stng_core/copy_kernels.h"
 
 namespace stng {
 
@@ -65,6 +66,51 @@ int32_t NullImageCopier::DoCopy(const ImageView&, const ImageView&) {
     return kStatusOK;
 }
 
+namespace {
+
+// Three or four channels between interleaved pixels (the channels adjacent,
+// in order) and one plane per channel, either way, in separate stores: the
+// leading columns of each row by the vector loops, the rest sample by
+// sample. False, having copied nothing, for any other layout.
+template <typename T>
+bool CopyInterleaving(const ImageView& source, const ImageView& destination, int32_t rows, int32_t columns,
+                      uint16_t samples) {
+    if ((samples != 3 && samples != 4) || sizeof(T) > 2 || source.Storage() == destination.Storage())
+        return false;
+    const ViewWalk sw = source.Walk();
+    const ViewWalk dw = destination.Walk();
+    const ptrdiff_t bytes = ptrdiff_t(sizeof(T));
+    const uint8_t* s0[4] = {};
+    uint8_t* d0[4] = {};
+    bool sourceInterleaved = sw.step == bytes * samples, destinationInterleaved = dw.step == bytes * samples;
+    for (uint16_t i = 0; i < samples; ++i) {
+        s0[i] = source.ComponentAddress(i);
+        d0[i] = destination.ComponentAddress(i);
+        if (!s0[i] || !d0[i]) return false;
+        sourceInterleaved = sourceInterleaved && s0[i] == s0[0] + bytes * i;
+        destinationInterleaved = destinationInterleaved && d0[i] == d0[0] + bytes * i;
+    }
+    const bool split = sourceInterleaved && dw.step == bytes;
+    const bool merge = destinationInterleaved && sw.step == bytes;
+    if (!split && !merge) return false;
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint8_t* s[4] = {};
+        uint8_t* d[4] = {};
+        for (uint16_t i = 0; i < samples; ++i) {
+            s[i] = s0[i] + sw.Offset(r, 0);
+            d[i] = d0[i] + dw.Offset(r, 0);
+        }
+        const int32_t done = split ? kernels::DeinterleaveRow(s[0], d, samples, int32_t(bytes), columns)
+                                   : kernels::InterleaveRow(s, d[0], samples, int32_t(bytes), columns);
+        for (uint16_t i = 0; i < samples; ++i)
+            for (int32_t c = done; c < columns; ++c)
+                Store<T>(d[i] + ptrdiff_t(c) * dw.step, Load<T>(s[i] + ptrdiff_t(c) * sw.step));
+    }
+    return true;
+}
+
+} // namespace
+
 template <typename T>
 int32_t ImageCopierTemplate<T>::DoCopy(const ImageView& source, const ImageView& destination) {
     // Copy() makes the views agree; the minimums guard direct callers.
@@ -74,6 +120,7 @@ int32_t ImageCopierTemplate<T>::DoCopy(const ImageView& source, const ImageView&
     if (rows <= 0 || columns <= 0) return kStatusOK;
     const ViewWalk sw = source.Walk();
     const ViewWalk dw = destination.Walk();
+    if (CopyInterleaving<T>(source, destination, rows, columns, samples)) return kStatusOK;
     for (uint16_t i = 0; i < samples; ++i) {
         const uint8_t* s0 = source.ComponentAddress(i);
         uint8_t* d0 = destination.ComponentAddress(i);

@@ -155,6 +155,7 @@ template <typename T, typename A> void IntegerFilterScaleCopierTemplate<T, A>::R
     mColumnTaps.Clear();
     mRowSums = {};
     mRowSamples = {};
+    mRowBlock = {};
 }
 
 // ---------------------------------------------------------------------------
@@ -239,6 +240,32 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
     const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
     if constexpr (HasVectorLoops()) {
+        if (!simd::PortableForced() && mWidthScale > 1.0f) {
+            // Shrinking: windows wider than a vector, so a block of rows at
+            // a time with lanes across the rows (the same sums).
+            const int32_t width = source.Width();
+            const size_t block = kernels::IntegerRowBlock();
+            if (mRowBlock.size() < size_t(width) * block) {
+                try {
+                    mRowBlock.resize(size_t(width) * block);
+                } catch (const std::bad_alloc&) {
+                    return kStatusNoMemory;
+                }
+            }
+            int32_t* samples = mRowBlock.data();
+            for (int32_t j = 0; j < rows; j += int32_t(block)) {
+                const int32_t count = std::min(int32_t(block), rows - j);
+                const uint8_t* first = top + ptrdiff_t(j) * rowStride;
+                for (int32_t l = 0; l < count; ++l) {
+                    const uint8_t* row = first + ptrdiff_t(l) * rowStride;
+                    for (int32_t x = 0; x < width; ++x)
+                        samples[size_t(x) * block + size_t(l)] = int32_t(row[ptrdiff_t(x) * step]);
+                }
+                kernels::IntegerAlongRows(samples, count, outputs, start, weights, taps, mFractionBits,
+                                          temp + size_t(j) * size_t(outputs), size_t(outputs));
+            }
+            return kStatusOK;
+        }
         if (!simd::PortableForced()) {
             // The row widened once, then every window gathered from it: the
             // same products and sums as below.
@@ -440,7 +467,8 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::DoCopy(const ImageView& source,
     if (status != kStatusOK) return status;
     try {
         if (mRowSums.size() < size_t(dw)) mRowSums.resize(size_t(dw));
-        if (HasVectorLoops() && mRowSamples.size() < size_t(sw)) mRowSamples.resize(size_t(sw));
+        if (HasVectorLoops() && mRowSamples.size() < size_t(sw) + kernels::kRowPadding)
+            mRowSamples.resize(size_t(sw) + kernels::kRowPadding);
     } catch (const std::bad_alloc&) {
         return kStatusNoMemory;
     }

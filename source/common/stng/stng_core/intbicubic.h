@@ -172,6 +172,7 @@ protected:
     IntegerTapTable<A> mColumnTaps;
     std::vector<Sum> mRowSums;
     std::vector<int32_t> mRowSamples; // first pass: one source row widened (vector loops)
+    std::vector<int32_t> mRowBlock;   // first pass when shrinking: a block of rows, lanes across rows
 
     // Vector loops exist for 8-bit samples; 16-bit ones take the portable
     // loops (their 64-bit sums have no fast vector multiply below AVX-512).

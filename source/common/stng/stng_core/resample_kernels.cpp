@@ -33,6 +33,7 @@ void AlongRowT(const A* row, int32_t outputs, const int32_t* start, const A* wei
     const hn::RebindToSigned<decltype(d)> di; // indices as wide as A
     const hn::Rebind<int32_t, decltype(d)> d32;
     const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto one = hn::Set(di, 1);
     int32_t m = 0;
     for (; m + lanes <= outputs; m += lanes) {
         auto first = hn::LoadU(d32, start + m);
@@ -42,13 +43,29 @@ void AlongRowT(const A* row, int32_t outputs, const int32_t* start, const A* wei
             else
                 return hn::PromoteTo(di, first);
         }();
-        const auto one = hn::Set(di, 1);
         auto acc = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k) {
-            const auto samples = hn::GatherIndex(d, row, index);
-            acc =
-                hn::Add(acc, hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
-            index = hn::Add(index, one);
+        // Windows near a line's ends are moved inwards, so the first
+        // output's window need not be the leftmost.
+        const int32_t base = hn::GetLane(hn::MinOfLanes(d32, first));
+        const int32_t end = hn::GetLane(hn::MaxOfLanes(d32, first)) + taps;
+        if (end - base <= lanes) {
+            // Every sample these outputs read lies in one vector loaded from
+            // the first one's window: lane permutes instead of gathers.
+            const auto window = hn::LoadU(d, row + base);
+            index = hn::Sub(index, hn::Set(di, hwy::MakeSigned<A>(base)));
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::TableLookupLanes(window, hn::IndicesFromVec(d, index));
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
+        } else {
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::GatherIndex(d, row, index);
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
         }
         hn::StoreU(acc, d, out + m);
     }
@@ -67,6 +84,103 @@ void ResampleAlongRowF(const float* row, int32_t outputs, const int32_t* start, 
 void ResampleAlongRowD(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
                        int32_t taps, double* out) {
     AlongRowT(row, outputs, start, weightsByTap, taps, out);
+}
+
+// Lanes run across source rows: samples[x × lanes + l] is sample x of row
+// l. Each output's window is then `taps` whole-vector loads, whatever its
+// width, where a window wider than a vector would need gathers.
+template <typename A>
+void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32_t* start, const A* weights,
+                int32_t taps, A* out, size_t outStride) {
+    const hn::ScalableTag<A> d;
+    const size_t lanes = hn::Lanes(d);
+    HWY_ALIGN A sums[hn::MaxLanes(d)];
+    for (int32_t m = 0; m < outputs; ++m) {
+        const A* p = samples + size_t(start[m]) * lanes;
+        const A* w = weights + size_t(m) * size_t(taps);
+        auto acc = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
+        hn::Store(acc, d, sums);
+        for (int32_t l = 0; l < rowCount; ++l)
+            out[size_t(l) * outStride + size_t(m)] = sums[l];
+    }
+}
+
+// Widens a block of 16 rows of bytes into the lanes-across-rows layout
+// (samples[x × 16 + l] = row l, sample x) through 16 × 16 byte transposes
+// in 128-bit vectors: four rounds of interleaving, bytes, pairs, quads and
+// eights. Only where a float vector has 16 lanes (the block is 16 rows);
+// elsewhere it does nothing. Returns the columns done (a multiple of 16).
+int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    const hn::ScalableTag<float> df;
+    const hn::Rebind<int32_t, decltype(df)> di;
+    const hn::Full128<uint8_t> d8;
+    const hn::Full128<uint16_t> d16;
+    const hn::Full128<uint32_t> d32;
+    const hn::Full128<uint64_t> d64;
+    static_assert(hn::MaxLanes(df) == 16, "a block is 16 rows");
+    using V8 = hn::Vec128<uint8_t>;
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        V8 r[16], a[16], b[16], c[16];
+        for (int l = 0; l < 16; ++l)
+            r[l] = hn::LoadU(d8, first + ptrdiff_t(l) * rowStride + x);
+        // a[h·8 + i]: rows 2i, 2i+1 side by side for columns h·8 .. h·8+7.
+        for (int i = 0; i < 8; ++i) {
+            a[i] = hn::InterleaveLower(r[2 * i], r[2 * i + 1]);
+            a[8 + i] = hn::InterleaveUpper(d8, r[2 * i], r[2 * i + 1]);
+        }
+        // b[q·4 + j]: rows 4j .. 4j+3 for columns q·4 .. q·4+3.
+        for (int h = 0; h < 2; ++h)
+            for (int j = 0; j < 4; ++j) {
+                const auto lo = hn::BitCast(d16, a[h * 8 + 2 * j]);
+                const auto hi = hn::BitCast(d16, a[h * 8 + 2 * j + 1]);
+                b[(2 * h) * 4 + j] = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
+                b[(2 * h + 1) * 4 + j] = hn::BitCast(d8, hn::InterleaveUpper(d16, lo, hi));
+            }
+        // c[p·2 + k]: rows 8k .. 8k+7 for columns 2p, 2p+1.
+        for (int q = 0; q < 4; ++q)
+            for (int k = 0; k < 2; ++k) {
+                const auto lo = hn::BitCast(d32, b[q * 4 + 2 * k]);
+                const auto hi = hn::BitCast(d32, b[q * 4 + 2 * k + 1]);
+                c[(2 * q) * 2 + k] = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
+                c[(2 * q + 1) * 2 + k] = hn::BitCast(d8, hn::InterleaveUpper(d32, lo, hi));
+            }
+        // Column 2p and 2p+1: all 16 rows.
+        for (int p = 0; p < 8; ++p) {
+            const auto lo = hn::BitCast(d64, c[p * 2]);
+            const auto hi = hn::BitCast(d64, c[p * 2 + 1]);
+            const V8 even = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
+            const V8 odd = hn::BitCast(d8, hn::InterleaveUpper(d64, lo, hi));
+            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, even)), df, samples + size_t(x + 2 * p) * 16);
+            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, odd)), df, samples + size_t(x + 2 * p + 1) * 16);
+        }
+    }
+    return x;
+#else
+    (void)first;
+    (void)rowStride;
+    (void)width;
+    (void)samples;
+    return 0;
+#endif
+}
+
+size_t RowBlockF() {
+    return hn::Lanes(hn::ScalableTag<float>());
+}
+size_t RowBlockD() {
+    return hn::Lanes(hn::ScalableTag<double>());
+}
+void ResampleAlongRowsF(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                        const float* weights, int32_t taps, float* out, size_t outStride) {
+    AlongRowsT(samples, rowCount, outputs, start, weights, taps, out, outStride);
+}
+void ResampleAlongRowsD(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                        const double* weights, int32_t taps, double* out, size_t outStride) {
+    AlongRowsT(samples, rowCount, outputs, start, weights, taps, out, outStride);
 }
 
 // Lanes follow doubles, since every sum is rounded in double: float sums
@@ -108,9 +222,50 @@ void AcrossRowsT(const A* rows, size_t rowStride, int32_t columns, const A* weig
     }
 }
 
+// Float sums into bytes in full float vectors. floor(sum) + (1 where sum −
+// floor(sum) ≥ 0.5) is exactly floor(sum + 0.5): the difference is exact
+// (or, for −1 < sum < 0, rounds without crossing the half), and double(sum)
+// + 0.5 is exact for every float sum that does not round to 0 anyway. The
+// limits are integers, so clamping after the floor gives what clamping
+// before the truncation gives, and a NaN still fails the first test.
+void AcrossRowsFloatToBytes(const float* rows, size_t rowStride, int32_t columns, const float* weights,
+                            int32_t taps, double lo, double hi, uint8_t* out) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::Rebind<uint8_t, decltype(d)> d8;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto half = hn::Set(d, 0.5f);
+    const auto one = hn::Set(d, 1.0f);
+    const auto vlo = hn::Set(d, float(lo));
+    const auto vhi = hn::Set(d, float(hi));
+    int32_t c = 0;
+    for (; c + lanes <= columns; c += lanes) {
+        auto sum = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            sum = hn::Add(
+                sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
+        const auto whole = hn::Floor(sum);
+        auto n = hn::Add(whole, hn::IfThenZeroElse(hn::Sub(sum, whole) < half, one));
+        n = hn::IfThenElse(n > vlo, n, vlo);
+        n = hn::IfThenElse(n < vhi, n, vhi);
+        hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, n)), d8, out + c);
+    }
+    for (; c < columns; ++c) {
+        float sum = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            sum += rows[size_t(k) * rowStride + size_t(c)] * weights[k];
+        out[c] = RoundClampOne<uint8_t>(double(sum), lo, hi);
+    }
+}
+
 void ResampleAcrossRowsF(const float* rows, size_t rowStride, int32_t columns, const float* weights,
                          int32_t taps, double lo, double hi, uint8_t* out) {
-    AcrossRowsT<float, uint8_t>(rows, rowStride, columns, weights, taps, lo, hi, out);
+    // The byte limits are integers within 0..255 (exact in float).
+    if (lo == double(float(lo)) && hi == double(float(hi)) && lo == double(int32_t(lo)) &&
+        hi == double(int32_t(hi)) && lo >= 0 && hi <= 255)
+        AcrossRowsFloatToBytes(rows, rowStride, columns, weights, taps, lo, hi, out);
+    else
+        AcrossRowsT<float, uint8_t>(rows, rowStride, columns, weights, taps, lo, hi, out);
 }
 void ResampleAcrossRowsD(const double* rows, size_t rowStride, int32_t columns, const double* weights,
                          int32_t taps, double lo, double hi, uint8_t* out) {
@@ -128,11 +283,25 @@ void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start,
     for (; m + lanes <= outputs; m += lanes) {
         auto index = hn::LoadU(d, start + m);
         auto acc = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k) {
-            const auto samples = hn::GatherIndex(d, row, index);
-            acc =
-                hn::Add(acc, hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
-            index = hn::Add(index, one);
+        const int32_t base = hn::GetLane(hn::MinOfLanes(d, index));
+        const int32_t end = hn::GetLane(hn::MaxOfLanes(d, index)) + taps;
+        if (end - base <= lanes) {
+            // As in the floating-point pass: one load, then lane permutes.
+            const auto window = hn::LoadU(d, row + base);
+            index = hn::Sub(index, hn::Set(d, base));
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::TableLookupLanes(window, hn::IndicesFromVec(d, index));
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
+        } else {
+            for (int32_t k = 0; k < taps; ++k) {
+                const auto samples = hn::GatherIndex(d, row, index);
+                acc = hn::Add(acc,
+                              hn::Mul(samples, hn::LoadU(d, weightsByTap + size_t(k) * size_t(outputs) + m)));
+                index = hn::Add(index, one);
+            }
         }
         hn::StoreU(hn::DemoteTo(d16, hn::ShiftRightSame(hn::Add(acc, bias), bits)), d16, out + m);
     }
@@ -141,6 +310,29 @@ void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start,
         for (int32_t k = 0; k < taps; ++k)
             acc += row[start[m] + k] * weightsByTap[size_t(k) * size_t(outputs) + m];
         out[m] = int16_t((int64_t(acc) + (int64_t(1) << (bits - 1))) >> bits);
+    }
+}
+
+// The fixed-point first pass over a block of rows, lanes across the rows, as
+// AlongRowsT.
+size_t IntegerRowBlockK() {
+    return hn::Lanes(hn::ScalableTag<int32_t>());
+}
+void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+    const hn::ScalableTag<int32_t> d;
+    const size_t lanes = hn::Lanes(d);
+    const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
+    HWY_ALIGN int32_t sums[hn::MaxLanes(d)];
+    for (int32_t m = 0; m < outputs; ++m) {
+        const int32_t* p = samples + size_t(start[m]) * lanes;
+        const int16_t* w = weights + size_t(m) * size_t(taps);
+        auto acc = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
+        hn::Store(hn::ShiftRightSame(hn::Add(acc, bias), bits), d, sums);
+        for (int32_t l = 0; l < rowCount; ++l)
+            out[size_t(l) * outStride + size_t(m)] = int16_t(sums[l]);
     }
 }
 
@@ -185,10 +377,17 @@ namespace stng {
 
 HWY_EXPORT(ResampleAlongRowF);
 HWY_EXPORT(ResampleAlongRowD);
+HWY_EXPORT(RowBlockF);
+HWY_EXPORT(WidenBlockOfBytesK);
+HWY_EXPORT(RowBlockD);
+HWY_EXPORT(ResampleAlongRowsF);
+HWY_EXPORT(ResampleAlongRowsD);
 HWY_EXPORT(ResampleAcrossRowsF);
 HWY_EXPORT(ResampleAcrossRowsD);
 HWY_EXPORT(IntegerAlongRowK);
 HWY_EXPORT(IntegerAcrossRowsK);
+HWY_EXPORT(IntegerRowBlockK);
+HWY_EXPORT(IntegerAlongRowsK);
 
 namespace kernels {
 
@@ -200,6 +399,26 @@ void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, 
                       int32_t taps, double* out) {
     HWY_DYNAMIC_DISPATCH(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
 }
+int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+    return HWY_DYNAMIC_DISPATCH(WidenBlockOfBytesK)(first, rowStride, width, samples);
+}
+size_t ResampleRowBlock(float) {
+    return HWY_DYNAMIC_DISPATCH(RowBlockF)();
+}
+size_t ResampleRowBlock(double) {
+    return HWY_DYNAMIC_DISPATCH(RowBlockD)();
+}
+void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const float* weights, int32_t taps, float* out, size_t outStride) {
+    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsF)
+    (samples, rowCount, outputs, start, weights, taps, out, outStride);
+}
+void ResampleAlongRows(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const double* weights, int32_t taps, double* out, size_t outStride) {
+    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsD)
+    (samples, rowCount, outputs, start, weights, taps, out, outStride);
+}
+
 void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, const float* weights,
                         int32_t taps, double lo, double hi, uint8_t* out) {
     HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsF)(rows, rowStride, columns, weights, taps, lo, hi, out);
@@ -211,6 +430,14 @@ void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, c
 void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
                      int32_t taps, int32_t bits, int16_t* out) {
     HWY_DYNAMIC_DISPATCH(IntegerAlongRowK)(row, outputs, start, weightsByTap, taps, bits, out);
+}
+size_t IntegerRowBlock() {
+    return HWY_DYNAMIC_DISPATCH(IntegerRowBlockK)();
+}
+void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                      const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+    HWY_DYNAMIC_DISPATCH(IntegerAlongRowsK)
+    (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
 }
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {

@@ -85,11 +85,22 @@ int32_t ConvolutionKernel::SetTable7x7(const double* values, double divisor) {
     return kStatusOK;
 }
 
+int32_t ConvolutionKernel::SetSeparable(const double* factors, double scale) {
+    mFactors.reset(new (std::nothrow) double[size_t(mSize)]);
+    if (!mFactors) return kStatusNoMemory;
+    std::copy(factors, factors + mSize, mFactors.get());
+    mFactorScale = scale;
+    return kStatusOK;
+}
+
 void ConvolutionKernel::Clear() {
     mWeights.reset();
     mSize = 0;
     mDivisor = 1.0;
     mInverse = 1.0;
+    mFactors.reset();
+    mFactorScale = 0.0;
+    mHasBoxForm = false;
 }
 
 ConvolutionKernel* GaussianKernel(double radius) {
@@ -116,6 +127,23 @@ ConvolutionKernel* GaussianKernel(double radius) {
         }
     }
     kernel->SetDivisor(sum);
+    // exp(−(di² + dj²) b) = exp(−di² b) × exp(−dj² b): the blur runs as a
+    // pass along the rows and one across them.
+    std::vector<double> factors;
+    try {
+        factors.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+        delete kernel;
+        return nullptr;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const double di = double(i - c);
+        factors[size_t(i)] = std::exp(-(di * di) * b);
+    }
+    if (kernel->SetSeparable(factors.data(), a) != kStatusOK) {
+        delete kernel;
+        return nullptr;
+    }
     return kernel;
 }
 
@@ -129,6 +157,7 @@ ConvolutionKernel* HighPassKernel() {
         delete kernel;
         return nullptr;
     }
+    kernel->SetBoxForm(-1.0, 49.0);
     return kernel;
 }
 
@@ -182,6 +211,60 @@ template <typename T> int32_t Convolver<T>::ConvolveComponent(uint16_t k) const 
     }
 
     const ptrdiff_t dstep = destination.BytesPerPixel();
+    auto store = [&](uint8_t* out, int32_t x, double acc) {
+        double v = acc * inverse + double(bias);
+        v = v > 0.0 ? v : 0.0; // a NaN becomes 0
+        v = v < maxValue ? v : maxValue;
+        StoreSample<T>(out + ptrdiff_t(x) * dstep, T(std::trunc(v + 0.5)));
+    };
+    if (kernel->Factors() || kernel->HasBoxForm()) {
+        // Two passes: every padded row along its n taps into `along`
+        // (destination width), then n of those rows across into `sums`.
+        // Loops run over whole rows so they vectorise.
+        const double* f = kernel->Factors();
+        std::vector<double> along, sums;
+        try {
+            along.resize(size_t(padH) * size_t(W));
+            sums.resize(size_t(W));
+        } catch (const std::bad_alloc&) {
+            return kStatusNoMemory;
+        }
+        for (int32_t y = 0; y < padH; ++y) {
+            const double* line = pad.data() + size_t(y) * size_t(padW);
+            double* to = along.data() + size_t(y) * size_t(W);
+            for (int32_t x = 0; x < W; ++x)
+                to[x] = 0.0;
+            for (int32_t b = 0; b < n; ++b) {
+                const double fb = f ? f[b] : 1.0;
+                for (int32_t x = 0; x < W; ++x)
+                    to[x] += fb * line[x + b];
+            }
+        }
+        const double scale = f ? kernel->FactorScale() : kernel->Box();
+        for (int32_t y = 0; y < rows; ++y) {
+            uint8_t* out = destination.RowAddress(k, y);
+            if (!out) return kStatusOK;
+            for (int32_t x = 0; x < W; ++x)
+                sums[size_t(x)] = 0.0;
+            for (int32_t a = 0; a < n; ++a) {
+                const double fa = f ? f[a] : 1.0;
+                const double* from = along.data() + size_t(y + a) * size_t(W);
+                for (int32_t x = 0; x < W; ++x)
+                    sums[size_t(x)] += fa * from[x];
+            }
+            if (f) {
+                for (int32_t x = 0; x < W; ++x)
+                    store(out, x, sums[size_t(x)] * scale);
+            } else {
+                // Integer samples: box × sum + extra × centre is exact, as
+                // the direct sum is, so the results are the same.
+                const double* centre = pad.data() + size_t(y + c) * size_t(padW) + size_t(c);
+                for (int32_t x = 0; x < W; ++x)
+                    store(out, x, scale * sums[size_t(x)] + kernel->CentreExtra() * centre[x]);
+            }
+        }
+        return kStatusOK;
+    }
     for (int32_t y = 0; y < rows; ++y) {
         uint8_t* out = destination.RowAddress(k, y);
         if (!out) return kStatusOK;

@@ -64,11 +64,37 @@ public:
     double Inverse() const { return mInverse; }
     const double* Weights() const { return mWeights.get(); }
 
+    // A separable kernel also carries its factors: weight(column, row) =
+    // scale × f[row] × f[column] up to rounding (the Gaussian), so a blur
+    // runs as two passes of n taps instead of n² per sample. Null without.
+    // `factors` holds Size() values. 0, or 1 when memory is short.
+    int32_t SetSeparable(const double* factors, double scale);
+    const double* Factors() const { return mFactors.get(); }
+    double FactorScale() const { return mFactorScale; }
+
+    // A kernel that is a box of one weight with more at the centre (the
+    // high-pass kernel): weight = box everywhere, box + centre at the centre.
+    // On integer samples its sums are exact whatever their order, so the
+    // convolver sums the box separably with the same result.
+    void SetBoxForm(double box, double centre) {
+        mHasBoxForm = true;
+        mBox = box;
+        mCentre = centre;
+    }
+    bool HasBoxForm() const { return mHasBoxForm; }
+    double Box() const { return mBox; }
+    double CentreExtra() const { return mCentre; }
+
 private:
     int32_t mSize = 0;
     std::unique_ptr<double[]> mWeights;
     double mDivisor = 1.0;
     double mInverse = 1.0;
+    std::unique_ptr<double[]> mFactors;
+    double mFactorScale = 0.0;
+    bool mHasBoxForm = false;
+    double mBox = 0.0;
+    double mCentre = 0.0;
 };
 
 // The Gaussian of a radius (as a float): n = trunc(2r + 1), centre n / 2,

@@ -1,12 +1,18 @@
-// The engine's vector kernels against their portable loops: random inputs of
+// The engine's fast paths against the loops they replace: random inputs of
 // awkward sizes (odd widths, lengths just past a vector, one pixel), every
 // sample width and channel count a kernel takes, planar and interleaved
-// stores, run through every instruction set this machine has and through the
-// portable loops; every path must give the same bytes.
+// stores. The vector kernels run through every instruction set this machine
+// has and through the portable loops, and every path must give the same
+// bytes; the sharpening blurs' two-pass forms run against the direct n × n
+// convolution.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,7 +23,9 @@
 #include "stng_core/imagecopier.h"
 #include "stng_core/imagestore.h"
 #include "stng_core/imageview.h"
+#include "stng_core/resample_kernels.h"
 #include "stng_core/scalecopier.h"
+#include "stng_core/sharpenfiltertemplate.h"
 #include "zoom_test_support.h"
 
 namespace stng {
@@ -140,8 +148,73 @@ TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
 }
 
 // ---------------------------------------------------------------------------
+// Interleave and de-interleave copies
+// ---------------------------------------------------------------------------
+
+TEST(SimdKernels, InterleavingCopiesMatchThePortableLoop) {
+    std::mt19937 random(21);
+    for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
+        for (const uint16_t components : {uint16_t(3), uint16_t(4)})
+            for (const bool sourceChunky : {true, false})
+                for (const int32_t width : kWidths) {
+                    SCOPED_TRACE(std::to_string(bytes) + " bytes " + std::to_string(components) +
+                                 " components width " + std::to_string(width) +
+                                 (sourceChunky ? " chunky to planar" : " planar to chunky"));
+                    Image source(components, bytes, width, 3, sourceChunky);
+                    source.Randomise(random, bytes == 1 ? 255 : 65535);
+                    const std::vector<int64_t> expected = source.Samples();
+                    ExpectSameOnEveryPath([&] {
+                        Image destination(components, bytes, width, 3, !sourceChunky);
+                        destination.Fill(0x5A);
+                        EXPECT_EQ(GetImageCopier(bytes)->Copy(source.view, destination.view), 0);
+                        const std::vector<int64_t> copied = destination.Samples();
+                        EXPECT_EQ(copied, expected); // a copy, whatever the path
+                        return copied;
+                    });
+                }
+}
+
+// ---------------------------------------------------------------------------
 // Two-pass resamplers
 // ---------------------------------------------------------------------------
+
+// The float second pass rounds its sums in float on some paths; every sum,
+// the awkward ones included (halves and their neighbours, tiny, huge,
+// infinite, NaN), must come out as floor(double(sum) + 0.5) held to the
+// limits, as the portable loop rounds.
+TEST(SimdKernels, FloatSumsRoundAsInDouble) {
+    std::vector<float> values;
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float v : {0.0f, -0.0f, 1e-38f, -1e-38f, 1e-10f, -1e-10f, inf, -inf, 3e9f, -3e9f, 8388608.5f,
+                          16777216.0f, std::numeric_limits<float>::quiet_NaN()})
+        values.push_back(v);
+    for (int k = -3; k <= 258; ++k)
+        for (const float base : {float(k) + 0.5f, float(k), float(k) - 0.5f}) {
+            values.push_back(base);
+            values.push_back(std::nextafter(base, inf));
+            values.push_back(std::nextafter(base, -inf));
+        }
+    std::mt19937 random(22);
+    std::uniform_real_distribution<float> any(-400.0f, 700.0f);
+    while (values.size() % 64 != 7)
+        values.push_back(any(random));
+    for (const auto& limits : {std::pair<double, double>{0, 255}, {16, 235}, {0, 0}}) {
+        std::vector<uint8_t> expected(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            double x = double(values[i]) + 0.5;
+            x = x > limits.first ? x : limits.first;
+            x = x < limits.second ? x : limits.second;
+            expected[i] = uint8_t(int32_t(x));
+        }
+        testing::ForEachKernelPath([&](const char*) {
+            std::vector<uint8_t> out(values.size(), 0x5A);
+            const float weight = 1.0f;
+            kernels::ResampleAcrossRows(values.data(), values.size(), int32_t(values.size()), &weight, 1,
+                                        limits.first, limits.second, out.data());
+            EXPECT_EQ(out, expected);
+        });
+    }
+}
 
 TEST(SimdKernels, ResamplersMatchThePortableLoops) {
     struct Size {
@@ -184,6 +257,80 @@ TEST(SimdKernels, ResamplersMatchThePortableLoops) {
                             return destination.Samples();
                         });
                     }
+}
+
+// ---------------------------------------------------------------------------
+// Sharpening blurs as two passes
+// ---------------------------------------------------------------------------
+
+// The same weights and divisor without the separable or box form, so the
+// convolver takes the direct n × n sum.
+std::unique_ptr<ConvolutionKernel> DirectCopy(const ConvolutionKernel& k) {
+    std::unique_ptr<ConvolutionKernel> copy(ConvolutionKernel::Create(k.Size()));
+    for (int32_t row = 0; row < k.Size(); ++row)
+        for (int32_t column = 0; column < k.Size(); ++column)
+            copy->SetWeight(column, row, k.Weight(column, row));
+    copy->SetDivisor(k.Divisor());
+    return copy;
+}
+
+std::vector<int64_t> Convolve(const ConvolutionKernel& kernel, const Image& source, int32_t bias) {
+    Image destination(1, source.bytes, source.view.Width(), source.view.Height(), true);
+    int32_t status = 0;
+    if (source.bytes == 1)
+        status = Convolver<uint8_t>{&kernel, source.view, destination.view, bias}.ConvolveComponent(0);
+    else
+        status = Convolver<uint16_t>{&kernel, source.view, destination.view, bias}.ConvolveComponent(0);
+    EXPECT_EQ(status, 0);
+    return destination.Samples();
+}
+
+// The high-pass kernel's box sums are exact on integer samples, so the two
+// passes give the direct sum's bytes, at the edges (mirrored) and on cells
+// smaller than the kernel too.
+TEST(SeparableBlurs, HighPassGivesTheDirectSumsBytes) {
+    std::unique_ptr<ConvolutionKernel> highPass(HighPassKernel());
+    ASSERT_TRUE(highPass && highPass->HasBoxForm());
+    const std::unique_ptr<ConvolutionKernel> direct = DirectCopy(*highPass);
+    std::mt19937 random(7);
+    for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
+        for (const int32_t width : {1, 3, 8, 33})
+            for (const int32_t height : {1, 5, 20}) {
+                SCOPED_TRACE(std::to_string(bytes) + " bytes " + std::to_string(width) + "x" +
+                             std::to_string(height));
+                Image source(1, bytes, width, height, true);
+                source.Randomise(random, bytes == 1 ? 255 : 65535);
+                const int32_t mid = bytes == 1 ? 128 : 32768;
+                EXPECT_EQ(Convolve(*highPass, source, mid), Convolve(*direct, source, mid));
+            }
+}
+
+// The Gaussian's two passes multiply the same factors in another order, so a
+// result may round one level differently where the exact value sits on a
+// half; never more, and rarely.
+TEST(SeparableBlurs, GaussianWithinOneLevelOfTheDirectSum) {
+    std::mt19937 random(8);
+    size_t samples = 0, differing = 0;
+    for (const double radius : {0.5, 1.0, 2.0, 3.0, 4.0, 7.5})
+        for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
+            for (const int32_t width : {2, 17, 40}) {
+                SCOPED_TRACE("radius " + std::to_string(radius) + " " + std::to_string(bytes) +
+                             " bytes width " + std::to_string(width));
+                std::unique_ptr<ConvolutionKernel> gaussian(GaussianKernel(radius));
+                ASSERT_TRUE(gaussian && gaussian->Factors());
+                const std::unique_ptr<ConvolutionKernel> direct = DirectCopy(*gaussian);
+                Image source(1, bytes, width, 23, true);
+                source.Randomise(random, bytes == 1 ? 255 : 65535);
+                const std::vector<int64_t> twoPass = Convolve(*gaussian, source, 0);
+                const std::vector<int64_t> reference = Convolve(*direct, source, 0);
+                ASSERT_EQ(twoPass.size(), reference.size());
+                for (size_t i = 0; i < twoPass.size(); ++i) {
+                    EXPECT_LE(std::abs(twoPass[i] - reference[i]), 1) << i;
+                    differing += twoPass[i] != reference[i];
+                }
+                samples += twoPass.size();
+            }
+    EXPECT_LE(double(differing), 0.001 * double(samples)) << differing << " of " << samples;
 }
 
 } // namespace
