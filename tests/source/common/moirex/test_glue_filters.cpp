@@ -134,6 +134,7 @@ struct StackRun {
     Counted<GXModel> model{new GXModel()};
     Counted<MXAction> action{new MXAction()};
     VXImageRef input = nullptr;
+    DocHost host; // makes the tile documents
     int w, h;
 
     StackRun(int width, int height, double resolution = 300)
@@ -144,7 +145,7 @@ struct StackRun {
     }
     ~StackRun() { VXImageRelease(input); }
     GXFilterObjects objects() {
-        return GXFilterObjects{doc.get(), nullptr, model.get(), action.get(), ds.get()};
+        return GXFilterObjects{doc.get(), &host, model.get(), action.get(), ds.get()};
     }
 };
 
@@ -269,7 +270,7 @@ TEST(GlueFilters, TilingGridFollowsThePreviewScaleAndIsDrawn) {
     run.model->setTilingEnabled(true);
     VXImageRef full = blankImage(VXRect{0, 0, 120, 80});
     ASSERT_EQ(0, run.ds->setImages(120, 80, run.doc.get(), run.input, full));
-    ASSERT_EQ(0, run.action->prepare(run.doc.get(), nullptr, run.model.get(), run.ds.get(), nullptr));
+    ASSERT_EQ(0, run.action->prepare(run.doc.get(), &run.host, run.model.get(), run.ds.get(), nullptr));
     ASSERT_EQ(0, tiling->applyToCPUImage(full, MXRectF{0, 0, 120, 80}, nullptr));
     EXPECT_EQ(planeValues(run.input, 2), planeValues(full, 2));
     EXPECT_EQ(6, QDir(folder).entryList(QDir::Files).size());
