@@ -1,15 +1,75 @@
 #pragma once
-// The edit stack's document controller: the stack of filter bundles and
-// layers of one open photo, as modules edit it. Reference counted; a module
+// The edit stack's document controller: the layers of one open photo, each
+// with its own stack controller, the target layer (the one the modules edit)
+// and the document's canvas rectangle at 100 %. Reference counted; a module
 // switch lends it to the module entered and hands it back when the module is
-// left. Its stack operations join with the edit stack.
+// left. Image and rectangle queries go to the target layer's stack; a turn
+// turns every layer.
+
+#include <QString>
+#include <vector>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+// A layer of the document: a node with a name and its image stack
+// controller (retained).
+class VXCoreStackLayer : public VXCoreStackNode {
+public:
+    VXCoreStackLayer();
+    int32_t nodeKind() const override { return kVXCoreStackNodeLayer; }
+    const QString& name() const { return mName; }
+    void setName(const QString& name) { mName = name; }
+    VXCoreStackCtrlr* imageStackCtrlr() const { return mImageStackCtrlr; }
+    void setImageStackCtrlr(VXCoreStackCtrlr* ctrlr);
+
+protected:
+    ~VXCoreStackLayer() override;
+    QString mName;
+    VXCoreStackCtrlr* mImageStackCtrlr = nullptr;
+};
+using VXCoreStackLayerOwner = VXHandle<VXCoreStackLayer*, VXCoreRelease<VXCoreStackLayer>>;
 
 class VXCoreStackDocCtrlr : public CBaseCore {
 public:
     VXCoreStackDocCtrlr() = default;
 
+    // Layers, bottom first. insertLayerAtIndex retains the layer (index -1
+    // appends); 1005 for null or a layer already held.
+    int32_t layerCount() const { return int32_t(mLayers.size()); }
+    VXCoreStackLayer* layerAtIndex(int32_t index) const;
+    int32_t indexOfLayer(const VXCoreStackLayer* layer) const;
+    VXResult insertLayerAtIndex(VXCoreStackLayer* layer, int32_t index);
+    VXResult removeLayer(VXCoreStackLayer* layer);
+    // The target layer (borrowed) or null; setting one not held is ignored.
+    VXCoreStackLayer* targetLayer() const { return mTargetLayer; }
+    void setTargetLayer(VXCoreStackLayer* layer);
+    VXCoreStackCtrlr* targetStackCtrlr() const;
+
+    const VXRectF& canvasRectAt100() const { return mCanvasRect; }
+    void setCanvasRectAt100(const VXRectF& rect) { mCanvasRect = rect; }
+    int32_t orientation() const { return mOrientation; }
+
+    // Through the target layer's stack: 1026 (logged) without one; the
+    // rectangles are then empty.
+    virtual VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
+    virtual VXRectF origImageRectAt100();
+    virtual VXRectF filteredImageRectAt100();
+    // Loads the archive into the target layer's stack (1005 for null data,
+    // 1026 without a target layer).
+    virtual VXResult loadArchive(CFDataRef archive);
+    // Turns every layer's stack; the first failure is passed up.
+    virtual VXResult rotate(int32_t orientation, bool keepCrop, bool flag);
+    virtual VXResult rotateDirection(int32_t direction, bool keepCrop, bool flag);
+    // A new, empty document controller of the same kind (one reference).
+    virtual VXCoreStackDocCtrlr* makeNewInstance() const;
+
 protected:
-    ~VXCoreStackDocCtrlr() override = default;
+    ~VXCoreStackDocCtrlr() override;
+
+    std::vector<VXCoreStackLayer*> mLayers;
+    VXCoreStackLayer* mTargetLayer = nullptr;
+    VXRectF mCanvasRect;
+    int32_t mOrientation = 1;
 };
+using VXCoreStackDocCtrlrOwner = VXHandle<VXCoreStackDocCtrlr*, VXCoreRelease<VXCoreStackDocCtrlr>>;

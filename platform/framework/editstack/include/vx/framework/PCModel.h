@@ -1,0 +1,52 @@
+#pragma once
+// Class identifiers of the edit stack's groups, bundles and layers, the sort
+// weight of the resize group, the bundle infos of the resize group, and the
+// process-wide list of bundle classes this build does not offer.
+
+#include <QString>
+#include <QStringList>
+
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+class PCModel {
+public:
+    // Groups.
+    static constexpr const char* kGroupResize = "PCGroupResize";
+    static constexpr const char* kGroupDevelop = "PCGroupDevelop";
+    static constexpr const char* kGroupAdjustment = "PCGroupAdjustment";
+    static constexpr const char* kGroupEffects = "PCGroupEffects";
+    static constexpr const char* kGroupPortrait = "PCGroupPortrait";
+    static constexpr const char* kGroupSky = "PCGroupSky";
+    static constexpr const char* kGroupLayer = "PCGroupLayer";
+    static constexpr const char* kGroupOverallSettings = "PCGroupOverallSettings";
+    static constexpr float kGroupResizeWeight = 900.0f;
+
+    // Bundles of the resize group, in processing order.
+    static constexpr const char* kBundlePixelDimensions = "PCBundlePixelDimensions";
+    static constexpr const char* kBundleAlgorithm = "PCBundleAlgorithm";
+    static constexpr const char* kBundleDocumentSize = "PCBundleDocumentSize";
+    static constexpr const char* kBundleCropResize = "PCBundleCropResize";
+    static constexpr const char* kBundleSharpening = "PCBundleSharpening";
+    static constexpr const char* kBundleFilmGrain = "PCBundleFilmGrain";
+    static constexpr const char* kBundleTiling = "PCBundleTiling";
+    static constexpr const char* kBundleGalleryWrap = "PCBundleGalleryWrap";
+    // Other bundles.
+    static constexpr const char* kBundleCrop = "PCBundleCrop";
+    static constexpr const char* kBundleAdjustment = "PCBundleAdjustment";
+
+    // Layers.
+    static constexpr const char* kLayerDoc = "PCLayerDoc";
+
+    // The bundle infos of the resize group (one reference for the caller):
+    // the eight bundles above in processing order, all fixed and
+    // resettable; pixel dimensions, algorithm, document size and crop enabled
+    // when new, the others disabled.
+    static VXCoreStackBundleInfoMgr* createResizeBundleInfoMgr();
+
+    // Bundle classes this build does not offer: bundleInfoWithClassID
+    // answers null for them and archives skip them. Replaces the list; any
+    // thread.
+    static void setUnsupportedBundles(const QStringList& classIDs);
+    static QStringList unsupportedBundles();
+    static bool isBundleSupported(const QString& classID);
+};

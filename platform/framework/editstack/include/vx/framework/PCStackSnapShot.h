@@ -1,0 +1,72 @@
+#pragma once
+// Snapshots of stack groups for undo: for each group, its bundles in order.
+// A bundle the group cannot lose (fixed) is kept as its class identifier and
+// settings ("permanent": restoring reloads the settings into the bundle of
+// that class); any other bundle is kept as a copy of itself, inserted again
+// at its index on restore.
+
+#include <QString>
+#include <vector>
+
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXCoreStackNode.h"
+
+class PCStackSnapShotItem : public CBaseCore {
+public:
+    PCStackSnapShotItem() = default;
+    bool permanent() const { return mPermanent; }
+    const QString& classID() const { return mClassID; }
+    int32_t index() const { return mIndex; }
+    // The bundle's settings when taken.
+    CFDictionaryRef info() const { return mInfo.get(); }
+    // The copy of a bundle that is not permanent (borrowed), else null.
+    VXCoreStackBundle* bundle() const { return mBundle; }
+
+    // Records `bundle` at `index`; 1005 for null; settings and copy failures
+    // pass up.
+    VXResult load(VXCoreStackBundle* bundle, int32_t index);
+
+protected:
+    ~PCStackSnapShotItem() override;
+
+    bool mPermanent = false;
+    QString mClassID;
+    int32_t mIndex = -1;
+    CFRef<CFDictionaryRef> mInfo;
+    VXCoreStackBundle* mBundle = nullptr;
+};
+
+class PCStackSnapShotGroup : public CBaseCore {
+public:
+    PCStackSnapShotGroup() = default;
+    // Records the group's bundles (replacing what was recorded). 1005 for a
+    // null group.
+    VXResult load(VXCoreStackGroup* group);
+    const QString& classID() const { return mClassID; }
+    const std::vector<PCStackSnapShotItem*>& items() const { return mItems; }
+
+protected:
+    ~PCStackSnapShotGroup() override;
+    void clear();
+
+    QString mClassID;
+    std::vector<PCStackSnapShotItem*> mItems;
+};
+
+class PCStackSnapShot : public CBaseCore {
+public:
+    PCStackSnapShot() = default;
+    // Retained.
+    void addGroup(PCStackSnapShotGroup* group);
+    const std::vector<PCStackSnapShotGroup*>& groups() const { return mGroups; }
+    // The target bundle when taken (its unique identifier; empty for none).
+    const QString& targetBundleID() const { return mTargetBundleID; }
+    void setTargetBundleID(const QString& id) { mTargetBundleID = id; }
+
+protected:
+    ~PCStackSnapShot() override;
+
+    std::vector<PCStackSnapShotGroup*> mGroups;
+    QString mTargetBundleID;
+};
+using PCStackSnapShotOwner = VXHandle<PCStackSnapShot*, VXCoreRelease<PCStackSnapShot>>;

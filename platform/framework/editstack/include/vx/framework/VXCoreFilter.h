@@ -1,0 +1,199 @@
+#pragma once
+// The edit stack's filters: one image operation each, with named parameters,
+// one or more input images and an output image, all on the processor (there
+// is no graphics-card path on this platform). Filters are reference counted,
+// made by the thread that renders a stack and used by that thread only; they
+// take no lock. A filter never writes into an input image: every output is
+// a new image.
+//
+// Each filter class has a description: a dictionary with "FilterName" (the
+// class name) and "FilterParams", an array of one dictionary per parameter
+// with "FilterParameterName", "FilterParameterType" ("float", "int", "bool",
+// "string", "vec3", "vec4", "rect"), "FilterParameterDefault" and, for numbers,
+// "FilterParameterMinimum" and "FilterParameterMaximum". Panes read the
+// ranges from it; numeric parameters set through a stack item are kept inside
+// them.
+//
+// Filters are made by class name from a process-wide registry
+// (createFilterWithClassName), which already holds the framework's own
+// filters; other libraries may register theirs.
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "vx/core/VXHandle.h"
+#include "vx/corefoundation/CFBase.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackTypes.h"
+
+class VXCoreFilter : public CBaseCore {
+public:
+    using Factory = std::function<VXCoreFilter*()>;
+
+    explicit VXCoreFilter(const QString& className);
+
+    // Registers a filter class (replacing an earlier registration of the same
+    // name). Safe from any thread.
+    static void registerFilter(const QString& className, Factory factory);
+    // A new filter of the class (one reference for the caller); 1016 (logged)
+    // for a class nobody registered.
+    static VXResult createFilterWithClassName(const QString& className, VXCoreFilter** outFilter);
+    // The description of a registered class (not retained; lives as long as
+    // the process), or null.
+    static CFDictionaryRef descriptionForClassName(const QString& className);
+
+    const QString& className() const { return mClassName; }
+    // This filter's description (see above): the registered one of its class.
+    CFDictionaryRef description() const { return descriptionForClassName(mClassName); }
+
+    // Input images, retained; setting null clears the slot.
+    void setInputImageAtIndex(VXCoreImage* image, int index);
+    VXCoreImage* inputImageAtIndex(int index) const;
+    int inputImageCount() const { return int(mInputs.size()); }
+    void clearInputImages();
+
+    // The preview scale the images are at (lengths in parameters are at
+    // 100 % and are multiplied by it).
+    virtual void setScaleFactor(float factor) { mScaleFactor = factor; }
+    float scaleFactor() const { return mScaleFactor; }
+    void setPreview(bool preview) { mPreview = preview; }
+    bool preview() const { return mPreview; }
+
+    // Parameters by key. Getters answer `fallback` for a missing key or one
+    // of another type (an integer reads as a float and the other way round).
+    void setParamFloat(const char* key, float value);
+    void setParamInt(const char* key, int32_t value);
+    void setParamBool(const char* key, bool value);
+    void setParamCFString(const char* key, CFStringRef value);
+    void setParamVXVec3F(const char* key, const VXVec3F& value);
+    void setParamFloats(const char* key, const std::vector<float>& values);
+    void setParamRect(const char* key, const VXRectF& value);
+    // Copies every entry of `params` over this filter's.
+    void setParameters(CFDictionaryRef params);
+    float paramFloat(const char* key, float fallback = 0) const;
+    int32_t paramInt(const char* key, int32_t fallback = 0) const;
+    bool paramBool(const char* key, bool fallback = false) const;
+    QString paramString(const char* key) const;
+    VXVec3F paramVXVec3F(const char* key) const;
+    std::vector<float> paramFloats(const char* key) const;
+    VXRectF paramRect(const char* key) const;
+    CFDictionaryRef parameters() const { return mParams; } // not retained
+
+    // Where the output lies, in the input's coordinates at the scale factor;
+    // false when there is nothing to give. The default is input 0's extent.
+    virtual bool outputExtent(VXRectF* extent) const;
+    // The output image (one reference for the caller). The default makes an
+    // image of input 0's format over the output extent made whole and calls
+    // render. 1005 without input 0.
+    virtual VXResult outputImage(VXCoreImage** outImage);
+
+protected:
+    ~VXCoreFilter() override;
+    // Fills `output` (bounds = `rect` made whole) with the result. The
+    // default copies input 0.
+    virtual VXResult render(VXImageRef output, const VXRectF& rect);
+    // Input 0's pixels (borrowed), or null.
+    VXImageRef inputVXImage(int index = 0) const;
+
+    QString mClassName;
+    std::vector<VXCoreImage*> mInputs;
+    CFMutableDictionaryRef mParams = nullptr;
+    float mScaleFactor = 1;
+    bool mPreview = false;
+};
+using VXCoreFilterOwner = VXHandle<VXCoreFilter*, VXCoreRelease<VXCoreFilter>>;
+
+// Turns the input by "Angle" degrees (positive turns counter-clockwise as
+// seen on screen). Quarter and half turns move pixels exactly and keep the
+// extent's origin (so the result lies on whole pixels); other angles turn
+// about the extent's centre, resampled bilinearly, with transparent (or
+// black) corners.
+class VXCoreFilterRotationTransform : public VXCoreFilter {
+public:
+    VXCoreFilterRotationTransform();
+    void setAngle(float degrees) { setParamFloat("Angle", degrees); }
+    float angle() const { return paramFloat("Angle"); }
+    bool outputExtent(VXRectF* extent) const override;
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+// Keeps the part of the input inside "CropRect" (at 100 %, multiplied by the
+// scale factor); an empty crop rectangle keeps everything.
+class VXCoreFilterCrop : public VXCoreFilter {
+public:
+    VXCoreFilterCrop();
+    void setCropRect(const VXRectF& rect) { setParamRect("CropRect", rect); }
+    VXRectF cropRect() const { return paramRect("CropRect"); }
+    bool outputExtent(VXRectF* extent) const override;
+};
+
+// The input with a fully opaque transparency plane: an input without one
+// gains it, an input with one has it set to full. The input is not changed.
+class VXCoreFilterSetAlphaTo1 : public VXCoreFilter {
+public:
+    VXCoreFilterSetAlphaTo1();
+    VXResult outputImage(VXCoreImage** outImage) override;
+};
+
+// Unsharp mask: "UnsharpMaskRadius" (pixels at 100 %), "UnsharpMaskStrength"
+// (percent), "UnsharpMaskThreshold" (levels of 255 below which a difference
+// is left alone).
+class VXCoreFilterUnsharpMask : public VXCoreFilter {
+public:
+    VXCoreFilterUnsharpMask();
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+// High pass: the detail above a blur of "SharpenHighPassRadius" pixels added
+// back with "SharpenHighPassAmount" (0 ... 1, scaled to double strength).
+class VXCoreFilterSharpenHighPass : public VXCoreFilter {
+public:
+    VXCoreFilterSharpenHighPass();
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+// Progressive sharpening: fine detail (one-pixel blur) and coarser detail
+// (three-pixel blur) added back, weighted by "SharpenProgressiveDetail";
+// "SharpenProgressiveAmount" is the strength (0 ... 1) and
+// "SharpenProgressiveSmoothing" (0 ... 64 levels) leaves flat areas alone.
+class VXCoreFilterSharpenProgressive : public VXCoreFilter {
+public:
+    VXCoreFilterSharpenProgressive();
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+// Protect colours: input 0 is the sharpened image, input 1 the image before
+// sharpening. The sharpening is taken back in dark tones
+// ("ProtectColorsProtectDarks"), light tones ("ProtectColorsProtectLites")
+// and skin tones ("ProtectColorsProtectSkin"), each 0 ... 64 (64 protects
+// fully). Without input 1 the input passes through.
+class VXCoreFilterProtectColors : public VXCoreFilter {
+public:
+    VXCoreFilterProtectColors();
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+// Film grain: a deterministic grain texture (its pattern chosen by
+// "FilmGrainName", its grain size by "FilmGrainSize", 0.5 ... 2) blended
+// into the image with "FilmGrainAmount" (0 ... 1), then tinted towards
+// "FilmGrainColor" (red, green, blue, alpha in 0 ... 1) by
+// "FilmGrainColorOpacity". The texture is anchored to the image at 100 %, so
+// a preview at another scale shows the same grain.
+class VXCoreFilterFilmGrain : public VXCoreFilter {
+public:
+    VXCoreFilterFilmGrain();
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};

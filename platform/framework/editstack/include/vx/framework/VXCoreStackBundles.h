@@ -1,0 +1,105 @@
+#pragma once
+// The framework's own bundle classes: the crop bundle (turns the image to an
+// orientation, by an angle, and crops it), the sharpening bundle (one of
+// three sharpening methods, then colour protection) and the film-grain
+// bundle.
+
+#include "vx/framework/VXCoreStackNode.h"
+
+// Filter class names of the framework's stack items.
+inline constexpr const char* kVXCoreFilterSharpenHighPass = "VXCoreFilterSharpenHighPass";
+inline constexpr const char* kVXCoreFilterSharpenProgressive = "VXCoreFilterSharpenProgressive";
+inline constexpr const char* kVXCoreFilterUnsharpMask = "VXCoreFilterUnsharpMask";
+inline constexpr const char* kVXCoreFilterProtectColors = "VXCoreFilterProtectColors";
+inline constexpr const char* kVXCoreFilterFilmGrain = "VXCoreFilterFilmGrain";
+inline constexpr const char* kVXCoreFilterRotationTransform = "VXCoreFilterRotationTransform";
+inline constexpr const char* kVXCoreFilterCrop = "VXCoreFilterCrop";
+inline constexpr const char* kVXCoreFilterSetAlphaTo1 = "VXCoreFilterSetAlphaTo1";
+
+// What the crop tool exchanges with a crop bundle.
+struct VXCoreStackCropState {
+    bool enabled = false;
+    float angle = 0;
+    VXRectF cropRect; // at 100 %, in the turned image; empty keeps everything
+    bool operator==(const VXCoreStackCropState&) const = default;
+};
+
+// The crop bundle: the input turned from orientation 1 to its orientation,
+// then by its angle, then cropped to its crop rectangle. Info keys
+// "CropOrientation", "CropAngle", "CropRect" (x, y, width, height).
+class VXCoreStackBundleCrop : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleCrop();
+
+    int32_t orientation() const { return mCropOrientation; }
+    void setOrientation(int32_t orientation);
+    virtual VXCoreStackCropState cropState() const;
+    virtual void setCropState(const VXCoreStackCropState& state);
+    // Turns the bundle by the rotation: its orientation becomes the
+    // rotation's target, and a crop rectangle (which lies in the turned
+    // image) is turned with it inside the new image size.
+    virtual VXResult rotate(const VXCoreStackRotateParams& params);
+    // True in the state a new crop bundle has.
+    bool isDefault() const;
+    bool isDocChangeBundle() const override { return true; }
+
+    VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                VXCoreImage** outImage) override;
+    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+    bool operator==(const VXCoreStackBundle& other) const override;
+
+protected:
+    ~VXCoreStackBundleCrop() override = default;
+
+    int32_t mCropOrientation = 1;
+    float mCropAngle = 0;
+    VXRectF mCropRect;
+};
+
+// Sharpening: stack items high pass, progressive, unsharp mask (the methods;
+// the panes keep one enabled) and protect colours, in that order. A new
+// bundle has the progressive method and protect colours enabled.
+class VXCoreStackBundleSharpening : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleSharpening();
+
+    VXCoreStackItem* highPassStackItem() const { return stackItemWithClassID(kVXCoreFilterSharpenHighPass); }
+    VXCoreStackItem* progressiveStackItem() const {
+        return stackItemWithClassID(kVXCoreFilterSharpenProgressive);
+    }
+    VXCoreStackItem* unsharpMaskStackItem() const { return stackItemWithClassID(kVXCoreFilterUnsharpMask); }
+    VXCoreStackItem* protectColorsStackItem() const {
+        return stackItemWithClassID(kVXCoreFilterProtectColors);
+    }
+    void setHighPassFilterEnabled(bool on);
+    void setProgressiveFilterEnabled(bool on);
+    void setUnsharpMaskFilterEnabled(bool on);
+
+    VXResult reset() override;
+
+protected:
+    ~VXCoreStackBundleSharpening() override = default;
+    // The enabled methods in order, then protect colours against the input.
+    VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                              VXCoreImage** outImage) override;
+    void setDefaultItemStates();
+};
+
+// Film grain: one stack item, the grain filter.
+class VXCoreStackBundleFilmGrain : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleFilmGrain();
+
+    VXCoreStackItem* filmGrainStackItem() const { return stackItemAtIndex(0); }
+    void setGrainAmount(float amount); // 0 ... 1
+    void setGrainSize(float size);     // 0.5 ... 2
+    void setGrainName(const QString& name);
+    float grainAmount() const;
+    float grainSize() const;
+    QString grainName() const;
+
+protected:
+    ~VXCoreStackBundleFilmGrain() override = default;
+};

@@ -1,0 +1,131 @@
+#pragma once
+// Undo commands of the edit stack, for a module's undo stack
+// (KMFUndoStack). Each holds references to the controller, the group and the
+// bundle it acts on, so an undone removal keeps the bundle alive until the
+// command is deleted.
+//
+// VXCoreStackCmdBundleChange carries a bundle's settings before and after a
+// change (and optionally its mask before and after): redo loads the after
+// settings, undo the before settings. A command pushed after the change was
+// already made in the bundle is marked applied: its first redo (the push)
+// does nothing. Each redo and undo announces the change (kind 3) and asks
+// the controller for a re-render.
+
+#include <QString>
+#include <QUndoCommand>
+
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+class VXCoreStackCmd : public QUndoCommand {
+public:
+    VXCoreStackCmd(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group, VXCoreStackBundle* bundle,
+                   QUndoCommand* parent = nullptr);
+    ~VXCoreStackCmd() override;
+
+    VXCoreStackCtrlr* stackCtrlr() const { return mCtrlr; }
+    VXCoreStackGroup* group() const { return mGroup; }
+    VXCoreStackBundle* bundle() const { return mBundle; }
+
+    // True when the next redo is the push of a change already made.
+    bool applied() const { return mApplied; }
+    void setApplied(bool applied) { mApplied = applied; }
+
+    // Settings before and after (copies are kept).
+    void loadOrigInfoFromBundle();
+    void loadInfoFromBundle();
+    void setOrigInfo(CFDictionaryRef info);
+    void setInfo(CFDictionaryRef info);
+    CFDictionaryRef origInfo() const { return mOrigInfo.get(); }
+    CFDictionaryRef info() const { return mInfo.get(); }
+    // Mask settings before and after (null: the bundle has no mask then).
+    void setOrigMask(CFDictionaryRef mask);
+    void setMask(CFDictionaryRef mask);
+
+    // Undo texts: "<name> <value>" from a parameter's label and value, or a
+    // whole text; the ready texts for an on/off switch, a blending reset and
+    // a style.
+    void setValueText(const QString& name, const QString& value);
+    void setValueTextCombo(const QString& name, const QString& value) { setValueText(name, value); }
+    void setLabelText(const QString& text) { setText(text); }
+    void setValueTextEnable(bool on);
+    void setValueTextBlendingOptionsReset();
+    void setValueTextStyle(const QString& styleName);
+
+protected:
+    // Loads `info` and `mask` into the bundle and announces it.
+    void applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask);
+    void announce(int32_t kind, CFDictionaryRef oldInfo);
+
+    VXCoreStackCtrlr* mCtrlr = nullptr;
+    VXCoreStackGroup* mGroup = nullptr;
+    VXCoreStackBundle* mBundle = nullptr;
+    bool mApplied = false;
+    CFRef<CFDictionaryRef> mOrigInfo;
+    CFRef<CFDictionaryRef> mInfo;
+    CFRef<CFDictionaryRef> mOrigMask;
+    CFRef<CFDictionaryRef> mMask;
+    bool mHasOrigMask = false;
+    bool mHasMask = false;
+};
+
+class VXCoreStackCmdBundleChange : public VXCoreStackCmd {
+public:
+    using VXCoreStackCmd::VXCoreStackCmd;
+    void redo() override;
+    void undo() override;
+};
+
+// Inserts the bundle into the group at `index` (-1 appends) on redo and
+// takes it out again on undo.
+class VXCoreStackCmdBundleInsert : public VXCoreStackCmd {
+public:
+    VXCoreStackCmdBundleInsert(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group, VXCoreStackBundle* bundle,
+                               int32_t index = -1, QUndoCommand* parent = nullptr);
+    void redo() override;
+    void undo() override;
+
+private:
+    int32_t mIndex = -1;
+};
+
+// Removes the bundle on redo (remembering its place and whether it was the
+// target) and puts it back on undo. A fixed bundle is never removed.
+class VXCoreStackCmdBundleDelete : public VXCoreStackCmd {
+public:
+    using VXCoreStackCmd::VXCoreStackCmd;
+    void redo() override;
+    void undo() override;
+
+private:
+    int32_t mIndex = -1;
+    bool mWasTarget = false;
+};
+
+// Resets the bundle on redo; undo loads the settings it had when the command
+// was made.
+class VXCoreStackCmdBundleReset : public VXCoreStackCmd {
+public:
+    VXCoreStackCmdBundleReset(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group, VXCoreStackBundle* bundle,
+                              QUndoCommand* parent = nullptr);
+    void setBundleClassID(const QString& classID) { mBundleClassID = classID; }
+    const QString& bundleClassID() const { return mBundleClassID; }
+    void redo() override;
+    void undo() override;
+
+private:
+    QString mBundleClassID;
+};
+
+// Moves the bundle within its group to `to` on redo and back on undo.
+class VXCoreStackCmdBundleMove : public VXCoreStackCmd {
+public:
+    VXCoreStackCmdBundleMove(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group, VXCoreStackBundle* bundle,
+                             int32_t to, QUndoCommand* parent = nullptr);
+    void redo() override;
+    void undo() override;
+
+private:
+    int32_t mFrom = -1;
+    int32_t mTo = -1;
+};

@@ -1,0 +1,303 @@
+#pragma once
+// The edit-stack controller of one image: it holds the image the stack
+// starts from at 100 % (the base image) and the pixels it renders from (the
+// chroma pixels, the base image unless a derived controller hands others),
+// the groups of bundles in processing order, the stack model's orientation
+// and dimensions, the target bundle (the one the panes edit), and it renders
+// the stack: the base image at the request's magnification, then every
+// enabled bundle of every enabled group in order.
+//
+// Changes are announced as change messages to listeners (plain callbacks,
+// called on the thread that made the change, which is the GUI thread for
+// everything the panes and undo commands do; a listener that must draw
+// elsewhere queues the work itself).
+//
+// A controller is reference counted; whoever creates it holds the first
+// reference. Derived controllers (the resize stack) override the virtual
+// operations marked so; their defaults are usable as they stand.
+//
+// Threads: everything but the render runs on the GUI thread; one render
+// thread per controller may call createImage, createNamedImage and
+// baseImageForMag while the GUI thread does not change the stack's
+// structure (bundles guard their own caches).
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "vx/corefoundation/CFBase.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackNode.h"
+
+// What a bundle info manager knows of one bundle class of a group: how to
+// make it and its state when new.
+struct VXCoreStackBundleInfo {
+    QString groupClassID;
+    QString classID;
+    QString displayName;
+    bool defaultEnabled = true;
+    uint32_t flags = kVXCoreStackFlagResettable;
+};
+
+// The bundle classes one kind of group offers.
+class VXCoreStackBundleInfoMgr : public CBaseCore {
+public:
+    VXCoreStackBundleInfoMgr() = default;
+    void addInfo(const VXCoreStackBundleInfo& info) { mInfos.push_back(info); }
+    // Null for a class the group does not offer.
+    const VXCoreStackBundleInfo* infoWithClassID(const QString& classID) const;
+    const std::vector<VXCoreStackBundleInfo>& infos() const { return mInfos; }
+
+protected:
+    ~VXCoreStackBundleInfoMgr() override = default;
+    std::vector<VXCoreStackBundleInfo> mInfos;
+};
+using VXCoreStackBundleInfoMgrOwner =
+    VXHandle<VXCoreStackBundleInfoMgr*, VXCoreRelease<VXCoreStackBundleInfoMgr>>;
+
+// A change message: what changed in the stack, sent to the controller's
+// listeners. Kinds: 1 the stack as a whole (a re-render), 2 a bundle
+// inserted, 3 a bundle's settings changed (with its settings before, when
+// given), 4 a bundle removed, 5 a bundle moved, 6 a rotation.
+class VXCoreStackChangeMsg {
+public:
+    enum : int32_t {
+        kChangeStack = 1,
+        kChangeInserted = 2,
+        kChangeSettings = 3,
+        kChangeRemoved = 4,
+        kChangeMoved = 5,
+        kChangeRotated = 6,
+    };
+    struct Change {
+        int32_t kind = 0;
+        QString groupClassID;
+        QString classID;
+        QString uniqueID;
+        CFRef<CFDictionaryRef> oldInfo; // the bundle's settings before, or null
+    };
+
+    VXCoreStackChangeMsg() = default;
+    explicit VXCoreStackChangeMsg(const QString& name) : mName(name) {}
+
+    // `oldInfo` is retained.
+    void addChange(int32_t kind, VXCoreStackNode* node, CFDictionaryRef oldInfo = nullptr);
+    const std::vector<Change>& changes() const { return mChanges; }
+    bool isEmpty() const { return mChanges.empty(); }
+    const QString& name() const { return mName; }
+    bool markAllDirty() const { return mMarkAllDirty; }
+    void setMarkAllDirty(bool on) { mMarkAllDirty = on; }
+    bool liveUpdate() const { return mLiveUpdate; }
+    void setLiveUpdate(bool on) { mLiveUpdate = on; }
+
+    // What a rotation records: whether the crop turned, the crop bundle's
+    // orientation before and after, and the image size after.
+    void setCropRotation(int32_t previousOrientation, int32_t orientation, int32_t width, int32_t height);
+    bool cropChanged() const { return mCropChanged; }
+    int32_t previousOrientation() const { return mPreviousOrientation; }
+    int32_t orientation() const { return mOrientation; }
+    int32_t width() const { return mWidth; }
+    int32_t height() const { return mHeight; }
+
+private:
+    QString mName;
+    std::vector<Change> mChanges;
+    bool mMarkAllDirty = false;
+    bool mLiveUpdate = false;
+    bool mCropChanged = false;
+    int32_t mPreviousOrientation = 1;
+    int32_t mOrientation = 1;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+};
+
+class VXCoreStackCtrlr : public CBaseCore {
+public:
+    using Listener = std::function<void(const VXCoreStackChangeMsg&)>;
+
+    VXCoreStackCtrlr();
+
+    // Configuration: configureModel, then configureImage; each failure is
+    // passed up (logged where it arose). configure is configure2 without
+    // progress.
+    VXResult configure2(IVXCoreStackProgress* progress);
+    VXResult configure() { return configure2(nullptr); }
+    bool isConfigured() const { return mConfigured; }
+    // Node registration and the like; the default does nothing.
+    virtual VXResult configureModel();
+    // Prepares the pixels the stack renders from; the default takes the base
+    // image as chroma pixels when none were given. 1005 without a base image.
+    virtual VXResult configureImage(IVXCoreStackProgress* progress);
+
+    // Takes the images, profile and rectangle of `params` (1005 for null
+    // parameters or a missing base image). Drops cached renders.
+    VXResult loadImage(VXCoreStackImageParams* params);
+    // The base image at 100 % (borrowed), or null before loadImage.
+    VXImageRef base100Image() const { return mBase100Image; }
+    VXImageRef chromaPixels() const { return mChromaPixels; }
+    // Retained; null clears (renders then start from the base image).
+    void setChromaPixels(VXImageRef image);
+    VXColorProfileRef colorProfile() const { return mProfile; }
+    void setProfile(VXColorProfileRef profile); // retained
+    const VXRectF& imageRect() const { return mImageRect; }
+    void setImageRect(const VXRectF& rect) { mImageRect = rect; }
+    // The chroma pixels (or base image) at `mag`, made once per
+    // magnification and kept until the image changes (one reference for the
+    // caller). 1005 without an image or for a magnification not above 0.
+    VXResult baseImageForMag(const QString& renderID, float mag, VXCoreImage** outImage);
+
+    // Images. createImage answers "full_stack" (or an empty type: the whole
+    // stack) and "original_image" (the base image at the magnification);
+    // other types 1016. createNamedImage answers "original_image" (at 100 %,
+    // scaled when the request's scale is not 1) and "chroma_image"; other
+    // names 1016. Both log their failures.
+    virtual VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
+    virtual VXResult createNamedImage(const QString& name, const VXCoreStackCreateImageParams& params,
+                                      VXCoreImage** outImage);
+    // The image in the output profile. The stack works in its working
+    // profile and shows it unchanged, so the default retains the image.
+    virtual VXResult createColorProfileForImage(VXCoreImage* image, VXCoreImage** outImage);
+    // The image rectangle at 100 % (imageRect, turned to the stack model's
+    // orientation); filteredImageRectAt100 the same after the crop bundle.
+    virtual VXRectF origImageRectAt100();
+    virtual VXRectF filteredImageRectAt100();
+
+    // The stack model's orientation (EXIF code) and dimensions.
+    int32_t orientation() const { return mOrientation; }
+    void setOrientation(int32_t orientation) { mOrientation = orientation; }
+    int32_t modelWidth() const { return mModelWidth; }
+    int32_t modelHeight() const { return mModelHeight; }
+    void setModelDimensions(int32_t width, int32_t height);
+    // The rotation from the current orientation to `orientation` (1005 for
+    // a code outside 1 ... 8).
+    VXResult fillRotateParams(int32_t orientation, VXCoreStackRotateParams* params) const;
+    // Turns the stack: the crop bundle turns (unless keepCrop), the model
+    // takes the new orientation and dimensions, everything is invalidated,
+    // and `msg` (optional) records the crop's turn.
+    virtual VXResult rotate(int32_t orientation, bool keepCrop, bool flag, VXCoreStackChangeMsg* msg);
+    // The same by a rotate direction applied to the current orientation.
+    virtual VXResult rotateDirection(int32_t direction, bool keepCrop, bool flag, VXCoreStackChangeMsg* msg);
+    // The first crop bundle of the stack (borrowed), or null.
+    virtual VXCoreStackBundleCrop* cropBundle();
+    // Drops every bundle's cached output and the base images at every
+    // magnification.
+    void invalidateAll();
+    // Forgets the view's mapping of points (after a turn).
+    void resetMapPoint() { mMapPointGeneration++; }
+    int64_t mapPointGeneration() const { return mMapPointGeneration; }
+
+    // Change handling. stackChanged asks for a re-render: it sends a message
+    // of kind 1 (markAllDirty also drops every cache first). Inside a live
+    // update (a drag) messages are marked live; endLiveUpdate sends one final
+    // message.
+    void stackChanged(bool markAllDirty);
+    void markAllDirty();
+    void beginLiveUpdate();
+    void endLiveUpdate();
+    bool inLiveUpdate() const { return mLiveUpdateDepth > 0; }
+    // Listeners; the identifier removes one.
+    int32_t addListener(Listener listener);
+    void removeListener(int32_t id);
+    bool hasListeners() const { return !mListeners.empty(); }
+    void sendChangeMsg(VXCoreStackChangeMsg& msg);
+
+    // Groups, in processing order.
+    int32_t groupCount() const { return int32_t(mGroups.size()); }
+    VXCoreStackGroup* groupAtIndex(int32_t index) const;
+    VXCoreStackGroup* groupWithClassID(const QString& classID) const;
+    int32_t indexOfGroup(const VXCoreStackGroup* group) const;
+    // Inserts and retains the group (index -1 appends); 1005 for null or a
+    // group already held.
+    VXResult insertGroupAtIndex(VXCoreStackGroup* group, int32_t index);
+    VXResult removeGroup(VXCoreStackGroup* group);
+    // The bundle with that unique identifier anywhere in the stack, or null.
+    VXCoreStackBundle* bundleWithUniqueID(const QString& uniqueID) const;
+    // A fresh unique identifier for a node of this stack (model identifier
+    // prefix).
+    QString newNodeID();
+
+    // The bundle the panes edit (borrowed; null when none).
+    VXCoreStackBundle* targetBundle() const { return mTargetBundle; }
+    void setTargetBundle(VXCoreStackBundle* bundle) { mTargetBundle = bundle; }
+
+    // Bundle infos. A manager is registered per group class (locked,
+    // retained; a later one replaces it).
+    static VXResult registerBundleInfoMgr(const QString& groupClassID, VXCoreStackBundleInfoMgr* mgr);
+    // The info of a bundle class of the group's kind, or null for a class
+    // the group does not offer or one made unsupported (PCModel).
+    const VXCoreStackBundleInfo* bundleInfoWithClassID(VXCoreStackGroup* group, const QString& classID) const;
+    // A new bundle from an info (registered node factory; class, display
+    // name, flags and enabled state from the info). `bundle` receives one
+    // reference. 1005 for a null info; registry failures pass up.
+    static VXResult createBundleInstance(const VXCoreStackBundleInfo* info, VXCoreStackBundle*& bundle);
+
+    // Archives (format: VXCoreStackArchive.h). `data` receives new data the
+    // caller releases. loadArchive (overridable) runs configureArchive
+    // without a delegate.
+    VXResult createArchive(IVXCoreStackCreateArchiveDelegate* delegate, CFDataRef& data);
+    virtual VXResult loadArchive(CFDataRef archive);
+    // Replaces the stack's groups by those of the archive. 1005 for null
+    // data; 1003 for data that is not an archive or of an unknown version
+    // (the stack is then unchanged).
+    VXResult configureArchive(IVXCoreStackLoadArchiveDelete* delegate, CFDataRef archive);
+
+    // Unique identifiers: the model identifier prefixes every node's.
+    const QString& modelID() const { return mModelID; }
+    void setModelID(const QString& id) { mModelID = id; }
+    // Gives the stack and every node a new model identifier.
+    virtual VXResult makeUnique();
+
+    // The bundle's mask, made when it has none (`group` borrows it). 1005
+    // for a null bundle; 1025 for a bundle without mask support.
+    VXResult makeMask(VXCoreStackBundle* bundle, VXCoreStackMaskGroup*& group);
+
+    // Processing settings of renders (workers for filters that split work,
+    // and the processing mode: 0 interactive, 1 final).
+    int32_t workerCount() const { return mWorkerCount; }
+    void setWorkerCount(int32_t count) { mWorkerCount = count; }
+    int32_t processingMode() const { return mProcessingMode; }
+    void setProcessingMode(int32_t mode) { mProcessingMode = mode; }
+
+    // A copy: a new controller of the same kind (makeNewInstance) with the
+    // same images, loaded from this stack's archive; unique gives it new
+    // identifiers. `outCtrlr` receives one reference.
+    virtual VXResult createCopy(VXCoreStackCtrlr** outCtrlr, bool unique);
+
+protected:
+    ~VXCoreStackCtrlr() override;
+    virtual VXCoreStackCtrlr* makeNewInstance() const;
+    // Runs the enabled bundles of the enabled groups over `input`.
+    VXResult renderStack(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                         VXCoreImage** outImage);
+    void dropBaseImages();
+
+    VXImageRef mBase100Image = nullptr;
+    VXImageRef mChromaPixels = nullptr;
+    VXColorProfileRef mProfile = nullptr;
+    VXRectF mImageRect;
+    int32_t mOrientation = 1;
+    int32_t mModelWidth = 0;
+    int32_t mModelHeight = 0;
+    bool mConfigured = false;
+
+    std::vector<VXCoreStackGroup*> mGroups;
+    VXCoreStackBundle* mTargetBundle = nullptr;
+    QString mModelID;
+    int64_t mNextNodeNumber = 1;
+    int32_t mWorkerCount = 1;
+    int32_t mProcessingMode = 0;
+    int64_t mMapPointGeneration = 0;
+    int32_t mLiveUpdateDepth = 0;
+
+    std::map<int32_t, Listener> mListeners;
+    int32_t mNextListenerID = 1;
+
+    // Base images per magnification, filled by the render thread.
+    std::mutex mBaseMutex;
+    std::map<float, VXCoreImage*> mBaseImages;
+};
+using VXCoreStackCtrlrOwner = VXHandle<VXCoreStackCtrlr*, VXCoreRelease<VXCoreStackCtrlr>>;

@@ -1,0 +1,341 @@
+#pragma once
+// The nodes of an edit stack. A stack controller holds groups in order; a
+// group holds bundles in order (the order of processing); a bundle holds
+// stack items, each one filter with its parameters, and renders its input
+// through them. Groups and bundles are nodes: they have a class identifier
+// (what they are, e.g. PCModel::kBundleSharpening), a unique identifier
+// (which one they are), an enabled flag and flags.
+//
+// Node classes are made by class identifier from a process-wide registry of
+// factories (registerNode / createNodeOfType), which archives and the bundle
+// infos of a group use to recreate nodes. The registry is locked: the first
+// controller may be made on any thread (a document loaded on a job's thread
+// makes one), so registration must not race.
+//
+// Threads: nodes are built and changed on the GUI thread; a render reads them
+// on the thread that renders (one render thread per controller). A bundle's
+// cached output is guarded by the bundle's own lock.
+//
+// Settings ("info") are property-list dictionaries: createInfo writes the
+// common state ("ClassID", "UniqueID", "Enabled", "Opacity", "BlendMode",
+// "PresetStyleID", "Items" and, with a mask, "Mask") and a derived class adds
+// its own keys after it; loadInfo/reloadInfo read them back.
+
+#include <QString>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "vx/core/VXHandle.h"
+#include "vx/corefoundation/CFBase.h"
+#include "vx/framework/VXCoreFilter.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackParams.h"
+
+class VXCoreStackBundle;
+class VXCoreStackCtrlr;
+class VXCoreStackGroup;
+class VXCoreStackNode;
+
+// Asked while an archive is loaded: which nodes to insert, and told of every
+// node made. The defaults insert everything.
+class IVXCoreStackLoadArchiveDelete {
+public:
+    virtual ~IVXCoreStackLoadArchiveDelete() = default;
+    virtual void didLoadNode(VXCoreStackNode* node) { (void)node; }
+    virtual bool shouldInsertNode(VXCoreStackNode* parent, VXCoreStackNode* node) {
+        (void)parent;
+        (void)node;
+        return true;
+    }
+    virtual bool shouldLoadModelSettings() { return true; }
+};
+
+// Asked while an archive is written: which nodes to keep. The defaults keep
+// everything.
+class IVXCoreStackCreateArchiveDelegate {
+public:
+    virtual ~IVXCoreStackCreateArchiveDelegate() = default;
+    virtual bool shouldCreateInfo(VXCoreStackNode* node) {
+        (void)node;
+        return true;
+    }
+    virtual bool modelSettings() { return true; }
+};
+
+// Node kinds.
+enum : int32_t {
+    kVXCoreStackNodeGroup = 1,
+    kVXCoreStackNodeBundle = 2,
+    kVXCoreStackNodeLayer = 3,
+    kVXCoreStackNodeMaskGroup = 4,
+};
+
+// Node flags.
+enum : uint32_t {
+    kVXCoreStackFlagFixed = 1u << 0,      // cannot be removed (permanent in snapshots)
+    kVXCoreStackFlagResettable = 1u << 1, // a group reset resets it
+    kVXCoreStackFlagHidden = 1u << 2,     // not shown in stack lists
+};
+
+class VXCoreStackNode : public CBaseCore {
+public:
+    using Factory = std::function<VXCoreStackNode*()>;
+
+    // Registers the factory of a node class (a later registration of the same
+    // class replaces it). Locked; any thread.
+    static VXResult registerNode(const QString& classID, Factory factory);
+    static bool isNodeRegistered(const QString& classID);
+    // Runs `registrar` once per process for `key`, under the registration
+    // lock: a caller arriving while another registers waits for it. Success
+    // (0) is remembered; a failure is returned and the next call tries again.
+    static VXResult registerOnce(const QString& key, const std::function<VXResult()>& registrar);
+    // A new node of the class (one reference for the caller). 1016 (logged)
+    // for an unregistered class; 1002 when the factory makes nothing; 1005
+    // when the node made is not of `kind`.
+    static VXResult createNodeOfType(int32_t kind, const QString& classID, VXCoreStackNode** outNode);
+
+    virtual int32_t nodeKind() const = 0;
+    const QString& classID() const { return mClassID; }
+    void setClassID(const QString& classID) { mClassID = classID; }
+    const QString& uniqueID() const { return mUniqueID; }
+    void setUniqueID(const QString& id) { mUniqueID = id; }
+    const QString& displayName() const { return mDisplayName; }
+    void setDisplayName(const QString& name) { mDisplayName = name; }
+    // Replaces `oldID` where it starts the node's unique identifier (the
+    // stack's model identifier prefixes every node's) by `newID`.
+    virtual VXResult makeUnique(const QString& oldID, const QString& newID);
+
+    virtual bool enabled() const { return mEnabled; }
+    virtual void setEnabled(bool on) { mEnabled = on; }
+    uint32_t flags() const { return mFlags; }
+    void setFlags(uint32_t flags) { mFlags = flags; }
+    bool hasFlag(uint32_t flag) const { return (mFlags & flag) != 0; }
+    void setFlag(uint32_t flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
+    bool isFixed() const { return hasFlag(kVXCoreStackFlagFixed); }
+
+protected:
+    VXCoreStackNode() = default;
+    ~VXCoreStackNode() override = default;
+
+    QString mClassID;
+    QString mUniqueID;
+    QString mDisplayName;
+    bool mEnabled = true;
+    uint32_t mFlags = kVXCoreStackFlagResettable;
+};
+using VXCoreStackNodeOwner = VXHandle<VXCoreStackNode*, VXCoreRelease<VXCoreStackNode>>;
+
+// One filter of a bundle with its parameters. Made by filter class name; the
+// parameters start at the defaults of the filter's description. Setting a
+// numeric parameter keeps it inside the description's range.
+class VXCoreStackItem : public CBaseCore {
+public:
+    // 1016 (logged) for a filter class nobody registered.
+    static VXResult createItem(const QString& classID, VXCoreStackItem** outItem);
+
+    const QString& classID() const { return mClassID; }
+    bool enabled() const { return mEnabled; }
+    // Invalidates the bundle when the state changes.
+    void setEnabled(bool on);
+    uint32_t flags() const { return mFlags; }
+    void setFlags(uint32_t flags) { mFlags = flags; }
+
+    // Each answers true when the stored value changed (and then invalidates
+    // the bundle).
+    bool setParamFloat(const char* key, float value);
+    bool setParamInt(const char* key, int32_t value);
+    bool setParamBool(const char* key, bool value);
+    bool setParamCFString(const char* key, CFStringRef value);
+    bool setParamVXVec3F(const char* key, const VXVec3F& value);
+    bool setParamFloats(const char* key, const std::vector<float>& values);
+    bool setParamRect(const char* key, const VXRectF& value);
+    // The stored value (not retained) or null.
+    CFTypeRef parameter(const char* key) const;
+    float paramFloat(const char* key, float fallback = 0) const;
+    int32_t paramInt(const char* key, int32_t fallback = 0) const;
+    bool paramBool(const char* key, bool fallback = false) const;
+    QString paramString(const char* key) const;
+    VXVec3F paramVXVec3F(const char* key) const;
+    std::vector<float> paramFloats(const char* key) const;
+    CFDictionaryRef parameters() const { return mParams; } // not retained
+    // The filter class's description ("FilterParams" ranges).
+    CFDictionaryRef description() const;
+    // Back to the description's defaults (enabled state kept).
+    void resetParameters();
+    // Sets one parameter back to its default; true when it changed.
+    bool resetParameter(const char* key);
+
+    // {"ClassID", "Enabled", "Params"}.
+    VXResult createInfo(CFMutableDictionaryRef info) const;
+    // Reads "Enabled" and "Params" (unknown keys are kept as given).
+    VXResult loadInfo(CFDictionaryRef info);
+    bool operator==(const VXCoreStackItem& other) const;
+
+    // A filter of the item's class carrying its parameters (one reference).
+    VXResult createFilter(VXCoreFilter** outFilter) const;
+
+    VXCoreStackBundle* bundle() const { return mBundle; }
+    void setBundle(VXCoreStackBundle* bundle) { mBundle = bundle; }
+
+protected:
+    explicit VXCoreStackItem(const QString& classID);
+    ~VXCoreStackItem() override;
+    bool storeValue(const char* key, CFTypeRef value);
+
+    QString mClassID;
+    bool mEnabled = true;
+    uint32_t mFlags = 0;
+    CFMutableDictionaryRef mParams = nullptr;
+    VXCoreStackBundle* mBundle = nullptr; // borrowed: the bundle owns the item
+};
+using VXCoreStackItemOwner = VXHandle<VXCoreStackItem*, VXCoreRelease<VXCoreStackItem>>;
+
+class VXCoreStackMaskGroup;
+
+// A bundle: stack items rendered in order over the input, with an opacity
+// mixing the result back over the input. The output is cached until
+// invalidate.
+class VXCoreStackBundle : public VXCoreStackNode {
+public:
+    VXCoreStackBundle();
+    int32_t nodeKind() const override { return kVXCoreStackNodeBundle; }
+
+    // Stack items.
+    int32_t stackItemCount() const { return int32_t(mItems.size()); }
+    VXCoreStackItem* stackItemAtIndex(int32_t index) const;
+    VXCoreStackItem* stackItemWithClassID(const QString& classID) const;
+    // Makes an item of the filter class and inserts it (index -1 appends);
+    // `outItem` (optional) borrows it.
+    VXResult insertFilterWithClassNameAtIndex(const QString& className, int32_t index,
+                                              VXCoreStackItem** outItem = nullptr);
+    VXResult removeStackItemAtIndex(int32_t index);
+
+    // Rendering: a render calls prepareToCreateImage, then createFiltersImage
+    // with the image so far; `outImage` always receives an image (the input,
+    // retained, when the bundle adds nothing).
+    virtual VXResult prepareToCreateImage(const VXCoreStackCreateImageParams& params);
+    virtual VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                        VXCoreImage** outImage);
+    // Drops the cached output (both kinds name what changed; any kind drops
+    // it) and marks the controller's render dirty.
+    virtual void invalidate(int32_t kind, int32_t kind2);
+
+    // Settings.
+    virtual VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info);
+    virtual VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info);
+    virtual VXResult reloadInfo(CFDictionaryRef info);
+    virtual VXResult reset();
+    virtual bool operator==(const VXCoreStackBundle& other) const;
+    // A new dictionary of createInfo (no delegate), for undo.
+    VXResult createInfoUndo(CFMutableDictionaryRef* outInfo);
+    virtual bool canDisable() const { return true; }
+    virtual bool isDocChangeBundle() const { return false; }
+    void setEnabled(bool on) override;
+    // The enabled state reset returns to.
+    bool defaultEnabled() const { return mDefaultEnabled; }
+    void setDefaultEnabled(bool on) { mDefaultEnabled = on; }
+
+    float opacity() const { return mOpacity; }
+    void setOpacity(float opacity);
+    int32_t blendMode() const { return mBlendMode; }
+    void setBlendMode(int32_t mode) { mBlendMode = mode; }
+    const QString& presetStyleID() const { return mPresetStyleID; }
+    void setPresetStyleID(const QString& id) { mPresetStyleID = id; }
+
+    // The bundle's mask (made by VXCoreStackCtrlr::makeMask), borrowed.
+    VXCoreStackMaskGroup* maskGroup() const { return mMaskGroup; }
+    void setMaskGroup(VXCoreStackMaskGroup* mask); // retained
+    virtual bool supportsMask() const { return true; }
+
+    VXCoreStackGroup* group() const { return mGroup; }
+    void setGroup(VXCoreStackGroup* group) { mGroup = group; }
+    VXCoreStackCtrlr* stackCtrlr() const;
+
+protected:
+    ~VXCoreStackBundle() override;
+    // The default render: the enabled items in order, then the opacity mix.
+    virtual VXResult renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                      VXCoreImage** outImage);
+    // Mixes `rendered` over `input` by the opacity into a new image.
+    VXResult applyOpacity(VXCoreImage* input, VXCoreImage* rendered, VXCoreImage** outImage) const;
+
+    std::vector<VXCoreStackItem*> mItems;
+    float mOpacity = 1.0f;
+    int32_t mBlendMode = 0;
+    QString mPresetStyleID;
+    bool mDefaultEnabled = true;
+    VXCoreStackMaskGroup* mMaskGroup = nullptr;
+    VXCoreStackGroup* mGroup = nullptr; // borrowed: the group owns the bundle
+
+    // The last output and what it was made from.
+    std::mutex mCacheMutex;
+    VXCoreImage* mCachedOutput = nullptr;
+    int64_t mCachedInputID = -1;
+    float mCachedScale = 0;
+};
+using VXCoreStackBundleOwner = VXHandle<VXCoreStackBundle*, VXCoreRelease<VXCoreStackBundle>>;
+
+// A group: bundles in processing order, a sort weight.
+class VXCoreStackGroup : public VXCoreStackNode {
+public:
+    VXCoreStackGroup();
+    int32_t nodeKind() const override { return kVXCoreStackNodeGroup; }
+
+    int32_t bundleCount() const { return int32_t(mBundles.size()); }
+    VXCoreStackBundle* bundleAtIndex(int32_t index) const;
+    // The first bundle of the class, borrowed, or null.
+    VXCoreStackBundle* nodeWithClassID(const QString& classID) const;
+    VXCoreStackBundle* nodeWithUniqueID(const QString& uniqueID) const;
+    // -1 when the node is not in the group.
+    int32_t indexOfNode(const VXCoreStackNode* node) const;
+    // Inserts (index -1 or past the end appends) and retains the bundle;
+    // 1005 for a null bundle or one already in a group.
+    VXResult insertNodeAtIndex(VXCoreStackBundle* bundle, int32_t index);
+    // Removes the bundle (its reference is dropped); 1016 when not held.
+    VXResult removeNode(VXCoreStackBundle* bundle);
+    // Moves the bundle at `from` to `to`; 1005 for an index out of range.
+    VXResult moveNode(int32_t from, int32_t to);
+
+    float weight() const { return mWeight; }
+    void setWeight(float weight) { mWeight = weight; }
+
+    // {"ClassID", "UniqueID", "Enabled", "Flags", "Weight", "Bundles": [...]}.
+    virtual VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info);
+    // Makes the bundles listed in the group's info through the registry, in
+    // the listed order, asking the delegate before inserting each and telling
+    // it of each. An unknown bundle class is skipped (logged).
+    virtual VXResult loadChildren(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info);
+
+    VXCoreStackCtrlr* stackCtrlr() const { return mStackCtrlr; }
+    void setStackCtrlr(VXCoreStackCtrlr* ctrlr) { mStackCtrlr = ctrlr; }
+
+protected:
+    ~VXCoreStackGroup() override;
+
+    std::vector<VXCoreStackBundle*> mBundles;
+    float mWeight = 0;
+    VXCoreStackCtrlr* mStackCtrlr = nullptr; // borrowed: the controller owns the group
+};
+using VXCoreStackGroupOwner = VXHandle<VXCoreStackGroup*, VXCoreRelease<VXCoreStackGroup>>;
+
+// The group a bundle sits in, or null.
+VXCoreStackGroup* VXCoreStackGroupFromBundle(const VXCoreStackBundle* bundle);
+
+// A bundle's mask: its settings dictionary (what a mask editor keeps). The
+// framework keeps and archives it; rendering through masks is not part of
+// the processor path yet.
+class VXCoreStackMaskGroup : public VXCoreStackNode {
+public:
+    VXCoreStackMaskGroup();
+    int32_t nodeKind() const override { return kVXCoreStackNodeMaskGroup; }
+    // A new dictionary of the mask's settings.
+    VXResult createInfo(CFMutableDictionaryRef* outInfo) const;
+    VXResult loadInfo(CFDictionaryRef info);
+    CFDictionaryRef info() const { return mInfo; } // not retained
+    bool operator==(const VXCoreStackMaskGroup& other) const;
+
+protected:
+    ~VXCoreStackMaskGroup() override;
+    CFMutableDictionaryRef mInfo = nullptr;
+};

@@ -1,0 +1,52 @@
+#include "vx/framework/PCModel.h"
+
+#include <mutex>
+
+namespace {
+std::mutex& unsupportedMutex() {
+    static std::mutex m;
+    return m;
+}
+QStringList& unsupportedList() {
+    static QStringList l;
+    return l;
+}
+} // namespace
+
+VXCoreStackBundleInfoMgr* PCModel::createResizeBundleInfoMgr() {
+    auto* mgr = new VXCoreStackBundleInfoMgr();
+    const uint32_t flags = kVXCoreStackFlagFixed | kVXCoreStackFlagResettable;
+    const struct {
+        const char* classID;
+        const char* name;
+        bool enabled;
+    } rows[] = {
+        {kBundlePixelDimensions, "Pixel Dimensions", true},
+        {kBundleAlgorithm, "Algorithm", true},
+        {kBundleDocumentSize, "Document Size", true},
+        {kBundleCropResize, "Crop", true},
+        {kBundleSharpening, "Sharpening", false},
+        {kBundleFilmGrain, "Film Grain", false},
+        {kBundleTiling, "Tiling", false},
+        {kBundleGalleryWrap, "Gallery Wrap", false},
+    };
+    for (const auto& row : rows)
+        mgr->addInfo(VXCoreStackBundleInfo{QString::fromUtf8(kGroupResize), QString::fromUtf8(row.classID),
+                                           QString::fromUtf8(row.name), row.enabled, flags});
+    return mgr;
+}
+
+void PCModel::setUnsupportedBundles(const QStringList& classIDs) {
+    std::lock_guard<std::mutex> lock(unsupportedMutex());
+    unsupportedList() = classIDs;
+}
+
+QStringList PCModel::unsupportedBundles() {
+    std::lock_guard<std::mutex> lock(unsupportedMutex());
+    return unsupportedList();
+}
+
+bool PCModel::isBundleSupported(const QString& classID) {
+    std::lock_guard<std::mutex> lock(unsupportedMutex());
+    return !unsupportedList().contains(classID);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Private: the parameter specifications filter classes register with, and
+// the framework's own filter classes.
+
+#include <QString>
+#include <vector>
+
+#include "vx/framework/VXCoreFilter.h"
+
+struct VXCoreFilterParamSpec {
+    const char* name;
+    const char* type; // "float", "int", "bool", "string", "vec3", "vec4", "rect"
+    std::vector<double> defaults;
+    bool hasRange = false;
+    double minimum = 0;
+    double maximum = 0;
+    const char* text = nullptr; // default of a string parameter
+};
+
+struct VXCoreFilterBuiltin {
+    QString className;
+    VXCoreFilter::Factory factory;
+    std::vector<VXCoreFilterParamSpec> params;
+};
+
+// The framework's filters with their parameters.
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins();
+// Registers a class with its parameter specifications.
+void vxCoreFilterRegisterWithParams(const QString& className, VXCoreFilter::Factory factory,
+                                    const std::vector<VXCoreFilterParamSpec>& params);

@@ -1,0 +1,374 @@
+// The framework's own filters: geometry (rotation, crop), transparency, the
+// three sharpening methods with colour protection, and film grain. All work
+// on 16-bit interleaved buffers (VXCorePixels) on the calling thread.
+
+#include <algorithm>
+#include <cmath>
+
+#include "VXCoreFilterRegistry.h"
+#include "VXCorePixels.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackBundles.h"
+
+namespace {
+
+bool isQuarterMultiple(double degrees, int32_t* direction) {
+    double a = std::fmod(degrees, 360.0);
+    if (a < 0) a += 360.0;
+    const double k = std::round(a / 90.0);
+    if (std::fabs(a - k * 90.0) > 0.001) return false;
+    switch (int32_t(k) % 4) {
+    case 0:
+        *direction = kVXRotateNone;
+        break;
+    case 1:
+        *direction = kVXRotate90CCW;
+        break;
+    case 2:
+        *direction = kVXRotate180;
+        break;
+    default:
+        *direction = kVXRotate90CW;
+        break;
+    }
+    return true;
+}
+
+// Reads the input over the output's bounds (the filters below keep the
+// input's extent).
+VXResult readInput(VXImageRef input, VXImageRef output, VXCorePixels* px) {
+    return vxReadPixels(input, VXImageGetBounds(output), px);
+}
+
+// Adds `detail` (signed, per sample) weighted by `gain` to the colour planes.
+void addDetail(VXCorePixels* px, const VXCorePixels& blurred, double gain, double threshold) {
+    const int32_t p = px->planes, cp = px->colorPlanes();
+    const size_t n = size_t(px->width) * size_t(px->height);
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t* s = px->samples.data() + i * p;
+        const uint16_t* b = blurred.samples.data() + i * p;
+        for (int32_t c = 0; c < cp; ++c) {
+            const double d = double(s[c]) - double(b[c]);
+            if (std::fabs(d) <= threshold) continue;
+            s[c] = vxClamp16(double(s[c]) + d * gain);
+        }
+    }
+}
+
+int32_t scaledRadius(double radius, float scale) {
+    return std::max(1, int32_t(std::lround(radius * double(scale))));
+}
+
+} // namespace
+
+// ---- rotation ------------------------------------------------------------
+
+VXCoreFilterRotationTransform::VXCoreFilterRotationTransform()
+    : VXCoreFilter(kVXCoreFilterRotationTransform) {}
+
+bool VXCoreFilterRotationTransform::outputExtent(VXRectF* extent) const {
+    VXCoreImage* input = inputImageAtIndex(0);
+    if (!input || !extent) return false;
+    const VXRectF in = input->extent();
+    int32_t direction = 0;
+    if (isQuarterMultiple(angle(), &direction)) {
+        // Quarter turns keep the origin so pixels land on whole positions.
+        const bool swap = direction == kVXRotate90CW || direction == kVXRotate90CCW;
+        *extent = VXRectF{in.x, in.y, swap ? in.height : in.width, swap ? in.width : in.height};
+    } else {
+        *extent = VXRectFRotatedBounds(in, angle());
+    }
+    return !extent->isEmpty();
+}
+
+VXResult VXCoreFilterRotationTransform::render(VXImageRef output, const VXRectF&) {
+    VXImageRef input = inputVXImage(0);
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    int32_t direction = 0;
+    if (isQuarterMultiple(angle(), &direction)) {
+        VXImageOwner turned;
+        VXResult err = VXImageCreateRotatedImage(input, direction, turned.out());
+        if (err) return VX_LOG_EVENT(err);
+        const VXRect src = VXImageGetBounds(turned.get());
+        const VXRect dst = VXImageGetBounds(output);
+        err =
+            VXImageBlit(turned.get(), src, output, VXRect{dst.x, dst.y, src.width, src.height}, kVXBlitCopy);
+        return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    }
+    const VXRect inB = VXImageGetBounds(input);
+    const VXRect outB = VXImageGetBounds(output);
+    VXCorePixels src, dst;
+    VXResult err = vxReadPixels(input, inB, &src);
+    if (err) return err;
+    dst.width = outB.width;
+    dst.height = outB.height;
+    dst.planes = src.planes;
+    dst.hasAlpha = src.hasAlpha;
+    dst.samples.assign(size_t(outB.width) * size_t(outB.height) * size_t(src.planes), 0);
+    const double rad = angle() * M_PI / 180.0, c = std::cos(rad), s = std::sin(rad);
+    const double cx = inB.x + inB.width / 2.0, cy = inB.y + inB.height / 2.0;
+    const int32_t p = src.planes;
+    for (int32_t y = 0; y < outB.height; ++y) {
+        uint16_t* row = dst.row(y);
+        for (int32_t x = 0; x < outB.width; ++x) {
+            const double ox = outB.x + x + 0.5 - cx, oy = outB.y + y + 0.5 - cy;
+            // Inverse of a counter-clockwise turn on a y-down screen.
+            const double ix = c * ox - s * oy + cx - inB.x - 0.5;
+            const double iy = s * ox + c * oy + cy - inB.y - 0.5;
+            if (ix < -0.5 || iy < -0.5 || ix > inB.width - 0.5 || iy > inB.height - 0.5) continue;
+            const int32_t x0 = std::clamp(int32_t(std::floor(ix)), 0, inB.width - 1);
+            const int32_t y0 = std::clamp(int32_t(std::floor(iy)), 0, inB.height - 1);
+            const int32_t x1 = std::min(x0 + 1, inB.width - 1), y1 = std::min(y0 + 1, inB.height - 1);
+            const double fx = std::clamp(ix - x0, 0.0, 1.0), fy = std::clamp(iy - y0, 0.0, 1.0);
+            const uint16_t* a = src.row(y0) + size_t(x0) * p;
+            const uint16_t* b = src.row(y0) + size_t(x1) * p;
+            const uint16_t* d = src.row(y1) + size_t(x0) * p;
+            const uint16_t* e = src.row(y1) + size_t(x1) * p;
+            for (int32_t k = 0; k < p; ++k) {
+                const double top = a[k] + (b[k] - double(a[k])) * fx;
+                const double bottom = d[k] + (e[k] - double(d[k])) * fx;
+                row[size_t(x) * p + k] = vxClamp16(top + (bottom - top) * fy);
+            }
+        }
+    }
+    return vxWritePixels(output, outB, dst);
+}
+
+// ---- crop ----------------------------------------------------------------
+
+VXCoreFilterCrop::VXCoreFilterCrop() : VXCoreFilter(kVXCoreFilterCrop) {}
+
+bool VXCoreFilterCrop::outputExtent(VXRectF* extent) const {
+    VXCoreImage* input = inputImageAtIndex(0);
+    if (!input || !extent) return false;
+    const VXRectF crop = cropRect();
+    if (crop.isEmpty()) {
+        *extent = input->extent();
+    } else {
+        const float s = scaleFactor();
+        *extent = VXRectFIntersect(input->extent(),
+                                   VXRectF{crop.x * s, crop.y * s, crop.width * s, crop.height * s});
+    }
+    return !extent->isEmpty();
+}
+
+// ---- opaque alpha ----------------------------------------------------------
+
+VXCoreFilterSetAlphaTo1::VXCoreFilterSetAlphaTo1() : VXCoreFilter(kVXCoreFilterSetAlphaTo1) {}
+
+VXResult VXCoreFilterSetAlphaTo1::outputImage(VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    VXImageRef input = inputVXImage(0);
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageOwner result;
+    if (VXImageGetTransparency(input) <= 0) {
+        const VXResult err =
+            VXImageConvertToDepthWithTransparency(input, VXImageGetDepth(input), result.out());
+        if (err) return VX_LOG_EVENT(err);
+    } else {
+        VXResult err = VXImageCreateCopy(input, result.out());
+        if (err) return VX_LOG_EVENT(err);
+        const VXRect b = VXImageGetBounds(result.get());
+        VXCorePixels px;
+        err = vxReadPixels(result.get(), b, &px);
+        if (err) return err;
+        const size_t n = size_t(px.width) * size_t(px.height);
+        for (size_t i = 0; i < n; ++i)
+            px.samples[i * px.planes + size_t(px.planes - 1)] = 65535;
+        err = vxWritePixels(result.get(), b, px);
+        if (err) return err;
+    }
+    *outImage = VXCoreImage::imageAdoptingVXImage(result.release());
+    return kVXNoErr;
+}
+
+// ---- sharpening ------------------------------------------------------------
+
+VXCoreFilterUnsharpMask::VXCoreFilterUnsharpMask() : VXCoreFilter(kVXCoreFilterUnsharpMask) {}
+
+VXResult VXCoreFilterUnsharpMask::render(VXImageRef output, const VXRectF&) {
+    VXCorePixels px, blurred;
+    VXResult err = readInput(inputVXImage(0), output, &px);
+    if (err) return err;
+    const int32_t r = scaledRadius(paramFloat("UnsharpMaskRadius", 1), scaleFactor());
+    // Two box passes approximate the Gaussian an unsharp mask is made with.
+    VXCorePixels once;
+    vxBoxBlur(px, r, &once);
+    vxBoxBlur(once, r, &blurred);
+    addDetail(&px, blurred, paramFloat("UnsharpMaskStrength", 100) / 100.0,
+              paramFloat("UnsharpMaskThreshold", 0) * 257.0);
+    return vxWritePixels(output, VXImageGetBounds(output), px);
+}
+
+VXCoreFilterSharpenHighPass::VXCoreFilterSharpenHighPass() : VXCoreFilter(kVXCoreFilterSharpenHighPass) {}
+
+VXResult VXCoreFilterSharpenHighPass::render(VXImageRef output, const VXRectF&) {
+    VXCorePixels px, blurred;
+    VXResult err = readInput(inputVXImage(0), output, &px);
+    if (err) return err;
+    vxBoxBlur(px, scaledRadius(paramInt("SharpenHighPassRadius", 2), scaleFactor()), &blurred);
+    addDetail(&px, blurred, 2.0 * paramFloat("SharpenHighPassAmount", 0.25f), 0);
+    return vxWritePixels(output, VXImageGetBounds(output), px);
+}
+
+VXCoreFilterSharpenProgressive::VXCoreFilterSharpenProgressive()
+    : VXCoreFilter(kVXCoreFilterSharpenProgressive) {}
+
+VXResult VXCoreFilterSharpenProgressive::render(VXImageRef output, const VXRectF&) {
+    VXCorePixels px, fine, coarse;
+    VXResult err = readInput(inputVXImage(0), output, &px);
+    if (err) return err;
+    vxBoxBlur(px, scaledRadius(1, scaleFactor()), &fine);
+    vxBoxBlur(px, scaledRadius(3, scaleFactor()), &coarse);
+    const double amount = 2.0 * paramFloat("SharpenProgressiveAmount", 0.25f);
+    const double detail = paramFloat("SharpenProgressiveDetail", 1.0f);
+    const double smoothing = paramFloat("SharpenProgressiveSmoothing", 0) * 257.0;
+    const int32_t p = px.planes, cp = px.colorPlanes();
+    const size_t n = size_t(px.width) * size_t(px.height);
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t* s = px.samples.data() + i * p;
+        const uint16_t* f = fine.samples.data() + i * p;
+        const uint16_t* g = coarse.samples.data() + i * p;
+        for (int32_t c = 0; c < cp; ++c) {
+            const double dFine = double(s[c]) - f[c], dCoarse = double(s[c]) - g[c];
+            double d = dFine * detail + dCoarse * std::max(0.0, 1.0 - 0.5 * detail);
+            // Flat areas (little coarse detail) are left smooth.
+            if (smoothing > 0 && std::fabs(dCoarse) < smoothing) d *= std::fabs(dCoarse) / smoothing;
+            s[c] = vxClamp16(double(s[c]) + d * amount);
+        }
+    }
+    return vxWritePixels(output, VXImageGetBounds(output), px);
+}
+
+VXCoreFilterProtectColors::VXCoreFilterProtectColors() : VXCoreFilter(kVXCoreFilterProtectColors) {}
+
+VXResult VXCoreFilterProtectColors::render(VXImageRef output, const VXRectF& rect) {
+    VXImageRef original = inputVXImage(1);
+    if (!original) return VXCoreFilter::render(output, rect);
+    VXCorePixels sharp, orig;
+    VXResult err = readInput(inputVXImage(0), output, &sharp);
+    if (err) return err;
+    err = readInput(original, output, &orig);
+    if (err) return err;
+    if (orig.planes != sharp.planes) return VXCoreFilter::render(output, rect);
+    const double darks = std::clamp(paramFloat("ProtectColorsProtectDarks", 0) / 64.0, 0.0, 1.0);
+    const double lites = std::clamp(paramFloat("ProtectColorsProtectLites", 0) / 64.0, 0.0, 1.0);
+    const double skin = std::clamp(paramFloat("ProtectColorsProtectSkin", 0) / 64.0, 0.0, 1.0);
+    const int32_t p = sharp.planes, cp = sharp.colorPlanes();
+    const size_t n = size_t(sharp.width) * size_t(sharp.height);
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t* s = sharp.samples.data() + i * p;
+        const uint16_t* o = orig.samples.data() + i * p;
+        const double luma = vxLuma(o, cp) / 65535.0;
+        double protect =
+            darks * std::max(0.0, 1.0 - luma / 0.25) + lites * std::max(0.0, (luma - 0.75) / 0.25);
+        if (cp >= 3 && skin > 0) {
+            // Skin: red above green above blue, with moderate saturation.
+            const double r = o[0] / 65535.0, g = o[1] / 65535.0, b = o[2] / 65535.0;
+            if (r > g && g > b && r > 0.2) {
+                const double sat = (r - b) / r;
+                protect += skin * std::max(0.0, 1.0 - std::fabs(sat - 0.35) / 0.3);
+            }
+        }
+        protect = std::min(protect, 1.0);
+        if (protect <= 0) continue;
+        for (int32_t c = 0; c < cp; ++c)
+            s[c] = vxClamp16(s[c] + (double(o[c]) - s[c]) * protect);
+    }
+    return vxWritePixels(output, VXImageGetBounds(output), sharp);
+}
+
+// ---- film grain ------------------------------------------------------------
+
+namespace {
+uint32_t hash3(int32_t x, int32_t y, uint32_t seed) {
+    uint32_t h = seed ^ (uint32_t(x) * 0x8da6b343u) ^ (uint32_t(y) * 0xd8163841u);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+double cellNoise(int32_t x, int32_t y, uint32_t seed) {
+    return double(hash3(x, y, seed) & 0xffff) / 32767.5 - 1.0;
+}
+} // namespace
+
+VXCoreFilterFilmGrain::VXCoreFilterFilmGrain() : VXCoreFilter(kVXCoreFilterFilmGrain) {}
+
+VXResult VXCoreFilterFilmGrain::render(VXImageRef output, const VXRectF&) {
+    VXCorePixels px;
+    VXResult err = readInput(inputVXImage(0), output, &px);
+    if (err) return err;
+    const double amount = std::clamp(double(paramFloat("FilmGrainAmount", 0.25f)), 0.0, 1.0);
+    const double size = std::clamp(double(paramFloat("FilmGrainSize", 1.0f)), 0.5, 2.0);
+    std::vector<float> color = paramFloats("FilmGrainColor");
+    if (color.size() < 3) color = {0.5f, 0.5f, 0.5f, 1.0f};
+    const double opacity = std::clamp(double(paramFloat("FilmGrainColorOpacity", 0.2f)), 0.0, 1.0);
+    const uint32_t seed = uint32_t(qHash(paramString("FilmGrainName")));
+    const VXRect b = VXImageGetBounds(output);
+    const double scale = scaleFactor() > 0 ? scaleFactor() : 1.0;
+    const int32_t p = px.planes, cp = px.colorPlanes();
+    // Grain strength: a full amount moves a sample by a quarter of the range.
+    const double strength = amount * 65535.0 * 0.25;
+    for (int32_t y = 0; y < px.height; ++y) {
+        uint16_t* row = px.row(y);
+        for (int32_t x = 0; x < px.width; ++x) {
+            // The grain lives at 100 %: cells of `size` pixels, bilinear.
+            const double gx = (b.x + x + 0.5) / scale / size, gy = (b.y + y + 0.5) / scale / size;
+            const int32_t cx = int32_t(std::floor(gx)), cy = int32_t(std::floor(gy));
+            const double fx = gx - cx, fy = gy - cy;
+            const double n0 =
+                cellNoise(cx, cy, seed) + (cellNoise(cx + 1, cy, seed) - cellNoise(cx, cy, seed)) * fx;
+            const double n1 = cellNoise(cx, cy + 1, seed) +
+                              (cellNoise(cx + 1, cy + 1, seed) - cellNoise(cx, cy + 1, seed)) * fx;
+            const double noise = n0 + (n1 - n0) * fy;
+            uint16_t* s = row + size_t(x) * p;
+            for (int32_t c = 0; c < cp; ++c) {
+                const double tint =
+                    cp >= 3 && c < 3 ? (1.0 - opacity) + opacity * 2.0 * color[size_t(c)] : 1.0;
+                s[c] = vxClamp16(s[c] + noise * strength * tint);
+            }
+        }
+    }
+    return vxWritePixels(output, b, px);
+}
+
+// ---- the registry's built-in classes ----------------------------------------
+
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {
+    static const std::vector<VXCoreFilterBuiltin> builtins = {
+        {kVXCoreFilterRotationTransform,
+         [] { return new VXCoreFilterRotationTransform(); },
+         {{"Angle", "float", {0}, true, -360, 360}}},
+        {kVXCoreFilterCrop, [] { return new VXCoreFilterCrop(); }, {{"CropRect", "rect", {0, 0, 0, 0}}}},
+        {kVXCoreFilterSetAlphaTo1, [] { return new VXCoreFilterSetAlphaTo1(); }, {}},
+        {kVXCoreFilterUnsharpMask,
+         [] { return new VXCoreFilterUnsharpMask(); },
+         {{"UnsharpMaskStrength", "float", {100}, true, 0, 500},
+          {"UnsharpMaskRadius", "float", {1.0}, true, 0.1, 60},
+          {"UnsharpMaskThreshold", "float", {4.0}, true, 0, 255}}},
+        {kVXCoreFilterSharpenHighPass,
+         [] { return new VXCoreFilterSharpenHighPass(); },
+         {{"SharpenHighPassAmount", "float", {0.25}, true, 0, 1},
+          {"SharpenHighPassRadius", "int", {2}, true, 1, 100}}},
+        {kVXCoreFilterSharpenProgressive,
+         [] { return new VXCoreFilterSharpenProgressive(); },
+         {{"SharpenProgressiveAmount", "float", {0.25}, true, 0, 1},
+          {"SharpenProgressiveDetail", "float", {1.0}, true, 0, 2},
+          {"SharpenProgressiveSmoothing", "float", {0}, true, 0, 64}}},
+        {kVXCoreFilterProtectColors,
+         [] { return new VXCoreFilterProtectColors(); },
+         {{"ProtectColorsProtectDarks", "float", {0}, true, 0, 64},
+          {"ProtectColorsProtectLites", "float", {0}, true, 0, 64},
+          {"ProtectColorsProtectSkin", "float", {0}, true, 0, 64}}},
+        {kVXCoreFilterFilmGrain,
+         [] { return new VXCoreFilterFilmGrain(); },
+         {{"FilmGrainAmount", "float", {0.25}, true, 0, 1},
+          {"FilmGrainSize", "float", {1.0}, true, 0.5, 2},
+          {"FilmGrainColor", "vec4", {0.5, 0.5, 0.5, 1.0}},
+          {"FilmGrainColorOpacity", "float", {0.2}, true, 0, 1},
+          {"FilmGrainName", "string", {}, false, 0, 0, "Kodak\xC2\xAE T-Max 400.tif"}}},
+    };
+    return builtins;
+}

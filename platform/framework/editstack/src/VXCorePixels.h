@@ -1,0 +1,49 @@
+#pragma once
+// Private pixel buffer of the edit stack's filters: all planes of an image
+// (or of a rectangle of it) interleaved, 16 bits a sample whatever the
+// image's depth (8-bit samples are widened by 257 and narrowed back with
+// rounding), so that every filter has one code path.
+
+#include <cstdint>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
+
+struct VXCorePixels {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t planes = 0;
+    bool hasAlpha = false; // the last plane is transparency
+    std::vector<uint16_t> samples;
+
+    uint16_t* row(int32_t y) { return samples.data() + size_t(y) * size_t(width) * size_t(planes); }
+    const uint16_t* row(int32_t y) const {
+        return samples.data() + size_t(y) * size_t(width) * size_t(planes);
+    }
+    int32_t colorPlanes() const { return hasAlpha ? planes - 1 : planes; }
+};
+
+// Reads `rect` (in the image's coordinates; clipped parts stay 0) of every
+// plane. 1005 for a null image; 1002 without memory.
+VXResult vxReadPixels(VXImageRef image, const VXRect& rect, VXCorePixels* out);
+// Writes the buffer to `rect` of the image, converting to its depth. The
+// buffer's plane count must equal the image's (1005 otherwise).
+VXResult vxWritePixels(VXImageRef image, const VXRect& rect, const VXCorePixels& pixels);
+// A new interleaved image of `bounds` with the format (depth, planes,
+// colour space, transparency) of `like`.
+VXResult vxCreateImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage);
+// Separable box blur of the colour planes with radius `r` (window 2r+1),
+// edges clamped; alpha untouched. r <= 0 copies.
+void vxBoxBlur(const VXCorePixels& in, int32_t r, VXCorePixels* out);
+// Luminance 0 ... 65535 of pixel i (Rec. 601 weights; the first plane for
+// grey).
+inline uint32_t vxLuma(const uint16_t* px, int32_t colorPlanes) {
+    if (colorPlanes < 3) return px[0];
+    return (uint32_t(px[0]) * 299 + uint32_t(px[1]) * 587 + uint32_t(px[2]) * 114) / 1000;
+}
+inline uint16_t vxClamp16(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 65535.0) return 65535;
+    return uint16_t(v + 0.5);
+}

@@ -1,0 +1,232 @@
+#include "vx/framework/VXCoreStackBundles.h"
+
+#include <algorithm>
+
+#include "VXCoreStackCF.h"
+#include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
+
+using namespace vxstackcf;
+
+// ---- crop --------------------------------------------------------------------
+
+VXCoreStackBundleCrop::VXCoreStackBundleCrop() = default;
+
+void VXCoreStackBundleCrop::setOrientation(int32_t orientation) {
+    if (orientation == mCropOrientation) return;
+    mCropOrientation = orientation;
+    invalidate(2, 2);
+}
+
+VXCoreStackCropState VXCoreStackBundleCrop::cropState() const {
+    return VXCoreStackCropState{enabled(), mCropAngle, mCropRect};
+}
+
+void VXCoreStackBundleCrop::setCropState(const VXCoreStackCropState& state) {
+    mCropAngle = state.angle;
+    mCropRect = state.cropRect;
+    invalidate(2, 2);
+}
+
+VXResult VXCoreStackBundleCrop::rotate(const VXCoreStackRotateParams& params) {
+    const int32_t direction = params.direction;
+    if (!mCropRect.isEmpty() && direction != kVXRotateNone) {
+        // The crop rectangle lies in the image before the turn, whose size is
+        // the turned size with quarter turns undone.
+        const bool quarter = direction == kVXRotate90CW || direction == kVXRotate90CCW;
+        const float oldW = float(quarter ? params.height : params.width);
+        const float oldH = float(quarter ? params.width : params.height);
+        const VXRectF r = mCropRect;
+        switch (direction) {
+        case kVXRotate90CW:
+            mCropRect = VXRectF{oldH - r.bottom(), r.x, r.height, r.width};
+            break;
+        case kVXRotate90CCW:
+            mCropRect = VXRectF{r.y, oldW - r.right(), r.height, r.width};
+            break;
+        case kVXRotate180:
+            mCropRect = VXRectF{oldW - r.right(), oldH - r.bottom(), r.width, r.height};
+            break;
+        default:
+            mCropRect = VXRectF{};
+            break; // a mirror: start over with the whole image
+        }
+    }
+    mCropOrientation = params.toOrientation;
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleCrop::isDefault() const {
+    return mCropOrientation == 1 && mCropAngle == 0 && mCropRect.isEmpty();
+}
+
+VXResult VXCoreStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageParams& params,
+                                                   VXCoreImage* input, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    VXResult err = prepareToCreateImage(params);
+    if (err) {
+        *outImage = VXCoreRetain(input);
+        return err;
+    }
+    VXCoreImageOwner current(VXCoreRetain(input));
+    const float angle =
+        VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(1, mCropOrientation)) + mCropAngle;
+    if (angle != 0) {
+        VXCoreFilterOwner rotation(new VXCoreFilterRotationTransform());
+        static_cast<VXCoreFilterRotationTransform*>(rotation.get())->setAngle(angle);
+        rotation.get()->setScaleFactor(params.completeScaleFactor());
+        rotation.get()->setInputImageAtIndex(current.get(), 0);
+        VXCoreImage* turned = nullptr;
+        if ((err = rotation.get()->outputImage(&turned))) {
+            *outImage = VXCoreRetain(input);
+            return err;
+        }
+        current.reset(turned);
+    }
+    if (!mCropRect.isEmpty()) {
+        VXCoreFilterOwner crop(new VXCoreFilterCrop());
+        static_cast<VXCoreFilterCrop*>(crop.get())->setCropRect(mCropRect);
+        crop.get()->setScaleFactor(params.completeScaleFactor());
+        crop.get()->setInputImageAtIndex(current.get(), 0);
+        VXCoreImage* cropped = nullptr;
+        if ((err = crop.get()->outputImage(&cropped))) {
+            *outImage = VXCoreRetain(input);
+            return err;
+        }
+        current.reset(cropped);
+    }
+    *outImage = current.release();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleCrop::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                           CFMutableDictionaryRef info) {
+    const VXResult err = VXCoreStackBundle::createInfo(delegate, info);
+    if (err) return err;
+    setInt(info, "CropOrientation", mCropOrientation);
+    setFloat(info, "CropAngle", mCropAngle);
+    setRect(info, "CropRect", mCropRect);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleCrop::reloadInfo(CFDictionaryRef info) {
+    const VXResult err = VXCoreStackBundle::reloadInfo(info);
+    if (err) return err;
+    mCropOrientation = toInt(get(info, "CropOrientation"), 1);
+    mCropAngle = float(toDouble(get(info, "CropAngle"), 0));
+    mCropRect = toRect(get(info, "CropRect"));
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleCrop::reset() {
+    const VXResult err = VXCoreStackBundle::reset();
+    if (err) return err;
+    mCropOrientation = 1;
+    mCropAngle = 0;
+    mCropRect = VXRectF{};
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleCrop::operator==(const VXCoreStackBundle& other) const {
+    const auto* crop = dynamic_cast<const VXCoreStackBundleCrop*>(&other);
+    return crop && VXCoreStackBundle::operator==(other) && mCropOrientation == crop->mCropOrientation &&
+           mCropAngle == crop->mCropAngle && mCropRect == crop->mCropRect;
+}
+
+// ---- sharpening ----------------------------------------------------------------
+
+VXCoreStackBundleSharpening::VXCoreStackBundleSharpening() {
+    for (const char* name : {kVXCoreFilterSharpenHighPass, kVXCoreFilterSharpenProgressive,
+                             kVXCoreFilterUnsharpMask, kVXCoreFilterProtectColors})
+        insertFilterWithClassNameAtIndex(name, -1);
+    setDefaultItemStates();
+}
+
+void VXCoreStackBundleSharpening::setDefaultItemStates() {
+    if (VXCoreStackItem* item = highPassStackItem()) item->setEnabled(false);
+    if (VXCoreStackItem* item = progressiveStackItem()) item->setEnabled(true);
+    if (VXCoreStackItem* item = unsharpMaskStackItem()) item->setEnabled(false);
+    if (VXCoreStackItem* item = protectColorsStackItem()) item->setEnabled(true);
+}
+
+void VXCoreStackBundleSharpening::setHighPassFilterEnabled(bool on) {
+    if (VXCoreStackItem* item = highPassStackItem()) item->setEnabled(on);
+}
+void VXCoreStackBundleSharpening::setProgressiveFilterEnabled(bool on) {
+    if (VXCoreStackItem* item = progressiveStackItem()) item->setEnabled(on);
+}
+void VXCoreStackBundleSharpening::setUnsharpMaskFilterEnabled(bool on) {
+    if (VXCoreStackItem* item = unsharpMaskStackItem()) item->setEnabled(on);
+}
+
+VXResult VXCoreStackBundleSharpening::reset() {
+    const VXResult err = VXCoreStackBundle::reset();
+    if (err) return err;
+    setDefaultItemStates();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleSharpening::renderStackItems(const VXCoreStackCreateImageParams& params,
+                                                       VXCoreImage* input, VXCoreImage** outImage) {
+    VXCoreImageOwner current(VXCoreRetain(input));
+    VXCoreStackItem* protect = protectColorsStackItem();
+    for (VXCoreStackItem* item : mItems) {
+        if (!item->enabled() || item == protect) continue;
+        VXCoreFilter* made = nullptr;
+        VXResult err = item->createFilter(&made);
+        if (err) return err;
+        VXCoreFilterOwner filter(made);
+        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setInputImageAtIndex(current.get(), 0);
+        VXCoreImage* next = nullptr;
+        if ((err = filter.get()->outputImage(&next))) return err;
+        current.reset(next);
+    }
+    if (protect && protect->enabled() && current.get() != input) {
+        VXCoreFilter* made = nullptr;
+        VXResult err = protect->createFilter(&made);
+        if (err) return err;
+        VXCoreFilterOwner filter(made);
+        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setInputImageAtIndex(current.get(), 0);
+        filter.get()->setInputImageAtIndex(input, 1);
+        VXCoreImage* next = nullptr;
+        if ((err = filter.get()->outputImage(&next))) return err;
+        current.reset(next);
+    }
+    return applyOpacity(input, current.get(), outImage);
+}
+
+// ---- film grain ------------------------------------------------------------------
+
+VXCoreStackBundleFilmGrain::VXCoreStackBundleFilmGrain() {
+    insertFilterWithClassNameAtIndex(kVXCoreFilterFilmGrain, -1);
+}
+
+void VXCoreStackBundleFilmGrain::setGrainAmount(float amount) {
+    if (VXCoreStackItem* item = filmGrainStackItem()) item->setParamFloat("FilmGrainAmount", amount);
+}
+void VXCoreStackBundleFilmGrain::setGrainSize(float size) {
+    if (VXCoreStackItem* item = filmGrainStackItem()) item->setParamFloat("FilmGrainSize", size);
+}
+void VXCoreStackBundleFilmGrain::setGrainName(const QString& name) {
+    if (VXCoreStackItem* item = filmGrainStackItem())
+        item->setParamCFString("FilmGrainName", str(name).get());
+}
+float VXCoreStackBundleFilmGrain::grainAmount() const {
+    VXCoreStackItem* item = filmGrainStackItem();
+    return item ? item->paramFloat("FilmGrainAmount") : 0;
+}
+float VXCoreStackBundleFilmGrain::grainSize() const {
+    VXCoreStackItem* item = filmGrainStackItem();
+    return item ? item->paramFloat("FilmGrainSize") : 0;
+}
+QString VXCoreStackBundleFilmGrain::grainName() const {
+    VXCoreStackItem* item = filmGrainStackItem();
+    return item ? item->paramString("FilmGrainName") : QString();
+}

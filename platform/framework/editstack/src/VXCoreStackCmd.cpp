@@ -1,0 +1,180 @@
+#include "vx/framework/VXCoreStackCmd.h"
+
+#include <QCoreApplication>
+
+#include "VXCoreStackCF.h"
+#include "vx/core/VXLog.h"
+
+VXCoreStackCmd::VXCoreStackCmd(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group, VXCoreStackBundle* bundle,
+                               QUndoCommand* parent)
+    : QUndoCommand(parent), mCtrlr(VXCoreRetain(ctrlr)), mGroup(VXCoreRetain(group)),
+      mBundle(VXCoreRetain(bundle)) {}
+
+VXCoreStackCmd::~VXCoreStackCmd() {
+    VXCoreRelease(mBundle);
+    VXCoreRelease(mGroup);
+    VXCoreRelease(mCtrlr);
+}
+
+void VXCoreStackCmd::loadOrigInfoFromBundle() {
+    if (!mBundle) return;
+    CFMutableDictionaryRef info = nullptr;
+    if (mBundle->createInfoUndo(&info) == kVXNoErr) mOrigInfo.reset(info);
+    CFMutableDictionaryRef mask = nullptr;
+    mHasOrigMask = true;
+    if (mBundle->maskGroup() && mBundle->maskGroup()->createInfo(&mask) == kVXNoErr)
+        mOrigMask.reset(mask);
+    else
+        mOrigMask.reset();
+}
+
+void VXCoreStackCmd::loadInfoFromBundle() {
+    if (!mBundle) return;
+    CFMutableDictionaryRef info = nullptr;
+    if (mBundle->createInfoUndo(&info) == kVXNoErr) mInfo.reset(info);
+    CFMutableDictionaryRef mask = nullptr;
+    mHasMask = true;
+    if (mBundle->maskGroup() && mBundle->maskGroup()->createInfo(&mask) == kVXNoErr)
+        mMask.reset(mask);
+    else
+        mMask.reset();
+}
+
+void VXCoreStackCmd::setOrigInfo(CFDictionaryRef info) {
+    mOrigInfo.reset(info ? vxstackcf::deepCopy(info) : nullptr);
+}
+void VXCoreStackCmd::setInfo(CFDictionaryRef info) {
+    mInfo.reset(info ? vxstackcf::deepCopy(info) : nullptr);
+}
+
+void VXCoreStackCmd::setOrigMask(CFDictionaryRef mask) {
+    mHasOrigMask = true;
+    mOrigMask.reset(mask ? vxstackcf::deepCopy(mask) : nullptr);
+}
+
+void VXCoreStackCmd::setMask(CFDictionaryRef mask) {
+    mHasMask = true;
+    mMask.reset(mask ? vxstackcf::deepCopy(mask) : nullptr);
+}
+
+void VXCoreStackCmd::setValueText(const QString& name, const QString& value) {
+    setText(value.isEmpty() ? name : name + QStringLiteral(" ") + value);
+}
+
+void VXCoreStackCmd::setValueTextEnable(bool on) {
+    const QString name = mBundle ? mBundle->displayName() : QString();
+    setValueText(name, on ? QCoreApplication::translate("VXCoreStackCmd", "On")
+                          : QCoreApplication::translate("VXCoreStackCmd", "Off"));
+}
+
+void VXCoreStackCmd::setValueTextBlendingOptionsReset() {
+    setText(QCoreApplication::translate("VXCoreStackCmd", "Reset Blending Options"));
+}
+
+void VXCoreStackCmd::setValueTextStyle(const QString& styleName) {
+    setValueText(QCoreApplication::translate("VXCoreStackCmd", "Style"), styleName);
+}
+
+void VXCoreStackCmd::applyInfo(CFDictionaryRef info, CFDictionaryRef mask, bool hasMask) {
+    if (!mBundle || !info) return;
+    CFMutableDictionaryRef before = nullptr;
+    mBundle->createInfoUndo(&before);
+    CFRef<CFDictionaryRef> beforeOwner(before);
+    // Settings first (they carry the mask too); an explicit mask wins.
+    if (mBundle->reloadInfo(info) != kVXNoErr) return;
+    if (hasMask) {
+        if (mask) {
+            VXCoreStackMaskGroup* group = nullptr;
+            if (mCtrlr && mCtrlr->makeMask(mBundle, group) == kVXNoErr && group) group->loadInfo(mask);
+        } else {
+            mBundle->setMaskGroup(nullptr);
+        }
+    }
+    announce(VXCoreStackChangeMsg::kChangeSettings, before);
+}
+
+void VXCoreStackCmd::announce(int32_t kind, CFDictionaryRef oldInfo) {
+    if (!mCtrlr) return;
+    VXCoreStackChangeMsg msg(QStringLiteral("VXCoreStackCmd"));
+    msg.addChange(kind, mBundle, oldInfo);
+    mCtrlr->sendChangeMsg(msg);
+    mCtrlr->stackChanged(false);
+}
+
+void VXCoreStackCmdBundleChange::redo() {
+    if (mApplied) {
+        // Pushed after the change was made: nothing to do this once.
+        mApplied = false;
+        return;
+    }
+    applyInfo(mInfo.get(), mMask.get(), mHasMask);
+}
+
+void VXCoreStackCmdBundleChange::undo() {
+    applyInfo(mOrigInfo.get(), mOrigMask.get(), mHasOrigMask);
+}
+
+VXCoreStackCmdBundleInsert::VXCoreStackCmdBundleInsert(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group,
+                                                       VXCoreStackBundle* bundle, int32_t index,
+                                                       QUndoCommand* parent)
+    : VXCoreStackCmd(ctrlr, group, bundle, parent), mIndex(index) {}
+
+void VXCoreStackCmdBundleInsert::redo() {
+    if (!mGroup || !mBundle || mBundle->group()) return;
+    if (mGroup->insertNodeAtIndex(mBundle, mIndex) == kVXNoErr)
+        announce(VXCoreStackChangeMsg::kChangeInserted, nullptr);
+}
+
+void VXCoreStackCmdBundleInsert::undo() {
+    if (!mGroup || !mBundle || mBundle->group() != mGroup) return;
+    if (mGroup->removeNode(mBundle) == kVXNoErr) announce(VXCoreStackChangeMsg::kChangeRemoved, nullptr);
+}
+
+void VXCoreStackCmdBundleDelete::redo() {
+    if (!mGroup || !mBundle || mBundle->isFixed() || mBundle->group() != mGroup) return;
+    mIndex = mGroup->indexOfNode(mBundle);
+    mWasTarget = mCtrlr && mCtrlr->targetBundle() == mBundle;
+    if (mGroup->removeNode(mBundle) == kVXNoErr) announce(VXCoreStackChangeMsg::kChangeRemoved, nullptr);
+}
+
+void VXCoreStackCmdBundleDelete::undo() {
+    if (!mGroup || !mBundle || mBundle->group() || mIndex < 0) return;
+    if (mGroup->insertNodeAtIndex(mBundle, mIndex) != kVXNoErr) return;
+    if (mWasTarget && mCtrlr) mCtrlr->setTargetBundle(mBundle);
+    announce(VXCoreStackChangeMsg::kChangeInserted, nullptr);
+}
+
+VXCoreStackCmdBundleReset::VXCoreStackCmdBundleReset(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group,
+                                                     VXCoreStackBundle* bundle, QUndoCommand* parent)
+    : VXCoreStackCmd(ctrlr, group, bundle, parent) {
+    loadOrigInfoFromBundle();
+    if (bundle) mBundleClassID = bundle->classID();
+}
+
+void VXCoreStackCmdBundleReset::redo() {
+    if (!mBundle) return;
+    if (mBundle->reset() == kVXNoErr) announce(VXCoreStackChangeMsg::kChangeSettings, mOrigInfo.get());
+}
+
+void VXCoreStackCmdBundleReset::undo() {
+    applyInfo(mOrigInfo.get(), mOrigMask.get(), mHasOrigMask);
+}
+
+VXCoreStackCmdBundleMove::VXCoreStackCmdBundleMove(VXCoreStackCtrlr* ctrlr, VXCoreStackGroup* group,
+                                                   VXCoreStackBundle* bundle, int32_t to,
+                                                   QUndoCommand* parent)
+    : VXCoreStackCmd(ctrlr, group, bundle, parent), mTo(to) {}
+
+void VXCoreStackCmdBundleMove::redo() {
+    if (!mGroup || !mBundle) return;
+    mFrom = mGroup->indexOfNode(mBundle);
+    if (mFrom < 0) return;
+    if (mGroup->moveNode(mFrom, mTo) == kVXNoErr) announce(VXCoreStackChangeMsg::kChangeMoved, nullptr);
+}
+
+void VXCoreStackCmdBundleMove::undo() {
+    if (!mGroup || !mBundle || mFrom < 0) return;
+    const int32_t now = mGroup->indexOfNode(mBundle);
+    if (now >= 0 && mGroup->moveNode(now, mFrom) == kVXNoErr)
+        announce(VXCoreStackChangeMsg::kChangeMoved, nullptr);
+}

@@ -1,0 +1,571 @@
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "VXCoreStackCF.h"
+#include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/VXCoreStackArchive.h"
+
+using namespace vxstackcf;
+
+// ---- bundle infos ------------------------------------------------------------
+
+namespace {
+std::mutex& infoMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<QString, VXCoreStackBundleInfoMgr*>& infoMgrs() {
+    static std::map<QString, VXCoreStackBundleInfoMgr*> m; // one reference each, kept for the process
+    return m;
+}
+} // namespace
+
+const VXCoreStackBundleInfo* VXCoreStackBundleInfoMgr::infoWithClassID(const QString& classID) const {
+    for (const VXCoreStackBundleInfo& info : mInfos)
+        if (info.classID == classID) return &info;
+    return nullptr;
+}
+
+VXResult VXCoreStackCtrlr::registerBundleInfoMgr(const QString& groupClassID, VXCoreStackBundleInfoMgr* mgr) {
+    if (groupClassID.isEmpty() || !mgr) return VX_LOG_EVENT(kVXErrInternal);
+    std::lock_guard<std::mutex> lock(infoMutex());
+    VXCoreStackBundleInfoMgr*& slot = infoMgrs()[groupClassID];
+    if (slot == mgr) return kVXNoErr;
+    // A replaced manager stays alive: infos handed out earlier point into it.
+    slot = VXCoreRetain(mgr);
+    return kVXNoErr;
+}
+
+const VXCoreStackBundleInfo* VXCoreStackCtrlr::bundleInfoWithClassID(VXCoreStackGroup* group,
+                                                                     const QString& classID) const {
+    if (!group || !PCModel::isBundleSupported(classID)) return nullptr;
+    std::lock_guard<std::mutex> lock(infoMutex());
+    auto it = infoMgrs().find(group->classID());
+    return it == infoMgrs().end() ? nullptr : it->second->infoWithClassID(classID);
+}
+
+VXResult VXCoreStackCtrlr::createBundleInstance(const VXCoreStackBundleInfo* info,
+                                                VXCoreStackBundle*& bundle) {
+    bundle = nullptr;
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreStackNode* node = nullptr;
+    const VXResult err = VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, info->classID, &node);
+    if (err) return err;
+    bundle = static_cast<VXCoreStackBundle*>(node);
+    bundle->setClassID(info->classID);
+    bundle->setDisplayName(info->displayName);
+    bundle->setFlags(info->flags);
+    bundle->setDefaultEnabled(info->defaultEnabled);
+    bundle->setEnabled(info->defaultEnabled);
+    return kVXNoErr;
+}
+
+// ---- change messages --------------------------------------------------------------
+
+void VXCoreStackChangeMsg::addChange(int32_t kind, VXCoreStackNode* node, CFDictionaryRef oldInfo) {
+    Change change;
+    change.kind = kind;
+    if (node) {
+        change.classID = node->classID();
+        change.uniqueID = node->uniqueID();
+        if (node->nodeKind() == kVXCoreStackNodeBundle) {
+            if (VXCoreStackGroup* group = static_cast<VXCoreStackBundle*>(node)->group())
+                change.groupClassID = group->classID();
+        }
+    }
+    change.oldInfo = CFRef<CFDictionaryRef>::retain(oldInfo);
+    mChanges.push_back(std::move(change));
+}
+
+void VXCoreStackChangeMsg::setCropRotation(int32_t previousOrientation, int32_t orientation, int32_t width,
+                                           int32_t height) {
+    mCropChanged = true;
+    mPreviousOrientation = previousOrientation;
+    mOrientation = orientation;
+    mWidth = width;
+    mHeight = height;
+}
+
+// ---- controller ------------------------------------------------------------------
+
+VXCoreStackCtrlr::VXCoreStackCtrlr() : mModelID(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+VXCoreStackCtrlr::~VXCoreStackCtrlr() {
+    for (VXCoreStackGroup* group : mGroups) {
+        group->setStackCtrlr(nullptr);
+        group->Release();
+    }
+    dropBaseImages();
+    VXImageRelease(mBase100Image);
+    VXImageRelease(mChromaPixels);
+    VXColorProfileRelease(mProfile);
+}
+
+VXResult VXCoreStackCtrlr::configure2(IVXCoreStackProgress* progress) {
+    VXResult err = configureModel();
+    if (err) return err;
+    err = configureImage(progress);
+    if (err) return err;
+    mConfigured = true;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::configureModel() {
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::configureImage(IVXCoreStackProgress*) {
+    if (!mBase100Image) return VX_LOG_EVENT(kVXErrInternal);
+    if (!mChromaPixels) setChromaPixels(mBase100Image);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::loadImage(VXCoreStackImageParams* params) {
+    if (!params || !params->baseImage()) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageRetain(params->baseImage());
+    VXImageRelease(mBase100Image);
+    mBase100Image = params->baseImage();
+    setChromaPixels(params->chromaPixels());
+    if (params->colorProfile()) setProfile(params->colorProfile());
+    mImageRect =
+        params->rect().isEmpty() ? VXRectFFromVXRect(VXImageGetBounds(mBase100Image)) : params->rect();
+    if (mModelWidth == 0 || mModelHeight == 0) {
+        const bool quarter = mOrientation >= 5 && mOrientation <= 8;
+        const VXRect b = VXImageGetBounds(mBase100Image);
+        setModelDimensions(quarter ? b.height : b.width, quarter ? b.width : b.height);
+    }
+    invalidateAll();
+    return kVXNoErr;
+}
+
+void VXCoreStackCtrlr::setChromaPixels(VXImageRef image) {
+    if (image == mChromaPixels) return;
+    VXImageRetain(image);
+    VXImageRelease(mChromaPixels);
+    mChromaPixels = image;
+    invalidateAll();
+}
+
+void VXCoreStackCtrlr::setProfile(VXColorProfileRef profile) {
+    VXColorProfileRetain(profile);
+    VXColorProfileRelease(mProfile);
+    mProfile = profile;
+}
+
+void VXCoreStackCtrlr::dropBaseImages() {
+    std::lock_guard<std::mutex> lock(mBaseMutex);
+    for (auto& [mag, image] : mBaseImages)
+        VXCoreRelease(image);
+    mBaseImages.clear();
+}
+
+VXResult VXCoreStackCtrlr::baseImageForMag(const QString&, float mag, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (!pixels || !(mag > 0)) return VX_LOG_EVENT(kVXErrInternal);
+    std::lock_guard<std::mutex> lock(mBaseMutex);
+    auto it = mBaseImages.find(mag);
+    if (it != mBaseImages.end()) {
+        *outImage = VXCoreRetain(it->second);
+        return kVXNoErr;
+    }
+    VXCoreImageOwner full(VXCoreImage::imageFromVXImage(pixels));
+    VXCoreImage* scaled = nullptr;
+    const VXResult err = VXCoreImageUtils::createScaledImage(full.get(), mag, &scaled);
+    if (err) return err;
+    mBaseImages[mag] = VXCoreRetain(scaled);
+    *outImage = scaled;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::renderStack(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                       VXCoreImage** outImage) {
+    VXCoreImageOwner current(VXCoreRetain(input));
+    for (VXCoreStackGroup* group : mGroups) {
+        if (!group->enabled()) continue;
+        for (int32_t i = 0; i < group->bundleCount(); ++i) {
+            VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+            if (!bundle->enabled()) continue;
+            VXResult err = bundle->prepareToCreateImage(params);
+            if (err) return err;
+            VXCoreImage* next = nullptr;
+            err = bundle->createFiltersImage(params, current.get(), &next);
+            if (next) current.reset(next);
+            if (err) return err;
+        }
+    }
+    *outImage = current.release();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    const QString& type = params.imageType();
+    const bool full = type.isEmpty() || type == kVXCoreStackImageFullStack;
+    if (!full && type != kVXCoreStackImageOriginal) return VX_LOG_EVENT(kVXErrNotFound);
+    VXCoreImage* base = nullptr;
+    VXResult err = baseImageForMag(params.renderID(), params.completeScaleFactor(), &base);
+    if (err) return err;
+    VXCoreImageOwner baseOwner(base);
+    if (!full) {
+        *outImage = baseOwner.release();
+        return kVXNoErr;
+    }
+    VXCoreImage* rendered = nullptr;
+    err = renderStack(params, base, &rendered);
+    if (err) {
+        VXCoreRelease(rendered);
+        return err;
+    }
+    VXCoreImageOwner renderedOwner(rendered);
+    return createColorProfileForImage(rendered, outImage);
+}
+
+VXResult VXCoreStackCtrlr::createNamedImage(const QString& name, const VXCoreStackCreateImageParams& params,
+                                            VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (name == kVXCoreStackImageOriginal) {
+        if (!mBase100Image) return VX_LOG_EVENT(kVXErrInternal);
+        VXCoreImageOwner image(VXCoreImage::imageFromVXImage(mBase100Image));
+        const float scale = params.scale();
+        if (scale > 0 && std::fabs(scale - 1.0f) > 1e-6f)
+            return VXCoreImageUtils::createScaledImage(image.get(), scale, outImage);
+        *outImage = image.release();
+        return kVXNoErr;
+    }
+    if (name == kVXCoreStackImageChroma)
+        return baseImageForMag(params.renderID(), params.completeScaleFactor(), outImage);
+    return VX_LOG_EVENT(kVXErrNotFound);
+}
+
+VXResult VXCoreStackCtrlr::createColorProfileForImage(VXCoreImage* image, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = VXCoreRetain(image);
+    return image ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
+}
+
+VXRectF VXCoreStackCtrlr::origImageRectAt100() {
+    const VXRectF r = mImageRect;
+    const bool quarter = mOrientation >= 5 && mOrientation <= 8;
+    return quarter ? VXRectF{r.x, r.y, r.height, r.width} : r;
+}
+
+VXRectF VXCoreStackCtrlr::filteredImageRectAt100() {
+    VXRectF r = origImageRectAt100();
+    VXCoreStackBundleCrop* crop = cropBundle();
+    if (crop && crop->enabled()) {
+        const VXCoreStackCropState state = crop->cropState();
+        if (state.angle != 0) r = VXRectFRotatedBounds(r, state.angle);
+        if (!state.cropRect.isEmpty()) r = VXRectFIntersect(r, state.cropRect);
+    }
+    return r;
+}
+
+void VXCoreStackCtrlr::setModelDimensions(int32_t width, int32_t height) {
+    mModelWidth = width;
+    mModelHeight = height;
+}
+
+VXResult VXCoreStackCtrlr::fillRotateParams(int32_t orientation, VXCoreStackRotateParams* params) const {
+    if (!params || orientation < 1 || orientation > 8) return VX_LOG_EVENT(kVXErrInternal);
+    params->fromOrientation = mOrientation;
+    params->toOrientation = orientation;
+    params->direction = VXMetaDataCalcRotateDirection(mOrientation, orientation);
+    params->angle = VXCoreStackUtils::calcRotateAngle(params->direction);
+    const bool quarter = params->direction == kVXRotate90CW || params->direction == kVXRotate90CCW ||
+                         params->direction == kVXTranspose || params->direction == kVXTransverse;
+    params->width = quarter ? mModelHeight : mModelWidth;
+    params->height = quarter ? mModelWidth : mModelHeight;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::rotate(int32_t orientation, bool keepCrop, bool, VXCoreStackChangeMsg* msg) {
+    VXCoreStackRotateParams params;
+    VXResult err = fillRotateParams(orientation, &params);
+    if (err) return err;
+    if (params.isNoChange()) return kVXNoErr;
+    if (!keepCrop) {
+        if (VXCoreStackBundleCrop* crop = cropBundle()) {
+            const int32_t previous = crop->orientation();
+            err = crop->rotate(params);
+            if (err) return err;
+            if (msg) msg->setCropRotation(previous, crop->orientation(), params.width, params.height);
+        }
+    }
+    mOrientation = params.toOrientation;
+    setModelDimensions(params.width, params.height);
+    invalidateAll();
+    resetMapPoint();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::rotateDirection(int32_t direction, bool keepCrop, bool flag,
+                                           VXCoreStackChangeMsg* msg) {
+    return rotate(VXMetaDataCalculateOrientation(mOrientation, direction), keepCrop, flag, msg);
+}
+
+VXCoreStackBundleCrop* VXCoreStackCtrlr::cropBundle() {
+    for (VXCoreStackGroup* group : mGroups)
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            if (auto* crop = dynamic_cast<VXCoreStackBundleCrop*>(group->bundleAtIndex(i))) return crop;
+    return nullptr;
+}
+
+void VXCoreStackCtrlr::invalidateAll() {
+    dropBaseImages();
+    for (VXCoreStackGroup* group : mGroups)
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            group->bundleAtIndex(i)->invalidate(2, 2);
+}
+
+void VXCoreStackCtrlr::markAllDirty() {
+    invalidateAll();
+}
+
+void VXCoreStackCtrlr::stackChanged(bool markAll) {
+    if (markAll) markAllDirty();
+    VXCoreStackChangeMsg msg(QStringLiteral("stackChanged"));
+    msg.setMarkAllDirty(markAll);
+    msg.addChange(VXCoreStackChangeMsg::kChangeStack, nullptr);
+    sendChangeMsg(msg);
+}
+
+void VXCoreStackCtrlr::beginLiveUpdate() {
+    mLiveUpdateDepth++;
+}
+
+void VXCoreStackCtrlr::endLiveUpdate() {
+    if (mLiveUpdateDepth == 0) return;
+    if (--mLiveUpdateDepth == 0) stackChanged(false);
+}
+
+int32_t VXCoreStackCtrlr::addListener(Listener listener) {
+    const int32_t id = mNextListenerID++;
+    mListeners[id] = std::move(listener);
+    return id;
+}
+
+void VXCoreStackCtrlr::removeListener(int32_t id) {
+    mListeners.erase(id);
+}
+
+void VXCoreStackCtrlr::sendChangeMsg(VXCoreStackChangeMsg& msg) {
+    msg.setLiveUpdate(inLiveUpdate());
+    // A listener may remove itself while it is told.
+    const std::map<int32_t, Listener> listeners = mListeners;
+    for (const auto& [id, listener] : listeners)
+        if (listener) listener(msg);
+}
+
+VXCoreStackGroup* VXCoreStackCtrlr::groupAtIndex(int32_t index) const {
+    return index >= 0 && size_t(index) < mGroups.size() ? mGroups[size_t(index)] : nullptr;
+}
+
+VXCoreStackGroup* VXCoreStackCtrlr::groupWithClassID(const QString& classID) const {
+    for (VXCoreStackGroup* group : mGroups)
+        if (group->classID() == classID) return group;
+    return nullptr;
+}
+
+int32_t VXCoreStackCtrlr::indexOfGroup(const VXCoreStackGroup* group) const {
+    for (size_t i = 0; i < mGroups.size(); ++i)
+        if (mGroups[i] == group) return int32_t(i);
+    return -1;
+}
+
+VXResult VXCoreStackCtrlr::insertGroupAtIndex(VXCoreStackGroup* group, int32_t index) {
+    if (!group || group->stackCtrlr() || indexOfGroup(group) >= 0) return VX_LOG_EVENT(kVXErrInternal);
+    group->AddRef();
+    group->setStackCtrlr(this);
+    if (group->uniqueID().isEmpty()) group->setUniqueID(newNodeID());
+    for (int32_t i = 0; i < group->bundleCount(); ++i)
+        if (group->bundleAtIndex(i)->uniqueID().isEmpty()) group->bundleAtIndex(i)->setUniqueID(newNodeID());
+    if (index < 0 || size_t(index) >= mGroups.size())
+        mGroups.push_back(group);
+    else
+        mGroups.insert(mGroups.begin() + index, group);
+    invalidateAll();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::removeGroup(VXCoreStackGroup* group) {
+    const int32_t index = indexOfGroup(group);
+    if (index < 0) return VX_LOG_EVENT(kVXErrNotFound);
+    if (mTargetBundle && mTargetBundle->group() == group) mTargetBundle = nullptr;
+    mGroups.erase(mGroups.begin() + index);
+    group->setStackCtrlr(nullptr);
+    group->Release();
+    invalidateAll();
+    return kVXNoErr;
+}
+
+VXCoreStackBundle* VXCoreStackCtrlr::bundleWithUniqueID(const QString& uniqueID) const {
+    for (VXCoreStackGroup* group : mGroups)
+        if (VXCoreStackBundle* bundle = group->nodeWithUniqueID(uniqueID)) return bundle;
+    return nullptr;
+}
+
+QString VXCoreStackCtrlr::newNodeID() {
+    return mModelID + QStringLiteral("/") + QString::number(mNextNodeNumber++);
+}
+
+// ---- archives --------------------------------------------------------------------
+
+VXResult VXCoreStackCtrlr::createArchive(IVXCoreStackCreateArchiveDelegate* delegate, CFDataRef& data) {
+    data = nullptr;
+    CFRef<CFMutableDictionaryRef> root(newDict());
+    setInt(root.get(), kVXCoreStackArchiveVersionKey, kVXCoreStackArchiveVersion);
+    setString(root.get(), "ModelID", mModelID);
+    setInt(root.get(), "Orientation", mOrientation);
+    setInt(root.get(), "ModelWidth", mModelWidth);
+    setInt(root.get(), "ModelHeight", mModelHeight);
+    setString(root.get(), "TargetBundle", mTargetBundle ? mTargetBundle->uniqueID() : QString());
+    CFRef<CFMutableArrayRef> groups(newArray());
+    for (VXCoreStackGroup* group : mGroups) {
+        if (delegate && !delegate->shouldCreateInfo(group)) continue;
+        CFRef<CFMutableDictionaryRef> info(newDict());
+        const VXResult err = group->createInfo(delegate, info.get());
+        if (err) return err;
+        CFArrayAppendValue(groups.get(), info.get());
+    }
+    set(root.get(), "Groups", groups.get());
+    data = CFPropertyListCreateXMLData(nullptr, root.get());
+    if (!data) return VX_LOG_EVENT(kVXErrNoMemory);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::loadArchive(CFDataRef archive) {
+    return configureArchive(nullptr, archive);
+}
+
+VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* delegate, CFDataRef archive) {
+    if (!archive) return VX_LOG_EVENT(kVXErrInternal);
+    CFRef<CFTypeRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, archive, kCFPropertyListImmutable, nullptr));
+    if (!plist || CFGetTypeID(plist.get()) != kCFDictionaryTypeID) return VX_LOG_EVENT(kVXErrUnreadable);
+    CFDictionaryRef root = CFDictionaryRef(plist.get());
+    CFTypeRef version = get(root, kVXCoreStackArchiveVersionKey);
+    if (!version || CFGetTypeID(version) != kCFNumberTypeID ||
+        toInt(version, 0) != kVXCoreStackArchiveVersion)
+        return VX_LOG_EVENT(kVXErrUnreadable);
+    CFTypeRef groups = get(root, "Groups");
+    if (groups && CFGetTypeID(groups) != kCFArrayTypeID) return VX_LOG_EVENT(kVXErrUnreadable);
+
+    // Build the new groups first, so a failure leaves the stack as it was.
+    std::vector<VXCoreStackGroupOwner> built;
+    const CFIndex n = groups ? CFArrayGetCount(CFArrayRef(groups)) : 0;
+    for (CFIndex i = 0; i < n; ++i) {
+        CFDictionaryRef info = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(groups), i));
+        if (!info || CFGetTypeID(info) != kCFDictionaryTypeID) return VX_LOG_EVENT(kVXErrUnreadable);
+        const QString classID = toQString(get(info, "ClassID"));
+        VXCoreStackNode* node = nullptr;
+        if (VXCoreStackNode::createNodeOfType(kVXCoreStackNodeGroup, classID, &node) != kVXNoErr) continue;
+        VXCoreStackGroupOwner group(static_cast<VXCoreStackGroup*>(node));
+        group.get()->setClassID(classID);
+        group.get()->setUniqueID(toQString(get(info, "UniqueID")));
+        group.get()->setEnabled(toBool(get(info, "Enabled"), true));
+        group.get()->setFlags(uint32_t(toInt(get(info, "Flags"), int32_t(group.get()->flags()))));
+        group.get()->setWeight(float(toDouble(get(info, "Weight"), 0)));
+        built.push_back(std::move(group));
+    }
+
+    // Swap the stack's groups, then let each group load its bundles (their
+    // setup may ask the controller about the stack).
+    for (VXCoreStackGroup* group : mGroups) {
+        group->setStackCtrlr(nullptr);
+        group->Release();
+    }
+    mGroups.clear();
+    mTargetBundle = nullptr;
+    const QString modelID = toQString(get(root, "ModelID"));
+    if (!modelID.isEmpty()) mModelID = modelID;
+    mOrientation = toInt(get(root, "Orientation"), mOrientation);
+    const int32_t w = toInt(get(root, "ModelWidth"), 0), h = toInt(get(root, "ModelHeight"), 0);
+    if (w > 0 && h > 0) setModelDimensions(w, h);
+    size_t groupIndex = 0;
+    for (CFIndex i = 0; i < n && groupIndex < built.size(); ++i) {
+        CFDictionaryRef info = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(groups), i));
+        if (toQString(get(info, "ClassID")) != built[groupIndex].get()->classID()) continue;
+        VXCoreStackGroup* group = built[groupIndex++].get();
+        VXResult err = insertGroupAtIndex(group, -1);
+        if (err) return err;
+        if (delegate) delegate->didLoadNode(group);
+        err = group->loadChildren(delegate, info);
+        if (err) return err;
+    }
+    mTargetBundle = bundleWithUniqueID(toQString(get(root, "TargetBundle")));
+    // Node numbers continue after those loaded so new nodes stay unique.
+    mNextNodeNumber = std::max<int64_t>(mNextNodeNumber, 1000000);
+    invalidateAll();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::makeUnique() {
+    const QString oldID = mModelID;
+    const QString newID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    for (VXCoreStackGroup* group : mGroups) {
+        for (int32_t i = 0; i < group->bundleCount(); ++i) {
+            const VXResult err = group->bundleAtIndex(i)->makeUnique(oldID, newID);
+            if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+        }
+        const VXResult err = group->makeUnique(oldID, newID);
+        if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    }
+    mModelID = newID;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackCtrlr::makeMask(VXCoreStackBundle* bundle, VXCoreStackMaskGroup*& group) {
+    group = nullptr;
+    if (!bundle) return VX_LOG_EVENT(kVXErrInternal);
+    if (!bundle->supportsMask()) return VX_LOG_EVENT(kVXErrNotSupported);
+    if (!bundle->maskGroup()) {
+        VXCoreStackMaskGroup* mask = new VXCoreStackMaskGroup();
+        mask->setUniqueID(newNodeID());
+        bundle->setMaskGroup(mask);
+        mask->Release();
+    }
+    group = bundle->maskGroup();
+    return kVXNoErr;
+}
+
+VXCoreStackCtrlr* VXCoreStackCtrlr::makeNewInstance() const {
+    return new VXCoreStackCtrlr();
+}
+
+VXResult VXCoreStackCtrlr::createCopy(VXCoreStackCtrlr** outCtrlr, bool unique) {
+    if (!outCtrlr) return VX_LOG_EVENT(kVXErrInternal);
+    *outCtrlr = nullptr;
+    CFDataRef archive = nullptr;
+    VXResult err = createArchive(nullptr, archive);
+    if (err) return err;
+    CFRef<CFDataRef> archiveOwner(archive);
+    VXCoreStackCtrlrOwner copy(makeNewInstance());
+    if (!copy) return VX_LOG_EVENT(kVXErrNoMemory);
+    copy.get()->mOrientation = mOrientation;
+    copy.get()->setModelDimensions(mModelWidth, mModelHeight);
+    if (mBase100Image) {
+        VXCoreStackImageParams params;
+        params.setBaseImage(mBase100Image);
+        params.setChromaPixels(mChromaPixels);
+        params.setColorProfile(mProfile);
+        params.setRect(mImageRect);
+        if ((err = copy.get()->loadImage(&params))) return err;
+        if ((err = copy.get()->configure())) return err;
+    }
+    if ((err = copy.get()->loadArchive(archive))) return err;
+    if (unique && (err = copy.get()->makeUnique())) return err;
+    copy.get()->setWorkerCount(mWorkerCount);
+    copy.get()->setProcessingMode(mProcessingMode);
+    *outCtrlr = copy.release();
+    return kVXNoErr;
+}

@@ -1,0 +1,658 @@
+#include "vx/framework/VXCoreStackNode.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "VXCorePixels.h"
+#include "VXCoreStackCF.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+using namespace vxstackcf;
+
+// ---- registry ----------------------------------------------------------------
+
+namespace {
+
+// One lock over the factories and the once-keys. Recursive: a registrar run
+// by registerOnce registers nodes itself.
+std::recursive_mutex& registryMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+std::map<QString, VXCoreStackNode::Factory>& factories() {
+    static std::map<QString, VXCoreStackNode::Factory> f;
+    return f;
+}
+std::set<QString>& doneKeys() {
+    static std::set<QString> k;
+    return k;
+}
+
+} // namespace
+
+VXResult VXCoreStackNode::registerNode(const QString& classID, Factory factory) {
+    if (classID.isEmpty() || !factory) return VX_LOG_EVENT(kVXErrInternal);
+    std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    factories()[classID] = std::move(factory);
+    return kVXNoErr;
+}
+
+bool VXCoreStackNode::isNodeRegistered(const QString& classID) {
+    std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    return factories().count(classID) != 0;
+}
+
+VXResult VXCoreStackNode::registerOnce(const QString& key, const std::function<VXResult()>& registrar) {
+    if (!registrar) return VX_LOG_EVENT(kVXErrInternal);
+    std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    if (doneKeys().count(key)) return kVXNoErr;
+    const VXResult err = registrar();
+    if (err == kVXNoErr) doneKeys().insert(key);
+    return err;
+}
+
+VXResult VXCoreStackNode::createNodeOfType(int32_t kind, const QString& classID, VXCoreStackNode** outNode) {
+    if (!outNode) return VX_LOG_EVENT(kVXErrInternal);
+    *outNode = nullptr;
+    Factory factory;
+    {
+        std::lock_guard<std::recursive_mutex> lock(registryMutex());
+        auto it = factories().find(classID);
+        if (it == factories().end()) return VX_LOG_EVENT(kVXErrNotFound);
+        factory = it->second;
+    }
+    VXCoreStackNodeOwner node(factory());
+    if (!node) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (node.get()->nodeKind() != kind) return VX_LOG_EVENT(kVXErrInternal);
+    if (node.get()->classID().isEmpty()) node.get()->setClassID(classID);
+    *outNode = node.release();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackNode::makeUnique(const QString& oldID, const QString& newID) {
+    if (!oldID.isEmpty() && mUniqueID.startsWith(oldID)) mUniqueID = newID + mUniqueID.mid(oldID.size());
+    return kVXNoErr;
+}
+
+// ---- items ---------------------------------------------------------------------
+
+namespace {
+
+// The parameter's entry in a filter description, or null.
+CFDictionaryRef paramSpec(CFDictionaryRef description, const char* key) {
+    CFArrayRef params = description ? CFArrayRef(get(description, "FilterParams")) : nullptr;
+    const CFIndex n = params ? CFArrayGetCount(params) : 0;
+    const QString name = QString::fromUtf8(key);
+    for (CFIndex i = 0; i < n; ++i) {
+        CFDictionaryRef p = CFDictionaryRef(CFArrayGetValueAtIndex(params, i));
+        if (toQString(get(p, "FilterParameterName")) == name) return p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+VXResult VXCoreStackItem::createItem(const QString& classID, VXCoreStackItem** outItem) {
+    if (!outItem) return VX_LOG_EVENT(kVXErrInternal);
+    *outItem = nullptr;
+    if (!VXCoreFilter::descriptionForClassName(classID)) return VX_LOG_EVENT(kVXErrNotFound);
+    *outItem = new VXCoreStackItem(classID);
+    return kVXNoErr;
+}
+
+VXCoreStackItem::VXCoreStackItem(const QString& classID) : mClassID(classID), mParams(newDict()) {
+    resetParameters();
+}
+
+VXCoreStackItem::~VXCoreStackItem() {
+    if (mParams) CFRelease(mParams);
+}
+
+CFDictionaryRef VXCoreStackItem::description() const {
+    return VXCoreFilter::descriptionForClassName(mClassID);
+}
+
+void VXCoreStackItem::setEnabled(bool on) {
+    if (mEnabled == on) return;
+    mEnabled = on;
+    if (mBundle) mBundle->invalidate(2, 2);
+}
+
+bool VXCoreStackItem::storeValue(const char* key, CFTypeRef value) {
+    if (!value) return false;
+    CFTypeRef old = get(mParams, key);
+    if (old && CFEqual(old, value)) return false;
+    set(mParams, key, value);
+    if (mBundle) mBundle->invalidate(2, 2);
+    return true;
+}
+
+bool VXCoreStackItem::setParamFloat(const char* key, float value) {
+    if (CFDictionaryRef spec = paramSpec(description(), key)) {
+        double lo = 0, hi = 0;
+        if (readDouble(get(spec, "FilterParameterMinimum"), &lo) &&
+            readDouble(get(spec, "FilterParameterMaximum"), &hi))
+            value = float(std::clamp(double(value), lo, hi));
+        if (toQString(get(spec, "FilterParameterType")) == "int")
+            return storeValue(key, number(int32_t(value)).get());
+    }
+    return storeValue(key, number(value).get());
+}
+
+bool VXCoreStackItem::setParamInt(const char* key, int32_t value) {
+    if (CFDictionaryRef spec = paramSpec(description(), key)) {
+        double lo = 0, hi = 0;
+        if (readDouble(get(spec, "FilterParameterMinimum"), &lo) &&
+            readDouble(get(spec, "FilterParameterMaximum"), &hi))
+            value = int32_t(std::clamp(double(value), lo, hi));
+        if (toQString(get(spec, "FilterParameterType")) == "float")
+            return storeValue(key, number(float(value)).get());
+    }
+    return storeValue(key, number(value).get());
+}
+
+bool VXCoreStackItem::setParamBool(const char* key, bool value) {
+    return storeValue(key, value ? kCFBooleanTrue : kCFBooleanFalse);
+}
+bool VXCoreStackItem::setParamCFString(const char* key, CFStringRef value) {
+    return storeValue(key, value);
+}
+bool VXCoreStackItem::setParamVXVec3F(const char* key, const VXVec3F& v) {
+    return storeValue(key, floats({v.x, v.y, v.z}).get());
+}
+bool VXCoreStackItem::setParamFloats(const char* key, const std::vector<float>& values) {
+    return storeValue(key, floats(values).get());
+}
+bool VXCoreStackItem::setParamRect(const char* key, const VXRectF& r) {
+    return storeValue(key, floats({r.x, r.y, r.width, r.height}).get());
+}
+
+CFTypeRef VXCoreStackItem::parameter(const char* key) const {
+    return get(mParams, key);
+}
+float VXCoreStackItem::paramFloat(const char* key, float fallback) const {
+    return float(toDouble(get(mParams, key), fallback));
+}
+int32_t VXCoreStackItem::paramInt(const char* key, int32_t fallback) const {
+    return toInt(get(mParams, key), fallback);
+}
+bool VXCoreStackItem::paramBool(const char* key, bool fallback) const {
+    return toBool(get(mParams, key), fallback);
+}
+QString VXCoreStackItem::paramString(const char* key) const {
+    return toQString(get(mParams, key));
+}
+VXVec3F VXCoreStackItem::paramVXVec3F(const char* key) const {
+    const std::vector<float> v = toFloats(get(mParams, key));
+    return v.size() >= 3 ? VXVec3F{v[0], v[1], v[2]} : VXVec3F{};
+}
+std::vector<float> VXCoreStackItem::paramFloats(const char* key) const {
+    return toFloats(get(mParams, key));
+}
+
+void VXCoreStackItem::resetParameters() {
+    CFDictionaryRemoveAllValues(mParams);
+    CFDictionaryRef desc = description();
+    CFArrayRef params = desc ? CFArrayRef(get(desc, "FilterParams")) : nullptr;
+    const CFIndex n = params ? CFArrayGetCount(params) : 0;
+    for (CFIndex i = 0; i < n; ++i) {
+        CFDictionaryRef p = CFDictionaryRef(CFArrayGetValueAtIndex(params, i));
+        CFTypeRef name = get(p, "FilterParameterName");
+        CFTypeRef value = get(p, "FilterParameterDefault");
+        if (name && value) CFDictionarySetValue(mParams, name, value);
+    }
+    if (mBundle) mBundle->invalidate(2, 2);
+}
+
+bool VXCoreStackItem::resetParameter(const char* key) {
+    CFDictionaryRef spec = paramSpec(description(), key);
+    return spec ? storeValue(key, get(spec, "FilterParameterDefault")) : false;
+}
+
+VXResult VXCoreStackItem::createInfo(CFMutableDictionaryRef info) const {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    setString(info, "ClassID", mClassID);
+    setBool(info, "Enabled", mEnabled);
+    CFRef<CFMutableDictionaryRef> params(deepCopy(mParams));
+    set(info, "Params", params.get());
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackItem::loadInfo(CFDictionaryRef info) {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    mEnabled = toBool(get(info, "Enabled"), true);
+    CFTypeRef params = get(info, "Params");
+    if (params && CFGetTypeID(params) == kCFDictionaryTypeID) {
+        resetParameters();
+        CFDictionaryApplyFunction(
+            CFDictionaryRef(params),
+            [](const void* key, const void* value, void* context) {
+                CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(context), key, value);
+            },
+            mParams);
+    }
+    if (mBundle) mBundle->invalidate(2, 2);
+    return kVXNoErr;
+}
+
+bool VXCoreStackItem::operator==(const VXCoreStackItem& other) const {
+    return mClassID == other.mClassID && mEnabled == other.mEnabled && CFEqual(mParams, other.mParams);
+}
+
+VXResult VXCoreStackItem::createFilter(VXCoreFilter** outFilter) const {
+    const VXResult err = VXCoreFilter::createFilterWithClassName(mClassID, outFilter);
+    if (err) return err;
+    (*outFilter)->setParameters(mParams);
+    return kVXNoErr;
+}
+
+// ---- bundles ---------------------------------------------------------------------
+
+VXCoreStackBundle::VXCoreStackBundle() = default;
+
+VXCoreStackBundle::~VXCoreStackBundle() {
+    for (VXCoreStackItem* item : mItems) {
+        item->setBundle(nullptr);
+        item->Release();
+    }
+    VXCoreRelease(mMaskGroup);
+    VXCoreRelease(mCachedOutput);
+}
+
+VXCoreStackItem* VXCoreStackBundle::stackItemAtIndex(int32_t index) const {
+    return index >= 0 && size_t(index) < mItems.size() ? mItems[size_t(index)] : nullptr;
+}
+
+VXCoreStackItem* VXCoreStackBundle::stackItemWithClassID(const QString& classID) const {
+    for (VXCoreStackItem* item : mItems)
+        if (item->classID() == classID) return item;
+    return nullptr;
+}
+
+VXResult VXCoreStackBundle::insertFilterWithClassNameAtIndex(const QString& className, int32_t index,
+                                                             VXCoreStackItem** outItem) {
+    if (outItem) *outItem = nullptr;
+    VXCoreStackItem* item = nullptr;
+    const VXResult err = VXCoreStackItem::createItem(className, &item);
+    if (err) return err;
+    item->setBundle(this);
+    if (index < 0 || size_t(index) >= mItems.size())
+        mItems.push_back(item);
+    else
+        mItems.insert(mItems.begin() + index, item);
+    if (outItem) *outItem = item;
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundle::removeStackItemAtIndex(int32_t index) {
+    if (index < 0 || size_t(index) >= mItems.size()) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreStackItem* item = mItems[size_t(index)];
+    mItems.erase(mItems.begin() + index);
+    item->setBundle(nullptr);
+    item->Release();
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundle::prepareToCreateImage(const VXCoreStackCreateImageParams&) {
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundle::createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                               VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    const int64_t inputID = VXImageGetID(input->vxImage());
+    {
+        std::lock_guard<std::mutex> lock(mCacheMutex);
+        if (mCachedOutput && mCachedInputID == inputID && mCachedScale == params.completeScaleFactor()) {
+            *outImage = VXCoreRetain(mCachedOutput);
+            return kVXNoErr;
+        }
+    }
+    VXCoreImage* out = nullptr;
+    const VXResult err = renderStackItems(params, input, &out);
+    if (err || !out) {
+        VXCoreRelease(out);
+        *outImage = VXCoreRetain(input);
+        return err;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mCacheMutex);
+        VXCoreRelease(mCachedOutput);
+        mCachedOutput = VXCoreRetain(out);
+        mCachedInputID = inputID;
+        mCachedScale = params.completeScaleFactor();
+    }
+    *outImage = out;
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                             VXCoreImage** outImage) {
+    VXCoreImageOwner current(VXCoreRetain(input));
+    for (VXCoreStackItem* item : mItems) {
+        if (!item->enabled()) continue;
+        VXCoreFilterOwner filter;
+        VXCoreFilter* made = nullptr;
+        VXResult err = item->createFilter(&made);
+        if (err) return err;
+        filter.reset(made);
+        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setInputImageAtIndex(current.get(), 0);
+        VXCoreImage* next = nullptr;
+        err = filter.get()->outputImage(&next);
+        if (err) return err;
+        current.reset(next);
+    }
+    return applyOpacity(input, current.get(), outImage);
+}
+
+VXResult VXCoreStackBundle::applyOpacity(VXCoreImage* input, VXCoreImage* rendered,
+                                         VXCoreImage** outImage) const {
+    *outImage = nullptr;
+    if (mOpacity >= 1.0f || rendered == input || !input || !rendered ||
+        !VXRectEqual(input->bounds(), rendered->bounds()) ||
+        VXImageGetNumPlanes(input->vxImage()) != VXImageGetNumPlanes(rendered->vxImage())) {
+        *outImage = VXCoreRetain(rendered);
+        return kVXNoErr;
+    }
+    VXImageOwner mixed;
+    VXResult err = VXImageCreateCopy(rendered->vxImage(), mixed.out());
+    if (err) return VX_LOG_EVENT(err);
+    VXCorePixels a, b;
+    const VXRect r = input->bounds();
+    if ((err = vxReadPixels(input->vxImage(), r, &a)) || (err = vxReadPixels(mixed.get(), r, &b))) return err;
+    const double o = std::max(0.0f, mOpacity);
+    for (size_t i = 0; i < b.samples.size(); ++i)
+        b.samples[i] = vxClamp16(a.samples[i] + (double(b.samples[i]) - a.samples[i]) * o);
+    if ((err = vxWritePixels(mixed.get(), r, b))) return err;
+    *outImage = VXCoreImage::imageAdoptingVXImage(mixed.release());
+    return kVXNoErr;
+}
+
+void VXCoreStackBundle::invalidate(int32_t, int32_t) {
+    std::lock_guard<std::mutex> lock(mCacheMutex);
+    VXCoreRelease(mCachedOutput);
+    mCachedOutput = nullptr;
+    mCachedInputID = -1;
+}
+
+void VXCoreStackBundle::setEnabled(bool on) {
+    if (mEnabled == on) return;
+    VXCoreStackNode::setEnabled(on);
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundle::setOpacity(float opacity) {
+    opacity = std::clamp(opacity, 0.0f, 1.0f);
+    if (opacity == mOpacity) return;
+    mOpacity = opacity;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundle::setMaskGroup(VXCoreStackMaskGroup* mask) {
+    VXCoreRetain(mask);
+    VXCoreRelease(mMaskGroup);
+    mMaskGroup = mask;
+    invalidate(2, 2);
+}
+
+VXCoreStackCtrlr* VXCoreStackBundle::stackCtrlr() const {
+    return mGroup ? mGroup->stackCtrlr() : nullptr;
+}
+
+VXResult VXCoreStackBundle::createInfo(IVXCoreStackCreateArchiveDelegate*, CFMutableDictionaryRef info) {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    setString(info, "ClassID", mClassID);
+    setString(info, "UniqueID", mUniqueID);
+    setBool(info, "Enabled", mEnabled);
+    setInt(info, "Flags", int32_t(mFlags));
+    setFloat(info, "Opacity", mOpacity);
+    setInt(info, "BlendMode", mBlendMode);
+    setString(info, "PresetStyleID", mPresetStyleID);
+    CFRef<CFMutableArrayRef> items(newArray());
+    for (VXCoreStackItem* item : mItems) {
+        CFRef<CFMutableDictionaryRef> itemInfo(newDict());
+        const VXResult err = item->createInfo(itemInfo.get());
+        if (err) return err;
+        CFArrayAppendValue(items.get(), itemInfo.get());
+    }
+    set(info, "Items", items.get());
+    if (mMaskGroup) {
+        CFMutableDictionaryRef mask = nullptr;
+        const VXResult err = mMaskGroup->createInfo(&mask);
+        if (err) return err;
+        set(info, "Mask", mask);
+        CFRelease(mask);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundle::loadInfo(IVXCoreStackLoadArchiveDelete*, CFDictionaryRef info) {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    const QString classID = toQString(get(info, "ClassID"));
+    if (!classID.isEmpty()) mClassID = classID;
+    const QString uniqueID = toQString(get(info, "UniqueID"));
+    if (!uniqueID.isEmpty()) mUniqueID = uniqueID;
+    if (get(info, "Flags")) mFlags = uint32_t(toInt(get(info, "Flags"), int32_t(mFlags)));
+    return VXCoreStackBundle::reloadInfo(info);
+}
+
+VXResult VXCoreStackBundle::reloadInfo(CFDictionaryRef info) {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    mEnabled = toBool(get(info, "Enabled"), mEnabled);
+    mOpacity = std::clamp(float(toDouble(get(info, "Opacity"), 1.0)), 0.0f, 1.0f);
+    mBlendMode = toInt(get(info, "BlendMode"), 0);
+    mPresetStyleID = toQString(get(info, "PresetStyleID"));
+    CFTypeRef items = get(info, "Items");
+    if (items && CFGetTypeID(items) == kCFArrayTypeID) {
+        const CFIndex n = CFArrayGetCount(CFArrayRef(items));
+        for (CFIndex i = 0; i < n; ++i) {
+            CFDictionaryRef itemInfo = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(items), i));
+            if (!itemInfo || CFGetTypeID(itemInfo) != kCFDictionaryTypeID) continue;
+            const QString itemClass = toQString(get(itemInfo, "ClassID"));
+            // Items are matched by position when the class agrees, else by
+            // class; an item the bundle lacks is added.
+            VXCoreStackItem* item = stackItemAtIndex(int32_t(i));
+            if (!item || item->classID() != itemClass) item = stackItemWithClassID(itemClass);
+            if (!item) {
+                if (insertFilterWithClassNameAtIndex(itemClass, -1, &item) != kVXNoErr) continue;
+            }
+            const VXResult err = item->loadInfo(itemInfo);
+            if (err) return err;
+        }
+    }
+    CFTypeRef mask = get(info, "Mask");
+    if (mask && CFGetTypeID(mask) == kCFDictionaryTypeID) {
+        if (!mMaskGroup) {
+            VXCoreStackMaskGroup* group = new VXCoreStackMaskGroup();
+            setMaskGroup(group);
+            group->Release();
+        }
+        const VXResult err = mMaskGroup->loadInfo(CFDictionaryRef(mask));
+        if (err) return err;
+    } else if (mMaskGroup) {
+        setMaskGroup(nullptr);
+    }
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundle::reset() {
+    mEnabled = mDefaultEnabled;
+    mOpacity = 1.0f;
+    mBlendMode = 0;
+    mPresetStyleID.clear();
+    for (VXCoreStackItem* item : mItems)
+        item->resetParameters();
+    if (mMaskGroup) setMaskGroup(nullptr);
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundle::operator==(const VXCoreStackBundle& other) const {
+    if (mClassID != other.mClassID || mEnabled != other.mEnabled || mOpacity != other.mOpacity ||
+        mBlendMode != other.mBlendMode || mPresetStyleID != other.mPresetStyleID ||
+        mItems.size() != other.mItems.size())
+        return false;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (!(*mItems[i] == *other.mItems[i])) return false;
+    if (bool(mMaskGroup) != bool(other.mMaskGroup)) return false;
+    return !mMaskGroup || *mMaskGroup == *other.mMaskGroup;
+}
+
+VXResult VXCoreStackBundle::createInfoUndo(CFMutableDictionaryRef* outInfo) {
+    if (!outInfo) return VX_LOG_EVENT(kVXErrInternal);
+    CFRef<CFMutableDictionaryRef> info(newDict());
+    const VXResult err = createInfo(nullptr, info.get());
+    if (err) return err;
+    *outInfo = info.release();
+    return kVXNoErr;
+}
+
+// ---- groups ----------------------------------------------------------------------
+
+VXCoreStackGroup::VXCoreStackGroup() = default;
+
+VXCoreStackGroup::~VXCoreStackGroup() {
+    for (VXCoreStackBundle* bundle : mBundles) {
+        bundle->setGroup(nullptr);
+        bundle->Release();
+    }
+}
+
+VXCoreStackBundle* VXCoreStackGroup::bundleAtIndex(int32_t index) const {
+    return index >= 0 && size_t(index) < mBundles.size() ? mBundles[size_t(index)] : nullptr;
+}
+
+VXCoreStackBundle* VXCoreStackGroup::nodeWithClassID(const QString& classID) const {
+    for (VXCoreStackBundle* bundle : mBundles)
+        if (bundle->classID() == classID) return bundle;
+    return nullptr;
+}
+
+VXCoreStackBundle* VXCoreStackGroup::nodeWithUniqueID(const QString& uniqueID) const {
+    for (VXCoreStackBundle* bundle : mBundles)
+        if (!uniqueID.isEmpty() && bundle->uniqueID() == uniqueID) return bundle;
+    return nullptr;
+}
+
+int32_t VXCoreStackGroup::indexOfNode(const VXCoreStackNode* node) const {
+    for (size_t i = 0; i < mBundles.size(); ++i)
+        if (mBundles[i] == node) return int32_t(i);
+    return -1;
+}
+
+VXResult VXCoreStackGroup::insertNodeAtIndex(VXCoreStackBundle* bundle, int32_t index) {
+    if (!bundle || bundle->group()) return VX_LOG_EVENT(kVXErrInternal);
+    bundle->AddRef();
+    bundle->setGroup(this);
+    if (bundle->uniqueID().isEmpty() && mStackCtrlr) bundle->setUniqueID(mStackCtrlr->newNodeID());
+    if (index < 0 || size_t(index) >= mBundles.size())
+        mBundles.push_back(bundle);
+    else
+        mBundles.insert(mBundles.begin() + index, bundle);
+    if (mStackCtrlr) mStackCtrlr->invalidateAll();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackGroup::removeNode(VXCoreStackBundle* bundle) {
+    const int32_t index = indexOfNode(bundle);
+    if (index < 0) return VX_LOG_EVENT(kVXErrNotFound);
+    mBundles.erase(mBundles.begin() + index);
+    if (mStackCtrlr && mStackCtrlr->targetBundle() == bundle) mStackCtrlr->setTargetBundle(nullptr);
+    bundle->setGroup(nullptr);
+    bundle->Release();
+    if (mStackCtrlr) mStackCtrlr->invalidateAll();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackGroup::moveNode(int32_t from, int32_t to) {
+    const int32_t n = int32_t(mBundles.size());
+    if (from < 0 || from >= n || to < 0 || to >= n) return VX_LOG_EVENT(kVXErrInternal);
+    VXCoreStackBundle* bundle = mBundles[size_t(from)];
+    mBundles.erase(mBundles.begin() + from);
+    mBundles.insert(mBundles.begin() + to, bundle);
+    if (mStackCtrlr) mStackCtrlr->invalidateAll();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackGroup::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                      CFMutableDictionaryRef info) {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    setString(info, "ClassID", mClassID);
+    setString(info, "UniqueID", mUniqueID);
+    setBool(info, "Enabled", mEnabled);
+    setInt(info, "Flags", int32_t(mFlags));
+    setFloat(info, "Weight", mWeight);
+    CFRef<CFMutableArrayRef> bundles(newArray());
+    for (VXCoreStackBundle* bundle : mBundles) {
+        if (delegate && !delegate->shouldCreateInfo(bundle)) continue;
+        CFRef<CFMutableDictionaryRef> bundleInfo(newDict());
+        const VXResult err = bundle->createInfo(delegate, bundleInfo.get());
+        if (err) return err;
+        CFArrayAppendValue(bundles.get(), bundleInfo.get());
+    }
+    set(info, "Bundles", bundles.get());
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackGroup::loadChildren(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    CFTypeRef bundles = get(info, "Bundles");
+    if (!bundles || CFGetTypeID(bundles) != kCFArrayTypeID) return kVXNoErr;
+    const CFIndex n = CFArrayGetCount(CFArrayRef(bundles));
+    for (CFIndex i = 0; i < n; ++i) {
+        CFDictionaryRef bundleInfo = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(bundles), i));
+        if (!bundleInfo || CFGetTypeID(bundleInfo) != kCFDictionaryTypeID) continue;
+        const QString classID = toQString(get(bundleInfo, "ClassID"));
+        if (!PCModel::isBundleSupported(classID)) continue;
+        VXCoreStackNode* node = nullptr;
+        // createNodeOfType logs an unknown class; the rest still loads.
+        if (VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, classID, &node) != kVXNoErr) continue;
+        VXCoreStackBundleOwner bundle(static_cast<VXCoreStackBundle*>(node));
+        VXResult err = bundle.get()->loadInfo(delegate, bundleInfo);
+        if (err) return err;
+        if (delegate && !delegate->shouldInsertNode(this, bundle.get())) continue;
+        err = insertNodeAtIndex(bundle.get(), -1);
+        if (err) return err;
+        if (delegate) delegate->didLoadNode(bundle.get());
+    }
+    return kVXNoErr;
+}
+
+VXCoreStackGroup* VXCoreStackGroupFromBundle(const VXCoreStackBundle* bundle) {
+    return bundle ? bundle->group() : nullptr;
+}
+
+// ---- masks -----------------------------------------------------------------------
+
+VXCoreStackMaskGroup::VXCoreStackMaskGroup() : mInfo(newDict()) {}
+
+VXCoreStackMaskGroup::~VXCoreStackMaskGroup() {
+    if (mInfo) CFRelease(mInfo);
+}
+
+VXResult VXCoreStackMaskGroup::createInfo(CFMutableDictionaryRef* outInfo) const {
+    if (!outInfo) return VX_LOG_EVENT(kVXErrInternal);
+    *outInfo = deepCopy(mInfo);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackMaskGroup::loadInfo(CFDictionaryRef info) {
+    if (!info) return VX_LOG_EVENT(kVXErrInternal);
+    CFMutableDictionaryRef copy = deepCopy(info);
+    if (mInfo) CFRelease(mInfo);
+    mInfo = copy;
+    return kVXNoErr;
+}
+
+bool VXCoreStackMaskGroup::operator==(const VXCoreStackMaskGroup& other) const {
+    return CFEqual(mInfo, other.mInfo);
+}

@@ -1,0 +1,91 @@
+#include "vx/framework/VXCoreStackTypes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vx/framework/VXCoreStackParams.h"
+
+VXRectF VXRectFIntersect(const VXRectF& a, const VXRectF& b) {
+    const float l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+    const float r = std::min(a.right(), b.right()), bt = std::min(a.bottom(), b.bottom());
+    if (!(r > l) || !(bt > t)) return VXRectF{};
+    return VXRectF{l, t, r - l, bt - t};
+}
+
+VXRectF VXRectFUnion(const VXRectF& a, const VXRectF& b) {
+    if (a.isEmpty()) return b;
+    if (b.isEmpty()) return a;
+    const float l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+    return VXRectF{l, t, std::max(a.right(), b.right()) - l, std::max(a.bottom(), b.bottom()) - t};
+}
+
+VXRectF VXRectFRotatedBounds(const VXRectF& r, double degrees) {
+    const double rad = degrees * M_PI / 180.0;
+    double c = std::fabs(std::cos(rad)), s = std::fabs(std::sin(rad));
+    // Quarter turns must give exact sizes, not 1e-7 more.
+    if (c < 1e-9) c = 0;
+    if (s < 1e-9) s = 0;
+    const double w = r.width * c + r.height * s;
+    const double h = r.width * s + r.height * c;
+    const double cx = r.x + r.width / 2.0, cy = r.y + r.height / 2.0;
+    return VXRectF{float(cx - w / 2), float(cy - h / 2), float(w), float(h)};
+}
+
+namespace {
+double snapDown(double v) {
+    const double r = std::round(v);
+    return std::fabs(v - r) < 0.001 ? r : std::floor(v);
+}
+double snapUp(double v) {
+    const double r = std::round(v);
+    return std::fabs(v - r) < 0.001 ? r : std::ceil(v);
+}
+} // namespace
+
+VXRect VXRectFToVXRectISQ(const VXRectF& r) {
+    if (r.isEmpty()) return VXRect{};
+    const double limit = 1e9;
+    if (!(std::fabs(r.x) < limit) || !(std::fabs(r.y) < limit) || !(r.width < limit) || !(r.height < limit))
+        return VXRect{};
+    const double l = snapDown(r.x), t = snapDown(r.y);
+    const double w = snapUp(double(r.x) + r.width) - l, h = snapUp(double(r.y) + r.height) - t;
+    if (!(w > 0) || !(h > 0)) return VXRect{};
+    return VXRect{int32_t(l), int32_t(t), int32_t(w), int32_t(h)};
+}
+
+float VXCoreStackUtils::calcRotateAngle(int32_t direction) {
+    switch (direction) {
+    case kVXRotate90CW:
+        return -90.0f;
+    case kVXRotate180:
+        return 180.0f;
+    case kVXRotate90CCW:
+        return 90.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+VXCoreStackImageParams::~VXCoreStackImageParams() {
+    VXImageRelease(mBaseImage);
+    VXImageRelease(mChromaPixels);
+    VXColorProfileRelease(mProfile);
+}
+
+void VXCoreStackImageParams::setBaseImage(VXImageRef image) {
+    VXImageRetain(image);
+    VXImageRelease(mBaseImage);
+    mBaseImage = image;
+}
+
+void VXCoreStackImageParams::setChromaPixels(VXImageRef image) {
+    VXImageRetain(image);
+    VXImageRelease(mChromaPixels);
+    mChromaPixels = image;
+}
+
+void VXCoreStackImageParams::setColorProfile(VXColorProfileRef profile) {
+    VXColorProfileRetain(profile);
+    VXColorProfileRelease(mProfile);
+    mProfile = profile;
+}

@@ -1,0 +1,5 @@
+#include "vx/moduleframework/KMFUndoStack.h"
+
+KMFUndoStack::KMFUndoStack(QObject* parent) : QUndoStack(parent) {}
+
+KMFUndoStack::~KMFUndoStack() = default;
