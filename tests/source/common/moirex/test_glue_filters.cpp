@@ -94,9 +94,10 @@ TEST(GlueFilters, CropPassesTheInputThroughInsideTheCropRectangle) {
     VXImageRef input = patternImage(200, 100, 8, 3, 0, 0);
     crop->setInputImage(GXFilterImage{MXRectF{0, 0, 200, 100}, input});
     MXRectF extent;
-    // The default rectangle lets everything through.
+    // The default rectangle lets everything through, and no more: the
+    // output never reaches past the input.
     ASSERT_TRUE(crop->outputExtent(&extent));
-    EXPECT_EQ(GXFilterCrop::kDefaultCropRect, extent);
+    EXPECT_EQ((MXRectF{0, 0, 200, 100}), extent);
     crop->setCropRect(MXRectF{10, 10, 101, 51});
     crop->setScaleFactor(0.5f);
     ASSERT_TRUE(crop->outputExtent(&extent));
