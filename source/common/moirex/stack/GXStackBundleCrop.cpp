@@ -11,6 +11,26 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 
+namespace {
+
+// The turn of an upright photo to an orientation (1, 3, 6 or 8), in degrees.
+float angleOf(int32_t orientation) {
+    return VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(1, orientation));
+}
+
+// The orientation reached from `orientation` by a further turn of `degrees`
+// (quarter turns); the orientation itself for anything else.
+int32_t turnedOrientation(int32_t orientation, float degrees) {
+    const float wanted = angleOf(orientation) + degrees;
+    for (int32_t o : {1, 3, 6, 8}) {
+        const float d = std::fmod(std::fabs(angleOf(o) - wanted), 360.0f);
+        if (d < 0.5f || d > 359.5f) return o;
+    }
+    return orientation;
+}
+
+} // namespace
+
 GXStackBundleCrop::GXStackBundleCrop()
     : mCropFilter(new GXFilterCrop()), mRotationFilter(new VXCoreFilterRotationTransform()) {}
 
@@ -53,7 +73,7 @@ void GXStackBundleCrop::setCropEnabled(bool on) {
 VXResult GXStackBundleCrop::rotate(const VXCoreStackRotateParams& params) {
     if (VXResult err = VXCoreStackBundleCrop::rotate(params)) return err;
     currentOrientation = newOrientation;
-    newOrientation = VXMetaDataCalculateOrientation(newOrientation, params.direction);
+    newOrientation = turnedOrientation(newOrientation, params.angle);
     orientationChanged = true;
     invalidate(2, 2);
     return kVXNoErr;
