@@ -85,6 +85,10 @@ GXStackCtrlr::~GXStackCtrlr() {
 }
 
 VXResult GXStackCtrlr::configureModel() {
+    return registerModel();
+}
+
+VXResult GXStackCtrlr::registerModel() {
     // Once per process, under the registry's lock: the first controller may
     // be made on a loading job's thread while the GUI thread makes another.
     return VXCoreStackNode::registerOnce(QStringLiteral("GXStackCtrlr"), registerResizeNodes);

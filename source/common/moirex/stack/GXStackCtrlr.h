@@ -50,6 +50,8 @@ public:
     // bundle infos once per process (under the registry's lock; a failure is
     // tried again by the next call).
     VXResult configureModel() override;
+    // The same registration, for the application's start-up (any thread).
+    static VXResult registerModel();
     VXResult configureImage(IVXCoreStackProgress* progress) override;
     // Makes the working image: null 1005; kept as handed over for batch
     // controllers (keepOriginalImage); otherwise a 16-bit copy converted

@@ -221,3 +221,35 @@ TEST(StackPreview, ManyControllersRegisterTheStackOnceFromAnyThread) {
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(VXCoreStackNode::isNodeRegistered(QString::fromLatin1(PCModel::kBundleDocumentSize)));
 }
+
+TEST(StackPreview, PansZoomsAndClosesWhileJobsRun) {
+    VXImageOwner pattern(patternImage(2400, 1600, 16, 3, 0, 0));
+    Stack s(openedAsFile(pattern.get(), kVXImageFormatTIFF, "busy.tiff"));
+    s.resizeBy(2);
+    const float mags[] = {0.125f, 0.25f, 0.375f, 0.3f};
+    // A view that keeps moving: every request may cancel the running job,
+    // the redraws of finished tiles arrive in between.
+    for (int i = 0; i < 40; ++i) {
+        const float mag = mags[i % 4];
+        const float x = float((i * 397) % 1200) * mag, y = float((i * 211) % 800) * mag;
+        VXCoreImageOwner view(s.request(mag, VXRectF{x, y, 700, 500}));
+        ASSERT_TRUE(view);
+        {
+            // The view reads what it shows under the preview lock.
+            std::lock_guard<std::mutex> lock(s.ds()->previewMutex());
+            EXPECT_GT(checksum(view.get()->vxImage()), 0u);
+        }
+        processEvents();
+        if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    // A new photo and everything thrown away while a job may run.
+    VXCoreImageOwner busy(s.request(0.375f, VXRectF{0, 0, 1800, 1200}));
+    s.ds()->invalidateAll();
+    EXPECT_TRUE(s.idle());
+    VXCoreImageOwner again(s.request(0.375f, VXRectF{0, 0, 1800, 1200}));
+    s.ctrlr->setSourceImage(s.ctrlr->originalImageRGBAt100(), true);
+    EXPECT_TRUE(s.idle());
+    VXCoreImageOwner last(s.request(0.25f, VXRectF{0, 0, 1200, 800}));
+    s.ctrlr->prepareToClose();
+    EXPECT_TRUE(s.idle());
+}
