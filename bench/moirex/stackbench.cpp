@@ -191,7 +191,8 @@ struct Refine {
         ds->setScaleY(2);
         lw = int(w * 2 * mag);
         lh = int(h * 2 * mag);
-        VXImageCreateWithParams2(VXRect{0, 0, lw, lh}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &level);
+        VXImageCreateWithParams2(VXRect{0, 0, lw, lh}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                 &level);
     }
     ~Refine() {
         VXImageRelease(level);
@@ -202,7 +203,8 @@ struct Refine {
 };
 
 void quickImage(bool quick) {
-    std::printf("\nQuick image, 16-bit RGB photo resized x2, fit-to-window request (level about 2000 wide):\n");
+    std::printf(
+        "\nQuick image, 16-bit RGB photo resized x2, fit-to-window request (level about 2000 wide):\n");
     std::printf("| photo | set-up ms | first request ms | again ms | peak MiB |\n|---|---|---|---|---|\n");
     struct Size {
         int w, h;
@@ -221,7 +223,8 @@ void quickImage(bool quick) {
             s.ctrlr->documentSizeBundle()->waitForJob();
             return r;
         });
-        std::printf("| %s | %.0f | %.1f | %.1f | %.0f |\n", sz.name, m.values[0], m.values[1], m.values[2], m.peak);
+        std::printf("| %s | %.0f | %.1f | %.1f | %.0f |\n", sz.name, m.values[0], m.values[1], m.values[2],
+                    m.peak);
     }
 }
 
@@ -314,7 +317,8 @@ void oneShot(bool quick) {
         ds->update();
         ds->useWaitCursor = false;
         VXImageRef out = nullptr;
-        VXImageCreateWithParams2(VXRect{0, 0, 15000, 10000}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &out);
+        VXImageCreateWithParams2(VXRect{0, 0, 15000, 10000}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                 &out);
         MXLayerRecord record;
         record.layerImage = layer;
         record.destination = out;
@@ -329,8 +333,8 @@ void oneShot(bool quick) {
         doc->Release();
         return r;
     });
-    std::printf("one-shot %.0f ms (peak %.0f MiB), glue pass %.0f ms (peak %.0f MiB): ratio %.2f\n", shot.values[0],
-                shot.peak, glue.values[0], glue.peak, shot.values[0] / glue.values[0]);
+    std::printf("one-shot %.0f ms (peak %.0f MiB), glue pass %.0f ms (peak %.0f MiB): ratio %.2f\n",
+                shot.values[0], shot.peak, glue.values[0], glue.peak, shot.values[0] / glue.values[0]);
     (void)quick;
 }
 
@@ -345,9 +349,10 @@ void peak100(bool quick) {
         s.waitIdle();
         return r;
     });
-    std::printf("\n100 MP (12000 x 8400, 16-bit) at x2, requests at 1/4 and 1/2 with a 2560 x 1440 view, their\n"
-                "visible tiles refined: peak %.0f MiB (requests %.1f and %.1f ms)\n",
-                m.peak, m.values[0], m.values[1]);
+    std::printf(
+        "\n100 MP (12000 x 8400, 16-bit) at x2, requests at 1/4 and 1/2 with a 2560 x 1440 view, their\n"
+        "visible tiles refined: peak %.0f MiB (requests %.1f and %.1f ms)\n",
+        m.peak, m.values[0], m.values[1]);
 }
 
 } // namespace

@@ -188,12 +188,10 @@ VXResult GXStackBundleDocumentSize::progressiveImage(const VXCoreStackCreateImag
         // The view moved on (a pan, a zoom; at any magnification: tiles no
         // longer shown are wasted work): the job stops after its tile and
         // its end-of-job redraw brings the request that queues the new
-        // region. While it runs for this region, its own redraws keep the
-        // view current: no redraw per request.
-        if (!ownRender && !(want == mJobRect)) {
-            mResizeMgr->cancelCurrent();
-            invoke("requestNewDrawQueued");
-        }
+        // region. No redraw is asked for here: a request per redraw while
+        // the job runs would spin the GUI thread until it ends; the job's own
+        // redraws (one per tile, one at the end) keep the view current.
+        if (!ownRender && !(want == mJobRect)) mResizeMgr->cancelCurrent();
     } else if (!ownRender && tracker && !want.isEmpty()) {
         mJobRect = want;
         const VXRect jobRect = mxRectFToRect(mJobRect);

@@ -126,8 +126,8 @@ TEST(StackPreview, A24MegapixelTiffIsAnsweredAtOnceThenRefinedTileByTile) {
     int doneInWide = 0;
     for (const auto& t : GXTileTracker::tileRange(VXRect{0, 512, 4500, 2488}))
         doneInWide += tracker->isDirty(t.row, t.column, m2) ? 0 : 1;
-    EXPECT_LT(doneInWide, 20); // cancelled long before the 45th tile
-    EXPECT_GE(s.controller.draws, 1);
+    EXPECT_LT(doneInWide, 20);        // cancelled long before the 45th tile
+    EXPECT_EQ(s.controller.draws, 0); // the job's own redraws only
     VXCoreImageOwner refined(s.request(m2, VXRectF{0, 0, 512, 512}));
     ASSERT_TRUE(waitFor([&] { return s.idle(); }));
     EXPECT_FALSE(tracker->isDirty(0, 0, m2));
