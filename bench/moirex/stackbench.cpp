@@ -12,7 +12,7 @@
 // Each measurement with memory runs in a child process of its own, so its
 // peak resident memory is its own.
 //
-//   stackbench [--quick]
+//   stackbench [--quick] [--only quick|tiles|oneshot|peak]
 
 #include <QApplication>
 #include <atomic>
@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -361,10 +362,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SXEmitter::registerMetaTypes();
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    quickImage(quick);
-    firstTileAndThroughput(quick);
-    oneShot(quick);
-    peak100(quick);
+    bool quick = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
+    }
+    auto run = [&](const char* part) { return only.empty() || only == part; };
+    if (run("quick")) quickImage(quick);
+    if (run("tiles")) firstTileAndThroughput(quick);
+    if (run("oneshot")) oneShot(quick);
+    if (run("peak")) peak100(quick);
     return 0;
 }

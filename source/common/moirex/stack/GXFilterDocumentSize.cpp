@@ -153,6 +153,9 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     record.documentWidth = in.width;
     record.documentHeight = in.height;
     record.engine = run->engine;
+    // The whole result at once, as the size pass renders it: on every
+    // processor (the run record leaves that to its pass).
+    record.engine.multiThreaded = true;
     return context->runLayerSize(&record);
 }
 
