@@ -12,6 +12,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/PCModel.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 
@@ -127,8 +128,15 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
     if (isSuiteProduct() || isProduct(kVXProductBrowse)) mPreferencesOption = false;
     for (bool& language : mLanguages)
         language = true;
-    // The framework's list of filter bundles this product does not offer is
-    // set up here once the edit-stack framework exists.
+    // The filter bundles this product does not offer: the resize group's
+    // own bundles belong to the products with the resize module.
+    QStringList unsupported;
+    if (!isResizeProduct() && !isSuiteProduct())
+        for (const char* id :
+             {PCModel::kBundlePixelDimensions, PCModel::kBundleAlgorithm, PCModel::kBundleDocumentSize,
+              PCModel::kBundleCropResize, PCModel::kBundleTiling, PCModel::kBundleGalleryWrap})
+            unsupported << QString::fromLatin1(id);
+    PCModel::setUnsupportedBundles(unsupported);
 
     gPreferredSettingsKey = QStringLiteral("com.tessolsoftware.kmf.processplugin5");
     mPhotoSettingPresetTypes.clear();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QMetaType>
 
+#include "GXStackCtrlr.h"
 #include "SXPresetProcessor.h"
 #include "sxmainwindow.h"
 #include "sxndsidecarpathresolver.h"
@@ -156,6 +157,7 @@ SXFrameworkStartupServices::~SXFrameworkStartupServices() {
 
 bool SXFrameworkStartupServices::has(Service service) const {
     switch (service) {
+    case kEditStackModel:
     case kCatalog:
     case kBackgroundTasks:
     case kNDService:
@@ -165,6 +167,20 @@ bool SXFrameworkStartupServices::has(Service service) const {
     default:
         return false;
     }
+}
+
+VXResult SXFrameworkStartupServices::registerModel() {
+    // The edit-stack model registry: the resize stack's node classes and the
+    // resize group's bundle infos.
+    return GXStackCtrlr::registerModel();
+}
+
+VXResult SXFrameworkStartupServices::editStackConfigInitialize() {
+    // The edit-stack configuration shares the model registry's service but
+    // is not built yet: skipped, as an unavailable service is, without
+    // failing start-up.
+    VXLogMessage("SXMainWindow initialize VXCoreStackConfig2: not available in this build");
+    return kVXNoErr;
 }
 
 VXResult SXFrameworkStartupServices::exploreInitialize(const SXExploreParams& p, bool* upgradeNeeded) {

@@ -19,6 +19,8 @@ public:
     ~SXFrameworkStartupServices() override;
 
     bool has(Service service) const override;
+    VXResult registerModel() override;
+    VXResult editStackConfigInitialize() override;
     VXResult exploreInitialize(const SXExploreParams& params, bool* upgradeNeeded) override;
     int32_t exploreCurrentVersion() override;
     VXResult exploreUpgrade(QStringList* keysToSync) override;

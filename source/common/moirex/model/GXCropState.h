@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "vx/framework/VXCoreStackBundles.h"
+
 // A rectangle in source pixels, single precision, as the crop tool keeps it.
 struct GXFloatRect {
     float x = 0;
@@ -40,27 +42,59 @@ struct GXCropState {
     bool operator==(const GXCropState&) const = default;
 };
 
-// What the resize model needs of the resize stack's crop bundle: its crop
-// angle and rectangle, and the orientation it shows. The stack's bundle
-// derives from this and invalidates itself when the crop changes.
-class GXStackBundleCrop {
+// The resize stack's crop bundle: it turns the photo to the orientation
+// chosen in the crop tool (newOrientation, an EXIF code: 1 upright, 3 half
+// turn, 6 and 8 quarter turns) and by its angle, then crops it. The resize
+// model reads and writes its crop angle and rectangle and the orientation
+// fields below through the settings dictionary; the rest of the bundle (its
+// filters, rotation and archive) lives with the resize stack
+// (stack/GXStackBundleCrop.cpp).
+class GXModel;
+class GXStackCtrlr;
+class GXFilterCrop;
+
+class GXStackBundleCrop : public VXCoreStackBundleCrop {
 public:
-    virtual ~GXStackBundleCrop() = default;
+    GXStackBundleCrop();
 
-    virtual void cropInfo(float* angle, GXFloatRect* rect) const {
+    void setup(GXStackCtrlr* stackCtrlr, GXModel* model);
+
+    void cropInfo(float* angle, GXFloatRect* rect) const {
         if (angle) *angle = mCropAngle;
-        if (rect) *rect = mCropRect;
+        if (rect) *rect = GXFloatRect{mCropRect.x, mCropRect.y, mCropRect.width, mCropRect.height};
     }
-    virtual void setCropInfo(float angle, const GXFloatRect& rect) {
+    // Sets both and invalidates the bundle.
+    void setCropInfo(float angle, const GXFloatRect& rect) {
         mCropAngle = angle;
-        mCropRect = rect;
+        mCropRect = VXRectF{rect.x, rect.y, rect.width, rect.height};
+        invalidate(2, 2);
     }
 
+    VXCoreStackCropState cropState() const override;
+    void setCropState(const VXCoreStackCropState& state) override;
+    // The orientation follows the turn (a quarter turn each way, a half
+    // turn), the previous one is kept, and the bundle is marked as rotated.
+    VXResult rotate(const VXCoreStackRotateParams& params) override;
+    VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
+                                VXCoreImage** outImage) override;
+    VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
+    VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
+    VXResult reloadInfo(CFDictionaryRef info) override;
+    VXResult reset() override;
+    bool operator==(const VXCoreStackBundle& other) const override;
+    void setCropEnabled(bool on);
+
+    // The orientation shown before the last turn, the one shown, and
+    // whether the bundle was turned.
     int32_t currentOrientation = 1;
     int32_t newOrientation = 1;
     bool orientationChanged = false;
 
 protected:
-    float mCropAngle = 0;
-    GXFloatRect mCropRect;
+    ~GXStackBundleCrop() override;
+
+    GXModel* mModel = nullptr;
+    GXStackCtrlr* mStackCtrlr = nullptr;
+    GXFilterCrop* mCropFilter = nullptr;
+    VXCoreFilterRotationTransform* mRotationFilter = nullptr;
 };

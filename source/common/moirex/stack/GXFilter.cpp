@@ -2,6 +2,7 @@
 
 #include "MXImageTile.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImage.h"
 
 GXFilter::~GXFilter() {
     VXImageRelease(mInput.image);
@@ -22,21 +23,52 @@ void GXFilter::setInputImage(const GXFilterImage& input) {
     VXImageRetain(input.image);
     VXImageRelease(mInput.image);
     mInput = input;
+    VXCoreImageOwner slot(VXCoreImage::imageFromVXImage(input.image));
+    setInputImageAtIndex(slot.get(), 0);
 }
 
-float GXFilter::paramFloat(const std::string& key, float fallback) const {
-    auto it = mFloats.find(key);
-    return it == mFloats.end() ? fallback : it->second;
-}
-
-MXRectF GXFilter::paramRect(const std::string& key) const {
-    auto it = mRects.find(key);
-    return it == mRects.end() ? MXRectF{} : it->second;
+void GXFilter::syncInputFromSlot() {
+    VXCoreImage* slot = inputImageAtIndex(0);
+    VXImageRef image = slot ? slot->vxImage() : nullptr;
+    if (image == mInput.image) return;
+    VXImageRetain(image);
+    VXImageRelease(mInput.image);
+    mInput.image = image;
+    mInput.extent = image ? mxRectFFromRect(VXImageGetBounds(image)) : MXRectF{};
 }
 
 bool GXFilter::outputExtent(MXRectF* extent) const {
     if (extent) *extent = mInput.extent;
     return !mInput.extent.isEmpty();
+}
+
+bool GXFilter::outputExtent(VXRectF* extent) const {
+    MXRectF e;
+    const bool ok = outputExtent(&e);
+    if (extent) *extent = mxToVXRectF(e);
+    return ok;
+}
+
+VXResult GXFilter::outputImage(VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    syncInputFromSlot();
+    if (!mInput.image) return VX_LOG_EVENT(kVXErrInternal);
+    MXRectF extent;
+    if (!(preview() ? previewExtent(&extent) : outputExtent(&extent))) return VX_LOG_EVENT(kVXErrBadArgument);
+    const VXRect rect = mxRectFToRect(extent);
+    if (VXRectEmpty(rect)) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXImageOwner output;
+    if (VXResult err =
+            VXImageCreateWithParams2(rect, VXImageGetDepth(mInput.image), VXImageGetNumPlanes(mInput.image),
+                                     VXImageGetColorSpaceType(mInput.image),
+                                     VXImageGetTransparency(mInput.image), kVXImageInterleaved, output.out()))
+        return err;
+    const VXResult err =
+        preview() ? renderPreview(output.get(), extent) : applyToCPUImage(output.get(), extent, nullptr);
+    if (err) return err;
+    *outImage = VXCoreImage::imageAdoptingVXImage(output.release());
+    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }
 
 VXResult GXFilter::applyToCPUImage(VXImageRef output, const MXRectF&, MXProgress*) {
@@ -56,9 +88,9 @@ VXResult GXFilter::copyInput(VXImageRef output) const {
 
 void GXFilter::copyBase(const GXFilter& other) {
     setInputImage(other.mInput);
-    mScaleFactor = other.mScaleFactor;
-    mFloats = other.mFloats;
-    mRects = other.mRects;
+    setScaleFactor(other.scaleFactor());
+    setPreview(other.preview());
+    setParameters(other.parameters());
 }
 
 VXResult gxReadImageTile(VXImageRef image, MXImageTile* tile) {

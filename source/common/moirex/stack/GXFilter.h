@@ -15,12 +15,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "GXFilterGeometry.h"
-#include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXCoreFilter.h"
 #include "vx/imaging/VXImage.h"
 
 class MXProgress;
@@ -33,9 +32,13 @@ struct GXFilterImage {
     VXImageRef image = nullptr; // retained by the filter holding it
 };
 
-class GXFilter : public CBaseCore {
+// The resize stack's filters are edit-stack filters: the stack sets their
+// input (setInputImageAtIndex, slot 0), scale factor, preview flag and
+// parameters and takes outputImage; the resize stack's own code also uses
+// the extent-aware input and the two drawing entry points below.
+class GXFilter : public VXCoreFilter {
 public:
-    explicit GXFilter(const char* name) : mName(name) {}
+    explicit GXFilter(const char* name) : VXCoreFilter(QString::fromLatin1(name)), mName(name) {}
 
     const std::string& name() const { return mName; }
     virtual int32_t filterType() const { return 1; }
@@ -44,21 +47,28 @@ public:
     virtual QVariantMap attributes() const;
     virtual QString description() const;
 
+    // Sets the input with its extent (also input slot 0 of the stack's
+    // filter interface).
     void setInputImage(const GXFilterImage& input);
     const GXFilterImage& inputImage() const { return mInput; }
     void clearInputImages() { setInputImage(GXFilterImage{}); }
 
-    virtual void setScaleFactor(float factor) { mScaleFactor = factor; }
-    float scaleFactor() const { return mScaleFactor; }
-
-    void setParamFloat(const std::string& key, float value) { mFloats[key] = value; }
-    float paramFloat(const std::string& key, float fallback = 0) const;
-    void setParamRect(const std::string& key, const MXRectF& value) { mRects[key] = value; }
-    MXRectF paramRect(const std::string& key) const;
+    using VXCoreFilter::setParamRect;
+    void setParamRect(const char* key, const MXRectF& value) {
+        VXCoreFilter::setParamRect(key, mxToVXRectF(value));
+    }
+    MXRectF paramMXRect(const char* key) const { return mxRectFFromVXRectF(paramRect(key)); }
 
     // The extent of the filter's output; false when the filter has no image
     // to give (an empty extent).
     virtual bool outputExtent(MXRectF* extent) const;
+    bool outputExtent(VXRectF* extent) const final;
+    // Where the preview draws: the output extent unless the preview shows
+    // more (the gallery wrap's wings around the photo).
+    virtual bool previewExtent(MXRectF* extent) const { return outputExtent(extent); }
+    // The stack's entry point: an image over the output extent made whole,
+    // drawn by renderPreview in preview and by applyToCPUImage otherwise.
+    VXResult outputImage(VXCoreImage** outImage) override;
     // Fills `output` (whose bounds are `rect` made whole) with the filter's
     // full result for that rectangle.
     virtual VXResult applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress);
@@ -72,12 +82,11 @@ protected:
     // `output` they cover (blit mode 0); the rest of the output stays.
     VXResult copyInput(VXImageRef output) const;
     void copyBase(const GXFilter& other);
+    // Takes input slot 0 as the extent-aware input when the stack set it.
+    void syncInputFromSlot();
 
     std::string mName;
     GXFilterImage mInput;
-    float mScaleFactor = 1;
-    std::map<std::string, float> mFloats;
-    std::map<std::string, MXRectF> mRects;
 };
 
 // An interleaved copy of all of an image's planes (alpha flagged), for

@@ -39,11 +39,19 @@ QString GXFilterCrop::description() const {
 }
 
 MXRectF GXFilterCrop::cropRect() const {
-    return mxRectFWhole(mxRectFZoom(paramRect("CropRect"), double(mScaleFactor)));
+    return mxRectFWhole(mxRectFZoom(paramMXRect("CropRect"), double(mScaleFactor)));
 }
 
 bool GXFilterCrop::outputExtent(MXRectF* extent) const {
-    const MXRectF e = ignoreCrop ? mInput.extent : cropRect();
+    // The crop never reaches past the input: the default crop rectangle is
+    // huge so that it keeps everything.
+    MXRectF e = mInput.extent;
+    if (!ignoreCrop) {
+        const MXRectF c = cropRect();
+        const double l = std::max(c.left, e.left), t = std::max(c.top, e.top);
+        const double r = std::min(c.right(), e.right()), b = std::min(c.bottom(), e.bottom());
+        e = r > l && b > t ? MXRectF{l, t, r - l, b - t} : MXRectF{};
+    }
     if (extent) *extent = e;
     return !e.isEmpty();
 }
@@ -145,6 +153,9 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     record.documentWidth = in.width;
     record.documentHeight = in.height;
     record.engine = run->engine;
+    // The whole result at once, as the size pass renders it: on every
+    // processor (the run record leaves that to its pass).
+    record.engine.multiThreaded = true;
     return context->runLayerSize(&record);
 }
 

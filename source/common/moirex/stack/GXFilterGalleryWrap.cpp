@@ -157,6 +157,13 @@ bool GXFilterGalleryWrap::outputExtent(MXRectF* extent) const {
     return !e.isEmpty();
 }
 
+bool GXFilterGalleryWrap::previewExtent(MXRectF* extent) const {
+    const double wing = mWings ? double(mWings->paramFloat(kWrapSize)) * scaleFactor() : 0;
+    const MXRectF e = mxRectFOutset(mInput.extent, wing);
+    if (extent) *extent = e;
+    return !e.isEmpty() && !mInput.extent.isEmpty();
+}
+
 VXResult GXFilterGalleryWrap::renderPreview(VXImageRef output, const MXRectF&) {
     mLastBlurred = mLastTinted = false;
     if (!mWings) return VX_LOG_EVENT(kVXErrNullObject);

@@ -40,6 +40,8 @@ public:
     // it), else the wrapped extent: the input grown right and down by twice
     // the wrap thickness at the scale.
     bool outputExtent(MXRectF* extent) const override;
+    // The input grown on every side by the wings.
+    bool previewExtent(MXRectF* extent) const override;
     // The preview composite on the processor: wings, a blur of radius
     // scale x 5 when soft, the tint when its opacity is above 0, the photo
     // itself on top and the fold marked around it.

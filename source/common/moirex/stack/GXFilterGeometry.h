@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imaging/VXImagingTypes.h"
 
 struct MXRectF {
@@ -62,4 +63,13 @@ inline MXRectF mxRectFZoom(const MXRectF& r, double zoom) {
 // Grown by `d` on every side.
 inline MXRectF mxRectFOutset(const MXRectF& r, double d) {
     return MXRectF{r.left - d, r.top - d, r.width + 2 * d, r.height + 2 * d};
+}
+
+// The edit stack's rectangles are single precision; the resize stack keeps
+// doubles so that sums of scaled lengths do not drift.
+inline VXRectF mxToVXRectF(const MXRectF& r) {
+    return VXRectF{float(r.left), float(r.top), float(r.width), float(r.height)};
+}
+inline MXRectF mxRectFFromVXRectF(const VXRectF& r) {
+    return MXRectF{double(r.x), double(r.y), double(r.width), double(r.height)};
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImage.h"
 
 GXMipMap::~GXMipMap() {
     clear();
@@ -64,6 +65,10 @@ VXImageRef GXMipMap::imageForScale(float scale) const {
 
 VXImageRef GXMipMap::copyImageForScale(float scale) const {
     return VXImageRetain(imageForScale(scale));
+}
+
+VXCoreImage* GXMipMap::coreImageForScale(float scale) const {
+    return VXCoreImage::imageFromVXImage(imageForScale(scale));
 }
 
 void GXMipMap::purgeAllButFullSize() {

@@ -12,6 +12,8 @@
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
 
+class VXCoreImage;
+
 class GXMipMap {
 public:
     GXMipMap() = default;
@@ -34,6 +36,9 @@ public:
     VXImageRef imageForScale(float scale) const;
     // The stored image retained for the caller, or null.
     VXImageRef copyImageForScale(float scale) const;
+    // The stored image wrapped for the edit stack (one reference for the
+    // caller), or null.
+    VXCoreImage* coreImageForScale(float scale) const;
     // Drops every entry but those within `epsilon` of scale 1.
     void purgeAllButFullSize();
 

@@ -134,7 +134,7 @@ VXResult MXAction::applyTiling() {
         tileBaseName(QString::fromStdString(VXDocGetName(mDocument->document())), mModel->tilingFileName);
     GXTileImage writer;
     const int32_t densityUnit = mModel->docResUnits() == kMXResPerCentimeter ? 2 : 1;
-    VXResult err = writer.setup(mModel, *mRunRecord, densityUnit, mProgress, mModel->tilingFolder);
+    VXResult err = writer.setup(mHost, mModel, *mRunRecord, densityUnit, mProgress, mModel->tilingFolder);
     if (!err) err = writer.writeTiles(mDataSource->access().source, name);
     // The writer's own code goes up: a full disk or a refused folder must
     // reach the user; only the user's cancel is 1007.

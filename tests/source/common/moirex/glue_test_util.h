@@ -16,6 +16,8 @@
 #include "moirex_test_util.h"
 #include "scale_api.h"
 #include "scale_job.h"
+#include "vx/document/VXDoc.h"
+#include "vx/moduleframework/KMFHost.h"
 
 namespace gluetest {
 
@@ -86,6 +88,35 @@ inline SXDoc* makeDoc(int w, int h, int depth, int layers, int planes = 3) {
     }
     return doc;
 }
+
+// A module host that makes documents as the main window does (and counts
+// them: every document it handed out must come back).
+class DocHost : public KMFHost {
+public:
+    VXResult createDocument(const VXRect& bounds, int32_t mode, VXColorProfile* profile, int32_t depth,
+                            int32_t planes, int32_t densityUnit, double hRes, double vRes,
+                            KMFDoc** doc) override {
+        *doc = nullptr;
+        VXDocOwner native(VXDocCreateWithParams(bounds, mode, depth, planes, densityUnit, hRes, vRes));
+        if (!native) return kVXErrInternal;
+        VXDocSetColorProfile(native, profile);
+        auto* made = new SXDoc();
+        if (VXResult err = made->loadNativeDoc(native, 0, 0, 1, false)) {
+            made->Release();
+            return err;
+        }
+        ++outstanding;
+        ++made_;
+        *doc = made;
+        return kVXNoErr;
+    }
+    void releaseDocument(KMFDoc* doc) override {
+        --outstanding;
+        static_cast<SXDoc*>(doc)->Release();
+    }
+    int outstanding = 0;
+    int made_ = 0;
+};
 
 // A progress that records its updates and cancels after a number of them.
 class RecordingProgress : public MXProgress {

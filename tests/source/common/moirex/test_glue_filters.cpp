@@ -94,9 +94,10 @@ TEST(GlueFilters, CropPassesTheInputThroughInsideTheCropRectangle) {
     VXImageRef input = patternImage(200, 100, 8, 3, 0, 0);
     crop->setInputImage(GXFilterImage{MXRectF{0, 0, 200, 100}, input});
     MXRectF extent;
-    // The default rectangle lets everything through.
+    // The default rectangle lets everything through, and no more: the
+    // output never reaches past the input.
     ASSERT_TRUE(crop->outputExtent(&extent));
-    EXPECT_EQ(GXFilterCrop::kDefaultCropRect, extent);
+    EXPECT_EQ((MXRectF{0, 0, 200, 100}), extent);
     crop->setCropRect(MXRectF{10, 10, 101, 51});
     crop->setScaleFactor(0.5f);
     ASSERT_TRUE(crop->outputExtent(&extent));
@@ -134,6 +135,7 @@ struct StackRun {
     Counted<GXModel> model{new GXModel()};
     Counted<MXAction> action{new MXAction()};
     VXImageRef input = nullptr;
+    DocHost host; // makes the tile documents
     int w, h;
 
     StackRun(int width, int height, double resolution = 300)
@@ -144,7 +146,7 @@ struct StackRun {
     }
     ~StackRun() { VXImageRelease(input); }
     GXFilterObjects objects() {
-        return GXFilterObjects{doc.get(), nullptr, model.get(), action.get(), ds.get()};
+        return GXFilterObjects{doc.get(), &host, model.get(), action.get(), ds.get()};
     }
 };
 
@@ -269,7 +271,7 @@ TEST(GlueFilters, TilingGridFollowsThePreviewScaleAndIsDrawn) {
     run.model->setTilingEnabled(true);
     VXImageRef full = blankImage(VXRect{0, 0, 120, 80});
     ASSERT_EQ(0, run.ds->setImages(120, 80, run.doc.get(), run.input, full));
-    ASSERT_EQ(0, run.action->prepare(run.doc.get(), nullptr, run.model.get(), run.ds.get(), nullptr));
+    ASSERT_EQ(0, run.action->prepare(run.doc.get(), &run.host, run.model.get(), run.ds.get(), nullptr));
     ASSERT_EQ(0, tiling->applyToCPUImage(full, MXRectF{0, 0, 120, 80}, nullptr));
     EXPECT_EQ(planeValues(run.input, 2), planeValues(full, 2));
     EXPECT_EQ(6, QDir(folder).entryList(QDir::Files).size());

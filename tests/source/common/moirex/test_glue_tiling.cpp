@@ -34,9 +34,10 @@ TEST(GlueTiling, TilesHaveTheirCountNamesOverlapSizesAndDensity) {
     record.resolution = 300;
     record.tilingFileType = 0; // TIFF
     Counted<GXModel> model(new GXModel());
+    DocHost host;
     const QString folder = tempFolder("tiles");
     GXTileImage writer;
-    ASSERT_EQ(0, writer.setup(model.get(), record, 1, nullptr, folder));
+    ASSERT_EQ(0, writer.setup(&host, model.get(), record, 1, nullptr, folder));
     ASSERT_EQ(0, writer.writeTiles(image, "beach_print.tif"));
     // Steps of 80 across 250 (remainder 10): 4 columns; 60 down 130: 3 rows.
     EXPECT_EQ(writer.columns(), 4);
@@ -66,7 +67,7 @@ TEST(GlueTiling, TilesHaveTheirCountNamesOverlapSizesAndDensity) {
     VXDocRelease(doc);
     // A second run never overwrites: new names beside the old ones.
     GXTileImage again;
-    ASSERT_EQ(0, again.setup(model.get(), record, 1, nullptr, folder));
+    ASSERT_EQ(0, again.setup(&host, model.get(), record, 1, nullptr, folder));
     ASSERT_EQ(0, again.writeTiles(image, "beach_print.tif"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 24);
     VXImageRelease(image);
@@ -79,9 +80,10 @@ TEST(GlueTiling, WriterFailuresKeepTheirCode) {
     record.tileHeight = 20;
     record.tilingFileType = 4; // PNG
     Counted<GXModel> model(new GXModel());
+    DocHost host;
     // A folder that does not exist: the save's own code, not a cancel.
     GXTileImage writer;
-    ASSERT_EQ(0, writer.setup(model.get(), record, 1, nullptr, "/nonexistent-folder/for/tiles"));
+    ASSERT_EQ(0, writer.setup(&host, model.get(), record, 1, nullptr, "/nonexistent-folder/for/tiles"));
     const VXResult err = writer.writeTiles(image, "photo");
     EXPECT_NE(err, 0);
     EXPECT_NE(err, kVXErrCancelled);
@@ -89,15 +91,15 @@ TEST(GlueTiling, WriterFailuresKeepTheirCode) {
     Counted<RecordingProgress> progress(new RecordingProgress);
     progress->cancelAfter = 1;
     GXTileImage cancelled;
-    ASSERT_EQ(0, cancelled.setup(model.get(), record, 1, progress.get(), tempFolder("cancelled")));
+    ASSERT_EQ(0, cancelled.setup(&host, model.get(), record, 1, progress.get(), tempFolder("cancelled")));
     EXPECT_EQ(cancelled.writeTiles(image, "photo"), kVXErrCancelled);
     EXPECT_EQ(QDir(tempFolder("cancelled")).entryList(QDir::Files).size(), 0);
     // Impossible tile sizes and file types.
     record.tileOverlap = 40;
     GXTileImage bad;
-    ASSERT_EQ(0, bad.setup(model.get(), record, 1, nullptr, tempFolder("bad")));
+    ASSERT_EQ(0, bad.setup(&host, model.get(), record, 1, nullptr, tempFolder("bad")));
     EXPECT_EQ(bad.writeTiles(image, "photo"), kVXErrBadArgument);
     record.tilingFileType = 9;
-    EXPECT_EQ(bad.setup(model.get(), record, 1, nullptr, tempFolder("bad")), kVXErrBadArgument);
+    EXPECT_EQ(bad.setup(&host, model.get(), record, 1, nullptr, tempFolder("bad")), kVXErrBadArgument);
     VXImageRelease(image);
 }

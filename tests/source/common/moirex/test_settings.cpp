@@ -227,10 +227,10 @@ TEST_F(SettingsTest, KeysAndTypesAsStored) {
     EXPECT_NEAR(MXDictGetDouble(d, CFSTR("WidthPref"), 0), 37.5, 1e-9);            // in the size unit
 
     // The crop section keeps its misspelt key.
-    GXStackBundleCrop crop;
+    Counted<GXStackBundleCrop> crop(new GXStackBundleCrop());
     m->cropState.overlayRect = {10, 20, 300, 200};
     CFRef<CFMutableDictionaryRef> c(newDict());
-    ASSERT_EQ(m->writeCropState(c, &crop), kVXNoErr);
+    ASSERT_EQ(m->writeCropState(c, crop.get()), kVXNoErr);
     EXPECT_TRUE(isReal(c, "OverlayRectHeightv"));
     EXPECT_EQ(MXDictGetDouble(c, CFSTR("OverlayRectHeightv"), 0), 200);
     EXPECT_EQ(typeAt(c, "OverlayRectHeightPref"), 0u);
@@ -387,13 +387,13 @@ TEST_F(SettingsTest, TilingAndWrapSectionsKeepWhatTheyCannotUse) {
 
 TEST_F(SettingsTest, CropSection) {
     ModelUnderTest m;
-    GXStackBundleCrop crop;
-    crop.setCropInfo(5, {1, 2, 3, 4});
+    Counted<GXStackBundleCrop> crop(new GXStackBundleCrop());
+    crop->setCropInfo(5, {1, 2, 3, 4});
     m->cropState.overlayRect = {100, 50, 1000, 800};
     m->cropState.imageIsCropped = true;
     m->cropState.cropPresetCategoryName = "Prints";
     CFRef<CFMutableDictionaryRef> d(newDict());
-    ASSERT_EQ(m->writeCropState(d, &crop), kVXNoErr);
+    ASSERT_EQ(m->writeCropState(d, crop.get()), kVXNoErr);
     EXPECT_EQ(MXDictGetDouble(d, CFSTR("WidthUnscaledPref"), 0), 1000); // the crop when cropped
     EXPECT_EQ(MXDictGetDouble(d, CFSTR("CropAnglePref"), 0), 5);
 
@@ -403,28 +403,28 @@ TEST_F(SettingsTest, CropSection) {
     } rows[] = {{6, true}, {1, false}};
     for (const auto& r : rows) {
         ModelUnderTest n;
-        GXStackBundleCrop target;
+        Counted<GXStackBundleCrop> target(new GXStackBundleCrop());
         setInt(d, "NewOrientationPref", r.newOrientation);
-        ASSERT_EQ(n->readCropState(d, &target), kVXNoErr);
-        EXPECT_EQ(target.orientationChanged, r.changed);
-        EXPECT_EQ(target.newOrientation, r.newOrientation);
+        ASSERT_EQ(n->readCropState(d, target.get()), kVXNoErr);
+        EXPECT_EQ(target->orientationChanged, r.changed);
+        EXPECT_EQ(target->newOrientation, r.newOrientation);
         EXPECT_EQ(n->cropState.overlayRect, m->cropState.overlayRect);
         EXPECT_TRUE(n->cropState.imageIsCropped);
         EXPECT_EQ(n->cropState.cropPresetCategoryName, "Prints");
         float angle = 0;
         GXFloatRect info;
-        target.cropInfo(&angle, &info);
+        target->cropInfo(&angle, &info);
         EXPECT_EQ(angle, 5);
         EXPECT_EQ(info, (GXFloatRect{1, 2, 3, 4}));
     }
     ModelUnderTest n;
     EXPECT_EQ(n->readCropState(d, nullptr), kVXErrBadArgument);
     // A crop value that is no number refuses the section; nothing changes.
-    GXStackBundleCrop target;
+    Counted<GXStackBundleCrop> target(new GXStackBundleCrop());
     setReal(d, "OverlayRectHeightv", std::nan(""));
-    EXPECT_EQ(n->readCropState(d, &target), kVXErrSizeRefused);
+    EXPECT_EQ(n->readCropState(d, target.get()), kVXErrSizeRefused);
     EXPECT_EQ(n->cropState, GXCropState());
-    EXPECT_FALSE(target.orientationChanged);
+    EXPECT_FALSE(target->orientationChanged);
 }
 
 TEST_F(SettingsTest, HostileSettingsAreRefusedAndChangeNothing) {

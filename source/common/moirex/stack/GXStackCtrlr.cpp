@@ -1,0 +1,403 @@
+#include "GXStackCtrlr.h"
+
+#include <cmath>
+
+#include "GXCropState.h"
+#include "GXModel.h"
+#include "GXStackBundleDocumentSize.h"
+#include "GXStackBundleTiling.h"
+#include "GXTileTracker.h"
+#include "MXAction.h"
+#include "MXCustomDataSource.h"
+#include "vx/core/VXLog.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/moduleframework/KMFDoc.h"
+
+namespace {
+
+// The resize group's bundles in processing order.
+const char* const kResizeBundles[] = {
+    PCModel::kBundlePixelDimensions, PCModel::kBundleAlgorithm,   PCModel::kBundleDocumentSize,
+    PCModel::kBundleCropResize,      PCModel::kBundleSharpening,  PCModel::kBundleFilmGrain,
+    PCModel::kBundleTiling,          PCModel::kBundleGalleryWrap,
+};
+
+template <typename T> void replaceRef(T*& member, T* value) {
+    VXCoreRetain(value);
+    VXCoreRelease(member);
+    member = value;
+}
+
+VXResult registerResizeNodes() {
+    struct Entry {
+        const char* classID;
+        VXCoreStackNode::Factory factory;
+    };
+    const Entry entries[] = {
+        {PCModel::kGroupResize, [] { return static_cast<VXCoreStackNode*>(new GXStackGroupResize()); }},
+        {PCModel::kBundlePixelDimensions,
+         [] { return static_cast<VXCoreStackNode*>(new VXCoreStackBundle()); }},
+        {PCModel::kBundleDocumentSize,
+         [] { return static_cast<VXCoreStackNode*>(new GXStackBundleDocumentSize()); }},
+        {PCModel::kBundleCropResize, [] { return static_cast<VXCoreStackNode*>(new GXStackBundleCrop()); }},
+        {PCModel::kBundleAlgorithm, [] { return static_cast<VXCoreStackNode*>(new VXCoreStackBundle()); }},
+        {PCModel::kBundleSharpening,
+         [] { return static_cast<VXCoreStackNode*>(new VXCoreStackBundleSharpening()); }},
+        {PCModel::kBundleFilmGrain,
+         [] { return static_cast<VXCoreStackNode*>(new VXCoreStackBundleFilmGrain()); }},
+        {PCModel::kBundleTiling, [] { return static_cast<VXCoreStackNode*>(new GXStackBundleTiling()); }},
+        {PCModel::kBundleGalleryWrap,
+         [] { return static_cast<VXCoreStackNode*>(new GXStackBundleGalleryWrap()); }},
+    };
+    for (const Entry& e : entries)
+        if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(e.classID), e.factory))
+            return err;
+    VXCoreStackBundleInfoMgrOwner infos(PCModel::createResizeBundleInfoMgr());
+    if (!infos) return VX_LOG_EVENT(kVXErrNoMemory);
+    return VXCoreStackCtrlr::registerBundleInfoMgr(QString::fromLatin1(PCModel::kGroupResize), infos.get());
+}
+
+} // namespace
+
+GXStackCtrlr::GXStackCtrlr(KMFDoc* doc, KMFHost* host, const QString& name, QObject* controller)
+    : mController(controller), mName(name), mDoc(doc), mHost(host), mModel(new GXModel()),
+      mTileTracker(new GXTileTracker()), mAction(new MXAction()) {}
+
+GXStackCtrlr::~GXStackCtrlr() {
+    // The preview job uses the tracker and the model: it goes first.
+    if (mDocumentSizeBundle) mDocumentSizeBundle->waitForJob();
+    VXCoreRelease(mDocumentSizeBundle);
+    VXCoreRelease(mGalleryWrapBundle);
+    VXCoreRelease(mTilingBundle);
+    mDocumentSizeBundle = nullptr;
+    mGalleryWrapBundle = nullptr;
+    mTilingBundle = nullptr;
+    VXImageRelease(mOriginalImageRGBAt100);
+    setChromaPixels(nullptr);
+    // The bundles still in the groups hold the model and the action; the
+    // tracker is only reached through this controller.
+    mModel->Release();
+    mAction->Release();
+    mTileTracker->Release();
+}
+
+VXResult GXStackCtrlr::configureModel() {
+    return registerModel();
+}
+
+VXResult GXStackCtrlr::registerModel() {
+    // Once per process, under the registry's lock: the first controller may
+    // be made on a loading job's thread while the GUI thread makes another.
+    return VXCoreStackNode::registerOnce(QStringLiteral("GXStackCtrlr"), registerResizeNodes);
+}
+
+VXResult GXStackCtrlr::configureImage(IVXCoreStackProgress* progress) {
+    return configureNonRaw(mBase100Image, mProfile, progress);
+}
+
+VXResult GXStackCtrlr::configureNonRaw(VXImageRef image, VXColorProfileRef profile, IVXCoreStackProgress*) {
+    if (!image) return VX_LOG_EVENT(kVXErrInternal);
+    VXImageOwner working;
+    if (mKeepOriginalImage) {
+        working.reset(VXImageRetain(image));
+    } else {
+        if (VXResult err = VXCoreImageUtils::createWorkingImage(image, working.out())) return err;
+        VXImageSetName(working.get(), "GXStackCtrlr::configureNonRaw_mOriginalImageRGBAt100");
+        VXColorProfileOwner prophoto;
+        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()))
+            return err;
+        if (profile && VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB &&
+            !VXColorProfileEqual(profile, prophoto.get())) {
+            if (VXResult err =
+                    VXColorProfileConvertProfile2(profile, prophoto.get(), working.get(), working.get(),
+                                                  VXImageGetBounds(working.get()), 0, 0))
+                return err;
+        }
+    }
+    VXImageRelease(mOriginalImageRGBAt100);
+    mOriginalImageRGBAt100 = working.release();
+    setChromaPixels(mOriginalImageRGBAt100);
+    if (mImageRect.isEmpty()) {
+        VXDocRef doc = mDoc ? mDoc->document() : nullptr;
+        mImageRect = VXRectFFromVXRect(doc ? VXDocGetBounds(doc) : VXImageGetBounds(mOriginalImageRGBAt100));
+    }
+    setModelDimensions(VXImageGetWidth(mOriginalImageRGBAt100), VXImageGetHeight(mOriginalImageRGBAt100));
+    return kVXNoErr;
+}
+
+VXResult GXStackCtrlr::ensureResizeGroup() {
+    return ensureGroup(QString::fromLatin1(PCModel::kGroupResize), nullptr);
+}
+
+VXResult GXStackCtrlr::ensureGroup(const QString& classID, VXCoreStackGroup** outGroup) {
+    if (outGroup) *outGroup = nullptr;
+    if (classID != QLatin1String(PCModel::kGroupResize)) return VX_LOG_EVENT(kVXErrNotFound);
+    auto* group = dynamic_cast<GXStackGroupResize*>(groupWithClassID(classID));
+    if (!group) {
+        if (VXResult err = configureModel()) return err;
+        VXCoreStackNode* node = nullptr;
+        if (VXResult err = VXCoreStackNode::createNodeOfType(kVXCoreStackNodeGroup, classID, &node))
+            return err;
+        VXCoreStackNodeOwner held(node);
+        group = dynamic_cast<GXStackGroupResize*>(node);
+        if (!group) return VX_LOG_EVENT(kVXErrNoMemory);
+        group->setClassID(classID);
+        group->setUniqueID(newNodeID());
+        group->setFlag(kVXCoreStackFlagFixed, true);
+        group->setWeight(PCModel::kGroupResizeWeight);
+        if (VXResult err = insertGroupAtIndex(group, -1)) return err;
+    }
+    for (const char* id : kResizeBundles)
+        if (VXResult err = ensureBundle(group, id)) return err;
+    if (outGroup) *outGroup = group;
+    return kVXNoErr;
+}
+
+VXResult GXStackCtrlr::ensureBundle(GXStackGroupResize* group, const char* classID) {
+    const QString id = QString::fromLatin1(classID);
+    if (id == QLatin1String(PCModel::kBundleCropResize)) {
+        VXCoreStackBundleCrop* crop = nullptr;
+        return makeCropBundle(&crop);
+    }
+    VXCoreStackBundle* bundle = group->nodeWithClassID(id);
+    if (!bundle) {
+        VXCoreStackBundle* made = nullptr;
+        if (VXResult err = createBundleInstance(bundleInfoWithClassID(group, id), made)) return err;
+        VXCoreStackBundleOwner held(made);
+        made->setUniqueID(newNodeID());
+        if (auto* ds = dynamic_cast<GXStackBundleDocumentSize*>(made)) {
+            ds->setProgressive(mInteractive);
+            ds->setKeepOriginalImage(mKeepOriginalImage);
+        } else if (auto* effect = dynamic_cast<GXStackBundleResizeEffect*>(made)) {
+            effect->setPreview(mInteractive);
+        }
+        if (VXResult err = group->insertNodeAtIndex(made, -1)) return err;
+        if (auto* ds = dynamic_cast<GXStackBundleDocumentSize*>(made))
+            ds->setup(this, mModel, mAction, mName, mController);
+        else if (auto* effect = dynamic_cast<GXStackBundleResizeEffect*>(made))
+            effect->setup(this, mModel, mAction, mName, mController);
+        bundle = made;
+    }
+    if (auto* ds = dynamic_cast<GXStackBundleDocumentSize*>(bundle)) replaceRef(mDocumentSizeBundle, ds);
+    if (auto* tiling = dynamic_cast<GXStackBundleTiling*>(bundle)) replaceRef(mTilingBundle, tiling);
+    if (auto* wrap = dynamic_cast<GXStackBundleGalleryWrap*>(bundle)) replaceRef(mGalleryWrapBundle, wrap);
+    return kVXNoErr;
+}
+
+VXCoreStackBundleCrop* GXStackCtrlr::cropBundle() {
+    GXStackGroupResize* group = resizeGroup();
+    return group ? dynamic_cast<VXCoreStackBundleCrop*>(
+                       group->nodeWithClassID(QString::fromLatin1(PCModel::kBundleCropResize)))
+                 : nullptr;
+}
+
+VXResult GXStackCtrlr::makeCropBundle(VXCoreStackBundleCrop** outBundle) {
+    if (outBundle) *outBundle = nullptr;
+    if (VXCoreStackBundleCrop* crop = cropBundle()) {
+        if (outBundle) *outBundle = crop;
+        return kVXNoErr;
+    }
+    GXStackGroupResize* group = resizeGroup();
+    if (!group) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackBundle* made = nullptr;
+    if (VXResult err = createBundleInstance(
+            bundleInfoWithClassID(group, QString::fromLatin1(PCModel::kBundleCropResize)), made))
+        return err;
+    VXCoreStackBundleOwner held(made);
+    auto* crop = dynamic_cast<GXStackBundleCrop*>(made);
+    if (!crop) return VX_LOG_EVENT(kVXErrNoMemory);
+    crop->setUniqueID(newNodeID());
+    if (VXResult err = group->insertNodeAtIndex(crop, -1)) return err;
+    crop->setup(this, mModel);
+    if (outBundle) *outBundle = crop;
+    return kVXNoErr;
+}
+
+GXStackGroupResize* GXStackCtrlr::resizeGroup() const {
+    return dynamic_cast<GXStackGroupResize*>(groupWithClassID(QString::fromLatin1(PCModel::kGroupResize)));
+}
+
+GXStackBundleCrop* GXStackCtrlr::resizeCropBundle() {
+    auto* crop = dynamic_cast<GXStackBundleCrop*>(cropBundle());
+    if (!crop) VX_LOG_EVENT(kVXErrNullObject);
+    return crop;
+}
+
+VXCoreStackBundleSharpening* GXStackCtrlr::sharpeningBundle() const {
+    GXStackGroupResize* group = resizeGroup();
+    return group ? dynamic_cast<VXCoreStackBundleSharpening*>(
+                       group->nodeWithClassID(QString::fromLatin1(PCModel::kBundleSharpening)))
+                 : nullptr;
+}
+
+VXCoreStackBundleFilmGrain* GXStackCtrlr::filmGrainBundle() const {
+    GXStackGroupResize* group = resizeGroup();
+    return group ? dynamic_cast<VXCoreStackBundleFilmGrain*>(
+                       group->nodeWithClassID(QString::fromLatin1(PCModel::kBundleFilmGrain)))
+                 : nullptr;
+}
+
+bool GXStackCtrlr::cropSwapsSides() {
+    GXStackBundleCrop* crop = resizeCropBundle();
+    return crop && (crop->newOrientation == 6 || crop->newOrientation == 8);
+}
+
+VXResult GXStackCtrlr::initModelFromDocument(const QString& outputFolder) {
+    VXDocRef doc = mDoc ? mDoc->document() : nullptr;
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!mDocumentSizeBundle) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXRect bounds = VXDocGetBounds(doc);
+    float density = float(std::min(VXDocGetDensityX(doc), VXDocGetDensityY(doc)));
+    if (VXDocGetDensityUnit(doc) == kVXDensityUnitCentimeter) density *= 2.54f;
+    MXCustomDataSource* ds = mDocumentSizeBundle->dataSource();
+    VXImageRef pixels = ds && ds->access().source ? ds->access().source : mOriginalImageRGBAt100;
+    const int32_t bytesPerPixel = VXImageGetNumPlanes(pixels) * VXImageGetPlaneBytes(pixels);
+    const VXResult err = mModel->initialize(ds, bounds.width, bounds.height, density, bytesPerPixel,
+                                            kGXMaxDimension, outputFolder);
+    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+}
+
+void GXStackCtrlr::setSourceImage(VXImageRef image, bool updateDocumentSize) {
+    if (!image) {
+        VX_LOG_EVENT(kVXErrInternal);
+        return;
+    }
+    setChromaPixels(image);
+    if (VXDocRef doc = mDoc ? mDoc->document() : nullptr) mImageRect = VXRectFFromVXRect(VXDocGetBounds(doc));
+    setModelDimensions(VXImageGetWidth(image), VXImageGetHeight(image));
+    if (updateDocumentSize) {
+        if (mDocumentSizeBundle)
+            mDocumentSizeBundle->updateImage100(image);
+        else
+            VX_LOG_EVENT(kVXErrNullObject);
+    }
+}
+
+void GXStackCtrlr::restoreOriginalImage() {
+    if (!mOriginalImageRGBAt100) {
+        VX_LOG_EVENT(kVXErrInternal);
+        return;
+    }
+    setSourceImage(mOriginalImageRGBAt100, false);
+    if (mDocumentSizeBundle)
+        mDocumentSizeBundle->restoreModel();
+    else
+        VX_LOG_EVENT(kVXErrNullObject);
+}
+
+VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    const QString& type = params.imageType();
+    const bool full = type.isEmpty() || type == QLatin1String(kVXCoreStackImageFullStack);
+    if (!full && type != QLatin1String(kVXCoreStackImageOriginal))
+        return VXCoreStackCtrlr::createImage(params, outImage);
+    if (!full && !mDocumentSizeBundle) return VX_LOG_EVENT(kVXErrNullObject);
+    const float factor = params.completeScaleFactor();
+    // At 100 % the pixels themselves: a scaled copy of a 100-megapixel photo
+    // at scale 1 would be a second photo in memory for nothing.
+    VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;
+    VXCoreImage* base = nullptr;
+    if (VXFloatsEqual(factor, 1.0) && pixels) {
+        base = VXCoreImage::imageFromVXImage(pixels);
+    } else if (VXResult err = baseImageForMag(params.renderID(), factor, &base)) {
+        return err;
+    }
+    VXCoreImageOwner current(base);
+    std::unique_lock<std::mutex> previewPixels;
+    auto step = [&](VXCoreStackBundle* bundle) -> VXResult {
+        if (VXResult err = bundle->prepareToCreateImage(params)) return err;
+        VXCoreImage* next = nullptr;
+        const VXResult err = bundle->createFiltersImage(params, current.get(), &next);
+        if (next) current.reset(next);
+        // The bundles after the progressive preview read a level that the
+        // resize job refines in place: they read it under its lock.
+        if (bundle == mDocumentSizeBundle && mDocumentSizeBundle->progressive() && !previewPixels.owns_lock())
+            previewPixels = std::unique_lock<std::mutex>(mDocumentSizeBundle->previewMutex());
+        return err;
+    };
+    if (!full) {
+        if (VXResult err = step(mDocumentSizeBundle)) return err;
+    } else {
+        for (VXCoreStackGroup* group : mGroups) {
+            if (!group->enabled()) continue;
+            for (int32_t i = 0; i < group->bundleCount(); ++i) {
+                VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+                if (!bundle->enabled()) continue;
+                if (VXResult err = step(bundle)) return err;
+            }
+        }
+    }
+    return createColorProfileForImage(current.get(), outImage);
+}
+
+VXRectF GXStackCtrlr::origImageRectAt100() {
+    VXRectF rect = mImageRect;
+    if (mDocumentSizeBundle && !mCropMode) {
+        rect = mDocumentSizeBundle->targetRect();
+    } else if (mCropMode) {
+        if (auto* crop = dynamic_cast<GXStackBundleCrop*>(cropBundle())) {
+            rect = VXRectFRotatedBounds(rect, VXCoreStackUtils::calcRotateAngle(
+                                                  VXMetaDataCalcRotateDirection(1, crop->newOrientation)));
+        } else {
+            VX_LOG_EVENT(kVXErrNullObject);
+            rect = VXRectF{};
+        }
+    }
+    if (rect.isEmpty()) VX_LOG_EVENT(kVXErrNoWorker);
+    return rect;
+}
+
+VXRectF GXStackCtrlr::filteredImageRectAt100() {
+    VXRectF rect = origImageRectAt100();
+    if (mCropMode) return rect;
+    const MXCustomDataSource* ds = mModel->dataSource();
+    if (ds && ds->galleryWrapPreview() && !mModel->tilingEnabled()) {
+        const float t = float(mModel->galleryWrapThickness(kGXTileUnitPixels));
+        rect = VXRectF{rect.x - t, rect.y - t, rect.width + 2 * t, rect.height + 2 * t};
+        if (!mInteractive) rect.x = rect.y = 0;
+    }
+    return rect;
+}
+
+void GXStackCtrlr::setCropModeBundles(bool on) {
+    GXStackBundleCrop* crop = resizeCropBundle();
+    VXCoreStackBundle* sharpening = sharpeningBundle();
+    VXCoreStackBundle* grain = filmGrainBundle();
+    if (!crop || !mDocumentSizeBundle || !sharpening || !grain || !mGalleryWrapBundle || !mTilingBundle) {
+        VX_LOG_EVENT(kVXErrNullObject);
+        return;
+    }
+    if (on) {
+        mSavedGalleryWrapEnabled = mGalleryWrapBundle->enabled();
+        mSavedTilingEnabled = mTilingBundle->enabled();
+        mSavedSharpeningEnabled = sharpening->enabled();
+        mSavedFilmGrainEnabled = grain->enabled();
+        mGalleryWrapBundle->setEnabled(false);
+        mTilingBundle->setEnabled(false);
+        sharpening->setEnabled(false);
+        grain->setEnabled(false);
+    } else {
+        mGalleryWrapBundle->setEnabled(mSavedGalleryWrapEnabled);
+        mTilingBundle->setEnabled(mSavedTilingEnabled);
+        sharpening->setEnabled(mSavedSharpeningEnabled);
+        grain->setEnabled(mSavedFilmGrainEnabled);
+    }
+    mDocumentSizeBundle->setEnabled(!on);
+    crop->setCropEnabled(on);
+}
+
+void GXStackCtrlr::prepareToClose() {
+    mClosing.store(true, std::memory_order_release);
+    if (mDocumentSizeBundle) mDocumentSizeBundle->waitForJob();
+}
+
+void GXStackCtrlr::setInteractive(bool on) {
+    if (mDocumentSizeBundle) mDocumentSizeBundle->setProgressive(on);
+    if (mTilingBundle) mTilingBundle->setPreview(on);
+    if (mGalleryWrapBundle) mGalleryWrapBundle->setPreview(on);
+    mInteractive = on;
+}
