@@ -128,15 +128,8 @@ VXResult SXHostConfig::loadFromText(const QByteArray& text) {
     if (isSuiteProduct() || isProduct(kVXProductBrowse)) mPreferencesOption = false;
     for (bool& language : mLanguages)
         language = true;
-    // The filter bundles this product does not offer: the resize group's
-    // own bundles belong to the products with the resize module.
-    QStringList unsupported;
-    if (!isResizeProduct() && !isSuiteProduct())
-        for (const char* id :
-             {PCModel::kBundlePixelDimensions, PCModel::kBundleAlgorithm, PCModel::kBundleDocumentSize,
-              PCModel::kBundleCropResize, PCModel::kBundleTiling, PCModel::kBundleGalleryWrap})
-            unsupported << QString::fromLatin1(id);
-    PCModel::setUnsupportedBundles(unsupported);
+    // The filter bundles this product does not offer follow from its modules.
+    PCModel::setUnsupportedBundles(this);
 
     gPreferredSettingsKey = QStringLiteral("com.tessolsoftware.kmf.processplugin5");
     mPhotoSettingPresetTypes.clear();

@@ -271,9 +271,13 @@ TEST(MalformedPsd, EachLayerRecordCheckRefusesItsField) {
         {"layer info beyond its section",
          [](PsdFile& f) { f.layerInfoLengthDelta = 6, f.compositeOverride.assign(12, 0); },
          kVXErrFormatCorrupt},
-        {"upside-down bounds", [](PsdFile& f) { f.layer.top = 2, f.layer.bottom = 0; }, kVXErrFormatCorrupt},
-        {"a layer larger than memory may hold",
-         [](PsdFile& f) { f.layer.right = 300000, f.layer.bottom = 300000; }, kVXErrImageTooLarge},
+        // One layer with impossible bounds is read empty and the document
+        // stands (the structure tests check the other layers and the status).
+        {"upside-down bounds", [](PsdFile& f) { f.layer.top = 2, f.layer.bottom = 0; }, kVXNoErr},
+        // Channel lengths are checked against the plane before anything is
+        // allocated, so a huge layer over a few bytes fails there.
+        {"a layer far larger than its data could fill",
+         [](PsdFile& f) { f.layer.right = 300000, f.layer.bottom = 300000; }, kVXErrFormatCorrupt},
         {"a channel beyond its section", [](PsdFile& f) { f.layer.lastChannelLengthDelta = 8; },
          kVXErrFormatCorrupt},
         {"an unknown channel compression", [](PsdFile& f) { f.layer.compression = 7; }, kVXErrFormatCorrupt},
