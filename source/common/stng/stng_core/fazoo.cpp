@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "stng_core/fazoo_kernels.h"
+#include "stng_core/simd_dispatch.h"
 #include "stng_core/zoom.h"
 
 namespace stng {
@@ -103,7 +105,13 @@ void FAZOO<T>::ClassifyRow(const T* row, uint8_t* classes, uint8_t* strengths, p
     const int32_t limit = mStrengthLimit;
     const int32_t least = mThresholds.least;
     const int32_t divisor = mThresholds.strengthDivisor;
-    for (int32_t k = 0; k < count; ++k) {
+    // The vector kernel does the row, or nothing when it is shorter than a
+    // vector; the loop below is the reference it matches.
+    int32_t done = 0;
+    if (!simd::PortableForced())
+        done = kernels::FazooClassifyRow(
+            row, stride, count, kernels::FazooClassifySettings{least, divisor, limit}, classes, strengths);
+    for (int32_t k = done; k < count; ++k) {
         const T* p = row + 2 + k;
         const FazooLineClass h = ClassifyLine(p[-2], p[-1], p[0], p[1], p[2], least);
         // Vertical line: from two rows below up to two rows above.
@@ -157,13 +165,18 @@ template <typename T> void FAZOO<T>::Interpolate(const ImageView& source, const 
     auto clampRange = [&](int32_t v) { return std::min(std::max(v, minV), maxV); };
     auto avg = [](int32_t p, int32_t q) { return (p + q + 1) >> 1; };
     const ptrdiff_t ss = s.stride;
+    const bool vectors = !simd::PortableForced();
     for (int32_t y = 2; y <= s.rows - 3; ++y) {
         const T* row = s.Row(y);
         T* d0 = d.Row(2 * y);
         T* d1 = d.Row(2 * y + 1);
         const uint8_t* classes = mClassMap + size_t(y - 2) * size_t(width);
         const uint8_t* strengths = mStrengthMap + size_t(y - 2) * size_t(width);
-        for (int32_t x = 2; x <= s.columns - 3; ++x) {
+        int32_t done = 0;
+        if (vectors)
+            done = kernels::FazooInterpolateRow(row + 2, ss, classes, strengths, width, minV, maxV, d0 + 4,
+                                                d1 + 4);
+        for (int32_t x = 2 + done; x <= s.columns - 3; ++x) {
             const T* p = row + x;
             const int32_t c = p[0];
             const int32_t l = p[-1], r = p[1], u = p[-ss], w = p[ss];
