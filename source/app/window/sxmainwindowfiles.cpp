@@ -484,13 +484,17 @@ VXResult SXMainWindowFiles::saveDocWithRetry(SXDoc* document, SXDocSaveOptions& 
     VXResult result = save(document, options);
     while (result != kVXNoErr && result != kVXErrCancelled) {
         const QString name = document ? document->path().filename() : QString();
-        TessolMessageBox box(
-            QMessageBox::Critical, tr("Save Error"),
-            tr("The photo %1 could not be saved because of error %2. Try saving to a different "
-               "location.")
-                .arg(name)
-                .arg(result),
-            QMessageBox::NoButton, activeWindow());
+        const QString text =
+            result == kVXErrWouldLoseElements
+                ? tr("The photo %1 holds groups, text or other layers that could not be read, and "
+                     "saving over it would lose them. Use Save As to save it under another name.")
+                      .arg(name)
+                : tr("The photo %1 could not be saved because of error %2. Try saving to a "
+                     "different location.")
+                      .arg(name)
+                      .arg(result);
+        TessolMessageBox box(QMessageBox::Critical, tr("Save Error"), text, QMessageBox::NoButton,
+                             activeWindow());
         QAbstractButton* retry = box.addButton(tr("Retry"), QMessageBox::AcceptRole);
         QAbstractButton* saveAs = box.addButton(tr("Save As"), QMessageBox::AcceptRole);
         box.addButton(tr("Cancel"), QMessageBox::RejectRole);

@@ -425,7 +425,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         const QString original =
             QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).canonicalFilePath();
         if (!original.isEmpty() && original == QFileInfo(target).canonicalFilePath())
-            return logFound(kVXErrFileWrite, "SXDoc::save() the file holds elements that were not read ");
+            return logFound(kVXErrWouldLoseElements,
+                            "SXDoc::save() the file holds elements that were not read ");
     }
 
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);

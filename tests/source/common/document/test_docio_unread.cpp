@@ -44,7 +44,7 @@ TEST(SXDocIOUnreadElements, SaveOverTheOriginalFailsAndLosesNothing) {
     SXDocSaveOptions options;
     for (bool flat : {false, true}) {
         options.flatCopy = flat;
-        EXPECT_EQ(kVXErrFileWrite, doc->save(VXQtPath(original), options, nullptr)) << flat;
+        EXPECT_EQ(kVXErrWouldLoseElements, doc->save(VXQtPath(original), options, nullptr)) << flat;
         EXPECT_EQ(before, contents(original));
     }
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("temp*")}, QDir::Files | QDir::Hidden),

@@ -37,15 +37,16 @@ enum : VXResult {
     kVXErrImageMode = 1020,     // an image mode the operation does not take
     kVXErrNullObject = 1026,    // a required object is missing
     // Image files (imaging, document and image-format layers).
-    kVXErrFileOpen = 1201,         // a file could not be opened or read
-    kVXErrFileWrite = 1202,        // a file could not be written or put in place
-    kVXErrFormatUnknown = 1203,    // not a file type this build reads or writes
-    kVXErrFormatCorrupt = 1204,    // truncated or corrupt image data
-    kVXErrImageTooLarge = 1205,    // dimensions or size beyond what the format or memory allows
-    kVXErrUnsupportedDepth = 1206, // a bit depth the format or operation does not take
-    kVXErrUnsupportedMode = 1207,  // a colour mode the format or operation does not take
-    kVXErrColorProfile = 1208,     // a colour profile that cannot be read or used
-    kVXErrMetadata = 1209,         // metadata that cannot be read or written
+    kVXErrFileOpen = 1201,          // a file could not be opened or read
+    kVXErrFileWrite = 1202,         // a file could not be written or put in place
+    kVXErrFormatUnknown = 1203,     // not a file type this build reads or writes
+    kVXErrFormatCorrupt = 1204,     // truncated or corrupt image data
+    kVXErrImageTooLarge = 1205,     // dimensions or size beyond what the format or memory allows
+    kVXErrUnsupportedDepth = 1206,  // a bit depth the format or operation does not take
+    kVXErrUnsupportedMode = 1207,   // a colour mode the format or operation does not take
+    kVXErrColorProfile = 1208,      // a colour profile that cannot be read or used
+    kVXErrMetadata = 1209,          // metadata that cannot be read or written
+    kVXErrWouldLoseElements = 1210, // writing over a layered file would drop what was not read from it
     // Lookups and the local link (core, ipc and the local server).
     kVXErrNotFound = 1016,           // no such record, product, port or parameter
     kVXErrUnknownPreference = 1009,  // a preference key the settings do not answer
