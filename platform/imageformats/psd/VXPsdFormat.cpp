@@ -477,6 +477,16 @@ public:
         if (!mOptions.compositeOnly && layerSectionLength > 0) {
             if (VXResult err = readLayerSection(section)) return err;
         } else if (layerSectionLength > 0) {
+            // The layers' records, without their pixels: whether the file
+            // holds groups or other elements a composite-only document lacks
+            // too. A save over the file must know it; a damaged layer section
+            // does not stop a read that wants only the composite.
+            Cursor records = section;
+            mRecordsOnly = true;
+            (void)readLayerSection(records);
+            mRecordsOnly = false;
+            mHadLayerInfo = false;
+            mLayerCountNegative = false;
             // Only the sign of the layer count: it says whether the composite has transparency.
             const uint64_t infoLength = section.length(mBig);
             if (section.ok() && infoLength >= 2 && infoLength <= section.remaining()) {
@@ -496,7 +506,11 @@ public:
     }
 
 private:
-    VXResult corrupt(const char* why) { return logCodecError(kVXErrFormatCorrupt, "PSD", why); }
+    VXResult corrupt(const char* why) {
+        // A records-only scan is a hint: its failures are not the read's.
+        if (mRecordsOnly) return kVXErrFormatCorrupt;
+        return logCodecError(kVXErrFormatCorrupt, "PSD", why);
+    }
 
     VXResult readHeader() {
         char sig[4];
@@ -621,7 +635,8 @@ private:
             s.skipPadding((4 - length % 4) % 4);
             if ((std::memcmp(key, "Lr16", 4) == 0 || std::memcmp(key, "Lr32", 4) == 0) && mLayers.empty()) {
                 if (std::memcmp(key, "Lr32", 4) == 0)
-                    return logCodecError(kVXErrUnsupportedDepth, "PSD", "32-bit layers");
+                    return mRecordsOnly ? kVXErrUnsupportedDepth
+                                        : logCodecError(kVXErrUnsupportedDepth, "PSD", "32-bit layers");
                 if (length > 0) {
                     if (VXResult err = readLayerInfo(block)) return err;
                 }
@@ -730,6 +745,11 @@ private:
                     return corrupt("channel data beyond its section");
                 total += ch.length;
             }
+        if (mRecordsOnly) {
+            for (const auto& r : records)
+                if (r.section != Section::None || r.unsupported) mStatus = kVXDocStatusUnsupportedElements;
+            return kVXNoErr;
+        }
         foldGroups(records);
         // Channel image data, in record order.
         for (auto& r : records) {
@@ -1015,6 +1035,7 @@ private:
     VXMetaDataOwner mMetaData;
     int32_t mTargetIndex = -1;
     int32_t mStatus = kVXDocStatusOK;
+    bool mRecordsOnly = false; // reading the layers' records for the status, not their pixels
     double mDensityX = 72, mDensityY = 72;
     bool mDensityCm = false;
 };

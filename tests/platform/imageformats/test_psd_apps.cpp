@@ -261,3 +261,29 @@ TEST(PsdComposite, PartlyTransparentCompositeKeepsItsColoursBothWays) {
             VXImageRelease(expected);
         }
 }
+
+// A read that wants only the composite still says whether the file holds
+// groups or other elements its document lacks, as the full read does: a save
+// over the file relies on it.
+TEST(PsdFromAppsCompositeOnly, KeepsTheFullReadsStatus) {
+    for (const char* name : {"gimp-rgb8.psd", "gimp-rgba16.psd", "gimp-grey8.psd", "krita-rgba8.psd",
+                             "krita-rgba16.psd", "im-cmyk8.psd", "im-rgb16.psb"}) {
+        const std::string path = fixturePath(name);
+        VXDocRef full = nullptr;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &full), kVXNoErr) << name;
+        VXImageFormatOptionsRef options = nullptr;
+        VXImageFormatOptionsCreate(&options);
+        VXImageFormatOptionsSetCompositeOnly(options, true);
+        VXDocRef flat = nullptr;
+        EXPECT_EQ(VXImageFormatCreateDocFromFile(path.c_str(), options, nullptr, &flat), kVXNoErr) << name;
+        VXImageFormatOptionsRelease(options);
+        if (flat) {
+            EXPECT_EQ(VXDocGetStatus(flat), VXDocGetStatus(full)) << name;
+        }
+        if (std::string(name) == "gimp-rgb8.psd") {
+            EXPECT_EQ(VXDocGetStatus(full), kVXDocStatusUnsupportedElements);
+        }
+        VXDocRelease(flat);
+        VXDocRelease(full);
+    }
+}

@@ -348,6 +348,37 @@ TEST(SXMainWindowFiles, ASaveIntoAnUnwritableFolderGoesThroughSaveErrorAndItsAns
     QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+TEST(SXMainWindowFiles, SavingOverALayeredFileWithUnreadGroupsSaysWhyAndKeepsTheFile) {
+    Fixture f;
+    const char* root = std::getenv("SCALORA_SOURCE_DIR");
+    ASSERT_TRUE(root);
+    const QString dir = freshFolder("unreadgroups");
+    const QString original = dir + "/groups.psd";
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(root) + "/tests/fixtures/images/gimp-rgb8.psd", original));
+    QFile file(original);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_EQ(1, f.open({original}));
+    SXDoc* doc = f.target();
+    ASSERT_TRUE(doc);
+    doc->setDocState(1);
+    Dialogs d;
+    d.buttons = QStringList{"Cancel"};
+    SXDocSaveOptions options;
+    EXPECT_EQ(f.files->saveDocWithRetry(doc, options), kVXErrCancelled);
+    ASSERT_EQ(d.titled("Save Error"), 1);
+    for (const auto& r : d.asked) {
+        if (r.title == "Save Error") {
+            EXPECT_TRUE(r.text.contains("saving over it would lose them. Use Save As"))
+                << r.text.toStdString();
+        }
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_TRUE(doc->isModified());
+}
+
 TEST(SXMainWindowFiles, ClosingAModifiedDocumentPromptsAndOnlyGoesOnWhenTheWorkIsSafe) {
     Fixture f;
     const QString dir = freshFolder("close");
