@@ -19,26 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 namespace {
 
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakMiB() {
-    // VmHWM of this process, which can be reset (see resetPeak).
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-    return -1;
-}
-
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchclock::peakMiB;
+using benchclock::resetPeak;
+using benchclock::seconds;
 
 // A photo-like image: a soft scene (sky gradient, discs) with fine noise, so
 // the encoders see realistic entropy.

@@ -18,25 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 namespace {
 
-double seconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-long peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) / 1024;
-    return -1;
-}
-
-void resetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
+using benchclock::peakMiB;
+using benchclock::resetPeak;
+using benchclock::seconds;
 
 void put(VXImageRef image, int x, int y, int p, uint32_t v) {
     uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
