@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_child.h"
 #include "MXCustomDataSource.h"
 #include "SXDoc.h"
 #include "SXEmitter.h"
@@ -43,12 +44,6 @@ double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 // Runs `job` in a child process; the child writes back its time (seconds),
 // the engine scaler it used and its own peak resident memory.
 struct Measured {
@@ -57,24 +52,7 @@ struct Measured {
     int quality = -1;
 };
 Measured inChild(const std::function<Measured()>& job) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Measured m = job();
-        m.peak = peakMiB();
-        if (write(fds[1], &m, sizeof m) != sizeof m) _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measured m;
-    if (read(fds[0], &m, sizeof m) != sizeof m) m = Measured{};
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return m;
+    return benchchild::inChild<Measured>(job);
 }
 
 // A photo-like pattern: gradients, texture and hard edges.

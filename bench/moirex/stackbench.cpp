@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_child.h"
 #include "GXModel.h"
 #include "GXResizeJob.h"
 #include "GXStackBundleDocumentSize.h"
@@ -47,36 +48,13 @@ double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 struct Measured {
     double values[8] = {};
     double peak = 0;
 };
 
 Measured inChild(const std::function<Measured()>& job) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Measured m = job();
-        m.peak = peakMiB();
-        if (write(fds[1], &m, sizeof m) != sizeof m) _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measured m;
-    if (read(fds[0], &m, sizeof m) != sizeof m) m = Measured{};
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return m;
+    return benchchild::inChild<Measured>(job);
 }
 
 // A photo-like 16-bit RGB pattern: gradients, texture, hard edges.
