@@ -109,7 +109,12 @@ VXResult GXStackBundleTiling::reloadInfo(CFDictionaryRef info) {
 
 VXResult GXStackBundleTiling::reset() {
     if (VXResult err = VXCoreStackBundle::reset()) return err;
-    if (mModel) mModel->resetTiling();
+    // Tiling off with it: a reset bundle is off, and a model still tiling
+    // would write tiles for a stack that shows none.
+    if (mModel) {
+        mModel->resetTiling();
+        mModel->setTilingEnabled(false);
+    }
     return kVXNoErr;
 }
 
