@@ -222,7 +222,12 @@ VXResult GXStackBundleGalleryWrap::reloadInfo(CFDictionaryRef info) {
 
 VXResult GXStackBundleGalleryWrap::reset() {
     if (VXResult err = VXCoreStackBundle::reset()) return err;
-    if (mModel) mModel->resetGalleryWrap();
+    // The border off with it: the stack's rectangles follow the preview
+    // flag, and a reset bundle shows no border.
+    if (mModel) {
+        mModel->resetGalleryWrap();
+        mModel->setGalleryWrapPreview(false);
+    }
     clearCache();
     return kVXNoErr;
 }
