@@ -71,6 +71,13 @@ VXResult GXStackBundleTiling::makeFilter() {
     return mFilter ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }
 
+VXResult GXStackBundleTiling::setupFilter() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFilter) mFilter->Release();
+    mFilter = nullptr;
+    return makeFilter();
+}
+
 VXResult GXStackBundleTiling::createFiltersImage(const VXCoreStackCreateImageParams& params,
                                                  VXCoreImage* input, VXCoreImage** outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
@@ -133,6 +140,13 @@ VXResult GXStackBundleGalleryWrap::makeFilter() {
     mFilter = new (std::nothrow) GXFilterGalleryWrap(
         GXFilterObjects{mDocument, mHost, mModel, mAction, mModel ? mModel->dataSource() : nullptr});
     return mFilter ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
+VXResult GXStackBundleGalleryWrap::setupFilter() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFilter) mFilter->Release();
+    mFilter = nullptr;
+    return makeFilter();
 }
 
 void GXStackBundleGalleryWrap::invalidate(int32_t kind, int32_t kind2) {

@@ -476,8 +476,8 @@ VXResult GXStackCtrlr::loadPresetPrefs(CFDataRef data) {
         grainBundle->setGrainSize(float(intOf(d, "GrainSizePref")));
         bool present = false;
         QString name = stringOf(d, "GrainNamePref", &present);
-        if (name == QLatin1String(kGXForeignDefaultGrainName))
-            name = QString::fromLatin1(kGXDefaultGrainName);
+        if (name == QString::fromUtf8(kGXForeignDefaultGrainName))
+            name = QString::fromUtf8(kGXDefaultGrainName);
         if (present) grainBundle->setGrainName(name);
         mSavedFilmGrainEnabled = true;
         grainBundle->setEnabled(true);
