@@ -158,7 +158,9 @@ VXResult GXStackCtrlr::createStackCtrlrWithArchive(CFDataRef archive, GXStackCtr
         VXImageSetName(mOriginalImageRGBAt100, "GXStackCtrlr::createStackCtrlrWithArchive_chromaPixels");
     VXImageSetName(source.get(), "GXStackCtrlr::createStackCtrlrWithArchive_dsModifiedImage");
     params.setBaseImage(base.get());
-    params.setChromaPixels(mOriginalImageRGBAt100 && !unique ? mOriginalImageRGBAt100 : nullptr);
+    // The working image is only read by the copy (its document-size bundle
+    // keeps it for resets); the copy makes its own when it is configured.
+    params.setChromaPixels(mOriginalImageRGBAt100);
     params.setRect(origImageRectAt100());
     if (VXResult err =
             configureCopyFromArchive(copy.get(), &params, archive, interactive, copyModel, source.get()))

@@ -191,3 +191,33 @@ TEST(StackCopies, PresetSettingsSayWhatTheStackHolds) {
     EXPECT_TRUE(settings.get()->mCropped);
     EXPECT_FALSE(settings.get()->hasNothingToSave());
 }
+
+TEST(StackCopies, MissingBundlesOfAnArchiveAreMadeByTheNextEnsure) {
+    Stack s(makeDoc(64, 48, 16, 1, 3), false);
+    GXStackGroupResize* group = s.ctrlr->resizeGroup();
+    ASSERT_EQ(0, group->removeNode(s.ctrlr->tilingBundle()));
+    CFRef<CFDataRef> archive = archiveOf(s.ctrlr);
+    Stack t(makeDoc(64, 48, 16, 1, 3), false);
+    ASSERT_EQ(0, t.ctrlr->loadArchive(archive.get()));
+    EXPECT_EQ(t.ctrlr->tilingBundle(), nullptr); // no stale member of the old group
+    EXPECT_EQ(t.ctrlr->resizeGroup()->bundleCount(), 7);
+    ASSERT_EQ(0, t.ctrlr->ensureResizeGroup());
+    ASSERT_NE(t.ctrlr->tilingBundle(), nullptr);
+    EXPECT_EQ(t.ctrlr->tilingBundle()->group(), t.ctrlr->resizeGroup());
+    EXPECT_EQ(t.ctrlr->resizeGroup()->bundleCount(), 8);
+}
+
+TEST(StackCopies, CopyPlacesItsTargetRectangleByTheScene) {
+    Stack s(makeDoc(1100, 700, 16, 1, 3), false);
+    s.model()->setScene(MXScene(0.5, 0.5, 11, 21, 1000, 600));
+    VXCoreStackCtrlr* made = nullptr;
+    ASSERT_EQ(0, s.ctrlr->createCopy(&made, false));
+    GXStackCtrlrOwner copy(dynamic_cast<GXStackCtrlr*>(made));
+    ASSERT_TRUE(copy);
+    const VXRectF r = copy.get()->documentSizeBundle()->targetRect();
+    EXPECT_EQ(r.x, 6);
+    EXPECT_EQ(r.y, 11);
+    EXPECT_EQ(r.width, 500);
+    EXPECT_EQ(r.height, 300);
+    copy.get()->prepareToClose();
+}
