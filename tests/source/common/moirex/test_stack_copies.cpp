@@ -156,6 +156,10 @@ TEST(StackCopies, ArchiveRoundTripKeepsSettingsAndOrder) {
     EXPECT_EQ(t.ctrlr->tilingBundle()->group(), loaded);
     EXPECT_EQ(t.ctrlr->galleryWrapBundle()->group(), loaded);
     EXPECT_EQ(t.model()->tileColumns(), 4);
+    // The framework's own load (no delegate) wires the bundles as well.
+    Stack u(makeDoc(200, 150, 16, 1, 3), false);
+    ASSERT_EQ(0, u.ctrlr->configureArchive(nullptr, archive.get()));
+    EXPECT_TRUE(CFEqual(archiveOf(u.ctrlr).get(), archive.get()));
     // And its archive is the same again: a second round keeps the order.
     CFRef<CFDataRef> again = archiveOf(t.ctrlr);
     EXPECT_TRUE(CFEqual(archive.get(), again.get()));
