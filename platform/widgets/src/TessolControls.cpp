@@ -91,10 +91,11 @@ void TessolLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TessolLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click is not a hold: a hold would show
-    // the default and the double click reset it at the same time.
-    QLabel::mouseDoubleClickEvent(event);
-    if (event->button() != Qt::LeftButton) return;
+    // The second press of a double click is not a hold (the default handler
+    // would treat it as a press): a hold would show the default while the
+    // double click resets it.
+    if (event->button() != Qt::LeftButton) return QLabel::mouseDoubleClickEvent(event);
+    event->accept();
     emit doubleClicked();
     emit labelDoubleClicked();
 }

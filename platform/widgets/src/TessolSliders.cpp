@@ -127,8 +127,10 @@ int TessolHSliderBase::clampFor(SliderHandle handle, int position) const {
     position = std::clamp(position, mMin, mMax);
     switch (handle) {
     case kHandleLower:
+        if (mHandles & kHandleMiddle) position = std::min(position, mMiddle);
         return std::min(position, (mHandles & kHandleUpper) ? mUpper : mMax);
     case kHandleUpper:
+        if (mHandles & kHandleMiddle) position = std::max(position, mMiddle);
         return std::max(position, (mHandles & kHandleLower) ? mLower : mMin);
     default:
         // The middle handle stays between the outer ones when they show.
