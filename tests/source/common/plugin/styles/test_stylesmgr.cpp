@@ -15,7 +15,15 @@
 #include <memory>
 
 #include "VXCoreStyleDialogs.h"
+#include "VXShippedStyles.h"
 #include "VXStylesMgr.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/corefoundation/CFDictionary.h"
+#include "vx/corefoundation/CFNumber.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 
@@ -328,4 +336,63 @@ TEST_F(StylesMgr, StyleButtonsAreBoundToShippedStylesByName) {
     EXPECT_EQ(entries[0].text(), "R&D"); // the entry's own text; the menu doubles the "&"
     EXPECT_TRUE(entries[1].isSeparator());
     EXPECT_EQ(entries[7].uuid(), "delete_style_menu_command");
+}
+
+TEST(ShippedStyles, InstallOnceAndApplyToBundlesAsTheButtonsNameThem) {
+    ensureApp();
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(
+        VXQtPath(root + "/shipped-" + QUuid::createUuid().toString(QUuid::WithoutBraces), true));
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    params->Release();
+    const QString plugin = "com.tessolsoftware.kmf.moirex";
+    ASSERT_EQ(VXInstallShippedStyles(service, plugin), kVXNoErr);
+    ASSERT_EQ(VXInstallShippedStyles(service, plugin), kVXNoErr); // a second install adds nothing
+
+    struct Case {
+        const char* type;
+        QStringList names;
+        QString defaultName;
+    };
+    for (const Case& c : {Case{kVXStyleCategoryFilmGrain, {"Moderate", "Strong", "Subtle"}, "Moderate"},
+                          Case{kVXStyleCategorySharpening, {"Fix Focus", "Print", "Screen"}, "Screen"}}) {
+        VXNDCategoryOwner cat;
+        ASSERT_EQ(service->getCategoryCopy(kVXNDUsageStyle, c.type, plugin, cat.out()), kVXNoErr);
+        ASSERT_TRUE(cat) << c.type;
+        EXPECT_EQ(cat.get()->defaultPreset(), VXNDService::defaultStyleID(c.type, plugin, c.defaultName));
+        std::vector<VXNDPresetOwner> styles;
+        ASSERT_EQ(service->presetsByCategoryCopy(cat.get()->getUUID(), &styles), kVXNoErr);
+        QStringList names;
+        for (const VXNDPresetOwner& s : styles) {
+            names << s.get()->name();
+            EXPECT_TRUE(s.get()->isFactory());
+        }
+        EXPECT_EQ(names, c.names);
+    }
+
+    // "Strong" applied to a new film-grain bundle gives its grain and makes
+    // it the bundle's style.
+    const QString strong = VXNDService::defaultStyleID(kVXStyleCategoryFilmGrain, plugin, "Strong");
+    VXNDPresetOwner style;
+    ASSERT_EQ(service->getPresetCopy(strong, style.out()), kVXNoErr);
+    const QByteArray bytes = style.get()->data();
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
+    CFRef<CFDictionaryRef> info(
+        CFDictionaryRef(CFPropertyListCreateWithData(nullptr, data.get(), 0, nullptr, nullptr)));
+    ASSERT_TRUE(info);
+    int32_t version = 0;
+    ASSERT_TRUE(CFNumberGetValue(CFNumberRef(CFDictionaryGetValue(info.get(), CFSTR("Version"))),
+                                 kCFNumberSInt32Type, &version));
+    EXPECT_EQ(version, kVXStyleSettingsVersion);
+    VXCoreStackBundleOwner bundle(new VXCoreStackBundleFilmGrain());
+    auto* grain = static_cast<VXCoreStackBundleFilmGrain*>(bundle.get());
+    ASSERT_EQ(grain->reloadInfo(info.get()), kVXNoErr);
+    EXPECT_FLOAT_EQ(grain->grainAmount(), 0.5f);
+    EXPECT_FLOAT_EQ(grain->grainSize(), 1.4f);
+    EXPECT_EQ(grain->presetStyleID(), strong);
+    service->shutdown();
+    service->Release();
 }
