@@ -1,7 +1,14 @@
 #include "vx/widgets/TessolControls.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDoubleValidator>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QProgressBar>
+
+#include <algorithm>
+#include <cmath>
 
 #include "vx/widgets/VXTheme.h"
 
@@ -19,9 +26,106 @@ QString pushButtonSheet(const QColor& fill, const QColor& text) {
 
 } // namespace
 
+TessolWidget::TessolWidget(QWidget* parent) : QWidget(parent) {}
+
+void TessolWidget::setTabFocusList(const QList<QWidget*>& widgets) {
+    mTabList.clear();
+    for (QWidget* w : widgets)
+        if (w) mTabList.append(w);
+    for (int i = 1; i < mTabList.size(); ++i)
+        QWidget::setTabOrder(mTabList[i - 1], mTabList[i]);
+}
+
+QList<QWidget*> TessolWidget::tabFocusList() const {
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& w : mTabList)
+        if (w) out.append(w);
+    return out;
+}
+
+bool TessolWidget::focusNextPrevChild(bool next) {
+    if (!mChildrenOnly) return QWidget::focusNextPrevChild(next);
+    QList<QWidget*> chain;
+    for (QWidget* w : tabFocusList())
+        if (w->isEnabled() && w->isVisibleTo(this) && w->focusPolicy() != Qt::NoFocus) chain.append(w);
+    if (chain.isEmpty()) return QWidget::focusNextPrevChild(next);
+    // Wrap around inside the widget instead of leaving it.
+    int at = chain.indexOf(QApplication::focusWidget());
+    at = at < 0 ? (next ? 0 : chain.size() - 1) : (at + (next ? 1 : chain.size() - 1)) % chain.size();
+    chain[at]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 TessolLabel::TessolLabel(QWidget* parent) : QLabel(parent) {}
 
-TessolCheckBox::TessolCheckBox(QWidget* parent) : QCheckBox(parent) {}
+TessolLabel::TessolLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+void TessolLabel::setLabelStyle(int style) {
+    mStyle = style;
+    QFont f = font();
+    f.setBold(style == 4);
+    setFont(f);
+}
+
+void TessolLabel::enableHoldMousePress(bool enable) {
+    if (!enable) endHold();
+    mHoldEnabled = enable;
+}
+
+void TessolLabel::endHold() {
+    if (!mHeld) return;
+    mHeld = false;
+    emit holdLabelReleased();
+}
+
+void TessolLabel::mousePressEvent(QMouseEvent* event) {
+    QLabel::mousePressEvent(event);
+    if (!mHoldEnabled || event->button() != Qt::LeftButton || mHeld) return;
+    mHeld = true;
+    emit holdLabelPressed();
+}
+
+void TessolLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) endHold();
+}
+
+void TessolLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is not a hold (the default handler
+    // would treat it as a press): a hold would show the default while the
+    // double click resets it.
+    if (event->button() != Qt::LeftButton) return QLabel::mouseDoubleClickEvent(event);
+    event->accept();
+    emit doubleClicked();
+    emit labelDoubleClicked();
+}
+
+void TessolLabel::hideEvent(QHideEvent* event) {
+    // A label hidden while held never sees the release; end the hold so the
+    // shown default does not stay.
+    endHold();
+    QLabel::hideEvent(event);
+}
+
+TessolCheckBoxBase::TessolCheckBoxBase(QWidget* parent) : QCheckBox(parent) {
+    connect(this, &QCheckBox::clicked, this, [this] { emit valueChanged(isChecked()); });
+}
+
+void TessolCheckBoxBase::setCheckStateAndBlockSignals(Qt::CheckState state) {
+    const bool was = blockSignals(true);
+    setCheckState(state);
+    blockSignals(was);
+}
+
+void TessolCheckBoxBase::setCheckedAndBlockSignals(bool checked) {
+    setCheckStateAndBlockSignals(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+TessolCheckBox::TessolCheckBox(QWidget* parent) : TessolCheckBoxBase(parent) {}
+
+TessolCheckBox::TessolCheckBox(const QString& text, QWidget* parent) : TessolCheckBoxBase(parent) {
+    setText(text);
+}
 
 TessolButton::TessolButton(QWidget* parent) : QPushButton(parent) {
     setStyleSheet(pushButtonSheet(QColor(62, 62, 68), VXThemeColors::text()));
@@ -35,7 +139,33 @@ TessolSaveButton::TessolSaveButton(QWidget* parent) : TessolButton(parent) {
 
 TessolResetAllButton::TessolResetAllButton(QWidget* parent) : TessolButton(parent) {}
 
-TessolComboBox::TessolComboBox(QWidget* parent) : QComboBox(parent) {
+TessolComboBoxBase::TessolComboBoxBase(QWidget* parent) : QComboBox(parent) {
+    connect(this, qOverload<int>(&QComboBox::highlighted), this, [this](int index) {
+        if (mPopupShown) emit valueChanging(index);
+    });
+    connect(this, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { emit valueChanged(index); });
+}
+
+void TessolComboBoxBase::setCurrentIndexAndBlockSignals(int index) {
+    const bool was = blockSignals(true);
+    setCurrentIndex(index);
+    blockSignals(was);
+}
+
+void TessolComboBoxBase::showPopup() {
+    mPopupShown = true;
+    QComboBox::showPopup();
+}
+
+void TessolComboBoxBase::hidePopup() {
+    QComboBox::hidePopup();
+    if (!mPopupShown) return;
+    mPopupShown = false;
+    emit hidingPopup();
+}
+
+TessolComboBox::TessolComboBox(QWidget* parent) : TessolComboBoxBase(parent) {
     setComboStyle(0);
 }
 
@@ -88,4 +218,81 @@ void TessolBackgroundProgressWidget::setProgress(int percent, const QString& tex
 void TessolBackgroundProgressWidget::clearProgress() {
     mBar->setVisible(false);
     mLabel->setVisible(false);
+}
+
+TessolDoubleLineEdit::TessolDoubleLineEdit(QWidget* parent) : QLineEdit(parent) {
+    showValue();
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        bool ok = false;
+        const double v = QLocale().toDouble(text.trimmed(), &ok);
+        if (ok && std::isfinite(v)) emit valueChanging(std::clamp(v, mMin, mMax));
+    });
+    connect(this, &QLineEdit::editingFinished, this, [this] { finishEditing(); });
+}
+
+bool TessolDoubleLineEdit::setRange(double minimum, double maximum) {
+    if (!(minimum <= maximum)) return false;
+    mMin = minimum;
+    mMax = maximum;
+    setValueAndBlockSignals(mValue);
+    return true;
+}
+
+void TessolDoubleLineEdit::setDecimals(int decimals) {
+    mDecimals = std::clamp(decimals, 0, 10);
+    showValue();
+}
+
+void TessolDoubleLineEdit::setValue(double value) {
+    const double before = mValue;
+    setValueAndBlockSignals(value);
+    if (mValue != before) emit valueChanged(mValue);
+}
+
+void TessolDoubleLineEdit::setValueAndBlockSignals(double value) {
+    if (std::isfinite(value)) mValue = std::clamp(value, mMin, mMax);
+    showValue();
+}
+
+void TessolDoubleLineEdit::showValue() {
+    const bool was = blockSignals(true);
+    setText(QLocale().toString(mValue, 'f', mDecimals));
+    blockSignals(was);
+}
+
+void TessolDoubleLineEdit::finishEditing() {
+    bool ok = false;
+    const double v = QLocale().toDouble(text().trimmed(), &ok);
+    if (!ok || !std::isfinite(v)) {
+        showValue();
+        return;
+    }
+    // Return and the focus leaving both finish an edit; the second finds
+    // the value unchanged and stays quiet.
+    setValue(v);
+    showValue();
+}
+
+QFont TessolFont::mainFont() {
+    QFont f = QApplication::font();
+    f.setPointSizeF(9.0);
+    return f;
+}
+
+QFont TessolFont::largeFont() {
+    QFont f = mainFont();
+    f.setPointSizeF(11.0);
+    return f;
+}
+
+QFont TessolFont::smallFont() {
+    QFont f = mainFont();
+    f.setPointSizeF(8.0);
+    return f;
+}
+
+QFont TessolFont::boldFont() {
+    QFont f = mainFont();
+    f.setBold(true);
+    return f;
 }

@@ -1,5 +1,6 @@
 #include "vx/widgets/TessolDialogSeam.h"
 
+#include <QColorDialog>
 #include <QGuiApplication>
 #include <QMutex>
 
@@ -92,4 +93,63 @@ QString TessolDialogSeam::getSaveFileName(QWidget* parent, const QString& captio
         kVXLogInfo, "TessolDialogSeam", 0, "Answered file dialog \"%s\" (%s) with \"%s\" without showing it.",
         caption.toUtf8().constData(), directory.toUtf8().constData(), chosen.toUtf8().constData());
     return chosen;
+}
+
+namespace {
+
+TessolDialogSeam::ValueResponder gValueResponder;
+
+} // namespace
+
+void TessolDialogSeam::setValueResponder(ValueResponder responder) {
+    QMutexLocker guard(&gLock);
+    gValueResponder = std::move(responder);
+}
+
+bool TessolDialogSeam::usesValueResponder() {
+    {
+        QMutexLocker guard(&gLock);
+        if (gValueResponder) return true;
+    }
+    return answersWithoutShowing();
+}
+
+bool TessolDialogSeam::askValue(const TessolValueDialogRequest& request, QVariant* value) {
+    ValueResponder responder;
+    {
+        QMutexLocker guard(&gLock);
+        responder = gValueResponder;
+    }
+    QVariant answer;
+    const bool accepted = responder ? responder(request, &answer) : false;
+    VXLogWithParams(kVXLogInfo, "TessolDialogSeam", 0,
+                    "Answered %s dialog \"%s\" (attempt %d) %s without showing it.",
+                    request.kind.toUtf8().constData(), request.title.toUtf8().constData(), request.attempt,
+                    accepted ? "with a value" : "by cancelling");
+    if (accepted && value) *value = answer;
+    return accepted;
+}
+
+QColor TessolDialogSeam::getColor(const QColor& initial, QWidget* parent, const QString& title) {
+    if (!usesValueResponder()) return QColorDialog::getColor(initial, parent, title);
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("color");
+    request.title = title;
+    request.initial = initial;
+    QVariant answer;
+    if (!askValue(request, &answer)) return QColor();
+    const QColor chosen = answer.value<QColor>();
+    return chosen.isValid() ? chosen : QColor();
+}
+
+QString TessolDialogSeam::getExistingDirectory(QWidget* parent, const QString& caption,
+                                               const QString& directory) {
+    if (!usesValueResponder()) return QFileDialog::getExistingDirectory(parent, caption, directory);
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("folder");
+    request.title = caption;
+    request.initial = directory;
+    QVariant answer;
+    if (!askValue(request, &answer)) return QString();
+    return answer.toString();
 }

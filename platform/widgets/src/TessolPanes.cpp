@@ -1,29 +1,64 @@
 #include "vx/widgets/TessolPanes.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/VXTheme.h"
 
-TessolPaneBase::TessolPaneBase(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+QString headerSheet() {
+    return VXWidgetsReplaceThemedProperties(
+        QStringLiteral("QToolButton { background-color: THEME_HEADER_BACKGROUND_COLOR; color: "
+                       "THEME_TEXT_COLOR; border: none;"
+                       " border-bottom: 1px solid THEME_BORDER_COLOR; padding: 5px; text-align: left; }"));
+}
+
+} // namespace
+
+// --- Pane base ----------------------------------------------------------------
+
+TessolPaneBase::TessolPaneBase(QWidget* parent)
+    : TessolWidget(parent), mPaneID(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+void TessolPaneBase::setPaneID(const QString& id) {
+    if (!id.isEmpty()) mPaneID = id;
+}
+
+// --- Pane body ----------------------------------------------------------------
+
+TessolPaneControlsWidget::TessolPaneControlsWidget(QWidget* parent) : TessolPaneBase(parent) {}
 
 TessolPaneControlsWidget::TessolPaneControlsWidget(const QString& title, QWidget* parent)
-    : TessolPaneBase(parent), mTitle(title), mHeader(new QToolButton(this)), mLayout(new QVBoxLayout(this)) {
+    : TessolPaneBase(parent), mTitle(title) {
+    buildOwnHeader();
+}
+
+void TessolPaneControlsWidget::buildOwnHeader() {
+    mLayout = new QVBoxLayout(this);
+    mHeader = new QToolButton(this);
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(0);
-    mHeader->setText(title);
+    mHeader->setText(mTitle);
     mHeader->setCheckable(true);
     mHeader->setChecked(true);
     mHeader->setArrowType(Qt::DownArrow);
     mHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     mHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     mHeader->setFocusPolicy(Qt::NoFocus);
-    mHeader->setStyleSheet(VXWidgetsReplaceThemedProperties(
-        QStringLiteral("QToolButton { background-color: THEME_HEADER_BACKGROUND_COLOR; color: "
-                       "THEME_TEXT_COLOR; border: none;"
-                       " border-bottom: 1px solid THEME_BORDER_COLOR; padding: 5px; text-align: left; }")));
+    mHeader->setStyleSheet(headerSheet());
     mLayout->addWidget(mHeader);
     connect(mHeader, &QToolButton::clicked, this, [this](bool checked) {
         emit headerClicked();
@@ -31,12 +66,23 @@ TessolPaneControlsWidget::TessolPaneControlsWidget(const QString& title, QWidget
     });
 }
 
+void TessolPaneControlsWidget::refreshOwnHeader() {
+    if (!mHeader) return;
+    mHeader->setText(mTitle);
+    mHeader->setVisible(mHeaderVisible);
+}
+
 void TessolPaneControlsWidget::setTitle(const QString& title) {
-    mTitle = title;
-    mHeader->setText(title);
+    setHeaderName(title);
 }
 
 void TessolPaneControlsWidget::setControls(QWidget* controls) {
+    if (!mLayout) {
+        // A bare body has no layout of its own to hold the controls.
+        mLayout = new QVBoxLayout(this);
+        mLayout->setContentsMargins(0, 0, 0, 0);
+        mLayout->setSpacing(0);
+    }
     if (mControls) {
         mLayout->removeWidget(mControls);
         mControls->deleteLater();
@@ -49,13 +95,262 @@ void TessolPaneControlsWidget::setControls(QWidget* controls) {
 }
 
 void TessolPaneControlsWidget::setExpanded(bool expanded) {
-    mHeader->setChecked(expanded);
-    mHeader->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    if (mHeader) {
+        mHeader->setChecked(expanded);
+        mHeader->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    }
     if (mControls) mControls->setVisible(expanded);
     if (mExpanded == expanded) return;
     mExpanded = expanded;
     emit expandedChanged(expanded);
 }
+
+void TessolPaneControlsWidget::setHeaderName(const QString& name) {
+    if (mTitle == name) return;
+    mTitle = name;
+    refreshOwnHeader();
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::setHeaderNameEditable(bool editable) {
+    mNameEditable = editable;
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::setHeaderVisible(bool visible) {
+    mHeaderVisible = visible;
+    refreshOwnHeader();
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::userRenamed(const QString& name) {
+    const QString trimmed = name.trimmed();
+    // An emptied name is no rename: the header shows the name again.
+    if (!mNameEditable || trimmed.isEmpty() || trimmed == mTitle) {
+        emit headerStateChanged();
+        return;
+    }
+    mTitle = trimmed;
+    refreshOwnHeader();
+    emit headerStateChanged();
+    emit headerNameChanged(trimmed);
+}
+
+void TessolPaneControlsWidget::setOnOffVisible(bool visible) {
+    mOnOffVisible = visible;
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::setOnOffEnabled(bool enabled) {
+    mOnOffEnabled = enabled;
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::setOnOffChecked(bool checked) {
+    if (mOnOff == checked) return;
+    mOnOff = checked;
+    emit headerStateChanged();
+    emit onOffChanged(checked);
+}
+
+void TessolPaneControlsWidget::setOnOffCheckedAndBlockSignals(bool checked) {
+    mOnOff = checked;
+    // The wrapper still has to show it; only the change signal stays quiet.
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::setLeftHeaderWidget(QWidget* widget) {
+    mLeft = widget;
+    emit headerStateChanged();
+}
+
+void TessolPaneControlsWidget::setRightHeaderWidget(QWidget* widget) {
+    mRight = widget;
+    emit headerStateChanged();
+}
+
+// --- Wrapper ------------------------------------------------------------------
+
+TessolPane::TessolPane(QWidget* parent)
+    : TessolPaneBase(parent), mHeaderBar(new QWidget(this)), mHeaderLayout(new QHBoxLayout(mHeaderBar)),
+      mExpandButton(new QToolButton(mHeaderBar)), mNameEdit(new QLineEdit(mHeaderBar)),
+      mOnOffBox(new QCheckBox(mHeaderBar)), mLayout(new QVBoxLayout(this)) {
+    mLayout->setContentsMargins(1, 1, 1, 1);
+    mLayout->setSpacing(0);
+    mLayout->addWidget(mHeaderBar);
+    mHeaderBar->setAutoFillBackground(true);
+    mHeaderBar->setStyleSheet(VXWidgetsReplaceThemedProperties(
+        QStringLiteral(".QWidget { background-color: THEME_HEADER_BACKGROUND_COLOR; }"
+                       "QLineEdit { background: transparent; border: none; color: THEME_TEXT_COLOR; }")));
+    mHeaderLayout->setContentsMargins(4, 2, 4, 2);
+    mHeaderLayout->setSpacing(4);
+    mExpandButton->setArrowType(Qt::DownArrow);
+    mExpandButton->setAutoRaise(true);
+    mExpandButton->setFocusPolicy(Qt::NoFocus);
+    mNameEdit->setReadOnly(true);
+    mNameEdit->setFrame(false);
+    mNameEdit->setFocusPolicy(Qt::ClickFocus);
+    mOnOffBox->setFocusPolicy(Qt::NoFocus);
+    mOnOffBox->setToolTip(tr("Turn on or off"));
+    mHeaderLayout->addWidget(mExpandButton);
+    mHeaderLayout->addWidget(mNameEdit, 1);
+    mHeaderLayout->addWidget(mOnOffBox);
+    connect(mExpandButton, &QToolButton::clicked, this, [this] { setExpanded(!isExpanded()); });
+    connect(mOnOffBox, &QCheckBox::clicked, this, [this](bool on) {
+        if (mBody) mBody->setOnOffChecked(on);
+    });
+    connect(mNameEdit, &QLineEdit::editingFinished, this, [this] {
+        if (mBody && !mNameEdit->isReadOnly()) mBody->userRenamed(mNameEdit->text());
+    });
+    refreshHeader();
+}
+
+void TessolPane::setBody(TessolPaneControlsWidget* body) {
+    if (mBody) {
+        disconnect(mBody, nullptr, this, nullptr);
+        mLayout->removeWidget(mBody);
+    }
+    mBody = body;
+    if (!body) return refreshHeader();
+    setPaneID(body->paneID());
+    body->setParent(this);
+    mLayout->addWidget(body);
+    body->setVisible(body->isExpanded());
+    connect(body, &TessolPaneControlsWidget::headerStateChanged, this, &TessolPane::refreshHeader);
+    connect(body, &TessolPaneControlsWidget::expandedChanged, this, [this](bool expanded) {
+        if (mBody) mBody->setVisible(expanded);
+        refreshHeader();
+    });
+    if (body->leftHeaderWidget()) setLeftHeaderWidget(body->leftHeaderWidget());
+    if (body->rightHeaderWidget()) setRightHeaderWidget(body->rightHeaderWidget());
+    refreshHeader();
+}
+
+QString TessolPane::paneTitle() const {
+    return mBody ? mBody->paneTitle() : QString();
+}
+
+void TessolPane::setLeftHeaderWidget(QWidget* widget) {
+    if (mLeft == widget) return;
+    if (mLeft) mHeaderLayout->removeWidget(mLeft);
+    mLeft = widget;
+    if (widget) {
+        widget->setParent(mHeaderBar);
+        mHeaderLayout->insertWidget(1, widget);
+        widget->show();
+    }
+    if (mBody && mBody->leftHeaderWidget() != widget) mBody->setLeftHeaderWidget(widget);
+}
+
+void TessolPane::setRightHeaderWidget(QWidget* widget) {
+    if (mRight == widget) return;
+    if (mRight) mHeaderLayout->removeWidget(mRight);
+    mRight = widget;
+    if (widget) {
+        widget->setParent(mHeaderBar);
+        mHeaderLayout->addWidget(widget);
+        widget->show();
+    }
+    if (mBody && mBody->rightHeaderWidget() != widget) mBody->setRightHeaderWidget(widget);
+}
+
+QWidget* TessolPane::leftHeaderWidget() const {
+    return mLeft;
+}
+
+QWidget* TessolPane::rightHeaderWidget() const {
+    return mRight;
+}
+
+void TessolPane::setExpanded(bool expanded) {
+    if (mBody) mBody->setExpanded(expanded);
+    refreshHeader();
+}
+
+bool TessolPane::isExpanded() const {
+    return mBody ? mBody->isExpanded() : false;
+}
+
+void TessolPane::setSelected(bool selected) {
+    if (mSelected == selected) return;
+    mSelected = selected;
+    update();
+}
+
+void TessolPane::setSelectionVisible(bool visible) {
+    mSelectionVisible = visible;
+    update();
+}
+
+void TessolPane::setMoveable(bool moveable) {
+    mMoveable = moveable;
+    // The header is the handle; the controls keep their own cursors.
+    mHeaderBar->setCursor(moveable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+}
+
+void TessolPane::refreshHeader() {
+    if (!mBody) {
+        mHeaderBar->setVisible(false);
+        return;
+    }
+    mHeaderBar->setVisible(mBody->isHeaderVisible());
+    if (!mNameEdit->hasFocus()) mNameEdit->setText(mBody->headerName());
+    mNameEdit->setReadOnly(!mBody->isHeaderNameEditable());
+    mOnOffBox->setVisible(mBody->isOnOffVisible());
+    mOnOffBox->setEnabled(mBody->isOnOffEnabled());
+    mOnOffBox->setChecked(mBody->isOnOffChecked());
+    mExpandButton->setArrowType(mBody->isExpanded() ? Qt::DownArrow : Qt::RightArrow);
+}
+
+void TessolPane::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        mDragging = mMoveable;
+        mDragStartY = event->pos().y();
+        emit paneClicked(this);
+    }
+    TessolPaneBase::mousePressEvent(event);
+}
+
+void TessolPane::mouseMoveEvent(QMouseEvent* event) {
+    TessolPaneBase::mouseMoveEvent(event);
+}
+
+void TessolPane::mouseReleaseEvent(QMouseEvent* event) {
+    TessolPaneBase::mouseReleaseEvent(event);
+    if (!mDragging || event->button() != Qt::LeftButton) return;
+    mDragging = false;
+    // Where the pane was dropped: the index of the pane under the release
+    // point among the column's panes.
+    auto* panes = [this]() -> TessolPanes* {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* p = qobject_cast<TessolPanes*>(w)) return p;
+        return nullptr;
+    }();
+    if (!panes || std::abs(event->pos().y() - mDragStartY) < 4) return;
+    const int from = panes->indexOfPane(this);
+    const QPoint at = mapTo(panes, event->pos());
+    int to = panes->paneCount();
+    for (int i = 0; i < panes->paneCount(); ++i) {
+        TessolPaneBase* p = panes->paneAt(i);
+        const QRect r(p->mapTo(panes, QPoint(0, 0)), p->size());
+        if (at.y() < r.center().y()) {
+            to = i;
+            break;
+        }
+    }
+    if (from < 0 || to == from || to == from + 1) return;
+    emit paneMoved(from, to);
+}
+
+void TessolPane::paintEvent(QPaintEvent* event) {
+    TessolPaneBase::paintEvent(event);
+    if (!mSelected || !mSelectionVisible) return;
+    QPainter p(this);
+    p.setPen(QPen(VXThemeColors::accent(), 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// --- Column -------------------------------------------------------------------
 
 TessolPanes::TessolPanes(QWidget* parent) : QWidget(parent), mLayout(new QVBoxLayout(this)) {
     mLayout->setContentsMargins(0, 0, 0, 0);
@@ -63,28 +358,36 @@ TessolPanes::TessolPanes(QWidget* parent) : QWidget(parent), mLayout(new QVBoxLa
     mLayout->addStretch(1);
 }
 
-void TessolPanes::connectPane(TessolPaneControlsWidget* pane) {
-    connect(pane, &TessolPaneControlsWidget::expandedChanged, this, [this, pane](bool expanded) {
-        if (!mSolo || !expanded) return;
-        for (TessolPaneBase* other : mPanes)
-            if (auto* c = qobject_cast<TessolPaneControlsWidget*>(other); c && c != pane)
-                c->setExpanded(false);
-    });
-    connect(pane, &TessolPaneControlsWidget::headerClicked, this, [this, pane] {
-        if (mSelectable) mSelected = pane;
-    });
+void TessolPanes::connectPane(TessolPaneBase* pane) {
+    TessolPaneControlsWidget* body = qobject_cast<TessolPaneControlsWidget*>(pane);
+    auto* wrapper = qobject_cast<TessolPane*>(pane);
+    if (wrapper) body = wrapper->body();
+    if (body) {
+        connect(body, &TessolPaneControlsWidget::expandedChanged, this, [this, body](bool expanded) {
+            if (!mSolo || !expanded) return;
+            for (int i = 0; i < mPanes.size(); ++i)
+                if (TessolPaneControlsWidget* c = controlsWidgetAtIndex(i); c && c != body)
+                    c->setExpanded(false);
+        });
+        connect(body, &TessolPaneControlsWidget::headerClicked, this, [this, pane] {
+            if (mSelectable) setSelectedPane(pane);
+        });
+    }
+    if (wrapper) {
+        connect(wrapper, &TessolPane::paneClicked, this, [this](TessolPane* p) {
+            if (mSelectable || p->isSelectable()) setSelectedPane(p);
+        });
+        connect(wrapper, &TessolPaneBase::paneMoved, this, [this](int from, int to) {
+            if (mMoveable) emit paneMoved(from, to);
+        });
+    }
 }
 
 int TessolPanes::addControlsWidget(TessolPaneControlsWidget* pane) {
-    if (!pane || mPanes.contains(pane)) return -1;
-    const int index = addPane(pane);
-    connectPane(pane);
-    return index;
+    return addPane(pane);
 }
 
-bool TessolPanes::removeControlsWidget(TessolPaneControlsWidget* pane) {
-    if (!pane || !mPanes.contains(pane)) return false;
-    disconnect(pane, nullptr, this, nullptr);
+bool TessolPanes::removeControlsWidget(TessolPaneBase* pane) {
     return removePane(pane);
 }
 
@@ -93,24 +396,87 @@ void TessolPanes::setPaneVisible(TessolPaneControlsWidget* pane, bool visible) {
 }
 
 int TessolPanes::addPane(TessolPaneBase* pane) {
+    return insertPane(pane, mPanes.size(), false);
+}
+
+int TessolPanes::insertPane(TessolPaneBase* pane, int index, bool) {
     if (!pane || mPanes.contains(pane)) return -1;
+    index = std::clamp(index, 0, int(mPanes.size()));
     // Before the closing stretch.
-    mLayout->insertWidget(mLayout->count() - 1, pane);
-    mPanes.append(pane);
+    mLayout->insertWidget(index, pane);
+    mPanes.insert(index, pane);
+    connectPane(pane);
     pane->show();
-    return mPanes.size() - 1;
+    return index;
 }
 
 bool TessolPanes::removePane(TessolPaneBase* pane) {
     if (!pane || !mPanes.removeOne(pane)) return false;
+    disconnect(pane, nullptr, this, nullptr);
+    if (auto* wrapper = qobject_cast<TessolPane*>(pane); wrapper && wrapper->body())
+        disconnect(wrapper->body(), nullptr, this, nullptr);
     mLayout->removeWidget(pane);
     pane->hide();
-    if (mSelected == pane) mSelected = nullptr;
+    if (mSelected == pane) {
+        mSelected = nullptr;
+        emit selectedPaneChanged(nullptr);
+    }
     return true;
 }
 
+bool TessolPanes::movePane(TessolPaneBase* pane, int index, bool) {
+    const int from = mPanes.indexOf(pane);
+    if (from < 0 || index < 0) return false;
+    // In front of the pane now at index; past the end: last.
+    int to = index >= mPanes.size() ? mPanes.size() - 1 : (index > from ? index - 1 : index);
+    if (to == from) return true;
+    mPanes.move(from, to);
+    mLayout->removeWidget(pane);
+    mLayout->insertWidget(to, pane);
+    return true;
+}
+
+TessolPaneBase* TessolPanes::paneWithID(const QString& id) const {
+    if (id.isEmpty()) return nullptr;
+    for (TessolPaneBase* p : mPanes)
+        if (p->paneID() == id) return p;
+    return nullptr;
+}
+
 TessolPaneControlsWidget* TessolPanes::controlsWidgetAtIndex(int index) const {
-    return qobject_cast<TessolPaneControlsWidget*>(mPanes.value(index));
+    TessolPaneBase* p = mPanes.value(index);
+    if (auto* wrapper = qobject_cast<TessolPane*>(p)) return wrapper->body();
+    return qobject_cast<TessolPaneControlsWidget*>(p);
+}
+
+TessolPaneControlsWidget* TessolPanes::controlsWidgetWithPaneID(const QString& id) const {
+    TessolPaneBase* p = paneWithID(id);
+    return p ? controlsWidgetAtIndex(mPanes.indexOf(p)) : nullptr;
+}
+
+void TessolPanes::setSelectedPane(TessolPaneBase* pane) {
+    if (pane && !mPanes.contains(pane)) return;
+    if (mSelected == pane) return;
+    if (auto* old = qobject_cast<TessolPane*>(mSelected)) old->setSelected(false);
+    mSelected = pane;
+    if (auto* now = qobject_cast<TessolPane*>(pane)) now->setSelected(true);
+    emit selectedPaneChanged(pane);
+}
+
+QScrollArea* TessolPanes::scrollArea() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
+}
+
+void TessolPanes::ensurePaneVisible(TessolPaneBase* pane) {
+    if (!pane || !mPanes.contains(pane)) return;
+    QScrollArea* area = scrollArea();
+    if (!area) return;
+    // A pane just inserted has no place yet until the column is laid out.
+    if (QLayout* l = layout()) l->activate();
+    if (QWidget* content = area->widget(); content && content->layout()) content->layout()->activate();
+    area->ensureWidgetVisible(pane, 0, 0);
 }
 
 void TessolPanes::setSoloPaneEnabled(bool on) {
@@ -118,8 +484,8 @@ void TessolPanes::setSoloPaneEnabled(bool on) {
     if (!on) return;
     // Keep the first expanded pane open, collapse the rest.
     bool kept = false;
-    for (TessolPaneBase* p : mPanes)
-        if (auto* c = qobject_cast<TessolPaneControlsWidget*>(p)) {
+    for (int i = 0; i < mPanes.size(); ++i)
+        if (TessolPaneControlsWidget* c = controlsWidgetAtIndex(i)) {
             if (c->isExpanded() && !kept)
                 kept = true;
             else

@@ -1,12 +1,14 @@
 #include "vx/widgets/TessolToolButton.h"
 
 #include <QActionGroup>
+#include <QColorDialog>
 #include <QBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
 
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/VXTheme.h"
 
 namespace {
@@ -253,4 +255,158 @@ TessolPreviewOriginalButton::TessolPreviewOriginalButton(QWidget* parent)
     setCheckable(true);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setText(tr("Preview"));
+}
+
+// --- Kinds of the settings panes ---------------------------------------------
+
+namespace {
+
+// A small drawn glyph for the pane buttons: the widget library draws its
+// pictures itself instead of shipping image files.
+QIcon paneGlyph(const QString& kind) {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(VXThemeColors::text(), 2.5));
+    p.setBrush(Qt::NoBrush);
+    if (kind == QLatin1String("reset")) {
+        p.drawArc(QRectF(7, 7, 18, 18), 60 * 16, 280 * 16);
+        p.drawLine(QPointF(19, 6), QPointF(24, 9));
+    } else if (kind == QLatin1String("mask")) {
+        p.drawRect(QRectF(6, 8, 20, 16));
+        p.setBrush(VXThemeColors::text());
+        p.drawEllipse(QRectF(11, 11, 10, 10));
+    } else if (kind == QLatin1String("blend")) {
+        p.drawEllipse(QRectF(5, 9, 14, 14));
+        p.drawEllipse(QRectF(13, 9, 14, 14));
+    } else if (kind == QLatin1String("dropper")) {
+        p.drawLine(QPointF(8, 24), QPointF(20, 12));
+        p.drawEllipse(QRectF(19, 5, 8, 8));
+    } else if (kind == QLatin1String("add")) {
+        p.drawLine(QPointF(16, 7), QPointF(16, 25));
+        p.drawLine(QPointF(7, 16), QPointF(25, 16));
+    } else if (kind == QLatin1String("copy")) {
+        p.drawRect(QRectF(6, 6, 14, 14));
+        p.drawRect(QRectF(12, 12, 14, 14));
+    } else if (kind == QLatin1String("delete")) {
+        p.drawLine(QPointF(9, 9), QPointF(23, 23));
+        p.drawLine(QPointF(23, 9), QPointF(9, 23));
+    } else if (kind == QLatin1String("merge")) {
+        p.drawLine(QPointF(8, 8), QPointF(16, 18));
+        p.drawLine(QPointF(24, 8), QPointF(16, 18));
+        p.drawLine(QPointF(16, 18), QPointF(16, 26));
+    }
+    return QIcon(pm);
+}
+
+void initKind(TessolToolButton* button, const char* kind, const char* tip, bool checkable) {
+    button->setIcon(paneGlyph(QString::fromLatin1(kind)));
+    button->setIconSize(QSize(14, 14));
+    button->setToolTip(QObject::tr(tip));
+    button->setCheckable(checkable);
+}
+
+} // namespace
+
+TessolResetToolButton::TessolResetToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "reset", QT_TR_NOOP("Reset"), false);
+}
+
+TessolMaskToolButton::TessolMaskToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "mask", QT_TR_NOOP("Masking Options"), true);
+}
+
+void TessolMaskToolButton::setMaskPixmap(const QPixmap& pixmap) {
+    if (pixmap.isNull()) return resetIcon();
+    QIcon icon = paneGlyph(QStringLiteral("mask"));
+    icon.addPixmap(pixmap, QIcon::Normal, QIcon::On);
+    setIcon(icon);
+    mHasPixmap = true;
+}
+
+void TessolMaskToolButton::resetIcon() {
+    setIcon(paneGlyph(QStringLiteral("mask")));
+    mHasPixmap = false;
+}
+
+TessolBlendToolButton::TessolBlendToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "blend", QT_TR_NOOP("Blending Options"), true);
+}
+
+TessolDropperToolButton::TessolDropperToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "dropper", QT_TR_NOOP("Pick a Color"), true);
+}
+
+TessolAddToolButton::TessolAddToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "add", QT_TR_NOOP("Add"), false);
+}
+
+TessolCopyToolButton::TessolCopyToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "copy", QT_TR_NOOP("Copy"), false);
+}
+
+TessolDeleteToolButton::TessolDeleteToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "delete", QT_TR_NOOP("Delete"), false);
+}
+
+TessolMergeToolButton::TessolMergeToolButton(QWidget* parent) : TessolToolButton(parent) {
+    initKind(this, "merge", QT_TR_NOOP("Merge"), false);
+}
+
+// --- Colour picker -----------------------------------------------------------
+
+TessolColorPickerButton::TessolColorPickerButton(QWidget* parent) : QToolButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QToolButton::clicked, this, [this] { pickColor(); });
+}
+
+void TessolColorPickerButton::setColor(const QColor& color) {
+    if (!color.isValid()) return;
+    mColor = color;
+    update();
+}
+
+QColor TessolColorPickerButton::displayColor() const {
+    QColor c = mColor;
+    c.setAlpha(255);
+    return c;
+}
+
+void TessolColorPickerButton::pickColor() {
+    const QColor before = mColor;
+    QColor chosen;
+    if (TessolDialogSeam::usesValueResponder()) {
+        chosen = TessolDialogSeam::getColor(before, this, mTitle);
+    } else {
+        QColorDialog dialog(before, this);
+        dialog.setWindowTitle(mTitle);
+        connect(&dialog, &QColorDialog::currentColorChanged, this, [this](const QColor& c) {
+            if (!c.isValid()) return;
+            mColor = c;
+            update();
+            emit colorChanging(c);
+        });
+        if (dialog.exec() == QDialog::Accepted) chosen = dialog.selectedColor();
+    }
+    if (!chosen.isValid()) {
+        // Cancelled: the colour from before comes back.
+        if (mColor != before) {
+            mColor = before;
+            update();
+            emit colorChanging(before);
+        }
+        return;
+    }
+    mColor = chosen;
+    update();
+    if (chosen != before) emit colorChanged(chosen);
+}
+
+void TessolColorPickerButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect().adjusted(2, 2, -3, -3);
+    p.fillRect(r, isEnabled() ? displayColor() : displayColor().darker(200));
+    p.setPen(VXThemeColors::border());
+    p.drawRect(r);
 }

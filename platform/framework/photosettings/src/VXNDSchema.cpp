@@ -37,9 +37,33 @@ CREATE TABLE sidecars (
 );
 )SQL";
 
+// 3: the preset store of styles: each preset's usage, visibility and
+// plug-ins, the categories (found by usage, type and plug-in) and which
+// presets belong to which category. Plug-in lists are newline-separated.
+const char* const kV3 = R"SQL(
+ALTER TABLE presets ADD COLUMN usage INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE presets ADD COLUMN visible INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE presets ADD COLUMN plugins TEXT NOT NULL DEFAULT '';
+CREATE TABLE preset_categories (
+    id             TEXT PRIMARY KEY,
+    usage          INTEGER NOT NULL,
+    name           TEXT NOT NULL,
+    type           TEXT NOT NULL,
+    visible        INTEGER NOT NULL DEFAULT 1,
+    plugins        TEXT NOT NULL DEFAULT '',
+    default_preset TEXT NOT NULL DEFAULT '',
+    modified       TEXT NOT NULL
+);
+CREATE TABLE preset_category_members (
+    preset_id   TEXT NOT NULL,
+    category_id TEXT NOT NULL,
+    PRIMARY KEY (preset_id, category_id)
+);
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXNDSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}};
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}};
     return migrations;
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <atomic>
 #include <mutex>
@@ -334,6 +335,9 @@ VXResult VXNDService::deletePreset(const QString& id, bool deleteFile, const QSt
         s.bind(1, id);
         if (VXResult err = s.exec()) return err;
         if (d->db.changes() == 0) return kVXErrNotFound;
+        VXSQLiteStatement m = d->db.prepare("DELETE FROM preset_category_members WHERE preset_id = ?");
+        m.bind(1, id);
+        if (VXResult err = m.exec()) return VXLogEvent(err, __FILE__, __LINE__);
         if (deleteFile && mParamsRef && !mParamsRef->userPresetFileLocation().isEmpty()) {
             // The id names the file; one that is not a plain name is never
             // joined to the folder.
@@ -488,4 +492,264 @@ void VXNDService::addListener(IVXNDServiceListener* listener, uint32_t mask) {
 
 void VXNDService::removeListener(IVXNDServiceListener* listener) {
     d->bus.removeListener(listener);
+}
+
+// ---------------------------------------------------------------- preset store
+
+namespace {
+
+QString joinIDs(const QStringList& ids) {
+    return ids.join(QLatin1Char('\n'));
+}
+
+QStringList splitIDs(const QString& text) {
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A category's plug-in list answers a plug-in: an empty wanted plug-in
+// matches a category without plug-ins only.
+bool pluginsMatch(const QStringList& plugins, const QString& wanted) {
+    return wanted.isEmpty() ? plugins.isEmpty() : plugins.contains(wanted);
+}
+
+} // namespace
+
+// Reads one preset row (id, name, archive, factory, usage, visible, plugins) and its categories.
+static VXNDPresetWrapper* presetFromRow(VXSQLiteDatabase& db, const VXSQLiteStatement& s) {
+    auto* p = new VXNDPresetWrapper(s.blob(2), s.int32(4));
+    p->setUUID(s.text(0));
+    p->setName(s.text(1));
+    p->setFactory(s.int32(3) != 0);
+    p->setVisibleToUser(s.int32(5) != 0);
+    p->setPluginIDs(splitIDs(s.text(6)));
+    VXSQLiteStatement m = db.prepare("SELECT category_id FROM preset_category_members WHERE preset_id = ?");
+    m.bind(1, p->getUUID());
+    while (m.next())
+        p->addCategoryID(m.text(0));
+    return p;
+}
+
+VXResult VXNDService::getCategoryCopy(int32_t usage, const QString& type, const QString& pluginID,
+                                      VXNDPresetCategory** category) {
+    if (!category) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *category = nullptr;
+    if (type.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT id, name, visible, plugins, default_preset FROM "
+                                        "preset_categories WHERE usage = ? AND type = ? ORDER BY id");
+    s.bind(1, usage).bind(2, type);
+    while (s.next()) {
+        const QStringList plugins = splitIDs(s.text(3));
+        if (!pluginsMatch(plugins, pluginID)) continue;
+        auto* c = new VXNDPresetCategory();
+        c->setUUID(s.text(0));
+        c->setUsage(usage);
+        c->setType(type);
+        c->setName(s.text(1));
+        c->setVisibleToUser(s.int32(2) != 0);
+        c->setPluginIDs(plugins);
+        c->setDefaultPreset(s.text(4));
+        *category = c;
+        return kVXNoErr;
+    }
+    if (VXResult err = s.error()) return VXLogEvent(err, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::saveCategory(VXNDPresetCategory* category, const QString& context) {
+    if (!category) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (category->usage() == 0 || category->type().isEmpty())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        VX_ND_GUARD();
+        // One category per usage, type and plug-in: a second one would split
+        // the styles of a panel in two.
+        VXSQLiteStatement dup =
+            d->db.prepare("SELECT id, plugins FROM preset_categories WHERE usage = ? AND type = ?");
+        dup.bind(1, category->usage()).bind(2, category->type());
+        while (dup.next()) {
+            if (dup.text(0) == category->getUUID()) continue;
+            const QStringList other = splitIDs(dup.text(1));
+            for (const QString& plugin :
+                 category->pluginIDs().isEmpty() ? QStringList{QString()} : category->pluginIDs())
+                if (pluginsMatch(other, plugin)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        }
+        QString id = category->getUUID();
+        if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        VXSQLiteStatement s =
+            d->db.prepare("INSERT OR REPLACE INTO preset_categories(id, usage, name, type, visible, plugins, "
+                          "default_preset, modified) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, id)
+            .bind(2, category->usage())
+            .bind(3, category->name())
+            .bind(4, category->type())
+            .bind(5, category->isVisibleToUser() ? 1 : 0)
+            .bind(6, joinIDs(category->pluginIDs()))
+            .bind(7, category->defaultPreset())
+            .bind(8, nowText());
+        if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
+        category->setUUID(id);
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPresetChanged, category->getUUID(), context});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::presetsByCategoryCopy(const QString& categoryID,
+                                            std::vector<VXNDPresetOwner>* presets) {
+    if (!presets) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    presets->clear();
+    VX_ND_GUARD();
+    VXSQLiteStatement c = d->db.prepare("SELECT id FROM preset_categories WHERE id = ?");
+    c.bind(1, categoryID);
+    if (!c.next()) return c.error() ? VXLogEvent(c.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT id, name, archive, factory, usage, visible, plugins FROM presets "
+                      "WHERE id IN (SELECT preset_id FROM preset_category_members WHERE "
+                      "category_id = ?) ORDER BY name, id");
+    s.bind(1, categoryID);
+    while (s.next())
+        presets->emplace_back(presetFromRow(d->db, s));
+    if (VXResult err = s.error()) {
+        presets->clear();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXNDService::getPresetCopy(const QString& id, VXNDPresetWrapper** preset) {
+    if (!preset) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *preset = nullptr;
+    if (id.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_ND_GUARD();
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT id, name, archive, factory, usage, visible, plugins FROM presets WHERE id = ?");
+    s.bind(1, id);
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    *preset = presetFromRow(d->db, s);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::savePreset(VXNDPresetWrapper* preset, bool mustExist, const QString& context) {
+    if (!preset) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (preset->name().trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    bool existed = false;
+    QString id = preset->getUUID();
+    {
+        VX_ND_GUARD();
+        if (!id.isEmpty()) {
+            VXSQLiteStatement e = d->db.prepare("SELECT id FROM presets WHERE id = ?");
+            e.bind(1, id);
+            existed = e.next();
+            if (VXResult err = e.error()) return VXLogEvent(err, __FILE__, __LINE__);
+        }
+        if (mustExist && !existed) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+        for (const QString& category : preset->categoryIDs()) {
+            VXSQLiteStatement c = d->db.prepare("SELECT id FROM preset_categories WHERE id = ?");
+            c.bind(1, category);
+            if (!c.next()) return VXLogEvent(c.error() ? c.error() : kVXErrBadArgument, __FILE__, __LINE__);
+        }
+        if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // The record and its memberships change together or not at all.
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        VXSQLiteStatement s =
+            d->db.prepare("INSERT OR REPLACE INTO presets(id, name, category, archive, factory, "
+                          "modified, usage, visible, plugins) VALUES(?, ?, '', ?, ?, ?, ?, ?, ?)");
+        s.bind(1, id)
+            .bind(2, preset->name())
+            .bind(3, preset->data())
+            .bind(4, preset->isFactory() ? 1 : 0)
+            .bind(5, nowText())
+            .bind(6, preset->usage())
+            .bind(7, preset->isVisibleToUser() ? 1 : 0)
+            .bind(8, joinIDs(preset->pluginIDs()));
+        VXResult err = s.exec();
+        if (!err) {
+            VXSQLiteStatement m = d->db.prepare("DELETE FROM preset_category_members WHERE preset_id = ?");
+            m.bind(1, id);
+            err = m.exec();
+        }
+        for (int i = 0; !err && i < preset->categoryIDs().size(); ++i) {
+            VXSQLiteStatement m =
+                d->db.prepare("INSERT INTO preset_category_members(preset_id, category_id) VALUES(?, ?)");
+            m.bind(1, id).bind(2, preset->categoryIDs()[i]);
+            err = m.exec();
+        }
+        if (!err) err = d->db.commit();
+        if (err) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+        preset->setUUID(id);
+    }
+    VXNDServiceMsg msg;
+    msg.records.append(
+        {existed ? VXNDServiceRecord::kPresetChanged : VXNDServiceRecord::kPresetAdded, id, context});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::searchPresets(const VXNDSearchParams& params, std::vector<VXNDPresetOwner>* presets) {
+    if (!presets) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    presets->clear();
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT id, name, archive, factory, usage, visible, plugins FROM presets ORDER BY name, id");
+    const QString wanted = params.text.trimmed();
+    while (s.next()) {
+        if (params.usage != 0 && s.int32(4) != params.usage) continue;
+        if (!params.includeHidden && s.int32(5) == 0) continue;
+        if (!params.pluginID.isEmpty() && !splitIDs(s.text(6)).contains(params.pluginID)) continue;
+        const QString name = s.text(1);
+        if (!wanted.isEmpty()) {
+            const bool hit = params.matchSubstring ? name.contains(wanted, Qt::CaseInsensitive)
+                                                   : name.compare(wanted, Qt::CaseInsensitive) == 0;
+            if (!hit) continue;
+        }
+        presets->emplace_back(presetFromRow(d->db, s));
+    }
+    if (VXResult err = s.error()) {
+        presets->clear();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
+QString VXNDService::defaultStyleID(const QString& categoryType, const QString& pluginID,
+                                    const QString& name) {
+    static const QUuid kNamespace(QStringLiteral("6d1f6a52-43c1-4f0e-9a5e-1c7d2b7f3e10"));
+    return QUuid::createUuidV5(kNamespace,
+                               categoryType + QLatin1Char('\n') + pluginID + QLatin1Char('\n') + name)
+        .toString(QUuid::WithoutBraces);
+}
+
+VXResult VXNDService::installDefaultStyles(const QList<VXNDDefaultStyle>& styles) {
+    for (const VXNDDefaultStyle& style : styles) {
+        if (style.categoryType.isEmpty() || style.name.isEmpty())
+            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        VXNDCategoryOwner category;
+        if (VXResult err =
+                getCategoryCopy(kVXNDUsageStyle, style.categoryType, style.pluginID, category.out()))
+            return err;
+        if (!category) {
+            category.reset(new VXNDPresetCategory());
+            category.get()->setUsage(kVXNDUsageStyle);
+            category.get()->setType(style.categoryType);
+            category.get()->setName(style.categoryName.isEmpty() ? style.categoryType : style.categoryName);
+            if (!style.pluginID.isEmpty()) category.get()->setPluginIDs({style.pluginID});
+        }
+        const QString id = defaultStyleID(style.categoryType, style.pluginID, style.name);
+        if (style.isDefault && category.get()->defaultPreset() != id) category.get()->setDefaultPreset(id);
+        if (VXResult err = saveCategory(category.get(), QStringLiteral("installDefaultStyles"))) return err;
+        VXNDPresetOwner preset(new VXNDPresetWrapper(style.data, kVXNDUsageStyle));
+        preset.get()->setUUID(id);
+        preset.get()->setName(style.name);
+        preset.get()->setFactory(true);
+        preset.get()->addCategoryID(category.get()->getUUID());
+        if (!style.pluginID.isEmpty()) preset.get()->setPluginIDs({style.pluginID});
+        if (VXResult err = savePreset(preset.get(), false, QStringLiteral("installDefaultStyles")))
+            return err;
+    }
+    return kVXNoErr;
 }

@@ -269,8 +269,10 @@ TEST(NDService, AnOlderDatabaseIsConvertedAtOpenKeepingItsSettings) {
     ASSERT_EQ(service->open(params), kVXNoErr);
     VXLogSetSink(nullptr, nullptr);
     bool logged = false;
+    const std::string converted =
+        "converted from version 1 to version " + std::to_string(VXNDService::latestVersion());
     for (const std::string& l : lines)
-        logged |= l.find("converted from version 1 to version 2") != std::string::npos;
+        logged |= l.find(converted) != std::string::npos;
     EXPECT_TRUE(logged);
     VXNDSettingsWrapper* settings = nullptr;
     ASSERT_EQ(service->getSettingForPhotoCopy("old", &settings, QString(), false), kVXNoErr);

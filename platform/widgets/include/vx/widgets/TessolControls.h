@@ -1,26 +1,101 @@
 #pragma once
-// Small controls of the frame: labels, check boxes, push buttons of the
-// footer, combo boxes and the background-progress indicator. They carry the
-// theme's look; behaviour is Qt's.
+// Small controls of the frame and of the settings panes: labels, check
+// boxes, push buttons of the footer, combo boxes, the number field, the
+// fonts and the background-progress indicator. They carry the theme's look.
+//
+// Value controls follow one signal discipline: a change the user makes
+// emits the control's "changing" signal while it is under way (dragging,
+// typing, highlighting) and its "changed" signal once when it is finished;
+// the setters named ...AndBlockSignals write a value and emit nothing.
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
 class QProgressBar;
 
+// A widget that can keep the tab focus among its own children, in an order
+// it is given (a pane's sliders' number fields, top to bottom).
+class TessolWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TessolWidget(QWidget* parent = nullptr);
+    // Tab and backtab move only among the tab-focus list (or, without a
+    // list, among the focusable children) and wrap around inside the widget.
+    void setTabFocusChildrenOnly(bool on) { mChildrenOnly = on; }
+    bool tabFocusChildrenOnly() const { return mChildrenOnly; }
+    // The order of the tab focus; widgets deleted later drop out.
+    virtual void setTabFocusList(const QList<QWidget*>& widgets);
+    QList<QWidget*> tabFocusList() const;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    QList<QPointer<QWidget>> mTabList;
+    bool mChildrenOnly = false;
+};
+
+// A text label. Double-clicking it emits doubleClicked() and
+// labelDoubleClicked() (a slider's label: reset to the default). After
+// enableHoldMousePress() a left press emits holdLabelPressed() and the
+// matching release (or the label hiding while held) holdLabelReleased()
+// exactly once.
 class TessolLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TessolLabel(QWidget* parent = nullptr);
+    explicit TessolLabel(const QString& text, QWidget* parent = nullptr);
+    // 0 plain; 4 a section heading.
+    void setLabelStyle(int style);
+    int labelStyle() const { return mStyle; }
+    void enableHoldMousePress(bool enable = true);
+    bool isHoldMousePressEnabled() const { return mHoldEnabled; }
+    bool isHeld() const { return mHeld; }
+
+signals:
+    void doubleClicked();
+    void labelDoubleClicked();
+    void holdLabelPressed();
+    void holdLabelReleased();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void endHold();
+
+    int mStyle = 0;
+    bool mHoldEnabled = false;
+    bool mHeld = false;
 };
 
-class TessolCheckBox : public QCheckBox {
+class TessolCheckBoxBase : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TessolCheckBoxBase(QWidget* parent = nullptr);
+    void setCheckStateAndBlockSignals(Qt::CheckState state);
+    void setCheckedAndBlockSignals(bool checked);
+
+signals:
+    // The user ticked or cleared the box (not emitted by the setters).
+    void valueChanged(bool checked);
+};
+
+class TessolCheckBox : public TessolCheckBoxBase {
     Q_OBJECT
 public:
     explicit TessolCheckBox(QWidget* parent = nullptr);
+    explicit TessolCheckBox(const QString& text, QWidget* parent = nullptr);
 };
 
 // A flat push button; text-only by default.
@@ -56,7 +131,28 @@ public:
     explicit TessolResetAllButton(QWidget* parent = nullptr);
 };
 
-class TessolComboBox : public QComboBox {
+// A combo box: valueChanging(index) while the user highlights entries of the
+// open list, valueChanged(index) once when he picks one (also for the same
+// entry again), hidingPopup() when the list closes, picked or not.
+class TessolComboBoxBase : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TessolComboBoxBase(QWidget* parent = nullptr);
+    void setCurrentIndexAndBlockSignals(int index);
+    void showPopup() override;
+    void hidePopup() override;
+    bool isPopupShown() const { return mPopupShown; }
+
+signals:
+    void valueChanging(int index);
+    void valueChanged(int index);
+    void hidingPopup();
+
+private:
+    bool mPopupShown = false;
+};
+
+class TessolComboBox : public TessolComboBoxBase {
     Q_OBJECT
 public:
     explicit TessolComboBox(QWidget* parent = nullptr);
@@ -79,6 +175,48 @@ public:
 
 private:
     bool mCustom = false;
+};
+
+// A number field for a real value. Typing a number emits valueChanging
+// with it; Return or leaving the field emits valueChanged once with the
+// value clamped to the range (nothing when it did not change). Text that is
+// not a number puts the last value back and emits nothing.
+class TessolDoubleLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TessolDoubleLineEdit(QWidget* parent = nullptr);
+    // A range with minimum > maximum is refused (the range stays).
+    bool setRange(double minimum, double maximum);
+    double minimum() const { return mMin; }
+    double maximum() const { return mMax; }
+    void setDecimals(int decimals);
+    int decimals() const { return mDecimals; }
+    double value() const { return mValue; }
+    // Clamped to the range; valueChanged when the value changes.
+    void setValue(double value);
+    void setValueAndBlockSignals(double value);
+
+signals:
+    void valueChanging(double value);
+    void valueChanged(double value);
+
+private:
+    void showValue();
+    void finishEditing();
+
+    double mMin = -1e9;
+    double mMax = 1e9;
+    double mValue = 0.0;
+    int mDecimals = 2;
+};
+
+// The fonts of the widget library.
+class TessolFont {
+public:
+    static QFont mainFont();
+    static QFont largeFont();
+    static QFont smallFont();
+    static QFont boldFont();
 };
 
 // The footer's indicator of background work (exports, imports): hidden

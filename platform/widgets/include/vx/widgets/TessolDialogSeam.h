@@ -7,10 +7,12 @@
 // "offscreen" and "minimal" platforms it is answered with its default
 // button (or its escape/cancel button, or Ok) and the answer is logged.
 
+#include <QColor>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -41,6 +43,24 @@ struct TessolFileDialogRequest {
     QString selectedFilter;
 };
 
+// A dialog that asks for a value: "style-save" (a style name, QString),
+// "style-delete" (the identifier of the style to delete, QString, chosen
+// among choices), "custom-sizes" (the rows, QVariantList), "color" (a
+// QColor), "folder" (a path, QString). A dialog that refuses an answer asks
+// again with attempt raised and error holding the message it showed.
+struct TessolValueDialogRequest {
+    QString kind;
+    QString title;
+    QString text;
+    QVariant initial;
+    // What may be chosen ("style-delete": the identifiers; names in
+    // choiceTexts).
+    QStringList choices;
+    QStringList choiceTexts;
+    int attempt = 0;
+    QString error;
+};
+
 class TessolDialogSeam {
 public:
     // Returns a QMessageBox::StandardButton (or a QDialog::DialogCode for
@@ -66,4 +86,19 @@ public:
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
                                    const QString& filter, QString* selectedFilter,
                                    QFileDialog::Options options = QFileDialog::Options());
+
+    // Value dialogs. A value responder answers accepted (true, with the
+    // value) or cancelled (false). Without one, a headless run cancels (and
+    // logs it); on a screen, askValue answers "not asked" so the dialog runs
+    // itself (usesValueResponder tells which).
+    using ValueResponder = std::function<bool(const TessolValueDialogRequest&, QVariant* value)>;
+    static void setValueResponder(ValueResponder responder); // an empty responder removes it
+    // Whether a value dialog must be answered here instead of shown.
+    static bool usesValueResponder();
+    static bool askValue(const TessolValueDialogRequest& request, QVariant* value);
+
+    // The colour dialog; an invalid colour when cancelled.
+    static QColor getColor(const QColor& initial, QWidget* parent, const QString& title);
+    // The folder dialog; empty when cancelled.
+    static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& directory);
 };

@@ -5,7 +5,9 @@
 // button. A group runs top to bottom in a vertical tool bar and left to
 // right in a horizontal one.
 
+#include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QToolButton>
 
 #include "vx/framework/VXPreviewDisplayMode.h"
@@ -115,4 +117,96 @@ class TessolPreviewOriginalButton : public TessolToolButton {
     Q_OBJECT
 public:
     explicit TessolPreviewOriginalButton(QWidget* parent = nullptr);
+};
+
+// The kinds of tool button the settings panes put in their headers and
+// option areas. Each is a plain TessolToolButton with its glyph and tool tip.
+
+// Resets a pane (or a section) to its defaults.
+class TessolResetToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolResetToolButton(QWidget* parent = nullptr);
+};
+
+// Opens the masking options; shows the mask's thumbnail once it has one.
+class TessolMaskToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolMaskToolButton(QWidget* parent = nullptr);
+    // The thumbnail shown while the button is checked.
+    void setMaskPixmap(const QPixmap& pixmap);
+    bool hasMaskPixmap() const { return mHasPixmap; }
+    // Back to the plain mask glyph.
+    void resetIcon();
+
+private:
+    bool mHasPixmap = false;
+};
+
+// Opens the blending options (checkable).
+class TessolBlendToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolBlendToolButton(QWidget* parent = nullptr);
+};
+
+// Starts picking a colour in the image (checkable; the pane ends the pick).
+class TessolDropperToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolDropperToolButton(QWidget* parent = nullptr);
+};
+
+class TessolAddToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolAddToolButton(QWidget* parent = nullptr);
+};
+
+class TessolCopyToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolCopyToolButton(QWidget* parent = nullptr);
+};
+
+class TessolDeleteToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolDeleteToolButton(QWidget* parent = nullptr);
+};
+
+class TessolMergeToolButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolMergeToolButton(QWidget* parent = nullptr);
+};
+
+// A swatch that opens the colour dialog (through TessolDialogSeam).
+// colorChanging while the dialog's current colour moves, colorChanged once
+// when the dialog is accepted with a different colour; cancelling puts the
+// colour from before back (colorChanging with it when it had moved).
+class TessolColorPickerButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TessolColorPickerButton(QWidget* parent = nullptr);
+    QColor color() const { return mColor; }
+    // Emits nothing.
+    void setColor(const QColor& color);
+    // The colour as the swatch paints it (opaque).
+    QColor displayColor() const;
+    void setDialogTitle(const QString& title) { mTitle = title; }
+    // Runs the colour dialog now (what a click does).
+    void pickColor();
+
+signals:
+    void colorChanging(const QColor& color);
+    void colorChanged(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor mColor = Qt::white;
+    QString mTitle;
 };

@@ -18,8 +18,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXMessageBus.h"
@@ -48,20 +50,124 @@ struct VXNDPresetData {
     bool isEmpty() const { return data.isEmpty(); }
 };
 
-// The same archive as a reference-counted object, for records that hand a
-// preset on (a save's options).
+// How a preset is used.
+enum VXNDUsage : int32_t {
+    kVXNDUsagePhotoSettings = 1, // complete photo settings
+    kVXNDUsageMerge = 2,         // merged into the settings
+    kVXNDUsageStyle = 3,         // a style: applied to the target layer or bundle
+};
+
+// A stored preset, or one to store: the archive and its usage, and the
+// record the preset store keeps about it (identifier, name, factory mark,
+// whether the user sees it, its categories and the plug-ins it belongs to).
+// A preset without an identifier gets a new one when it is first saved.
 class VXNDPresetWrapper : public CBaseCore {
 public:
+    VXNDPresetWrapper() = default;
     VXNDPresetWrapper(const QByteArray& data, int32_t usage) : mPreset{data, usage} {}
     const VXNDPresetData& preset() const { return mPreset; }
     QByteArray data() const { return mPreset.data; }
+    void setData(const QByteArray& data) { mPreset.data = data; }
     int32_t usage() const { return mPreset.usage; }
+    void setUsage(int32_t usage) { mPreset.usage = usage; }
+
+    QString getUUID() const { return mUUID; }
+    void setUUID(const QString& uuid) { mUUID = uuid; }
+    QString name() const { return mName; }
+    void setName(const QString& name) { mName = name; }
+    bool isFactory() const { return mFactory; }
+    void setFactory(bool factory) { mFactory = factory; }
+    bool isVisibleToUser() const { return mVisible; }
+    void setVisibleToUser(bool visible) { mVisible = visible; }
+    // The identifiers of the categories the preset belongs to.
+    QStringList categoryIDs() const { return mCategories; }
+    void setCategoryIDs(const QStringList& ids) { mCategories = ids; }
+    void addCategoryID(const QString& id) {
+        if (!id.isEmpty() && !mCategories.contains(id)) mCategories.append(id);
+    }
+    QStringList pluginIDs() const { return mPlugins; }
+    void setPluginIDs(const QStringList& ids) { mPlugins = ids; }
 
 protected:
     ~VXNDPresetWrapper() override = default;
 
 private:
     VXNDPresetData mPreset;
+    QString mUUID;
+    QString mName;
+    bool mFactory = false;
+    bool mVisible = true;
+    QStringList mCategories;
+    QStringList mPlugins;
+};
+
+inline void VXNDPresetRelease(VXNDPresetWrapper* preset) {
+    if (preset) preset->Release();
+}
+using VXNDPresetOwner = VXHandle<VXNDPresetWrapper*, VXNDPresetRelease>;
+
+// A category of presets: found by usage, type and plug-in identifier (the
+// styles of one settings panel or bundle class). defaultPreset names the
+// style the category falls back to.
+class VXNDPresetCategory : public CBaseCore {
+public:
+    VXNDPresetCategory() = default;
+    QString getUUID() const { return mUUID; }
+    void setUUID(const QString& uuid) { mUUID = uuid; }
+    int32_t usage() const { return mUsage; }
+    void setUsage(int32_t usage) { mUsage = usage; }
+    QString name() const { return mName; }
+    void setName(const QString& name) { mName = name; }
+    QString type() const { return mType; }
+    void setType(const QString& type) { mType = type; }
+    bool isVisibleToUser() const { return mVisible; }
+    void setVisibleToUser(bool visible) { mVisible = visible; }
+    QStringList pluginIDs() const { return mPlugins; }
+    void setPluginIDs(const QStringList& ids) { mPlugins = ids; }
+    QString defaultPreset() const { return mDefault; }
+    void setDefaultPreset(const QString& id) { mDefault = id; }
+
+protected:
+    ~VXNDPresetCategory() override = default;
+
+private:
+    QString mUUID;
+    int32_t mUsage = 0;
+    QString mName;
+    QString mType;
+    bool mVisible = true;
+    QStringList mPlugins;
+    QString mDefault;
+};
+
+inline void VXNDCategoryRelease(VXNDPresetCategory* category) {
+    if (category) category->Release();
+}
+using VXNDCategoryOwner = VXHandle<VXNDPresetCategory*, VXNDCategoryRelease>;
+
+// What searchPresets looks for: presets of a usage (0: any) and plug-in
+// (empty: any) whose name equals the text ignoring case, or, with
+// matchSubstring, contains it; hidden presets only with includeHidden. An
+// empty text matches every name.
+struct VXNDSearchParams {
+    QString text;
+    QString pluginID;
+    bool matchSubstring = false;
+    bool includeHidden = false;
+    int32_t usage = 0;
+};
+
+// A style the product ships: installed (or refreshed) in its category by
+// installDefaultStyles under an identifier made from category and name, so
+// installing twice changes nothing and user styles are never touched.
+struct VXNDDefaultStyle {
+    QString categoryType;
+    QString categoryName;
+    QString pluginID;
+    QString name;
+    QByteArray data;
+    // The category's default style.
+    bool isDefault = false;
 };
 
 // What is to be rendered: the photo as a finished document, raw data or a
@@ -252,6 +358,33 @@ public:
     // removes the user preset file.
     VXResult deletePreset(const QString& id, bool deleteFile, const QString& context);
     VXResult presetIDs(QStringList* ids);
+
+    // The preset store of styles and presets with categories.
+    //
+    // The category of (usage, type, plug-in); 0 with a null category when
+    // there is none. The caller releases the category.
+    VXResult getCategoryCopy(int32_t usage, const QString& type, const QString& pluginID,
+                             VXNDPresetCategory** category);
+    // Stores a category (a new identifier when it has none; then set on the
+    // category). 1005 without usage or type, or when another category of
+    // the same usage, type and plug-in exists.
+    VXResult saveCategory(VXNDPresetCategory* category, const QString& context);
+    // The presets of a category, by name; 1016 for an unknown category.
+    VXResult presetsByCategoryCopy(const QString& categoryID, std::vector<VXNDPresetOwner>* presets);
+    // One preset; 1016 (not logged: asking is how callers look) when no
+    // preset has the identifier.
+    VXResult getPresetCopy(const QString& id, VXNDPresetWrapper** preset);
+    // Stores a preset with its record. A preset without an identifier gets a
+    // new one (set on the preset). mustExist: the preset is a stored one
+    // being saved again (1016 when it is not there any more). 1005 for an
+    // empty name or a category that does not exist.
+    VXResult savePreset(VXNDPresetWrapper* preset, bool mustExist, const QString& context);
+    VXResult searchPresets(const VXNDSearchParams& params, std::vector<VXNDPresetOwner>* presets);
+    // Installs shipped styles (creating their categories); see
+    // VXNDDefaultStyle.
+    VXResult installDefaultStyles(const QList<VXNDDefaultStyle>& styles);
+    // The identifier a shipped style is installed under.
+    static QString defaultStyleID(const QString& categoryType, const QString& pluginID, const QString& name);
     // Reads the preset files of the factory and user folders ("*.vxpreset":
     // a name line, a category line, the archive) into the database.
     VXResult ingestPresets(bool firstLaunch);

@@ -1,0 +1,150 @@
+#pragma once
+// Assets a module's panes choose from (borders, colour tables, skies, sun
+// flares, textures): counted collections of asset files grouped in
+// categories, handed out by the application's asset manager. The manager
+// creates a kind's collection on the first request and forgets it when its
+// last reference is given back; the collection fills combo boxes and finds
+// assets by category and name.
+//
+// A module reaches the manager through its host (KMFHost::assetManager);
+// without one, KMFAssetMgrCopyCollection logs 1026 and hands out nothing,
+// so the caller leaves its lists as they are.
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXQtPath.h"
+
+class QComboBox;
+
+enum class KMFAssetKind : int { kTextures = 0, kBorders, kLuts, kSunFlares, kSkies, kCount };
+
+// One asset file: its display name, path, category and whether the user
+// added it (extras of his own) or it came with the product.
+class KMFAsset : public CBaseCore {
+public:
+    KMFAsset(const QString& category, const QString& displayName, const VXQtPath& path, bool user)
+        : mCategory(category), mName(displayName), mPath(path), mUser(user) {}
+    QString displayName() const { return mName; }
+    VXQtPath assetPath() const { return mPath; }
+    bool user() const { return mUser; }
+    // The display name of the category (the asset's parent).
+    QString parentDisplayName() const { return mCategory; }
+
+protected:
+    ~KMFAsset() override = default;
+
+private:
+    QString mCategory;
+    QString mName;
+    VXQtPath mPath;
+    bool mUser;
+};
+
+class KMFAssetCollection : public CBaseCore {
+public:
+    explicit KMFAssetCollection(KMFAssetKind kind) : mKind(kind) {}
+    KMFAssetKind kind() const { return mKind; }
+
+    // Adds an asset (categories appear in the order first seen).
+    void addAsset(const QString& category, const QString& displayName, const VXQtPath& path, bool user);
+    // Every file with one of the extensions in the folder's subfolders (one
+    // category each, by folder name); 1016 when the folder does not exist.
+    VXResult loadFolder(const VXQtPath& folder, bool user, const QStringList& extensions);
+    int assetCount() const;
+    QStringList categories(bool user) const;
+
+    // The product's categories, then, when the user has categories of his
+    // own, a disabled heading userTitle and his categories. Item data: the
+    // category name; the item's user role + 1 holds the user flag.
+    void loadCategoryComboWithFileData(QComboBox* combo, const QString& userTitle) const;
+    // The assets of a category: display name shown, file name as data.
+    void loadItemComboWithFileData(const QString& category, bool user, QComboBox* combo) const;
+    // The asset of a category whose file name or display name is item; one
+    // reference for the caller, or null.
+    KMFAsset* itemWithCategoryCopy(const QString& category, const QString& item, bool user) const;
+    // The first asset of the first category that has one (product's first);
+    // one reference for the caller, or null.
+    KMFAsset* firstCategoryWithItemCopy() const;
+
+protected:
+    ~KMFAssetCollection() override;
+
+private:
+    KMFAssetKind mKind;
+    QList<KMFAsset*> mAssets;
+};
+
+// The application's asset manager (the module framework's side of it). The
+// collections are made by loadCollection, which an application overrides
+// to read its asset folders; the base leaves a collection empty.
+class KMFAssetMgr : public QObject {
+    Q_OBJECT
+public:
+    explicit KMFAssetMgr(QObject* parent = nullptr);
+    ~KMFAssetMgr() override;
+
+    // A kind's collection with one reference added, created on the first
+    // request. Under the manager's lock; any thread.
+    KMFAssetCollection* copyCollection(KMFAssetKind kind);
+    // Gives one reference back; the manager forgets the collection with the
+    // last one. A collection the manager does not hold is left alone.
+    void releaseCollection(KMFAssetKind kind, KMFAssetCollection* collection);
+    // References the manager itself counts for a kind (0: none held).
+    int heldReferences(KMFAssetKind kind) const;
+
+    KMFAssetCollection* copyTextures() { return copyCollection(KMFAssetKind::kTextures); }
+    KMFAssetCollection* copyBorders() { return copyCollection(KMFAssetKind::kBorders); }
+    KMFAssetCollection* copyLuts() { return copyCollection(KMFAssetKind::kLuts); }
+    KMFAssetCollection* copySunFlares() { return copyCollection(KMFAssetKind::kSunFlares); }
+    KMFAssetCollection* copySkies() { return copyCollection(KMFAssetKind::kSkies); }
+    void releaseTextures(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kTextures, c); }
+    void releaseBorders(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kBorders, c); }
+    void releaseLuts(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kLuts, c); }
+    void releaseSunFlares(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kSunFlares, c); }
+    void releaseSkies(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kSkies, c); }
+    // Other names callers use for the same operations.
+    KMFAssetCollection* borderCollection() { return copyBorders(); }
+    void releaseBorderCollection(KMFAssetCollection* c) { releaseBorders(c); }
+    KMFAssetCollection* colorTableCollection() { return copyLuts(); }
+    void releaseColorTableCollection(KMFAssetCollection* c) { releaseLuts(c); }
+    KMFAssetCollection* skyCollection() { return copySkies(); }
+    void releaseSkyCollection(KMFAssetCollection* c) { releaseSkies(c); }
+
+    // Receivers of assetsChanged() / assetsDlgClosed() by slot signature
+    // (SLOT(...)); 0, or -1 when the connection cannot be made (or, for a
+    // disconnect, did not exist).
+    int connectAssetsChanged(QObject* receiver, const char* slot);
+    int disconnectAssetsChanged(QObject* receiver, const char* slot);
+    int connectAssetsDlgClosed(QObject* receiver, const char* slot);
+    int disconnectAssetsDlgClosed(QObject* receiver, const char* slot);
+
+    // The extras folder of the product (false) or of the user (true); empty
+    // when there is none.
+    virtual VXQtPath extrasFolder(bool user);
+    // The extras dialog; not built here: logs 1025 and emits
+    // assetsDlgClosed().
+    virtual void runAssetDialog(QWidget* parent, int request);
+
+signals:
+    void assetsChanged();
+    void assetsDlgClosed();
+
+protected:
+    // Fills a new collection of a kind. Called under the manager's lock.
+    virtual void loadCollection(KMFAssetKind kind, KMFAssetCollection* collection);
+
+private:
+    mutable QMutex mLock;
+    KMFAssetCollection* mCollections[int(KMFAssetKind::kCount)] = {};
+    int mRefs[int(KMFAssetKind::kCount)] = {};
+};
+
+// A kind's collection from a manager: 1026 (logged) without a manager or
+// when it gives none, and *collection stays null.
+VXResult KMFAssetMgrCopyCollection(KMFAssetMgr* manager, KMFAssetKind kind, KMFAssetCollection** collection);

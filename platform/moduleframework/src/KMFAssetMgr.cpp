@@ -1,0 +1,183 @@
+#include "vx/moduleframework/KMFAssetMgr.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardItemModel>
+
+#include "vx/core/VXLog.h"
+
+KMFAssetCollection::~KMFAssetCollection() {
+    for (KMFAsset* a : mAssets)
+        a->Release();
+}
+
+void KMFAssetCollection::addAsset(const QString& category, const QString& displayName, const VXQtPath& path,
+                                  bool user) {
+    mAssets.append(new KMFAsset(category, displayName, path, user));
+}
+
+VXResult KMFAssetCollection::loadFolder(const VXQtPath& folder, bool user, const QStringList& extensions) {
+    const QDir root(folder.toString());
+    if (folder.isEmpty() || !root.exists()) return kVXErrNotFound;
+    QStringList patterns;
+    for (const QString& ext : extensions)
+        patterns.append(QStringLiteral("*.") + ext);
+    for (const QFileInfo& category : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        for (const QFileInfo& file :
+             QDir(category.filePath()).entryInfoList(patterns, QDir::Files | QDir::Readable, QDir::Name))
+            addAsset(category.fileName(), file.completeBaseName(), VXQtPath(file.filePath()), user);
+    }
+    return kVXNoErr;
+}
+
+int KMFAssetCollection::assetCount() const {
+    return mAssets.size();
+}
+
+QStringList KMFAssetCollection::categories(bool user) const {
+    QStringList out;
+    for (const KMFAsset* a : mAssets)
+        if (a->user() == user && !out.contains(a->parentDisplayName())) out.append(a->parentDisplayName());
+    return out;
+}
+
+void KMFAssetCollection::loadCategoryComboWithFileData(QComboBox* combo, const QString& userTitle) const {
+    if (!combo) return;
+    const bool was = combo->blockSignals(true);
+    combo->clear();
+    for (const QString& c : categories(false)) {
+        combo->addItem(c, c);
+        combo->setItemData(combo->count() - 1, false, Qt::UserRole + 1);
+    }
+    const QStringList mine = categories(true);
+    if (!mine.isEmpty()) {
+        combo->addItem(userTitle, QString());
+        if (auto* model = qobject_cast<QStandardItemModel*>(combo->model()))
+            model->item(combo->count() - 1)->setEnabled(false);
+        for (const QString& c : mine) {
+            combo->addItem(c, c);
+            combo->setItemData(combo->count() - 1, true, Qt::UserRole + 1);
+        }
+    }
+    combo->blockSignals(was);
+}
+
+void KMFAssetCollection::loadItemComboWithFileData(const QString& category, bool user,
+                                                   QComboBox* combo) const {
+    if (!combo) return;
+    const bool was = combo->blockSignals(true);
+    combo->clear();
+    for (const KMFAsset* a : mAssets)
+        if (a->user() == user && a->parentDisplayName() == category)
+            combo->addItem(a->displayName(), a->assetPath().filename());
+    combo->blockSignals(was);
+}
+
+KMFAsset* KMFAssetCollection::itemWithCategoryCopy(const QString& category, const QString& item,
+                                                   bool user) const {
+    for (KMFAsset* a : mAssets)
+        if (a->user() == user && a->parentDisplayName() == category &&
+            (a->assetPath().filename() == item || a->displayName() == item)) {
+            a->AddRef();
+            return a;
+        }
+    return nullptr;
+}
+
+KMFAsset* KMFAssetCollection::firstCategoryWithItemCopy() const {
+    for (bool user : {false, true})
+        for (KMFAsset* a : mAssets)
+            if (a->user() == user) {
+                a->AddRef();
+                return a;
+            }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- manager
+
+KMFAssetMgr::KMFAssetMgr(QObject* parent) : QObject(parent) {}
+
+KMFAssetMgr::~KMFAssetMgr() {
+    // References still out keep their collections alive; the manager drops
+    // only its own.
+    for (KMFAssetCollection*& c : mCollections)
+        if (c) {
+            c->Release();
+            c = nullptr;
+        }
+}
+
+KMFAssetCollection* KMFAssetMgr::copyCollection(KMFAssetKind kind) {
+    const int k = int(kind);
+    if (k < 0 || k >= int(KMFAssetKind::kCount)) return nullptr;
+    QMutexLocker guard(&mLock);
+    if (!mCollections[k]) {
+        mCollections[k] = new KMFAssetCollection(kind); // the manager's own reference
+        loadCollection(kind, mCollections[k]);
+        mRefs[k] = 0;
+    }
+    mCollections[k]->AddRef();
+    ++mRefs[k];
+    return mCollections[k];
+}
+
+void KMFAssetMgr::releaseCollection(KMFAssetKind kind, KMFAssetCollection* collection) {
+    const int k = int(kind);
+    if (!collection || k < 0 || k >= int(KMFAssetKind::kCount)) return;
+    QMutexLocker guard(&mLock);
+    // A collection from before a reload is not the one held now: its
+    // reference is the caller's own to give back.
+    if (mCollections[k] != collection) {
+        collection->Release();
+        return;
+    }
+    collection->Release();
+    if (--mRefs[k] > 0) return;
+    mCollections[k]->Release();
+    mCollections[k] = nullptr;
+    mRefs[k] = 0;
+}
+
+int KMFAssetMgr::heldReferences(KMFAssetKind kind) const {
+    const int k = int(kind);
+    if (k < 0 || k >= int(KMFAssetKind::kCount)) return 0;
+    QMutexLocker guard(&mLock);
+    return mRefs[k];
+}
+
+void KMFAssetMgr::loadCollection(KMFAssetKind, KMFAssetCollection*) {}
+
+VXQtPath KMFAssetMgr::extrasFolder(bool) {
+    return VXQtPath();
+}
+
+void KMFAssetMgr::runAssetDialog(QWidget*, int) {
+    VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+    emit assetsDlgClosed();
+}
+
+int KMFAssetMgr::connectAssetsChanged(QObject* receiver, const char* slot) {
+    return receiver && slot && connect(this, SIGNAL(assetsChanged()), receiver, slot) ? 0 : -1;
+}
+
+int KMFAssetMgr::disconnectAssetsChanged(QObject* receiver, const char* slot) {
+    return receiver && slot && disconnect(this, SIGNAL(assetsChanged()), receiver, slot) ? 0 : -1;
+}
+
+int KMFAssetMgr::connectAssetsDlgClosed(QObject* receiver, const char* slot) {
+    return receiver && slot && connect(this, SIGNAL(assetsDlgClosed()), receiver, slot) ? 0 : -1;
+}
+
+int KMFAssetMgr::disconnectAssetsDlgClosed(QObject* receiver, const char* slot) {
+    return receiver && slot && disconnect(this, SIGNAL(assetsDlgClosed()), receiver, slot) ? 0 : -1;
+}
+
+VXResult KMFAssetMgrCopyCollection(KMFAssetMgr* manager, KMFAssetKind kind, KMFAssetCollection** collection) {
+    if (!collection) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *collection = manager ? manager->copyCollection(kind) : nullptr;
+    if (!*collection) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    return kVXNoErr;
+}

@@ -1,0 +1,130 @@
+#include "vx/widgets/TessolMenus.h"
+
+#include <QShowEvent>
+
+#include <algorithm>
+
+#include "vx/widgets/VXTheme.h"
+
+namespace {
+
+// The letter without its accents, folded: "É" reads as "e".
+QString foldForCompare(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_SpacingCombining &&
+            c.category() != QChar::Mark_Enclosing)
+            out.append(c);
+    return out.toCaseFolded();
+}
+
+int compareNatural(const QString& a, const QString& b) {
+    int i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            // Digit runs compare by value: skip leading zeros, then the
+            // longer run is larger, then digit by digit.
+            int ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            int si = i, sj = j;
+            while (si < ei - 1 && a[si] == QLatin1Char('0'))
+                ++si;
+            while (sj < ej - 1 && b[sj] == QLatin1Char('0'))
+                ++sj;
+            if ((ei - si) != (ej - sj)) return (ei - si) < (ej - sj) ? -1 : 1;
+            for (int k = 0; k < ei - si; ++k)
+                if (a[si + k] != b[sj + k]) return a[si + k].digitValue() < b[sj + k].digitValue() ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (a[i] != b[j]) return a[i].unicode() < b[j].unicode() ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+} // namespace
+
+int VXWidgetsCompareStrings(const QString& a, const QString& b) {
+    if (int c = compareNatural(foldForCompare(a), foldForCompare(b))) return c;
+    // Equal when read: a fixed order still, so sorting is repeatable.
+    return QString::compare(a, b, Qt::CaseSensitive) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+void VXWidgetsSortStringList(QStringList& list) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const QString& a, const QString& b) { return VXWidgetsCompareStrings(a, b) < 0; });
+}
+
+QString VXWidgetsEscapeMnemonic(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return out;
+}
+
+void VXWidgetsInitStyledMenu(QMenu* menu) {
+    if (!menu) return;
+    menu->setStyleSheet(VXWidgetsReplaceThemedProperties(QStringLiteral(
+        "QMenu { background-color: THEME_HEADER_BACKGROUND_COLOR; color: THEME_TEXT_COLOR; border: 1px solid "
+        "THEME_BORDER_COLOR; }"
+        "QMenu::item:selected { background-color: THEME_ACCENT_COLOR; }"
+        "QMenu::item:disabled { color: #77777d; }"
+        "QMenu::separator { height: 1px; background: THEME_BORDER_COLOR; margin: 3px 6px; }")));
+}
+
+TessolMenu::TessolMenu(QWidget* parent) : QMenu(parent) {
+    VXWidgetsInitStyledMenu(this);
+    connect(this, &QMenu::triggered, this, [this] { mTriggered = true; });
+}
+
+TessolMenu::TessolMenu(const QString& title, QWidget* parent) : TessolMenu(parent) {
+    setTitle(title);
+}
+
+void TessolMenu::showEvent(QShowEvent* event) {
+    mTriggered = false;
+    QMenu::showEvent(event);
+}
+
+void TessolMenu::hideEvent(QHideEvent* event) {
+    QMenu::hideEvent(event);
+    // QMenu hides before it emits triggered; look once the event loop has
+    // delivered the choice.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!mTriggered && !isVisible()) emit menuDismissed();
+        },
+        Qt::QueuedConnection);
+}
+
+TessolPopupMenuButton::TessolPopupMenuButton(QWidget* parent) : QToolButton(parent) {
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void TessolPopupMenuButton::setMenu(QMenu* menu) {
+    if (QMenu* old = this->menu()) disconnect(old, nullptr, this, nullptr);
+    QToolButton::setMenu(menu);
+    if (!menu) return;
+    connect(menu, &QMenu::aboutToShow, this, &TessolPopupMenuButton::aboutToShowMenu);
+    connect(menu, &QMenu::triggered, this, [this](QAction* action) {
+        if (mShowChosen && action) {
+            QString text = action->text();
+            text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+            text.remove(QLatin1Char('&'));
+            text.replace(QLatin1Char('\x01'), QStringLiteral("&&"));
+            setText(text);
+        }
+        emit actionChosen(action);
+    });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The styles the product ships for its own settings panes (film grain and
+// sharpening), named as the panes' style buttons name them. Their settings
+// are made from real bundles, so applying a shipped style gives exactly
+// what the bundle would hold: the bundle's settings dictionary with
+// "Version" 11, as an XML property list, carrying the style's own
+// identifier as the bundle's style.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXNDService.h"
+
+class VXCoreStackBundle;
+
+// Style category types of the panes.
+inline constexpr const char* kVXStyleCategoryFilmGrain = "filmgrain";
+inline constexpr const char* kVXStyleCategorySharpening = "sharpening";
+// The "Version" entry of style settings.
+inline constexpr int32_t kVXStyleSettingsVersion = 11;
+
+// A bundle's settings as style data (see above).
+VXResult VXStyleSettingsDataFromBundle(VXCoreStackBundle* bundle, QByteArray* data);
+
+// The shipped styles for a plug-in identifier: film grain "Subtle",
+// "Moderate" (the default: a new bundle's settings), "Strong"; sharpening
+// "Fix Focus", "Screen" (the default), "Print".
+VXResult VXShippedStyles(const QString& pluginID, QList<VXNDDefaultStyle>* styles);
+// Installs them in the store (once; see VXNDService::installDefaultStyles).
+VXResult VXInstallShippedStyles(VXNDService* service, const QString& pluginID);
