@@ -35,7 +35,7 @@ set(_SCALORA_LAYER_RANKS
   vx_kmf=90
   # Application libraries (source/), above the framework they stand on.
   sx_imagedatasource=100 sx_doceditoptions=100
-  sx_openinfo=105
+  sx_openinfo=105 sx_photobuilder=106
   sx_hostconfig=110
   sx_settings=120 sx_migration=120
   sx_utils=125
