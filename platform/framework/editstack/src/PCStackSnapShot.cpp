@@ -15,6 +15,7 @@ VXResult PCStackSnapShotItem::load(VXCoreStackBundle* bundle, int32_t index) {
     if (err) return err;
     mInfo.reset(info);
     mClassID = bundle->classID();
+    mUniqueID = bundle->uniqueID();
     mIndex = index;
     mPermanent = bundle->isFixed();
     VXCoreRelease(mBundle);

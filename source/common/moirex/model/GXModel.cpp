@@ -494,3 +494,47 @@ VXResult GXModel::applyRunSettings(const MXResizeParams& p) {
     if (name) CFRelease(name);
     return kVXNoErr;
 }
+
+void GXModel::setTilingPreview(bool on) {
+    if (on == mTilingPreview) return;
+    mTilingPreview = on;
+    if (mDataSource) mDataSource->setTilingEnabled(on);
+}
+
+void GXModel::copySettings(GXModel* d, const GXModel* s) {
+    if (!d || !s || d == s) return;
+    MXModel::copySettings(d, s);
+    d->mVersion = s->mVersion;
+    d->mOriginalImageSizeBytes = s->mOriginalImageSizeBytes;
+    d->mSizePresetName = s->mSizePresetName;
+    if (d->mSizePreset != s->mSizePreset) {
+        if (d->mSizePreset) CFRelease(d->mSizePreset);
+        d->mSizePreset = s->mSizePreset ? static_cast<CFDictionaryRef>(CFRetain(s->mSizePreset)) : nullptr;
+    }
+    d->mGerman = s->mGerman;
+    d->mTilingEnabled = s->mTilingEnabled;
+    d->mTilingPreview = s->mTilingPreview;
+    d->mTilingUseCount = s->mTilingUseCount;
+    d->mTileWidthInches = s->mTileWidthInches;
+    d->mTileHeightInches = s->mTileHeightInches;
+    d->mTileOverlapInches = s->mTileOverlapInches;
+    d->mTileColumns = s->mTileColumns;
+    d->mTileRows = s->mTileRows;
+    d->mGalleryWrapThicknessInches = s->mGalleryWrapThicknessInches;
+    d->navigatorMode = s->navigatorMode;
+    d->previewTool = s->previewTool;
+    d->moduleValue = s->moduleValue;
+    d->tilingSizeUnits = s->tilingSizeUnits;
+    d->tilingOverlapUnits = s->tilingOverlapUnits;
+    d->tilingFileType = s->tilingFileType;
+    d->tilingFileName = s->tilingFileName;
+    d->tilingFolder = s->tilingFolder;
+    d->defaultTilingFolder = s->defaultTilingFolder;
+    d->colourProfileName = s->colourProfileName;
+    d->galleryWrapUnits = s->galleryWrapUnits;
+    d->galleryWrapApplyToNewLayer = s->galleryWrapApplyToNewLayer;
+    d->runContext = s->runContext;
+    d->cropState = s->cropState;
+    // The data source follows the model's switches it mirrors.
+    if (d->mDataSource) d->mDataSource->setTilingEnabled(d->mTilingEnabled);
+}

@@ -84,6 +84,16 @@ public:
     static MXRect tileRectFor(int32_t column, int32_t row, double tileWidth, double tileHeight,
                               double overlap);
 
+    // The tiling grid shown over the preview (forwarded to the data source).
+    void setTilingPreview(bool on);
+    bool tilingPreview() const { return mTilingPreview; }
+
+    // A full copy of the resize model's settings (size, tiling, gallery wrap,
+    // crop state, output fields); the preset library, the data source and
+    // the saved reference stay the destination's own.
+    static void copySettings(GXModel* destination, const GXModel* source);
+    using MXModel::copySettings;
+
     // Gallery wrap.
     void setGalleryWrapPreview(bool on);
     VXResult setGalleryWrapThickness(double value, int32_t unit);
@@ -195,6 +205,7 @@ private:
 
     MXCustomDataSource* mDataSource = nullptr; // not owned
     bool mTilingEnabled = false;
+    bool mTilingPreview = false;
     bool mTilingUseCount = false;
     double mTileWidthInches = 8.0;
     double mTileHeightInches = 10.0;
@@ -205,6 +216,8 @@ private:
     CFMutableArrayRef mPresetTree = nullptr;
     std::string mPresetsFolder;
 };
+
+using GXModelOwner = VXHandle<GXModel*, VXCoreRelease<GXModel>>;
 
 // The product's user presets folder: its data folder with "Presets"
 // appended, created when missing. Empty when the product is unknown.

@@ -676,3 +676,23 @@ VXResult MXModel::applyRunSettings(const MXResizeParams& p) {
     }
     return kVXNoErr;
 }
+
+VXResult MXModel::fitToSize(bool matchOrientation, int32_t unit, double width, double height, bool* swapped) {
+    bool flag = swapped && *swapped;
+    if (flag) std::swap(width, height);
+    if (matchOrientation &&
+        orientationsDiffer(width, height, roundPixels(mScene.width), roundPixels(mScene.height))) {
+        flag = true;
+        std::swap(width, height);
+    }
+    if (swapped) *swapped = flag;
+    // One scale for both sides, the one that fits the box: the width first
+    // (proportions kept, the height follows), then the height when the
+    // height that followed is too tall. Setting the sides with proportions
+    // free would stretch the photo to the box's shape.
+    mConstrain = true;
+    VXResult err = setTargetWidth(width, unit);
+    if (err == kVXNoErr && targetHeight(unit) > height * (1 + 1e-9)) err = setTargetHeight(height, unit);
+    mConstrain = true;
+    return err;
+}

@@ -81,6 +81,13 @@ public:
     void fallbackTargetHeight();
     VXResult setTargetSize(bool orientationFollow, int32_t unit, double width, double height,
                            bool* exchanged);
+    // Fits the target into a width x height box: `swapped` (optional, in and
+    // out) already set exchanges the box first; with `matchOrientation` a box
+    // of the other orientation than the source (a side ratio above 1.1 counts)
+    // is turned and `swapped` set. The sides are set with proportions free,
+    // the width again when the horizontal scale came out larger; proportions
+    // are constrained again. The first failing setter's code, or 0.
+    VXResult fitToSize(bool matchOrientation, int32_t unit, double width, double height, bool* swapped);
     VXResult setSizeAndResolution(int32_t unit, double width, double height, double resolutionPerInch);
     VXResult applySizePreset(CFDictionaryRef preset, bool orientationFollow);
 

@@ -81,6 +81,8 @@ public:
     const VXRectF& targetRect() const { return mTargetRect; }
     void setTargetRect(const VXRectF& rect) { mTargetRect = rect; }
     MXCustomDataSource* dataSource() const { return mDataSource; }
+    // The full-size photo last handed to updateImage100 (borrowed).
+    VXImageRef sourceImage() const { return mSourceImage.get(); }
     GXResizeMgr* resizeMgr() const { return mResizeMgr.get(); }
     // The lock over the cached copies and the tracker (see above).
     std::mutex& previewMutex() override { return mMutex; }

@@ -17,7 +17,10 @@
 #include <QString>
 #include <atomic>
 
+#include <QStringList>
+
 #include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackSnapShot.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 
 class GXModel;
@@ -25,15 +28,20 @@ class GXStackBundleCrop;
 class GXStackBundleDocumentSize;
 class GXStackBundleGalleryWrap;
 class GXStackBundleTiling;
+class GXStackSettings;
 class GXTileTracker;
 class KMFDoc;
+struct KMFBatchInfo;
 class KMFHost;
 class MXAction;
 
-// The resize group: a plain group of the resize stack's bundles.
+// The resize group: a plain group of the resize stack's bundles. Its
+// children load in the order the archive lists them, which is the order the
+// archive writer walks them: a round trip keeps the processing order.
 class GXStackGroupResize : public VXCoreStackGroup {
 public:
     GXStackGroupResize() = default;
+    VXResult loadChildren(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
 
 protected:
     ~GXStackGroupResize() override = default;
@@ -98,6 +106,62 @@ public:
     const QString& name() const { return mName; }
     VXImageRef originalImageRGBAt100() const { return mOriginalImageRGBAt100; }
 
+    // ---- copies, archives, snapshots and resets ----
+    // A copy through this stack's archive (interactive off, model copied);
+    // `outCtrlr` receives one reference. unique: new identifiers and own
+    // copies of the images; otherwise the images are shared.
+    VXResult createCopy(VXCoreStackCtrlr** outCtrlr, bool unique) override;
+    VXResult cloneFromArchive(GXStackCtrlr** outCtrlr, bool interactive, bool unique);
+    // A new controller over this one's document and images configured from
+    // `archive`: 1005 for a null archive, 1026 without the document-size or
+    // resize crop bundle. `outCtrlr` receives one reference.
+    VXResult createStackCtrlrWithArchive(CFDataRef archive, GXStackCtrlr** outCtrlr, bool interactive,
+                                         bool unique, bool copyModel);
+    // Loads the resize group from an archive and wires the loaded bundles to
+    // this controller: 1005 for null, the framework's code (1003) for data
+    // it cannot read (the stack is then unchanged).
+    VXResult loadArchive(CFDataRef archive) override;
+    // New identifiers for the stack and every node; 1007 passes up unlogged.
+    VXResult makeUnique() override;
+    // A snapshot of the groups (made when missing); `outShot` receives one
+    // reference.
+    VXResult createSnapShot(const QStringList& groupIDs, PCStackSnapShot** outShot);
+    // Puts the groups back as the snapshot recorded them (1005 for null,
+    // 1016 when a recorded bundle is gone).
+    VXResult restoreSnapShot(PCStackSnapShot* shot);
+    // Resets one kind of settings of the resize group: 1 and 2 everything
+    // resettable, 3 the crop, 4 the document size (and crop), 5 the engine
+    // options, 6 sharpening, 7 film grain, 8 tiling, 9 gallery wrap; other
+    // kinds do nothing.
+    VXResult resetSettings(int32_t kind);
+    VXResult resetGroup(VXCoreStackGroup* group, int32_t kind, VXCoreStackChangeMsg* msg);
+    // What a preset archive of this stack keeps (resize group, crop,
+    // filtered rectangle).
+    VXResult fillStackSettings(GXStackSettings* settings);
+
+    // ---- batch, settings dictionary and preset keys ----
+    // A controller for one batch photo, fully set up from the batch's
+    // resize settings dictionary (one reference for the caller). Null when
+    // it cannot be made or the settings cannot be applied; `outResult`
+    // (optional) then says why.
+    static GXStackCtrlr* createStackCtrlrForBatch(const KMFBatchInfo& batch, KMFHost* host, bool interactive,
+                                                  VXResult* outResult = nullptr);
+    // Applies a resize settings dictionary (XML property list). The whole
+    // dictionary is checked before anything changes: -1 when the data is
+    // not a property list, 1003 for values out of range ("Dynamic" 0, a
+    // sharpening method other than 0-2, a size that is not a finite positive
+    // number, an unknown unit or file type), 1026 for tiling without any
+    // output folder.
+    VXResult applyResizeSettings(CFDataRef data, KMFDoc* doc);
+    // A resize preset's preference dictionary: the model's keys plus the
+    // sharpening and film-grain keys. -1 for data that is not a property
+    // list.
+    VXResult loadPresetPrefs(CFDataRef data);
+    VXResult savePresetPrefs(CFMutableDictionaryRef dict);
+    // The default filter parameters of fresh sharpening and film-grain
+    // bundles.
+    VXResult setDefaultSharpeningAndGrain();
+
     GXStackBundleDocumentSize* documentSizeBundle() const { return mDocumentSizeBundle; }
     GXStackBundleTiling* tilingBundle() const { return mTilingBundle; }
     GXStackBundleGalleryWrap* galleryWrapBundle() const { return mGalleryWrapBundle; }
@@ -110,7 +174,12 @@ protected:
     ~GXStackCtrlr() override;
 
 private:
+    friend class GXStackCtrlrLoadArchiveDelegate;
     VXResult ensureBundle(GXStackGroupResize* group, const char* classID);
+    // The steps every copy shares once the new controller and its image
+    // parameters exist.
+    VXResult configureCopyFromArchive(GXStackCtrlr* copy, VXCoreStackImageParams* params, CFDataRef archive,
+                                      bool interactive, bool copyModel, VXImageRef sourceImage);
 
     QObject* mController = nullptr; // not owned
     QString mName;

@@ -16,6 +16,9 @@ public:
     PCStackSnapShotItem() = default;
     bool permanent() const { return mPermanent; }
     const QString& classID() const { return mClassID; }
+    // The bundle's unique identifier when taken: a permanent item is put
+    // back into that bundle.
+    const QString& uniqueID() const { return mUniqueID; }
     int32_t index() const { return mIndex; }
     // The bundle's settings when taken.
     CFDictionaryRef info() const { return mInfo.get(); }
@@ -31,6 +34,7 @@ protected:
 
     bool mPermanent = false;
     QString mClassID;
+    QString mUniqueID;
     int32_t mIndex = -1;
     CFRef<CFDictionaryRef> mInfo;
     VXCoreStackBundle* mBundle = nullptr;

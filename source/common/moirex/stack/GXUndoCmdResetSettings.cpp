@@ -1,0 +1,1 @@
+#include "GXUndoCmdResetSettings.h"

@@ -1,0 +1,1 @@
+#include "GXUndoCmdState.h"
