@@ -2,7 +2,33 @@
 
 #include "GXStackCtrlr.h"
 #include "GXStackLayer.h"
+#include "GXStackSettings.h"
 #include "vx/core/VXLog.h"
+
+GXStackDocCtrlr::~GXStackDocCtrlr() {
+    // The layers' stacks borrow the module document: they go first.
+    mTargetLayer = nullptr;
+    for (VXCoreStackLayer* layer : mLayers)
+        layer->Release();
+    mLayers.clear();
+    if (mModuleDocOwner) mModuleDocOwner->Release();
+}
+
+void GXStackDocCtrlr::holdModuleDoc(CBaseCore* owner) {
+    if (owner) owner->AddRef();
+    if (mModuleDocOwner) mModuleDocOwner->Release();
+    mModuleDocOwner = owner;
+}
+
+VXResult GXStackDocCtrlr::createCompletePresetArchive(CFDataRef& outData) {
+    outData = nullptr;
+    if (layerCount() == 0) return VX_LOG_EVENT(kVXErrNoTargetLayer);
+    auto* ctrlr = dynamic_cast<GXStackCtrlr*>(layerAtIndex(0)->imageStackCtrlr());
+    if (!ctrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    GXStackSettingsOwner settings(new GXStackSettings());
+    if (VXResult err = ctrlr->fillStackSettings(settings.get())) return err;
+    return ctrlr->createArchive(settings.get(), outData);
+}
 
 VXResult GXStackDocCtrlr::addLayer(const QString& name, GXStackCtrlr* ctrlr, GXStackLayer** outLayer) {
     if (outLayer) *outLayer = nullptr;

@@ -39,12 +39,23 @@ public:
     VXCoreStackDocCtrlr* makeNewInstance() const override;
     // The target layer's resize stack controller (borrowed), or null.
     GXStackCtrlr* cropStackCtrlr();
+    // The preset archive of the whole document: the first layer's resize
+    // stack without the edit stack's own crop bundle. 1006 for a document
+    // without layers, 1026 when that layer has no resize stack. `outData`
+    // receives new data the caller releases.
+    VXResult createCompletePresetArchive(CFDataRef& outData);
+
+    // Keeps `owner` (retained) until the layers are gone: the document the
+    // layers' stacks borrow as their module document.
+    void holdModuleDoc(CBaseCore* owner);
 
 protected:
-    ~GXStackDocCtrlr() override = default;
+    ~GXStackDocCtrlr() override;
 
 private:
     // The target layer's resize stack, or null with 1026 logged.
     GXStackCtrlr* targetResizeCtrlr();
+
+    CBaseCore* mModuleDocOwner = nullptr; // one reference
 };
 using GXStackDocCtrlrOwner = VXHandle<GXStackDocCtrlr*, VXCoreRelease<GXStackDocCtrlr>>;
