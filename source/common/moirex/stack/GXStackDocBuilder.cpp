@@ -255,21 +255,13 @@ VXResult GXStackDocBuilder::buildComposite(GXStackDocCtrlr* docCtrlr) {
     if (VXResult err = loadStack(ctrlr.get(), &params)) return err;
 
     if (!mPhotoSettings.isEmpty()) {
-        // The stack works in ProPhoto: the copy made from the settings
-        // takes the profile from here.
-        VXColorProfileOwner prophoto;
-        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()))
-            return err;
-        ctrlr.get()->setProfile(prophoto.get());
+        // The settings go into the stack just built: a second stack made
+        // from them would take a second working copy of the photo. A load
+        // that fails leaves the stack as it was, with the defaults.
         CFRef<CFDataRef> archive = dataFromBytes(mPhotoSettings);
-        GXStackCtrlr* withSettings = nullptr;
-        const VXResult err =
-            ctrlr.get()->createStackCtrlrWithArchive(archive, &withSettings, false, false, false);
+        const VXResult err = ctrlr.get()->loadArchive(archive);
         if (err == kVXErrCancelled) return err;
-        if (err)
-            reportFallback(err); // the stack with the default settings stays
-        else
-            ctrlr.reset(withSettings);
+        if (err) reportFallback(err);
         if (VXResult cancelled = checkCancel()) return cancelled;
     }
 

@@ -229,29 +229,39 @@ TEST(StackDocBuilder, PhotoBuilderRefusesWhatItCannotRead) {
 }
 
 // A Photoshop file with saved resize settings opens as its composite with
-// the settings applied: the half-size recipe gives a half-size render.
-TEST(StackDocBuilder, PsdWithSavedSettingsOpensAsCompositeWithTheSettings) {
+// the settings applied, and a layered photo takes them into its layer's
+// stack: the half-size recipe gives a half-size render.
+TEST(StackDocBuilder, SavedSettingsAreApplied) {
     const QString folder = freshFolder(QStringLiteral("saved"));
     Services services(folder);
-    const QString path = writePhoto(folder, "saved.psd", kVXImageFormatPSD, 8, 1);
-    const QByteArray settings = halfSizeSettings(path);
-    ASSERT_FALSE(settings.isEmpty());
-    services.saveSettings(path, settings);
+    struct Case {
+        const char* file;
+        int32_t format;
+        const char* layerName;
+    } cases[] = {{"saved.psd", kVXImageFormatPSD, "saved.psd"}, // the composite, not "Layer 0"
+                 {"saved.vxphoto", kVXImageFormatVXPhoto, "Layer 0"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        const QString path = writePhoto(folder, k.file, k.format, 8, 1);
+        const QByteArray settings = halfSizeSettings(path);
+        ASSERT_FALSE(settings.isEmpty());
+        services.saveSettings(path, settings);
 
-    Built b(path);
-    ASSERT_EQ(0, b.loaded);
-    EXPECT_EQ(settings, b.builder.get()->photoSettings());
-    ASSERT_EQ(0, b.built);
-    GXStackDocCtrlr* doc = b.doc.get();
-    ASSERT_EQ(1, doc->layerCount());
-    EXPECT_EQ(QStringLiteral("saved.psd"), doc->targetLayer()->name()); // the composite, not "Layer 0"
-    GXStackCtrlr* stack = targetStack(doc);
-    ASSERT_TRUE(stack);
-    EXPECT_NEAR(48.0, stack->model()->targetWidth(kMXUnitPixels), 0.5);
-    const VXRect rendered = renderBounds(doc);
-    EXPECT_EQ(48, rendered.width);
-    EXPECT_EQ(32, rendered.height);
-    EXPECT_FALSE(b.builder.get()->settingsFallback());
+        Built b(path);
+        ASSERT_EQ(0, b.loaded);
+        EXPECT_EQ(settings, b.builder.get()->photoSettings());
+        ASSERT_EQ(0, b.built);
+        GXStackDocCtrlr* doc = b.doc.get();
+        ASSERT_EQ(1, doc->layerCount());
+        EXPECT_EQ(QString::fromLatin1(k.layerName), doc->targetLayer()->name());
+        GXStackCtrlr* stack = targetStack(doc);
+        ASSERT_TRUE(stack);
+        EXPECT_NEAR(48.0, stack->model()->targetWidth(kMXUnitPixels), 0.5);
+        const VXRect rendered = renderBounds(doc);
+        EXPECT_EQ(48, rendered.width);
+        EXPECT_EQ(32, rendered.height);
+        EXPECT_FALSE(b.builder.get()->settingsFallback());
+    }
 }
 
 // Saved settings that are not an archive do not stop the photo from
