@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,12 @@ public:
     // The tiling grid shown over the preview (forwarded to the data source).
     void setTilingPreview(bool on);
     bool tilingPreview() const { return mTilingPreview; }
+
+    // All-or-nothing changes: the model's state with the data source's
+    // settings, taken and put back.
+    struct SavedState;
+    std::shared_ptr<SavedState> saveState() const;
+    void restoreSavedState(const SavedState& state);
 
     // A full copy of the resize model's settings (size, tiling, gallery wrap,
     // crop state, output fields); the preset library, the data source and

@@ -196,6 +196,20 @@ void GXModel::restoreState(const Snapshot& s) {
     }
 }
 
+struct GXModel::SavedState {
+    Snapshot state;
+};
+
+std::shared_ptr<GXModel::SavedState> GXModel::saveState() const {
+    auto saved = std::make_shared<SavedState>();
+    saved->state = captureState();
+    return saved;
+}
+
+void GXModel::restoreSavedState(const SavedState& saved) {
+    restoreState(saved.state);
+}
+
 // ---------------------------------------------------------------- writers
 
 VXResult GXModel::writeDocumentSize(CFMutableDictionaryRef d) const {

@@ -71,6 +71,13 @@ VXResult GXStackBundleTiling::makeFilter() {
     return mFilter ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }
 
+VXResult GXStackBundleTiling::setupFilter() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFilter) mFilter->Release();
+    mFilter = nullptr;
+    return makeFilter();
+}
+
 VXResult GXStackBundleTiling::createFiltersImage(const VXCoreStackCreateImageParams& params,
                                                  VXCoreImage* input, VXCoreImage** outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
@@ -109,7 +116,12 @@ VXResult GXStackBundleTiling::reloadInfo(CFDictionaryRef info) {
 
 VXResult GXStackBundleTiling::reset() {
     if (VXResult err = VXCoreStackBundle::reset()) return err;
-    if (mModel) mModel->resetTiling();
+    // Tiling off with it: a reset bundle is off, and a model still tiling
+    // would write tiles for a stack that shows none.
+    if (mModel) {
+        mModel->resetTiling();
+        mModel->setTilingEnabled(false);
+    }
     return kVXNoErr;
 }
 
@@ -128,6 +140,13 @@ VXResult GXStackBundleGalleryWrap::makeFilter() {
     mFilter = new (std::nothrow) GXFilterGalleryWrap(
         GXFilterObjects{mDocument, mHost, mModel, mAction, mModel ? mModel->dataSource() : nullptr});
     return mFilter ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
+VXResult GXStackBundleGalleryWrap::setupFilter() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFilter) mFilter->Release();
+    mFilter = nullptr;
+    return makeFilter();
 }
 
 void GXStackBundleGalleryWrap::invalidate(int32_t kind, int32_t kind2) {
@@ -217,7 +236,12 @@ VXResult GXStackBundleGalleryWrap::reloadInfo(CFDictionaryRef info) {
 
 VXResult GXStackBundleGalleryWrap::reset() {
     if (VXResult err = VXCoreStackBundle::reset()) return err;
-    if (mModel) mModel->resetGalleryWrap();
+    // The border off with it: the stack's rectangles follow the preview
+    // flag, and a reset bundle shows no border.
+    if (mModel) {
+        mModel->resetGalleryWrap();
+        mModel->setGalleryWrapPreview(false);
+    }
     clearCache();
     return kVXNoErr;
 }

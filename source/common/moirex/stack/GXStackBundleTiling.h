@@ -61,6 +61,9 @@ public:
     VXResult reset() override;
     bool operator==(const VXCoreStackBundle& other) const override;
     GXFilterTiling* filter() const { return mFilter; }
+    // Makes the filter again over the model's current data source (the
+    // model gets its data source after the bundles are set up).
+    VXResult setupFilter();
 
 protected:
     ~GXStackBundleTiling() override;
@@ -84,6 +87,7 @@ public:
     // rectangle changed).
     void clearCache();
     GXFilterGalleryWrap* filter() const { return mFilter; }
+    VXResult setupFilter();
     // How many copies with transparency were made (for tests).
     int32_t alphaCopies() const { return mAlphaCopies; }
 

@@ -257,7 +257,15 @@ VXResult GXStackCtrlr::initModelFromDocument(const QString& outputFolder) {
     const int32_t bytesPerPixel = VXImageGetNumPlanes(pixels) * VXImageGetPlaneBytes(pixels);
     const VXResult err = mModel->initialize(ds, bounds.width, bounds.height, density, bytesPerPixel,
                                             kGXMaxDimension, outputFolder);
-    return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    if (err) return VX_LOG_EVENT(err);
+    // The tiling and gallery-wrap filters were made when their bundles were
+    // set up, before the model had its data source: without it their
+    // full-size passes fail.
+    if (mTilingBundle)
+        if (VXResult e = mTilingBundle->setupFilter()) return e;
+    if (mGalleryWrapBundle)
+        if (VXResult e = mGalleryWrapBundle->setupFilter()) return e;
+    return kVXNoErr;
 }
 
 void GXStackCtrlr::setSourceImage(VXImageRef image, bool updateDocumentSize) {

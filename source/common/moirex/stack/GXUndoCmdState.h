@@ -48,6 +48,9 @@ struct GXUndoCmdState {
     bool filmGrainEnabled = false;
     bool tilingEnabled = false;
     bool galleryWrapEnabled = false;
+    // The previews as the model and its data source showed them.
+    bool tilingPreview = false;
+    bool galleryWrapPreview = false;
     GXCropState cropState;
     GXUndoCropValues cropValues;
     MXScene scene;
@@ -56,6 +59,16 @@ struct GXUndoCmdState {
 
     // Takes the state of `stack` (snapshot of its resize group included).
     VXResult capture(GXStackCtrlr* stack);
+    // Takes only the crop, the scene and the model (the after state of a
+    // crop); the crop from the crop tool when `hooks` reach one.
+    void captureCrop(GXStackCtrlr* stack, const GXUndoCmdHooks& hooks);
+    void captureModel(GXStackCtrlr* stack);
+    // Puts the crop state and values into the model, the crop bundle and
+    // the crop tool, and has the crop applied.
+    void applyCrop(GXStackCtrlr* stack, const GXUndoCmdHooks& hooks) const;
+    // Puts the scene and the model copy back and lets the document-size
+    // bundle follow.
+    void applyModel(GXStackCtrlr* stack) const;
     // Puts the recorded state back into `stack` and refreshes what `hooks`
     // reach. False when nothing was captured.
     bool restore(GXStackCtrlr* stack, const GXUndoCmdHooks& hooks) const;
