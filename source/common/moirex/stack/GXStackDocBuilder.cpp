@@ -105,7 +105,7 @@ void GXStackDocBuilder::logDecoder(int32_t decoder, const QString& fileName, VXR
 
 VXResult GXStackDocBuilder::loadPhotoForKey(const VXExploreKey& key) {
     VXPhotoLocation* location = nullptr;
-    if (VXResult err = VXPhotoLocationFactory::initialize(key, &location)) return VX_LOG_EVENT(err);
+    if (VXResult err = VXPhotoLocationFactory::initialize(key, &location)) return err; // logged there
     const VXResult err = loadPhoto(location);
     location->Release();
     return err;

@@ -178,6 +178,20 @@ TEST(StackDocBuilder, OpensEveryKindOfPhotoAsOneResizeLayer) {
     }
 }
 
+// A photo named by its key: a client-folder key opens without a catalog;
+// an empty key is refused.
+TEST(StackDocBuilder, LoadsAPhotoByItsKey) {
+    const QString folder = freshFolder(QStringLiteral("bykey"));
+    const QString path = writePhoto(folder, "keyed.jpg", kVXImageFormatJPEG, 8, 1);
+    GXStackDocBuilderOwner builder(new GXStackDocBuilder());
+    ASSERT_EQ(0, builder.get()->loadPhotoForKey(VXExploreKey(path, VXExploreKey::kOriginClient)));
+    EXPECT_EQ(VXQtPath(path), builder.get()->path());
+    EXPECT_TRUE(builder.get()->isRGBOf8To16Bits());
+    GXStackDocBuilderOwner none(new GXStackDocBuilder());
+    EXPECT_EQ(kVXErrNotFound, none.get()->loadPhotoForKey(VXExploreKey()));
+    EXPECT_FALSE(none.get()->document());
+}
+
 // The photo builder widens 8-bit photos to 16 bits and adds transparency
 // when asked, and keeps a 16-bit photo's samples exactly.
 TEST(StackDocBuilder, PhotoBuilderKeepsSixteenBitSamplesAndWidensEightBits) {
