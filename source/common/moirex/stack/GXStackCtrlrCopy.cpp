@@ -83,6 +83,19 @@ VXResult GXStackGroupResize::loadChildren(IVXCoreStackLoadArchiveDelete* delegat
     if (!info) return VX_LOG_EVENT(kVXErrInternal);
     CFTypeRef bundles = CFDictionaryGetValue(info, CFSTR("Bundles"));
     if (!bundles || CFGetTypeID(bundles) != CFArrayGetTypeID()) return kVXNoErr;
+    // The resize bundles cannot read their settings before they are wired
+    // to a controller: a load without a delegate (the framework's own
+    // configureArchive) wires them to this group's controller.
+    GXStackCtrlrLoadArchiveDelegate* own = nullptr;
+    if (!delegate)
+        if (auto* ctrlr = dynamic_cast<GXStackCtrlr*>(stackCtrlr()))
+            delegate = own = new GXStackCtrlrLoadArchiveDelegate(ctrlr);
+    struct Release {
+        GXStackCtrlrLoadArchiveDelegate* d;
+        ~Release() {
+            if (d) d->Release();
+        }
+    } release{own};
     // In the listed order, which is the order the archive writer walked the
     // group: loading last to first would turn the processing order round at
     // every save and load.
@@ -158,7 +171,9 @@ VXResult GXStackCtrlr::createStackCtrlrWithArchive(CFDataRef archive, GXStackCtr
         VXImageSetName(mOriginalImageRGBAt100, "GXStackCtrlr::createStackCtrlrWithArchive_chromaPixels");
     VXImageSetName(source.get(), "GXStackCtrlr::createStackCtrlrWithArchive_dsModifiedImage");
     params.setBaseImage(base.get());
-    params.setChromaPixels(mOriginalImageRGBAt100 && !unique ? mOriginalImageRGBAt100 : nullptr);
+    // The working image is only read by the copy (its document-size bundle
+    // keeps it for resets); the copy makes its own when it is configured.
+    params.setChromaPixels(mOriginalImageRGBAt100);
     params.setRect(origImageRectAt100());
     if (VXResult err =
             configureCopyFromArchive(copy.get(), &params, archive, interactive, copyModel, source.get()))

@@ -156,6 +156,10 @@ TEST(StackCopies, ArchiveRoundTripKeepsSettingsAndOrder) {
     EXPECT_EQ(t.ctrlr->tilingBundle()->group(), loaded);
     EXPECT_EQ(t.ctrlr->galleryWrapBundle()->group(), loaded);
     EXPECT_EQ(t.model()->tileColumns(), 4);
+    // The framework's own load (no delegate) wires the bundles as well.
+    Stack u(makeDoc(200, 150, 16, 1, 3), false);
+    ASSERT_EQ(0, u.ctrlr->configureArchive(nullptr, archive.get()));
+    EXPECT_TRUE(CFEqual(archiveOf(u.ctrlr).get(), archive.get()));
     // And its archive is the same again: a second round keeps the order.
     CFRef<CFDataRef> again = archiveOf(t.ctrlr);
     EXPECT_TRUE(CFEqual(archive.get(), again.get()));
@@ -190,4 +194,34 @@ TEST(StackCopies, PresetSettingsSayWhatTheStackHolds) {
     ASSERT_EQ(0, s.ctrlr->fillStackSettings(settings.get()));
     EXPECT_TRUE(settings.get()->mCropped);
     EXPECT_FALSE(settings.get()->hasNothingToSave());
+}
+
+TEST(StackCopies, MissingBundlesOfAnArchiveAreMadeByTheNextEnsure) {
+    Stack s(makeDoc(64, 48, 16, 1, 3), false);
+    GXStackGroupResize* group = s.ctrlr->resizeGroup();
+    ASSERT_EQ(0, group->removeNode(s.ctrlr->tilingBundle()));
+    CFRef<CFDataRef> archive = archiveOf(s.ctrlr);
+    Stack t(makeDoc(64, 48, 16, 1, 3), false);
+    ASSERT_EQ(0, t.ctrlr->loadArchive(archive.get()));
+    EXPECT_EQ(t.ctrlr->tilingBundle(), nullptr); // no stale member of the old group
+    EXPECT_EQ(t.ctrlr->resizeGroup()->bundleCount(), 7);
+    ASSERT_EQ(0, t.ctrlr->ensureResizeGroup());
+    ASSERT_NE(t.ctrlr->tilingBundle(), nullptr);
+    EXPECT_EQ(t.ctrlr->tilingBundle()->group(), t.ctrlr->resizeGroup());
+    EXPECT_EQ(t.ctrlr->resizeGroup()->bundleCount(), 8);
+}
+
+TEST(StackCopies, CopyPlacesItsTargetRectangleByTheScene) {
+    Stack s(makeDoc(1100, 700, 16, 1, 3), false);
+    s.model()->setScene(MXScene(0.5, 0.5, 11, 21, 1000, 600));
+    VXCoreStackCtrlr* made = nullptr;
+    ASSERT_EQ(0, s.ctrlr->createCopy(&made, false));
+    GXStackCtrlrOwner copy(dynamic_cast<GXStackCtrlr*>(made));
+    ASSERT_TRUE(copy);
+    const VXRectF r = copy.get()->documentSizeBundle()->targetRect();
+    EXPECT_EQ(r.x, 6);
+    EXPECT_EQ(r.y, 11);
+    EXPECT_EQ(r.width, 500);
+    EXPECT_EQ(r.height, 300);
+    copy.get()->prepareToClose();
 }
