@@ -192,6 +192,29 @@ TEST(StackDocBuilder, LoadsAPhotoByItsKey) {
     EXPECT_FALSE(none.get()->document());
 }
 
+// The host's edited-documents folder is where the built stack writes its
+// tiles.
+TEST(StackDocBuilder, TilesGoToTheHostsEditedDocumentsFolder) {
+    struct FolderHost : DocHost {
+        QString folder;
+        CFStringRef lastEditFolder() override { return VXCFStringCreateFromStd(folder.toStdString()); }
+    } host;
+    host.folder = freshFolder(QStringLiteral("edited"));
+    const QString path = writePhoto(host.folder, "tiles.jpg", kVXImageFormatJPEG, 8, 1);
+    GXStackDocBuilderOwner builder(new GXStackDocBuilder());
+    builder.get()->setHost(&host);
+    VXPhotoLocation* location = locationOf(path);
+    ASSERT_EQ(0, builder.get()->loadPhoto(location));
+    location->Release();
+    GXStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(0, builder.get()->makeDocCtrlr(&made));
+    GXStackDocCtrlrOwner held(made);
+    GXStackCtrlr* stack = targetStack(made);
+    ASSERT_TRUE(stack);
+    EXPECT_EQ(host.folder, stack->model()->tilingFolder);
+    EXPECT_EQ(&host, stack->host());
+}
+
 // The photo builder widens 8-bit photos to 16 bits and adds transparency
 // when asked, and keeps a 16-bit photo's samples exactly.
 TEST(StackDocBuilder, PhotoBuilderKeepsSixteenBitSamplesAndWidensEightBits) {
