@@ -5,7 +5,7 @@
 // any), for
 //   - a 24-megapixel 8-bit JPEG (the composite road);
 //   - a 24-megapixel one-layer Photoshop file with saved resize settings
-//     (the composite road with a second stack made from the settings).
+//     (the composite road, the settings loaded into the stack).
 // Each open runs in a child process of its own, so its peak resident memory
 // is its own; the best and the median of three opens are printed.
 //

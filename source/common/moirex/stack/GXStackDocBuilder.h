@@ -32,7 +32,6 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXProgress.h"
-#include "vx/corefoundation/CFData.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXCoreStackTypes.h"
