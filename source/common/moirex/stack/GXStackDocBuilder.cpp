@@ -172,6 +172,8 @@ VXResult GXStackDocBuilder::buildDocCtrlr(GXStackDocCtrlr* docCtrlr) {
     // One resize stack per document: a document of several layers would
     // need one per layer and a merge on output that this road does not do.
     if (VXDocGetLayerCount(mDocument) >= 2) return VX_LOG_EVENT(kVXErrUnreadable);
+    // Every stack's document-size bundle works on the module document.
+    if (!mModuleDoc) return VX_LOG_EVENT(kVXErrNullObject);
 
     const VXQtPath docPath =
         mPath.isEmpty() ? VXQtPath(QString::fromStdString(VXDocGetPath(mDocument))) : mPath;

@@ -108,9 +108,9 @@ public:
     // A new document controller filled from the loaded document; `outCtrlr`
     // receives it (one reference) even when filling it failed.
     VXResult makeDocCtrlr(GXStackDocCtrlr** outCtrlr);
-    // Fills `docCtrlr` from the document: 1026 without a document, 1003 for
-    // a document of two or more layers (the controller is left unchanged),
-    // 1007 when cancelled.
+    // Fills `docCtrlr` from the document: 1026 without a document or a
+    // module document, 1003 for a document of two or more layers (the
+    // controller is left unchanged), 1007 when cancelled.
     VXResult buildDocCtrlr(GXStackDocCtrlr* docCtrlr);
     // The resize module's one call: a controller for a document it holds,
     // with its settings; `outCtrlr` receives one reference on success.

@@ -368,6 +368,12 @@ TEST(StackDocBuilder, TwoLayerDocumentIsRefused) {
               GXStackDocBuilder::buildForDocument(nullptr, b.builder.get()->document(), QByteArray(),
                                                   VXExploreKey(), 1, nullptr, QString(), &made));
     EXPECT_FALSE(made);
+    // A one-layer document without the module document it belongs to.
+    Counted<SXDoc> one(makeDoc(40, 30, 16, 1));
+    EXPECT_EQ(kVXErrNullObject,
+              GXStackDocBuilder::buildForDocument(nullptr, one->document(), QByteArray(), VXExploreKey(), 1,
+                                                  nullptr, QString(), &made));
+    EXPECT_FALSE(made);
 }
 
 // The resize module's one call over a document it holds.
