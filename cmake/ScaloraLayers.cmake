@@ -35,7 +35,7 @@ set(_SCALORA_LAYER_RANKS
   vx_kmf=90
   # Application libraries (source/), above the framework they stand on.
   sx_imagedatasource=100 sx_doceditoptions=100
-  sx_openinfo=105
+  sx_openinfo=105 sx_photobuilder=106
   sx_hostconfig=110
   sx_settings=120 sx_migration=120
   sx_utils=125
@@ -43,7 +43,7 @@ set(_SCALORA_LAYER_RANKS
   sx_docmgr=140
   # Modules: they may use the application's subsystems above but never its
   # frame; they reach the main window through KMFHost.
-  moirex_model=150 moirex_warnings=155 moirex_glue=155 moirex_stack=158
+  moirex_model=150 moirex_warnings=155 moirex_glue=155 moirex_stack=158 moirex_docbuilder=159
   # The application's ends of the plug-in and catalog links drive modules.
   sx_conduit=170 sx_proxy=170
   # The application's frame and the executable on top.

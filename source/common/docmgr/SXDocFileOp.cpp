@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "SXDoc.h"
+#include "SXPhotoBuilder.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPath.h"
@@ -184,27 +185,11 @@ bool progressCancelled() {
 }
 
 // Decodes one photo the way the photo builder does for the document
-// manager: 16 bits, composite-only when asked, and a composite merged from
-// the layers of a Photoshop file that carries none when loadComposite is set.
+// manager: composite-only when asked, and a composite merged from the
+// layers of a Photoshop file that carries none when loadComposite is set.
 VXResult decodePhoto(const VXQtPath& path, VXImageFormatOptionsRef options, bool loadComposite,
                      VXDocRef* out) {
-    *out = nullptr;
-    const QByteArray file = QFile::encodeName(path.toString());
-    if (!QFileInfo(path.toString()).isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
-    // The format readers log why a file could not be read.
-    VXDocOwner doc;
-    if (VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, doc.out()))
-        return err;
-    const int32_t type = VXImageFormatGetTypeFromPath(file.constData());
-    if (loadComposite && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) &&
-        !VXDocGetCompositeImage(doc)) {
-        VXImageOwner merged;
-        if (VXResult err = VXDocCreateFlattenedImage(doc, merged.out())) return err;
-        if (!merged) return VX_LOG_EVENT(kVXErrNoMemory);
-        VXDocSetCompositeImage(doc, merged);
-    }
-    *out = doc.release();
-    return kVXNoErr;
+    return SXPhotoBuilder::decodeFile(path, options, loadComposite, out);
 }
 
 } // namespace

@@ -18,6 +18,26 @@ void VXCoreStackLayer::setImageStackCtrlr(VXCoreStackCtrlr* ctrlr) {
 VXCoreStackDocCtrlr::~VXCoreStackDocCtrlr() {
     for (VXCoreStackLayer* layer : mLayers)
         layer->Release();
+    VXMetaDataRelease(mDocMetaData);
+    VXColorProfileRelease(mDocProfile);
+}
+
+void VXCoreStackDocCtrlr::setDocMetaData(VXMetaData* metaData) {
+    VXMetaDataRetain(metaData);
+    VXMetaDataRelease(mDocMetaData);
+    mDocMetaData = metaData;
+}
+
+void VXCoreStackDocCtrlr::setDocColorProfile(VXColorProfileRef profile) {
+    VXColorProfileRetain(profile);
+    VXColorProfileRelease(mDocProfile);
+    mDocProfile = profile;
+}
+
+VXResult VXCoreStackDocCtrlr::finalize() {
+    if (mLayers.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    mFinalized = true;
+    return kVXNoErr;
 }
 
 VXCoreStackLayer* VXCoreStackDocCtrlr::layerAtIndex(int32_t index) const {

@@ -11,6 +11,10 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+
+struct VXMetaData;
 
 // A layer of the document: a node with a name and its image stack
 // controller (retained).
@@ -64,6 +68,34 @@ public:
     // A new, empty document controller of the same kind (one reference).
     virtual VXCoreStackDocCtrlr* makeNewInstance() const;
 
+    // The photo the document stands for, as whoever built the controller
+    // read it: path, catalog key, metadata and colour profile (both
+    // retained), depth, resolution and its unit (the document library's
+    // density unit). Exports and saves take them from here.
+    const VXQtPath& docPath() const { return mDocPath; }
+    void setDocPath(const VXQtPath& path) { mDocPath = path; }
+    const VXExploreKey& docKey() const { return mDocKey; }
+    void setDocKey(const VXExploreKey& key) { mDocKey = key; }
+    VXMetaData* docMetaData() const { return mDocMetaData; }
+    void setDocMetaData(VXMetaData* metaData);
+    VXColorProfileRef docColorProfile() const { return mDocProfile; }
+    void setDocColorProfile(VXColorProfileRef profile);
+    int32_t docDepth() const { return mDocDepth; }
+    void setDocDepth(int32_t depth) { mDocDepth = depth; }
+    float docResolutionX() const { return mDocResolutionX; }
+    float docResolutionY() const { return mDocResolutionY; }
+    void setDocResolution(float x, float y) {
+        mDocResolutionX = x;
+        mDocResolutionY = y;
+    }
+    int32_t docDensityUnits() const { return mDocDensityUnits; }
+    void setDocDensityUnits(int32_t unit) { mDocDensityUnits = unit; }
+
+    // Marks the controller complete once its layers are in; a controller
+    // without layers cannot be finalised (1026, logged).
+    virtual VXResult finalize();
+    bool isFinalized() const { return mFinalized; }
+
 protected:
     ~VXCoreStackDocCtrlr() override;
 
@@ -71,5 +103,14 @@ protected:
     VXCoreStackLayer* mTargetLayer = nullptr;
     VXRectF mCanvasRect;
     int32_t mOrientation = 1;
+    VXQtPath mDocPath;
+    VXExploreKey mDocKey;
+    VXMetaData* mDocMetaData = nullptr;
+    VXColorProfileRef mDocProfile = nullptr;
+    int32_t mDocDepth = 16;
+    float mDocResolutionX = 72.0f;
+    float mDocResolutionY = 72.0f;
+    int32_t mDocDensityUnits = 1;
+    bool mFinalized = false;
 };
 using VXCoreStackDocCtrlrOwner = VXHandle<VXCoreStackDocCtrlr*, VXCoreRelease<VXCoreStackDocCtrlr>>;

@@ -1,0 +1,224 @@
+#include "SXPhotoBuilder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "vx/core/VXLog.h"
+#include "vx/document/VXLayer.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+int32_t depthWanted(VXImageRef image, bool load16Bit) {
+    const int32_t depth = VXImageGetDepth(image);
+    return load16Bit && depth == 8 ? 16 : depth;
+}
+
+// The image at the wanted depth, with a transparency plane when asked.
+VXResult convertImage(VXImageRef image, int32_t depth, bool addTransparency, VXImageRef* out) {
+    if (addTransparency && VXImageGetTransparency(image) == 0)
+        return VXImageConvertToDepthWithTransparency(image, depth, out);
+    return VXImageConvertToDepth(image, depth, out);
+}
+
+bool needsConversion(VXImageRef image, bool load16Bit, bool addTransparency) {
+    return image && (depthWanted(image, load16Bit) != VXImageGetDepth(image) ||
+                     (addTransparency && VXImageGetTransparency(image) == 0));
+}
+
+// A copy of the document with every layer image (and the composite) widened
+// to 16 bits and given transparency as asked; the document itself when
+// nothing needs to change. The document library has no depth change in
+// place: the copy is built layer by layer, keeping what a layer carries.
+VXResult normalizeDoc(VXDocRef doc, bool load16Bit, bool addTransparency, VXDocRef* out) {
+    *out = nullptr;
+    bool change = needsConversion(VXDocGetCompositeImage(doc), load16Bit, addTransparency);
+    for (int32_t i = 0; i < VXDocGetLayerCount(doc) && !change; ++i)
+        change = needsConversion(VXLayerGetImage(VXDocGetLayerAtIndex(doc, i)), load16Bit, addTransparency);
+    if (!change) {
+        *out = VXDocRetain(doc);
+        return kVXNoErr;
+    }
+    const int32_t depth = load16Bit && VXDocGetDepth(doc) == 8 ? 16 : VXDocGetDepth(doc);
+    int32_t planes = VXDocGetPlanes(doc);
+    const int32_t colorPlanes = VXDocGetColorSpaceType(doc) == kVXColorSpaceRGB ? 3 : 1;
+    if (addTransparency && planes == colorPlanes) ++planes;
+    VXDocOwner made(VXDocCreateWithParams(VXDocGetBounds(doc), VXDocGetColorSpaceType(doc), depth, planes,
+                                          VXDocGetDensityUnit(doc), VXDocGetDensityX(doc),
+                                          VXDocGetDensityY(doc)));
+    if (!made) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXDocSetImageMode(made, VXDocGetImageMode(doc));
+    VXDocSetColorProfile(made, VXDocGetColorProfile(doc));
+    VXDocSetMetaData(made, VXDocGetMetaData(doc));
+    VXDocSetPath(made, VXDocGetPath(doc).c_str());
+    VXDocSetName(made, VXDocGetName(doc).c_str());
+    VXDocSetOriginalDepth(made, VXDocGetOriginalDepth(doc));
+    VXDocSetStatus(made, VXDocGetStatus(doc));
+    VXLayerRef target = VXDocGetTargetLayer(doc);
+    for (int32_t i = 0; i < VXDocGetLayerCount(doc); ++i) {
+        VXLayerRef from = VXDocGetLayerAtIndex(doc, i);
+        if (!VXLayerGetImage(from))
+            if (VXResult err = VXLayerCreateImage(from)) return err;
+        VXImageRef image = VXLayerGetImage(from);
+        VXImageOwner converted;
+        if (VXResult err =
+                convertImage(image, depthWanted(image, load16Bit), addTransparency, converted.out()))
+            return err;
+        VXLayerOwner layer(VXLayerCreateWithParams(
+            VXLayerGetName(from).c_str(), VXLayerGetColorSpaceType(from), VXImageGetDepth(converted),
+            VXLayerGetBounds(from), VXImageGetTransparency(converted) > 0 ? 1 : 0, 0));
+        if (!layer) return VX_LOG_EVENT(kVXErrNoMemory);
+        if (VXResult err = VXLayerSetImage(layer, converted)) return err;
+        VXLayerSetVisible(layer, VXLayerGetVisible(from));
+        VXLayerSetOpacity(layer, VXLayerGetOpacity(from));
+        VXLayerSetBlend(layer, VXLayerGetBlend(from));
+        VXLayerSetClipping(layer, VXLayerGetClipping(from));
+        if (VXMaskRef mask = VXLayerGetLayerMask(from); mask && VXMaskGetImage(mask)) {
+            VXImageOwner maskImage;
+            if (VXResult err =
+                    VXImageConvertToDepth(VXMaskGetImage(mask), VXImageGetDepth(converted), maskImage.out()))
+                return err;
+            if (VXResult err = VXLayerCreateLayerMask2(layer, maskImage)) return err;
+        }
+        if (VXResult err = VXDocAddLayer(made, layer, -1, 0)) return err;
+        if (from == target) VXDocSetTargetLayer(made, layer);
+    }
+    if (VXImageRef composite = VXDocGetCompositeImage(doc)) {
+        VXImageOwner converted;
+        if (VXResult err =
+                convertImage(composite, depthWanted(composite, load16Bit), addTransparency, converted.out()))
+            return err;
+        VXDocSetCompositeImage(made, converted);
+    }
+    *out = made.release();
+    return kVXNoErr;
+}
+
+} // namespace
+
+SXPhotoBuilder::SXPhotoBuilder() = default;
+
+SXPhotoBuilder::~SXPhotoBuilder() {
+    clearResults();
+    VXProgressRelease(mProgress);
+}
+
+void SXPhotoBuilder::setProgress(VXProgress* progress) {
+    VXProgressRetain(progress);
+    VXProgressRelease(mProgress);
+    mProgress = progress;
+}
+
+void SXPhotoBuilder::clearResults() {
+    VXDocRelease(std::exchange(mDoc, nullptr));
+    VXMetaDataRelease(std::exchange(mMetadata, nullptr));
+    if (VXNDSettingsWrapper* settings = std::exchange(mSettings, nullptr)) settings->Release();
+    mSettingsResult = kVXNoErr;
+    mParser = kParserDefault;
+    mGuid.clear();
+    mCorrupt = false;
+}
+
+QByteArray SXPhotoBuilder::photoSettingsData() const {
+    return mSettings ? mSettings->archive() : QByteArray();
+}
+
+const char* SXPhotoBuilder::fileParserName(int32_t parser) {
+    switch (parser) {
+    case kParserLibRaw:
+        return "LibRaw";
+    case kParserImageIO:
+        return "ImageIO";
+    case kParserLumora:
+        return "VXLumora";
+    case kParserDNGSDK:
+        return "Adobe DNG SDK";
+    default:
+        return "Default";
+    }
+}
+
+VXResult SXPhotoBuilder::decodeFile(const VXQtPath& path, VXImageFormatOptionsRef options,
+                                    bool mergeComposite, VXDocRef* outDoc) {
+    *outDoc = nullptr;
+    const QByteArray file = QFile::encodeName(path.toString());
+    if (!QFileInfo(path.toString()).isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
+    VXDocOwner doc;
+    if (VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, doc.out()))
+        return err; // logged by the reader
+    const int32_t type = VXImageFormatGetTypeFromPath(file.constData());
+    if (mergeComposite && (type == kVXImageFormatPSD || type == kVXImageFormatPSB) &&
+        !VXDocGetCompositeImage(doc)) {
+        VXImageOwner merged;
+        if (VXResult err = VXDocCreateFlattenedImage(doc, merged.out())) return err;
+        if (!merged) return VX_LOG_EVENT(kVXErrNoMemory);
+        VXDocSetCompositeImage(doc, merged);
+    }
+    *outDoc = doc.release();
+    return kVXNoErr;
+}
+
+VXResult SXPhotoBuilder::loadFromInfo(VXPhotoLocation* location) {
+    if (!location || !location->isValid()) {
+        clearResults();
+        return VX_LOG_EVENT(kVXErrInternal);
+    }
+    return load(location->path(), location->key());
+}
+
+VXResult SXPhotoBuilder::load(const VXQtPath& path, const VXExploreKey& key) {
+    clearResults();
+    mPath = path;
+    if (path.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXResult err = VXProgressCheck(mProgress)) return err;
+
+    VXImageFormatOptionsOwner options;
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
+    VXImageFormatOptionsSetThreadCount(options, mThreads);
+    VXImageFormatOptionsSetCompositeOnly(options, mLoadComposite);
+    // The layers come with the composite: a caller that takes the layers
+    // may still need the photo as a whole.
+    VXImageFormatOptionsSetAlwaysLoadComposite(options, true);
+    const QByteArray file = QFile::encodeName(path.toString());
+    if (VXImageFormatGetTypeFromPath(file.constData()) == kVXImageFormatCameraRaw) mParser = kParserLibRaw;
+
+    VXDocOwner decoded;
+    const VXResult err = decodeFile(path, options, true, decoded.out());
+    mCorrupt = err == kVXErrFormatCorrupt;
+    if (err) return err;
+    if (VXResult cancelled = VXProgressCheck(mProgress)) return cancelled;
+
+    VXDocOwner doc;
+    if (VXResult failed = normalizeDoc(decoded, mLoad16Bit, mAddTransparency, doc.out())) return failed;
+    decoded.reset();
+    if (VXResult cancelled = VXProgressCheck(mProgress)) return cancelled;
+
+    mMetadata = VXMetaDataRetain(VXDocGetMetaData(doc));
+    mSettingsResult = readSettings(key);
+    // A cancel during the settings read drops the settings with the rest.
+    if (VXResult cancelled = VXProgressCheck(mProgress)) {
+        clearResults();
+        return cancelled;
+    }
+    mDoc = doc.release();
+    return kVXNoErr;
+}
+
+VXResult SXPhotoBuilder::readSettings(const VXExploreKey& key) {
+    VXNDService* settings = VXNDService::sharedInstance();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    // Without the services a photo simply has no saved settings.
+    if (!settings || !catalog || catalog->isShutDown()) return kVXNoErr;
+    VXExploreKey photoKey = key;
+    if (!photoKey.isValid()) photoKey = VXExploreKey(mPath.toString(), VXExploreKey::kOriginClient);
+    VXResult err = catalog->guidForKey(photoKey, &mGuid);
+    if (err == kVXErrNotFound) return kVXNoErr; // not in the catalog: no settings
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (mGuid.isEmpty()) return kVXNoErr;
+    err = settings->getSettingForPhotoCopy(mGuid, &mSettings, mSettingsKey, false);
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The application's photo builder: loads one photo into a layered document
+// through the image-format readers the document manager uses, with the
+// options set on it (composite or layers, 16 bits, added transparency,
+// thread count, a progress to cancel with), and reads what goes with the
+// photo: its metadata and the settings the settings service keeps for it.
+//
+// One builder loads one photo, on the caller's thread (the GUI thread or a
+// loading job); it is not shared. A cancelled progress stops the load at its
+// next step with 1007 and nothing more is read: no metadata, no settings.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+#include "vx/core/VXProgress.h"
+#include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+class VXNDSettingsWrapper;
+class VXPhotoLocation;
+
+class SXPhotoBuilder {
+public:
+    // The decoder that read the photo, as the load log names it.
+    enum FileParser : int32_t {
+        kParserDefault = 0,
+        kParserLibRaw = 1,
+        kParserImageIO = 2,
+        kParserLumora = 3,
+        kParserDNGSDK = 4,
+    };
+
+    SXPhotoBuilder();
+    ~SXPhotoBuilder();
+    SXPhotoBuilder(const SXPhotoBuilder&) = delete;
+    SXPhotoBuilder& operator=(const SXPhotoBuilder&) = delete;
+
+    // Layered files: only the flattened composite, as one layer. Either way
+    // the document carries the composite image (merged from the layers of a
+    // Photoshop file that stores none).
+    void setLoadComposite(bool on) { mLoadComposite = on; }
+    // 8-bit photos are widened to 16 bits (v16 = v8 * 257), so nothing done
+    // to the document later loses precision to the file's depth.
+    void setLoad16Bit(bool on) { mLoad16Bit = on; }
+    // Layers without transparency get an opaque transparency plane.
+    void setAddTransparency(bool on) { mAddTransparency = on; }
+    void setThreadCount(int32_t threads) { mThreads = threads; }
+    // Accepted for the callers that pass it; this build has no graphics-card
+    // data to load.
+    void setLoadGPUData(bool on) { mLoadGPUData = on; }
+    void setProgress(VXProgress* progress); // retained; null: not cancellable
+    // The settings key read from the settings service (empty: the photo's
+    // complete settings).
+    void setSettingsKey(const QString& key) { mSettingsKey = key; }
+
+    // Loads the photo at the location (its path, and its catalog key for
+    // the settings). 0; 1005 for a null location or one without a path;
+    // 1007 when cancelled; otherwise the reader's code (logged where found).
+    VXResult loadFromInfo(VXPhotoLocation* location);
+    VXResult load(const VXQtPath& path, const VXExploreKey& key);
+
+    // After a load: the document and its metadata (borrowed; null after a
+    // failure), the photo's settings (borrowed; null when it has none), the
+    // decoder, and the result of reading the settings (a failure there is
+    // logged and leaves the photo without settings; the load still succeeds).
+    VXDocRef doc() const { return mDoc; }
+    VXMetaDataRef metadata() const { return mMetadata; }
+    VXNDSettingsWrapper* photoSettings() const { return mSettings; }
+    QByteArray photoSettingsData() const;
+    VXResult settingsResult() const { return mSettingsResult; }
+    int32_t fileParserImpl() const { return mParser; }
+    const VXQtPath& photoPath() const { return mPath; }
+    const QString& photoGuid() const { return mGuid; }
+    // The reader found the file truncated or damaged.
+    bool corrupt() const { return mCorrupt; }
+
+    // "LibRaw", "ImageIO", "VXLumora", "Adobe DNG SDK", anything else "Default".
+    static const char* fileParserName(int32_t parser);
+
+    // Decodes one file as every document load does: by its content, with
+    // the options, and with a composite merged from the layers of a
+    // Photoshop file that carries none when `mergeComposite` is set. The
+    // readers log why a file could not be read.
+    static VXResult decodeFile(const VXQtPath& path, VXImageFormatOptionsRef options, bool mergeComposite,
+                               VXDocRef* outDoc);
+
+private:
+    void clearResults();
+    VXResult readSettings(const VXExploreKey& key);
+
+    bool mLoadComposite = false;
+    bool mLoad16Bit = true;
+    bool mAddTransparency = false;
+    bool mLoadGPUData = false;
+    int32_t mThreads = 0;
+    VXProgress* mProgress = nullptr; // one reference
+    QString mSettingsKey;
+
+    VXDocRef mDoc = nullptr;                  // one reference
+    VXMetaDataRef mMetadata = nullptr;        // one reference
+    VXNDSettingsWrapper* mSettings = nullptr; // one reference
+    VXResult mSettingsResult = kVXNoErr;
+    int32_t mParser = kParserDefault;
+    VXQtPath mPath;
+    QString mGuid;
+    bool mCorrupt = false;
+};
