@@ -216,7 +216,8 @@ QWidget* VXCoreStackPane::createBlendHeaderWidget() {
         }
         layout->addWidget(mResetButton);
     }
-    if (hasRemoveButton()) {
+    // A fixed bundle always stays in its group: no dead remove button.
+    if (hasRemoveButton() && !mFixed) {
         layout->addWidget(mRemoveButton);
         mRemoveButton->show();
     }
