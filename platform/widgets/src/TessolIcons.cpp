@@ -1,6 +1,9 @@
 #include "vx/widgets/TessolIcons.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -258,4 +261,38 @@ QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio) {
     p.drawLine(QPointF(18.5, 5.5), QPointF(18.5, 13.5));
     p.drawLine(QPointF(12, 12), QPointF(17.5, 6.5));
     return img;
+}
+
+qreal VXWidgetsGetDevicePixelRatio(const QWidget* widget) {
+    if (widget) return widget->devicePixelRatioF();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QImage VXWidgetsLoadImage(const QString& path) {
+    const qreal ratio = VXWidgetsGetDevicePixelRatio();
+    if (QFile::exists(path)) return TessolIcons::loadImage(path, 24, ratio);
+    if (TessolIcons::glyphForResource(path) == TessolIcons::kNone) return QImage();
+    return TessolIcons::loadImage(path, 24, ratio);
+}
+
+QPixmap VXWidgetsCreatePixmapWithBorder(const QImage& image, const QSize& size, const QColor& border) {
+    if (size.isEmpty()) return QPixmap();
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    if (!image.isNull()) {
+        const QRect inner(1, 1, size.width() - 2, size.height() - 2);
+        const QSize fitted = image.size().scaled(inner.size(), Qt::KeepAspectRatio);
+        const QRect target(inner.x() + (inner.width() - fitted.width()) / 2,
+                           inner.y() + (inner.height() - fitted.height()) / 2, fitted.width(),
+                           fitted.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(target, image);
+    }
+    p.setPen(border);
+    p.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+    p.end();
+    pm.setDevicePixelRatio(image.isNull() ? 1.0 : image.devicePixelRatio());
+    return pm;
 }

@@ -351,16 +351,7 @@ void TessolPane::paintEvent(QPaintEvent* event) {
 
 // --- Column -------------------------------------------------------------------
 
-TessolPanes::TessolPanes(QWidget* parent)
-    : QWidget(parent), mScroll(new QScrollArea(this)), mContent(new QWidget),
-      mLayout(new QVBoxLayout(mContent)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(mScroll);
-    mScroll->setWidgetResizable(true);
-    mScroll->setFrameShape(QFrame::NoFrame);
-    mScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mScroll->setWidget(mContent);
+TessolPanes::TessolPanes(QWidget* parent) : QWidget(parent), mLayout(new QVBoxLayout(this)) {
     mLayout->setContentsMargins(0, 0, 0, 0);
     mLayout->setSpacing(1);
     mLayout->addStretch(1);
@@ -471,10 +462,20 @@ void TessolPanes::setSelectedPane(TessolPaneBase* pane) {
     emit selectedPaneChanged(pane);
 }
 
+QScrollArea* TessolPanes::scrollArea() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) return area;
+    return nullptr;
+}
+
 void TessolPanes::ensurePaneVisible(TessolPaneBase* pane) {
     if (!pane || !mPanes.contains(pane)) return;
-    mContent->adjustSize();
-    mScroll->ensureWidgetVisible(pane, 0, 0);
+    QScrollArea* area = scrollArea();
+    if (!area) return;
+    // A pane just inserted has no place yet until the column is laid out.
+    if (QLayout* l = layout()) l->activate();
+    if (QWidget* content = area->widget(); content && content->layout()) content->layout()->activate();
+    area->ensureWidgetVisible(pane, 0, 0);
 }
 
 void TessolPanes::setSoloPaneEnabled(bool on) {

@@ -5,6 +5,18 @@ const QColor VXTheme::DEFAULT_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6);
 QColor VXTheme::ACCENT_COLOR = VXTheme::DEFAULT_ACCENT_COLOR;
 QColor VXTheme::SELECTED_ACCENT_IMAGE_COLOR = VXTheme::DEFAULT_ACCENT_COLOR;
 QColor VXTheme::DISABLED_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6, 125);
+QColor VXTheme::PANE_BACKGROUND_COLOR = QColor(48, 48, 52);
+QColor VXTheme::PANE_HEADER_BACKGROUND_COLOR = QColor(44, 44, 48);
+QColor VXTheme::BORDER_COLOR = QColor(20, 20, 22);
+
+QString VXTheme::toString(const QColor& color) {
+    if (color.alpha() == 255) return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
+}
 
 #include <QApplication>
 #include <QFile>

@@ -27,11 +27,13 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolCustomSizesDialog.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
+#include "vx/widgets/VXTheme.h"
 
 namespace {
 
@@ -385,9 +387,13 @@ TEST(SteppedValues, NamedListsAndNearestValues) {
 
 TEST(TessolPanes, InsertMoveSelectAndFindByPaneID) {
     ensureApp();
-    TessolPanes panes;
-    panes.resize(200, 120);
-    panes.show();
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* column = new TessolPanes;
+    area.setWidget(column);
+    area.resize(200, 120);
+    area.show();
+    TessolPanes& panes = *column;
     QList<TessolPane*> wrappers;
     QStringList names = {"A", "B", "C", "D"};
     for (const QString& n : names) {
@@ -445,7 +451,11 @@ TEST(TessolPanes, InsertMoveSelectAndFindByPaneID) {
     // The column scrolls so a pane at the bottom shows.
     QApplication::processEvents();
     panes.ensurePaneVisible(wrappers[1]);
-    EXPECT_GT(panes.scrollArea()->verticalScrollBar()->value(), 0);
+    ASSERT_EQ(panes.scrollArea(), &area);
+    EXPECT_GT(area.verticalScrollBar()->value(), 0);
+    TessolPanes loose;
+    EXPECT_EQ(loose.scrollArea(), nullptr);
+    loose.ensurePaneVisible(nullptr); // nothing to scroll
 }
 
 TEST(TessolPane, HeaderFollowsTheBodyAndReportsUserChangesOnce) {
@@ -660,4 +670,21 @@ TEST(TessolBlendModeComboBox, ShowsModesSilentlyAndRefusesUnknownOnes) {
         if (a->data().isValid() && a->data().toInt() == 1) a->trigger();
     ASSERT_EQ(menuChanged.count(), 1);
     EXPECT_EQ(menu.blendMode(), 1);
+}
+
+TEST(PaneLook, ColoursAsTextAndBorderedThumbnails) {
+    ensureApp();
+    EXPECT_EQ(VXTheme::toString(QColor(1, 2, 255)), "#0102ff");
+    EXPECT_EQ(VXTheme::toString(QColor(1, 2, 3, 4)), "rgba(1, 2, 3, 4)");
+    QImage mask(40, 20, QImage::Format_ARGB32);
+    mask.fill(Qt::white);
+    const QPixmap pm = VXWidgetsCreatePixmapWithBorder(mask, QSize(64, 64), Qt::red);
+    ASSERT_EQ(pm.size(), QSize(64, 64));
+    const QImage out = pm.toImage();
+    EXPECT_EQ(out.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(out.pixelColor(32, 32), QColor(Qt::white));
+    EXPECT_EQ(out.pixelColor(32, 5).alpha(), 0); // the wide mask keeps its shape
+    EXPECT_TRUE(VXWidgetsCreatePixmapWithBorder(mask, QSize(), Qt::red).isNull());
+    EXPECT_TRUE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/NoSuchThing.png").isNull());
+    EXPECT_FALSE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/Print.png").isNull());
 }

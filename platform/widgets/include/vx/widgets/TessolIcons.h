@@ -6,7 +6,10 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
+
+class QWidget;
 
 class TessolIcons {
 public:
@@ -48,3 +51,13 @@ public:
 
 // The application icon as a square image of the given size and pixel ratio.
 QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio);
+
+// A widget-library image by resource path (TessolIcons::loadImage at 24
+// pixels and the screen's pixel ratio); a null image for an unknown path.
+QImage VXWidgetsLoadImage(const QString& path);
+// The device pixel ratio a widget is drawn at (the primary screen's
+// without a widget).
+qreal VXWidgetsGetDevicePixelRatio(const QWidget* widget = nullptr);
+// The image scaled into size (device pixels; aspect kept, centred) inside a
+// one-pixel border of the colour; the pixmap carries the image's ratio.
+QPixmap VXWidgetsCreatePixmapWithBorder(const QImage& image, const QSize& size, const QColor& border);

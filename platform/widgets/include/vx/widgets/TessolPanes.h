@@ -176,7 +176,7 @@ private:
     int mDragStartY = 0;
 };
 
-// The scrolling column.
+// The column; it scrolls in the scroll area it is put in.
 class TessolPanes : public QWidget {
     Q_OBJECT
 public:
@@ -216,9 +216,10 @@ public:
     void setSelectedPane(TessolPaneBase* pane);
     void setPanesMoveable(bool on) { mMoveable = on; }
     bool arePanesMoveable() const { return mMoveable; }
-    // Scrolls the column so the pane shows.
+    // Scrolls the scroll area the column sits in (the nearest one around
+    // it) so the pane shows; nothing without one.
     void ensurePaneVisible(TessolPaneBase* pane);
-    QScrollArea* scrollArea() const { return mScroll; }
+    QScrollArea* scrollArea() const;
 
 signals:
     void selectedPaneChanged(TessolPaneBase* pane);
@@ -228,8 +229,6 @@ signals:
 private:
     void connectPane(TessolPaneBase* pane);
 
-    QScrollArea* mScroll;
-    QWidget* mContent;
     QVBoxLayout* mLayout;
     QList<TessolPaneBase*> mPanes;
     bool mSolo = false;

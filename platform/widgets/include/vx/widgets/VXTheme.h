@@ -3,18 +3,24 @@
 // choice, which the settings apply when they are loaded.
 
 #include <QColor>
+#include <QString>
 
 class VXTheme {
 public:
     static QColor BACKGROUND_COLOR;           // behind previews and print pages
     static const QColor DEFAULT_ACCENT_COLOR; // the accent before the user chooses one
     static QColor ACCENT_COLOR;
-    static QColor SELECTED_ACCENT_IMAGE_COLOR; // selection frames on images
-    static QColor DISABLED_ACCENT_COLOR;       // the accent with alpha 125
+    static QColor SELECTED_ACCENT_IMAGE_COLOR;  // selection frames on images
+    static QColor DISABLED_ACCENT_COLOR;        // the accent with alpha 125
+    static QColor PANE_BACKGROUND_COLOR;        // behind a settings pane's controls
+    static QColor PANE_HEADER_BACKGROUND_COLOR; // a settings pane's header
+    static QColor BORDER_COLOR;                 // frames of thumbnails and panes
+    // A colour as stylesheet text: "#rrggbb", or "rgba(r, g, b, a)" when it
+    // is not opaque.
+    static QString toString(const QColor& color);
 };
 
 class QApplication;
-class QString;
 
 // The frame's theme: the colours behind the THEME_ placeholders of the
 // widget stylesheets, and the application palette they sit in.
@@ -36,5 +42,9 @@ QString VXWidgetsReplaceThemedProperties(const QString& styleSheet);
 // Reads a stylesheet (a file or a Qt resource) and replaces its
 // placeholders; empty when it cannot be read.
 QString VXWidgetsGetThemedStyleSheet(const QString& path);
+// The same under the name other callers use.
+inline QString VXWidgetsGetStyleSheet(const QString& path) {
+    return VXWidgetsGetThemedStyleSheet(path);
+}
 // The dark palette and the Fusion style the widgets are drawn with.
 void VXWidgetsApplyTheme(QApplication* application);
