@@ -26,8 +26,8 @@
 #include "vxmodulectrlr.h"
 
 VXCoreStackPane::VXCoreStackPane(QWidget* parent) : TessolPaneControlsWidget(parent) {
-    setStyleSheet(
-        QStringLiteral(".QWidget { background-color: %1; }").arg(VXThemeColors::panelBackground().name()));
+    setStyleSheet(QStringLiteral(".QWidget { background-color: %1; }")
+                      .arg(VXTheme::toString(VXTheme::PANE_BACKGROUND_COLOR)));
     makeHeaderButtons();
     connect(this, &TessolPaneControlsWidget::onOffChanged, this, &VXCoreStackPane::onOffChangedSlot);
     connect(this, &TessolPaneControlsWidget::headerNameChanged, this, &VXCoreStackPane::onHeaderNameChanged);
@@ -195,6 +195,8 @@ QWidget* VXCoreStackPane::createBlendHeaderWidget() {
     makeHeaderButtons(); // a former header took them with it
     auto* widget = new QWidget();
     widget->setObjectName(QStringLiteral("blendHeaderWidget"));
+    widget->setStyleSheet(QStringLiteral(".QWidget { background-color: %1; }")
+                              .arg(VXTheme::toString(VXTheme::PANE_HEADER_BACKGROUND_COLOR)));
     widget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -266,7 +268,7 @@ void VXCoreStackPane::updateHeaderThumbnail() {
         const QSize size = optionsWidgetSize();
         if (!mStackCtrlr || size.isEmpty()) return;
         const VXCoreStackPaneMaskValues values = VXCoreStackPaneMaskValues::read(mask);
-        const QColor border = mSelected ? VXTheme::ACCENT_COLOR : VXThemeColors::border();
+        const QColor border = mSelected ? VXTheme::ACCENT_COLOR : VXTheme::BORDER_COLOR;
         auto paint = [&](const QSize& s) {
             QPixmap pixmap(s);
             const int grey = std::clamp(int(std::lround(2.55 * values.density)), 0, 255);
