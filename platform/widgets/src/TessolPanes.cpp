@@ -284,7 +284,8 @@ void TessolPane::setSelectionVisible(bool visible) {
 
 void TessolPane::setMoveable(bool moveable) {
     mMoveable = moveable;
-    setCursor(moveable ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    // The header is the handle; the controls keep their own cursors.
+    mHeaderBar->setCursor(moveable ? Qt::OpenHandCursor : Qt::ArrowCursor);
 }
 
 void TessolPane::refreshHeader() {
