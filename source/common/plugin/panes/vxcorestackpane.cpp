@@ -112,6 +112,8 @@ VXResult VXCoreStackPane::setup(const VXCoreStackPaneBindInfo& info) {
 VXResult VXCoreStackPane::rebind(const VXCoreStackPaneBindInfo& info) {
     mStackCtrlr = info.stackCtrlr;
     if (info.host) {
+        // Collections go back to the manager they came from.
+        if (info.host->assetManager() != mAssetMgr) releaseAssetCollections();
         mHost = info.host;
         mToolCtrlr = info.host->toolController();
         mEmitter = info.host->emitter();

@@ -383,3 +383,43 @@ TEST(RegistryResize, FixedResizePanesAreReusedForAnotherStack) {
     ctrlr->clearPanes();
     ctrlr->Release();
 }
+
+// A wrapped pane: the bundle's name in the header, the pane's accessories
+// beside it, the on/off switch of a bundle that can be switched off, and
+// selection through the controller.
+TEST_F(Registry, WrappedPanesCarryTheirHeader) {
+    TessolPanes list;
+    ctrlr->paneList = &list;
+    VXCoreStackBundle* a = add(kA);
+    VXCoreStackBundle* b = add(kB);
+    ASSERT_EQ(0, VXCoreStackPaneAddBlendingOptions(b));
+    for (VXCoreStackBundle* x : {a, b})
+        ASSERT_EQ(0, ctrlr->createPaneForBundle(x, -1, true));
+    ASSERT_EQ(2, list.paneCount());
+    auto* wrapper = qobject_cast<TessolPane*>(list.paneAt(1));
+    ASSERT_TRUE(wrapper);
+    VXCoreStackPane* pane = ctrlr->paneAtIndex(1);
+    EXPECT_EQ(pane, wrapper->body());
+    EXPECT_EQ(QStringLiteral("B"), pane->headerName()) << "the bundle info's name";
+    EXPECT_TRUE(pane->isOnOffVisible());
+    ASSERT_TRUE(wrapper->rightHeaderWidget());
+    EXPECT_TRUE(pane->blendButton());
+    EXPECT_TRUE(pane->removeButton()->isVisibleTo(wrapper->rightHeaderWidget())) << "a loose bundle can go";
+    ASSERT_TRUE(wrapper->leftHeaderWidget());
+    EXPECT_TRUE(pane->maskButton());
+    EXPECT_EQ(nullptr, qobject_cast<TessolPane*>(list.paneAt(0))->leftHeaderWidget())
+        << "no blending options: no mask button";
+
+    ctrlr->selectPane(b);
+    EXPECT_TRUE(pane->isSelected());
+    EXPECT_EQ(pane, ctrlr->selectedPane());
+    ctrlr->setPaneSelected(b, false);
+    EXPECT_FALSE(pane->isSelected());
+    EXPECT_EQ(nullptr, ctrlr->selectedPane());
+
+    // Removing a pane takes its wrapper out of the list.
+    ASSERT_EQ(0, ctrlr->removePane(a));
+    EXPECT_EQ(1, ctrlr->paneCount());
+    EXPECT_EQ(1, list.paneCount());
+    EXPECT_EQ(0, ctrlr->paneInfoForClassID(kA)->paneCount);
+}
