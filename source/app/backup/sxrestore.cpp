@@ -182,8 +182,9 @@ bool renamePath(const QString& from, const QString& to) {
 // exists, then the restored one moved in; undone in reverse on failure.
 struct Replaced {
     QString target;
-    bool moved = false;  // the previous folder is at target + ".save"
-    bool placed = false; // a restored folder is at target
+    bool moved = false;      // the previous folder is at target + ".save"
+    bool placed = false;     // a restored folder is at target
+    QStringList madeParents; // folders made to hold target, deepest first
 
     QString saved() const { return target + ".save"; }
 
@@ -198,12 +199,18 @@ struct Replaced {
     // Moves a restored folder in (target must be free).
     bool moveIn(const QString& from) {
         if (QFileInfo::exists(target) && !removeTree(target)) return false;
-        QDir().mkpath(QFileInfo(target).path());
+        makeParents();
         if (!renamePath(from, target)) return false;
         placed = true;
         return true;
     }
+    void makeParents() {
+        for (QString up = QFileInfo(target).path(); !QFileInfo::exists(up); up = QFileInfo(up).path())
+            madeParents.append(up);
+        QDir().mkpath(QFileInfo(target).path());
+    }
     bool makeEmpty() {
+        makeParents();
         if (!QDir().mkpath(target)) return false;
         placed = true;
         return true;
@@ -223,6 +230,9 @@ struct Replaced {
             else
                 moved = false;
         }
+        for (const QString& made : madeParents)
+            QDir().rmdir(made); // only when empty
+        madeParents.clear();
         return ok;
     }
 };
@@ -508,11 +518,19 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
     const QString favorites = favoritesFolder().toString();
     stage(progress, 1, QString(), 11);
 
-    Replaced catalog{catalogFolder().toString()};
-    Replaced datastore{datastoreFolder().toString()};
-    Replaced settings{photoSettingsFolder().toString()};
-    Replaced extrasRestored{extras}, commonRestored{common}, favoritesRestored{favorites};
+    Replaced catalog{catalogFolder().toString(), false, false, {}};
+    Replaced datastore{datastoreFolder().toString(), false, false, {}};
+    Replaced settings{photoSettingsFolder().toString(), false, false, {}};
+    Replaced extrasRestored{extras, false, false, {}}, commonRestored{common, false, false, {}},
+        favoritesRestored{favorites, false, false, {}};
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstanceAddRef();
+    struct SyncFile {
+        QString path;
+        bool existed = false;
+        QByteArray bytes;
+    } syncFile{syncSettingsFile().toString(), false, {}},
+        syncSaved{syncSettingsFile().toString() + ".save", false, {}};
+    bool syncTouched = false;
 
     // Unpacked beside the application data folder: the same volume, so the
     // restored folders are put in place by renames that cannot half-fail.
@@ -653,6 +671,14 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
                 return fail(VX_LOG_EVENT(kVXErrUnreadable), QString());
         }
         if (progress) progress->beginStage(1, tr("Restoring %1").arg(VXNimbrel::displayName()), 11);
+        // The settings file is small: kept in memory so a later failure can
+        // put it (and its ".save") back exactly.
+        for (SyncFile* f : {&syncFile, &syncSaved}) {
+            QFile in(f->path);
+            f->existed = in.open(QIODevice::ReadOnly);
+            if (f->existed) f->bytes = in.readAll();
+        }
+        syncTouched = true;
         if (VXResult e = context->restoreSyncSettings(temp, appData, progress))
             VXLogEvent(e, __FILE__, __LINE__);
         if (VXResult e = injected("finish")) return fail(e, QString());
@@ -668,6 +694,14 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
         for (Replaced* folder :
              {&favoritesRestored, &commonRestored, &extrasRestored, &datastore, &settings, &catalog})
             whole = folder->rollBack() && whole;
+        if (syncTouched) {
+            for (SyncFile* f : {&syncFile, &syncSaved}) {
+                QFile::remove(f->path);
+                if (!f->existed) continue;
+                QFile out(f->path);
+                if (!out.open(QIODevice::WriteOnly) || out.write(f->bytes) != f->bytes.size()) whole = false;
+            }
+        }
         if (!whole) result = VX_LOG_EVENT(kVXErrUnreadable);
         VXLogUTF8("Finished rolling back.");
         if (errorText.isEmpty()) errorText = tr("Restore failed. Error %1.").arg(result);
@@ -686,12 +720,13 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
     return result;
 }
 
-VXResult SXRestore::restoreData(QWidget* parent) {
+VXResult SXRestore::restoreData(QWidget* parent, VXQtPath* chosen) {
     VXQtPath file;
     {
         SXRestoreDlg dialog(parent);
         if (!dialog.chooseBackup(&file)) return kVXNoErr;
     }
+    if (chosen) *chosen = file;
     SXRestoreContext context;
     QString error;
     SXThreadedProgressCmd cmd;
@@ -941,6 +976,14 @@ VXResult SXRestore::reconcileFolders(SXRestoreContext* context, VXExploreService
     if (VXResult err = cache.fill()) VXLogEvent(err, __FILE__, __LINE__);
     if (progress) progress->beginStage(6, tr("Locating missing folders..."), int(missing.size()));
     for (VXExploreBaseItem* folder : missing) {
+        // A folder below one found earlier has moved with it already.
+        VXExploreBaseItem* current = nullptr;
+        if (service->readCopy(folder->key(), 64, &current) == kVXNoErr && current) {
+            const bool found = QFileInfo(current->path().toString()).isDir();
+            if (found) folder->setPath(current->path());
+            current->Release();
+            if (found) continue;
+        }
         VXLog("Restore: Searching for <%s>.", qPrintable(logPath(folder->path())));
         VXQtPath location;
         if (VXResult err = matchFolder(service, cache, folder, &location))

@@ -71,7 +71,9 @@ public:
                                      QString* error);
 
     // ---- Restore
-    static VXResult restoreData(QWidget* parent);
+    // chosen (optional) receives the backup file when the user confirmed a
+    // restore, and stays empty when the dialog was cancelled.
+    static VXResult restoreData(QWidget* parent, VXQtPath* chosen = nullptr);
     // Worker thread.
     static VXResult restoreFromBackup(SXRestoreContext* context, const VXQtPath& file,
                                       TessolProgressMgr* progress, QString* error);

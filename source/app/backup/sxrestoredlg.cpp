@@ -43,6 +43,7 @@ SXRestoreDlg::SXRestoreDlg(QWidget* parent) : QDialog(parent) {
     // Elided by hand (showPath): a long path is shortened, never wrapped.
     mPath->setWordWrap(false);
     mPath->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    mPath->installEventFilter(this);
     horizontalLayout->addWidget(mPath);
     auto* choose = new TessolButton(widget);
     choose->setObjectName(QStringLiteral("mChoose"));
@@ -97,9 +98,9 @@ void SXRestoreDlg::showPath() {
     mPath->setText(mPath->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
 }
 
-void SXRestoreDlg::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    showPath();
+bool SXRestoreDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mPath && event->type() == QEvent::Resize) showPath();
+    return QDialog::eventFilter(watched, event);
 }
 
 void SXRestoreDlg::onChoose() {

@@ -26,7 +26,8 @@ public slots:
     void onChoose();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The path label re-elides its text whenever its width changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showPath();
