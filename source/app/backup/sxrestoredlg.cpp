@@ -1,6 +1,8 @@
 #include "sxrestoredlg.h"
 
 #include <QFileDialog>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +76,13 @@ SXRestoreDlg::SXRestoreDlg(QWidget* parent) : QDialog(parent) {
     cancel->setText(tr("Cancel"));
     mRestore->setText(tr("Restore"));
     QMetaObject::connectSlotsByName(this);
+    // The form's sizes fit the maker's font; with ours the label, "Backup:"
+    // and "Choose..." would be cut, so each gets at least the room its text
+    // needs and the dialog grows to show the whole warning.
+    label2->setMaximumSize(std::max(40, label2->sizeHint().width()), 24);
+    choose->setMaximumWidth(std::max(60, choose->sizeHint().width()));
+    if (verticalLayout->hasHeightForWidth())
+        resize(424, std::max(149, verticalLayout->totalHeightForWidth(424)));
 
     setStyleSheet(
         QStringLiteral("SXRestoreDlg { background-color: %1; }").arg(VXTheme::BACKGROUND_COLOR.name()));
