@@ -318,7 +318,12 @@ QString SXRestore::backupFileName(const QDateTime& when) {
 
 VXResult SXRestore::addFileToArchive(VXZipArchive* archive, const QString& name, const VXQtPath& file,
                                      QString* error) {
-    const VXResult err = archive->addFileToArchive(name.toStdString(), file.toString().toStdString());
+    // Photos, textures and other compressed formats do not shrink: they are
+    // stored, which keeps the backup near the speed of a plain copy.
+    static const QStringList kStored = {"jpg", "jpeg",    "png",      "gif", "heic", "heif", "webp", "jp2",
+                                        "zip", "vxphoto", "vxpreset", "mp4", "mov",  "gz",   "xz"};
+    const bool store = kStored.contains(file.extension(), Qt::CaseInsensitive);
+    const VXResult err = archive->addFileToArchive(name.toStdString(), file.toString().toStdString(), store);
     if (err == kVXNoErr) return kVXNoErr;
     // An existing file that cannot be read fails the backup by name: an
     // empty entry in its place would restore as lost data.
