@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 
+#include "sxmissingfoldersdlg.h"
 #include "sxrestore.h"
 #include "sxrestorecontext.h"
 #include "sxrestoredlg.h"
@@ -637,4 +638,55 @@ TEST(SXRestoreDlg, RestoreWaitsForAnExistingBackupAndShowsItsPathShortened) {
     VXQtPath chosen;
     EXPECT_TRUE(dialog.chooseBackup(&chosen));
     EXPECT_EQ(chosen.toString(), file);
+}
+
+TEST(SXMissingFoldersDlg, LocateMovesAFolderAndRemoveTakesItOutOfCatalogAndAlbums) {
+    app();
+    useComputer("missing-dialog");
+    QDir().mkpath(SXRestore::catalogFolder().toString());
+    Catalog catalog;
+    catalog.service = new VXExploreService;
+    bool upgrade = false;
+    ASSERT_EQ(catalog.service->open(SXRestore::catalogFolder(), &upgrade), kVXNoErr);
+    VXExploreService* s = catalog.service;
+    const QString gone = tmp("missing-dialog/gone");
+    const QString found = tmp("missing-dialog/found/Trip");
+    QList<VXQtPath> paths;
+    for (const char* folder : {"Old", "Trip"})
+        for (int i = 0; i < 3; ++i) {
+            paths.append(VXQtPath(QStringLiteral("%1/%2/P%3.jpg").arg(gone).arg(folder).arg(i)));
+            if (QString(folder) == "Trip") writeFile(QStringLiteral("%1/P%2.jpg").arg(found).arg(i), "x");
+        }
+    int32_t added = 0;
+    ASSERT_EQ(s->addPhotos(paths, &added), kVXNoErr);
+    VXExploreKey oldPhoto, tripPhoto, album;
+    ASSERT_EQ(s->keyFromPath(paths[0], &oldPhoto), kVXNoErr);
+    ASSERT_EQ(s->keyFromPath(paths[4], &tripPhoto), kVXNoErr);
+    ASSERT_EQ(s->createAlbum("Mixed", VXExploreKey(), {oldPhoto, tripPhoto}, &album), kVXNoErr);
+
+    QList<VXExploreBaseItem*> missing;
+    ASSERT_EQ(SXRestore::findMissingFolders(s, nullptr, &missing), kVXNoErr);
+    ASSERT_EQ(missing.size(), 2);
+    Dialogs dialogs;
+    SXMissingFoldersDlg dialog(nullptr);
+    dialog.setMissingFolders(s, false, missing);
+    for (VXExploreBaseItem* item : missing)
+        item->Release();
+    EXPECT_EQ(dialogs.textOf("Missing Folders"), gone + "/Old\n" + gone + "/Trip");
+    dialog.onDone(); // not everything is settled yet
+    EXPECT_EQ(dialog.result(), 0);
+
+    EXPECT_EQ(dialog.locate(1, found), kVXNoErr);
+    VXQtPath path;
+    ASSERT_EQ(s->pathForKey(tripPhoto, &path), kVXNoErr);
+    EXPECT_EQ(path.toString(), found + "/P1.jpg");
+    EXPECT_EQ(dialog.remove(0), kVXNoErr);
+    EXPECT_EQ(s->pathForKey(oldPhoto, &path), kVXErrNotFound);
+    QList<VXExploreKey> items;
+    ASSERT_EQ(s->albumItems(album, &items), kVXNoErr);
+    EXPECT_EQ(items, QList<VXExploreKey>{tripPhoto});
+    EXPECT_EQ(dialog.resolvedCount(), 2);
+    EXPECT_EQ(dialog.locate(1, found), kVXErrBadArgument); // settled rows take no second answer
+    dialog.onDone();
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
