@@ -772,9 +772,10 @@ QString fileNameOf(const QString& path) {
     return p.mid(p.lastIndexOf('/') + 1);
 }
 
-// Paths in "Restore:" lines are logged with "%" doubled.
+// Paths go into log lines as arguments, never as the format, so a "%" in a
+// folder name prints as it is.
 QString logPath(const VXQtPath& path) {
-    return path.platformSpecificPath().replace('%', QStringLiteral("%%"));
+    return path.platformSpecificPath();
 }
 
 void releaseAll(QList<VXExploreBaseItem*>* items) {
@@ -889,7 +890,7 @@ VXResult SXRestore::matchFolder(VXExploreService* service, const SXRestoreFilesy
     }
     if (best) {
         VXLog("Restore: Matching <%s> to <%s> with score %d.", qPrintable(logPath(folder->path())),
-              qPrintable(QString(best->path).replace('%', QStringLiteral("%%"))), bestScore);
+              qPrintable(best->path), bestScore);
         *path = VXQtPath(best->path, true);
     }
     return kVXNoErr;
