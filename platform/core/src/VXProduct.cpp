@@ -453,3 +453,122 @@ bool VXProductTokensEqual(const std::string& a, const std::string& b) {
         diff = diff | static_cast<unsigned char>(a[i] ^ b[i]);
     return diff == 0;
 }
+
+namespace {
+
+const char* supportKindFolder(int32_t kind) {
+    switch (kind) {
+    case 3:
+        return "Presets";
+    case 4:
+        return "Film Grains";
+    case 5:
+        return "Borders/Small";
+    case 6:
+        return "Borders/Large";
+    case 7:
+        return "Textures/Small";
+    case 8:
+        return "Textures/Large";
+    case 9:
+        return "Backgrounds";
+    case 10:
+        return "Factory Presets";
+    case 11:
+        return "Toner Presets";
+    case 12:
+        return "Tutorial";
+    case 13:
+        return "Duotone Presets";
+    case 14:
+        return "Photo Filter Presets";
+    case 15:
+        return "Favorites";
+    case 16:
+        return "Lens Presets";
+    case 17:
+        return "Lens Blur Presets";
+    case 19:
+        return "Raw Presets";
+    case 20:
+        return "Color Tables";
+    case 21:
+        return "Custom Brushes";
+    case 22:
+        return "Watermarks";
+    case 23:
+        return "Sun Flares/Small";
+    case 24:
+        return "Sun Flares/Large";
+    case 25:
+        return "Skies/Small";
+    case 26:
+        return "Skies/Large";
+    default:
+        return nullptr;
+    }
+}
+
+std::string supportBase(int32_t user) {
+    if (user) return envDir("XDG_DATA_HOME", ".local/share") + "/" + kMakerFolder;
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string first = dirs && dirs[0] == '/' ? std::string(dirs).substr(0, std::string(dirs).find(':'))
+                                               : std::string("/usr/share");
+    return first + "/" + kMakerFolder;
+}
+
+// One path component: not empty, no separator, not "." or "..".
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+std::string VXProductGetSupportPath(VXProductRef product, int32_t user, int32_t kind) {
+    if (!product) return {};
+    const std::string base = supportBase(user);
+    const std::string own = base + "/" + VXCFStringToStd(VXProductGetPrefName(product));
+    switch (kind) {
+    case 1:
+        return own;
+    case 2:
+        return base + (user ? "/My Extras" : "/Varnel Extras");
+    case 18:
+        return base + "/Common Assets";
+    default:
+        break;
+    }
+    const char* folder = supportKindFolder(kind);
+    return folder ? own + "/" + folder : std::string();
+}
+
+VXResult VXProductGetSupportURLCopy(VXProductRef product, int32_t user, int32_t kind, CFURLRef* url) {
+    if (!url) return VX_LOG_EVENT(kVXErrNullObject);
+    *url = nullptr;
+    if (!product) return VX_LOG_EVENT(kVXErrNullObject);
+    const std::string path = VXProductGetSupportPath(product, user, kind);
+    if (path.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), true);
+    return *url ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
+VXResult VXProductGetSupportFileUrlCopy(VXProductRef product, bool user, int32_t kind, CFStringRef category,
+                                        CFStringRef fileName, bool create, CFURLRef* url) {
+    if (!url) return VX_LOG_EVENT(kVXErrNullObject);
+    *url = nullptr;
+    if (!product) return VX_LOG_EVENT(kVXErrNullObject);
+    std::string folder = VXProductGetSupportPath(product, user ? 1 : 0, kind);
+    if (folder.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    const std::string categoryText = category ? VXCFStringToStd(category) : std::string();
+    const std::string file = fileName ? VXCFStringToStd(fileName) : std::string();
+    if ((!categoryText.empty() && !plainName(categoryText)) || !plainName(file))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!categoryText.empty()) folder += "/" + categoryText;
+    if (create && !makeFolders(folder, 0755)) return VX_LOG_EVENT(kVXErrFileWrite);
+    const std::string path = folder + "/" + file;
+    *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
+                                                   static_cast<CFIndex>(path.size()), false);
+    return *url ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}

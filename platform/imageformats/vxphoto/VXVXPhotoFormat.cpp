@@ -14,7 +14,6 @@
 // take nothing from outside the archive.
 
 #include <plist/plist.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 
 #include "../src/VXFileUtil.h"
 #include "../src/VXFormatCodec.h"
+#include "vx/archive/VXZipArchive.h"
 #include "vx/core/VXLog.h"
 
 namespace vxformats {
@@ -97,39 +97,19 @@ bool readRect(plist_t dict, const char* key, VXRect* out) {
 
 // --- Reading ------------------------------------------------------------------
 
+// Entries are read by name from the archive in memory; names that would
+// climb out of the archive are refused by the reader.
 class Archive {
 public:
-    Archive(const uint8_t* data, size_t size) {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
-        if (source) {
-            mZip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
-            if (!mZip) zip_source_free(source);
-        }
-        zip_error_fini(&error);
-    }
-    ~Archive() {
-        if (mZip) zip_discard(mZip);
-    }
-    bool ok() const { return mZip != nullptr; }
+    Archive(const uint8_t* data, size_t size) : mReader(data, size) {}
+    bool ok() const { return mReader.ok(); }
     // Reads an entry of at most `limit` bytes; false when missing, larger or damaged.
     bool entry(const std::string& name, std::vector<uint8_t>* out, uint64_t limit) {
-        if (name.empty() || name.find("..") != std::string::npos) return false;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(mZip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > limit)
-            return false;
-        zip_file_t* f = zip_fopen(mZip, name.c_str(), 0);
-        if (!f) return false;
-        out->resize(size_t(st.size));
-        const zip_int64_t n = st.size ? zip_fread(f, out->data(), st.size) : 0;
-        zip_fclose(f);
-        return n == zip_int64_t(st.size);
+        return mReader.readEntry(name, out, limit);
     }
 
 private:
-    zip_t* mZip = nullptr;
+    VXZipMemoryReader mReader;
 };
 
 VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
@@ -153,7 +133,7 @@ VXResult readImage(Archive& archive, const std::string& name, VXImageRef* out) {
 
 // Writes an image as a TIFF into the scratch folder and adds it to the archive.
 class ScratchFolder;
-VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
+VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
                   int32_t depth);
 
 class ScratchFolder {
@@ -183,7 +163,7 @@ private:
     std::vector<std::string> mFiles;
 };
 
-VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
+VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& name, VXImageRef image,
                   int32_t depth) {
     VXDocOwner doc;
     {
@@ -206,34 +186,12 @@ VXResult addImage(zip_t* zip, ScratchFolder& scratch, const std::string& name, V
     VXResult err = makeTiffCodec()->write(path, kVXImageFormatTIFF, doc, options);
     doc.reset();
     if (err) return err;
-    zip_source_t* source = zip_source_file(zip, path.c_str(), 0, -1);
-    if (!source) return VX_LOG_EVENT(kVXErrFileWrite);
-    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(source);
-        return VX_LOG_EVENT(kVXErrFileWrite);
-    }
     // The TIFF is compressed already.
-    zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    return kVXNoErr;
+    return zip.addFileToArchive(name, path, true);
 }
 
-VXResult addBytes(zip_t* zip, const std::string& name, const void* data, size_t size, bool store) {
-    void* copy = std::malloc(size ? size : 1);
-    if (!copy) return VX_LOG_EVENT(kVXErrNoMemory);
-    if (size) std::memcpy(copy, data, size);
-    zip_source_t* source = zip_source_buffer(zip, copy, size, 1);
-    if (!source) {
-        std::free(copy);
-        return VX_LOG_EVENT(kVXErrFileWrite);
-    }
-    const zip_int64_t index = zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
-    if (index < 0) {
-        zip_source_free(source);
-        return VX_LOG_EVENT(kVXErrFileWrite);
-    }
-    if (store) zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0);
-    return kVXNoErr;
+VXResult addBytes(VXZipArchive& zip, const std::string& name, const void* data, size_t size, bool store) {
+    return zip.addToArchive(name, data, size, store);
 }
 
 class VXPhotoCodec final : public Codec {
@@ -379,9 +337,8 @@ public:
         const int32_t depth = VXDocGetOptions(doc) == kVXDocOptionSave8Bit ? 8 : VXDocGetDepth(doc);
         ScratchFolder scratch(path);
         if (!scratch.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
-        int zipError = 0;
-        zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &zipError);
-        if (!zip) return VX_LOG_EVENT(kVXErrFileWrite);
+        VXZipArchive zip;
+        if (!zip.openArchive(path, true)) return kVXErrFileWrite; // the archive logged why
         PlistHolder manifest;
         manifest.p = plist_new_dict();
         VXResult err = writeParts(zip, scratch, doc, depth, manifest.p);
@@ -393,19 +350,16 @@ public:
             if (xml) plist_to_xml_free(xml);
         }
         if (err) {
-            zip_discard(zip);
+            zip.discardArchive();
             return err;
         }
-        if (zip_close(zip) != 0) {
-            logCodecError(kVXErrFileWrite, "Layered Photo", zip_strerror(zip));
-            zip_discard(zip);
-            return kVXErrFileWrite;
-        }
-        return kVXNoErr;
+        // The scratch TIFFs are read into the archive here, before the
+        // scratch folder goes.
+        return zip.closeArchive();
     }
 
 private:
-    static VXResult writeParts(zip_t* zip, ScratchFolder& scratch, VXDocRef doc, int32_t depth,
+    static VXResult writeParts(VXZipArchive& zip, ScratchFolder& scratch, VXDocRef doc, int32_t depth,
                                plist_t manifest) {
         if (VXResult err = addBytes(zip, "mimetype", kMimeType, sizeof kMimeType - 1, true)) return err;
         const VXRect db = VXDocGetBounds(doc);

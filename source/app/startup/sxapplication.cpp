@@ -1,4 +1,5 @@
 #include "sxapplication.h"
+#include "sxrestore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -438,7 +439,7 @@ void SXApplication::registerCoreStrings() {
     }
 }
 
-void SXApplication::showDeleteSettingsPrompt() {
+bool SXApplication::showDeleteSettingsPrompt() {
     const QString name = SXHostConfig::sharedInstance()->displayName();
     TessolMessageBox box(QMessageBox::Question, name, QStringLiteral("Delete Settings?"),
                          QMessageBox::NoButton, mMainWindow);
@@ -465,13 +466,18 @@ void SXApplication::showDeleteSettingsPrompt() {
             resetApplication();
         break;
     case QMessageBox::Apply:
-        // Restoring a catalog backup comes with the backup subsystem.
-        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
-                        "Restore from backup is not available in this build.");
-        break;
+        // A confirmed restore ends the application (it must start again on
+        // the restored data); a cancelled one goes on with the launch.
+        {
+            VXQtPath chosen;
+            SXRestore::restoreData(mMainWindow, &chosen);
+            if (!chosen.isEmpty()) return true;
+            break;
+        }
     default:
         break;
     }
+    return false;
 }
 
 void SXApplication::resetApplication() {
@@ -530,7 +536,12 @@ bool SXApplication::event(QEvent* event) {
     if (event->type() == VXAppDidFinishLaunchingEvent::kEventType) {
         SXUtils::logMessage(QStringLiteral("SXApplication did finish launching begin>"));
         Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-        if (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) showDeleteSettingsPrompt();
+        if ((mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier)) && showDeleteSettingsPrompt()) {
+            // A restore ran before any service started; the application
+            // quits so that the next start opens the restored data.
+            QCoreApplication::quit();
+            return true;
+        }
         mMainWindow->show();
         mMainWindow->activateWindow();
         TessolProgressMgr::sharedInstance();

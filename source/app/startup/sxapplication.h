@@ -60,7 +60,8 @@ public:
     static const char* const kCoreStrings[];
     static const int kCoreStringCount;
 
-    void showDeleteSettingsPrompt();
+    // True when the user chose a restore: the application then quits.
+    bool showDeleteSettingsPrompt();
     void resetApplication();
 
     // The splash's start, for tests and the log.

@@ -32,6 +32,7 @@
 #include "sxapplication.h"
 #include "SXEmitter.h"
 #include "sxconduithost.h"
+#include "sxrestore.h"
 #include "sxconduitmgr.h"
 #include "sxconduitrunstate.h"
 #include "sxdocumenthooks.h"
@@ -713,6 +714,8 @@ void SXMainWindow::dropEvent(QDropEvent* event) {
 
 void SXMainWindow::onAboutToQuit() {
     mClosing = true; // nothing more is answered from here on
+    // The suite reminds of a due backup as it quits; it logs its own failure.
+    if (SXHostConfig::sharedInstance()->isSuiteProduct()) SXRestore::remindBackup(this);
     // The current module is left and the modules that ask are shut down
     // before the settings they may have changed are written.
     SXPluginMgr::instance()->shutdownPlugins();
@@ -2051,6 +2054,14 @@ bool SXMainWindow::trackFeatureStop(const QString&) {
     notAvailable("Usage analytics");
     return false;
 }
+VXResult SXMainWindow::backupCatalog() {
+    return SXRestore::backupData(this);
+}
+
+VXResult SXMainWindow::restoreCatalogBackup() {
+    return SXRestore::restoreData(this);
+}
+
 void SXMainWindow::trackFeatureValue(const QString&, int) {
     notAvailable("Usage analytics");
 }

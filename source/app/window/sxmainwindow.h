@@ -392,6 +392,9 @@ public:
     bool trackFeatureOncePerRun(const QString& feature) override;
     bool trackFeatureStart(const QString& feature) override;
     bool trackFeatureStop(const QString& feature) override;
+    // Catalog backup and restore with the window as parent.
+    VXResult backupCatalog() override;
+    VXResult restoreCatalogBackup() override;
     void trackFeatureValue(const QString& feature, int value) override;
     void showBruskoExample() override;
     void testCrash() override;

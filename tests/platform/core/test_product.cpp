@@ -142,3 +142,57 @@ TEST(VXProcess, KillReachesOnlyTrackedChildren) {
     EXPECT_FALSE(VXProcessIsTrackedChild(child));
     EXPECT_NE(VXProcessKill(child), 0);
 }
+
+TEST(VXProduct, SupportFoldersByKindLieUnderTheDataFolders) {
+    VXProductRef growix = VXProductGetProduct(kVXProductGrowix, nullptr);
+    VXProductRef stratix = VXProductGetProduct(kVXProductStratix, nullptr);
+    ASSERT_NE(growix, nullptr);
+    ASSERT_NE(stratix, nullptr);
+    const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/Varnel";
+    struct Row {
+        VXProductRef product;
+        int32_t kind;
+        std::string expected;
+    } rows[] = {
+        {stratix, 1, data + "/Stratix"},
+        {stratix, 2, data + "/My Extras"},
+        {stratix, 18, data + "/Common Assets"},
+        {growix, 3, data + "/Scalora/Presets"},
+        {growix, 5, data + "/Scalora/Borders/Small"},
+        {growix, 6, data + "/Scalora/Borders/Large"},
+        {growix, 15, data + "/Scalora/Favorites"},
+        {growix, 19, data + "/Scalora/Raw Presets"},
+        {growix, 26, data + "/Scalora/Skies/Large"},
+    };
+    for (const Row& row : rows) {
+        CFRef<CFURLRef> url;
+        ASSERT_EQ(VXProductGetSupportURLCopy(row.product, 1, row.kind, url.out()), 0) << row.kind;
+        CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+        EXPECT_EQ(VXCFStringToStd(path), row.expected) << row.kind;
+    }
+    // Every kind of the installer's table has a folder; unknown kinds none.
+    for (int32_t kind = 1; kind <= 26; ++kind)
+        EXPECT_FALSE(VXProductGetSupportPath(growix, 1, kind).empty()) << kind;
+    CFRef<CFURLRef> none;
+    EXPECT_EQ(VXProductGetSupportURLCopy(growix, 1, 27, none.out()), kVXErrBadArgument);
+    EXPECT_EQ(VXProductGetSupportURLCopy(nullptr, 1, 2, none.out()), kVXErrNullObject);
+    // The installation's folders are apart from the user's.
+    EXPECT_NE(VXProductGetSupportPath(stratix, 0, 2), VXProductGetSupportPath(stratix, 1, 2));
+
+    CFRef<CFURLRef> file;
+    ASSERT_EQ(
+        VXProductGetSupportFileUrlCopy(growix, true, 5, CFSTR("Film"), CFSTR("edge.png"), true, file.out()),
+        0);
+    CFRef<CFStringRef> filePath(CFURLCopyFileSystemPath(file, kCFURLPOSIXPathStyle));
+    EXPECT_EQ(VXCFStringToStd(filePath), data + "/Scalora/Borders/Small/Film/edge.png");
+    struct stat st {};
+    EXPECT_EQ(stat((data + "/Scalora/Borders/Small/Film").c_str(), &st), 0);
+    for (CFStringRef bad : {CFSTR(".."), CFSTR("a/b"), CFSTR("")}) {
+        CFRef<CFURLRef> refused;
+        EXPECT_EQ(VXProductGetSupportFileUrlCopy(growix, true, 3, nullptr, bad, false, refused.out()),
+                  kVXErrBadArgument);
+        EXPECT_EQ(
+            VXProductGetSupportFileUrlCopy(growix, true, 3, bad, CFSTR("x.preset"), false, refused.out()),
+            VXCFStringToStd(bad).empty() ? kVXNoErr : kVXErrBadArgument);
+    }
+}

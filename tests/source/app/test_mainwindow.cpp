@@ -1393,7 +1393,6 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
         EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
         EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
         // Operations whose subsystem is not built answer so, never success.
-        EXPECT_EQ(host->backupCatalog(), kVXErrNotSupported);
         EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
         EXPECT_EQ(host->filmstrip(), nullptr);
         EXPECT_EQ(host->ratingWidget(), nullptr);

@@ -1056,6 +1056,41 @@ VXResult VXExploreService::childFolders(const VXExploreKey& folder, QList<VXExpl
         {guid}, keys);
 }
 
+VXResult VXExploreService::itemsOfType(int32_t type, QList<VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    VX_CATALOG_GUARD();
+    return listKeys(d->db,
+                    "SELECT guid, type FROM items WHERE type = ? AND deleted = 0 ORDER BY path, name, id",
+                    {type}, keys);
+}
+
+VXResult VXExploreService::childKeys(const VXExploreKey& folder, QList<VXExploreKey>* keys) {
+    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keys->clear();
+    QString guid;
+    if (VXResult err = guidForKey(folder, &guid)) return err;
+    VX_CATALOG_GUARD();
+    return listKeys(
+        d->db,
+        "SELECT guid, type FROM items WHERE parent_guid = ? AND type IN (1, 2, 6, 7) AND deleted = 0 "
+        "ORDER BY name, id",
+        {guid}, keys);
+}
+
+VXResult VXExploreService::readFolderCopy(const VXExploreKey& key, VXExploreFolder** folder) {
+    if (!folder) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *folder = nullptr;
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(key, 0, &item)) return err;
+    if (item && item->type() != kVXExploreItemFolder) {
+        item->Release();
+        return kVXNoErr;
+    }
+    *folder = static_cast<VXExploreFolder*>(item);
+    return kVXNoErr;
+}
+
 VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& newPath,
                                     const QString& context) {
     if (!key.isValid() || newPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);

@@ -99,3 +99,30 @@ VXResult VXProductUnpublishIPCPorts(VXProductRef product);
 std::string VXProductGenerateIPCToken();
 // Compares two tokens in constant time for equal lengths.
 bool VXProductTokensEqual(const std::string& a, const std::string& b);
+
+// Support folders by kind. A product keeps its support files under the
+// maker's data folder: the user's ($XDG_DATA_HOME/Varnel) when user is set,
+// otherwise the installation's (the first of $XDG_DATA_DIRS, /usr/share by
+// default, + "/Varnel"). Kinds:
+//   1 the product's own support folder ("<base>/<preference name>")
+//   2 extras ("<base>/My Extras" for the user, "<base>/Varnel Extras")
+//   18 common assets shared by every product ("<base>/Common Assets")
+//   and, inside the product's folder: 3 "Presets", 4 "Film Grains",
+//   5/6 "Borders/Small" and "Borders/Large", 7/8 "Textures/Small" and
+//   "Textures/Large", 9 "Backgrounds", 10 "Factory Presets", 11 "Toner
+//   Presets", 12 "Tutorial", 13 "Duotone Presets", 14 "Photo Filter Presets",
+//   15 "Favorites", 16 "Lens Presets", 17 "Lens Blur Presets", 19 "Raw
+//   Presets", 20 "Color Tables", 21 "Custom Brushes", 22 "Watermarks",
+//   23/24 "Sun Flares/Small" and "Sun Flares/Large", 25/26 "Skies/Small" and
+//   "Skies/Large".
+// The folder URL of a kind (not created); 1005 for a kind not listed, 1026
+// without a product. The caller releases the URL.
+VXResult VXProductGetSupportURLCopy(VXProductRef product, int32_t user, int32_t kind, CFURLRef* url);
+// The same folder as a path ("" on failure).
+std::string VXProductGetSupportPath(VXProductRef product, int32_t user, int32_t kind);
+// The URL of a file of a kind: the kind's folder, the category folder when
+// one is given, then the file name. With create set the folders up to the
+// file's are made. Names that would climb out of the folder ("..", "/")
+// are refused with 1005.
+VXResult VXProductGetSupportFileUrlCopy(VXProductRef product, bool user, int32_t kind, CFStringRef category,
+                                        CFStringRef fileName, bool create, CFURLRef* url);

@@ -81,6 +81,7 @@ enum : VXResult {
     kVXErrVersionName = 1078, // not a version name of the photo
     // The catalog and settings-service databases.
     kVXErrCatalogConversion = 1069, // an older catalog cannot be converted to the current schema
+    kVXErrNoSpaceToRestore = 1079,  // not enough free space to restore a backup
     kVXErrDatabaseCorrupt = 1070,   // a database file that is damaged or not a database at all
     kVXErrDatabaseTooNew = 1071,    // a database written by a newer version than this one
 

@@ -201,6 +201,14 @@ public:
     // settings keep their photos. 1005 for an empty path or a path the
     // catalog already has for another item, 1016 for an unknown item.
     VXResult moveItem(const VXExploreKey& key, const VXQtPath& newPath, const QString& context);
+    // Every item of one kind (kVXExploreItemFolder, kVXExploreItemStaticAlbum,
+    // ...), by path then name; deleted items are left out.
+    VXResult itemsOfType(int32_t type, QList<VXExploreKey>* keys);
+    // Everything directly inside a folder: sub-folders, photos, videos and
+    // versions, by name.
+    VXResult childKeys(const VXExploreKey& folder, QList<VXExploreKey>* keys);
+    // A folder's copy; 0 with null when the key names no folder.
+    VXResult readFolderCopy(const VXExploreKey& key, VXExploreFolder** folder);
     // The top catalogued folders whose folder is gone from disk.
     VXResult missingFolders(QList<VXExploreKey>* folders);
     // Photos whose name contains the text (case-insensitive).

@@ -1,0 +1,178 @@
+#include "vx/archive/VXZipArchive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "vx/archive/VXUnzip.h"
+#include "vx/core/VXLog.h"
+
+struct VXZipArchive::Impl {
+    zip_t* zip = nullptr;
+    std::string path;
+    int level = 0;
+    int64_t entries = 0;
+
+    VXResult setMethod(zip_int64_t index, bool store) {
+        const int rc =
+            store ? zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0)
+                  : zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
+        return rc == 0 ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
+    }
+};
+
+VXZipArchive::VXZipArchive() : d(std::make_unique<Impl>()) {}
+
+VXZipArchive::~VXZipArchive() {
+    if (d->zip) closeArchive();
+}
+
+bool VXZipArchive::openArchive(const std::string& path, bool create) {
+    if (d->zip) discardArchive();
+    int error = 0;
+    d->zip = zip_open(path.c_str(), create ? ZIP_CREATE | ZIP_TRUNCATE : ZIP_CREATE, &error);
+    if (!d->zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        VXLog("Zip archive %s cannot be opened: %s", path.c_str(), zip_error_strerror(&e));
+        zip_error_fini(&e);
+        VX_LOG_EVENT(kVXErrFileWrite);
+        return false;
+    }
+    d->path = path;
+    d->entries = create ? 0 : zip_get_num_entries(d->zip, 0);
+    return true;
+}
+
+bool VXZipArchive::isOpen() const {
+    return d->zip != nullptr;
+}
+
+void VXZipArchive::setCompressionLevel(int level) {
+    d->level = level < 0 ? 0 : level > 9 ? 9 : level;
+}
+
+int64_t VXZipArchive::entryCount() const {
+    return d->entries;
+}
+
+VXResult VXZipArchive::addToArchive(const std::string& name, const void* data, size_t length, bool store) {
+    if (!d->zip) return VX_LOG_EVENT(kVXErrInternal);
+    if (!VXUnzipIsSafeEntryName(name)) {
+        VXLog("Zip entry name refused: %s", name.c_str());
+        return VX_LOG_EVENT(kVXErrInternal);
+    }
+    void* copy = std::malloc(length ? length : 1);
+    if (!copy) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (length) std::memcpy(copy, data, length);
+    zip_source_t* source = zip_source_buffer(d->zip, copy, length, 1);
+    if (!source) {
+        std::free(copy);
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    const zip_int64_t index = zip_file_add(d->zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    ++d->entries;
+    return d->setMethod(index, store);
+}
+
+VXResult VXZipArchive::addFileToArchive(const std::string& name, const std::string& filePath, bool store) {
+    if (!d->zip) return VX_LOG_EVENT(kVXErrInternal);
+    if (!VXUnzipIsSafeEntryName(name)) {
+        VXLog("Zip entry name refused: %s", name.c_str());
+        return VX_LOG_EVENT(kVXErrInternal);
+    }
+    // The content is read only when the archive is written; a file that
+    // cannot be read now is reported by name here instead of failing the
+    // whole archive later without saying which file it was.
+    const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    char probe = 0;
+    if (fd < 0 || ::read(fd, &probe, 1) < 0) {
+        if (fd >= 0) ::close(fd);
+        VXLog("Cannot read %s for the archive.", filePath.c_str());
+        return VX_LOG_EVENT(kVXErrFileOpen);
+    }
+    ::close(fd);
+    zip_source_t* source = zip_source_file(d->zip, filePath.c_str(), 0, -1);
+    if (!source) return VX_LOG_EVENT(kVXErrFileOpen);
+    const zip_int64_t index = zip_file_add(d->zip, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    ++d->entries;
+    return d->setMethod(index, store);
+}
+
+VXResult VXZipArchive::closeArchive() {
+    if (!d->zip) return kVXNoErr;
+    zip_t* zip = d->zip;
+    d->zip = nullptr;
+    const bool empty = zip_get_num_entries(zip, 0) == 0;
+    if (zip_close(zip) != 0) {
+        VXLog("Zip archive %s cannot be written: %s", d->path.c_str(), zip_strerror(zip));
+        zip_discard(zip);
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    if (empty) {
+        // The library writes no file for an archive without entries; an
+        // empty archive is still an archive (its end record alone).
+        static const unsigned char kEnd[22] = {'P', 'K', 5, 6};
+        FILE* f = std::fopen(d->path.c_str(), "wb");
+        const bool ok = f && std::fwrite(kEnd, 1, sizeof kEnd, f) == sizeof kEnd;
+        if (f && std::fclose(f) != 0) return VX_LOG_EVENT(kVXErrFileWrite);
+        if (!ok) return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    return kVXNoErr;
+}
+
+void VXZipArchive::discardArchive() {
+    if (d->zip) zip_discard(d->zip);
+    d->zip = nullptr;
+}
+
+// --- Reading from memory ------------------------------------------------------
+
+struct VXZipMemoryReader::Impl {
+    zip_t* zip = nullptr;
+};
+
+VXZipMemoryReader::VXZipMemoryReader(const uint8_t* data, size_t size) : d(std::make_unique<Impl>()) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, size, 0, &error);
+    if (source) {
+        d->zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!d->zip) zip_source_free(source);
+    }
+    zip_error_fini(&error);
+}
+
+VXZipMemoryReader::~VXZipMemoryReader() {
+    if (d->zip) zip_discard(d->zip);
+}
+
+bool VXZipMemoryReader::ok() const {
+    return d->zip != nullptr;
+}
+
+bool VXZipMemoryReader::readEntry(const std::string& name, std::vector<uint8_t>* out, uint64_t limit) {
+    if (!d->zip || !VXUnzipIsSafeEntryName(name)) return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(d->zip, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) || st.size > limit)
+        return false;
+    zip_file_t* f = zip_fopen(d->zip, name.c_str(), 0);
+    if (!f) return false;
+    out->resize(size_t(st.size));
+    const zip_int64_t n = st.size ? zip_fread(f, out->data(), st.size) : 0;
+    zip_fclose(f);
+    return n == zip_int64_t(st.size);
+}

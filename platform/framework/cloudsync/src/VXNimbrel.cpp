@@ -1,0 +1,230 @@
+#include "vx/framework/VXNimbrel.h"
+
+#include <QDir>
+
+#include <atomic>
+#include <mutex>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXSharedInstance.h"
+#include "vx/framework/VXNimbrelConfig.h"
+#include "vx/framework/VXNimbrelJobFacade.h"
+
+namespace {
+
+VXSharedInstance<VXNimbrel>& sharedSlot() {
+    static VXSharedInstance<VXNimbrel> slot;
+    return slot;
+}
+
+// The servers are out of reach for the whole run: say so once per kind of
+// request, not on every call.
+void logNotAvailableOnce(std::atomic<bool>& told, const char* what) {
+    if (told.exchange(true)) return;
+    VXLogWithParams(kVXLogInfo, "VXNimbrel", kVXErrNotSupported, "%s: %s is not available on this platform.",
+                    what, VXNimbrel::kDisplayName);
+}
+
+std::atomic<bool> gToldLogin{false};
+std::atomic<bool> gToldRestore{false};
+
+void retainInto(CBaseCore** slot, CBaseCore* value) {
+    if (value) value->AddRef();
+    if (*slot) (*slot)->Release();
+    *slot = value;
+}
+
+} // namespace
+
+// ---- VXNimbrelAPI -------------------------------------------------------------------------------
+
+VXNimbrelAPI::VXNimbrelAPI(VXNimbrelConfig* config) : mConfig(config) {
+    if (mConfig) mConfig->AddRef();
+}
+
+VXNimbrelAPI::~VXNimbrelAPI() {
+    if (mConfig) mConfig->Release();
+}
+
+VXResult VXNimbrelAPI::restore(const QString&, const QString&, const QString&, void*) {
+    // The request has to reach the sync servers; the caller keeps it as a
+    // queued job instead.
+    logNotAvailableOnce(gToldRestore, "Moving synced objects to a new client");
+    return kVXErrNotSupported;
+}
+
+// ---- VXNimbrel ----------------------------------------------------------------------------------
+
+struct VXNimbrel::Impl {
+    mutable std::mutex lock;
+    CBaseCore* catalog = nullptr;
+    CBaseCore* settings = nullptr;
+    CBaseCore* toolsForFilter = nullptr;
+    CBaseCore* extras = nullptr;
+    VXNimbrelConfig* config = nullptr;
+    VXBackgroundTaskMgr* taskMgr = nullptr;
+    IVXNimbrelStatusClient* client = nullptr;
+    bool pausedWriting = false;
+    bool pausedUploads = false;
+    bool turbo = false;
+    bool ready = false;
+};
+
+VXNimbrel::VXNimbrel(CBaseCore* catalogService, CBaseCore* settingsService) : d(new Impl) {
+    retainInto(&d->catalog, catalogService);
+    retainInto(&d->settings, settingsService);
+}
+
+VXNimbrel::~VXNimbrel() {
+    retainInto(&d->catalog, nullptr);
+    retainInto(&d->settings, nullptr);
+    retainInto(&d->toolsForFilter, nullptr);
+    retainInto(&d->extras, nullptr);
+    if (d->config) d->config->Release();
+    delete d;
+}
+
+VXResult VXNimbrel::startup(CBaseCore* catalogService, CBaseCore* settingsService) {
+    if (sharedSlot().get()) return kVXNoErr;
+    auto* service = new VXNimbrel(catalogService, settingsService);
+    service->d->ready = true;
+    sharedSlot().set(service);
+    service->Release(); // the slot holds it now
+    return kVXNoErr;
+}
+
+VXNimbrel* VXNimbrel::sharedInstance() {
+    return sharedSlot().get();
+}
+
+void VXNimbrel::shutdown() {
+    VXNimbrel* service = sharedSlot().getAddRef();
+    if (!service) return;
+    {
+        std::lock_guard<std::mutex> lock(service->d->lock);
+        service->d->ready = false;
+        service->d->client = nullptr;
+    }
+    sharedSlot().set(nullptr);
+    service->Release();
+}
+
+VXResult VXNimbrel::initialize(VXBackgroundTaskMgr* taskMgr, VXNimbrelConfig* config, bool* firstRun) {
+    if (!config) return VX_LOG_EVENT(kVXErrNullObject);
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        config->AddRef();
+        if (d->config) d->config->Release();
+        d->config = config;
+        d->taskMgr = taskMgr;
+    }
+    // A client that was never signed in has never run its first set-up.
+    if (firstRun) *firstRun = config->getUserID().isEmpty();
+    notifyStatus();
+    return kVXNoErr;
+}
+
+void VXNimbrel::loadConfig() {
+    // Nothing of the application's configuration changes what this
+    // stand-in does; the status is sent again so a client shows it fresh.
+    notifyStatus();
+}
+
+VXNimbrelConfig* VXNimbrel::config() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->config;
+}
+
+void VXNimbrel::loginAsync() {
+    logNotAvailableOnce(gToldLogin, "Signing in");
+}
+
+VXResult VXNimbrel::countPublishedFiles(int64_t* count) const {
+    if (!count) return VX_LOG_EVENT(kVXErrBadArgument);
+    *count = 0;
+    return kVXNoErr;
+}
+
+QString VXNimbrel::clientGUID() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->config ? d->config->getClientGuid() : QString();
+}
+
+void VXNimbrel::setPaused(bool pauseWriting, bool pauseUploads) {
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->pausedWriting = pauseWriting;
+        d->pausedUploads = pauseUploads;
+    }
+    notifyStatus();
+}
+
+bool VXNimbrel::isPaused() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->pausedWriting || d->pausedUploads;
+}
+
+bool VXNimbrel::getTurboPublishMode() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->turbo;
+}
+
+void VXNimbrel::setTurboPublishMode(bool turbo) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->turbo = turbo;
+}
+
+void VXNimbrel::setToolsForFilterFactory(CBaseCore* factory) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    retainInto(&d->toolsForFilter, factory);
+}
+
+void VXNimbrel::setExtrasInterface(CBaseCore* extras) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    retainInto(&d->extras, extras);
+}
+
+void VXNimbrel::setStatusClient(IVXNimbrelStatusClient* client) {
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->client = client;
+    }
+    if (client) notifyStatus();
+}
+
+VXNimbrelServiceStatus VXNimbrel::status() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    VXNimbrelServiceStatus s;
+    // Sync is never switched on for this product, nobody signs in and the
+    // servers are never reached; the local state is what it is.
+    s.enabled = d->config ? d->config->isEnabled() : false;
+    s.online = false;
+    s.loggedIn = false;
+    s.ready = d->ready;
+    s.paused = d->pausedUploads;
+    return s;
+}
+
+void VXNimbrel::notifyStatus() {
+    IVXNimbrelStatusClient* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        client = d->client;
+    }
+    if (client) client->nimbrelStatusChanged(status());
+}
+
+VXResult VXNimbrel::createAPI(VXNimbrelConfig* config, VXNimbrelAPI** out) {
+    if (!out) return VX_LOG_EVENT(kVXErrBadArgument);
+    *out = nullptr;
+    if (!config) return VX_LOG_EVENT(kVXErrNullObject);
+    *out = new VXNimbrelAPI(config);
+    return kVXNoErr;
+}
+
+VXResult VXNimbrel::createJobDatabase(const QString& appDataFolder, VXNimbrelJobFacade** out) {
+    if (!out) return VX_LOG_EVENT(kVXErrBadArgument);
+    *out = nullptr;
+    if (appDataFolder.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    return VXNimbrelJobFacade::open(QDir(appDataFolder).filePath(getDatastoreName()), out);
+}

@@ -1,0 +1,166 @@
+// The cloud-sync stand-in: it never claims a signed-in account or a server
+// round trip, while what it keeps locally (configuration JSON, queued jobs)
+// is real and survives a reopen.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "vx/core/VXHandle.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXNimbrelConfig.h"
+#include "vx/framework/VXNimbrelJobFacade.h"
+
+namespace {
+
+class TestConfig : public VXNimbrelConfig {
+public:
+    ~TestConfig() override = default;
+};
+
+template <class T> struct Releaser {
+    void operator()(T* p) const {
+        if (p) p->Release();
+    }
+};
+template <class T> using Ref = std::unique_ptr<T, Releaser<T>>;
+
+} // namespace
+
+TEST(NimbrelConfig, JsonRoundTripAndDamagedFieldsKeepValues) {
+    Ref<TestConfig> a(new TestConfig);
+    a->setClientName("studio-pc");
+    a->setClientGuid("guid-1");
+    a->setUserID("user");
+    a->setImageSize(4);
+    a->setWriteSidecars(true);
+    a->saveStorageAuthorization(QJsonObject{{"token", "t"}}, "auth-1");
+
+    Ref<TestConfig> b(new TestConfig);
+    b->fromJson(a->toJson());
+    EXPECT_EQ(b->getClientName(), "studio-pc");
+    EXPECT_EQ(b->getClientGuid(), "guid-1");
+    EXPECT_EQ(b->getUserID(), "user");
+    EXPECT_EQ(b->getImageSize(), 4);
+    EXPECT_TRUE(b->getWriteSidecars());
+    EXPECT_EQ(b->getAuthorizationID(), "auth-1");
+    EXPECT_EQ(b->getAuthorizations().value(VXNimbrelConfig::kCurrentAuthorization).toObject().value("token"),
+              "t");
+
+    // Values of the wrong type, or missing keys, never blank what is set.
+    b->fromJson(QJsonObject{{VXNimbrelConfig::kKeyClientName, 12}, {VXNimbrelConfig::kKeyImageSize, "big"}});
+    EXPECT_EQ(b->getClientName(), "studio-pc");
+    EXPECT_EQ(b->getImageSize(), 4);
+
+    // The base keeps the configuration nowhere, so it cannot say it saved.
+    EXPECT_EQ(b->save(), kVXErrNotSupported);
+}
+
+TEST(NimbrelService, NeverSignedInAndServerRequestsAreRefused) {
+    EXPECT_EQ(VXNimbrel::sharedInstance(), nullptr);
+    ASSERT_EQ(VXNimbrel::startup(nullptr, nullptr), kVXNoErr);
+    VXNimbrel* service = VXNimbrel::sharedInstance();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(VXNimbrel::startup(nullptr, nullptr), kVXNoErr);
+    EXPECT_EQ(VXNimbrel::sharedInstance(), service); // a second start keeps the first
+
+    Ref<TestConfig> config(new TestConfig);
+    config->setClientGuid("client-7");
+    bool firstRun = false;
+    ASSERT_EQ(service->initialize(nullptr, config.get(), &firstRun), kVXNoErr);
+    EXPECT_TRUE(firstRun);
+    EXPECT_EQ(service->clientGUID(), "client-7");
+
+    service->loginAsync();
+    EXPECT_FALSE(service->isSignedIn());
+    EXPECT_FALSE(service->isInUse());
+    int64_t published = -1;
+    EXPECT_EQ(service->countPublishedFiles(&published), kVXNoErr);
+    EXPECT_EQ(published, 0);
+
+    struct Client : IVXNimbrelStatusClient {
+        int calls = 0;
+        VXNimbrelServiceStatus last;
+        void nimbrelStatusChanged(const VXNimbrelServiceStatus& s) override {
+            ++calls;
+            last = s;
+        }
+    } client;
+    service->setStatusClient(&client);
+    service->setPaused(true, true);
+    EXPECT_TRUE(service->isPaused());
+    EXPECT_TRUE(client.last.paused);
+    EXPECT_FALSE(client.last.loggedIn);
+    EXPECT_FALSE(client.last.online);
+    EXPECT_FALSE(client.last.enabled);
+    service->setPaused(false, false);
+    EXPECT_FALSE(service->isPaused());
+    EXPECT_GE(client.calls, 3);
+
+    service->setTurboPublishMode(true);
+    EXPECT_TRUE(service->getTurboPublishMode());
+
+    VXNimbrelAPI* api = nullptr;
+    ASSERT_EQ(VXNimbrel::createAPI(config.get(), &api), kVXNoErr);
+    EXPECT_EQ(api->restore("old", "new", "name"), kVXErrNotSupported);
+    api->Release();
+
+    VXNimbrel::shutdown();
+    EXPECT_EQ(VXNimbrel::sharedInstance(), nullptr);
+    VXNimbrel::shutdown(); // nothing to stop
+}
+
+TEST(NimbrelJobs, QueuedJobsSurviveReopenAndNeedNoRunningService) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(VXNimbrel::sharedInstance(), nullptr);
+    {
+        VXNimbrelJobFacade* jobs = nullptr;
+        ASSERT_EQ(VXNimbrel::createJobDatabase(dir.path(), &jobs), kVXNoErr);
+        EXPECT_EQ(jobs->filePath(), QDir(dir.path()).filePath("Nimbrel/NimbrelJobs.sqlite"));
+        EXPECT_EQ(jobs->queueStoreObject("g1"), kVXNoErr);
+        EXPECT_EQ(jobs->queueDeleteObject("key-2"), kVXNoErr);
+        EXPECT_EQ(jobs->queueRestoreFromBackup("old", "new", "host"), kVXNoErr);
+        EXPECT_EQ(jobs->queueStoreObject(""), kVXErrBadArgument);
+        jobs->Release();
+    }
+    VXNimbrelJobFacade* jobs = nullptr;
+    ASSERT_EQ(VXNimbrel::createJobDatabase(dir.path(), &jobs), kVXNoErr);
+    QVector<VXNimbrelJobFacade::Job> list;
+    ASSERT_EQ(jobs->jobs(&list), kVXNoErr);
+    jobs->Release();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].kind, VXNimbrelJobFacade::kJobStoreObject);
+    EXPECT_EQ(list[0].guid, "g1");
+    EXPECT_EQ(list[1].kind, VXNimbrelJobFacade::kJobDeleteObject);
+    EXPECT_EQ(list[1].key, "key-2");
+    EXPECT_EQ(list[2].kind, VXNimbrelJobFacade::kJobRestoreFromBackup);
+    EXPECT_EQ(list[2].guid, "old");
+    EXPECT_EQ(list[2].newClientGuid, "new");
+    EXPECT_EQ(list[2].newClientName, "host");
+}
+
+TEST(NimbrelJobs, DamagedFileIsRefusedAndLeftAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = QDir(dir.path()).filePath("Nimbrel");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(VXNimbrelJobFacade::kFileName);
+    const QByteArray junk(4096, 'x');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(junk);
+    }
+    VXNimbrelJobFacade* jobs = nullptr;
+    EXPECT_NE(VXNimbrel::createJobDatabase(dir.path(), &jobs), kVXNoErr);
+    EXPECT_EQ(jobs, nullptr);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), junk);
+
+    EXPECT_EQ(VXNimbrel::createJobDatabase(QString(), &jobs), kVXErrBadArgument);
+}
