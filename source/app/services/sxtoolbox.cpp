@@ -253,6 +253,10 @@ bool SXToolbox::openTraining() {
     return openSitePage(QStringLiteral("/training/"));
 }
 
+bool SXToolbox::openSyncAccount() {
+    return openSitePage(QStringLiteral("/sync/account/"));
+}
+
 QUrl SXToolbox::lernixUrl() const {
     const QString test = settings()->testLernixUrl();
     if (!test.isEmpty()) return QUrl(test);

@@ -86,6 +86,8 @@ public:
     bool openUserGuide();
     bool openContactSupport();
     bool openTraining();
+    // The sync service's account page.
+    bool openSyncAccount();
     QUrl lernixUrl() const;
     bool showLernix();
 

@@ -52,6 +52,7 @@
 #include "sxservicesstartup.h"
 #include "sxshutdowncmd.h"
 #include "sxsoftproof.h"
+#include "sxnimbrelcontrolcenter.h"
 #include "sxtoolbox.h"
 #include "sxtoolviewctrlr.h"
 #include "sxutils.h"
@@ -964,6 +965,17 @@ void SXMainWindow::showSyncGettingStarted(bool forced) {
 
 void SXMainWindow::onSyncStatusTriggered() {
     showSyncGettingStarted(false);
+    if (!mNimbrelControlCenter) {
+        mNimbrelControlCenter = new SXNimbrelControlCenter(this);
+        connect(mNimbrelControlCenter, &SXNimbrelControlCenter::learnRequested, this,
+                [this] { showSyncGettingStarted(true); });
+        connect(mNimbrelControlCenter, &SXNimbrelControlCenter::accountRequested, mToolbox,
+                &SXToolbox::openSyncAccount);
+    }
+    // The panel opens above the button, its bottom-left corner at the
+    // button's top-right one.
+    QWidget* anchor = mSyncStatusButton ? static_cast<QWidget*>(mSyncStatusButton) : this;
+    mNimbrelControlCenter->showDialog(this, anchor->mapToGlobal(QPoint(anchor->width(), 0)));
 }
 
 QString SXMainWindow::productDisplayName() {

@@ -54,6 +54,7 @@ class SXSoftProof;
 struct SXStartupState;
 class SXToolViewCtrlr;
 class SXToolbox;
+class SXNimbrelControlCenter;
 class TessolDoubleArrowButton;
 class TessolFilmstrip;
 class TessolFilterBrowser;
@@ -574,4 +575,5 @@ private:
     QPointer<QScreen> mLastScreen;
     QPoint mSavedPosition;
     SXToolbox* mToolbox = nullptr; // a child of the window
+    SXNimbrelControlCenter* mNimbrelControlCenter = nullptr; // made when the sync status is first opened
 };
