@@ -416,6 +416,11 @@ VXImageRef VXDocGetCompositeOrFirstLayerImage(VXDocRef doc) {
 VXImageRef VXDocGetThumbnail(VXDocRef doc) {
     return doc ? doc->thumbnail : nullptr;
 }
+VXImageRef VXDocGetBestPreview(VXDocRef doc) {
+    if (!doc) return nullptr;
+    if (doc->thumbnail) return doc->thumbnail;
+    return VXDocGetCompositeOrFirstLayerImage(doc);
+}
 void VXDocSetThumbnail(VXDocRef doc, VXImageRef image) {
     if (!doc) return;
     VXImageRetain(image);

@@ -16,6 +16,8 @@ struct VXImageFormatOptions {
     bool alwaysLoadComposite = false;
     int32_t compressType = kVXCompressLZW;
     int32_t threads = 0;
+    // Which previews a preview read may answer with (kVXPreviewType*).
+    int32_t previewTypes = 0;
     // Internal: files written as parts of another file (the layered photo
     // format's TIFFs) carry no metadata of their own.
     bool skipMetaData = false;
@@ -76,6 +78,10 @@ VXResult flatImage(VXDocRef doc, VXImageRef* outImage);
 // transparency planes (dropped ones are composited over white).
 VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTransparency,
                       VXImageRef* outImage);
+// A preview document of a file held in memory (VXImageFormatGetPreviews):
+// kVXPreviewType* types, fitted to maxSize when it is above 0.
+VXResult previewFromData(const uint8_t* data, size_t size, int32_t maxSize, int32_t types, int32_t threads,
+                         VXDocRef* outDoc);
 // A profile from ICC bytes, or null when there are none or they do not parse
 // (a photo with a broken profile still opens, untagged).
 VXColorProfileRef profileFromICC(const void* data, size_t size);

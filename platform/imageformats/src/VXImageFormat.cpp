@@ -266,6 +266,12 @@ void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t
 int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options) {
     return options ? options->threads : 0;
 }
+void VXImageFormatOptionsSetPreviewTypes(VXImageFormatOptionsRef options, int32_t types) {
+    if (options) options->previewTypes = types;
+}
+int32_t VXImageFormatOptionsGetPreviewTypes(VXImageFormatOptionsRef options) {
+    return options ? options->previewTypes : 0;
+}
 
 int32_t VXImageFormatGetTypeFromPath(const char* path) {
     if (!path) return kVXImageFormatNone;
@@ -345,6 +351,32 @@ VXResult VXImageFormatCreateDocFromFile(const char* path, VXImageFormatOptionsRe
     if (auto slash = name.find_last_of('/'); slash != std::string::npos) name = name.substr(slash + 1);
     VXDocSetName(*outDoc, name.c_str());
     return kVXNoErr;
+}
+
+namespace {
+
+VXResult previewFromFile(const char* path, int32_t maxSize, int32_t types, int32_t threads,
+                         VXDocRef* outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    if (!path || !outDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    MappedFile file;
+    if (VXResult err = file.open(path)) return err;
+    FilePathScope named(path);
+    if (VXResult err = previewFromData(file.data(), file.size(), maxSize, types, threads, outDoc)) return err;
+    VXDocSetPath(*outDoc, path);
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXImageFormatGetPreviews(const char* path, int32_t maxSize, int32_t previewTypes, VXProgress*,
+                                  VXDocRef* outDoc) {
+    return previewFromFile(path, maxSize, previewTypes, 0, outDoc);
+}
+
+VXResult VXImageFormatGetPreviews2(const char* path, VXImageFormatOptionsRef options, VXDocRef* outDoc) {
+    return previewFromFile(path, 0, VXImageFormatOptionsGetPreviewTypes(options),
+                           VXImageFormatOptionsGetThreadCount(options), outDoc);
 }
 
 VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptionsRef options, VXDocRef doc,

@@ -86,6 +86,8 @@ VXResult SXNimbrelConfig::writeFile(const QString& path) const {
                         qUtf8Printable(path), qUtf8Printable(file.errorString()));
         return kVXErrUnreadable;
     }
+    // The file holds the account's storage secrets: readable by the user only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray text = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
     if (file.write(text) != text.size() || !file.commit()) {
         VXLogWithParams(kVXLogError, "SXNimbrelConfig", kVXErrUnreadable, "Cannot write %s: %s",

@@ -15,6 +15,7 @@
 
 #include "sxhostconfig.h"
 #include "sxmainwindow.h"
+#include "sxrawtestrunner.h"
 #include "sxsettings.h"
 #include "sxterminationsignals.h"
 #include "sxutils.h"
@@ -553,11 +554,11 @@ bool SXApplication::event(QEvent* event) {
         }
         QCoreApplication::postEvent(this, new VXAppOpenFilesEvent, Qt::NormalEventPriority);
         if (!mRawTestArgument.isEmpty()) {
-            // The RAW test runner comes with the raw-processing layer.
+            // The harness runs once and ends the application with its code.
             QString path = mRawTestArgument;
             path.remove(QStringLiteral("--rawtest="));
-            VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
-                            "RAW test runner is not available; path \"%s\".", path.toUtf8().constData());
+            SXRawTestRunner runner(path, true);
+            runner.run();
         }
         SXUtils::logMessage(QStringLiteral("SXApplication did finish launching end>"));
         return true;

@@ -26,6 +26,7 @@
 #include "sxservicesstartup.h"
 #include "sxsettings.h"
 #include "sxstartupservices.h"
+#include "sxtoolbox.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
@@ -362,6 +363,10 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
                         "SXMainWindow::appDidFinishLaunching() ");
         return r.code;
     }
+    // Analytics first, then the updater: the updater's own launch check may
+    // be recorded.
+    mToolbox->startAnalytics();
+    mToolbox->startAutoUpdate();
     if (SXApplication::launchHost() == SXApplication::kLaunchStandalone)
         SXStartupNotAvailable(SXStartupServices::kCloudSync); // the background sign-in
     setAcceptDrops(true);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -15,6 +16,8 @@
 #include "sxinitchain.h"
 #include "sxmainwindowvolumechangelistener.h"
 #include "sxndsidecarpathresolver.h"
+#include "sxsidecarupdatedialog.h"
+#include "sxtoolbox.h"
 #include "sxndsvclistener.h"
 #include "sxsettings.h"
 #include "sxutils.h"
@@ -98,9 +101,16 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("initializeFFMPEG"), QStringLiteral("SXMainWindow initializeFFMPEG>"),
               []() -> VXResult { return kVXNoErr; });
     chain.add(QStringLiteral("sidecarUpdateDialog"),
-              QStringLiteral("SXMainWindow SXSidecarUpdateDialog initialize>"), []() -> VXResult {
-                  // The sidecar update question comes with sidecar writing,
-                  // which this product keeps off.
+              QStringLiteral("SXMainWindow SXSidecarUpdateDialog initialize>"), [c]() -> VXResult {
+                  QObject* owner =
+                      c->parent ? static_cast<QObject*>(c->parent) : QCoreApplication::instance();
+                  auto* question = new SXSidecarUpdateDialog(owner);
+                  SXSidecarUpdateDialog::Hooks hooks;
+                  // The browse module's greeting is the window's toolbox's.
+                  QPointer<SXToolbox> toolbox = owner ? owner->findChild<SXToolbox*>() : nullptr;
+                  hooks.greetingRunning = [toolbox] { return toolbox && toolbox->greetingRunning(); };
+                  question->setHooks(hooks);
+                  question->install();
                   return kVXNoErr;
               });
     chain.add(QStringLiteral("setupVXConfig"), QStringLiteral("SXMainWindow setup vxconfig>"),

@@ -53,6 +53,8 @@
 #include "sxservicesstartup.h"
 #include "sxshutdowncmd.h"
 #include "sxsoftproof.h"
+#include "sxnimbrelcontrolcenter.h"
+#include "sxtoolbox.h"
 #include "sxtoolviewctrlr.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
@@ -163,6 +165,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // the window's document services.
     mFiles = new SXMainWindowFiles(this);
     SXDocMgr::instance()->setWindow(mFiles);
+    mToolbox = new SXToolbox(static_cast<uintptr_t>(effectiveWinId()), this);
+    SXDocMgr::instance()->setToolbox(mToolbox);
     mDocuments = mFiles->frameDocuments();
     SXInstallDocumentHooks(this);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
@@ -716,6 +720,9 @@ void SXMainWindow::onAboutToQuit() {
     mClosing = true; // nothing more is answered from here on
     // The suite reminds of a due backup as it quits; it logs its own failure.
     if (SXHostConfig::sharedInstance()->isSuiteProduct()) SXRestore::remindBackup(this);
+    mToolbox->setQuitting();
+    mToolbox->shutdownAutoUpdate();
+    mToolbox->shutdownAnalytics();
     // The current module is left and the modules that ask are shut down
     // before the settings they may have changed are written.
     SXPluginMgr::instance()->shutdownPlugins();
@@ -955,14 +962,23 @@ void SXMainWindow::updateSyncButton() {
     OnUpdateSyncButtonSlot();
 }
 
-void SXMainWindow::showSyncGettingStarted(bool) {
-    // The cloud-sync service answers "not available" in this build; there is
-    // no first-steps dialog to show.
-    notAvailable("Cloud sync");
+void SXMainWindow::showSyncGettingStarted(bool forced) {
+    mToolbox->showSyncGettingStarted(forced);
 }
 
 void SXMainWindow::onSyncStatusTriggered() {
     showSyncGettingStarted(false);
+    if (!mNimbrelControlCenter) {
+        mNimbrelControlCenter = new SXNimbrelControlCenter(this);
+        connect(mNimbrelControlCenter, &SXNimbrelControlCenter::learnRequested, this,
+                [this] { showSyncGettingStarted(true); });
+        connect(mNimbrelControlCenter, &SXNimbrelControlCenter::accountRequested, mToolbox,
+                &SXToolbox::openSyncAccount);
+    }
+    // The panel opens above the button, its bottom-left corner at the
+    // button's top-right one.
+    QWidget* anchor = mSyncStatusButton ? static_cast<QWidget*>(mSyncStatusButton) : this;
+    mNimbrelControlCenter->showDialog(this, anchor->mapToGlobal(QPoint(anchor->width(), 0)));
 }
 
 QString SXMainWindow::productDisplayName() {
@@ -1707,7 +1723,30 @@ void SXMainWindow::onLernixTriggered() {
     showLernix();
 }
 void SXMainWindow::showLernix() {
-    notAvailable("The Lernix learning window");
+    mToolbox->showLernix();
+}
+
+void SXMainWindow::checkForUpdates(bool interactive) {
+    // The updater cannot query a feed here; a user who asked is told.
+    if (mToolbox->checkForUpdates(interactive) == kVXErrNotSupported && interactive)
+        TessolMessageBox::information(this, productDisplayName(),
+                                      tr("Checking for updates is not available in this build."));
+}
+
+void SXMainWindow::openUserGuide() {
+    mToolbox->openUserGuide();
+}
+
+void SXMainWindow::openTraining() {
+    mToolbox->openTraining();
+}
+
+void SXMainWindow::openContactSupport() {
+    mToolbox->openContactSupport();
+}
+
+void SXMainWindow::updateAnalyticsPrivacy() {
+    mToolbox->updateAnalyticsPrivacy();
 }
 
 void SXMainWindow::showDebugDialog() {
@@ -2027,32 +2066,24 @@ void SXMainWindow::showAppMessage(int kind, const KMFAppMessage& message, int op
         QTimer::singleShot(1000, this, [this, kind, copy, option] { showAppMessage(kind, copy, option); });
         return;
     }
-    // The app-messages service is the toolbox's, which is not part of this
-    // build: the message is shown as an information box.
-    TessolMessageBox::information(this, productDisplayName(), message.text);
-    if (message.completion) message.completion(QMessageBox::Ok);
+    mToolbox->showAppMessage(kind, message, option);
 }
 
 bool SXMainWindow::isAnalyticsEnabled() {
-    return SXHostConfig::sharedInstance()->analyticsAllowed() && settings()->analyticsEnabled();
+    return mToolbox->isAnalyticsEnabled();
 }
 
-// Usage analytics are not part of this build: nothing is recorded (said once
-// in the log), and the operations that answer say that nothing ran.
-void SXMainWindow::trackFeature(const QString&) {
-    notAvailable("Usage analytics");
+void SXMainWindow::trackFeature(const QString& feature) {
+    mToolbox->trackFeature(feature);
 }
-bool SXMainWindow::trackFeatureOncePerRun(const QString&) {
-    notAvailable("Usage analytics");
-    return false;
+bool SXMainWindow::trackFeatureOncePerRun(const QString& feature) {
+    return mToolbox->trackFeatureOncePerRun(feature);
 }
-bool SXMainWindow::trackFeatureStart(const QString&) {
-    notAvailable("Usage analytics");
-    return false;
+bool SXMainWindow::trackFeatureStart(const QString& feature) {
+    return mToolbox->trackFeatureStart(feature);
 }
-bool SXMainWindow::trackFeatureStop(const QString&) {
-    notAvailable("Usage analytics");
-    return false;
+bool SXMainWindow::trackFeatureStop(const QString& feature) {
+    return mToolbox->trackFeatureStop(feature);
 }
 VXResult SXMainWindow::backupCatalog() {
     return SXRestore::backupData(this);
@@ -2062,8 +2093,8 @@ VXResult SXMainWindow::restoreCatalogBackup() {
     return SXRestore::restoreData(this);
 }
 
-void SXMainWindow::trackFeatureValue(const QString&, int) {
-    notAvailable("Usage analytics");
+void SXMainWindow::trackFeatureValue(const QString& feature, int value) {
+    mToolbox->trackFeatureValue(feature, static_cast<uint32_t>(std::max(0, value)));
 }
 
 VXResult SXMainWindow::saveTargetDocumentWithPreset(CFDataRef preset) {

@@ -53,6 +53,8 @@ class SXPlugin;
 class SXSoftProof;
 struct SXStartupState;
 class SXToolViewCtrlr;
+class SXToolbox;
+class SXNimbrelControlCenter;
 class TessolDoubleArrowButton;
 class TessolFilmstrip;
 class TessolFilterBrowser;
@@ -205,6 +207,8 @@ public:
     bool canSyncSettings();
     bool canPastePrevious();
     void showSyncGettingStarted(bool forced);
+    // The toolbox services (analytics, updates, web pages, greetings).
+    SXToolbox* toolbox() const { return mToolbox; }
     VXPreviewDisplayMode currentToolMode();
     void applySoftProof();
     SXSoftProof* softProof() const { return mSoftProof.get(); }
@@ -374,6 +378,11 @@ public:
     void setBrowseServices(SXBrowseServices* services) override;
     int showPreferences(int page) override;
     void showLernix() override;
+    void checkForUpdates(bool interactive) override;
+    void openUserGuide() override;
+    void openTraining() override;
+    void openContactSupport() override;
+    void updateAnalyticsPrivacy() override;
     int showLogFile() override;
     void showAppMessage(int kind, const KMFAppMessage& message, int option) override;
     bool isAnalyticsEnabled() override;
@@ -568,4 +577,6 @@ private:
     QPointer<QScreen> mCurrentScreen;
     QPointer<QScreen> mLastScreen;
     QPoint mSavedPosition;
+    SXToolbox* mToolbox = nullptr; // a child of the window
+    SXNimbrelControlCenter* mNimbrelControlCenter = nullptr; // made when the sync status is first opened
 };

@@ -28,6 +28,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/toolbox/VXToolbox.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -466,7 +467,10 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
         if (!checkLoadedDoc(activeWindow(), record, request.quiet, request.pluginID)) continue;
         kept = openLoaded(record.document, record.location, request.makeTarget, options, 1,
                           record.profileConverted);
-        if (kept == kVXNoErr) ++count;
+        if (kept == kVXNoErr) {
+            trackDocOpened(record.document, record.path);
+            ++count;
+        }
     }
     return finish(count);
 }
@@ -620,6 +624,7 @@ VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path,
     SXDocFileOp* task = new SXDocFileOp();
     mDocBeingSaved = doc;
     VXResult result = initialize();
+    if (doc) trackDocEvent(kVXAnalyticsDocumentsSaved, doc->document(), path);
     if (!result) {
         task->setSaveDoc(doc, path, options);
         result = runTask(parent ? parent : activeWindow(), task, -1);
@@ -633,6 +638,34 @@ VXResult SXDocMgr::saveDoc(QWidget* parent, SXDoc* doc, const VXQtPath& path,
         VXLogWithParams(1, "SXDocMgr", result, "SXDocMgr::saveDoc() ");
     task->Release();
     return result;
+}
+
+// --- Usage events ------------------------------------------------------------------------------------
+
+void SXDocMgr::trackDocEvent(const char* key, VXDocRef document, const VXQtPath& path) {
+    if (!key || !mToolbox) return;
+    const QString suffix = path.extension();
+    const bool smart = suffix == QLatin1String("PSD") && document && VXDocIsSmart(document);
+    mToolbox->trackFeature(QStringLiteral("%1.%2%3").arg(
+        QLatin1String(key), suffix, smart ? QStringLiteral(" (Smart Photo)") : QString()));
+}
+
+void SXDocMgr::trackDocOpened(VXDocRef document, const VXQtPath& path) {
+    if (!mToolbox) return;
+    trackDocEvent(kVXAnalyticsDocumentsOpened, document, path);
+    if (!document) return;
+    const VXRect bounds = VXDocGetBounds(document);
+    const double megapixels = double(bounds.width) * double(bounds.height) / 1048576.0;
+    mToolbox->trackFeatureValue(QLatin1String(kVXAnalyticsDocumentSizesOpened),
+                                static_cast<uint32_t>(megapixels + 0.5));
+    mToolbox->trackFeature(QStringLiteral("%1.%2x%3")
+                               .arg(QLatin1String(kVXAnalyticsDocumentSizesOpened))
+                               .arg(bounds.width)
+                               .arg(bounds.height));
+}
+
+void SXDocMgr::trackDocSaved(VXDocRef document, const VXQtPath& path) {
+    trackDocEvent(kVXAnalyticsDocumentsSaved, document, path);
 }
 
 SXDocEditOptions SXDocMgr::keptEditOptions() const {

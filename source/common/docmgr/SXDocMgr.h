@@ -70,10 +70,28 @@ public:
     virtual QWidget* activeWindow() const { return nullptr; }
 };
 
+// Where the document manager records usage: the main window's toolbox,
+// which passes events on only when analytics are allowed.
+class SXDocMgrToolbox {
+public:
+    virtual ~SXDocMgrToolbox() = default;
+    virtual void trackFeature(const QString& feature) = 0;
+    virtual void trackFeatureValue(const QString& feature, uint32_t value) = 0;
+};
+
 class SXDocMgr : public QObject {
     Q_OBJECT
 public:
     static SXDocMgr* instance();
+
+    // The usage sink (not owned); events are dropped while it is null.
+    void setToolbox(SXDocMgrToolbox* toolbox) { mToolbox = toolbox; }
+    SXDocMgrToolbox* toolbox() const { return mToolbox; }
+    // Usage events of documents: "<key>.<suffix>" (" (Smart Photo)" added
+    // for a smart PSD); an opened document also records its size.
+    void trackDocEvent(const char* key, VXDocRef document, const VXQtPath& path);
+    void trackDocOpened(VXDocRef document, const VXQtPath& path);
+    void trackDocSaved(VXDocRef document, const VXQtPath& path);
 
     // The main window (not owned); null restores the built-in behaviour.
     void setWindow(SXDocMgrWindow* window);
@@ -218,6 +236,7 @@ private:
     VXQtPath mKeptSourceFolder;
     SXDoc* mTarget = nullptr;
     SXDocMgrWindow* mWindow = nullptr;
+    SXDocMgrToolbox* mToolbox = nullptr;
     std::map<SXDoc*, std::unique_ptr<SXDocPluginFace>> mFaces;
     std::unique_ptr<SXDocMgrPluginDocs> mPluginDocs;
     EditOptionsAsker mAsker;

@@ -58,6 +58,8 @@ TEST(SXNimbrelConfig, SaveWritesWholeFileAndUnparsableTextChangesNothing) {
     config.setClientGuid("id-1");
     ASSERT_EQ(config.save(), kVXNoErr);
     EXPECT_EQ(readJson(path).value("clientName").toString(), "desk");
+    // It holds the account's secrets: the user's alone.
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
 
     {
         QFile f(path);

@@ -639,6 +639,51 @@ TEST(SXDocMgrListTest, TargetFollowsRemovalsAndNotices) {
     b->Release();
 }
 
+// --- Usage events ------------------------------------------------------------------------------------
+
+TEST(SXDocMgrUsageTest, OpenedAndSavedDocumentsAreRecordedWhileAToolboxIsSet) {
+    struct Recorder : SXDocMgrToolbox {
+        QStringList events;
+        void trackFeature(const QString& f) override { events << f; }
+        void trackFeatureValue(const QString& f, uint32_t v) override {
+            events << QStringLiteral("%1=%2").arg(f).arg(v);
+        }
+    } recorder;
+    CleanManager clean;
+    Dialogs dialogs;
+    SXDocMgr* mgr = SXDocMgr::instance();
+    const QString folder = freshFolder(QStringLiteral("usage"));
+    const QStringList photos = writePhotos(folder, 1);
+    SXOpenInfo none;
+    fillRequest(none, photos);
+    ASSERT_EQ(1, mgr->loadDocs(none)); // no toolbox: nothing recorded, nothing breaks
+    mgr->removeAllDocs();
+
+    mgr->setToolbox(&recorder);
+    SXOpenInfo info;
+    fillRequest(info, photos);
+    ASSERT_EQ(1, mgr->loadDocs(info));
+    EXPECT_EQ(recorder.events,
+              QStringList({"DocumentsOpened.jpg", "DocumentSizesOpened=0", "DocumentSizesOpened.32x24"}));
+
+    recorder.events.clear();
+    SXDocSaveOptions options;
+    options.fileType = kVXImageFormatPNG;
+    options.directSave = true;
+    mgr->targetDocument()->setDocState(1);
+    EXPECT_EQ(
+        0, mgr->saveDoc(nullptr, mgr->targetDocument(), VXQtPath(QDir(folder).filePath("out.png")), options));
+    EXPECT_EQ(recorder.events, QStringList({"DocumentsSaved.png"}));
+
+    // A large document counts its megapixels, rounded half up.
+    recorder.events.clear();
+    VXDocOwner big(VXDocCreateWithParams(VXRect{0, 0, 1536, 1024}, kVXColorSpaceRGB, 8, 3, 1, 72, 72));
+    mgr->trackDocOpened(big, VXQtPath("/x/y.TIF"));
+    EXPECT_EQ(recorder.events,
+              QStringList({"DocumentsOpened.TIF", "DocumentSizesOpened=2", "DocumentSizesOpened.1536x1024"}));
+    mgr->setToolbox(nullptr);
+}
+
 // --- Saving and closing
 // -------------------------------------------------------------------------------------
 

@@ -113,6 +113,10 @@ void VXDocSetCompositeImage(VXDocRef doc, VXImageRef image);
 VXImageRef VXDocGetCompositeOrFirstLayerImage(VXDocRef doc);
 VXImageRef VXDocGetThumbnail(VXDocRef doc); // not retained
 void VXDocSetThumbnail(VXDocRef doc, VXImageRef image);
+// The best picture of the document for a quick look: its preview (the
+// thumbnail a preview read stores) when it has one, else its composite or
+// first layer's image; null for an empty document. Not retained.
+VXImageRef VXDocGetBestPreview(VXDocRef doc);
 bool VXDocGetLensCorrectionBurned(VXDocRef doc);
 void VXDocSetLensCorrectionBurned(VXDocRef doc, bool burned);
 // Raw data of a raw photo: kept opaque for the raw-processing layer, released

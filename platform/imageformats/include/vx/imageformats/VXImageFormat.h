@@ -62,6 +62,16 @@ int32_t VXImageFormatOptionsGetCompressType(VXImageFormatOptionsRef options);
 void VXImageFormatOptionsSetThreadCount(VXImageFormatOptionsRef options, int32_t threads);
 int32_t VXImageFormatOptionsGetThreadCount(VXImageFormatOptionsRef options);
 
+// The previews a preview read may answer with: a picture that a file embeds
+// (an EXIF thumbnail, a camera's JPEG preview in a raw file), or one made by
+// decoding the file when it embeds none.
+enum : int32_t {
+    kVXPreviewTypeAny = 0,          // embedded when there is one, else decoded
+    kVXPreviewTypeEmbeddedOnly = 4, // only an embedded preview; 1016 without one
+};
+void VXImageFormatOptionsSetPreviewTypes(VXImageFormatOptionsRef options, int32_t types);
+int32_t VXImageFormatOptionsGetPreviewTypes(VXImageFormatOptionsRef options);
+
 // The file type of a path by its extension (case-insensitive); 0 when unknown.
 int32_t VXImageFormatGetTypeFromPath(const char* path);
 // The file type of data by their first bytes; 0 when unknown.
@@ -87,6 +97,16 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
 // without transparency (composited over white).
 VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,
                                                VXImageRef* outImage);
+
+// Reads a photo's preview: a document whose thumbnail and composite are the
+// largest preview the file embeds (else, unless only embedded previews are
+// asked for, a thumbnail of the decoded file), scaled to fit maxSize when
+// maxSize > 0, with the file's metadata. 1016 when the file embeds no
+// preview and only embedded ones were asked for. The caller releases it.
+VXResult VXImageFormatGetPreviews(const char* path, int32_t maxSize, int32_t previewTypes,
+                                  VXProgress* progress, VXDocRef* outDoc);
+// The same with the preview types of the options, unscaled.
+VXResult VXImageFormatGetPreviews2(const char* path, VXImageFormatOptionsRef options, VXDocRef* outDoc);
 
 // The table of formats.
 struct VXImageFormatDesc {
