@@ -156,7 +156,7 @@ VXResult SXCameraMgr::loadCameraTables() {
         SXCameraSettingsOwner table(new SXCameraSettings);
         // The table logged its own failure; the half-built table goes with
         // its owner and the remaining files are not read.
-        if (VXResult err = table.get()->load(QString::fromLatin1(file))) return err;
+        if (VXResult err = table.get()->load(QString::fromLatin1(file), mTableFolder)) return err;
         const QString field = table.get()->field();
         if (SXCameraSettings* old = mSettings.value(field, nullptr)) old->Release();
         mSettings.insert(field, table.release());

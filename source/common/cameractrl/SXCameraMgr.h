@@ -136,6 +136,10 @@ public:
     void setProgramFolder(const QString& folder) { mProgramFolder = folder; }
     QString programFolder() const;
 
+    // The folder the value tables are read from (default: the resources);
+    // ends with a separator.
+    void setTableFolder(const QString& folder) { mTableFolder = folder; }
+
     static const QStringList& watchedKeys();
 
 signals:
@@ -197,4 +201,5 @@ private:
     CCameraAPI* mReaderLink = nullptr; // the reader's own reference, taken before the thread starts
     Timings mTimings;
     QString mProgramFolder;
+    QString mTableFolder = QString::fromLatin1(SXCameraSettings::kTableFolder);
 };

@@ -24,9 +24,9 @@ SXCameraSettings::~SXCameraSettings() {
         row->Release();
 }
 
-VXResult SXCameraSettings::load(const QString& fileName) {
+VXResult SXCameraSettings::load(const QString& fileName, const QString& folder) {
     CFDataRef raw = nullptr;
-    if (SXUtils::readFileData(QString::fromLatin1(kTableFolder) + fileName, &raw) != kVXNoErr || !raw) {
+    if (SXUtils::readFileData(folder + fileName, &raw) != kVXNoErr || !raw) {
         if (raw) CFRelease(raw);
         return VX_LOG_EVENT(kVXErrFileOpen);
     }

@@ -49,9 +49,10 @@ public:
 
     SXCameraSettings() = default;
 
-    // Reads kTableFolder + fileName. A missing resource gives 1201, one
-    // that is not a property-list dictionary 1002 (both logged).
-    VXResult load(const QString& fileName);
+    // Reads the table folder (kTableFolder unless given) + fileName. A
+    // missing file gives 1201, one that is not a property-list dictionary
+    // 1002 (both logged).
+    VXResult load(const QString& fileName, const QString& folder = QString::fromLatin1(kTableFolder));
     // Adds a reference and appends the row; a later row with the same value
     // is the one found by value.
     void add(SXCameraSetting* row);

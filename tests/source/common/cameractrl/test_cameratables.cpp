@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "SXCameraMgr.h"
 #include "SXCameraSettings.h"
 #include "vx/corefoundation/CFRef.h"
@@ -113,9 +116,33 @@ TEST(CameraTables, FilteredByKeepsTheOfferedOrderAndSkipsUnknownValues) {
     EXPECT_EQ(a.get()->displayText(0), QString());
 }
 
-TEST(CameraTables, AMissingTableStopsLoadingWithItsCode) {
-    SXCameraSettingsOwner table(new SXCameraSettings);
-    EXPECT_EQ(table.get()->load(QStringLiteral("NoSuchTable.plist")), kVXErrFileOpen);
+TEST(CameraTables, ATableThatDoesNotLoadStopsLoadingWithItsCode) {
+    // The shipped tables copied to a folder, then one of them missing or
+    // spoilt: the loading (and with it the window's start-up) fails with
+    // that table's code.
+    const QString dir = QString::fromLocal8Bit(qgetenv("SCALORA_TEST_TMP")) + QStringLiteral("/tables/");
+    QDir().mkpath(dir);
+    for (const QString& name : QDir(QStringLiteral(":/CameraTables")).entryList())
+        ASSERT_TRUE(QFile::copy(QStringLiteral(":/CameraTables/") + name, dir + name));
+    SXCameraMgr* mgr = SXCameraMgr::instance();
+    mgr->setTableFolder(dir);
+    EXPECT_EQ(mgr->loadCameraTables(), 0);
+    struct Row {
+        const char* content; // null: the file is missing
+        VXResult code;
+    };
+    for (Row r : {Row{nullptr, kVXErrFileOpen}, Row{"not a property list", kVXErrNoMemory},
+                  Row{"<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>", kVXErrNoMemory}}) {
+        QFile::remove(dir + QStringLiteral("ISOSpeedValues.plist"));
+        if (r.content) {
+            QFile f(dir + QStringLiteral("ISOSpeedValues.plist"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(r.content);
+        }
+        EXPECT_EQ(mgr->loadCameraTables(), r.code) << (r.content ? r.content : "missing");
+    }
+    mgr->setTableFolder(QString::fromLatin1(SXCameraSettings::kTableFolder));
+    EXPECT_EQ(mgr->loadCameraTables(), 0);
 }
 
 } // namespace
