@@ -437,6 +437,9 @@ void SXCameraMgr::run() {
         if (!err) emit cameraMsg(SXCameraMsgInfo(message.get()->GetResponse()));
         if (mStopping.load()) return;
         if (err) {
+            // The program ended, reset the link or sent what the link refuses
+            // (a malformed or oversized message): the link is gone.
+            VXLogWithParams(kVXLogError, kLogCategory, err, "Camera message stream broken");
             emit emergencyShutdown();
             return;
         }

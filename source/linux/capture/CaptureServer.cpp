@@ -15,6 +15,10 @@ using namespace CameraProtocol;
 // halfway through a message; it never reaches a client whole.
 extern const char* const kCaptureDieMidMessage;
 const char* const kCaptureDieMidMessage = "_die_mid_message";
+// The simulation's message whose head announces a body beyond the link's
+// caps; the client must refuse it before taking any memory for it.
+extern const char* const kCaptureOversizedMessage;
+const char* const kCaptureOversizedMessage = "_oversized_message";
 
 std::atomic<bool>& CaptureServer::quitting() {
     static std::atomic<bool> flag{false};
@@ -97,6 +101,14 @@ void CaptureServer::senderLoop() {
         if (!stream) continue;
         const std::string name = VXLinkDictGetStdString(msg.get(), kParamMsgName);
         if (name == kCaptureDieMidMessage) dieMidMessage(stream);
+        if (name == kCaptureOversizedMessage) {
+            static const char head[] = "POST /camera?cmd=camera_properties_changed HTTP/1.1\r\n"
+                                       "Host: 127.0.0.1\r\nContent-Type: application/x-plist\r\n"
+                                       "Content-Length: 17179869184\r\n\r\n";
+            std::lock_guard<std::mutex> streamGuard(*VXServerConnectionGetListeningLock(client));
+            VXStreamWrite(stream, head, sizeof head - 1);
+            continue;
+        }
         CFRef<CFStringRef> route(VXCFStringCreateFromStd(kRoute));
         CFRef<CFStringRef> command(VXCFStringCreateFromStd(name));
         VXHttpMessageOwner request(VXHttpMessageCreateRequest(route.get(), command.get()));

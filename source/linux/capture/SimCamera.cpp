@@ -13,6 +13,7 @@
 using namespace CameraProtocol;
 
 extern const char* const kCaptureDieMidMessage;
+extern const char* const kCaptureOversizedMessage;
 
 namespace {
 
@@ -370,6 +371,8 @@ void SimCamera::runActions(const std::string& actions) {
             send(CFRef<CFDictionaryRef>(message(kMsgAutoFocusNeeded).release()));
         } else if (verb == "die_mid_message") {
             send(CFRef<CFDictionaryRef>(message(kCaptureDieMidMessage).release()));
+        } else if (verb == "oversized_message") {
+            send(CFRef<CFDictionaryRef>(message(kCaptureOversizedMessage).release()));
         } else if (verb == "exit") {
             ::_exit(0);
         }

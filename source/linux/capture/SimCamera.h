@@ -20,7 +20,8 @@
 // picture_outside <path> (a "live_view_image" naming the path as it is);
 // props <key>=<v> ... ("camera_properties_changed"); fail <error> <task>
 // ("task_failed"); shutdown; cameras_added; auto_focus_needed;
-// die_mid_message (half a message, then the program ends); exit.
+// die_mid_message (half a message, then the program ends);
+// oversized_message (a head announcing a body beyond the link's caps); exit.
 // Without an "on take_picture" line a picture is taken.
 
 #include <deque>

@@ -22,6 +22,7 @@
 
 #include "CameraProtocol.h"
 #include "SXCameraMgr.h"
+#include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
@@ -431,6 +432,23 @@ TEST_F(CameraMgr, KillingTheProgramMidMessageEndsInEmergencyShutdownAndACleanSto
     script(kCanon);
     ASSERT_EQ(offGui([this] { return mgr->start(); }), 0);
     EXPECT_EQ(offGui([this] { return mgr->openFirstCamera(); }).status, 0);
+}
+
+TEST_F(CameraMgr, AMessageBeyondTheLinksCapsIsRefusedAsABrokenLink) {
+    openCamera(std::string(kCanon) + "on take_picture oversized_message\n");
+    mgr->fire();
+    ASSERT_TRUE(pumpUntil([&] { return mEmergencies.load() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return !mgr->isConnected(); }));
+    EXPECT_TRUE(logHas("1040")) << "refused as a bad message, before its body";
+}
+
+TEST_F(CameraMgr, TheCameraMakeGoesToTheProgramAndTheSettings) {
+    EXPECT_EQ(mgr->setCameraMake(0), 0); // without a link: only stored
+    EXPECT_EQ(SXSettings::sharedInstance()->tetheredShootingMake(), 0);
+    openCamera(kCanon);
+    EXPECT_EQ(offGui([this] { return mgr->setCameraMake(1); }), 0);
+    EXPECT_EQ(SXSettings::sharedInstance()->tetheredShootingMake(), 1);
+    EXPECT_EQ(mgr->setCameraMake(0), 0);
 }
 
 TEST_F(CameraMgr, AStopFromInsideAMessageBoxDoesNotWaitForTheReader) {
