@@ -231,7 +231,8 @@ VXResult SXCameraMgr::waitUntilReady() {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(mTimings.readyTimeoutMs);
     for (;;) {
         if (Clock::now() >= deadline) {
-            VXLogWithParams(kVXLogError, kLogCategory, kVXErrTimedOut,
+            // A trace line of the sequence; start logs the failure itself.
+            VXLogWithParams(kVXLogTrace, kLogCategory, kVXErrTimedOut,
                             "GetServerInfo gave up: the capture program was not ready in %d ms",
                             mTimings.readyTimeoutMs);
             return kVXErrTimedOut;
