@@ -136,7 +136,12 @@ TEST_F(CaptureProgram, RequestsWithoutTheTokenAreRefused) {
     VXHttpMessageOwner request(VXHttpMessageCreateRequest(S("camera").get(), S("get_cameras").get()));
     VXHttpMessageOwner response(VXHttpMessageCreateResponse());
     ASSERT_EQ(VXHttpMessageWrite(request.get(), stream.get()), 0);
-    EXPECT_EQ(VXHttpMessageRead(response.get(), stream.get()), kVXErrNotAuthorized);
+    // Refused with 403 before any command runs; the server closes the
+    // connection right after the refusal, which a slow reader may meet
+    // first as a reset.
+    VXResult err = VXHttpMessageRead(response.get(), stream.get());
+    EXPECT_TRUE(err == kVXErrNotAuthorized || err == kVXErrConnReset) << err;
+    EXPECT_EQ(VXHttpMessageGetContent(response.get()), nullptr);
 }
 
 } // namespace
