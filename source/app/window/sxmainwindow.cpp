@@ -38,6 +38,7 @@
 #include "sxdocumenthooks.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
+#include "SXCameraMgr.h"
 #include "SXProxyMgr.h"
 #include "SXProxyRunState.h"
 #include "sxpluginwizard.h"
@@ -453,8 +454,9 @@ VXResult SXMainWindow::initializeCMS() {
     mSoftProof = std::make_unique<SXSoftProof>(settings());
     QString monitor;
     if (SXUtils::getMonitorColorProfile(this, &monitor) == kVXNoErr) mSoftProof->initDeviceName(monitor);
-    // The tethered-camera manager is not part of this build.
-    return kVXNoErr;
+    // The tethered-camera manager, with the window as its host, loads its
+    // value tables now; a table that does not load stops start-up.
+    return SXCameraMgr::instance()->initialize(this);
 }
 
 void SXMainWindow::initializeMenuBar() {

@@ -1,0 +1,147 @@
+// Our capture program: how libgphoto2's texts meet the value tables, the
+// simulation script's checks, and the program itself: the token it
+// publishes is required, and with libgphoto2 and no camera it reports none.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "CCameraAPI.h"
+#include "CaptureValues.h"
+#include "SimCamera.h"
+#include "vx/core/VXProcess.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/ipc/VXHttpMessage.h"
+#include "vx/ipc/VXSocket.h"
+#include "vx/ipc/VXStream.h"
+
+namespace {
+
+CFRef<CFStringRef> S(const char* text) {
+    return CFRef<CFStringRef>(VXCFStringCreateFromStd(text));
+}
+
+TEST(CaptureValues, CameraTextsMeetTheTables) {
+    CaptureValues values;
+    ASSERT_TRUE(values.load());
+    struct Row {
+        const char* field;
+        const char* text;
+        int32_t make;
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"aperture", "f/5.6", 0, 22},
+        {"aperture", "5.6", 1, 22},
+        {"aperture", "f/2.8", 0, 14},
+        {"shutter_speed", "1/250", 0, 54},
+        {"shutter_speed", "30", 0, 2},
+        {"shutter_speed", "0.5", 0, 26},
+        {"shutter_speed", "1/2", 1, 26},
+        {"shutter_speed", "bulb", 0, 1},
+        {"shutter_speed", "1.3", 0, 20},
+        {"iso_speed", "100", 0, 5},
+        {"iso_speed", "Auto", 0, 29},
+        {"iso_speed", "ISO 3200", 0, 20},
+        {"exposure_compensation", "+0.3", 0, 21},
+        {"exposure_compensation", "0", 0, 22},
+        {"exposure_compensation", "-1.7", 0, 31},
+        {"white_balance", "Daylight", 0, 2},
+        {"white_balance", "Tungsten", 0, 4},
+        {"white_balance", "Preset 1", 1, 13},
+        {"ae_mode", "TV", 0, 2},
+        {"ae_mode", "M", 1, 4},
+        {"ae_mode", "Manual", 0, 4},
+        // Nothing to match: 0, never a neighbour's value.
+        {"aperture", "f/99", 0, 0},
+        {"iso_speed", "Hi 9", 0, 0},
+        {"white_balance", "", 0, 0},
+        {"no_such_field", "1", 0, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(values.valueForText(r.field, r.text, r.make), r.value) << r.field << " " << r.text;
+    EXPECT_EQ(values.choiceForValue("aperture", 22, 0, {"f/2.8", "f/5.6", "f/8"}), "f/5.6");
+    EXPECT_EQ(values.choiceForValue("shutter_speed", 26, 1, {"1/2", "1"}), "1/2");
+    EXPECT_EQ(values.choiceForValue("aperture", 22, 0, {"f/2.8"}), "");
+}
+
+TEST(SimCameraScript, LinesItDoesNotUnderstandAreRefused) {
+    struct Row {
+        const char* script;
+        VXResult expected;
+    };
+    const Row rows[] = {
+        {"camera c1 1 Nikon D850\nfield battery_level 80\navail aperture 22,14\non take_picture picture; "
+         "props iso_speed=5\n",
+         0},
+        {"# only a comment\n\n", 0},
+        {"field battery_level 80\n", kVXErrBadArgument}, // no camera yet
+        {"camera c1 x Model\n", kVXErrBadArgument},
+        {"camera c1 0 M\navail aperture 22,zz\n", kVXErrBadArgument},
+        {"image_bytes 0\n", kVXErrBadArgument},
+        {"frobnicate\n", kVXErrBadArgument},
+    };
+    for (const Row& r : rows) {
+        SimCamera sim;
+        EXPECT_EQ(sim.parse(r.script), r.expected) << r.script;
+    }
+}
+
+// The capture program itself, started as the manager starts it.
+class CaptureProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::unsetenv("SCALORA_CAPTURE_SIMULATE"); // libgphoto2
+        CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+            nullptr, reinterpret_cast<const UInt8*>(SCALORA_CAPTURE_PROGRAM), strlen(SCALORA_CAPTURE_PROGRAM),
+            false));
+        ASSERT_EQ(VXProcessLaunchApplication2(url.get(), nullptr, 0, &mPID), 0);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (VXProductGetIPCPort2(VXProductGetProduct(kVXProductCapture, nullptr), 1, &mPort) != 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(mPort, 0);
+    }
+    void TearDown() override {
+        if (mPID) VXProcessKill(mPID);
+    }
+    int32_t mPID = 0;
+    uint16_t mPort = 0;
+};
+
+TEST_F(CaptureProgram, WithLibgphoto2AndNoCameraNoneIsReported) {
+    CCameraAPIOwner api(new CCameraAPI);
+    ASSERT_EQ(api.get()->Connect(S("localhost").get(), mPort), 0);
+    bool ready = false;
+    ASSERT_EQ(api.get()->getServerInfo(&ready), 0);
+    EXPECT_TRUE(ready);
+    std::vector<CClientCameraOwner> cameras;
+    ASSERT_EQ(api.get()->getCameras(&cameras), 0);
+    EXPECT_TRUE(cameras.empty());
+    // A camera that is not there cannot be opened: "not supported".
+    VXResult err = api.get()->openSession(S("usb:999,999").get());
+    EXPECT_EQ(CCameraAPI::errorClass(static_cast<uint32_t>(err)), 3);
+    EXPECT_EQ(api.get()->currentCamera(), nullptr);
+}
+
+TEST_F(CaptureProgram, RequestsWithoutTheTokenAreRefused) {
+    VXSocketOwner socket(VXSocketCreate());
+    ASSERT_EQ(VXSocketSetAddressHostName(socket.get(), "127.0.0.1", mPort), 0);
+    VXStreamOwner stream(VXStreamCreateForSocket(socket.get()));
+    ASSERT_EQ(VXStreamOpen(stream.get()), 0);
+    VXStreamSetAuthToken(stream.get(), "0123456789abcdef0123456789abcdef");
+    VXHttpMessageOwner request(VXHttpMessageCreateRequest(S("camera").get(), S("get_cameras").get()));
+    VXHttpMessageOwner response(VXHttpMessageCreateResponse());
+    ASSERT_EQ(VXHttpMessageWrite(request.get(), stream.get()), 0);
+    // Refused with 403 before any command runs; the server closes the
+    // connection right after the refusal, which a slow reader may meet
+    // first as a reset.
+    VXResult err = VXHttpMessageRead(response.get(), stream.get());
+    EXPECT_TRUE(err == kVXErrNotAuthorized || err == kVXErrConnReset) << err;
+    EXPECT_EQ(VXHttpMessageGetContent(response.get()), nullptr);
+}
+
+} // namespace
