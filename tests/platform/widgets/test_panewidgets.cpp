@@ -195,13 +195,17 @@ TEST(ValueControls, ChangingWhileUnderWayChangedOnceSilentSettersEmitNothing) {
         QSignalSpy changed(w.get(), row.changed);
         row.userChange(w.get());
         QApplication::processEvents();
-        if (changing) EXPECT_GE(changing->count(), row.minChanging);
+        if (changing) {
+            EXPECT_GE(changing->count(), row.minChanging);
+        }
         EXPECT_EQ(changed.count(), 1);
         if (changing) changing->clear();
         changed.clear();
         row.silentChange(w.get());
         QApplication::processEvents();
-        if (changing) EXPECT_EQ(changing->count(), 0);
+        if (changing) {
+            EXPECT_EQ(changing->count(), 0);
+        }
         EXPECT_EQ(changed.count(), 0);
     }
 }

@@ -252,7 +252,9 @@ TEST_F(Toolbox, AppMessageShownOnlyWhenNewerOrWithTestAddress) {
         EXPECT_FALSE(toolbox.greetingRunning());
         EXPECT_EQ(called, 1);
         EXPECT_EQ(catcher.opened.size(), r.shown ? 1 : 0);
-        if (r.shown && !catcher.opened.isEmpty()) EXPECT_EQ(catcher.opened.front(), QUrl(url));
+        if (r.shown && !catcher.opened.isEmpty()) {
+            EXPECT_EQ(catcher.opened.front(), QUrl(url));
+        }
         EXPECT_EQ(s->lastMarketingMsgDate(), QString::fromLatin1(r.lastShownAfter));
 
         // One greeting per process unless forced.

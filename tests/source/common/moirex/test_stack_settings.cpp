@@ -263,7 +263,9 @@ TEST(StackSettings, PresetSaveThenLoadKeepsEverySharpeningAndGrainValue) {
         VXCoreStackItem* back = loaded->stackItemWithClassID(QString::fromLatin1(k.item));
         for (const auto& [key, value] : k.params)
             EXPECT_FLOAT_EQ(back->paramFloat(key), value) << key;
-        if (k.method == 1) EXPECT_EQ(back->paramInt("SharpenHighPassRadius"), 7);
+        if (k.method == 1) {
+            EXPECT_EQ(back->paramInt("SharpenHighPassRadius"), 7);
+        }
         EXPECT_FLOAT_EQ(loaded->protectColorsStackItem()->paramFloat("ProtectColorsProtectDarks"), 7.25f);
         EXPECT_FLOAT_EQ(loaded->protectColorsStackItem()->paramFloat("ProtectColorsProtectLites"), 3.5f);
         EXPECT_FLOAT_EQ(loaded->protectColorsStackItem()->paramFloat("ProtectColorsProtectSkin"), 20.5f);
