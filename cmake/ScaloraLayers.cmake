@@ -34,7 +34,7 @@ set(_SCALORA_LAYER_RANKS
   vx_widgets=80 vx_widgets_browser=81
   vx_kmf=90
   # Application libraries (source/), above the framework they stand on.
-  sx_imagedatasource=100 sx_doceditoptions=100
+  sx_imagedatasource=100 sx_doceditoptions=100 sx_brushes=100
   sx_openinfo=105
   sx_hostconfig=110
   sx_settings=120 sx_migration=120
