@@ -3,6 +3,7 @@
 // the file gets a reader over exactly its own bytes, so no count taken from
 // the file can make a read run past its block.
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -405,16 +406,18 @@ bool readPath(const char16_t* path, std::vector<uint8_t>* bytes) {
 }
 
 bool readStream(ABRStream* stream, std::vector<uint8_t>* bytes) {
-    constexpr uint32_t kChunk = 1 << 20;
+    // Chunks grow with what was read, so a small file costs a small buffer.
+    uint32_t chunk = 64 * 1024;
     for (;;) {
         size_t have = bytes->size();
         if (have > kAdobeMaxFileBytes) return false;
-        bytes->resize(have + kChunk);
+        bytes->resize(have + chunk);
         uint32_t got = 0;
-        int32_t err = stream->Read(bytes->data() + have, kChunk, &got);
+        int32_t err = stream->Read(bytes->data() + have, chunk, &got);
         bytes->resize(have + got);
         if (err) return false;
-        if (got < kChunk) return bytes->size() <= kAdobeMaxFileBytes;
+        if (got < chunk) return bytes->size() <= kAdobeMaxFileBytes;
+        chunk = std::min<uint32_t>(chunk * 2, 16u << 20);
     }
 }
 

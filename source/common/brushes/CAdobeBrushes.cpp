@@ -105,6 +105,10 @@ void CAdobeBrush::decodeTip(const uint8_t* data, size_t size, int32_t outputKind
     // Both sides come from the file as 32-bit numbers: their product is
     // taken in 64 bits and capped before anything is allocated.
     if (width == 0 || height == 0 || width * height > kAdobeMaxTipPixels) return;
+    // No encoding here makes more than 128 pixels of a byte (a PackBits run
+    // of 2 bytes gives at most 128): a header claiming more than that from
+    // the bytes left is damaged, and would only cost memory.
+    if (width * height > uint64_t(size) * 128) return;
     if (mCompression != 0 && mCompression != 1) return;
     const bool bitmap = outputKind == kAdobeOutputBitmap;
     const uint64_t stride = bitmap ? (width + 3) & ~uint64_t(3) : width;

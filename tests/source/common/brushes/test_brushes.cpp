@@ -285,22 +285,23 @@ TEST(BrushReader, DamagedDescriptorsEndThereAndKeepTheBrushesRead) {
 }
 
 TEST(BrushReader, HugeTipsAreRefusedWithoutAllocating) {
-    for (bool packed : {false, true}) {
+    // 0x10000 squared overflows 32 bits (to 0) and is far over the cap;
+    // 0x2000 squared is under the cap but far more than 4 bytes can give.
+    for (auto [side, packed] :
+         {std::pair{0x10000u, false}, {0x10000u, true}, {0x2000u, false}, {0x2000u, true}}) {
         AbrWriter w;
         w.u16(6).u16(1);
         w.section("samp", [&](AbrWriter& s) {
             s.block([&](AbrWriter& b) {
                 b.pstr("huge");
-                // 0x10000 × 0x10000 overflows 32 bits (to 0) and is far over
-                // the cap.
-                b.zeros(10).u32(0).u32(0).u32(0x10000).u32(0x10000).u16(8).u8(packed ? 1 : 0).u32(0x01020304);
+                b.zeros(10).u32(0).u32(0).u32(side).u32(side).u16(8).u8(packed ? 1 : 0).u32(0x01020304);
             });
         });
         auto set = readBytes(w.bytes);
         ASSERT_TRUE(set);
         ASSERT_EQ(set->GetCount(), 1);
         Ptr<IAdobeBrush> brush(set->GetBrush(0));
-        EXPECT_EQ(brush->GetWidth(), 0x10000u);
+        EXPECT_EQ(brush->GetWidth(), side);
         auto* image = static_cast<const AdobeRawImage*>(brush->GetImage());
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixels, nullptr);

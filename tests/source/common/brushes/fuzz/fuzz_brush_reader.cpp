@@ -48,11 +48,11 @@ void readAll(const uint8_t* bytes, size_t size, int32_t outputKind) {
         (void)brushFileBaseName(brush->GetName());
         if (outputKind == kAdobeOutputRaw) {
             auto* image = static_cast<const AdobeRawImage*>(brush->GetImage());
-            for (uint64_t p = 0; image->pixels && p < image->size; p += 997)
+            for (uint64_t p = 0; image && image->pixels && p < image->size; p += 997)
                 sum = sum + image->pixels[p];
         } else {
             auto* image = static_cast<const AdobeBitmapImage*>(brush->GetImage());
-            if (image->pixels && image->size) sum = sum + image->pixels[image->size - 1];
+            if (image && image->pixels && image->size) sum = sum + image->pixels[image->size - 1];
         }
         for (int32_t k = 0; k < brush->GetPropertyCount(); ++k) {
             IAdobeProperty* property = brush->GetProperty(k);
