@@ -41,6 +41,7 @@ set(_SCALORA_LAYER_RANKS
   sx_utils=125
   sx_document=128 sx_pluginmgr=130
   sx_docmgr=140
+  sx_psplugins=145
   # Modules: they may use the application's subsystems above but never its
   # frame; they reach the main window through KMFHost.
   moirex_model=150 moirex_warnings=155 moirex_glue=155 moirex_stack=158
@@ -48,7 +49,9 @@ set(_SCALORA_LAYER_RANKS
   sx_conduit=170 sx_proxy=170
   # The application's frame and the executable on top.
   sx_app=190
-  Scalora=200)
+  Scalora=200
+  # Linux-only helper programs beside the application.
+  sx_filterhost=200)
 
 set(_SCALORA_RANK_MODULE 150)
 set(_SCALORA_RANK_TEST_HELPER 900)
