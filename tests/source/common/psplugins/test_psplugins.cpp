@@ -344,6 +344,27 @@ TEST_F(FilterPlugins, AHostRunPullsTilesWritesThemBackAndCompletes) {
     EXPECT_FALSE(isInvertedPattern(doc.base));
 }
 
+TEST_F(FilterPlugins, AMissingHostProgramFailsTheStartAndDropsTheRun) {
+    layOutFolders();
+    ASSERT_EQ(load(), kVXNoErr);
+    PCPhotoshopPluginHost host = PCPhotoshopPluginMgr::instance()->host();
+    host.hostProgramPath = [this] { return mRoot.path() + "/no such program"; };
+    PCPhotoshopPluginMgr::instance()->setHost(host);
+    LogCapture log;
+    StackDoc doc(20, 10);
+    EXPECT_NE(startRun(doc, "Invert"), kVXNoErr);
+    PCPhotoshopPlugin* entry = PCPhotoshopPluginMgr::instance()->pluginNamed("Invert");
+    EXPECT_EQ(PCPhotoshopPluginMgr::instance()->current(), nullptr);
+    EXPECT_EQ(entry->runDialog(), nullptr);
+    EXPECT_EQ(entry->document(), nullptr);
+    EXPECT_EQ(entry->hostProcessId(), 0);
+    EXPECT_EQ(log.count("Launch Error"), 1);
+    EXPECT_EQ(startRun(doc, "No Such Filter"), kVXErrNotFound);
+    pumpFor(100);
+    EXPECT_EQ(mCompletions, 0);
+    EXPECT_TRUE(mBoxes.isEmpty());
+}
+
 TEST_F(FilterPlugins, AFailedFilterClosesTheDialogAndAddsNothing) {
     layOutFolders();
     ASSERT_EQ(load(), kVXNoErr);
