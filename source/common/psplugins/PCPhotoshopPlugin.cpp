@@ -5,11 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <thread>
 
 #include "PCPhotoshopPluginDlg.h"
@@ -198,14 +194,20 @@ VXResult PCPhotoshopPlugin::runOutOfProcess(VXCoreStackDocCtrlr* docCtrlr, const
     progress->beginProgress(parent, 0);
     progress->setCancelButtonVisible(false);
     progress->setTitle(preparing);
-    QFuture<VXResult> worker = QtConcurrent::run(QThreadPool::globalInstance(), [this, docCtrlr] {
-        VXResult result = launchHost(docCtrlr);
+    // The preparation runs on a thread of its own that is joined here once
+    // it has ended the progress: its result and everything it wrote are then
+    // visible without relying on locks inside Qt (which a thread checker
+    // cannot see).
+    VXResult err = kVXNoErr;
+    std::thread worker([this, docCtrlr, &err] {
+        err = launchHost(docCtrlr);
         TessolProgressMgr::sharedInstance()->endProgress();
-        return result;
     });
     progress->runProgressIndeterminate(preparing);
-    worker.waitForFinished();
-    VXResult err = worker.result();
+    worker.join();
+    // The host is watched from here on: its end without a report is a
+    // terminated run.
+    if (int32_t pid = hostProcessId()) PCPhotoshopPluginMgr::instance()->watchHost(pid);
     if (err) {
         endRun(); // the failure was logged where it arose
         return err;
@@ -241,26 +243,9 @@ VXResult PCPhotoshopPlugin::launchHost(VXCoreStackDocCtrlr* docCtrlr) {
         VXLogWithParams(kVXLogTrace, "FilterHost", err, "Launch Error %d", int(err));
         return err;
     }
-    {
-        std::lock_guard<std::mutex> guard(mRunLock);
-        mHostProcessId = pid;
-    }
-    watchHost(pid);
+    std::lock_guard<std::mutex> guard(mRunLock);
+    mHostProcessId = pid;
     return kVXNoErr;
-}
-
-void PCPhotoshopPlugin::watchHost(int32_t pid) {
-    // Waits for the host to end without reaping it, so its id cannot be
-    // given to another process before the GUI thread has dealt with it; the
-    // GUI thread reaps it (VXProcessKill of an ended child).
-    std::thread([pid] {
-        siginfo_t info{};
-        while (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-        }
-        PCPhotoshopPluginMgr* mgr = PCPhotoshopPluginMgr::instance();
-        QMetaObject::invokeMethod(
-            mgr, [mgr, pid] { mgr->hostProcessEnded(pid); }, Qt::QueuedConnection);
-    }).detach();
 }
 
 void PCPhotoshopPlugin::hostProcessEnded(int32_t pid) {

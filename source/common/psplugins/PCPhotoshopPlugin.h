@@ -6,7 +6,7 @@
 // local server and writes them back.
 //
 // Threads: everything runs on the GUI thread except launchHost, which runs
-// on the global thread pool while the GUI thread waits in the shared modal
+// on a worker thread while the GUI thread waits in the shared modal
 // progress. The fields the worker writes (the run document and the host's
 // process id) are guarded by one lock because the host program's requests
 // can reach the GUI thread before the worker has returned.
@@ -93,7 +93,6 @@ private:
     // The one-layer document a filter works on (one reference).
     static VXResult buildDocument(VXLayerRef layer, VXColorProfileRef profile, const QString& name,
                                   VXDocRef* outDoc);
-    void watchHost(int32_t pid);
     void disconnectRun();
 
     VXPSPluginRef mPlugin = nullptr;

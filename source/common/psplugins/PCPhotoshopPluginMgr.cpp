@@ -1,5 +1,9 @@
 #include "PCPhotoshopPluginMgr.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -274,6 +278,33 @@ void PCPhotoshopPluginMgr::revealPrimaryFolder() {
 
 VXQtPath PCPhotoshopPluginMgr::defaultSecondaryFolder() const {
     return mHost.defaultSecondaryFolder();
+}
+
+void PCPhotoshopPluginMgr::watchHost(int32_t pid) {
+    if (pid <= 0 || mWatchedHosts.contains(pid)) return;
+    mWatchedHosts.append(pid);
+    if (!mHostWatch) {
+        mHostWatch = new QTimer(this);
+        mHostWatch->setInterval(kHostWatchInterval);
+        connect(mHostWatch, &QTimer::timeout, this, &PCPhotoshopPluginMgr::checkHosts);
+    }
+    mHostWatch->start();
+}
+
+void PCPhotoshopPluginMgr::checkHosts() {
+    // Looked at from the GUI thread without reaping: until it is reaped
+    // (VXProcessKill of an ended child) an ended host's id cannot be given
+    // to another process, so nothing here can signal a stranger.
+    const QVector<int32_t> watched = mWatchedHosts;
+    for (int32_t pid : watched) {
+        siginfo_t info{};
+        const int rc = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        const bool gone = rc != 0 && errno == ECHILD; // reaped already
+        if (!gone && !(rc == 0 && info.si_pid == pid)) continue;
+        hostProcessEnded(pid);
+        if (gone || !VXProcessIsTrackedChild(pid)) mWatchedHosts.removeAll(pid);
+    }
+    if (mWatchedHosts.isEmpty() && mHostWatch) mHostWatch->stop();
 }
 
 void PCPhotoshopPluginMgr::hostProcessEnded(int32_t pid) {

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QVector>
 
 #include <deque>
 #include <functional>
@@ -74,8 +76,12 @@ public:
     // One request of the route "run_photoshop_plugin" (GUI thread).
     void handleServerRequest(VXHttpMessageRef request, VXHttpMessageRef response);
 
-    // A host process ended (posted to the GUI thread by its watcher).
+    // Watches a host process this process started until it has ended and
+    // been reaped: its end reaches hostProcessEnded on the GUI thread.
+    void watchHost(int32_t pid);
     void hostProcessEnded(int32_t pid);
+    // How often the watched hosts are looked at, in ms.
+    static constexpr int kHostWatchInterval = 50;
 
     // Forgets every entry, the folders and the load (tests).
     void reset();
@@ -89,6 +95,7 @@ private:
     ~PCPhotoshopPluginMgr() override;
     VXResult loadFolders();
     void answerTile(VXHttpMessageRef request, VXHttpMessageRef response, bool write);
+    void checkHosts();
 
     PCPhotoshopPluginHost mHost;
     std::deque<PCPhotoshopPlugin*> mPlugins;
@@ -97,4 +104,6 @@ private:
     bool mLoaded = false;
     QStringList mExcludedNames;
     PCPhotoshopPlugin* mCurrent = nullptr;
+    QVector<int32_t> mWatchedHosts;
+    QTimer* mHostWatch = nullptr;
 };

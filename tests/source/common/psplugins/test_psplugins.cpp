@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -134,13 +135,31 @@ protected:
         VXQtServer* server = VXQtServer::sharedInstance();
         ASSERT_EQ(server->initialize(kVXProductPhotavia), 0);
         ASSERT_EQ(server->startListening(), 0);
+        // The request goes to the GUI thread and the server thread waits for
+        // the answer, as the application's blocking queued hand-off does;
+        // here through a lock and a future that a thread checker can see
+        // (Qt's own semaphore is invisible to it).
         QObject::connect(
             server, &VXQtServer::serverRequest, qApp,
             [](VXQtServerMsg m) {
-                if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == kVXLinkRouteFilterHost)
-                    PCPhotoshopPluginMgr::instance()->handleServerRequest(m.request(), m.response());
+                static std::mutex gate;
+                std::promise<void> answered;
+                // Held until the request is posted: the GUI thread's turn
+                // starts after everything this thread did.
+                std::unique_lock<std::mutex> posting(gate);
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [&] {
+                        { std::lock_guard<std::mutex> g(gate); }
+                        if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == kVXLinkRouteFilterHost)
+                            PCPhotoshopPluginMgr::instance()->handleServerRequest(m.request(), m.response());
+                        answered.set_value();
+                    },
+                    Qt::QueuedConnection);
+                posting.unlock();
+                answered.get_future().wait();
             },
-            Qt::BlockingQueuedConnection);
+            Qt::DirectConnection);
     }
     static void TearDownTestSuite() { VXQtServer::sharedInstance()->shutdown(); }
 
