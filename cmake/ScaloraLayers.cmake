@@ -34,13 +34,14 @@ set(_SCALORA_LAYER_RANKS
   vx_widgets=80 vx_widgets_browser=81
   vx_kmf=90
   # Application libraries (source/), above the framework they stand on.
-  sx_imagedatasource=100 sx_doceditoptions=100
+  sx_imagedatasource=100 sx_doceditoptions=100 sx_brushes=100
   sx_openinfo=105 sx_photobuilder=106
   sx_hostconfig=110
   sx_settings=120 sx_migration=120
   sx_utils=125
   sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135
   sx_docmgr=140
+  sx_psplugins=145
   # Modules: they may use the application's subsystems above but never its
   # frame; they reach the main window through KMFHost.
   moirex_model=150 moirex_warnings=155 moirex_glue=155 moirex_stack=158 moirex_docbuilder=159
@@ -51,7 +52,9 @@ set(_SCALORA_LAYER_RANKS
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165
   # The application's frame and the executable on top.
   sx_app=190
-  Scalora=200)
+  Scalora=200
+  # Linux-only helper programs beside the application.
+  sx_filterhost=200)
 
 set(_SCALORA_RANK_MODULE 150)
 set(_SCALORA_RANK_TEST_HELPER 900)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "PCPhotoshopPluginMgr.h"
 #include "SXProxyMgr.h"
 #include "sxconduitmgr.h"
 #include "sxfunctionaltestprovider.h"
@@ -60,9 +61,12 @@ void SXLocalServerRouter::route(VXQtServerMsg message) {
         SXProxyMgr::instance()->handleServerRequest(message);
         return;
     }
-    if (CFEqual(uri, CFSTR("camera")) || CFEqual(uri, CFSTR("run_photoshop_plugin"))) {
-        // The tethered-shooting pane and the filter-plug-in host are not
-        // built yet.
+    if (CFEqual(uri, CFSTR("run_photoshop_plugin"))) {
+        PCPhotoshopPluginMgr::instance()->handleServerRequest(request, response);
+        return;
+    }
+    if (CFEqual(uri, CFSTR("camera"))) {
+        // The tethered-shooting pane is not built yet.
         VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
         return;
     }

@@ -7,8 +7,9 @@
 //                          conduit commands;
 //   "test"                 functional-test scripts;
 //   "plugin_proxy"         the filter plug-in's link;
-//   "camera", "run_photoshop_plugin"
-//                          not built here: they answer "unsupported";
+//   "run_photoshop_plugin" the filter host program's requests, to the
+//                          filter-plug-in manager;
+//   "camera"               not built here: it answers "unsupported";
 //   anything else          an empty answer.
 // Once the window is closing nothing is answered any more.
 

@@ -183,11 +183,16 @@ TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
     EXPECT_EQ(opened[0], (QStringList{"/a/1.jpg", "/a/2.jpg", "/a/3.jpg"}));
 
     // The routes of parts this build does not have say so.
-    for (const char* uri : {"camera", "run_photoshop_plugin"}) {
+    for (const char* uri : {"camera"}) {
         r = ask(uri, "run");
         EXPECT_EQ(content(r, "result"), "unsupported") << uri;
         VXHttpMessageRelease(r);
     }
+    // The filter host program's route goes to the filter-plug-in manager,
+    // which without a run under way answers nothing.
+    r = ask("run_photoshop_plugin", "get_run_info");
+    EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
+    VXHttpMessageRelease(r);
 
     r = ask("layers", nullptr);
     EXPECT_EQ(VXHttpMessageGetContent(r), nullptr);
