@@ -577,6 +577,6 @@ private:
     QPointer<QScreen> mCurrentScreen;
     QPointer<QScreen> mLastScreen;
     QPoint mSavedPosition;
-    SXToolbox* mToolbox = nullptr; // a child of the window
+    SXToolbox* mToolbox = nullptr;                           // a child of the window
     SXNimbrelControlCenter* mNimbrelControlCenter = nullptr; // made when the sync status is first opened
 };

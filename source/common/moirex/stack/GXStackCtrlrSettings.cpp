@@ -28,10 +28,11 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPreset.h"
 
-// The grain texture fresh film-grain bundles start with. Presets written
-// elsewhere name a texture this product does not ship; they read as ours.
-inline constexpr const char* kGXDefaultGrainName = "Scalora Fine Grain";
-inline constexpr const char* kGXForeignDefaultGrainName = "Kodak\xC2\xAE T-Max 400.tif";
+// The grain texture fresh film-grain bundles start with, under the name that
+// presets and settings from other tools use, so they keep meaning the
+// default. The texture shipped under that name is our own (the film-grain
+// pane's film list), not a scan of that film.
+inline constexpr const char* kGXDefaultGrainName = "Kodak\xC2\xAE T-Max 400.tif";
 
 namespace {
 
@@ -475,9 +476,7 @@ VXResult GXStackCtrlr::loadPresetPrefs(CFDataRef data) {
         grainBundle->setGrainAmount(float(intOf(d, "GrainStrengthPref") * 0.01));
         grainBundle->setGrainSize(float(intOf(d, "GrainSizePref")));
         bool present = false;
-        QString name = stringOf(d, "GrainNamePref", &present);
-        if (name == QString::fromUtf8(kGXForeignDefaultGrainName))
-            name = QString::fromUtf8(kGXDefaultGrainName);
+        const QString name = stringOf(d, "GrainNamePref", &present);
         if (present) grainBundle->setGrainName(name);
         mSavedFilmGrainEnabled = true;
         grainBundle->setEnabled(true);

@@ -342,7 +342,7 @@ TEST(StackSettings, PresetFixturesReadAsWritten) {
     Stack s(makeDoc(120, 80, 16, 1, 3), false);
     // A progressive preset: amount 50 is 0.25 (the writer stores x 200),
     // darks 150 and lights 225 are 1.5 and 2.25, skin is the real stored;
-    // the texture named by other tools' presets reads as ours.
+    // the default texture keeps the name other tools' presets give it.
     ASSERT_EQ(0, s.ctrlr->loadPresetPrefs(dataOf(fixture("preset-progressive.plist")).get()));
     auto* sharpening = s.ctrlr->sharpeningBundle();
     EXPECT_TRUE(sharpening->progressiveStackItem()->enabled());
@@ -353,7 +353,7 @@ TEST(StackSettings, PresetFixturesReadAsWritten) {
     EXPECT_FLOAT_EQ(sharpening->protectColorsStackItem()->paramFloat("ProtectColorsProtectLites"), 2.25f);
     EXPECT_FLOAT_EQ(sharpening->protectColorsStackItem()->paramFloat("ProtectColorsProtectSkin"), 12);
     EXPECT_FLOAT_EQ(s.ctrlr->filmGrainBundle()->grainAmount(), 0.4f);
-    EXPECT_EQ(s.ctrlr->filmGrainBundle()->grainName(), QStringLiteral("Scalora Fine Grain"));
+    EXPECT_EQ(s.ctrlr->filmGrainBundle()->grainName(), QString::fromUtf8("Kodak\xC2\xAE T-Max 400.tif"));
 
     // Sharpening off: the bundle is left as it is.
     Stack t(makeDoc(120, 80, 16, 1, 3), false);
@@ -366,7 +366,7 @@ TEST(StackSettings, PresetFixturesReadAsWritten) {
 
     // The default filter values of a fresh stack.
     ASSERT_EQ(0, t.ctrlr->setDefaultSharpeningAndGrain());
-    EXPECT_EQ(t.ctrlr->filmGrainBundle()->grainName(), QStringLiteral("Scalora Fine Grain"));
+    EXPECT_EQ(t.ctrlr->filmGrainBundle()->grainName(), QString::fromUtf8("Kodak\xC2\xAE T-Max 400.tif"));
     EXPECT_FLOAT_EQ(t.ctrlr->sharpeningBundle()->unsharpMaskStackItem()->paramFloat("UnsharpMaskThreshold"),
                     4);
     EXPECT_EQ(t.ctrlr->sharpeningBundle()->highPassStackItem()->paramInt("SharpenHighPassRadius"), 2);
