@@ -18,31 +18,13 @@
 #include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXTile.h"
 
+#include "log_capture.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct LogCapture {
-    std::mutex lock;
-    std::vector<std::string> lines;
-    LogCapture() {
-        VXLogSetSink(
-            [](std::string_view entry, void* self) {
-                auto* me = static_cast<LogCapture*>(self);
-                std::lock_guard<std::mutex> guard(me->lock);
-                me->lines.emplace_back(entry);
-            },
-            this);
-    }
-    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
-    int count(const std::string& part) {
-        std::lock_guard<std::mutex> guard(lock);
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
-};
+using scalora_test::LogCapture;
 
 CFRef<CFURLRef> urlOf(const std::string& path) {
     return CFRef<CFURLRef>(CFURLCreateFromFileSystemRepresentation(

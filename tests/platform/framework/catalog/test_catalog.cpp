@@ -26,7 +26,11 @@
 
 #include "unprivileged.h"
 
+#include "log_capture.h"
+
 namespace {
+
+using scalora_test::LogCapture;
 
 QString tempRoot() {
     const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
@@ -46,25 +50,6 @@ void touch(const QString& path) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
 }
-
-// Collects log entries while alive.
-struct LogCapture {
-    LogCapture() { VXLogSetSink(&LogCapture::sink, this); }
-    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
-    static void sink(std::string_view entry, void* context) {
-        auto* self = static_cast<LogCapture*>(context);
-        std::lock_guard<std::mutex> lock(self->mLock);
-        self->entries.emplace_back(entry);
-    }
-    bool contains(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mLock);
-        for (const std::string& e : entries)
-            if (e.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::mutex mLock;
-    std::vector<std::string> entries;
-};
 
 struct Ref {
     explicit Ref(VXExploreService* s) : service(s) {}

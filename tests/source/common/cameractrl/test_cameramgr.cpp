@@ -32,17 +32,11 @@
 #include "vx/ipc/VXLocalServer.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
+#include "qt_pump.h"
+
 namespace {
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using scalora_test::pumpUntil;
 
 // Runs work on another thread, as the pane does, while this (GUI) thread
 // keeps handling events; the GUI thread is never blocked meanwhile.

@@ -30,19 +30,13 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
 
+#include "qt_pump.h"
+
 namespace {
 
-using namespace ProxyProtocol;
+using scalora_test::pumpUntil;
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using namespace ProxyProtocol;
 
 class ProxySession : public ::testing::Test {
 protected:

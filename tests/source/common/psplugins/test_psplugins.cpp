@@ -34,46 +34,18 @@
 #include "vx/ipc/VXLink.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
+#include "log_capture.h"
+#include "qt_pump.h"
+
 namespace {
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using scalora_test::LogCapture;
+using scalora_test::pumpFor;
+using scalora_test::pumpUntil;
 
-void pumpFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-struct LogCapture {
-    std::mutex lock;
-    std::vector<std::string> lines;
-    LogCapture() {
-        VXLogSetSink(
-            [](std::string_view entry, void* self) {
-                auto* me = static_cast<LogCapture*>(self);
-                std::lock_guard<std::mutex> guard(me->lock);
-                me->lines.emplace_back(entry);
-            },
-            this);
-    }
-    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
-    int count(const std::string& part) {
-        std::lock_guard<std::mutex> guard(lock);
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.find(part) != std::string::npos;
-        return n;
-    }
-};
+// Waits that include starting the filter host program get more time than
+// the usual 20 s.
+constexpr int kHostWaitMs = 30000;
 
 uint8_t sampleAt(int32_t x, int32_t y, int32_t p) {
     return uint8_t((x * 7 + y * 13 + p * 61) & 0xFF);
@@ -349,14 +321,14 @@ TEST_F(FilterPlugins, AHostRunPullsTilesWritesThemBackAndCompletes) {
     EXPECT_EQ(entry->docName(), "Background");
     const int32_t pid = entry->hostProcessId();
     EXPECT_GT(pid, 0);
-    ASSERT_TRUE(pumpUntil([&] { return mCompletions > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return mCompletions > 0; }, kHostWaitMs));
     EXPECT_TRUE(mCompletedInverted);
     EXPECT_EQ(mFronts, 1);
     EXPECT_EQ(entry->runResult(), 0);
     EXPECT_EQ(entry->runDialog(), nullptr);
     EXPECT_EQ(entry->document(), nullptr);
     // The host exits after reporting: no warning, and it is reaped.
-    ASSERT_TRUE(pumpUntil([&] { return !VXProcessIsTrackedChild(pid); }));
+    ASSERT_TRUE(pumpUntil([&] { return !VXProcessIsTrackedChild(pid); }, kHostWaitMs));
     pumpFor(100);
     EXPECT_TRUE(mBoxes.isEmpty()) << mBoxes.join(",").toStdString();
     EXPECT_EQ(mgr->current(), entry); // kept until the next run
@@ -390,7 +362,7 @@ TEST_F(FilterPlugins, AFailedFilterClosesTheDialogAndAddsNothing) {
     StackDoc doc(20, 10);
     ASSERT_EQ(startRun(doc, "Fail"), kVXNoErr);
     PCPhotoshopPlugin* entry = PCPhotoshopPluginMgr::instance()->current();
-    ASSERT_TRUE(pumpUntil([&] { return entry->runResult() == 42; }));
+    ASSERT_TRUE(pumpUntil([&] { return entry->runResult() == 42; }, kHostWaitMs));
     EXPECT_EQ(entry->runDialog(), nullptr);
     EXPECT_EQ(mCompletions, 0);
     pumpFor(200);
@@ -434,7 +406,7 @@ TEST_F(FilterPlugins, AHostThatCrashesShowsPluginTerminatedOnce) {
     ASSERT_EQ(startRun(doc, "Crash"), kVXNoErr);
     PCPhotoshopPlugin* entry = mgr->current();
     const int32_t pid = entry->hostProcessId();
-    ASSERT_TRUE(pumpUntil([&] { return !mBoxes.isEmpty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !mBoxes.isEmpty(); }, kHostWaitMs));
     pumpFor(300);
     EXPECT_EQ(mBoxes, QStringList{"Plugin Terminated|The plugin unexpectedly terminated"});
     EXPECT_EQ(mgr->current(), nullptr);

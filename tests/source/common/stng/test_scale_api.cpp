@@ -15,9 +15,13 @@
 #include "stng_core/filtercopier.h"
 #include "vx/core/VXLog.h"
 
+#include "log_capture.h"
+
 using namespace stng;
 
 namespace {
+
+using scalora_test::LogCapture;
 
 // ---------------------------------------------------------------------------
 // A test image: planes of samples (one vector per component), 8 or 16 bits.
@@ -248,28 +252,6 @@ Outcome RunJob(const Job& j, const Image& src, int dw, int dh) {
     return out;
 }
 
-// Collects log entries while alive.
-struct LogCapture {
-    std::mutex lock;
-    std::vector<std::string> entries;
-    LogCapture() {
-        VXLogSetSink(
-            [](std::string_view e, void* ctx) {
-                auto* self = static_cast<LogCapture*>(ctx);
-                std::lock_guard<std::mutex> g(self->lock);
-                self->entries.emplace_back(e);
-            },
-            this);
-    }
-    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
-    bool Contains(const std::string& text) {
-        std::lock_guard<std::mutex> g(lock);
-        for (auto& e : entries)
-            if (e.find(text) != std::string::npos) return true;
-        return false;
-    }
-};
-
 ScaleParameterRecord GoodParams() {
     ScaleParameterRecord p{};
     p.size = sizeof p;
@@ -342,7 +324,7 @@ TEST(ScaleOptions, DefaultsAndRoundTrip) {
 TEST(ScaleResultCodes, HandlesAndNullPointers) {
     LogCapture log;
     EXPECT_EQ(ScaleCreate(nullptr), kScaleErrNullPointer);
-    EXPECT_TRUE(log.Contains("error -18000 at scale_api.cpp:"));
+    EXPECT_TRUE(log.contains("error -18000 at scale_api.cpp:"));
 
     const ScaleHandle bogus = 0x1234567800ull;
     ScaleParameterRecord p = GoodParams();
@@ -459,7 +441,7 @@ TEST(ScaleResultCodes, RunChecks) {
     EXPECT_EQ(std::vector<int32_t>(r.nextSrcTile, r.nextSrcTile + 4), std::vector<int32_t>(4, 0));
     EXPECT_EQ(ScaleFinish(h), 0);
     EXPECT_EQ(ScaleDestroy(h), 0);
-    EXPECT_TRUE(log.Contains("error -18014 at scale_manager.cpp:"));
+    EXPECT_TRUE(log.contains("error -18014 at scale_manager.cpp:"));
 }
 
 TEST(ScaleResultCodes, DestroyWithoutFinishStopsWorkers) {

@@ -15,25 +15,18 @@
 #include "stng_core/imageview.h"
 #include "vx/core/VXLog.h"
 
+#include "log_capture.h"
+
 namespace stng {
 namespace {
+
+using scalora_test::LogCapture;
 
 std::string ClassName(const ImageStore& s) {
     char name[32];
     s.GetClassName(name);
     return name;
 }
-
-// Collects log entries while alive.
-struct LogCapture {
-    std::vector<std::string> entries;
-    LogCapture() {
-        VXLogSetSink(
-            [](std::string_view e, void* self) { static_cast<LogCapture*>(self)->entries.emplace_back(e); },
-            this);
-    }
-    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
-};
 
 // ---------------------------------------------------------------------------
 // Stores
@@ -280,9 +273,10 @@ TEST(ImageStore, DebugDumpWritesTheFields) {
     LogCapture log;
     PlanarImageStore p(3, -9, 4);
     p.DebugDump(2);
-    ASSERT_EQ(log.entries.size(), 6u);
-    EXPECT_NE(log.entries[0].find("  ----- dumping PlanarImageStore ------->"), std::string::npos);
-    EXPECT_NE(log.entries[2].find("mComponentSize        = -9"), std::string::npos);
+    const std::vector<std::string> entries = log.entries();
+    ASSERT_EQ(entries.size(), 6u);
+    EXPECT_NE(entries[0].find("  ----- dumping PlanarImageStore ------->"), std::string::npos);
+    EXPECT_NE(entries[2].find("mComponentSize        = -9"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -386,14 +380,15 @@ TEST(ImageView, SubViewCutsAndLogsOnlyOutsideRequests) {
         LogCapture log;
         ImageView sub = v.SubView(r.request);
         EXPECT_EQ(sub.GetRect(), r.expected);
-        EXPECT_EQ(log.entries.size(), r.logs ? 4u : 0u);
+        EXPECT_EQ(log.entries().size(), r.logs ? 4u : 0u);
         EXPECT_EQ(sub.SamplesPerPixel(), v.SamplesPerPixel());
     }
     LogCapture log;
     v.SubView(Rect{0, 0, 10, 25});
-    ASSERT_EQ(log.entries.size(), 4u);
-    EXPECT_NE(log.entries[1].find("r:(10,5,25,10)"), std::string::npos);
-    EXPECT_NE(log.entries[3].find("*this:(10,5,20,10)"), std::string::npos);
+    const std::vector<std::string> entries = log.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_NE(entries[1].find("r:(10,5,25,10)"), std::string::npos);
+    EXPECT_NE(entries[3].find("*this:(10,5,20,10)"), std::string::npos);
 
     ImageView empty;
     EXPECT_EQ(empty.SubView(Rect{0, 0, 3, 3}).GetRect(), Rect{});

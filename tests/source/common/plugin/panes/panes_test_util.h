@@ -26,7 +26,11 @@
 #include "vxcorestackpanebindinfo.h"
 #include "vxmodulectrlr.h"
 
+#include "log_capture.h"
+
 namespace panestest {
+
+using scalora_test::LogCapture;
 
 // The module's signal hub as panes connect to it.
 class FakeEmitter : public QObject {
@@ -161,22 +165,6 @@ struct PaneRef {
     }
     VXCoreStackPane* operator->() const { return pane; }
     VXCoreStackPane* get() const { return pane; }
-};
-
-// Collects the log's entries while alive.
-struct LogCapture {
-    std::vector<std::string> entries;
-    LogCapture() {
-        VXLogSetSink([](std::string_view entry,
-                        void* self) { static_cast<LogCapture*>(self)->entries.emplace_back(entry); },
-                     this);
-    }
-    ~LogCapture() { VXLogSetSink(nullptr, nullptr); }
-    bool contains(const std::string& text) const {
-        for (const std::string& e : entries)
-            if (e.find(text) != std::string::npos) return true;
-        return false;
-    }
 };
 
 } // namespace panestest

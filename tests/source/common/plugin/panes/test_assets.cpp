@@ -72,7 +72,7 @@ TEST(PaneAssets, EveryKindNeedsAnAssetManager) {
         EXPECT_EQ(QStringLiteral("Mine"), category);
         EXPECT_EQ(QStringLiteral("x.png"), item);
         EXPECT_TRUE(user);
-        EXPECT_FALSE(log.entries.empty());
+        EXPECT_FALSE(log.entries().empty());
         QComboBox combo;
         EXPECT_EQ(1026, (pane->*k.categories)(&combo));
         EXPECT_EQ(0, combo.count());

@@ -195,7 +195,7 @@ TEST_F(Binding, FaultyEntriesAreRefusedAndEarlierEntriesStayBound) {
         LogCapture log;
         EXPECT_EQ(c.code,
                   p->parseBindingJson(stack.sharpening(), table({kGoodSlider, c.entry, kGoodSlider})));
-        EXPECT_FALSE(log.entries.empty()) << "the failure is logged";
+        EXPECT_FALSE(log.entries().empty()) << "the failure is logged";
         EXPECT_EQ(1, p->itemDescCount());
         EXPECT_EQ(tabBefore, p->tabFocusList());
         // The first entry still moves the picture and leaves its undo entry.
@@ -213,7 +213,7 @@ TEST_F(Binding, TextThatIsNoJsonArrayIs1005AndBindsNothing) {
         LogCapture log;
         EXPECT_EQ(1005, pane->parseBindingJson(stack.sharpening(), QByteArray(text)));
         EXPECT_EQ(0, pane->itemDescCount());
-        EXPECT_FALSE(log.entries.empty());
+        EXPECT_FALSE(log.entries().empty());
     }
 }
 
