@@ -182,6 +182,17 @@ std::vector<VXPSEntryPointRef> VXPSPluginGetEntryPointsCopy(VXPSPluginRef plugin
     return out;
 }
 
+VXPSEntryPointRef VXPSPluginCopyEntryPointNamed(VXPSPluginRef plugin, const std::string& name) {
+    VXPSEntryPointRef found = nullptr;
+    for (VXPSEntryPointRef entry : VXPSPluginGetEntryPointsCopy(plugin)) {
+        if (!found && VXCFStringToStd(entry->displayName) == name)
+            found = entry;
+        else
+            VXPSEntryPointRelease(entry);
+    }
+    return found;
+}
+
 // --- Entry points -----------------------------------------------------------
 
 VXPSEntryPointRef VXPSEntryPointRetain(VXPSEntryPointRef entry) {

@@ -118,17 +118,6 @@ VXResult transferTiles(FilterHostClient& client, VXTileRef layer, bool write) {
     return kVXNoErr;
 }
 
-VXPSEntryPointOwner findEntry(VXPSPluginRef plugin, const std::string& name) {
-    VXPSEntryPointOwner found;
-    for (VXPSEntryPointRef entry : VXPSPluginGetEntryPointsCopy(plugin)) {
-        if (!found && VXCFStringToStd(VXPSEntryPointGetDisplayName(entry)) == name)
-            found.reset(entry);
-        else
-            VXPSEntryPointRelease(entry);
-    }
-    return found;
-}
-
 } // namespace
 
 VXResult runFilterHost(FilterHostClient& client) {
@@ -147,7 +136,7 @@ VXResult runFilterHost(FilterHostClient& client) {
         nullptr, reinterpret_cast<const UInt8*>(pluginPath.data()), CFIndex(pluginPath.size()), false));
     if (!err) err = VXPSPluginLoad(plugin, url);
     if (err) return err;
-    VXPSEntryPointOwner entry = findEntry(plugin, entryName);
+    VXPSEntryPointOwner entry(VXPSPluginCopyEntryPointNamed(plugin, entryName));
     if (!entry) return VX_LOG_EVENT(kVXErrNotFound);
 
     CFRef<CFDictionaryRef> docInfo;

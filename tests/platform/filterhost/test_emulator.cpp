@@ -84,17 +84,6 @@ std::vector<int> samplesOf(VXDocRef doc) {
     return out;
 }
 
-VXPSEntryPointOwner entryNamed(VXPSPluginRef plugin, const std::string& name) {
-    VXPSEntryPointOwner found;
-    for (VXPSEntryPointRef entry : VXPSPluginGetEntryPointsCopy(plugin)) {
-        if (!found && VXCFStringToStd(VXPSEntryPointGetDisplayName(entry)) == name)
-            found.reset(entry);
-        else
-            VXPSEntryPointRelease(entry);
-    }
-    return found;
-}
-
 } // namespace
 
 TEST(FilterHost, LoadsOurTestFiltersWithTheirEntryPoints) {
@@ -122,7 +111,7 @@ TEST(FilterHost, LoadsOurTestFiltersWithTheirEntryPoints) {
         {"Varnel Secret", "", true, false, false, false},
     };
     for (const Row& row : rows) {
-        VXPSEntryPointOwner entry = entryNamed(plugin, row.name);
+        VXPSEntryPointOwner entry(VXPSPluginCopyEntryPointNamed(plugin, row.name));
         ASSERT_TRUE(entry) << row.name;
         EXPECT_EQ(VXCFStringToStd(VXPSEntryPointGetCategory(entry)), row.category) << row.name;
         EXPECT_EQ(VXPSEntryPointIsFilter(entry), row.filter) << row.name;
@@ -130,8 +119,16 @@ TEST(FilterHost, LoadsOurTestFiltersWithTheirEntryPoints) {
         EXPECT_EQ(VXPSEntryPointSupportsArmMac(entry), row.arm) << row.name;
         EXPECT_EQ(VXPSEntryPointSupportsIntel64Mac(entry), row.intel) << row.name;
     }
+    // Only the exact name finds an entry; nothing is found in a handle that
+    // never loaded a file.
+    VXPSPluginOwner unloaded;
+    ASSERT_EQ(VXPSPluginCreate(unloaded.out()), kVXNoErr);
+    for (VXPSPluginRef where : {plugin.get(), unloaded.get(), VXPSPluginRef(nullptr)})
+        for (const char* name : {"No Such Filter", "invert", ""})
+            EXPECT_FALSE(VXPSEntryPointOwner(VXPSPluginCopyEntryPointNamed(where, name))) << name;
+    EXPECT_FALSE(VXPSEntryPointOwner(VXPSPluginCopyEntryPointNamed(unloaded, "Invert")));
     // Entries keep the library loaded after the plug-in handle is gone.
-    VXPSEntryPointOwner kept = entryNamed(plugin, "Invert");
+    VXPSEntryPointOwner kept(VXPSPluginCopyEntryPointNamed(plugin, "Invert"));
     for (VXPSEntryPointRef entry : entries)
         VXPSEntryPointRelease(entry);
     plugin.reset();
@@ -178,7 +175,7 @@ TEST(FilterHost, RunsAFilterOnTheDocumentsLayerInPlace) {
         VXResult result = -1;
         VXPSPluginOwner plugin = load(TEST_FILTERS_1, &result);
         ASSERT_EQ(result, kVXNoErr);
-        VXPSEntryPointOwner invert = entryNamed(plugin, "Invert");
+        VXPSEntryPointOwner invert(VXPSPluginCopyEntryPointNamed(plugin, "Invert"));
         VXDocOwner doc = smallDoc(depth);
         // A copy of the document shares the pixels: the run must not change
         // the original's.
@@ -200,9 +197,9 @@ TEST(FilterHost, RunsAFilterOnTheDocumentsLayerInPlace) {
             EXPECT_EQ(after[i], max - before[i]) << i;
         EXPECT_EQ(samplesOf(original), before);
 
-        VXPSEntryPointOwner cancel = entryNamed(plugin, "Cancel In Dialog");
+        VXPSEntryPointOwner cancel(VXPSPluginCopyEntryPointNamed(plugin, "Cancel In Dialog"));
         EXPECT_EQ(VXPSPluginEmulatorRunFilter(emulator, plugin, cancel, 0, 1, nullptr), kVXPSUserCancelled);
-        VXPSEntryPointOwner fail = entryNamed(plugin, "Fail");
+        VXPSEntryPointOwner fail(VXPSPluginCopyEntryPointNamed(plugin, "Fail"));
         EXPECT_EQ(VXPSPluginEmulatorRunFilter(emulator, plugin, fail, 0, 1, nullptr), 42);
         EXPECT_EQ(samplesOf(doc), after);
     }
@@ -212,7 +209,7 @@ TEST(FilterHost, RunsRefuseMissingDocumentsAndBadBuffers) {
     VXResult result = -1;
     VXPSPluginOwner plugin = load(TEST_FILTERS_2, &result);
     ASSERT_EQ(result, kVXNoErr);
-    VXPSEntryPointOwner posterize = entryNamed(plugin, "Posterize");
+    VXPSEntryPointOwner posterize(VXPSPluginCopyEntryPointNamed(plugin, "Posterize"));
     ASSERT_TRUE(posterize);
     VXPSPluginEmulatorOwner emulator;
     ASSERT_EQ(VXPSPluginEmulatorCreate(emulator.out()), kVXNoErr);

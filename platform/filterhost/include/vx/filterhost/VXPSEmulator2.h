@@ -8,6 +8,7 @@
 // 1203. Handles are reference counted; the Owner aliases release them.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vx/core/VXHandle.h"
@@ -41,6 +42,9 @@ CFURLRef VXPSPluginGetPath(VXPSPluginRef plugin);
 // The entry points in the file's order, each with one reference for the
 // caller; empty before a load.
 std::vector<VXPSEntryPointRef> VXPSPluginGetEntryPointsCopy(VXPSPluginRef plugin);
+// The first entry point whose display name is `name`, with one reference for
+// the caller; null when there is none (or before a load).
+VXPSEntryPointRef VXPSPluginCopyEntryPointNamed(VXPSPluginRef plugin, const std::string& name);
 
 // --- Entry points -----------------------------------------------------------
 
