@@ -28,6 +28,7 @@
 #include "GXStackLayer.h"
 #include "SXEmitter.h"
 #include "bench_child.h"
+#include "bench_photo.h"
 #include "vx/document/VXLayer.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
@@ -51,18 +52,7 @@ struct Measured {
 
 // A photo-like 8-bit RGB pattern written as a one-layer file.
 bool writePhoto(const QString& path, int32_t format, int w, int h) {
-    VXImageOwner image;
-    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image.out());
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            for (int p = 0; p < 3; ++p) {
-                uint32_t v = uint32_t(x * (p + 1) / 7 + y / 5 + ((x ^ y) & 15));
-                if (((x / 97) + (y / 89)) % 4 == 0) v = 255 - (v & 255);
-                row[size_t(x) * 3 + p] = uint8_t(v & 255);
-            }
-        VXImageWrite2(image.get(), VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
-    }
+    VXImageOwner image(benchphoto::makePhoto(w, h, 8));
     VXDocOwner doc(
         VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300));
     VXDocSetImageMode(doc.get(), kVXImageModeRGB);

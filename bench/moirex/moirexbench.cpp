@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench_child.h"
+#include "bench_photo.h"
 #include "MXCustomDataSource.h"
 #include "SXDoc.h"
 #include "SXEmitter.h"
@@ -55,36 +56,9 @@ Measured inChild(const std::function<Measured()>& job) {
     return benchchild::inChild<Measured>(job);
 }
 
-// A photo-like pattern: gradients, texture and hard edges.
-VXImageRef makePhoto(int w, int h) {
-    VXImageRef image = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            for (int p = 0; p < 3; ++p) {
-                uint32_t v = uint32_t(x * (p + 1) / 7 + y / 5 + ((x ^ y) & 15));
-                if (((x / 97) + (y / 89)) % 4 == 0) v = 255 - (v & 255);
-                row[size_t(x) * 3 + p] = uint8_t(v);
-            }
-        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
-    }
-    return image;
-}
-
 SXDoc* makeDoc(int w, int h, VXImageRef* layer) {
-    auto* doc = new SXDoc;
-    VXDocRef library =
-        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
-    VXDocSetImageMode(library, kVXImageModeRGB);
-    doc->setDocument(library);
-    VXDocRelease(library);
-    VXImageRef image = makePhoto(w, h);
-    int32_t id = 0;
-    VXRect bounds{0, 0, w, h};
-    doc->createNewLayer(std::string("Photo"), -1, kKMFNewLayerKeepImage, image, &bounds, &id);
-    VXImageRelease(image);
-    doc->layerPixels(id, 0, kKMFPixelsRead, layer);
+    SXDoc* doc = benchphoto::makeDoc(w, h, 8);
+    doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, layer);
     return doc;
 }
 
@@ -166,7 +140,7 @@ double glueResize(int threads, int engineQuality, int* quality) {
 // each source and destination band; the pointers go to their top-left
 // pixels).
 double bareResize(int threads, int quality, bool tiled) {
-    VXImageRef photo = makePhoto(kW, kH);
+    VXImageRef photo = benchphoto::makePhoto(kW, kH, 8);
     const int dw = kW * kScale, dh = kH * kScale;
     std::vector<uint8_t> plane(size_t(kW) * kH), out(size_t(dw) * dh);
     // The options the glue gives its full-size jobs.

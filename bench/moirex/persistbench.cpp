@@ -25,6 +25,7 @@
 #include "SXDoc.h"
 #include "SXEmitter.h"
 #include "bench_child.h"
+#include "bench_photo.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXCoreStackBundles.h"
@@ -33,6 +34,7 @@
 
 namespace {
 
+using benchphoto::makeDoc;
 using Clock = std::chrono::steady_clock;
 
 double ms(Clock::time_point a, Clock::time_point b) {
@@ -46,40 +48,6 @@ struct Measured {
 
 Measured inChild(const std::function<Measured()>& job) {
     return benchchild::inChild<Measured>(job);
-}
-
-VXImageRef makePhoto(int w, int h, int depth) {
-    VXImageRef image = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
-    std::vector<uint16_t> row(size_t(w) * 3);
-    std::vector<uint8_t> row8(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            for (int p = 0; p < 3; ++p) {
-                uint32_t v = uint32_t(x * (p + 1) / 7 + y / 5 + ((x ^ y) & 15));
-                if (((x / 97) + (y / 89)) % 4 == 0) v = 255 - (v & 255);
-                row[size_t(x) * 3 + p] = uint16_t((v & 255) * 257);
-                row8[size_t(x) * 3 + p] = uint8_t(v & 255);
-            }
-        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1,
-                      depth == 16 ? static_cast<void*>(row.data()) : row8.data(), 0, 0);
-    }
-    return image;
-}
-
-SXDoc* makeDoc(int w, int h, int depth) {
-    auto* doc = new SXDoc;
-    VXDocRef library =
-        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, depth, 3, kVXDensityUnitInch, 300, 300);
-    VXDocSetImageMode(library, kVXImageModeRGB);
-    doc->setDocument(library);
-    VXDocRelease(library);
-    VXImageRef image = makePhoto(w, h, depth);
-    int32_t id = 0;
-    VXRect bounds{0, 0, w, h};
-    doc->createNewLayer(std::string("Photo"), -1, kKMFNewLayerKeepImage, image, &bounds, &id);
-    VXImageRelease(image);
-    return doc;
 }
 
 GXStackCtrlr* makeStack(SXDoc* doc, double factor) {

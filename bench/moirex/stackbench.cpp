@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench_child.h"
+#include "bench_photo.h"
 #include "GXModel.h"
 #include "GXResizeJob.h"
 #include "GXStackBundleDocumentSize.h"
@@ -57,44 +58,12 @@ Measured inChild(const std::function<Measured()>& job) {
     return benchchild::inChild<Measured>(job);
 }
 
-// A photo-like 16-bit RGB pattern: gradients, texture, hard edges.
-VXImageRef makePhoto(int w, int h) {
-    VXImageRef image = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
-    std::vector<uint16_t> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            for (int p = 0; p < 3; ++p) {
-                uint32_t v = uint32_t(x * (p + 1) / 7 + y / 5 + ((x ^ y) & 15));
-                if (((x / 97) + (y / 89)) % 4 == 0) v = 255 - (v & 255);
-                row[size_t(x) * 3 + p] = uint16_t((v & 255) * 257);
-            }
-        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
-    }
-    return image;
-}
-
-SXDoc* makeDoc(int w, int h) {
-    auto* doc = new SXDoc;
-    VXDocRef library =
-        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 16, 3, kVXDensityUnitInch, 300, 300);
-    VXDocSetImageMode(library, kVXImageModeRGB);
-    doc->setDocument(library);
-    VXDocRelease(library);
-    VXImageRef image = makePhoto(w, h);
-    int32_t id = 0;
-    VXRect bounds{0, 0, w, h};
-    doc->createNewLayer(std::string("Photo"), -1, kKMFNewLayerKeepImage, image, &bounds, &id);
-    VXImageRelease(image);
-    return doc;
-}
-
 // A resize stack over a new photo, resized by `factor`.
 struct Stack {
     SXDoc* doc;
     GXStackCtrlr* ctrlr;
     double setupMs = 0;
-    Stack(int w, int h, double factor, bool interactive = true) : doc(makeDoc(w, h)) {
+    Stack(int w, int h, double factor, bool interactive = true) : doc(benchphoto::makeDoc(w, h, 16)) {
         VXImageRef layer = nullptr;
         doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &layer);
         const auto t0 = Clock::now();
@@ -163,7 +132,7 @@ struct Refine {
     VXImageRef source = nullptr;
     VXImageRef level = nullptr;
     int lw, lh;
-    Refine(int w, int h, float mag) : doc(makeDoc(w, h)) {
+    Refine(int w, int h, float mag) : doc(benchphoto::makeDoc(w, h, 16)) {
         doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &source);
         ds->setImages(w, h, doc, source, source);
         ds->setScaleX(2);
@@ -288,7 +257,7 @@ void oneShot(bool quick) {
     });
     Measured glue = inChild([&] {
         Measured r;
-        SXDoc* doc = makeDoc(6000, 4000);
+        SXDoc* doc = benchphoto::makeDoc(6000, 4000, 16);
         VXImageRef layer = nullptr;
         doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &layer);
         auto* ds = new MXCustomDataSource();
