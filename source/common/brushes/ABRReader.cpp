@@ -11,6 +11,7 @@
 
 #include "ABRStream.h"
 #include "CAdobeBrushes.h"
+#include "vx/core/TessolFileUtils.h"
 
 namespace Vigilon {
 
@@ -359,31 +360,17 @@ IAdobeBrushes* readVersion1or2(Reader r, bool version2, int32_t outputKind) {
 // --- Sources ----------------------------------------------------------------
 
 std::string utf8Path(const char16_t* path, size_t length) {
-    std::string out;
+    // A lone surrogate half names no file: refuse the path rather than open
+    // one whose name has U+FFFD in its place.
     for (size_t i = 0; i < length; ++i) {
-        uint32_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[i + 1] - 0xDC00);
+        const char16_t c = path[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF)
             ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            return std::string(); // a lone surrogate names no file
-        }
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return std::string();
     }
+    std::string out;
+    AppendUTF16(out, path, length);
     return out;
 }
 

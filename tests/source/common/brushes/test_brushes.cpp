@@ -357,6 +357,32 @@ TEST(BrushReader, SourcesAndArguments) {
     EXPECT_EQ(other->GetCount(), 0);
 }
 
+// Paths arrive as UTF-16: characters beyond ASCII, surrogate pairs
+// included, reach the file system as UTF-8; a lone surrogate half names no
+// file, even where one named with U+FFFD in its place exists.
+TEST(BrushReader, PathsBeyondAsciiOpenAndLoneSurrogatesAreRefused) {
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> file = version6File(true);
+    const fs::path folder = fs::temp_directory_path();
+    const fs::path named = folder / std::u16string(u"brushes-\u00E9\u753B\U0001F58C.abr");
+    const fs::path replaced = folder / std::u16string(u"brushes-\uFFFD.abr");
+    for (const fs::path& p : {named, replaced}) {
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    Ptr<IAdobeBrushes> read(
+        readAdobeBrushes(named.u16string().c_str(), kAdobeSourcePath, kAdobeOutputRaw, nullptr));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetCount(), 3);
+    for (char16_t half : {char16_t(0xD83D), char16_t(0xDD8C)}) {
+        const std::u16string lone = folder.u16string() + u"/brushes-" + half + u".abr";
+        EXPECT_EQ(readAdobeBrushes(lone.c_str(), kAdobeSourcePath, kAdobeOutputRaw, nullptr), nullptr)
+            << int(half);
+    }
+    fs::remove(named);
+    fs::remove(replaced);
+}
+
 TEST(BrushReader, StreamReadsStopAtTheEndAndSeekOnlyFromTheStart) {
     const uint8_t bytes[] = {1, 2, 3, 4, 5};
     CFDataRef data = CFDataCreate(nullptr, bytes, 5);
