@@ -51,6 +51,7 @@
 #include "vx/framework/VXExploreLensCorrection.h"
 #include "vx/imaging/VXColorProfile.h"
 
+#include "qt_pump.h"
 #include "unprivileged.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -785,14 +786,7 @@ TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
 
 namespace {
 
-// Runs the GUI thread's events until `done` holds (at most 20 s).
-template <typename F> bool processUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
+using scalora_test::pumpUntil;
 
 } // namespace
 
@@ -822,7 +816,7 @@ TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
         w->startupState()->volumeListener->dataSourceOnline(VXQtPath("/media/card", true));
     }).join();
     EXPECT_EQ(told, 0) << "told on the GUI thread, not on the catalog's";
-    EXPECT_TRUE(processUntil([&] { return told == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return told == 1; }));
     EXPECT_FALSE(offGuiThread);
 
     if (canMount) {
@@ -830,9 +824,9 @@ TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
             QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/volume-change");
         ASSERT_TRUE(QDir().mkpath(volume));
         ASSERT_EQ(::mount("scalora-test", volume.toUtf8().constData(), "tmpfs", 0, "size=1m"), 0) << errno;
-        EXPECT_TRUE(processUntil([&] { return told == 2; })) << "a volume mounted";
+        EXPECT_TRUE(pumpUntil([&] { return told == 2; })) << "a volume mounted";
         ASSERT_EQ(::umount(volume.toUtf8().constData()), 0) << errno;
-        EXPECT_TRUE(processUntil([&] { return told == 3; })) << "a volume unmounted";
+        EXPECT_TRUE(pumpUntil([&] { return told == 3; })) << "a volume unmounted";
         EXPECT_FALSE(offGuiThread);
     }
 

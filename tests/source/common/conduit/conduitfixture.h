@@ -24,6 +24,8 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolToolbar.h"
 
+#include "qt_pump.h"
+
 // A module that hands back a preset with settings and extended settings
 // when it is left, as an edited module does.
 class PresetModule : public TestModule {
@@ -153,11 +155,7 @@ protected:
 
     // Turns the event loop until the condition holds (or 10 s pass).
     static bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return scalora_test::pumpUntil(done, ms);
     }
 
     ~ConduitTest() override {
