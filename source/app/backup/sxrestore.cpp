@@ -16,6 +16,9 @@
 #include <mutex>
 #include <set>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include "sxbackupdlg.h"
 #include "sxhostconfig.h"
 #include "sxmissingfoldersdlg.h"
@@ -65,7 +68,23 @@ qint64 freeSpace(const QString& path) {
         std::lock_guard<std::mutex> lock(gSeamLock);
         if (gFreeSpace) return gFreeSpace(path);
     }
-    return QStorageInfo(existingAncestor(path)).bytesAvailable();
+    // statvfs answers for any existing path; QStorageInfo needs the path's
+    // mount in the mount table, which a chroot or container may not list.
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(existingAncestor(path)).constData(), &st) != 0) return -1;
+    return static_cast<qint64>(st.f_bavail) * static_cast<qint64>(st.f_frsize);
+}
+
+// One key per volume (the device number), and the name shown for it.
+QString volumeKey(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(existingAncestor(path)).constData(), &st) == 0)
+        return QString::number(static_cast<qulonglong>(st.st_dev));
+    return existingAncestor(path);
+}
+QString volumeName(const QString& path) {
+    const QString root = QStorageInfo(existingAncestor(path)).rootPath();
+    return root.isEmpty() ? existingAncestor(path) : root;
 }
 
 VXResult injected(const QString& step) {
@@ -568,16 +587,17 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
         QList<QString> paths{appData, extras, common, favorites};
         for (const QString& path : paths) {
             if (path.isEmpty()) continue;
-            const QString root = QStorageInfo(existingAncestor(path)).rootPath();
-            if (volumes.contains(root)) continue;
-            volumes.append(root);
+            const QString key = volumeKey(path);
+            if (volumes.contains(key)) continue;
+            volumes.append(key);
             const qint64 available = freeSpace(path);
             const qint64 needed = std::max<qint64>(3 * size, qint64(declared));
             if (available < needed) {
                 VXLog("Not enough space to restore the backup. %lld needed; %lld available.",
                       static_cast<long long>(needed), static_cast<long long>(available));
-                return fail(VX_LOG_EVENT(kVXErrNoSpaceToRestore),
-                            tr("Not enough space on the volume %1 to restore the backup.").arg(root));
+                return fail(
+                    VX_LOG_EVENT(kVXErrNoSpaceToRestore),
+                    tr("Not enough space on the volume %1 to restore the backup.").arg(volumeName(path)));
             }
         }
         if (progress) progress->beginStage(1, tr("Unpacking the backup"), 11);
