@@ -13,6 +13,10 @@ function(scalora_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  # A test's own code is compiled for build time, not run time: the code it
+  # tests keeps the build's optimisation, and -O3 on GoogleTest's expanded
+  # macros costs far more to compile than it ever saves in a run.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${SCALORA_TEST_ISOLATE})
   if(NOT T_LABELS)
     set(T_LABELS unit)
