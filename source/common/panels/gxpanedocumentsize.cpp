@@ -131,6 +131,8 @@ void GXPaneDocumentSize::Form::setupUi(QWidget* pane) {
     resolutionEdit = new TessolDoubleLineEdit(resolutionEditMenuWidget);
     resolutionEdit->setObjectName(QStringLiteral("resolutionEdit"));
     resolutionEdit->setMinimumHeight(20);
+    // Room for a resolution such as "300.00".
+    resolutionEdit->setMinimumWidth(56);
     resolutionEditMenuLayout->addWidget(resolutionEdit);
     resolutionMenuButton = new TessolPopupMenuButton(resolutionEditMenuWidget);
     resolutionMenuButton->setObjectName(QStringLiteral("resolutionMenuButton"));
