@@ -7,10 +7,13 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <future>
+#include <vector>
 
 #include "gxemitter.h"
 #include "rpanes_test_util.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolSliders.h"
@@ -341,4 +344,24 @@ TEST_F(ResizePanes, ApplyingACropPresetToTheSize) {
     EXPECT_TRUE(c.ctrl.take().empty());
     EXPECT_EQ("Photo", c.doc->cropCategory());
     EXPECT_EQ(2, c.doc->cropIndex());
+}
+
+// The document-size pane keeps its expanded state in the resize product's
+// store; every caller, from any thread, gets the one store.
+TEST_F(ResizePanes, ExpandedStateLivesInTheOneResizeStore) {
+    KMFSettings* store = GXResizeSettings();
+    ASSERT_NE(nullptr, store);
+    std::vector<std::future<KMFSettings*>> calls;
+    for (int i = 0; i < 4; ++i)
+        calls.push_back(std::async(std::launch::async, [] { return GXResizeSettings(); }));
+    for (auto& call : calls)
+        EXPECT_EQ(store, call.get());
+
+    EXPECT_TRUE(store->value("DocumentSize/DocumentSize").toBool());
+    c.doc->setExpanded(false);
+    EXPECT_FALSE(store->value("DocumentSize/DocumentSize").toBool());
+    GXPaneDocumentSize* later = new GXPaneDocumentSize();
+    PaneRef laterRef(later);
+    EXPECT_FALSE(later->isExpanded());
+    c.doc->setExpanded(true);
 }
