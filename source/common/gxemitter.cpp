@@ -1,0 +1,6 @@
+#include "gxemitter.h"
+
+GXEmitter* GXEmitter::instance() {
+    static GXEmitter* hub = new GXEmitter();
+    return hub;
+}
