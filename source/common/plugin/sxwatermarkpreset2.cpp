@@ -379,8 +379,7 @@ VXResult SXWatermarkPreset2::renderTextBox(int32_t W, int32_t H, QRect* box, QIm
     // system has no such font (the export presets name "Arial").
     const QString shipped = shippedFontFamily();
     QString family = mFontFamily;
-    if (family.isEmpty() || !QFontDatabase().families().contains(family, Qt::CaseInsensitive))
-        family = shipped;
+    if (family.isEmpty() || !QFontDatabase().hasFamily(family)) family = shipped;
     QFont font(family);
     font.setPixelSize(32);
     font.setBold(mFontStyle & kFontBold);
