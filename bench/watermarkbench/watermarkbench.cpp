@@ -1,10 +1,12 @@
 // watermarkbench: a logo and a text watermark on a 24-megapixel photo (8 and
 // 16 bits), each against a plain alpha blend of the same layer: the photo
-// copied and the finished layer (the placed, scaled logo or the drawn text
-// box) laid over it with a one-thread "over" loop. The watermark's own time
-// includes everything it does (depth conversion, the layer, the scaled
+// copied and the finished layer laid over it with a one-thread "over" loop.
+// The layer is taken two ways: as the watermark defines it, the size of the
+// photo and transparent outside the logo or text box ("full layer"), and
+// cut to the logo's or box's rectangle ("cut layer"). The watermark's own
+// time includes everything it does (depth conversion, its layer, the scaled
 // copy of the logo, drawing the text, the copy of the photo and the blend).
-// Prints the median of the runs and the ratio; the goal is at most 1.5.
+// Prints the medians of the runs and the ratios; the goal is at most 1.5.
 //
 // usage: watermarkbench [--size WxH] [--runs N]
 
@@ -74,6 +76,22 @@ template <typename T> void plainBlend(VXImageRef photo, VXImageRef layer, float 
     }
 }
 
+// The baseline over a layer of the photo's size holding `part` (transparent
+// elsewhere), as the watermark's layer is defined.
+double fullLayerBlend(VXImageRef photo, VXImageRef part, int depth, int runs) {
+    const VXRect bounds = VXImageGetBounds(photo);
+    VXImageOwner full;
+    VXImageCreateWithParams2(bounds, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, full.out());
+    VXImageBlit(part, VXImageGetBounds(part), full, VXImageGetBounds(part), kVXBlitCopy);
+    return median(runs, [&] {
+        VXImageOwner out;
+        if (depth == 16)
+            plainBlend<uint16_t>(photo, full, 0.5f, &out);
+        else
+            plainBlend<uint8_t>(photo, full, 0.5f, &out);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +104,9 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
     }
-    std::printf("| watermark | depth | watermark ms | plain blend ms | ratio |\n|---|---|---|---|---|\n");
+    std::printf("| watermark | depth | watermark ms | plain blend, full layer ms | ratio | plain blend, cut "
+                "layer ms | "
+                "ratio |\n|---|---|---|---|---|---|---|\n");
     for (int depth : {8, 16}) {
         VXImageOwner photo = makeImage(w, h, depth, 3, 1);
         VXImageOwner logo = makeImage(1200, 600, 8, 4, 2); // an 8-bit logo, as logos are
@@ -116,8 +136,9 @@ int main(int argc, char** argv) {
             else
                 plainBlend<uint8_t>(photo, layer, 0.5f, &out);
         });
-        std::printf("| logo %dx%d | %d | %.1f | %.1f | %.2f |\n", rect.width(), rect.height(), depth,
-                    mark * 1e3, plain * 1e3, mark / plain);
+        const double plainFull = fullLayerBlend(photo, layer, depth, runs);
+        std::printf("| logo %dx%d | %d | %.1f | %.1f | %.2f | %.1f | %.2f |\n", rect.width(), rect.height(),
+                    depth, mark * 1e3, plainFull * 1e3, mark / plainFull, plain * 1e3, mark / plain);
 
         // Text: 60 % wide, bottom centre, with its fill box.
         preset->setText(QStringLiteral("© Scalora 2022"));
@@ -156,8 +177,10 @@ int main(int argc, char** argv) {
             else
                 plainBlend<uint8_t>(photo, box, 0.5f, &out);
         });
-        std::printf("| text box %dx%d | %d | %.1f | %.1f | %.2f |\n", drawn.width, drawn.height, depth,
-                    text * 1e3, plainText * 1e3, text / plainText);
+        const double plainTextFull = fullLayerBlend(photo, box, depth, runs);
+        std::printf("| text box %dx%d | %d | %.1f | %.1f | %.2f | %.1f | %.2f |\n", drawn.width, drawn.height,
+                    depth, text * 1e3, plainTextFull * 1e3, text / plainTextFull, plainText * 1e3,
+                    text / plainText);
         preset->Release();
     }
     return 0;
