@@ -50,6 +50,7 @@ const CFStringRef kVXProductMonovel = CFSTR("Monovel");
 const CFStringRef kVXProductCentrix = CFSTR("Centrix");
 const CFStringRef kVXProductDevelop = CFSTR("Develop");
 const CFStringRef kVXProductCapture = CFSTR("Capture");
+const CFStringRef kVXProductMarkelle = CFSTR("Markelle");
 const CFStringRef kVXProductVersionNumber = CFSTR("2022");
 const CFStringRef kVXPreviousProductVersionNumber = CFSTR("2021");
 

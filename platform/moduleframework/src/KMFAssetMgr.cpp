@@ -148,7 +148,26 @@ int KMFAssetMgr::heldReferences(KMFAssetKind kind) const {
     return mRefs[k];
 }
 
-void KMFAssetMgr::loadCollection(KMFAssetKind, KMFAssetCollection*) {}
+void KMFAssetMgr::loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) {
+    if (kind != KMFAssetKind::kWatermarks || !collection) return;
+    // Logos lie directly in the two folders: the factory's first, then the
+    // user's, each one category named after its folder.
+    for (bool user : {false, true}) {
+        const VXQtPath folder = watermarkFolder(user);
+        collection->setCategoryFolder(user, folder);
+        const QDir dir(folder.toString());
+        if (folder.isEmpty() || !dir.exists()) continue;
+        for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name))
+            collection->addAsset(QFileInfo(dir.path()).fileName(), file.completeBaseName(),
+                                 VXQtPath(file.filePath()), user);
+    }
+}
+
+VXQtPath KMFAssetMgr::watermarkFolder(bool user) {
+    // Kind 22: the product's "Watermarks" support folder.
+    const std::string path = mProduct ? VXProductGetSupportPath(mProduct, user ? 1 : 0, 22) : std::string();
+    return path.empty() ? VXQtPath() : VXQtPath(QString::fromStdString(path), true);
+}
 
 VXQtPath KMFAssetMgr::extrasFolder(bool) {
     return VXQtPath();

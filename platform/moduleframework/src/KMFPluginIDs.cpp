@@ -15,3 +15,4 @@ const CFStringRef kVXKMFPluginIDHDR = CFSTR("com.tessolsoftware.kmf.hdrstandalon
 const CFStringRef kVXKMFPluginIDLocalAdjustments = CFSTR("com.tessolsoftware.kmf.localadjustments");
 const CFStringRef kVXKMFPluginIDReplaceSky = CFSTR("com.tessolsoftware.kmf.replacesky");
 const CFStringRef kVXKMFPluginIDFilterTest = CFSTR("com.tessolsoftware.kmf.filtertest");
+const CFStringRef kVXKMFPluginIDMarkelle = CFSTR("com.tessolsoftware.kmf.watermark");

@@ -13,6 +13,7 @@
 #include "SXDocSaveOptions.h"
 #include "sxhostconfig.h"
 #include "sxplugininternal.h"
+#include "sxwatermark.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -217,6 +218,10 @@ VXResult SXPluginMgr::initializePlugins() {
     if (config->homePluginID() == qs(kVXKMFPluginIDBrowseLight))
         make(qs(kVXKMFPluginIDBrowseLight), false, false);
     if (config->isHDRProduct()) make(qs(kVXKMFPluginIDHDR), false, false);
+    // The watermark module is built in under every host configuration; a
+    // maker registered for it (a test's stand-in) takes its place.
+    if (!builtInMakers().contains(watermarkModuleKey()))
+        registerBuiltInModule(watermarkModuleKey(), &SXWatermarkPlugin::builtInModule);
     make(watermarkModuleKey(), false, true);
     return kVXNoErr;
 }

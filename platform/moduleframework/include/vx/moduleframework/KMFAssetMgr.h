@@ -1,6 +1,6 @@
 #pragma once
 // Assets a module's panes choose from (borders, colour tables, skies, sun
-// flares, textures): counted collections of asset files grouped in
+// flares, textures, watermark logos): counted collections of asset files grouped in
 // categories, handed out by the application's asset manager. The manager
 // creates a kind's collection on the first request and forgets it when its
 // last reference is given back; the collection fills combo boxes and finds
@@ -17,12 +17,13 @@
 #include <QStringList>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXProduct.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
 
 class QComboBox;
 
-enum class KMFAssetKind : int { kTextures = 0, kBorders, kLuts, kSunFlares, kSkies, kCount };
+enum class KMFAssetKind : int { kTextures = 0, kBorders, kLuts, kSunFlares, kSkies, kWatermarks, kCount };
 
 // One asset file: its display name, path, category and whether the user
 // added it (extras of his own) or it came with the product.
@@ -58,6 +59,11 @@ public:
     VXResult loadFolder(const VXQtPath& folder, bool user, const QStringList& extensions);
     int assetCount() const;
     QStringList categories(bool user) const;
+    // The folder that holds the files of the product's (stock) or the
+    // user's category, in standard path form; empty when the kind keeps
+    // none. The watermark logos are the files of two such folders.
+    VXQtPath categoryFolder(bool user) const { return mFolders[user ? 1 : 0]; }
+    void setCategoryFolder(bool user, const VXQtPath& folder) { mFolders[user ? 1 : 0] = folder; }
 
     // The product's categories, then, when the user has categories of his
     // own, a disabled heading userTitle and his categories. Item data: the
@@ -78,6 +84,7 @@ protected:
 private:
     KMFAssetKind mKind;
     QList<KMFAsset*> mAssets;
+    VXQtPath mFolders[2];
 };
 
 // The application's asset manager (the module framework's side of it). The
@@ -103,11 +110,13 @@ public:
     KMFAssetCollection* copyLuts() { return copyCollection(KMFAssetKind::kLuts); }
     KMFAssetCollection* copySunFlares() { return copyCollection(KMFAssetKind::kSunFlares); }
     KMFAssetCollection* copySkies() { return copyCollection(KMFAssetKind::kSkies); }
+    KMFAssetCollection* copyWatermarks() { return copyCollection(KMFAssetKind::kWatermarks); }
     void releaseTextures(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kTextures, c); }
     void releaseBorders(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kBorders, c); }
     void releaseLuts(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kLuts, c); }
     void releaseSunFlares(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kSunFlares, c); }
     void releaseSkies(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kSkies, c); }
+    void releaseWatermarks(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kWatermarks, c); }
     // Other names callers use for the same operations.
     KMFAssetCollection* borderCollection() { return copyBorders(); }
     void releaseBorderCollection(KMFAssetCollection* c) { releaseBorders(c); }
@@ -127,6 +136,14 @@ public:
     // The extras folder of the product (false) or of the user (true); empty
     // when there is none.
     virtual VXQtPath extrasFolder(bool user);
+    // The product whose support folders the manager answers (the host
+    // configuration's); none until it is set.
+    void setProduct(VXProductRef product) { mProduct = product; }
+    VXProductRef product() const { return mProduct; }
+    // The product's watermark folder: the factory's (false) or the user's
+    // (true), the very folders the watermark preset reads logos from;
+    // empty without a product.
+    virtual VXQtPath watermarkFolder(bool user);
     // The extras dialog; not built here: logs 1025 and emits
     // assetsDlgClosed().
     virtual void runAssetDialog(QWidget* parent, int request);
@@ -137,12 +154,16 @@ signals:
 
 protected:
     // Fills a new collection of a kind. Called under the manager's lock.
+    // The base fills the watermark collection: its stock and user
+    // categories are the two watermark folders, holding their files. An
+    // override calls it for the kinds it leaves to the base.
     virtual void loadCollection(KMFAssetKind kind, KMFAssetCollection* collection);
 
 private:
     mutable QMutex mLock;
     KMFAssetCollection* mCollections[int(KMFAssetKind::kCount)] = {};
     int mRefs[int(KMFAssetKind::kCount)] = {};
+    VXProductRef mProduct = nullptr;
 };
 
 // A kind's collection from a manager: 1026 (logged) without a manager or

@@ -17,3 +17,4 @@ extern const CFStringRef kVXKMFPluginIDHDR;         // the HDR module
 extern const CFStringRef kVXKMFPluginIDLocalAdjustments; // the edit module's local-adjustment personality
 extern const CFStringRef kVXKMFPluginIDReplaceSky;       // the edit module's sky personality
 extern const CFStringRef kVXKMFPluginIDFilterTest;       // the filter-test module of development builds
+extern const CFStringRef kVXKMFPluginIDMarkelle;         // the watermark module (batch runs only)
