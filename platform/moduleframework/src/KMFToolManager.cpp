@@ -18,18 +18,23 @@ VXResult KMFToolCtrlrBase::Init(KMFCursorChanger* cursorChanger, KMFHost* host,
     return kVXNoErr;
 }
 
+VXCoreViewController* KMFToolCtrlrBase::viewController() const {
+    return static_cast<VXCoreViewController*>(mViewController.data());
+}
+
 VXCoreView* KMFToolCtrlrBase::view() const {
-    return mViewController ? mViewController->view() : nullptr;
+    VXCoreViewController* controller = viewController();
+    return controller ? controller->view() : nullptr;
 }
 
 void KMFToolCtrlrBase::setLayer(VXCoreViewLayer* layer, const QString& name) {
     if (layer == mLayer) return;
     if (mLayer) {
-        if (mViewController) mViewController->removeToolLayer(mLayer);
+        if (VXCoreViewController* controller = viewController()) controller->removeToolLayer(mLayer);
         delete mLayer;
     }
     mLayer = layer;
-    if (mLayer && mViewController) mViewController->addToolLayer(mLayer, name);
+    if (mLayer && viewController()) viewController()->addToolLayer(mLayer, name);
 }
 
 QString KMFToolManager::toolNameToString(KMFPreviewerToolName code) {

@@ -244,3 +244,22 @@ TEST(PanZoomTool, WheelZoomStaysWithinItsLimits) {
     EXPECT_NEAR(0.02, f.controller.magnification(), 1e-6);
     SXSettings::sharedInstance()->setScrollingControls(0);
 }
+
+TEST(ToolManager, ToolsOutliveTheirViewController) {
+    // A document's view controller may go before the document releases its
+    // tool manager: the tools must not reach for it then.
+    auto* controller = new VXCoreViewController;
+    VXCoreView view;
+    controller->setView(&view);
+    auto* manager = new SXToolManager;
+    manager->Init(nullptr);
+    manager->SetViewController(controller);
+    KMFToolCtrlrBase* zoom = manager->ToolForName(kKMFPreviewerToolPanZoom);
+    ASSERT_NE(nullptr, zoom);
+    EXPECT_EQ(controller, zoom->viewController());
+    delete controller;
+    EXPECT_EQ(nullptr, zoom->viewController());
+    EXPECT_EQ(nullptr, manager->viewController());
+    manager->SetCurrentTool(kKMFPreviewerToolPanZoom, false);
+    manager->Release();
+}

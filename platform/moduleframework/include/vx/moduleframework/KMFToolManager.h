@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -88,7 +89,7 @@ public:
     virtual int32_t AddRef() = 0;
     virtual int32_t Release() = 0;
 
-    virtual VXCoreViewController* viewController() const { return mViewController; }
+    virtual VXCoreViewController* viewController() const;
     virtual KMFHost* GetHost() const { return mHost; }
     virtual void SetHost(KMFHost* host) { mHost = host; }
     virtual void SetName(KMFPreviewerToolName name) { mName = name; }
@@ -145,7 +146,8 @@ protected:
 private:
     KMFCursorChanger* mCursorChanger = nullptr;
     KMFHost* mHost = nullptr;
-    VXCoreViewController* mViewController = nullptr;
+    // Guarded: a document's view controller may go before its tools.
+    QPointer<QObject> mViewController;
     KMFPreviewerToolName mName = kKMFPreviewerToolUnknown;
     VXCoreViewLayer* mLayer = nullptr;
     KMFModuleCtrlrBase* mModuleCtrlr = nullptr;
