@@ -1,5 +1,7 @@
 #include "sxframeworkservices.h"
 
+#include "pcpixelcreator.h"
+
 #include <QDir>
 #include <QMetaType>
 
@@ -157,6 +159,7 @@ SXFrameworkStartupServices::~SXFrameworkStartupServices() {
 
 bool SXFrameworkStartupServices::has(Service service) const {
     switch (service) {
+    case kPixelCreator:
     case kEditStackModel:
     case kCatalog:
     case kBackgroundTasks:
@@ -167,6 +170,12 @@ bool SXFrameworkStartupServices::has(Service service) const {
     default:
         return false;
     }
+}
+
+VXResult SXFrameworkStartupServices::pixelCreatorStartup() {
+    // The process-wide pixel creator every edit-stack render goes through;
+    // the shutdown stops its thread.
+    return PCPixelCreator::startupPixelCreator();
 }
 
 VXResult SXFrameworkStartupServices::registerModel() {

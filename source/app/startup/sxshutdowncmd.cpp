@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "pcpixelcreator.h"
 #include "sxmainwindow.h"
 #include "sxndsvclistener.h"
 #include "sxservicesstartup.h"
@@ -58,8 +59,10 @@ void SXShutdownCmd::runShutdown() {
     while (!cmd->wait(200))
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // The shared preview views of the focus-stack and HDR dialogs and the
-    // pixel creator are released here once those subsystems exist.
+    // No render runs any more: the pixel creator's thread stops. (The
+    // shared preview views of the focus-stack and HDR dialogs are released
+    // here once those subsystems exist.)
+    PCPixelCreator::shutdownPixelCreator();
     cmd->deleteLater();
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Shutdown complete in %d ms.",
                     static_cast<int>(elapsed.elapsed()));

@@ -78,7 +78,7 @@ SXDoc::~SXDoc() {
     mEmitter.reset();
     if (mPendingMask) mPendingMask->Release();
     if (mBookmark) mBookmark->Release();
-    delete mToolManager;
+    if (mToolManager) mToolManager->Release();
     if (mRawData && mRawDataRelease) mRawDataRelease(mRawData);
     for (auto& [key, object] : mContextObjects)
         if (object) object->Release();
@@ -351,11 +351,11 @@ bool SXDoc::setDisplayMode(VXPreviewDisplayMode mode) {
 void SXDoc::createToolManager(QWidget* widget) {
     mViewState = 1;
     mViewWidget = widget;
-    delete mToolManager;
+    if (mToolManager) mToolManager->Release();
     mToolManager = new SXToolManager;
     if (VXResult err = mToolManager->initialize(seams().moduleHost)) {
         logFound(err, "SXDoc::createToolManager() ");
-        delete mToolManager;
+        mToolManager->Release();
         mToolManager = nullptr;
         return;
     }
@@ -367,7 +367,7 @@ KMFToolManager* SXDoc::toolManager() {
         auto* manager = new SXToolManager;
         if (VXResult err = manager->initialize(seams().moduleHost)) {
             logFound(err, "SXDoc::toolManager() ");
-            delete manager;
+            manager->Release();
             return nullptr;
         }
         mToolManager = manager;

@@ -1,6 +1,8 @@
 #include "vx/framework/VXCoreView.h"
 
+#include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -93,6 +95,10 @@ void drawImage(QPainter& painter, const QImage& image, const QRectF& into, doubl
 
 VXCoreView::VXCoreView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The tools follow the pointer without a button held (cursors, brush
+    // outlines) and take the space bar.
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(16, 16);
     if (openGLAvailable()) {
         mGLSurface = new VXCoreGLSurface(this);
@@ -137,6 +143,43 @@ void VXCoreView::update() {
 void VXCoreView::repaint() {
     QWidget::repaint();
     if (mGLSurface) mGLSurface->repaint();
+}
+
+void VXCoreView::setNeedsDisplay(bool immediate) {
+    if (immediate)
+        repaint();
+    else
+        update();
+}
+
+void VXCoreView::simulateMouseMove() {
+    if (!mController) return;
+    const QPointF local = mapFromGlobal(QCursor::pos());
+    QMouseEvent move(QEvent::MouseMove, local, mapToGlobal(local.toPoint()), Qt::NoButton,
+                     QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+    mController->dispatchViewEvent(&move);
+}
+
+bool VXCoreView::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        if (mController) mController->dispatchViewEvent(event);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void VXCoreView::paintEvent(QPaintEvent*) {

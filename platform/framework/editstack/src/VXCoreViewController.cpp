@@ -1,11 +1,17 @@
 #include "vx/framework/VXCoreViewController.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QMetaType>
+#include <QMouseEvent>
+#include <QTabletEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewLayer.h"
 #include "vx/framework/VXStackSoftProof.h"
 
 QString VXFourCharCodeToString(uint32_t code) {
@@ -114,9 +120,191 @@ void VXCoreViewController::zoomToFit(bool) {
 }
 
 void VXCoreViewController::setZoom(double magnification) {
-    mZoom = magnification < 0.0 ? 0.0 : magnification;
+    // Negative and not-a-number magnifications mean fit.
+    const double mag = magnification > 0.0 ? magnification : 0.0;
+    const bool changed = mag != mZoom;
+    mZoom = mag;
     emit roiChangedRI(currentROI());
+    if (changed) emit zoomMagChangedSignal(static_cast<float>(mZoom));
     if (mView) mView->update();
+}
+
+float VXCoreViewController::calcFitMag() const {
+    if (!mView || mImage.isNull() || mView->width() <= 0 || mView->height() <= 0) return 0.0f;
+    return static_cast<float>(
+        std::min(double(mView->width()) / mImage.width(), double(mView->height()) / mImage.height()));
+}
+
+float VXCoreViewController::effectiveMag() const {
+    return mZoom > 0.0 ? static_cast<float>(mZoom) : calcFitMag();
+}
+
+void VXCoreViewController::zoomToMag(float mag, bool) {
+    setZoom(std::isfinite(mag) ? double(mag) : 0.0);
+}
+
+void VXCoreViewController::smoothZoomToMagPoint(float mag, const QPointF& pointRI) {
+    if (!mImage.isNull() && mag > 0.0f)
+        mCenter = QPointF(std::clamp(pointRI.x() / mImage.width(), 0.0, 1.0),
+                          std::clamp(pointRI.y() / mImage.height(), 0.0, 1.0));
+    zoomToMag(mag, true);
+}
+
+void VXCoreViewController::panBy(float dx, float dy) {
+    if (mZoom <= 0.0 || mImage.isNull()) return;
+    const double scale = mZoom * devicePixelRatio();
+    panToRI(
+        QPointF(mCenter.x() - dx / (mImage.width() * scale), mCenter.y() - dy / (mImage.height() * scale)));
+}
+
+void VXCoreViewController::panStarted() {
+    mPanning = true;
+}
+
+void VXCoreViewController::panFinished() {
+    mPanning = false;
+}
+
+void VXCoreViewController::setViewCenterRI(const QPointF& pointRI) {
+    if (mImage.isNull()) return;
+    panToRI(QPointF(pointRI.x() / mImage.width(), pointRI.y() / mImage.height()));
+}
+
+QPointF VXCoreViewController::viewCenterRI() const {
+    const QPointF centre = mZoom > 0.0 ? mCenter : QPointF(0.5, 0.5);
+    return QPointF(centre.x() * mImage.width(), centre.y() * mImage.height());
+}
+
+QRectF VXCoreViewController::fitRegionRI() const {
+    return QRectF(0, 0, mImage.width(), mImage.height());
+}
+
+QRectF VXCoreViewController::viewRegionRI() const {
+    const float m = effectiveMag();
+    if (mImage.isNull() || !mView || m <= 0.0f) return fitRegionRI();
+    const QRectF shown(viewCenterRI() - QPointF(mView->width() / m / 2, mView->height() / m / 2),
+                       QSizeF(mView->width() / m, mView->height() / m));
+    return shown.intersected(fitRegionRI());
+}
+
+double VXCoreViewController::devicePixelRatio() const {
+    return mView ? mView->devicePixelRatioF() : 1.0;
+}
+
+namespace {
+
+// Where the drawn image's top-left corner lies in the view (local points);
+// the view centres the image's centre point when fitting.
+QPointF imageOrigin(const QSize& view, const QSize& image, double mag, QPointF centre, bool fitting) {
+    if (fitting) centre = QPointF(0.5, 0.5);
+    return QPointF(view.width() / 2.0 - centre.x() * image.width() * mag,
+                   view.height() / 2.0 - centre.y() * image.height() * mag);
+}
+
+} // namespace
+
+bool VXCoreViewController::pointInPhotoRect(const QPointF& local) const {
+    const float m = effectiveMag();
+    if (!mView || mImage.isNull() || m <= 0.0f) return false;
+    const QPointF origin = imageOrigin(mView->size(), mImage.size(), m, mCenter, mZoom <= 0.0);
+    return QRectF(origin, QSizeF(mImage.width() * m, mImage.height() * m)).contains(local);
+}
+
+QPointF VXCoreViewController::localToWorld(const QPointF& pixels) const {
+    const float m = effectiveMag();
+    if (!mView || mImage.isNull() || m <= 0.0f) return pixels;
+    const double ratio = devicePixelRatio();
+    return pixels - imageOrigin(mView->size(), mImage.size(), m, mCenter, mZoom <= 0.0) * ratio;
+}
+
+QPointF VXCoreViewController::worldToRI(const QPointF& world) const {
+    const float m = effectiveMag();
+    if (m <= 0.0f) return world;
+    return world / (m * devicePixelRatio());
+}
+
+void VXCoreViewController::addToolLayer(VXCoreViewLayer* layer, const QString& name) {
+    if (!layer) return;
+    for (const ToolLayer& entry : mToolLayers)
+        if (entry.layer == layer) return;
+    mToolLayers.append({layer, name});
+}
+
+void VXCoreViewController::removeToolLayer(VXCoreViewLayer* layer) {
+    for (int i = mToolLayers.size() - 1; i >= 0; --i)
+        if (!mToolLayers[i].layer || mToolLayers[i].layer == layer) mToolLayers.removeAt(i);
+}
+
+QList<VXCoreViewLayer*> VXCoreViewController::toolLayers() const {
+    QList<VXCoreViewLayer*> layers;
+    for (const ToolLayer& entry : mToolLayers)
+        if (entry.layer) layers.append(entry.layer.data());
+    return layers;
+}
+
+QString VXCoreViewController::toolLayerName(VXCoreViewLayer* layer) const {
+    for (const ToolLayer& entry : mToolLayers)
+        if (entry.layer == layer) return entry.name;
+    return QString();
+}
+
+void VXCoreViewController::dispatchViewEvent(QEvent* event) {
+    if (!event) return;
+    switch (event->type()) {
+    case QEvent::Enter:
+        emit enterEventSignal(event);
+        return;
+    case QEvent::Leave:
+        emit leaveEventSignal(event);
+        return;
+    case QEvent::Wheel:
+        emit wheelEventSignal(static_cast<QWheelEvent*>(event));
+        return;
+    case QEvent::MouseButtonPress:
+        emit mousePressEventSignal(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        emit mouseReleaseEventSignal(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseMove:
+        emit mouseMoveEventSignal(static_cast<QMouseEvent*>(event));
+        break;
+    case QEvent::MouseButtonDblClick:
+        break;
+    case QEvent::KeyPress:
+        emit keyPressEventSignal(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::KeyRelease:
+        emit keyReleaseEventSignal(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        if (!mTabletEvents) return;
+        break;
+    default:
+        return;
+    }
+    // A callback may remove or add layers: walk a copy, skip the gone.
+    const QList<VXCoreViewLayer*> layers = toolLayers();
+    for (VXCoreViewLayer* layer : layers) {
+        QPointer<VXCoreViewLayer> alive(layer);
+        if (!alive || !alive->enabled()) continue;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            alive->keyEvent(static_cast<QKeyEvent*>(event));
+            break;
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            alive->tabletEvent(static_cast<QTabletEvent*>(event));
+            break;
+        default:
+            alive->mouseEvent(static_cast<QMouseEvent*>(event));
+            break;
+        }
+    }
 }
 
 QRectF VXCoreViewController::currentROI() const {

@@ -8,19 +8,49 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstdint>
+
+#include "vx/core/VXResult.h"
+
 class KMFAssetMgr;
+class KMFHost;
+class KMFSettings;
+class KMFUndoStack;
 class QMenu;
 class QObject;
+class QWidget;
 class VXCoreStackBundle;
+class VXCoreStackCtrlr;
 class VXCoreStackDocCtrlr;
+class VXCoreViewController;
 
-// The module's tool controller, as far as panes use it: one-shot sessions of
-// a tool (11 is the colour dropper) that end with a picked colour.
+// The module's tool controller: one-shot sessions of a tool (11 is the
+// colour dropper) that end with a picked colour, and what the module, its
+// view and its option bars ask of the tool palette. The palette
+// (PCToolController) answers all of it; the defaults are those of a module
+// without a palette.
 class IVXModuleToolCtrlr {
 public:
     virtual ~IVXModuleToolCtrlr() = default;
     virtual void beginOneShotToolSession(int toolID) = 0;
     virtual void endOneShotToolSession() = 0;
+    // The palette's names of the same two operations.
+    void beginOneShotTool(int toolID) { beginOneShotToolSession(toolID); }
+    void endOneShotTool() { endOneShotToolSession(); }
+
+    // The current tool index (0: none) and a switch to another.
+    virtual int32_t currentTool() const { return 0; }
+    virtual uint32_t selectTool(int32_t, bool) { return 0; }
+    virtual bool isLocalAdjustmentToolCurrent() const { return false; }
+    virtual bool isPortraitToolCurrent() const { return false; }
+    virtual bool isPaintingToolCurrent() const { return false; }
+    virtual bool isCommitCancelTool(int32_t) const { return false; }
+    // The view's magnification (the fit magnification while fitting) and
+    // its zoom-stop code.
+    virtual float currentMagnification() const { return 0.0f; }
+    virtual uint32_t zoomStopForMagnification(float) const { return 0; }
+    virtual void setMagnification(float) {}
+    virtual void updatePanAndZoomBar() {}
 };
 
 // The colour dropper's tool id.
@@ -54,4 +84,24 @@ public:
     virtual QMenu* menuControllerAction(const QPoint& globalPos) = 0;
     // A drag in a pane list: move the bundle of a group within the group.
     virtual void moveBundle(const QString& groupClassID, int from, int to) = 0;
+
+    // What the tool palette, the option bars and the sub-views ask of the
+    // module (the defaults are a module without a document).
+    virtual KMFHost* host() { return nullptr; }
+    virtual KMFSettings* settings() { return nullptr; }
+    virtual VXCoreStackCtrlr* stackCtrlr() { return nullptr; }
+    virtual VXCoreStackDocCtrlr* docCtrlr() { return nullptr; }
+    virtual KMFUndoStack* undoStack() { return nullptr; }
+    // The host's core view controller the tools work in.
+    virtual VXCoreViewController* coreViewController() { return nullptr; }
+    VXCoreViewController* pluginCall45() { return coreViewController(); }
+    // Non-zero: the palette creates its tools when it is initialised.
+    virtual int32_t state() const { return 0; }
+    virtual float currentMagnification() { return 0.0f; }
+    virtual void setStateValue(bool) {}
+    virtual void setMode(int32_t) {}
+    virtual void setDocumentEnabled(bool) {}
+    // Waits, under progress, until the stack's running jobs end.
+    virtual VXResult waitBackgroundJobs() { return kVXNoErr; }
+    virtual QWidget* mainWidget() { return nullptr; }
 };

@@ -838,18 +838,13 @@ TEST(DocumentLens, LensInformation) {
 TEST(DocumentTools, ToolManagerMakesToolsOnceAndKeepsTheBusyCursor) {
     Ref<SXDoc> doc(makeDoc(8, 8));
     EXPECT_EQ(nullptr, doc->queryTool(KMFFourCharCode("PTun")));
-    int made = 0;
-    SXToolManager::registerTool(KMFFourCharCode("Ttst"), [&made](SXToolManager*) {
-        ++made;
-        return new QObject;
-    });
     auto* manager = static_cast<SXToolManager*>(doc->toolManager());
     ASSERT_NE(nullptr, manager);
     EXPECT_EQ(manager, doc->toolManager());
-    QObject* tool = doc->queryTool(KMFFourCharCode("Ttst"));
+    QObject* tool = doc->queryTool(KMFFourCharCode("PTpz"));
     ASSERT_NE(nullptr, tool);
-    EXPECT_EQ(tool, doc->queryTool(KMFFourCharCode("Ttst")));
-    EXPECT_EQ(1, made);
+    EXPECT_EQ(tool, doc->queryTool(KMFFourCharCode("PTpz")));
+    EXPECT_EQ(1, manager->toolCount());
     EXPECT_EQ(nullptr, doc->queryTool(KMFFourCharCode("PTun")));
 
     doc->beginBusyCursor(0);
@@ -858,11 +853,11 @@ TEST(DocumentTools, ToolManagerMakesToolsOnceAndKeepsTheBusyCursor) {
     EXPECT_EQ(Qt::BusyCursor, QGuiApplication::overrideCursor()->shape());
     doc->beginBusyCursor(0); // only from idle: one cursor to restore
     doc->endBusyCursor();
-    EXPECT_EQ(SXToolManager::kIdle, manager->busyState());
+    EXPECT_EQ(SXToolManager::kBusyIdle, manager->busyState());
     EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
     // A delayed wait that ends first never shows the cursor.
     doc->beginBusyCursor(20);
-    EXPECT_EQ(SXToolManager::kBusyScheduled, manager->busyState());
+    EXPECT_EQ(SXToolManager::kBusyPending, manager->busyState());
     QCoreApplication::processEvents();
     doc->endBusyCursor();
     QThread::msleep(40);

@@ -42,9 +42,17 @@ public:
 
     void update();
     void repaint();
+    // A repaint now (immediate) or when the event loop next runs.
+    void setNeedsDisplay(bool immediate);
+    // Sends the controller a mouse move at the pointer's position, so the
+    // tool that just took over sets its cursor and overlay for where the
+    // pointer is.
+    void simulateMouseMove();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Input goes to the controller (the tool manager and the tool layers).
+    bool event(QEvent* event) override;
 
 private:
     QPointer<VXCoreViewController> mController;

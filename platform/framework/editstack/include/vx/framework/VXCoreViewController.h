@@ -19,11 +19,18 @@
 #include <QPointer>
 #include <QRectF>
 
+#include <QList>
+
 #include <cstdint>
 
 #include "vx/framework/VXPreviewDisplayMode.h"
 
+class QEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 class VXCoreView;
+class VXCoreViewLayer;
 class VXStackSoftProof;
 
 class VXCoreViewController : public QObject {
@@ -99,6 +106,60 @@ public:
     // middle).
     QPointF viewCenter() const { return mCenter; }
 
+    // ---- Magnification and panning (the navigation tools) ------------------
+    // Coordinates: "local" are the view widget's points, "pixels" local
+    // points times the device pixel ratio, "world" pixels of the image as
+    // drawn at the shown magnification (origin at its top-left corner), and
+    // "RI" pixels of the image at 100 %.
+    // The stored magnification: 0 while the image fits the view.
+    double magnification() const { return mZoom; }
+    // The magnification at which the whole image fits the view; 0 without a
+    // view or an image.
+    float calcFitMag() const;
+    // The magnification drawn (the fit magnification while fitting).
+    float effectiveMag() const;
+    // Zooms to a magnification (0 fits); zoomMagChangedSignal tells the
+    // tools. The view jumps there: smoothness is the drawing's business.
+    void zoomToMag(float mag, bool animate);
+    void smoothZoomToMag(float mag) { zoomToMag(mag, true); }
+    // The same, centred on a point of the image (RI).
+    void smoothZoomToMagPoint(float mag, const QPointF& pointRI);
+    // Moves the image by a distance in pixels, as a drag does (the image
+    // follows the pointer). Nothing while the image fits.
+    void panBy(float dx, float dy);
+    void panStarted();
+    void panFinished();
+    bool isPanning() const { return mPanning; }
+    void setFastPan(bool on) { mFastPan = on; }
+    bool fastPan() const { return mFastPan; }
+    void setViewCenterRI(const QPointF& pointRI);
+    QPointF viewCenterRI() const;
+    // The part of the image shown and the part shown when fitting, in RI.
+    QRectF viewRegionRI() const;
+    QRectF fitRegionRI() const;
+    // Whether a local point lies on the drawn image.
+    bool pointInPhotoRect(const QPointF& local) const;
+    double devicePixelRatio() const;
+    QPointF pointToPix(const QPointF& local) const { return local * devicePixelRatio(); }
+    QPointF localToWorld(const QPointF& pixels) const;
+    QPointF worldToRI(const QPointF& world) const;
+
+    // ---- Tool layers ----------------------------------------------------------
+    // Lists a tool's layer (not owned; forgotten when it is destroyed).
+    void addToolLayer(VXCoreViewLayer* layer, const QString& name);
+    void removeToolLayer(VXCoreViewLayer* layer);
+    QList<VXCoreViewLayer*> toolLayers() const;
+    QString toolLayerName(VXCoreViewLayer* layer) const;
+    void setTabletEventsEnabled(bool on) { mTabletEvents = on; }
+    bool tabletEventsEnabled() const { return mTabletEvents; }
+    // Input of the view: the tool manager's signals first, then every
+    // enabled layer in order. The view calls it for each input event.
+    void dispatchViewEvent(QEvent* event);
+    // Asks the tool manager to take the current tool off the view or put it
+    // back (another part of the frame borrows the pointer).
+    void enableCurrentTool() { emit enableCurrentToolSignal(); }
+    void disableCurrentTool() { emit disableCurrentToolSignal(); }
+
     // ---- Drawing ------------------------------------------------------------
     // Asks for a new composed image (flags or content changed). updateInfo is
     // the caller's hint of what changed; null means everything.
@@ -140,6 +201,19 @@ signals:
     void viewCenterChangedRI(const QPointF& center);
     // The composed image changed; views repaint.
     void imageChanged();
+    // The stored magnification changed (0: fit).
+    void zoomMagChangedSignal(float mag);
+    // Input of the view, for the tool manager.
+    void enterEventSignal(QEvent* event);
+    void leaveEventSignal(QEvent* event);
+    void mousePressEventSignal(QMouseEvent* event);
+    void mouseReleaseEventSignal(QMouseEvent* event);
+    void mouseMoveEventSignal(QMouseEvent* event);
+    void keyPressEventSignal(QKeyEvent* event);
+    void keyReleaseEventSignal(QKeyEvent* event);
+    void wheelEventSignal(QWheelEvent* event);
+    void enableCurrentToolSignal();
+    void disableCurrentToolSignal();
 
 protected:
     QRectF currentROI() const;
@@ -168,6 +242,14 @@ private:
     uint32_t mStateValue = 0;
     double mZoom = 0.0;
     QPointF mCenter{0.5, 0.5};
+    bool mPanning = false;
+    bool mFastPan = false;
+    bool mTabletEvents = true;
+    struct ToolLayer {
+        QPointer<VXCoreViewLayer> layer;
+        QString name;
+    };
+    QList<ToolLayer> mToolLayers;
     QRectF mFollowedROI;
     int mNeedsImageCount = 0;
     int mNeedsDisplayCount = 0;

@@ -1,0 +1,7 @@
+#include "pcemitter.h"
+
+PCEmitter::PCEmitter() : QObject(nullptr) {}
+
+PCEmitter::~PCEmitter() {
+    disconnect(this, nullptr, nullptr, nullptr);
+}

@@ -1,0 +1,107 @@
+#include "pcpixelcreator.h"
+
+#include <QCoreApplication>
+
+#include "vx/core/VXLog.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+// Hands a job's stage text to the shared progress; the render cannot be
+// cancelled, so advancing never stops it.
+class SharedProgress : public IVXCoreStackProgress {
+public:
+    void beginStage(const char* text, int64_t) override {
+        TessolProgressMgr::sharedInstance()->beginStage(
+            0, QCoreApplication::translate("PCPixelCreator", text), 0);
+    }
+    VXResult advance(int64_t) override { return kVXNoErr; }
+    void endStage() override {}
+};
+
+SharedProgress gSharedProgress;
+
+VXResult renderWithProgress(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& jobs, QWidget* parent,
+                            const QString& title) {
+    if (!creator) return VX_LOG_EVENT(kVXErrNullObject);
+    const QString text = pixelCreatorRenderTitle(title);
+    auto* thread = new PCPixelCreatorThread(creator, jobs);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(parent, 0);
+    thread->mProgressToken = 1;
+    progress->setTitle(text);
+    progress->setCancelButtonVisible(false);
+    progress->setCancelEnabled(false);
+    thread->mProgress = &gSharedProgress;
+    thread->start(QThread::InheritPriority);
+    progress->runProgressIndeterminate(text);
+    thread->wait();
+    VXResult result = kVXNoErr;
+    for (VXCorePixelJob* job : jobs) {
+        if (job && job->error()) {
+            result = job->error();
+            break;
+        }
+    }
+    if (thread->mProgressToken) progress->endProgress();
+    thread->deleteLater();
+    return result;
+}
+
+} // namespace
+
+PCPixelCreator::PCPixelCreator(QObject* parent) : VXCorePixelCreator(parent) {}
+
+PCPixelCreator::~PCPixelCreator() = default;
+
+VXCorePixelCreator* PCPixelCreator::instance() {
+    if (!VXCorePixelCreator::sInstance) VXCorePixelCreator::sInstance = new PCPixelCreator;
+    return VXCorePixelCreator::sInstance;
+}
+
+VXResult PCPixelCreator::startupPixelCreator() {
+    VXCorePixelCreator* creator = instance();
+    if (!creator) return VX_LOG_EVENT(kVXErrNoMemory);
+    creator->startCreator();
+    return kVXNoErr;
+}
+
+void PCPixelCreator::shutdownPixelCreator() {
+    if (VXCorePixelCreator* creator = VXCorePixelCreator::sharedInstance()) creator->stopCreator();
+}
+
+PCPixelCreatorThread::PCPixelCreatorThread(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& jobs)
+    : mJobs(jobs), mCreator(creator) {}
+
+void PCPixelCreatorThread::run() {
+    for (VXCorePixelJob* job : mJobs) {
+        if (!job) continue;
+        job->setProgress(mProgress);
+        const VXResult err = mCreator->renderJobSync(job);
+        job->setProgress(nullptr);
+        if (err) break;
+    }
+    if (mProgressToken) {
+        mProgressToken = 0;
+        TessolProgressMgr::sharedInstance()->endProgress();
+    }
+}
+
+VXCorePixelCreator* pixelCreator() {
+    return PCPixelCreator::instance();
+}
+
+QString pixelCreatorRenderTitle(const QString& title) {
+    return title.isEmpty() ? QCoreApplication::translate("PCPixelCreator", "Rendering") : title;
+}
+
+VXResult renderJob(VXCorePixelCreator* creator, VXCorePixelJob* job, QWidget* parent, const QString& title) {
+    if (!job) return VX_LOG_EVENT(kVXErrNullObject);
+    // A job's failure was logged where the render detected it.
+    return renderWithProgress(creator, QList<VXCorePixelJob*>{job}, parent, title);
+}
+
+VXResult renderJobs(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& jobs, QWidget* parent,
+                    const QString& title) {
+    return renderWithProgress(creator, jobs, parent, title);
+}

@@ -1,0 +1,44 @@
+#include "SXToolCtrlr2.h"
+
+SXToolCtrlr2::~SXToolCtrlr2() {
+    setDocCtrlr(nullptr);
+    setStackCtrlr(nullptr);
+}
+
+void SXToolCtrlr2::OrderIn() {
+    KMFToolCtrlrBase::OrderIn();
+    if (mOptionsBar) mOptionsBar->orderIn();
+}
+
+void SXToolCtrlr2::OrderOut() {
+    KMFToolCtrlrBase::OrderOut();
+    if (mOptionsBar) mOptionsBar->orderOut();
+}
+
+bool SXToolCtrlr2::IsEnabled() const {
+    return layer() && layer()->enabled();
+}
+
+bool SXToolCtrlr2::IsVisible() const {
+    return layer() && layer()->visible();
+}
+
+void SXToolCtrlr2::SetEnabled(bool on) {
+    if (layer()) layer()->setEnabled(on);
+}
+
+void SXToolCtrlr2::SetVisible(bool on) {
+    if (layer()) layer()->setVisible(on);
+}
+
+void SXToolCtrlr2::setDocCtrlr(VXCoreStackDocCtrlr* controller) {
+    if (controller) controller->AddRef();
+    if (mDocCtrlr) mDocCtrlr->Release();
+    mDocCtrlr = controller;
+}
+
+void SXToolCtrlr2::setStackCtrlr(VXCoreStackCtrlr* controller) {
+    if (controller) controller->AddRef();
+    if (mStackCtrlr) mStackCtrlr->Release();
+    mStackCtrlr = controller;
+}

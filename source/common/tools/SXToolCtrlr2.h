@@ -1,0 +1,68 @@
+#pragma once
+// The common base of the image view's tools: the options bar ordered in and
+// out with the tool, enabling and showing through the tool's layer, and
+// counted references to the document and edit-stack controllers the tool
+// works on.
+//
+// SXRefCountedTool gives a tool class the reference counting of the tool
+// manager (the manager and the palette release tools, never delete them).
+
+#include <QPointer>
+#include <QWidget>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreViewLayer.h"
+#include "vx/moduleframework/KMFToolManager.h"
+
+template <typename Base> class SXRefCountedTool : public Base, public CBaseCore {
+public:
+    using Base::Base;
+    int32_t AddRef() override { return CBaseCore::AddRef(); }
+    int32_t Release() override { return CBaseCore::Release(); }
+
+protected:
+    ~SXRefCountedTool() override = default;
+};
+
+// What an options bar offers its tool: it is told when the tool becomes and
+// stops being current.
+class SXToolOptionsBarHooks {
+public:
+    virtual ~SXToolOptionsBarHooks() = default;
+    virtual void orderIn() = 0;
+    virtual void orderOut() = 0;
+};
+
+class SXToolCtrlr2 : public SXRefCountedTool<KMFToolCtrlrBase> {
+    Q_OBJECT
+public:
+    using SXRefCountedTool::SXRefCountedTool;
+
+    void OrderIn() override;
+    void OrderOut() override;
+    bool IsEnabled() const override;
+    bool IsVisible() const override;
+    void SetEnabled(bool on) override;
+    void SetVisible(bool on) override;
+    bool NeedsCommit() const override { return false; }
+    bool DrawsOwnPointer() const override { return false; }
+
+    // Not owned; null by default.
+    void setOptionsBar(SXToolOptionsBarHooks* bar) { mOptionsBar = bar; }
+    SXToolOptionsBarHooks* optionsBar() const { return mOptionsBar; }
+    // Counted: the new one is retained before the old one is released.
+    virtual void setDocCtrlr(VXCoreStackDocCtrlr* controller);
+    virtual void setStackCtrlr(VXCoreStackCtrlr* controller);
+    VXCoreStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
+    VXCoreStackCtrlr* stackCtrlr() const { return mStackCtrlr; }
+
+protected:
+    ~SXToolCtrlr2() override;
+
+private:
+    SXToolOptionsBarHooks* mOptionsBar = nullptr;
+    VXCoreStackDocCtrlr* mDocCtrlr = nullptr;
+    VXCoreStackCtrlr* mStackCtrlr = nullptr;
+};

@@ -1,0 +1,265 @@
+#include <QApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include "SXCursorChanger.h"
+#include "SXPanZoomToolCtrlr.h"
+#include "SXToolManager.h"
+#include "sxsettings.h"
+#include "qt_pump.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+
+namespace {
+
+// A tool of a code whose class this build lacks (the eye dropper), so the
+// removable-tool rules can be seen.
+class FakeTool : public SXToolCtrlr2 {
+public:
+    static int alive;
+    bool pans = true;
+    FakeTool() { ++alive; }
+    VXResult Init(KMFCursorChanger* c, KMFHost* h, VXCoreViewController* v) override {
+        KMFToolCtrlrBase::Init(c, h, v);
+        if (v) setLayer(new VXCoreViewLayer, QStringLiteral("Fake"));
+        return kVXNoErr;
+    }
+    bool SupportsPan() const override { return pans; }
+    void UpdateCursor() override {}
+    int orderedIn = 0;
+    void OrderIn() override { ++orderedIn; }
+
+protected:
+    ~FakeTool() override { --alive; }
+};
+int FakeTool::alive = 0;
+
+constexpr KMFPreviewerToolName kEye = kKMFPreviewerToolEyeDropper2;
+
+// An offscreen view of 200 x 100 points showing a 400 x 100 image: fitted at
+// 0.5, drawn 200 x 50 in the middle (rows 25 to 75).
+struct ViewFixture {
+    VXCoreView view;
+    VXCoreViewController controller;
+    SXToolManager* manager = new SXToolManager;
+    ViewFixture() {
+        view.resize(200, 100);
+        controller.setView(&view);
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        controller.setImage(image);
+        manager->Init(nullptr);
+        manager->SetViewController(&controller);
+    }
+    ~ViewFixture() { manager->Release(); }
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent event(type, at, view.mapToGlobal(at.toPoint()), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                          Qt::NoModifier);
+        controller.dispatchViewEvent(&event);
+    }
+    void click(QPointF at) {
+        mouse(QEvent::MouseButtonPress, at);
+        mouse(QEvent::MouseButtonRelease, at);
+    }
+    void key(QEvent::Type type, bool autoRepeat = false) {
+        QKeyEvent event(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+        controller.dispatchViewEvent(&event);
+    }
+};
+
+} // namespace
+
+TEST(ToolManager, CodesToolsAndTheKeptSet) {
+    ViewFixture f;
+    SXToolManager& m = *f.manager;
+    EXPECT_EQ(nullptr, m.ToolForName(kKMFPreviewerToolUnknown));
+    EXPECT_EQ(nullptr, m.CurrentTool());
+    EXPECT_FALSE(m.IsToolEnabled(KMFToolCode("P2ke"))); // no keystone tool in this build
+    EXPECT_EQ(0, m.toolCount());
+
+    KMFToolCtrlrBase* zoom = m.ToolForName(kKMFPreviewerToolPanZoom);
+    ASSERT_NE(nullptr, zoom);
+    EXPECT_EQ(zoom, m.ToolForName(kKMFPreviewerToolPanZoom));
+    EXPECT_EQ(QStringLiteral("Pan/Zoom Tool"), zoom->objectName());
+    EXPECT_EQ(kKMFPreviewerToolPanZoom, zoom->Name());
+    EXPECT_EQ(QStringLiteral("PanZoomTool"), f.controller.toolLayerName(zoom->layer()));
+
+    auto* eye = new FakeTool;
+    EXPECT_EQ(0, m.AddTool(eye, kEye));
+    auto* second = new FakeTool;
+    EXPECT_EQ(-1, m.AddTool(second, kEye)); // a code holds one tool
+    second->Release();
+    EXPECT_EQ(2, m.toolCount());
+    EXPECT_EQ(-1, m.ReleaseTool(kKMFPreviewerToolPanZoom)); // kept
+    EXPECT_EQ(0, m.ReleaseTool(kEye));
+    EXPECT_EQ(-1, m.RemoveTool(kEye));
+    eye->Release();
+    EXPECT_EQ(0, FakeTool::alive);
+
+    m.AddTool(eye = new FakeTool, kEye);
+    eye->Release();
+    m.RemoveAllToolsButPanZoom();
+    EXPECT_EQ(1, m.toolCount());
+    EXPECT_EQ(0, FakeTool::alive);
+}
+
+TEST(ToolManager, CurrentToolAndTheSpaceBarPan) {
+    ViewFixture f;
+    SXToolManager& m = *f.manager;
+    auto* eye = new FakeTool;
+    m.AddTool(eye, kEye);
+    eye->Release();
+    m.SetCurrentTool(kEye, false);
+    EXPECT_EQ(1, eye->orderedIn);
+    m.SetCurrentTool(kEye, false); // the current code again: nothing
+    EXPECT_EQ(1, eye->orderedIn);
+
+    // Space pans with the pan tool while held; a tool chosen meanwhile only
+    // replaces the tool that comes back.
+    f.key(QEvent::KeyPress);
+    EXPECT_TRUE(m.spacePanning());
+    EXPECT_EQ(kKMFPreviewerToolPan2, m.CurrentToolName());
+    f.key(QEvent::KeyPress, true); // auto-repeat changes nothing
+    m.SetCurrentTool(kKMFPreviewerToolPanZoom, false);
+    EXPECT_EQ(kKMFPreviewerToolPan2, m.CurrentToolName());
+    EXPECT_EQ(kKMFPreviewerToolPanZoom, m.savedToolName());
+    f.key(QEvent::KeyRelease);
+    EXPECT_FALSE(m.spacePanning());
+    EXPECT_EQ(kKMFPreviewerToolPanZoom, m.CurrentToolName());
+
+    // No pan while a button is held, nor over a tool that does not pan.
+    m.SetCurrentTool(kEye, false);
+    f.mouse(QEvent::MouseButtonPress, QPointF(50, 50));
+    f.key(QEvent::KeyPress);
+    EXPECT_FALSE(m.spacePanning());
+    f.mouse(QEvent::MouseButtonRelease, QPointF(50, 50));
+    eye->pans = false;
+    f.key(QEvent::KeyPress);
+    EXPECT_FALSE(m.spacePanning());
+}
+
+TEST(ToolManager, TheEndOfABusyWaitRestoresOnlyTheCursorItSet) {
+    ViewFixture f;
+    SXToolManager& m = *f.manager;
+    // Another part of the program shows its own cursor.
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    m.BeginBusyWait(300);
+    EXPECT_EQ(SXToolManager::kBusyPending, m.busyState());
+    m.EndBusyWait();
+    ASSERT_NE(nullptr, QApplication::overrideCursor());
+    EXPECT_EQ(Qt::WaitCursor, QApplication::overrideCursor()->shape());
+    m.BeginBusyWait(0);
+    EXPECT_EQ(Qt::BusyCursor, QApplication::overrideCursor()->shape());
+    m.EndBusyWait();
+    EXPECT_EQ(Qt::WaitCursor, QApplication::overrideCursor()->shape());
+    QApplication::restoreOverrideCursor();
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
+
+    // A suspended wait whose delay passes shows the cursor on resuming.
+    m.BeginBusyWait(5);
+    m.SuspendBusyWait(true);
+    EXPECT_EQ(SXToolManager::kBusySuspended, m.busyState());
+    EXPECT_TRUE(scalora_test::pumpUntil([] { return QApplication::overrideCursor() != nullptr; }, 5000));
+    m.SuspendBusyWait(false);
+    EXPECT_EQ(SXToolManager::kBusyShown, m.busyState());
+    m.EndBusyWait();
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
+}
+
+TEST(PanZoomTool, ZoomsAndPansAnOffscreenView) {
+    ViewFixture f;
+    SXToolManager& m = *f.manager;
+    m.SetCurrentTool(kKMFPreviewerToolPanZoom, false);
+    m.EnableTool(kKMFPreviewerToolPanZoom, true);
+    auto* zoom = qobject_cast<SXPanZoomToolCtrlr*>(m.CurrentTool());
+    ASSERT_NE(nullptr, zoom);
+    EXPECT_FLOAT_EQ(0.5f, f.controller.calcFitMag());
+    EXPECT_EQ(SXPanZoomToolCtrlr::kModeFit, zoom->mode());
+
+    // Fit: a click beside the photo does nothing; on it, 100 % about the
+    // clicked image point.
+    f.click(QPointF(100, 10));
+    EXPECT_EQ(0.0, f.controller.magnification());
+    f.click(QPointF(150, 50)); // image point (300, 50)
+    EXPECT_EQ(1.0, f.controller.magnification());
+    EXPECT_EQ(SXPanZoomToolCtrlr::kModeAtLeast100, zoom->mode());
+    EXPECT_NEAR(300.0, zoom->viewCenter().x(), 1e-6);
+    EXPECT_NEAR(50.0, zoom->viewCenter().y(), 1e-6);
+
+    // A drag pans by the pointer's movement and ends without zooming.
+    f.mouse(QEvent::MouseButtonPress, QPointF(100, 50));
+    f.mouse(QEvent::MouseMove, QPointF(140, 50));
+    f.mouse(QEvent::MouseButtonRelease, QPointF(140, 50));
+    EXPECT_EQ(1.0, f.controller.magnification());
+    EXPECT_NEAR(260.0, zoom->viewCenter().x(), 1e-6);
+    EXPECT_FALSE(f.controller.isPanning());
+
+    // A movement shorter than the drag distance is a click: back to fit.
+    f.mouse(QEvent::MouseButtonPress, QPointF(100, 50));
+    f.mouse(QEvent::MouseMove, QPointF(101, 50));
+    f.mouse(QEvent::MouseButtonRelease, QPointF(101, 50));
+    EXPECT_EQ(0.0, f.controller.magnification());
+
+    // The space bar toggles; held, it shows the other magnification until
+    // it is released.
+    f.key(QEvent::KeyPress);
+    EXPECT_EQ(1.0, f.controller.magnification());
+    f.key(QEvent::KeyPress, true);
+    f.key(QEvent::KeyRelease);
+    EXPECT_EQ(0.0, f.controller.magnification());
+
+    // In fit a drag does not pan; the release still zooms to 100 %.
+    f.mouse(QEvent::MouseButtonPress, QPointF(100, 50));
+    f.mouse(QEvent::MouseMove, QPointF(150, 50));
+    EXPECT_EQ(0.0, f.controller.magnification());
+    f.mouse(QEvent::MouseButtonRelease, QPointF(150, 50));
+    EXPECT_EQ(1.0, f.controller.magnification());
+
+    // Double-click on the palette's button: fit again, then 100 %.
+    zoom->toggleActualSize();
+    EXPECT_FLOAT_EQ(0.5f, float(f.controller.magnification()));
+    zoom->toggleActualSize();
+    EXPECT_EQ(1.0, f.controller.magnification());
+}
+
+TEST(PanZoomTool, WheelZoomStaysWithinItsLimits) {
+    ViewFixture f;
+    SXSettings::sharedInstance()->setScrollingControls(1);
+    SXToolManager& m = *f.manager;
+    m.SetCurrentTool(kKMFPreviewerToolPanZoom, false);
+    auto wheel = [&](int delta, int count) {
+        for (int i = 0; i < count; ++i) {
+            QWheelEvent event(QPointF(100, 50), f.view.mapToGlobal(QPoint(100, 50)), QPoint(),
+                              QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            f.controller.dispatchViewEvent(&event);
+        }
+    };
+    wheel(120, 100);
+    EXPECT_FLOAT_EQ(4.0f, float(f.controller.magnification()));
+    wheel(-120, 100);
+    EXPECT_NEAR(0.02, f.controller.magnification(), 1e-6);
+    SXSettings::sharedInstance()->setScrollingControls(0);
+}
+
+TEST(ToolManager, ToolsOutliveTheirViewController) {
+    // A document's view controller may go before the document releases its
+    // tool manager: the tools must not reach for it then.
+    auto* controller = new VXCoreViewController;
+    VXCoreView view;
+    controller->setView(&view);
+    auto* manager = new SXToolManager;
+    manager->Init(nullptr);
+    manager->SetViewController(controller);
+    KMFToolCtrlrBase* zoom = manager->ToolForName(kKMFPreviewerToolPanZoom);
+    ASSERT_NE(nullptr, zoom);
+    EXPECT_EQ(controller, zoom->viewController());
+    delete controller;
+    EXPECT_EQ(nullptr, zoom->viewController());
+    EXPECT_EQ(nullptr, manager->viewController());
+    manager->SetCurrentTool(kKMFPreviewerToolPanZoom, false);
+    manager->Release();
+}
