@@ -31,6 +31,7 @@
 
 #include "sxapplication.h"
 #include "SXEmitter.h"
+#include "SXFormatOptions.h"
 #include "sxconduithost.h"
 #include "sxrestore.h"
 #include "sxconduitmgr.h"
@@ -165,6 +166,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // The document manager hands its loaded documents, saves and closes to
     // the window's document services.
     mFiles = new SXMainWindowFiles(this);
+    // A JPEG Save As asks for its quality (a dismissed dialog writes nothing).
+    mFiles->setQualityAsker([](QWidget* parent) { return SXFormatOptions::execForValue(parent); });
     SXDocMgr::instance()->setWindow(mFiles);
     mToolbox = new SXToolbox(static_cast<uintptr_t>(effectiveWinId()), this);
     SXDocMgr::instance()->setToolbox(mToolbox);
