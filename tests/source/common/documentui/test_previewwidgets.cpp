@@ -33,6 +33,13 @@ TEST(PreviewOffOverlay, FollowsThePreviewAndTheDisplayMode) {
                   overlay->geometry());
         EXPECT_EQ(100, preview->height() - overlay->geometry().bottom() - 1);
     }
+    if (!qEnvironmentVariableIsEmpty("SCALORA_SCREENSHOT_DIR")) {
+        preview->setStyleSheet(QStringLiteral("background-color: #5a6e7f;"));
+        preview->setAutoFillBackground(true);
+        QApplication::processEvents();
+        window.grab().save(qEnvironmentVariable("SCALORA_SCREENSHOT_DIR") +
+                           QStringLiteral("/preview-off.png"));
+    }
     SXEmitter::instance()->emitDisplayModeChanged(kVXPreviewDisplayModeSplitH);
     EXPECT_EQ(kVXPreviewDisplayModeSplitH, overlay->displayMode());
     overlay->setVisible(false);
