@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMovie>
 
 #include "SXEmitter.h"
 #include "SXPreviewOffOverlay.h"
+#include "SXPreviewWidgets.h"
+#include "SXSubPresetNames.h"
 
 TEST(PreviewOffOverlay, FollowsThePreviewAndTheDisplayMode) {
     QWidget window;
@@ -47,4 +50,47 @@ TEST(PreviewOffOverlay, FollowsThePreviewAndTheDisplayMode) {
     delete overlay;
     // Gone overlays no longer listen.
     SXEmitter::instance()->emitDisplayModeChanged(kVXPreviewDisplayModeSingle);
+}
+
+TEST(PreviewOptionComboBox, SelectsOnlyTextsItHas) {
+    SXPreviewOptionComboBox box;
+    box.setItems({QStringLiteral("Fit"), QStringLiteral("Fill"), QStringLiteral("100%")});
+    box.selectText(QStringLiteral("Fill"));
+    EXPECT_EQ(1, box.currentIndex());
+    box.selectText(QStringLiteral("fill")); // exact matches only
+    box.selectText(QStringLiteral("200%"));
+    EXPECT_EQ(1, box.currentIndex());
+    box.setItems({QStringLiteral("A")});
+    EXPECT_EQ(1, box.count());
+}
+
+TEST(ProgressSpinner, ShowsOnlyWhileRunning) {
+    SXProgressSpinner spinner;
+    EXPECT_TRUE(spinner.isHidden());
+    EXPECT_EQ(QSize(58, 58), spinner.size());
+    spinner.start();
+    EXPECT_TRUE(spinner.isVisible());
+    spinner.stop();
+    EXPECT_TRUE(spinner.isHidden());
+    EXPECT_EQ(QMovie::NotRunning, spinner.movie()->state());
+}
+
+TEST(SubPresetNames, LooksNamesUpInTheirOwnTableOnly) {
+    SXSubPresetNames* names = SXSubPresetNames::instance();
+    EXPECT_EQ(names, SXSubPresetNames::instance());
+    struct Row {
+        const char* name;
+        bool tone;
+        bool vignette;
+    } rows[] = {{"Sepia", true, false},
+                {"Black & White", true, false},
+                {"Strong Vignette", false, true},
+                {"Linear Right", false, true},
+                {"Unknown", false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString name = QString::fromLatin1(r.name);
+        EXPECT_EQ(r.tone ? name : QString(), names->colorToneName(name));
+        EXPECT_EQ(r.vignette ? name : QString(), names->vignetteName(name));
+    }
 }
