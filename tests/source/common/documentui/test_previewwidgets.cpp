@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QMovie>
 
 #include "SXEmitter.h"
 #include "SXPreviewOffOverlay.h"
 #include "SXPreviewWidgets.h"
+#include "SXSizeUnitComboBox.h"
 #include "SXSubPresetNames.h"
 
 TEST(PreviewOffOverlay, FollowsThePreviewAndTheDisplayMode) {
@@ -93,4 +95,23 @@ TEST(SubPresetNames, LooksNamesUpInTheirOwnTableOnly) {
         EXPECT_EQ(r.tone ? name : QString(), names->colorToneName(name));
         EXPECT_EQ(r.vignette ? name : QString(), names->vignetteName(name));
     }
+}
+
+TEST(SizeUnitComboBox, SelectsByUnitCodeAndSignalsChanges) {
+    SXSizeUnitComboBox box;
+    ASSERT_EQ(3, box.count());
+    EXPECT_EQ(QStringList({QStringLiteral("inches"), QStringLiteral("cm"), QStringLiteral("pixels")}),
+              QStringList({box.itemText(0), box.itemText(1), box.itemText(2)}));
+    QSignalSpy changed(&box, &SXSizeUnitComboBox::sizeUnitChanged);
+    struct Row {
+        char set;
+        char now;
+        int emitted;
+    } rows[] = {{3, 3, 1}, {3, 3, 1}, {2, 2, 2}, {9, 2, 2}, {1, 1, 3}};
+    for (const Row& r : rows) {
+        box.setSizeUnit(r.set);
+        EXPECT_EQ(r.now, box.sizeUnit());
+        EXPECT_EQ(r.emitted, changed.count());
+    }
+    EXPECT_EQ(1, changed.last().at(0).value<char>());
 }
