@@ -45,8 +45,9 @@ set(_SCALORA_LAYER_RANKS
   # Modules: they may use the application's subsystems above but never its
   # frame; they reach the main window through KMFHost.
   moirex_model=150 moirex_warnings=155 moirex_glue=155 moirex_stack=158 moirex_docbuilder=159
-  # The resize module's signal hub and its settings panes.
-  gx_emitter=100 sx_resizepanes=160
+  # The resize module's signal hub and its settings panes; the document dialogs
+  # and quick export, which load photos as resize documents.
+  gx_emitter=100 sx_resizepanes=160 sx_documentui=160
   # The application's ends of the plug-in and catalog links drive modules.
   sx_conduit=170 sx_proxy=170
   # The tethered camera: the link's client objects (no Qt, shared with our

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -480,11 +481,17 @@ int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::st
     return errno;
 }
 
-VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_t>& sidecarBytes) {
+namespace {
+
+// Copies `path` beside itself, merges the XMP packet into the copy's XMP
+// with Exiv2 (which rewrites only the metadata blocks; compressed pixels,
+// layers and resources are carried over as they are) and puts the copy in
+// the file's place. The file is never touched before the copy is complete.
+VXResult mergeXmpIntoFile(const std::string& path, const std::string& packet) {
     initExiv2();
     MappedFile file;
-    if (VXResult err = file.open(dngPath)) return err;
-    TempFile temp(dngPath);
+    if (VXResult err = file.open(path)) return err;
+    TempFile temp(path);
     if (VXResult err = temp.status()) return err;
     {
         std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
@@ -495,18 +502,60 @@ VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_
         auto image = Exiv2::ImageFactory::open(temp.path());
         image->readMetadata();
         Exiv2::XmpData incoming;
-        decodeXmp(std::string(sidecarBytes.begin(), sidecarBytes.end()), &incoming);
+        decodeXmp(packet, &incoming);
         Exiv2::XmpData xmp = image->xmpData();
+        // An array or structure in the packet replaces the file's whole
+        // property (a keyword list is the sidecar's, not a mix of both).
+        for (const auto& datum : incoming) {
+            const std::string key = datum.key();
+            const std::string top = key.substr(0, key.find_first_of("[/", std::string("Xmp.").size()));
+            for (auto it = xmp.begin(); it != xmp.end();) {
+                const std::string k = it->key();
+                if (k == top || k.rfind(top + "[", 0) == 0 || k.rfind(top + "/", 0) == 0)
+                    it = xmp.erase(it);
+                else
+                    ++it;
+            }
+        }
         for (const auto& datum : incoming)
-            xmp[datum.key()] = datum.value();
+            xmp.add(datum);
         image->setXmpData(xmp);
         image->writeMetadata();
     } catch (const Exiv2::AnyError& e) {
-        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Sidecar not merged into %s: %s",
-                        dngPath.c_str(), e.what());
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "Metadata not written into %s: %s",
+                        path.c_str(), e.what());
         return kVXErrMetadata;
     }
     return temp.commit();
+}
+
+bool isLargeDocumentFile(const MappedFile& file) {
+    // "8BPS" with version 2.
+    return file.size() >= 6 && std::memcmp(file.data(), "8BPS", 4) == 0 && file.data()[4] == 0 &&
+           file.data()[5] == 2;
+}
+
+} // namespace
+
+VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_t>& sidecarBytes) {
+    return mergeXmpIntoFile(dngPath, std::string(sidecarBytes.begin(), sidecarBytes.end()));
+}
+
+VXResult VXMetaDataWriteXMPIntoFile(const std::string& path, VXMetaDataRef metaData) {
+    if (!metaData) return VX_LOG_EVENT(kVXErrNullObject);
+    {
+        // Exiv2 reads and writes version-1 Photoshop files only; a large
+        // document keeps its sidecar rather than lose its metadata.
+        MappedFile file;
+        if (VXResult err = file.open(path)) return err;
+        if (isLargeDocumentFile(file)) {
+            VXLogWithParams(kVXLogInfo, "VXMetaData", kVXErrNotSupported,
+                            "Metadata is not written into large documents (%s); the sidecar stays.",
+                            path.c_str());
+            return kVXErrNotSupported;
+        }
+    }
+    return mergeXmpIntoFile(path, VXMetaDataGetRawXMP(metaData));
 }
 
 VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMetaData) {

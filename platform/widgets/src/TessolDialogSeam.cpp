@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include "vx/core/VXLog.h"
 
@@ -74,25 +75,46 @@ void TessolDialogSeam::setFileResponder(FileResponder responder) {
 
 QString TessolDialogSeam::getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
                                           const QString& filter, QString* selectedFilter,
-                                          QFileDialog::Options options) {
+                                          QFileDialog::Options options, const QString& defaultSuffix) {
     FileResponder responder;
     {
         QMutexLocker guard(&gLock);
         responder = gFileResponder;
     }
-    if (!responder && !answersWithoutShowing())
-        return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter, options);
+    if (!responder && !answersWithoutShowing()) {
+        if (defaultSuffix.isEmpty())
+            return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter, options);
+        QFileDialog dialog(parent, caption, directory, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOptions(options);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (selectedFilter && !selectedFilter->isEmpty()) dialog.selectNameFilter(*selectedFilter);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+            const QString suffix = suffixOfFilter(chosen);
+            if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+        });
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        if (selectedFilter) *selectedFilter = dialog.selectedNameFilter();
+        return dialog.selectedFiles().first();
+    }
     TessolFileDialogRequest request;
     request.kind = QStringLiteral("save");
     request.caption = caption;
     request.directory = directory;
     request.filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
     if (selectedFilter) request.selectedFilter = *selectedFilter;
+    request.defaultSuffix = defaultSuffix;
     QString chosen = responder ? responder(request, selectedFilter) : QString();
     VXLogWithParams(
         kVXLogInfo, "TessolDialogSeam", 0, "Answered file dialog \"%s\" (%s) with \"%s\" without showing it.",
         caption.toUtf8().constData(), directory.toUtf8().constData(), chosen.toUtf8().constData());
     return chosen;
+}
+
+QString TessolDialogSeam::suffixOfFilter(const QString& filter) {
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch match = pattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "SXCopyPasteBuffer.h"
 #include "pcpixelcreator.h"
 #include "sxmainwindow.h"
 #include "sxndsvclistener.h"
@@ -111,6 +112,8 @@ void SXShutdownCmd::run() {
                                 static_cast<int>(err));
         }
     }
+    // The settings clipboard goes with the session (no stage of its own).
+    if (SXCopyPasteBuffer::existingInstance()) SXCopyPasteBuffer::releaseInstance();
     stage(progress, "Saving images to the disk cache", "Shutdown: Shutting down the cache manager.\n");
     VXImageCacheMgr::sharedInstance()->shutdown();
     progress->endProgress();

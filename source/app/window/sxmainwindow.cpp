@@ -31,6 +31,9 @@
 
 #include "sxapplication.h"
 #include "SXEmitter.h"
+#include "SXCopyPasteBuffer.h"
+#include "SXFormatOptions.h"
+#include "SXPreviewOffOverlay.h"
 #include "sxconduithost.h"
 #include "sxrestore.h"
 #include "sxconduitmgr.h"
@@ -117,30 +120,6 @@ void notAvailable(const char* what) {
                     what);
 }
 
-// The widget shown over the view while the unedited image is shown.
-class PreviewOffOverlay : public QLabel {
-public:
-    PreviewOffOverlay(QWidget* view) : QLabel(view) {
-        setObjectName(QStringLiteral("mPreviewOffOverlay"));
-        setText(QObject::tr("Original"));
-        setAlignment(Qt::AlignCenter);
-        setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,150); color: white; padding: 3px 10px;"
-                                     " border-radius: 3px;"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-    // In a pair of views the unedited image is the first one; the label sits
-    // at its top.
-    void updateDisplayMode(VXPreviewDisplayMode mode) {
-        QWidget* view = parentWidget();
-        if (!view) return;
-        adjustSize();
-        int x = (view->width() - width()) / 2;
-        if (VXPreviewDisplayModeIsHorizontalPair(mode)) x = (view->width() / 2 - width()) / 2;
-        move(qMax(0, x), 8);
-    }
-};
-
 } // namespace
 
 // =====================================================================================
@@ -165,6 +144,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // The document manager hands its loaded documents, saves and closes to
     // the window's document services.
     mFiles = new SXMainWindowFiles(this);
+    // A JPEG Save As asks for its quality (a dismissed dialog writes nothing).
+    mFiles->setQualityAsker([](QWidget* parent) { return SXFormatOptions::execForValue(parent); });
     SXDocMgr::instance()->setWindow(mFiles);
     mToolbox = new SXToolbox(static_cast<uintptr_t>(effectiveWinId()), this);
     SXDocMgr::instance()->setToolbox(mToolbox);
@@ -423,6 +404,8 @@ VXResult SXMainWindow::init() {
     if (VXResult err = initializeOpenGL()) return err;
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeCMS>"));
     if (VXResult err = initializeCMS()) return err;
+    // The settings clipboard lives from here until the shutdown releases it.
+    SXCopyPasteBuffer::createInstance();
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeMenuBar>"));
     initializeMenuBar();
     SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -2415,7 +2398,7 @@ void SXMainWindow::installPreviewButton(QObject* receiver, const char* member) {
     VXCoreViewController* controller = doc->viewController();
     QWidget* view =
         controller && controller->view() ? static_cast<QWidget*>(controller->view()) : mUi->mPreviewNew;
-    mPreviewOffOverlay = new PreviewOffOverlay(view);
+    mPreviewOffOverlay = new SXPreviewOffOverlay(this, view);
     disconnect(mPreviewButtonConnection);
     mPreviewButtonConnection =
         connect(mUi->mPreviewButton, &QAbstractButton::clicked, this, &SXMainWindow::togglePreviewButton);
@@ -2433,7 +2416,8 @@ void SXMainWindow::setPreviewButtonState(bool previewOn, bool updateOverlay) {
     mUi->mPreviewButton->setChecked(!previewOn);
     mUi->mPreviewButton->setText(previewOn ? tr("Preview") : tr("Original"));
     if (updateOverlay && mPreviewOffOverlay) {
-        static_cast<PreviewOffOverlay*>(mPreviewOffOverlay.data())->updateDisplayMode(mDisplayMode);
+        if (auto* overlay = qobject_cast<SXPreviewOffOverlay*>(mPreviewOffOverlay.data()))
+            overlay->updateDisplayMode(mDisplayMode);
         mPreviewOffOverlay->setVisible(!previewOn);
     }
 }

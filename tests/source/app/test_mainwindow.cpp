@@ -24,6 +24,7 @@
 #include <memory>
 #include <thread>
 
+#include "SXPreviewOffOverlay.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
@@ -809,14 +810,26 @@ TEST_F(SXMainWindowToggles, ThePreviewButtonAndItsOverlay) {
     w->installPreviewButton(nullptr, nullptr);
     ui().mPreviewButton->click(); // toggles the preview off
     EXPECT_FALSE(w->isPreviewEnabled());
-    QLabel* overlay = ui().mPreviewNew->findChild<QLabel*>("mPreviewOffOverlay");
+    auto* overlay = ui().mPreviewNew->findChild<SXPreviewOffOverlay*>("SXPreviewOffOverlay");
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->isHidden());
+    EXPECT_EQ(overlay->label()->text(), QStringLiteral("Preview Off"));
+    // It follows the preview: centred, its bottom 100 pixels above the
+    // preview's (a hidden window's widgets get their resize events only
+    // once shown).
+    w->show();
+    QWidget* preview = overlay->parentWidget();
+    for (QSize size : {QSize(900, 700), QSize(1300, 950)}) {
+        w->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(overlay->geometry(),
+                  QRect(preview->width() / 2 - 85, preview->height() - 60 - 100, 170, 60));
+    }
     ui().mPreviewButton->click();
     EXPECT_TRUE(w->isPreviewEnabled());
     EXPECT_TRUE(overlay->isHidden());
     EXPECT_FALSE(w->removePreviewButton()); // nothing but the window's own connection was there
-    EXPECT_EQ(ui().mPreviewNew->findChild<QLabel*>("mPreviewOffOverlay"), nullptr);
+    EXPECT_EQ(ui().mPreviewNew->findChild<SXPreviewOffOverlay*>("SXPreviewOffOverlay"), nullptr);
     ui().mPreviewButton->click(); // no longer connected
     EXPECT_TRUE(w->isPreviewEnabled());
 }

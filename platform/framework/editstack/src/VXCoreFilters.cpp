@@ -128,6 +128,60 @@ VXResult VXCoreFilterRotationTransform::render(VXImageRef output, const VXRectF&
     return vxWritePixels(output, outB, dst);
 }
 
+// ---- bilinear scale -------------------------------------------------------
+
+VXCoreFilterBilinearScaleTransform::VXCoreFilterBilinearScaleTransform()
+    : VXCoreFilter(QStringLiteral("VXCoreFilterBilinearScaleTransform")) {}
+
+bool VXCoreFilterBilinearScaleTransform::outputExtent(VXRectF* extent) const {
+    VXCoreImage* input = inputImageAtIndex(0);
+    const float factor = scale();
+    if (!input || !extent || !(factor > 0)) return false;
+    const VXRect in = input->bounds();
+    *extent = VXRectF{float(in.x), float(in.y), std::max(1.0f, std::round(in.width * factor)),
+                      std::max(1.0f, std::round(in.height * factor))};
+    return true;
+}
+
+VXResult VXCoreFilterBilinearScaleTransform::render(VXImageRef output, const VXRectF&) {
+    VXImageRef input = inputVXImage(0);
+    if (!input || !(scale() > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
+    const VXRect inB = VXImageGetBounds(input);
+    const VXRect outB = VXImageGetBounds(output);
+    VXCorePixels src, dst;
+    if (VXResult err = vxReadPixels(input, inB, &src)) return err;
+    dst.width = outB.width;
+    dst.height = outB.height;
+    dst.planes = src.planes;
+    dst.hasAlpha = src.hasAlpha;
+    dst.samples.assign(size_t(outB.width) * size_t(outB.height) * size_t(src.planes), 0);
+    // The exact ratio of the whole sizes, so the last pixel centre maps
+    // inside the input.
+    const double sx = double(inB.width) / outB.width, sy = double(inB.height) / outB.height;
+    const int32_t p = src.planes;
+    for (int32_t y = 0; y < outB.height; ++y) {
+        const double iy = std::clamp((y + 0.5) * sy - 0.5, 0.0, double(inB.height - 1));
+        const int32_t y0 = int32_t(iy), y1 = std::min(y0 + 1, inB.height - 1);
+        const double fy = iy - y0;
+        uint16_t* row = dst.row(y);
+        for (int32_t x = 0; x < outB.width; ++x) {
+            const double ix = std::clamp((x + 0.5) * sx - 0.5, 0.0, double(inB.width - 1));
+            const int32_t x0 = int32_t(ix), x1 = std::min(x0 + 1, inB.width - 1);
+            const double fx = ix - x0;
+            const uint16_t* a = src.row(y0) + size_t(x0) * p;
+            const uint16_t* b = src.row(y0) + size_t(x1) * p;
+            const uint16_t* d = src.row(y1) + size_t(x0) * p;
+            const uint16_t* e = src.row(y1) + size_t(x1) * p;
+            for (int32_t k = 0; k < p; ++k) {
+                const double top = a[k] + (b[k] - double(a[k])) * fx;
+                const double bottom = d[k] + (e[k] - double(d[k])) * fx;
+                row[size_t(x) * p + k] = vxClamp16(top + (bottom - top) * fy);
+            }
+        }
+    }
+    return vxWritePixels(output, outB, dst);
+}
+
 // ---- crop ----------------------------------------------------------------
 
 VXCoreFilterCrop::VXCoreFilterCrop() : VXCoreFilter(kVXCoreFilterCrop) {}
@@ -338,6 +392,9 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins() {
          [] { return new VXCoreFilterRotationTransform(); },
          {{"Angle", "float", {0}, true, -360, 360}}},
         {kVXCoreFilterCrop, [] { return new VXCoreFilterCrop(); }, {{"CropRect", "rect", {0, 0, 0, 0}}}},
+        {QStringLiteral("VXCoreFilterBilinearScaleTransform"),
+         [] { return new VXCoreFilterBilinearScaleTransform(); },
+         {{"Scale", "float", {1.0}, true, 0.001, 64}}},
         {kVXCoreFilterSetAlphaTo1, [] { return new VXCoreFilterSetAlphaTo1(); }, {}},
         {kVXCoreFilterUnsharpMask,
          [] { return new VXCoreFilterUnsharpMask(); },

@@ -1,5 +1,8 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 
@@ -38,6 +41,18 @@ VXResult VXCoreStackDocCtrlr::finalize() {
     if (mLayers.empty()) return VX_LOG_EVENT(kVXErrNullObject);
     mFinalized = true;
     return kVXNoErr;
+}
+
+QSize VXCoreStackDocCtrlr::canvasSize() const {
+    return QSize(int(std::lround(mCanvasRect.width)), int(std::lround(mCanvasRect.height)));
+}
+
+uint64_t VXCoreStackDocCtrlr::calcUncompressedSize() const {
+    const QSize size = canvasSize();
+    const uint64_t pixels = uint64_t(std::max(0, size.width())) * uint64_t(std::max(0, size.height()));
+    const uint64_t sampleBytes = mDocDepth > 8 ? 2 : 1;
+    const uint64_t planes = uint64_t(mLayers.size()) * 4 + 3;
+    return pixels * planes * sampleBytes;
 }
 
 VXCoreStackLayer* VXCoreStackDocCtrlr::layerAtIndex(int32_t index) const {

@@ -33,6 +33,13 @@ int32_t VXMetaDataRemoveXMPSidecarForImage(VXMetaDataRef metaData, const std::st
 // Merges sidecar bytes (an XMP packet) into the XMP of a DNG file, replacing
 // the file only when the new one is complete.
 VXResult VXMetaDataMergeDng(const std::string& dngPath, const std::vector<uint8_t>& sidecarBytes);
+// Writes the metadata's XMP packet into an image file in place (JPEG, TIFF,
+// PSD, DNG): merged into the file's own XMP on a copy beside the file, which
+// then replaces it. Pixels, layers and the other blocks are not re-encoded.
+// kVXErrNotSupported (1025) for large documents (PSB), which Exiv2 cannot
+// write; kVXErrMetadata when the file or packet does not parse (the file is
+// then unchanged).
+VXResult VXMetaDataWriteXMPIntoFile(const std::string& path, VXMetaDataRef metaData);
 // The keywords the metadata carries: the XMP subject list (dc:subject), or,
 // when the XMP has none, the IPTC keywords; in the file's order, blanks
 // trimmed and empty entries dropped. kVXErrMetadata when a block that

@@ -41,6 +41,9 @@ struct TessolFileDialogRequest {
     QString directory; // the start path, possibly with a file name
     QStringList filters;
     QString selectedFilter;
+    // The suffix (without the dot) the dialog adds to a name typed without
+    // one; empty: none is added.
+    QString defaultSuffix;
 };
 
 // A dialog that asks for a value: "style-save" (a style name, QString),
@@ -83,9 +86,16 @@ public:
     // run cancels the dialog (nothing is chosen for the user) and logs it.
     using FileResponder = std::function<QString(const TessolFileDialogRequest&, QString* selectedFilter)>;
     static void setFileResponder(FileResponder responder); // an empty responder removes it
+    // With a default suffix the dialog adds it (following the filter the
+    // user selects) before it asks whether an existing file may be
+    // replaced; dialogs of this platform add none on their own.
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& directory,
                                    const QString& filter, QString* selectedFilter,
-                                   QFileDialog::Options options = QFileDialog::Options());
+                                   QFileDialog::Options options = QFileDialog::Options(),
+                                   const QString& defaultSuffix = QString());
+    // The first extension a filter names ("Tiff (*.tif *.tiff)" -> "tif");
+    // empty when it names none.
+    static QString suffixOfFilter(const QString& filter);
 
     // Value dialogs. A value responder answers accepted (true, with the
     // value) or cancelled (false). Without one, a headless run cancels (and

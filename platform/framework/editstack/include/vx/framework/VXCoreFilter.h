@@ -120,6 +120,21 @@ protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;
 };
 
+// Scales the input by "Scale" (above 0) about the extent's origin with
+// bilinear sampling of pixel centres: what a view asks for when the nearest
+// mip level is not quite its magnification. The output extent is the
+// input's times the scale, made whole.
+class VXCoreFilterBilinearScaleTransform : public VXCoreFilter {
+public:
+    VXCoreFilterBilinearScaleTransform();
+    void setScale(float scale) { setParamFloat("Scale", scale); }
+    float scale() const { return paramFloat("Scale", 1.0f); }
+    bool outputExtent(VXRectF* extent) const override;
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
 // Keeps the part of the input inside "CropRect" (at 100 %, multiplied by the
 // scale factor); an empty crop rectangle keeps everything.
 class VXCoreFilterCrop : public VXCoreFilter {

@@ -6,6 +6,7 @@
 // left. Image and rectangle queries go to the target layer's stack; a turn
 // turns every layer.
 
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -51,6 +52,13 @@ public:
     VXCoreStackCtrlr* targetStackCtrlr() const;
 
     const VXRectF& canvasRectAt100() const { return mCanvasRect; }
+    // The canvas at 100 % in whole pixels (each side rounded to nearest).
+    QSize canvasSize() const;
+    // What the document takes once written out without compression: every
+    // layer as colour and transparency plus the flattened colour composite,
+    // over the canvas at the document's depth. Saves use it to steer large
+    // documents to the large-document format.
+    virtual uint64_t calcUncompressedSize() const;
     void setCanvasRectAt100(const VXRectF& rect) { mCanvasRect = rect; }
     int32_t orientation() const { return mOrientation; }
 

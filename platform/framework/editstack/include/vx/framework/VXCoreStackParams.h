@@ -43,6 +43,15 @@ public:
     bool noColorManagement() const { return mNoColorManagement; }
     void setNoColorManagement(bool on) { mNoColorManagement = on; }
 
+    // A view that is handed a mip level nearest to its magnification asks
+    // for the level to be scaled by this factor on top (off unless set).
+    bool postScale() const { return mPostScale; }
+    float postScaleFactor() const { return mPostScaleFactor; }
+    void setPostScale(bool on, float factor = 1.0f) {
+        mPostScale = on;
+        mPostScaleFactor = factor;
+    }
+
     bool operator==(const VXCoreStackCreateImageParams&) const = default;
 
 private:
@@ -52,6 +61,8 @@ private:
     QString mImageType;
     VXRectF mVisibleRect;
     bool mNoColorManagement = false;
+    bool mPostScale = false;
+    float mPostScaleFactor = 1.0f;
 };
 
 // What loadImage takes: the image the stack starts from (base image at

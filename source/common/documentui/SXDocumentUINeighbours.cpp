@@ -1,0 +1,6 @@
+#include "SXDocumentUINeighbours.h"
+
+SXDocumentUINeighbours& SXDocumentUINeighbours::instance() {
+    static SXDocumentUINeighbours neighbours;
+    return neighbours;
+}

@@ -1,0 +1,234 @@
+#include "SXQuickExport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "GXStackDocBuilder.h"
+#include "GXStackDocCtrlr.h"
+#include "SXDocumentUINeighbours.h"
+#include "SXFormatOptions.h"
+#include "VXCoreStackDocSave.h"
+#include "sxhostconfig.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+constexpr int32_t kPSD = kVXImageFormatPSD;
+constexpr int32_t kPSB = kVXImageFormatPSB;
+constexpr int32_t kJPEG = kVXImageFormatJPEG;
+constexpr int32_t kTIFF = kVXImageFormatTIFF;
+constexpr int32_t kPNG = kVXImageFormatPNG;
+constexpr int32_t kDNG = kVXImageFormatDNG;
+
+// Room for the file's own structures (headers, resources) above the pixels.
+constexpr uint64_t kLargeDocumentSlack = 20480;
+constexpr uint64_t kLargeDocumentLimit = uint64_t(1) << 31;
+constexpr int kLargestPSDSide = 30000;
+
+QString extensionFor(int32_t code) {
+    switch (code) {
+    case kJPEG:
+        return QStringLiteral(".jpg");
+    case kTIFF:
+        return QStringLiteral(".tif");
+    case kPSB:
+        return QStringLiteral(".psb");
+    case kPNG:
+        return QStringLiteral(".png");
+    case kDNG:
+        return QStringLiteral(".dng");
+    default:
+        return QStringLiteral(".psd");
+    }
+}
+
+QString displayName() {
+    return SXHostConfig::sharedInstance()->displayName();
+}
+
+SXSettings* settings() {
+    return SXSettings::sharedInstance();
+}
+
+// A file name the user typed without a suffix gains one after the dialog
+// closed, so the dialog never asked whether that file may be replaced:
+// ask here.
+bool mayReplace(QWidget* parent, const QString& path) {
+    const QMessageBox::StandardButton answer = TessolMessageBox::warning(
+        parent, displayName(),
+        QObject::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+} // namespace
+
+void SXQuickExport::fillFilters() {
+    if (!mFilters.isEmpty()) return;
+    mFilters.insert(kPSD, tr("Photoshop (*.psd)"));
+    mFilters.insert(kPSB, tr("Photoshop Large Document (*.psb)"));
+    mFilters.insert(kTIFF, tr("Tiff (*.tif *.tiff)"));
+    mFilters.insert(kJPEG, tr("Jpeg (*.jpg *.jpeg)"));
+    mFilters.insert(kPNG, tr("PNG (*.png)"));
+    mFilters.insert(kDNG, tr("DNG (*.dng)"));
+}
+
+QString SXQuickExport::fileFilter(int32_t code) {
+    fillFilters();
+    auto it = mFilters.constFind(code);
+    return it != mFilters.constEnd() ? it.value() : mFilters.value(kPSD);
+}
+
+QString SXQuickExport::fileNameWithExtension(const QString& name, int32_t code) {
+    if (!QFileInfo(name).suffix().isEmpty()) return name;
+    QString base = name;
+    if (base.endsWith(QLatin1Char('.'))) base.chop(1);
+    return base + extensionFor(code);
+}
+
+int32_t SXQuickExport::formatForFileName(const QString& name, const QString& selectedFilter) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix == QLatin1String("psd")) return kPSD;
+    if (suffix == QLatin1String("psb")) return kPSB;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return kJPEG;
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")) return kTIFF;
+    if (suffix == QLatin1String("png")) return kPNG;
+    if (suffix == QLatin1String("dng")) return kDNG;
+    if (suffix.isEmpty()) {
+        for (int32_t code : {kPSD, kPSB, kJPEG, kTIFF, kPNG, kDNG})
+            if (fileFilter(code) == selectedFilter) return code;
+    }
+    return kPSD;
+}
+
+bool SXQuickExport::isLargeDocument(VXCoreStackDocCtrlr* doc) {
+    if (!doc) return false;
+    const QSize canvas = doc->canvasSize();
+    return doc->calcUncompressedSize() + kLargeDocumentSlack > kLargeDocumentLimit ||
+           canvas.width() > kLargestPSDSide || canvas.height() > kLargestPSDSide;
+}
+
+void SXQuickExport::showSaveError(QWidget* parent, const QString& path, VXResult code) {
+    if (code == kVXNoErr) return;
+    TessolMessageBox::warning(parent, displayName(),
+                              tr("The photo %1 could not be saved because of error %2. Try saving to a "
+                                 "different location.")
+                                  .arg(QFileInfo(path).fileName())
+                                  .arg(code),
+                              QMessageBox::Ok);
+}
+
+VXResult SXQuickExport::exportCurrentPhoto(QWidget* window, VXPhotoLocation* location) {
+    if (!location) return VX_LOG_EVENT(kVXErrBadArgument);
+    // Failures were logged where they arose.
+    return exportPhoto(window, location->key());
+}
+
+VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    const QString title = tr("Loading Document");
+    progress->beginProgress(window, 0);
+    progress->setCancelButtonVisible(false);
+    progress->setTitle(title);
+
+    GXStackDocBuilderOwner builder(new GXStackDocBuilder());
+    GXStackDocCtrlr* made = nullptr;
+    QFuture<VXResult> job = QtConcurrent::run([&builder, &made, key, progress]() -> VXResult {
+        GXStackDocBuilder* b = builder.get();
+        b->setLoadComposite(true);
+        b->setThreads(std::max(1, QThread::idealThreadCount()));
+        VXResult err = b->loadPhotoForKey(key);
+        if (!err) err = b->makeDocCtrlr(&made);
+        progress->endProgress();
+        return err;
+    });
+    progress->runProgressIndeterminate(title);
+    job.waitForFinished();
+    progress->endProgress();
+    GXStackDocCtrlrOwner doc(made);
+    const VXResult loaded = job.result();
+    if (loaded) return loaded; // the builder logged it
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    return exportDocument(window, doc.get());
+}
+
+VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc) {
+    if (!doc) return VX_LOG_EVENT(kVXErrBadArgument);
+    const VXQtPath path = doc->docPath();
+    const bool large = isLargeDocument(doc);
+
+    QStringList filters;
+    bool forcedPSB = false;
+    if (!large) {
+        filters << fileFilter(kPSD) << fileFilter(kPSB);
+    } else if (VXImageFormatGetTypeFromPath(path.toString().toUtf8().constData()) == kPSD) {
+        TessolMessageBox::warning(window, displayName(),
+                                  tr("The photo to be saved is larger than 2GB and will be saved in the "
+                                     "Photoshop Large Document Format (PSB) and can be opened by Photoshop "
+                                     "or Varnel Layers."),
+                                  QMessageBox::Ok);
+        forcedPSB = true;
+        filters << fileFilter(kPSB);
+    }
+    filters << fileFilter(kTIFF) << fileFilter(kJPEG) << fileFilter(kPNG) << fileFilter(kDNG);
+
+    QString selected = forcedPSB ? fileFilter(kPSB) : fileFilter(settings()->lastQuickExportFileType());
+    // A remembered type that this document is not offered (PSD or PSB for
+    // a large one) starts at the first offered filter instead.
+    if (!filters.contains(selected)) selected = filters.first();
+    const int32_t selectedCode = formatForFileName(QString(), selected);
+    const QString proposed = fileNameWithExtension(path.baseName(), selectedCode);
+
+    QString folder = QFileInfo(path.toString()).absolutePath();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const auto& isExtras = SXDocumentUINeighbours::instance().isExtrasPath;
+    if (path.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = pictures;
+    } else if (isExtras && isExtras(folder)) {
+        TessolMessageBox::warning(window, displayName(),
+                                  tr("You do not have write permissions for the chosen directory.  Please "
+                                     "choose another."),
+                                  QMessageBox::Ok);
+        folder = pictures;
+    }
+
+    const QString answer = TessolDialogSeam::getSaveFileName(
+        window, tr("Save Photo"), QDir(folder).filePath(proposed), filters.join(QStringLiteral(";;")),
+        &selected, QFileDialog::Options(), TessolDialogSeam::suffixOfFilter(selected));
+    if (answer.isEmpty()) return kVXNoErr;
+
+    const int32_t code = formatForFileName(answer, selected);
+    const QString target = fileNameWithExtension(answer, code);
+    if (target != answer && QFileInfo::exists(target) && !mayReplace(window, target)) return kVXNoErr;
+    settings()->setLastQuickExportDir(QFileInfo(target).absolutePath());
+    if (!forcedPSB) settings()->setLastQuickExportFileType(code);
+
+    int32_t quality = 90;
+    if (code == kJPEG) {
+        quality = SXFormatOptions::execForValue(window);
+        // A dismissed quality dialog is a cancel: nothing is written.
+        if (quality < 0) return kVXErrCancelled;
+    }
+    VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+    save.get()->setFileType(code);
+    save.get()->setQuality(quality);
+    save.get()->setDensityUnit(doc->docDensityUnits());
+    save.get()->setResolution(doc->docResolutionX());
+    save.get()->setBitDepth(doc->docDepth());
+    save.get()->setColorProfile(doc->docColorProfile());
+    const VXResult err = save.get()->save(window, target, doc, nullptr);
+    // The save logged its failure.
+    if (err && err != kVXErrCancelled) showSaveError(window, target, err);
+    return err;
+}

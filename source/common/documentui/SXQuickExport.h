@@ -1,0 +1,56 @@
+#pragma once
+// Quick export: one photo's current state written to a file the user names,
+// without the export presets. A catalog photo is first loaded into a resize
+// document on a background thread under the shared progress; a module hands
+// in the document it works on. The save dialog offers PSD, PSB, TIFF, JPEG,
+// PNG and DNG; documents over 2 GiB or with a side over 30000 pixels are
+// steered to PSB; the last file type and folder are remembered.
+//
+// GUI thread.
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+
+class QWidget;
+class VXCoreStackDocCtrlr;
+class VXPhotoLocation;
+
+class SXQuickExport : public QObject {
+    Q_OBJECT
+public:
+    SXQuickExport() = default;
+
+    // The location's catalog key through exportPhoto; a failure other than
+    // a cancel is logged.
+    VXResult exportCurrentPhoto(QWidget* window, VXPhotoLocation* location);
+    // Loads the photo into a resize document (shared progress, background
+    // thread) and exports it.
+    VXResult exportPhoto(QWidget* window, const VXExploreKey& key);
+    // Asks for a name and type and writes the document. 0 also when the user
+    // cancels the save dialog or the quality dialog (nothing written).
+    VXResult exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc);
+
+    // The dialog filter of a format code (PSD's for codes not offered).
+    QString fileFilter(int32_t code);
+    // `name` with the code's extension when it has no suffix (a trailing "."
+    // dropped first); otherwise unchanged.
+    static QString fileNameWithExtension(const QString& name, int32_t code);
+    // The format by the name's suffix; without one, the format whose filter
+    // is the selected one; otherwise PSD.
+    int32_t formatForFileName(const QString& name, const QString& selectedFilter);
+    // Over 2 GiB uncompressed (with room for the file's own structures) or a
+    // side over 30000 pixels.
+    static bool isLargeDocument(VXCoreStackDocCtrlr* doc);
+    // The save-error warning (nothing for 0).
+    static void showSaveError(QWidget* parent, const QString& path, VXResult code);
+
+private:
+    void fillFilters();
+    QMap<int32_t, QString> mFilters;
+};

@@ -1,0 +1,335 @@
+// Quick export through the test route: a resized document written in the
+// type the name or the selected filter says, with the quality the format
+// options give; remembered type and folder; large documents steered to
+// PSB; cancels that write nothing; a failing folder's error box; a catalog
+// photo loaded under the progress and exported.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSlider>
+
+#include "GXModel.h"
+#include "GXStackBundleDocumentSize.h"
+#include "GXStackCtrlr.h"
+#include "GXStackDocBuilder.h"
+#include "GXStackDocCtrlr.h"
+#include "GXStackLayer.h"
+#include "SXFormatOptions.h"
+#include "SXQuickExport.h"
+#include "documentui_test_util.h"
+#include "sxsettings.h"
+#include "vx/framework/VXPhotoLocation.h"
+
+using namespace docuitest;
+
+namespace {
+
+SXSettings* settings() {
+    return SXSettings::sharedInstance();
+}
+
+// A photo opened as a resize document and resized to half its width.
+struct Resized {
+    GXStackDocBuilderOwner builder{new GXStackDocBuilder()};
+    GXStackDocCtrlrOwner doc;
+
+    explicit Resized(const QString& path, double factor = 0.5) {
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
+        EXPECT_EQ(0, builder.get()->loadPhoto(location));
+        location->Release();
+        GXStackDocCtrlr* made = nullptr;
+        EXPECT_EQ(0, builder.get()->makeDocCtrlr(&made));
+        doc.reset(made);
+        auto* layer = dynamic_cast<GXStackLayer*>(made ? made->targetLayer() : nullptr);
+        GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
+        if (!stack) {
+            ADD_FAILURE() << "no resize stack";
+            return;
+        }
+        EXPECT_EQ(0, stack->model()->setTargetWidth(96 * factor, kMXUnitPixels));
+        stack->documentSizeBundle()->updateFromModel();
+    }
+};
+
+VXDocRef readBack(const QString& path) {
+    VXDocRef doc = nullptr;
+    EXPECT_EQ(0, VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, &doc));
+    return doc;
+}
+
+int32_t typeOfFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray head = f.read(64);
+    return VXImageFormatGetTypeFromData(head.constData(), size_t(head.size()));
+}
+
+// A stack document that only reports a size, for the large-document rule.
+class SizedDoc : public GXStackDocCtrlr {
+public:
+    uint64_t size = 0;
+    uint64_t calcUncompressedSize() const override { return size; }
+};
+
+struct QuickExportTest : ::testing::Test {
+    void SetUp() override {
+        settings()->setLastQuickExportFileType(0);
+        settings()->setLastQuickExportDir(QString());
+        settings()->setLastQuickExportJpegQuality(80);
+    }
+};
+
+} // namespace
+
+TEST_F(QuickExportTest, NamesAndFiltersGiveTheFileType) {
+    SXQuickExport qe;
+    const QString jpeg = qe.fileFilter(kVXImageFormatJPEG);
+    struct Row {
+        const char* name;
+        QString filter;
+        int32_t code;
+        const char* completed;
+    } rows[] = {
+        {"/p/a.JPEG", qe.fileFilter(kVXImageFormatPSD), kVXImageFormatJPEG, "/p/a.JPEG"},
+        {"/p/a.tiff", jpeg, kVXImageFormatTIFF, "/p/a.tiff"},
+        {"/p/a.psb", jpeg, kVXImageFormatPSB, "/p/a.psb"},
+        {"/p/a", jpeg, kVXImageFormatJPEG, "/p/a.jpg"},
+        {"/p/a.", qe.fileFilter(kVXImageFormatDNG), kVXImageFormatDNG, "/p/a.dng"},
+        {"/p/a", QStringLiteral("no such filter"), kVXImageFormatPSD, "/p/a.psd"},
+        {"/p/a.xyz", jpeg, kVXImageFormatPSD, "/p/a.xyz"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const int32_t code = qe.formatForFileName(QString::fromLatin1(r.name), r.filter);
+        EXPECT_EQ(r.code, code);
+        EXPECT_EQ(QString::fromLatin1(r.completed),
+                  SXQuickExport::fileNameWithExtension(QString::fromLatin1(r.name), code));
+    }
+    EXPECT_EQ(qe.fileFilter(kVXImageFormatPSD), qe.fileFilter(12345));
+}
+
+TEST_F(QuickExportTest, LargeDocumentsAreThoseOver2GiBOrOver30000PixelsASide) {
+    struct Row {
+        uint64_t bytes;
+        float side;
+        bool large;
+    } rows[] = {
+        {(uint64_t(1) << 31) - 20480, 100, false},
+        {(uint64_t(1) << 31) - 20480 + 1, 100, true},
+        {0, 30000, false},
+        {0, 30001, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.bytes + uint64_t(r.side));
+        GXStackDocCtrlrOwner owner(new SizedDoc());
+        auto* doc = static_cast<SizedDoc*>(owner.get());
+        doc->size = r.bytes;
+        doc->setCanvasRectAt100(VXRectF{0, 0, r.side, 10});
+        EXPECT_EQ(r.large, SXQuickExport::isLargeDocument(doc));
+    }
+}
+
+// The main road: a name typed without a suffix while the JPEG filter is
+// selected is written as JPEG with the quality from the format options;
+// density, depth and profile are the document's; type and folder are
+// remembered; the dialog was told to add the filter's suffix.
+TEST_F(QuickExportTest, WritesTheResizedDocumentAsTheSelectedTypeWithTheAskedQuality) {
+    const QString folder = freshFolder(QStringLiteral("jpeg"));
+    Resized r(writePhoto(folder, "photo.tif", kVXImageFormatTIFF, 16));
+    ASSERT_TRUE(r.doc);
+    SXQuickExport qe;
+    std::vector<qint64> sizes;
+    for (int quality : {10, 100}) {
+        Seam seam;
+        seam.fileAnswer = QDir(folder).filePath(QStringLiteral("out%1").arg(quality));
+        seam.filterAnswer = qe.fileFilter(kVXImageFormatJPEG);
+        seam.valueAnswer = quality;
+        ASSERT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+
+        ASSERT_EQ(1u, seam.files.size());
+        const TessolFileDialogRequest& ask = seam.files[0];
+        EXPECT_EQ(QStringList({qe.fileFilter(4), qe.fileFilter(7), qe.fileFilter(3), qe.fileFilter(2),
+                               qe.fileFilter(8), qe.fileFilter(9)}),
+                  ask.filters);
+        // The first dialog proposes the remembered PSD, the second the JPEG
+        // the first one chose.
+        EXPECT_EQ(
+            QDir(folder).filePath(quality == 10 ? QStringLiteral("photo.psd") : QStringLiteral("photo.jpg")),
+            ask.directory);
+        ASSERT_EQ(1u, seam.values.size());
+        EXPECT_EQ(QStringLiteral("jpeg-quality"), seam.values[0].kind);
+
+        const QString written = seam.fileAnswer + QStringLiteral(".jpg");
+        ASSERT_TRUE(QFileInfo::exists(written));
+        EXPECT_FALSE(QFileInfo::exists(seam.fileAnswer));
+        EXPECT_EQ(kVXImageFormatJPEG, typeOfFile(written));
+        VXDocOwner back(readBack(written));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(48, VXDocGetBounds(back.get()).width);
+        EXPECT_EQ(32, VXDocGetBounds(back.get()).height);
+        EXPECT_EQ(kVXDensityUnitInch, VXDocGetDensityUnit(back.get()));
+        EXPECT_NEAR(240.0, VXDocGetDensityX(back.get()), 0.5);
+        EXPECT_EQ(8, VXDocGetOriginalDepth(back.get()));
+        EXPECT_TRUE(VXDocGetColorProfile(back.get()));
+        EXPECT_EQ(kVXImageFormatJPEG, settings()->lastQuickExportFileType());
+        EXPECT_EQ(folder, settings()->lastQuickExportDir());
+        EXPECT_EQ(quality, settings()->lastQuickExportJpegQuality());
+        sizes.push_back(QFileInfo(written).size());
+    }
+    EXPECT_LT(sizes[0], sizes[1]);
+
+    // The next export starts with the remembered type, whose suffix the
+    // dialog adds; a 16-bit TIFF keeps its depth.
+    Seam seam;
+    seam.fileAnswer = QDir(folder).filePath(QStringLiteral("again"));
+    seam.valueAnswer = 90;
+    ASSERT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+    ASSERT_EQ(1u, seam.files.size());
+    EXPECT_EQ(qe.fileFilter(kVXImageFormatJPEG), seam.files[0].selectedFilter);
+    EXPECT_EQ(QStringLiteral("jpg"), seam.files[0].defaultSuffix);
+    EXPECT_EQ(QDir(folder).filePath(QStringLiteral("photo.jpg")), seam.files[0].directory);
+    EXPECT_TRUE(QFileInfo::exists(seam.fileAnswer + QStringLiteral(".jpg")));
+
+    Seam tiff;
+    tiff.fileAnswer = QDir(folder).filePath(QStringLiteral("deep.tif"));
+    ASSERT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+    VXDocOwner deep(readBack(tiff.fileAnswer));
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(16, VXDocGetOriginalDepth(deep.get()));
+    EXPECT_EQ(kVXImageFormatTIFF, settings()->lastQuickExportFileType());
+}
+
+// Cancels write nothing: the save dialog (result 0, settings unchanged),
+// the quality dialog (a cancel), and a "no" to replacing a file whose name
+// only gained its suffix after the dialog.
+TEST_F(QuickExportTest, CancelledDialogsWriteNothing) {
+    const QString folder = freshFolder(QStringLiteral("cancel"));
+    Resized r(writePhoto(folder, "photo.jpg", kVXImageFormatJPEG, 8));
+    ASSERT_TRUE(r.doc);
+    SXQuickExport qe;
+    {
+        Seam seam; // no name: the save dialog was cancelled
+        EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_EQ(0, settings()->lastQuickExportFileType());
+        EXPECT_TRUE(settings()->lastQuickExportDir().isEmpty());
+        EXPECT_TRUE(seam.values.empty());
+    }
+    {
+        Seam seam; // the quality dialog dismissed
+        seam.fileAnswer = QDir(folder).filePath(QStringLiteral("q.jpg"));
+        EXPECT_EQ(kVXErrCancelled, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_EQ(1u, seam.values.size());
+        EXPECT_FALSE(QFileInfo::exists(seam.fileAnswer));
+    }
+    {
+        const QString existing = QDir(folder).filePath(QStringLiteral("keep.png"));
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious");
+        f.close();
+        Seam seam;
+        seam.fileAnswer = QDir(folder).filePath(QStringLiteral("keep"));
+        seam.filterAnswer = qe.fileFilter(kVXImageFormatPNG);
+        seam.message = [](const TessolDialogRequest&) { return int(QMessageBox::No); };
+        EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_EQ(1, seam.countMessages(QStringLiteral("already exists")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QByteArray("precious"), f.readAll());
+    }
+}
+
+// A large document: from a Photoshop file only PSB and the flat types are
+// offered, PSB preselected after the warning, the remembered type kept;
+// from a TIFF no warning and no PSD or PSB.
+TEST_F(QuickExportTest, LargeDocumentsAreSteeredToPSB) {
+    SXQuickExport qe;
+    struct Row {
+        const char* source;
+        int warnings;
+        QStringList filters;
+        QString selected;
+    } rows[] = {
+        {"/big/photo.psd",
+         1,
+         {qe.fileFilter(7), qe.fileFilter(3), qe.fileFilter(2), qe.fileFilter(8), qe.fileFilter(9)},
+         qe.fileFilter(7)},
+        {"/big/photo.tif",
+         0,
+         {qe.fileFilter(3), qe.fileFilter(2), qe.fileFilter(8), qe.fileFilter(9)},
+         qe.fileFilter(3)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.source);
+        GXStackDocCtrlrOwner doc(new GXStackDocCtrlr());
+        doc.get()->setCanvasRectAt100(VXRectF{0, 0, 25000, 25000});
+        doc.get()->setDocDepth(16);
+        doc.get()->setDocPath(VXQtPath(QString::fromLatin1(row.source)));
+        Seam seam;
+        seam.fileAnswer = QDir(freshFolder(QStringLiteral("large"))).filePath(QStringLiteral("big"));
+        seam.valueAnswer = 90;
+        settings()->setLastQuickExportFileType(kVXImageFormatJPEG);
+        // The save itself fails (the document has no layers to render); the
+        // choice of types is what is looked at here.
+        qe.exportDocument(nullptr, doc.get());
+        EXPECT_EQ(row.warnings, seam.countMessages(QStringLiteral("larger than 2GB")));
+        ASSERT_EQ(1u, seam.files.size());
+        EXPECT_EQ(row.filters, seam.files[0].filters);
+        if (row.warnings) {
+            EXPECT_EQ(row.selected, seam.files[0].selectedFilter);
+            EXPECT_EQ(kVXImageFormatJPEG, settings()->lastQuickExportFileType());
+        }
+    }
+}
+
+// A folder that cannot be written: the save-error box names the file and
+// the code, and the code comes back.
+TEST_F(QuickExportTest, AFailingFolderShowsTheSaveErrorWithItsCode) {
+    const QString folder = freshFolder(QStringLiteral("fail"));
+    Resized r(writePhoto(folder, "photo.jpg", kVXImageFormatJPEG, 8));
+    ASSERT_TRUE(r.doc);
+    SXQuickExport qe;
+    Seam seam;
+    seam.fileAnswer = QDir(folder).filePath(QStringLiteral("missing/sub/out.tif"));
+    const VXResult err = qe.exportDocument(nullptr, r.doc.get());
+    EXPECT_NE(0, err);
+    EXPECT_EQ(1, seam.countMessages(
+                     QStringLiteral("The photo out.tif could not be saved because of error %1.").arg(err)));
+    EXPECT_FALSE(QFileInfo::exists(seam.fileAnswer));
+}
+
+// A catalog photo (a client-folder key) is loaded under the progress and
+// exported.
+TEST_F(QuickExportTest, ACatalogPhotoExportsThroughTheLoadProgress) {
+    const QString folder = freshFolder(QStringLiteral("photo"));
+    const QString path = writePhoto(folder, "shot.png", kVXImageFormatPNG, 8);
+    SXQuickExport qe;
+    Seam seam;
+    seam.fileAnswer = QDir(folder).filePath(QStringLiteral("exported.tif"));
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
+    EXPECT_EQ(0, qe.exportCurrentPhoto(nullptr, location));
+    location->Release();
+    VXDocOwner back(readBack(seam.fileAnswer));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(96, VXDocGetBounds(back.get()).width);
+    EXPECT_EQ(QDir(folder).filePath(QStringLiteral("shot.psd")), seam.files.at(0).directory);
+
+    Seam missing;
+    EXPECT_NE(0, qe.exportPhoto(nullptr, VXExploreKey()));
+    EXPECT_TRUE(missing.files.empty());
+}
+
+// The format options dialog: the slider stores the quality at once, also
+// when the dialog is then dismissed (-1).
+TEST_F(QuickExportTest, FormatOptionsKeepTheLastSliderPositionWhenDismissed) {
+    SXFormatOptions dialog;
+    EXPECT_EQ(80, dialog.slider()->value());
+    dialog.slider()->setValue(33);
+    EXPECT_EQ(33, settings()->lastQuickExportJpegQuality());
+    Seam seam; // dismissed
+    EXPECT_EQ(-1, dialog.execForValue());
+    EXPECT_EQ(33, settings()->lastQuickExportJpegQuality());
+    seam.valueAnswer = 72;
+    EXPECT_EQ(72, SXFormatOptions::execForValue(nullptr));
+    EXPECT_EQ(72, settings()->lastQuickExportJpegQuality());
+}
