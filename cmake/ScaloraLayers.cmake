@@ -47,6 +47,8 @@ set(_SCALORA_LAYER_RANKS
   moirex_model=150 moirex_warnings=155 moirex_glue=155 moirex_stack=158 moirex_docbuilder=159
   # The application's ends of the plug-in and catalog links drive modules.
   sx_conduit=170 sx_proxy=170
+  # The Preferences dialog: above the subsystems whose settings it edits.
+  sx_preferences=175
   # The tethered camera: the link's client objects (no Qt, shared with our
   # capture program), the capture program, and the camera manager.
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165
