@@ -50,6 +50,8 @@ set(_SCALORA_LAYER_RANKS
   gx_emitter=100 sx_resizepanes=160 sx_documentui=160
   # The application's ends of the plug-in and catalog links drive modules.
   sx_conduit=170 sx_proxy=170
+  # The Preferences dialog: above the subsystems whose settings it edits.
+  sx_preferences=175
   # The tethered camera: the link's client objects (no Qt, shared with our
   # capture program), the capture program, and the camera manager.
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165

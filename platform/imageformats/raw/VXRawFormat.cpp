@@ -5,12 +5,18 @@
 
 #include <libraw/libraw.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
 
 #include "../src/VXFormatCodec.h"
 #include "vx/core/VXLog.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+namespace {
+std::atomic<bool> gMatchReferenceDisabled{false};
+} // namespace
 
 namespace vxformats {
 
@@ -22,6 +28,8 @@ VXResult decodeRaw(const uint8_t* data, size_t size, const VXImageFormatOptions&
     p.gamm[0] = 1.0 / 2.2;
     p.gamm[1] = 0.0;
     p.use_camera_wb = 1;
+    // The camera's matrix is what makes the rendering match the camera's.
+    p.use_camera_matrix = gMatchReferenceDisabled.load() ? 0 : 1;
     p.no_auto_bright = 1;
     p.user_flip = 0; // the orientation belongs to the metadata
     int rc = raw->open_buffer(const_cast<uint8_t*>(data), size);
@@ -96,3 +104,11 @@ std::unique_ptr<Codec> makeRawCodec() {
 }
 
 } // namespace vxformats
+
+void VXImageFormatDisableMatchReference(bool disable) {
+    gMatchReferenceDisabled.store(disable);
+}
+
+bool VXImageFormatMatchReferenceDisabled() {
+    return gMatchReferenceDisabled.load();
+}

@@ -82,6 +82,10 @@ void TessolProgressMgr::beginStage(int, const QString& text, int) {
     QMetaObject::invokeMethod(this, "applyStage", Qt::QueuedConnection, Q_ARG(QString, text));
 }
 
+void TessolProgressMgr::updateStage(int step) {
+    QMetaObject::invokeMethod(this, "applyStep", Qt::QueuedConnection, Q_ARG(int, step));
+}
+
 void TessolProgressMgr::endProgress() {
     if (QThread::currentThread() == thread())
         finish();
@@ -97,6 +101,10 @@ void TessolProgressMgr::applyStage(const QString& text) {
     mStage = text;
     if (mDialog) mDialog->setLabelText(text);
     emit stageBegun(text);
+}
+
+void TessolProgressMgr::applyStep(int step) {
+    emit stageUpdated(step);
 }
 
 void TessolProgressMgr::finish() {

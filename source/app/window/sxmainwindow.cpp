@@ -1,4 +1,5 @@
 #include "sxmainwindow.h"
+#include "sxpreferencesdialog.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -136,6 +137,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) VXWidgetsApplyTheme(app);
     VXRegisterPreviewMetaTypes();
     SXEmitter::registerMetaTypes();
+    // The Preferences dialog, unless a test installed its own runner.
+    if (!gPreferencesRunner) setPreferencesDialogRunner(&SXPreferencesDialog::run);
 
     // Members beside the form.
     // The local server's requests are answered until the window closes.
@@ -2031,9 +2034,11 @@ int SXMainWindow::showPreferences(int page) {
     gPreferencesRunner(this, page);
     --gPreferencesOpen;
     // The dialog may have changed the preview settings.
-    mPreviewCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
-    mPreviewCtrlr->setFastPreview(settings()->fastPreview());
-    mNavCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
+    if (mPreviewCtrlr) {
+        mPreviewCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
+        mPreviewCtrlr->setFastPreview(settings()->fastPreview());
+    }
+    if (mNavCtrlr) mNavCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
     return kVXNoErr;
 }
 

@@ -1143,28 +1143,24 @@ void SXSettings::setMemoryCachePath(VXBookmark* bookmark) {
     mMemoryCachePath = bookmark;
 }
 
-bool SXSettings::autoMarkRules(QList<QJsonObject>* rules) const {
+bool SXSettings::autoMarkRules(SXAutoMarkRuleList* rules) const {
     const QByteArray bytes =
         readValue<QByteArray>(QStringLiteral("AutoMarkRules"), QString(), QByteArray(), V::toBytes, "JSON");
     if (bytes.isEmpty()) return false;
-    const std::optional<QJsonObject> object = V::objectFromJson(bytes);
-    if (!object) {
+    bool ok = false;
+    SXAutoMarkRuleList read;
+    SXAutoMarkRules::appendFromStoredJson(bytes, &read, &ok);
+    if (!ok) {
+        // Broken JSON reads as the key's default, like every mistyped value.
         logMistyped(QStringLiteral("AutoMarkRules"), "JSON");
         return false;
     }
-    if (rules) {
-        for (const QJsonValue& rule : object->value(QStringLiteral("rules")).toArray())
-            if (rule.isObject()) rules->append(rule.toObject());
-    }
+    if (rules) rules->append(read);
     return true;
 }
 
-void SXSettings::setAutoMarkRules(const QList<QJsonObject>& rules) {
-    QJsonArray array;
-    for (const QJsonObject& rule : rules)
-        array.append(rule);
-    const QJsonObject object{{QStringLiteral("version"), 1}, {QStringLiteral("rules"), array}};
-    mStore->setValue(QStringLiteral("AutoMarkRules"), QJsonDocument(object).toJson(QJsonDocument::Indented));
+void SXSettings::setAutoMarkRules(const SXAutoMarkRuleList& rules) {
+    mStore->setValue(QStringLiteral("AutoMarkRules"), SXAutoMarkRules::toStoredJson(rules));
 }
 
 QString SXSettings::lastPhotoSetting() const {

@@ -43,6 +43,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/IVXDialogSettings.h"
 
+#include "sxautomarkrules.h"
 #include "sxfilelistpersister.h"
 #include "sxprintsettings.h"
 
@@ -368,9 +369,11 @@ public:
     // Keeps a reference to the bookmark (null allowed).
     void setMemoryCachePath(VXBookmark* bookmark);
     QString productUserDataPath() const;
-    // False (and rules untouched) when nothing usable is stored.
-    bool autoMarkRules(QList<QJsonObject>* rules) const;
-    void setAutoMarkRules(const QList<QJsonObject>& rules);
+    // Appends the stored auto-mark rules (elements that name no rule type are
+    // dropped); false (and rules untouched) when nothing usable is stored: a
+    // missing value, or JSON that does not parse (logged).
+    bool autoMarkRules(SXAutoMarkRuleList* rules) const;
+    void setAutoMarkRules(const SXAutoMarkRuleList& rules);
     QString lastPhotoSetting() const;
     void setLastPhotoSetting(const QByteArray& utf8);
     VXExploreKey photoSettingsSaveCategory() const;

@@ -27,6 +27,8 @@ void logNotAvailableOnce(std::atomic<bool>& told, const char* what) {
 
 std::atomic<bool> gToldLogin{false};
 std::atomic<bool> gToldRestore{false};
+std::atomic<bool> gToldClientName{false};
+std::atomic<bool> gToldReset{false};
 
 void retainInto(CBaseCore** slot, CBaseCore* value) {
     if (value) value->AddRef();
@@ -68,6 +70,9 @@ struct VXNimbrel::Impl {
     bool pausedUploads = false;
     bool turbo = false;
     bool ready = false;
+    bool syncPairs = false;
+    bool syncPresets = true;
+    bool syncExtras = true;
 };
 
 VXNimbrel::VXNimbrel(CBaseCore* catalogService, CBaseCore* settingsService) : d(new Impl) {
@@ -172,6 +177,47 @@ bool VXNimbrel::getTurboPublishMode() const {
 void VXNimbrel::setTurboPublishMode(bool turbo) {
     std::lock_guard<std::mutex> lock(d->lock);
     d->turbo = turbo;
+}
+
+void VXNimbrel::setSyncPairs(bool sync) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->syncPairs = sync;
+}
+
+bool VXNimbrel::syncPairs() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->syncPairs;
+}
+
+void VXNimbrel::setSyncPresets(bool sync) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->syncPresets = sync;
+}
+
+bool VXNimbrel::syncPresets() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->syncPresets;
+}
+
+void VXNimbrel::setSyncExtras(bool sync) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->syncExtras = sync;
+}
+
+bool VXNimbrel::syncExtras() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->syncExtras;
+}
+
+VXResult VXNimbrel::changeClientName(const QString&) {
+    // Only the servers know the names of the account's other computers.
+    logNotAvailableOnce(gToldClientName, "Renaming this computer");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::resetAccount() {
+    logNotAvailableOnce(gToldReset, "Resetting the account");
+    return kVXErrNotSupported;
 }
 
 void VXNimbrel::setToolsForFilterFactory(CBaseCore* factory) {

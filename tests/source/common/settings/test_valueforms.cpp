@@ -136,17 +136,17 @@ TEST_F(SettingsValueForms, Base64JsonAndJsonValuesRoundTrip) {
         const char* name;
         QList<QByteArray> presets;
         QList<VXQtPath> paths;
-        QList<QJsonObject> rules;
+        SXAutoMarkRuleList rules;
     };
     const Case cases[] = {
         {"plain",
          {"Web", "Print"},
          {VXQtPath(QStringLiteral("/tmp/out"), true)},
-         {QJsonObject{{QStringLiteral("kind"), 1}}}},
+         {SXAutoMarkRule{1, 1, true, 3}}},
         {"quotes and unicode",
          {"\"Big\" \xc3\xa9t\xc3\xa9", "a\\b"},
          {VXQtPath(QStringLiteral("/p\u00e4th/with, comma")), VXQtPath(QStringLiteral("/f"), true)},
-         {QJsonObject{{QStringLiteral("name"), QStringLiteral("x\"y")}}, QJsonObject{}}},
+         {SXAutoMarkRule{2, 10, false, 16}, SXAutoMarkRule{1, 7, true, 12}}},
         {"empty", {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(SettingsValueForms, Base64JsonAndJsonValuesRoundTrip) {
             EXPECT_EQ(paths[i], c.paths[i]);
             EXPECT_EQ(paths[i].isFolder(), c.paths[i].isFolder());
         }
-        QList<QJsonObject> rules;
+        SXAutoMarkRuleList rules;
         EXPECT_TRUE(settings->autoMarkRules(&rules));
         EXPECT_EQ(rules, c.rules);
         // The stored text is Base64 of the JSON: decoding gives the object.
@@ -265,7 +265,7 @@ TEST_F(SettingsValueForms, MistypedValuesFallBackToTheirDefaultsAndAreLogged) {
     EXPECT_EQ(settings->accentColor(), VXTheme::DEFAULT_ACCENT_COLOR);
     EXPECT_TRUE(settings->exportDlgEnabledPresets().isEmpty());
     EXPECT_TRUE(settings->exportDlgMRUPaths().isEmpty());
-    QList<QJsonObject> rules{QJsonObject{{QStringLiteral("built-in"), true}}};
+    SXAutoMarkRuleList rules{SXAutoMarkRule{1, 1, true, 1}};
     EXPECT_FALSE(settings->autoMarkRules(&rules));
     EXPECT_EQ(rules.size(), 1); // the caller keeps its built-in rules
     EXPECT_EQ(settings->docEditOptionsData(), SXSettings::defaultDocEditOptionsData());

@@ -76,6 +76,8 @@ enum : VXResult {
     kVXErrNoCatalogService = 1036,   // the catalog service is not there
     kVXErrDocAlreadyClosed = 1059,   // a module's document close found nothing to close (counts as success)
     kVXErrCatalogUnavailable = 1063, // the catalog service is missing or shut down
+    // Cloud sync.
+    kVXErrNameInUse = 1057, // another computer of the account already has the name
     // Photo versions handed over by the catalog-application link.
     kVXErrNoOriginal = 1076,  // a version without its original
     kVXErrVersionName = 1078, // not a version name of the photo

@@ -122,3 +122,9 @@ std::vector<VXImageFormatDesc> VXImageFormatGetImageFormatDescs();
 int32_t VXImageFormatDescGetType(const VXImageFormatDesc& desc);
 std::vector<std::string> VXImageFormatDescGetExtensionsByType(int32_t type);
 bool VXImageFormatIsDNGRaw(const char* path);
+// Base corrections of raw photos: by default the raw reader develops with the
+// camera's own colour matrix, so a photo looks as the camera showed it. With
+// the match disabled it develops with the decoder's neutral matrices instead.
+// Process-wide; each raw read takes the value current when it starts.
+void VXImageFormatDisableMatchReference(bool disable);
+bool VXImageFormatMatchReferenceDisabled();

@@ -37,15 +37,20 @@ public:
 
     // Any thread.
     void beginStage(int stage, const QString& text, int steps);
+    // The current stage has reached a step (0 to its steps); shown in the
+    // dialog and told through stageUpdated on the GUI thread.
+    void updateStage(int step);
     void endProgress();
 
     QString currentStageText() const;
 
 signals:
     void stageBegun(const QString& text);
+    void stageUpdated(int step);
 
 private slots:
     void applyStage(const QString& text);
+    void applyStep(int step);
     void finish();
 
 private:

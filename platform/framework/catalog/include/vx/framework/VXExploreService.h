@@ -39,6 +39,18 @@
 
 class IVXPreferences;
 class IVXExploreToolsForFilterFactory;
+
+// The kinds of file a search can ask for, told by the file's extension.
+enum VXExploreFileType : int32_t {
+    kVXExploreFileTypeAny = 0,
+    kVXExploreFileTypeRaw = 1, // camera raw files
+};
+
+// A search by item kind and file type.
+struct VXExploreSearchParams {
+    QList<int32_t> itemTypes; // kVXExploreItemPhoto, kVXExploreItemVersion, ...; empty: none
+    int32_t fileType = kVXExploreFileTypeAny;
+};
 class VXConfig;
 
 // A change in the catalog. kind is one of the categories; a listener's mask
@@ -213,6 +225,9 @@ public:
     VXResult missingFolders(QList<VXExploreKey>* folders);
     // Photos whose name contains the text (case-insensitive).
     VXResult findPhotos(const QString& nameContains, QList<VXExploreKey>* keys);
+    // The items of the kinds and file type asked for, by path; deleted
+    // items are left out. Runs on the caller's thread.
+    VXResult searchAdvancedSync(const VXExploreSearchParams& params, QList<VXExploreKey>* keys);
     int32_t photoCount() const;
 
     // --- Versions

@@ -111,6 +111,23 @@ public:
     bool getTurboPublishMode() const;
     void setTurboPublishMode(bool turbo);
 
+    // What the service syncs besides photos: both photos of a RAW+JPG pair
+    // (sync pairs), the user's presets and the extras. Kept for the run; the
+    // preferences set them from the stored settings.
+    void setSyncPairs(bool sync);
+    bool syncPairs() const;
+    void setSyncPresets(bool sync);
+    bool syncPresets() const;
+    void setSyncExtras(bool sync);
+    bool syncExtras() const;
+
+    // Asks the servers to know this computer under a new name: 0, 1057 when
+    // another computer of the account has the name. The servers cannot be
+    // reached here, so the answer is 1025 and the name stays as it was.
+    VXResult changeClientName(const QString& name);
+    // Forgets the account on this computer; it needs the servers too: 1025.
+    VXResult resetAccount();
+
     // Factories of the application the service would call back into; held
     // (retained) until replaced or the service ends.
     void setToolsForFilterFactory(CBaseCore* factory);
