@@ -8,6 +8,7 @@
 #include "sxmainwindow.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
+#include "sxpercameradefaultsettings.h"
 #include "sxpreviewsvcmetadatatools.h"
 #include "sxsettings.h"
 #include "sxtoolsforfilter.h"
@@ -163,10 +164,18 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kNDService:
     case kImageCache:
     case kPreviewService:
+    case kPerCameraDefaults:
         return true;
     default:
         return false;
     }
+}
+
+VXResult SXFrameworkStartupServices::loadPerCameraDefaults() {
+    // The stored table plus the catalog's cameras; damaged stored data and a
+    // missing service fall back (logged where found) and never fail start-up.
+    SXPerCameraDefaultSettings::sharedInstance()->initialize();
+    return kVXNoErr;
 }
 
 VXResult SXFrameworkStartupServices::registerModel() {
