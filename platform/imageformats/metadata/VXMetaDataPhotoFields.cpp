@@ -7,7 +7,9 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "vx/core/VXLog.h"
@@ -239,6 +241,16 @@ bool xmpCoordinate(const Exiv2::XmpData& xmp, const char* key, double* degrees) 
 }
 
 void readExposure(const Blocks& b, VXMetaDataPhotoFields* f) {
+    long w = std::atol(exifValue(b.exif, "Exif.Photo.PixelXDimension").c_str());
+    long h = std::atol(exifValue(b.exif, "Exif.Photo.PixelYDimension").c_str());
+    if (w <= 0 || h <= 0) {
+        w = std::atol(xmpValue(b.xmp, "Xmp.exif.PixelXDimension").c_str());
+        h = std::atol(xmpValue(b.xmp, "Xmp.exif.PixelYDimension").c_str());
+    }
+    if (w > 0 && h > 0 && w < INT32_MAX && h < INT32_MAX) {
+        f->width = int32_t(w);
+        f->height = int32_t(h);
+    }
     double v = 0;
     if (exifRational(b.exif, "Exif.Photo.ExposureTime", &v) ||
         xmpRational(b.xmp, "Xmp.exif.ExposureTime", &v))

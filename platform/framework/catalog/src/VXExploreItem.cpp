@@ -302,6 +302,11 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     VXMetaDataPhotoFields f;
     VXMetaDataGetPhotoFieldsCopy(metadata, &f);
     const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+    // The size the camera noted until the pixels themselves are measured.
+    if (m.width <= 0 || m.height <= 0) {
+        m.width = f.width;
+        m.height = f.height;
+    }
     m.shutterSpeed = text(f.shutterSpeed);
     m.apertureString = text(f.aperture);
     m.focalLengthString = text(f.focalLength);

@@ -17,6 +17,10 @@
 #include "vx/document/VXMetaData.h"
 
 struct VXMetaDataPhotoFields {
+    // The pixel size the camera noted (EXIF or XMP PixelX/YDimension); 0
+    // when the blocks do not say.
+    int32_t width = 0;
+    int32_t height = 0;
     // Camera and exposure, written the way the detail view shows them.
     std::string shutterSpeed;    // "1/250 s", "2 s", "2.5 s"
     std::string aperture;        // "f/5.6"
