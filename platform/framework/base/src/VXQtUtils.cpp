@@ -27,7 +27,11 @@ bool NaturalStringCaseInsensitiveCompareLessThan(const QString& a, const QString
     // A collator per thread: QCollator is not safe to share between threads
     // and costly to make per comparison.
     thread_local QCollator collator = [] {
-        QCollator c;
+        // The "C" locale's collator has no numeric mode; its order is
+        // English's.
+        QLocale locale;
+        if (locale.language() == QLocale::C) locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator c(locale);
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
