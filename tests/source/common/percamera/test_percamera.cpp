@@ -132,7 +132,7 @@ protected:
         EXPECT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
         VXExploreMetadata metadata;
         metadata.model = model;
-        setSerial(&metadata, serial);
+        metadata.cameraSN = serial;
         metadata.width = width;
         metadata.height = height;
         metadata.orientation = orientation;
@@ -140,9 +140,6 @@ protected:
         EXPECT_EQ(catalog->update(item, kVXExploreWriteAll, QString()), kVXNoErr);
         item->Release();
         return key;
-    }
-    static void setSerial(VXExploreMetadata* metadata, const QString& serial) {
-        (void)metadata, (void)serial;
     }
     QString guidOf(const VXExploreKey& key) {
         QString guid;
@@ -307,6 +304,39 @@ TEST_F(PerCamera, EmptyStoreTakesTheCatalogCamerasWithoutPresets) {
     table()->setCameraListSource([] { return QStringList(); });
     table()->loadPreferences();
     EXPECT_FALSE(table()->isFeatureEnabled());
+}
+
+TEST_F(PerCamera, TheCatalogListsEachCameraBodyOnceAndTheTableStartsFromIt) {
+    QStringList cameras;
+    VXExploreMetadataModel metadata(catalog);
+    ASSERT_EQ(metadata.cameraSNs(&cameras), kVXNoErr);
+    EXPECT_TRUE(cameras.isEmpty());
+    stored.clear();
+    table()->initialize(); // a catalog without cameras: no rows, feature off
+    EXPECT_FALSE(table()->isFeatureEnabled());
+
+    addPhoto("a.jpg", "Cam", "S1");
+    addPhoto("b.cr2", "Cam", " S1 ");
+    addPhoto("c.jpg", "Cam");
+    addPhoto("d.tif", "Other", "S2");
+    addPhoto("e.jpg", "  ", "S3"); // no model
+    addPhoto("f.jpg", QString());  // no metadata
+    const VXExploreKey gone = addPhoto("g.jpg", "Gone", "S4");
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(gone, 0, &item), kVXNoErr);
+    item->setDeleted(true);
+    ASSERT_EQ(catalog->update(item, kVXExploreWriteDeleted, QString()), kVXNoErr);
+    item->Release();
+
+    ASSERT_EQ(metadata.cameraSNs(&cameras), kVXNoErr);
+    EXPECT_EQ(cameras, (QStringList{"Cam||", "Cam||S1", "Other||S2"}));
+
+    table()->initialize();
+    EXPECT_EQ(table()->count(), 3);
+    // A photo's key carries its body's serial number.
+    const ECameraSettingsKey key = table()->cameraKeyForPhoto(addPhoto("h.jpg", "Cam", "S1"));
+    EXPECT_EQ(key.cameraSerialNumber, "S1");
+    EXPECT_EQ(key.fileType, kPerCameraFileTypeJpeg);
 }
 
 TEST_F(PerCamera, NewCatalogCamerasAreAddedOnceWhateverTheirRowsFileType) {
