@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QScreen>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -517,7 +519,18 @@ TEST_F(PerCamera, EditorMarksModifiedOnlyOnAChangeAndSavesOnlyRowsWithPresets) {
         shown.setUp();
         shown.show();
         scalora_test::pumpFor(200);
-        shown.grab().save(qEnvironmentVariable("SCALORA_SCREENSHOT_DIR") + "/percamera-editor.png");
+        const QString shots = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+        shown.grab().save(shots + "/percamera-editor.png");
+        // The preset menu as a click on a preset cell opens it (the whole
+        // screen: the menu is a window of its own).
+        shown.move(0, 0);
+        QCursor::setPos(shown.viewport()->mapToGlobal(shown.visualRect(shown.model()->index(1, 2)).center()));
+        shown.setCurrentIndex(shown.model()->index(1, 2));
+        shown.edit(shown.model()->index(1, 2));
+        scalora_test::pumpFor(300);
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            screen->grabWindow(0, 0, 0, 700, 300).save(shots + "/percamera-editor-menu.png");
+        shown.perCameraDelegate()->presetMenu()->hide();
     }
 }
 
