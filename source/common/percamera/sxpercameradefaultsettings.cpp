@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 #include <QSet>
 
 #include <algorithm>
@@ -156,7 +155,7 @@ void SXPerCameraDefaultSettings::loadPreferences() {
                 fileType = kPerCameraFileTypeRaw;
             }
         }
-        QMutexLocker lock(&mMutex);
+        std::lock_guard<std::mutex> lock(mMutex);
         insertLocked(std::make_unique<Row>(model, serial, presetUuid, fileType));
     }
 }
@@ -167,14 +166,14 @@ void SXPerCameraDefaultSettings::createInitialCameraSettings() {
     for (const QString& text : cameras) {
         QString model, serial;
         if (text.isEmpty() || !splitCamera(text, &model, &serial)) continue;
-        QMutexLocker lock(&mMutex);
+        std::lock_guard<std::mutex> lock(mMutex);
         insertLocked(std::make_unique<Row>(model, serial, QString(), kPerCameraFileTypeRaw));
     }
 }
 
 void SXPerCameraDefaultSettings::loadNewCameras() {
     const QStringList cameras = catalogCameras();
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     for (const QString& text : cameras) {
         QString model, serial;
         if (text.isEmpty() || !splitCamera(text, &model, &serial)) continue;
@@ -188,23 +187,23 @@ void SXPerCameraDefaultSettings::loadNewCameras() {
 }
 
 void SXPerCameraDefaultSettings::clear() {
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     mTable.clear();
 }
 
 bool SXPerCameraDefaultSettings::isFeatureEnabled() const {
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     return !mTable.empty();
 }
 
 int SXPerCameraDefaultSettings::count() const {
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     return int(mTable.size());
 }
 
 VXNDServiceUuid SXPerCameraDefaultSettings::getPresetUUidForCameraKey(const ECameraSettingsKey& key) const {
     if (key.cameraModel.isEmpty()) return {};
-    QMutexLocker lock(&mMutex);
+    std::lock_guard<std::mutex> lock(mMutex);
     auto it = mTable.find(key);
     if (it != mTable.end()) {
         const VXNDServiceUuid uuid = it->second->getPresetUuid();
@@ -286,7 +285,7 @@ QList<VXQtPerCameraDefaultSettingsForCamera*> SXPerCameraDefaultSettings::getPer
     loadNewCameras();
     QList<Row*> rows;
     {
-        QMutexLocker lock(&mMutex);
+        std::lock_guard<std::mutex> lock(mMutex);
         for (const auto& entry : mTable)
             rows.append(entry.second->copy());
     }
@@ -297,18 +296,25 @@ QList<VXQtPerCameraDefaultSettingsForCamera*> SXPerCameraDefaultSettings::getPer
 }
 
 void SXPerCameraDefaultSettings::setPerCameraDefaultSettingsToApply(const QList<Row*>& rows) {
-    clear();
-    QMutexLocker lock(&mMutex);
+    // The new table is built aside and swapped in at once, so a photo looked
+    // up meanwhile (catalog listener, reset) sees the old table or the new
+    // one, never an empty one.
+    std::map<ECameraSettingsKey, std::unique_ptr<Row>> table;
     for (const Row* row : rows) {
         if (!row || row->getCameraModel().isEmpty() || row->getPresetUuidText().isEmpty()) continue;
-        insertLocked(std::unique_ptr<Row>(row->copy()));
+        std::unique_ptr<Row> copy(row->copy());
+        const ECameraSettingsKey key = copy->makeKey();
+        table.emplace(key, std::move(copy));
     }
+    std::lock_guard<std::mutex> lock(mMutex);
+    mTable.swap(table);
+    // The old rows go when `table` does, after the lock is released.
 }
 
 QByteArray SXPerCameraDefaultSettings::storedForm() const {
     QJsonArray cameras;
     {
-        QMutexLocker lock(&mMutex);
+        std::lock_guard<std::mutex> lock(mMutex);
         for (const auto& entry : mTable) {
             const Row* row = entry.second.get();
             QJsonObject camera;

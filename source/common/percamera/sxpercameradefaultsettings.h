@@ -15,7 +15,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXNDService.h"
@@ -104,7 +104,9 @@ private:
     bool insertLocked(std::unique_ptr<VXQtPerCameraDefaultSettingsForCamera> row);
     VXNDPresetOwner presetForCameraKey(const ECameraSettingsKey& key) const;
 
-    mutable QMutex mMutex;
+    // A plain mutex the thread checkers see through (Qt's own locking is
+    // outside their view); never held while a service is called.
+    mutable std::mutex mMutex;
     std::map<ECameraSettingsKey, std::unique_ptr<VXQtPerCameraDefaultSettingsForCamera>> mTable;
     CameraListSource mCameraSource;
     StoreReader mStoreReader;
