@@ -81,6 +81,12 @@ void VXWidgetsInitStyledMenu(QMenu* menu) {
         "QMenu::separator { height: 1px; background: THEME_BORDER_COLOR; margin: 3px 6px; }")));
 }
 
+QMenu* VXWidgetsCreateStyledMenu(const QString& title, QWidget* parent) {
+    auto* menu = new QMenu(title, parent);
+    VXWidgetsInitStyledMenu(menu);
+    return menu;
+}
+
 TessolMenu::TessolMenu(QWidget* parent) : QMenu(parent) {
     VXWidgetsInitStyledMenu(this);
     connect(this, &QMenu::triggered, this, [this] { mTriggered = true; });
@@ -127,4 +133,52 @@ void TessolPopupMenuButton::setMenu(QMenu* menu) {
         }
         emit actionChosen(action);
     });
+}
+
+void TessolPopupMenuButton::popupMenu() {
+    QMenu* m = menu();
+    if (!m) return;
+    emit aboutToShowMenu();
+    const QPoint at = mOpensBelow ? QPoint(0, height()) : QPoint(0, 0);
+    m->popup(mapToGlobal(at));
+}
+
+TessolModelMenu::TessolModelMenu(int menuStyle, QWidget* parent) : TessolMenu(parent), mMenuStyle(menuStyle) {
+    connect(this, &QMenu::aboutToShow, this, &TessolModelMenu::rebuild);
+}
+
+void TessolModelMenu::setModel(QAbstractItemModel* model) {
+    mModel = model;
+    rebuild();
+}
+
+void TessolModelMenu::rebuild() {
+    // Sub-menus are children of this menu; clear() drops the actions only.
+    for (QMenu* sub : findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        sub->deleteLater();
+    clear();
+    if (mModel) fill(this, QModelIndex());
+}
+
+void TessolModelMenu::fill(QMenu* menu, const QModelIndex& parent) {
+    const int rows = mModel->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = mModel->index(row, 0, parent);
+        const QString text = VXWidgetsEscapeMnemonic(index.data(Qt::DisplayRole).toString());
+        const bool enabled = mModel->flags(index).testFlag(Qt::ItemIsEnabled);
+        if (mModel->rowCount(index) > 0) {
+            auto* sub = new QMenu(text, this);
+            VXWidgetsInitStyledMenu(sub);
+            sub->setEnabled(enabled);
+            fill(sub, index);
+            menu->addMenu(sub);
+            continue;
+        }
+        QAction* action = menu->addAction(text);
+        action->setEnabled(enabled);
+        const QPersistentModelIndex persistent(index);
+        connect(action, &QAction::triggered, this, [this, persistent] {
+            if (persistent.isValid()) emit activated(QModelIndex(persistent));
+        });
+    }
 }

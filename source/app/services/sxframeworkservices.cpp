@@ -10,6 +10,7 @@
 #include "sxmainwindow.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
+#include "sxpercameradefaultsettings.h"
 #include "sxpreviewsvcmetadatatools.h"
 #include "sxsettings.h"
 #include "sxtoolsforfilter.h"
@@ -166,6 +167,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kNDService:
     case kImageCache:
     case kPreviewService:
+    case kPerCameraDefaults:
         return true;
     default:
         return false;
@@ -176,6 +178,13 @@ VXResult SXFrameworkStartupServices::pixelCreatorStartup() {
     // The process-wide pixel creator every edit-stack render goes through;
     // the shutdown stops its thread.
     return PCPixelCreator::startupPixelCreator();
+}
+
+VXResult SXFrameworkStartupServices::loadPerCameraDefaults() {
+    // The stored table plus the catalog's cameras; damaged stored data and a
+    // missing service fall back (logged where found) and never fail start-up.
+    SXPerCameraDefaultSettings::sharedInstance()->initialize();
+    return kVXNoErr;
 }
 
 VXResult SXFrameworkStartupServices::registerModel() {

@@ -41,6 +41,7 @@ public:
     void previewSetThreads(int32_t threads) override;
     void previewPause() override;
     VXResult previewResume() override;
+    VXResult loadPerCameraDefaults() override;
 
     VXBackgroundTaskMgr* backgroundTaskMgr() const override { return mTasks; }
 

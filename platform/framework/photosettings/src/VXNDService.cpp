@@ -618,6 +618,30 @@ VXResult VXNDService::presetsByCategoryCopy(const QString& categoryID,
     return kVXNoErr;
 }
 
+VXResult VXNDService::categoriesCopy(std::vector<VXNDCategoryOwner>* categories) {
+    if (!categories) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    categories->clear();
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT id, usage, name, type, visible, plugins, default_preset FROM "
+                                        "preset_categories ORDER BY name, id");
+    while (s.next()) {
+        auto* c = new VXNDPresetCategory();
+        c->setUUID(s.text(0));
+        c->setUsage(s.int32(1));
+        c->setName(s.text(2));
+        c->setType(s.text(3));
+        c->setVisibleToUser(s.int32(4) != 0);
+        c->setPluginIDs(splitIDs(s.text(5)));
+        c->setDefaultPreset(s.text(6));
+        categories->emplace_back(c);
+    }
+    if (VXResult err = s.error()) {
+        categories->clear();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
 VXResult VXNDService::getPresetCopy(const QString& id, VXNDPresetWrapper** preset) {
     if (!preset) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *preset = nullptr;

@@ -2,13 +2,18 @@
 // Menus of the widget library: the styled menu, the pop-up menu button the
 // panes' style rows use, and natural sorting of menu texts.
 
+#include <QAbstractItemModel>
 #include <QMenu>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QToolButton>
 
 // Gives a menu the library's look.
 void VXWidgetsInitStyledMenu(QMenu* menu);
+// A new menu with the library's look, a child of `parent`.
+QMenu* VXWidgetsCreateStyledMenu(const QString& title, QWidget* parent);
 
 // Compares two texts as a person reads them: case and accents do not count,
 // digit runs compare as numbers ("Style 2" before "Style 10"); texts that are
@@ -49,6 +54,13 @@ public:
     void setMenu(QMenu* menu);
     void setShowsChosenText(bool on) { mShowChosen = on; }
     bool showsChosenText() const { return mShowChosen; }
+    // Where popupMenu opens the menu: below the button (the default) or
+    // over it, its first entry on the button.
+    void setMenuOpensBelow(bool below) { mOpensBelow = below; }
+    bool menuOpensBelow() const { return mOpensBelow; }
+    // Opens the menu at once without waiting for it to close (an item
+    // editor opens it as soon as it shows).
+    void popupMenu();
 
 signals:
     // Before the menu opens (owners rebuild it here).
@@ -57,4 +69,30 @@ signals:
 
 private:
     bool mShowChosen = true;
+    bool mOpensBelow = true;
+};
+
+// A menu over an item model: every row of the model's top level is an
+// entry; a row with children is a sub-menu of them (recursively). The
+// entries are made again from the model each time the menu opens, so the
+// menu follows the model. Choosing an entry reports the model's index.
+class TessolModelMenu : public TessolMenu {
+    Q_OBJECT
+public:
+    // menuStyle 0: the library's plain menu look (the only style so far).
+    explicit TessolModelMenu(int menuStyle = 0, QWidget* parent = nullptr);
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const { return mModel; }
+    int menuStyle() const { return mMenuStyle; }
+    // Makes the entries from the model now (also done when it opens).
+    void rebuild();
+
+signals:
+    void activated(const QModelIndex& index);
+
+private:
+    void fill(QMenu* menu, const QModelIndex& parent);
+
+    QPointer<QAbstractItemModel> mModel;
+    int mMenuStyle = 0;
 };

@@ -371,6 +371,9 @@ public:
     VXResult saveCategory(VXNDPresetCategory* category, const QString& context);
     // The presets of a category, by name; 1016 for an unknown category.
     VXResult presetsByCategoryCopy(const QString& categoryID, std::vector<VXNDPresetOwner>* presets);
+    // Every category of the store, by name then identifier (the per-camera
+    // preset menu lists them all).
+    VXResult categoriesCopy(std::vector<VXNDCategoryOwner>* categories);
     // One preset; 1016 (not logged: asking is how callers look) when no
     // preset has the identifier.
     VXResult getPresetCopy(const QString& id, VXNDPresetWrapper** preset);
