@@ -38,7 +38,7 @@ set(_SCALORA_LAYER_RANKS
   sx_openinfo=105 sx_photobuilder=106
   sx_hostconfig=110
   sx_settings=120 sx_migration=120
-  sx_utils=125
+  sx_utils=125 sx_rename=126
   sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135
   sx_export=136
   sx_docmgr=140

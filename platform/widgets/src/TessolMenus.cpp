@@ -81,6 +81,12 @@ void VXWidgetsInitStyledMenu(QMenu* menu) {
         "QMenu::separator { height: 1px; background: THEME_BORDER_COLOR; margin: 3px 6px; }")));
 }
 
+QMenu* VXWidgetsCreateStyledMenu(const QString& title, QWidget* parent) {
+    auto* menu = new QMenu(title, parent);
+    VXWidgetsInitStyledMenu(menu);
+    return menu;
+}
+
 TessolMenu::TessolMenu(QWidget* parent) : QMenu(parent) {
     VXWidgetsInitStyledMenu(this);
     connect(this, &QMenu::triggered, this, [this] { mTriggered = true; });

@@ -1,6 +1,10 @@
 #include "vx/framework/VXQtLog.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/framework/VXBookmarkManager.h"
+#include "vx/framework/VXQtUtils.h"
+#include <QLocale>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -79,4 +83,47 @@ TEST(VXQtPath, PiecesAndConversions) {
     EXPECT_TRUE(app.isFolder());
     VXQtPathUtils::setFactoryContentLocation(VXQtPath("/opt/content"));
     EXPECT_EQ(VXQtPathUtils::factoryContentLocation().toString(), "/opt/content");
+}
+
+TEST(VXQtPath, WritePermissionRawFilesDatesAndTouch) {
+    const QString dir = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/qtpath-more";
+    QDir().mkpath(dir);
+    const VXQtPath file(dir + "/new/deeper/a.nef");
+    EXPECT_TRUE(file.isWriteable()); // judged by the nearest existing folder
+    EXPECT_TRUE(file.isRawPhoto());
+    EXPECT_TRUE(VXQtPath("/x/b.DNG").isRawPhoto());
+    EXPECT_FALSE(VXQtPath("/x/b.jpg").isRawPhoto());
+    EXPECT_FALSE(VXQtPath(dir + "/t.txt").creationDate().isValid());
+    EXPECT_TRUE(VXQtPath(dir + "/t.txt").touch());
+    EXPECT_TRUE(VXQtPath(dir + "/t.txt").exists());
+    EXPECT_TRUE(VXQtPath(dir + "/t.txt").creationDate().isValid());
+    EXPECT_FALSE(VXQtPath(dir + "/missing/t.txt").touch());
+}
+
+TEST(VXBookmarkManager, RecordsFoldersOnceAndAllowsPathsUnlessATestRefuses) {
+    VXBookmarkManager* m = VXBookmarkManager::sharedInstance();
+    m->addEntitledPath(VXQtPath("/exports", true));
+    m->addEntitledPath(VXQtPath("/exports", true));
+    m->addEntitledPath(VXQtPath());
+    EXPECT_EQ(m->entitledPaths().count(VXQtPath("/exports", true)), 1);
+    EXPECT_EQ(m->checkOutPath(VXQtPath("/exports/a.jpg")), kVXNoErr);
+    m->setCheckForTesting(
+        [](const VXQtPath& p) { return p.toString().startsWith("/locked") ? kVXErrFileWrite : kVXNoErr; });
+    EXPECT_EQ(m->checkOutPath(VXQtPath("/locked/a.jpg")), kVXErrFileWrite);
+    EXPECT_EQ(m->checkOutPath(VXQtPath("/exports/a.jpg")), kVXNoErr);
+    m->setCheckForTesting({});
+    EXPECT_EQ(m->checkOutPath(VXQtPath("/locked/a.jpg")), kVXNoErr);
+}
+
+TEST(VXQtUtils, DecimalCharactersAndNaturalOrder) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(VXQtLocale::convertDecimalChar("f/5.6 1.50 m IMG.JPG 3."), "f/5,6 1,50 m IMG.JPG 3.");
+    QLocale::setDefault(before);
+    EXPECT_EQ(VXQtLocale::convertDecimalChar("1.5"),
+              QLocale().decimalPoint() == QLatin1Char('.') ? "1.5" : "1,5");
+    QStringList names = {"img10", "IMG2", "img1", "Img2"};
+    std::sort(names.begin(), names.end(), NaturalStringCaseInsensitiveCompareLessThan);
+    EXPECT_EQ(names, QStringList({"img1", "IMG2", "Img2", "img10"}));
+    EXPECT_FALSE(VXQtSysInfo::isMacPlatform());
 }

@@ -1,7 +1,9 @@
 #include "vx/framework/VXQtPath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "vx/corefoundation/CoreFoundation.h"
 
@@ -64,6 +66,38 @@ VXQtPath VXQtPath::append(const QString& component, bool isFolder) const {
 
 bool VXQtPath::exists() const {
     return !mPath.isEmpty() && QFileInfo::exists(mPath);
+}
+
+bool VXQtPath::isWriteable() const {
+    if (mPath.isEmpty()) return false;
+    QFileInfo info(mPath);
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath()) return false;
+        info = QFileInfo(parent);
+    }
+    return info.isWritable();
+}
+
+bool VXQtPath::isRawPhoto() const {
+    static const QSet<QString> raw = {"3fr", "ari", "arw", "bay", "cr2", "cr3", "crw", "dcr", "dng", "erf",
+                                      "fff", "iiq", "k25", "kdc", "mef", "mos", "mrw", "nef", "nrw", "orf",
+                                      "pef", "raf", "raw", "rw2", "rwl", "sr2", "srf", "srw", "x3f"};
+    return raw.contains(extension().toLower());
+}
+
+QDateTime VXQtPath::creationDate() const {
+    const QFileInfo info(mPath);
+    if (mPath.isEmpty() || !info.exists()) return QDateTime();
+    const QDateTime birth = info.birthTime();
+    return birth.isValid() ? birth : info.metadataChangeTime();
+}
+
+bool VXQtPath::touch() const {
+    if (mPath.isEmpty()) return false;
+    QFile f(mPath);
+    if (!f.open(QIODevice::ReadWrite | QIODevice::Append)) return false;
+    return f.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
 }
 
 bool VXQtPath::isFolder() const {

@@ -1,16 +1,129 @@
 #include "vx/framework/VXExploreItem.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
+
+#include "VXExploreMetadataStore.h"
 
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/imageformats/VXMetaDataPhotoFields.h"
 
-bool VXExploreMetadata::operator==(const VXExploreMetadata& o) const {
+namespace {
+
+using TextMember = QString VXExploreMetadataProperties::*;
+
+// The descriptive text fields, each with the key it is stored under in the
+// catalog's "details" record. Keys never change once released: a catalog
+// written by an older build must still read.
+struct TextField {
+    const char* key;
+    TextMember member;
+};
+const TextField kTextFields[] = {
+    {"shutterSpeed", &VXExploreMetadataProperties::shutterSpeed},
+    {"aperture", &VXExploreMetadataProperties::apertureString},
+    {"focalLength", &VXExploreMetadataProperties::focalLengthString},
+    {"exposureBias", &VXExploreMetadataProperties::exposureBias},
+    {"iso", &VXExploreMetadataProperties::iso},
+    {"flash", &VXExploreMetadataProperties::flash},
+    {"exposureProgram", &VXExploreMetadataProperties::exposureProgram},
+    {"meteringMode", &VXExploreMetadataProperties::meteringMode},
+    {"whiteBalance", &VXExploreMetadataProperties::whiteBalance},
+    {"cameraSN", &VXExploreMetadataProperties::cameraSN},
+    {"gps", &VXExploreMetadataProperties::gps},
+    {"gpsAltitude", &VXExploreMetadataProperties::gpsAltitude},
+    {"gpsDirection", &VXExploreMetadataProperties::gpsDirection},
+    {"userComments", &VXExploreMetadataProperties::userComments},
+    {"label", &VXExploreMetadataProperties::label},
+    {"jobTitle", &VXExploreMetadataProperties::jobTitle},
+    {"contactAddress", &VXExploreMetadataProperties::contactAddress},
+    {"contactCity", &VXExploreMetadataProperties::contactCity},
+    {"contactState", &VXExploreMetadataProperties::contactState},
+    {"contactPostalCode", &VXExploreMetadataProperties::contactPostalCode},
+    {"contactCountry", &VXExploreMetadataProperties::contactCountry},
+    {"contactPhone", &VXExploreMetadataProperties::contactPhone},
+    {"contactEmail", &VXExploreMetadataProperties::contactEmail},
+    {"contactWebsite", &VXExploreMetadataProperties::contactWebsite},
+    {"headline", &VXExploreMetadataProperties::headline},
+    {"subjectCode", &VXExploreMetadataProperties::subjectCode},
+    {"description", &VXExploreMetadataProperties::description},
+    {"descriptionWriter", &VXExploreMetadataProperties::descriptionWriter},
+    {"intellectualGenre", &VXExploreMetadataProperties::intellectualGenre},
+    {"sceneCode", &VXExploreMetadataProperties::sceneCode},
+    {"sublocation", &VXExploreMetadataProperties::sublocation},
+    {"locationCity", &VXExploreMetadataProperties::locationCity},
+    {"locationState", &VXExploreMetadataProperties::locationState},
+    {"locationCountry", &VXExploreMetadataProperties::locationCountry},
+    {"title", &VXExploreMetadataProperties::title},
+    {"jobIdentifier", &VXExploreMetadataProperties::jobIdentifier},
+    {"instructions", &VXExploreMetadataProperties::instructions},
+    {"creditLine", &VXExploreMetadataProperties::creditLine},
+    {"source", &VXExploreMetadataProperties::source},
+    {"copyright", &VXExploreMetadataProperties::copyright},
+    {"usageTerms", &VXExploreMetadataProperties::usageTerms},
+    {"copyrightURL", &VXExploreMetadataProperties::copyrightURL},
+};
+
+bool sameDetails(const VXExploreMetadataProperties& a, const VXExploreMetadataProperties& b) {
+    for (const TextField& f : kTextFields)
+        if (a.*f.member != b.*f.member) return false;
+    return a.focusDistanceMetres == b.focusDistanceMetres && a.artists == b.artists && a.rating == b.rating &&
+           a.userFlag == b.userFlag;
+}
+
+} // namespace
+
+bool VXExploreMetadataProperties::operator==(const VXExploreMetadataProperties& o) const {
     return orientation == o.orientation && cameraOrientation == o.cameraOrientation && make == o.make &&
            model == o.model && lensMake == o.lensMake && lensModel == o.lensModel && width == o.width &&
            height == o.height && colorProfile == o.colorProfile && colorProfileEnum == o.colorProfileEnum &&
-           keywords == o.keywords && captureDate == o.captureDate && changedDate == o.changedDate;
+           keywords == o.keywords && captureDate == o.captureDate && changedDate == o.changedDate &&
+           sameDetails(*this, o);
+}
+
+QByteArray VXExploreMetadataDetailsToJson(const VXExploreMetadataProperties& m) {
+    QJsonObject o;
+    for (const TextField& f : kTextFields)
+        if (!(m.*f.member).isEmpty()) o.insert(QLatin1String(f.key), m.*f.member);
+    if (m.focusDistanceMetres >= 0) o.insert(QStringLiteral("focusDistance"), m.focusDistanceMetres);
+    if (!m.artists.isEmpty()) o.insert(QStringLiteral("artists"), QJsonArray::fromStringList(m.artists));
+    if (m.rating) o.insert(QStringLiteral("rating"), m.rating);
+    if (m.userFlag) o.insert(QStringLiteral("userFlag"), m.userFlag);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+void VXExploreMetadataDetailsFromJson(const QByteArray& json, VXExploreMetadataProperties* m) {
+    // A record this build cannot parse leaves the fields empty: the photo
+    // still reads, and the next re-read of its file writes a good record.
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    for (const TextField& f : kTextFields)
+        m->*f.member = o.value(QLatin1String(f.key)).toString();
+    m->focusDistanceMetres = o.value(QStringLiteral("focusDistance")).toDouble(-1);
+    m->artists.clear();
+    for (const QJsonValue& v : o.value(QStringLiteral("artists")).toArray())
+        m->artists << v.toString();
+    m->rating = o.value(QStringLiteral("rating")).toInt();
+    m->userFlag = o.value(QStringLiteral("userFlag")).toInt();
+}
+
+VXExploreMetadataCopy::VXExploreMetadataCopy(VXExploreBaseItem* item,
+                                             const VXExploreMetadataProperties& properties)
+    : mItem(item), mProperties(properties) {
+    mItem->AddRef();
+}
+
+VXExploreMetadataCopy::~VXExploreMetadataCopy() {
+    mItem->Release();
+}
+
+VXExploreMetadataCopy* VXExploreBaseItem::metadataCopy() {
+    QMutexLocker lock(&mLock);
+    if (!mHasMetadata) return nullptr;
+    return new VXExploreMetadataCopy(this, mMetadata);
 }
 
 VXExploreBaseItem* VXExploreBaseItem::newOfType(VXExploreItemType type) {
@@ -185,6 +298,62 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     if (VXMetaDataGetKeywordsCopy(metadata, &keywords) == kVXNoErr)
         for (const std::string& k : keywords)
             m.keywords << QString::fromStdString(k);
+    // Descriptive fields a bad block cannot give stay empty, like the dates.
+    VXMetaDataPhotoFields f;
+    VXMetaDataGetPhotoFieldsCopy(metadata, &f);
+    const auto text = [](const std::string& s) { return QString::fromStdString(s); };
+    // The size the camera noted until the pixels themselves are measured.
+    if (m.width <= 0 || m.height <= 0) {
+        m.width = f.width;
+        m.height = f.height;
+    }
+    m.shutterSpeed = text(f.shutterSpeed);
+    m.apertureString = text(f.aperture);
+    m.focalLengthString = text(f.focalLength);
+    m.exposureBias = text(f.exposureBias);
+    m.iso = text(f.iso);
+    m.flash = text(f.flash);
+    m.exposureProgram = text(f.exposureProgram);
+    m.meteringMode = text(f.meteringMode);
+    m.whiteBalance = text(f.whiteBalance);
+    m.focusDistanceMetres = f.focusDistance;
+    m.cameraSN = text(f.cameraSerialNumber);
+    for (const std::string& a : f.artists)
+        m.artists << text(a);
+    m.gps = text(f.gps);
+    m.gpsAltitude = text(f.gpsAltitude);
+    m.gpsDirection = text(f.gpsDirection);
+    m.userComments = text(f.userComment);
+    m.rating = f.rating;
+    m.label = text(f.label);
+    m.userFlag = f.userFlag;
+    m.jobTitle = text(f.jobTitle);
+    m.contactAddress = text(f.contactAddress);
+    m.contactCity = text(f.contactCity);
+    m.contactState = text(f.contactState);
+    m.contactPostalCode = text(f.contactPostalCode);
+    m.contactCountry = text(f.contactCountry);
+    m.contactPhone = text(f.contactPhone);
+    m.contactEmail = text(f.contactEmail);
+    m.contactWebsite = text(f.contactWebsite);
+    m.headline = text(f.headline);
+    m.subjectCode = text(f.subjectCode);
+    m.description = text(f.description);
+    m.descriptionWriter = text(f.descriptionWriter);
+    m.intellectualGenre = text(f.intellectualGenre);
+    m.sceneCode = text(f.sceneCode);
+    m.sublocation = text(f.sublocation);
+    m.locationCity = text(f.locationCity);
+    m.locationState = text(f.locationState);
+    m.locationCountry = text(f.locationCountry);
+    m.title = text(f.title);
+    m.jobIdentifier = text(f.jobIdentifier);
+    m.instructions = text(f.instructions);
+    m.creditLine = text(f.creditLine);
+    m.source = text(f.source);
+    m.copyright = text(f.copyright);
+    m.usageTerms = text(f.usageTerms);
+    m.copyrightURL = text(f.copyrightURL);
     *properties = m;
     return kVXNoErr;
 }
@@ -202,6 +371,12 @@ void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMe
     if (!sidecar.lensMake.isEmpty()) properties->lensMake = sidecar.lensMake;
     if (!sidecar.lensModel.isEmpty()) properties->lensModel = sidecar.lensModel;
     if (!sidecar.keywords.isEmpty()) properties->keywords = sidecar.keywords;
+    for (const TextField& f : kTextFields)
+        if (!(sidecar.*f.member).isEmpty()) properties->*f.member = sidecar.*f.member;
+    if (sidecar.focusDistanceMetres >= 0) properties->focusDistanceMetres = sidecar.focusDistanceMetres;
+    if (!sidecar.artists.isEmpty()) properties->artists = sidecar.artists;
+    if (sidecar.rating) properties->rating = sidecar.rating;
+    if (sidecar.userFlag) properties->userFlag = sidecar.userFlag;
 }
 
 VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, VXMetaData** out) {

@@ -73,9 +73,16 @@ CREATE TABLE metafiles (
 );
 )SQL";
 
+// 4: the descriptive metadata fields (exposure, people, place, IPTC texts,
+// rating, label, like flag) as one JSON object per photo; rows written
+// before it read as "no details" until their file is read again.
+const char* const kV4 = R"SQL(
+ALTER TABLE metadata ADD COLUMN details TEXT;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}};
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}};
     return migrations;
 }

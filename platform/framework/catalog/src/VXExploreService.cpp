@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "VXExploreMetadataStore.h"
 #include "VXExploreSchema.h"
 #include "VXMountWatcher.h"
 #include "vx/core/VXLog.h"
@@ -21,6 +22,7 @@
 #include "vx/framework/IVXPreferences.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 // Fills items from rows; a friend of the item classes.
 class VXExploreStore {
@@ -30,7 +32,7 @@ public:
         "i.file_modified, i.original_guid, i.album_query, i.nde_settings, i.blurhash, i.nimbrel, "
         "m.item_guid, "
         "m.orientation, m.camera_orientation, m.make, m.model, m.lens_make, m.lens_model, m.width, m.height, "
-        "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date "
+        "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date, m.details "
         "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid ";
 
     static QDateTime date(const QString& text) {
@@ -76,6 +78,7 @@ public:
             m.keywords = keywords.isEmpty() ? QStringList() : keywords.split(QChar('\n'));
             m.captureDate = date(s.text(26));
             m.changedDate = date(s.text(27));
+            VXExploreMetadataDetailsFromJson(s.text(28).toUtf8(), &m);
             item->mHasMetadata = true;
         }
         item->mStored = true;
@@ -560,6 +563,51 @@ VXResult addPhotoRow(VXSQLiteDatabase& db, const QString& path, QString* guid, i
 
 } // namespace
 
+namespace {
+
+VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& m);
+
+// The metadata of an image file with its sidecar over it; false when the
+// file holds none (or is not an image this build reads).
+bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properties) {
+    VXMetaDataOwner read;
+    if (VXMetaDataCreateFromFile(path.toStdString(), read.out()) != kVXNoErr) return false;
+    VXExploreMetadataProperties m;
+    const bool fileHasSome = !VXMetaDataIsEmpty(read);
+    if (fileHasSome && VXExploreMetadataFromVXMetaData(read, &m) != kVXNoErr) return false;
+    VXExploreMetadataProperties sidecar;
+    const bool sidecarRead =
+        QFileInfo::exists(QString::fromStdString(VXMetaDataSidecarPathForImage(path.toStdString()))) &&
+        VXExploreMetadataReadSidecar(path.toStdString(), &sidecar) == kVXNoErr;
+    if (!fileHasSome && !sidecarRead) return false;
+    if (sidecarRead) VXExploreMetadataMergeSidecar(sidecar, &m);
+    *properties = m;
+    return true;
+}
+
+} // namespace
+
+VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos) {
+    // Files are read outside the catalog's lock; only the writes take it.
+    QList<QPair<QString, VXExploreMetadataProperties>> read;
+    for (const QPair<QString, QString>& photo : photos) {
+        const QFileInfo info(photo.second);
+        if (!info.isFile() || isVideoExtension(info.suffix())) continue;
+        VXExploreMetadataProperties m;
+        if (readFileMetadata(photo.second, &m)) read.append({photo.first, m});
+    }
+    if (read.isEmpty()) return kVXNoErr;
+    VX_CATALOG_GUARD();
+    if (VXResult err = d->db.begin()) return err;
+    for (const QPair<QString, VXExploreMetadataProperties>& photo : read) {
+        if (VXResult err = writeMetadataRow(d->db, photo.first, photo.second)) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    return d->db.commit();
+}
+
 VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
     if (found) *found = false;
     if (path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -574,6 +622,7 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
     if (metaExts.contains(ext, Qt::CaseInsensitive)) return kVXNoErr;
     if (!isImageExtension(ext) && !isVideoExtension(ext)) return kVXNoErr;
     QList<VXExploreKey> added;
+    QList<QPair<QString, QString>> newPhotos;
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
@@ -581,7 +630,9 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
         QString guid;
         int type = 0;
         bool isNew = false;
-        VXResult err = addPhotoRow(d->db, cleanPath(info.absoluteFilePath()), &guid, &type, &isNew, &added);
+        const QString clean = cleanPath(info.absoluteFilePath());
+        VXResult err = addPhotoRow(d->db, clean, &guid, &type, &isNew, &added);
+        if (isNew) newPhotos.append({guid, clean});
         if (!err) err = d->db.commit();
         if (err) {
             d->db.rollback();
@@ -589,6 +640,9 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
         }
     }
     if (found) *found = true;
+    // The photo is catalogued even when its metadata cannot be stored (that
+    // failure was logged); the next re-read of its file fills it.
+    fillNewPhotoMetadata(newPhotos);
     if (!added.isEmpty()) {
         VXExploreServiceMsg msg;
         msg.kind = VXExploreServiceMsg::kItemsAdded;
@@ -602,6 +656,7 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
 VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* added) {
     if (added) *added = 0;
     QList<VXExploreKey> newKeys;
+    QList<QPair<QString, QString>> newPhotos;
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
@@ -612,11 +667,13 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
             QString guid;
             int type = 0;
             bool isNew = false;
-            if (VXResult err = addPhotoRow(d->db, cleanPath(p.toString()), &guid, &type, &isNew, &newKeys)) {
+            const QString clean = cleanPath(p.toString());
+            if (VXResult err = addPhotoRow(d->db, clean, &guid, &type, &isNew, &newKeys)) {
                 d->db.rollback();
                 return VXLogEvent(err, __FILE__, __LINE__);
             }
             if (isNew) ++count;
+            if (isNew) newPhotos.append({guid, clean});
         }
         if (VXResult err = d->db.commit()) {
             d->db.rollback();
@@ -624,6 +681,7 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
         }
         if (added) *added = count;
     }
+    fillNewPhotoMetadata(newPhotos);
     if (!newKeys.isEmpty()) {
         VXExploreServiceMsg msg;
         msg.kind = VXExploreServiceMsg::kItemsAdded;
@@ -801,22 +859,23 @@ VXResult VXExploreService::readPhotoCopy(const QString& guid, VXExplorePhoto** p
 
 namespace {
 
-VXResult writeMetadata(VXSQLiteDatabase& db, const VXExploreBaseItem* item) {
-    if (!item->hasMetadata()) return kVXNoErr;
-    const VXExploreMetadata& m = item->metadata();
+VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& m) {
     VXSQLiteStatement s = db.prepare(
         "INSERT OR REPLACE INTO metadata(item_guid, orientation, camera_orientation, make, model, lens_make, "
-        "lens_model, width, height, color_profile, color_profile_enum, keywords, capture_date, changed_date) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    s.bind(1, item->guid())
-        .bind(2, m.orientation)
-        .bind(3, m.cameraOrientation)
-        .bind(4, m.make)
-        .bind(5, m.model);
+        "lens_model, width, height, color_profile, color_profile_enum, keywords, capture_date, changed_date, "
+        "details) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    s.bind(1, guid).bind(2, m.orientation).bind(3, m.cameraOrientation).bind(4, m.make).bind(5, m.model);
     s.bind(6, m.lensMake).bind(7, m.lensModel).bind(8, m.width).bind(9, m.height).bind(10, m.colorProfile);
     s.bind(11, m.colorProfileEnum).bind(12, m.keywords.join(QChar('\n')));
     s.bind(13, VXExploreStore::dateText(m.captureDate)).bind(14, VXExploreStore::dateText(m.changedDate));
+    s.bind(15, QString::fromUtf8(VXExploreMetadataDetailsToJson(m)));
     return s.exec();
+}
+
+VXResult writeMetadata(VXSQLiteDatabase& db, const VXExploreBaseItem* item) {
+    if (!item->hasMetadata()) return kVXNoErr;
+    return writeMetadataRow(db, item->guid(), item->metadata());
 }
 
 VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
@@ -1459,6 +1518,35 @@ VXResult VXExploreService::updateFromSidecar(const VXExploreKey& key, int32_t me
                             : kVXNoErr;
     item->Release();
     if (!err) err = fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
+    return err;
+}
+
+VXResult VXExploreService::readMetadataFromFile(const VXExploreKey& key) {
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* item = nullptr;
+    VXQtPath file;
+    if (VXResult err = photoFile(this, key, &item, &file)) return err;
+    if (!QFileInfo(file.toString()).isFile()) {
+        item->Release();
+        return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    }
+    VXExploreMetadataProperties m;
+    VXResult err = kVXNoErr;
+    if (readFileMetadata(file.toString(), &m)) {
+        QMutexLocker lock(item->itemLock());
+        const VXExploreMetadataProperties& before = item->metadata();
+        // The ICC name comes from decoding the pixels, not from the
+        // metadata blocks; pixel size too when the blocks do not say it.
+        m.colorProfile = before.colorProfile;
+        if (!m.width || !m.height) {
+            m.width = before.width;
+            m.height = before.height;
+        }
+        item->setMetadata(m);
+    }
+    if (item->isChanged())
+        err = update(item, kVXExploreWriteProperties, QStringLiteral("readMetadataFromFile"));
+    item->Release();
     return err;
 }
 

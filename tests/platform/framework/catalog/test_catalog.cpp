@@ -153,7 +153,7 @@ TEST(Catalog, AnOlderSchemaIsConvertedWithItsDataAndAMessage) {
         int32_t version = 0;
         bool created = false;
         std::vector<VXSQLiteMigration> none;
-        none.push_back({3, "SELECT 1"}); // reads versions up to the latest
+        none.push_back({VXExploreService::latestVersion(), "SELECT 1"}); // reads versions up to the latest
         ASSERT_EQ(db.open(store + "/ExploreService.db", none, false, "test", &version, &created), kVXNoErr);
         EXPECT_EQ(version, 1);
         VXSQLiteStatement s = db.prepare("INSERT INTO items(guid, type, name, path) VALUES(?, 2, ?, ?)");
@@ -180,7 +180,9 @@ TEST(Catalog, AnOlderSchemaIsConvertedWithItsDataAndAMessage) {
 
     QList<VXExploreKey> toSync;
     ASSERT_EQ(catalog->upgradeDatabase(&toSync), kVXNoErr);
-    EXPECT_TRUE(log.contains("converted from version 1 to version 3"));
+    EXPECT_TRUE(log.contains(QStringLiteral("converted from version 1 to version %1")
+                                 .arg(VXExploreService::latestVersion())
+                                 .toStdString()));
     ASSERT_EQ(toSync.size(), 1);
     EXPECT_EQ(toSync[0].value(), QStringLiteral("11111111-2222-3333-4444-555555555555"));
     ASSERT_EQ(catalog->runLoaderThread(), kVXNoErr);

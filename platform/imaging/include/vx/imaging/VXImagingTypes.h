@@ -11,6 +11,12 @@ struct VXRect {
     int32_t height = 0;
 };
 
+// A pixel size.
+struct VXSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 inline VXRect VXRectMake(int32_t x, int32_t y, int32_t width, int32_t height) {
     return VXRect{x, y, width, height};
 }

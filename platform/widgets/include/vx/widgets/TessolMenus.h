@@ -9,6 +9,8 @@
 
 // Gives a menu the library's look.
 void VXWidgetsInitStyledMenu(QMenu* menu);
+// A new menu with the library's look, a child of `parent`.
+QMenu* VXWidgetsCreateStyledMenu(const QString& title, QWidget* parent);
 
 // Compares two texts as a person reads them: case and accents do not count,
 // digit runs compare as numbers ("Style 2" before "Style 10"); texts that are

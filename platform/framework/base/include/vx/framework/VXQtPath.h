@@ -2,6 +2,7 @@
 // The path value used across the application: a file-system path with the
 // pieces the callers ask for. Paths use "/" separators.
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -29,6 +30,17 @@ public:
     VXQtPath append(const QString& component, bool isFolder = false) const;
     bool exists() const;
     bool isFolder() const; // an existing folder, or marked as one
+    // Whether this process may write there: an existing item's own
+    // permission, or for a missing one, its nearest existing folder's.
+    bool isWriteable() const;
+    // A camera raw file by its extension (DNG included).
+    bool isRawPhoto() const;
+    // When the file was created (its birth time where the file system
+    // keeps one, else its last status change); invalid when it is missing.
+    QDateTime creationDate() const;
+    // Sets the modification time to now, creating an empty file when there
+    // is none; false when neither can be done.
+    bool touch() const;
     QUrl toUrl() const;
     CFURLRef createCFURL() const; // the caller releases it
     // The JSON form kept in settings and presets: {"path": text, "folder":

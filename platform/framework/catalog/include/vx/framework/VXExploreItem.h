@@ -17,9 +17,11 @@
 #include <string>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXImagingTypes.h"
 
 // Item types, the same numbers as the item type of VXExploreKey.
 enum VXExploreItemType : int32_t {
@@ -45,8 +47,12 @@ enum VXExploreWriteMask : uint32_t {
     kVXExploreWriteAll = 0xffffffffu,
 };
 
-// The metadata properties the catalog keeps per photo.
-struct VXExploreMetadata {
+// The metadata properties the catalog keeps per photo: what the file's
+// EXIF, IPTC-IIM and XMP say (read through the image-format layer when the
+// photo is catalogued or re-read, sidecar values over the file's) and the
+// colour-profile and pixel-size facts the preview service adds. The README's
+// "Photo metadata in the catalog" lists how each text is written.
+struct VXExploreMetadataProperties {
     int32_t orientation = 0; // EXIF orientation 1..8, 0 unknown
     int32_t cameraOrientation = 0;
     QString make;
@@ -60,8 +66,77 @@ struct VXExploreMetadata {
     QStringList keywords;
     QDateTime captureDate;
     QDateTime changedDate;
-    bool operator==(const VXExploreMetadata& o) const;
-    bool operator!=(const VXExploreMetadata& o) const { return !(*this == o); }
+
+    // Camera and exposure.
+    QString shutterSpeed;      // "1/250 s"
+    QString apertureString;    // "f/5.6"
+    QString focalLengthString; // "50 mm"
+    QString exposureBias;      // "+0.7 EV"
+    QString iso;               // "ISO 200"
+    QString flash;
+    QString exposureProgram;
+    QString meteringMode;
+    QString whiteBalance;
+    double focusDistanceMetres = -1; // below 0: the file gives none
+    QString cameraSN;                // the camera body's serial number
+    QStringList artists;
+    // Place.
+    QString gps; // "48°51'24.0\"N 2°21'3.0\"E"
+    QString gpsAltitude;
+    QString gpsDirection;
+    QString userComments;
+    // Rating -1 (rejected) .. 5, colour label, like flag (VXMetaDataUserFlags).
+    int32_t rating = 0;
+    QString label;
+    int32_t userFlag = 0;
+    // IPTC Core: the creator's contact, then the image's content and place.
+    QString jobTitle;
+    QString contactAddress;
+    QString contactCity;
+    QString contactState;
+    QString contactPostalCode;
+    QString contactCountry;
+    QString contactPhone;
+    QString contactEmail;
+    QString contactWebsite;
+    QString headline;
+    QString subjectCode;
+    QString description;
+    QString descriptionWriter;
+    QString intellectualGenre;
+    QString sceneCode;
+    QString sublocation;
+    QString locationCity;
+    QString locationState;
+    QString locationCountry;
+    QString title;
+    QString jobIdentifier;
+    QString instructions;
+    QString creditLine;
+    QString source;
+    QString copyright;
+    QString usageTerms;
+    QString copyrightURL;
+
+    VXSize dimensions() const { return VXSize{width, height}; }
+    // False when the file gives no focus distance.
+    bool focusDistance(double* metres) const {
+        if (focusDistanceMetres < 0) return false;
+        if (metres) *metres = focusDistanceMetres;
+        return true;
+    }
+
+    bool operator==(const VXExploreMetadataProperties& o) const;
+    bool operator!=(const VXExploreMetadataProperties& o) const { return !(*this == o); }
+};
+// The name most of the catalog's callers know the record by.
+using VXExploreMetadata = VXExploreMetadataProperties;
+
+// The like flag of a photo.
+enum VXMetaDataUserFlags : int32_t {
+    kVXMetaDataUserFlagNotSet = 0,
+    kVXMetaDataUserFlagDisliked = 2,
+    kVXMetaDataUserFlagLiked = 4,
 };
 
 struct VXMetaData;
@@ -73,14 +148,16 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
 // at `imagePath` (the image itself need not exist).
 VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties);
 // What a sidecar says over the catalog's properties: its orientation, its
-// camera and lens texts and its keywords replace those in `properties` where
-// it has them.
+// camera and lens texts, its keywords and every descriptive field it has
+// replace those in `properties`.
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties);
 // A new metadata block (one reference for the caller) holding what a file
 // written from a catalogued photo takes from the catalog: the camera and
 // lens texts. Pixel size and orientation are left out, since a written
 // file's are those of the pixels it holds.
 VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, VXMetaData** out);
+
+class VXExploreMetadataCopy;
 
 class VXExploreBaseItem : public CBaseCore {
 public:
@@ -104,6 +181,11 @@ public:
     QDateTime fileModified() const { return mFileModified; }
     const VXExploreMetadata& metadata() const { return mMetadata; }
     bool hasMetadata() const { return mHasMetadata; }
+    // A snapshot of the item's metadata that a reader on another thread can
+    // keep while the item changes (one reference for the caller, released
+    // with VXExploreMetadataCopyRelease); null when the item has none. Taken
+    // under the item's lock, which may already be held by the caller.
+    VXExploreMetadataCopy* metadataCopy();
     // True when the item is stored in the catalog (read, or written once).
     bool isStored() const { return mStored; }
 
@@ -154,8 +236,31 @@ private:
     bool mHasMetadata = false;
     bool mStored = false;
     uint32_t mChanged = 0;
-    QMutex mLock;
+    // Recursive: a holder of the item's lock may take a metadata copy, and
+    // a metadata locker sits on this same lock.
+    QMutex mLock{QMutex::Recursive};
 };
+
+// What VXExploreBaseItem::metadataCopy hands out. It keeps a reference to its
+// item, and its lock is the item's lock, so one locker discipline covers
+// both.
+class VXExploreMetadataCopy : public CBaseCore {
+public:
+    const VXExploreMetadataProperties& properties() const { return mProperties; }
+    QMutex* metadataLock() { return mItem->itemLock(); }
+
+private:
+    friend class VXExploreBaseItem;
+    VXExploreMetadataCopy(VXExploreBaseItem* item, const VXExploreMetadataProperties& properties);
+    ~VXExploreMetadataCopy() override;
+    VXExploreBaseItem* mItem;
+    VXExploreMetadataProperties mProperties;
+};
+
+inline void VXExploreMetadataCopyRelease(VXExploreMetadataCopy* copy) {
+    if (copy) copy->Release();
+}
+using VXExploreMetadataCopyOwner = VXHandle<VXExploreMetadataCopy*, VXExploreMetadataCopyRelease>;
 
 // A photo or a video.
 class VXExplorePhoto : public VXExploreBaseItem {
@@ -216,4 +321,20 @@ public:
 
 private:
     VXExploreBaseItem* mItem;
+};
+
+// Holds a metadata copy's lock (its item's lock) for a scope.
+class VXExploreMetadataLocker {
+public:
+    explicit VXExploreMetadataLocker(VXExploreMetadataCopy* copy) : mCopy(copy) {
+        if (mCopy) mCopy->metadataLock()->lock();
+    }
+    ~VXExploreMetadataLocker() {
+        if (mCopy) mCopy->metadataLock()->unlock();
+    }
+    VXExploreMetadataLocker(const VXExploreMetadataLocker&) = delete;
+    VXExploreMetadataLocker& operator=(const VXExploreMetadataLocker&) = delete;
+
+private:
+    VXExploreMetadataCopy* mCopy;
 };

@@ -10,7 +10,8 @@
 
 #include "vx/core/VXResult.h"
 
-struct VXExploreMetadata;
+struct VXExploreMetadataProperties;
+using VXExploreMetadata = VXExploreMetadataProperties;
 
 struct VXExploreLensCorrectionData {
     QString cameraMake;

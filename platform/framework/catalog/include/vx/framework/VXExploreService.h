@@ -245,6 +245,12 @@ public:
     // such sidecar, 1209 when it does not parse, 1005 for the settings
     // sidecar (not metadata).
     VXResult updateFromSidecar(const VXExploreKey& key, int32_t metafileType);
+    // Reads a photo's metadata again from its file (EXIF, IPTC-IIM, XMP) and
+    // its XMP sidecar over it, into the catalog: every field the file gives
+    // replaces the catalog's; the ICC name the preview service noted stays.
+    // Photos are read this way once when they are catalogued. 1016 for a
+    // key the catalog does not have, 1201 when the file cannot be read.
+    VXResult readMetadataFromFile(const VXExploreKey& key);
     // The metadata files beside a photo (its base name, or its base name
     // followed by "-version", with a metadata extension), sorted.
     VXResult metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files);
@@ -273,6 +279,8 @@ protected:
     ~VXExploreService() override;
 
 private:
+    // Stores the file metadata of photos just catalogued (GUID, path).
+    VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

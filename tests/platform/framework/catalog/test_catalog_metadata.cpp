@@ -1,0 +1,275 @@
+// The descriptive metadata of photos in the catalog: written into real files
+// with Exiv2, read when the photo is catalogued, stored across a reopen,
+// read again from the file, and handed to other threads as copies.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "vx/framework/VXExploreService.h"
+
+#include "log_capture.h"
+#include "photo_fixture.h"
+
+namespace {
+
+using scalora_test::PhotoTags;
+using scalora_test::writePhotoFixture;
+using Props = VXExploreMetadataProperties;
+
+QString tempFolder() {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    const QString dir = root + "/catalog-meta-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+struct Catalog {
+    explicit Catalog(const QString& folder) : service(new VXExploreService()) {
+        QDir().mkpath(folder);
+        bool upgrade = false;
+        result = service->open(VXQtPath(folder, true), &upgrade);
+    }
+    ~Catalog() {
+        service->shutdown();
+        service->Release();
+    }
+    VXExploreBaseItem* read(const QString& path) {
+        VXExploreKey key;
+        if (service->keyFromPath(VXQtPath(path), &key)) return nullptr;
+        VXExploreBaseItem* item = nullptr;
+        service->readCopy(key, 0, &item);
+        return item;
+    }
+    VXExploreService* service;
+    VXResult result = kVXNoErr;
+};
+
+struct Field {
+    const char* key;   // what the fixture writes
+    const char* value; // in Exiv2's text form
+    std::function<QString(const Props&)> read;
+    QString expected;
+};
+
+// One row per field: the tag a camera or editor writes and the text the
+// catalog keeps for it.
+const std::vector<Field>& fieldTable() {
+    static const std::vector<Field> rows = {
+        {"Exif.Photo.ExposureTime", "1/250", [](const Props& m) { return m.shutterSpeed; }, "1/250 s"},
+        {"Exif.Photo.FNumber", "56/10", [](const Props& m) { return m.apertureString; }, "f/5.6"},
+        {"Exif.Photo.FocalLength", "50/1", [](const Props& m) { return m.focalLengthString; }, "50 mm"},
+        {"Exif.Photo.ExposureBiasValue", "2/3", [](const Props& m) { return m.exposureBias; }, "+0.7 EV"},
+        {"Exif.Photo.ISOSpeedRatings", "200", [](const Props& m) { return m.iso; }, "ISO 200"},
+        {"Exif.Photo.ExposureProgram", "1", [](const Props& m) { return m.exposureProgram; }, "Manual"},
+        {"Exif.Photo.MeteringMode", "3", [](const Props& m) { return m.meteringMode; }, "Spot"},
+        {"Exif.Photo.WhiteBalance", "1", [](const Props& m) { return m.whiteBalance; }, "Manual"},
+        {"Exif.Photo.Flash", "16", [](const Props& m) { return m.flash; }, "No, compulsory"},
+        {"Exif.Photo.SubjectDistance", "3/2",
+         [](const Props& m) { return QString::number(m.focusDistanceMetres); }, "1.5"},
+        {"Exif.Image.Model", "Rover X1", [](const Props& m) { return m.model; }, "Rover X1"},
+        {"Exif.Photo.BodySerialNumber", "SN-004217", [](const Props& m) { return m.cameraSN; }, "SN-004217"},
+        {"Exif.Photo.LensModel", "Zoom 24-70", [](const Props& m) { return m.lensModel; }, "Zoom 24-70"},
+        {"Exif.GPSInfo.GPSLatitudeRef", "N", [](const Props&) { return QString(); }, ""},
+        {"Exif.GPSInfo.GPSLatitude", "48/1 51/1 24/1", [](const Props&) { return QString(); }, ""},
+        {"Exif.GPSInfo.GPSLongitudeRef", "W", [](const Props&) { return QString(); }, ""},
+        {"Exif.GPSInfo.GPSLongitude", "2/1 21/1 3/1", [](const Props& m) { return m.gps; },
+         QString::fromUtf8("48°51'24.0\"N 2°21'3.0\"W")},
+        {"Exif.GPSInfo.GPSAltitude", "35/1", [](const Props& m) { return m.gpsAltitude; }, "35 m"},
+        {"Exif.GPSInfo.GPSImgDirection", "12345/100", [](const Props& m) { return m.gpsDirection; },
+         QString::fromUtf8("123.45°")},
+        {"Exif.Photo.UserComment", "charset=Ascii Morning walk",
+         [](const Props& m) { return m.userComments; }, "Morning walk"},
+        {"Xmp.xmp.Rating", "3", [](const Props& m) { return QString::number(m.rating); }, "3"},
+        {"Xmp.xmp.Label", "Red", [](const Props& m) { return m.label; }, "Red"},
+        {"Xmp.xmpDM.good", "True", [](const Props& m) { return QString::number(m.userFlag); }, "4"},
+        {"Xmp.dc.creator", "Ana Lima", [](const Props&) { return QString(); }, ""},
+        {"Xmp.dc.creator", "Ben Ode", [](const Props& m) { return m.artists.join('|'); }, "Ana Lima|Ben Ode"},
+        {"Xmp.photoshop.AuthorsPosition", "Staff", [](const Props& m) { return m.jobTitle; }, "Staff"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrExtadr", "1 Quay Road",
+         [](const Props& m) { return m.contactAddress; }, "1 Quay Road"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrCity", "Porto",
+         [](const Props& m) { return m.contactCity; }, "Porto"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrRegion", "Norte",
+         [](const Props& m) { return m.contactState; }, "Norte"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrPcode", "4000",
+         [](const Props& m) { return m.contactPostalCode; }, "4000"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrCtry", "Portugal",
+         [](const Props& m) { return m.contactCountry; }, "Portugal"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiTelWork", "+351 1",
+         [](const Props& m) { return m.contactPhone; }, "+351 1"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "ana@example.org",
+         [](const Props& m) { return m.contactEmail; }, "ana@example.org"},
+        {"Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiUrlWork", "example.org",
+         [](const Props& m) { return m.contactWebsite; }, "example.org"},
+        {"Iptc.Application2.Headline", "Harbour", [](const Props& m) { return m.headline; }, "Harbour"},
+        {"Xmp.iptc.SubjectCode", "01000000", [](const Props& m) { return m.subjectCode; }, "01000000"},
+        {"Iptc.Application2.Caption", "Boats at dawn", [](const Props& m) { return m.description; },
+         "Boats at dawn"},
+        {"Xmp.photoshop.CaptionWriter", "Ed", [](const Props& m) { return m.descriptionWriter; }, "Ed"},
+        {"Xmp.iptc.IntellectualGenre", "Feature", [](const Props& m) { return m.intellectualGenre; },
+         "Feature"},
+        {"Xmp.iptc.Scene", "011900", [](const Props& m) { return m.sceneCode; }, "011900"},
+        {"Iptc.Application2.SubLocation", "Ribeira", [](const Props& m) { return m.sublocation; }, "Ribeira"},
+        {"Xmp.photoshop.City", "Porto", [](const Props& m) { return m.locationCity; }, "Porto"},
+        {"Iptc.Application2.ProvinceState", "Norte", [](const Props& m) { return m.locationState; }, "Norte"},
+        {"Xmp.photoshop.Country", "Portugal", [](const Props& m) { return m.locationCountry; }, "Portugal"},
+        {"Xmp.dc.title", "lang=x-default Dawn", [](const Props& m) { return m.title; }, "Dawn"},
+        {"Iptc.Application2.TransmissionReference", "JOB-7", [](const Props& m) { return m.jobIdentifier; },
+         "JOB-7"},
+        {"Xmp.photoshop.Instructions", "None", [](const Props& m) { return m.instructions; }, "None"},
+        {"Xmp.photoshop.Credit", "Lima Photo", [](const Props& m) { return m.creditLine; }, "Lima Photo"},
+        {"Iptc.Application2.Source", "Own", [](const Props& m) { return m.source; }, "Own"},
+        {"Xmp.dc.rights", "lang=x-default (c) Ana", [](const Props& m) { return m.copyright; }, "(c) Ana"},
+        {"Xmp.xmpRights.UsageTerms", "lang=x-default Ask first", [](const Props& m) { return m.usageTerms; },
+         "Ask first"},
+        {"Xmp.xmpRights.WebStatement", "https://example.org/c", [](const Props& m) { return m.copyrightURL; },
+         "https://example.org/c"},
+    };
+    return rows;
+}
+
+PhotoTags tagsOf(const std::vector<Field>& rows) {
+    PhotoTags tags;
+    for (const Field& f : rows)
+        tags.emplace_back(f.key, f.value);
+    return tags;
+}
+
+void expectFields(const Props& m, const char* kind) {
+    for (const Field& f : fieldTable())
+        if (!f.expected.isEmpty()) {
+            EXPECT_EQ(f.read(m), f.expected) << kind << ": " << f.key;
+        }
+}
+
+TEST(CatalogMetadata, EveryFieldIsReadFromTheFileAtCatalogingAndKeptAcrossAReopen) {
+    const QString dir = tempFolder();
+    const QStringList kinds = {"jpg", "tif", "dng", "nef"};
+    QList<VXQtPath> paths;
+    for (const QString& kind : kinds) {
+        const QString path = dir + "/photos/shot." + kind;
+        QDir().mkpath(dir + "/photos");
+        ASSERT_EQ(writePhotoFixture(kind, path, tagsOf(fieldTable())), "") << qPrintable(kind);
+        paths.append(VXQtPath(path));
+    }
+    {
+        Catalog catalog(dir + "/catalog");
+        ASSERT_EQ(catalog.result, kVXNoErr);
+        int32_t added = 0;
+        ASSERT_EQ(catalog.service->addPhotos(paths, &added), kVXNoErr);
+        ASSERT_EQ(added, 4);
+    }
+    // Read back from the file the catalog wrote, not from a cache.
+    Catalog reopened(dir + "/catalog");
+    ASSERT_EQ(reopened.result, kVXNoErr);
+    for (const VXQtPath& path : paths) {
+        VXExploreBaseItem* item = reopened.read(path.toString());
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->hasMetadata());
+        expectFields(item->metadata(), qPrintable(path.toString()));
+        const VXSize size = item->metadata().dimensions();
+        EXPECT_EQ(size.width, item->metadata().width);
+        item->Release();
+    }
+}
+
+TEST(CatalogMetadata, IimTextsInLatin1AndSidecarsOverTheFileAreReadAsTheUserSeesThem) {
+    const QString dir = tempFolder();
+    const QString path = dir + "/old.jpg";
+    // An older tool's IIM caption in Latin-1 ("Café"), and a sidecar that
+    // names the serial number and another title.
+    ASSERT_EQ(writePhotoFixture("jpg", path,
+                                {{"Iptc.Application2.Caption", "Caf\xE9"},
+                                 {"Exif.Photo.BodySerialNumber", "FROM-FILE"},
+                                 {"Xmp.dc.title", "lang=x-default File title"}}),
+              "");
+    QFile sidecar(dir + "/old.xmp");
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write(
+        R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description rdf:about="" xmlns:aux="http://ns.adobe.com/exif/1.0/aux/" xmlns:dc="http://purl.org/dc/elements/1.1/" aux:SerialNumber="FROM-SIDECAR">
+<dc:title><rdf:Alt><rdf:li xml:lang="x-default">Sidecar title</rdf:li></rdf:Alt></dc:title>
+</rdf:Description></rdf:RDF></x:xmpmeta>)");
+    sidecar.close();
+    Catalog catalog(dir + "/catalog");
+    ASSERT_EQ(catalog.result, kVXNoErr);
+    bool found = false;
+    ASSERT_EQ(catalog.service->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    VXExploreBaseItem* item = catalog.read(path);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->metadata().description, QString::fromUtf8("Café"));
+    EXPECT_EQ(item->metadata().cameraSN, "FROM-SIDECAR");
+    EXPECT_EQ(item->metadata().title, "Sidecar title");
+    item->Release();
+}
+
+TEST(CatalogMetadata, AReReadTakesTheFilesNewValuesAndKeepsTheProfileName) {
+    const QString dir = tempFolder();
+    const QString path = dir + "/p.jpg";
+    ASSERT_EQ(writePhotoFixture("jpg", path, {{"Xmp.photoshop.City", "Porto"}}), "");
+    Catalog catalog(dir + "/catalog");
+    ASSERT_EQ(catalog.result, kVXNoErr);
+    ASSERT_EQ(catalog.service->addPhotos({VXQtPath(path)}, nullptr), kVXNoErr);
+    VXExploreBaseItem* item = catalog.read(path);
+    ASSERT_NE(item, nullptr);
+    VXExploreMetadataProperties m = item->metadata();
+    m.colorProfile = "Camera RGB";
+    item->setMetadata(m);
+    ASSERT_EQ(catalog.service->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+    const VXExploreKey key = item->key();
+    item->Release();
+
+    ASSERT_EQ(writePhotoFixture("jpg", path, {{"Xmp.photoshop.City", "Lisboa"}}), "");
+    ASSERT_EQ(catalog.service->readMetadataFromFile(key), kVXNoErr);
+    item = catalog.read(path);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->metadata().locationCity, "Lisboa");
+    EXPECT_EQ(item->metadata().colorProfile, "Camera RGB");
+    item->Release();
+
+    QFile::remove(path);
+    scalora_test::LogCapture log;
+    EXPECT_EQ(catalog.service->readMetadataFromFile(key), kVXErrFileOpen);
+}
+
+TEST(CatalogMetadata, ACopyOutlivesItsItemsChangesAndItsLockIsTheItemsLock) {
+    VXExploreBaseItem* item = VXExploreBaseItem::create(kVXExploreItemPhoto);
+    EXPECT_EQ(item->metadataCopy(), nullptr); // no metadata yet
+    VXExploreMetadataProperties m;
+    m.title = "First";
+    item->setMetadata(m);
+    VXExploreMetadataCopyOwner copy(item->metadataCopy());
+    ASSERT_TRUE(copy);
+    {
+        // A holder of the item's lock may take a copy and lock it.
+        VXExploreItemLocker itemLock(item);
+        VXExploreMetadataCopyOwner second(item->metadataCopy());
+        VXExploreMetadataLocker metaLock(second.get());
+        EXPECT_EQ(second.get()->properties().title, "First");
+    }
+    m.title = "Second";
+    item->setMetadata(m);
+    item->Release(); // the copy keeps the item alive
+    // Another thread cannot pass the copy's lock while this one holds it.
+    std::atomic<bool> otherRan{false};
+    std::thread other;
+    {
+        VXExploreMetadataLocker lock(copy.get());
+        other = std::thread([&] {
+            VXExploreMetadataLocker theirs(copy.get());
+            otherRan = true;
+        });
+        EXPECT_FALSE(otherRan);
+        EXPECT_EQ(copy.get()->properties().title, "First");
+    }
+    other.join();
+    EXPECT_TRUE(otherRan);
+}
+
+} // namespace
