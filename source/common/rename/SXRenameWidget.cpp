@@ -141,6 +141,7 @@ SXRenameWidget::SXRenameWidget(const QByteArray& category, QWidget* parent)
     mStartNumberEdit = new QLineEdit(bottom);
     mStartNumberEdit->setObjectName(QStringLiteral("mStartNumberEdit"));
     mStartNumberEdit->setMinimumWidth(40);
+    mStartNumberEdit->setMaximumWidth(64);
     mButton = new TessolButton(bottom);
     mButton->setObjectName(QStringLiteral("mButton"));
     mButton->setText(tr("Add Token..."));
