@@ -13,6 +13,7 @@
 
 #include "SXRenameEngine.h"
 #include "sxexportmgr.h"
+#include "sxexportphoto.h"
 #include "sxexportstyles.h"
 #include "sxrenamerules.h"
 #include "vx/core/VXLog.h"
@@ -56,11 +57,6 @@ VXExploreBaseItem* createSamplePhoto() {
 SXRenameWidget::MenuRunner& SXRenameWidget::menuRunner() {
     static MenuRunner runner;
     return runner;
-}
-
-SXRenameWidget::ExportPhotoFiller& SXRenameWidget::exportPhotoFiller() {
-    static ExportPhotoFiller filler;
-    return filler;
 }
 
 SXRenameWidget::SXRenameWidget(const QByteArray& category, QWidget* parent)
@@ -232,8 +228,8 @@ void SXRenameWidget::showExample(const QString& pattern) {
     SXRenameEngine::RenameEngineContext context;
     context.maxLength = 250;
     VXExploreBaseItem* sample = nullptr;
-    if (mSettings.exportPhoto && exportPhotoFiller()) {
-        logFailure(exportPhotoFiller()(mSettings.exportPhoto, &context), __LINE__);
+    if (mSettings.exportPhoto) {
+        mSettings.exportPhoto->fillRenameContext(context);
     } else if (mSampleItem) {
         context.setItem(mSampleItem);
     } else {

@@ -52,12 +52,6 @@ public:
     QLineEdit* startNumberEdit() const { return mStartNumberEdit; }
     QLabel* exampleLabel() const { return mExampleLabel; }
 
-    // How an export photo puts its catalog item and cropped bounds into the
-    // example's context; the export library installs it. Without one the
-    // example falls back to the sample item.
-    using ExportPhotoFiller = std::function<VXResult(SXExportPhoto*, SXRenameEngine::RenameEngineContext*)>;
-    static ExportPhotoFiller& exportPhotoFiller();
-
     // Runs the token menu and gives the chosen action (null: none). Tests
     // answer here; by default the menu runs at the point.
     using MenuRunner = std::function<QAction*(QMenu* menu, const QPoint& at)>;

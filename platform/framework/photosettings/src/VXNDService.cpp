@@ -604,7 +604,8 @@ VXResult VXNDService::saveCategory(VXNDPresetCategory* category, const QString& 
         s.bind(1, id)
             .bind(2, category->usage())
             .bind(3, category->name())
-            .bind(4, category->type())
+            // An untyped category is stored with an empty type, never NULL.
+            .bind(4, category->type().isNull() ? QStringLiteral("") : category->type())
             .bind(5, category->isVisibleToUser() ? 1 : 0)
             .bind(6, joinIDs(category->pluginIDs()))
             .bind(7, category->defaultPreset())

@@ -52,25 +52,6 @@ VXResult presetFromWrapper(VXNDPresetWrapper* wrapper, SXExportParams2** out) {
     return kVXNoErr;
 }
 
-// The rating and user flag of a catalog item's metadata, where the catalog
-// keeps them.
-template <typename M> bool metadataRating(const M& metadata, int32_t* rating) {
-    if constexpr (requires { metadata.rating; }) {
-        *rating = int32_t(metadata.rating);
-        return true;
-    } else {
-        return false;
-    }
-}
-template <typename M> bool metadataUserFlag(const M& metadata, int32_t* flag) {
-    if constexpr (requires { metadata.userFlag; }) {
-        *flag = int32_t(metadata.userFlag);
-        return true;
-    } else {
-        return false;
-    }
-}
-
 using PlaceholderValue = std::function<QString(SXExportPhoto*, SXExportParams2*, SXExportResult*)>;
 
 // The placeholders, in the order they are replaced. Values go into the
@@ -95,18 +76,15 @@ const QList<QPair<QString, PlaceholderValue>>& placeholders() {
          [](SXExportPhoto*, SXExportParams2*, SXExportResult* r) {
              if (!r || !r->mItem) return QStringLiteral("0");
              VXExploreItemLocker lock(r->mItem);
-             int32_t rating = 0;
-             if (!r->mItem->hasMetadata() || !metadataRating(r->mItem->metadata(), &rating)) return QString();
-             return QString::number(rating);
+             if (!r->mItem->hasMetadata()) return QString();
+             return QString::number(r->mItem->metadata().rating);
          }},
         {QStringLiteral("userflag"),
          [](SXExportPhoto*, SXExportParams2*, SXExportResult* r) {
              if (!r || !r->mItem) return QString();
              VXExploreItemLocker lock(r->mItem);
              if (!r->mItem->hasMetadata()) return QStringLiteral("none");
-             int32_t flag = -1;
-             if (!metadataUserFlag(r->mItem->metadata(), &flag)) return QString();
-             switch (flag) {
+             switch (r->mItem->metadata().userFlag) {
              case 0:
                  return QStringLiteral("none");
              case 2:

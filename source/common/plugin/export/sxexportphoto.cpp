@@ -58,7 +58,7 @@ void SXExportPhoto::setLocation(VXPhotoLocation* location) {
     mLocation = location;
 }
 
-void SXExportPhoto::setMetadata(std::shared_ptr<const VXExploreMetadata> metadata) {
+void SXExportPhoto::setMetadata(std::shared_ptr<const VXExploreMetadataProperties> metadata) {
     mMetadata = std::move(metadata);
 }
 
@@ -148,6 +148,15 @@ bool SXExportPhoto::croppedSize(VXRect* rect) {
     mCroppedSize = start;
     *rect = start;
     return true;
+}
+
+void SXExportPhoto::fillRenameContext(SXRenameEngine::RenameEngineContext& context) {
+    if (VXExploreBaseItem* item = readItem(mKey, 64)) {
+        context.setItem(item);
+        item->Release();
+    }
+    VXRect size{0, 0, 0, 0};
+    if (croppedSize(&size)) context.cropRect = size;
 }
 
 // ---------------------------------------------------------------- list

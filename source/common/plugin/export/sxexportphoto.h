@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "SXRenameEngine.h"
 #include "sxexportparams2.h"
 #include "sxexportref.h"
 #include "vx/core/CBaseCore.h"
@@ -45,7 +46,7 @@ public:
     // Each setter takes its own reference to the new value before it
     // releases the old one, so setting the same value again is safe.
     void setLocation(VXPhotoLocation* location);
-    void setMetadata(std::shared_ptr<const VXExploreMetadata> metadata);
+    void setMetadata(std::shared_ptr<const VXExploreMetadataProperties> metadata);
     void setDoc(VXDocRef doc);
     void setStackDocCtrlr(VXCoreStackDocCtrlr* controller);
     void setPluginSettings(const QString& pluginID, CFDataRef settingsData);
@@ -59,12 +60,15 @@ public:
     QString displayName() const;
     // The size after the settings' crop, computed once; false when unknown.
     bool croppedSize(VXRect* rect);
+    // The catalog item the rename tokens read and the photo's cropped size
+    // (left as it was when the size is unknown).
+    void fillRenameContext(SXRenameEngine::RenameEngineContext& context);
 
     VXPhotoLocation* mLocation = nullptr; // one reference
     VXExploreKey mKey;
     VXDocRef mDoc = nullptr; // one reference
     bool mIsCurrent = false;
-    std::shared_ptr<const VXExploreMetadata> mMetadata;
+    std::shared_ptr<const VXExploreMetadataProperties> mMetadata;
     int32_t mLayerCount = 0;
     bool mIsHostDocument = false;
     VXCoreStackDocCtrlr* mStackDocCtrlr = nullptr; // one reference

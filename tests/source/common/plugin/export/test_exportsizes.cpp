@@ -277,6 +277,34 @@ TEST(ExportSizes, Placeholders) {
     }
 }
 
+TEST(ExportSizes, RatingAndUserFlagPlaceholders) {
+    struct Case {
+        bool metadata;
+        int32_t rating;
+        int32_t flag;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, 4, 2, "4 rejected"}, {true, 0, 4, "0 selected"}, {true, 5, 0, "5 none"},
+        {true, -1, 7, "-1 "},       {false, 3, 2, " none"},
+    };
+    for (const Case& c : cases) {
+        VXExploreBaseItem* item = VXExploreBaseItem::create(kVXExploreItemPhoto);
+        if (c.metadata) {
+            VXExploreMetadataProperties properties;
+            properties.rating = c.rating;
+            properties.userFlag = c.flag;
+            item->setMetadata(properties);
+        }
+        Owner<SXExportResult> result(new SXExportResult());
+        result.get()->setItem(item);
+        item->Release();
+        QString text = "%rating% %userflag%";
+        SXExportMgr::expandPlaceholders(nullptr, nullptr, result.get(), &text);
+        EXPECT_EQ(text, QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(ExportSizes, ExtensionsOfFileTypes) {
     const std::pair<int32_t, const char*> cases[] = {
         {0, ""},    {1, ""},    {2, "jpg"}, {3, "tif"},      {4, "psd"},   {5, ""},  {6, ""},

@@ -584,6 +584,24 @@ TEST_F(ExportStore, PhotoJobAndResultRecords) {
     EXPECT_EQ(rect.width, 3000);
     EXPECT_EQ(rect.height, 2000);
 
+    // The rename context gets the catalog item of the key and the cropped
+    // size.
+    int32_t added = 0;
+    ASSERT_EQ(catalog->addPhotos({VXQtPath(dir + "/catalog/IMG_1.jpg")}, &added), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/catalog/IMG_1.jpg"), &key), kVXNoErr);
+    Owner<SXExportPhoto> catalogued(new SXExportPhoto());
+    catalogued.get()->mKey = key;
+    catalogued.get()->setMetadata(metadata);
+    SXRenameEngine::RenameEngineContext context;
+    catalogued.get()->fillRenameContext(context);
+    ASSERT_NE(context.item(), nullptr);
+    EXPECT_EQ(context.item()->name(), "IMG_1.jpg");
+    EXPECT_EQ(context.cropRect.width, 6000);
+    EXPECT_EQ(catalogued.get()->displayName(), "IMG_1.jpg");
+    ASSERT_EQ(catalogued.get()->path(&path), kVXNoErr);
+    EXPECT_EQ(path.toString(), dir + "/catalog/IMG_1.jpg");
+
     // The list's current photo.
     photo.get()->mKey = VXExploreKey("a");
     cropped.get()->mKey = VXExploreKey("b");
