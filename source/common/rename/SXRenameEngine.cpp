@@ -20,13 +20,16 @@ using Props = VXExploreMetadataProperties;
 using Context = SXRenameEngine::RenameEngineContext;
 using Counter = SXRenameEngine::SequenceCounter;
 
+// One expression object per thread: Qt 5 serialises matches of one shared
+// QRegularExpression (and of its copies) on an internal mutex, which would
+// leave the workers of an export waiting on each other.
 const QRegularExpression& tokenExpression() {
-    static const QRegularExpression re(QStringLiteral("\\{[A-Za-z0-9_]+\\}"));
+    thread_local const QRegularExpression re(QStringLiteral("\\{[A-Za-z0-9_]+\\}"));
     return re;
 }
 
 const QRegularExpression& groupExpression() {
-    static const QRegularExpression re(QStringLiteral("\\([^\\)]*\\{[A-Za-z0-9_]+\\}\\)"));
+    thread_local const QRegularExpression re(QStringLiteral("\\([^\\)]*\\{[A-Za-z0-9_]+\\}\\)"));
     return re;
 }
 
@@ -51,7 +54,7 @@ VXResult filenameToken(const Counter&, QString* value, const Context& context) {
 VXResult fnumsuffixToken(const Counter&, QString* value, const Context& context) {
     VXExploreBaseItem* item = context.item();
     if (!item) return noItem();
-    static const QRegularExpression fourDigits(QStringLiteral("[0-9]{4}$"));
+    thread_local const QRegularExpression fourDigits(QStringLiteral("[0-9]{4}$"));
     QString base;
     {
         VXExploreItemLocker lock(item);

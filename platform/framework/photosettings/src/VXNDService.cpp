@@ -556,16 +556,38 @@ VXResult VXNDService::getCategoryCopy(int32_t usage, const QString& type, const 
     return kVXNoErr;
 }
 
+VXResult VXNDService::getCategoryByUUIDCopy(const QString& id, VXNDPresetCategory** category) {
+    if (!category) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *category = nullptr;
+    if (id.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT usage, name, type, visible, plugins, default_preset FROM "
+                                        "preset_categories WHERE id = ?");
+    s.bind(1, id);
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    auto* c = new VXNDPresetCategory();
+    c->setUUID(id);
+    c->setUsage(s.int32(0));
+    c->setName(s.text(1));
+    c->setType(s.text(2));
+    c->setVisibleToUser(s.int32(3) != 0);
+    c->setPluginIDs(splitIDs(s.text(4)));
+    c->setDefaultPreset(s.text(5));
+    *category = c;
+    return kVXNoErr;
+}
+
 VXResult VXNDService::saveCategory(VXNDPresetCategory* category, const QString& context) {
     if (!category) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    if (category->usage() == 0 || category->type().isEmpty())
+    if (category->usage() == 0 || (category->type().isEmpty() && category->getUUID().isEmpty()))
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     {
         VX_ND_GUARD();
         // One category per usage, type and plug-in: a second one would split
-        // the styles of a panel in two.
-        VXSQLiteStatement dup =
-            d->db.prepare("SELECT id, plugins FROM preset_categories WHERE usage = ? AND type = ?");
+        // the styles of a panel in two. Untyped categories are found by
+        // identifier only, so any number of them may share a plug-in.
+        VXSQLiteStatement dup = d->db.prepare(
+            "SELECT id, plugins FROM preset_categories WHERE usage = ? AND type = ? AND type != ''");
         dup.bind(1, category->usage()).bind(2, category->type());
         while (dup.next()) {
             if (dup.text(0) == category->getUUID()) continue;
@@ -582,7 +604,8 @@ VXResult VXNDService::saveCategory(VXNDPresetCategory* category, const QString& 
         s.bind(1, id)
             .bind(2, category->usage())
             .bind(3, category->name())
-            .bind(4, category->type())
+            // An untyped category is stored with an empty type, never NULL.
+            .bind(4, category->type().isNull() ? QStringLiteral("") : category->type())
             .bind(5, category->isVisibleToUser() ? 1 : 0)
             .bind(6, joinIDs(category->pluginIDs()))
             .bind(7, category->defaultPreset())

@@ -109,6 +109,36 @@ TEST_F(PresetStore, CategoriesAndStylesSurviveAReopenWithTheirRecords) {
     EXPECT_FALSE(unknown);
 }
 
+TEST_F(PresetStore, CategoriesFoundByIdentifierMayGoWithoutAType) {
+    // A category saved under a chosen identifier is found by it after a
+    // reopen; untyped ones need an identifier and may share a plug-in.
+    for (const char* id : {"rules.a", "rules.b"}) {
+        VXNDCategoryOwner c(new VXNDPresetCategory());
+        c.get()->setUUID(id);
+        c.get()->setUsage(kVXNDUsageStyle);
+        c.get()->setName("Rules");
+        c.get()->setPluginIDs({"rename.rules"});
+        c.get()->setVisibleToUser(false);
+        ASSERT_EQ(service->saveCategory(c.get(), QString()), kVXNoErr) << id;
+    }
+    VXNDCategoryOwner untypedWithoutID(new VXNDPresetCategory());
+    untypedWithoutID.get()->setUsage(kVXNDUsageStyle);
+    EXPECT_EQ(service->saveCategory(untypedWithoutID.get(), QString()), kVXErrBadArgument);
+    close();
+    open();
+    VXNDCategoryOwner found;
+    ASSERT_EQ(service->getCategoryByUUIDCopy("rules.b", found.out()), kVXNoErr);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found.get()->name(), "Rules");
+    EXPECT_TRUE(found.get()->type().isEmpty());
+    EXPECT_EQ(found.get()->usage(), kVXNDUsageStyle);
+    EXPECT_FALSE(found.get()->isVisibleToUser());
+    EXPECT_EQ(found.get()->pluginIDs(), QStringList{"rename.rules"});
+    VXNDCategoryOwner none;
+    EXPECT_EQ(service->getCategoryByUUIDCopy("rules.c", none.out()), kVXNoErr);
+    EXPECT_FALSE(none);
+}
+
 TEST_F(PresetStore, SavingAgainUpdatesInPlaceAndMustExistRefusesAVanishedStyle) {
     const QString cat = makeCategory("grain", "p");
     VXNDPresetOwner s = makeStyle("Soft", cat);

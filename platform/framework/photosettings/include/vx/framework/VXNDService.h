@@ -365,9 +365,13 @@ public:
     // there is none. The caller releases the category.
     VXResult getCategoryCopy(int32_t usage, const QString& type, const QString& pluginID,
                              VXNDPresetCategory** category);
+    // The category with an identifier; 0 with a null category when there
+    // is none. The caller releases the category.
+    VXResult getCategoryByUUIDCopy(const QString& id, VXNDPresetCategory** category);
     // Stores a category (a new identifier when it has none; then set on the
-    // category). 1005 without usage or type, or when another category of
-    // the same usage, type and plug-in exists.
+    // category). 1005 without usage, without a type unless the category has
+    // an identifier (such a category is found by identifier only), or when
+    // another category of the same usage, type and plug-in exists.
     VXResult saveCategory(VXNDPresetCategory* category, const QString& context);
     // The presets of a category, by name; 1016 for an unknown category.
     VXResult presetsByCategoryCopy(const QString& categoryID, std::vector<VXNDPresetOwner>* presets);

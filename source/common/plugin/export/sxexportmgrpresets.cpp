@@ -1,0 +1,267 @@
+// The export manager's presets in the preset store, the default preset of
+// each catalog, and the placeholders of subfolder names and script command
+// lines.
+
+#include <QList>
+#include <QPair>
+
+#include <functional>
+
+#include "SXDocEditOptionsPlist.h"
+#include "sxexportjson.h"
+#include "sxexportmgr.h"
+#include "sxexportparams2.h"
+#include "sxexportphoto.h"
+#include "sxexportresult.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+
+namespace {
+
+// The store taken for one call.
+struct ServiceRef {
+    VXNDService* service = VXNDService::sharedInstanceAddRef();
+    ServiceRef() = default;
+    ServiceRef(const ServiceRef&) = delete;
+    ServiceRef& operator=(const ServiceRef&) = delete;
+    ~ServiceRef() {
+        if (service) service->Release();
+    }
+};
+
+const QString kSaveSender = QStringLiteral("SXExportMgr::saveExportPreset");
+const QString kDeleteSender = QStringLiteral("SXExportMgr::deletePreset");
+
+// Reads a stored preset; the reader's code when its data is not a preset
+// (logged here, where it is found).
+VXResult presetFromWrapper(VXNDPresetWrapper* wrapper, SXExportParams2** out) {
+    SXExportOwner<SXExportParams2> preset(new SXExportParams2());
+    CFRef<CFDataRef> data(SXExportJson::createData(wrapper->data()));
+    if (VXResult err = preset.get()->fromData(data.get()))
+        return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    preset.get()->mUuid = wrapper->getUUID().toUtf8();
+    // The name the store keeps is the preset's name however it is read: the
+    // "name" inside the JSON may be older (a rename changes only the
+    // store's).
+    preset.get()->mName = wrapper->name();
+    preset.get()->setChanged(false);
+    *out = preset.release();
+    return kVXNoErr;
+}
+
+using PlaceholderValue = std::function<QString(SXExportPhoto*, SXExportParams2*, SXExportResult*)>;
+
+// The placeholders, in the order they are replaced. Values go into the
+// text as they are: the script runner splits a command line into its
+// arguments before it substitutes, so a name with spaces needs no quotes
+// (quotes would become part of the argument).
+const QList<QPair<QString, PlaceholderValue>>& placeholders() {
+    static const QList<QPair<QString, PlaceholderValue>> table = {
+        {QStringLiteral("filename"),
+         [](SXExportPhoto*, SXExportParams2*, SXExportResult* r) {
+             return r ? r->mOutputPath.filename() : QString();
+         }},
+        {QStringLiteral("filepath"),
+         [](SXExportPhoto*, SXExportParams2*, SXExportResult* r) {
+             return r ? r->mOutputPath.platformSpecificPath() : QString();
+         }},
+        {QStringLiteral("guid"),
+         [](SXExportPhoto*, SXExportParams2*, SXExportResult* r) { return r ? r->mGuid : QString(); }},
+        {QStringLiteral("size"), [](SXExportPhoto*, SXExportParams2*,
+                                    SXExportResult* r) { return QString::number(r ? r->mFileSize : 0); }},
+        {QStringLiteral("rating"),
+         [](SXExportPhoto*, SXExportParams2*, SXExportResult* r) {
+             if (!r || !r->mItem) return QStringLiteral("0");
+             VXExploreItemLocker lock(r->mItem);
+             if (!r->mItem->hasMetadata()) return QString();
+             return QString::number(r->mItem->metadata().rating);
+         }},
+        {QStringLiteral("userflag"),
+         [](SXExportPhoto*, SXExportParams2*, SXExportResult* r) {
+             if (!r || !r->mItem) return QString();
+             VXExploreItemLocker lock(r->mItem);
+             if (!r->mItem->hasMetadata()) return QStringLiteral("none");
+             switch (r->mItem->metadata().userFlag) {
+             case 0:
+                 return QStringLiteral("none");
+             case 2:
+                 return QStringLiteral("rejected");
+             case 4:
+                 return QStringLiteral("selected");
+             default:
+                 return QString();
+             }
+         }},
+        {QStringLiteral("preset"),
+         [](SXExportPhoto*, SXExportParams2* p, SXExportResult*) { return p ? p->mName : QString(); }},
+    };
+    return table;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- placeholders
+
+VXResult SXExportMgr::expandPlaceholders(SXExportPhoto* photo, SXExportParams2* preset,
+                                         SXExportResult* result, QString* text) {
+    if (!text || !text->contains(QLatin1Char('%'))) return kVXNoErr;
+    // Find every key in the original text first and build the result in one
+    // pass, so a value that holds another key (a file named "%preset%.jpg")
+    // stays as it is.
+    struct Value {
+        QString key;
+        QString value;
+    };
+    QList<Value> values;
+    for (const auto& entry : placeholders()) {
+        const QString key = QStringLiteral("%%1%").arg(entry.first);
+        if (text->contains(key)) values.append({key, entry.second(photo, preset, result)});
+    }
+    if (values.isEmpty()) return kVXNoErr;
+    QString out;
+    out.reserve(text->size());
+    int i = 0;
+    while (i < text->size()) {
+        bool replaced = false;
+        if (text->at(i) == QLatin1Char('%')) {
+            for (const Value& v : values) {
+                if (QStringView(*text).mid(i).startsWith(v.key)) {
+                    out += v.value;
+                    i += v.key.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text->at(i++);
+    }
+    *text = out;
+    return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- presets
+
+VXResult SXExportMgr::getExportCategory(VXNDPresetCategory** category) {
+    if (!category) return VX_LOG_EVENT(kVXErrNullObject);
+    *category = nullptr;
+    std::lock_guard<std::mutex> lock(mCategoryLock);
+    ServiceRef ref;
+    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXNDCategoryOwner found;
+    if (VXResult err = ref.service->getCategoryCopy(kVXNDUsageStyle, QLatin1String(kCategoryType),
+                                                    QLatin1String(kPluginID), found.out()))
+        return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    if (!found) {
+        found.reset(new VXNDPresetCategory());
+        found.get()->setUsage(kVXNDUsageStyle);
+        found.get()->setName(QLatin1String(kCategoryName));
+        found.get()->setType(QLatin1String(kCategoryType));
+        found.get()->setVisibleToUser(false);
+        found.get()->setPluginIDs({QLatin1String(kPluginID)});
+        if (VXResult err = ref.service->saveCategory(found.get(), QString()))
+            return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    }
+    *category = found.release();
+    return kVXNoErr;
+}
+
+VXResult SXExportMgr::getExportPresets(std::vector<SXExportOwner<SXExportParams2>>* presets) {
+    if (!presets) return VX_LOG_EVENT(kVXErrNullObject);
+    VXNDCategoryOwner category;
+    if (VXResult err = getExportCategory(category.out())) return err;
+    if (!category) return kVXNoErr;
+    ServiceRef ref;
+    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXNDPresetOwner> wrappers;
+    if (VXResult err = ref.service->presetsByCategoryCopy(category.get()->getUUID(), &wrappers))
+        return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    for (const VXNDPresetOwner& wrapper : wrappers) {
+        if (wrapper.get()->name().isEmpty()) continue;
+        SXExportParams2* preset = nullptr;
+        // An unreadable preset is left out; the others still list.
+        if (presetFromWrapper(wrapper.get(), &preset)) continue;
+        presets->emplace_back(preset);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXExportMgr::getExportPreset(const std::string& identifier, SXExportParams2** preset) {
+    if (!preset) return VX_LOG_EVENT(kVXErrNullObject);
+    *preset = nullptr;
+    if (identifier.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    ServiceRef ref;
+    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXNDPresetOwner wrapper;
+    const VXResult err = ref.service->getPresetCopy(QString::fromStdString(identifier), wrapper.out());
+    // The store answers 1016 for an identifier it does not hold.
+    if (err == kVXErrNotFound || (!err && !wrapper)) return kVXNoErr;
+    if (err) return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    // An identifier of another kind of preset (a style, a photo preset) is
+    // not an export preset.
+    VXNDCategoryOwner category;
+    if (VXResult catErr = getExportCategory(category.out())) return catErr;
+    if (!category || !wrapper.get()->categoryIDs().contains(category.get()->getUUID())) return kVXNoErr;
+    return presetFromWrapper(wrapper.get(), preset);
+}
+
+VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* identifier) {
+    if (!preset) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXNDCategoryOwner category;
+    if (VXResult err = getExportCategory(category.out())) return err;
+    if (!category) return VX_LOG_EVENT(kVXErrNullObject);
+    ServiceRef ref;
+    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    CFRef<CFDataRef> data(preset->toData());
+    VXNDPresetOwner wrapper(new VXNDPresetWrapper(SXExportJson::bytesOf(data.get()), kVXNDUsageStyle));
+    wrapper.get()->setFactory(false);
+    wrapper.get()->setName(preset->mName);
+    wrapper.get()->setVisibleToUser(true);
+    wrapper.get()->setPluginIDs({QLatin1String(kPluginID)});
+    if (!preset->mUuid.isEmpty()) wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));
+    wrapper.get()->addCategoryID(category.get()->getUUID());
+    if (VXResult err = ref.service->savePreset(wrapper.get(), false, kSaveSender))
+        return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    preset->mUuid = wrapper.get()->getUUID().toUtf8();
+    preset->setChanged(false);
+    if (identifier) *identifier = preset->mUuid.toStdString();
+    return kVXNoErr;
+}
+
+VXResult SXExportMgr::deletePreset(const std::string& identifier) {
+    ServiceRef ref;
+    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXResult err = ref.service->deletePreset(QString::fromStdString(identifier), true, kDeleteSender);
+    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    return err;
+}
+
+SXExportParams2* SXExportMgr::getDefaultPreset() {
+    QString catalogID;
+    if (VXExploreService* catalog = VXExploreService::sharedInstanceAddRef()) {
+        catalogID = catalog->getDatabaseGuid();
+        catalog->Release();
+    }
+    const std::string identifier = QString::fromLatin1(kDefaultPresetID).arg(catalogID).toStdString();
+    SXExportParams2* preset = nullptr;
+    getExportPreset(identifier, &preset);
+    if (!preset) {
+        preset = new SXExportParams2();
+        preset->mUuid = QByteArray::fromStdString(identifier);
+        SXDocEditOptionsRecord options;
+        if (SXSettings* settings = SXSettings::sharedInstance())
+            options.readXMLData(settings->docEditOptionsData());
+        if (preset->mColorProfile != options.colorProfile) {
+            preset->mColorProfile = options.colorProfile;
+            preset->mChanged = true;
+        }
+        if (preset->mFileType != options.fileFormat) {
+            preset->mFileType = options.fileFormat;
+            preset->mChanged = true;
+        }
+    }
+    preset->mIsDefault = true;
+    return preset;
+}

@@ -1,0 +1,162 @@
+#include "sxexportsharpeningparams.h"
+
+#include <QCoreApplication>
+
+#include "sxexportjson.h"
+#include "sxexportstyles.h"
+#include "vx/core/VXLog.h"
+
+using namespace SXExportJson;
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("SXExportSharpeningParams", text);
+}
+
+const SXExportStyleKind& kind() {
+    return SXExportStyleKinds::sharpening();
+}
+
+VXResult paramsFromRecord(VXNDPresetWrapper* record, SXExportSharpeningParams** out) {
+    if (record->data().isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
+    QJsonObject json;
+    if (VXResult err = parse(record->data(), &json)) return VXLogEvent(err, __FILE__, __LINE__);
+    SXExportOwner<SXExportSharpeningParams> params(new SXExportSharpeningParams());
+    params.get()->fromJson(json);
+    params.get()->mStyleUuid = record->getUUID().toUtf8();
+    params.get()->mStyleName = record->name();
+    *out = params.release();
+    return kVXNoErr;
+}
+
+} // namespace
+
+SXExportSharpeningParams* SXExportSharpeningParams::copy() const {
+    auto* params = new SXExportSharpeningParams();
+    params->mEnabled = mEnabled;
+    params->mExpanded = mExpanded;
+    params->mManualPaneOpen = mManualPaneOpen;
+    params->mAmount = mAmount;
+    params->mRadius = mRadius;
+    params->mThreshold = mThreshold;
+    return params;
+}
+
+bool SXExportSharpeningParams::operator==(const SXExportSharpeningParams& other) const {
+    return mAmount == other.mAmount && mRadius == other.mRadius && mThreshold == other.mThreshold;
+}
+
+VXResult SXExportSharpeningParams::fromJson(const QJsonObject& json) {
+    mEnabled = readBool(json, "enabled", false);
+    mExpanded = readBool(json, "expanded", false);
+    mManualPaneOpen = readBool(json, "manualPaneOpen", false);
+    mAmount = readInt(json, "amount", 0);
+    mRadius = readDouble(json, "radius", 0);
+    mThreshold = readInt(json, "threshold", 0);
+    return kVXNoErr;
+}
+
+QJsonObject SXExportSharpeningParams::toJson() const {
+    QJsonObject json;
+    json.insert(QStringLiteral("enabled"), mEnabled);
+    json.insert(QStringLiteral("expanded"), mExpanded);
+    json.insert(QStringLiteral("manualPaneOpen"), mManualPaneOpen);
+    json.insert(QStringLiteral("amount"), mAmount);
+    json.insert(QStringLiteral("radius"), mRadius);
+    json.insert(QStringLiteral("threshold"), mThreshold);
+    return json;
+}
+
+VXResult SXExportSharpeningParams::fromData(CFDataRef data) {
+    QJsonObject json;
+    if (VXResult err = parse(bytesOf(data), &json)) return err;
+    return fromJson(json);
+}
+
+CFDataRef SXExportSharpeningParams::toData() const {
+    return createData(toBytes(toJson()));
+}
+
+VXResult SXExportSharpeningParams::styleCategory(VXNDPresetCategory** category) {
+    return SXExportStyles::styleCategory(kind(), category);
+}
+
+VXResult SXExportSharpeningParams::loadStyles(std::vector<SXExportOwner<SXExportSharpeningParams>>* styles) {
+    if (!styles) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXNDPresetOwner> records;
+    if (VXResult err = SXExportStyles::styleRecords(kind(), &records)) return err;
+    for (const VXNDPresetOwner& record : records) {
+        SXExportSharpeningParams* params = nullptr;
+        if (VXResult err = paramsFromRecord(record.get(), &params)) return err;
+        styles->emplace_back(params);
+    }
+    return kVXNoErr;
+}
+
+VXResult SXExportSharpeningParams::loadStyle(const QByteArray& styleID, SXExportSharpeningParams** params) {
+    if (!params) return VX_LOG_EVENT(kVXErrNullObject);
+    *params = nullptr;
+    VXNDPresetOwner record;
+    if (VXResult err = SXExportStyles::styleRecord(styleID, record.out())) return err;
+    if (!record) return kVXNoErr;
+    return paramsFromRecord(record.get(), params);
+}
+
+bool SXExportSharpeningParams::styleNameExists(const QString& name) {
+    return SXExportStyles::styleNameExists(kind(), name);
+}
+
+VXResult SXExportSharpeningParams::fillStyleMenu(QComboBox* menu, bool withCommands) {
+    if (!menu) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<SXExportOwner<SXExportSharpeningParams>> styles;
+    if (VXResult err = loadStyles(&styles)) return err;
+    QList<QPair<QString, QByteArray>> entries;
+    for (const auto& style : styles)
+        entries.append({style.get()->mStyleName, style.get()->mStyleUuid});
+    SXExportStyles::fillStyleMenu(kind(), menu, entries, withCommands);
+    return kVXNoErr;
+}
+
+VXResult SXExportSharpeningParams::saveStyle(SXExportSharpeningParams* params, bool factory) {
+    if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
+    return SXExportStyles::saveStyle(kind(), params->mStyleName, &params->mStyleUuid,
+                                     toBytes(params->toJson()), factory);
+}
+
+VXResult SXExportSharpeningParams::saveNewStyle(SXExportSharpeningParams* params, QWidget* parent,
+                                                bool* saved, bool factory) {
+    if (!saved) return VX_LOG_EVENT(kVXErrNullObject);
+    *saved = false;
+    if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
+    QString name;
+    bool accepted = false;
+    SXExportStyles::askStyleName(kind(), parent, tr("Preset"), tr("Save Preset"), QString(), &name,
+                                 &accepted);
+    if (!accepted) return kVXNoErr;
+    params->mStyleName = name;
+    params->mStyleUuid.clear();
+    if (VXResult err = saveStyle(params, factory)) return err;
+    *saved = true;
+    return kVXNoErr;
+}
+
+VXResult SXExportSharpeningParams::renameStyle(SXExportSharpeningParams* params, QWidget* parent,
+                                               bool* saved) {
+    if (!saved) return VX_LOG_EVENT(kVXErrNullObject);
+    *saved = false;
+    if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
+    QString name;
+    bool accepted = false;
+    SXExportStyles::askStyleName(kind(), parent, tr("Style"), tr("Rename Preset"), params->mStyleName, &name,
+                                 &accepted);
+    if (!accepted) return kVXNoErr;
+    params->mStyleName = name;
+    if (VXResult err = saveStyle(params, false)) return err;
+    *saved = true;
+    return kVXNoErr;
+}
+
+VXResult SXExportSharpeningParams::deleteStyleDialog(QWidget* parent, bool* deleted, QByteArray* styleID) {
+    return SXExportStyles::deleteStyleDialog(kind(), parent, deleted, styleID);
+}
