@@ -314,6 +314,13 @@ TEST(ExportSizes, ExtensionsOfFileTypes) {
         EXPECT_EQ(SXExportMgr::extensionForFileType(type), QString::fromLatin1(extension)) << type;
 }
 
+TEST(ExportSizes, BatchFolderUnderTheApplicationData) {
+    VXQtPath path;
+    SXExportMgr::batchFolderPath(&path);
+    EXPECT_EQ(path.filename(), "Batch");
+    EXPECT_TRUE(path.pathOnly().exists()); // the application-data folder is made
+}
+
 TEST(ExportSizes, UnitConversions) {
     struct LengthCase {
         int32_t from;
