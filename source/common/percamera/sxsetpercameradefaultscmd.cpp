@@ -171,7 +171,10 @@ void SXSetPerCameraDefaultsCmd::run() {
                     Ref<VXExploreBaseItem> held(item);
                     bool changed = false;
                     applyToPhoto(item, &changed, nullptr);
-                    if (i % kProgressEvery == 0 && mStepObserver) mStepObserver(i);
+                    if (i % kProgressEvery == 0) {
+                        progress->updateStage(i);
+                        if (mStepObserver) mStepObserver(i);
+                    }
                 }
             }
         }

@@ -30,7 +30,10 @@
 #include "sxautomarkrulespane.h"
 #include "sxclearmigrationcachecmd.h"
 #include "sxhostconfig.h"
+#include "sxpercameradefaultsettings.h"
+#include "sxpercameradefaultview.h"
 #include "sxpreferencesneighbours.h"
+#include "sxsetpercameradefaultscmd.h"
 #include "sxsettings.h"
 #include "sxtogglelenscorrectioncmd.h"
 #include "vx/core/VXLog.h"
@@ -203,6 +206,8 @@ SXPreferencesDialog::SXPreferencesDialog(QWidget* parent)
     mTabWidget->setCurrentIndex(0);
     // 14. The edit resolution: 0 to 10000, typed with or without separators.
     if (auto* res = child<QLineEdit>("resolutionFilesLineEdit")) res->setMaxLength(8);
+    // 15. The per-camera editor's rows (the suite keeps the editor).
+    if (auto* view = child<SXPerCameraDefaultView>("mPerCameraDefaultView")) view->setUp();
     // 16. The product's name in the Files tab's note.
     if (auto* info = child<QLabel>("mFilesInfoTextLabel"))
         info->setText(info->text().arg(mHost->displayName()));
@@ -403,7 +408,9 @@ QWidget* SXPreferencesDialog::buildFilesTab() {
                        "disableBaseCorrectionOnRaw");
     base->setToolTip(tr("Disables automatic adjustments to match in-camera processing"));
     pl->addWidget(base);
-    // The per-camera default presets editor joins here (suite only).
+    // The per-camera default presets (the suite keeps it; applyHostVisibility
+    // removes it elsewhere).
+    pl->addWidget(named(new SXPerCameraDefaultView(processing), "mPerCameraDefaultView"));
     v->addWidget(processing);
     return w;
 }
@@ -730,6 +737,7 @@ void SXPreferencesDialog::applyHostVisibility() {
         {"mGroupBoxThirdPartyPlugins", S},
         {"groupBoxLrMigration", !(E || R || H || P || N)},
         {"mBrowseFastCacheBox", S},
+        {"mPerCameraDefaultView", S},
     };
     for (const Row& r : rows)
         if (!r.shown) removeWidget(r.name);
@@ -1445,7 +1453,16 @@ void SXPreferencesDialog::accept() {
         cmd->deleteLater();
         if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     }
-    // The per-camera default presets are stored here (suite).
+    if (auto* view = child<SXPerCameraDefaultView>("mPerCameraDefaultView");
+        view && h->isSuiteProduct() && view->isModified()) {
+        view->save();
+        if (SXPerCameraDefaultSettings::sharedInstance()->isFeatureEnabled()) {
+            auto* cmd = new SXSetPerCameraDefaultsCmd();
+            const VXResult err = cmd->execute();
+            cmd->deleteLater();
+            if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
     s->setApplyLensCorrectionToRaw(lens);
     s->setDisableBaseCorrectionOnRawV2(base);
     if (auto* c = child<QCheckBox>("mGroupRawPlusJpg"); c && c->isChecked() != s->groupRawPlusJpg()) {

@@ -20,6 +20,8 @@
 #include <QApplication>
 
 #include "sxhostconfig.h"
+#include "sxpercameradefaultsettings.h"
+#include "sxpercameradefaultview.h"
 #include "sxpreferencesdialog.h"
 #include "sxpreferencesneighbours.h"
 #include "sxsettings.h"
@@ -103,9 +105,9 @@ TEST(SXPreferencesDialog, ThisProductShowsFiveTabsAndOnlyItsGroups) {
     EXPECT_EQ(tabNames(d),
               (QStringList{"generalTab", "filesTab", "pluginsTab", "systemTab", "servicePrefsTab"}));
     EXPECT_EQ(d.windowTitle(), "Preferences");
-    for (const char* gone :
-         {"comboBox_editSingleFileIn", "mPortraitDefaultComboBox", "mDenoiseAIDefaultComboBox",
-          "mGroupBoxThirdPartyPlugins", "mBrowseFastCacheBox", "groupBoxLrMigration", "mGroupBoxApplePhotos"})
+    for (const char* gone : {"comboBox_editSingleFileIn", "mPortraitDefaultComboBox",
+                             "mDenoiseAIDefaultComboBox", "mGroupBoxThirdPartyPlugins", "mBrowseFastCacheBox",
+                             "groupBoxLrMigration", "mGroupBoxApplePhotos", "mPerCameraDefaultView"})
         EXPECT_EQ(d.findChild<QWidget*>(gone), nullptr) << gone;
     for (const char* kept : {"mCheckboxLegacyBrowseTab", "groupBoxPhotoshop", "groupBoxLightroom",
                              "sideCardGroupBox", "mRawPlusJpgGroupBox", "mGroupBoxGeneral"})
@@ -138,6 +140,39 @@ TEST(SXPreferencesDialog, TheSuiteShowsSevenTabsAndPagesFiveAndSixSelectTheirs) 
     cloud.inUse = false;
     SXPreferencesDialog without(nullptr);
     EXPECT_FALSE(tabNames(without).contains("nimbrelTab"));
+}
+
+TEST(SXPreferencesDialog, TheSuiteEditsPerCameraPresetsAndOkStoresOnlyAChangedTable) {
+    Harness h;
+    SuiteProduct suite;
+    SXPerCameraDefaultSettings* table = SXPerCameraDefaultSettings::sharedInstance();
+    QList<QByteArray> written;
+    table->setCameraListSource([] { return QStringList{QStringLiteral("X-T5||0042")}; });
+    table->setStore([] { return QByteArray(); }, [&written](const QByteArray& b) { written << b; });
+    table->initialize();
+    const QString preset = QStringLiteral("6f1c1d1e-2a3b-4c5d-8e9f-a0b1c2d3e4f5");
+    {
+        // Nothing edited: OK leaves the stored table alone.
+        SXPreferencesDialog d(nullptr);
+        auto* view = d.findChild<SXPerCameraDefaultView*>("mPerCameraDefaultView");
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->perCameraModel(), nullptr); // set up while the dialog was made
+        EXPECT_EQ(view->perCameraModel()->rowCount(), 1);
+        d.accept();
+        EXPECT_TRUE(written.isEmpty());
+    }
+    {
+        SXPreferencesDialog d(nullptr);
+        auto* model = d.findChild<SXPerCameraDefaultView*>("mPerCameraDefaultView")->perCameraModel();
+        model->setData(model->index(0, SXPerCameraDefaultModel::kColumnPreset), preset);
+        d.accept();
+        ASSERT_EQ(written.size(), 1);
+        EXPECT_TRUE(written.first().contains("0042"));
+        EXPECT_TRUE(written.first().contains(preset.toLatin1()));
+    }
+    table->setCameraListSource({});
+    table->setStore({}, {});
+    table->clear();
 }
 
 TEST(SXPreferencesDialog, ComputerNameIsCheckedBeforeAnythingIsStored) {

@@ -33,7 +33,7 @@ extern const CFStringRef kVXProductMaskiv;
 extern const CFStringRef kVXProductMonovel;
 extern const CFStringRef kVXProductCentrix;
 extern const CFStringRef kVXProductDevelop;
-extern const CFStringRef kVXProductCapture; // the tethered-capture program
+extern const CFStringRef kVXProductCapture;  // the tethered-capture program
 extern const CFStringRef kVXProductMarkelle; // the watermark module's name (no product of its own)
 
 // Inter-process channels: 1 the filter plug-in's link, 2 the second
