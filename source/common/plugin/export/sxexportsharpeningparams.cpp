@@ -18,18 +18,6 @@ const SXExportStyleKind& kind() {
     return SXExportStyleKinds::sharpening();
 }
 
-VXResult paramsFromRecord(VXNDPresetWrapper* record, SXExportSharpeningParams** out) {
-    if (record->data().isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
-    QJsonObject json;
-    if (VXResult err = parse(record->data(), &json)) return VXLogEvent(err, __FILE__, __LINE__);
-    SXExportOwner<SXExportSharpeningParams> params(new SXExportSharpeningParams());
-    params.get()->fromJson(json);
-    params.get()->mStyleUuid = record->getUUID().toUtf8();
-    params.get()->mStyleName = record->name();
-    *out = params.release();
-    return kVXNoErr;
-}
-
 } // namespace
 
 SXExportSharpeningParams* SXExportSharpeningParams::copy() const {
@@ -83,24 +71,11 @@ VXResult SXExportSharpeningParams::styleCategory(VXNDPresetCategory** category) 
 }
 
 VXResult SXExportSharpeningParams::loadStyles(std::vector<SXExportOwner<SXExportSharpeningParams>>* styles) {
-    if (!styles) return VX_LOG_EVENT(kVXErrNullObject);
-    std::vector<VXNDPresetOwner> records;
-    if (VXResult err = SXExportStyles::styleRecords(kind(), &records)) return err;
-    for (const VXNDPresetOwner& record : records) {
-        SXExportSharpeningParams* params = nullptr;
-        if (VXResult err = paramsFromRecord(record.get(), &params)) return err;
-        styles->emplace_back(params);
-    }
-    return kVXNoErr;
+    return SXExportStyles::loadAll(kind(), styles);
 }
 
 VXResult SXExportSharpeningParams::loadStyle(const QByteArray& styleID, SXExportSharpeningParams** params) {
-    if (!params) return VX_LOG_EVENT(kVXErrNullObject);
-    *params = nullptr;
-    VXNDPresetOwner record;
-    if (VXResult err = SXExportStyles::styleRecord(styleID, record.out())) return err;
-    if (!record) return kVXNoErr;
-    return paramsFromRecord(record.get(), params);
+    return SXExportStyles::loadOne(styleID, params);
 }
 
 bool SXExportSharpeningParams::styleNameExists(const QString& name) {

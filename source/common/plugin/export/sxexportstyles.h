@@ -16,6 +16,9 @@
 #include <functional>
 #include <vector>
 
+#include "sxexportjson.h"
+#include "sxexportref.h"
+#include "vx/core/VXLog.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXNDService.h"
 
@@ -75,4 +78,42 @@ VXResult deleteStyleDialog(const SXExportStyleKind& kind, QWidget* parent, bool*
 // Rebuilds a style menu from (name, identifier) pairs.
 void fillStyleMenu(const SXExportStyleKind& kind, QComboBox* menu,
                    const QList<QPair<QString, QByteArray>>& styles, bool withCommands);
+
+// A sub-preset of class P (sharpening, watermarks, rename rules) read from a
+// style record: its JSON, and the style's identifier and name. A record
+// without data is 1026, data that is not JSON its parse code (both logged).
+template <typename P> VXResult fromRecord(VXNDPresetWrapper* record, P** out) {
+    if (record->data().isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
+    QJsonObject json;
+    if (VXResult err = SXExportJson::parse(record->data(), &json)) return VXLogEvent(err, __FILE__, __LINE__);
+    SXExportOwner<P> params(new P());
+    params.get()->fromJson(json);
+    params.get()->mStyleUuid = record->getUUID().toUtf8();
+    params.get()->mStyleName = record->name();
+    *out = params.release();
+    return kVXNoErr;
+}
+
+// Every style of the kind as sub-presets of class P, in the records' order.
+template <typename P> VXResult loadAll(const SXExportStyleKind& kind, std::vector<SXExportOwner<P>>* styles) {
+    if (!styles) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXNDPresetOwner> records;
+    if (VXResult err = styleRecords(kind, &records)) return err;
+    for (const VXNDPresetOwner& record : records) {
+        P* params = nullptr;
+        if (VXResult err = fromRecord(record.get(), &params)) return err;
+        styles->emplace_back(params);
+    }
+    return kVXNoErr;
+}
+
+// One style by identifier as a sub-preset of class P; null when none.
+template <typename P> VXResult loadOne(const QByteArray& styleID, P** out) {
+    if (!out) return VX_LOG_EVENT(kVXErrNullObject);
+    *out = nullptr;
+    VXNDPresetOwner record;
+    if (VXResult err = styleRecord(styleID, record.out())) return err;
+    if (!record) return kVXNoErr;
+    return fromRecord(record.get(), out);
+}
 } // namespace SXExportStyles

@@ -25,18 +25,6 @@ const SXExportStyleKind& kind() {
     return SXExportStyleKinds::watermark();
 }
 
-VXResult paramsFromRecord(VXNDPresetWrapper* record, SXExportWatermarkParams** out) {
-    if (record->data().isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
-    QJsonObject json;
-    if (VXResult err = parse(record->data(), &json)) return VXLogEvent(err, __FILE__, __LINE__);
-    SXExportOwner<SXExportWatermarkParams> params(new SXExportWatermarkParams());
-    params.get()->fromJson(json);
-    params.get()->mStyleUuid = record->getUUID().toUtf8();
-    params.get()->mStyleName = record->name();
-    *out = params.release();
-    return kVXNoErr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- entry
@@ -243,24 +231,11 @@ VXResult SXExportWatermarkParams::styleCategory(VXNDPresetCategory** category) {
 }
 
 VXResult SXExportWatermarkParams::loadStyles(std::vector<SXExportOwner<SXExportWatermarkParams>>* styles) {
-    if (!styles) return VX_LOG_EVENT(kVXErrNullObject);
-    std::vector<VXNDPresetOwner> records;
-    if (VXResult err = SXExportStyles::styleRecords(kind(), &records)) return err;
-    for (const VXNDPresetOwner& record : records) {
-        SXExportWatermarkParams* params = nullptr;
-        if (VXResult err = paramsFromRecord(record.get(), &params)) return err;
-        styles->emplace_back(params);
-    }
-    return kVXNoErr;
+    return SXExportStyles::loadAll(kind(), styles);
 }
 
 VXResult SXExportWatermarkParams::loadStyle(const QByteArray& styleID, SXExportWatermarkParams** params) {
-    if (!params) return VX_LOG_EVENT(kVXErrNullObject);
-    *params = nullptr;
-    VXNDPresetOwner record;
-    if (VXResult err = SXExportStyles::styleRecord(styleID, record.out())) return err;
-    if (!record) return kVXNoErr;
-    return paramsFromRecord(record.get(), params);
+    return SXExportStyles::loadOne(styleID, params);
 }
 
 bool SXExportWatermarkParams::styleNameExists(const QString& name) {

@@ -61,18 +61,6 @@ QString tr(const char* text) {
 }
 
 // A style record read into new rules named after it.
-VXResult rulesFromRecord(VXNDPresetWrapper* record, SXRenameRules** out) {
-    if (record->data().isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
-    SXExportOwner<SXRenameRules> rules(new SXRenameRules());
-    QJsonObject json;
-    if (VXResult err = parse(record->data(), &json)) return VXLogEvent(err, __FILE__, __LINE__);
-    rules.get()->fromJson(json);
-    rules.get()->mStyleUuid = record->getUUID().toUtf8();
-    rules.get()->mStyleName = record->name();
-    *out = rules.release();
-    return kVXNoErr;
-}
-
 } // namespace
 
 VXResult SXRenameRules::styleCategory(const QString& categoryID, VXNDPresetCategory** category) {
@@ -81,25 +69,11 @@ VXResult SXRenameRules::styleCategory(const QString& categoryID, VXNDPresetCateg
 
 VXResult SXRenameRules::loadStyles(const QString& categoryID,
                                    std::vector<SXExportOwner<SXRenameRules>>* styles) {
-    if (!styles) return VX_LOG_EVENT(kVXErrNullObject);
-    std::vector<VXNDPresetOwner> records;
-    if (VXResult err = SXExportStyles::styleRecords(SXExportStyleKinds::renameRules(categoryID), &records))
-        return err;
-    for (const VXNDPresetOwner& record : records) {
-        SXRenameRules* rules = nullptr;
-        if (VXResult err = rulesFromRecord(record.get(), &rules)) return err;
-        styles->emplace_back(rules);
-    }
-    return kVXNoErr;
+    return SXExportStyles::loadAll(SXExportStyleKinds::renameRules(categoryID), styles);
 }
 
 VXResult SXRenameRules::loadStyle(const QByteArray& styleID, SXRenameRules** rules) {
-    if (!rules) return VX_LOG_EVENT(kVXErrNullObject);
-    *rules = nullptr;
-    VXNDPresetOwner record;
-    if (VXResult err = SXExportStyles::styleRecord(styleID, record.out())) return err;
-    if (!record) return kVXNoErr;
-    return rulesFromRecord(record.get(), rules);
+    return SXExportStyles::loadOne(styleID, rules);
 }
 
 bool SXRenameRules::styleNameExists(const QString& categoryID, const QString& name) {
