@@ -20,6 +20,7 @@
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXEmitter.h"
+#include "SXQuickExport.h"
 #include "sxapplication.h"
 #include "sxerrordialog.h"
 #include "sxhostconfig.h"
@@ -460,18 +461,7 @@ bool SXMainWindowFiles::isLargeDocument(uint64_t uncompressedBytes, int32_t widt
 }
 
 QString SXMainWindowFiles::extensionForType(int32_t type) {
-    switch (type) {
-    case kJPEG:
-        return QStringLiteral(".jpg");
-    case kTIFF:
-        return QStringLiteral(".tif");
-    case kPSB:
-        return QStringLiteral(".psb");
-    case kPNG:
-        return QStringLiteral(".png");
-    default:
-        return QStringLiteral(".psd");
-    }
+    return SXQuickExport::extensionForType(type);
 }
 
 VXResult SXMainWindowFiles::writeDocument(SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options) {

@@ -36,23 +36,6 @@ constexpr uint64_t kLargeDocumentSlack = 20480;
 constexpr uint64_t kLargeDocumentLimit = uint64_t(1) << 31;
 constexpr int kLargestPSDSide = 30000;
 
-QString extensionFor(int32_t code) {
-    switch (code) {
-    case kJPEG:
-        return QStringLiteral(".jpg");
-    case kTIFF:
-        return QStringLiteral(".tif");
-    case kPSB:
-        return QStringLiteral(".psb");
-    case kPNG:
-        return QStringLiteral(".png");
-    case kDNG:
-        return QStringLiteral(".dng");
-    default:
-        return QStringLiteral(".psd");
-    }
-}
-
 QString displayName() {
     return SXHostConfig::sharedInstance()->displayName();
 }
@@ -90,11 +73,17 @@ QString SXQuickExport::fileFilter(int32_t code) {
     return it != mFilters.constEnd() ? it.value() : mFilters.value(kPSD);
 }
 
+QString SXQuickExport::extensionForType(int32_t code) {
+    const std::vector<std::string> extensions = VXImageFormatDescGetExtensionsByType(code);
+    return QLatin1Char('.') +
+           QString::fromStdString(extensions.empty() ? std::string("psd") : extensions.front());
+}
+
 QString SXQuickExport::fileNameWithExtension(const QString& name, int32_t code) {
     if (!QFileInfo(name).suffix().isEmpty()) return name;
     QString base = name;
     if (base.endsWith(QLatin1Char('.'))) base.chop(1);
-    return base + extensionFor(code);
+    return base + extensionForType(code);
 }
 
 int32_t SXQuickExport::formatForFileName(const QString& name, const QString& selectedFilter) {

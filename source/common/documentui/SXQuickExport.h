@@ -40,6 +40,9 @@ public:
     QString fileFilter(int32_t code);
     // `name` with the code's extension when it has no suffix (a trailing "."
     // dropped first); otherwise unchanged.
+    // The usual extension of a file type with its dot (".jpg"); a type
+    // without one is saved as Photoshop (".psd").
+    static QString extensionForType(int32_t code);
     static QString fileNameWithExtension(const QString& name, int32_t code);
     // The format by the name's suffix; without one, the format whose filter
     // is the selected one; otherwise PSD.
