@@ -25,6 +25,7 @@
 #include "gxpanepixeldimensions.h"
 #include "gxpanetiling.h"
 #include "panebench_stack.h"
+#include "module_ctrlr_stub.h"
 #include "vxmodulectrlr.h"
 #include "vx/widgets/TessolControls.h"
 
@@ -33,7 +34,7 @@ namespace {
 struct Column;
 
 // The controller's part of a finished width: set it, refresh on the close.
-class Receiver : public IVXModuleCtrlr, public GXPaneController {
+class Receiver : public StubModuleCtrlr, public GXPaneController {
 public:
     Column* column = nullptr;
     GXModel* model = nullptr;
@@ -44,21 +45,6 @@ public:
     GXPanePixelDimensions* pixelDimensionsPane() override { return nullptr; }
     GXPaneCropTool* cropTool() override { return nullptr; }
     bool isCropToolActive() override { return false; }
-    QObject* emitter() override { return nullptr; }
-    IVXModuleToolCtrlr* toolController() override { return nullptr; }
-    QObject* view() override { return nullptr; }
-    KMFAssetMgr* assetManager() override { return nullptr; }
-    void docChanged(bool) override {}
-    bool canPasteMask(VXCoreStackBundle*) override { return false; }
-    void setTargetBundle(VXCoreStackBundle*) override {}
-    void invertMask() override {}
-    void createLuminosityMask() override {}
-    void resetAllMasks() override {}
-    void toggleShowMask() override {}
-    void copyMask() override {}
-    void pasteMask() override {}
-    QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
-    void moveBundle(const QString&, int, int) override {}
 };
 
 struct Column {

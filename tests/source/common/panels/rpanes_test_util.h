@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "module_ctrlr_stub.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackBundleTiling.h"
@@ -79,7 +80,7 @@ public:
 
 // The resize controller as the panes see it: it records, and answers with
 // `answer` when one is set. Message 0 is its gate, as in the controller.
-class RecordingController : public IVXModuleCtrlr, public GXPaneController {
+class RecordingController : public StubModuleCtrlr, public GXPaneController {
 public:
     Messages messages;
     bool gateOpen = true;
@@ -112,22 +113,6 @@ public:
     GXPanePixelDimensions* pixelDimensionsPane() override { return pixelPane; }
     GXPaneCropTool* cropTool() override { return withCropTool ? &crop : nullptr; }
     bool isCropToolActive() override { return cropActive; }
-
-    QObject* emitter() override { return nullptr; }
-    IVXModuleToolCtrlr* toolController() override { return nullptr; }
-    QObject* view() override { return nullptr; }
-    KMFAssetMgr* assetManager() override { return nullptr; }
-    void docChanged(bool) override {}
-    bool canPasteMask(VXCoreStackBundle*) override { return false; }
-    void setTargetBundle(VXCoreStackBundle*) override {}
-    void invertMask() override {}
-    void createLuminosityMask() override {}
-    void resetAllMasks() override {}
-    void toggleShowMask() override {}
-    void copyMask() override {}
-    void pasteMask() override {}
-    QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
-    void moveBundle(const QString&, int, int) override {}
 
     // The messages since the last take.
     Messages take() {

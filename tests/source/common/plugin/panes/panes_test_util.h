@@ -24,6 +24,7 @@
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vxcorestackpane.h"
 #include "vxcorestackpanebindinfo.h"
+#include "module_ctrlr_stub.h"
 #include "vxmodulectrlr.h"
 
 #include "log_capture.h"
@@ -53,7 +54,7 @@ public:
 
 // Records every call; changes nothing (the resize module's controller
 // leaves the mask commands empty).
-class FakeModuleCtrlr : public IVXModuleCtrlr {
+class FakeModuleCtrlr : public StubModuleCtrlr {
 public:
     FakeEmitter hub;
     FakeToolCtrlr tools;
@@ -65,8 +66,6 @@ public:
 
     QObject* emitter() override { return &hub; }
     IVXModuleToolCtrlr* toolController() override { return &tools; }
-    QObject* view() override { return nullptr; }
-    KMFAssetMgr* assetManager() override { return nullptr; }
     void docChanged(bool markAllDirty) override {
         ++docChanges;
         lastMarkAllDirty = markAllDirty;

@@ -19,13 +19,14 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "module_ctrlr_stub.h"
 #include "vxmodulectrlr.h"
 
 namespace {
 
 // A module controller as the resize module's will be, over an offscreen
 // view of 200 x 100 points showing a 400 x 200 photo (fit: 50 %).
-class FakeModule : public IVXModuleCtrlr {
+class FakeModule : public StubModuleCtrlr {
 public:
     PCEmitter* hub = new PCEmitter;
     PCToolController* palette = new PCToolController;
@@ -50,19 +51,6 @@ public:
 
     QObject* emitter() override { return hub; }
     IVXModuleToolCtrlr* toolController() override { return palette; }
-    QObject* view() override { return nullptr; }
-    KMFAssetMgr* assetManager() override { return nullptr; }
-    void docChanged(bool) override {}
-    bool canPasteMask(VXCoreStackBundle*) override { return false; }
-    void setTargetBundle(VXCoreStackBundle*) override {}
-    void invertMask() override {}
-    void createLuminosityMask() override {}
-    void resetAllMasks() override {}
-    void toggleShowMask() override {}
-    void copyMask() override {}
-    void pasteMask() override {}
-    QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
-    void moveBundle(const QString&, int, int) override {}
     VXCoreViewController* coreViewController() override { return &controller; }
     VXCoreStackDocCtrlr* docCtrlr() override { return document; }
     int32_t state() const override { return 1; }
