@@ -383,6 +383,30 @@ VXResult VXMetaDataMerge(VXMetaDataRef target, VXMetaDataRef source) {
     return kVXNoErr;
 }
 
+namespace {
+
+// Puts every property of `incoming` into `xmp`. An array or structure in
+// `incoming` replaces the whole property (a keyword list is the packet's,
+// not a mix of both): every entry under the same top-level property goes
+// first.
+void mergeXmpData(const Exiv2::XmpData& incoming, Exiv2::XmpData* xmp) {
+    for (const auto& datum : incoming) {
+        const std::string key = datum.key();
+        const std::string top = key.substr(0, key.find_first_of("[/", std::string("Xmp.").size()));
+        for (auto it = xmp->begin(); it != xmp->end();) {
+            const std::string k = it->key();
+            if (k == top || k.rfind(top + "[", 0) == 0 || k.rfind(top + "/", 0) == 0)
+                it = xmp->erase(it);
+            else
+                ++it;
+        }
+    }
+    for (const auto& datum : incoming)
+        xmp->add(datum);
+}
+
+} // namespace
+
 VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged) {
     if (!metaData || !outMerged) return VX_LOG_EVENT(kVXErrNullObject);
     initExiv2();
@@ -394,21 +418,7 @@ VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, s
             *outMerged = VXMetaDataGetRawXMP(metaData);
             return kVXNoErr;
         }
-        // An array or structure in the packet replaces the whole property:
-        // drop every target entry under the same top-level property first.
-        for (const auto& datum : incoming) {
-            const std::string key = datum.key();
-            const std::string top = key.substr(0, key.find_first_of("[/", std::string("Xmp.").size()));
-            for (auto it = xmp.begin(); it != xmp.end();) {
-                const std::string k = it->key();
-                if (k == top || k.rfind(top + "[", 0) == 0 || k.rfind(top + "/", 0) == 0)
-                    it = xmp.erase(it);
-                else
-                    ++it;
-            }
-        }
-        for (const auto& datum : incoming)
-            xmp.add(datum);
+        mergeXmpData(incoming, &xmp);
         *outMerged = encodeXmp(xmp);
     } catch (const Exiv2::AnyError& e) {
         VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "XMP not merged: %s", e.what());
@@ -504,21 +514,7 @@ VXResult mergeXmpIntoFile(const std::string& path, const std::string& packet) {
         Exiv2::XmpData incoming;
         decodeXmp(packet, &incoming);
         Exiv2::XmpData xmp = image->xmpData();
-        // An array or structure in the packet replaces the file's whole
-        // property (a keyword list is the sidecar's, not a mix of both).
-        for (const auto& datum : incoming) {
-            const std::string key = datum.key();
-            const std::string top = key.substr(0, key.find_first_of("[/", std::string("Xmp.").size()));
-            for (auto it = xmp.begin(); it != xmp.end();) {
-                const std::string k = it->key();
-                if (k == top || k.rfind(top + "[", 0) == 0 || k.rfind(top + "/", 0) == 0)
-                    it = xmp.erase(it);
-                else
-                    ++it;
-            }
-        }
-        for (const auto& datum : incoming)
-            xmp.add(datum);
+        mergeXmpData(incoming, &xmp);
         image->setXmpData(xmp);
         image->writeMetadata();
     } catch (const Exiv2::AnyError& e) {

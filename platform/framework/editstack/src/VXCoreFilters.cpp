@@ -53,6 +53,22 @@ int32_t scaledRadius(double radius, float scale) {
     return std::max(1, int32_t(std::lround(radius * double(scale))));
 }
 
+// One pixel of `src` between its four neighbours (x0, y0) to (x1, y1),
+// weighted by fx across and fy down, written to `out`.
+void bilinearPixel(const VXCorePixels& src, int32_t x0, int32_t y0, int32_t x1, int32_t y1, double fx,
+                   double fy, uint16_t* out) {
+    const int32_t p = src.planes;
+    const uint16_t* a = src.row(y0) + size_t(x0) * p;
+    const uint16_t* b = src.row(y0) + size_t(x1) * p;
+    const uint16_t* d = src.row(y1) + size_t(x0) * p;
+    const uint16_t* e = src.row(y1) + size_t(x1) * p;
+    for (int32_t k = 0; k < p; ++k) {
+        const double top = a[k] + (b[k] - double(a[k])) * fx;
+        const double bottom = d[k] + (e[k] - double(d[k])) * fx;
+        out[k] = vxClamp16(top + (bottom - top) * fy);
+    }
+}
+
 } // namespace
 
 // ---- rotation ------------------------------------------------------------
@@ -114,15 +130,7 @@ VXResult VXCoreFilterRotationTransform::render(VXImageRef output, const VXRectF&
             const int32_t y0 = std::clamp(int32_t(std::floor(iy)), 0, inB.height - 1);
             const int32_t x1 = std::min(x0 + 1, inB.width - 1), y1 = std::min(y0 + 1, inB.height - 1);
             const double fx = std::clamp(ix - x0, 0.0, 1.0), fy = std::clamp(iy - y0, 0.0, 1.0);
-            const uint16_t* a = src.row(y0) + size_t(x0) * p;
-            const uint16_t* b = src.row(y0) + size_t(x1) * p;
-            const uint16_t* d = src.row(y1) + size_t(x0) * p;
-            const uint16_t* e = src.row(y1) + size_t(x1) * p;
-            for (int32_t k = 0; k < p; ++k) {
-                const double top = a[k] + (b[k] - double(a[k])) * fx;
-                const double bottom = d[k] + (e[k] - double(d[k])) * fx;
-                row[size_t(x) * p + k] = vxClamp16(top + (bottom - top) * fy);
-            }
+            bilinearPixel(src, x0, y0, x1, y1, fx, fy, row + size_t(x) * p);
         }
     }
     return vxWritePixels(output, outB, dst);
@@ -168,15 +176,7 @@ VXResult VXCoreFilterBilinearScaleTransform::render(VXImageRef output, const VXR
             const double ix = std::clamp((x + 0.5) * sx - 0.5, 0.0, double(inB.width - 1));
             const int32_t x0 = int32_t(ix), x1 = std::min(x0 + 1, inB.width - 1);
             const double fx = ix - x0;
-            const uint16_t* a = src.row(y0) + size_t(x0) * p;
-            const uint16_t* b = src.row(y0) + size_t(x1) * p;
-            const uint16_t* d = src.row(y1) + size_t(x0) * p;
-            const uint16_t* e = src.row(y1) + size_t(x1) * p;
-            for (int32_t k = 0; k < p; ++k) {
-                const double top = a[k] + (b[k] - double(a[k])) * fx;
-                const double bottom = d[k] + (e[k] - double(d[k])) * fx;
-                row[size_t(x) * p + k] = vxClamp16(top + (bottom - top) * fy);
-            }
+            bilinearPixel(src, x0, y0, x1, y1, fx, fy, row + size_t(x) * p);
         }
     }
     return vxWritePixels(output, outB, dst);
