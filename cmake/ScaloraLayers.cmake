@@ -50,6 +50,8 @@ set(_SCALORA_LAYER_RANKS
   # The resize module's signal hub and its settings panes; the document dialogs
   # and quick export, which load photos as resize documents.
   gx_emitter=100 sx_resizepanes=160 sx_documentui=160
+  # The resize controller's view interface (a header), and the controller.
+  gx_controllerview=100 gx_controller=162
   # The application's ends of the plug-in and catalog links drive modules.
   sx_conduit=170 sx_proxy=170
   # The Preferences dialog: above the subsystems whose settings it edits.

@@ -1,0 +1,374 @@
+#pragma once
+// The resize module's controller: the one place through which the resize
+// panes change the resize model. Every pane change arrives as a numbered
+// message (an id, an integer wide enough for a pointer, a real value);
+// undoable changes are bracketed by begin and end messages that become one
+// bundle-change command on the module's undo stack; resets are reset
+// commands of kinds 1 to 9. The controller also keeps the panes' expansion
+// in the module settings, follows the stack's change messages and takes the
+// document-size bundle's queued redraw requests.
+//
+// The view is reached through IGXControllerView (gxcontrollerview.h); the
+// crop tool through IGXControllerCropTool below. Both are borrowed: whoever
+// sets them clears them before they go.
+//
+// Threads: GUI thread only, except isBusy, which any thread may ask, and
+// the three queued methods, which other threads cause but which always run
+// from the GUI thread's event queue.
+
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "gxcontrollerview.h"
+#include "gxpanecontroller.h"
+#include "vx/core/VXResult.h"
+#include "vxmodulectrlr.h"
+
+class GXModel;
+class GXStackCtrlr;
+class KMFDoc;
+class KMFHost;
+class KMFRunInfo;
+class KMFSettings;
+class KMFUndoStack;
+class MXCustomDataSource;
+class VXCoreStackCmdBundleChange;
+class VXCoreStackBundle;
+class VXCoreStackChangeMsg;
+class VXCoreStackNode;
+
+// The crop tool as the controller drives it (units follow the panes); the
+// reads the document-size pane makes come from GXPaneCropTool.
+class IGXControllerCropTool : public GXPaneCropTool {
+public:
+    // 100 pixels, 200 inches, 300 cm, 350 mm, 400 percent, -1 none.
+    virtual void setDimensionUnits(int32_t code) = 0;
+    // 1 per inch, 2 per centimetre.
+    virtual void setResolutionUnits(int32_t densityUnit) = 0;
+    // Redraws itself when it has changes to show.
+    virtual void refreshIfChanged() = 0;
+
+protected:
+    ~IGXControllerCropTool() = default;
+};
+
+// The size-unit codes of the message path and the crop tool.
+enum : int32_t {
+    kGXUnitCodeNone = -1,
+    kGXUnitCodePixels = 100,
+    kGXUnitCodeInches = 200,
+    kGXUnitCodeCentimeters = 300,
+    kGXUnitCodeMillimeters = 350,
+    kGXUnitCodePercent = 400,
+};
+
+// Tool ids of the module's palette the controller knows.
+enum : int32_t {
+    kGXToolPanAndZoom = 9,
+    kGXToolCrop = 18,
+};
+
+// The seven resize panes whose expansion the module keeps.
+enum class GXPaneKind : int32_t {
+    PixelDimensions,
+    DocumentSize,
+    Algorithm,
+    Sharpening,
+    FilmGrain,
+    Tiling,
+    GalleryWrap,
+};
+inline constexpr int kGXPaneKindCount = 7;
+
+class GXController : public QObject, public IVXModuleCtrlr, public GXPaneController {
+    Q_OBJECT
+public:
+    explicit GXController(KMFUndoStack* undoStack, QObject* parent = nullptr);
+    ~GXController() override;
+
+    // ---- wiring (the plug-in's activation; tests) ----
+    // Binds the host, the module document and the run description; 0.
+    VXResult initialize(KMFHost* host, KMFDoc* doc, const KMFRunInfo* runInfo, int32_t moduleState);
+    // The resize stack of the target layer (retained; null lets go) and its
+    // document. The controller becomes the stack's listener.
+    void setStackCtrlr(KMFDoc* doc, GXStackCtrlr* stackCtrlr);
+    GXStackCtrlr* stackCtrlrForUpdate() const { return mStackCtrlr; }
+    // Borrowed; see above. setView hands the view this controller.
+    void setView(IGXControllerView* view);
+    IGXControllerView* controllerView() const { return mView; }
+    void setCropTool(IGXControllerCropTool* cropTool) { mCropTool = cropTool; }
+    void setToolController(IVXModuleToolCtrlr* tools) { mToolController = tools; }
+    void setEmitter(QObject* emitter) { mEmitter = emitter; }
+    // The module settings store (borrowed) the pane expansion is kept in.
+    void setSettings(KMFSettings* settings) { mSettings = settings; }
+
+    // ---- the message path ----
+    int32_t SendMessage(int32_t message, int64_t integerValue, double realValue) override;
+    bool messagesEnabled() const { return mMessagesEnabled; }
+
+    // ---- GXPaneController ----
+    GXModel* resizeModel() override;
+    bool chooseTilingFolder(const QString& currentFolder) override;
+    GXPanePixelDimensions* pixelDimensionsPane() override;
+    GXPaneCropTool* cropTool() override { return mCropTool; }
+    bool isCropToolActive() override { return !isCropToolNotCurrent(); }
+
+    // ---- IVXModuleCtrlr ----
+    QObject* emitter() override { return mEmitter; }
+    IVXModuleToolCtrlr* toolController() override { return mToolController; }
+    QObject* view() override;
+    KMFAssetMgr* assetManager() override;
+    void docChanged(bool markAllDirty) override;
+    bool canPasteMask(VXCoreStackBundle*) override { return false; }
+    void setTargetBundle(VXCoreStackBundle* bundle) override;
+    void invertMask() override {}
+    void createLuminosityMask() override {}
+    void resetAllMasks() override {}
+    void toggleShowMask() override {}
+    void copyMask() override {}
+    void pasteMask() override {}
+    QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
+    void moveBundle(const QString&, int, int) override {}
+    KMFHost* host() override { return mHost; }
+    KMFSettings* settings() override { return mSettings; }
+    VXCoreStackCtrlr* stackCtrlr() override;
+    VXCoreStackDocCtrlr* docCtrlr() override { return mDocCtrlr; }
+    KMFUndoStack* undoStack() override { return mUndoStack; }
+    int32_t state() const override { return mModuleState; }
+    float currentMagnification() override;
+    void setStateValue(bool) override {}
+    void setMode(int32_t) override {}
+    void setDocumentEnabled(bool enabled) override { mDocumentEnabled = enabled; }
+    bool isDocumentEnabled() const { return mDocumentEnabled; }
+    VXResult waitBackgroundJobs() override { return kVXNoErr; }
+    QWidget* mainWidget() override { return mMainWidget; }
+    KMFDoc* docItem() const { return mDoc; }
+    int32_t moduleState() const { return mModuleState; }
+    const QString& currentPersonaId() const { return mCurrentPersonaId; }
+    void toolControllerCall();
+
+    // ---- plain state the plug-in keeps here ----
+    // The busy flag: any thread may ask; setting it never blocks.
+    void setBusy(bool busy) { mBusy.store(busy, std::memory_order_release); }
+    bool isBusy() const { return mBusy.load(std::memory_order_acquire); }
+    QRectF cropRect() const { return mCropRect; }
+    void setCropRect(const QRectF& rect) { mCropRect = rect; }
+    bool toolMode() const { return mToolMode; }
+    void setToolMode(bool on) { mToolMode = on; }
+    bool editSingleImage() const { return mEditSingleImage; }
+    void setEditSingleImage(bool on) { mEditSingleImage = on; }
+    int32_t runMode() const { return mRunMode; }
+    int32_t conduitHost() const { return mConduitHost; }
+    bool isActive() const { return mActive; }
+    // Hands a feature to the host's analytics once per controller.
+    void trackFeatureOnce(const QString& feature);
+    void trackFeature(const QString& feature);
+    bool isStackInCropMode() const;
+    bool isCropToolNotCurrent() const;
+    VXResult deactivationCheck() { return kVXNoErr; }
+    // The tile output folder the last message 93 set (module-wide: the
+    // plug-in's batch apply reads it).
+    static QString moduleTileOutputFolder();
+
+    // ---- units and lengths ----
+    static int32_t unitIndexForCode(int32_t code);
+    static int32_t unitCodeForIndex(int32_t index);
+    // Pixels per inch in the pane's resolution unit (1: per centimetre).
+    static float resolutionInUnit(double resolutionPerInch, int32_t resolutionUnit);
+    // A length in a size unit from pixels and back; percent is of the
+    // model's target width (widthFlag) or height in pixels.
+    float lengthFromPixels(float pixels, int32_t unitIndex, float resolution, bool widthFlag) const;
+    float lengthToPixels(float length, int32_t unitIndex, float resolution, bool widthFlag) const;
+
+    // ---- model helpers the module's classes call ----
+    // A message box with the resize model's text for `code`, through the
+    // dialog seam.
+    void showModelError(int32_t code);
+    void keepZoomMode();
+    VXResult revalidateGalleryWrapThickness();
+    void checkGalleryWrapAfterResize();
+    void setGalleryWrapOn(bool on);
+
+    // ---- resets ----
+    void resetSettings();
+    void resetAllAndFit();
+    void resetAllAndCrop();
+    void resetCropSettings();
+    // Pushes a reset command of `kind` (1 ... 9) and refreshes.
+    VXResult pushReset(int32_t kind);
+
+    // ---- pane expansion ----
+    // Connects the panes' expansion signals and applies the stored flags.
+    void wirePanes();
+    bool isPaneExpanded(GXPaneKind kind) const { return mExpanded[int(kind)]; }
+    void setPaneExpanded(GXPaneKind kind, bool expanded);
+    static QString expansionKey(GXPaneKind kind);
+
+    // ---- stack notifications ----
+    void stackModelDidChange(const VXCoreStackChangeMsg& msg);
+    void stackDidChange(bool flag);
+    void didChangeTargetBundle(VXCoreStackNode* node);
+    void docModelDidChange(const VXCoreStackChangeMsg& msg);
+
+    // ---- operations that arrive with later work of the module ----
+    // Each answers 1025 (logged once per operation) until it is built.
+    VXResult activate();
+    VXResult deactivate(int32_t exitMode);
+    VXResult switchPersona(const QString& personaId);
+    VXResult createPersonas();
+    VXResult createMenuController();
+    VXResult installShortcuts();
+    VXResult removeShortcuts();
+    VXResult savePreset();
+    VXResult applyPresetById(const QString& presetId);
+    VXResult importPresets();
+    VXResult onResetCrop();
+    VXResult fitPaneContainer(KMFHost* host);
+    VXResult rebuildPanes();
+    VXResult syncSettings();
+
+public slots:
+    // Pane slots: (message, integer, real) -> result, the message ignored.
+    // They run the steps of their message without looking at the gate.
+    qintptr onWidthTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onHeightTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onWidthTextChanging(int32_t, qintptr, double) { return 0; }
+    qintptr onHeightTextChanging(int32_t, qintptr, double) { return 0; }
+    qintptr onResControlChanging(int32_t, qintptr, double) { return 0; }
+    qintptr onScalingPopupChanged(int32_t, qintptr, double) { return 0; }
+    qintptr onTilingChooseFolder(int32_t, qintptr, double) { return 0; }
+    qintptr onResControlChanged(int32_t message, qintptr integer, double real);
+    qintptr onDocUnitsPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onDocResUnitsPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onDocResPresetsPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onDocumentSizePopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onConstrainProportionsChanged(int32_t message, qintptr integer, double real);
+    qintptr onOKButton(int32_t message, qintptr integer, double real);
+    qintptr onBiasYSliderChanged(int32_t message, qintptr integer, double real);
+    qintptr onThresholdSliderChanged(int32_t message, qintptr integer, double real);
+    qintptr onSmoothnessSliderChanged(int32_t message, qintptr integer, double real);
+    qintptr onAlgorithmPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onImageTypePopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onPreviewUsingMXChanged(int32_t message, qintptr integer, double real);
+    qintptr onPixelWidthTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onPixelWidthTextChanging(int32_t message, qintptr integer, double real);
+    qintptr onPixelHeightTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onPixelHeightTextChanging(int32_t message, qintptr integer, double real);
+    qintptr onPixelUnitsPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onTileCheckboxChanged(int32_t message, qintptr integer, double real);
+    qintptr onTileWidthTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onTileHeightTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onTileOverlapTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onTileUnitsPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onTileOverlapUnitsPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onTilingFileTypeSelected(int32_t message, qintptr integer, double real);
+    qintptr onTilingFolderPathSet(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapCheckBoxChanged(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapThicknessTextChanged(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapThicknessUnitPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapMethodPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapOverlayColorButtonPressed(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapOverlayOpacitySliderChanged(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapApplyToNewLayerChanged(int32_t message, qintptr integer, double real);
+    qintptr onTextureImageTypePopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onResetButton(int32_t message, qintptr integer, double real);
+    qintptr onAlgorithmVarsResetButtonPressed(int32_t message, qintptr integer, double real);
+    qintptr onSharpeningResetButtonPressed(int32_t message, qintptr integer, double real);
+    qintptr onFilmGrainResetButtonPressed(int32_t message, qintptr integer, double real);
+    qintptr onTilingResetButtonPressed(int32_t message, qintptr integer, double real);
+    qintptr onGalleryWrapResetButtonPressed(int32_t message, qintptr integer, double real);
+    qintptr onDSUndoCmdStart(int32_t message, qintptr integer, double real);
+    qintptr onDSUndoCmdStop(int32_t message, qintptr integer, double real);
+    qintptr onTUndoCmdStart(int32_t message, qintptr integer, double real);
+    qintptr onTUndoCmdStop(int32_t message, qintptr integer, double real);
+    qintptr onGWUndoCmdStart(int32_t message, qintptr integer, double real);
+    qintptr onGWUndoCmdStop(int32_t message, qintptr integer, double real);
+
+    // Pane expansion (the menus' pane entries toggle).
+    void setPixelDimensionsExpanded(bool expanded) { setPaneExpanded(GXPaneKind::PixelDimensions, expanded); }
+    void setDocumentSizeExpanded(bool expanded) { setPaneExpanded(GXPaneKind::DocumentSize, expanded); }
+    void setAlgorithmExpanded(bool expanded) { setPaneExpanded(GXPaneKind::Algorithm, expanded); }
+    void setSharpeningExpanded(bool expanded) { setPaneExpanded(GXPaneKind::Sharpening, expanded); }
+    void setFilmGrainExpanded(bool expanded) { setPaneExpanded(GXPaneKind::FilmGrain, expanded); }
+    void setTilingExpanded(bool expanded) { setPaneExpanded(GXPaneKind::Tiling, expanded); }
+    void setGalleryWrapExpanded(bool expanded) { setPaneExpanded(GXPaneKind::GalleryWrap, expanded); }
+    void onTogglePixelDimensionsExpanded() { toggleExpanded(GXPaneKind::PixelDimensions); }
+    void onToggleDocumentSizeExpanded() { toggleExpanded(GXPaneKind::DocumentSize); }
+    void onToggleAlgorithmExpanded() { toggleExpanded(GXPaneKind::Algorithm); }
+    void onToggleSharpeningExpanded() { toggleExpanded(GXPaneKind::Sharpening); }
+    void onToggleFilmGrainExpanded() { toggleExpanded(GXPaneKind::FilmGrain); }
+    void onToggleTilingExpanded() { toggleExpanded(GXPaneKind::Tiling); }
+    void onToggleGalleryWrapExpanded() { toggleExpanded(GXPaneKind::GalleryWrap); }
+
+    qintptr filterChangeMsg(const VXCoreStackChangeMsg& msg);
+
+    // The document-size bundle's requests, invoked by name with a queued
+    // connection (a controller already gone gets none).
+    Q_INVOKABLE void invalidateDSBundleQueued();
+    Q_INVOKABLE void dsImageNeedsUpdateQueued();
+    Q_INVOKABLE void requestNewDrawQueued();
+
+private:
+    // The steps shared by the width and height messages.
+    qintptr sizeChanged(bool width, qintptr unitCode, double value);
+    qintptr pixelSizeChanged(bool width, double value);
+    qintptr pixelSizeChanging(bool width, double value);
+    qintptr tileSizeChanged(bool width, double value);
+    void tilingChecks(VXResult code, bool showTileRefusal);
+    void algorithmSettingsChanged();
+    // Gallery-wrap preview on and a crop view tool switched to pan; the
+    // tile tracker forgets its tiles first when `clearTiles`.
+    void galleryWrapPreviewOn(bool clearTiles);
+    void setZoomCode(uint32_t code);
+    // Undo brackets: which bundle (35, 37, 39) and the end (36, 38, 40).
+    qintptr beginChange(int32_t beginMessage);
+    qintptr endChange(int32_t endMessage);
+    VXCoreStackBundle* bracketBundle(int32_t message) const;
+    void refresh();
+    void toggleExpanded(GXPaneKind kind) { setPaneExpanded(kind, !mExpanded[int(kind)]); }
+    VXResult notYetBuilt(const char* operation);
+    MXCustomDataSource* dataSource() const;
+    QWidget* dialogParent() const;
+    void onStackMessage(const VXCoreStackChangeMsg& msg);
+
+    KMFUndoStack* mUndoStack = nullptr;
+    QString mCurrentPersonaId;
+    IVXModuleToolCtrlr* mToolController = nullptr;
+    IGXControllerView* mView = nullptr;
+    QObject* mEmitter = nullptr;
+    IGXControllerCropTool* mCropTool = nullptr;
+    KMFHost* mHost = nullptr;
+    KMFDoc* mDoc = nullptr;
+    KMFSettings* mSettings = nullptr;
+    bool mToolMode = false;
+    int32_t mRunMode = 0;
+    bool mBatch = false;
+    bool mApplyToTargetLayer = false;
+    std::atomic<bool> mBusy{false};
+    QRectF mCropRect;
+    bool mCropIsReset = true;
+    int32_t mModuleState = 1;
+    std::set<QString> mTrackedFeatures;
+    int32_t mConduitHost = 0;
+    bool mActive = false;
+    QWidget* mMainWidget = nullptr;
+    bool mDocumentEnabled = true;
+    VXCoreStackDocCtrlr* mDocCtrlr = nullptr;
+    GXStackCtrlr* mStackCtrlr = nullptr; // one reference
+    int32_t mStackListener = 0;
+    bool mMessagesEnabled = true;
+    bool mExpanded[kGXPaneKindCount] = {};
+    // The bundle change a begin message opened, with the message that
+    // opened it.
+    std::unique_ptr<VXCoreStackCmdBundleChange> mPendingChange;
+    int32_t mPendingBegin = 0;
+    bool mEditSingleImage = false;
+    // Operations not built yet that already logged their 1025.
+    std::set<std::string> mLoggedNotBuilt;
+};
