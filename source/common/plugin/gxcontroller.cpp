@@ -290,7 +290,12 @@ void GXController::followModel() {
     GXStackBundleDocumentSize* ds = mStackCtrlr ? mStackCtrlr.get()->documentSizeBundle() : nullptr;
     if (!model || !ds) return;
     const MXScene scene = model->scene();
-    if (scene == mShownScene) return;
+    // The scene last handed over, and the data source's scale in case
+    // someone else (an undo command, a preset) changed the model since.
+    MXCustomDataSource* source = ds->dataSource();
+    const bool sameScale =
+        !source || (float(scene.scaleX) == source->scaleX() && float(scene.scaleY) == source->scaleY());
+    if (scene == mShownScene && sameScale) return;
     mShownScene = scene;
     ds->updateFromModel();
 }
