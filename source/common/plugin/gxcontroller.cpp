@@ -62,6 +62,9 @@ VXResult GXController::initialize(KMFHost* host, KMFDoc* doc, const KMFRunInfo* 
         mConduitHost = runInfo->conduitHost();
         mCurrentPersonaId = runInfo->personalityID();
         mApplyToTargetLayer = runInfo->applyToTargetLayer();
+        mApplyCancelMenusVisible = runInfo->areApplyAndCancelMenusVisible();
+        mMenuApplyText = runInfo->menuApplyText();
+        mMenuCancelText = runInfo->menuCancelText();
     }
     return kVXNoErr;
 }

@@ -168,6 +168,11 @@ public:
     int32_t runMode() const { return mRunMode; }
     int32_t loupeZoom() const { return mLoupeZoom; }
     int32_t conduitHost() const { return mConduitHost; }
+    bool isBatch() const { return mBatch; }
+    bool applyToTargetLayer() const { return mApplyToTargetLayer; }
+    bool applyCancelMenusVisible() const { return mApplyCancelMenusVisible; }
+    const QString& menuApplyText() const { return mMenuApplyText; }
+    const QString& menuCancelText() const { return mMenuCancelText; }
     bool isActive() const { return mActive; }
     // Hands a feature to the host's analytics once per controller.
     void trackFeatureOnce(const QString& feature);
@@ -362,6 +367,9 @@ private:
     int32_t mModuleState = 1;
     std::set<QString> mTrackedFeatures;
     int32_t mConduitHost = 0;
+    bool mApplyCancelMenusVisible = false;
+    QString mMenuApplyText;
+    QString mMenuCancelText;
     bool mActive = false;
     QWidget* mMainWidget = nullptr;
     bool mDocumentEnabled = true;

@@ -378,3 +378,49 @@ TEST(ControllerMessages, TheBusyFlagNeverBlocks) {
     ctrl.setBusy(false);
     EXPECT_FALSE(ctrl.isBusy());
 }
+
+TEST(ControllerMessages, GalleryWrapOnCorrectsAThicknessThatNoLongerFits) {
+    {
+        SCOPED_TRACE("thicker than the short side");
+        DialogRecorder dialogs;
+        Rig r; // 200 x 150; the wrap starts two inches (600 pixels) thick
+        ASSERT_GT(r.model()->galleryWrapThickness(kGXTileUnitPixels), 150);
+        EXPECT_EQ(0, r.send(96, 1));
+        EXPECT_EQ(QStringList{MXStrings::messageForCode(kVXErrWrapLowered)}, dialogs.texts);
+        EXPECT_DOUBLE_EQ(150, r.model()->galleryWrapThickness(kGXTileUnitPixels));
+        EXPECT_TRUE(r.source()->galleryWrapPreview());
+    }
+    {
+        SCOPED_TRACE("thinner than the smallest border");
+        DialogRecorder dialogs;
+        Rig r(1000, 800);
+        // 64 pixels at 300 ppi come to about 19 pixels at 90 ppi.
+        ASSERT_EQ(0, r.model()->setGalleryWrapThickness(64, kGXTileUnitPixels));
+        ASSERT_EQ(0, r.model()->setResolution(90, kMXResPerInch));
+        EXPECT_EQ(0, r.send(96, 1));
+        EXPECT_EQ(QStringList{MXStrings::messageForCode(kVXErrWrapRaised)}, dialogs.texts);
+        EXPECT_DOUBLE_EQ(64, r.model()->galleryWrapThickness(kGXTileUnitPixels));
+    }
+}
+
+TEST(ControllerMessages, TilingOnWhileGalleryWrapIsOnWarnsOnceAndOnlyThen) {
+    const QString warning =
+        QStringLiteral("Scalora will not preview gallery wrap wings when tiling is turned on.");
+    {
+        DialogRecorder dialogs;
+        Rig r;
+        r.send(83, 1); // wrap off: no warning
+        r.send(83, 0);
+        EXPECT_EQ(0, dialogs.texts.count(warning));
+    }
+    DialogRecorder dialogs;
+    Rig r;
+    r.send(96, 1);
+    r.send(83, 1);
+    EXPECT_EQ(1, dialogs.texts.count(warning));
+    r.send(83, 1); // the same state again
+    r.send(83, 0); // off
+    EXPECT_EQ(1, dialogs.texts.count(warning));
+    EXPECT_FALSE(r.model()->tilingEnabled());
+    EXPECT_TRUE(r.source()->galleryWrapPreview());
+}

@@ -14,6 +14,8 @@
 #include "gxpanepixeldimensions.h"
 #include "gxpanetiling.h"
 #include "vx/framework/PCModel.h"
+#include "log_capture.h"
+#include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFSettings.h"
 
 using namespace ctrltest;
@@ -108,4 +110,30 @@ TEST(ControllerPanes, QueuedRequestsReachALiveControllerAndNeverAGoneOne) {
     QCoreApplication::processEvents();
     EXPECT_EQ(3, r.view.previewUpdates);
     EXPECT_EQ(1, r.view.modelChanges);
+}
+
+TEST(ControllerPanes, ACatalogRunTakesTheRunDescriptionAndAsksForTrimmedEffectPanes) {
+    KMFUndoStack undo;
+    TestView view;
+    Panes panes(view); // the five size panes only: no effect pane to trim
+    KMFRunInfo run;
+    run.setRunMode(2);
+    run.setConduitHost(2);
+    run.setPersonalityID(QStringLiteral("resize"));
+    run.setMenuApplyText(QStringLiteral("Apply"));
+    run.setApplyAndCancelMenusVisible(true);
+    GXController ctrl(&undo);
+    EXPECT_EQ(0, ctrl.initialize(nullptr, nullptr, &run, 3));
+    EXPECT_EQ(2, ctrl.runMode());
+    EXPECT_EQ(2, ctrl.conduitHost());
+    EXPECT_EQ(3, ctrl.moduleState());
+    EXPECT_EQ(QStringLiteral("resize"), ctrl.currentPersonaId());
+    EXPECT_EQ(QStringLiteral("Apply"), ctrl.menuApplyText());
+    EXPECT_TRUE(ctrl.applyCancelMenusVisible());
+    ctrl.setView(&view);
+    scalora_test::LogCapture log;
+    ctrl.wirePanes();
+    // Both missing effect panes are reported; nothing else breaks.
+    EXPECT_EQ(2, log.count("1026"));
+    ctrl.setView(nullptr);
 }
