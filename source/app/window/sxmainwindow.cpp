@@ -511,8 +511,9 @@ void SXMainWindow::shareWithService(const QString& serviceName) {
     SXShareJob* job = mShareJob;
     if (mShareFiller) {
         mShareFiller(job);
-    } else if (KMFPluginInterface* module = currentModule();
-               module && !currentModuleIs(kVXKMFPluginIDBrowse) && !currentModuleIs(kVXKMFPluginIDBrowseLight)) {
+    } else if (KMFPluginInterface* module = currentModule(); module &&
+                                                             !currentModuleIs(kVXKMFPluginIDBrowse) &&
+                                                             !currentModuleIs(kVXKMFPluginIDBrowseLight)) {
         job->addModule(module);
     }
     if (mShareButton) mShareButton->setEnabled(false);
