@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -138,4 +139,20 @@ TEST(Share, NothingToShareEndsTheShare) {
     EXPECT_EQ(0, TessolProgressMgr::sharedInstance()->delay());
     EXPECT_TRUE(seam.messages.isEmpty());
     ASSERT_TRUE(scalora_test::pumpUntil([] { return window()->shareJob() == nullptr; }));
+}
+
+// A picture of the share menu for review (run under a display with
+// SCALORA_SHOT_DIR set); skipped otherwise.
+TEST(Share, Picture) {
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "SCALORA_SHOT_DIR not set";
+    QMenu* menu = window()->shareButton()->menu();
+    window()->grab().save(QDir(dir).filePath("main-window.png"));
+    menu->popup(window()->shareButton()->mapToGlobal(QPoint(0, window()->shareButton()->height())));
+    QApplication::processEvents();
+    menu->grab().save(QDir(dir).filePath("share-menu.png"));
+    const QPoint at = window()->shareButton()->mapTo(window(), QPoint(0, 0));
+    QPixmap both = window()->grab(QRect(at - QPoint(300, 200), QSize(420, 320)));
+    both.save(QDir(dir).filePath("share-button.png"));
+    menu->hide();
 }

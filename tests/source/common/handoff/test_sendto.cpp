@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -243,4 +244,25 @@ TEST(SendTo, InstalledAskerAnswersTheDocumentManagersQuestions) {
     EXPECT_EQ(0, docs->loadDocs(request));
     EXPECT_EQ(QStringList{"SXSendToExternalAppDlg"}, shown);
     docs->setEditOptionsAsker(nullptr);
+}
+
+// Pictures of the dialog for review (run under a display with
+// SCALORA_SHOT_DIR set); skipped otherwise.
+TEST(EditInDialog, Picture) {
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "SCALORA_SHOT_DIR not set";
+    Photos photos({writablePhoto("picture")});
+    SXSettings::sharedInstance()->setDocEditColorOptionsExpanded(true);
+    SXSendTo::setRunner([&dir](QDialog* d) {
+        auto* dlg = static_cast<SXSendToExternalAppDlg*>(d);
+        dlg->show();
+        dlg->adjustSize();
+        QApplication::processEvents();
+        dlg->grab().save(QDir(dir).filePath("edit-in-dialog.png"));
+        return int(QDialog::Rejected);
+    });
+    SXDocEditOptions options;
+    SXSendToExternalAppDlg dialog;
+    dialog.ask(photos.entries, QStringLiteral("GIMP 2"), options);
+    SXSendTo::setRunner(nullptr);
 }
