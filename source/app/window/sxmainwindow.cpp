@@ -40,6 +40,9 @@
 #include "sxconduitmgr.h"
 #include "sxconduitrunstate.h"
 #include "sxdocumenthooks.h"
+#include "SXSendTo.h"
+#include "SXShareJob.h"
+#include "vx/moduleframework/KMFShareManager.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXCameraMgr.h"
@@ -150,6 +153,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // A JPEG Save As asks for its quality (a dismissed dialog writes nothing).
     mFiles->setQualityAsker([](QWidget* parent) { return SXFormatOptions::execForValue(parent); });
     SXDocMgr::instance()->setWindow(mFiles);
+    // "Edit In", add-as-layer and the folder question settle edit options.
+    SXSendTo::installAsker(SXDocMgr::instance());
     mToolbox = new SXToolbox(static_cast<uintptr_t>(effectiveWinId()), this);
     SXDocMgr::instance()->setToolbox(mToolbox);
     mDocuments = mFiles->frameDocuments();
@@ -308,6 +313,11 @@ SXMainWindow::~SXMainWindow() {
     if (sMainWindow == this) sMainWindow = nullptr;
     if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
     SXInstallDocumentHooks(nullptr);
+    // A share in its last two seconds, and whatever files of earlier shares
+    // a service kept open, go with the window.
+    delete mShareJob;
+    mShareJob = nullptr;
+    QDir(SXShareImage::tempShareFolder()).removeRecursively();
     // The framework services, the toolbox and the image system are released
     // here as those subsystems are added; the local server goes last of the
     // window's own services.
@@ -417,9 +427,8 @@ VXResult SXMainWindow::init() {
         initializePrint();
     }
     if (config->supportsSharing()) {
-        // Sharing (the share menu and its button) is not part of this build.
         SXUtils::logMessage(QStringLiteral("SXMainWindow initializeSharing>"));
-        notAvailable("Sharing");
+        initializeSharing();
     }
     SXUtils::logMessage(QStringLiteral("SXMainWindow initializeBumperArrows>"));
     if (VXResult err = initializeBumperArrows()) return err;
@@ -465,6 +474,81 @@ void SXMainWindow::initializePrint() {
     mPrintButton->setText(tr("Print"));
     connect(mPrintButton, &QAbstractButton::clicked, this, [this] { print(); });
     addToolWellButton(mPrintButton, kKMFToolWellRightBottom);
+}
+
+// --- Sharing ---------------------------------------------------------------------------
+
+void SXMainWindow::initializeSharing() {
+    mShareButton = new TessolToolButton(TessolToolButton::kImageNone, this);
+    mShareButton->setObjectName(QStringLiteral("mShareButton"));
+    mShareButton->setCheckable(false);
+    mShareButton->setToolTip(tr("Share..."));
+    mShareButton->setText(tr("Share"));
+    auto* menu = new QMenu(mShareButton);
+    menu->setObjectName(QStringLiteral("mShareMenu"));
+    addShareItems(menu);
+    mShareButton->setMenu(menu);
+    mShareButton->setPopupMode(QToolButton::InstantPopup);
+    addToolWellButton(mShareButton, kKMFToolWellRightBottom);
+}
+
+void SXMainWindow::addShareItems(QMenu* menu) {
+    for (KMFShareService* service : KMFShareManager::sharedInstance()->services()) {
+        const QString name = service->name();
+        QAction* action = menu->addAction(name);
+        connect(action, &QAction::triggered, this, [this, name] { shareWithService(name); });
+    }
+    menu->addSeparator();
+    QAction* publish = menu->addAction(tr("Publish..."));
+    connect(publish, &QAction::triggered, this, [] { notAvailable("Publishing"); });
+}
+
+void SXMainWindow::shareWithService(const QString& serviceName) {
+    KMFShareService* service = KMFShareManager::sharedInstance()->serviceNamed(serviceName);
+    if (!service) return;
+    delete mShareJob;
+    mShareJob = new SXShareJob();
+    SXShareJob* job = mShareJob;
+    if (mShareFiller) {
+        mShareFiller(job);
+    } else if (KMFPluginInterface* module = currentModule(); module &&
+                                                             !currentModuleIs(kVXKMFPluginIDBrowse) &&
+                                                             !currentModuleIs(kVXKMFPluginIDBrowseLight)) {
+        job->addModule(module);
+    }
+    if (mShareButton) mShareButton->setEnabled(false);
+    if (job->imageCount() == 0) {
+        // Nothing to hand over: the share ends as a finished one does, so the
+        // button comes back and no progress is left waiting.
+        onShareFinished(job);
+        return;
+    }
+    connect(job, &SXShareJob::imagesReady, this, [this, job, service] { onShareImagesReady(job, service); });
+    job->setService(service);
+}
+
+void SXMainWindow::onShareImagesReady(SXShareJob* job, KMFShareService* service) {
+    QStringList files;
+    for (const QString& f : job->resultURLs())
+        if (!f.isEmpty()) files << f;
+    if (files.isEmpty()) {
+        onShareFinished(job);
+        return;
+    }
+    if (service->keepsFiles()) job->keepFiles();
+    service->share(files, this, [this, job](bool) { onShareFinished(job); });
+}
+
+void SXMainWindow::onShareFinished(SXShareJob* job) {
+    TessolProgressMgr::sharedInstance()->setDelay(0);
+    onUpdateRightBottomUtilityToolWellButtons();
+    // The service may still read the files for a moment after it reported
+    // the end; the job (and its files) go a little later.
+    QTimer::singleShot(mShareDeleteDelay, this, [this, job] {
+        if (mShareJob != job) return;
+        delete mShareJob;
+        mShareJob = nullptr;
+    });
 }
 
 VXResult SXMainWindow::initializeBumperArrows() {

@@ -51,6 +51,9 @@ class KMFPluginInterface;
 class QScreen;
 class SXPlugin;
 class SXSoftProof;
+class SXShareJob;
+class KMFShareService;
+class QMenu;
 struct SXStartupState;
 class SXToolViewCtrlr;
 class SXToolbox;
@@ -88,6 +91,19 @@ public:
     VXResult initializeCMS();
     void initializeMenuBar();
     void initializePrint();
+    // The share button and its menu: the framework's share services and the
+    // publishing entry.
+    void initializeSharing();
+    void addShareItems(QMenu* menu);
+    // Shares through a service (by its name): the current module's image,
+    // or the browse selection. Tests read the job and set how long the
+    // finished job (and its temporary files) stays.
+    void shareWithService(const QString& serviceName);
+    SXShareJob* shareJob() const { return mShareJob; }
+    TessolToolButton* shareButton() const { return mShareButton; }
+    void setShareDeleteDelay(int milliseconds) { mShareDeleteDelay = milliseconds; }
+    // Fills a share job; the default adds the current module. Tests add photos.
+    void setShareFiller(std::function<void(SXShareJob*)> filler) { mShareFiller = std::move(filler); }
     VXResult initializeBumperArrows();
     VXResult initializeBumperHelpAndPrefs();
     // After the splash: the initialisation chain and the start-up work that
@@ -543,6 +559,11 @@ private:
     std::unique_ptr<SXSoftProof> mSoftProof;
     TessolToolButton* mPrintButton = nullptr;
     TessolToolButton* mShareButton = nullptr;
+    SXShareJob* mShareJob = nullptr;
+    int mShareDeleteDelay = 2000;
+    std::function<void(SXShareJob*)> mShareFiller;
+    void onShareImagesReady(SXShareJob* job, KMFShareService* service);
+    void onShareFinished(SXShareJob* job);
     TessolDoubleArrowButton* mLeftToggleArrow = nullptr;
     TessolDoubleArrowButton* mRightToggleArrow = nullptr;
     TessolToolButton* mSyncStatusButton = nullptr;

@@ -1,0 +1,295 @@
+#include "SXShareJob.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+
+#include "SXDoc.h"
+#include "SXDocMgr.h"
+#include "SXPhotoBuilder.h"
+#include "VXCoreDocExporter.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/moduleframework/KMFShareManager.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+CBaseTaskQueue& shareQueue() {
+    static CBaseTaskQueue queue;
+    return queue;
+}
+
+void releaseLocations(QList<VXPhotoLocation*>& list) {
+    for (VXPhotoLocation* l : list)
+        l->Release();
+    list.clear();
+}
+
+// Writes a one-layer document as a JPEG at quality 100.
+VXResult writeJpeg(VXImageRef image, VXColorProfileRef profile, VXMetaDataRef metadata, const QString& path) {
+    VXDocOwner doc;
+    if (VXResult err = VXCoreDocExporter::createDocFromImage(image, profile, metadata, doc.out())) return err;
+    VXCoreDocExportParams* params = new VXCoreDocExportParams();
+    params->fileType = 2;
+    params->jpegQuality = 100;
+    params->path = VXQtPath(path);
+    params->setColorProfile(nullptr);
+    const VXResult err = VXCoreDocExporter::saveDocument(params, doc.get(), nullptr);
+    params->Release();
+    return err;
+}
+
+} // namespace
+
+// --- One file to share ------------------------------------------------------------------
+
+SXShareImage::SXShareImage(SXShareJob* job, const QString& outputPath) : mJob(job), mOutputPath(outputPath) {}
+
+SXShareImage::~SXShareImage() {
+    if (!mResultPath.isEmpty() && mDeleteOnDestroy && QFileInfo::exists(mResultPath))
+        QFile::remove(mResultPath);
+    if (mLocation) mLocation->Release();
+}
+
+QString SXShareImage::tempShareFolder() {
+    return VXQtPathUtils::getUserAppDataPath().append(QStringLiteral("TempShareFolder"), true).toString();
+}
+
+void SXShareImage::setLocation(VXPhotoLocation* location) {
+    if (location) location->AddRef();
+    if (mLocation) mLocation->Release();
+    mLocation = location;
+}
+
+VXResult SXShareImage::Run() {
+    if (!mResultPath.isEmpty()) return kVXNoErr;
+    VXResult err = kVXNoErr;
+    if (mLocation && mLocation->isValid()) {
+        err = renderPhoto();
+    } else if (mModule) {
+        err = renderModuleImage();
+    }
+    if (err) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        if (mLocation) mJob->addFailedLocation(mLocation);
+    }
+    return err;
+}
+
+void SXShareImage::Finished(VXResult) {
+    mJob->imageFinished();
+}
+
+VXResult SXShareImage::renderPhoto() {
+    SXPhotoBuilder builder;
+    builder.setLoad16Bit(false);
+    builder.setLoadComposite(true);
+    builder.setThreadCount(VXProcessGetNumProcessors());
+    builder.setProgress(mJob->progress());
+    if (VXResult err = builder.loadFromInfo(mLocation)) return err;
+    // Rendering a photo's non-destructive settings needs the edit-stack
+    // document controller, which this build does not have yet: such photos
+    // are reported instead of shared without their settings.
+    if (builder.photoSettings()) return kVXErrNotSupported;
+    if (!builder.doc()) return kVXErrNullObject;
+    VXCoreDocLayerStack stack(builder.doc());
+    stack.setKey(mLocation->key());
+    VXCoreDocExportParams* params = new VXCoreDocExportParams();
+    params->fileType = 2;
+    params->path = VXQtPath(mOutputPath);
+    if (builder.metadata()) params->setMetaData(builder.metadata());
+    VXDocRef doc = nullptr;
+    VXResult err = VXCoreDocExporter::createDocFromStack(&stack, params, false, mJob->progress(), &doc);
+    // The file is written without telling the catalog: it is temporary.
+    if (!err) err = VXCoreDocExporter::saveDocument(params, doc, mJob->progress());
+    if (doc) VXDocRelease(doc);
+    params->Release();
+    if (!err) mResultPath = mOutputPath;
+    return err;
+}
+
+VXResult SXShareImage::renderModuleImage() {
+    VXImageRef image = nullptr;
+    VXColorProfileRef profile = nullptr;
+    QSize size;
+    VXResult err = mModule->createCompositeImage(false, &image, &profile, size, mJob->progress());
+    VXImageOwner imageOwner(image);
+    VXColorProfileOwner profileOwner(profile);
+    if (err) return err;
+    if (!image) return kVXErrNullObject;
+    VXImageOwner eight;
+    if ((err = VXImageConvertToDepthWithTransparency(image, 8, eight.out()))) return err;
+    VXColorProfileOwner srgb;
+    if ((err = VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()))) return err;
+    if (profile) {
+        const VXRect bounds = VXImageGetBounds(eight.get());
+        if ((err = VXColorProfileConvertProfile2(profile, srgb.get(), eight.get(), eight.get(), bounds,
+                                                 VXProcessGetNumProcessors(), 0)))
+            return err;
+    }
+    // The module's photo: its metadata and name come from the target document.
+    SXDoc* target = SXDocMgr::instance()->targetDocument();
+    VXMetaDataRef metadata = target && target->document() ? VXDocGetMetaData(target->document()) : nullptr;
+    if (!metadata) return kVXErrNotFound;
+    QString output = mOutputPath;
+    if ((err = writeJpeg(eight.get(), srgb.get(), metadata, output))) return err;
+    mResultPath = output;
+    return kVXNoErr;
+}
+
+// --- The job ------------------------------------------------------------------------------
+
+SXShareJob::SXShareJob() {
+    VXProgressCreate(mProgress.out());
+    // A folder of its own per job: files of two jobs never meet, and the
+    // job's end removes exactly what it made.
+    const QString root = SXShareImage::tempShareFolder();
+    QDir().mkpath(root);
+    QTemporaryDir dir(QDir(root).filePath(QStringLiteral("share-XXXXXX")));
+    dir.setAutoRemove(false);
+    if (dir.isValid()) mFolder = dir.path();
+}
+
+SXShareJob::~SXShareJob() {
+    if (isRunning()) wait();
+    releaseLocations(mFailedLocations);
+    bool kept = false;
+    for (SXShareImage* image : mImages) {
+        kept = kept || !image->deleteOnDestroy();
+        image->Release();
+    }
+    mImages.clear();
+    if (mService) mService->Release();
+    if (!kept && !mFolder.isEmpty()) QDir(mFolder).removeRecursively();
+}
+
+SXShareImage* SXShareJob::createImage(const QString& baseName) {
+    QString name = baseName.isEmpty() ? QStringLiteral("Shared") : baseName;
+    QString file = name + QStringLiteral(".jpg");
+    for (int n = 2; mTakenNames.contains(file, Qt::CaseInsensitive); ++n)
+        file = QStringLiteral("%1 %2.jpg").arg(name).arg(n);
+    mTakenNames << file;
+    auto* image = new SXShareImage(this, QDir(mFolder).filePath(file));
+    mImages.append(image);
+    return image;
+}
+
+void SXShareJob::addLocation(VXPhotoLocation* location) {
+    if (!location) return;
+    createImage(location->path().baseName())->setLocation(location);
+}
+
+void SXShareJob::addModule(KMFPluginInterface* module) {
+    SXDoc* target = SXDocMgr::instance()->targetDocument();
+    createImage(target ? target->path().baseName() : QString())->setModule(module);
+}
+
+void SXShareJob::setService(KMFShareService* service) {
+    if (service) service->AddRef();
+    if (mService) mService->Release();
+    mService = service;
+    start();
+}
+
+void SXShareJob::start() {
+    if (mImages.isEmpty()) return;
+    if (mFolder.isEmpty()) {
+        // Nowhere to write: every photo is reported, nothing is rendered.
+        for (SXShareImage* image : mImages)
+            if (image->location()) addFailedLocation(image->location());
+        mResultsReady = true;
+        emit imagesReady();
+        return;
+    }
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(nullptr, 0);
+    progress->setCancelEnabled(false);
+    progress->setCancelButtonVisible(false);
+    progress->setTitle(tr("Share"));
+    progress->beginStage(0, tr("Rendering image..."), imageCount());
+    QThread::start();
+    progress->runProgressIndeterminate(tr("Rendering image..."));
+    progress->endProgress();
+    wait();
+    const QStringList failed = failedNames();
+    if (!failed.isEmpty()) {
+        QString text = tr("Unable to share the following image(s): ");
+        for (const QString& name : failed)
+            text += name + '\n';
+        KMFShareManager::sharedInstance()->reportFailure(text);
+    }
+    // Announced on the GUI thread, where the window hands the files over.
+    emit imagesReady();
+}
+
+void SXShareJob::run() {
+    if (!mImages.isEmpty()) {
+        // One queue for the whole process, one photo at a time: each render
+        // already uses every processor. No limit on waiting tasks, so that
+        // every photo of a large share can be pushed at once.
+        shareQueue().Initialize("SXShareJob", 0, 1);
+        {
+            QMutexLocker guard(&mCountMutex);
+            mPending = mImages.size();
+            mFinished = 0;
+        }
+        for (SXShareImage* image : mImages)
+            if (VXResult err = shareQueue().Push(image)) {
+                // Never queued: counted as done and reported.
+                if (image->location()) addFailedLocation(image->location());
+                (void)err;
+                imageFinished();
+            }
+        QMutexLocker guard(&mCountMutex);
+        while (mPending > 0)
+            mAllDone.wait(&mCountMutex);
+    }
+    mResultsReady = true;
+    TessolProgressMgr::sharedInstance()->endProgress();
+}
+
+void SXShareJob::imageFinished() {
+    {
+        QMutexLocker guard(&mCountMutex);
+        --mPending;
+        ++mFinished;
+    }
+    TessolProgressMgr::sharedInstance()->updateStage(mFinished);
+    mAllDone.wakeAll();
+}
+
+QStringList SXShareJob::resultURLs() const {
+    QStringList out;
+    if (!mResultsReady) return out;
+    for (SXShareImage* image : mImages)
+        out << image->resultPath();
+    return out;
+}
+
+void SXShareJob::addFailedLocation(VXPhotoLocation* location) {
+    QMutexLocker guard(&mFailureMutex);
+    location->AddRef();
+    mFailedLocations.append(location);
+}
+
+QStringList SXShareJob::failedNames() const {
+    QMutexLocker guard(&mFailureMutex);
+    QStringList names;
+    for (VXPhotoLocation* l : mFailedLocations)
+        names << l->name();
+    return names;
+}
+
+void SXShareJob::keepFiles() {
+    for (SXShareImage* image : mImages)
+        image->setDeleteOnDestroy(false);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Sharing photos: every photo to share becomes a JPEG file in a folder of
+// its own job under the temporary share folder ("TempShareFolder" in the
+// user's application data), rendered by one SXShareImage task per photo on
+// the "SXShareJob" task queue. The job is a thread that pushes the tasks and
+// waits for all of them, then announces imagesReady; the main window hands
+// the files to the chosen service and deletes the job (and with it the
+// files) a little later.
+//
+// Two photos with the same base name get distinct names in the job's folder
+// ("IMG.jpg", "IMG 2.jpg"). A photo that cannot be shared is recorded and
+// named in the "Unable to share" message.
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cstdint>
+
+#include "vx/core/VXProgress.h"
+#include "vx/core/VXResult.h"
+#include "vx/core/VXTaskQueue.h"
+
+class KMFPluginInterface;
+class KMFShareService;
+class SXShareJob;
+class VXPhotoLocation;
+
+class SXShareImage : public CBaseTask {
+public:
+    SXShareImage(SXShareJob* job, const QString& outputPath);
+    void setLocation(VXPhotoLocation* location); // retains the new, releases the old
+    void setModule(KMFPluginInterface* module) { mModule = module; }
+
+    VXResult Run() override;
+    void Finished(VXResult result) override;
+
+    // The folder every share job's files go under.
+    static QString tempShareFolder();
+    QString resultPath() const { return mResultPath; }
+    bool deleteOnDestroy() const { return mDeleteOnDestroy; }
+    void setDeleteOnDestroy(bool on) { mDeleteOnDestroy = on; }
+    VXPhotoLocation* location() const { return mLocation; }
+
+protected:
+    ~SXShareImage() override; // deletes the file it made unless told otherwise
+
+private:
+    VXResult renderPhoto();
+    VXResult renderModuleImage();
+
+    KMFPluginInterface* mModule = nullptr;
+    VXPhotoLocation* mLocation = nullptr;
+    SXShareJob* mJob = nullptr;
+    QString mOutputPath;
+    QString mResultPath;
+    bool mDeleteOnDestroy = true;
+};
+
+class SXShareJob : public QThread {
+    Q_OBJECT
+public:
+    SXShareJob();
+    ~SXShareJob() override; // the tasks' files and the job's folder go with it
+
+    void addLocation(VXPhotoLocation* location);
+    void addModule(KMFPluginInterface* module);
+    int imageCount() const { return mImages.size(); }
+    // Starts rendering under the shared progress; returns once every task is
+    // done. Nothing happens (and nothing is shown) without tasks.
+    void start();
+    // One path per task, in order (empty for a task that made no file);
+    // empty until every task is done.
+    QStringList resultURLs() const;
+    void imageFinished();
+    // Stores the service (retained) and starts.
+    void setService(KMFShareService* service);
+    KMFShareService* service() const { return mService; }
+    void addFailedLocation(VXPhotoLocation* location);
+    QStringList failedNames() const;
+    VXProgress* progress() const { return mProgress.get(); }
+    QString folder() const { return mFolder; }
+    // Files handed to a service that opens them later stay after the job.
+    void keepFiles();
+
+signals:
+    void imagesReady();
+
+protected:
+    void run() override;
+
+private:
+    SXShareImage* createImage(const QString& baseName);
+
+    QList<SXShareImage*> mImages; // one reference each
+    QList<VXPhotoLocation*> mFailedLocations;
+    QStringList mTakenNames;
+    int32_t mPending = 0;
+    int32_t mFinished = 0;
+    QMutex mCountMutex;
+    mutable QMutex mFailureMutex;
+    QWaitCondition mAllDone;
+    bool mResultsReady = false;
+    KMFShareService* mService = nullptr;
+    VXProgressOwner mProgress;
+    QString mFolder;
+};
