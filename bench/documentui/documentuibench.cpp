@@ -10,6 +10,7 @@
 
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
+#include "SXDoc.h"
 #include "SXImageDataProvider.h"
 #include "SXStyledItemDelegate.h"
 #include "VXCoreStackDocSave.h"
@@ -107,6 +108,29 @@ void BM_DocumentLibrarySave(benchmark::State& state) {
     state.SetLabel(kExtensions[i]);
 }
 BENCHMARK(BM_DocumentLibrarySave)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same document written by the document's own save, as the main window's
+// Save As and the document manager's file operations write it: a flat copy
+// through a temporary file in the target folder.
+void BM_DocumentManagerSave(benchmark::State& state) {
+    static SXDoc* doc = [] {
+        auto* d = new SXDoc;
+        d->setDocument(photoDoc());
+        return d;
+    }();
+    const int i = int(state.range(0));
+    const QString out = folder() + QStringLiteral("/manager.") + QLatin1String(kExtensions[i]);
+    for (auto _ : state) {
+        SXDocSaveOptions options;
+        options.fileType = kTypes[i];
+        options.quality = 90;
+        options.flatCopy = true;
+        options.saveAsNewFile = true;
+        if (doc->save(VXQtPath(out), options, nullptr)) state.SkipWithError("save failed");
+    }
+    state.SetLabel(kExtensions[i]);
+}
+BENCHMARK(BM_DocumentManagerSave)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ImageDataProvider(benchmark::State& state) {
     static SXImageDataProvider* provider = [] {
