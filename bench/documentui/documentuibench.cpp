@@ -11,6 +11,7 @@
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
 #include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXImageDataProvider.h"
 #include "SXStyledItemDelegate.h"
 #include "VXCoreStackDocSave.h"
@@ -109,9 +110,9 @@ void BM_DocumentLibrarySave(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentLibrarySave)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same document written by the document's own save, as the main window's
-// Save As and the document manager's file operations write it: a flat copy
-// through a temporary file in the target folder.
+// The same photo written by the document manager's save (its file-operation
+// queue under the shared progress, then the document's own save: a flat copy
+// through a temporary file in the target folder), as Save As writes it.
 void BM_DocumentManagerSave(benchmark::State& state) {
     static SXDoc* doc = [] {
         auto* d = new SXDoc;
@@ -126,7 +127,8 @@ void BM_DocumentManagerSave(benchmark::State& state) {
         options.quality = 90;
         options.flatCopy = true;
         options.saveAsNewFile = true;
-        if (doc->save(VXQtPath(out), options, nullptr)) state.SkipWithError("save failed");
+        if (SXDocMgr::instance()->saveDoc(nullptr, doc, VXQtPath(out), options))
+            state.SkipWithError("save failed");
     }
     state.SetLabel(kExtensions[i]);
 }
