@@ -70,6 +70,7 @@ SXCanvasSizeDialog::SXCanvasSizeDialog(QWidget* parent, SXDoc* doc, const VXRect
     auto* form = new QFormLayout(group);
     form->setObjectName(QStringLiteral("formLayout_2"));
     form->setContentsMargins(0, 0, 0, 0);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     mWidthEdit = new TessolDoubleLineEdit(group);
     mWidthEdit->setObjectName(QStringLiteral("mWidthEdit"));

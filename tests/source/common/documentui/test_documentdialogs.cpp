@@ -112,6 +112,18 @@ struct AcceptingSeam : Seam {
     }
 };
 
+// With SCALORA_SHOT_DIR set (a run under xvfb-run), saves how a dialog
+// draws, to be looked at; nothing is checked here.
+void maybeShot(QWidget* dialog, const char* name) {
+    const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (shots.isEmpty()) return;
+    QDir().mkpath(shots);
+    dialog->show();
+    QCoreApplication::processEvents();
+    dialog->grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
+    dialog->hide();
+}
+
 } // namespace
 
 // --- New file form -----------------------------------------------------------------------
@@ -209,6 +221,7 @@ TEST(NewFileDialog, CreatesTheDocumentTheFormDescribes) {
     child<SXSizeUnitComboBox>(&d, "mWidthSizeUnitComboBox")->setSizeUnit(SXSizeUnitComboBox::kPixels);
     typeInto(child<TessolDoubleLineEdit>(&d, "mWidthEdit"), QStringLiteral("640.4"));
     typeInto(child<TessolDoubleLineEdit>(&d, "mHeightEdit"), QStringLiteral("480.6"));
+    maybeShot(&d, "new-file.png");
     ASSERT_EQ(0, d.createDocument());
     VXDocRef doc = d.document();
     ASSERT_TRUE(doc);
@@ -242,6 +255,7 @@ TEST(NewCanvasDialog, WritesAUniqueVxphotoTheCatalogKnowsAndHandsItsLocation) {
         EXPECT_TRUE(child<QComboBox>(&d, "mBitDepthComboBox")->isHidden());
         child<QLineEdit>(&d, "mNameEdit")->setText(QStringLiteral("Canvas"));
         child<QComboBox>(&d, "mPresetComboBox")->setCurrentIndex(6); // 2 x 3 inches
+        if (run == 0) maybeShot(&d, "new-canvas.png");
         ASSERT_EQ(QDialog::Accepted, d.exec());
         VXPhotoLocation* location = d.location();
         ASSERT_TRUE(location);
@@ -467,6 +481,7 @@ TEST_F(CanvasSizeTest, ApplyIsEnabledOnlyWhileTheSizeDiffers) {
     EXPECT_EQ(apply->text(), QStringLiteral("Apply"));
     EXPECT_EQ(d.canvasSize(), QSize(1000, 800));
     EXPECT_FALSE(apply->isEnabled());
+    maybeShot(&d, "canvas-size.png");
     child<QCheckBox>(&d, "mLockProportionsCheckbox")->setChecked(false);
     auto* width = child<TessolDoubleLineEdit>(&d, "mWidthEdit");
     const struct {
