@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -13,9 +14,11 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTest>
 #include <QStackedWidget>
 #include <QWindow>
 
@@ -817,14 +820,42 @@ TEST_F(SXMainWindowToggles, ThePreviewButtonAndItsOverlay) {
     // It follows the preview: centred, its bottom 100 pixels above the
     // preview's (a hidden window's widgets get their resize events only
     // once shown).
+    // The editing view shows the preview page, so the overlay is on screen
+    // and the checks below are about a preview that really has a size.
+    w->setViewMode(kKMFViewNDE, false);
     w->show();
     QWidget* preview = overlay->parentWidget();
+    EXPECT_TRUE(overlay->isVisible());
+    // With SCALORA_SHOT_DIR set (a run under xvfb-run with QT_QPA_PLATFORM=xcb)
+    // each step is also saved as the screen shows it, to be looked at.
+    const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    const auto shot = [&](const QString& name) {
+        if (shots.isEmpty()) return;
+        QDir().mkpath(shots);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        QPixmap pixmap = w->screen()->grabWindow(0, w->frameGeometry().x(), w->frameGeometry().y(),
+                                                 w->frameGeometry().width(), w->frameGeometry().height());
+        if (pixmap.isNull()) pixmap = w->grab();
+        pixmap.save(QDir(shots).filePath(name));
+    };
     for (QSize size : {QSize(900, 700), QSize(1300, 950)}) {
         w->resize(size);
         QCoreApplication::processEvents();
         EXPECT_EQ(overlay->geometry(),
                   QRect(preview->width() / 2 - 85, preview->height() - 60 - 100, 170, 60));
+        EXPECT_TRUE(preview->rect().contains(overlay->geometry()));
+        shot(QStringLiteral("preview-off-%1x%2.png").arg(size.width()).arg(size.height()));
     }
+    // Moving the window keeps it in place over the preview.
+    for (QPoint at : {QPoint(40, 30), QPoint(220, 140)}) {
+        w->move(at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(overlay->geometry(),
+                  QRect(preview->width() / 2 - 85, preview->height() - 60 - 100, 170, 60));
+        shot(QStringLiteral("preview-off-moved-%1-%2.png").arg(at.x()).arg(at.y()));
+    }
+    w->setViewMode(kKMFViewGrid, true);
     ui().mPreviewButton->click();
     EXPECT_TRUE(w->isPreviewEnabled());
     EXPECT_TRUE(overlay->isHidden());
