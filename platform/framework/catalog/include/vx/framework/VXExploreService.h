@@ -15,10 +15,11 @@
 //
 // Every operation is safe to call from any thread. Operations on items
 // answer 1063 while the catalog is closed, shut down or waiting for its
-// conversion. Changes are announced to the listeners (VXExploreServiceMsg)
-// on the thread that made them, sometimes while the catalog's own lock is
-// held: a listener hands the message to its thread and returns; it never
-// waits there for another thread that uses the catalog.
+// conversion. Changes reach the listeners as batches of change records
+// (VXExploreServiceChange) after they are committed, on the catalog's
+// notifier thread: never inside the caller's update, never under the
+// catalog's lock, so a listener may call the catalog back. flushMessages
+// waits until what was changed before has been delivered.
 
 #include <QDateTime>
 #include <QList>
@@ -35,10 +36,12 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXMessageBus.h"
 #include "vx/framework/VXQtPath.h"
 
 class IVXPreferences;
+class IVXExploreWatcher;
 class IVXExploreToolsForFilterFactory;
 
 // The kinds of file a search can ask for, told by the file's extension.
@@ -54,23 +57,7 @@ struct VXExploreSearchParams {
 };
 class VXConfig;
 
-// A change in the catalog. kind is one of the categories; a listener's mask
-// picks the kinds it wants.
-struct VXExploreServiceMsg {
-    enum Kind : uint32_t {
-        kItemsAdded = 1,
-        kItemsUpdated = 2,
-        kItemsRemoved = 4,
-        kAlbumsChanged = 8,
-        kCatalogReset = 16, // opened, converted or shut down
-    };
-    uint32_t kind = 0;
-    QList<VXExploreKey> keys;
-    uint32_t fieldMask = 0; // for kItemsUpdated: the groups written
-    QString context;        // who made the change ("SXNDSvcListener", ...)
-    uint32_t categories() const { return kind; }
-};
-using IVXExploreServiceListener = IVXMessageBusListener<VXExploreServiceMsg>;
+using IVXExploreServiceListener = IVXMessageBusListener<VXExploreServiceChange>;
 
 // Told when a volume that holds catalogued folders comes or goes. Not
 // retained: remove it before it goes away.
@@ -282,9 +269,20 @@ public:
     QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
 
     // --- Listeners
+    // A listener (retained) hears the records whose categories its mask
+    // shares; listeners are told in the order of their priority values
+    // (lower first, then in the order they came). Once removeListener
+    // returns the listener is not called again.
     void addListener(IVXExploreServiceListener* listener,
-                     uint32_t mask = VXMessageBus<VXExploreServiceMsg>::kAllCategories);
+                     uint32_t mask = VXMessageBus<VXExploreServiceChange>::kAllCategories,
+                     int32_t priority = 0);
     void removeListener(IVXExploreServiceListener* listener);
+    // Waits until every change made before the call has reached the
+    // listeners; from inside a listener it returns at once.
+    void flushMessages();
+    // The folder watcher of this service (not retained; lives as long as the
+    // service).
+    IVXExploreWatcher* dataSourceWatcher();
     // While it has data-source listeners the service follows the mount
     // table on a thread of its own and tells them, from that thread, of
     // every volume that comes or goes (lookForNewSources). A listener that
