@@ -201,6 +201,14 @@ struct VXExploreService::Impl {
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                                              \
     if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
 
+VXResult VXExploreService::lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db) {
+    *lock = std::unique_lock<std::recursive_mutex>(d->db.mutex());
+    *db = nullptr;
+    if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    *db = &d->db;
+    return kVXNoErr;
+}
+
 // ---------------------------------------------------------------- shared
 
 VXExploreService* VXExploreService::sharedInstance() {
@@ -578,10 +586,11 @@ VXResult addPhotoRow(VXSQLiteDatabase& db, const QString& path, QString* guid, i
     const QVariant now = VXExploreStore::dateText(QDateTime::currentDateTimeUtc());
     const QVariant fileDate = info.exists() ? VXExploreStore::dateText(info.lastModified()) : QVariant();
     VXSQLiteStatement insert = db.prepare(
-        "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified, file_modified) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified, file_modified, "
+        "file_size) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, *guid).bind(2, *type).bind(3, info.fileName()).bind(4, path).bind(5, folderGuid);
     insert.bind(6, now).bind(7, now).bind(8, fileDate);
+    insert.bind(9, info.exists() ? QVariant(static_cast<qlonglong>(info.size())) : QVariant());
     if (VXResult err = insert.exec()) return err;
     *added = true;
     if (newKeys) newKeys->append(keyOf(*guid, *type));

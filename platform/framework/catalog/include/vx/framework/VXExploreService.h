@@ -30,12 +30,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXMessageBus.h"
 #include "vx/framework/VXQtPath.h"
@@ -43,18 +46,9 @@
 class IVXPreferences;
 class IVXExploreWatcher;
 class IVXExploreToolsForFilterFactory;
+class VXExploreSmartAlbum;
+class VXSQLiteDatabase;
 
-// The kinds of file a search can ask for, told by the file's extension.
-enum VXExploreFileType : int32_t {
-    kVXExploreFileTypeAny = 0,
-    kVXExploreFileTypeRaw = 1, // camera raw files
-};
-
-// A search by item kind and file type.
-struct VXExploreSearchParams {
-    QList<int32_t> itemTypes; // kVXExploreItemPhoto, kVXExploreItemVersion, ...; empty: none
-    int32_t fileType = kVXExploreFileTypeAny;
-};
 class VXConfig;
 
 using IVXExploreServiceListener = IVXMessageBusListener<VXExploreServiceChange>;
@@ -216,6 +210,39 @@ public:
     // The items of the kinds and file type asked for, by path; deleted
     // items are left out. Runs on the caller's thread.
     VXResult searchAdvancedSync(const VXExploreSearchParams& params, QList<VXExploreKey>* keys);
+    // The items a search node finds, sorted, in a new result view (one
+    // reference for the caller; null on failure). The node is compiled into
+    // one SQL statement with every text bound as a value. The progress is
+    // checked between rows (1007 when cancelled). Runs on the caller's
+    // thread.
+    VXResult searchAdvancedSync(VXExploreSearchNode* node, const VXExploreSortParams& sort,
+                                VXExploreResultView** view, VXProgress* progress = nullptr,
+                                VXExploreServiceSession* session = nullptr);
+    // Whether one item belongs to a node's search: the same statement as
+    // searchAdvancedSync, for the one item.
+    VXResult matchesSearchNode(VXExploreSearchNode* node, const VXExploreKey& key, bool* matches);
+    // The statement a node compiles to with its values, for diagnostics and
+    // the benchmark (values in binding order).
+    VXResult compileSearch(VXExploreSearchNode* node, const VXExploreSortParams& sort, QString* sql,
+                           QVariantList* values);
+    // A session handle for a series of calls (one reference for the caller).
+    VXExploreServiceSession* makeSession();
+
+    // --- Smart albums: a name and a stored search node
+    // 1005 for an empty name or no node; the parent may be empty or an album.
+    VXResult createSmartAlbum(const QString& name, const VXExploreKey& parent, VXExploreSearchNode* node,
+                              VXExploreKey* album);
+    // 0 with null when the key names no smart album. A stored node that
+    // cannot be read leaves the album without one (logged).
+    VXResult readSmartAlbumCopy(const VXExploreKey& key, VXExploreSmartAlbum** album);
+    // 0 with null when no smart album has the name.
+    VXResult getSmartAlbumByNameCopy(const QString& name, VXExploreSmartAlbum** album);
+    // Replaces a smart album's stored node (the smart album is not
+    // evaluated).
+    VXResult setSmartAlbumSearchNode(const VXExploreKey& key, VXExploreSearchNode* node);
+    // Stores a node that comes from outside (settings, an older catalog) as
+    // a smart album's: refused with loadJson's codes, the album unchanged.
+    VXResult setSmartAlbumSearchData(const VXExploreKey& key, const QByteArray& data);
     int32_t photoCount() const;
 
     // --- Versions
@@ -297,6 +324,9 @@ protected:
     ~VXExploreService() override;
 
 private:
+    // The database under its lock for the search code; 1063 while the
+    // catalog is not usable (logged).
+    VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);
     // Stores the file metadata of photos just catalogued (GUID, path).
     VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos);
     struct Impl;
