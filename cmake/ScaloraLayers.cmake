@@ -37,6 +37,9 @@ set(_SCALORA_LAYER_RANKS
   sx_imagedatasource=100 sx_doceditoptions=100 sx_brushes=100
   sx_openinfo=105 sx_photobuilder=106
   sx_hostconfig=110
+  # The browse library's records that stand on the catalog alone; the
+  # settings keep one of them (the last view location).
+  sx_browse=115
   sx_settings=120 sx_migration=120
   sx_percamera=122
   sx_utils=125 sx_watermark=126 sx_rename=126

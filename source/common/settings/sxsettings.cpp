@@ -401,7 +401,19 @@ void SXSettings::releaseBookmarks() {
         if (*b) (*b)->Release();
         *b = nullptr;
     }
-    mBrowseLastBrowsedPath.clear();
+    mBrowseLastBrowsedLocation.reset(new BRViewLocation());
+}
+
+QByteArray SXSettings::browseLastBrowsedLocationData() const {
+    return mBrowseLastBrowsedLocation.get()->getData();
+}
+
+void SXSettings::setBrowseLastBrowsedLocationData(const QByteArray& data) {
+    // A fresh record, so a refused form leaves an empty location rather
+    // than half of the previous one.
+    BRViewLocationOwner location(new BRViewLocation());
+    if (!data.isEmpty()) location.get()->setData(data);
+    mBrowseLastBrowsedLocation = std::move(location);
 }
 
 bool SXSettings::isPathInsideFolder(const QString& path, const QString& folder) {
@@ -556,8 +568,8 @@ void SXSettings::load() {
         writeDocEditOptions();
     }
 
-    mBrowseLastBrowsedPath = readValue<QByteArray>(QStringLiteral("BrowseLastBrowsedPath"), QString(),
-                                                   QByteArray(), V::toBytes, "bytes");
+    setBrowseLastBrowsedLocationData(readValue<QByteArray>(QStringLiteral("BrowseLastBrowsedPath"), QString(),
+                                                           QByteArray(), V::toBytes, "bytes"));
 
     mBrowseDiskCacheLocation = VXQtPath();
     readBookmarkedPath(QStringLiteral("BrowseDiskCacheLocation"), &mBrowseDiskCacheLocation);
@@ -683,7 +695,7 @@ void SXSettings::writeAll() {
     if (!mProduct.lightBrowseEdition) mStore->setValue(QStringLiteral("HostPluginID"), mHostPluginID);
     mStore->setValue(QStringLiteral("RedEyeToolSize"), mRedEyeToolSize);
     mStore->setValue(QStringLiteral("LastBrowsedTab"), mLastBrowsedTab);
-    mStore->setValue(QStringLiteral("BrowseLastBrowsedPath"), mBrowseLastBrowsedPath);
+    mStore->setValue(QStringLiteral("BrowseLastBrowsedPath"), browseLastBrowsedLocationData());
     mStore->setValue(QStringLiteral("RecentList2"), dataFromKeyList(mRecentList));
 
     struct ListKey {

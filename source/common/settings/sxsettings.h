@@ -43,6 +43,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/IVXDialogSettings.h"
 
+#include "brviewlocation.h"
 #include "sxautomarkrules.h"
 #include "sxfilelistpersister.h"
 #include "sxprintsettings.h"
@@ -273,13 +274,14 @@ public:
     void setLastBrowsedTab(const QString& tab) {
         mLastBrowsedTab = tab;
     }
-    // The last browsed view location in its stored byte form.
-    QByteArray browseLastBrowsedLocationData() const {
-        return mBrowseLastBrowsedPath;
+    // The last browsed view location (owned by the settings, never null).
+    // Saved data that cannot be read leaves an empty location.
+    BRViewLocation* browseLastBrowsedLocation() const {
+        return mBrowseLastBrowsedLocation.get();
     }
-    void setBrowseLastBrowsedLocationData(const QByteArray& data) {
-        mBrowseLastBrowsedPath = data;
-    }
+    // The location in its stored byte form, and a new location read from it.
+    QByteArray browseLastBrowsedLocationData() const;
+    void setBrowseLastBrowsedLocationData(const QByteArray& data);
     QList<VXExploreKey> recentList() const {
         return mRecentList;
     }
@@ -563,7 +565,7 @@ private:
 
     // Held keys with logic of their own.
     QString mLastBrowsedTab;
-    QByteArray mBrowseLastBrowsedPath;
+    BRViewLocationOwner mBrowseLastBrowsedLocation{new BRViewLocation()};
     QList<VXExploreKey> mRecentList;
     VXQtPath mLastOpenPath;
     VXQtPath mBrowseDefaultPhotoLocation;

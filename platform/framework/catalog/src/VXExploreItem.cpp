@@ -136,8 +136,9 @@ VXExploreBaseItem* VXExploreBaseItem::newOfType(VXExploreItemType type) {
     case kVXExploreItemFolder:
         return new VXExploreFolder();
     case kVXExploreItemStaticAlbum:
-    case kVXExploreItemSmartAlbum:
         return new VXExploreAlbum(type);
+    case kVXExploreItemSmartAlbum:
+        return new VXExploreSmartAlbum();
     default:
         return nullptr;
     }

@@ -80,9 +80,81 @@ const char* const kV4 = R"SQL(
 ALTER TABLE metadata ADD COLUMN details TEXT;
 )SQL";
 
+// 5: searches compiled to SQL. Searched fields become columns: the file's
+// size and the folder's favourite mark are stored; a name's stem and
+// extension and the searched metadata fields are computed from the stored
+// name and details, so nothing writes them twice. Full text lives in an
+// FTS5 table keyed by the item's id, kept by triggers.
+const char* const kV5 = R"SQL(
+ALTER TABLE items ADD COLUMN file_size INTEGER;
+ALTER TABLE items ADD COLUMN favorite INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN stem TEXT GENERATED ALWAYS AS (
+    CASE WHEN instr(name, '.') = 0 THEN name
+         ELSE substr(rtrim(name, replace(name, '.', '')), 1, length(rtrim(name, replace(name, '.', ''))) - 1) END
+) VIRTUAL;
+ALTER TABLE items ADD COLUMN ext TEXT GENERATED ALWAYS AS (
+    CASE WHEN instr(name, '.') = 0 THEN ''
+         ELSE lower(substr(name, length(rtrim(name, replace(name, '.', ''))) + 1)) END
+) VIRTUAL;
+CREATE INDEX items_parent_stem ON items(parent_guid, stem);
+CREATE INDEX items_type_deleted ON items(type, deleted);
+
+ALTER TABLE metadata ADD COLUMN rating INTEGER GENERATED ALWAYS AS (json_extract(details, '$.rating')) VIRTUAL;
+ALTER TABLE metadata ADD COLUMN label TEXT GENERATED ALWAYS AS (json_extract(details, '$.label')) VIRTUAL;
+ALTER TABLE metadata ADD COLUMN user_flag INTEGER GENERATED ALWAYS AS (json_extract(details, '$.userFlag')) VIRTUAL;
+ALTER TABLE metadata ADD COLUMN aperture TEXT GENERATED ALWAYS AS (json_extract(details, '$.aperture')) VIRTUAL;
+ALTER TABLE metadata ADD COLUMN iso TEXT GENERATED ALWAYS AS (json_extract(details, '$.iso')) VIRTUAL;
+ALTER TABLE metadata ADD COLUMN shutter_speed TEXT GENERATED ALWAYS AS (json_extract(details, '$.shutterSpeed')) VIRTUAL;
+ALTER TABLE metadata ADD COLUMN focal_length TEXT GENERATED ALWAYS AS (json_extract(details, '$.focalLength')) VIRTUAL;
+ALTER TABLE metadata ADD COLUMN description TEXT GENERATED ALWAYS AS (json_extract(details, '$.description')) VIRTUAL;
+CREATE INDEX metadata_rating ON metadata(rating);
+CREATE INDEX metadata_label ON metadata(label);
+CREATE INDEX metadata_capture ON metadata(capture_date);
+
+CREATE VIRTUAL TABLE search_text USING fts5(body, tokenize = 'unicode61 remove_diacritics 2');
+CREATE VIEW search_text_source AS
+SELECT i.id AS id, i.guid AS guid,
+       i.name || ' ' || coalesce(replace(m.keywords, char(10), ' '), '') || ' ' ||
+       coalesce(m.make, '') || ' ' || coalesce(m.model, '') || ' ' || coalesce(m.lens_model, '') || ' ' ||
+       coalesce(json_extract(m.details, '$.description'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.title'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.headline'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.sublocation'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.locationCity'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.locationState'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.locationCountry'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.userComments'), '') || ' ' ||
+       coalesce(json_extract(m.details, '$.label'), '') || ' ' ||
+       coalesce((SELECT group_concat(value, ' ') FROM json_each(m.details, '$.artists')), '') AS body
+FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid;
+INSERT INTO search_text(rowid, body) SELECT id, body FROM search_text_source;
+CREATE TRIGGER items_text_insert AFTER INSERT ON items BEGIN
+    INSERT INTO search_text(rowid, body) SELECT id, body FROM search_text_source WHERE guid = new.guid;
+END;
+CREATE TRIGGER items_text_name AFTER UPDATE OF name ON items BEGIN
+    DELETE FROM search_text WHERE rowid = old.id;
+    INSERT INTO search_text(rowid, body) SELECT id, body FROM search_text_source WHERE guid = new.guid;
+END;
+CREATE TRIGGER items_text_delete AFTER DELETE ON items BEGIN
+    DELETE FROM search_text WHERE rowid = old.id;
+END;
+CREATE TRIGGER metadata_text_insert AFTER INSERT ON metadata BEGIN
+    DELETE FROM search_text WHERE rowid = (SELECT id FROM items WHERE guid = new.item_guid);
+    INSERT INTO search_text(rowid, body) SELECT id, body FROM search_text_source WHERE guid = new.item_guid;
+END;
+CREATE TRIGGER metadata_text_update AFTER UPDATE ON metadata BEGIN
+    DELETE FROM search_text WHERE rowid = (SELECT id FROM items WHERE guid = new.item_guid);
+    INSERT INTO search_text(rowid, body) SELECT id, body FROM search_text_source WHERE guid = new.item_guid;
+END;
+CREATE TRIGGER metadata_text_delete AFTER DELETE ON metadata BEGIN
+    DELETE FROM search_text WHERE rowid = (SELECT id FROM items WHERE guid = old.item_guid);
+    INSERT INTO search_text(rowid, body) SELECT id, body FROM search_text_source WHERE guid = old.item_guid;
+END;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}};
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}};
     return migrations;
 }

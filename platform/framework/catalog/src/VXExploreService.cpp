@@ -14,12 +14,15 @@
 #include <string>
 
 #include "VXExploreMetadataStore.h"
+#include "VXExploreMessages.h"
+#include "VXExploreNotifier.h"
 #include "VXExploreSchema.h"
 #include "VXMountWatcher.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
 #include "vx/framework/IVXExploreToolsForFilter.h"
 #include "vx/framework/IVXPreferences.h"
+#include "vx/framework/VXExploreWatcher.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
@@ -139,6 +142,25 @@ bool isAlbumType(int type) {
     return type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
 }
 
+// Records for items just added, each with the folder or album holding it.
+VXExploreServiceChanges addedChanges(VXSQLiteDatabase& db, const QList<VXExploreKey>& keys,
+                                     const QString& context) {
+    VXExploreServiceChanges records;
+    std::lock_guard<std::recursive_mutex> guard(db.mutex());
+    for (const VXExploreKey& k : keys) {
+        VXExploreServiceChange record = VXExploreMakeChange(kVXExploreChangeAdded, k, 0, context);
+        if (db.isOpen()) record.parent = VXExploreParentKey(db, k.value());
+        records.append(record);
+    }
+    return records;
+}
+
+void postAdded(VXSQLiteDatabase& db, VXExploreNotifier& notifier, const QList<VXExploreKey>& keys,
+               const QString& context) {
+    if (keys.isEmpty() || notifier.listenerCount() == 0) return;
+    notifier.post(addedChanges(db, keys, context));
+}
+
 } // namespace
 
 struct VXExploreService::Impl {
@@ -158,7 +180,7 @@ struct VXExploreService::Impl {
     CBaseCore* nimbrel = nullptr;
     std::function<int(const QString&, const QString&, bool)> comparer;
     VXExploreParams params;
-    VXMessageBus<VXExploreServiceMsg> bus;
+    VXExploreNotifier notifier;
     std::mutex sourcesLock;
     QList<IVXExploreDataSourceOnlineListener*> sourceListeners;
     QSet<QString> volumes;
@@ -169,6 +191,8 @@ struct VXExploreService::Impl {
     std::recursive_mutex notifyLock;
     // Follows mounts and unmounts while there are data-source listeners.
     std::unique_ptr<VXMountWatcher> mountWatcher;
+    // Made on first use; lives as long as the service (observers keep it).
+    std::unique_ptr<VXExploreWatcher> watcher;
 
     bool usable() const { return db.isOpen() && !shutDown && !upgradePending; }
 };
@@ -176,6 +200,14 @@ struct VXExploreService::Impl {
 #define VX_CATALOG_GUARD()                                                                                   \
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());                                              \
     if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__)
+
+VXResult VXExploreService::lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db) {
+    *lock = std::unique_lock<std::recursive_mutex>(d->db.mutex());
+    *db = nullptr;
+    if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    *db = &d->db;
+    return kVXNoErr;
+}
 
 // ---------------------------------------------------------------- shared
 
@@ -347,10 +379,8 @@ VXResult VXExploreService::upgradeDatabase(QList<VXExploreKey>* keysToSync) {
     }
     VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr,
                     "The catalog was converted from version %d to version %d.", from, latestVersion());
-    VXExploreServiceMsg msg;
-    msg.kind = VXExploreServiceMsg::kCatalogReset;
-    msg.context = QStringLiteral("upgradeDatabase");
-    d->bus.post(msg);
+    d->notifier.post(VXExploreMakeChange(kVXExploreChangeCatalogReset, VXExploreKey(), 0,
+                                         QStringLiteral("upgradeDatabase")));
     return kVXNoErr;
 }
 
@@ -443,6 +473,10 @@ bool VXExploreService::isPaused() const {
 
 VXResult VXExploreService::shutdownDataSources() {
     if (d->mountWatcher) d->mountWatcher->stop();
+    {
+        std::lock_guard<std::mutex> lock(d->sourcesLock);
+        if (d->watcher) d->watcher->stop();
+    }
     std::lock_guard<std::recursive_mutex> notifying(d->notifyLock);
     std::lock_guard<std::mutex> lock(d->sourcesLock);
     d->sourceListeners.clear();
@@ -456,7 +490,7 @@ VXResult VXExploreService::shutdownCataloger() {
 }
 
 VXResult VXExploreService::flushMessagesAndShutdownBus() {
-    d->bus.clear();
+    d->notifier.shutdown();
     return kVXNoErr;
 }
 
@@ -469,7 +503,8 @@ VXResult VXExploreService::shutdown() {
         d->shutDown = true;
         d->ready = false;
     }
-    d->bus.clear();
+    // Listeners hear what was changed before the close, then nothing more.
+    d->notifier.shutdown();
     return kVXNoErr;
 }
 
@@ -551,10 +586,11 @@ VXResult addPhotoRow(VXSQLiteDatabase& db, const QString& path, QString* guid, i
     const QVariant now = VXExploreStore::dateText(QDateTime::currentDateTimeUtc());
     const QVariant fileDate = info.exists() ? VXExploreStore::dateText(info.lastModified()) : QVariant();
     VXSQLiteStatement insert = db.prepare(
-        "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified, file_modified) "
-        "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO items(guid, type, name, path, parent_guid, date_created, date_modified, file_modified, "
+        "file_size) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, *guid).bind(2, *type).bind(3, info.fileName()).bind(4, path).bind(5, folderGuid);
     insert.bind(6, now).bind(7, now).bind(8, fileDate);
+    insert.bind(9, info.exists() ? QVariant(static_cast<qlonglong>(info.size())) : QVariant());
     if (VXResult err = insert.exec()) return err;
     *added = true;
     if (newKeys) newKeys->append(keyOf(*guid, *type));
@@ -643,13 +679,7 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
     // The photo is catalogued even when its metadata cannot be stored (that
     // failure was logged); the next re-read of its file fills it.
     fillNewPhotoMetadata(newPhotos);
-    if (!added.isEmpty()) {
-        VXExploreServiceMsg msg;
-        msg.kind = VXExploreServiceMsg::kItemsAdded;
-        msg.keys = added;
-        msg.context = QStringLiteral("discoverPhoto");
-        d->bus.post(msg);
-    }
+    postAdded(d->db, d->notifier, added, QStringLiteral("discoverPhoto"));
     return kVXNoErr;
 }
 
@@ -682,13 +712,7 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
         if (added) *added = count;
     }
     fillNewPhotoMetadata(newPhotos);
-    if (!newKeys.isEmpty()) {
-        VXExploreServiceMsg msg;
-        msg.kind = VXExploreServiceMsg::kItemsAdded;
-        msg.keys = newKeys;
-        msg.context = QStringLiteral("addPhotos");
-        d->bus.post(msg);
-    }
+    postAdded(d->db, d->notifier, newKeys, QStringLiteral("addPhotos"));
     return kVXNoErr;
 }
 
@@ -710,13 +734,8 @@ VXResult VXExploreService::discoverFolder(const VXQtPath& folder, VXExploreKey* 
             return VXLogEvent(err, __FILE__, __LINE__);
     }
     if (key) *key = keyOf(guid, kVXExploreItemFolder);
-    if (added) {
-        VXExploreServiceMsg msg;
-        msg.kind = VXExploreServiceMsg::kItemsAdded;
-        msg.keys = {keyOf(guid, kVXExploreItemFolder)};
-        msg.context = QStringLiteral("discoverFolder");
-        d->bus.post(msg);
-    }
+    if (added)
+        postAdded(d->db, d->notifier, {keyOf(guid, kVXExploreItemFolder)}, QStringLiteral("discoverFolder"));
     return kVXNoErr;
 }
 
@@ -898,10 +917,7 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
 VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context) {
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    VXExploreServiceMsg msg;
-    msg.keys = {item->key()};
-    msg.context = context;
-    msg.fieldMask = fieldMask;
+    VXExploreServiceChanges records;
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
@@ -931,8 +947,10 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
             }
             if (!err) err = writeMetadata(d->db, item);
             if (!err && album) err = writeAlbumMembers(d->db, static_cast<VXExploreAlbum*>(item));
-            msg.kind = album ? (VXExploreServiceMsg::kItemsAdded | VXExploreServiceMsg::kAlbumsChanged)
-                             : VXExploreServiceMsg::kItemsAdded;
+            VXExploreServiceChange record =
+                VXExploreMakeChange(kVXExploreChangeAdded, item->key(), 0, context);
+            record.fieldMask = fieldMask;
+            records.append(record);
         } else {
             VXSQLiteStatement exists = d->db.prepare("SELECT 1 FROM items WHERE guid = ?");
             exists.bind(1, item->guid());
@@ -962,6 +980,21 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
                 run("UPDATE items SET deleted = ? WHERE guid = ?", {item->deleted()});
             if (fieldMask & kVXExploreWriteCloud)
                 run("UPDATE items SET nimbrel = ? WHERE guid = ?", {item->isNimbrelObject()});
+            VXExploreServiceChange record = VXExploreMakeChange(
+                kVXExploreChangeUpdated, item->key(), VXExploreChangeFlagsForWrite(fieldMask), context);
+            record.fieldMask = fieldMask;
+            if (!err && (fieldMask & kVXExploreWriteProperties) && item->hasMetadata()) {
+                const VXExploreMetadataDelta delta =
+                    VXExploreMetadataDeltaOf(d->db, item->guid(), item->metadata());
+                if (delta.orientationChanged) record.flags |= kVXExploreFlagOrientation;
+                for (const QString& keyword : delta.newKeywords)
+                    records.append(VXExploreMakeChange(kVXExploreChangeKeyword, VXExploreKey(),
+                                                       kVXExploreFlagKeywordCreated, keyword));
+            }
+            records.prepend(record);
+            if ((fieldMask & kVXExploreWriteAlbum) && album)
+                records.append(VXExploreMakeChange(kVXExploreChangeAlbumContents, item->key(),
+                                                   kVXExploreFlagContents, context));
             if (fieldMask & kVXExploreWriteProperties) {
                 run("UPDATE items SET nde_settings = ?, blurhash = ? WHERE guid = ?",
                     {item->ndeSettings(), item->blurhash()});
@@ -973,9 +1006,6 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
                 run("UPDATE items SET album_query = ? WHERE guid = ?", {VXExploreStore::query(item)});
                 if (!err) err = writeAlbumMembers(d->db, static_cast<VXExploreAlbum*>(item));
             }
-            msg.kind = VXExploreServiceMsg::kItemsUpdated;
-            if (album && (fieldMask & (kVXExploreWriteAlbum | kVXExploreWriteName | kVXExploreWriteLocation)))
-                msg.kind |= VXExploreServiceMsg::kAlbumsChanged;
         }
         if (!err) err = d->db.commit();
         if (err) {
@@ -983,15 +1013,17 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
             return err == kVXErrNotFound ? kVXErrNotFound : VXLogEvent(err, __FILE__, __LINE__);
         }
         VXExploreStore::markStored(item);
+        records.first().parent = VXExploreParentKey(d->db, item->guid());
+        // Queued, not delivered: the listeners run on the notifier thread
+        // once this call has returned its lock.
+        d->notifier.post(records);
     }
-    d->bus.post(msg);
     return kVXNoErr;
 }
 
 VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& context) {
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     QList<VXExploreKey> removed;
-    bool albums = false;
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
@@ -1009,7 +1041,6 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
         for (int i = 0; i < work.size(); ++i) {
             const auto [g, type] = work[i];
             removed.append(keyOf(g, type));
-            if (isAlbumType(type)) albums = true;
             const char* sql = nullptr;
             if (type == kVXExploreItemFolder || isAlbumType(type))
                 sql = "SELECT guid, type FROM items WHERE parent_guid = ?";
@@ -1049,11 +1080,10 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
             return VXLogEvent(err, __FILE__, __LINE__);
         }
     }
-    VXExploreServiceMsg msg;
-    msg.kind = VXExploreServiceMsg::kItemsRemoved | (albums ? VXExploreServiceMsg::kAlbumsChanged : 0u);
-    msg.keys = removed;
-    msg.context = context;
-    d->bus.post(msg);
+    VXExploreServiceChanges records;
+    for (const VXExploreKey& k : removed)
+        records.append(VXExploreMakeChange(kVXExploreChangeRemoved, k, 0, context));
+    d->notifier.post(records);
     return kVXNoErr;
 }
 
@@ -1155,6 +1185,8 @@ VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& new
     if (!key.isValid() || newPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QString target = cleanPath(QFileInfo(newPath.toString()).absoluteFilePath());
     QList<VXExploreKey> moved;
+    QList<VXExploreKey> newFolders;
+    VXExploreServiceChanges records;
     {
         VX_CATALOG_GUARD();
         if (d->readOnly) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
@@ -1187,7 +1219,7 @@ VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& new
         } else {
             bool added = false;
             err = ensureFolder(d->db, parentPath, &parentGuid, &added);
-            if (!err && added) moved.append(keyOf(parentGuid, kVXExploreItemFolder));
+            if (!err && added) newFolders.append(keyOf(parentGuid, kVXExploreItemFolder));
         }
         if (!err) {
             VXSQLiteStatement u = d->db.prepare(
@@ -1215,14 +1247,24 @@ VXResult VXExploreService::moveItem(const VXExploreKey& key, const VXQtPath& new
             d->db.rollback();
             return VXLogEvent(err, __FILE__, __LINE__);
         }
-        moved.prepend(keyOf(guid, type));
+        // The item itself moved (and took a new name when its file name
+        // changed); what lies below a folder only changed its path.
+        const bool renamed = QFileInfo(oldPath).fileName() != QFileInfo(target).fileName();
+        VXExploreServiceChange self =
+            VXExploreMakeChange(kVXExploreChangeUpdated, keyOf(guid, type),
+                                kVXExploreFlagLocation | (renamed ? kVXExploreFlagName : 0u), context);
+        self.fieldMask = kVXExploreWriteLocation | (renamed ? kVXExploreWriteName : 0u);
+        self.parent = parentGuid.isEmpty() ? VXExploreKey() : keyOf(parentGuid, kVXExploreItemFolder);
+        records = addedChanges(d->db, newFolders, context);
+        records.append(self);
+        for (const VXExploreKey& k : moved) {
+            VXExploreServiceChange below =
+                VXExploreMakeChange(kVXExploreChangeUpdated, k, kVXExploreFlagLocation, context);
+            below.fieldMask = kVXExploreWriteLocation;
+            records.append(below);
+        }
     }
-    VXExploreServiceMsg msg;
-    msg.kind = VXExploreServiceMsg::kItemsUpdated;
-    msg.fieldMask = kVXExploreWriteName | kVXExploreWriteLocation;
-    msg.keys = moved;
-    msg.context = context;
-    d->bus.post(msg);
+    d->notifier.post(records);
     return kVXNoErr;
 }
 
@@ -1666,12 +1708,22 @@ QStringList VXExploreService::normalizeKeywordsToMKL(const QStringList& keywords
 
 // ---------------------------------------------------------------- listeners
 
-void VXExploreService::addListener(IVXExploreServiceListener* listener, uint32_t mask) {
-    d->bus.addListener(listener, mask);
+void VXExploreService::addListener(IVXExploreServiceListener* listener, uint32_t mask, int32_t priority) {
+    d->notifier.addListener(listener, mask, priority);
 }
 
 void VXExploreService::removeListener(IVXExploreServiceListener* listener) {
-    d->bus.removeListener(listener);
+    d->notifier.removeListener(listener);
+}
+
+void VXExploreService::flushMessages() {
+    d->notifier.flush();
+}
+
+IVXExploreWatcher* VXExploreService::dataSourceWatcher() {
+    std::lock_guard<std::mutex> lock(d->sourcesLock);
+    if (!d->watcher) d->watcher = std::make_unique<VXExploreWatcher>();
+    return d->watcher.get();
 }
 
 void VXExploreService::addDataSourceStateListener(IVXExploreDataSourceOnlineListener* listener) {

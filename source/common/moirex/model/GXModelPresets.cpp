@@ -20,6 +20,8 @@
 #include <system_error>
 
 #include "GXModel.h"
+
+#include "brsearchadvancedcmd.h"
 #include "vx/core/TessolFileUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
@@ -98,20 +100,9 @@ VXResult MXCheckPathComponent(const std::string& name, const char* suffix) {
 }
 
 std::string MXUserPresetsFolder() {
-    VXProductRef product = VXProductGetProduct(kVXProductGrowix, nullptr);
-    CFURLRef url = nullptr;
-    if (!product || VXProductGetUserDataFolderCopy(product, &url) != kVXNoErr || !url) return std::string();
-    CFRef<CFURLRef> owned(url);
-    CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
-    std::string folder = VXCFStringToStd(path);
-    if (folder.empty()) return folder;
-    TessolFileUtils::AppendPathComponent(folder, "Presets");
-    if (!makeFolders(folder)) {
-        logMessage("TessolFileUtils::CreateFolder> Couldn't create the folder '%s' due to error %d\n",
-                   folder.c_str(), errno);
-        return std::string();
-    }
-    return folder;
+    // One home for the folder: the browse library's presets-folder function
+    // (the product registry's user data folder with "Presets").
+    return BRUserPresetsFolder();
 }
 
 std::string GXModel::presetsFolder() const {

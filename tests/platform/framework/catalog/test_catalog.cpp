@@ -72,10 +72,12 @@ VXExploreService* openCatalog(const QString& folder, VXResult* result, bool* upg
     return service;
 }
 
+// Records arrive on the catalog's notifier thread; tests read them after
+// flushMessages, which orders the reads after the deliveries.
 class Recorder : public IVXExploreServiceListener {
 public:
-    void messageReceived(const VXExploreServiceMsg& message) override { messages.append(message); }
-    QList<VXExploreServiceMsg> messages;
+    void messageReceived(const VXExploreServiceChange& message) override { messages.append(message); }
+    QList<VXExploreServiceChange> messages;
 };
 
 } // namespace
@@ -344,15 +346,18 @@ TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) 
     ASSERT_EQ(err, kVXNoErr);
     auto* updates = new Recorder();
     auto* everything = new Recorder();
-    catalog->addListener(updates, VXExploreServiceMsg::kItemsUpdated);
+    catalog->addListener(updates, VXExploreServiceChange::kItemsUpdated);
     catalog->addListener(everything);
 
     bool found = false;
     ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/p/one.jpg"), &found), kVXNoErr);
+    catalog->flushMessages();
     EXPECT_TRUE(updates->messages.isEmpty());
-    ASSERT_EQ(everything->messages.size(), 1);
-    EXPECT_EQ(everything->messages[0].kind, uint32_t(VXExploreServiceMsg::kItemsAdded));
-    EXPECT_EQ(everything->messages[0].keys.size(), 2); // the folder and the photo
+    ASSERT_EQ(everything->messages.size(), 2); // the folder and the photo
+    EXPECT_EQ(everything->messages[0].type, kVXExploreChangeAdded);
+    EXPECT_EQ(everything->messages[0].kind, kVXExploreItemFolder);
+    EXPECT_EQ(everything->messages[1].type, kVXExploreChangeAdded);
+    EXPECT_EQ(everything->messages[1].kind, kVXExploreItemPhoto);
 
     VXExploreKey key;
     ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/p/one.jpg"), &key), kVXNoErr);
@@ -365,6 +370,7 @@ TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) 
     ASSERT_EQ(catalog->update(item, kVXExploreWriteProperties, QStringLiteral("SXNDSvcListener")), kVXNoErr);
     EXPECT_FALSE(item->isChanged());
     item->Release();
+    catalog->flushMessages();
     ASSERT_EQ(updates->messages.size(), 1);
     EXPECT_EQ(updates->messages[0].fieldMask, uint32_t(kVXExploreWriteProperties));
     EXPECT_EQ(updates->messages[0].context, QStringLiteral("SXNDSvcListener"));
@@ -379,8 +385,9 @@ TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) 
     item->setDeleted(true);
     ASSERT_EQ(catalog->update(item, item->changedMask(), QString()), kVXNoErr);
     item->Release();
+    catalog->flushMessages();
     EXPECT_EQ(updates->messages.size(), 1);
-    EXPECT_EQ(everything->messages.size(), 3);
+    EXPECT_EQ(everything->messages.size(), 4);
     catalog->removeListener(everything);
     updates->Release();
     everything->Release();
@@ -506,11 +513,11 @@ TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
     }
     class Counter : public IVXExploreServiceListener {
     public:
-        void messageReceived(const VXExploreServiceMsg&) override { ++count; }
+        void messageReceived(const VXExploreServiceChange&) override { ++count; }
         std::atomic<int> count{0};
     };
     auto* counter = new Counter();
-    catalog->addListener(counter, VXExploreServiceMsg::kItemsUpdated);
+    catalog->addListener(counter, VXExploreServiceChange::kItemsUpdated);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     // Two writers on their own halves, two readers over everything.
@@ -544,6 +551,7 @@ TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(failures.load(), 0);
+    catalog->flushMessages();
     EXPECT_EQ(counter->count.load(), 2 * 5 * 20);
     for (const VXExploreKey& k : keys) {
         VXExploreBaseItem* item = nullptr;

@@ -307,6 +307,21 @@ private:
     QString mQuery;
 };
 
+class VXExploreSearchNode;
+
+// A smart album: its members are those its stored search node finds. The
+// node is kept in its versioned stored form (the album's query) and is not
+// evaluated by the catalog.
+class VXExploreSmartAlbum : public VXExploreAlbum {
+public:
+    VXExploreSmartAlbum() : VXExploreAlbum(kVXExploreItemSmartAlbum) {}
+    // A new node read from the stored form (one reference for the caller),
+    // or null when the album has none or it cannot be read (logged).
+    VXExploreSearchNode* searchNode() const;
+    // Stores a copy of the node's stored form (null clears it).
+    void setSearchNode(const VXExploreSearchNode* node);
+};
+
 // Holds an item's lock for a scope.
 class VXExploreItemLocker {
 public:

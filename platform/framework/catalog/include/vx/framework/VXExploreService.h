@@ -15,10 +15,11 @@
 //
 // Every operation is safe to call from any thread. Operations on items
 // answer 1063 while the catalog is closed, shut down or waiting for its
-// conversion. Changes are announced to the listeners (VXExploreServiceMsg)
-// on the thread that made them, sometimes while the catalog's own lock is
-// held: a listener hands the message to its thread and returns; it never
-// waits there for another thread that uses the catalog.
+// conversion. Changes reach the listeners as batches of change records
+// (VXExploreServiceChange) after they are committed, on the catalog's
+// notifier thread: never inside the caller's update, never under the
+// catalog's lock, so a listener may call the catalog back. flushMessages
+// waits until what was changed before has been delivered.
 
 #include <QDateTime>
 #include <QList>
@@ -29,48 +30,28 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXMessageBus.h"
 #include "vx/framework/VXQtPath.h"
 
 class IVXPreferences;
+class IVXExploreWatcher;
 class IVXExploreToolsForFilterFactory;
+class VXExploreSmartAlbum;
+class VXSQLiteDatabase;
 
-// The kinds of file a search can ask for, told by the file's extension.
-enum VXExploreFileType : int32_t {
-    kVXExploreFileTypeAny = 0,
-    kVXExploreFileTypeRaw = 1, // camera raw files
-};
-
-// A search by item kind and file type.
-struct VXExploreSearchParams {
-    QList<int32_t> itemTypes; // kVXExploreItemPhoto, kVXExploreItemVersion, ...; empty: none
-    int32_t fileType = kVXExploreFileTypeAny;
-};
 class VXConfig;
 
-// A change in the catalog. kind is one of the categories; a listener's mask
-// picks the kinds it wants.
-struct VXExploreServiceMsg {
-    enum Kind : uint32_t {
-        kItemsAdded = 1,
-        kItemsUpdated = 2,
-        kItemsRemoved = 4,
-        kAlbumsChanged = 8,
-        kCatalogReset = 16, // opened, converted or shut down
-    };
-    uint32_t kind = 0;
-    QList<VXExploreKey> keys;
-    uint32_t fieldMask = 0; // for kItemsUpdated: the groups written
-    QString context;        // who made the change ("SXNDSvcListener", ...)
-    uint32_t categories() const { return kind; }
-};
-using IVXExploreServiceListener = IVXMessageBusListener<VXExploreServiceMsg>;
+using IVXExploreServiceListener = IVXMessageBusListener<VXExploreServiceChange>;
 
 // Told when a volume that holds catalogued folders comes or goes. Not
 // retained: remove it before it goes away.
@@ -229,6 +210,39 @@ public:
     // The items of the kinds and file type asked for, by path; deleted
     // items are left out. Runs on the caller's thread.
     VXResult searchAdvancedSync(const VXExploreSearchParams& params, QList<VXExploreKey>* keys);
+    // The items a search node finds, sorted, in a new result view (one
+    // reference for the caller; null on failure). The node is compiled into
+    // one SQL statement with every text bound as a value. The progress is
+    // checked between rows (1007 when cancelled). Runs on the caller's
+    // thread.
+    VXResult searchAdvancedSync(VXExploreSearchNode* node, const VXExploreSortParams& sort,
+                                VXExploreResultView** view, VXProgress* progress = nullptr,
+                                VXExploreServiceSession* session = nullptr);
+    // Whether one item belongs to a node's search: the same statement as
+    // searchAdvancedSync, for the one item.
+    VXResult matchesSearchNode(VXExploreSearchNode* node, const VXExploreKey& key, bool* matches);
+    // The statement a node compiles to with its values, for diagnostics and
+    // the benchmark (values in binding order).
+    VXResult compileSearch(VXExploreSearchNode* node, const VXExploreSortParams& sort, QString* sql,
+                           QVariantList* values);
+    // A session handle for a series of calls (one reference for the caller).
+    VXExploreServiceSession* makeSession();
+
+    // --- Smart albums: a name and a stored search node
+    // 1005 for an empty name or no node; the parent may be empty or an album.
+    VXResult createSmartAlbum(const QString& name, const VXExploreKey& parent, VXExploreSearchNode* node,
+                              VXExploreKey* album);
+    // 0 with null when the key names no smart album. A stored node that
+    // cannot be read leaves the album without one (logged).
+    VXResult readSmartAlbumCopy(const VXExploreKey& key, VXExploreSmartAlbum** album);
+    // 0 with null when no smart album has the name.
+    VXResult getSmartAlbumByNameCopy(const QString& name, VXExploreSmartAlbum** album);
+    // Replaces a smart album's stored node (the smart album is not
+    // evaluated).
+    VXResult setSmartAlbumSearchNode(const VXExploreKey& key, VXExploreSearchNode* node);
+    // Stores a node that comes from outside (settings, an older catalog) as
+    // a smart album's: refused with loadJson's codes, the album unchanged.
+    VXResult setSmartAlbumSearchData(const VXExploreKey& key, const QByteArray& data);
     int32_t photoCount() const;
 
     // --- Versions
@@ -282,9 +296,20 @@ public:
     QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
 
     // --- Listeners
+    // A listener (retained) hears the records whose categories its mask
+    // shares; listeners are told in the order of their priority values
+    // (lower first, then in the order they came). Once removeListener
+    // returns the listener is not called again.
     void addListener(IVXExploreServiceListener* listener,
-                     uint32_t mask = VXMessageBus<VXExploreServiceMsg>::kAllCategories);
+                     uint32_t mask = VXMessageBus<VXExploreServiceChange>::kAllCategories,
+                     int32_t priority = 0);
     void removeListener(IVXExploreServiceListener* listener);
+    // Waits until every change made before the call has reached the
+    // listeners; from inside a listener it returns at once.
+    void flushMessages();
+    // The folder watcher of this service (not retained; lives as long as the
+    // service).
+    IVXExploreWatcher* dataSourceWatcher();
     // While it has data-source listeners the service follows the mount
     // table on a thread of its own and tells them, from that thread, of
     // every volume that comes or goes (lookForNewSources). A listener that
@@ -299,6 +324,9 @@ protected:
     ~VXExploreService() override;
 
 private:
+    // The database under its lock for the search code; 1063 while the
+    // catalog is not usable (logged).
+    VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);
     // Stores the file metadata of photos just catalogued (GUID, path).
     VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos);
     struct Impl;

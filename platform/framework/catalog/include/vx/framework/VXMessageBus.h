@@ -17,7 +17,13 @@
 
 template <class Message> class IVXMessageBusListener : public CBaseCore {
 public:
-    virtual void messageReceived(const Message& message) = 0;
+    // One message. Services that send batches call messagesReceived, which
+    // by default hands each message here in order.
+    virtual void messageReceived(const Message& message) { (void)message; }
+    virtual void messagesReceived(const QList<Message>& messages) {
+        for (const Message& message : messages)
+            messageReceived(message);
+    }
 };
 
 template <class Message> class VXMessageBus {

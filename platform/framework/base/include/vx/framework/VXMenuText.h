@@ -1,0 +1,167 @@
+#pragma once
+// The standard texts of the application's menus, one table for every module,
+// so that a menu item is recognised by its text wherever it is built (the
+// shortcut manager and the check-mark refreshes compare texts). A constant is
+// the untranslated source text; text() gives it translated in the table's
+// context "VXMenuText", which is the form actions carry.
+
+#include <QString>
+
+class VXMenuText {
+public:
+    static constexpr const char* kContext = "VXMenuText";
+    static QString text(const char* source);
+
+    static constexpr const char* kAlbumMenu = "Album";
+    static constexpr const char* kAlbumMenuCreateAlbum = "Create Album";
+    static constexpr const char* kAlbumMenuDeleteAlbum = "Delete Album";
+    static constexpr const char* kAlbumMenuRemoveFromAlbum = "Remove From Album";
+    static constexpr const char* kAlbumMenuRenameAlbum = "Rename Album";
+    static constexpr const char* kColorMenu = "Color Label";
+    static constexpr const char* kColorMenuBlue = "Blue";
+    static constexpr const char* kColorMenuGreen = "Green";
+    static constexpr const char* kColorMenuNone = "No Label";
+    static constexpr const char* kColorMenuPurple = "Purple";
+    static constexpr const char* kColorMenuRed = "Red";
+    static constexpr const char* kColorMenuYellow = "Yellow";
+    static constexpr const char* kDualModeMenu = "Dual Mode";
+    static constexpr const char* kDualModeMenuFullScreenMode = "Full Screen Mode";
+    static constexpr const char* kDualModeMenuShow = "Show Dual Mode";
+    static constexpr const char* kEditMenu = "Edit";
+    static constexpr const char* kEditMenuCopy = "Copy";
+    static constexpr const char* kEditMenuCut = "Cut";
+    static constexpr const char* kEditMenuDelete = "Delete";
+    static constexpr const char* kEditMenuDuplicate = "Duplicate";
+    static constexpr const char* kEditMenuKeyboardShortcuts = "Keyboard Shortcuts...";
+    static constexpr const char* kEditMenuPaste = "Paste";
+    static constexpr const char* kEditMenuPreferences = "Preferences...";
+    static constexpr const char* kEditMenuRedo = "Redo";
+    static constexpr const char* kEditMenuRename = "Rename";
+    static constexpr const char* kEditMenuRenameFile = "Rename File";
+    static constexpr const char* kEditMenuRenameFiles = "Rename Files";
+    static constexpr const char* kEditMenuRenameFolder = "Rename Folder";
+    static constexpr const char* kEditMenuRenameFolders = "Rename Folders";
+    static constexpr const char* kEditMenuUndo = "Undo";
+    static constexpr const char* kFileMenu = "File";
+    static constexpr const char* kFileMenuBatchHDR = "Batch HDR...";
+    static constexpr const char* kFileMenuBatchPortrait = "Batch Portrait";
+    static constexpr const char* kFileMenuCreateFocusStack = "Create Focus Stack";
+    static constexpr const char* kFileMenuCreateHDR = "Create HDR...";
+    static constexpr const char* kFileMenuCreatePanorama = "Create Panorama";
+    static constexpr const char* kFileMenuCreateTimelapse = "Create Timelapse";
+    static constexpr const char* kFileMenuExit = "Exit";
+    static constexpr const char* kFileMenuExport = "Export...";
+    static constexpr const char* kFileMenuManageExtras = "Manage Extras...";
+    static constexpr const char* kFileMenuOpen = "Open...";
+    static constexpr const char* kFileMenuPrint = "Print...";
+    static constexpr const char* kFileMenuQuickExport = "Quick Export";
+    static constexpr const char* kIntentMenuPerceptual = "Perceptual";
+    static constexpr const char* kIntentMenuRelative = "Relative Colorimetric";
+    static constexpr const char* kLikeMenu = "Like";
+    static constexpr const char* kLikeMenuClear = "Clear Like / Dislike";
+    static constexpr const char* kLikeMenuDislike = "Dislike (Reject)";
+    static constexpr const char* kLikeMenuLike = "Like";
+    static constexpr const char* kNimbrelMenu = "Varnel Sync";
+    static constexpr const char* kNimbrelMenuConfigureNimbrel = "Configure Varnel Sync...";
+    static constexpr const char* kPhotoMenu = "Photo";
+    static constexpr const char* kPhotoMenuAutoAdvance = "Auto Advance";
+    static constexpr const char* kPhotoMenuDeleteMetadataPreset = "Delete Metadata Preset";
+    static constexpr const char* kPhotoMenuEditCaptureDate = "Edit Capture Date...";
+    static constexpr const char* kPhotoMenuEmbedMetadata = "Embed Metadata";
+    static constexpr const char* kPhotoMenuReadMetadataFromPhoto = "Read Metadata From Photo";
+    static constexpr const char* kPhotoMenuRefreshPreview = "Refresh Preview";
+    static constexpr const char* kPhotoMenuRotate90DegreesCCW = "Rotate 90° Counterclockwise";
+    static constexpr const char* kPhotoMenuRotate90DegreesCW = "Rotate 90° Clockwise";
+    static constexpr const char* kPhotoMenuSaveMetadataPreset = "Save Metadata Preset";
+    static constexpr const char* kPhotoMenuSetLocationFromGPSCoordinates =
+        "Set Location from GPS Coordinates";
+    static constexpr const char* kPreviewBackgroundColorMenu = "Preview Background";
+    static constexpr const char* kPreviewBackgroundColorMenuBlack = "Black";
+    static constexpr const char* kPreviewBackgroundColorMenuDarkGray = "Dark Gray";
+    static constexpr const char* kPreviewBackgroundColorMenuLightGray = "Light Gray";
+    static constexpr const char* kPreviewBackgroundColorMenuWhite = "White";
+    static constexpr const char* kQuickSlideshowMenu = "Quick Slideshow";
+    static constexpr const char* kQuickSlideshowMenu10Seconds = "10 Seconds";
+    static constexpr const char* kQuickSlideshowMenu3Seconds = "3 Seconds";
+    static constexpr const char* kQuickSlideshowMenu5Seconds = "5 Seconds";
+    static constexpr const char* kQuickSlideshowMenuManual = "Manual";
+    static constexpr const char* kQuickSlideshowMenuStartSlideshow = "Start Slideshow";
+    static constexpr const char* kQuickSlideshowMenuTransitionFade = "Fade Transition";
+    static constexpr const char* kQuickSlideshowMenuTransitionNone = "No Transition";
+    static constexpr const char* kRatingMenu = "Rating";
+    static constexpr const char* kRatingMenuClear = "Clear Rating";
+    static constexpr const char* kRatingMenuStars1 = "★";
+    static constexpr const char* kRatingMenuStars2 = "★★";
+    static constexpr const char* kRatingMenuStars3 = "★★★";
+    static constexpr const char* kRatingMenuStars4 = "★★★★";
+    static constexpr const char* kRatingMenuStars5 = "★★★★★";
+    static constexpr const char* kSearchByLabelMenuBlue = "Blue Label";
+    static constexpr const char* kSearchByLabelMenuGreen = "Green Label";
+    static constexpr const char* kSearchByLabelMenuNone = "No Label";
+    static constexpr const char* kSearchByLabelMenuPurple = "Purple Label";
+    static constexpr const char* kSearchByLabelMenuRed = "Red Label";
+    static constexpr const char* kSearchByLabelMenuYellow = "Yellow Label";
+    static constexpr const char* kSearchByRatingMenuNone = "No Rating";
+    static constexpr const char* kSearchByRatingMenuStars1 = "★ Only";
+    static constexpr const char* kSearchByRatingMenuStars2 = "★★ Only";
+    static constexpr const char* kSearchByRatingMenuStars3 = "★★★ Only";
+    static constexpr const char* kSearchByRatingMenuStars4 = "★★★★ Only";
+    static constexpr const char* kSearchByRatingMenuStars5 = "★★★★★";
+    static constexpr const char* kSettingsMenuAllRetouchingTools = "All Retouching Tools";
+    static constexpr const char* kSettingsMenuCopySettings = "Copy Settings";
+    static constexpr const char* kSettingsMenuCreateVersion = "Create Version";
+    static constexpr const char* kSettingsMenuDeletePreset = "Delete Preset";
+    static constexpr const char* kSettingsMenuEffectsSettings = "Effects Settings";
+    static constexpr const char* kSettingsMenuExportPreset = "Export Preset";
+    static constexpr const char* kSettingsMenuGetMorePresets = "Get More Presets...";
+    static constexpr const char* kSettingsMenuImportPreset = "Import Preset";
+    static constexpr const char* kSettingsMenuPasteSettings = "Paste Settings";
+    static constexpr const char* kSettingsMenuPasteSettingsFromPreviousEdit =
+        "Paste Settings from Previous Edit";
+    static constexpr const char* kSettingsMenuRenamePreset = "Rename Preset";
+    static constexpr const char* kSettingsMenuResetAllSettings = "Reset All Settings";
+    static constexpr const char* kSettingsMenuResetCrop = "Reset Crop";
+    static constexpr const char* kSettingsMenuResetDevelopSettings = "Reset Develop Settings";
+    static constexpr const char* kSettingsMenuResetLocalAdjustments = "Reset Local Adjustments";
+    static constexpr const char* kSettingsMenuResetResizeSettings = "Reset Resize Settings";
+    static constexpr const char* kSettingsMenuResetText = "Reset Text";
+    static constexpr const char* kSettingsMenuSaveSettingsAsPreset = "Save Settings as Preset...";
+    static constexpr const char* kSettingsMenuSkySettings = "Sky Settings";
+    static constexpr const char* kSettingsMenuSyncAllSettings = "Sync All Settings";
+    static constexpr const char* kSettingsMenuSyncSettings = "Sync Settings";
+    static constexpr const char* kSettingsMenuUpdatePresetWithCurrentSettings =
+        "Update Preset with Current Settings";
+    static constexpr const char* kSettingsMenuVisaraSettings = "Visara Settings";
+    static constexpr const char* kViewMenu = "View";
+    static constexpr const char* kViewMenuEnableSoftProofing = "Enable Soft Proofing";
+    static constexpr const char* kViewMenuGamutWarning = "Gamut Warning";
+    static constexpr const char* kViewMenuShowClipping = "Show Clipping";
+    static constexpr const char* kViewMenuSimulatePaperAndInk = "Simulate Paper And Ink";
+    static constexpr const char* kViewMenuThumbnailViewOptions = "Thumbnail View Options";
+    static constexpr const char* kViewMenuZoomActualPixels = "Actual Pixels";
+    static constexpr const char* kViewMenuZoomFitToScreen = "Fit to Screen";
+    static constexpr const char* kViewMenuZoomIn = "Zoom In";
+    static constexpr const char* kViewMenuZoomOut = "Zoom Out";
+    static constexpr const char* kWindowMenu = "Window";
+    static constexpr const char* kWindowMenuDocumentSize = "Document Size";
+    static constexpr const char* kWindowMenuFilmGrain = "Film Grain";
+    static constexpr const char* kWindowMenuFullScreen = "Full Screen";
+    static constexpr const char* kWindowMenuFullScreenPreview = "Full Screen Preview";
+    static constexpr const char* kWindowMenuGalleryWrap = "Gallery Wrap";
+    static constexpr const char* kWindowMenuHidePanels = "Hide Panels";
+    static constexpr const char* kWindowMenuInfo = "Info";
+    static constexpr const char* kWindowMenuMaximize = "Maximize";
+    static constexpr const char* kWindowMenuMinimize = "Minimize";
+    static constexpr const char* kWindowMenuNavigator = "Navigator";
+    static constexpr const char* kWindowMenuOpenQuickViewBrowser = "Open Quick View Browser";
+    static constexpr const char* kWindowMenuPixelDimensions = "Pixel Dimensions";
+    static constexpr const char* kWindowMenuSettings = "Settings";
+    static constexpr const char* kWindowMenuSharpening = "Sharpening";
+    static constexpr const char* kWindowMenuShowBrowserPanel = "Show Browser Panel";
+    static constexpr const char* kWindowMenuShowBumperLabels = "Show Bumper Labels";
+    static constexpr const char* kWindowMenuShowControlPanel = "Show Control Panel";
+    static constexpr const char* kWindowMenuShowPhotoPanel = "Show Photo Panel";
+    static constexpr const char* kWindowMenuSoloMode = "Solo Mode";
+    static constexpr const char* kWindowMenuTiling = "Tiling";
+    static constexpr const char* kWindowMenuZoom = "Zoom";
+};

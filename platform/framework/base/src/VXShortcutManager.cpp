@@ -1,0 +1,196 @@
+#include "vx/framework/VXShortcutManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/IVXShortcutSettings.h"
+
+namespace {
+
+// Ids are stored as their decimal text, text-keyed choices under "text:".
+constexpr const char* kTextPrefix = "text:";
+
+} // namespace
+
+VXShortcutManager* VXShortcutManager::instance() {
+    static VXShortcutManager* manager = new VXShortcutManager();
+    return manager;
+}
+
+VXResult VXShortcutManager::initialize(IVXShortcutSettings* settings, const QString& folder) {
+    mFolder = folder;
+    mSetID = settings ? settings->shortcutStyleID() : QString();
+    if (mSetID.isEmpty()) mSetID = QStringLiteral("Default");
+    mUser.clear();
+    mUserTexts.clear();
+    VXResult result = kVXNoErr;
+    QFile file(QDir(folder).filePath(mSetID + QStringLiteral(".json")));
+    if (file.exists()) {
+        QJsonParseError error{};
+        const QJsonDocument doc = file.open(QIODevice::ReadOnly)
+                                      ? QJsonDocument::fromJson(file.readAll(), &error)
+                                      : QJsonDocument();
+        if (!doc.isObject()) {
+            VXLogWithParams(kVXLogError, "VXShortcutManager", kVXErrMetadata,
+                            "The shortcut set %s cannot be read; the default keys apply.",
+                            qPrintable(file.fileName()));
+            result = kVXErrMetadata;
+        } else {
+            const QJsonObject keys = doc.object();
+            for (auto it = keys.begin(); it != keys.end(); ++it) {
+                if (!it.value().isString()) continue;
+                const QKeySequence seq =
+                    QKeySequence::fromString(it.value().toString(), QKeySequence::PortableText);
+                if (it.key().startsWith(QLatin1String(kTextPrefix))) {
+                    mUserTexts.insert(it.key().mid(int(strlen(kTextPrefix))), seq);
+                } else {
+                    bool ok = false;
+                    const int id = it.key().toInt(&ok);
+                    if (ok) mUser.insert(id, seq);
+                }
+            }
+        }
+    }
+    applyAll();
+    emit shortcutsChanged();
+    return result;
+}
+
+void VXShortcutManager::registerShortcuts(const QList<QPair<int, QKeySequence>>& defaults) {
+    for (const auto& d : defaults)
+        mDefaults.insert(d.first, d.second);
+    applyAll();
+}
+
+void VXShortcutManager::unregisterShortcuts(const QList<int>& ids) {
+    for (int id : ids)
+        mDefaults.remove(id);
+    applyAll();
+}
+
+QKeySequence VXShortcutManager::keySequence(int id) const {
+    auto user = mUser.find(id);
+    if (user != mUser.end()) return user.value();
+    return mDefaults.value(id);
+}
+
+VXResult VXShortcutManager::setKeySequence(int id, const QKeySequence& keys) {
+    mUser.insert(id, keys);
+    applyAll();
+    emit shortcutsChanged();
+    return save();
+}
+
+VXResult VXShortcutManager::setKeySequenceForText(const QString& text, const QKeySequence& keys) {
+    mUserTexts.insert(text, keys);
+    applyAll();
+    emit shortcutsChanged();
+    return save();
+}
+
+VXResult VXShortcutManager::resetKeySequence(int id) {
+    mUser.remove(id);
+    applyAll();
+    emit shortcutsChanged();
+    return save();
+}
+
+QList<int> VXShortcutManager::conflicts(int id) const {
+    QList<int> out;
+    const QKeySequence mine = keySequence(id);
+    if (mine.isEmpty()) return out;
+    QList<int> ids = mDefaults.keys();
+    for (int other : mUser.keys())
+        if (!ids.contains(other)) ids.append(other);
+    std::sort(ids.begin(), ids.end());
+    for (int other : ids)
+        if (other != id && keySequence(other) == mine) out.append(other);
+    return out;
+}
+
+bool VXShortcutManager::attachShortcutKey(QObject* action, int id) {
+    if (!action || action->metaObject()->indexOfProperty("shortcut") < 0) return false;
+    // An identifier nobody registered takes the item's own key as its
+    // default, so attaching never strips a key the item was built with.
+    if (!mDefaults.contains(id)) {
+        const QKeySequence own = action->property("shortcut").value<QKeySequence>();
+        if (!own.isEmpty()) mDefaults.insert(id, own);
+    }
+    for (Attached& a : mAttached) {
+        if (a.action == action) {
+            a.id = id;
+            a.text.clear();
+            action->setProperty("shortcut", sequenceFor(a));
+            return true;
+        }
+    }
+    Attached a;
+    a.action = action;
+    a.id = id;
+    mAttached.append(a);
+    action->setProperty("shortcut", sequenceFor(a));
+    return true;
+}
+
+void VXShortcutManager::attachShortcutKeys(const QList<QObject*>& actions) {
+    for (QObject* action : actions) {
+        if (!action || action->metaObject()->indexOfProperty("shortcut") < 0) continue;
+        const QString text = action->property("text").toString();
+        if (text.isEmpty()) continue;
+        bool known = false;
+        for (const Attached& a : mAttached)
+            known = known || a.action == action;
+        if (known) continue;
+        Attached a;
+        a.action = action;
+        a.text = text;
+        a.own = action->property("shortcut").value<QKeySequence>();
+        mAttached.append(a);
+        action->setProperty("shortcut", sequenceFor(a));
+    }
+}
+
+int VXShortcutManager::attachedCount() const {
+    int n = 0;
+    for (const Attached& a : mAttached)
+        n += a.action ? 1 : 0;
+    return n;
+}
+
+QKeySequence VXShortcutManager::sequenceFor(const Attached& a) const {
+    if (a.id >= 0) return keySequence(a.id);
+    auto user = mUserTexts.find(a.text);
+    return user != mUserTexts.end() ? user.value() : a.own;
+}
+
+void VXShortcutManager::applyAll() {
+    // Items destroyed since are dropped here.
+    mAttached.erase(
+        std::remove_if(mAttached.begin(), mAttached.end(), [](const Attached& a) { return !a.action; }),
+        mAttached.end());
+    for (const Attached& a : mAttached)
+        a.action->setProperty("shortcut", sequenceFor(a));
+}
+
+VXResult VXShortcutManager::save() {
+    if (mFolder.isEmpty()) return kVXNoErr; // nowhere to keep them: this run only
+    QJsonObject keys;
+    for (auto it = mUser.begin(); it != mUser.end(); ++it)
+        keys.insert(QString::number(it.key()), it.value().toString(QKeySequence::PortableText));
+    for (auto it = mUserTexts.begin(); it != mUserTexts.end(); ++it)
+        keys.insert(QLatin1String(kTextPrefix) + it.key(), it.value().toString(QKeySequence::PortableText));
+    QDir().mkpath(mFolder);
+    // Written aside and put in place whole, so a failed write keeps the
+    // previous choices.
+    QSaveFile file(QDir(mFolder).filePath(mSetID + QStringLiteral(".json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(keys).toJson()) < 0 || !file.commit()) {
+        VXLogWithParams(kVXLogError, "VXShortcutManager", kVXErrFileWrite,
+                        "The shortcut set %s cannot be saved.", qPrintable(file.fileName()));
+        return kVXErrFileWrite;
+    }
+    return kVXNoErr;
+}

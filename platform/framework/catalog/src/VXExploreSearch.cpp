@@ -1,0 +1,583 @@
+// Searches compiled to SQL, the membership test of one item and smart
+// albums with stored search nodes.
+//
+// A node becomes one WHERE clause with its values in binding order; texts
+// from users are only ever values. The list and the membership test share
+// the clause, so they cannot disagree.
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+namespace {
+
+// LIKE's own wildcards and its escape character are taken literally.
+QString likeEscaped(const QString& text) {
+    QString out = text;
+    out.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    return out;
+}
+
+// Full-text input as FTS5 phrases: each word quoted (quotes doubled), with
+// a prefix star, all words required. Operators and quotes in the input are
+// then plain text; an input without words is no criterion.
+QString ftsQuery(const QString& text) {
+    QStringList phrases;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        QString w = word;
+        w.replace('"', "\"\"");
+        phrases << "\"" + w + "\"*";
+    }
+    return phrases.join(' ');
+}
+
+QString isoText(const QDateTime& d) {
+    return d.toUTC().toString(Qt::ISODateWithMs);
+}
+
+const char* compareOp(int32_t compare) {
+    switch (compare) {
+    case kVXExploreCompareLessOrEqual:
+        return "<=";
+    case kVXExploreCompareGreaterOrEqual:
+        return ">=";
+    default:
+        return "=";
+    }
+}
+
+QStringList rawExtensions() {
+    static const QStringList list = [] {
+        QStringList l;
+        for (const std::string& e : VXImageFormatDescGetExtensionsByType(kVXImageFormatCameraRaw))
+            l << QString::fromStdString(e).toLower();
+        l.removeDuplicates();
+        return l;
+    }();
+    return list;
+}
+
+const QStringList& jpegExtensions() {
+    static const QStringList list = {"jpg", "jpeg"};
+    return list;
+}
+
+// The search's statement parts.
+class Compiler {
+public:
+    Compiler(VXExploreService* service) : mService(service) {}
+
+    QString where;
+    QVariantList values;
+    QString sortExpr = "i.name";
+    QString partnerExpr = "NULL";
+    QVariantList partnerValues; // values of partnerExpr (it comes first in the SELECT)
+    QVariantList sortValues;    // values of sortExpr in the SELECT
+    VXResult error = kVXNoErr;
+
+    QString placeholders(const QVariantList& list, QVariantList* into) {
+        QStringList marks;
+        for (const QVariant& v : list) {
+            marks << "?";
+            into->append(v);
+        }
+        return marks.join(", ");
+    }
+    QString listOf(const QStringList& list, QVariantList* into) {
+        QVariantList v;
+        for (const QString& s : list)
+            v << s;
+        return placeholders(v, into);
+    }
+    QString listOf(const QList<int32_t>& list, QVariantList* into) {
+        QVariantList v;
+        for (int32_t n : list)
+            v << n;
+        return placeholders(v, into);
+    }
+
+    QString textMatch(const QString& column, const QString& text, int32_t match) {
+        const QString esc = likeEscaped(text);
+        QString pattern;
+        switch (match) {
+        case kVXExploreMatchEquals:
+            pattern = esc;
+            break;
+        case kVXExploreMatchStartsWith:
+            pattern = esc + "%";
+            break;
+        case kVXExploreMatchEndsWith:
+            pattern = "%" + esc;
+            break;
+        default:
+            pattern = "%" + esc + "%";
+            break;
+        }
+        values << pattern;
+        const QString expr = "coalesce(" + column + ", '') LIKE ? ESCAPE '\\'";
+        return match == kVXExploreMatchNotContains ? "NOT (" + expr + ")" : expr;
+    }
+
+    QString equalsNoCase(const QString& column, const QString& text) {
+        values << text;
+        return column + " = ? COLLATE NOCASE";
+    }
+
+    // The criteria of one set, joined by AND; "1" when none.
+    QString params(const VXExploreSearchParams& p, bool root) {
+        QStringList terms;
+        QList<int32_t> types = p.itemTypes;
+        if (types.isEmpty() && root)
+            types = {kVXExploreItemPhoto, kVXExploreItemVersion, kVXExploreItemVideo};
+        if (!types.isEmpty()) terms << "i.type IN (" + listOf(types, &values) + ")";
+        if (p.fileType == kVXExploreFileTypeVideo) {
+            terms << "i.type = 7";
+        } else if (p.fileType != kVXExploreFileTypeAny) {
+            QStringList exts;
+            if (p.fileType == kVXExploreFileTypeRaw) {
+                exts = rawExtensions();
+            } else {
+                for (const std::string& e : VXImageFormatDescGetExtensionsByType(p.fileType))
+                    exts << QString::fromStdString(e).toLower();
+            }
+            // A type without extensions finds nothing rather than everything.
+            terms << (exts.isEmpty() ? QStringLiteral("0") : "i.ext IN (" + listOf(exts, &values) + ")");
+        }
+        for (const auto& n : p.names)
+            if (!n.first.isEmpty()) terms << textMatch("i.name", n.first, n.second);
+        for (const auto& n : p.filePaths)
+            if (!n.first.isEmpty()) terms << textMatch("i.path", n.first, n.second);
+        if (!p.description.isEmpty())
+            terms << textMatch("m.description", p.description, kVXExploreMatchContains);
+        if (!p.focalLength.isEmpty())
+            terms << textMatch("m.focal_length", p.focalLength, kVXExploreMatchContains);
+        const QString everything = ftsQuery(p.everything);
+        if (!everything.isEmpty()) {
+            values << everything;
+            terms << "i.id IN (SELECT rowid FROM search_text WHERE search_text MATCH ?)";
+        }
+        if (!p.aperture.isEmpty()) terms << equalsNoCase("m.aperture", p.aperture);
+        if (!p.iso.isEmpty()) terms << equalsNoCase("m.iso", p.iso);
+        if (!p.shutterSpeed.isEmpty()) terms << equalsNoCase("m.shutter_speed", p.shutterSpeed);
+        if (!p.camera.isEmpty()) terms << equalsNoCase("m.model", p.camera);
+        if (!p.lens.isEmpty()) terms << equalsNoCase("m.lens_model", p.lens);
+        if (!p.author.isEmpty()) {
+            values << p.author;
+            terms << "EXISTS (SELECT 1 FROM json_each(m.details, '$.artists') a WHERE a.value = ? COLLATE "
+                     "NOCASE)";
+        }
+        if (p.width >= 0) {
+            values << p.width;
+            terms << QString("coalesce(m.width, 0) %1 ?").arg(compareOp(p.widthCompare));
+        }
+        if (p.height >= 0) {
+            values << p.height;
+            terms << QString("coalesce(m.height, 0) %1 ?").arg(compareOp(p.heightCompare));
+        }
+        // Orientations 5 to 8 turn the picture by a quarter.
+        static const QString shownW =
+            "(CASE WHEN m.orientation BETWEEN 5 AND 8 THEN m.height ELSE m.width END)";
+        static const QString shownH =
+            "(CASE WHEN m.orientation BETWEEN 5 AND 8 THEN m.width ELSE m.height END)";
+        switch (p.orientation) {
+        case kVXExploreOrientationLandscape:
+            terms << shownW + " > " + shownH;
+            break;
+        case kVXExploreOrientationPortrait:
+            terms << shownW + " < " + shownH;
+            break;
+        case kVXExploreOrientationSquare:
+            terms << shownW + " = " + shownH + " AND m.width > 0";
+            break;
+        default:
+            break;
+        }
+        static const QString hour = "CAST(substr(m.capture_date, 12, 2) AS INTEGER)";
+        switch (p.timeOfDay) {
+        case kVXExploreTimeMorning:
+            terms << "m.capture_date IS NOT NULL AND " + hour + " BETWEEN 5 AND 11";
+            break;
+        case kVXExploreTimeAfternoon:
+            terms << "m.capture_date IS NOT NULL AND " + hour + " BETWEEN 12 AND 16";
+            break;
+        case kVXExploreTimeEvening:
+            terms << "m.capture_date IS NOT NULL AND " + hour + " BETWEEN 17 AND 20";
+            break;
+        case kVXExploreTimeNight:
+            terms << "m.capture_date IS NOT NULL AND (" + hour + " >= 21 OR " + hour + " < 5)";
+            break;
+        default:
+            break;
+        }
+        if (p.editSettings == kVXExploreTriYes) terms << "i.nde_settings <> 0";
+        if (p.editSettings == kVXExploreTriNo) terms << "i.nde_settings = 0";
+        if (p.published == kVXExploreTriYes) terms << "i.nimbrel <> 0";
+        if (p.published == kVXExploreTriNo) terms << "i.nimbrel = 0";
+        for (const QString& k : p.hierarchicalKeywords) {
+            if (k.trimmed().isEmpty()) continue;
+            const QString esc = likeEscaped(k.trimmed());
+            const QString column = "(char(10) || coalesce(m.keywords, '') || char(10))";
+            const QString nl = QStringLiteral("\n");
+            switch (p.keywordOperator) {
+            case kVXExploreKeywordContains:
+                values << "%" + esc + "%";
+                terms << column + " LIKE ? ESCAPE '\\'";
+                break;
+            case kVXExploreKeywordExact:
+                values << "%" + nl + esc + nl + "%";
+                terms << column + " LIKE ? ESCAPE '\\'";
+                break;
+            default:
+                values << "%" + nl + esc + nl + "%"
+                       << "%" + nl + esc + likeEscaped(kVXExploreKeywordSeparator) + "%";
+                terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + column + " LIKE ? ESCAPE '\\')";
+                break;
+            }
+        }
+        if (p.hasRating) {
+            values << p.rating;
+            terms << QString("coalesce(m.rating, 0) %1 ?").arg(compareOp(p.ratingCompare));
+        }
+        if (!p.userFlags.isEmpty())
+            terms << "coalesce(m.user_flag, 0) IN (" + listOf(p.userFlags, &values) + ")";
+        if (!p.labels.isEmpty()) terms << "coalesce(m.label, '') IN (" + listOf(p.labels, &values) + ")";
+        auto range = [&](const QString& column, const QDateTime& start, const QDateTime& end) {
+            if (start.isValid()) {
+                values << isoText(start);
+                terms << column + " >= ?";
+            }
+            if (end.isValid()) {
+                values << isoText(end);
+                terms << column + " <= ?";
+            }
+        };
+        range("m.capture_date", p.captureDateStart, p.captureDateEnd);
+        range("i.file_modified", p.modifiedDateStart, p.modifiedDateEnd);
+        if (p.favoriteOnly) terms << "i.favorite <> 0";
+        if (p.catalog) terms << "i.parent_guid IN (SELECT guid FROM items WHERE type = 1 AND deleted = 0)";
+        return terms.isEmpty() ? QStringLiteral("1") : "(" + terms.join(") AND (") + ")";
+    }
+
+    QString chain(const VXExploreSearchNode* node, bool root, int depth) {
+        if (depth > 64) {
+            error = VX_LOG_EVENT(kVXErrBadArgument);
+            return "0";
+        }
+        QString expr = params(node->getLeftParams(), root);
+        const VXExploreSearchNode* right = node->rightNode();
+        if (right && node->operation() != VXExploreSearchNode::kOperationNone) {
+            const char* op = node->operation() == VXExploreSearchNode::kOperationAny ? " OR " : " AND ";
+            expr = "(" + expr + op + chain(right, false, depth + 1) + ")";
+        }
+        return expr;
+    }
+
+    // The folders searched, by whole path components.
+    QString scope(const VXExploreSearchNode* node) {
+        QStringList parts;
+        for (const VXExploreKey& k : node->parents()) {
+            QString guid;
+            VXQtPath path;
+            if ((error = mService->guidForKey(k, &guid))) return "0";
+            if ((error = mService->pathForKey(k, &path))) return "0";
+            if (!node->includeSubfolders()) {
+                values << guid;
+                parts << "i.parent_guid = ?";
+                continue;
+            }
+            QString prefix = path.toString();
+            if (!prefix.endsWith('/')) prefix += '/';
+            // Every path below the folder starts with "<folder>/" and sorts
+            // before "<folder>0" ('0' follows '/').
+            const QString upper = prefix.left(prefix.size() - 1) + '0';
+            values << guid << prefix << upper;
+            parts << "i.parent_guid IN (SELECT guid FROM items WHERE type = 1 AND deleted = 0 AND "
+                     "(guid = ? OR (path >= ? AND path < ?)))";
+        }
+        QString where = parts.isEmpty() ? QStringLiteral("1") : "(" + parts.join(" OR ") + ")";
+        if (node->album().isValid()) {
+            QString guid;
+            if ((error = mService->guidForKey(node->album(), &guid))) return "0";
+            values << guid;
+            if (node->includeSubAlbums()) {
+                where +=
+                    " AND i.guid IN (SELECT item_guid FROM album_items WHERE album_guid IN ("
+                    "WITH RECURSIVE sub(g) AS (SELECT ? UNION SELECT a.guid FROM items a JOIN sub ON "
+                    "a.parent_guid = sub.g WHERE a.type IN (3, 5) AND a.deleted = 0) SELECT g FROM sub))";
+            } else {
+                where += " AND i.guid IN (SELECT item_guid FROM album_items WHERE album_guid = ?)";
+            }
+            mAlbumGuid = guid;
+        }
+        return where;
+    }
+
+    void sort(const VXExploreSortParams& p) {
+        switch (p.sortType()) {
+        case VXExploreSortParams::kSortLabel:
+            sortExpr = "m.label";
+            break;
+        case VXExploreSortParams::kSortDateCreated:
+            sortExpr = "i.date_created";
+            break;
+        case VXExploreSortParams::kSortDateModified:
+            sortExpr = "i.file_modified";
+            break;
+        case VXExploreSortParams::kSortDateCaptured:
+            sortExpr = "m.capture_date";
+            break;
+        case VXExploreSortParams::kSortFileSize:
+            sortExpr = "i.file_size";
+            break;
+        case VXExploreSortParams::kSortFileType:
+            sortExpr = "i.ext";
+            break;
+        case VXExploreSortParams::kSortRating:
+            sortExpr = "coalesce(m.rating, 0)";
+            break;
+        case VXExploreSortParams::kSortCustom:
+            if (!mAlbumGuid.isEmpty()) {
+                sortValues << mAlbumGuid;
+                sortExpr =
+                    "(SELECT min(position) FROM album_items WHERE item_guid = i.guid AND album_guid = ?)";
+            } else {
+                sortExpr = "NULL";
+            }
+            break;
+        default:
+            sortExpr = "i.name";
+            break;
+        }
+    }
+
+    void compile(const VXExploreSearchNode* node, const VXExploreSortParams& sortParams) {
+        const QString scopeWhere = scope(node);
+        if (error) return;
+        const QString criteria = chain(node, true, 0);
+        if (error) return;
+        where = "i.deleted = 0 AND " + scopeWhere + " AND " + criteria;
+        if (node->getLeftParams().groupRawPlusJpg) {
+            // A JPEG whose RAW of the same stem lies in the same folder is
+            // shown through its RAW.
+            const QString raws = listOf(rawExtensions(), &values);
+            const QString jpegs = listOf(jpegExtensions(), &values);
+            where += " AND NOT (i.ext IN (" + jpegs +
+                     ") AND EXISTS (SELECT 1 FROM items r WHERE "
+                     "r.parent_guid = i.parent_guid AND r.stem = i.stem AND r.deleted = 0 AND r.ext IN (" +
+                     raws + ")))";
+            const QString raws2 = listOf(rawExtensions(), &partnerValues);
+            const QString jpegs2 = listOf(jpegExtensions(), &partnerValues);
+            partnerExpr =
+                "CASE WHEN i.ext IN (" + raws2 +
+                ") THEN (SELECT j.guid FROM items j WHERE "
+                "j.parent_guid = i.parent_guid AND j.stem = i.stem AND j.deleted = 0 AND j.ext IN (" +
+                jpegs2 + ") ORDER BY j.id LIMIT 1) END";
+        }
+        sort(sortParams);
+    }
+
+    // The whole statement; a key's GUID restricts it to one item.
+    QString statement(const VXExploreSortParams& p, bool one, QVariantList* all) {
+        all->clear();
+        *all << partnerValues << sortValues << values;
+        QString sql = "SELECT i.id, i.guid, i.type, i.name, " + partnerExpr + ", " + sortExpr +
+                      " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE " + where;
+        if (one) return sql + " AND i.guid = ?";
+        const char* dir = p.ascending() ? " ASC" : " DESC";
+        // The sort expression's values come a second time for ORDER BY.
+        *all << sortValues;
+        return sql + " ORDER BY " + sortExpr + dir + ", i.name" + dir + ", i.id" + dir;
+    }
+
+private:
+    VXExploreService* mService;
+    QString mAlbumGuid;
+};
+
+VXExploreKey keyOfRow(const QString& guid, int type) {
+    VXExploreKey k(guid, VXExploreKey::kOriginCatalog, type);
+    k.setGuid(true);
+    return k;
+}
+
+} // namespace
+
+VXExploreServiceSession* VXExploreService::makeSession() {
+    return new VXExploreServiceSession();
+}
+
+VXResult VXExploreService::compileSearch(VXExploreSearchNode* node, const VXExploreSortParams& sort,
+                                         QString* sql, QVariantList* values) {
+    if (!node || !sql || !values) return VX_LOG_EVENT(kVXErrNullObject);
+    Compiler c(this);
+    c.compile(node, sort);
+    if (c.error) return c.error;
+    *sql = c.statement(sort, false, values);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const VXExploreSortParams& sort,
+                                              VXExploreResultView** view, VXProgress* progress,
+                                              VXExploreServiceSession* session) {
+    (void)session;
+    if (!view) return VX_LOG_EVENT(kVXErrNullObject);
+    *view = nullptr;
+    if (!node) return VX_LOG_EVENT(kVXErrNullObject);
+    Compiler c(this);
+    c.compile(node, sort);
+    if (c.error) return c.error;
+    QVariantList values;
+    const QByteArray sql = c.statement(sort, false, &values).toUtf8();
+    std::vector<VXExploreResultRow> rows;
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&lock, &db)) return err;
+        VXSQLiteStatement s = db->prepare(sql.constData());
+        if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+        for (int i = 0; i < values.size(); ++i)
+            s.bind(i + 1, values[i]);
+        const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
+                             sort.sortType() == VXExploreSortParams::kSortFileSize ||
+                             sort.sortType() == VXExploreSortParams::kSortCustom;
+        int n = 0;
+        while (s.next()) {
+            if ((++n & 1023) == 0)
+                if (VXResult err = VXProgressCheck(progress)) return err;
+            VXExploreResultRow row;
+            row.id = s.int64(0);
+            row.key = keyOfRow(s.text(1), s.int32(2));
+            row.name = s.text(3);
+            row.folder = s.int32(2) == kVXExploreItemFolder;
+            if (!s.isNull(4)) row.partner = keyOfRow(s.text(4), kVXExploreItemPhoto);
+            if (!s.isNull(5))
+                row.sortValue = numeric ? QVariant(static_cast<qlonglong>(s.int64(5))) : QVariant(s.text(5));
+            rows.push_back(std::move(row));
+        }
+        if (s.error()) return s.error();
+    }
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    // SQLite ordered by the column and the names' bytes; people count
+    // digits as numbers, so the names are put in natural order here.
+    if (sort.sortType() != VXExploreSortParams::kSortCustom || !node->album().isValid())
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const VXExploreResultRow& a, const VXExploreResultRow& b) {
+                             return VXExploreResultView::rowLess(a, b, sort);
+                         });
+    auto* out = new VXExploreResultView();
+    out->setRows(std::move(rows), sort);
+    *view = out;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::matchesSearchNode(VXExploreSearchNode* node, const VXExploreKey& key,
+                                             bool* matches) {
+    if (!matches) return VX_LOG_EVENT(kVXErrNullObject);
+    *matches = false;
+    if (!node) return VX_LOG_EVENT(kVXErrNullObject);
+    QString guid;
+    if (VXResult err = guidForKey(key, &guid)) return err;
+    Compiler c(this);
+    const VXExploreSortParams sort;
+    c.compile(node, sort);
+    if (c.error) return c.error;
+    QVariantList values;
+    const QByteArray sql = c.statement(sort, true, &values).toUtf8();
+    std::unique_lock<std::recursive_mutex> lock;
+    VXSQLiteDatabase* db = nullptr;
+    if (VXResult err = lockDatabase(&lock, &db)) return err;
+    VXSQLiteStatement s = db->prepare(sql.constData());
+    if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+    int i = 0;
+    for (; i < values.size(); ++i)
+        s.bind(i + 1, values[i]);
+    s.bind(i + 1, guid);
+    *matches = s.next();
+    return s.error();
+}
+
+// ---------------------------------------------------------------- smart albums
+
+VXResult VXExploreService::createSmartAlbum(const QString& name, const VXExploreKey& parent,
+                                            VXExploreSearchNode* node, VXExploreKey* album) {
+    if (album) *album = VXExploreKey();
+    if (name.trimmed().isEmpty() || !node) return VX_LOG_EVENT(kVXErrBadArgument);
+    QString parentGuid;
+    if (parent.isValid()) {
+        VXExploreBaseItem* p = nullptr;
+        if (VXResult err = readCopy(parent, 0, &p)) return err;
+        const bool ok =
+            p && (p->type() == kVXExploreItemStaticAlbum || p->type() == kVXExploreItemSmartAlbum);
+        if (p) {
+            parentGuid = p->guid();
+            p->Release();
+        }
+        if (!ok) return VX_LOG_EVENT(kVXErrNotFound);
+    }
+    auto* a = static_cast<VXExploreSmartAlbum*>(VXExploreBaseItem::create(kVXExploreItemSmartAlbum));
+    a->setName(name);
+    a->setParentGuid(parentGuid);
+    a->setSearchNode(node);
+    const VXResult err = update(a, kVXExploreWriteAll, QStringLiteral("createSmartAlbum"));
+    if (!err && album) *album = a->key();
+    a->Release();
+    return err;
+}
+
+VXResult VXExploreService::readSmartAlbumCopy(const VXExploreKey& key, VXExploreSmartAlbum** album) {
+    if (!album) return VX_LOG_EVENT(kVXErrNullObject);
+    *album = nullptr;
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = readCopy(key, 0, &item)) return err;
+    if (item && item->type() != kVXExploreItemSmartAlbum) {
+        item->Release();
+        return kVXNoErr;
+    }
+    *album = static_cast<VXExploreSmartAlbum*>(item);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::getSmartAlbumByNameCopy(const QString& name, VXExploreSmartAlbum** album) {
+    if (!album) return VX_LOG_EVENT(kVXErrNullObject);
+    *album = nullptr;
+    if (name.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    QString guid;
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&lock, &db)) return err;
+        VXSQLiteStatement s = db->prepare(
+            "SELECT guid FROM items WHERE type = 5 AND deleted = 0 AND name = ? ORDER BY id LIMIT 1");
+        s.bind(1, name);
+        if (!s.next()) return s.error();
+        guid = s.text(0);
+    }
+    return readSmartAlbumCopy(keyOfRow(guid, kVXExploreItemSmartAlbum), album);
+}
+
+VXResult VXExploreService::setSmartAlbumSearchNode(const VXExploreKey& key, VXExploreSearchNode* node) {
+    if (!node) return VX_LOG_EVENT(kVXErrNullObject);
+    VXExploreSmartAlbum* album = nullptr;
+    if (VXResult err = readSmartAlbumCopy(key, &album)) return err;
+    if (!album) return VX_LOG_EVENT(kVXErrNotFound);
+    album->setSearchNode(node);
+    const VXResult err = update(album, kVXExploreWriteAlbum, QStringLiteral("setSmartAlbumSearchNode"));
+    album->Release();
+    return err;
+}
+
+VXResult VXExploreService::setSmartAlbumSearchData(const VXExploreKey& key, const QByteArray& data) {
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    if (VXResult err = node.get()->loadJson(data)) return err;
+    return setSmartAlbumSearchNode(key, node.get());
+}

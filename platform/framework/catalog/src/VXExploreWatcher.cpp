@@ -1,0 +1,658 @@
+#include "vx/framework/VXExploreWatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "vx/core/VXLog.h"
+
+namespace {
+
+constexpr uint32_t kEventMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+QString clean(const VXQtPath& path) {
+    return QDir::cleanPath(path.toString());
+}
+
+QString parentOf(const QString& path) {
+    const int slash = path.lastIndexOf(QChar('/'));
+    if (slash < 0) return QString();
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// Whole components: "/a/b" holds "/a/b/c" but not "/a/bc".
+bool isBelow(const QString& path, const QString& folder) {
+    if (folder == QLatin1String("/")) return path.size() > 1 && path.startsWith(QChar('/'));
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == QChar('/');
+}
+
+// One entry of a folder compared by time.
+struct Listed {
+    qint64 modified = 0; // nanoseconds
+    bool folder = false;
+    bool operator==(const Listed& o) const { return modified == o.modified && folder == o.folder; }
+};
+using Listing = QHash<QString, Listed>;
+
+Listing listFolder(const QString& folder) {
+    Listing listing;
+    QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                    QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo& info : entries) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0) continue;
+        listing.insert(info.fileName(),
+                       {qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, S_ISDIR(st.st_mode)});
+    }
+    return listing;
+}
+
+struct Registration {
+    QString root;
+    IVXExploreDSWatcherObserver* observer = nullptr;
+    QString client;
+    uint32_t options = 0;
+    bool recursive() const { return options & kVXExploreWatchRecursive; }
+    bool covers(const QString& path) const {
+        return path == root || parentOf(path) == root || (recursive() && isBelow(path, root));
+    }
+    bool coversFolder(const QString& folder) const {
+        return folder == root || (recursive() && isBelow(folder, root));
+    }
+};
+
+struct Suspension {
+    QString folder;
+    bool recursive = false;
+    int count = 0;
+    bool holds(const QString& path) const {
+        return path == folder || (recursive ? isBelow(path, folder) : parentOf(path) == folder);
+    }
+};
+
+struct Raw {
+    QString path;
+    QString second;
+    int32_t kind = 0;
+};
+
+struct Delivery {
+    IVXExploreDSWatcherObserver* observer = nullptr;
+    QString client;
+    QList<VXExploreDSPathResult> results;
+};
+
+} // namespace
+
+struct VXExploreWatcher::State {
+    mutable std::mutex lock;
+    std::condition_variable idle; // a report finished
+    int fd = -1;
+    int wake[2] = {-1, -1};
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    int cap = 0;
+    int rescanMs = 2000;
+
+    QList<Registration> registrations;
+    QList<Suspension> suspensions;
+    QHash<int, QString> wdPath;
+    QHash<QString, int> pathWd;
+    QHash<QString, Listing> polled;
+    int batchDepth = 0;
+    QList<Delivery> held;
+    IVXExploreDSWatcherObserver* current = nullptr;
+    std::chrono::steady_clock::time_point lastRescan = std::chrono::steady_clock::now();
+
+    ~State() {
+        for (int f : {fd, wake[0], wake[1]})
+            if (f >= 0) ::close(f);
+    }
+
+    bool open() {
+        if (fd >= 0) return true;
+        fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0 || ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+            VXLogWithParams(kVXLogError, "VXExploreService", kVXErrSystemObject,
+                            "Folder watching cannot start (errno %d); folders are compared by time.", errno);
+            return false;
+        }
+        return true;
+    }
+
+    // Watches one folder, by the kernel while under the cap, else by time.
+    // True when the kernel watches it.
+    bool addFolder(const QString& folder) {
+        if (pathWd.contains(folder)) return true;
+        if (polled.contains(folder)) return false;
+        if (fd >= 0 && pathWd.size() < cap) {
+            const int wd = ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), kEventMask);
+            if (wd >= 0) {
+                // Two paths for one folder (a bind mount, a hard-linked
+                // path): the kernel hands back the same descriptor; keep the
+                // first path.
+                if (!wdPath.contains(wd)) {
+                    wdPath.insert(wd, folder);
+                    pathWd.insert(folder, wd);
+                }
+                return true;
+            }
+            if (errno != ENOSPC && errno != ENOMEM) return false; // gone or unreadable: nothing to watch
+        }
+        polled.insert(folder, listFolder(folder));
+        return false;
+    }
+
+    void addTree(const QString& root, bool recursive) {
+        QStringList work{root};
+        while (!work.isEmpty()) {
+            const QString folder = work.takeFirst();
+            addFolder(folder);
+            if (!recursive) continue;
+            const QFileInfoList subs = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot |
+                                                                  QDir::Hidden | QDir::NoSymLinks);
+            for (const QFileInfo& sub : subs)
+                work.append(QDir::cleanPath(sub.absoluteFilePath()));
+        }
+    }
+
+    void dropFolder(const QString& folder) {
+        auto it = pathWd.find(folder);
+        if (it != pathWd.end()) {
+            if (fd >= 0) ::inotify_rm_watch(fd, it.value());
+            wdPath.remove(it.value());
+            pathWd.erase(it);
+        }
+        polled.remove(folder);
+    }
+
+    // Drops the folders no registration needs any more.
+    void prune() {
+        QStringList all = pathWd.keys();
+        all += polled.keys();
+        for (const QString& folder : all) {
+            const bool needed = std::any_of(registrations.begin(), registrations.end(),
+                                            [&](const Registration& r) { return r.coversFolder(folder); });
+            if (!needed) dropFolder(folder);
+        }
+    }
+
+    bool recursiveCover(const QString& folder) const {
+        return std::any_of(registrations.begin(), registrations.end(),
+                           [&](const Registration& r) { return r.recursive() && r.coversFolder(folder); });
+    }
+
+    // A folder and what is below it took a new path.
+    void renameTree(const QString& from, const QString& to) {
+        auto move = [&](const QString& p) -> QString { return p == from ? to : to + p.mid(from.size()); };
+        QHash<QString, int> nextWd;
+        for (auto it = pathWd.begin(); it != pathWd.end(); ++it) {
+            const QString p = (it.key() == from || isBelow(it.key(), from)) ? move(it.key()) : it.key();
+            nextWd.insert(p, it.value());
+            wdPath[it.value()] = p;
+        }
+        pathWd = nextWd;
+        QHash<QString, Listing> nextPolled;
+        for (auto it = polled.begin(); it != polled.end(); ++it)
+            nextPolled.insert((it.key() == from || isBelow(it.key(), from)) ? move(it.key()) : it.key(),
+                              it.value());
+        polled = nextPolled;
+    }
+
+    void dropTree(const QString& folder) {
+        QStringList all = pathWd.keys();
+        all += polled.keys();
+        for (const QString& p : all)
+            if (p == folder || isBelow(p, folder)) dropFolder(p);
+    }
+
+    bool suspended(const QString& path) const {
+        return std::any_of(suspensions.begin(), suspensions.end(),
+                           [&](const Suspension& s) { return s.count > 0 && s.holds(path); });
+    }
+
+    // Sorts raw changes into one delivery per observer and client.
+    void route(const QList<Raw>& raws, QList<Delivery>* out) const {
+        for (const Raw& raw : raws) {
+            if (suspended(raw.path) || (!raw.second.isEmpty() && suspended(raw.second))) continue;
+            for (const Registration& r : registrations) {
+                if (!r.covers(raw.path) && (raw.second.isEmpty() || !r.covers(raw.second))) continue;
+                auto it = std::find_if(out->begin(), out->end(), [&](const Delivery& d) {
+                    return d.observer == r.observer && d.client == r.client;
+                });
+                if (it == out->end()) {
+                    out->append({r.observer, r.client, {}});
+                    it = out->end() - 1;
+                }
+                VXExploreDSPathResult result;
+                result.path = VXQtPath(raw.path);
+                if (!raw.second.isEmpty()) result.secondPath = VXQtPath(raw.second);
+                result.changeType = raw.kind;
+                it->results.append(result);
+            }
+        }
+    }
+
+    // Reads what the kernel has queued; answers the changes.
+    QList<Raw> readEvents() {
+        QList<Raw> raws;
+        struct Move {
+            uint32_t cookie;
+            QString path;
+            bool folder;
+        };
+        QList<Move> moves;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(p);
+                p += sizeof(inotify_event) + ev->len;
+                if (ev->mask & IN_Q_OVERFLOW) {
+                    for (const Registration& r : registrations)
+                        raws.append({r.root, QString(), kVXExploreDSChangeRescan});
+                    continue;
+                }
+                const QString folder = wdPath.value(ev->wd);
+                if (ev->mask & IN_IGNORED) {
+                    if (!folder.isEmpty()) {
+                        pathWd.remove(folder);
+                        wdPath.remove(ev->wd);
+                    }
+                    continue;
+                }
+                if (folder.isEmpty()) continue; // a watch dropped meanwhile
+                const bool isDir = ev->mask & IN_ISDIR;
+                if (ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+                    // Only the roots report themselves; inner folders were
+                    // reported by their parent's watch.
+                    const bool root = std::any_of(registrations.begin(), registrations.end(),
+                                                  [&](const Registration& r) { return r.root == folder; });
+                    if (root && (ev->mask & IN_DELETE_SELF))
+                        raws.append({folder, QString(), kVXExploreDSChangeRemoved});
+                    continue;
+                }
+                const QString path = folder + QChar('/') + QFile::decodeName(ev->name);
+                if (ev->mask & IN_MOVED_FROM) {
+                    moves.append({ev->cookie, path, isDir});
+                } else if (ev->mask & IN_MOVED_TO) {
+                    auto it = std::find_if(moves.begin(), moves.end(),
+                                           [&](const Move& m) { return m.cookie == ev->cookie; });
+                    if (it != moves.end()) {
+                        raws.append({it->path, path, kVXExploreDSChangeRenamed});
+                        if (isDir) renameTree(it->path, path);
+                        moves.erase(it);
+                    } else {
+                        raws.append({path, QString(), kVXExploreDSChangeCreated});
+                        if (isDir && recursiveCover(path)) addTree(path, true);
+                    }
+                } else if (ev->mask & IN_CREATE) {
+                    raws.append({path, QString(), kVXExploreDSChangeCreated});
+                    // A new folder in a recursive registration is watched at
+                    // once, and what was made in it before the watch took
+                    // hold is reported as created.
+                    if (isDir && recursiveCover(path)) {
+                        addTree(path, true);
+                        const QFileInfoList inside = QDir(path).entryInfoList(
+                            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+                        for (const QFileInfo& info : inside)
+                            raws.append({QDir::cleanPath(info.absoluteFilePath()), QString(),
+                                         kVXExploreDSChangeCreated});
+                    }
+                } else if (ev->mask & IN_DELETE) {
+                    raws.append({path, QString(), kVXExploreDSChangeRemoved});
+                    if (isDir) dropTree(path);
+                } else if (ev->mask & IN_CLOSE_WRITE) {
+                    raws.append({path, QString(), kVXExploreDSChangeModified});
+                } else if (ev->mask & IN_ATTRIB) {
+                    raws.append({path, QString(), kVXExploreDSChangeAttributes});
+                }
+            }
+        }
+        // Moved out of the watched folders: gone as far as we can tell.
+        for (const Move& m : moves) {
+            raws.append({m.path, QString(), kVXExploreDSChangeRemoved});
+            if (m.folder) dropTree(m.path);
+        }
+        return raws;
+    }
+
+    // Compares the folders beyond the cap with their last listing.
+    QList<Raw> rescan() {
+        QList<Raw> raws;
+        const QStringList folders = polled.keys();
+        for (const QString& folder : folders) {
+            if (!polled.contains(folder)) continue; // dropped by an earlier one
+            const Listing before = polled.value(folder);
+            if (!QFileInfo(folder).isDir()) {
+                const bool root = std::any_of(registrations.begin(), registrations.end(),
+                                              [&](const Registration& r) { return r.root == folder; });
+                if (root) raws.append({folder, QString(), kVXExploreDSChangeRemoved});
+                polled.remove(folder);
+                continue;
+            }
+            const Listing now = listFolder(folder);
+            for (auto it = now.begin(); it != now.end(); ++it) {
+                const QString path = folder + QChar('/') + it.key();
+                auto old = before.find(it.key());
+                if (old == before.end()) {
+                    raws.append({path, QString(), kVXExploreDSChangeCreated});
+                    if (it->folder && recursiveCover(path)) addTree(path, true);
+                } else if (!(old.value() == it.value()) && !it->folder) {
+                    raws.append({path, QString(), kVXExploreDSChangeModified});
+                }
+            }
+            for (auto it = before.begin(); it != before.end(); ++it) {
+                if (now.contains(it.key())) continue;
+                const QString path = folder + QChar('/') + it.key();
+                raws.append({path, QString(), kVXExploreDSChangeRemoved});
+                if (it->folder) dropTree(path);
+            }
+            if (polled.contains(folder)) polled[folder] = now;
+        }
+        return raws;
+    }
+
+    void deliver(QList<Delivery> deliveries, std::unique_lock<std::mutex>& held_lock) {
+        for (const Delivery& delivery : deliveries) {
+            // Unwatched since the report was made: say nothing.
+            const bool registered =
+                std::any_of(registrations.begin(), registrations.end(), [&](const Registration& r) {
+                    return r.observer == delivery.observer && r.client == delivery.client;
+                });
+            if (!registered || delivery.results.isEmpty()) continue;
+            current = delivery.observer;
+            held_lock.unlock();
+            delivery.observer->dataSourceChangedCallback(delivery.results,
+                                                         VXExploreDSClientInfo{delivery.client});
+            held_lock.lock();
+            current = nullptr;
+            idle.notify_all();
+        }
+    }
+
+    void merge(QList<Delivery>* into, const QList<Delivery>& more) {
+        for (const Delivery& d : more) {
+            auto it = std::find_if(into->begin(), into->end(), [&](const Delivery& e) {
+                return e.observer == d.observer && e.client == d.client;
+            });
+            if (it == into->end())
+                into->append(d);
+            else
+                it->results += d.results;
+        }
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lk(lock);
+        while (!stopping) {
+            int timeout = -1;
+            if (!polled.isEmpty()) {
+                const auto due = lastRescan + std::chrono::milliseconds(rescanMs);
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    due - std::chrono::steady_clock::now());
+                timeout = int(std::max<int64_t>(0, left.count()));
+            }
+            lk.unlock();
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            const int n = ::poll(fds, 2, timeout);
+            lk.lock();
+            if (stopping) break;
+            if (n < 0 && errno != EINTR) {
+                VXLogWithParams(kVXLogError, "VXExploreService", kVXErrSystemObject,
+                                "Folder watching stopped (errno %d).", errno);
+                break;
+            }
+            if (fds[1].revents & POLLIN) {
+                char drain[64];
+                while (::read(wake[0], drain, sizeof drain) > 0) {
+                }
+            }
+            QList<Raw> raws;
+            if (fds[0].revents & POLLIN) raws = readEvents();
+            if (!polled.isEmpty() &&
+                std::chrono::steady_clock::now() >= lastRescan + std::chrono::milliseconds(rescanMs)) {
+                raws += rescan();
+                lastRescan = std::chrono::steady_clock::now();
+            }
+            QList<Delivery> deliveries;
+            if (!raws.isEmpty()) route(raws, &deliveries);
+            if (batchDepth > 0) {
+                merge(&held, deliveries);
+                continue;
+            }
+            if (!held.isEmpty()) {
+                QList<Delivery> all = std::exchange(held, {});
+                merge(&all, deliveries);
+                deliveries = all;
+            }
+            if (!deliveries.isEmpty()) deliver(deliveries, lk);
+        }
+    }
+
+    void poke() const {
+        const char byte = 1;
+        if (wake[1] >= 0) [[maybe_unused]]
+            ssize_t n = ::write(wake[1], &byte, 1);
+    }
+
+    bool onThread() const { return thread.get_id() == std::this_thread::get_id(); }
+};
+
+VXExploreWatcher::VXExploreWatcher() : d(std::make_shared<State>()) {
+    d->cap = std::max(1, systemWatchLimit() / 2);
+}
+
+VXExploreWatcher::~VXExploreWatcher() {
+    stop();
+}
+
+int VXExploreWatcher::systemWatchLimit() {
+    QFile f(QStringLiteral("/proc/sys/fs/inotify/max_user_watches"));
+    if (f.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const int limit = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
+        if (ok && limit > 0) return limit;
+    }
+    return 8192;
+}
+
+void VXExploreWatcher::setWatchCap(int folders) {
+    std::lock_guard<std::mutex> lk(d->lock);
+    d->cap = std::max(0, std::min(folders, systemWatchLimit() - 1));
+}
+
+int VXExploreWatcher::watchCap() const {
+    std::lock_guard<std::mutex> lk(d->lock);
+    return d->cap;
+}
+
+void VXExploreWatcher::setRescanInterval(int milliseconds) {
+    std::lock_guard<std::mutex> lk(d->lock);
+    d->rescanMs = std::max(10, milliseconds);
+    d->poke();
+}
+
+void VXExploreWatcher::stop() {
+    std::thread worker;
+    {
+        std::unique_lock<std::mutex> lk(d->lock);
+        d->registrations.clear();
+        d->held.clear();
+        d->stopping = true;
+        d->poke();
+        if (d->thread.joinable()) {
+            if (d->onThread()) {
+                // From inside a report: the thread ends by itself once the
+                // observer returns; the state it reads stays alive with it.
+                d->thread.detach();
+            } else {
+                worker = std::move(d->thread);
+            }
+        }
+    }
+    if (worker.joinable()) worker.join();
+    std::lock_guard<std::mutex> lk(d->lock);
+    const QStringList folders = d->pathWd.keys() + d->polled.keys();
+    for (const QString& folder : folders)
+        d->dropFolder(folder);
+}
+
+VXResult VXExploreWatcher::watchPath(const VXQtPath& folder, IVXExploreDSWatcherObserver* observer,
+                                     uint32_t options, bool quiet, const QString& clientName,
+                                     bool* watching) {
+    if (watching) *watching = false;
+    if (folder.isEmpty() || !observer) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString root = clean(folder);
+    if (!QFileInfo(root).isDir()) {
+        VXLogWithParams(kVXLogError, "VXExploreService", kVXErrNotFound, "Cannot watch %s: no such folder.",
+                        qPrintable(root));
+        return kVXErrNotFound;
+    }
+    bool kernel = false;
+    {
+        std::lock_guard<std::mutex> lk(d->lock);
+        if (d->stopping && d->thread.joinable())
+            return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+        d->stopping = false;
+        d->open();
+        bool known = false;
+        for (Registration& r : d->registrations) {
+            if (r.root == root && r.observer == observer) {
+                r.client = clientName;
+                r.options = options;
+                known = true;
+            }
+        }
+        if (!known) d->registrations.append({root, observer, clientName, options});
+        d->addTree(root, options & kVXExploreWatchRecursive);
+        kernel = d->pathWd.contains(root);
+        if (!d->thread.joinable() && d->fd >= 0) {
+            std::shared_ptr<State> state = d;
+            d->thread = std::thread([state] { state->run(); });
+        }
+        d->poke(); // the thread recomputes its rescan timeout
+    }
+    if (watching) *watching = kernel;
+    if (!quiet) observer->watchStateChanged(VXQtPath(root, true), true);
+    return kVXNoErr;
+}
+
+VXResult VXExploreWatcher::unwatchPath(const VXQtPath& folder, IVXExploreDSWatcherObserver* observer) {
+    const QString root = clean(folder);
+    std::unique_lock<std::mutex> lk(d->lock);
+    const int before = d->registrations.size();
+    d->registrations.erase(
+        std::remove_if(d->registrations.begin(), d->registrations.end(),
+                       [&](const Registration& r) { return r.root == root && r.observer == observer; }),
+        d->registrations.end());
+    if (d->registrations.size() == before) return kVXErrNotFound;
+    d->prune();
+    const bool stillThere = std::any_of(d->registrations.begin(), d->registrations.end(),
+                                        [&](const Registration& r) { return r.observer == observer; });
+    if (!stillThere) {
+        for (Delivery& held : d->held)
+            if (held.observer == observer) held.results.clear();
+        if (!d->onThread()) d->idle.wait(lk, [&] { return d->current != observer; });
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreWatcher::suspendFolder(const VXQtPath& folder, bool recursive, bool dropPending) {
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString path = clean(folder);
+    std::lock_guard<std::mutex> lk(d->lock);
+    auto it = std::find_if(d->suspensions.begin(), d->suspensions.end(),
+                           [&](const Suspension& s) { return s.folder == path && s.recursive == recursive; });
+    if (it == d->suspensions.end())
+        d->suspensions.append({path, recursive, 1});
+    else
+        ++it->count;
+    if (dropPending) {
+        const Suspension s{path, recursive, 1};
+        for (Delivery& held : d->held) {
+            held.results.erase(std::remove_if(held.results.begin(), held.results.end(),
+                                              [&](const VXExploreDSPathResult& r) {
+                                                  return s.holds(r.path.toString()) ||
+                                                         (!r.secondPath.isEmpty() &&
+                                                          s.holds(r.secondPath.toString()));
+                                              }),
+                               held.results.end());
+        }
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreWatcher::resumeFolder(const VXQtPath& folder, bool recursive) {
+    const QString path = clean(folder);
+    std::lock_guard<std::mutex> lk(d->lock);
+    auto it = std::find_if(d->suspensions.begin(), d->suspensions.end(),
+                           [&](const Suspension& s) { return s.folder == path && s.recursive == recursive; });
+    if (it == d->suspensions.end()) return kVXErrNotFound;
+    if (--it->count <= 0) d->suspensions.erase(it);
+    return kVXNoErr;
+}
+
+void VXExploreWatcher::beginBatch() {
+    std::lock_guard<std::mutex> lk(d->lock);
+    ++d->batchDepth;
+}
+
+void VXExploreWatcher::endBatch(bool discard) {
+    std::lock_guard<std::mutex> lk(d->lock);
+    if (d->batchDepth == 0) return;
+    if (discard) d->held.clear();
+    // Held reports go out from the watcher's thread, like every report.
+    if (--d->batchDepth == 0 && !d->held.isEmpty()) d->poke();
+}
+
+VXResult VXExploreWatcher::folderRenamed(const VXQtPath& oldPath, const VXQtPath& newPath) {
+    if (oldPath.isEmpty() || newPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString from = clean(oldPath);
+    const QString to = clean(newPath);
+    std::lock_guard<std::mutex> lk(d->lock);
+    d->renameTree(from, to);
+    for (Registration& r : d->registrations) {
+        if (r.root == from)
+            r.root = to;
+        else if (isBelow(r.root, from))
+            r.root = to + r.root.mid(from.size());
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreWatcher::folderWillBeRemoved(const VXQtPath& folder) {
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString path = clean(folder);
+    std::lock_guard<std::mutex> lk(d->lock);
+    d->dropTree(path);
+    return kVXNoErr;
+}
+
+int VXExploreWatcher::watchedFolderCount() const {
+    std::lock_guard<std::mutex> lk(d->lock);
+    return d->pathWd.size();
+}
+
+int VXExploreWatcher::polledFolderCount() const {
+    std::lock_guard<std::mutex> lk(d->lock);
+    return d->polled.size();
+}

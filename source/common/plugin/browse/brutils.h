@@ -1,0 +1,93 @@
+#pragma once
+// Helpers the browse module's menus, panes and views share: the colour-label
+// and rating vocabulary (names, colours, icons, key sequences, shortcut
+// identifiers), the rating, colour-label and preview-size menus and the
+// refresh of their check marks, the like/dislike mapping, the test of an
+// item against a search node, and small conversions. No state; GUI thread.
+
+#include <QColor>
+#include <QIcon>
+#include <QKeySequence>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+
+class QObject;
+class QWidget;
+class VXExploreMetadataCopy;
+class VXExploreSearchNode;
+
+// What the search-node test knows of a browser item; -1 and a null label
+// stand for "not known".
+struct BRItemFilterState {
+    int32_t rating = -1;
+    int32_t likeDislikeState = -1;
+    QVariant label;
+};
+
+class BRUtils {
+public:
+    // Shortcut identifiers of the rating and colour-label items: the menu
+    // set (with key sequences and check marks) and the filter set.
+    static constexpr int kRatingMenuShortcutIds[6] = {173, 174, 175, 176, 177, 178};
+    static constexpr int kColorMenuShortcutIds[6] = {179, 180, 181, 182, 183, 184};
+    static constexpr int kRatingFilterShortcutIds[6] = {124, 125, 126, 127, 128, 129};
+    static constexpr int kColorFilterShortcutIds[6] = {133, 134, 135, 136, 137, 138};
+
+    // --- Menus. Actions carry their value in "stars", "label" or
+    // "previewSize"; properties may be null (nothing is checked).
+    static void addRatingMenu(QWidget* menu, QObject* receiver, const char* slot,
+                              VXExploreMetadataCopy* properties, bool withShortcuts, bool checkCurrent);
+    static void addColorLabelMenu(QWidget* menu, QObject* receiver, const char* slot,
+                                  VXExploreMetadataCopy* properties, bool withShortcuts, bool checkCurrent);
+    static void addPreviewSizeMenu(QWidget* menu, QObject* receiver, const char* slot);
+    // Checks action i (0 ... 5) exactly when the photo's rating is i. A menu
+    // with fewer than six actions has only those it holds refreshed.
+    static void updateRatingMenuChecks(QWidget* menu, VXExploreMetadataCopy* properties);
+    static void updateColorLabelMenuChecks(QWidget* menu, VXExploreMetadataCopy* properties);
+    static void updateLikeMenuChecks(QWidget* menu, VXExploreMetadataCopy* properties);
+    static void updatePreviewSizeMenuChecks(QWidget* menu, int32_t policy);
+
+    // --- Label vocabulary.
+    // The six colour-label items: (name, translated text).
+    static QList<QPair<QString, QString>> filterMenuItems();
+    // The label-set names whose colours the filmstrips also show.
+    static QStringList labelSetNames();
+    // The document library's colour of a label, grey 140 when it has none.
+    static QColor colorForLabel(const QString& name);
+    // A 32 by 32 swatch of the label's colour; null for a name without one.
+    static QIcon iconForLabel(const QString& name);
+    static QKeySequence shortcutForColorLabel(const QString& name);
+
+    // User flag 0 none, 2 disliked, 4 liked <-> like state 0, 1, 2.
+    static int32_t userFlagToLikeDislikeState(int32_t flag);
+    static int32_t likeDislikeStateFromUserFlag(int32_t flag);
+    static int32_t likeDislikeStateToUserFlag(int32_t state);
+    static QString ratingFilterText(const QString& text);
+
+    // --- Catalog helpers.
+    static bool matchesSearchNode(const VXExploreSearchNode* node, const BRItemFilterState& state);
+    // The photo's keywords, each once, in natural order, joined by ", ".
+    static QString keywordsText(VXExploreMetadataCopy* properties);
+    static std::vector<VXExploreKey> toKeyVector(const QList<VXExploreKey>& keys);
+    static bool isBrowsablePath(const VXQtPath& path);
+    static bool isBrowsableName(const QString& name);
+    // Asks before a system location becomes a catalogued folder; true
+    // without asking for any other path.
+    static bool confirmCatalogFolderLocation(const QString& path, QWidget* parent);
+
+    // --- Small conversions.
+    // The first number of a text ("f/5.6" 5.6, "1/250 s" 1); a decimal
+    // comma counts as a point ("5,6" 5.6); 0 without a number. Always 0.
+    static VXResult parseNumber(const QString& text, double* value);
+    static QString browseCacheFolderName() { return QStringLiteral("BrowzelCache"); }
+};

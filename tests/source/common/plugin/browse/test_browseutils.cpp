@@ -1,0 +1,212 @@
+// The browse utilities as tables: like/dislike mapping, number parsing,
+// browsable names, label colours, the search-node test, and the rating and
+// colour-label menus with their check marks and shortcut identifiers.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+#include "brutils.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXMenuText.h"
+#include "vx/framework/VXShortcutManager.h"
+
+namespace {
+
+// A photo's metadata copy with a rating, label and like flag.
+VXExploreMetadataCopy* propertiesWith(int32_t rating, const QString& label, int32_t userFlag,
+                                      const QStringList& keywords = {}) {
+    VXExploreBaseItem* item = VXExploreBaseItem::create(kVXExploreItemPhoto);
+    VXExploreMetadata m;
+    m.rating = rating;
+    m.label = label;
+    m.userFlag = userFlag;
+    m.keywords = keywords;
+    item->setMetadata(m);
+    VXExploreMetadataCopy* copy = item->metadataCopy();
+    item->Release();
+    return copy;
+}
+
+QList<bool> checks(QMenu& menu) {
+    QList<bool> out;
+    for (QAction* a : menu.actions())
+        out.append(a->isChecked());
+    return out;
+}
+
+} // namespace
+
+TEST(BrowseUtils, LikeStatesAndUserFlagsMapBothWays) {
+    const struct {
+        int32_t flag;
+        int32_t state;
+    } rows[] = {{0, 0}, {2, 1}, {4, 2}, {7, 0}, {-1, 0}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(BRUtils::userFlagToLikeDislikeState(r.flag), r.state) << r.flag;
+        EXPECT_EQ(BRUtils::likeDislikeStateFromUserFlag(r.flag), r.state) << r.flag;
+    }
+    const struct {
+        int32_t state;
+        int32_t flag;
+    } back[] = {{0, 0}, {1, 2}, {2, 4}, {3, 0}, {-1, 0}};
+    for (const auto& r : back)
+        EXPECT_EQ(BRUtils::likeDislikeStateToUserFlag(r.state), r.flag) << r.state;
+}
+
+TEST(BrowseUtils, ParseNumberTakesTheFirstNumberAndReadsADecimalComma) {
+    const struct {
+        const char* text;
+        double value;
+    } rows[] = {
+        {"f/5.6", 5.6},    {"1/250 s", 1.0},   {"ISO 800", 800.0}, {"f/5,6", 5.6},
+        {"-0.7 EV", -0.7}, {"no digits", 0.0}, {"", 0.0},          {"2.5e3", 2500.0},
+    };
+    for (const auto& r : rows) {
+        double value = -99;
+        EXPECT_EQ(BRUtils::parseNumber(QString::fromUtf8(r.text), &value), kVXNoErr);
+        EXPECT_DOUBLE_EQ(value, r.value) << r.text;
+    }
+}
+
+TEST(BrowseUtils, BrowsableNamesLeavePackagesAndHiddenFoldersOut) {
+    const struct {
+        const char* name;
+        bool browsable;
+    } rows[] = {
+        {"Holiday", true},    {"Tools.app", false},           {"Lib.lrdata", false}, {"x.aplibrary", false},
+        {"Setup.pkg", false}, {"Setup.mpkg", false},          {".cache", false},     {".", false},
+        {"..", false},        {"Photo Booth Library", false}, {"Tools.APP", true},   {"app", true},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(BRUtils::isBrowsableName(QString::fromUtf8(r.name)), r.browsable) << r.name;
+    EXPECT_FALSE(BRUtils::isBrowsablePath(VXQtPath(QStringLiteral("/home/a/.thumbnails"), true)));
+}
+
+TEST(BrowseUtils, LabelsHaveTheirColourIconAndKeysAndUnknownNamesAreGrey) {
+    const QList<QPair<QString, QString>> items = BRUtils::filterMenuItems();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[0].first, QStringLiteral("None"));
+    EXPECT_EQ(items[5].first, QStringLiteral("Purple"));
+    EXPECT_EQ(BRUtils::colorForLabel(QStringLiteral("Nonsense")), QColor(140, 140, 140, 255));
+    EXPECT_TRUE(BRUtils::iconForLabel(QStringLiteral("Nonsense")).isNull());
+    EXPECT_TRUE(BRUtils::iconForLabel(QStringLiteral("None")).isNull());
+    EXPECT_FALSE(BRUtils::iconForLabel(QStringLiteral("Red")).isNull());
+    EXPECT_NE(BRUtils::colorForLabel(QStringLiteral("Red")), QColor(140, 140, 140, 255));
+    for (const QString& set : BRUtils::labelSetNames())
+        EXPECT_NE(BRUtils::colorForLabel(set), QColor(140, 140, 140, 255)) << set.toStdString();
+    EXPECT_EQ(BRUtils::shortcutForColorLabel(QStringLiteral("Red")), VXKeySequence::kRed);
+    EXPECT_TRUE(BRUtils::shortcutForColorLabel(QStringLiteral("None")).isEmpty());
+    EXPECT_TRUE(BRUtils::shortcutForColorLabel(QStringLiteral("Orange")).isEmpty());
+}
+
+TEST(BrowseUtils, AnItemMatchesASearchNodeByRatingLabelAndLike) {
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->leftParams().setRating(3, kVXExploreCompareGreaterOrEqual);
+    node.get()->leftParams().setLabels({QStringLiteral("Red"), QStringLiteral("None")});
+    node.get()->leftParams().setUserFlags({4});
+    const struct {
+        const char* what;
+        BRItemFilterState state;
+        bool matches;
+    } rows[] = {
+        {"nothing known", {}, true},
+        {"rating below", {2, -1, QVariant()}, false},
+        {"rating enough", {4, -1, QVariant()}, true},
+        {"label in list", {-1, -1, QVariant(QStringLiteral("Red"))}, true},
+        {"label not in list", {-1, -1, QVariant(QStringLiteral("Blue"))}, false},
+        {"empty label is None", {-1, -1, QVariant(QString(""))}, true},
+        {"liked", {-1, 2, QVariant()}, true},
+        {"disliked", {-1, 1, QVariant()}, false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(BRUtils::matchesSearchNode(node.get(), r.state), r.matches) << r.what;
+    EXPECT_TRUE(BRUtils::matchesSearchNode(nullptr, {0, 1, QVariant(QStringLiteral("Blue"))}));
+}
+
+TEST(BrowseUtils, RatingMenusInMenuAndFilterModeAndTheirCheckMarks) {
+    VXExploreMetadataCopy* three = propertiesWith(3, QStringLiteral("Green"), 4);
+    QMenu menu;
+    BRUtils::addRatingMenu(&menu, nullptr, nullptr, three, true, true);
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 6);
+    EXPECT_EQ(actions[0]->text(), VXMenuText::text(VXMenuText::kRatingMenuClear));
+    EXPECT_FALSE(actions[0]->property("stars").isValid());
+    EXPECT_FALSE(actions[0]->isCheckable());
+    EXPECT_EQ(actions[0]->shortcut(), VXKeySequence::kClearStars);
+    EXPECT_EQ(actions[3]->property("stars").toInt(), 3);
+    EXPECT_EQ(checks(menu), (QList<bool>{false, false, false, true, false, false}));
+
+    // Menu mode: the items follow the user's key for their identifier.
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    ASSERT_EQ(shortcuts->setKeySequence(176, QKeySequence(QStringLiteral("Ctrl+3"))), kVXNoErr);
+    EXPECT_EQ(actions[3]->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
+    shortcuts->resetKeySequence(176);
+
+    // Filter mode: "None" with stars 0, nothing checked, no keys.
+    QMenu filter;
+    BRUtils::addRatingMenu(&filter, nullptr, nullptr, three, false, false);
+    ASSERT_EQ(filter.actions().size(), 6);
+    EXPECT_EQ(filter.actions()[0]->property("stars").toInt(), 0);
+    EXPECT_TRUE(filter.actions()[0]->isCheckable());
+    EXPECT_TRUE(filter.actions()[1]->shortcut().isEmpty());
+    EXPECT_EQ(checks(filter), (QList<bool>{false, false, false, false, false, false}));
+
+    // Check marks follow a new rating; a short menu is refreshed as far as
+    // it goes and nothing beyond.
+    VXExploreMetadataCopy* five = propertiesWith(5, QString(), 0);
+    BRUtils::updateRatingMenuChecks(&menu, five);
+    EXPECT_EQ(checks(menu), (QList<bool>{false, false, false, false, false, true}));
+    QMenu shortMenu;
+    for (int i = 0; i < 3; ++i)
+        shortMenu.addAction(QStringLiteral("x"))->setCheckable(true);
+    VXExploreMetadataCopy* two = propertiesWith(2, QString(), 0);
+    BRUtils::updateRatingMenuChecks(&shortMenu, two);
+    EXPECT_EQ(checks(shortMenu), (QList<bool>{false, false, true}));
+    two->Release();
+    BRUtils::updateRatingMenuChecks(&menu, nullptr);
+    EXPECT_EQ(checks(menu), (QList<bool>{false, false, false, false, false, false}));
+    three->Release();
+    five->Release();
+}
+
+TEST(BrowseUtils, ColourLikeAndPreviewSizeMenusCheckTheCurrentValue) {
+    VXExploreMetadataCopy* green = propertiesWith(0, QStringLiteral("Green"), 2);
+    QMenu labels;
+    BRUtils::addColorLabelMenu(&labels, nullptr, nullptr, green, true, true);
+    ASSERT_EQ(labels.actions().size(), 6);
+    EXPECT_EQ(labels.actions()[3]->property("label").toString(), QStringLiteral("Green"));
+    EXPECT_EQ(checks(labels), (QList<bool>{false, false, false, true, false, false}));
+    EXPECT_EQ(labels.actions()[1]->shortcut(), VXKeySequence::kRed);
+    BRUtils::updateColorLabelMenuChecks(&labels, nullptr);
+    EXPECT_EQ(checks(labels), (QList<bool>{false, false, false, false, false, false}));
+
+    QMenu likes;
+    for (const char* text :
+         {VXMenuText::kLikeMenuLike, VXMenuText::kLikeMenuDislike, VXMenuText::kLikeMenuClear})
+        likes.addAction(VXMenuText::text(text))->setCheckable(true);
+    BRUtils::updateLikeMenuChecks(&likes, green);
+    EXPECT_EQ(checks(likes), (QList<bool>{false, true, false}));
+
+    QMenu sizes;
+    BRUtils::addPreviewSizeMenu(&sizes, nullptr, nullptr);
+    ASSERT_EQ(sizes.actions().size(), 3);
+    BRUtils::updatePreviewSizeMenuChecks(&sizes, 2);
+    EXPECT_EQ(checks(sizes), (QList<bool>{false, true, false}));
+    green->Release();
+}
+
+TEST(BrowseUtils, KeywordsAreListedOnceInNaturalOrder) {
+    VXExploreMetadataCopy* p = propertiesWith(
+        0, QString(), 0,
+        {QStringLiteral("b"), QStringLiteral("a10"), QStringLiteral("a9"), QStringLiteral("b")});
+    EXPECT_EQ(BRUtils::keywordsText(p), QStringLiteral("a9, a10, b"));
+    EXPECT_EQ(BRUtils::keywordsText(nullptr), QString());
+    p->Release();
+    EXPECT_EQ(BRUtils::ratingFilterText(QStringLiteral("Liked")), QStringLiteral("Liked"));
+    EXPECT_EQ(BRUtils::browseCacheFolderName(), QStringLiteral("BrowzelCache"));
+    EXPECT_TRUE(BRUtils::confirmCatalogFolderLocation(QStringLiteral("C:/Windows/Fonts"), nullptr));
+}

@@ -1,0 +1,101 @@
+// The shortcut manager: defaults, the user's keys kept per shortcut set and
+// read again by the next run, items bound by identifier or by text following
+// every change, and an unreadable set leaving the defaults.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include "vx/framework/IVXShortcutSettings.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXMenuText.h"
+#include "vx/framework/VXShortcutManager.h"
+
+namespace {
+
+class SetChoice : public IVXShortcutSettings {
+public:
+    explicit SetChoice(QString id) : mId(std::move(id)) {}
+    QString shortcutStyleID() const override { return mId; }
+    void setShortcutStyleID(const QString& id) override { mId = id; }
+    bool shortcutExpandAll() const override { return false; }
+    void setShortcutExpandAll(bool) override {}
+
+private:
+    QString mId;
+};
+
+QString tempFolder() {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    return root + "/shortcuts-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+TEST(ShortcutManager, UserKeysApplyToAttachedItemsAndSurviveTheNextRun) {
+    VXShortcutManager* m = VXShortcutManager::instance();
+    const QString folder = tempFolder();
+    SetChoice choice(QStringLiteral("Mine"));
+    ASSERT_EQ(m->initialize(&choice, folder), kVXNoErr);
+    m->registerShortcuts({{900, VXKeySequence::kStars1}, {901, VXKeySequence::kStars2}});
+
+    QAction byId(QStringLiteral("One star"));
+    QAction byText(VXMenuText::text(VXMenuText::kFileMenuExport));
+    byText.setShortcut(QKeySequence(QStringLiteral("Shift+E")));
+    auto* gone = new QAction(QStringLiteral("Temporary"));
+    ASSERT_TRUE(m->attachShortcutKey(&byId, 900));
+    ASSERT_TRUE(m->attachShortcutKey(gone, 901));
+    m->attachShortcutKeys({&byText});
+    EXPECT_EQ(byId.shortcut(), VXKeySequence::kStars1);
+    EXPECT_EQ(byText.shortcut(), QKeySequence(QStringLiteral("Shift+E"))); // its own until the user chooses
+    delete gone;                                                           // forgotten, never touched again
+
+    ASSERT_EQ(m->setKeySequence(900, QKeySequence(QStringLiteral("Ctrl+Alt+1"))), kVXNoErr);
+    ASSERT_EQ(m->setKeySequenceForText(byText.text(), QKeySequence(QStringLiteral("Ctrl+E"))), kVXNoErr);
+    EXPECT_EQ(byId.shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+1")));
+    EXPECT_EQ(byText.shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Mine.json"));
+
+    // Two identifiers on one sequence are a conflict.
+    ASSERT_EQ(m->setKeySequence(901, QKeySequence(QStringLiteral("Ctrl+Alt+1"))), kVXNoErr);
+    EXPECT_EQ(m->conflicts(900), QList<int>{901});
+
+    // The next run reads the set again; another set has none of it.
+    SetChoice other(QStringLiteral("Other"));
+    ASSERT_EQ(m->initialize(&other, folder), kVXNoErr);
+    EXPECT_EQ(byId.shortcut(), VXKeySequence::kStars1);
+    EXPECT_EQ(byText.shortcut(), QKeySequence(QStringLiteral("Shift+E")));
+    ASSERT_EQ(m->initialize(&choice, folder), kVXNoErr);
+    EXPECT_EQ(m->keySequence(900), QKeySequence(QStringLiteral("Ctrl+Alt+1")));
+    EXPECT_EQ(byText.shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+
+    // Back to the default.
+    ASSERT_EQ(m->resetKeySequence(900), kVXNoErr);
+    EXPECT_EQ(byId.shortcut(), VXKeySequence::kStars1);
+    m->unregisterShortcuts({900, 901});
+    EXPECT_TRUE(m->keySequence(900).isEmpty());
+    EXPECT_FALSE(m->attachShortcutKey(nullptr, 900));
+    QDir(folder).removeRecursively();
+}
+
+TEST(ShortcutManager, AnUnreadableSetIsLoggedAndLeavesTheDefaults) {
+    VXShortcutManager* m = VXShortcutManager::instance();
+    const QString folder = tempFolder();
+    QDir().mkpath(folder);
+    QFile broken(folder + "/Broken.json");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{ not json");
+    broken.close();
+    m->registerShortcuts({{910, VXKeySequence::kRed}});
+    SetChoice choice(QStringLiteral("Broken"));
+    EXPECT_EQ(m->initialize(&choice, folder), kVXErrMetadata);
+    EXPECT_EQ(m->keySequence(910), VXKeySequence::kRed);
+    // The default set ("Default" when none is chosen) with no file.
+    EXPECT_EQ(m->initialize(nullptr, folder), kVXNoErr);
+    EXPECT_EQ(m->shortcutSetID(), QStringLiteral("Default"));
+    m->unregisterShortcuts({910});
+    QDir(folder).removeRecursively();
+}
