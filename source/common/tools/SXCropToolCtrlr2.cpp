@@ -12,6 +12,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFHost.h"
 
 namespace {
@@ -726,11 +727,14 @@ void SXCropToolCtrlr2::updateCustomPreset() {
 
 VXResult SXCropToolCtrlr2::rotateDocument(int32_t direction) {
     mRotatingDocument = true;
+    // The stack turns by the imaging layer's directions, not by the tool's
+    // two codes (passed through, 2 would turn the photo upside down).
+    const int32_t turn = direction == 2 ? kVXRotate90CW : kVXRotate90CCW;
     VXResult err = kVXErrNullObject;
     if (mDocCtrlr)
-        err = mDocCtrlr->rotateDirection(direction, false, true);
+        err = mDocCtrlr->rotateDirection(turn, false, true);
     else if (mStackCtrlr)
-        err = mStackCtrlr->rotateDirection(direction, false, true, nullptr);
+        err = mStackCtrlr->rotateDirection(turn, false, true, nullptr);
     // Cleared on every path: a flag left set after a failed turn would keep
     // a later reset from turning the photo back.
     mRotatingDocument = false;
