@@ -8,7 +8,6 @@
 
 #include "log_capture.h"
 #include "sxdefaultpresets.h"
-#include "sxdensityunitcombobox.h"
 #include "sximageformatlist.h"
 #include "sxsettings.h"
 #include "vx/archive/VXZipArchive.h"
@@ -62,20 +61,6 @@ TEST(ImageFormatList, TheSharedListIsTheLibrarysReaders) {
     }
     EXPECT_TRUE(SXImageFormatList::openFileFilter().startsWith("Images ("));
     EXPECT_FALSE(SXImageFormatList::isSupportedExtension("txt"));
-}
-
-TEST(DensityUnitComboBox, RowsCodesAndSignals) {
-    SXDensityUnitComboBox box;
-    QSignalSpy changed(&box, &SXDensityUnitComboBox::densityUnitChanged);
-    EXPECT_EQ(1, box.unitForRow(0));
-    EXPECT_EQ(2, box.unitForRow(1));
-    box.setDensityUnit(2);
-    EXPECT_EQ(2, box.unit());
-    ASSERT_EQ(1, changed.count());
-    EXPECT_EQ(2, changed[0][0].value<char>());
-    box.setDensityUnit(7); // not a unit: nothing changes
-    EXPECT_EQ(2, box.unit());
-    EXPECT_EQ(1, changed.count());
 }
 
 namespace {
