@@ -10,6 +10,8 @@
 
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXImageDataProvider.h"
 #include "SXStyledItemDelegate.h"
 #include "VXCoreStackDocSave.h"
@@ -107,6 +109,30 @@ void BM_DocumentLibrarySave(benchmark::State& state) {
     state.SetLabel(kExtensions[i]);
 }
 BENCHMARK(BM_DocumentLibrarySave)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same photo written by the document manager's save (its file-operation
+// queue under the shared progress, then the document's own save: a flat copy
+// through a temporary file in the target folder), as Save As writes it.
+void BM_DocumentManagerSave(benchmark::State& state) {
+    static SXDoc* doc = [] {
+        auto* d = new SXDoc;
+        d->setDocument(photoDoc());
+        return d;
+    }();
+    const int i = int(state.range(0));
+    const QString out = folder() + QStringLiteral("/manager.") + QLatin1String(kExtensions[i]);
+    for (auto _ : state) {
+        SXDocSaveOptions options;
+        options.fileType = kTypes[i];
+        options.quality = 90;
+        options.flatCopy = true;
+        options.saveAsNewFile = true;
+        if (SXDocMgr::instance()->saveDoc(nullptr, doc, VXQtPath(out), options))
+            state.SkipWithError("save failed");
+    }
+    state.SetLabel(kExtensions[i]);
+}
+BENCHMARK(BM_DocumentManagerSave)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_ImageDataProvider(benchmark::State& state) {
     static SXImageDataProvider* provider = [] {
