@@ -34,8 +34,8 @@ struct Photo {
         QImage shown(kWidth, kHeight, QImage::Format_RGB32);
         shown.fill(QColor(110, 120, 130));
         controller.setImage(shown);
-        VXImageRef pixels = stacktest::makeImage(kWidth, kHeight, 3, 0,
-                                                 [](int32_t x, int32_t y, int32_t) { return (x ^ y) & 0xffff; });
+        VXImageRef pixels = stacktest::makeImage(
+            kWidth, kHeight, 3, 0, [](int32_t x, int32_t y, int32_t) { return (x ^ y) & 0xffff; });
         stack = stacktest::makeStack(pixels, {stacktest::kTestCrop});
         VXImageRelease(pixels);
     }
@@ -55,7 +55,8 @@ struct Photo {
     }
     void mouse(QEvent::Type type, QPointF at) {
         QMouseEvent event(type, at, at, Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton),
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton
+                                                             : Qt::MouseButtons(Qt::LeftButton),
                           Qt::NoModifier);
         controller.dispatchViewEvent(&event);
     }
@@ -78,13 +79,22 @@ void BM_EnterCropTool(benchmark::State& state) {
 }
 BENCHMARK(BM_EnterCropTool)->Unit(benchmark::kMillisecond);
 
+// One drag step: the pointer event, with the view's redraw when the
+// argument is 1 (0: the tool's work alone).
 void BM_DragStep(benchmark::State& state) {
+    const bool paint = state.range(0) != 0;
     Photo& p = photo();
     SXCropToolCtrlr2* tool = p.enter();
     const VXRectF start{1000, 800, 4000, 2400};
     tool->setCropState(0, start, VXRectF{0, 0, kWidth, kHeight}, 0, 0, 100, 300, 1, false, 0,
                        KMFCropPresets::kFreeform, 0);
     QImage canvas(p.view.size(), QImage::Format_RGB32);
+    {
+        // Entering asked for a new image: the first redraw composes the
+        // photo once, which is the entry's cost, not a step's.
+        QPainter painter(&canvas);
+        p.view.paintContent(painter, canvas.rect());
+    }
     // The right side's handle in view points.
     const QPointF handle = tool->cropLayer()->imageToLocal(QPointF(start.x + start.width, 2000));
     p.mouse(QEvent::MouseMove, handle);
@@ -94,13 +104,26 @@ void BM_DragStep(benchmark::State& state) {
         // Back and forth, so the frame stays inside the photo.
         dx = dx > 0 ? -1 : 1;
         p.mouse(QEvent::MouseMove, handle + QPointF(dx, 0));
-        QPainter painter(&canvas);
-        p.view.paintContent(painter, canvas.rect());
+        if (paint) {
+            QPainter painter(&canvas);
+            p.view.paintContent(painter, canvas.rect());
+        }
     }
     p.mouse(QEvent::MouseButtonRelease, handle);
     tool->Release();
 }
-BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The view's redraw alone (the photo without a tool layer over it).
+void BM_ViewPaintOnly(benchmark::State& state) {
+    Photo& p = photo();
+    QImage canvas(p.view.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        p.view.paintContent(painter, canvas.rect());
+    }
+}
+BENCHMARK(BM_ViewPaintOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
