@@ -41,7 +41,7 @@ set(_SCALORA_LAYER_RANKS
   # settings keep one of them (the last view location).
   sx_browse=115
   sx_settings=120 sx_migration=120
-  sx_percamera=122
+  sx_percamera=122 sx_presets=123
   sx_utils=125 sx_watermark=126 sx_rename=126
   sx_tools=127 sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135
   sx_export=136 sx_rename_widget=137 pc_process=137

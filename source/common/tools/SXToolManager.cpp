@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "SXCropToolCtrlr2.h"
 #include "SXCursorChanger.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "sxsettings.h"
@@ -21,8 +22,9 @@ namespace {
 
 std::map<KMFPreviewerToolName, SXToolManager::ToolMaker>& makers() {
     // The tool classes this build has; the other codes of the frame's table
-    // (crop, brushes, retouch, text, ...) come with their tools.
+    // (brushes, retouch, text, ...) come with their tools.
     static std::map<KMFPreviewerToolName, SXToolManager::ToolMaker> table = {
+        {kKMFPreviewerToolCrop2, [] { return static_cast<KMFToolCtrlrBase*>(new SXCropToolCtrlr2); }},
         {kKMFPreviewerToolPan2, [] { return static_cast<KMFToolCtrlrBase*>(new SXPanToolCtrlr2); }},
         {kKMFPreviewerToolPanZoom, [] { return static_cast<KMFToolCtrlrBase*>(new SXPanZoomToolCtrlr); }},
     };

@@ -12,6 +12,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXCoreViewLayer.h"
 
 namespace {
 
@@ -212,6 +213,14 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         return;
     }
     drawImage(painter, edited, QRectF(rect), zoom, centre);
+    // Tool layers draw over the single view only: in the pairs their frames
+    // would fall on one half of two.
+    for (VXCoreViewLayer* layer : c->toolLayers()) {
+        if (!layer->visible()) continue;
+        painter.save();
+        layer->paintOverlay(painter, *c);
+        painter.restore();
+    }
     if (auto* nav = qobject_cast<VXCoreViewControllerNav*>(c)) {
         const QRectF shown = fitted(edited.size(), QRectF(rect));
         const QRectF roi = nav->followedROI();

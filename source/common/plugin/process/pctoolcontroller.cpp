@@ -1,6 +1,7 @@
 #include "pctoolcontroller.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalMapper>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 
+#include "SXCropToolCtrlr2.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "SXToolManager.h"
 #include "ivxmoduleview.h"
@@ -203,6 +205,19 @@ void PCToolController::createCropGroup() {
     connect(mCropButton, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map));
     mSignalMapper->setMapping(mCropButton, kToolCrop);
     if (mEmitter) connect(mEmitter, &PCEmitter::selectCropTool, mCropButton, &QAbstractButton::click);
+    if (auto* crop = dynamic_cast<SXCropToolCtrlr2*>(mToolManager->ToolForName(kKMFPreviewerToolCrop2))) {
+        crop->setCropToolMode(mCropToolMode);
+        // The palette's bars are tool option bars: the crop tool's own bar
+        // lives inside one (and goes with it).
+        mCropBar = new PCToolOptionsBar(mModuleCtrlr, kToolCrop);
+        mCropBar->setObjectName(QStringLiteral("mCropOptionsBar"));
+        mCropBar->setToolCtrlr(crop);
+        auto* row = new QHBoxLayout(mCropBar);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(crop->optionsBar());
+        crop->connectApplyCrop(this, SLOT(onToolbarWidgetCommitted()));
+        crop->connectResetCrop(this, SLOT(onToolbarWidgetCanceled()));
+    }
 }
 
 void PCToolController::buildLists() {
@@ -212,7 +227,7 @@ void PCToolController::buildLists() {
         {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
     mLists[QStringLiteral("Refine")] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
     mLists[QStringLiteral("Retouch")] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
-    mLists[QStringLiteral("Crop")] = {{mCropButton, nullptr}};
+    mLists[QStringLiteral("Crop")] = {{mCropButton, mCropBar}};
     mLists[QStringLiteral("View")] = {{mZoomButton, mPanAndZoomBar}};
     mLists[QStringLiteral("Faces")] = {{nullptr, nullptr}};
     mLists[QStringLiteral("Transform")] = {{nullptr, nullptr}};
@@ -238,6 +253,8 @@ void PCToolController::shutdown(bool teardown) {
         if (mEmitter) disconnect(mEmitter, nullptr, this, nullptr);
         if (mEmitter && mCropButton) disconnect(mEmitter, nullptr, mCropButton, nullptr);
         delete mCropButton;
+        delete mCropBar;
+        mCropBar = nullptr;
         mCropButton = nullptr;
         if (mToolManager) mToolManager->RemoveTool(kKMFPreviewerToolCrop2);
         removePanAndZoomGroup();

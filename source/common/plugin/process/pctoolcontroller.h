@@ -74,6 +74,9 @@ public:
     // ---- Set-up --------------------------------------------------------------------
     void setCropToolMode(bool on) { mCropToolMode = on; }
     bool cropToolMode() const { return mCropToolMode; }
+    // The crop tool's options bar (the second of the "Crop" pair); null
+    // while the crop group is not built.
+    PCToolOptionsBar* cropOptionsBar() const { return mCropBar; }
     void initialize(IVXModuleCtrlr* moduleCtrlr);
     virtual void createTools();
     void shutdown(bool teardown);
@@ -218,6 +221,7 @@ private:
     SXPanZoomToolCtrlr* mPanZoomTool = nullptr;
     TessolToolButton* mZoomButton = nullptr;
     TessolToolButton* mCropButton = nullptr;
+    PCToolOptionsBar* mCropBar = nullptr;
     PCPanAndZoomOptionsBar* mPanAndZoomBar = nullptr;
     std::map<QString, PCToolButtonPairs> mLists;
 

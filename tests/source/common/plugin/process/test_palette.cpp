@@ -68,14 +68,18 @@ TEST(ToolPalette, BuildsTheResizeProductsGroupsAndSwitchesByButton) {
     palette.setCropToolMode(true);
     palette.initialize(&module);
     ASSERT_TRUE(palette.toolsCreated());
-    // The view group exists; the crop tool comes with its own issue, so its
-    // pair stays empty; the nine lists exist all the same.
+    // The view and crop groups exist, each a button with its options bar;
+    // the nine lists exist all the same.
     ASSERT_EQ(9u, palette.toolLists().size());
     const PCToolButtonPairs& view = palette.toolLists().at(QStringLiteral("View"));
     ASSERT_EQ(1, view.size());
     EXPECT_EQ(palette.zoomButton(), view[0].first);
     EXPECT_NE(nullptr, view[0].second);
-    EXPECT_EQ(nullptr, palette.toolLists().at(QStringLiteral("Crop"))[0].first);
+    const PCToolButtonPairs& crop = palette.toolLists().at(QStringLiteral("Crop"));
+    ASSERT_EQ(1, crop.size());
+    EXPECT_NE(nullptr, crop[0].first);
+    EXPECT_EQ(palette.cropOptionsBar(), crop[0].second);
+    EXPECT_NE(nullptr, crop[0].second);
     ASSERT_NE(nullptr, palette.panZoomTool());
 
     QSignalSpy before(&palette, &PCToolController::toolAboutToChangeSignal);

@@ -18,6 +18,8 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QPainter;
+class VXCoreViewController;
 class QTabletEvent;
 
 class VXCoreViewLayer : public QObject {
@@ -56,6 +58,14 @@ public:
 
     void setOverlayImage(const QImage& image);
     QImage overlayImage() const { return mOverlay; }
+
+    // Draws what the layer shows over the image (the view calls it for each
+    // visible tool layer after the image, in local points of the view). A
+    // layer that only takes input draws nothing.
+    virtual void paintOverlay(QPainter& painter, const VXCoreViewController& controller) {
+        (void)painter;
+        (void)controller;
+    }
 
 private:
     bool mEnabled = true;

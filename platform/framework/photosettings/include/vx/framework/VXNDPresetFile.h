@@ -1,0 +1,50 @@
+#pragma once
+// Preset files of the preset service: an XML property list holding a
+// dictionary with
+//   "types"    an array of strings, the kinds of preset inside (for
+//              instance "lumora.preset", "resize.preset",
+//              "browse.filter.pane");
+//   "presets"  an array of dictionaries, each with "name" (string), "usage"
+//              (integer, VXNDUsage) and "data" (the preset's archive).
+// Raw presets use the extension kRawPresetExtension, resize presets
+// kRawResizePresetExtension.
+//
+// A file is read whole before anything is stored: one malformed entry
+// refuses the file, so nothing is half-imported.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "vx/core/VXResult.h"
+
+class VXNDService;
+class VXNDPresetWrapper;
+
+namespace VXNDPresetFile {
+
+inline constexpr const char* kRawPresetExtension = ".vxrawpreset";
+inline constexpr const char* kRawResizePresetExtension = ".vxrawresize";
+// The preset type of filter presets of the browse module.
+inline constexpr const char* kBrowseFilterType = "browse.filter.pane";
+
+// Decides whether a preset offered by a file is taken (false: skipped).
+using PresetFilter = std::function<bool(const VXNDPresetWrapper& preset)>;
+
+// The preset types a file declares. 1003 when the file cannot be read,
+// 1005 when it is not a property list or not a preset file.
+VXResult readTypesFromFile(const QString& path, QStringList* types);
+
+// Stores every preset of the file (that the filter takes) in the category.
+// *count: presets stored. 1026 without a service, 1016 for a category the
+// service does not hold, 1003/1005 as readTypesFromFile; the service's code
+// when a store fails (presets stored before it stay).
+VXResult ingestPreset(VXNDService* service, const QString& path, const QString& categoryID,
+                      const PresetFilter& filter, int* count);
+
+// Writes a preset file (tests and the export of presets).
+VXResult writePresetFile(const QString& path, const QStringList& types,
+                         const QList<VXNDPresetWrapper*>& presets);
+
+} // namespace VXNDPresetFile

@@ -1,0 +1,252 @@
+#include "sximportpresetcmd.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLocale>
+#include <QPushButton>
+
+#include <vector>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXNDPresetFile.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+constexpr const char* kLegacySuffix = "vxeffects";
+// The usage of the browse module's filter-preset category.
+constexpr int32_t kFilterCategoryUsage = 4;
+
+QString resizePluginID() {
+    return VXQtStringFromCF(kVXKMFPluginIDGrowix);
+}
+
+// The suffix with its dot, as the extensions are spelled.
+bool hasExtension(const QString& path, const char* extension) {
+    return path.endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+SXImportPresetCmd::SXImportPresetCmd(const QStringList& paths)
+    : mService(VXNDService::sharedInstanceAddRef()), mPaths(paths) {}
+
+SXImportPresetCmd::~SXImportPresetCmd() {
+    wait();
+    if (mService) mService->Release();
+}
+
+QString SXImportPresetCmd::formatMegabytes(qint64 bytes) {
+    const double mb = double(bytes) / double(1 << 20);
+    return QStringLiteral("%1 %2").arg(QLocale().toString(mb, 'f', 1), QStringLiteral("MB"));
+}
+
+void SXImportPresetCmd::undo() {
+    mResult = kVXErrNotSupported;
+}
+
+void SXImportPresetCmd::redo() {
+    const QString raw = QLatin1String(VXNDPresetFile::kRawPresetExtension);
+    const QString resize = QLatin1String(VXNDPresetFile::kRawResizePresetExtension);
+    switch (mMode) {
+    case kModeRaw:
+        mFileFilter = tr("Varnel Lumora Preset (*%1);;Legacy Effects (*.VXEffects)").arg(raw);
+        break;
+    case kModeResize:
+        mFileFilter = tr("Varnel Photo Resize Preset (*%1)").arg(resize);
+        break;
+    default:
+        mFileFilter = tr("Varnel RAW Presets (*%1 *%2);;Legacy Effects (*.VXEffects)").arg(raw, resize);
+        break;
+    }
+    mResult = importFiles();
+}
+
+bool SXImportPresetCmd::cancelled() const {
+    if (mCancelQuery) return mCancelQuery();
+    return mInteractive && TessolProgressMgr::sharedInstance()->cancelled();
+}
+
+void SXImportPresetCmd::sortPaths() {
+    for (const QString& path : mPaths) {
+        if (hasExtension(path, VXNDPresetFile::kRawPresetExtension)) {
+            // A file that cannot be read is logged where it is read and is
+            // still sorted: its import then counts as an error.
+            QStringList types;
+            VXNDPresetFile::readTypesFromFile(path, &types);
+            (types.contains(QLatin1String(VXNDPresetFile::kBrowseFilterType)) ? mFilterPaths : mRawPaths)
+                << path;
+        } else if (hasExtension(path, VXNDPresetFile::kRawResizePresetExtension)) {
+            mResizePaths << path;
+        } else if (QFileInfo(path).suffix().toLower() == QLatin1String(kLegacySuffix)) {
+            mRawPaths << path;
+        }
+    }
+}
+
+bool SXImportPresetCmd::chooseCategory(bool resize, QString* id, QString* name) {
+    std::vector<VXNDCategoryOwner> all;
+    if (mService) mService->categoriesCopy(&all);
+    const QString resizeID = resizePluginID();
+    QStringList ids, names;
+    for (const VXNDCategoryOwner& c : all) {
+        const bool resizeOnly = c.get()->pluginIDs() == QStringList{resizeID};
+        if (resizeOnly != resize) continue;
+        ids << c.get()->getUUID();
+        names << c.get()->name();
+    }
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("preset-category");
+    request.title = resize ? tr("Select Category For Imported Resize Presets") : tr("Select Category");
+    request.choices = ids;
+    request.choiceTexts = names;
+    QString chosen;
+    if (TessolDialogSeam::usesValueResponder()) {
+        QVariant value;
+        if (!TessolDialogSeam::askValue(request, &value)) return false;
+        chosen = value.toString();
+    } else {
+        bool ok = false;
+        const QString picked = QInputDialog::getItem(QApplication::activeWindow(), request.title, QString(),
+                                                     names, 0, false, &ok);
+        if (!ok) return false;
+        chosen = ids.value(names.indexOf(picked));
+    }
+    const int at = ids.indexOf(chosen);
+    if (at < 0) return false;
+    *id = chosen;
+    *name = names[at];
+    return true;
+}
+
+VXResult SXImportPresetCmd::importFiles() {
+    if (mPaths.isEmpty()) {
+        if (TessolDialogSeam::usesValueResponder()) {
+            TessolValueDialogRequest request;
+            request.kind = QStringLiteral("preset-files");
+            request.title = tr("Import Presets");
+            request.text = mFileFilter;
+            QVariant value;
+            if (TessolDialogSeam::askValue(request, &value)) mPaths = value.toStringList();
+        } else {
+            mPaths = QFileDialog::getOpenFileNames(QApplication::activeWindow(), tr("Import Presets"),
+                                                   QString(), mFileFilter);
+        }
+        if (mPaths.isEmpty()) return kVXNoErr;
+    }
+    sortPaths();
+    if (!mRawPaths.isEmpty() && !chooseCategory(false, &mPresetCategoryID, &mPresetCategoryName))
+        mRawPaths.clear();
+    if (!mResizePaths.isEmpty() && !chooseCategory(true, &mResizeCategoryID, &mResizeCategoryName))
+        mResizePaths.clear();
+
+    TessolProgressMgr* progress = mInteractive ? TessolProgressMgr::sharedInstance() : nullptr;
+    if (progress) {
+        progress->setTitle(tr("Importing presets"));
+        progress->beginProgress(QApplication::activeWindow(), 0);
+        progress->setCancelButtonVisible(true);
+    }
+    start(QThread::InheritPriority);
+    if (progress) {
+        progress->runProgressIndeterminate(tr("Importing presets"));
+        progress->endProgress();
+    }
+    wait();
+    if (mInteractive) showReport();
+    return mResult;
+}
+
+void SXImportPresetCmd::run() {
+    if (!mService) {
+        mResult = VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    } else {
+        if (!mFilterPaths.isEmpty()) {
+            VXNDCategoryOwner category;
+            VXResult err =
+                mService->getCategoryCopy(kFilterCategoryUsage, QStringLiteral("browse_search"),
+                                          QLatin1String(VXNDPresetFile::kBrowseFilterType), category.out());
+            if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+            for (const QString& path : mFilterPaths) {
+                if (err || !category || cancelled()) break;
+                int count = 0;
+                if (VXNDPresetFile::ingestPreset(mService, path, category.get()->getUUID(), {}, &count)) {
+                    VXLogWithParams(kVXLogError, "SXImportPresetCmd", 0, "Error importing preset in file %s",
+                                    QFile::encodeName(QFileInfo(path).fileName()).constData());
+                    ++mErrors;
+                } else {
+                    mImported += count;
+                }
+            }
+        }
+        if (!mPresetCategoryID.isEmpty())
+            importIntoCategory(mRawPaths, mPresetCategoryID, mPresetCategoryName);
+        if (!mResizeCategoryID.isEmpty())
+            importIntoCategory(mResizePaths, mResizeCategoryID, mResizeCategoryName);
+    }
+    if (mInteractive) TessolProgressMgr::sharedInstance()->endProgress();
+}
+
+void SXImportPresetCmd::importIntoCategory(const QStringList& paths, const QString& categoryID,
+                                           const QString&) {
+    VXNDCategoryOwner category;
+    VXResult last = mService->getCategoryByUUIDCopy(categoryID, category.out());
+    if (last && last != kVXErrCancelled) VX_LOG_EVENT(last);
+    if (!last && !category) last = VX_LOG_EVENT(kVXErrNotFound);
+    if (!last) {
+        const auto filter = [](const VXNDPresetWrapper& preset) {
+            if (preset.usage() != kVXNDUsageStyle) return true;
+            VXLogWithParams(kVXLogError, "SXImportPresetCmd", 0,
+                            "Import of preset %s failed because it is a style, not a preset.",
+                            preset.name().toUtf8().constData());
+            return false;
+        };
+        for (const QString& path : paths) {
+            // Between files: a cancel keeps what came in and ends with the
+            // report.
+            if (cancelled()) break;
+            int count = 0;
+            if (QFileInfo(path).suffix().toLower() == QLatin1String(kLegacySuffix)) {
+                // The legacy converter is not part of this build.
+                last = VX_LOG_EVENT(kVXErrNotSupported);
+            } else {
+                last = VXNDPresetFile::ingestPreset(mService, path, categoryID, filter, &count);
+            }
+            if (last) {
+                VXLogWithParams(kVXLogError, "SXImportPresetCmd", 0, "Error importing preset in file %s",
+                                QFile::encodeName(QFileInfo(path).fileName()).constData());
+                ++mErrors;
+            } else if (count == 0) {
+                ++mErrors;
+            } else {
+                mImported += count;
+            }
+        }
+    }
+    if (mResult == kVXNoErr && last != kVXNoErr) mResult = last;
+}
+
+QString SXImportPresetCmd::reportText() const {
+    return mErrors == 0 ? tr("Imported %1 presets.").arg(mImported)
+                        : tr("Imported %1 presets with %2 errors.").arg(mImported).arg(mErrors);
+}
+
+void SXImportPresetCmd::showReport() {
+    QWidget* parent = QApplication::activeWindow();
+    if (mErrors == 0) {
+        TessolMessageBox::information(parent, tr("Preset Import"), reportText(), QMessageBox::Ok);
+        return;
+    }
+    TessolMessageBox box(QMessageBox::Warning, tr("Preset Import"), reportText(), QMessageBox::NoButton,
+                         parent);
+    box.addButton(tr("Close"), QMessageBox::RejectRole);
+    QAbstractButton* showLog = box.addButton(tr("Show Log"), QMessageBox::ActionRole);
+    box.exec();
+    if (box.clickedButton() == showLog && mShowLog) mShowLog();
+}

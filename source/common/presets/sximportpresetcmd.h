@@ -1,0 +1,89 @@
+#pragma once
+// Imports preset files into the preset service: raw presets, raw resize
+// presets, browse filter presets and legacy effects presets (".VXEffects").
+// The user picks files when none were given and chooses a category for the
+// raw presets and one for the resize presets; the import runs on the
+// command's own thread under the shared modal progress, which it polls
+// between files (a cancel stops before the next file and still reports what
+// was imported); a report says how many presets came in and how many files
+// failed.
+//
+// Never pushed onto an undo stack: build it, set the mode, call redo once,
+// destroy it. Dialogs go through the dialog seam: value kinds
+// "preset-files" (a QStringList of paths) and "preset-category" (the chosen
+// category's identifier among choices, names in choiceTexts).
+//
+// Until the legacy effects converter exists, every ".VXEffects" file counts
+// as one error (1025, logged).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QUndoCommand>
+
+#include <atomic>
+#include <functional>
+
+#include "vx/core/VXResult.h"
+
+class VXNDService;
+
+class SXImportPresetCmd : public QUndoCommand, public QThread {
+public:
+    enum Mode : int32_t { kModeRaw = 0, kModeResize = 1, kModeBoth = 2 };
+
+    explicit SXImportPresetCmd(const QStringList& paths = QStringList());
+    ~SXImportPresetCmd() override;
+
+    void setMode(int32_t mode) { mMode = mode; }
+    // Whether the progress and the report are shown (tests turn both off and
+    // read the counts).
+    void setInteractive(bool on) { mInteractive = on; }
+    // What "Show Log" of the report does (the module's host opens the log).
+    void setShowLogHandler(std::function<void()> handler) { mShowLog = std::move(handler); }
+    // Asked before each file on the worker (tests stand for the progress's
+    // cancel button).
+    void setCancelQuery(std::function<bool()> query) { mCancelQuery = std::move(query); }
+
+    void redo() override;
+    void undo() override;
+
+    VXResult result() const { return mResult; }
+    int importedCount() const { return mImported; }
+    int errorCount() const { return mErrors; }
+    QString fileFilter() const { return mFileFilter; }
+    QString reportText() const;
+
+    // "12.3 MB" in the current locale.
+    static QString formatMegabytes(qint64 bytes);
+
+protected:
+    void run() override;
+
+private:
+    VXResult importFiles();
+    void sortPaths();
+    bool chooseCategory(bool resize, QString* id, QString* name);
+    void importIntoCategory(const QStringList& paths, const QString& categoryID, const QString& categoryName);
+    bool cancelled() const;
+    void showReport();
+
+    QString mFileFilter;
+    VXNDService* mService = nullptr;
+    VXResult mResult = kVXNoErr;
+    int mImported = 0;
+    int mErrors = 0;
+    QStringList mPaths;
+    QString mPresetCategoryID;
+    QString mPresetCategoryName;
+    QStringList mRawPaths;
+    QStringList mFilterPaths;
+    QString mResizeCategoryID;
+    QString mResizeCategoryName;
+    QStringList mResizePaths;
+    int32_t mMode = kModeBoth;
+    bool mInteractive = true;
+    std::function<void()> mShowLog;
+    std::function<bool()> mCancelQuery;
+};

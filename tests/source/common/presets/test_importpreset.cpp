@@ -1,0 +1,164 @@
+// Preset files imported into chosen categories of a real preset store.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "log_capture.h"
+#include "sximportpresetcmd.h"
+#include "vx/framework/VXNDPresetFile.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+struct Store {
+    QTemporaryDir dir;
+    VXNDService* service = new VXNDService;
+    QString rawCategory, resizeCategory;
+    Store() {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+        EXPECT_EQ(kVXNoErr, service->open(params));
+        params->Release();
+        VXNDService::setSharedInstance(service);
+        rawCategory = category("My Looks", {QStringLiteral("develop")}, 2, "User");
+        resizeCategory = category("My Sizes", {VXQtStringFromCF(kVXKMFPluginIDGrowix)}, 2, "User");
+        category("Filters", {QLatin1String(VXNDPresetFile::kBrowseFilterType)}, 4, "browse_search");
+    }
+    ~Store() {
+        TessolDialogSeam::setValueResponder({});
+        VXNDService::setSharedInstance(nullptr);
+        service->shutdown();
+        service->Release();
+    }
+    QString category(const char* name, const QStringList& plugins, int usage, const char* type) {
+        VXNDCategoryOwner c(new VXNDPresetCategory);
+        c.get()->setName(QString::fromUtf8(name));
+        c.get()->setUsage(usage);
+        c.get()->setType(QString::fromUtf8(type));
+        c.get()->setPluginIDs(plugins);
+        EXPECT_EQ(kVXNoErr, service->saveCategory(c.get(), QString()));
+        return c.get()->getUUID();
+    }
+    QString file(const char* name, const QStringList& types,
+                 const std::vector<std::pair<const char*, int>>& presets) {
+        QList<VXNDPresetWrapper*> list;
+        for (const auto& [presetName, usage] : presets) {
+            auto* p = new VXNDPresetWrapper(QByteArray("archive of ") + presetName, usage);
+            p->setName(QString::fromUtf8(presetName));
+            list << p;
+        }
+        const QString path = dir.filePath(name);
+        EXPECT_EQ(kVXNoErr, VXNDPresetFile::writePresetFile(path, types, list));
+        for (VXNDPresetWrapper* p : list)
+            p->Release();
+        return path;
+    }
+    QString raw(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QStringList names(const QString& categoryID) {
+        std::vector<VXNDPresetOwner> presets;
+        service->presetsByCategoryCopy(categoryID, &presets);
+        QStringList out;
+        for (const VXNDPresetOwner& p : presets)
+            out << p.get()->name();
+        out.sort();
+        return out;
+    }
+    // Answers the two category choosers: the raw one with its category, the
+    // resize one with its category or, when cancelResize, not at all.
+    void answerChoosers(bool cancelResize, QStringList* asked) {
+        TessolDialogSeam::setValueResponder([=, this](const TessolValueDialogRequest& r, QVariant* value) {
+            if (r.kind != "preset-category") return false;
+            const bool resize = r.title.contains("Resize");
+            *asked << (resize ? "resize" : "raw");
+            if (resize && cancelResize) return false;
+            const QString wanted = resize ? resizeCategory : rawCategory;
+            if (!r.choices.contains(wanted)) return false;
+            *value = wanted;
+            return true;
+        });
+    }
+    QStringList files() {
+        return {file("looks.vxrawpreset", {"lumora.preset"},
+                     {{"Warm", kVXNDUsageMerge}, {"Look", kVXNDUsageStyle}}),
+                file("web.vxrawresize", {"resize.preset"}, {{"Web 1200", kVXNDUsageMerge}}),
+                file("stars.vxrawpreset", {"browse.filter.pane"}, {{"Five stars", kVXNDUsageMerge}}),
+                file("empty.vxrawpreset", {"lumora.preset"}, {}),
+                raw("corrupt.vxrawpreset", "this is not a property list"),
+                raw("OLD.VXEFFECTS", "legacy"),
+                raw("notes.txt", "ignored")};
+    }
+};
+
+} // namespace
+
+TEST(ImportPresets, RealFilesIntoChosenCategoriesWithTheReportsCounts) {
+    Store store;
+    QStringList asked;
+    store.answerChoosers(false, &asked);
+    SXImportPresetCmd cmd(store.files());
+    cmd.setInteractive(false);
+    scalora_test::LogCapture log;
+    cmd.redo();
+    EXPECT_EQ((QStringList{"raw", "resize"}), asked); // the filter file needs no chooser
+    // Warm, Web 1200 and Five stars; the empty file, the corrupt one and the
+    // legacy one are errors; the style is refused; the text file is ignored.
+    EXPECT_EQ(3, cmd.importedCount());
+    EXPECT_EQ(3, cmd.errorCount());
+    EXPECT_EQ(QStringLiteral("Imported 3 presets with 3 errors."), cmd.reportText());
+    EXPECT_EQ((QStringList{"Warm"}), store.names(store.rawCategory));
+    EXPECT_EQ((QStringList{"Web 1200"}), store.names(store.resizeCategory));
+    EXPECT_EQ(1, log.count("because it is a style"));
+    EXPECT_EQ(1, log.count("1025"));
+    EXPECT_EQ(2, log.count("1005")); // the corrupt file, read for its types and again for its presets
+    EXPECT_NE(kVXNoErr, cmd.result());
+}
+
+TEST(ImportPresets, CancellingOneChooserStillImportsTheOtherGroup) {
+    Store store;
+    QStringList asked;
+    store.answerChoosers(true, &asked);
+    SXImportPresetCmd cmd(store.files());
+    cmd.setInteractive(false);
+    cmd.redo();
+    EXPECT_EQ((QStringList{"Warm"}), store.names(store.rawCategory));
+    EXPECT_TRUE(store.names(store.resizeCategory).isEmpty());
+    EXPECT_EQ(2, cmd.importedCount()); // Warm and Five stars
+}
+
+TEST(ImportPresets, ACancelStopsBetweenFilesAndKeepsWhatCameIn) {
+    Store store;
+    QStringList asked;
+    store.answerChoosers(false, &asked);
+    const QStringList files = {store.file("a.vxrawpreset", {"lumora.preset"}, {{"A", kVXNDUsageMerge}}),
+                               store.file("b.vxrawpreset", {"lumora.preset"}, {{"B", kVXNDUsageMerge}})};
+    SXImportPresetCmd cmd(files);
+    cmd.setInteractive(false);
+    int asks = 0;
+    cmd.setCancelQuery([&asks] { return ++asks > 1; });
+    cmd.redo();
+    EXPECT_EQ(1, cmd.importedCount());
+    EXPECT_EQ((QStringList{"A"}), store.names(store.rawCategory));
+    EXPECT_EQ(QStringLiteral("Imported 1 presets."), cmd.reportText());
+
+    // No files and nothing chosen: nothing happens.
+    SXImportPresetCmd none;
+    none.setInteractive(false);
+    none.redo();
+    EXPECT_EQ(kVXNoErr, none.result());
+    EXPECT_EQ(0, none.importedCount());
+    none.undo();
+    EXPECT_EQ(kVXErrNotSupported, none.result());
+}
