@@ -54,8 +54,9 @@ protected:
     }
 
 private:
-    void takeController(const VXCoreStackPaneBindInfo& info) {
-        mResizeController = gxpanes::controllerOf(info);
+    // From the pane's module controller, which a rebind without one keeps.
+    void takeController(const VXCoreStackPaneBindInfo&) {
+        mResizeController = dynamic_cast<GXPaneController*>(this->host());
         mResizeModel = mResizeController ? mResizeController->resizeModel() : nullptr;
     }
 

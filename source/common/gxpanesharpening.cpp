@@ -1,9 +1,9 @@
 #include "gxpanesharpening.h"
 
-#include "vx/widgets/TessolSliders.h"
 #include <QFrame>
 
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 

@@ -15,6 +15,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolPanes.h"
+#include "vxcorestackpane.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxmodulectrlr.h"
 
@@ -72,6 +73,14 @@ VXCoreStackPaneInfo* GXSubView::paneInfoForClassID(const QString& classID) const
     return mPaneCtrlr->paneInfoForClassID(classID);
 }
 
+VXCoreStackPane* GXSubView::keptPaneFor(const QString& classID) const {
+    for (int32_t i = 0; i < mPaneCtrlr->paneCount(); ++i) {
+        VXCoreStackPane* pane = mPaneCtrlr->paneAtIndex(i);
+        if (pane && !pane->bundle() && pane->bundleClassID() == classID) return pane;
+    }
+    return nullptr;
+}
+
 VXResult GXSubView::createOverallPane(bool insertNow) {
     if (VXResult err = PCSubView::createOverallPane(insertNow)) return logged(err);
     if (mPopulated) return kVXNoErr;
@@ -85,6 +94,15 @@ VXResult GXSubView::createOverallPane(bool insertNow) {
         // whose class has no description is left without one likewise,
         // since the pane framework makes panes only from descriptions.
         if (!bundle || !paneInfoForClassID(bundle->classID())) continue;
+        // A rebuild finds the panes still bound: one pane per bundle.
+        int32_t position = 0;
+        if (mPaneCtrlr->findPaneForNode(bundle, &position)) continue;
+        // The pane controller keeps the panes of fixed bundles across a
+        // clear, unbound: such a pane is bound again instead of made twice.
+        if (VXCoreStackPane* kept = keptPaneFor(bundle->classID())) {
+            if (VXResult err = mPaneCtrlr->rebindPane(kept, bundle)) return logged(err);
+            continue;
+        }
         if (VXResult err = mPaneCtrlr->createPaneForBundle(bundle, -1, insertNow)) return logged(err);
     }
     updateHeaderButtons();

@@ -7,6 +7,7 @@
 
 #include "pcsubview.h"
 
+class VXCoreStackPane;
 class VXCoreStackPaneInfo;
 
 class GXSubView : public PCSubView {
@@ -29,4 +30,8 @@ public:
 
 protected:
     ~GXSubView() override = default;
+
+private:
+    // An unbound pane of the class kept from before a clear, or null.
+    VXCoreStackPane* keptPaneFor(const QString& classID) const;
 };

@@ -689,7 +689,7 @@ void GXView::zoomSliderValueChanged(int value) {
     const int fit = int(view->calcFitMag() * 100.0f);
     if (fit != slider->minimum()) setSliderRange(fit);
     // The fit stop itself means "fit", which follows later window resizes.
-    setMagnification(value == fit ? 0.0f : float(value) / 100.0f);
+    setMagnification(value == fit ? 0.0f : float(clamped) / 100.0f);
 }
 
 void GXView::updateZoomSlider(float magnification) {
