@@ -25,6 +25,8 @@
 #include <memory>
 #include <set>
 
+#include "GXStackCtrlr.h"
+#include "MXScene.h"
 #include "gxcontrollerview.h"
 #include "gxpanecontroller.h"
 #include "vx/core/VXResult.h"
@@ -98,7 +100,7 @@ public:
     // The resize stack of the target layer (retained; null lets go) and its
     // document. The controller becomes the stack's listener.
     void setStackCtrlr(KMFDoc* doc, GXStackCtrlr* stackCtrlr);
-    GXStackCtrlr* stackCtrlrForUpdate() const { return mStackCtrlr; }
+    GXStackCtrlr* stackCtrlrForUpdate() const { return mStackCtrlr.get(); }
     // Borrowed; see above. setView hands the view this controller.
     void setView(IGXControllerView* view);
     IGXControllerView* controllerView() const { return mView; }
@@ -164,7 +166,13 @@ public:
     bool editSingleImage() const { return mEditSingleImage; }
     void setEditSingleImage(bool on) { mEditSingleImage = on; }
     int32_t runMode() const { return mRunMode; }
+    int32_t loupeZoom() const { return mLoupeZoom; }
     int32_t conduitHost() const { return mConduitHost; }
+    bool isBatch() const { return mBatch; }
+    bool applyToTargetLayer() const { return mApplyToTargetLayer; }
+    bool applyCancelMenusVisible() const { return mApplyCancelMenusVisible; }
+    const QString& menuApplyText() const { return mMenuApplyText; }
+    const QString& menuCancelText() const { return mMenuCancelText; }
     bool isActive() const { return mActive; }
     // Hands a feature to the host's analytics once per controller.
     void trackFeatureOnce(const QString& feature);
@@ -175,6 +183,7 @@ public:
     // The tile output folder the last message 93 set (module-wide: the
     // plug-in's batch apply reads it).
     static QString moduleTileOutputFolder();
+    static void setModuleTileOutputFolder(const QString& folder);
 
     // ---- units and lengths ----
     static int32_t unitIndexForCode(int32_t code);
@@ -336,6 +345,8 @@ private:
     MXCustomDataSource* dataSource() const;
     QWidget* dialogParent() const;
     void onStackMessage(const VXCoreStackChangeMsg& msg);
+    // The document-size bundle takes the model's scene when it changed.
+    void followModel();
 
     KMFUndoStack* mUndoStack = nullptr;
     QString mCurrentPersonaId;
@@ -356,11 +367,14 @@ private:
     int32_t mModuleState = 1;
     std::set<QString> mTrackedFeatures;
     int32_t mConduitHost = 0;
+    bool mApplyCancelMenusVisible = false;
+    QString mMenuApplyText;
+    QString mMenuCancelText;
     bool mActive = false;
     QWidget* mMainWidget = nullptr;
     bool mDocumentEnabled = true;
     VXCoreStackDocCtrlr* mDocCtrlr = nullptr;
-    GXStackCtrlr* mStackCtrlr = nullptr; // one reference
+    GXStackCtrlrOwner mStackCtrlr;
     int32_t mStackListener = 0;
     bool mMessagesEnabled = true;
     bool mExpanded[kGXPaneKindCount] = {};
@@ -369,6 +383,10 @@ private:
     std::unique_ptr<VXCoreStackCmdBundleChange> mPendingChange;
     int32_t mPendingBegin = 0;
     bool mEditSingleImage = false;
+    int32_t mLoupeZoom = 100;
+    // The scene the document-size bundle was last told about.
+    MXScene mShownScene;
+    bool mSettingExpansion = false;
     // Operations not built yet that already logged their 1025.
     std::set<std::string> mLoggedNotBuilt;
 };
