@@ -15,7 +15,7 @@ public:
     VXResult updateFromBundle() override;
     // Leaves the amount slider as the only control; 1026 (logged) without
     // the form, nothing changed.
-    VXResult simplifyControls();
+    Q_INVOKABLE VXResult simplifyControls();
 
 public slots:
     void onResetClicked() override;
