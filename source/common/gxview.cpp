@@ -164,7 +164,11 @@ VXResult GXView::attachController(IVXModuleCtrlr* controller, QObject* parent) {
         if (page == mTabPages.end()) continue;
         if (VXResult err = subView->attach(page->second.addPanes, page->second.panes, controller))
             return logged(err);
-        if (page->second.panes) page->second.panes->installEventFilter(this);
+        if (TessolPanes* column = page->second.panes) {
+            column->installEventFilter(this);
+            connect(column, &TessolPanes::selectedPaneChanged, this, &GXView::onTargetPaneChanged,
+                    Qt::UniqueConnection);
+        }
     }
     return kVXNoErr;
 }
@@ -392,16 +396,32 @@ QString GXView::memoryReadoutText(double bytes, int32_t bytesPerPixel, int32_t p
 
 void GXView::refresh(bool updateSizes, bool syncPreview) {
     if (!mPaneCtrlr) return;
-    mModel = mPaneCtrlr->resizeModel();
-    GXModel* m = mModel;
+    refreshPanes(currentPanes(), updateSizes);
+    if (syncPreview) syncPreviewRegion();
+}
+
+GXViewPanes GXView::currentPanes() {
+    GXViewPanes panes;
+    panes.pixelDimensions = pixelDimensionsPane();
+    panes.documentSize = documentSizePane();
+    panes.algorithm = algorithmPane();
+    panes.sharpening = sharpeningPane();
+    panes.filmGrain = filmGrainPane();
+    panes.tiling = tilingPane();
+    panes.galleryWrap = galleryWrapPane();
+    return panes;
+}
+
+void GXView::refreshPanes(const GXViewPanes& panes, bool updateSizes) {
+    GXModel* m = mPaneCtrlr ? mPaneCtrlr->resizeModel() : nullptr;
+    mModel = m;
     if (!m) return;
     // The controller ignores pane messages while the fields are written;
     // the setters also block the controls' own signals.
     mPaneCtrlr->Publish(0, 0, 0.0);
-    GXPaneDocumentSize* doc = documentSizePane();
-    GXPanePixelDimensions* pixel = pixelDimensionsPane();
+    GXPaneDocumentSize* doc = panes.documentSize;
     if (updateSizes) {
-        updateSizeFields(0);
+        writeSizeFields(panes, 0);
         if (doc) {
             doc->setWidthUnitIndex(m->units());
             doc->setHeightUnitIndex(m->units());
@@ -411,17 +431,17 @@ void GXView::refresh(bool updateSizes, bool syncPreview) {
         doc->setResolutionValue(m->resolution(m->docResUnits()));
         doc->setResolutionUnitIndex(m->docResUnits());
     }
-    if (GXPaneAlgorithm* algorithm = algorithmPane()) algorithm->updateFromModel();
+    if (panes.algorithm) panes.algorithm->updateFromModel();
     MXCustomDataSource* source = m->dataSource();
     const bool wrapOn = source && source->galleryWrapPreview();
-    if (GXPaneTiling* tiling = tilingPane()) {
+    if (GXPaneTiling* tiling = panes.tiling) {
         tiling->updateFromModel();
         const bool tilingOn = m->tilingEnabled();
         GWPreviewWarning::showIfNeeded(wrapOn, mWrapWasOn, tilingOn, mTilingWasOn);
         mTilingWasOn = tilingOn;
     }
     mWrapWasOn = wrapOn;
-    if (GXPaneGalleryWrap* wrap = galleryWrapPane()) {
+    if (GXPaneGalleryWrap* wrap = panes.galleryWrap) {
         wrap->setAddToNewLayer(m->galleryWrapApplyToNewLayer);
         wrap->setOnOffState(wrapOn);
         wrap->setThicknessUnitIndex(thicknessRowForUnit(m->galleryWrapUnits));
@@ -432,10 +452,10 @@ void GXView::refresh(bool updateSizes, bool syncPreview) {
         wrap->setOpacity(source ? int(source->overlayOpacity() * 100.0f) : 0);
         wrap->setControlsEnabled(wrapOn);
     }
-    updatePanesFromBundles();
-    (void)pixel;
+    VXCoreStackPane* fromBundles[] = {panes.sharpening, panes.filmGrain, panes.tiling, panes.galleryWrap};
+    for (VXCoreStackPane* pane : fromBundles)
+        if (pane) pane->updateFromBundle();
     mPaneCtrlr->Publish(0, 1, 0.0);
-    if (syncPreview) syncPreviewRegion();
 }
 
 void GXView::updatePanesFromBundles() {
@@ -445,6 +465,10 @@ void GXView::updatePanesFromBundles() {
 }
 
 void GXView::updateSizeFields(int32_t editedField) {
+    writeSizeFields(currentPanes(), editedField);
+}
+
+void GXView::writeSizeFields(const GXViewPanes& panes, int32_t editedField) {
     GXModel* m = mPaneCtrlr ? mPaneCtrlr->resizeModel() : nullptr;
     if (!m) return;
     // A field of whole pixels shows whole pixels; other units their value.
@@ -452,20 +476,23 @@ void GXView::updateSizeFields(int32_t editedField) {
         const double v = width ? m->targetWidth(unit) : m->targetHeight(unit);
         return unit == kMXUnitPixels ? double(width ? m->targetPixelWidth() : m->targetPixelHeight()) : v;
     };
-    if (GXPaneDocumentSize* doc = documentSizePane()) {
+    if (GXPaneDocumentSize* doc = panes.documentSize) {
         if (editedField != 1) doc->setWidthValue(value(true, m->units()));
         if (editedField != 2) doc->setHeightValue(value(false, m->units()));
     }
-    if (GXPanePixelDimensions* pixel = pixelDimensionsPane()) {
+    if (GXPanePixelDimensions* pixel = panes.pixelDimensions) {
         if (editedField != 3) pixel->setPixelWidth(int(value(true, m->pixelUnits())));
         if (editedField != 4) pixel->setPixelHeight(int(value(false, m->pixelUnits())));
     }
-    updateMemoryReadout();
+    writeMemoryReadout(panes.pixelDimensions);
 }
 
 void GXView::updateMemoryReadout() {
+    writeMemoryReadout(pixelDimensionsPane());
+}
+
+void GXView::writeMemoryReadout(GXPanePixelDimensions* pixel) {
     GXModel* m = mPaneCtrlr ? mPaneCtrlr->resizeModel() : nullptr;
-    GXPanePixelDimensions* pixel = pixelDimensionsPane();
     if (!m || !pixel) return;
     pixel->setFileSizeText(
         memoryReadoutText(m->imageSizeBytes(), m->bytesPerPixel(), int32_t(m->targetWidth(kMXUnitPercent))));

@@ -50,6 +50,17 @@ class TessolTabbedWidget;
 class VXCoreStackBundle;
 class VXCoreViewController;
 
+// The panes a refresh writes into; any may be null (it is skipped).
+struct GXViewPanes {
+    GXPanePixelDimensions* pixelDimensions = nullptr;
+    GXPaneDocumentSize* documentSize = nullptr;
+    GXPaneAlgorithm* algorithm = nullptr;
+    GXPaneSharpening* sharpening = nullptr;
+    GXPaneFilmGrain* filmGrain = nullptr;
+    GXPaneTiling* tiling = nullptr;
+    GXPaneGalleryWrap* galleryWrap = nullptr;
+};
+
 class GXView : public IVXModuleView, public IGXControllerView {
     Q_OBJECT
 public:
@@ -107,6 +118,11 @@ public:
     // ---- Pane values ------------------------------------------------------
     void setController(GXPaneController* panes, IVXModuleCtrlr* module) override;
     void refresh(bool updateSizes, bool syncPreview) override;
+    // The panes of the resize sub-view.
+    GXViewPanes currentPanes();
+    // The pane part of refresh over the given panes (the resize panes'
+    // own tests write a column of panes made without a sub-view).
+    void refreshPanes(const GXViewPanes& panes, bool updateSizes);
     // Rewrites the size fields except the one being edited (1 document
     // width, 2 document height, 3 pixel width, 4 pixel height).
     void updateSizeFields(int32_t editedField) override;
@@ -185,6 +201,8 @@ private:
     // (the crop tool). False when nothing happened.
     template <class Zoom> bool throughPanZoomTool(Zoom zoom);
     void setSliderRange(int minimum);
+    void writeSizeFields(const GXViewPanes& panes, int32_t editedField);
+    void writeMemoryReadout(GXPanePixelDimensions* pane);
     void makeTargetFromPane(TessolPaneBase* pane, bool fromCurrentPanes);
     void setBackground(const QColor& color);
     void setMagnification(float magnification);
