@@ -5,6 +5,7 @@
 // sizes were edited in any of them). GUI thread only.
 
 #include <QObject>
+#include <QString>
 
 class GXEmitter : public QObject {
     Q_OBJECT
@@ -14,8 +15,16 @@ public:
     static GXEmitter* instance();
 
 signals:
+    // A preset folder was renamed (old name, new name).
+    void presetFolderChanged(const QString& oldName, const QString& newName);
+    // The favourite presets changed.
+    void favoritesChanged();
+    // A long operation's step text and percentage.
+    void updateProgress(const QString& text, int percent);
     // The user's custom crop sizes were replaced.
     void customPresetsChanged();
+    // A print composite of the given page is wanted.
+    void renderPrintComposite(int page);
 
 private:
     GXEmitter() = default;

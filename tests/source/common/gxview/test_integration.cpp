@@ -1,0 +1,147 @@
+// The real resize controller, view, panes and stack of a small generated
+// photo, wired as the module's activation wires them: a typed size reaches
+// the model and comes back into every field without an echo, and a run for
+// the catalog application shows the effect panes trimmed, their resets
+// going through the controller as one undo step each.
+
+#include <memory>
+
+#include "GXStackCtrlr.h"
+#include "glue_test_util.h"
+#include "gxcontroller.h"
+#include "gxpanedocumentsize.h"
+#include "gxpanepixeldimensions.h"
+#include "gxview_stand.h"
+#include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButtonGroup.h"
+
+using namespace gxviewtest;
+
+namespace {
+
+struct LiveModule {
+    panestest::StyleStore styles;
+    HostStub host;
+    KMFUndoStack undo;
+    moirextest::Counted<SXDoc> doc;
+    gluetest::DocHost docHost;
+    VXImageOwner photo;
+    std::unique_ptr<GXController> ctrl = std::make_unique<GXController>(&undo);
+    GXStackCtrlr* stack = nullptr;
+    PCEmitter* hub = new PCEmitter;
+    PCToolController* palette = new PCToolController;
+    GXView* view = new GXView(resizeId());
+
+    static SXDoc* freshDoc() {
+        moirextest::clearPrefs();
+        return gluetest::makeDoc(600, 400, 8, 1, 3);
+    }
+
+    LiveModule(int32_t runMode, int32_t conduitHost) : doc(freshDoc()) {
+        KMFRunInfo run;
+        run.setRunMode(runMode);
+        run.setConduitHost(conduitHost);
+        EXPECT_EQ(0, ctrl->initialize(&host, doc.get(), &run, 1));
+        EXPECT_EQ(0, doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, photo.out()));
+        stack = new GXStackCtrlr(doc.get(), &docHost, QStringLiteral("GXResizeView"), ctrl.get());
+        VXCoreStackImageParams params;
+        params.setBaseImage(photo.get());
+        EXPECT_EQ(0, stack->loadImage(&params));
+        stack->setInteractive(false);
+        EXPECT_EQ(0, stack->configure());
+        EXPECT_EQ(0, stack->ensureResizeGroup());
+        EXPECT_EQ(0, stack->initModelFromDocument(QString::fromStdString(moirextest::tempDir())));
+        ctrl->setStackCtrlr(doc.get(), stack);
+        ctrl->setEmitter(hub);
+        ctrl->setToolController(palette);
+        palette->setCropToolMode(true);
+        palette->initialize(ctrl.get());
+
+        GXSubView* subView = new GXSubView;
+        EXPECT_EQ(0, view->addSubView(subView));
+        subView->Release();
+        EXPECT_EQ(0, view->buildContainer(&host));
+        ctrl->setView(view);
+        EXPECT_EQ(0, view->activateView());
+        EXPECT_EQ(0, view->createSubViewPanes());
+        EXPECT_EQ(0, view->showSubViewPanes());
+        ctrl->wirePanes();
+        host.window.resize(560, 900);
+        host.window.show();
+        QApplication::processEvents();
+        view->refresh(true, false);
+    }
+    ~LiveModule() {
+        view->hideSubViewPanes();
+        view->clearSubViewPanes();
+        view->deactivateView();
+        palette->Release();
+        ctrl->setView(nullptr);
+        ctrl.reset();
+        stack->prepareToClose();
+        stack->Release();
+        view->Release();
+        hub->Release();
+    }
+    GXModel* model() const { return stack->model(); }
+};
+
+} // namespace
+
+TEST(GXViewLive, ATypedSizeComesBackIntoEveryFieldWithoutEcho) {
+    LiveModule live(1, 0);
+    GXPaneDocumentSize* doc = live.view->documentSizePane();
+    GXPanePixelDimensions* pixel = live.view->pixelDimensionsPane();
+    ASSERT_NE(nullptr, doc);
+    ASSERT_NE(nullptr, pixel);
+    EXPECT_EQ(600, pixel->pixelWidth());
+    EXPECT_EQ(400, pixel->pixelHeight());
+
+    // Width in pixels, typed into the document-size pane.
+    doc->setWidthUnitIndex(kMXUnitPixels);
+    live.model()->setUnits(kMXUnitPixels, live.model()->version());
+    rpanes::typeInto(doc->form().widthEdit, QStringLiteral("900"));
+    rpanes::finish(doc->form().widthEdit);
+    EXPECT_EQ(900u, live.model()->targetPixelWidth());
+    EXPECT_EQ(600u, live.model()->targetPixelHeight());
+    EXPECT_EQ(900, pixel->pixelWidth());
+    EXPECT_EQ(600, pixel->pixelHeight());
+    EXPECT_DOUBLE_EQ(600, doc->heightValue());
+    EXPECT_EQ(GXView::memoryReadoutText(live.model()->imageSizeBytes(), live.model()->bytesPerPixel(), 150),
+              pixel->fileSizeText());
+    EXPECT_TRUE(live.ctrl->messagesEnabled());
+    // The refresh's writes made no undo step of their own.
+    const int steps = live.undo.count();
+    live.view->refresh(true, false);
+    EXPECT_EQ(steps, live.undo.count());
+    EXPECT_EQ(900u, live.model()->targetPixelWidth());
+
+    // Outside a catalog run the effect panes keep every control.
+    EXPECT_FALSE(live.view->filmGrainPane()->form().sizeSlider->isHidden());
+    EXPECT_FALSE(live.view->sharpeningPane()->form().pgDetailSlider->isHidden());
+}
+
+TEST(GXViewLive, ACatalogRunTrimsTheEffectPanesWhoseResetsGoThroughTheController) {
+    LiveModule live(2, 2);
+    GXPaneFilmGrain* grain = live.view->filmGrainPane();
+    GXPaneSharpening* sharpen = live.view->sharpeningPane();
+    ASSERT_NE(nullptr, grain);
+    ASSERT_NE(nullptr, sharpen);
+    EXPECT_TRUE(grain->form().styleGroupWidget->isHidden());
+    EXPECT_TRUE(grain->form().sizeSlider->isHidden());
+    EXPECT_FALSE(grain->form().amountSlider->isHidden());
+    EXPECT_TRUE(sharpen->form().pgDetailSlider->isHidden());
+    EXPECT_EQ(200, sharpen->form().umAmountSlider->maximum());
+
+    const int steps = live.undo.count();
+    grain->onResetClicked();
+    EXPECT_EQ(steps + 1, live.undo.count());
+    sharpen->onResetClicked();
+    EXPECT_EQ(steps + 2, live.undo.count());
+    live.undo.undo();
+    live.undo.undo();
+    EXPECT_EQ(steps, live.undo.index());
+    live.undo.redo();
+    EXPECT_EQ(steps + 1, live.undo.index());
+}
