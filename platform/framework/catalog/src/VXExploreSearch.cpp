@@ -369,8 +369,9 @@ public:
         if (node->getLeftParams().groupRawPlusJpg) {
             // A JPEG whose RAW of the same stem lies in the same folder is
             // shown through its RAW.
-            const QString raws = listOf(rawExtensions(), &values);
+            // Values bind in the order their marks appear in the text.
             const QString jpegs = listOf(jpegExtensions(), &values);
+            const QString raws = listOf(rawExtensions(), &values);
             where += " AND NOT (i.ext IN (" + jpegs +
                      ") AND EXISTS (SELECT 1 FROM items r WHERE "
                      "r.parent_guid = i.parent_guid AND r.stem = i.stem AND r.deleted = 0 AND r.ext IN (" +
