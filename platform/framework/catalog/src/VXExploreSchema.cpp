@@ -155,6 +155,7 @@ END;
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}};
+    static const std::vector<VXSQLiteMigration> migrations = {
+        {1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}};
     return migrations;
 }

@@ -396,8 +396,11 @@ public:
         if (one) return sql + " AND i.guid = ?";
         const char* dir = p.ascending() ? " ASC" : " DESC";
         // The sort expression's values come a second time for ORDER BY.
+        // Texts are ordered ignoring case, as the result view orders them,
+        // so the view's natural-name pass mostly finds them in order.
         *all << sortValues;
-        return sql + " ORDER BY " + sortExpr + dir + ", i.name" + dir + ", i.id" + dir;
+        return sql + " ORDER BY " + sortExpr + " COLLATE NOCASE" + dir + ", i.name COLLATE NOCASE" + dir +
+               ", i.id" + dir;
     }
 
 private:
@@ -444,6 +447,11 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
         if (VXResult err = lockDatabase(&lock, &db)) return err;
+        // Room for every item at once: growing a vector of 100,000 rows
+        // step by step moves and faults in memory several times over, and
+        // pages of the reserve that are never written cost nothing.
+        VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
+        if (top.next()) rows.reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
         VXSQLiteStatement s = db->prepare(sql.constData());
         if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
         for (int i = 0; i < values.size(); ++i)
@@ -468,13 +476,16 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
         if (s.error()) return s.error();
     }
     if (VXResult err = VXProgressCheck(progress)) return err;
-    // SQLite ordered by the column and the names' bytes; people count
-    // digits as numbers, so the names are put in natural order here.
-    if (sort.sortType() != VXExploreSortParams::kSortCustom || !node->album().isValid())
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const VXExploreResultRow& a, const VXExploreResultRow& b) {
-                             return VXExploreResultView::rowLess(a, b, sort);
-                         });
+    // SQLite ordered by the column and the names ignoring case; people
+    // count digits as numbers, so the view's order is the authority. Most
+    // names compare alike both ways, so the pass is mostly a check.
+    auto less = [&](const VXExploreResultRow& a, const VXExploreResultRow& b) {
+        return VXExploreResultView::rowLess(a, b, sort);
+    };
+    const bool ownOrder = sort.sortType() == VXExploreSortParams::kSortCustom && node->album().isValid();
+    if (!ownOrder && !std::is_sorted(rows.begin(), rows.end(), less))
+        std::stable_sort(rows.begin(), rows.end(), less);
+    if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
     auto* out = new VXExploreResultView();
     out->setRows(std::move(rows), sort);
     *view = out;
