@@ -416,6 +416,20 @@ VXExploreKey keyOfRow(const QString& guid, int type) {
 
 } // namespace
 
+QStringList VXExploreService::apertureOptions() {
+    return {"f/1.2", "f/1.4", "f/1.8", "f/2.0", "f/2.8", "f/4.0", "f/5.6", "f/8.0", "f/11", "f/16", "f/22"};
+}
+
+QStringList VXExploreService::isoOptions() {
+    return {"ISO 50",   "ISO 100",  "ISO 200",   "ISO 400",   "ISO 800",  "ISO 1600",
+            "ISO 3200", "ISO 6400", "ISO 12800", "ISO 25600", "ISO 51200"};
+}
+
+QStringList VXExploreService::shutterSpeedOptions() {
+    return {"1/8000 s", "1/4000 s", "1/2000 s", "1/1000 s", "1/500 s", "1/250 s", "1/125 s", "1/60 s",
+            "1/30 s",   "1/15 s",   "1/8 s",    "1/4 s",    "1/2 s",   "1 s",     "2 s",     "4 s"};
+}
+
 VXExploreServiceSession* VXExploreService::makeSession() {
     return new VXExploreServiceSession();
 }

@@ -907,6 +907,8 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
 VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context) {
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if ((fieldMask & kVXExploreWriteSidecar) && fieldMask != kVXExploreWriteAll)
+        return updateWithSidecar(item, fieldMask, context);
     VXExploreServiceMsg msg;
     msg.keys = {item->key()};
     msg.context = context;
