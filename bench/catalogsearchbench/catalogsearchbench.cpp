@@ -331,6 +331,42 @@ int main(int argc, char** argv) {
         const double each = timer.nsecsElapsed() / 1e6 / n;
         std::printf("membership test: %.3f ms each (%s)\n", each, member ? "member" : "not a member");
     }
+    // The merged metadata of 10,000 photos: one statement and the merge,
+    // against that statement alone.
+    if (only.isEmpty() || QString("merged metadata").contains(only)) {
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        node.get()->setParent(year);
+        node.get()->setIncludeSubfolders(true);
+        VXExploreResultView* view = nullptr;
+        catalog->searchAdvancedSync(node.get(), byName, &view);
+        const QList<VXExploreKey> keys = view ? view->keys().mid(0, 10000) : QList<VXExploreKey>();
+        if (view) view->Release();
+        QStringList guids;
+        for (const VXExploreKey& k : keys)
+            guids << k.value();
+        const QString sql =
+            "SELECT i.guid, i.type, i.name, i.path, i.parent_guid, i.deleted, i.date_created, "
+            "i.date_modified, i.file_modified, i.original_guid, i.album_query, i.nde_settings, "
+            "i.blurhash, i.nimbrel, m.item_guid, m.orientation, m.camera_orientation, m.make, "
+            "m.model, m.lens_make, m.lens_model, m.width, m.height, m.color_profile, "
+            "m.color_profile_enum, m.keywords, m.capture_date, m.changed_date, m.details "
+            "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE i.guid IN (SELECT "
+            "value FROM json_each(?)) AND m.item_guid IS NOT NULL";
+        const QVariantList values = {"[\"" + guids.join("\",\"") + "\"]"};
+        std::vector<double> ours, theirs;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer timer;
+            timer.start();
+            VXExploreMetadata merged;
+            catalog->mergedMetadata(keys, &merged);
+            ours.push_back(timer.nsecsElapsed() / 1e6);
+            theirs.push_back(cli.isEmpty() ? capiMilliseconds(file, sql, values)
+                                           : cliMilliseconds(cli, file, sql, values));
+        }
+        const double a = median(ours), b = median(theirs);
+        std::printf("%-28s %8d %8.1f ms %8.1f ms %6.2f\n", "merged metadata", static_cast<int>(keys.size()),
+                    a, b, b > 0 ? a / b : 0.0);
+    }
     catalog->shutdown();
     VXExploreService::setSharedInstance(nullptr);
     catalog->Release();

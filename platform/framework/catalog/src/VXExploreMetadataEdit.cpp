@@ -263,6 +263,16 @@ VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadata
     return out;
 }
 
+VXResult VXExploreService::mergedMetadata(const QList<VXExploreKey>& keys,
+                                          VXExploreMetadataProperties* merged) {
+    if (!merged) return VX_LOG_EVENT(kVXErrNullObject);
+    *merged = VXExploreMetadataProperties();
+    QList<VXExploreMetadataProperties> records;
+    if (VXResult err = readMetadataCopies(keys, &records)) return err;
+    *merged = VXExploreMetadataMerge(records);
+    return kVXNoErr;
+}
+
 // ---------------------------------------------------------------- sidecar
 
 namespace {

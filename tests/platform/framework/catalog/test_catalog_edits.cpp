@@ -156,6 +156,18 @@ TEST(CatalogEdits, EachFieldIsWrittenReadBackAfterAReopenAndFound) {
         if (e.code == kVXMetadataEditKeywordsSet) continue; // later edits changed the keywords
         EXPECT_EQ(searchKeys(c.service, e.search), QList<VXExploreKey>{keys[0]});
     }
+    // The selection's record, read in one statement and merged.
+    ASSERT_EQ(c.service->readPhotoCopy(keys[1], &photo), kVXNoErr);
+    VXExploreMetadata other = m;
+    VXExploreMetadataApplyEdit(kVXMetadataEditRating, 1, &other);
+    photo->setMetadata(other);
+    ASSERT_EQ(c.service->update(photo, kVXExploreWriteProperties, "test"), kVXNoErr);
+    photo->Release();
+    VXExploreMetadata merged;
+    ASSERT_EQ(c.service->mergedMetadata({keys[0], keys[1]}, &merged), kVXNoErr);
+    EXPECT_EQ(merged.rating, VXExploreMetadata::kMixedNumber);
+    EXPECT_EQ(merged.title, m.title);
+    EXPECT_TRUE(merged == VXExploreMetadataMerge({m, other}));
 }
 
 TEST(CatalogEdits, ASelectionMergesIntoOneRecordWithMixedMarkers) {

@@ -189,6 +189,10 @@ public:
     // A photo, video or version; 0 with null when the item is none of them.
     VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
     VXResult readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache);
+    // The metadata records of photos (those that have one), read in one
+    // statement; mergedMetadata merges them with mixed markers.
+    VXResult readMetadataCopies(const QList<VXExploreKey>& keys, QList<VXExploreMetadataProperties>* records);
+    VXResult mergedMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataProperties* merged);
     // Writes the item's fields of the groups in fieldMask (kVXExploreWrite*);
     // an item not yet stored is added whole. 1016 when a stored item has
     // gone meanwhile. A mask with kVXExploreWriteSidecar (a metadata edit,
