@@ -66,13 +66,15 @@ const TextField kTextFields[] = {
     {"copyright", &VXExploreMetadataProperties::copyright},
     {"usageTerms", &VXExploreMetadataProperties::usageTerms},
     {"copyrightURL", &VXExploreMetadataProperties::copyrightURL},
+    {"locationISOCountryCode", &VXExploreMetadataProperties::locationISOCountryCode},
 };
 
 bool sameDetails(const VXExploreMetadataProperties& a, const VXExploreMetadataProperties& b) {
     for (const TextField& f : kTextFields)
         if (a.*f.member != b.*f.member) return false;
     return a.focusDistanceMetres == b.focusDistanceMetres && a.artists == b.artists && a.rating == b.rating &&
-           a.userFlag == b.userFlag;
+           a.userFlag == b.userFlag && a.hierarchicalKeywords == b.hierarchicalKeywords &&
+           a.metadataTemplateGUID == b.metadataTemplateGUID;
 }
 
 } // namespace
@@ -93,6 +95,10 @@ QByteArray VXExploreMetadataDetailsToJson(const VXExploreMetadataProperties& m) 
     if (!m.artists.isEmpty()) o.insert(QStringLiteral("artists"), QJsonArray::fromStringList(m.artists));
     if (m.rating) o.insert(QStringLiteral("rating"), m.rating);
     if (m.userFlag) o.insert(QStringLiteral("userFlag"), m.userFlag);
+    if (!m.hierarchicalKeywords.isEmpty())
+        o.insert(QStringLiteral("hierarchicalKeywords"), QJsonArray::fromStringList(m.hierarchicalKeywords));
+    if (!m.metadataTemplateGUID.empty())
+        o.insert(QStringLiteral("metadataTemplateGUID"), QString::fromStdString(m.metadataTemplateGUID));
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -108,6 +114,10 @@ void VXExploreMetadataDetailsFromJson(const QByteArray& json, VXExploreMetadataP
         m->artists << v.toString();
     m->rating = o.value(QStringLiteral("rating")).toInt();
     m->userFlag = o.value(QStringLiteral("userFlag")).toInt();
+    m->hierarchicalKeywords.clear();
+    for (const QJsonValue& v : o.value(QStringLiteral("hierarchicalKeywords")).toArray())
+        m->hierarchicalKeywords << v.toString();
+    m->metadataTemplateGUID = o.value(QStringLiteral("metadataTemplateGUID")).toString().toStdString();
 }
 
 VXExploreMetadataCopy::VXExploreMetadataCopy(VXExploreBaseItem* item,

@@ -84,7 +84,8 @@ ALTER TABLE metadata ADD COLUMN details TEXT;
 // size and the folder's favourite mark are stored; a name's stem and
 // extension and the searched metadata fields are computed from the stored
 // name and details, so nothing writes them twice. Full text lives in an
-// FTS5 table keyed by the item's id, kept by triggers.
+// FTS5 table keyed by the item's id, kept by triggers; its text is the
+// name, the keywords, camera and lens, and every descriptive field.
 const char* const kV5 = R"SQL(
 ALTER TABLE items ADD COLUMN file_size INTEGER;
 ALTER TABLE items ADD COLUMN favorite INTEGER NOT NULL DEFAULT 0;
@@ -116,16 +117,7 @@ CREATE VIEW search_text_source AS
 SELECT i.id AS id, i.guid AS guid,
        i.name || ' ' || coalesce(replace(m.keywords, char(10), ' '), '') || ' ' ||
        coalesce(m.make, '') || ' ' || coalesce(m.model, '') || ' ' || coalesce(m.lens_model, '') || ' ' ||
-       coalesce(json_extract(m.details, '$.description'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.title'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.headline'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.sublocation'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.locationCity'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.locationState'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.locationCountry'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.userComments'), '') || ' ' ||
-       coalesce(json_extract(m.details, '$.label'), '') || ' ' ||
-       coalesce((SELECT group_concat(value, ' ') FROM json_each(m.details, '$.artists')), '') AS body
+       coalesce((SELECT group_concat(value, ' ') FROM json_each(m.details)), '') AS body
 FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid;
 INSERT INTO search_text(rowid, body) SELECT id, body FROM search_text_source;
 CREATE TRIGGER items_text_insert AFTER INSERT ON items BEGIN
@@ -155,6 +147,7 @@ END;
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}};
+    static const std::vector<VXSQLiteMigration> migrations = {
+        {1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}};
     return migrations;
 }

@@ -369,8 +369,9 @@ public:
         if (node->getLeftParams().groupRawPlusJpg) {
             // A JPEG whose RAW of the same stem lies in the same folder is
             // shown through its RAW.
-            const QString raws = listOf(rawExtensions(), &values);
+            // Values bind in the order their marks appear in the text.
             const QString jpegs = listOf(jpegExtensions(), &values);
+            const QString raws = listOf(rawExtensions(), &values);
             where += " AND NOT (i.ext IN (" + jpegs +
                      ") AND EXISTS (SELECT 1 FROM items r WHERE "
                      "r.parent_guid = i.parent_guid AND r.stem = i.stem AND r.deleted = 0 AND r.ext IN (" +
@@ -395,8 +396,11 @@ public:
         if (one) return sql + " AND i.guid = ?";
         const char* dir = p.ascending() ? " ASC" : " DESC";
         // The sort expression's values come a second time for ORDER BY.
+        // Texts are ordered ignoring case, as the result view orders them,
+        // so the view's natural-name pass mostly finds them in order.
         *all << sortValues;
-        return sql + " ORDER BY " + sortExpr + dir + ", i.name" + dir + ", i.id" + dir;
+        return sql + " ORDER BY " + sortExpr + " COLLATE NOCASE" + dir + ", i.name COLLATE NOCASE" + dir +
+               ", i.id" + dir;
     }
 
 private:
@@ -411,6 +415,20 @@ VXExploreKey keyOfRow(const QString& guid, int type) {
 }
 
 } // namespace
+
+QStringList VXExploreService::apertureOptions() {
+    return {"f/1.2", "f/1.4", "f/1.8", "f/2.0", "f/2.8", "f/4.0", "f/5.6", "f/8.0", "f/11", "f/16", "f/22"};
+}
+
+QStringList VXExploreService::isoOptions() {
+    return {"ISO 50",   "ISO 100",  "ISO 200",   "ISO 400",   "ISO 800",  "ISO 1600",
+            "ISO 3200", "ISO 6400", "ISO 12800", "ISO 25600", "ISO 51200"};
+}
+
+QStringList VXExploreService::shutterSpeedOptions() {
+    return {"1/8000 s", "1/4000 s", "1/2000 s", "1/1000 s", "1/500 s", "1/250 s", "1/125 s", "1/60 s",
+            "1/30 s",   "1/15 s",   "1/8 s",    "1/4 s",    "1/2 s",   "1 s",     "2 s",     "4 s"};
+}
 
 VXExploreServiceSession* VXExploreService::makeSession() {
     return new VXExploreServiceSession();
@@ -443,6 +461,11 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
         if (VXResult err = lockDatabase(&lock, &db)) return err;
+        // Room for every item at once: growing a vector of 100,000 rows
+        // step by step moves and faults in memory several times over, and
+        // pages of the reserve that are never written cost nothing.
+        VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
+        if (top.next()) rows.reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
         VXSQLiteStatement s = db->prepare(sql.constData());
         if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
         for (int i = 0; i < values.size(); ++i)
@@ -467,13 +490,16 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
         if (s.error()) return s.error();
     }
     if (VXResult err = VXProgressCheck(progress)) return err;
-    // SQLite ordered by the column and the names' bytes; people count
-    // digits as numbers, so the names are put in natural order here.
-    if (sort.sortType() != VXExploreSortParams::kSortCustom || !node->album().isValid())
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](const VXExploreResultRow& a, const VXExploreResultRow& b) {
-                             return VXExploreResultView::rowLess(a, b, sort);
-                         });
+    // SQLite ordered by the column and the names ignoring case; people
+    // count digits as numbers, so the view's order is the authority. Most
+    // names compare alike both ways, so the pass is mostly a check.
+    auto less = [&](const VXExploreResultRow& a, const VXExploreResultRow& b) {
+        return VXExploreResultView::rowLess(a, b, sort);
+    };
+    const bool ownOrder = sort.sortType() == VXExploreSortParams::kSortCustom && node->album().isValid();
+    if (!ownOrder && !std::is_sorted(rows.begin(), rows.end(), less))
+        std::stable_sort(rows.begin(), rows.end(), less);
+    if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
     auto* out = new VXExploreResultView();
     out->setRows(std::move(rows), sort);
     *view = out;

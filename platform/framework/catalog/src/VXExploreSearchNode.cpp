@@ -481,8 +481,12 @@ namespace {
 // Nulls first; numbers as numbers, texts as texts ignoring case.
 int compareValues(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull()) return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    if (a.type() == QVariant::String || b.type() == QVariant::String)
-        return VXExploreNaturalCompare(a.toString(), b.toString());
+    // Sort texts (labels, ISO dates, extensions) compare ignoring case;
+    // only names count digits as numbers.
+    if (a.type() == QVariant::String || b.type() == QVariant::String) {
+        const int c = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     if (a.type() == QVariant::Double || b.type() == QVariant::Double) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);

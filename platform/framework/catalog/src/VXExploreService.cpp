@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -876,6 +878,33 @@ VXResult VXExploreService::readPhotoCopy(const QString& guid, VXExplorePhoto** p
     return kVXNoErr;
 }
 
+VXResult VXExploreService::readMetadataCopies(const QList<VXExploreKey>& keys,
+                                              QList<VXExploreMetadataProperties>* records) {
+    if (!records) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    records->clear();
+    QStringList guids;
+    for (const VXExploreKey& k : keys) {
+        QString g;
+        if (VXResult err = guidForKey(k, &g)) return err;
+        guids << g;
+    }
+    VX_CATALOG_GUARD();
+    // One statement for the whole selection: the GUIDs are one bound JSON
+    // array.
+    const QByteArray sql = QByteArray(VXExploreStore::kSelect) +
+                           "WHERE i.guid IN (SELECT value FROM json_each(?)) AND m.item_guid IS NOT NULL";
+    VXSQLiteStatement s = d->db.prepare(sql.constData());
+    s.bind(1, QString::fromUtf8(
+                  QJsonDocument(QJsonArray::fromStringList(guids)).toJson(QJsonDocument::Compact)));
+    while (s.next()) {
+        VXExploreBaseItem* item = VXExploreStore::fromRow(s);
+        if (!item) continue;
+        records->append(item->metadata());
+        item->Release();
+    }
+    return s.error();
+}
+
 namespace {
 
 VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& m) {
@@ -917,6 +946,8 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
 VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context) {
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if ((fieldMask & kVXExploreWriteSidecar) && fieldMask != kVXExploreWriteAll)
+        return updateWithSidecar(item, fieldMask, context);
     VXExploreServiceChanges records;
     {
         VX_CATALOG_GUARD();

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,7 @@ enum VXExploreWriteMask : uint32_t {
     kVXExploreWriteAlbum = 32,         // album members, album parent and smart-album query
     kVXExploreWriteCloud = 128,        // the cloud-sync fields
     kVXExploreWriteProperties = 256,   // metadata properties, edit-settings mask, blurhash, keywords
+    kVXExploreWriteSidecar = 1024,     // the metadata properties, also written to the photo's XMP sidecar
     kVXExploreWriteDimensions = 16384, // pixel size and lens (they also change what searches find)
     kVXExploreWriteAll = 0xffffffffu,
 };
@@ -117,6 +119,35 @@ struct VXExploreMetadataProperties {
     QString copyright;
     QString usageTerms;
     QString copyrightURL;
+    QString locationISOCountryCode;
+    // Keywords as paths of levels ("Animals|Dogs"); keywords holds the
+    // flat list files carry.
+    QStringList hierarchicalKeywords;
+    // The metadata template (preset) last applied.
+    std::string metadataTemplateGUID;
+
+    // Markers of a record merged over several photos (VXExploreMetadataMerge)
+    // for fields whose values differ: texts read kMixed, numbers
+    // kMixedNumber, the capture date the instant 1 ms after the epoch, the
+    // pixel size -1 by -1.
+    static constexpr const char* kMixed = "<Mixed>";
+    static constexpr int32_t kMixedNumber = -1000;
+    // A rating that means "no rating given" in an edit.
+    static constexpr int32_t kInvalidRating = -1001;
+    static QDateTime mixedDate() { return QDateTime::fromMSecsSinceEpoch(1, Qt::UTC); }
+
+    // The setters the edits use; the bool of the list setters says whether
+    // entries are trimmed and emptied ones dropped.
+    void setKeywords(const QStringList& list, bool clean);
+    void setHierarchicalKeywords(const QStringList& list, bool clean);
+    void setArtists(const QStringList& list, bool clean);
+    void clearArtists() { artists.clear(); }
+    void setRating(int32_t stars) { rating = stars; }
+    void setLabel(const QString& text) { label = text; }
+    void setLabelToNull() { label.clear(); }
+    void setUserFlag(int32_t flag) { userFlag = flag; }
+    void setCaptureDate(const QDateTime& date) { captureDate = date; }
+    void setMetadataTemplateGUID(const std::string& guid) { metadataTemplateGUID = guid; }
 
     VXSize dimensions() const { return VXSize{width, height}; }
     // False when the file gives no focus distance.
@@ -131,6 +162,53 @@ struct VXExploreMetadataProperties {
 };
 // The name most of the catalog's callers know the record by.
 using VXExploreMetadata = VXExploreMetadataProperties;
+
+// The metadata edits by their edit code (0 keywords to add, 1 to remove, 2
+// to set, 3 user comment ... 41 metadata template): the field of one code
+// and its stored name.
+enum VXExploreMetadataEditCode : int32_t {
+    kVXMetadataEditKeywordsAdd = 0,
+    kVXMetadataEditKeywordsRemove = 1,
+    kVXMetadataEditKeywordsSet = 2,
+    kVXMetadataEditArtists = 5,
+    kVXMetadataEditRating = 24,
+    kVXMetadataEditLabel = 25,
+    kVXMetadataEditUserFlag = 26,
+    kVXMetadataEditCaptureDate = 27,
+    kVXMetadataEditCaptureDate2 = 28,
+    kVXMetadataEditTemplate = 41,
+    kVXMetadataEditLast = 41,
+};
+// Applies one edit to a record: code 0 adds keywords (paths condensed) to
+// the hierarchical and the flat list, 2 replaces both lists, 1 takes the
+// given keywords out of both; 5 sets the artists from a text split at
+// commas; every other code sets its field from the value (numbers and
+// dates converted). False for a code outside 0..41 (the
+// record is unchanged).
+bool VXExploreMetadataApplyEdit(int32_t code, const QVariant& value, VXExploreMetadataProperties* properties);
+// The value of one edit code's field in a record.
+QVariant VXExploreMetadataEditValue(int32_t code, const VXExploreMetadataProperties& properties);
+// The record shared by several photos: each field that all of them agree on
+// keeps its value; a field that differs carries the mixed marker. Keywords
+// are those every photo has. An empty list gives an empty record.
+VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadataProperties>& records);
+// Writes the record's descriptive fields, rating, label, like flag,
+// keywords and capture date into the XMP sidecar of the image at a path
+// (merged into a sidecar that is there; written through a temporary file).
+VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath, const VXExploreMetadataProperties& properties);
+
+// The keyword hierarchy: levels joined by "|".
+class VXExploreHierarchicalKeywordsModel {
+public:
+    // Levels trimmed, empty levels dropped: " Animals | | Dogs " gives
+    // "Animals|Dogs".
+    static QString condenseHierarchicalKeyword(const QString& keyword);
+    // The last level ("Dogs" of "Animals|Dogs").
+    static QString leaf(const QString& keyword);
+    // Every path and its parents, each once, sorted ("Animals",
+    // "Animals|Dogs", ...): the tree a keyword list shows.
+    static QStringList expand(const QStringList& keywords);
+};
 
 // The like flag of a photo.
 enum VXMetaDataUserFlags : int32_t {

@@ -176,9 +176,16 @@ public:
     // A photo, video or version; 0 with null when the item is none of them.
     VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
     VXResult readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache);
+    // The metadata records of photos (those that have one), read in one
+    // statement; mergedMetadata merges them with mixed markers.
+    VXResult readMetadataCopies(const QList<VXExploreKey>& keys, QList<VXExploreMetadataProperties>* records);
+    VXResult mergedMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataProperties* merged);
     // Writes the item's fields of the groups in fieldMask (kVXExploreWrite*);
     // an item not yet stored is added whole. 1016 when a stored item has
-    // gone meanwhile.
+    // gone meanwhile. A mask with kVXExploreWriteSidecar (a metadata edit,
+    // not kVXExploreWriteAll) also writes a photo's XMP sidecar after the
+    // catalog; a sidecar that cannot be written answers its code (the
+    // catalog keeps the edit).
     VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
     // Removes an item: a photo with its versions, a folder with what it
     // holds, an album with its sub-albums; album memberships go too.
@@ -221,6 +228,11 @@ public:
     // Whether one item belongs to a node's search: the same statement as
     // searchAdvancedSync, for the one item.
     VXResult matchesSearchNode(VXExploreSearchNode* node, const VXExploreKey& key, bool* matches);
+    // The option lists of the criteria rows: aperture, ISO and shutter-speed
+    // texts as the catalog stores them.
+    static QStringList apertureOptions();
+    static QStringList isoOptions();
+    static QStringList shutterSpeedOptions();
     // The statement a node compiles to with its values, for diagnostics and
     // the benchmark (values in binding order).
     VXResult compileSearch(VXExploreSearchNode* node, const VXExploreSortParams& sort, QString* sql,
@@ -327,6 +339,9 @@ private:
     // The database under its lock for the search code; 1063 while the
     // catalog is not usable (logged).
     VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);
+    // update for a metadata edit (kVXExploreWriteSidecar): the properties,
+    // then the photo's XMP sidecar.
+    VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
     // Stores the file metadata of photos just catalogued (GUID, path).
     VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos);
     struct Impl;

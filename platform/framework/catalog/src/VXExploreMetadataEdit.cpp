@@ -1,0 +1,398 @@
+// Metadata edits by edit code, the record merged over a selection with its
+// mixed markers, the keyword hierarchy, and the XMP sidecar a metadata edit
+// writes.
+
+#include <QSet>
+
+#include <string>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+
+namespace {
+
+using M = VXExploreMetadataProperties;
+
+// The text fields by edit code.
+struct TextEdit {
+    int32_t code;
+    QString M::*member;
+};
+const TextEdit kTextEdits[] = {
+    {3, &M::userComments},
+    {4, &M::gps},
+    {6, &M::jobTitle},
+    {7, &M::contactAddress},
+    {8, &M::contactCity},
+    {9, &M::contactState},
+    {10, &M::contactPostalCode},
+    {11, &M::contactCountry},
+    {12, &M::contactPhone},
+    {13, &M::contactEmail},
+    {14, &M::contactWebsite},
+    {15, &M::headline},
+    {16, &M::description},
+    {17, &M::subjectCode},
+    {18, &M::descriptionWriter},
+    {19, &M::intellectualGenre},
+    {20, &M::sceneCode},
+    {21, &M::sublocation},
+    {22, &M::locationCity},
+    {23, &M::locationState},
+    {29, &M::locationCountry},
+    {30, &M::locationISOCountryCode},
+    {31, &M::gpsAltitude},
+    {32, &M::gpsDirection},
+    {33, &M::title},
+    {34, &M::jobIdentifier},
+    {35, &M::instructions},
+    {36, &M::creditLine},
+    {37, &M::source},
+    {38, &M::copyright},
+    {39, &M::usageTerms},
+    {40, &M::copyrightURL},
+};
+
+// Every text the merge compares (the edit texts and the read-only ones).
+const QList<QString M::*>& mergedTexts() {
+    static const QList<QString M::*> list = [] {
+        QList<QString M::*> l;
+        for (const TextEdit& t : kTextEdits)
+            l << t.member;
+        l << &M::make << &M::model << &M::lensMake << &M::lensModel << &M::colorProfile << &M::shutterSpeed
+          << &M::apertureString << &M::focalLengthString << &M::exposureBias << &M::iso << &M::flash
+          << &M::exposureProgram << &M::meteringMode << &M::whiteBalance << &M::cameraSN << &M::label;
+        return l;
+    }();
+    return list;
+}
+
+QStringList listOf(const QVariant& value) {
+    if (value.type() == QVariant::StringList) return value.toStringList();
+    if (value.type() == QVariant::String) return QStringList{value.toString()};
+    return {};
+}
+
+QStringList cleaned(const QStringList& list) {
+    QStringList out;
+    for (const QString& s : list) {
+        const QString t = s.trimmed();
+        if (!t.isEmpty() && !out.contains(t)) out << t;
+    }
+    return out;
+}
+
+QString xmlEscaped(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+void VXExploreMetadataProperties::setKeywords(const QStringList& list, bool clean) {
+    keywords = clean ? cleaned(list) : list;
+}
+
+void VXExploreMetadataProperties::setHierarchicalKeywords(const QStringList& list, bool clean) {
+    QStringList in = list;
+    if (clean) {
+        in.clear();
+        for (const QString& k : list)
+            in << VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(k);
+        in = cleaned(in);
+    }
+    hierarchicalKeywords = in;
+}
+
+void VXExploreMetadataProperties::setArtists(const QStringList& list, bool clean) {
+    artists = clean ? cleaned(list) : list;
+}
+
+QString VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(const QString& keyword) {
+    QStringList levels;
+    for (const QString& level : keyword.split(QChar('|'))) {
+        const QString t = level.trimmed();
+        if (!t.isEmpty()) levels << t;
+    }
+    return levels.join(QChar('|'));
+}
+
+QString VXExploreHierarchicalKeywordsModel::leaf(const QString& keyword) {
+    const QString c = condenseHierarchicalKeyword(keyword);
+    return c.mid(c.lastIndexOf(QChar('|')) + 1);
+}
+
+QStringList VXExploreHierarchicalKeywordsModel::expand(const QStringList& keywords) {
+    QSet<QString> seen;
+    QStringList out;
+    for (const QString& k : keywords) {
+        const QStringList levels = condenseHierarchicalKeyword(k).split(QChar('|'), Qt::SkipEmptyParts);
+        for (int i = 1; i <= levels.size(); ++i) {
+            const QString path = QStringList(levels.mid(0, i)).join(QChar('|'));
+            if (!seen.contains(path)) {
+                seen.insert(path);
+                out << path;
+            }
+        }
+    }
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
+bool VXExploreMetadataApplyEdit(int32_t code, const QVariant& value, VXExploreMetadataProperties* m) {
+    if (!m || code < 0 || code > kVXMetadataEditLast) return false;
+    switch (code) {
+    case kVXMetadataEditKeywordsAdd:
+    case kVXMetadataEditKeywordsSet: {
+        // The stored keywords are the hierarchical paths; files and
+        // searches also see each path's full text in the flat list.
+        const QStringList before =
+            code == kVXMetadataEditKeywordsAdd ? m->hierarchicalKeywords : QStringList();
+        const QStringList flatBefore = code == kVXMetadataEditKeywordsAdd ? m->keywords : QStringList();
+        m->setHierarchicalKeywords(before + listOf(value), true);
+        QStringList flat = flatBefore;
+        for (const QString& k : m->hierarchicalKeywords)
+            if (!before.contains(k)) flat << k;
+        m->setKeywords(flat, true);
+        return true;
+    }
+    case kVXMetadataEditKeywordsRemove: {
+        QStringList gone;
+        for (const QString& k : listOf(value))
+            gone << VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(k);
+        for (const QString& k : gone) {
+            m->hierarchicalKeywords.removeAll(k);
+            m->keywords.removeAll(k);
+        }
+        return true;
+    }
+    case kVXMetadataEditArtists:
+        m->setArtists(value.toString().split(QChar(','), Qt::SkipEmptyParts), true);
+        return true;
+    case kVXMetadataEditRating:
+        m->setRating(value.toInt());
+        return true;
+    case kVXMetadataEditLabel:
+        if (value.toString().isEmpty())
+            m->setLabelToNull();
+        else
+            m->setLabel(value.toString());
+        return true;
+    case kVXMetadataEditUserFlag:
+        m->setUserFlag(value.toInt());
+        return true;
+    case kVXMetadataEditCaptureDate:
+    case kVXMetadataEditCaptureDate2:
+        m->setCaptureDate(value.toDateTime());
+        return true;
+    case kVXMetadataEditTemplate:
+        m->setMetadataTemplateGUID(value.toString().toStdString());
+        return true;
+    default:
+        break;
+    }
+    for (const TextEdit& t : kTextEdits) {
+        if (t.code == code) {
+            m->*t.member = value.toString();
+            return true;
+        }
+    }
+    return false;
+}
+
+QVariant VXExploreMetadataEditValue(int32_t code, const VXExploreMetadataProperties& m) {
+    switch (code) {
+    case kVXMetadataEditKeywordsAdd:
+    case kVXMetadataEditKeywordsRemove:
+    case kVXMetadataEditKeywordsSet:
+        return m.hierarchicalKeywords;
+    case kVXMetadataEditArtists:
+        return m.artists;
+    case kVXMetadataEditRating:
+        return m.rating;
+    case kVXMetadataEditLabel:
+        return m.label;
+    case kVXMetadataEditUserFlag:
+        return m.userFlag;
+    case kVXMetadataEditCaptureDate:
+    case kVXMetadataEditCaptureDate2:
+        return m.captureDate;
+    case kVXMetadataEditTemplate:
+        return QString::fromStdString(m.metadataTemplateGUID);
+    default:
+        break;
+    }
+    for (const TextEdit& t : kTextEdits)
+        if (t.code == code) return m.*t.member;
+    return QVariant();
+}
+
+VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadataProperties>& records) {
+    if (records.isEmpty()) return VXExploreMetadataProperties();
+    VXExploreMetadataProperties out = records.first();
+    const QString mixed = QString::fromLatin1(M::kMixed);
+    for (int i = 1; i < records.size(); ++i) {
+        const M& r = records[i];
+        for (QString M::*member : mergedTexts())
+            if (out.*member != r.*member) out.*member = mixed;
+        auto number = [](int32_t* into, int32_t other) {
+            if (*into != other) *into = M::kMixedNumber;
+        };
+        number(&out.rating, r.rating);
+        number(&out.userFlag, r.userFlag);
+        number(&out.orientation, r.orientation);
+        number(&out.cameraOrientation, r.cameraOrientation);
+        number(&out.colorProfileEnum, r.colorProfileEnum);
+        if (out.width != r.width || out.height != r.height) out.width = out.height = -1;
+        if (out.captureDate != r.captureDate) out.captureDate = M::mixedDate();
+        if (out.changedDate != r.changedDate) out.changedDate = M::mixedDate();
+        if (out.focusDistanceMetres != r.focusDistanceMetres) out.focusDistanceMetres = -1;
+        if (out.artists != r.artists) out.artists = QStringList{mixed};
+        if (out.metadataTemplateGUID != r.metadataTemplateGUID) out.metadataTemplateGUID = M::kMixed;
+        // Keywords: those every photo has, in the first photo's order.
+        QStringList common;
+        for (const QString& k : out.keywords)
+            if (r.keywords.contains(k)) common << k;
+        out.keywords = common;
+        QStringList commonPaths;
+        for (const QString& k : out.hierarchicalKeywords)
+            if (r.hierarchicalKeywords.contains(k)) commonPaths << k;
+        out.hierarchicalKeywords = commonPaths;
+    }
+    return out;
+}
+
+VXResult VXExploreService::mergedMetadata(const QList<VXExploreKey>& keys,
+                                          VXExploreMetadataProperties* merged) {
+    if (!merged) return VX_LOG_EVENT(kVXErrNullObject);
+    *merged = VXExploreMetadataProperties();
+    QList<VXExploreMetadataProperties> records;
+    if (VXResult err = readMetadataCopies(keys, &records)) return err;
+    *merged = VXExploreMetadataMerge(records);
+    return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- sidecar
+
+namespace {
+
+// The XMP packet of the record: one rdf:Description with the properties
+// the catalog reads back from sidecars.
+std::string xmpPacket(const M& m) {
+    QString props;
+    QString elements;
+    auto attr = [&](const char* name, const QString& value) {
+        if (!value.isEmpty()) props += QString("\n   %1=\"%2\"").arg(name, xmlEscaped(value));
+    };
+    auto alt = [&](const char* name, const QString& value) {
+        if (value.isEmpty()) return;
+        elements += QString("\n   <%1><rdf:Alt><rdf:li xml:lang=\"x-default\">%2</rdf:li></rdf:Alt></%1>")
+                        .arg(name, xmlEscaped(value));
+    };
+    auto bag = [&](const char* name, const char* kind, const QStringList& values) {
+        if (values.isEmpty()) return;
+        QString items;
+        for (const QString& v : values)
+            items += "<rdf:li>" + xmlEscaped(v) + "</rdf:li>";
+        elements += QString("\n   <%1><rdf:%2>%3</rdf:%2></%1>").arg(name, kind, items);
+    };
+    if (m.rating != 0) attr("xmp:Rating", QString::number(m.rating));
+    attr("xmp:Label", m.label);
+    if (m.userFlag == kVXMetaDataUserFlagLiked) attr("xmpDM:good", "True");
+    if (m.userFlag == kVXMetaDataUserFlagDisliked) attr("xmpDM:good", "False");
+    if (m.captureDate.isValid()) attr("photoshop:DateCreated", m.captureDate.toUTC().toString(Qt::ISODate));
+    attr("photoshop:Headline", m.headline);
+    attr("photoshop:City", m.locationCity);
+    attr("photoshop:State", m.locationState);
+    attr("photoshop:Country", m.locationCountry);
+    attr("photoshop:Credit", m.creditLine);
+    attr("photoshop:Source", m.source);
+    attr("photoshop:Instructions", m.instructions);
+    attr("photoshop:AuthorsPosition", m.jobTitle);
+    attr("photoshop:CaptionWriter", m.descriptionWriter);
+    attr("photoshop:TransmissionReference", m.jobIdentifier);
+    attr("Iptc4xmpCore:Location", m.sublocation);
+    attr("Iptc4xmpCore:CountryCode", m.locationISOCountryCode);
+    attr("Iptc4xmpCore:IntellectualGenre", m.intellectualGenre);
+    attr("xmpRights:WebStatement", m.copyrightURL);
+    alt("dc:title", m.title);
+    alt("dc:description", m.description);
+    alt("dc:rights", m.copyright);
+    alt("xmpRights:UsageTerms", m.usageTerms);
+    alt("exif:UserComment", m.userComments);
+    bag("dc:creator", "Seq", m.artists);
+    bag("dc:subject", "Bag", m.keywords);
+    bag("lr:hierarchicalSubject", "Bag", m.hierarchicalKeywords);
+    bag("Iptc4xmpCore:SubjectCode", "Bag", m.subjectCode.split(", ", Qt::SkipEmptyParts));
+    bag("Iptc4xmpCore:Scene", "Bag", m.sceneCode.split(", ", Qt::SkipEmptyParts));
+    QString contact;
+    auto ci = [&](const char* name, const QString& value) {
+        if (!value.isEmpty()) contact += QString(" Iptc4xmpCore:%1=\"%2\"").arg(name, xmlEscaped(value));
+    };
+    ci("CiAdrExtadr", m.contactAddress);
+    ci("CiAdrCity", m.contactCity);
+    ci("CiAdrRegion", m.contactState);
+    ci("CiAdrPcode", m.contactPostalCode);
+    ci("CiAdrCtry", m.contactCountry);
+    ci("CiTelWork", m.contactPhone);
+    ci("CiEmailWork", m.contactEmail);
+    ci("CiUrlWork", m.contactWebsite);
+    if (!contact.isEmpty()) elements += "\n   <Iptc4xmpCore:CreatorContactInfo" + contact + "/>";
+    const QString packet = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+                           " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+                           "  <rdf:Description rdf:about=\"\"\n"
+                           "   xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"\n"
+                           "   xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+                           "   xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\"\n"
+                           "   xmlns:Iptc4xmpCore=\"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/\"\n"
+                           "   xmlns:xmpRights=\"http://ns.adobe.com/xap/1.0/rights/\"\n"
+                           "   xmlns:xmpDM=\"http://ns.adobe.com/xmp/1.0/DynamicMedia/\"\n"
+                           "   xmlns:exif=\"http://ns.adobe.com/exif/1.0/\"\n"
+                           "   xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\"" +
+                           props + ">" + elements +
+                           "\n  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    return packet.toStdString();
+}
+
+} // namespace
+
+VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
+                                       const VXExploreMetadataProperties& properties) {
+    if (imagePath.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    const std::string packet = xmpPacket(properties);
+    VXMetaDataOwner metadata;
+    // A sidecar already there keeps what the catalog does not hold; the
+    // catalog's values replace its own.
+    const VXResult read = VXMetaDataReadXMPSidecarForImage(imagePath, metadata.out());
+    if (read == kVXNoErr) {
+        std::string merged;
+        if (VXResult err = VXMetaDataMergeXMP(packet, metadata.get(), &merged)) return err;
+        VXMetaDataSetRawXMP(metadata.get(), merged);
+    } else if (read == kVXErrFileOpen) {
+        if (VXResult err = VXMetaDataCreate(metadata.out())) return VX_LOG_EVENT(err);
+        VXMetaDataSetRawXMP(metadata.get(), packet);
+    } else {
+        // A sidecar that does not parse is not replaced by a partial one.
+        return read;
+    }
+    return VXMetaDataWriteXMPSidecar2(metadata.get(), imagePath);
+}
+
+// The update of a metadata edit: the catalog first, then the sidecar.
+VXResult VXExploreService::updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask,
+                                             const QString& context) {
+    const uint32_t mask =
+        (fieldMask & ~static_cast<uint32_t>(kVXExploreWriteSidecar)) | kVXExploreWriteProperties;
+    if (VXResult err = update(item, mask, context)) return err;
+    // Versions and albums have no file of their own: their edits live in the
+    // catalog only.
+    if (item->path().isEmpty() || item->type() == kVXExploreItemFolder) return kVXNoErr;
+    VXExploreMetadataProperties m;
+    {
+        VXExploreItemLocker lock(item);
+        m = item->metadata();
+    }
+    return VXExploreMetadataWriteSidecar(item->path().toString().toStdString(), m);
+}

@@ -1,0 +1,311 @@
+// Metadata edits by edit code: each field written through a metadata edit,
+// read back from the catalog after a reopen, found by a search and merged
+// over a selection with mixed markers; the XMP sidecar the edit writes read
+// back with Exiv2.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include <exiv2/exiv2.hpp>
+
+#include <functional>
+#include <map>
+
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+
+namespace {
+
+QString tempRoot() {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    const QString dir = root + "/catalog-edits-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+struct Catalog {
+    explicit Catalog(const QString& store) {
+        service = new VXExploreService();
+        bool upgrade = false;
+        result = service->open(VXQtPath(store, true), &upgrade);
+        VXExploreService::setSharedInstance(service);
+    }
+    ~Catalog() {
+        VXExploreService::setSharedInstance(nullptr);
+        service->shutdown();
+        service->Release();
+    }
+    VXExploreService* service;
+    VXResult result;
+};
+
+// One edit: its code, the value written, and how a search finds it.
+struct EditCase {
+    int32_t code;
+    QVariant value;
+    QVariant readBack; // what the record answers afterwards (null: the value)
+    std::function<void(VXExploreSearchParams&)> search;
+};
+
+QList<VXExploreKey> searchKeys(VXExploreService* service,
+                               const std::function<void(VXExploreSearchParams&)>& set) {
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    set(node.get()->leftParams());
+    VXExploreResultView* view = nullptr;
+    EXPECT_EQ(service->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+    VXExploreResultViewOwner owner(view);
+    return view ? view->keys() : QList<VXExploreKey>();
+}
+
+std::vector<EditCase> editCases() {
+    std::vector<EditCase> cases;
+    // The text codes: a word no other photo carries, found by full text.
+    const int textCodes[] = {3,  4,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                             20, 21, 22, 23, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+    for (int code : textCodes) {
+        const QString word = QString("uniq%1word").arg(code);
+        cases.push_back({code, QString("Text %1 with ümlaut").arg(word), QVariant(),
+                         [word](VXExploreSearchParams& p) { p.everything = word; }});
+    }
+    cases.push_back({kVXMetadataEditKeywordsSet, QStringList{" Animals | Dogs ", "Travel"},
+                     QStringList{"Animals|Dogs", "Travel"},
+                     [](VXExploreSearchParams& p) { p.addHierarchicalKeyword("Animals"); }});
+    cases.push_back({kVXMetadataEditKeywordsAdd, QString("Food|Cake"),
+                     QStringList{"Animals|Dogs", "Travel", "Food|Cake"}, [](VXExploreSearchParams& p) {
+                         p.addHierarchicalKeyword("Food|Cake");
+                         p.setHierarchicalKeywordOperator(kVXExploreKeywordExact);
+                     }});
+    cases.push_back({kVXMetadataEditKeywordsRemove, QString("Travel"),
+                     QStringList{"Animals|Dogs", "Food|Cake"},
+                     [](VXExploreSearchParams& p) { p.addHierarchicalKeyword("Food"); }});
+    cases.push_back({kVXMetadataEditArtists, QString("Ann Author, Bob Builder"),
+                     QStringList{"Ann Author", "Bob Builder"},
+                     [](VXExploreSearchParams& p) { p.author = "Bob Builder"; }});
+    cases.push_back({kVXMetadataEditRating, 4, QVariant(),
+                     [](VXExploreSearchParams& p) { p.setRating(4, kVXExploreCompareEqual); }});
+    cases.push_back({kVXMetadataEditLabel, QString("Purple"), QVariant(),
+                     [](VXExploreSearchParams& p) { p.setLabels({"Purple"}); }});
+    cases.push_back(
+        {kVXMetadataEditUserFlag, 4, QVariant(), [](VXExploreSearchParams& p) { p.setUserFlags({4}); }});
+    const QDateTime when(QDate(2019, 7, 14), QTime(18, 30), Qt::UTC);
+    cases.push_back({kVXMetadataEditCaptureDate, when, QVariant(),
+                     [when](VXExploreSearchParams& p) { p.setCaptureDateRange(when, when); }});
+    cases.push_back({kVXMetadataEditTemplate, QString("preset-guid-1"), QVariant(), nullptr});
+    return cases;
+}
+
+} // namespace
+
+TEST(CatalogEdits, EachFieldIsWrittenReadBackAfterAReopenAndFound) {
+    const QString dir = tempRoot();
+    const QString store = dir + "/store";
+    QDir().mkpath(store);
+    QList<VXExploreKey> keys;
+    {
+        Catalog c(store);
+        ASSERT_EQ(c.result, kVXNoErr);
+        QList<VXQtPath> paths;
+        for (int i = 0; i < 4; ++i)
+            paths.append(VXQtPath(dir + QString("/photos/p%1.jpg").arg(i)));
+        ASSERT_EQ(c.service->addPhotos(paths, nullptr), kVXNoErr);
+        for (const VXQtPath& p : paths) {
+            VXExploreKey k;
+            ASSERT_EQ(c.service->keyFromPath(p, &k), kVXNoErr);
+            keys.append(k);
+        }
+        QDir().mkpath(dir + "/photos");
+        // Each edit on photo 0, one after another, as a metadata edit.
+        for (const EditCase& e : editCases()) {
+            SCOPED_TRACE(e.code);
+            VXExplorePhoto* photo = nullptr;
+            ASSERT_EQ(c.service->readPhotoCopy(keys[0], &photo), kVXNoErr);
+            VXExploreMetadata m = photo->metadata();
+            ASSERT_TRUE(VXExploreMetadataApplyEdit(e.code, e.value, &m));
+            photo->setMetadata(m);
+            EXPECT_EQ(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
+            photo->Release();
+        }
+        // Codes outside the table change nothing.
+        VXExploreMetadata untouched;
+        EXPECT_FALSE(VXExploreMetadataApplyEdit(42, QString("x"), &untouched));
+        EXPECT_FALSE(VXExploreMetadataApplyEdit(-1, QString("x"), &untouched));
+        EXPECT_TRUE(untouched == VXExploreMetadata());
+    }
+    Catalog c(store);
+    ASSERT_EQ(c.result, kVXNoErr);
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(c.service->readPhotoCopy(keys[0], &photo), kVXNoErr);
+    const VXExploreMetadata m = photo->metadata();
+    photo->Release();
+    std::map<int32_t, QVariant> last; // the final value of each code
+    for (const EditCase& e : editCases())
+        last[e.code] = e.readBack.isNull() ? e.value : e.readBack;
+    for (const auto& [code, want] : last) {
+        SCOPED_TRACE(code);
+        if (code <= kVXMetadataEditKeywordsSet) continue; // the keyword edits build on each other
+        EXPECT_EQ(VXExploreMetadataEditValue(code, m), want);
+    }
+    EXPECT_EQ(m.hierarchicalKeywords, (QStringList{"Animals|Dogs", "Food|Cake"}));
+    for (const EditCase& e : editCases()) {
+        if (!e.search) continue;
+        SCOPED_TRACE(e.code);
+        if (e.code == kVXMetadataEditKeywordsSet) continue; // later edits changed the keywords
+        EXPECT_EQ(searchKeys(c.service, e.search), QList<VXExploreKey>{keys[0]});
+    }
+    // The selection's record, read in one statement and merged.
+    ASSERT_EQ(c.service->readPhotoCopy(keys[1], &photo), kVXNoErr);
+    VXExploreMetadata other = m;
+    VXExploreMetadataApplyEdit(kVXMetadataEditRating, 1, &other);
+    photo->setMetadata(other);
+    ASSERT_EQ(c.service->update(photo, kVXExploreWriteProperties, "test"), kVXNoErr);
+    photo->Release();
+    VXExploreMetadata merged;
+    ASSERT_EQ(c.service->mergedMetadata({keys[0], keys[1]}, &merged), kVXNoErr);
+    EXPECT_EQ(merged.rating, VXExploreMetadata::kMixedNumber);
+    EXPECT_EQ(merged.title, m.title);
+    EXPECT_TRUE(merged == VXExploreMetadataMerge({m, other}));
+}
+
+TEST(CatalogEdits, ASelectionMergesIntoOneRecordWithMixedMarkers) {
+    VXExploreMetadata a, b, x;
+    VXExploreMetadataApplyEdit(16, QString("same"), &a);
+    VXExploreMetadataApplyEdit(16, QString("same"), &b);
+    VXExploreMetadataApplyEdit(33, QString("one"), &a);
+    VXExploreMetadataApplyEdit(33, QString("two"), &b);
+    VXExploreMetadataApplyEdit(kVXMetadataEditRating, 3, &a);
+    VXExploreMetadataApplyEdit(kVXMetadataEditRating, 5, &b);
+    VXExploreMetadataApplyEdit(kVXMetadataEditLabel, QString("Red"), &a);
+    VXExploreMetadataApplyEdit(kVXMetadataEditLabel, QString("Red"), &b);
+    VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsSet, QStringList{"A|B", "C"}, &a);
+    VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsSet, QStringList{"C", "D"}, &b);
+    VXExploreMetadataApplyEdit(kVXMetadataEditCaptureDate, QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC),
+                               &a);
+    VXExploreMetadataApplyEdit(kVXMetadataEditCaptureDate, QDateTime(QDate(2021, 1, 1), QTime(1, 0), Qt::UTC),
+                               &b);
+    a.width = 100;
+    a.height = 50;
+    b.width = 100;
+    b.height = 60;
+    const VXExploreMetadata merged = VXExploreMetadataMerge({a, b});
+    const QString mixed = VXExploreMetadata::kMixed;
+    EXPECT_EQ(merged.description, "same");
+    EXPECT_EQ(merged.title, mixed);
+    EXPECT_EQ(merged.rating, VXExploreMetadata::kMixedNumber);
+    EXPECT_EQ(merged.label, "Red");
+    EXPECT_EQ(merged.keywords, QStringList{"C"});
+    EXPECT_EQ(merged.hierarchicalKeywords, QStringList{"C"});
+    EXPECT_EQ(merged.captureDate, VXExploreMetadata::mixedDate());
+    EXPECT_EQ(merged.width, -1);
+    EXPECT_EQ(merged.height, -1);
+    // One record merges to itself; none to an empty record.
+    EXPECT_TRUE(VXExploreMetadataMerge({a}) == a);
+    EXPECT_TRUE(VXExploreMetadataMerge({}) == x);
+}
+
+TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
+    const QString dir = tempRoot();
+    const QString store = dir + "/store";
+    QDir().mkpath(store);
+    QDir().mkpath(dir + "/photos");
+    const QString image = dir + "/photos/shot.jpg";
+    const QString sidecar = dir + "/photos/shot.xmp";
+    // A sidecar from another program with a property the catalog does not
+    // keep.
+    {
+        QFile f(sidecar);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                "xmp:CreatorTool=\"Other Program\" xmp:Rating=\"1\"/></rdf:RDF></x:xmpmeta><?xpacket "
+                "end=\"w\"?>");
+    }
+    Catalog c(store);
+    ASSERT_EQ(c.result, kVXNoErr);
+    ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(c.service->keyFromPath(VXQtPath(image), &key), kVXNoErr);
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    VXExploreMetadata m = photo->metadata();
+    VXExploreMetadataApplyEdit(33, QString("A <title> & \"quotes\""), &m);
+    VXExploreMetadataApplyEdit(16, QString("Beach day"), &m);
+    VXExploreMetadataApplyEdit(22, QString("Lisbon"), &m);
+    VXExploreMetadataApplyEdit(8, QString("Porto"), &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditRating, 5, &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditLabel, QString("Green"), &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditUserFlag, 4, &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditArtists, QString("Ann Author"), &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsSet, QStringList{"Animals|Dogs", "Sea"}, &m);
+    photo->setMetadata(m);
+    ASSERT_EQ(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
+    photo->Release();
+
+    auto xmpImage = Exiv2::ImageFactory::open(sidecar.toStdString());
+    xmpImage->readMetadata();
+    const Exiv2::XmpData& xmp = xmpImage->xmpData();
+    auto value = [&](const char* key) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(key));
+        return it == xmp.end() ? std::string("<none>") : it->toString();
+    };
+    EXPECT_EQ(value("Xmp.dc.title"), "lang=\"x-default\" A <title> & \"quotes\"");
+    EXPECT_EQ(value("Xmp.dc.description"), "lang=\"x-default\" Beach day");
+    EXPECT_EQ(value("Xmp.photoshop.City"), "Lisbon");
+    EXPECT_EQ(value("Xmp.xmp.Rating"), "5");
+    EXPECT_EQ(value("Xmp.xmp.Label"), "Green");
+    EXPECT_EQ(value("Xmp.xmpDM.good"), "True");
+    EXPECT_EQ(value("Xmp.dc.creator"), "Ann Author");
+    EXPECT_EQ(value("Xmp.dc.subject"), "Animals|Dogs, Sea");
+    EXPECT_EQ(value("Xmp.lr.hierarchicalSubject"), "Animals|Dogs, Sea");
+    EXPECT_EQ(value("Xmp.xmp.CreatorTool"), "Other Program");
+    EXPECT_NE(value("Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiAdrCity").find("Porto"), std::string::npos);
+
+    // The catalog's own sidecar reader sees the same values.
+    VXExploreMetadata back;
+    ASSERT_EQ(VXExploreMetadataReadSidecar(image.toStdString(), &back), kVXNoErr);
+    EXPECT_EQ(back.title, m.title);
+    EXPECT_EQ(back.description, m.description);
+    EXPECT_EQ(back.locationCity, m.locationCity);
+    EXPECT_EQ(back.contactCity, m.contactCity);
+    EXPECT_EQ(back.rating, 5);
+    EXPECT_EQ(back.label, "Green");
+    EXPECT_EQ(back.userFlag, 4);
+    EXPECT_EQ(back.artists, m.artists);
+    EXPECT_EQ(back.keywords, m.keywords);
+
+    // A sidecar that does not parse is left as it is and the edit says so;
+    // the catalog keeps the edit.
+    QFile broken(sidecar);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("<x:xmpmeta><rdf:RDF><unclosed");
+    broken.close();
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    m = photo->metadata();
+    VXExploreMetadataApplyEdit(kVXMetadataEditRating, 2, &m);
+    photo->setMetadata(m);
+    EXPECT_NE(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
+    photo->Release();
+    QFile again(sidecar);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("<x:xmpmeta><rdf:RDF><unclosed"));
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    EXPECT_EQ(photo->metadata().rating, 2);
+    photo->Release();
+    QDir(dir).removeRecursively();
+}
+
+TEST(CatalogEdits, KeywordPathsCondenseAndExpandIntoTheirTree) {
+    using K = VXExploreHierarchicalKeywordsModel;
+    const std::vector<std::pair<const char*, const char*>> condense = {
+        {" Animals | Dogs ", "Animals|Dogs"}, {"||a||b|", "a|b"}, {"", ""}, {"plain", "plain"}};
+    for (const auto& [in, out] : condense)
+        EXPECT_EQ(K::condenseHierarchicalKeyword(in), out) << in;
+    EXPECT_EQ(K::leaf("Animals|Dogs"), "Dogs");
+    EXPECT_EQ(K::expand({"Animals|Dogs", "Animals|Cats", "Food"}),
+              (QStringList{"Animals", "Animals|Cats", "Animals|Dogs", "Food"}));
+}
