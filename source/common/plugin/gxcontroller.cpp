@@ -145,6 +145,10 @@ VXCoreStackCtrlr* GXController::stackCtrlr() {
     return mStackCtrlr.get();
 }
 
+VXCoreViewController* GXController::coreViewController() {
+    return mHost ? mHost->coreViewController() : nullptr;
+}
+
 float GXController::currentMagnification() {
     if (!mToolController) return 0.0f;
     return mToolController->currentMagnification();

@@ -138,6 +138,8 @@ public:
     QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
     void moveBundle(const QString&, int, int) override {}
     KMFHost* host() override { return mHost; }
+    // The palette's tools zoom and pan the host's view of the document.
+    VXCoreViewController* coreViewController() override;
     KMFSettings* settings() override { return mSettings; }
     VXCoreStackCtrlr* stackCtrlr() override;
     VXCoreStackDocCtrlr* docCtrlr() override { return mDocCtrlr; }

@@ -171,10 +171,10 @@ TEST(GXPersonaTest, DescribesArrangesAndAddsTools) {
     EXPECT_FALSE(s.host.tabsVisible.at(QStringLiteral("Filters")));
     EXPECT_EQ(QStringLiteral("Presets"), s.host.selectedTab);
 
-    // The crop tool is not in this build: only the view group goes in.
+    // The crop and view groups go into the host's tool well, in that order.
     ASSERT_EQ(0, persona->addTools());
-    EXPECT_EQ(QStringList{QStringLiteral("View")}, s.host.toolWellLabels);
-    EXPECT_EQ(1, persona->toolButtonGroupCount());
+    EXPECT_EQ((QStringList{QStringLiteral("Crop"), QStringLiteral("View")}), s.host.toolWellLabels);
+    EXPECT_EQ(2, persona->toolButtonGroupCount());
     EXPECT_EQ(0, persona->removeTools());
     EXPECT_EQ(0, persona->toolButtonGroupCount());
 
