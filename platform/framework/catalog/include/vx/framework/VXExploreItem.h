@@ -195,7 +195,8 @@ VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadata
 // Writes the record's descriptive fields, rating, label, like flag,
 // keywords and capture date into the XMP sidecar of the image at a path
 // (merged into a sidecar that is there; written through a temporary file).
-VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath, const VXExploreMetadataProperties& properties);
+VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
+                                       const VXExploreMetadataProperties& properties);
 
 // The keyword hierarchy: levels joined by "|".
 class VXExploreHierarchicalKeywordsModel {
