@@ -333,6 +333,7 @@ private:
     qintptr tileSizeChanged(bool width, double value);
     void tilingChecks(VXResult code, bool showTileRefusal);
     void algorithmSettingsChanged();
+    qintptr setEngineValue(int32_t MXCustomDataSource::*field, qintptr integer, int32_t low, int32_t high);
     // Gallery-wrap preview on and a crop view tool switched to pan; the
     // tile tracker forgets its tiles first when `clearTiles`.
     void galleryWrapPreviewOn(bool clearTiles);

@@ -387,44 +387,35 @@ void GXController::algorithmSettingsChanged() {
     if (MXCustomDataSource* source = dataSource()) source->engineSettingsChanged();
 }
 
-qintptr GXController::onBiasYSliderChanged(int32_t, qintptr integer, double) {
+// The engine's algorithm values: clamped into the data source, which then
+// tells the model that its settings changed.
+qintptr GXController::setEngineValue(int32_t MXCustomDataSource::*field, qintptr integer, int32_t low,
+                                     int32_t high) {
     MXCustomDataSource* source = dataSource();
     if (!source) return VX_LOG_EVENT(kVXErrNullObject);
-    source->bias = clampInt(integer, 1, 6);
+    source->*field = clampInt(integer, low, high);
     algorithmSettingsChanged();
     return 0;
+}
+
+qintptr GXController::onBiasYSliderChanged(int32_t, qintptr integer, double) {
+    return setEngineValue(&MXCustomDataSource::bias, integer, 1, 6);
 }
 
 qintptr GXController::onThresholdSliderChanged(int32_t, qintptr integer, double) {
-    MXCustomDataSource* source = dataSource();
-    if (!source) return VX_LOG_EVENT(kVXErrNullObject);
-    source->threshold = clampInt(integer, 10, 100);
-    algorithmSettingsChanged();
-    return 0;
+    return setEngineValue(&MXCustomDataSource::threshold, integer, 10, 100);
 }
 
 qintptr GXController::onSmoothnessSliderChanged(int32_t, qintptr integer, double) {
-    MXCustomDataSource* source = dataSource();
-    if (!source) return VX_LOG_EVENT(kVXErrNullObject);
-    source->smoothness = clampInt(integer, 0, 100);
-    algorithmSettingsChanged();
-    return 0;
+    return setEngineValue(&MXCustomDataSource::smoothness, integer, 0, 100);
 }
 
 qintptr GXController::onAlgorithmPopupChanged(int32_t, qintptr integer, double) {
-    MXCustomDataSource* source = dataSource();
-    if (!source) return VX_LOG_EVENT(kVXErrNullObject);
-    source->algorithm = clampInt(integer, 0, 1);
-    algorithmSettingsChanged();
-    return 0;
+    return setEngineValue(&MXCustomDataSource::algorithm, integer, 0, 1);
 }
 
 qintptr GXController::onImageTypePopupChanged(int32_t, qintptr integer, double) {
-    MXCustomDataSource* source = dataSource();
-    if (!source) return VX_LOG_EVENT(kVXErrNullObject);
-    source->imageType = clampInt(integer, 0, 5);
-    algorithmSettingsChanged();
-    return 0;
+    return setEngineValue(&MXCustomDataSource::imageType, integer, 0, 5);
 }
 
 qintptr GXController::onTextureImageTypePopupChanged(int32_t, qintptr integer, double) {

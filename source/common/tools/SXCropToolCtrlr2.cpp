@@ -508,27 +508,20 @@ float SXCropToolCtrlr2::height() const {
 }
 
 void SXCropToolCtrlr2::setWidthFromBar(float value) {
-    if (!std::isfinite(value)) {
-        VX_LOG_EVENT(kVXErrBadArgument);
-        return;
-    }
-    setWidth(value);
-    if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
-    if (mCropToolMode) {
-        mPresetCategory = KMFCropPresets::kCustom;
-        mPresetIndex = 0;
-        mCropMode = 2;
-    }
-    updateCustomPreset();
-    refreshOptionsBar();
+    setSideFromBar(value, true);
 }
 
 void SXCropToolCtrlr2::setHeightFromBar(float value) {
+    setSideFromBar(value, false);
+}
+
+// A side typed into the options bar makes the crop a custom size.
+void SXCropToolCtrlr2::setSideFromBar(float value, bool horizontal) {
     if (!std::isfinite(value)) {
         VX_LOG_EVENT(kVXErrBadArgument);
         return;
     }
-    setHeight(value);
+    setTargetSide(value, horizontal);
     if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
     if (mCropToolMode) {
         mPresetCategory = KMFCropPresets::kCustom;

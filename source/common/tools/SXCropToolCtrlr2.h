@@ -205,6 +205,7 @@ private:
     void setWidth(float value);
     void setHeight(float value);
     void setTargetSide(float value, bool horizontal);
+    void setSideFromBar(float value, bool horizontal);
     void swapTargetSize(bool keepRect);
     void centreViewOnCrop();
     void storeRect(const VXRectF& rect);

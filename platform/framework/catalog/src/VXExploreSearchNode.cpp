@@ -141,6 +141,18 @@ QString dateText(const QDateTime& d) {
     return d.isValid() ? d.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
+// The criteria's text fields under their stored names, read and written alike.
+const std::pair<const char*, QString VXExploreSearchParams::*> kTextFields[] = {
+    {"description", &VXExploreSearchParams::description},
+    {"everything", &VXExploreSearchParams::everything},
+    {"focalLength", &VXExploreSearchParams::focalLength},
+    {"aperture", &VXExploreSearchParams::aperture},
+    {"author", &VXExploreSearchParams::author},
+    {"camera", &VXExploreSearchParams::camera},
+    {"iso", &VXExploreSearchParams::iso},
+    {"lens", &VXExploreSearchParams::lens},
+    {"shutterSpeed", &VXExploreSearchParams::shutterSpeed}};
+
 QJsonObject paramsToJson(const VXExploreSearchParams& p) {
     QJsonObject o;
     const VXExploreSearchParams none;
@@ -148,17 +160,8 @@ QJsonObject paramsToJson(const VXExploreSearchParams& p) {
     if (p.fileType != none.fileType) o["fileType"] = p.fileType;
     if (!p.names.isEmpty()) o["names"] = pairsToJson(p.names);
     if (!p.filePaths.isEmpty()) o["filePaths"] = pairsToJson(p.filePaths);
-    const std::pair<const char*, const QString*> texts[] = {{"description", &p.description},
-                                                            {"everything", &p.everything},
-                                                            {"focalLength", &p.focalLength},
-                                                            {"aperture", &p.aperture},
-                                                            {"author", &p.author},
-                                                            {"camera", &p.camera},
-                                                            {"iso", &p.iso},
-                                                            {"lens", &p.lens},
-                                                            {"shutterSpeed", &p.shutterSpeed}};
-    for (const auto& t : texts)
-        if (!t.second->isEmpty()) o[t.first] = *t.second;
+    for (const auto& t : kTextFields)
+        if (!(p.*t.second).isEmpty()) o[t.first] = p.*t.second;
     if (p.width >= 0) o["width"] = QJsonArray{p.width, p.widthCompare};
     if (p.height >= 0) o["height"] = QJsonArray{p.height, p.heightCompare};
     if (p.orientation) o["orientation"] = p.orientation;
@@ -286,17 +289,8 @@ public:
         if (o.contains("fileType")) p.fileType = integer(o["fileType"], 0, 1000);
         if (o.contains("names")) p.names = pairs(o["names"]);
         if (o.contains("filePaths")) p.filePaths = pairs(o["filePaths"]);
-        const std::pair<const char*, QString*> textFields[] = {{"description", &p.description},
-                                                               {"everything", &p.everything},
-                                                               {"focalLength", &p.focalLength},
-                                                               {"aperture", &p.aperture},
-                                                               {"author", &p.author},
-                                                               {"camera", &p.camera},
-                                                               {"iso", &p.iso},
-                                                               {"lens", &p.lens},
-                                                               {"shutterSpeed", &p.shutterSpeed}};
-        for (const auto& t : textFields)
-            if (o.contains(t.first)) *t.second = text(o[t.first]);
+        for (const auto& t : kTextFields)
+            if (o.contains(t.first)) p.*t.second = text(o[t.first]);
         if (o.contains("width")) std::tie(p.width, p.widthCompare) = numberAndCompare(o["width"], 0, 1 << 30);
         if (o.contains("height"))
             std::tie(p.height, p.heightCompare) = numberAndCompare(o["height"], 0, 1 << 30);
