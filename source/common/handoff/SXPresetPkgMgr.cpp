@@ -179,6 +179,22 @@ Placement place(const QStringList& folders) {
     return {};
 }
 
+// A plain copy into a new file: no temporary-file dance and no flush to
+// disk per file, which would make a package of a thousand files crawl; the
+// caller puts the copy in place by renaming it.
+bool copyFile(const QString& from, const QString& to) {
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (out.write(buffer, n) != n) return false;
+    }
+    return out.flush() && out.error() == QFileDevice::NoError;
+}
+
 void logOnce(bool* told, const char* text) {
     if (*told) return;
     *told = true;
@@ -301,7 +317,8 @@ void Installer::installFile(VXUnzipRef unzip, const QString& entryName, const Pl
     if (VXUnzipExtractCurrentFile(unzip, extracted.toStdString())) return failed(entryName);
     bool written = false, error = false;
     QString failure;
-    for (VXProductRef product : products) {
+    for (size_t i = 0; i < products.size(); ++i) {
+        VXProductRef product = products[i];
         if ((placement.kind == 5 || placement.kind == 7) && mHooks.bordersTexturesFlat &&
             mHooks.bordersTexturesFlat(product))
             continue;
@@ -320,13 +337,19 @@ void Installer::installFile(VXUnzipRef unzip, const QString& entryName, const Pl
             failure = destination;
             continue;
         }
-        // Copied beside the destination first, then put in its place, so a
-        // failed copy never costs the file that was there.
+        // The last product takes the unpacked file itself when it can be
+        // renamed there; otherwise it is copied beside the destination
+        // first and then put in its place, so a failed copy never costs
+        // the file that was there.
+        if (i + 1 == products.size() && std::rename(QFile::encodeName(extracted).constData(),
+                                                    QFile::encodeName(destination).constData()) == 0) {
+            written = true;
+            continue;
+        }
         const QString partial = folder + "/." + fileName + ".installing";
         QFile::remove(partial);
-        if (!QFile::copy(extracted, partial) ||
-            std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) !=
-                0) {
+        if (!copyFile(extracted, partial) || std::rename(QFile::encodeName(partial).constData(),
+                                                         QFile::encodeName(destination).constData()) != 0) {
             QFile::remove(partial);
             error = true;
             failure = destination;

@@ -321,4 +321,21 @@ TEST_F(PresetPkg, DamagedPackagesAndRefusedRawPresetsAreReported) {
     EXPECT_TRUE(logShown);
 }
 
+TEST_F(PresetPkg, AFolderThatCannotBeWrittenFailsThatFileAlone) {
+    // A plain file stands where the resize product's presets folder goes.
+    const QString blocked = QString::fromStdString(VXProductGetSupportPath(product(kVXProductGrowix), 1, 3));
+    QDir().mkpath(QFileInfo(blocked).path());
+    QFile block(blocked);
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    const SXPresetPkgReport r = install(makePackage(
+        home.path() + "/Blocked.vxpreset", {"Pack/Presets/Cat/a.gxp", "Pack/Backgrounds/Cat/bg.jpg"}));
+    EXPECT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.installedCount, 1);
+    EXPECT_TRUE(r.text.contains("There were 1 errors."));
+    EXPECT_TRUE(QFileInfo(blocked).isFile());
+    // The other product that reads the preset still received it.
+    EXPECT_TRUE(QFileInfo::exists(support(product(kVXProductChromix), 3, "Cat", "a.gxp")));
+}
+
 } // namespace
