@@ -1,10 +1,13 @@
-// handoffbench [--entries N] [--photos N] [--megapixels M]
+// handoffbench [--entries N] [--photos N] [--megapixels M] [--package-files F]
 //
 // 1. The external-editor scan over N desktop entries (a tenth of them name
 //    known programs), milliseconds per scan.
 // 2. A share of P photos of M megapixels (the job renders each into a JPEG
 //    on the "SXShareJob" queue) against decoding each photo and writing it
 //    as JPEG through the format layer, as a document save does; the ratio.
+// 3. Installing a preset package of F files (--package-files, 1,000) into
+//    the support folders against unpacking the same package with the
+//    archive layer alone; the ratio.
 // Runs offscreen in a temporary folder; never fails.
 
 #include <QApplication>
@@ -20,7 +23,10 @@
 
 #include "SXExternalEditor.h"
 #include "SXPhotoBuilder.h"
+#include "SXPresetPkgMgr.h"
 #include "SXShareJob.h"
+#include "vx/archive/VXUnzip.h"
+#include "vx/archive/VXZipArchive.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -144,6 +150,61 @@ void shareBench(const QString& root, int photos, int megapixels) {
         photos, megapixels, w, h, made, shared, direct, direct > 0 ? shared / direct : 0.0);
 }
 
+void packageBench(const QString& root, int files) {
+    // Presets for the resize product and large borders and textures for the
+    // layers product, 16 KiB each, in 20 categories.
+    const QString package = QDir(root).filePath("Bench.vxpreset");
+    {
+        VXZipArchive zip;
+        zip.openArchive(package.toStdString(), true);
+        zip.addToArchive("Bench/", "", 0);
+        std::vector<char> bytes(16384);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919) >> 3);
+        const char* kinds[] = {"Presets/Cat%1/p%2.gxp", "Borders/Cat%1/Large/b%2.png",
+                               "Textures/Cat%1/Large/t%2.jpg"};
+        for (int i = 0; i < files; ++i) {
+            bytes[0] = char(i);
+            const QString name = QStringLiteral("Bench/") + QString(kinds[i % 3]).arg(i % 20).arg(i);
+            zip.addToArchive(name.toStdString(), bytes.data(), bytes.size());
+        }
+        zip.closeArchive();
+    }
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QDir(root).filePath("data").toUtf8());
+    SXPresetPkgMgr::Hooks hooks;
+    hooks.presetProducts = [] {
+        return QList<QPair<QString, VXProductRef>>{{"gxp", VXProductGetProduct(kVXProductGrowix, nullptr)}};
+    };
+    SXPresetPkgMgr::instance()->setHooks(hooks);
+
+    QElapsedTimer timer;
+    timer.start();
+    const QString plain = QDir(root).filePath("plain");
+    QDir().mkpath(plain);
+    int unpacked = 0;
+    {
+        VXUnzipOwner unzip(VXUnzipCreate());
+        if (!VXUnzipOpen(unzip.get(), package.toStdString()) && !VXUnzipSetFirstFileCurrent(unzip.get())) {
+            do {
+                if (VXUnzipIsCurrentFileFolder(unzip.get())) continue;
+                const std::string target = plain.toStdString() + "/" + std::to_string(unpacked);
+                unpacked += VXUnzipExtractCurrentFile(unzip.get(), target) == kVXNoErr;
+            } while (!VXUnzipSetNextFileCurrent(unzip.get()));
+        }
+    }
+    const double direct = double(timer.nsecsElapsed()) / 1e9;
+    timer.restart();
+    SXPresetPkgMgr::instance()->installPackages({VXQtPath(package)}, false);
+    const double installed = double(timer.nsecsElapsed()) / 1e9;
+    const auto reports = SXPresetPkgMgr::instance()->lastReports();
+    const int count = reports.isEmpty() ? 0 : reports[0].installedCount;
+    std::printf(
+        "preset package: %d files, %d installed: %.3f s; unpacking alone (%d files): %.3f s; ratio %.2f\n",
+        files, count, installed, unpacked, direct, direct > 0 ? installed / direct : 0.0);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -153,5 +214,6 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     scanBench(QDir(dir.path()).filePath("scan"), argValue(args, "--entries", 500));
     shareBench(dir.path(), argValue(args, "--photos", 4), argValue(args, "--megapixels", 24));
+    packageBench(dir.path(), argValue(args, "--package-files", 1000));
     return 0;
 }

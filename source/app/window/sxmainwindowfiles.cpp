@@ -20,6 +20,7 @@
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXEmitter.h"
+#include "SXPresetPkgMgr.h"
 #include "SXQuickExport.h"
 #include "sxapplication.h"
 #include "sxerrordialog.h"
@@ -57,13 +58,6 @@ SXSettings* settings() {
 
 QByteArray productCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
-}
-
-void notAvailable(const char* what) {
-    static std::set<std::string> told;
-    if (!told.insert(what).second) return;
-    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrNotSupported, "%s is not available in this build.",
-                    what);
 }
 
 // Folders of the asset manager's extras, which the user must not write
@@ -325,7 +319,30 @@ bool SXMainWindowFiles::mayOpenOver(SXOpenInfo& request) {
 void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
     SXPluginMgr* plugins = SXPluginMgr::instance();
-    if (!request.presetPackages.isEmpty()) notAvailable("Installing preset packages");
+    if (!request.presetPackages.isEmpty()) {
+        // Packages reach the products whose modules are loaded: a preset
+        // file goes to every product whose module reads its extension.
+        SXPresetPkgMgr::Hooks hooks;
+        hooks.presetProducts = [plugins] {
+            QList<QPair<QString, VXProductRef>> list;
+            for (SXPlugin* plugin : plugins->plugins()) {
+                const QString ext = plugin->pluginInfo()->presetExtension().toLower();
+                if (ext.isEmpty()) continue;
+                for (int32_t id = 1; id < 64; ++id) {
+                    VXProductRef product = VXProductGetProductByID(id);
+                    if (product && qs(VXProductGetKMFPluginID(product)) == plugin->pluginID())
+                        list.append({ext, product});
+                }
+            }
+            return list;
+        };
+        if (auto* window = qobject_cast<SXMainWindow*>(mWindow.data()))
+            hooks.showLog = [window = QPointer<SXMainWindow>(window)] {
+                if (window) window->showLogFile();
+            };
+        SXPresetPkgMgr::instance()->setHooks(hooks);
+        SXPresetPkgMgr::instance()->installPackages(request.presetPackages, true);
+    }
     if (request.photoCount() > 0 && (config->isEffectsProduct() || config->isHDRProduct() ||
                                      config->isPortraitProduct() || config->isNoiseProduct())) {
         // The light browse front end of those products is not built.

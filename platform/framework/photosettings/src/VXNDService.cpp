@@ -408,6 +408,63 @@ VXResult VXNDService::ingestPresets(bool firstLaunch) {
     return kVXNoErr;
 }
 
+VXResult VXNDService::ingestPresets(const VXQtPath& folder, bool firstLaunch, bool user) {
+    (void)firstLaunch;
+    if (!mParamsRef) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (folder.isEmpty() || !QFileInfo(folder.toString()).isDir())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString userFolder = user ? mParamsRef->userPresetFileLocation().toString() : QString();
+    if (!userFolder.isEmpty()) QDir().mkpath(userFolder);
+    int32_t count = 0;
+    bool unreadable = false;
+    {
+        VX_ND_GUARD();
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        VXResult err = kVXNoErr;
+        QDirIterator it(folder.toString(), {"*.vxpreset"}, QDir::Files);
+        while (it.hasNext() && !err) {
+            const QString path = it.next();
+            QString name, category;
+            QByteArray archive;
+            if (!readPresetFile(path, &name, &category, &archive)) {
+                VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
+                                "Preset file %s cannot be read.", qPrintable(path));
+                unreadable = true;
+                continue;
+            }
+            if (!userFolder.isEmpty()) {
+                // The copy keeps the preset after the next full ingestion;
+                // without it the store would still hold it, so the record
+                // is written either way and the failure only reported.
+                const QString target = userFolder + "/" + QFileInfo(path).fileName();
+                QFile::remove(target);
+                if (!QFile::copy(path, target)) {
+                    VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
+                                    "Preset file %s cannot be copied to %s.", qPrintable(path),
+                                    qPrintable(userFolder));
+                    unreadable = true;
+                }
+            }
+            VXSQLiteStatement s = d->db.prepare(
+                "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified) "
+                "VALUES(?, ?, ?, ?, ?, ?)");
+            s.bind(1, QFileInfo(path).completeBaseName()).bind(2, name).bind(3, category).bind(4, archive);
+            s.bind(5, !user).bind(6, nowText());
+            err = s.exec();
+            if (!err) ++count;
+        }
+        if (!err) err = d->db.commit();
+        if (err) {
+            d->db.rollback();
+            return VXLogEvent(err, __FILE__, __LINE__);
+        }
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kPresetsIngested, QString(), QString::number(count)});
+    d->bus.post(msg);
+    return unreadable ? kVXErrUnreadable : kVXNoErr;
+}
+
 VXResult VXNDService::deleteAllSidecarMetadata() {
     VX_ND_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT path FROM sidecars");

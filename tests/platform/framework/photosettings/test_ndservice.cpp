@@ -218,6 +218,27 @@ TEST(NDService, PresetsAreIngestedAndAPresetIdNeverReachesOutsideItsFolder) {
     params->Release();
 }
 
+TEST(NDService, PresetsFromAnotherFolderBecomeUserPresetsThatSurviveAFullIngestion) {
+    const QString dir = tempRoot();
+    write(dir + "/Unpacked/r1.vxpreset", "Raw One\nPackage\nARCHIVE3");
+    write(dir + "/Unpacked/broken.vxpreset", "no lines");
+    VXNDServiceParams* params = makeParams(dir, false);
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    // The readable preset is taken; the unreadable one makes the answer a failure.
+    EXPECT_EQ(service->ingestPresets(VXQtPath(dir + "/Unpacked", true), true, true), kVXErrUnreadable);
+    EXPECT_TRUE(QFileInfo::exists(dir + "/Presets/r1.vxpreset"));
+    QDir(dir + "/Unpacked").removeRecursively();
+    ASSERT_EQ(service->ingestPresets(true), kVXNoErr);
+    QStringList ids;
+    ASSERT_EQ(service->presetIDs(&ids), kVXNoErr);
+    EXPECT_EQ(ids, (QStringList{"r1"}));
+    EXPECT_EQ(service->ingestPresets(VXQtPath(dir + "/Missing", true), true, true), kVXErrBadArgument);
+    service->shutdown();
+    service->Release();
+    params->Release();
+}
+
 TEST(NDService, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
     const QString dir = tempRoot();
     const QString file = dir + "/NDService/NDService.db";

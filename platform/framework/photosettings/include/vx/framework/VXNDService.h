@@ -395,6 +395,13 @@ public:
     // Reads the preset files of the factory and user folders ("*.vxpreset":
     // a name line, a category line, the archive) into the database.
     VXResult ingestPresets(bool firstLaunch);
+    // Reads the preset files ("*.vxpreset") of another folder, such as one
+    // unpacked from a preset package, into the database. With user set they
+    // are user presets and are also copied into the user folder (replacing
+    // one of the same name), so that they survive the next full ingestion.
+    // Every readable file is taken; 1003 (logged) when any could not be
+    // read or copied, 1005 for a folder that does not exist.
+    VXResult ingestPresets(const VXQtPath& folder, bool firstLaunch, bool user);
     // Removes every settings sidecar the service wrote.
     VXResult deleteAllSidecarMetadata();
     // Reads a photo's settings back from its sidecar; updated tells whether

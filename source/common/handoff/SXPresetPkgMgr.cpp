@@ -1,0 +1,552 @@
+#include "SXPresetPkgMgr.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "vx/archive/VXUnzip.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFURL.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+// The folder names of a package (the registry's folder names; compared
+// without regard to case).
+constexpr const char* kPresets = "Presets";
+constexpr const char* kFilmGrains = "Film Grains";
+constexpr const char* kBorders = "Borders";
+constexpr const char* kTextures = "Textures";
+constexpr const char* kBackgrounds = "Backgrounds";
+constexpr const char* kSunFlare = "Sun Flares";
+constexpr const char* kSky = "Skies";
+constexpr const char* kGlobal = "Global";
+constexpr const char* kUser = "User";
+constexpr const char* kRawPresets = "Raw Presets";
+constexpr const char* kColorTables = "Color Tables";
+constexpr const char* kCustomBrushes = "Custom Brushes";
+constexpr const char* kWatermarks = "Watermarks";
+constexpr const char* kSmall = "Small";
+constexpr const char* kLarge = "Large";
+constexpr const char* kFactoryPresets = "Factory Presets";
+constexpr const char* kTonerPresets = "Toner Presets";
+constexpr const char* kTutorial = "Tutorial";
+constexpr const char* kDuotonePresets = "Duotone Presets";
+constexpr const char* kPhotoFilterPresets = "Photo Filter Presets";
+constexpr const char* kFavorites = "Favorites";
+constexpr const char* kLensPresets = "Lens Presets";
+constexpr const char* kLensBlurPresets = "Lens Blur Presets";
+constexpr const char* kContent = "Content";
+
+constexpr const char* kTitle = "Install Preset Package";
+constexpr const char* kLegacyExtension = "vxeffects";
+
+bool is(const QString& name, const char* folder) {
+    return name.compare(QLatin1String(folder), Qt::CaseInsensitive) == 0;
+}
+
+// A name that may become one path component.
+bool plainName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains('/') && !name.contains('\\') && !name.contains(QChar(0));
+}
+
+// Whether path lies strictly inside folder (both cleaned, links resolved
+// where they exist).
+bool insideFolder(const QString& path, const QString& folder) {
+    const QString f = QFileInfo(folder).canonicalFilePath();
+    const QString parent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (f.isEmpty() || parent.isEmpty()) return false;
+    return parent == f || parent.startsWith(f + "/");
+}
+
+struct Placement {
+    enum What { kSkip, kInstall, kRaw };
+    What what = kSkip;
+    int32_t kind = 0;
+    QString category;
+    VXProductRef product = nullptr; // the product folder's product, if any
+};
+
+Placement install(int32_t kind, const QString& category, VXProductRef product) {
+    Placement p;
+    p.what = Placement::kInstall;
+    p.kind = kind;
+    p.category = category;
+    p.product = product;
+    return p;
+}
+
+// A file of the last folder in `folders` (a category; a folder nested in a
+// category is a category of its own).
+Placement categorised(int32_t kind, const QStringList& folders, VXProductRef product) {
+    return folders.isEmpty() ? Placement() : install(kind, folders.last(), product);
+}
+
+// A file lying directly in its kind folder.
+Placement direct(int32_t kind, const QStringList& folders, VXProductRef product,
+                 const QString& category = {}) {
+    return folders.isEmpty() ? install(kind, category, product) : Placement();
+}
+
+int32_t sizedKind(const QString& kindName, bool large) {
+    if (is(kindName, kBorders)) return large ? 6 : 5;
+    if (is(kindName, kTextures)) return large ? 8 : 7;
+    if (is(kindName, kSunFlare)) return large ? 24 : 23;
+    if (is(kindName, kSky)) return large ? 26 : 25;
+    return 0;
+}
+
+// Files in a "Small" or "Large" folder, under an optional category.
+Placement sized(const QString& kindName, const QStringList& folders, VXProductRef product) {
+    if (folders.isEmpty()) return {};
+    const bool large = is(folders.last(), kLarge);
+    if (!large && !is(folders.last(), kSmall)) return {};
+    const int32_t kind = sizedKind(kindName, large);
+    if (!kind) return {};
+    return install(kind, folders.size() >= 2 ? folders.at(folders.size() - 2) : QString(), product);
+}
+
+Placement productFolder(const QStringList& folders, VXProductRef product, bool content) {
+    if (folders.isEmpty()) return {};
+    const QString& n = folders.first();
+    const QStringList rest = folders.mid(1);
+    if (is(n, kFilmGrains)) return direct(4, rest, product);
+    if (is(n, kBackgrounds)) return categorised(9, rest, product);
+    if (is(n, kBorders) || is(n, kTextures) || is(n, kSky)) {
+        if (!content) return sized(n, rest, product);
+        return categorised(is(n, kBorders) ? 6 : is(n, kTextures) ? 8 : 26, rest, product);
+    }
+    if (is(n, kColorTables)) return categorised(20, rest, product);
+    if (is(n, kFactoryPresets)) return categorised(10, rest, product);
+    if (is(n, kTonerPresets)) return direct(11, rest, product);
+    if (is(n, kTutorial)) return direct(12, rest, product);
+    if (is(n, kDuotonePresets)) return direct(13, rest, product);
+    if (is(n, kLensBlurPresets)) return direct(17, rest, product);
+    if (is(n, kPhotoFilterPresets)) return direct(14, rest, product);
+    if (is(n, kFavorites)) return direct(15, rest, product, QString::fromLatin1(kFavorites));
+    if (is(n, kLensPresets)) return direct(16, rest, product);
+    if (is(n, kContent)) return productFolder(rest, product, true);
+    return {};
+}
+
+// A registry product by name, without regard to case.
+VXProductRef productNamed(const QString& name) {
+    for (int32_t id = 1; id < 64; ++id) {
+        VXProductRef p = VXProductGetProductByID(id);
+        if (p && is(name, VXCFStringToStd(VXProductGetName(p)).c_str())) return p;
+    }
+    return nullptr;
+}
+
+// Where a file of the package goes, from the folders above it (the root
+// folder taken off). A known folder nested in an unknown one counts.
+Placement place(const QStringList& folders) {
+    for (int k = 0; k < folders.size(); ++k) {
+        const QString& n = folders.at(k);
+        const QStringList rest = folders.mid(k + 1);
+        if (is(n, kPresets)) return categorised(3, rest, nullptr);
+        if (is(n, kFilmGrains)) return direct(4, rest, nullptr);
+        if (is(n, kBackgrounds)) return categorised(9, rest, nullptr);
+        if (is(n, kBorders) || is(n, kTextures) || is(n, kSunFlare) || is(n, kSky))
+            return sized(n, rest, nullptr);
+        if (is(n, kGlobal) || is(n, kUser)) {
+            VXProductRef product = rest.isEmpty() ? nullptr : productNamed(rest.first());
+            return product ? productFolder(rest.mid(1), product, false) : Placement();
+        }
+        if (is(n, kRawPresets)) {
+            Placement p;
+            if (rest.isEmpty()) p.what = Placement::kRaw;
+            return p;
+        }
+        if (is(n, kColorTables)) return categorised(20, rest, nullptr);
+        if (is(n, kCustomBrushes)) return categorised(21, rest, nullptr);
+        if (is(n, kWatermarks)) return categorised(22, rest, nullptr);
+    }
+    return {};
+}
+
+// A plain copy into a new file: no temporary-file dance and no flush to
+// disk per file, which would make a package of a thousand files crawl; the
+// caller puts the copy in place by renaming it.
+bool copyFile(const QString& from, const QString& to) {
+    QFile in(from), out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) break;
+        if (out.write(buffer, n) != n) return false;
+    }
+    return out.flush() && out.error() == QFileDevice::NoError;
+}
+
+void logOnce(bool* told, const char* text) {
+    if (*told) return;
+    *told = true;
+    VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrNotSupported, "%s", text);
+}
+
+QWidget* dialogParent() {
+    return QApplication::activeWindow();
+}
+
+void openLogFile() {
+    CFURLRef url = nullptr;
+    if (VXProductGetLogFilePathCopy(VXProductGetProduct(kVXProductGrowix, nullptr), &url) || !url) return;
+    UInt8 buffer[4096];
+    if (CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer))
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromUtf8(reinterpret_cast<const char*>(buffer))));
+    CFRelease(url);
+}
+
+// One run's state: the product lists and the current package's counts.
+class Installer {
+public:
+    Installer(const SXPresetPkgMgr::Hooks& hooks, SXPresetPkgReport* report)
+        : mHooks(hooks), mReport(report) {
+        // The layers product takes borders, textures, backgrounds, colour
+        // tables, brushes, watermarks and skies from outside product
+        // folders; film grains and sun flares go to no product.
+        if (VXProductRef host = VXProductGetProduct(kVXProductStratix, nullptr)) mHostList.push_back(host);
+        if (mHooks.presetProducts)
+            for (const auto& [ext, product] : mHooks.presetProducts())
+                if (product) mByExtension[ext.toLower()].push_back(product);
+    }
+
+    // Installs the current entry (a file) placed by `placement`.
+    void installFile(VXUnzipRef unzip, const QString& entryName, const Placement& placement);
+    // Hands the raw presets gathered so far to the preset service.
+    void finishRawPresets();
+    bool tempReady() {
+        if (!mTemp.isValid()) {
+            VXLogWithParams(kVXLogError, "SXPresetPkgMgr", kVXErrFileWrite,
+                            "No temporary folder for unpacking preset packages: %s",
+                            qPrintable(mTemp.errorString()));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<VXProductRef> productsFor(const Placement& p, const QString& fileName) const {
+        if (p.product) return {p.product};
+        switch (p.kind) {
+        case 3:
+        case 15:
+        case 16:
+            return mByExtension.value(QFileInfo(fileName).suffix().toLower());
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 20:
+        case 21:
+        case 22:
+        case 25:
+        case 26:
+            return mHostList;
+        default:
+            return {};
+        }
+    }
+    void failed(const QString& what) {
+        ++mReport->errorCount;
+        VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrFileWrite, "Install Failed - %s",
+                        qPrintable(what));
+    }
+
+    const SXPresetPkgMgr::Hooks& mHooks;
+    SXPresetPkgReport* mReport;
+    std::vector<VXProductRef> mHostList;
+    QHash<QString, std::vector<VXProductRef>> mByExtension;
+    QTemporaryDir mTemp; // private (0700): nothing else writes here
+    QString mRawFolder;
+    int mRawCount = 0;
+    int mEntrySerial = 0;
+};
+
+void Installer::installFile(VXUnzipRef unzip, const QString& entryName, const Placement& placement) {
+    const QString fileName = entryName.section('/', -1);
+    if (placement.what == Placement::kRaw) {
+        if (!tempReady()) return failed(entryName);
+        if (mRawFolder.isEmpty()) {
+            mRawFolder = mTemp.path() + "/raw";
+            if (!QDir().mkpath(mRawFolder)) return failed(mRawFolder);
+        }
+        const QString target = mRawFolder + "/" + fileName;
+        if (VXUnzipExtractCurrentFile(unzip, target.toStdString())) return failed(target);
+        ++mRawCount;
+        return;
+    }
+    if (QFileInfo(fileName).suffix().compare(QLatin1String(kLegacyExtension), Qt::CaseInsensitive) == 0) {
+        // Legacy effects presets must be converted to the current format,
+        // and no converter is built here.
+        ++mReport->legacyCount;
+        VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrNotSupported,
+                        "Not installed (converting legacy effects presets is not available) - %s",
+                        qPrintable(entryName));
+        return;
+    }
+    const std::vector<VXProductRef> products = productsFor(placement, fileName);
+    if (products.empty()) {
+        ++mReport->skippedCount;
+        return;
+    }
+    if (!placement.category.isEmpty() && !plainName(placement.category)) return failed(entryName);
+    if (!tempReady()) return failed(entryName);
+    // Unpacked under a name of our own: the entry's name never touches a
+    // folder another program or product reads.
+    const QString extracted = mTemp.path() + "/" + QString::number(++mEntrySerial);
+    if (VXUnzipExtractCurrentFile(unzip, extracted.toStdString())) return failed(entryName);
+    bool written = false, error = false;
+    QString failure;
+    for (size_t i = 0; i < products.size(); ++i) {
+        VXProductRef product = products[i];
+        if ((placement.kind == 5 || placement.kind == 7) && mHooks.bordersTexturesFlat &&
+            mHooks.bordersTexturesFlat(product))
+            continue;
+        const QString kindFolder =
+            QString::fromStdString(VXProductGetSupportPath(product, 1, placement.kind));
+        if (kindFolder.isEmpty()) {
+            error = true;
+            failure = entryName;
+            continue;
+        }
+        const QString folder =
+            placement.category.isEmpty() ? kindFolder : kindFolder + "/" + placement.category;
+        const QString destination = folder + "/" + fileName;
+        if (!QDir().mkpath(folder) || !insideFolder(destination, kindFolder)) {
+            error = true;
+            failure = destination;
+            continue;
+        }
+        // The last product takes the unpacked file itself when it can be
+        // renamed there; otherwise it is copied beside the destination
+        // first and then put in its place, so a failed copy never costs
+        // the file that was there.
+        if (i + 1 == products.size() && std::rename(QFile::encodeName(extracted).constData(),
+                                                    QFile::encodeName(destination).constData()) == 0) {
+            written = true;
+            continue;
+        }
+        const QString partial = folder + "/." + fileName + ".installing";
+        QFile::remove(partial);
+        if (!copyFile(extracted, partial) || std::rename(QFile::encodeName(partial).constData(),
+                                                         QFile::encodeName(destination).constData()) != 0) {
+            QFile::remove(partial);
+            error = true;
+            failure = destination;
+            continue;
+        }
+        written = true;
+    }
+    QFile::remove(extracted);
+    if (error)
+        failed(failure);
+    else if (written)
+        ++mReport->installedCount;
+    else
+        ++mReport->skippedCount;
+}
+
+void Installer::finishRawPresets() {
+    if (mRawFolder.isEmpty()) return;
+    const int n = mRawCount;
+    VXResult err = kVXErrNotFound;
+    if (n > 0) {
+        if (mHooks.ingestRawPresets) {
+            err = mHooks.ingestRawPresets(VXQtPath(mRawFolder, true));
+        } else if (VXNDService* nd = VXNDService::sharedInstance()) {
+            err = nd->ingestPresets(VXQtPath(mRawFolder, true), true, true);
+        }
+    }
+    if (n > 0 && (err == kVXNoErr || err == -100)) {
+        mReport->installedCount += n;
+    } else if (n > 0) {
+        mReport->errorCount += n;
+        VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", err, "Installing Raw Presets Failed");
+    }
+    QDir(mRawFolder).removeRecursively();
+    mRawFolder.clear();
+    mRawCount = 0;
+}
+
+QString reportText(const SXPresetPkgReport& r) {
+    QString text = QObject::tr("The preset package \"%1\" has installed %2 new files.\n\n")
+                       .arg(r.packageName)
+                       .arg(r.installedCount);
+    if (r.skippedCount)
+        text += QObject::tr("%1 files were not installed because no product here uses them.\n\n")
+                    .arg(r.skippedCount);
+    if (r.legacyCount)
+        text += QObject::tr("%1 legacy effects presets were not installed because converting them is not "
+                            "available in this build.\n\n")
+                    .arg(r.legacyCount);
+    if (r.errorCount)
+        text += QObject::tr("There were %1 errors. Press the Show Log button to see the errors.")
+                    .arg(r.errorCount);
+    else
+        text += QObject::tr("There were no errors.");
+    return text;
+}
+
+} // namespace
+
+SXPresetPkgMgr* SXPresetPkgMgr::instance() {
+    static SXPresetPkgMgr* manager = new SXPresetPkgMgr;
+    return manager;
+}
+
+SXPresetPkgMgr::SXPresetPkgMgr() {
+    mTimer = new QTimer(this);
+    mTimer->setSingleShot(true);
+    mTimer->setInterval(250);
+    connect(mTimer, &QTimer::timeout, this, &SXPresetPkgMgr::installTimerSlot);
+}
+
+void SXPresetPkgMgr::setHooks(const Hooks& hooks) {
+    mHooks = hooks;
+}
+
+void SXPresetPkgMgr::setQueueInterval(int ms) {
+    mTimer->setInterval(ms);
+}
+
+void SXPresetPkgMgr::queueInstall(const QList<VXQtPath>& paths) {
+    if (paths != mPendingPackages) mPendingPackages = paths;
+    mTimer->start();
+}
+
+void SXPresetPkgMgr::installTimerSlot() {
+    const QList<VXQtPath> paths = mPendingPackages;
+    mPendingPackages.clear();
+    installPackages(paths, true);
+}
+
+void SXPresetPkgMgr::installPackages(const QList<VXQtPath>& paths, bool ask) {
+    if (!mMutex.tryLock(0)) {
+        VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrNotSupported,
+                        "Preset packages are being installed; %d more were not taken.", int(paths.size()));
+        return;
+    }
+    mReports.clear();
+    for (const VXQtPath& path : paths)
+        installPackage(path, ask);
+    // The asset manager would be told of every new file and reload the
+    // extras here; it is not built, so installed extras appear after a
+    // restart.
+    static bool told = false;
+    logOnce(&told, "Telling the asset manager about installed extras is not available in this build.");
+    mMutex.unlock();
+}
+
+VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {
+    SXPresetPkgReport report;
+    report.packageName = QFileInfo(path.toString()).completeBaseName();
+    if (ask) {
+        const QString text = tr("This will install the \"%1\" preset package.  Do you want to continue?")
+                                 .arg(report.packageName);
+        if (TessolMessageBox::question(dialogParent(), tr(kTitle), text, QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::Yes) != QMessageBox::Yes) {
+            mReports.append(report);
+            return kVXNoErr;
+        }
+    }
+    report.confirmed = true;
+
+    VXUnzipOwner unzip(VXUnzipCreate());
+    VXResult err = VXUnzipOpen(unzip.get(), path.toString().toStdString());
+    if (!err) err = VXUnzipSetFirstFileCurrent(unzip.get());
+    if (err) {
+        report.result = err;
+        report.text =
+            tr("The preset package \"%1\" could not be installed: it cannot be read, or it is damaged "
+               "or incomplete.")
+                .arg(report.packageName);
+        VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s cannot be read.",
+                        qPrintable(path.toString()));
+        mReports.append(report);
+        if (ask) TessolMessageBox::warning(dialogParent(), tr(kTitle), report.text);
+        return err;
+    }
+
+    {
+        Installer installer(mHooks, &report);
+        // The first entry is normally the package's root folder; its name is
+        // taken off the names below it and never looked at itself.
+        const QString first = QString::fromStdString(VXUnzipGetCurrentFileNameCopy(unzip.get()));
+        const QString root = first.endsWith('/') ? first : QString();
+        while (!(err = VXUnzipSetNextFileCurrent(unzip.get()))) {
+            if (VXUnzipIsCurrentFileFolder(unzip.get())) continue;
+            const std::string raw = VXUnzipGetCurrentFileNameCopy(unzip.get());
+            const QString name = QString::fromStdString(raw);
+            QStringList parts = name.split('/', Qt::KeepEmptyParts);
+            const bool safe = VXUnzipIsSafeEntryName(raw) && !VXUnzipIsCurrentFileLink(unzip.get()) &&
+                              raw.find('\0') == std::string::npos &&
+                              std::all_of(parts.begin(), parts.end(), plainName);
+            if (!safe) {
+                ++report.errorCount;
+                VXLogWithParams(kVXLogError, "SXPresetPkgMgr", kVXErrBadArgument,
+                                "Install Failed - entry \"%s\" is not a plain relative name",
+                                qPrintable(name));
+                continue;
+            }
+            if (!root.isEmpty() && name.startsWith(root)) parts = name.mid(root.size()).split('/');
+            parts.removeLast(); // the file name
+            const Placement placement = place(parts);
+            if (placement.what == Placement::kSkip) {
+                ++report.skippedCount;
+                continue;
+            }
+            installer.installFile(unzip.get(), name, placement);
+        }
+        if (err == kVXErrNotFound) {
+            err = kVXNoErr; // the end of the archive
+        } else if (err) {
+            // Damaged past this point: what came before stays installed.
+            report.result = err;
+            ++report.errorCount;
+            VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s is damaged.",
+                            qPrintable(path.toString()));
+        }
+        installer.finishRawPresets();
+    }
+    report.text = reportText(report);
+    mReports.append(report);
+    if (!ask) return report.result;
+
+    if (report.errorCount) {
+        TessolMessageBox box(QMessageBox::Warning, tr(kTitle), report.text, QMessageBox::NoButton,
+                             dialogParent());
+        box.addButton(tr("Close"), QMessageBox::AcceptRole);
+        QPushButton* showLog = box.addButton(tr("Show Log"), QMessageBox::RejectRole);
+        const int answer = box.exec();
+        if (box.clickedButton() == showLog || answer == TessolDialogSeam::customButtonAnswer(1)) {
+            if (mHooks.showLog)
+                mHooks.showLog();
+            else
+                openLogFile();
+        }
+    } else {
+        TessolMessageBox::question(dialogParent(), tr(kTitle), report.text, QMessageBox::Close,
+                                   QMessageBox::Close);
+    }
+    return report.result;
+}

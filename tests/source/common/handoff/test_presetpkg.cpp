@@ -1,0 +1,341 @@
+// Preset packages: a package made here with every kind of folder lands where
+// the product registry says, with installed, skipped and failed counts;
+// "No" installs nothing; a second drop replaces the first; hostile entry
+// names are refused without touching anything outside the targets; a
+// truncated package is reported.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "SXPresetPkgMgr.h"
+#include "qt_pump.h"
+#include "vx/archive/VXZipArchive.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+VXProductRef product(CFStringRef name) {
+    return VXProductGetProduct(name, nullptr);
+}
+
+QString support(VXProductRef p, int kind, const QString& category, const QString& file) {
+    QString path = QString::fromStdString(VXProductGetSupportPath(p, 1, kind));
+    if (!category.isEmpty()) path += "/" + category;
+    return path + "/" + file;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesUnder(const QString& folder) {
+    QStringList list;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        list << it.next();
+    return list;
+}
+
+// Writes a package: the root folder first, then every entry with its own
+// name as content. Names given with `hostile` are written under a harmless
+// stand-in of the same length and put back into the bytes afterwards, since
+// the writer refuses them (as it should).
+QString makePackage(const QString& path, const QStringList& entries, const QStringList& hostile = {}) {
+    VXZipArchive zip;
+    EXPECT_TRUE(zip.openArchive(path.toStdString(), true));
+    EXPECT_EQ(zip.addToArchive("Pack/", "", 0), kVXNoErr);
+    QList<QPair<QByteArray, QByteArray>> swaps;
+    for (const QString& e : entries + hostile) {
+        QByteArray name = e.toUtf8();
+        if (hostile.contains(e)) {
+            const QByteArray standIn =
+                QByteArray("Z") + QByteArray::number(swaps.size()).rightJustified(name.size() - 1, 'q');
+            swaps.append({standIn, name});
+            name = standIn;
+        }
+        EXPECT_EQ(zip.addToArchive(name.toStdString(), e.toUtf8().constData(), size_t(e.toUtf8().size())),
+                  kVXNoErr)
+            << qPrintable(e);
+    }
+    EXPECT_EQ(zip.closeArchive(), kVXNoErr);
+    if (!swaps.isEmpty()) {
+        QByteArray bytes = readAll(path);
+        for (const auto& [from, to] : swaps)
+            bytes.replace(from, to);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    return path;
+}
+
+// Answers the question and the report, recording both.
+struct Seam {
+    QList<TessolDialogRequest> asked;
+    int answer = QMessageBox::Yes;
+    Seam() {
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked << r;
+            return asked.size() == 1 ? answer : int(QMessageBox::Close);
+        });
+    }
+    ~Seam() { TessolDialogSeam::setResponder({}); }
+};
+
+class PresetPkg : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QByteArray savedDataHome;
+    QString data;
+    QStringList rawIngested;
+
+    void SetUp() override {
+        savedDataHome = qgetenv("XDG_DATA_HOME");
+        data = home.path() + "/data";
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+        SXPresetPkgMgr::Hooks hooks;
+        // Two modules read ".gxp" presets; portraits keep borders flat.
+        hooks.presetProducts = [] {
+            return QList<QPair<QString, VXProductRef>>{{"gxp", product(kVXProductGrowix)},
+                                                       {"GXP", product(kVXProductChromix)},
+                                                       {"tvp", product(kVXProductTovani)}};
+        };
+        hooks.bordersTexturesFlat = [](VXProductRef p) { return p == product(kVXProductTovani); };
+        hooks.ingestRawPresets = [this](const VXQtPath& folder) {
+            for (const QString& f : QDir(folder.toString()).entryList(QDir::Files))
+                rawIngested << f + "=" + readAll(folder.toString() + "/" + f);
+            return kVXNoErr;
+        };
+        SXPresetPkgMgr::instance()->setHooks(hooks);
+    }
+    void TearDown() override {
+        SXPresetPkgMgr::instance()->setQueueInterval(250);
+        qputenv("XDG_DATA_HOME", savedDataHome);
+    }
+    SXPresetPkgReport install(const QString& package, bool ask = false) {
+        SXPresetPkgMgr::instance()->installPackages({VXQtPath(package)}, ask);
+        const auto reports = SXPresetPkgMgr::instance()->lastReports();
+        EXPECT_EQ(reports.size(), 1);
+        return reports.value(0);
+    }
+};
+
+TEST_F(PresetPkg, EveryKindFolderInstallsWhereTheRegistrySaysWithCounts) {
+    VXProductRef growix = product(kVXProductGrowix), chromix = product(kVXProductChromix),
+                 tovani = product(kVXProductTovani), layers = product(kVXProductStratix);
+    struct Case {
+        QString entry;
+        VXProductRef product; // null: written nowhere
+        int kind;
+        QString category;
+    };
+    Case cases[] = {
+        {"Pack/Presets/Portraits/soft.gxp", growix, 3, "Portraits"},
+        {"Pack/Presets/Portraits/Nested/deep.gxp", growix, 3, "Nested"},
+        {"Pack/Borders/Edges/Small/b.png", layers, 5, "Edges"},
+        {"Pack/Borders/Edges/Large/B.png", layers, 6, "Edges"},
+        {"Pack/textures/Paper/LARGE/t.jpg", layers, 8, "Paper"},
+        {"Pack/Textures/Paper/Small/t.jpg", layers, 7, "Paper"},
+        {"Pack/Backgrounds/Studio/bg.jpg", layers, 9, "Studio"},
+        {"Pack/Skies/Blue/Large/s.jpg", layers, 26, "Blue"},
+        {"Pack/Skies/Blue/Small/s.jpg", layers, 25, "Blue"},
+        {"Pack/Color Tables/Film/c.cube", layers, 20, "Film"},
+        {"Pack/Custom Brushes/Soft/br.png", layers, 21, "Soft"},
+        {"Pack/Watermarks/Logos/w.png", layers, 22, "Logos"},
+        {"Pack/Extras/Watermarks/Logos/w2.png", layers, 22, "Logos"},
+        {"Pack/Global/PRODUCT/Factory Presets/Cat/f.gxp", growix, 10, "Cat"},
+        {"Pack/Global/PRODUCT/Toner Presets/t.x", growix, 11, ""},
+        {"Pack/User/tovani/Tutorial/tut.pdf", tovani, 12, ""},
+        {"Pack/Global/PRODUCT/Duotone Presets/d.x", growix, 13, ""},
+        {"Pack/Global/PRODUCT/Photo Filter Presets/p.x", growix, 14, ""},
+        {"Pack/Global/PRODUCT/Favorites/fav.gxp", growix, 15, "Favorites"},
+        {"Pack/Global/PRODUCT/Lens Presets/l.x", growix, 16, ""},
+        {"Pack/Global/PRODUCT/Lens Blur Presets/lb.x", growix, 17, ""},
+        {"Pack/Global/PRODUCT/Film Grains/g.png", growix, 4, ""},
+        {"Pack/Global/PRODUCT/Backgrounds/Cat/bg.jpg", growix, 9, "Cat"},
+        {"Pack/Global/PRODUCT/Color Tables/Cat/ct.cube", growix, 20, "Cat"},
+        {"Pack/Global/PRODUCT/Borders/E/Large/gb.png", growix, 6, "E"},
+        {"Pack/Global/PRODUCT/Content/Borders/Cat/cb.png", growix, 6, "Cat"},
+        {"Pack/Global/PRODUCT/Content/Textures/Cat/ct.png", growix, 8, "Cat"},
+        {"Pack/Global/PRODUCT/Content/Skies/Cat/cs.jpg", growix, 26, "Cat"},
+        // Reaching no product: skipped.
+        {"Pack/Presets/loose.gxp", nullptr, 0, ""},
+        {"Pack/Presets/Other/unknown.zzz", nullptr, 0, ""},
+        {"Pack/Film Grains/grain.jpg", nullptr, 0, ""},
+        {"Pack/Sun Flares/Warm/Small/f.png", nullptr, 0, ""},
+        {"Pack/Global/Tovani/Borders/E/Small/flat.png", nullptr, 0, ""},
+        {"Pack/Global/NoSuchProduct/Tutorial/x.pdf", nullptr, 0, ""},
+        {"Pack/Global/PRODUCT/Unknown Folder/u.x", nullptr, 0, ""},
+        {"Pack/readme.txt", nullptr, 0, ""},
+    };
+    // Product folders carry the registry's product names.
+    for (Case& c : cases)
+        c.entry.replace("PRODUCT", QString::fromStdString(VXCFStringToStd(VXProductGetName(growix))));
+    QStringList entries;
+    for (const Case& c : cases)
+        entries << c.entry;
+    entries << "Pack/Raw Presets/r1.vxpreset"
+            << "Pack/Raw Presets/r2.vxpreset"
+            << "Pack/Presets/Old/legacy.vxeffects";
+    // A file of the same name in the shared folder is no business of the
+    // installer's.
+    const QString common = QString::fromStdString(VXProductGetSupportPath(layers, 1, 18));
+    QDir().mkpath(common);
+    QFile keep(common + "/soft.gxp");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+
+    const SXPresetPkgReport r = install(makePackage(home.path() + "/Everything.vxpreset", entries));
+    EXPECT_EQ(r.packageName, "Everything");
+    EXPECT_EQ(r.result, kVXNoErr);
+    int expectInstalled = 2, expectSkipped = 0;
+    QStringList expectedFiles{common + "/soft.gxp"};
+    for (const Case& c : cases) {
+        const QString file = c.entry.section('/', -1);
+        if (!c.product) {
+            ++expectSkipped;
+            continue;
+        }
+        ++expectInstalled;
+        const QString dest = support(c.product, c.kind, c.category, file);
+        expectedFiles << dest;
+        EXPECT_EQ(readAll(dest), c.entry.toUtf8()) << qPrintable(c.entry);
+    }
+    // A preset goes to every product whose module reads its extension.
+    expectedFiles << support(chromix, 3, "Portraits", "soft.gxp")
+                  << support(chromix, 3, "Nested", "deep.gxp");
+    EXPECT_EQ(readAll(support(chromix, 3, "Portraits", "soft.gxp")), "Pack/Presets/Portraits/soft.gxp");
+    EXPECT_EQ(r.installedCount, expectInstalled);
+    EXPECT_EQ(r.skippedCount, expectSkipped);
+    EXPECT_EQ(r.legacyCount, 1);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_TRUE(r.text.contains(QString("has installed %1 new files").arg(expectInstalled)))
+        << qPrintable(r.text);
+    EXPECT_TRUE(r.text.contains(QString("%1 files were not installed").arg(expectSkipped)));
+    EXPECT_TRUE(r.text.contains("legacy effects presets were not installed"));
+    EXPECT_EQ(rawIngested, (QStringList{"r1.vxpreset=Pack/Raw Presets/r1.vxpreset",
+                                        "r2.vxpreset=Pack/Raw Presets/r2.vxpreset"}));
+    EXPECT_EQ(readAll(common + "/soft.gxp"), "keep");
+    // Nothing else was written: no stray or partial files.
+    QStringList written = filesUnder(data);
+    written.sort();
+    expectedFiles.sort();
+    expectedFiles.removeDuplicates();
+    EXPECT_EQ(written.join("\n").toStdString(), expectedFiles.join("\n").toStdString());
+}
+
+TEST_F(PresetPkg, HostileEntryNamesFailAndWriteNothingOutsideTheTargets) {
+    const QStringList hostile{
+        "Pack/Presets/Cat/../../../../../../escape.gxp",
+        "/tmp/Presets/Cat/absolute.gxp",
+        "Pack/Presets/Cat/sub\\back.gxp",
+        "Pack/Presets/Cat//empty.gxp",
+        "Pack/Presets/./dot.gxp",
+        "Pack/Presets/../Presets/Cat/up.gxp",
+        "Pack/Presets/../dotdot.gxp",
+    };
+    for (const QString& name : hostile) {
+        SCOPED_TRACE(qPrintable(name));
+        QDir(data).removeRecursively();
+        const SXPresetPkgReport r =
+            install(makePackage(home.path() + "/Hostile.vxpreset", {"Pack/Presets/Cat/fine.gxp"}, {name}));
+        EXPECT_EQ(r.errorCount, 1);
+        EXPECT_EQ(r.installedCount, 1);
+        const QStringList written = filesUnder(home.path());
+        EXPECT_EQ(written.size(), 3) << qPrintable(
+            written.join("\n")); // the package and two copies of fine.gxp
+        EXPECT_FALSE(QFileInfo::exists("/tmp/Presets/Cat/absolute.gxp"));
+    }
+}
+
+TEST_F(PresetPkg, NoInstallsNothingAndShowsNoReport) {
+    const QString package = makePackage(home.path() + "/Declined.vxpreset", {"Pack/Presets/Cat/a.gxp"});
+    Seam seam;
+    seam.answer = QMessageBox::No;
+    const SXPresetPkgReport r = install(package, true);
+    ASSERT_EQ(seam.asked.size(), 1);
+    EXPECT_EQ(seam.asked[0].title, "Install Preset Package");
+    EXPECT_EQ(seam.asked[0].text,
+              "This will install the \"Declined\" preset package.  Do you want to continue?");
+    EXPECT_FALSE(r.confirmed);
+    EXPECT_TRUE(filesUnder(data).isEmpty());
+}
+
+TEST_F(PresetPkg, ASecondDropBeforeTheIntervalReplacesTheFirst) {
+    const QString first = makePackage(home.path() + "/First.vxpreset", {"Pack/Presets/Cat/one.gxp"});
+    const QString second = makePackage(home.path() + "/Second.vxpreset", {"Pack/Presets/Cat/two.gxp"});
+    Seam seam;
+    SXPresetPkgMgr* m = SXPresetPkgMgr::instance();
+    m->setQueueInterval(50);
+    m->queueInstall({VXQtPath(first)});
+    m->queueInstall({VXQtPath(second)});
+    ASSERT_TRUE(scalora_test::pumpUntil(
+        [m] { return !m->lastReports().isEmpty() && m->lastReports()[0].packageName == "Second"; }));
+    EXPECT_EQ(m->lastReports().size(), 1);
+    ASSERT_EQ(seam.asked.size(), 2); // the question and the report
+    EXPECT_TRUE(seam.asked[1].text.contains("There were no errors."));
+    EXPECT_TRUE(QFileInfo::exists(support(product(kVXProductGrowix), 3, "Cat", "two.gxp")));
+    EXPECT_FALSE(QFileInfo::exists(support(product(kVXProductGrowix), 3, "Cat", "one.gxp")));
+}
+
+TEST_F(PresetPkg, DamagedPackagesAndRefusedRawPresetsAreReported) {
+    const QString package =
+        makePackage(home.path() + "/Cut.vxpreset", {"Pack/Presets/Cat/a.gxp", "Pack/Presets/Cat/b.gxp"});
+    QFile f(package);
+    ASSERT_TRUE(f.resize(f.size() / 2));
+    Seam seam;
+    const SXPresetPkgReport cut = install(package, true);
+    EXPECT_NE(cut.result, kVXNoErr);
+    ASSERT_EQ(seam.asked.size(), 2);
+    EXPECT_TRUE(seam.asked[1].text.contains("\"Cut\" could not be installed"))
+        << qPrintable(seam.asked[1].text);
+    EXPECT_TRUE(filesUnder(data).isEmpty());
+
+    SXPresetPkgMgr::Hooks hooks;
+    hooks.ingestRawPresets = [](const VXQtPath&) { return kVXErrUnreadable; };
+    bool logShown = false;
+    hooks.showLog = [&logShown] { logShown = true; };
+    SXPresetPkgMgr::instance()->setHooks(hooks);
+    Seam again;
+    TessolDialogSeam::setResponder([&again](const TessolDialogRequest& r) {
+        again.asked << r;
+        return again.asked.size() == 1 ? int(QMessageBox::Yes) : TessolDialogSeam::customButtonAnswer(1);
+    });
+    const SXPresetPkgReport raw =
+        install(makePackage(home.path() + "/Raw.vxpreset",
+                            {"Pack/Raw Presets/r1.vxpreset", "Pack/Raw Presets/r2.vxpreset"}),
+                true);
+    EXPECT_EQ(raw.errorCount, 2);
+    EXPECT_EQ(raw.installedCount, 0);
+    ASSERT_EQ(again.asked.size(), 2);
+    EXPECT_EQ(again.asked[1].customButtons, (QStringList{"Close", "Show Log"}));
+    EXPECT_TRUE(again.asked[1].text.contains("There were 2 errors."));
+    EXPECT_TRUE(logShown);
+}
+
+TEST_F(PresetPkg, AFolderThatCannotBeWrittenFailsThatFileAlone) {
+    // A plain file stands where the resize product's presets folder goes.
+    const QString blocked = QString::fromStdString(VXProductGetSupportPath(product(kVXProductGrowix), 1, 3));
+    QDir().mkpath(QFileInfo(blocked).path());
+    QFile block(blocked);
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    const SXPresetPkgReport r = install(makePackage(
+        home.path() + "/Blocked.vxpreset", {"Pack/Presets/Cat/a.gxp", "Pack/Backgrounds/Cat/bg.jpg"}));
+    EXPECT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.installedCount, 1);
+    EXPECT_TRUE(r.text.contains("There were 1 errors."));
+    EXPECT_TRUE(QFileInfo(blocked).isFile());
+    // The other product that reads the preset still received it.
+    EXPECT_TRUE(QFileInfo::exists(support(product(kVXProductChromix), 3, "Cat", "a.gxp")));
+}
+
+} // namespace
