@@ -97,10 +97,11 @@ const Step kSteps[] = {
 
 TEST(CatalogWatcher, KernelWatchesReportEachChangeOnTheWatcherThread) {
     const QString dir = tempRoot();
+    // Observers outlive the watcher: its thread may still be reporting to them.
+    Observer observer;
     VXExploreWatcher watcher;
     EXPECT_GT(watcher.watchCap(), 0);
     EXPECT_LT(watcher.watchCap(), VXExploreWatcher::systemWatchLimit());
-    Observer observer;
     bool watching = false;
     ASSERT_EQ(watcher.watchPath(VXQtPath(dir, true), &observer, kVXExploreWatchRecursive, false,
                                 QStringLiteral("BRFoldersPaneModel"), &watching),
@@ -123,10 +124,11 @@ TEST(CatalogWatcher, FoldersBeyondTheCapAreComparedByModificationTime) {
     const QString dir = tempRoot();
     QDir().mkpath(dir + "/inner");
     write(dir + "/old.jpg");
+    // Observers outlive the watcher: its thread may still be reporting to them.
+    Observer observer;
     VXExploreWatcher watcher;
     watcher.setWatchCap(1); // the root only; "inner" is compared by time
     watcher.setRescanInterval(20);
-    Observer observer;
     bool watching = false;
     ASSERT_EQ(watcher.watchPath(VXQtPath(dir, true), &observer, kVXExploreWatchRecursive, true, QString(),
                                 &watching),
@@ -147,9 +149,10 @@ TEST(CatalogWatcher, SuspendedFoldersAndUnwatchedObserversHearNothing) {
     const QString dir = tempRoot();
     QDir().mkpath(dir + "/quiet");
     QDir().mkpath(dir + "/quietly"); // shares the start of the name, not the folder
-    VXExploreWatcher watcher;
+    // Observers outlive the watcher: its thread may still be reporting to them.
     Observer observer;
     Observer gone;
+    VXExploreWatcher watcher;
     ASSERT_EQ(
         watcher.watchPath(VXQtPath(dir, true), &observer, kVXExploreWatchRecursive, true, QString(), nullptr),
         kVXNoErr);
@@ -173,8 +176,9 @@ TEST(CatalogWatcher, SuspendedFoldersAndUnwatchedObserversHearNothing) {
 }
 
 TEST(CatalogWatcher, BadRegistrationsAreRefusedAndTheServiceOwnsOneWatcher) {
-    VXExploreWatcher watcher;
+    // Observers outlive the watcher: its thread may still be reporting to them.
     Observer observer;
+    VXExploreWatcher watcher;
     EXPECT_EQ(watcher.watchPath(VXQtPath(), &observer, 0, true, QString(), nullptr), kVXErrBadArgument);
     EXPECT_EQ(
         watcher.watchPath(VXQtPath(tempRoot() + "/missing", true), &observer, 0, true, QString(), nullptr),
