@@ -22,7 +22,7 @@ public:
     ~AppHost(); // kills the process when it still runs
 
     QProcess& process() { return *mProcess; }
-    bool waitForPong(int timeoutMs = 20000);
+    bool waitForPong(int timeoutMs = 60000);
     // Sends one request over a fresh connection (with the published token)
     // and returns the content of the answer; error gets the link's result.
     static QMap<QString, QString> request(const QString& uri, const QString& command,

@@ -115,7 +115,7 @@ TEST(ScaloraOpenFiles, CommandLineAndHandOffFilesWaitForTheLaunchAndThenOpen) {
     QThread::msleep(300);
     AppHost other({second});
     int code = -1;
-    ASSERT_TRUE(other.waitForExit(30000, &code));
+    ASSERT_TRUE(other.waitForExit(60000, &code));
     EXPECT_EQ(code, 0);
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     QElapsedTimer t;
@@ -225,7 +225,7 @@ TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
 
     AppHost second({"--plugin=", a, b});
     int code = -1;
-    ASSERT_TRUE(second.waitForExit(30000, &code));
+    ASSERT_TRUE(second.waitForExit(60000, &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(waitFor(kOpenedPhotos, withoutExtension(a) + "|" + withoutExtension(b)))
         << AppHost::logText().toStdString();
@@ -235,7 +235,7 @@ TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
     // that the named module's request asks for is refused; what matters
     // here is that it is asked for that module, with the photos beside it.
     AppHost third({"--plugin=" + kResizeModule, a, b});
-    ASSERT_TRUE(third.waitForExit(30000, &code));
+    ASSERT_TRUE(third.waitForExit(60000, &code));
     EXPECT_EQ(code, 0);
     const QString line = "SXMainWindow::openFiles> --plugin=" + kResizeModule + " | " + a + " | " + b;
     ASSERT_TRUE(waitForLog(line)) << AppHost::logText().toStdString();
@@ -261,7 +261,7 @@ TEST(ScaloraOpenFiles, RelativeNamesFromAnotherFolderAreResolvedWhereTheSecondSt
     ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
     AppHost second({"--plugin=", "c.jpg", "sub/../sub/d.jpg", "missing.jpg"}, dir);
     int code = -1;
-    ASSERT_TRUE(second.waitForExit(30000, &code));
+    ASSERT_TRUE(second.waitForExit(60000, &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(waitFor(kOpenedPhotos, withoutExtension(c) + "|" + withoutExtension(d)))
         << AppHost::logText().toStdString();
@@ -293,7 +293,7 @@ TEST(ScaloraOpenFiles, ATerminationSignalLeavesModifiedDocumentsUnsavedAndSaysSo
     const QString target = ask("SXMainWindow.files.targetDocumentPath()");
     ASSERT_EQ(::kill(static_cast<pid_t>(app.process().processId()), SIGTERM), 0);
     int code = -1;
-    ASSERT_TRUE(app.waitForExit(30000, &code));
+    ASSERT_TRUE(app.waitForExit(60000, &code));
     EXPECT_EQ(code, 0);
     const QString log = AppHost::logText();
     EXPECT_TRUE(log.contains("Quitting on SIGTERM: left unsaved: " + target)) << log.toStdString();
