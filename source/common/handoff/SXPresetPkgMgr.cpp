@@ -19,6 +19,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFURL.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -70,7 +71,7 @@ bool insideFolder(const QString& path, const QString& folder) {
     const QString f = QFileInfo(folder).canonicalFilePath();
     const QString parent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     if (f.isEmpty() || parent.isEmpty()) return false;
-    return parent == f || parent.startsWith(f + "/");
+    return VXQtPathUtils::isPathInsideFolder(parent, f);
 }
 
 struct Placement {

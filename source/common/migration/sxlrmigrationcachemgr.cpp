@@ -215,8 +215,8 @@ void SXLrMigrationCacheMgr::writeMapping() {
 }
 
 bool SXLrMigrationCacheMgr::isInsideEntries(const QString& path) const {
-    const QString folder = QDir::cleanPath(mEntriesFolder.toString()) + QLatin1Char('/');
-    return QDir::cleanPath(path).startsWith(folder);
+    return QDir::cleanPath(path) != QDir::cleanPath(mEntriesFolder.toString()) &&
+           VXQtPathUtils::isPathInsideFolder(path, mEntriesFolder.toString());
 }
 
 bool SXLrMigrationCacheMgr::isPathCached(const VXQtPath& photo) const {

@@ -417,11 +417,7 @@ void SXSettings::setBrowseLastBrowsedLocationData(const QByteArray& data) {
 }
 
 bool SXSettings::isPathInsideFolder(const QString& path, const QString& folder) {
-    if (path.isEmpty() || folder.isEmpty()) return false;
-    const QString p = QDir::cleanPath(QDir::fromNativeSeparators(path));
-    const QString f = QDir::cleanPath(QDir::fromNativeSeparators(folder));
-    if (p == f) return true;
-    return p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+    return VXQtPathUtils::isPathInsideFolder(path, folder);
 }
 
 // ---- Defaults with logic ----------------------------------------------------------------

@@ -127,3 +127,20 @@ TEST(VXQtUtils, DecimalCharactersAndNaturalOrder) {
     EXPECT_EQ(names, QStringList({"img1", "IMG2", "Img2", "img10"}));
     EXPECT_FALSE(VXQtSysInfo::isMacPlatform());
 }
+
+TEST(VXQtPathUtils, InsideAFolderMeansWholeComponents) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"/a/b", "/a/b", true},   {"/a/b/c", "/a/b", true}, {"/a/b/c", "/a/b/", true},
+        {"/a/bc", "/a/b", false}, {"/a", "/a/b", false},    {"/a/b/../c", "/a/b", false},
+        {"/x", "/", true},        {"/", "/", true},         {"", "/a", false},
+        {"/a", "", false},        {"/a//b", "/a", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VXQtPathUtils::isPathInsideFolder(c.path, c.folder), c.inside)
+            << c.path << " in " << c.folder;
+}

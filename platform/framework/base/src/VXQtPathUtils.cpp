@@ -47,6 +47,15 @@ VXQtPath VXQtPathUtils::getSystemDataPathForProduct(const QString& productName) 
     return first;
 }
 
+bool VXQtPathUtils::isPathInsideFolder(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty()) return false;
+    const QString p = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    const QString f = QDir::cleanPath(QDir::fromNativeSeparators(folder));
+    if (p == f) return true;
+    if (f == QLatin1String("/")) return p.startsWith(QLatin1Char('/'));
+    return p.size() > f.size() && p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
+}
+
 VXQtPath VXQtPathUtils::picturesPath() {
     return VXQtPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), true);
 }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPathUtils.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ QString parentOf(const QString& path) {
 
 // Whole components: "/a/b" holds "/a/b/c" but not "/a/bc".
 bool isBelow(const QString& path, const QString& folder) {
-    if (folder == QLatin1String("/")) return path.size() > 1 && path.startsWith(QChar('/'));
-    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == QChar('/');
+    return path != folder && VXQtPathUtils::isPathInsideFolder(path, folder);
 }
 
 // One entry of a folder compared by time.

@@ -21,4 +21,8 @@ public:
     // the program), set at start-up from the configuration.
     static void setFactoryContentLocation(const VXQtPath& path);
     static VXQtPath factoryContentLocation();
+
+    // Whether path is folder or lies below it, comparing whole components
+    // of the cleaned paths: "/a/b" holds "/a/b/c" but not "/a/bc".
+    static bool isPathInsideFolder(const QString& path, const QString& folder);
 };
