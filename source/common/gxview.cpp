@@ -578,12 +578,14 @@ void GXView::syncPreviewRegion() {
             if (GXStackBundleGalleryWrap* wrap = stack->galleryWrapBundle()) wrap->clearCache();
             ds->requestInvalidateQueued();
         }
+        // The magnification again, so the views redraw the new region. Only
+        // then: setting it reports a region change, which would restart the
+        // pan pause and queue another refinement on every refresh.
+        const double mag = view->magnification();
+        view->setZoom(mag);
+        if (mHost)
+            if (VXCoreViewController* second = mHost->secondViewController()) second->setZoom(mag);
     }
-    // The magnification again, so the views redraw the new region.
-    const double mag = view->magnification();
-    view->setZoom(mag);
-    if (mHost)
-        if (VXCoreViewController* second = mHost->secondViewController()) second->setZoom(mag);
 }
 
 // ---- Stack changes ---------------------------------------------------------------

@@ -612,7 +612,8 @@ bool SXExternalEditorMgr::renderCopies(const QString& displayName, const QList<Q
         docs->setTargetDocument(doc, false);
         // A copy whose save failed is not handed over: the program would get
         // a file that does not exist (or an older one under that name).
-        if (docs->saveDocument(doc) != kVXNoErr || !QFileInfo::exists(path)) continue;
+        // The copy's name is the one nameCopy gave it, not the photo's.
+        if (docs->saveDocument(doc) != kVXNoErr || !QFileInfo::exists(doc->path().toString())) continue;
         if (VXPhotoLocation* location = VXPhotoLocation::createWithPath(doc->path())) out.append(location);
     }
     // Only the documents this hand-off opened are removed; those open before

@@ -496,7 +496,7 @@ void SXCropToolCtrlr2::syncPresetFromService() {
     QString category;
     int index = 0;
     mPresets->selection(&category, &index);
-    if (category != mPresetCategory && index != mPresetIndex) applyPreset(category, index);
+    if (category != mPresetCategory || index != mPresetIndex) applyPreset(category, index);
 }
 
 float SXCropToolCtrlr2::width() const {

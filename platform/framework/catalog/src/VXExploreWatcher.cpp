@@ -126,15 +126,17 @@ struct VXExploreWatcher::State {
             if (f >= 0) ::close(f);
     }
 
-    bool open() {
-        if (fd >= 0) return true;
+    // Tried once: without the kernel's watches every folder is compared by
+    // time, on the same thread, which the wake pipe still stops promptly.
+    bool opened = false;
+    void open() {
+        if (opened) return;
+        opened = true;
+        if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
         fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd < 0 || ::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (fd < 0)
             VXLogWithParams(kVXLogError, "VXExploreService", kVXErrSystemObject,
                             "Folder watching cannot start (errno %d); folders are compared by time.", errno);
-            return false;
-        }
-        return true;
     }
 
     // Watches one folder, by the kernel while under the cap, else by time.
@@ -545,7 +547,7 @@ VXResult VXExploreWatcher::watchPath(const VXQtPath& folder, IVXExploreDSWatcher
         if (!known) d->registrations.append({root, observer, clientName, options});
         d->addTree(root, options & kVXExploreWatchRecursive);
         kernel = d->pathWd.contains(root);
-        if (!d->thread.joinable() && d->fd >= 0) {
+        if (!d->thread.joinable() && (d->fd >= 0 || d->wake[0] >= 0)) {
             std::shared_ptr<State> state = d;
             d->thread = std::thread([state] { state->run(); });
         }

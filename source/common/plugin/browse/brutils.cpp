@@ -168,8 +168,11 @@ void BRUtils::updateColorLabelMenuChecks(QWidget* menu, VXExploreMetadataCopy* p
     if (!menu) return;
     VXExploreMetadataLocker lock(properties);
     const QString label = properties ? properties->properties().label : QString();
+    // By the stored label, as the menu was built: the shown text may be
+    // translated.
     for (QAction* action : menu->actions())
-        action->setChecked(!label.isEmpty() && action->text() == label);
+        action->setChecked(!label.isEmpty() &&
+                           action->property("label").toString().compare(label, Qt::CaseInsensitive) == 0);
 }
 
 void BRUtils::updateLikeMenuChecks(QWidget* menu, VXExploreMetadataCopy* properties) {

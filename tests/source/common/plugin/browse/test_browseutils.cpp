@@ -183,6 +183,10 @@ TEST(BrowseUtils, ColourLikeAndPreviewSizeMenusCheckTheCurrentValue) {
     EXPECT_EQ(labels.actions()[1]->shortcut(), VXKeySequence::kRed);
     BRUtils::updateColorLabelMenuChecks(&labels, nullptr);
     EXPECT_EQ(checks(labels), (QList<bool>{false, false, false, false, false, false}));
+    // A translated menu text still checks the stored label's entry.
+    labels.actions()[3]->setText(QStringLiteral("Vert"));
+    BRUtils::updateColorLabelMenuChecks(&labels, green);
+    EXPECT_EQ(checks(labels), (QList<bool>{false, false, false, true, false, false}));
 
     QMenu likes;
     for (const char* text :
