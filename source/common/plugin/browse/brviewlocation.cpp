@@ -59,6 +59,9 @@ QByteArray BRViewLocation::getData() const {
     if (type == kFolder && !mPath.isEmpty())
         CFDictionarySetValue(dict.get(), cfText(QString::fromLatin1(kPathKey)).get(),
                              cfText(mPath.toString()).get());
+    if (type == kSmartAlbum && !mSmartAlbumName.isEmpty())
+        CFDictionarySetValue(dict.get(), cfText(QString::fromLatin1(kSmartAlbumKey)).get(),
+                             cfText(mSmartAlbumName).get());
     if (keyed && mKey.isValid())
         CFDictionarySetValue(dict.get(), cfText(QString::fromLatin1(kExploreKeyKey)).get(),
                              cfText(mKey.toVariant().toString()).get());
@@ -123,6 +126,9 @@ int32_t BRViewLocation::setSmartAlbum(VXExploreSmartAlbum* album) {
     if (album) album->AddRef();
     dropSmartAlbum();
     mSmartAlbum = album;
+    // Kept by name and key too, so a saved location finds the album again.
+    mSmartAlbumName = album ? album->name() : QString();
+    mKey = album ? album->key() : VXExploreKey();
     mLocationType = album ? kSmartAlbum : kNone;
     return mLocationType;
 }

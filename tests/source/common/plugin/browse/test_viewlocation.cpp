@@ -172,6 +172,16 @@ TEST(BrowseViewLocation, CatalogLookupsGiveTheTypeAndPathOfTheKeysItem) {
     EXPECT_EQ(album->key(), albumKey);
     VXExploreSmartAlbum* again = saved.get()->smartAlbum();
     EXPECT_EQ(again, album);
+    // A location set from the album saves it and finds it again.
+    BRViewLocationOwner chosen(new BRViewLocation());
+    chosen.get()->setSmartAlbum(album);
+    BRViewLocationOwner restored(new BRViewLocation());
+    ASSERT_EQ(restored.get()->setData(chosen.get()->getData()), kVXNoErr);
+    EXPECT_EQ(restored.get()->locationType(), BRViewLocation::kSmartAlbum);
+    VXExploreSmartAlbum* found = restored.get()->smartAlbum();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->key(), albumKey);
+    found->Release();
     album->Release();
     again->Release();
 }
