@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -1197,9 +1198,14 @@ void SXPreferencesDialog::onChooseBrowseCacheLocation() {
         warn(tr("The selected location is not writable. The location is not changed."));
         return;
     }
-    // The browse module's two caches and the cloud service's: none exist
-    // without the browse module, so nothing needs room beyond a query that works.
-    const uint64_t needed = 0;
+    // The new place needs room for what the cache holds now.
+    uint64_t needed = 0;
+    for (QDirIterator it(oldFolder, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        it.next();
+        needed += uint64_t(std::max<qint64>(0, it.fileInfo().size()));
+    }
     uint64_t free = 0;
     if (n.bytesFree(target, &free) != kVXNoErr || free < needed) {
         warn(tr("The selected location must have enough free space to move the cache. "));

@@ -326,6 +326,43 @@ TEST(SXPreferencesDialog, OkStoresInItsOrderAsTheSettingsFileShows) {
     s->setSourcesToHide({});
 }
 
+TEST(SXPreferencesDialog, BrowseCacheMovesOnlyWhereWhatItHoldsFits) {
+    Harness h;
+    SuiteProduct suite; // the configuration with the browse cache
+    QTemporaryDir cache;
+    QTemporaryDir elsewhere;
+    QFile file(cache.path() + "/thumbs.db");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1000, 'x'));
+    file.close();
+    SXSettings* s = SXSettings::sharedInstance();
+    const VXQtPath before = s->browseDiskCacheLocation();
+    s->setBrowseDiskCacheLocation(VXQtPath(cache.path(), true));
+    uint64_t free = 0;
+    int moves = 0;
+    SXPreferencesNeighbours& n = SXPreferencesNeighbours::current();
+    n.canWrite = [](const QString&) { return true; };
+    n.bytesFree = [&](const QString&, uint64_t* bytes) {
+        *bytes = free;
+        return VXResult(0);
+    };
+    n.moveBrowseCache = [&](const QString&, QWidget*) {
+        ++moves;
+        return VXResult(0);
+    };
+    for (const uint64_t room : {uint64_t(999), uint64_t(1000)}) {
+        SCOPED_TRACE(room);
+        h.warnings.clear();
+        free = room;
+        SXPreferencesDialog d(nullptr);
+        h.folders << elsewhere.path();
+        d.onChooseBrowseCacheLocation();
+        EXPECT_EQ(h.warnings.size(), room < 1000 ? 1 : 0) << h.warnings.join('|').toStdString();
+        EXPECT_EQ(moves, room < 1000 ? 0 : 1);
+    }
+    s->setBrowseDiskCacheLocation(before);
+}
+
 TEST(SXPreferencesDialog, MemoryCacheFolderNeedsWritingAndTwoGigabytes) {
     Harness h;
     QTemporaryDir folder;
