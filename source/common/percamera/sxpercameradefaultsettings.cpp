@@ -125,10 +125,9 @@ void SXPerCameraDefaultSettings::loadPreferences() {
     clear();
     const QByteArray stored =
         mStoreReader ? mStoreReader() : SXSettings::sharedInstance()->perCameraDefaultSettings();
-    if (stored.isEmpty()) {
-        createInitialCameraSettings();
-        return;
-    }
+    // Nothing stored yet: the rows start from the catalog's cameras, which
+    // the caller's loadNewCameras adds.
+    if (stored.isEmpty()) return;
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(stored, &parseError);
     const QJsonObject root = doc.object();
@@ -157,17 +156,6 @@ void SXPerCameraDefaultSettings::loadPreferences() {
         }
         std::lock_guard<std::mutex> lock(mMutex);
         insertLocked(std::make_unique<Row>(model, serial, presetUuid, fileType));
-    }
-}
-
-void SXPerCameraDefaultSettings::createInitialCameraSettings() {
-    clear();
-    const QStringList cameras = catalogCameras();
-    for (const QString& text : cameras) {
-        QString model, serial;
-        if (text.isEmpty() || !splitCamera(text, &model, &serial)) continue;
-        std::lock_guard<std::mutex> lock(mMutex);
-        insertLocked(std::make_unique<Row>(model, serial, QString(), kPerCameraFileTypeRaw));
     }
 }
 

@@ -58,11 +58,9 @@ public:
 
     // loadPreferences, then loadNewCameras.
     void initialize();
-    // Rebuilds the table from the stored document; an empty one gives the
-    // catalog's cameras without presets.
+    // Rebuilds the table from the stored document; with nothing stored the
+    // table is empty (initialize then adds the catalog's cameras).
     void loadPreferences();
-    // The catalog's cameras, without presets (the table is emptied first).
-    void createInitialCameraSettings();
     // Adds the catalog's cameras that have no row of any file type yet.
     void loadNewCameras();
     void clear();
