@@ -1,4 +1,30 @@
-# Build time: precompiled headers for the Qt targets.
+# Build time: the linker, and precompiled headers for the Qt targets.
+#
+# The test programs link large static libraries, and the default linker
+# (GNU ld) spends most of a test program's link time reading them: gold,
+# which binutils ships beside it, links the same programs about three times
+# faster. Clang's sanitizer runtimes make gold warn, so Clang builds (the
+# fuzz targets) keep their default. SCALORA_LINKER picks another (bfd, lld,
+# mold) or, empty, the toolchain's default; a linker the compiler cannot use
+# is left out with a message, so a build never fails for want of it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(_scalora_default_linker "gold")
+else()
+  set(_scalora_default_linker "")
+endif()
+set(SCALORA_LINKER "${_scalora_default_linker}" CACHE STRING
+    "Linker the compiler is told to use (-fuse-ld=); empty for its default")
+if(SCALORA_LINKER)
+  include(CheckLinkerFlag)
+  string(MAKE_C_IDENTIFIER "SCALORA_CAN_LINK_WITH_${SCALORA_LINKER}" _scalora_linker_ok)
+  check_linker_flag(CXX "-fuse-ld=${SCALORA_LINKER}" ${_scalora_linker_ok})
+  if(${_scalora_linker_ok})
+    add_link_options("-fuse-ld=${SCALORA_LINKER}")
+  else()
+    message(STATUS "The ${SCALORA_LINKER} linker is not usable here: linking with the default one")
+  endif()
+endif()
+
 #
 # A file that includes Qt Widgets spends about two thirds of its compile
 # time parsing Qt's headers; a Qt-free file spends most of it optimising its
