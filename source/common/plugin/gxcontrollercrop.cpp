@@ -483,7 +483,9 @@ VXResult GXController::applyPresetData(CFDataRef archive, bool push) {
     if (!stack || !stack->model()) return VX_LOG_EVENT(kVXErrNotFound);
     if (!archive) return VX_LOG_EVENT(kVXErrBadArgument);
     GXStackCtrlr* made = nullptr;
-    if (VXResult err = stack->createStackCtrlrWithArchive(archive, &made, false, false, true)) return err;
+    // The preset's own size and settings: the copy keeps the archive's
+    // scene rather than taking this stack's.
+    if (VXResult err = stack->createStackCtrlrWithArchive(archive, &made, false, false, false)) return err;
     mPresetStackCtrlr.reset(made);
     GXModel* presetModel = made->model();
     if (!presetModel || !presetModel->cropState.imageIsCropped) {
@@ -506,7 +508,9 @@ VXResult GXController::applyPresetData(CFDataRef archive, bool push) {
     replacePendingCropCommand();
     mKeepPendingCropCommand = true;
     const GXCropState presetState = presetModel->cropState;
-    const bool rotated = presetState.overlayAngle != 0.0f || presetCrop->newOrientation != 1;
+    // The copy's crop bundle takes this stack's turn; the preset's own is in
+    // its crop state.
+    const bool rotated = presetState.overlayAngle != 0.0f || presetState.newOrientation != 1;
     onResetCrop();
     presetCrop->currentOrientation = presetCrop->newOrientation = 1;
     crop->currentOrientation = crop->newOrientation = 1;
