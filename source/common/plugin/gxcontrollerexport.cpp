@@ -17,6 +17,7 @@
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXCorePixelCreator.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFDoc.h"
@@ -66,6 +67,12 @@ VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
     VXResult err = renderJob(creator, job.get(), mHost ? mHost->mainWindow() : nullptr, tr("Rendering"));
     clone.get()->prepareToClose();
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    // A document without a profile of its own keeps the working profile the
+    // render left the pixels in.
+    VXColorProfileOwner working;
+    if (!profile) profile = clone.get()->colorProfile();
+    if (!profile && VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr)
+        profile = working.get();
     VXDocRef doc = nullptr;
     err = VXCoreDocExporter::createDocFromImage(job.get()->image(), profile, nullptr, &doc);
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
