@@ -283,7 +283,8 @@ public:
     // only the delete keys act); removeShortcuts deletes them.
     VXResult installShortcuts();
     VXResult removeShortcuts();
-    const std::map<int32_t, QShortcut*>& shortcuts() const { return mShortcuts; }
+    // Guarded: the host's window may take its shortcuts with it first.
+    const std::map<int32_t, QPointer<QShortcut>>& shortcuts() const { return mShortcuts; }
     // The plug-in's key filter: a press of 1-5, P, U or X without modifiers.
     static bool isModuleKey(const QKeyEvent* event);
     QWidget* exportButton() const;
@@ -580,7 +581,7 @@ private:
     // The crop tool as the panes read it.
     std::unique_ptr<IGXControllerCropTool> mCropToolLink;
     std::map<QString, PCPersona*> mPersonas; // one reference each
-    std::map<int32_t, QShortcut*> mShortcuts;
+    std::map<int32_t, QPointer<QShortcut>> mShortcuts;
     QPointer<QWidget> mExportButton;
     GXPresetBrowserContextMenuContext* mPresetMenuContext = nullptr; // one reference
     bool mSavedFastPanning = true;

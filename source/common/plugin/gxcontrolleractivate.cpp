@@ -250,11 +250,14 @@ VXResult GXController::activate(KMFHost* host, const KMFRunInfo* runInfo, KMFDoc
         auto* button = new TessolToolButton();
         button->setObjectName(QStringLiteral("mExportButton"));
         button->setToolTip(tr("Export..."));
-        const SXHostConfig* config = SXHostConfig::sharedInstance();
-        button->setVisible(config && config->isStandaloneOrCatalogHost());
         connect(button, &QAbstractButton::clicked, this, &GXController::onExport);
         mExportButton = button;
         if (mHost) mHost->addToolWellButton(button, 2);
+        // Shown only in the host's toolbar (a button without a parent would
+        // be a window of its own), and only when the application runs by
+        // itself or under the catalog application.
+        const SXHostConfig* config = SXHostConfig::sharedInstance();
+        if (button->parentWidget()) button->setVisible(config && config->isStandaloneOrCatalogHost());
     }
     if (mPlugin) mPlugin->updateViewController();
 
@@ -285,9 +288,6 @@ VXResult GXController::activate(KMFHost* host, const KMFRunInfo* runInfo, KMFDoc
     stack->documentSizeBundle()->reset();
     refreshView();
     wirePanes();
-    if (mRunMode == 2 && mConduitHost == 2) {
-        // The catalog application's defaults live with its run description.
-    }
     if (mUndoStack) mUndoStack->clear();
 
     SXSettings* settings = SXSettings::sharedInstance();
@@ -396,8 +396,9 @@ VXResult GXController::installShortcuts() {
 
 VXResult GXController::removeShortcuts() {
     for (auto& [id, shortcut] : mShortcuts) {
+        if (!shortcut) continue;
         disconnect(shortcut, &QShortcut::activated, nullptr, nullptr);
-        delete shortcut;
+        delete shortcut.data();
     }
     mShortcuts.clear();
     return kVXNoErr;

@@ -51,3 +51,16 @@ TEST(ControllerExport, ExportWithTilingOnRendersTheWholeImageOnceAndLeavesTiling
     EXPECT_EQ(75, VXDocGetBounds(doc).height);
     EXPECT_TRUE(r.model()->tilingEnabled());
 }
+
+TEST(ControllerExport, ImportPresetsAsksForFilesAndACancelImportsNothing) {
+    DialogRecorder dialogs;
+    Rig r;
+    QStringList asked;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& q, QVariant*) {
+        asked.append(q.kind);
+        return false;
+    });
+    EXPECT_EQ(0, r.ctrl->importPresets());
+    EXPECT_EQ(QStringList{QStringLiteral("preset-files")}, asked);
+    EXPECT_EQ(0, r.undo.count());
+}
