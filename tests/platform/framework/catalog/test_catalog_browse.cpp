@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
 
 namespace {
 
@@ -232,6 +233,37 @@ TEST(CatalogBrowse, EveryNewFieldIsWrittenAndReadBackFromTheFile) {
     EXPECT_EQ(conflicts, QList<VXExploreKey>{photo});
 }
 
+TEST(CatalogBrowse, AnOlderCatalogsTopFoldersBecomeItsRootsWhenConverted) {
+    const QString store = tempRoot();
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 5), kVXNoErr);
+    {
+        VXSQLiteDatabase db;
+        int32_t version = 0;
+        bool created = false;
+        ASSERT_EQ(db.open(store + "/ExploreService.db", {{5, "SELECT 1"}}, false, "test", &version, &created),
+                  kVXNoErr);
+        ASSERT_EQ(db.execScript("INSERT INTO items(guid, type, name, path) VALUES('top', 1, 'x', '/x');"
+                                "INSERT INTO items(guid, type, name, path, parent_guid) "
+                                "VALUES('inner', 1, 'y', '/x/y', 'top');"),
+                  kVXNoErr);
+    }
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(store, true), &upgrade), kVXNoErr);
+    ASSERT_TRUE(upgrade);
+    ASSERT_EQ(service->upgradeDatabase(nullptr), kVXNoErr);
+    QList<VXExploreFolder*> roots;
+    ASSERT_EQ(service->getRootCatalogedFolders(&roots), kVXNoErr);
+    ASSERT_EQ(roots.size(), 1);
+    EXPECT_EQ(roots[0]->guid(), QStringLiteral("top"));
+    EXPECT_TRUE(roots[0]->watched());
+    EXPECT_EQ(roots[0]->catalogCount(), 1);
+    EXPECT_EQ(roots[0]->watchCount(), 1);
+    roots[0]->Release();
+    service->shutdown();
+    service->Release();
+}
+
 TEST(CatalogBrowse, LookupsChildrenInDisplayOrderAndAlbums) {
     Catalog c;
     const VXExploreKey img10 = c.photo("p/IMG_10.jpg");
@@ -263,6 +295,20 @@ TEST(CatalogBrowse, LookupsChildrenInDisplayOrderAndAlbums) {
     QStringList guids;
     ASSERT_EQ(c.service->guidsForKeys({img10, img2}, &guids), kVXNoErr);
     EXPECT_EQ(guids, (QStringList{img10.value(), img2.value()}));
+
+    // The favourite mark is what the favourites criterion finds.
+    auto* zeta = c.read<VXExploreFolder>(sub);
+    zeta->setFavorite(true);
+    ASSERT_EQ(c.service->update(zeta, zeta->changedMask(), QString()), kVXNoErr);
+    zeta->Release();
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->leftParams().setFavoriteOnly(true);
+    node.get()->leftParams().setTypes({kVXExploreItemFolder});
+    VXExploreResultView* view = nullptr;
+    ASSERT_EQ(c.service->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+    VXExploreResultViewOwner owned(view);
+    ASSERT_EQ(view->count(), 1);
+    EXPECT_EQ(view->keyAt(0), sub);
 
     VXExploreKey b;
     VXExploreKey a;
