@@ -10,7 +10,6 @@
 
 #include "VXExploreFields.h"
 #include "VXExploreMessages.h"
-#include "VXExploreSchema.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
@@ -237,10 +236,8 @@ VXResult VXExploreService::beginReadSession(VXExploreServiceSession** session) {
         file = db->path();
     }
     auto* read = new VXExploreReadSession();
-    int32_t version = 0;
-    bool created = false;
-    VXResult err =
-        read->db.open(file, VXExploreSchemaMigrations(), true, "catalog session", &version, &created);
+    // The service's own connection checked the file already.
+    VXResult err = read->db.openReader(file);
     // The snapshot starts with the first read of the transaction.
     if (!err) err = read->db.execScript("BEGIN");
     if (!err) {
