@@ -123,6 +123,19 @@ QString VXExploreHierarchicalKeywordsModel::leaf(const QString& keyword) {
     return c.mid(c.lastIndexOf(QChar('|')) + 1);
 }
 
+QString VXExploreHierarchicalKeywordsModel::formatHierarchicalKeyword(const QString& keyword) {
+    return condenseHierarchicalKeyword(keyword).split(QChar('|')).join(QStringLiteral(" > "));
+}
+
+bool VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(const QString& keyword,
+                                                                   const QStringList& hierarchicalKeywords) {
+    const QString wanted = keyword.trimmed();
+    if (wanted.isEmpty()) return false;
+    for (const QString& k : hierarchicalKeywords)
+        if (condenseHierarchicalKeyword(k).split(QChar('|')).contains(wanted)) return true;
+    return false;
+}
+
 QStringList VXExploreHierarchicalKeywordsModel::expand(const QStringList& keywords) {
     QSet<QString> seen;
     QStringList out;

@@ -649,3 +649,16 @@ TEST(CatalogBrowse, TheRemainingChangeTypesCarryTheirFlagsAndContext) {
     ASSERT_EQ(c.service->removeItem(smart, QStringLiteral("delete")), kVXNoErr);
     EXPECT_NE(find(c.flushed(), kVXExploreChangeSmartAlbums, smart), nullptr);
 }
+
+TEST(CatalogBrowse, KeywordDisplayFormsAndLevelsOfTheHierarchy) {
+    using K = VXExploreHierarchicalKeywordsModel;
+    const std::vector<std::pair<const char*, const char*>> shown = {
+        {"Animals|Dogs", "Animals > Dogs"}, {" a || b ", "a > b"}, {"plain", "plain"}, {"", ""}};
+    for (const auto& [in, out] : shown)
+        EXPECT_EQ(K::formatHierarchicalKeyword(in), out) << in;
+    const QStringList tree{"Animals|Dogs", "Places|Paris"};
+    const std::vector<std::pair<const char*, bool>> levels = {
+        {"Dogs", true}, {"Animals", true}, {" Paris ", true}, {"dogs", false}, {"Dog", false}, {"", false}};
+    for (const auto& [keyword, in] : levels)
+        EXPECT_EQ(K::keywordInHierarchicalList(keyword, tree), in) << keyword;
+}

@@ -243,6 +243,12 @@ public:
     // Every path and its parents, each once, sorted ("Animals",
     // "Animals|Dogs", ...): the tree a keyword list shows.
     static QStringList expand(const QStringList& keywords);
+    // The form shown to the user: the levels joined by " > " ("Animals >
+    // Dogs").
+    static QString formatHierarchicalKeyword(const QString& keyword);
+    // Whether a plain keyword is one of the levels of the hierarchical
+    // keywords (so a list of both need not show it twice); case counts.
+    static bool keywordInHierarchicalList(const QString& keyword, const QStringList& hierarchicalKeywords);
 };
 
 // The like flag of a photo.
@@ -531,6 +537,8 @@ public:
     // Stores a copy of the node's stored form (null clears it).
     void setSearchNode(const VXExploreSearchNode* node);
 };
+// The name the album panes use for a smart album item.
+using VXExploreSmartAlbumProxy = VXExploreSmartAlbum;
 
 // Holds an item's lock for a scope.
 class VXExploreItemLocker {

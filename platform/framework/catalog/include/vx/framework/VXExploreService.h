@@ -348,6 +348,7 @@ public:
     // (VXExploreFolders.cpp, VXExploreSync.cpp, VXExploreDump.cpp)
     VXResult pathFromKey(const VXExploreKey& key, VXQtPath* path) { return pathForKey(key, path); }
     bool isShutdown() const { return isShutDown(); }
+    bool isVideoAnalog(const VXExploreKey& key) const { return key.itemType() == kVXExploreItemVideo; }
     // The GUID of the item at a path (1016, not logged, when none).
     VXResult guidFromPath(const VXQtPath& path, QString* guid);
     // The GUIDs of keys, in order; 1016 when one of them names nothing.
