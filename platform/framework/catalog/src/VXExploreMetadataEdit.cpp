@@ -2,6 +2,7 @@
 // mixed markers, the keyword hierarchy, and the XMP sidecar a metadata edit
 // writes.
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <string>
@@ -407,5 +408,10 @@ VXResult VXExploreService::updateWithSidecar(VXExploreBaseItem* item, uint32_t f
         VXExploreItemLocker lock(item);
         m = item->metadata();
     }
-    return VXExploreMetadataWriteSidecar(item->path().toString().toStdString(), m);
+    const std::string image = item->path().toString().toStdString();
+    if (VXResult err = VXExploreMetadataWriteSidecar(image, m)) return err;
+    // The catalog is in step with what it wrote: the sidecar's new time is
+    // not a change from outside (see checkSidecarConflict).
+    const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(image));
+    return fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
 }

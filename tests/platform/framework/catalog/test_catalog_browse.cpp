@@ -524,6 +524,19 @@ TEST(CatalogBrowse, SidecarConflictsAreFoundMarkedAndResolvedEitherWay) {
     EXPECT_EQ(sidecar.title, QStringLiteral("Outside title"));
     ASSERT_EQ(c.service->sidecarConflicts(&marked), kVXNoErr);
     EXPECT_TRUE(marked.isEmpty());
+
+    // The catalog's own metadata edit writes the sidecar: not a conflict.
+    item = c.read(photo);
+    m = item->metadata();
+    m.title = QStringLiteral("Edited in the catalog");
+    m.rating = 4;
+    m.setKeywords({QStringLiteral("Trip")}, true);
+    m.setHierarchicalKeywords({QStringLiteral("Places|Paris")}, true);
+    item->setMetadata(m);
+    ASSERT_EQ(c.service->update(item, kVXExploreWriteSidecar, QString()), kVXNoErr);
+    item->Release();
+    ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
+    EXPECT_FALSE(conflict);
 }
 
 TEST(CatalogBrowse, AReadSessionSeesOneSnapshotWhileAWriterCommits) {
