@@ -1,6 +1,8 @@
 // Catalog benchmark: builds a catalog of N photos (default 10000) in a
 // temporary folder and prints the build time, the open time (open, start,
-// first look-up), a by-path look-up rate and the database size.
+// first look-up), a by-path look-up rate and the database size; then the
+// reads browsing makes: a 500-photo folder's children in display order, a
+// read session, a sync of a real 1,000-file folder tree and the dump.
 //
 //   catalogbench [--photos N] [--runs R]
 //   catalogbench --fill FOLDER N     fills a catalog folder and exits
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -46,7 +49,7 @@ int main(int argc, char** argv) {
         if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
     }
     VXLogSetSink(&quiet, nullptr);
-    std::vector<double> build, open, lookup;
+    std::vector<double> build, open, lookup, children, session, syncNew, syncSame, dump;
     qint64 size = 0;
     for (int run = 0; run < runs; ++run) {
         QTemporaryDir dir;
@@ -83,6 +86,45 @@ int main(int argc, char** argv) {
                                  &key);
         }
         lookup.push_back(lookups / (t.nsecsElapsed() / 1e9));
+
+        VXExploreKey folder;
+        catalog->keyFromPath(VXQtPath("/photos/0000", true), &folder);
+        QList<VXExploreKey> keys;
+        t.restart();
+        for (int i = 0; i < 20; ++i)
+            catalog->getChildren(folder, &keys);
+        children.push_back(t.nsecsElapsed() / 1e6 / 20);
+
+        t.restart();
+        VXExploreServiceSession* reader = nullptr;
+        if (catalog->beginReadSession(&reader) == kVXNoErr) {
+            VXExploreBaseItem* item = nullptr;
+            catalog->readCopy(key, 0, &item, reader);
+            if (item) item->Release();
+            reader->Release();
+        }
+        session.push_back(t.nsecsElapsed() / 1e6);
+
+        // A real tree: 10 folders of 100 files.
+        const QString tree = dir.path() + "/tree";
+        for (int f = 0; f < 10; ++f) {
+            QDir().mkpath(QStringLiteral("%1/f%2").arg(tree).arg(f));
+            for (int n = 0; n < 100; ++n) {
+                QFile file(QStringLiteral("%1/f%2/IMG_%3.jpg").arg(tree).arg(f).arg(n));
+                if (file.open(QIODevice::WriteOnly)) file.write("x");
+            }
+        }
+        VXExploreSyncResult synced;
+        t.restart();
+        catalog->catalogFolderSync(VXQtPath(tree, true), true, &synced);
+        syncNew.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        catalog->catalogFolderSync(VXQtPath(tree, true), true, &synced);
+        syncSame.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        catalog->dumpDatabase(VXQtPath(dir.path() + "/dump.txt"));
+        dump.push_back(t.nsecsElapsed() / 1e6);
         catalog->shutdown();
         VXExploreService::setSharedInstance(nullptr);
     }
@@ -92,5 +134,10 @@ int main(int argc, char** argv) {
     std::printf("  open (initialize, start, smart albums, first look-up): %.2f ms\n", median(open));
     std::printf("  look-ups by path: %.0f per second\n", median(lookup));
     std::printf("  database size: %.2f MiB\n", size / 1048576.0);
+    std::printf("  children of a 500-photo folder in display order: %.2f ms\n", median(children));
+    std::printf("  read session (begin, one read, end): %.2f ms\n", median(session));
+    std::printf("  folder sync of 1,000 new files: %.1f ms; again, in step: %.1f ms\n", median(syncNew),
+                median(syncSame));
+    std::printf("  dump of the whole catalog: %.1f ms\n", median(dump));
     return 0;
 }

@@ -40,6 +40,8 @@ uint32_t VXExploreChangeFlagsForWrite(uint32_t fieldMask) {
         {kVXExploreWriteCloud, kVXExploreFlagNimbrel},
         {kVXExploreWriteProperties, kVXExploreFlagMetadata},
         {kVXExploreWriteDimensions, kVXExploreFlagDimensions},
+        {kVXExploreWriteFileFacts, kVXExploreFlagFileFacts},
+        {kVXExploreWriteFolder, kVXExploreFlagFolderState},
     };
     uint32_t flags = 0;
     for (const auto& m : kMap)

@@ -2,6 +2,7 @@
 // mixed markers, the keyword hierarchy, and the XMP sidecar a metadata edit
 // writes.
 
+#include <QFileInfo>
 #include <QSet>
 
 #include <string>
@@ -121,6 +122,19 @@ QString VXExploreHierarchicalKeywordsModel::condenseHierarchicalKeyword(const QS
 QString VXExploreHierarchicalKeywordsModel::leaf(const QString& keyword) {
     const QString c = condenseHierarchicalKeyword(keyword);
     return c.mid(c.lastIndexOf(QChar('|')) + 1);
+}
+
+QString VXExploreHierarchicalKeywordsModel::formatHierarchicalKeyword(const QString& keyword) {
+    return condenseHierarchicalKeyword(keyword).split(QChar('|')).join(QStringLiteral(" > "));
+}
+
+bool VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(const QString& keyword,
+                                                                   const QStringList& hierarchicalKeywords) {
+    const QString wanted = keyword.trimmed();
+    if (wanted.isEmpty()) return false;
+    for (const QString& k : hierarchicalKeywords)
+        if (condenseHierarchicalKeyword(k).split(QChar('|')).contains(wanted)) return true;
+    return false;
 }
 
 QStringList VXExploreHierarchicalKeywordsModel::expand(const QStringList& keywords) {
@@ -394,5 +408,10 @@ VXResult VXExploreService::updateWithSidecar(VXExploreBaseItem* item, uint32_t f
         VXExploreItemLocker lock(item);
         m = item->metadata();
     }
-    return VXExploreMetadataWriteSidecar(item->path().toString().toStdString(), m);
+    const std::string image = item->path().toString().toStdString();
+    if (VXResult err = VXExploreMetadataWriteSidecar(image, m)) return err;
+    // The catalog is in step with what it wrote: the sidecar's new time is
+    // not a change from outside (see checkSidecarConflict).
+    const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(image));
+    return fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
 }

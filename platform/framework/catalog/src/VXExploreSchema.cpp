@@ -144,10 +144,40 @@ CREATE TRIGGER metadata_text_delete AFTER DELETE ON metadata BEGIN
 END;
 )SQL";
 
+// 6: what browsing shows of photos and folders. Photos: how far the
+// catalog got with the file, its kind, raw tier and layer count, the
+// sidecar-conflict mark. Every item: the cloud-sync state, policy, client
+// and root mark. Folders: the catalog-root and watched-root flags with their
+// counters, the preview-size policy and the preview photo. Folders that
+// stood at the top before are the ones the user catalogued: they become
+// catalog and watched roots, counted once.
+const char* const kV6 = R"SQL(
+ALTER TABLE items ADD COLUMN processing_state INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN photo_kind INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN raw_tier INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN layer_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN sidecar_conflict INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN nimbrel_state INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN nimbrel_policy INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN nimbrel_client TEXT;
+ALTER TABLE items ADD COLUMN nimbrel_root INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN catalog_root INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN watched_root INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN catalog_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN watch_count INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN preview_policy INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE items ADD COLUMN preview_photo_guid TEXT;
+UPDATE items SET catalog_root = 1, watched_root = 1, catalog_count = 1, watch_count = 1
+    WHERE type = 1 AND parent_guid IS NULL;
+CREATE INDEX items_roots ON items(type, catalog_root, watched_root) WHERE catalog_root <> 0 OR watched_root <> 0;
+CREATE INDEX items_processing ON items(processing_state) WHERE processing_state <> 2;
+CREATE INDEX items_conflict ON items(sidecar_conflict) WHERE sidecar_conflict <> 0;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {
-        {1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}};
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3},
+                                                              {4, kV4}, {5, kV5}, {6, kV6}};
     return migrations;
 }

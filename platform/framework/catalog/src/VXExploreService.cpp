@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+#include "VXExploreCatalogWatch.h"
+#include "VXExploreFields.h"
 #include "VXExploreMetadataStore.h"
 #include "VXExploreMessages.h"
 #include "VXExploreNotifier.h"
@@ -37,8 +39,8 @@ public:
         "i.file_modified, i.original_guid, i.album_query, i.nde_settings, i.blurhash, i.nimbrel, "
         "m.item_guid, "
         "m.orientation, m.camera_orientation, m.make, m.model, m.lens_make, m.lens_model, m.width, m.height, "
-        "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date, m.details "
-        "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid ";
+        "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date, "
+        "m.details " VX_EXPLORE_FIELD_COLUMNS "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid ";
 
     static QDateTime date(const QString& text) {
         return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -86,6 +88,7 @@ public:
             VXExploreMetadataDetailsFromJson(s.text(28).toUtf8(), &m);
             item->mHasMetadata = true;
         }
+        VXExploreFieldsAccess::read(s, 29, item);
         item->mStored = true;
         item->mChanged = 0;
         return item;
@@ -144,6 +147,15 @@ bool isAlbumType(int type) {
     return type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
 }
 
+} // namespace
+
+bool VXExploreIsCatalogFile(const QString& fileName) {
+    const QString ext = QFileInfo(fileName).suffix();
+    return !fileName.startsWith(QLatin1Char('.')) && (isImageExtension(ext) || isVideoExtension(ext));
+}
+
+namespace {
+
 // Records for items just added, each with the folder or album holding it.
 VXExploreServiceChanges addedChanges(VXSQLiteDatabase& db, const QList<VXExploreKey>& keys,
                                      const QString& context) {
@@ -195,6 +207,9 @@ struct VXExploreService::Impl {
     std::unique_ptr<VXMountWatcher> mountWatcher;
     // Made on first use; lives as long as the service (observers keep it).
     std::unique_ptr<VXExploreWatcher> watcher;
+    // Follows the watched roots on disk while watching is on.
+    std::shared_ptr<VXExploreCatalogWatch> catalogWatch;
+    std::mutex catalogWatchLock;
 
     bool usable() const { return db.isOpen() && !shutDown && !upgradePending; }
 };
@@ -282,6 +297,7 @@ VXResult VXExploreService::verifyDatabase(const VXQtPath& folder, bool* passed) 
 VXExploreService::VXExploreService() : d(std::make_unique<Impl>()) {}
 
 VXExploreService::~VXExploreService() {
+    watchCatalogedFolders(false);
     d->mountWatcher.reset();
     d->db.close();
     if (d->tools) d->tools->Release();
@@ -397,14 +413,9 @@ VXResult VXExploreService::runLoaderThread() {
                         qPrintable(verdict));
         if (verdict != QLatin1String("ok")) return VXLogEvent(kVXErrDatabaseCorrupt, __FILE__, __LINE__);
     }
-    if (d->params.value(VXExploreParams::kEnableWatchedFolders, false).toBool()) {
-        static std::atomic<bool> logged{false};
-        if (!logged.exchange(true))
-            VXLogWithParams(
-                kVXLogInfo, "VXExploreService", kVXErrNotSupported,
-                "Watching catalogued folders for changes is not built; folders are read when opened.");
-    }
     d->ready = true;
+    if (d->params.value(VXExploreParams::kEnableWatchedFolders, false).toBool())
+        return watchCatalogedFolders(true);
     return kVXNoErr;
 }
 
@@ -497,6 +508,8 @@ VXResult VXExploreService::flushMessagesAndShutdownBus() {
 }
 
 VXResult VXExploreService::shutdown() {
+    // Disk changes are applied through the service: they stop first.
+    watchCatalogedFolders(false);
     {
         std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
         if (d->shutDown) return kVXNoErr;
@@ -822,6 +835,7 @@ VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXE
     s.bind(1, cleanPath(key.value()));
     if (!s.next()) return s.error();
     *item = VXExploreStore::fromRow(s);
+    if (*item) VXExploreFieldsAccess::fillChildren(d->db, *item);
     return kVXNoErr;
 }
 
@@ -833,21 +847,26 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
     *item = nullptr;
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VX_CATALOG_GUARD();
-    VXSQLiteStatement s =
-        d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.guid = ?").constData());
+    return VXExploreReadItem(d->db, guid, item);
+}
+
+VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item) {
+    *item = nullptr;
+    VXSQLiteStatement s = db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.guid = ?").constData());
     s.bind(1, guid);
     if (!s.next()) return s.error();
     VXExploreBaseItem* read = VXExploreStore::fromRow(s);
     if (read && isAlbumType(read->type())) {
         QList<VXExploreKey> members;
-        VXSQLiteStatement m = d->db.prepare(
-            "SELECT a.item_guid, i.type FROM album_items a JOIN items i ON i.guid = a.item_guid "
-            "WHERE a.album_guid = ? ORDER BY a.position");
+        VXSQLiteStatement m =
+            db.prepare("SELECT a.item_guid, i.type FROM album_items a JOIN items i ON i.guid = a.item_guid "
+                       "WHERE a.album_guid = ? ORDER BY a.position");
         m.bind(1, guid);
         while (m.next())
             members.append(keyOf(m.text(0), m.int32(1)));
         VXExploreStore::setAlbumItems(static_cast<VXExploreAlbum*>(read), members);
     }
+    if (read) VXExploreFieldsAccess::fillChildren(db, read);
     *item = read;
     return kVXNoErr;
 }
@@ -981,7 +1000,10 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
             VXExploreServiceChange record =
                 VXExploreMakeChange(kVXExploreChangeAdded, item->key(), 0, context);
             record.fieldMask = fieldMask;
+            VXExploreServiceChanges extra;
+            if (!err) err = VXExploreFieldsAccess::write(d->db, item, fieldMask, true, &record, &extra);
             records.append(record);
+            records.append(extra);
         } else {
             VXSQLiteStatement exists = d->db.prepare("SELECT 1 FROM items WHERE guid = ?");
             exists.bind(1, item->guid());
@@ -1014,6 +1036,8 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
             VXExploreServiceChange record = VXExploreMakeChange(
                 kVXExploreChangeUpdated, item->key(), VXExploreChangeFlagsForWrite(fieldMask), context);
             record.fieldMask = fieldMask;
+            VXExploreServiceChanges extra;
+            if (!err) err = VXExploreFieldsAccess::write(d->db, item, fieldMask, false, &record, &extra);
             if (!err && (fieldMask & kVXExploreWriteProperties) && item->hasMetadata()) {
                 const VXExploreMetadataDelta delta =
                     VXExploreMetadataDeltaOf(d->db, item->guid(), item->metadata());
@@ -1023,6 +1047,7 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
                                                        kVXExploreFlagKeywordCreated, keyword));
             }
             records.prepend(record);
+            records.append(extra);
             if ((fieldMask & kVXExploreWriteAlbum) && album)
                 records.append(VXExploreMakeChange(kVXExploreChangeAlbumContents, item->key(),
                                                    kVXExploreFlagContents, context));
@@ -1045,10 +1070,9 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
         }
         VXExploreStore::markStored(item);
         records.first().parent = VXExploreParentKey(d->db, item->guid());
-        // Queued, not delivered: the listeners run on the notifier thread
-        // once this call has returned its lock.
-        d->notifier.post(records);
     }
+    // Queued, not delivered: the listeners run on the notifier thread.
+    postChanges(records);
     return kVXNoErr;
 }
 
@@ -1114,7 +1138,10 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
     VXExploreServiceChanges records;
     for (const VXExploreKey& k : removed)
         records.append(VXExploreMakeChange(kVXExploreChangeRemoved, k, 0, context));
-    d->notifier.post(records);
+    for (const VXExploreKey& k : removed)
+        if (k.itemType() == kVXExploreItemSmartAlbum)
+            records.append(VXExploreMakeChange(kVXExploreChangeSmartAlbums, k, 0, context));
+    postChanges(records);
     return kVXNoErr;
 }
 
@@ -1618,8 +1645,9 @@ VXResult VXExploreService::updateFromSidecar(const VXExploreKey& key, int32_t me
     VXExploreMetadata m = item->metadata();
     VXExploreMetadataMergeSidecar(fromSidecar, &m);
     item->setMetadata(m);
-    err = item->isChanged() ? update(item, kVXExploreWriteProperties, QStringLiteral("updateFromSidecar"))
-                            : kVXNoErr;
+    const bool changed = item->isChanged();
+    err = changed ? update(item, kVXExploreWriteProperties, QStringLiteral("updateFromSidecar")) : kVXNoErr;
+    if (!err && changed) postMetadataReread(item->key(), QStringLiteral("updateFromSidecar"));
     item->Release();
     if (!err) err = fastForwardMetafiles(VXQtPath(sidecar), QFileInfo(sidecar).lastModified());
     return err;
@@ -1648,8 +1676,10 @@ VXResult VXExploreService::readMetadataFromFile(const VXExploreKey& key) {
         }
         item->setMetadata(m);
     }
-    if (item->isChanged())
+    if (item->isChanged()) {
         err = update(item, kVXExploreWriteProperties, QStringLiteral("readMetadataFromFile"));
+        if (!err) postMetadataReread(item->key(), QStringLiteral("readMetadataFromFile"));
+    }
     item->Release();
     return err;
 }
@@ -1800,4 +1830,70 @@ VXResult VXExploreService::lookForNewSources() {
             l->dataSourceOffline(VXQtPath(root, true));
     }
     return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- records and the folder watch
+
+void VXExploreService::postChanges(const VXExploreServiceChanges& records) {
+    if (records.isEmpty()) return;
+    d->notifier.post(records);
+    bool roots = false;
+    for (const VXExploreServiceChange& r : records)
+        roots = roots || (r.type == kVXExploreChangeRootsChanged && (r.flags & kVXExploreFlagWatchedRoot));
+    if (!roots) return;
+    std::shared_ptr<VXExploreCatalogWatch> watch;
+    {
+        std::lock_guard<std::mutex> lock(d->catalogWatchLock);
+        watch = d->catalogWatch;
+    }
+    if (watch) watch->refresh();
+}
+
+void VXExploreService::postMetadataReread(const VXExploreKey& key, const QString& context) {
+    d->notifier.post(VXExploreMakeChange(kVXExploreChangeMetadata, key,
+                                         kVXExploreFlagMetadata | kVXExploreFlagFromFile, context));
+}
+
+bool VXExploreService::isReadOnly() const {
+    return d->readOnly;
+}
+
+VXResult VXExploreService::removeGone(const VXExploreKey& key, const QString& context) {
+    VXExploreServiceChange gone = VXExploreMakeChange(kVXExploreChangeGone, key, 0, context);
+    {
+        VX_CATALOG_GUARD();
+        gone.parent = VXExploreParentKey(d->db, key.value());
+    }
+    // Queued before the removal's own records, so listeners hear "gone"
+    // while they can still look the item up by its key.
+    d->notifier.post(gone);
+    return removeItem(key, context);
+}
+
+VXResult VXExploreService::watchCatalogedFolders(bool on) {
+    std::shared_ptr<VXExploreCatalogWatch> old;
+    {
+        std::lock_guard<std::mutex> lock(d->catalogWatchLock);
+        if (on) {
+            if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+            if (!d->catalogWatch)
+                d->catalogWatch = std::make_shared<VXExploreCatalogWatch>(this, dataSourceWatcher());
+            d->catalogWatch->refresh();
+            return kVXNoErr;
+        }
+        old = std::move(d->catalogWatch);
+    }
+    // Stopped outside the lock: the worker may be posting root changes.
+    if (old) old->stop();
+    return kVXNoErr;
+}
+
+void VXExploreService::flushCatalogWatch() {
+    std::shared_ptr<VXExploreCatalogWatch> watch;
+    {
+        std::lock_guard<std::mutex> lock(d->catalogWatchLock);
+        watch = d->catalogWatch;
+    }
+    // Waited on without the lock: the worker may need it to post.
+    if (watch) watch->flush();
 }

@@ -241,6 +241,25 @@ VXSQLiteDatabase::~VXSQLiteDatabase() {
     close();
 }
 
+VXResult VXSQLiteDatabase::openReader(const QString& path) {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    close();
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(native(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        VXLogWithParams(kVXLogError, "SQLite", kVXErrFileOpen,
+                        "The database %s cannot be opened for reading: %s", qPrintable(path),
+                        db ? sqlite3_errmsg(db) : "no memory");
+        if (db) sqlite3_close(db);
+        return kVXErrFileOpen;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    mDb = db;
+    mPath = path;
+    return kVXNoErr;
+}
+
 void VXSQLiteDatabase::close() {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mDb) sqlite3_close_v2(mDb);

@@ -46,7 +46,41 @@ enum VXExploreWriteMask : uint32_t {
     kVXExploreWriteProperties = 256,   // metadata properties, edit-settings mask, blurhash, keywords
     kVXExploreWriteSidecar = 1024,     // the metadata properties, also written to the photo's XMP sidecar
     kVXExploreWriteDimensions = 16384, // pixel size and lens (they also change what searches find)
+    kVXExploreWriteFileFacts = 64,     // processing state, photo kind, raw tier, layer count
+    kVXExploreWriteFolder = 512,       // a folder's roots, counters, preview policy and photo, favourite
+    kVXExploreWriteConflict = 2048,    // the sidecar-conflict mark
     kVXExploreWriteAll = 0xffffffffu,
+};
+
+// How far the catalog got with a photo's file.
+enum EVXExploreProcessingState : int32_t {
+    kVXExploreProcessingNew = 0,      // catalogued, file not read yet
+    kVXExploreProcessingMetadata = 1, // metadata read
+    kVXExploreProcessingPreview = 2,  // a preview was made
+    kVXExploreProcessingCorrupt = 3,  // the file could not be decoded
+};
+
+// What kind of file a photo is.
+enum EVXExplorePhotoKind : int32_t {
+    kVXExplorePhotoKindUnknown = 0,
+    kVXExplorePhotoKindRaster = 1,  // JPEG, TIFF, PNG, HEIF, ...
+    kVXExplorePhotoKindRaw = 2,     // a camera raw file
+    kVXExplorePhotoKindLayered = 3, // the product's own layered document (".vxphoto") or PSD
+    kVXExplorePhotoKindVideo = 4,
+};
+
+// A catalogued folder's preview size chosen by the user; 0 none given.
+enum EVXExploreCatalogPreviewPolicy : int32_t {
+    kVXExploreCatalogPreviewNone = 0,
+    kVXExploreCatalogPreviewMinimal = 1,
+    kVXExploreCatalogPreviewMedium = 2,
+    kVXExploreCatalogPreviewStandard = 3,
+};
+
+// The cloud-sync state of an item (getNimbrel).
+enum EVXExploreNimbrelState : int32_t {
+    kVXExploreNimbrelNone = 0,
+    kVXExploreNimbrelPublished = 4,
 };
 
 // The metadata properties the catalog keeps per photo: what the file's
@@ -209,6 +243,12 @@ public:
     // Every path and its parents, each once, sorted ("Animals",
     // "Animals|Dogs", ...): the tree a keyword list shows.
     static QStringList expand(const QStringList& keywords);
+    // The form shown to the user: the levels joined by " > " ("Animals >
+    // Dogs").
+    static QString formatHierarchicalKeyword(const QString& keyword);
+    // Whether a plain keyword is one of the levels of the hierarchical
+    // keywords (so a list of both need not show it twice); case counts.
+    static bool keywordInHierarchicalList(const QString& keyword, const QStringList& hierarchicalKeywords);
 };
 
 // The like flag of a photo.
@@ -268,6 +308,27 @@ public:
     // True when the item is stored in the catalog (read, or written once).
     bool isStored() const { return mStored; }
 
+    // Cloud-sync fields (kVXExploreWriteCloud): the state (0 none, 4
+    // published), the policy (1 previews, 2 originals), the client that
+    // syncs it and whether it is the root of a synced tree.
+    int32_t getNimbrel() const { return mNimbrelState; }
+    int32_t getNimbrelPolicy() const { return mNimbrelPolicy; }
+    QString nimbrelClientGUID() const { return mNimbrelClient; }
+    bool isNimbrelRoot() const { return mNimbrelRoot; }
+    void setNimbrelState(int32_t state);
+    void setNimbrelPolicy(int32_t policy);
+    void setNimbrelClientGUID(const QString& guid);
+    void setNimbrelRoot(bool root);
+    // Whether the photo's XMP sidecar was changed outside the catalog and
+    // disagrees with it (kVXExploreWriteConflict).
+    bool sidecarConflict() const { return mSidecarConflict; }
+    void setSidecarConflict(bool conflict);
+    // The keys of a folder's sub-folders and photos (folders first, then
+    // in natural name order) or of an album's members, as read; read them
+    // under VXExploreItemLocker when the copy is shared.
+    QList<VXExploreKey> getChildren() const { return mChildren; }
+    void setChildren(const QList<VXExploreKey>& children) { mChildren = children; }
+
     void setName(const QString& name);
     void setPath(const VXQtPath& path);
     void setParentGuid(const QString& guid);
@@ -315,10 +376,33 @@ private:
     bool mHasMetadata = false;
     bool mStored = false;
     uint32_t mChanged = 0;
+    int32_t mNimbrelState = 0;
+    int32_t mNimbrelPolicy = 0;
+    QString mNimbrelClient;
+    bool mNimbrelRoot = false;
+    bool mSidecarConflict = false;
+    QList<VXExploreKey> mChildren;
+
+protected:
+    // Photo facts (kVXExploreWriteFileFacts), kept here so a version reads
+    // and writes them as its photo does.
+    int32_t mProcessingState = 0;
+    int32_t mPhotoKind = 0;
+    int32_t mRawTier = 0;
+    int32_t mLayerCount = 0;
+    friend struct VXExploreFieldsAccess;
+
+private:
     // Recursive: a holder of the item's lock may take a metadata copy, and
     // a metadata locker sits on this same lock.
     QMutex mLock{QMutex::Recursive};
 };
+
+inline void VXExploreBaseItemRelease(VXExploreBaseItem* item) {
+    if (item) item->Release();
+}
+// Holds the reference of an item read from the catalog.
+using VXExploreBaseItemOwner = VXHandle<VXExploreBaseItem*, VXExploreBaseItemRelease>;
 
 // What VXExploreBaseItem::metadataCopy hands out. It keeps a reference to its
 // item, and its lock is the item's lock, so one locker discipline covers
@@ -346,6 +430,22 @@ class VXExplorePhoto : public VXExploreBaseItem {
 public:
     explicit VXExplorePhoto(VXExploreItemType type = kVXExploreItemPhoto) : VXExploreBaseItem(type) {}
     void setColorProfile(const QString& iccName);
+
+    // File facts (kVXExploreWriteFileFacts).
+    int32_t processingState() const { return mProcessingState; } // EVXExploreProcessingState
+    int32_t photoKind() const { return mPhotoKind; }             // EVXExplorePhotoKind
+    // The raw tier: 0 not raw, 1 a raw the converter reads, 2 one it reads
+    // only as its embedded preview.
+    int32_t rawTier() const { return mRawTier; }
+    int32_t layerCount() const { return mLayerCount; }
+    // A layered document of the product's own with more than one layer.
+    bool isMultiLayerVarnel() const { return mPhotoKind == kVXExplorePhotoKindLayered && mLayerCount > 1; }
+    // The file could not be decoded the last time it was read.
+    bool corrupt() const { return mProcessingState == kVXExploreProcessingCorrupt; }
+    void setProcessingState(int32_t state);
+    void setPhotoKind(int32_t kind);
+    void setRawTier(int32_t tier);
+    void setLayerCount(int32_t count);
 };
 
 // A version of a photo: its own name, settings and metadata over the file of
@@ -361,9 +461,46 @@ private:
     QString mOriginal;
 };
 
+// A folder. A catalogued folder (catalog root) is one the user added; its
+// counters say how many times it was added and watched (adding a folder
+// that lies inside another catalogued one counts again), and the catalog
+// watches it on disk while it is a watched root. All of these are written
+// with kVXExploreWriteFolder.
 class VXExploreFolder : public VXExploreBaseItem {
 public:
     VXExploreFolder() : VXExploreBaseItem(kVXExploreItemFolder) {}
+
+    bool catalog() const { return mCatalogRoot; } // the catalog-root flag
+    bool watched() const { return mWatchedRoot; } // the watched-root flag
+    int32_t catalogCount() const { return mCatalogCount; }
+    int32_t watchCount() const { return mWatchCount; }
+    int32_t previewPolicy() const { return mPreviewPolicy; } // EVXExploreCatalogPreviewPolicy
+    VXExploreKey previewPhoto() const { return mPreviewPhoto; }
+    bool isFavorite() const { return mFavorite; }
+
+    void setCatalog(bool root);
+    void setWatched(bool root);
+    void setCatalogCount(int32_t count);
+    void setWatchCount(int32_t count);
+    // The counters never go below 0.
+    void incrementCatalogCount() { setCatalogCount(mCatalogCount + 1); }
+    void decrementCatalogCount() { setCatalogCount(mCatalogCount > 0 ? mCatalogCount - 1 : 0); }
+    void incrementWatchCount() { setWatchCount(mWatchCount + 1); }
+    void decrementWatchCount() { setWatchCount(mWatchCount > 0 ? mWatchCount - 1 : 0); }
+    // False (nothing changes) for a value outside 0..3.
+    bool setPreviewPolicy(int32_t policy);
+    void setPreviewPhoto(const VXExploreKey& photo);
+    void setFavorite(bool favorite);
+
+private:
+    friend struct VXExploreFieldsAccess;
+    bool mCatalogRoot = false;
+    bool mWatchedRoot = false;
+    int32_t mCatalogCount = 0;
+    int32_t mWatchCount = 0;
+    int32_t mPreviewPolicy = 0;
+    VXExploreKey mPreviewPhoto;
+    bool mFavorite = false;
 };
 
 // A static album (members listed) or a smart album (members found by its
@@ -400,6 +537,8 @@ public:
     // Stores a copy of the node's stored form (null clears it).
     void setSearchNode(const VXExploreSearchNode* node);
 };
+// The name the album panes use for a smart album item.
+using VXExploreSmartAlbumProxy = VXExploreSmartAlbum;
 
 // Holds an item's lock for a scope.
 class VXExploreItemLocker {

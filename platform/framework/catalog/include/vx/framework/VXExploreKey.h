@@ -55,3 +55,8 @@ QDataStream& operator<<(QDataStream& stream, const VXExploreKey& key);
 QDataStream& operator>>(QDataStream& stream, VXExploreKey& key);
 
 Q_DECLARE_METATYPE(VXExploreKey)
+
+// The text identifier of a catalog item that the settings and cloud-sync
+// services use: the item's GUID (VXExploreService::keyForGuid and guidForKey
+// convert; an empty one names nothing).
+using VXExploreGlobalID = QString;

@@ -69,6 +69,18 @@ enum VXExploreMetafileType : int32_t {
     kVXMetafileVarnel = 2,  // "varnel": the settings sidecar (the settings service's)
 };
 
+// What catalogFolderSync did.
+struct VXExploreSyncResult {
+    int32_t added = 0;   // photos, videos and folders catalogued
+    int32_t removed = 0; // items gone from disk and taken out of the catalog
+    int32_t renamed = 0; // items found again under a new name or place (keys kept)
+};
+
+// explore options.
+enum EVXExploreOption : uint32_t {
+    kVXExploreOptionRecursive = 1, // sync the folders inside too
+};
+
 class VXExploreService : public CBaseCore {
 public:
     static constexpr const char* kConfigExploreService = "ExploreService";
@@ -332,10 +344,94 @@ public:
     // data-source listeners of each that came or went.
     VXResult lookForNewSources();
 
+    // --- Browsing: lookups, folder state, folder sync, sessions, dumps
+    // (VXExploreFolders.cpp, VXExploreSync.cpp, VXExploreDump.cpp)
+    VXResult pathFromKey(const VXExploreKey& key, VXQtPath* path) { return pathForKey(key, path); }
+    bool isShutdown() const { return isShutDown(); }
+    bool isVideoAnalog(const VXExploreKey& key) const { return key.itemType() == kVXExploreItemVideo; }
+    // The GUID of the item at a path (1016, not logged, when none).
+    VXResult guidFromPath(const VXQtPath& path, QString* guid);
+    // The GUIDs of keys, in order; 1016 when one of them names nothing.
+    VXResult guidsForKeys(const QList<VXExploreKey>& keys, QStringList* guids);
+    // 0 when the catalog holds the key's item, 1016 (not logged) when not.
+    VXResult exists(const VXExploreKey& key);
+    // The stored item type of a key (1016 when none).
+    VXResult typeFromKey(const VXExploreKey& key, int32_t* type);
+    bool isKeyFolderType(const VXExploreKey& key) const { return key.itemType() == kVXExploreItemFolder; }
+    // A catalog root that lies inside no other catalog root.
+    VXResult isToplevelCatalogedFolder(const VXExploreKey& key, bool* toplevel);
+    // The catalog roots by path, one reference each for the caller.
+    VXResult getRootCatalogedFolders(QList<VXExploreFolder*>* folders);
+    // The watched roots' paths.
+    VXResult watchedRootPaths(QList<VXQtPath>* paths);
+    // An album or smart album; 0 with null when the key names none.
+    VXResult readAlbumCopy(const VXExploreKey& key, VXExploreAlbum** album);
+    // Every album and smart album by name, one reference each.
+    VXResult getAllAlbums(QList<VXExploreAlbum*>* albums);
+    // A folder's sub-folders then its photos in natural name order, or an
+    // album's sub-albums then its members (a session's snapshot when given).
+    VXResult getChildren(const VXExploreKey& container, QList<VXExploreKey>* keys,
+                         VXExploreServiceSession* session = nullptr);
+    // Makes a folder known and brings its entries in step with the disk
+    // (kVXExploreOptionRecursive: the folders inside too), then answers its
+    // children in display order. The progress is checked between steps.
+    VXResult explore(const VXQtPath& folder, uint32_t options, QList<VXExploreKey>* results,
+                     VXProgress* progress = nullptr);
+    // Brings the catalogued items under a folder in step with the disk:
+    // new photos, videos and folders are catalogued; items whose file has
+    // gone are reported gone (kVXExploreChangeGone) and removed; an item
+    // found again under another name (the same size and modification time
+    // for a file, the same entries for a folder) keeps its key and moves.
+    // 1016 for a folder missing on disk; 1007 when the progress cancels
+    // (what was done stays).
+    VXResult catalogFolderSync(const VXQtPath& folder, bool recursive, VXExploreSyncResult* result = nullptr,
+                               VXProgress* progress = nullptr);
+    // Watches the watched roots on disk through dataSourceWatcher and
+    // applies what changes under them (catalogued, moved, gone, re-read),
+    // on a thread of its own; follows roots added or dropped later.
+    VXResult watchCatalogedFolders(bool on);
+    // Waits until the disk changes reported so far have been applied (tests
+    // and shutdown).
+    void flushCatalogWatch();
+    // Photos whose XMP sidecar changed outside the catalog and disagrees
+    // with it: checkSidecarConflict compares one photo and marks it
+    // (kVXExploreFlagSidecarConflict); sidecarConflicts lists the marked;
+    // resolveSidecarConflict takes the sidecar's values (useSidecar) or
+    // writes the catalog's into the sidecar, and clears the mark.
+    VXResult checkSidecarConflict(const VXExploreKey& photo, bool* conflict);
+    VXResult sidecarConflicts(QList<VXExploreKey>* photos);
+    VXResult resolveSidecarConflict(const VXExploreKey& photo, bool useSidecar);
+    // Writes a photo's catalog metadata into its XMP sidecar.
+    VXResult writeXmpSidecar(const VXExploreKey& photo);
+    // The cloud-sync service was reset: every item's cloud-sync fields are
+    // cleared and one catalog-wide record tells the listeners.
+    VXResult resetNimbrel(const QString& context);
+    // Writes a readable text dump of the catalog (schema, counts, every
+    // item with its fields, albums with members) to a file, through a
+    // temporary file. 1202 when it cannot be written.
+    VXResult dumpDatabase(const VXQtPath& file);
+    // A read session: every read through it sees the catalog as it was
+    // when the session began, whatever is committed meanwhile (one
+    // reference for the caller; release it to end the snapshot).
+    VXResult beginReadSession(VXExploreServiceSession** session);
+    // readCopy in a session's snapshot (a session without one reads now).
+    VXResult readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item,
+                      VXExploreServiceSession* session);
+
 protected:
     ~VXExploreService() override;
 
 private:
+    // Queues records for the listeners and lets the folder watch follow
+    // root changes.
+    void postChanges(const VXExploreServiceChanges& records);
+    // The record of metadata read again from a photo's file or sidecar.
+    void postMetadataReread(const VXExploreKey& key, const QString& context);
+    bool isReadOnly() const;
+    // Something went from disk: a gone record for it, then it leaves the
+    // catalog (with what it holds).
+    VXResult removeGone(const VXExploreKey& key, const QString& context);
+    friend class VXExploreCatalogWatch;
     // The database under its lock for the search code; 1063 while the
     // catalog is not usable (logged).
     VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);

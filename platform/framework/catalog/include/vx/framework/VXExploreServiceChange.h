@@ -36,6 +36,7 @@ enum EVXExploreChangeFlag : uint32_t {
     kVXExploreFlagLocation = 0x1,            // path, parent folder or source photo
     kVXExploreFlagMetadata = 0x2,            // metadata properties, keywords, edit mask
     kVXExploreFlagDates = 0x4,               // creation, modification or file dates
+    kVXExploreFlagFileFacts = 0x40,          // processing state, photo kind, raw tier or layer count
     kVXExploreFlagFromFile = 0x10,           // values read from the file or its sidecar
     kVXExploreFlagDeleted = 0x20,            // the deleted mark
     kVXExploreFlagNimbrel = 0x80,            // cloud-sync fields
@@ -48,11 +49,20 @@ enum EVXExploreChangeFlag : uint32_t {
     kVXExploreFlagPreviewsStale = 0x10000,   // every cached rendering of the photo is stale
     kVXExploreFlagMemberAdded = 0x20000,     // an album gained members
     kVXExploreFlagContents = 0x40000,        // an album's members changed
+    kVXExploreFlagFolderState = 0x80000,     // a folder's counters, preview policy or photo, favourite
     kVXExploreFlagKeywordCreated = 0x100000, // a keyword no item had before (context: the keyword)
     kVXExploreFlagPublished = 0x400000,
     kVXExploreFlagUnpublished = 0x1000000,
     kVXExploreFlagCatalogRoot = 0x2000000, // a folder became or stopped being a catalogued root
+    kVXExploreFlagWatchedRoot = 0x4000000, // a folder became or stopped being a watched root
 };
+
+// The context texts of the records the catalog makes by itself.
+// kVXExploreChangeGone, and the records of what the catalog then did:
+// something went from a watched folder on disk, or a folder sync found it
+// gone.
+inline constexpr const char* kVXExploreContextDisk = "diskChange";
+inline constexpr const char* kVXExploreContextSync = "catalogFolderSync";
 
 struct VXExploreServiceChange {
     // Listener mask bits; a record answers its own with categories().

@@ -78,6 +78,10 @@ public:
     // Applies the migrations above the file's version in one transaction;
     // on failure nothing changes (1069).
     VXResult migrate(const std::vector<VXSQLiteMigration>& migrations, int32_t upTo);
+    // A second, read-only connection to a database another connection of
+    // this process opened (and so checked) already: no checks, no
+    // migrations; 1201 when it cannot be opened.
+    VXResult openReader(const QString& path);
     void close();
     bool isOpen() const { return mDb != nullptr; }
     QString path() const { return mPath; }

@@ -1,0 +1,324 @@
+// The item fields added for browsing: their setters, how they are read from
+// and written to the items table, and the child lists of folders and albums.
+
+#include "VXExploreFields.h"
+
+#include <QVariant>
+
+#include <algorithm>
+
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+
+// ---------------------------------------------------------------- setters
+
+void VXExploreBaseItem::setNimbrelState(int32_t state) {
+    if (state == mNimbrelState) return;
+    mNimbrelState = state;
+    markChanged(kVXExploreWriteCloud);
+}
+
+void VXExploreBaseItem::setNimbrelPolicy(int32_t policy) {
+    if (policy == mNimbrelPolicy) return;
+    mNimbrelPolicy = policy;
+    markChanged(kVXExploreWriteCloud);
+}
+
+void VXExploreBaseItem::setNimbrelClientGUID(const QString& guid) {
+    if (guid == mNimbrelClient) return;
+    mNimbrelClient = guid;
+    markChanged(kVXExploreWriteCloud);
+}
+
+void VXExploreBaseItem::setNimbrelRoot(bool root) {
+    if (root == mNimbrelRoot) return;
+    mNimbrelRoot = root;
+    markChanged(kVXExploreWriteCloud);
+}
+
+void VXExploreBaseItem::setSidecarConflict(bool conflict) {
+    if (conflict == mSidecarConflict) return;
+    mSidecarConflict = conflict;
+    markChanged(kVXExploreWriteConflict);
+}
+
+void VXExplorePhoto::setProcessingState(int32_t state) {
+    if (state == mProcessingState) return;
+    mProcessingState = state;
+    markChanged(kVXExploreWriteFileFacts);
+}
+
+void VXExplorePhoto::setPhotoKind(int32_t kind) {
+    if (kind == mPhotoKind) return;
+    mPhotoKind = kind;
+    markChanged(kVXExploreWriteFileFacts);
+}
+
+void VXExplorePhoto::setRawTier(int32_t tier) {
+    if (tier == mRawTier) return;
+    mRawTier = tier;
+    markChanged(kVXExploreWriteFileFacts);
+}
+
+void VXExplorePhoto::setLayerCount(int32_t count) {
+    if (count == mLayerCount) return;
+    mLayerCount = count;
+    markChanged(kVXExploreWriteFileFacts);
+}
+
+void VXExploreFolder::setCatalog(bool root) {
+    if (root == mCatalogRoot) return;
+    mCatalogRoot = root;
+    markChanged(kVXExploreWriteFolder);
+}
+
+void VXExploreFolder::setWatched(bool root) {
+    if (root == mWatchedRoot) return;
+    mWatchedRoot = root;
+    markChanged(kVXExploreWriteFolder);
+}
+
+void VXExploreFolder::setCatalogCount(int32_t count) {
+    count = std::max(count, 0);
+    if (count == mCatalogCount) return;
+    mCatalogCount = count;
+    markChanged(kVXExploreWriteFolder);
+}
+
+void VXExploreFolder::setWatchCount(int32_t count) {
+    count = std::max(count, 0);
+    if (count == mWatchCount) return;
+    mWatchCount = count;
+    markChanged(kVXExploreWriteFolder);
+}
+
+bool VXExploreFolder::setPreviewPolicy(int32_t policy) {
+    if (policy < kVXExploreCatalogPreviewNone || policy > kVXExploreCatalogPreviewStandard) return false;
+    if (policy != mPreviewPolicy) {
+        mPreviewPolicy = policy;
+        markChanged(kVXExploreWriteFolder);
+    }
+    return true;
+}
+
+void VXExploreFolder::setPreviewPhoto(const VXExploreKey& photo) {
+    if (photo == mPreviewPhoto) return;
+    mPreviewPhoto = photo;
+    markChanged(kVXExploreWriteFolder);
+}
+
+void VXExploreFolder::setFavorite(bool favorite) {
+    if (favorite == mFavorite) return;
+    mFavorite = favorite;
+    markChanged(kVXExploreWriteFolder);
+}
+
+// ---------------------------------------------------------------- storage
+
+VXExploreKey VXExploreKeyOf(const QString& guid, int32_t type) {
+    VXExploreKey k(guid, VXExploreKey::kOriginCatalog, type);
+    k.setGuid(true);
+    return k;
+}
+
+void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExploreBaseItem* item) {
+    item->mProcessingState = s.int32(first);
+    item->mPhotoKind = s.int32(first + 1);
+    item->mRawTier = s.int32(first + 2);
+    item->mLayerCount = s.int32(first + 3);
+    item->mSidecarConflict = s.int32(first + 4) != 0;
+    item->mNimbrelState = s.int32(first + 5);
+    item->mNimbrelPolicy = s.int32(first + 6);
+    item->mNimbrelClient = s.text(first + 7);
+    item->mNimbrelRoot = s.int32(first + 8) != 0;
+    if (item->type() != kVXExploreItemFolder) return;
+    auto* folder = static_cast<VXExploreFolder*>(item);
+    folder->mCatalogRoot = s.int32(first + 9) != 0;
+    folder->mWatchedRoot = s.int32(first + 10) != 0;
+    folder->mCatalogCount = s.int32(first + 11);
+    folder->mWatchCount = s.int32(first + 12);
+    folder->mPreviewPolicy = s.int32(first + 13);
+    const QString preview = s.text(first + 14);
+    folder->mPreviewPhoto = preview.isEmpty() || s.isNull(first + 15)
+                                ? VXExploreKey()
+                                : VXExploreKeyOf(preview, s.int32(first + 15));
+    folder->mFavorite = s.int32(first + 16) != 0;
+}
+
+namespace {
+
+// Runs one UPDATE of the item's row with values and the GUID bound last.
+VXResult runUpdate(VXSQLiteDatabase& db, const char* sql, std::initializer_list<QVariant> values,
+                   const QString& guid) {
+    VXSQLiteStatement s = db.prepare(sql);
+    int i = 1;
+    for (const QVariant& v : values)
+        s.bind(i++, v);
+    s.bind(i, guid);
+    return s.exec();
+}
+
+QVariant textOrNull(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* item, uint32_t fieldMask,
+                                      bool isNew, VXExploreServiceChange* main,
+                                      VXExploreServiceChanges* extra) {
+    const uint32_t mask = isNew ? kVXExploreWriteAll : fieldMask;
+    const QString guid = item->guid();
+    const QString context = main ? main->context : QString();
+    // The stored values the records compare with.
+    int32_t oldSettings = 0;
+    bool oldCatalog = false;
+    bool oldWatched = false;
+    if (!isNew) {
+        VXSQLiteStatement s =
+            db.prepare("SELECT nde_settings, catalog_root, watched_root FROM items WHERE guid = ?");
+        s.bind(1, guid);
+        if (s.next()) {
+            oldSettings = s.int32(0);
+            oldCatalog = s.int32(1) != 0;
+            oldWatched = s.int32(2) != 0;
+        } else if (s.error()) {
+            return s.error();
+        }
+    }
+    VXResult err = kVXNoErr;
+    if (mask & kVXExploreWriteFileFacts)
+        err =
+            runUpdate(db,
+                      "UPDATE items SET processing_state = ?, photo_kind = ?, raw_tier = ?, layer_count = ? "
+                      "WHERE guid = ?",
+                      {item->mProcessingState, item->mPhotoKind, item->mRawTier, item->mLayerCount}, guid);
+    if (!err && (mask & kVXExploreWriteCloud))
+        err = runUpdate(
+            db,
+            "UPDATE items SET nimbrel_state = ?, nimbrel_policy = ?, nimbrel_client = ?, "
+            "nimbrel_root = ? WHERE guid = ?",
+            {item->mNimbrelState, item->mNimbrelPolicy, textOrNull(item->mNimbrelClient), item->mNimbrelRoot},
+            guid);
+    if (!err && (mask & kVXExploreWriteConflict)) {
+        err = runUpdate(db, "UPDATE items SET sidecar_conflict = ? WHERE guid = ?", {item->mSidecarConflict},
+                        guid);
+        if (main && item->mSidecarConflict) main->flags |= kVXExploreFlagSidecarConflict;
+    }
+    if (!err && (mask & kVXExploreWriteFolder) && item->type() == kVXExploreItemFolder) {
+        const auto* f = static_cast<const VXExploreFolder*>(item);
+        err = runUpdate(
+            db,
+            "UPDATE items SET catalog_root = ?, watched_root = ?, catalog_count = ?, "
+            "watch_count = ?, preview_policy = ?, preview_photo_guid = ?, favorite = ? "
+            "WHERE guid = ?",
+            {f->mCatalogRoot, f->mWatchedRoot, f->mCatalogCount, f->mWatchCount, f->mPreviewPolicy,
+             textOrNull(f->mPreviewPhoto.isValid() ? f->mPreviewPhoto.value() : QString()), f->mFavorite},
+            guid);
+        uint32_t rootFlags = 0;
+        if (f->mCatalogRoot != oldCatalog) rootFlags |= kVXExploreFlagCatalogRoot;
+        if (f->mWatchedRoot != oldWatched) rootFlags |= kVXExploreFlagWatchedRoot;
+        if (!err && rootFlags) {
+            if (main) main->flags |= rootFlags;
+            VXExploreServiceChange roots;
+            roots.type = kVXExploreChangeRootsChanged;
+            roots.kind = kVXExploreItemFolder;
+            roots.key = item->key();
+            roots.guid = guid;
+            roots.flags = rootFlags;
+            roots.context = context;
+            extra->append(roots);
+        }
+    }
+    if (!err && !isNew && (mask & kVXExploreWriteProperties) && item->ndeSettings() != oldSettings) {
+        // The edit settings changed. When that is all the write changed,
+        // the update's own record says so (its flags "metadata" only);
+        // otherwise a record of its own follows the update's.
+        VXExploreBaseItem* stored = nullptr;
+        bool onlySettings = false;
+        if (VXExploreReadItem(db, guid, &stored) == kVXNoErr && stored) {
+            onlySettings = stored->hasMetadata() == item->hasMetadata() &&
+                           stored->metadata() == item->metadata() && stored->blurhash() == item->blurhash();
+            stored->Release();
+        }
+        if (onlySettings && main && main->type == kVXExploreChangeUpdated) {
+            main->type = kVXExploreChangeSettings;
+        } else {
+            VXExploreServiceChange settings;
+            settings.type = kVXExploreChangeSettings;
+            settings.kind = item->type();
+            settings.key = item->key();
+            settings.guid = guid;
+            settings.flags = kVXExploreFlagMetadata;
+            settings.context = context;
+            extra->append(settings);
+        }
+    }
+    if (!err && item->type() == kVXExploreItemSmartAlbum && (isNew || (mask & kVXExploreWriteAlbum))) {
+        VXExploreServiceChange smart;
+        smart.type = kVXExploreChangeSmartAlbums;
+        smart.kind = kVXExploreItemSmartAlbum;
+        smart.key = item->key();
+        smart.guid = guid;
+        smart.context = context;
+        extra->append(smart);
+    }
+    return err;
+}
+
+VXResult VXExploreFieldsAccess::childrenOf(VXSQLiteDatabase& db, const QString& guid, int32_t type,
+                                           QList<VXExploreKey>* keys) {
+    keys->clear();
+    struct Row {
+        QString guid;
+        int32_t type;
+        QString name;
+    };
+    std::vector<Row> folders;
+    std::vector<Row> others;
+    const bool album = type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+    {
+        VXSQLiteStatement s = db.prepare(
+            album ? "SELECT guid, type, name FROM items WHERE parent_guid = ? AND type IN (3, 5) "
+                    "AND deleted = 0"
+                  : "SELECT guid, type, name FROM items WHERE parent_guid = ? AND type IN (1, 2, 6, 7) "
+                    "AND deleted = 0");
+        s.bind(1, guid);
+        while (s.next()) {
+            Row r{s.text(0), s.int32(1), s.text(2)};
+            (r.type == kVXExploreItemFolder || album ? folders : others).push_back(std::move(r));
+        }
+        if (s.error()) return s.error();
+    }
+    auto byName = [](const Row& a, const Row& b) {
+        const int c = VXExploreNaturalCompare(a.name, b.name);
+        return c != 0 ? c < 0 : a.guid < b.guid;
+    };
+    std::sort(folders.begin(), folders.end(), byName);
+    std::sort(others.begin(), others.end(), byName);
+    for (const Row& r : folders)
+        keys->append(VXExploreKeyOf(r.guid, r.type));
+    for (const Row& r : others)
+        keys->append(VXExploreKeyOf(r.guid, r.type));
+    if (album) {
+        // Members keep the album's own order.
+        VXSQLiteStatement m =
+            db.prepare("SELECT a.item_guid, i.type FROM album_items a JOIN items i ON i.guid = a.item_guid "
+                       "WHERE a.album_guid = ? ORDER BY a.position");
+        m.bind(1, guid);
+        while (m.next())
+            keys->append(VXExploreKeyOf(m.text(0), m.int32(1)));
+        if (m.error()) return m.error();
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreFieldsAccess::fillChildren(VXSQLiteDatabase& db, VXExploreBaseItem* item) {
+    const int32_t type = item->type();
+    if (type != kVXExploreItemFolder && type != kVXExploreItemStaticAlbum && type != kVXExploreItemSmartAlbum)
+        return kVXNoErr;
+    QList<VXExploreKey> keys;
+    if (VXResult err = childrenOf(db, item->guid(), type, &keys)) return err;
+    item->mChildren = keys;
+    return kVXNoErr;
+}

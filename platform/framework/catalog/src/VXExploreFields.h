@@ -1,0 +1,61 @@
+#pragma once
+// The item fields browsing reads and writes beyond the first catalog's
+// (file facts, cloud-sync fields, folder roots and counters, the sidecar
+// conflict mark) and the helpers the service's source files share to read
+// and write them. Private to the catalog library.
+
+#include <QList>
+#include <QString>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreServiceChange.h"
+
+class VXSQLiteDatabase;
+class VXSQLiteStatement;
+
+// The columns the item reads add after the first catalog's, in the order
+// VXExploreFieldsAccess::read takes them (a literal, so the item read's
+// statement is one constant).
+#define VX_EXPLORE_FIELD_COLUMNS                                                                             \
+    ", i.processing_state, i.photo_kind, i.raw_tier, i.layer_count, i.sidecar_conflict, i.nimbrel_state, "   \
+    "i.nimbrel_policy, i.nimbrel_client, i.nimbrel_root, i.catalog_root, i.watched_root, i.catalog_count, "  \
+    "i.watch_count, i.preview_policy, i.preview_photo_guid, "                                                \
+    "(SELECT pp.type FROM items pp WHERE pp.guid = i.preview_photo_guid), i.favorite "
+
+struct VXExploreFieldsAccess {
+    // Fills an item from a row whose added columns start at `first`.
+    static void read(const VXSQLiteStatement& s, int first, VXExploreBaseItem* item);
+    // Inside the caller's transaction: writes the added fields of the
+    // groups in fieldMask (all of them for a new item) and adds to the
+    // update's own record (main) the flags those writes raise, and to extra
+    // the records they bring (settings changed, roots changed, smart
+    // albums changed). Reads the stored values first, so it runs before
+    // the caller writes the properties.
+    static VXResult write(VXSQLiteDatabase& db, VXExploreBaseItem* item, uint32_t fieldMask, bool isNew,
+                          VXExploreServiceChange* main, VXExploreServiceChanges* extra);
+    // A folder's or an album's child keys (folders first, then natural name
+    // order; an album's sub-albums, then its members).
+    static VXResult fillChildren(VXSQLiteDatabase& db, VXExploreBaseItem* item);
+    // The keys of the children of a folder or album GUID in that order.
+    static VXResult childrenOf(VXSQLiteDatabase& db, const QString& guid, int32_t type,
+                               QList<VXExploreKey>* keys);
+};
+
+// One item by GUID (null when there is none) with its album members and
+// children, read on a connection: the service's own or a read session's.
+VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item);
+// The catalog key of a row's GUID and type.
+VXExploreKey VXExploreKeyOf(const QString& guid, int32_t type);
+// Whether a file name is one the catalog keeps as a photo or video (image
+// or video extension, not a metadata file).
+bool VXExploreIsCatalogFile(const QString& fileName);
+// The range bounds that select every path strictly inside a folder: paths
+// p with lower < p < upper are "folder/..." and nothing else ("/a/bc" is
+// not inside "/a/b").
+inline QString VXExploreInsideLower(const QString& folder) {
+    return folder + QLatin1Char('/');
+}
+inline QString VXExploreInsideUpper(const QString& folder) {
+    return folder + QLatin1Char('0'); // '0' follows '/'
+}

@@ -1,0 +1,677 @@
+// What browsing asks of the catalog beyond items and searches: the photo,
+// cloud-sync and folder fields written and read back from the file, roots
+// and their counters, children in display order, folder sync against a real
+// folder tree, watching the watched roots, sidecar conflicts, the dump, read
+// sessions and the change records these raise.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+
+namespace {
+
+QString tempRoot() {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    const QString dir = root + "/browse-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+void touch(const QString& path, const QByteArray& bytes = "x") {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class Recorder : public IVXExploreServiceListener {
+public:
+    void messagesReceived(const QList<VXExploreServiceChange>& batch) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        records.append(batch);
+        cv.notify_all();
+    }
+    QList<VXExploreServiceChange> take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(records, {});
+    }
+    // Waits for a record that the test accepts; the bound only keeps a
+    // broken build from hanging.
+    bool waitFor(const std::function<bool(const VXExploreServiceChange&)>& accept) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] {
+            for (const VXExploreServiceChange& r : records)
+                if (accept(r)) return true;
+            return false;
+        });
+    }
+    std::mutex mutex;
+    std::condition_variable cv;
+    QList<VXExploreServiceChange> records;
+};
+
+struct Catalog {
+    Catalog() : dir(tempRoot()) { open(); }
+    ~Catalog() { close(); }
+    void open() {
+        service = new VXExploreService();
+        QDir().mkpath(dir + "/store");
+        bool upgrade = false;
+        EXPECT_EQ(service->open(VXQtPath(dir + "/store", true), &upgrade), kVXNoErr);
+        recorder = new Recorder();
+        service->addListener(recorder);
+    }
+    void close() {
+        service->removeListener(recorder);
+        recorder->Release();
+        service->shutdown();
+        service->Release();
+    }
+    void reopen() {
+        close();
+        open();
+    }
+    QList<VXExploreServiceChange> flushed() {
+        service->flushMessages();
+        return recorder->take();
+    }
+    VXExploreKey key(const QString& relative) {
+        VXExploreKey k;
+        service->keyFromPath(VXQtPath(dir + "/" + relative), &k);
+        return k;
+    }
+    VXExploreKey photo(const QString& relative) {
+        touch(dir + "/" + relative);
+        bool found = false;
+        EXPECT_EQ(service->discoverPhoto(VXQtPath(dir + "/" + relative), &found), kVXNoErr);
+        return key(relative);
+    }
+    VXExploreKey folder(const QString& relative) {
+        QDir().mkpath(dir + "/" + relative);
+        VXExploreKey k;
+        EXPECT_EQ(service->discoverFolder(VXQtPath(dir + "/" + relative, true), &k), kVXNoErr);
+        return k;
+    }
+    template <typename T = VXExploreBaseItem> T* read(const VXExploreKey& k) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(service->readCopy(k, 0, &item), kVXNoErr);
+        return static_cast<T*>(item);
+    }
+    // Marks a folder catalogued and watched as the folders pane does.
+    void catalogFolder(const VXExploreKey& k, bool on, int32_t policy = 0) {
+        auto* f = read<VXExploreFolder>(k);
+        ASSERT_NE(f, nullptr);
+        if (on) {
+            f->incrementCatalogCount();
+            f->incrementWatchCount();
+            f->setPreviewPolicy(policy);
+        } else {
+            f->decrementCatalogCount();
+            f->decrementWatchCount();
+        }
+        f->setCatalog(on);
+        f->setWatched(on);
+        EXPECT_EQ(service->update(f, f->changedMask(), QString()), kVXNoErr);
+        f->Release();
+    }
+    QString path(const VXExploreKey& k) {
+        VXQtPath p;
+        service->pathFromKey(k, &p);
+        return p.toString();
+    }
+    QString dir;
+    VXExploreService* service = nullptr;
+    Recorder* recorder = nullptr;
+};
+
+const VXExploreServiceChange* find(const QList<VXExploreServiceChange>& records, int32_t type,
+                                   const VXExploreKey& key = VXExploreKey()) {
+    for (const VXExploreServiceChange& r : records)
+        if (r.type == type && (!key.isValid() || r.key == key)) return &r;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(CatalogBrowse, EveryNewFieldIsWrittenAndReadBackFromTheFile) {
+    Catalog c;
+    const VXExploreKey photo = c.photo("p/a.vxphoto");
+    const VXExploreKey folder = c.key("p");
+    const VXExploreKey cover = c.photo("p/b.jpg");
+    struct Row {
+        const char* what;
+        std::function<void(VXExploreBaseItem*)> set;
+        std::function<bool(VXExploreBaseItem*)> check;
+        bool onFolder;
+    };
+    auto* dummy = static_cast<VXExplorePhoto*>(nullptr);
+    (void)dummy;
+    const std::vector<Row> rows = {
+        {"processing state", [](auto* i) { static_cast<VXExplorePhoto*>(i)->setProcessingState(3); },
+         [](auto* i) { return static_cast<VXExplorePhoto*>(i)->corrupt(); }, false},
+        {"kind and layers",
+         [](auto* i) {
+             static_cast<VXExplorePhoto*>(i)->setPhotoKind(kVXExplorePhotoKindLayered);
+             static_cast<VXExplorePhoto*>(i)->setLayerCount(3);
+         },
+         [](auto* i) { return static_cast<VXExplorePhoto*>(i)->isMultiLayerVarnel(); }, false},
+        {"raw tier", [](auto* i) { static_cast<VXExplorePhoto*>(i)->setRawTier(2); },
+         [](auto* i) { return static_cast<VXExplorePhoto*>(i)->rawTier() == 2; }, false},
+        {"cloud fields",
+         [](auto* i) {
+             i->setNimbrelState(kVXExploreNimbrelPublished);
+             i->setNimbrelPolicy(2);
+             i->setNimbrelClientGUID("client-1");
+             i->setNimbrelRoot(true);
+         },
+         [](auto* i) {
+             return i->getNimbrel() == 4 && i->getNimbrelPolicy() == 2 &&
+                    i->nimbrelClientGUID() == "client-1" && i->isNimbrelRoot();
+         },
+         false},
+        {"sidecar conflict", [](auto* i) { i->setSidecarConflict(true); },
+         [](auto* i) { return i->sidecarConflict(); }, false},
+        {"roots and counters",
+         [](auto* i) {
+             auto* f = static_cast<VXExploreFolder*>(i);
+             f->setCatalog(true);
+             f->setWatched(true);
+             f->setCatalogCount(2);
+             f->setWatchCount(1);
+         },
+         [](auto* i) {
+             auto* f = static_cast<VXExploreFolder*>(i);
+             return f->catalog() && f->watched() && f->catalogCount() == 2 && f->watchCount() == 1;
+         },
+         true},
+        {"policy and favourite",
+         [](auto* i) {
+             auto* f = static_cast<VXExploreFolder*>(i);
+             EXPECT_FALSE(f->setPreviewPolicy(4)); // not a policy: refused
+             EXPECT_TRUE(f->setPreviewPolicy(kVXExploreCatalogPreviewMedium));
+             f->setFavorite(true);
+         },
+         [](auto* i) {
+             auto* f = static_cast<VXExploreFolder*>(i);
+             return f->previewPolicy() == kVXExploreCatalogPreviewMedium && f->isFavorite();
+         },
+         true},
+        {"preview photo", [&](auto* i) { static_cast<VXExploreFolder*>(i)->setPreviewPhoto(cover); },
+         [&](auto* i) { return static_cast<VXExploreFolder*>(i)->previewPhoto() == cover; }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VXExploreBaseItem* item = c.read(row.onFolder ? folder : photo);
+        ASSERT_NE(item, nullptr);
+        row.set(item);
+        ASSERT_TRUE(item->isChanged());
+        // Each field writes with its item's own mask.
+        ASSERT_EQ(c.service->update(item, item->changedMask(), QStringLiteral("test")), kVXNoErr);
+        item->Release();
+    }
+    c.reopen();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        VXExploreBaseItem* item = c.read(row.onFolder ? folder : photo);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(row.check(item));
+        item->Release();
+    }
+    QList<VXExploreKey> conflicts;
+    ASSERT_EQ(c.service->sidecarConflicts(&conflicts), kVXNoErr);
+    EXPECT_EQ(conflicts, QList<VXExploreKey>{photo});
+}
+
+TEST(CatalogBrowse, AnOlderCatalogsTopFoldersBecomeItsRootsWhenConverted) {
+    const QString store = tempRoot();
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 5), kVXNoErr);
+    {
+        VXSQLiteDatabase db;
+        int32_t version = 0;
+        bool created = false;
+        ASSERT_EQ(db.open(store + "/ExploreService.db", {{5, "SELECT 1"}}, false, "test", &version, &created),
+                  kVXNoErr);
+        ASSERT_EQ(db.execScript("INSERT INTO items(guid, type, name, path) VALUES('top', 1, 'x', '/x');"
+                                "INSERT INTO items(guid, type, name, path, parent_guid) "
+                                "VALUES('inner', 1, 'y', '/x/y', 'top');"),
+                  kVXNoErr);
+    }
+    auto* service = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(service->open(VXQtPath(store, true), &upgrade), kVXNoErr);
+    ASSERT_TRUE(upgrade);
+    ASSERT_EQ(service->upgradeDatabase(nullptr), kVXNoErr);
+    QList<VXExploreFolder*> roots;
+    ASSERT_EQ(service->getRootCatalogedFolders(&roots), kVXNoErr);
+    ASSERT_EQ(roots.size(), 1);
+    EXPECT_EQ(roots[0]->guid(), QStringLiteral("top"));
+    EXPECT_TRUE(roots[0]->watched());
+    EXPECT_EQ(roots[0]->catalogCount(), 1);
+    EXPECT_EQ(roots[0]->watchCount(), 1);
+    roots[0]->Release();
+    service->shutdown();
+    service->Release();
+}
+
+TEST(CatalogBrowse, LookupsChildrenInDisplayOrderAndAlbums) {
+    Catalog c;
+    const VXExploreKey img10 = c.photo("p/IMG_10.jpg");
+    const VXExploreKey img2 = c.photo("p/img_2.jpg");
+    const VXExploreKey sub = c.folder("p/zeta");
+    const VXExploreKey folder = c.key("p");
+
+    QList<VXExploreKey> children;
+    ASSERT_EQ(c.service->getChildren(folder, &children), kVXNoErr);
+    EXPECT_EQ(children, (QList<VXExploreKey>{sub, img2, img10})); // folders first, digits by value
+    VXExploreBaseItem* item = c.read(folder);
+    {
+        VXExploreItemLocker lock(item);
+        EXPECT_EQ(item->getChildren(), children);
+    }
+    item->Release();
+
+    EXPECT_EQ(c.service->exists(img2), kVXNoErr);
+    EXPECT_EQ(
+        c.service->exists(VXExploreKey(QStringLiteral("no-such-guid"), VXExploreKey::kOriginCatalog, 2)),
+        kVXErrNotFound);
+    int32_t type = 0;
+    ASSERT_EQ(c.service->typeFromKey(sub, &type), kVXNoErr);
+    EXPECT_EQ(type, kVXExploreItemFolder);
+    EXPECT_TRUE(c.service->isKeyFolderType(sub));
+    QString guid;
+    ASSERT_EQ(c.service->guidFromPath(VXQtPath(c.dir + "/p/img_2.jpg"), &guid), kVXNoErr);
+    EXPECT_EQ(guid, img2.value());
+    QStringList guids;
+    ASSERT_EQ(c.service->guidsForKeys({img10, img2}, &guids), kVXNoErr);
+    EXPECT_EQ(guids, (QStringList{img10.value(), img2.value()}));
+
+    // The favourite mark is what the favourites criterion finds.
+    auto* zeta = c.read<VXExploreFolder>(sub);
+    zeta->setFavorite(true);
+    ASSERT_EQ(c.service->update(zeta, zeta->changedMask(), QString()), kVXNoErr);
+    zeta->Release();
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->leftParams().setFavoriteOnly(true);
+    node.get()->leftParams().setTypes({kVXExploreItemFolder});
+    VXExploreResultView* view = nullptr;
+    ASSERT_EQ(c.service->searchAdvancedSync(node.get(), VXExploreSortParams(), &view), kVXNoErr);
+    VXExploreResultViewOwner owned(view);
+    ASSERT_EQ(view->count(), 1);
+    EXPECT_EQ(view->keyAt(0), sub);
+
+    VXExploreKey b;
+    VXExploreKey a;
+    ASSERT_EQ(c.service->createAlbum(QStringLiteral("B"), VXExploreKey(), {img2, img10}, &b), kVXNoErr);
+    ASSERT_EQ(c.service->createAlbum(QStringLiteral("A"), VXExploreKey(), {}, &a), kVXNoErr);
+    QList<VXExploreAlbum*> albums;
+    ASSERT_EQ(c.service->getAllAlbums(&albums), kVXNoErr);
+    ASSERT_EQ(albums.size(), 2);
+    EXPECT_EQ(albums[0]->name(), QStringLiteral("A"));
+    EXPECT_EQ(albums[1]->getChildren(), (QList<VXExploreKey>{img2, img10})); // the album's own order
+    for (VXExploreAlbum* album : albums)
+        album->Release();
+    VXExploreAlbum* album = nullptr;
+    ASSERT_EQ(c.service->readAlbumCopy(img2, &album), kVXNoErr);
+    EXPECT_EQ(album, nullptr); // a photo is not an album
+}
+
+TEST(CatalogBrowse, RootsCountersAndWholeComponentNesting) {
+    Catalog c;
+    const VXExploreKey ab = c.folder("a/b");
+    const VXExploreKey abc = c.folder("a/bc");
+    const VXExploreKey inner = c.folder("a/b/c");
+    c.flushed();
+    c.catalogFolder(ab, true, kVXExploreCatalogPreviewMinimal);
+    c.catalogFolder(abc, true);
+    c.catalogFolder(inner, true);
+    c.catalogFolder(inner, true); // a second add counts again
+
+    bool top = false;
+    ASSERT_EQ(c.service->isToplevelCatalogedFolder(abc, &top), kVXNoErr);
+    EXPECT_TRUE(top) << "\"/a/b\" does not hold \"/a/bc\"";
+    ASSERT_EQ(c.service->isToplevelCatalogedFolder(inner, &top), kVXNoErr);
+    EXPECT_FALSE(top);
+
+    QList<VXExploreFolder*> roots;
+    ASSERT_EQ(c.service->getRootCatalogedFolders(&roots), kVXNoErr);
+    ASSERT_EQ(roots.size(), 3);
+    EXPECT_EQ(roots[0]->key(), ab);
+    EXPECT_EQ(roots[0]->previewPolicy(), kVXExploreCatalogPreviewMinimal);
+    EXPECT_EQ(roots[1]->catalogCount(), 2);
+    for (VXExploreFolder* f : roots)
+        f->Release();
+
+    // A move keeps the counters; removing one add leaves the other.
+    ASSERT_EQ(QDir().rename(c.dir + "/a/b/c", c.dir + "/a/b/d"), true);
+    ASSERT_EQ(c.service->moveItem(inner, VXQtPath(c.dir + "/a/b/d", true), QString()), kVXNoErr);
+    c.catalogFolder(inner, false);
+    auto* f = c.read<VXExploreFolder>(inner);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(c.path(inner), c.dir + "/a/b/d");
+    EXPECT_EQ(f->catalogCount(), 1);
+    EXPECT_EQ(f->watchCount(), 1);
+    EXPECT_FALSE(f->catalog());
+    f->decrementCatalogCount();
+    f->decrementCatalogCount();
+    EXPECT_EQ(f->catalogCount(), 0) << "never below 0";
+    f->Release();
+
+    QList<VXQtPath> watched;
+    ASSERT_EQ(c.service->watchedRootPaths(&watched), kVXNoErr);
+    EXPECT_EQ(watched.size(), 2);
+    // Each change of a root told: roots-changed records carry the flags.
+    int rootRecords = 0;
+    for (const VXExploreServiceChange& r : c.flushed())
+        if (r.type == kVXExploreChangeRootsChanged) {
+            ++rootRecords;
+            EXPECT_EQ(r.kind, kVXExploreItemFolder);
+            EXPECT_EQ(r.flags, uint32_t(kVXExploreFlagCatalogRoot | kVXExploreFlagWatchedRoot));
+        }
+    EXPECT_EQ(rootRecords, 4); // three roots added, one dropped
+}
+
+TEST(CatalogBrowse, FolderSyncAddsRemovesAndFollowsRenamesOnDisk) {
+    Catalog c;
+    c.photo("t/one.jpg");
+    c.photo("t/gone.jpg");
+    c.photo("t/sub/a.jpg");
+    c.photo("t/sub/b.jpg");
+    c.photo("t/subway/keep.jpg"); // a sibling whose name starts like "sub"
+    const VXExploreKey one = c.key("t/one.jpg");
+    const VXExploreKey gone = c.key("t/gone.jpg");
+    const VXExploreKey a = c.key("t/sub/a.jpg");
+    const VXExploreKey sub = c.key("t/sub");
+    c.flushed();
+
+    ASSERT_TRUE(QFile::rename(c.dir + "/t/one.jpg", c.dir + "/t/uno.jpg"));
+    ASSERT_TRUE(QDir().rename(c.dir + "/t/sub", c.dir + "/t/renamed"));
+    ASSERT_TRUE(QFile::remove(c.dir + "/t/gone.jpg"));
+    touch(c.dir + "/t/new/fresh.jpg");
+    touch(c.dir + "/t/notes.txt"); // not a photo: left out
+
+    VXExploreSyncResult result;
+    ASSERT_EQ(c.service->catalogFolderSync(VXQtPath(c.dir + "/t", true), true, &result), kVXNoErr);
+    EXPECT_EQ(result.renamed, 2);
+    EXPECT_EQ(result.removed, 1);
+    EXPECT_EQ(result.added, 2); // the folder "new" and its photo
+    EXPECT_EQ(c.path(one), c.dir + "/t/uno.jpg");
+    EXPECT_EQ(c.path(sub), c.dir + "/t/renamed");
+    EXPECT_EQ(c.path(a), c.dir + "/t/renamed/a.jpg");
+    EXPECT_EQ(c.service->exists(gone), kVXErrNotFound);
+    EXPECT_TRUE(c.key("t/new/fresh.jpg").isValid());
+    EXPECT_TRUE(c.key("t/subway/keep.jpg").isValid());
+    EXPECT_FALSE(c.key("t/notes.txt").isValid());
+
+    const QList<VXExploreServiceChange> records = c.flushed();
+    const VXExploreServiceChange* goneRecord = find(records, kVXExploreChangeGone, gone);
+    ASSERT_NE(goneRecord, nullptr);
+    EXPECT_EQ(goneRecord->context, QLatin1String(kVXExploreContextSync));
+    EXPECT_EQ(goneRecord->parent, c.key("t"));
+    EXPECT_NE(find(records, kVXExploreChangeRemoved, gone), nullptr);
+
+    // In step: a second sync changes nothing.
+    ASSERT_EQ(c.service->catalogFolderSync(VXQtPath(c.dir + "/t", true), true, &result), kVXNoErr);
+    EXPECT_EQ(result.added + result.removed + result.renamed, 0);
+    // explore answers the children in display order.
+    QList<VXExploreKey> children;
+    ASSERT_EQ(c.service->explore(VXQtPath(c.dir + "/t", true), 0, &children), kVXNoErr);
+    ASSERT_EQ(children.size(), 4);
+    EXPECT_EQ(children.last(), one);
+    EXPECT_EQ(c.service->catalogFolderSync(VXQtPath(c.dir + "/missing", true), true, &result),
+              kVXErrNotFound);
+}
+
+TEST(CatalogBrowse, TheWatchedRootsReportDiskChangesAsRecords) {
+    Catalog c;
+    const VXExploreKey root = c.folder("w");
+    const VXExploreKey before = c.photo("w/before.jpg");
+    c.catalogFolder(root, true);
+    ASSERT_EQ(c.service->watchCatalogedFolders(true), kVXNoErr);
+    c.service->flushCatalogWatch(); // the root is watched
+    c.flushed();
+
+    touch(c.dir + "/w/arrived.jpg");
+    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
+        return r.type == kVXExploreChangeAdded && r.kind == kVXExploreItemPhoto;
+    }));
+    ASSERT_TRUE(QFile::rename(c.dir + "/w/before.jpg", c.dir + "/w/after.jpg"));
+    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
+        return r.type == kVXExploreChangeUpdated && r.key == before && (r.flags & kVXExploreFlagName);
+    }));
+    EXPECT_EQ(c.path(before), c.dir + "/w/after.jpg");
+    ASSERT_TRUE(QFile::remove(c.dir + "/w/after.jpg"));
+    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
+        return r.type == kVXExploreChangeRemoved && r.key == before;
+    }));
+    const QList<VXExploreServiceChange> records = c.flushed();
+    const VXExploreServiceChange* gone = find(records, kVXExploreChangeGone, before);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->context, QLatin1String(kVXExploreContextDisk));
+
+    // Uncatalogued: the folder is no longer followed, while another root
+    // still is (its later report shows the first one's would have come).
+    const VXExploreKey other = c.folder("w2");
+    c.catalogFolder(other, true);
+    c.catalogFolder(root, false);
+    c.service->flushCatalogWatch();
+    touch(c.dir + "/w/late.jpg");
+    touch(c.dir + "/w2/marker.jpg");
+    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
+        return r.type == kVXExploreChangeAdded && r.parent == other;
+    }));
+    c.service->flushCatalogWatch();
+    EXPECT_FALSE(c.key("w/late.jpg").isValid());
+    ASSERT_EQ(c.service->watchCatalogedFolders(false), kVXNoErr);
+}
+
+TEST(CatalogBrowse, SidecarConflictsAreFoundMarkedAndResolvedEitherWay) {
+    Catalog c;
+    const VXExploreKey photo = c.photo("s/a.jpg");
+    const std::string image = (c.dir + "/s/a.jpg").toStdString();
+    VXExploreBaseItem* item = c.read(photo);
+    VXExploreMetadataProperties m = item->metadata();
+    m.title = QStringLiteral("Catalog title");
+    item->setMetadata(m);
+    ASSERT_EQ(c.service->update(item, kVXExploreWriteProperties, QString()), kVXNoErr);
+    item->Release();
+    bool conflict = true;
+    ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
+    EXPECT_FALSE(conflict) << "no sidecar, no conflict";
+
+    // Another program writes the sidecar.
+    VXExploreMetadataProperties outside;
+    outside.title = QStringLiteral("Outside title");
+    ASSERT_EQ(VXExploreMetadataWriteSidecar(image, outside), kVXNoErr);
+    c.flushed();
+    ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
+    EXPECT_TRUE(conflict);
+    const QList<VXExploreServiceChange> records = c.flushed();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].type, kVXExploreChangeUpdated);
+    EXPECT_TRUE(records[0].flags & kVXExploreFlagSidecarConflict);
+    QList<VXExploreKey> marked;
+    ASSERT_EQ(c.service->sidecarConflicts(&marked), kVXNoErr);
+    EXPECT_EQ(marked, QList<VXExploreKey>{photo});
+
+    // The sidecar wins: the catalog takes its title and the mark goes.
+    ASSERT_EQ(c.service->resolveSidecarConflict(photo, true), kVXNoErr);
+    item = c.read(photo);
+    EXPECT_EQ(item->metadata().title, QStringLiteral("Outside title"));
+    EXPECT_FALSE(item->sidecarConflict());
+    item->Release();
+    ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
+    EXPECT_FALSE(conflict);
+
+    // The catalog wins: its values go into the sidecar.
+    outside.title = QStringLiteral("Third title");
+    ASSERT_EQ(VXExploreMetadataWriteSidecar(image, outside), kVXNoErr);
+    ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
+    ASSERT_TRUE(conflict);
+    ASSERT_EQ(c.service->resolveSidecarConflict(photo, false), kVXNoErr);
+    VXExploreMetadataProperties sidecar;
+    ASSERT_EQ(VXExploreMetadataReadSidecar(image, &sidecar), kVXNoErr);
+    EXPECT_EQ(sidecar.title, QStringLiteral("Outside title"));
+    ASSERT_EQ(c.service->sidecarConflicts(&marked), kVXNoErr);
+    EXPECT_TRUE(marked.isEmpty());
+
+    // The catalog's own metadata edit writes the sidecar: not a conflict.
+    item = c.read(photo);
+    m = item->metadata();
+    m.title = QStringLiteral("Edited in the catalog");
+    m.rating = 4;
+    m.setKeywords({QStringLiteral("Trip")}, true);
+    m.setHierarchicalKeywords({QStringLiteral("Places|Paris")}, true);
+    item->setMetadata(m);
+    ASSERT_EQ(c.service->update(item, kVXExploreWriteSidecar, QString()), kVXNoErr);
+    item->Release();
+    ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
+    EXPECT_FALSE(conflict);
+}
+
+TEST(CatalogBrowse, AReadSessionSeesOneSnapshotWhileAWriterCommits) {
+    Catalog c;
+    const VXExploreKey photo = c.photo("r/a.jpg");
+    const VXExploreKey folder = c.key("r");
+    VXExploreServiceSession* session = nullptr;
+    ASSERT_EQ(c.service->beginReadSession(&session), kVXNoErr);
+
+    VXExploreBaseItem* item = c.read(photo);
+    item->setName(QStringLiteral("changed.jpg"));
+    ASSERT_EQ(c.service->update(item, kVXExploreWriteName, QString()), kVXNoErr);
+    item->Release();
+    c.photo("r/b.jpg");
+
+    VXExploreBaseItem* seen = nullptr;
+    ASSERT_EQ(c.service->readCopy(photo, 0, &seen, session), kVXNoErr);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->name(), QStringLiteral("a.jpg"));
+    seen->Release();
+    QList<VXExploreKey> children;
+    ASSERT_EQ(c.service->getChildren(folder, &children, session), kVXNoErr);
+    EXPECT_EQ(children.size(), 1);
+    session->Release();
+
+    ASSERT_EQ(c.service->beginReadSession(&session), kVXNoErr);
+    ASSERT_EQ(c.service->getChildren(folder, &children, session), kVXNoErr);
+    EXPECT_EQ(children.size(), 2);
+    session->Release();
+}
+
+TEST(CatalogBrowse, TheDumpListsEveryItemWithItsFieldsOnOneLine) {
+    Catalog c;
+    const VXExploreKey photo = c.photo(QStringLiteral("d/tab\tname.jpg"));
+    const VXExploreKey folder = c.key("d");
+    c.catalogFolder(folder, true);
+    VXExploreKey album;
+    ASSERT_EQ(c.service->createAlbum(QStringLiteral("Trip"), VXExploreKey(), {photo}, &album), kVXNoErr);
+    const QString file = c.dir + "/dump.txt";
+    ASSERT_EQ(c.service->dumpDatabase(VXQtPath(file)), kVXNoErr);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("schema\t%1").arg(VXExploreService::latestVersion())));
+    auto lineOf = [&](const QString& guid) {
+        for (const QString& l : lines)
+            if (l.contains("\tguid=" + guid + "\t")) return l;
+        return QString();
+    };
+    EXPECT_TRUE(lineOf(photo.value()).contains(QStringLiteral("\tname=tab\\tname.jpg\t")));
+    EXPECT_TRUE(
+        lineOf(folder.value()).contains(QStringLiteral("\tcatalog_root=1\twatched_root=1\tcatalog_count=1")));
+    EXPECT_TRUE(lines.contains(album.value() + "\t" + photo.value()));
+    EXPECT_EQ(c.service->dumpDatabase(VXQtPath(c.dir + "/no/such/folder/dump.txt")), kVXErrFileWrite);
+}
+
+TEST(CatalogBrowse, TheRemainingChangeTypesCarryTheirFlagsAndContext) {
+    Catalog c;
+    const VXExploreKey photo = c.photo("k/a.jpg");
+    const VXExploreKey folder = c.key("k");
+    c.flushed();
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        int32_t type;
+        VXExploreKey key;
+        uint32_t flags; // exactly
+        QString context;
+    };
+    VXExploreKey smart;
+    const std::vector<Row> rows = {
+        {"edit settings only",
+         [&] {
+             VXExploreBaseItem* i = c.read(photo);
+             i->setNdeSettings(8);
+             EXPECT_EQ(c.service->update(i, kVXExploreWriteProperties, QStringLiteral("SXNDSvcListener")),
+                       kVXNoErr);
+             i->Release();
+         },
+         kVXExploreChangeSettings, photo, kVXExploreFlagMetadata, QStringLiteral("SXNDSvcListener")},
+        {"metadata re-read from the sidecar",
+         [&] {
+             VXExploreMetadataProperties m;
+             m.title = QStringLiteral("From the sidecar");
+             EXPECT_EQ(VXExploreMetadataWriteSidecar((c.dir + "/k/a.jpg").toStdString(), m), kVXNoErr);
+             EXPECT_EQ(c.service->updateFromSidecar(photo, kVXMetafileXMP), kVXNoErr);
+         },
+         kVXExploreChangeMetadata, photo, kVXExploreFlagMetadata | kVXExploreFlagFromFile,
+         QStringLiteral("updateFromSidecar")},
+        {"catalog root", [&] { c.catalogFolder(folder, true); }, kVXExploreChangeRootsChanged, folder,
+         kVXExploreFlagCatalogRoot | kVXExploreFlagWatchedRoot, QString()},
+        {"smart album",
+         [&] {
+             VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+             EXPECT_EQ(
+                 c.service->createSmartAlbum(QStringLiteral("Best"), VXExploreKey(), node.get(), &smart),
+                 kVXNoErr);
+         },
+         kVXExploreChangeSmartAlbums, VXExploreKey(), 0, QStringLiteral("createSmartAlbum")},
+        {"cloud reset", [&] { EXPECT_EQ(c.service->resetNimbrel(QStringLiteral("reset")), kVXNoErr); },
+         kVXExploreChangeNimbrelReset, VXExploreKey(), kVXExploreFlagNimbrel, QStringLiteral("reset")},
+        {"gone from disk",
+         [&] {
+             QFile::remove(c.dir + "/k/a.jpg");
+             EXPECT_EQ(c.service->catalogFolderSync(VXQtPath(c.dir + "/k", true), false), kVXNoErr);
+         },
+         kVXExploreChangeGone, photo, 0, QLatin1String(kVXExploreContextSync)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.act();
+        const QList<VXExploreServiceChange> records = c.flushed();
+        const VXExploreServiceChange* r = find(records, row.type, row.key);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->flags, row.flags);
+        EXPECT_EQ(r->context, row.context);
+        if (row.key.isValid()) {
+            EXPECT_EQ(r->kind, row.key.itemType());
+            EXPECT_EQ(r->guid, row.key.value());
+        }
+    }
+    // Removing the smart album says so too.
+    ASSERT_EQ(c.service->removeItem(smart, QStringLiteral("delete")), kVXNoErr);
+    EXPECT_NE(find(c.flushed(), kVXExploreChangeSmartAlbums, smart), nullptr);
+}
+
+TEST(CatalogBrowse, KeywordDisplayFormsAndLevelsOfTheHierarchy) {
+    using K = VXExploreHierarchicalKeywordsModel;
+    const std::vector<std::pair<const char*, const char*>> shown = {
+        {"Animals|Dogs", "Animals > Dogs"}, {" a || b ", "a > b"}, {"plain", "plain"}, {"", ""}};
+    for (const auto& [in, out] : shown)
+        EXPECT_EQ(K::formatHierarchicalKeyword(in), out) << in;
+    const QStringList tree{"Animals|Dogs", "Places|Paris"};
+    const std::vector<std::pair<const char*, bool>> levels = {
+        {"Dogs", true}, {"Animals", true}, {" Paris ", true}, {"dogs", false}, {"Dog", false}, {"", false}};
+    for (const auto& [keyword, in] : levels)
+        EXPECT_EQ(K::keywordInHierarchicalList(keyword, tree), in) << keyword;
+}
