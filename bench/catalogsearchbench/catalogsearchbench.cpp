@@ -6,7 +6,9 @@
 // by the sqlite3 command-line tool on the same file (its own ".timer"), or,
 // when the tool is not installed, through SQLite's C API.
 //
-//   catalogsearchbench [--photos N] [--runs R] [--keep FOLDER] [--only TEXT]
+//   catalogsearchbench [--photos N] [--runs R] [--keep FOLDER] [--only TEXT] [--threads T]
+//
+// --threads gives the searches the node's thread hint (default 1).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,11 +196,13 @@ int main(int argc, char** argv) {
     int runs = 3;
     QString keep;
     QString only; // run the searches whose name contains this text
+    int threads = 1;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--photos" && i + 1 < args.size()) photos = std::max(1000, args[++i].toInt());
         if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
         if (args[i] == "--keep" && i + 1 < args.size()) keep = args[++i];
         if (args[i] == "--only" && i + 1 < args.size()) only = args[++i];
+        if (args[i] == "--threads" && i + 1 < args.size()) threads = std::max(1, args[++i].toInt());
     }
     VXLogSetSink(&quiet, nullptr);
     QTemporaryDir temp;
@@ -291,6 +295,7 @@ int main(int argc, char** argv) {
         if (!c.name.contains(only)) continue;
         VXExploreSearchNodeOwner node(new VXExploreSearchNode());
         c.set(node.get());
+        node.get()->setThreadCount(threads);
         std::vector<double> ours, theirs;
         int rows = 0;
         QString sql;

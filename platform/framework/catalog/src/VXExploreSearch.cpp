@@ -6,9 +6,17 @@
 // the clause, so they cannot disagree.
 
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
 #include <set>
 #include <string>
 
@@ -83,6 +91,7 @@ public:
     QString partnerExpr = "NULL";
     QVariantList partnerValues; // values of partnerExpr (it comes first in the SELECT)
     QVariantList sortValues;    // values of sortExpr in the SELECT
+    bool byName = false;        // sorted by the name alone: no sort value to carry
     VXResult error = kVXNoErr;
 
     QString placeholders(const QVariantList& list, QVariantList* into) {
@@ -356,6 +365,7 @@ public:
             break;
         default:
             sortExpr = "i.name";
+            byName = true;
             break;
         }
     }
@@ -391,13 +401,17 @@ public:
     QString statement(const VXExploreSortParams& p, bool one, QVariantList* all) {
         all->clear();
         *all << partnerValues << sortValues << values;
-        QString sql = "SELECT i.id, i.guid, i.type, i.name, " + partnerExpr + ", " + sortExpr +
+        // The view orders names by themselves: a name sort carries no
+        // second copy of each name as its sort value.
+        QString sql = "SELECT i.id, i.guid, i.type, i.name, " + partnerExpr + ", " +
+                      (byName ? QStringLiteral("NULL") : sortExpr) +
                       " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE " + where;
         if (one) return sql + " AND i.guid = ?";
         const char* dir = p.ascending() ? " ASC" : " DESC";
-        // The sort expression's values come a second time for ORDER BY.
         // Texts are ordered ignoring case, as the result view orders them,
         // so the view's natural-name pass mostly finds them in order.
+        if (byName) return sql + " ORDER BY i.name COLLATE NOCASE" + dir + ", i.id" + dir;
+        // The sort expression's values come a second time for ORDER BY.
         *all << sortValues;
         return sql + " ORDER BY " + sortExpr + " COLLATE NOCASE" + dir + ", i.name COLLATE NOCASE" + dir +
                ", i.id" + dir;
@@ -413,6 +427,154 @@ VXExploreKey keyOfRow(const QString& guid, int type) {
     k.setGuid(true);
     return k;
 }
+
+// Turns statement rows into result rows. SQLite's bytes are copied into
+// chunks as the statement steps; making the keys, names and sort values
+// (a few allocations a row, about as long as SQLite's own work per row)
+// happens chunk by chunk, on a second thread when the search may use more
+// than one and the result outgrows a chunk, so that a large search then
+// costs about what its statement costs. On a busy machine the second
+// thread only adds contention, hence the node's hint decides.
+class RowConverter {
+public:
+    RowConverter(bool numeric, bool worker) : mNumeric(numeric), mUseWorker(worker) {}
+    RowConverter(const RowConverter&) = delete;
+    RowConverter& operator=(const RowConverter&) = delete;
+    ~RowConverter() { stop(); }
+
+    void reserve(size_t n) { mRows.reserve(n); }
+
+    // One row of the search statement: id, guid, type, name, partner, sort
+    // value.
+    void add(const VXSQLiteStatement& s) {
+        Raw r;
+        r.id = s.int64(0);
+        r.type = s.int32(2);
+        r.guid = append(s.textView(1));
+        r.name = append(s.textView(3));
+        r.hasPartner = !s.isNull(4);
+        if (r.hasPartner) r.partner = append(s.textView(4));
+        r.hasSort = !s.isNull(5);
+        if (r.hasSort) {
+            if (mNumeric)
+                r.sortNumber = s.int64(5);
+            else
+                r.sortText = append(s.textView(5));
+        }
+        mChunk.rows.push_back(r);
+        if (mChunk.rows.size() < kChunkRows) return;
+        if (mUseWorker) {
+            hand();
+        } else {
+            convert(mChunk);
+            mChunk.rows.clear();
+            mChunk.bytes.clear();
+        }
+    }
+
+    // Every row converted, in statement order.
+    void finish(std::vector<VXExploreResultRow>* out) {
+        if (mWorker.joinable()) {
+            hand();
+            stop();
+        } else {
+            convert(mChunk);
+        }
+        *out = std::move(mRows);
+    }
+
+private:
+    // Small enough that a browse folder of a few hundred photos already
+    // overlaps; a hand-over costs about a microsecond.
+    static constexpr size_t kChunkRows = 128;
+    struct Span {
+        uint32_t at = 0, size = 0;
+    };
+    struct Raw {
+        qint64 id = 0;
+        int32_t type = 0;
+        Span guid, name, partner, sortText;
+        qint64 sortNumber = 0;
+        bool hasPartner = false, hasSort = false;
+    };
+    struct Chunk {
+        std::vector<Raw> rows;
+        std::string bytes;
+    };
+
+    Span append(std::string_view text) {
+        Span span{static_cast<uint32_t>(mChunk.bytes.size()), static_cast<uint32_t>(text.size())};
+        mChunk.bytes.append(text.data(), text.size());
+        return span;
+    }
+
+    void convert(const Chunk& chunk) {
+        auto text = [&](const Span& span) {
+            return QString::fromUtf8(chunk.bytes.data() + span.at, static_cast<int>(span.size));
+        };
+        for (const Raw& r : chunk.rows) {
+            VXExploreResultRow row;
+            row.id = r.id;
+            row.key = keyOfRow(text(r.guid), r.type);
+            row.name = text(r.name);
+            row.folder = r.type == kVXExploreItemFolder;
+            if (r.hasPartner) row.partner = keyOfRow(text(r.partner), kVXExploreItemPhoto);
+            if (r.hasSort)
+                row.sortValue =
+                    mNumeric ? QVariant(static_cast<qlonglong>(r.sortNumber)) : QVariant(text(r.sortText));
+            mRows.push_back(std::move(row));
+        }
+    }
+
+    // Passes the full chunk to the worker, starting it on the first.
+    void hand() {
+        Chunk full;
+        std::swap(full, mChunk);
+        mChunk.rows.reserve(kChunkRows);
+        mChunk.bytes.reserve(full.bytes.size());
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mQueue.push_back(std::move(full));
+        }
+        mWake.notify_one();
+        if (!mWorker.joinable()) mWorker = std::thread([this] { work(); });
+    }
+
+    void work() {
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock<std::mutex> guard(mLock);
+                mWake.wait(guard, [&] { return !mQueue.empty() || mDone; });
+                if (mQueue.empty()) return; // done and drained
+                chunk = std::move(mQueue.front());
+                mQueue.pop_front();
+            }
+            convert(chunk);
+        }
+    }
+
+    // Lets the worker drain what it was given and end.
+    void stop() {
+        if (!mWorker.joinable()) return;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mDone = true;
+        }
+        mWake.notify_one();
+        mWorker.join();
+    }
+
+    const bool mNumeric;
+    const bool mUseWorker;
+    Chunk mChunk;
+    std::vector<VXExploreResultRow> mRows; // the worker's alone while it runs
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::deque<Chunk> mQueue;
+    bool mDone = false;
+    std::thread mWorker;
+};
 
 } // namespace
 
@@ -451,12 +613,25 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
     if (!view) return VX_LOG_EVENT(kVXErrNullObject);
     *view = nullptr;
     if (!node) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXExploreResultRow> rows;
+    if (VXResult err = searchRows(node, sort, progress, &rows)) return err;
+    auto* out = new VXExploreResultView();
+    out->setRows(std::move(rows), sort);
+    *view = out;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort,
+                                      VXProgress* progress, std::vector<VXExploreResultRow>* rows) {
     Compiler c(this);
     c.compile(node, sort);
     if (c.error) return c.error;
     QVariantList values;
     const QByteArray sql = c.statement(sort, false, &values).toUtf8();
-    std::vector<VXExploreResultRow> rows;
+    const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
+                         sort.sortType() == VXExploreSortParams::kSortFileSize ||
+                         sort.sortType() == VXExploreSortParams::kSortCustom;
+    RowConverter converter(numeric, node->threadCount() > 1);
     {
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
@@ -465,30 +640,20 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
         // step by step moves and faults in memory several times over, and
         // pages of the reserve that are never written cost nothing.
         VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
-        if (top.next()) rows.reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
+        if (top.next()) converter.reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
         VXSQLiteStatement s = db->prepare(sql.constData());
         if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
         for (int i = 0; i < values.size(); ++i)
             s.bind(i + 1, values[i]);
-        const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
-                             sort.sortType() == VXExploreSortParams::kSortFileSize ||
-                             sort.sortType() == VXExploreSortParams::kSortCustom;
         int n = 0;
         while (s.next()) {
             if ((++n & 1023) == 0)
-                if (VXResult err = VXProgressCheck(progress)) return err;
-            VXExploreResultRow row;
-            row.id = s.int64(0);
-            row.key = keyOfRow(s.text(1), s.int32(2));
-            row.name = s.text(3);
-            row.folder = s.int32(2) == kVXExploreItemFolder;
-            if (!s.isNull(4)) row.partner = keyOfRow(s.text(4), kVXExploreItemPhoto);
-            if (!s.isNull(5))
-                row.sortValue = numeric ? QVariant(static_cast<qlonglong>(s.int64(5))) : QVariant(s.text(5));
-            rows.push_back(std::move(row));
+                if (VXResult err = VXProgressCheck(progress)) return err; // the converter stops itself
+            converter.add(s);
         }
         if (s.error()) return s.error();
     }
+    converter.finish(rows);
     if (VXResult err = VXProgressCheck(progress)) return err;
     // SQLite ordered by the column and the names ignoring case; people
     // count digits as numbers, so the view's order is the authority. Most
@@ -497,12 +662,63 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
         return VXExploreResultView::rowLess(a, b, sort);
     };
     const bool ownOrder = sort.sortType() == VXExploreSortParams::kSortCustom && node->album().isValid();
-    if (!ownOrder && !std::is_sorted(rows.begin(), rows.end(), less))
-        std::stable_sort(rows.begin(), rows.end(), less);
-    if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
-    auto* out = new VXExploreResultView();
-    out->setRows(std::move(rows), sort);
-    *view = out;
+    if (!ownOrder && !std::is_sorted(rows->begin(), rows->end(), less))
+        std::stable_sort(rows->begin(), rows->end(), less);
+    if (rows->capacity() > 2 * rows->size() + 1024) rows->shrink_to_fit();
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& params,
+                                              QList<VXExploreKey>* keys) {
+    if (!keys) return VX_LOG_EVENT(kVXErrNullObject);
+    keys->clear();
+    if (params.itemTypes.isEmpty()) return kVXNoErr;
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->setLeftParams(params);
+    std::vector<VXExploreResultRow> rows;
+    if (VXResult err = searchRows(node.get(), VXExploreSortParams(), nullptr, &rows)) return err;
+    keys->reserve(static_cast<int>(rows.size()));
+    for (VXExploreResultRow& r : rows)
+        keys->append(std::move(r.key));
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::readSortValues(const VXExploreSortParams& sort,
+                                          std::vector<VXExploreResultRow>* rows) {
+    if (!rows) return VX_LOG_EVENT(kVXErrNullObject);
+    // An album's own order and the name order need no values.
+    if (rows->empty() || sort.sortType() == VXExploreSortParams::kSortCustom ||
+        sort.sortType() == VXExploreSortParams::kSortFileName)
+        return kVXNoErr;
+    Compiler c(this);
+    c.sort(sort);
+    QJsonArray guids;
+    for (const VXExploreResultRow& r : *rows)
+        guids.append(r.key.value());
+    const QByteArray sql = "SELECT i.guid, " + c.sortExpr.toUtf8() +
+                           " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid "
+                           "WHERE i.guid IN (SELECT value FROM json_each(?))";
+    const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
+                         sort.sortType() == VXExploreSortParams::kSortFileSize;
+    QHash<QString, QVariant> values;
+    values.reserve(static_cast<int>(rows->size()));
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&lock, &db)) return err;
+        VXSQLiteStatement s = db->prepare(sql.constData());
+        if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+        s.bind(1, QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact)));
+        while (s.next())
+            values.insert(s.text(0), s.isNull(1) ? QVariant()
+                                     : numeric   ? QVariant(static_cast<qlonglong>(s.int64(1)))
+                                                 : QVariant(s.text(1)));
+        if (s.error()) return s.error();
+    }
+    for (VXExploreResultRow& r : *rows) {
+        auto it = values.constFind(r.key.value());
+        if (it != values.constEnd()) r.sortValue = it.value();
+    }
     return kVXNoErr;
 }
 

@@ -683,16 +683,10 @@ VXResult VXExploreResultView::sort(const VXExploreSortParams& params, uint32_t f
     if (params.sortType() == VXExploreSortParams::kSortCustom) return kVXNoErr;
     if (!sameColumn) {
         // The rows carry the values of the column they were searched by;
-        // another column needs the catalog's values.
-        VXExploreService* service = VXExploreService::sharedInstance();
-        for (VXExploreResultRow& r : mRows) {
-            VXExploreBaseItem* item = nullptr;
-            if (service && service->readCopy(r.key, 0, &item) == kVXNoErr && item) {
-                VXExploreResultRow fresh = rowOfItem(item, params);
-                r.sortValue = fresh.sortValue;
-                item->Release();
-            }
-        }
+        // another column needs the catalog's values, read for all rows in
+        // one statement. Without a catalog the rows keep what they have.
+        if (VXExploreService* service = VXExploreService::sharedInstance())
+            service->readSortValues(params, &mRows); // logs its own failures
     }
     std::stable_sort(
         mRows.begin(), mRows.end(),

@@ -218,6 +218,14 @@ QString VXSQLiteStatement::text(int column) const {
     return QString::fromUtf8(reinterpret_cast<const char*>(t), sqlite3_column_bytes(mStmt, column));
 }
 
+std::string_view VXSQLiteStatement::textView(int column) const {
+    if (!mStmt) return {};
+    const unsigned char* t = sqlite3_column_text(mStmt, column);
+    if (!t) return {};
+    return std::string_view(reinterpret_cast<const char*>(t),
+                            static_cast<size_t>(sqlite3_column_bytes(mStmt, column)));
+}
+
 QByteArray VXSQLiteStatement::blob(int column) const {
     if (!mStmt) return QByteArray();
     const void* b = sqlite3_column_blob(mStmt, column);

@@ -806,3 +806,44 @@ TEST_F(CatalogSearch, StoredNodesFromOutsideAreRefusedWholeWithACode) {
     EXPECT_TRUE(*back.get() == *full.get());
     ASSERT_EQ(sService->removeItem(album, "test"), kVXNoErr);
 }
+
+TEST_F(CatalogSearch, ResortedViewsThreadedSearchesAndTheKindSearchAgreeWithTheSearch) {
+    using S = VXExploreSortParams;
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    const QList<VXExploreKey> byName = search(node.get());
+    ASSERT_GT(byName.size(), 128); // more than one chunk of rows
+    // Two threads give the same rows in the same order.
+    node.get()->setThreadCount(2);
+    EXPECT_EQ(search(node.get()), byName);
+    node.get()->setThreadCount(1);
+    // A view sorted again by another column reads that column's values and
+    // orders as a search by that column does.
+    for (S::SortType type : {S::kSortRating, S::kSortLabel, S::kSortDateCaptured, S::kSortFileSize,
+                             S::kSortFileType, S::kSortFileName}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "sort " << type << " ascending " << ascending);
+            VXExploreResultView* view = nullptr;
+            ASSERT_EQ(sService->searchAdvancedSync(node.get(), S(), &view), kVXNoErr);
+            VXExploreResultViewOwner owner(view);
+            ASSERT_EQ(view->sort(S(type, ascending), 0), kVXNoErr);
+            EXPECT_EQ(view->keys(), search(node.get(), S(type, ascending)));
+        }
+    }
+    // The kind search is the node search of its criteria, for every file
+    // type the node knows; no kinds find nothing.
+    for (int32_t fileType : {int32_t(kVXExploreFileTypeAny), int32_t(kVXExploreFileTypeRaw), 2, 8}) {
+        SCOPED_TRACE(testing::Message() << "file type " << fileType);
+        VXExploreSearchParams params;
+        params.itemTypes = {kVXExploreItemPhoto};
+        params.fileType = fileType;
+        QList<VXExploreKey> keys;
+        ASSERT_EQ(sService->searchAdvancedSync(params, &keys), kVXNoErr);
+        VXExploreSearchNodeOwner same(new VXExploreSearchNode());
+        same.get()->setLeftParams(params);
+        EXPECT_EQ(keys, search(same.get()));
+        EXPECT_FALSE(keys.isEmpty());
+    }
+    QList<VXExploreKey> none = byName;
+    ASSERT_EQ(sService->searchAdvancedSync(VXExploreSearchParams(), &none), kVXNoErr);
+    EXPECT_TRUE(none.isEmpty());
+}

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "vx/core/VXResult.h"
@@ -50,6 +51,10 @@ public:
     qint64 int64(int column) const;
     int32_t int32(int column) const { return static_cast<int32_t>(int64(column)); }
     QString text(int column) const;
+    // The column's UTF-8 bytes as SQLite holds them, valid until the next
+    // step; empty for NULL. For loops that copy many rows without a QString
+    // each.
+    std::string_view textView(int column) const;
     QByteArray blob(int column) const;
     bool isNull(int column) const;
     void reset();
