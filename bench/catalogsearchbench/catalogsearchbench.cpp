@@ -4,7 +4,8 @@
 // a 50-folder subtree, a full-text term, one membership test) is timed
 // through the catalog service and compared with the same SQL and values run
 // by the sqlite3 command-line tool on the same file (its own ".timer"), or,
-// when the tool is not installed, through SQLite's C API.
+// when the tool is not installed, through SQLite's C API. The tool orders
+// names with its built-in NOCASE in place of the catalog's natural order.
 //
 //   catalogsearchbench [--photos N] [--runs R] [--keep FOLDER] [--only TEXT] [--threads T]
 //
@@ -301,6 +302,10 @@ int main(int argc, char** argv) {
         QString sql;
         QVariantList values;
         catalog->compileSearch(node.get(), c.sort, &sql, &values);
+        // The tool does not have the catalog's natural order of names; its
+        // own case-blind order is the nearest built-in one.
+        sql.replace(QStringLiteral("COLLATE ") + kVXExploreNaturalCollation,
+                    QStringLiteral("COLLATE NOCASE"));
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer timer;
             timer.start();

@@ -12,11 +12,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
+#include <map>
 #include <mutex>
+#include <string>
 #include <string_view>
-#include <thread>
 #include <set>
 #include <string>
 
@@ -397,24 +396,32 @@ public:
         sort(sortParams);
     }
 
-    // The whole statement; a key's GUID restricts it to one item.
+    // The whole statement; a key's GUID restricts it to one item. Rows
+    // come in the view's order: folders first unless mixed with files (a
+    // folder by its name alone), the sort column (texts ignoring case),
+    // the name in natural order, the id.
     QString statement(const VXExploreSortParams& p, bool one, QVariantList* all) {
         all->clear();
         *all << partnerValues << sortValues << values;
-        // The view orders names by themselves: a name sort carries no
-        // second copy of each name as its sort value.
-        QString sql = "SELECT i.id, i.guid, i.type, i.name, " + partnerExpr + ", " +
+        QString sql = "SELECT i.id, i.guid, i.type, " + partnerExpr + ", " +
                       (byName ? QStringLiteral("NULL") : sortExpr) +
                       " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE " + where;
         if (one) return sql + " AND i.guid = ?";
-        const char* dir = p.ascending() ? " ASC" : " DESC";
-        // Texts are ordered ignoring case, as the result view orders them,
-        // so the view's natural-name pass mostly finds them in order.
-        if (byName) return sql + " ORDER BY i.name COLLATE NOCASE" + dir + ", i.id" + dir;
-        // The sort expression's values come a second time for ORDER BY.
-        *all << sortValues;
-        return sql + " ORDER BY " + sortExpr + " COLLATE NOCASE" + dir + ", i.name COLLATE NOCASE" + dir +
-               ", i.id" + dir;
+        const QString dir = p.ascending() ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+        QStringList order;
+        if (!p.macStyle()) order << "(i.type = 1) DESC";
+        if (!byName) {
+            // The sort expression's values come a second time here.
+            *all << sortValues;
+            // Among folders kept apart only names count.
+            const QString value =
+                p.macStyle() ? sortExpr : "(CASE WHEN i.type = 1 THEN NULL ELSE " + sortExpr + " END)";
+            order << value + " COLLATE NOCASE" + dir;
+        }
+        if (p.sortType() != VXExploreSortParams::kSortCustom)
+            order << "i.name COLLATE " + QString::fromLatin1(kVXExploreNaturalCollation) + dir;
+        order << "i.id" + dir;
+        return sql + " ORDER BY " + order.join(", ");
     }
 
 private:
@@ -428,153 +435,56 @@ VXExploreKey keyOfRow(const QString& guid, int type) {
     return k;
 }
 
-// Turns statement rows into result rows. SQLite's bytes are copied into
-// chunks as the statement steps; making the keys, names and sort values
-// (a few allocations a row, about as long as SQLite's own work per row)
-// happens chunk by chunk, on a second thread when the search may use more
-// than one and the result outgrows a chunk, so that a large search then
-// costs about what its statement costs. On a busy machine the second
-// thread only adds contention, hence the node's hint decides.
-class RowConverter {
+int naturalCollation(void*, int na, const void* a, int nb, const void* b) {
+    return VXExploreNaturalCompareUtf8(
+        std::string_view(static_cast<const char*>(a), static_cast<size_t>(na)),
+        std::string_view(static_cast<const char*>(b), static_cast<size_t>(nb)));
+}
+
+// The searches order names as the result view does, in SQLite itself, so a
+// result needs no second pass. Registering again replaces the same
+// function; a connection busy with another statement keeps the one it has.
+VXResult registerNaturalCollation(VXSQLiteDatabase* db) {
+    db->createCollation(kVXExploreNaturalCollation, &naturalCollation);
+    return kVXNoErr;
+}
+
+// Texts that repeat down a result (labels, extensions, the days of a
+// shoot) made once and shared: a QString is an allocation, and for large
+// results those allocations are most of the service's own work per row.
+class TextCache {
 public:
-    RowConverter(bool numeric, bool worker) : mNumeric(numeric), mUseWorker(worker) {}
-    RowConverter(const RowConverter&) = delete;
-    RowConverter& operator=(const RowConverter&) = delete;
-    ~RowConverter() { stop(); }
-
-    void reserve(size_t n) { mRows.reserve(n); }
-
-    // One row of the search statement: id, guid, type, name, partner, sort
-    // value.
-    void add(const VXSQLiteStatement& s) {
-        Raw r;
-        r.id = s.int64(0);
-        r.type = s.int32(2);
-        r.guid = append(s.textView(1));
-        r.name = append(s.textView(3));
-        r.hasPartner = !s.isNull(4);
-        if (r.hasPartner) r.partner = append(s.textView(4));
-        r.hasSort = !s.isNull(5);
-        if (r.hasSort) {
-            if (mNumeric)
-                r.sortNumber = s.int64(5);
-            else
-                r.sortText = append(s.textView(5));
-        }
-        mChunk.rows.push_back(r);
-        if (mChunk.rows.size() < kChunkRows) return;
-        if (mUseWorker) {
-            hand();
-        } else {
-            convert(mChunk);
-            mChunk.rows.clear();
-            mChunk.bytes.clear();
-        }
-    }
-
-    // Every row converted, in statement order.
-    void finish(std::vector<VXExploreResultRow>* out) {
-        if (mWorker.joinable()) {
-            hand();
-            stop();
-        } else {
-            convert(mChunk);
-        }
-        *out = std::move(mRows);
+    QString text(std::string_view bytes) {
+        if (bytes.size() > 32) return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+        auto it = mTexts.find(bytes);
+        if (it != mTexts.end()) return it->second;
+        // Distinct values beyond a few hundred are not worth keeping.
+        if (mTexts.size() >= 512) mTexts.clear();
+        QString t = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+        mTexts.emplace(std::string(bytes), t);
+        return t;
     }
 
 private:
-    // Small enough that a browse folder of a few hundred photos already
-    // overlaps; a hand-over costs about a microsecond.
-    static constexpr size_t kChunkRows = 128;
-    struct Span {
-        uint32_t at = 0, size = 0;
-    };
-    struct Raw {
-        qint64 id = 0;
-        int32_t type = 0;
-        Span guid, name, partner, sortText;
-        qint64 sortNumber = 0;
-        bool hasPartner = false, hasSort = false;
-    };
-    struct Chunk {
-        std::vector<Raw> rows;
-        std::string bytes;
-    };
-
-    Span append(std::string_view text) {
-        Span span{static_cast<uint32_t>(mChunk.bytes.size()), static_cast<uint32_t>(text.size())};
-        mChunk.bytes.append(text.data(), text.size());
-        return span;
-    }
-
-    void convert(const Chunk& chunk) {
-        auto text = [&](const Span& span) {
-            return QString::fromUtf8(chunk.bytes.data() + span.at, static_cast<int>(span.size));
-        };
-        for (const Raw& r : chunk.rows) {
-            VXExploreResultRow row;
-            row.id = r.id;
-            row.key = keyOfRow(text(r.guid), r.type);
-            row.name = text(r.name);
-            row.folder = r.type == kVXExploreItemFolder;
-            if (r.hasPartner) row.partner = keyOfRow(text(r.partner), kVXExploreItemPhoto);
-            if (r.hasSort)
-                row.sortValue =
-                    mNumeric ? QVariant(static_cast<qlonglong>(r.sortNumber)) : QVariant(text(r.sortText));
-            mRows.push_back(std::move(row));
-        }
-    }
-
-    // Passes the full chunk to the worker, starting it on the first.
-    void hand() {
-        Chunk full;
-        std::swap(full, mChunk);
-        mChunk.rows.reserve(kChunkRows);
-        mChunk.bytes.reserve(full.bytes.size());
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            mQueue.push_back(std::move(full));
-        }
-        mWake.notify_one();
-        if (!mWorker.joinable()) mWorker = std::thread([this] { work(); });
-    }
-
-    void work() {
-        for (;;) {
-            Chunk chunk;
-            {
-                std::unique_lock<std::mutex> guard(mLock);
-                mWake.wait(guard, [&] { return !mQueue.empty() || mDone; });
-                if (mQueue.empty()) return; // done and drained
-                chunk = std::move(mQueue.front());
-                mQueue.pop_front();
-            }
-            convert(chunk);
-        }
-    }
-
-    // Lets the worker drain what it was given and end.
-    void stop() {
-        if (!mWorker.joinable()) return;
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            mDone = true;
-        }
-        mWake.notify_one();
-        mWorker.join();
-    }
-
-    const bool mNumeric;
-    const bool mUseWorker;
-    Chunk mChunk;
-    std::vector<VXExploreResultRow> mRows; // the worker's alone while it runs
-    std::mutex mLock;
-    std::condition_variable mWake;
-    std::deque<Chunk> mQueue;
-    bool mDone = false;
-    std::thread mWorker;
+    std::map<std::string, QString, std::less<>> mTexts;
 };
+
+// One row of the search statement (id, guid, type, partner, sort value)
+// into a result row. Names are not carried: the statement has ordered by
+// them, and a view reads them only when it orders rows itself.
+VXExploreResultRow rowOfStatement(const VXSQLiteStatement& s, bool numeric, TextCache* texts) {
+    VXExploreResultRow row;
+    row.id = s.int64(0);
+    const int32_t type = s.int32(2);
+    const std::string_view guid = s.textView(1);
+    row.key = keyOfRow(QString::fromUtf8(guid.data(), static_cast<int>(guid.size())), type);
+    row.folder = type == kVXExploreItemFolder;
+    if (!s.isNull(3)) row.partner = keyOfRow(s.text(3), kVXExploreItemPhoto);
+    if (!s.isNull(4))
+        row.sortValue =
+            numeric ? QVariant(static_cast<qlonglong>(s.int64(4))) : QVariant(texts->text(s.textView(4)));
+    return row;
+}
 
 } // namespace
 
@@ -616,13 +526,14 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
     std::vector<VXExploreResultRow> rows;
     if (VXResult err = searchRows(node, sort, progress, &rows)) return err;
     auto* out = new VXExploreResultView();
-    out->setRows(std::move(rows), sort);
+    out->setRows(std::move(rows), sort, false);
     *view = out;
     return kVXNoErr;
 }
 
 VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort,
                                       VXProgress* progress, std::vector<VXExploreResultRow>* rows) {
+    rows->clear();
     Compiler c(this);
     c.compile(node, sort);
     if (c.error) return c.error;
@@ -631,39 +542,28 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
                          sort.sortType() == VXExploreSortParams::kSortFileSize ||
                          sort.sortType() == VXExploreSortParams::kSortCustom;
-    RowConverter converter(numeric, node->threadCount() > 1);
-    {
-        std::unique_lock<std::recursive_mutex> lock;
-        VXSQLiteDatabase* db = nullptr;
-        if (VXResult err = lockDatabase(&lock, &db)) return err;
-        // Room for every item at once: growing a vector of 100,000 rows
-        // step by step moves and faults in memory several times over, and
-        // pages of the reserve that are never written cost nothing.
-        VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
-        if (top.next()) converter.reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
-        VXSQLiteStatement s = db->prepare(sql.constData());
-        if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
-        for (int i = 0; i < values.size(); ++i)
-            s.bind(i + 1, values[i]);
-        int n = 0;
-        while (s.next()) {
-            if ((++n & 1023) == 0)
-                if (VXResult err = VXProgressCheck(progress)) return err; // the converter stops itself
-            converter.add(s);
-        }
-        if (s.error()) return s.error();
+    TextCache texts;
+    std::unique_lock<std::recursive_mutex> lock;
+    VXSQLiteDatabase* db = nullptr;
+    if (VXResult err = lockDatabase(&lock, &db)) return err;
+    if (VXResult err = registerNaturalCollation(db)) return err;
+    // Room for every item at once: growing a vector of 100,000 rows step
+    // by step moves and faults in memory several times over, and pages of
+    // the reserve that are never written cost nothing.
+    VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
+    if (top.next()) rows->reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
+    VXSQLiteStatement s = db->prepare(sql.constData());
+    if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+    for (int i = 0; i < values.size(); ++i)
+        s.bind(i + 1, values[i]);
+    int n = 0;
+    while (s.next()) {
+        if ((++n & 1023) == 0)
+            if (VXResult err = VXProgressCheck(progress)) return err;
+        rows->push_back(rowOfStatement(s, numeric, &texts));
     }
-    converter.finish(rows);
+    if (s.error()) return s.error();
     if (VXResult err = VXProgressCheck(progress)) return err;
-    // SQLite ordered by the column and the names ignoring case; people
-    // count digits as numbers, so the view's order is the authority. Most
-    // names compare alike both ways, so the pass is mostly a check.
-    auto less = [&](const VXExploreResultRow& a, const VXExploreResultRow& b) {
-        return VXExploreResultView::rowLess(a, b, sort);
-    };
-    const bool ownOrder = sort.sortType() == VXExploreSortParams::kSortCustom && node->album().isValid();
-    if (!ownOrder && !std::is_sorted(rows->begin(), rows->end(), less))
-        std::stable_sort(rows->begin(), rows->end(), less);
     if (rows->capacity() > 2 * rows->size() + 1024) rows->shrink_to_fit();
     return kVXNoErr;
 }
@@ -683,25 +583,26 @@ VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& param
     return kVXNoErr;
 }
 
-VXResult VXExploreService::readSortValues(const VXExploreSortParams& sort,
-                                          std::vector<VXExploreResultRow>* rows) {
+VXResult VXExploreService::readRowValues(std::vector<VXExploreResultRow>* rows,
+                                         const VXExploreSortParams* sort, bool names) {
     if (!rows) return VX_LOG_EVENT(kVXErrNullObject);
     // An album's own order and the name order need no values.
-    if (rows->empty() || sort.sortType() == VXExploreSortParams::kSortCustom ||
-        sort.sortType() == VXExploreSortParams::kSortFileName)
-        return kVXNoErr;
+    if (sort && (sort->sortType() == VXExploreSortParams::kSortCustom ||
+                 sort->sortType() == VXExploreSortParams::kSortFileName))
+        sort = nullptr;
+    if (rows->empty() || (!sort && !names)) return kVXNoErr;
     Compiler c(this);
-    c.sort(sort);
+    if (sort) c.sort(*sort);
     QJsonArray guids;
     for (const VXExploreResultRow& r : *rows)
         guids.append(r.key.value());
-    const QByteArray sql = "SELECT i.guid, " + c.sortExpr.toUtf8() +
+    const QByteArray sql = "SELECT i.guid, i.name, " + (sort ? c.sortExpr.toUtf8() : QByteArray("NULL")) +
                            " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid "
                            "WHERE i.guid IN (SELECT value FROM json_each(?))";
-    const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
-                         sort.sortType() == VXExploreSortParams::kSortFileSize;
-    QHash<QString, QVariant> values;
-    values.reserve(static_cast<int>(rows->size()));
+    const bool numeric = sort && (sort->sortType() == VXExploreSortParams::kSortRating ||
+                                  sort->sortType() == VXExploreSortParams::kSortFileSize);
+    QHash<QString, QPair<QString, QVariant>> found;
+    found.reserve(static_cast<int>(rows->size()));
     {
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
@@ -710,14 +611,16 @@ VXResult VXExploreService::readSortValues(const VXExploreSortParams& sort,
         if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
         s.bind(1, QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact)));
         while (s.next())
-            values.insert(s.text(0), s.isNull(1) ? QVariant()
-                                     : numeric   ? QVariant(static_cast<qlonglong>(s.int64(1)))
-                                                 : QVariant(s.text(1)));
+            found.insert(s.text(0), {s.text(1), s.isNull(2) ? QVariant()
+                                                : numeric   ? QVariant(static_cast<qlonglong>(s.int64(2)))
+                                                            : QVariant(s.text(2))});
         if (s.error()) return s.error();
     }
     for (VXExploreResultRow& r : *rows) {
-        auto it = values.constFind(r.key.value());
-        if (it != values.constEnd()) r.sortValue = it.value();
+        auto it = found.constFind(r.key.value());
+        if (it == found.constEnd()) continue;
+        if (names) r.name = it->first;
+        if (sort) r.sortValue = it->second;
     }
     return kVXNoErr;
 }

@@ -490,12 +490,21 @@ TEST(CatalogSearchNames, NaturalOrderCountsDigitsAsNumbers) {
         {"a01", "a1"},
         {"A", "a"},
         {"file 9b", "file 10a"},
+        {"Zebra", "\xc3\xa4pfel"}, // non-ASCII after ASCII letters
+        {"\xc3\x84rger 2", "\xc3\xa4rger 10"},
+        {"a_b", "a~b"},
     };
+    // The UTF-8 form, which orders the catalog's SQL, agrees with the
+    // QString form, which orders the views.
     for (const auto& [a, b] : ordered) {
-        EXPECT_LT(VXExploreNaturalCompare(a, b), 0) << a << " < " << b;
-        EXPECT_GT(VXExploreNaturalCompare(b, a), 0) << b << " > " << a;
+        const QString qa = QString::fromUtf8(a), qb = QString::fromUtf8(b);
+        EXPECT_LT(VXExploreNaturalCompare(qa, qb), 0) << a << " < " << b;
+        EXPECT_GT(VXExploreNaturalCompare(qb, qa), 0) << b << " > " << a;
+        EXPECT_LT(VXExploreNaturalCompareUtf8(a, b), 0) << a << " < " << b;
+        EXPECT_GT(VXExploreNaturalCompareUtf8(b, a), 0) << b << " > " << a;
     }
     EXPECT_EQ(VXExploreNaturalCompare("same", "same"), 0);
+    EXPECT_EQ(VXExploreNaturalCompareUtf8("same", "same"), 0);
 }
 
 TEST_F(CatalogSearch, RawAndJpegOfOneFolderAndStemShowOnceThroughTheRaw) {

@@ -238,10 +238,11 @@ public:
     // the benchmark (values in binding order).
     VXResult compileSearch(VXExploreSearchNode* node, const VXExploreSortParams& sort, QString* sql,
                            QVariantList* values);
-    // Gives rows (by their keys' GUIDs) the catalog's values of another
-    // sort column, read in one statement; rows the catalog no longer has
-    // keep theirs.
-    VXResult readSortValues(const VXExploreSortParams& sort, std::vector<VXExploreResultRow>* rows);
+    // Gives rows (by their keys' GUIDs) the catalog's values of a sort
+    // column (when sort is given) and their names (when names is set),
+    // read in one statement; rows the catalog no longer has keep theirs.
+    VXResult readRowValues(std::vector<VXExploreResultRow>* rows, const VXExploreSortParams* sort,
+                           bool names);
     // A session handle for a series of calls (one reference for the caller).
     VXExploreServiceSession* makeSession();
 

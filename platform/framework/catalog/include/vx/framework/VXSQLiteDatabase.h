@@ -96,6 +96,9 @@ public:
     void rollback() { execScript("ROLLBACK"); }
     qint64 lastInsertRowId() const;
     int changes() const;
+    // A collation for this connection's statements (UTF-8 texts; replaces
+    // one of the same name). 1005 when SQLite refuses it (logged).
+    VXResult createCollation(const char* name, int (*compare)(void*, int, const void*, int, const void*));
     // The database's lock, for callers that run several statements as one.
     std::recursive_mutex& mutex() { return mLock; }
 
