@@ -4,9 +4,12 @@
 // a 50-folder subtree, a full-text term, one membership test) is timed
 // through the catalog service and compared with the same SQL and values run
 // by the sqlite3 command-line tool on the same file (its own ".timer"), or,
-// when the tool is not installed, through SQLite's C API.
+// when the tool is not installed, through SQLite's C API. The tool orders
+// names with its built-in NOCASE in place of the catalog's natural order.
 //
-//   catalogsearchbench [--photos N] [--runs R] [--keep FOLDER] [--only TEXT]
+//   catalogsearchbench [--photos N] [--runs R] [--keep FOLDER] [--only TEXT] [--threads T]
+//
+// --threads gives the searches the node's thread hint (default 1).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,11 +197,13 @@ int main(int argc, char** argv) {
     int runs = 3;
     QString keep;
     QString only; // run the searches whose name contains this text
+    int threads = 1;
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--photos" && i + 1 < args.size()) photos = std::max(1000, args[++i].toInt());
         if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
         if (args[i] == "--keep" && i + 1 < args.size()) keep = args[++i];
         if (args[i] == "--only" && i + 1 < args.size()) only = args[++i];
+        if (args[i] == "--threads" && i + 1 < args.size()) threads = std::max(1, args[++i].toInt());
     }
     VXLogSetSink(&quiet, nullptr);
     QTemporaryDir temp;
@@ -291,11 +296,16 @@ int main(int argc, char** argv) {
         if (!c.name.contains(only)) continue;
         VXExploreSearchNodeOwner node(new VXExploreSearchNode());
         c.set(node.get());
+        node.get()->setThreadCount(threads);
         std::vector<double> ours, theirs;
         int rows = 0;
         QString sql;
         QVariantList values;
         catalog->compileSearch(node.get(), c.sort, &sql, &values);
+        // The tool does not have the catalog's natural order of names; its
+        // own case-blind order is the nearest built-in one.
+        sql.replace(QStringLiteral("COLLATE ") + kVXExploreNaturalCollation,
+                    QStringLiteral("COLLATE NOCASE"));
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer timer;
             timer.start();

@@ -6,9 +6,16 @@
 // the clause, so they cannot disagree.
 
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <set>
 #include <string>
 
@@ -83,6 +90,7 @@ public:
     QString partnerExpr = "NULL";
     QVariantList partnerValues; // values of partnerExpr (it comes first in the SELECT)
     QVariantList sortValues;    // values of sortExpr in the SELECT
+    bool byName = false;        // sorted by the name alone: no sort value to carry
     VXResult error = kVXNoErr;
 
     QString placeholders(const QVariantList& list, QVariantList* into) {
@@ -356,6 +364,7 @@ public:
             break;
         default:
             sortExpr = "i.name";
+            byName = true;
             break;
         }
     }
@@ -387,20 +396,32 @@ public:
         sort(sortParams);
     }
 
-    // The whole statement; a key's GUID restricts it to one item.
+    // The whole statement; a key's GUID restricts it to one item. Rows
+    // come in the view's order: folders first unless mixed with files (a
+    // folder by its name alone), the sort column (texts ignoring case),
+    // the name in natural order, the id.
     QString statement(const VXExploreSortParams& p, bool one, QVariantList* all) {
         all->clear();
         *all << partnerValues << sortValues << values;
-        QString sql = "SELECT i.id, i.guid, i.type, i.name, " + partnerExpr + ", " + sortExpr +
+        QString sql = "SELECT i.id, i.guid, i.type, " + partnerExpr + ", " +
+                      (byName ? QStringLiteral("NULL") : sortExpr) +
                       " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE " + where;
         if (one) return sql + " AND i.guid = ?";
-        const char* dir = p.ascending() ? " ASC" : " DESC";
-        // The sort expression's values come a second time for ORDER BY.
-        // Texts are ordered ignoring case, as the result view orders them,
-        // so the view's natural-name pass mostly finds them in order.
-        *all << sortValues;
-        return sql + " ORDER BY " + sortExpr + " COLLATE NOCASE" + dir + ", i.name COLLATE NOCASE" + dir +
-               ", i.id" + dir;
+        const QString dir = p.ascending() ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+        QStringList order;
+        if (!p.macStyle()) order << "(i.type = 1) DESC";
+        if (!byName) {
+            // The sort expression's values come a second time here.
+            *all << sortValues;
+            // Among folders kept apart only names count.
+            const QString value =
+                p.macStyle() ? sortExpr : "(CASE WHEN i.type = 1 THEN NULL ELSE " + sortExpr + " END)";
+            order << value + " COLLATE NOCASE" + dir;
+        }
+        if (p.sortType() != VXExploreSortParams::kSortCustom)
+            order << "i.name COLLATE " + QString::fromLatin1(kVXExploreNaturalCollation) + dir;
+        order << "i.id" + dir;
+        return sql + " ORDER BY " + order.join(", ");
     }
 
 private:
@@ -412,6 +433,57 @@ VXExploreKey keyOfRow(const QString& guid, int type) {
     VXExploreKey k(guid, VXExploreKey::kOriginCatalog, type);
     k.setGuid(true);
     return k;
+}
+
+int naturalCollation(void*, int na, const void* a, int nb, const void* b) {
+    return VXExploreNaturalCompareUtf8(
+        std::string_view(static_cast<const char*>(a), static_cast<size_t>(na)),
+        std::string_view(static_cast<const char*>(b), static_cast<size_t>(nb)));
+}
+
+// The searches order names as the result view does, in SQLite itself, so a
+// result needs no second pass. Registering again replaces the same
+// function; a connection busy with another statement keeps the one it has.
+VXResult registerNaturalCollation(VXSQLiteDatabase* db) {
+    db->createCollation(kVXExploreNaturalCollation, &naturalCollation);
+    return kVXNoErr;
+}
+
+// Texts that repeat down a result (labels, extensions, the days of a
+// shoot) made once and shared: a QString is an allocation, and for large
+// results those allocations are most of the service's own work per row.
+class TextCache {
+public:
+    QString text(std::string_view bytes) {
+        if (bytes.size() > 32) return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+        auto it = mTexts.find(bytes);
+        if (it != mTexts.end()) return it->second;
+        // Distinct values beyond a few hundred are not worth keeping.
+        if (mTexts.size() >= 512) mTexts.clear();
+        QString t = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+        mTexts.emplace(std::string(bytes), t);
+        return t;
+    }
+
+private:
+    std::map<std::string, QString, std::less<>> mTexts;
+};
+
+// One row of the search statement (id, guid, type, partner, sort value)
+// into a result row. Names are not carried: the statement has ordered by
+// them, and a view reads them only when it orders rows itself.
+VXExploreResultRow rowOfStatement(const VXSQLiteStatement& s, bool numeric, TextCache* texts) {
+    VXExploreResultRow row;
+    row.id = s.int64(0);
+    const int32_t type = s.int32(2);
+    const std::string_view guid = s.textView(1);
+    row.key = keyOfRow(QString::fromUtf8(guid.data(), static_cast<int>(guid.size())), type);
+    row.folder = type == kVXExploreItemFolder;
+    if (!s.isNull(3)) row.partner = keyOfRow(s.text(3), kVXExploreItemPhoto);
+    if (!s.isNull(4))
+        row.sortValue =
+            numeric ? QVariant(static_cast<qlonglong>(s.int64(4))) : QVariant(texts->text(s.textView(4)));
+    return row;
 }
 
 } // namespace
@@ -451,58 +523,105 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
     if (!view) return VX_LOG_EVENT(kVXErrNullObject);
     *view = nullptr;
     if (!node) return VX_LOG_EVENT(kVXErrNullObject);
+    std::vector<VXExploreResultRow> rows;
+    if (VXResult err = searchRows(node, sort, progress, &rows)) return err;
+    auto* out = new VXExploreResultView();
+    out->setRows(std::move(rows), sort, false);
+    *view = out;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort,
+                                      VXProgress* progress, std::vector<VXExploreResultRow>* rows) {
+    rows->clear();
     Compiler c(this);
     c.compile(node, sort);
     if (c.error) return c.error;
     QVariantList values;
     const QByteArray sql = c.statement(sort, false, &values).toUtf8();
+    const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
+                         sort.sortType() == VXExploreSortParams::kSortFileSize ||
+                         sort.sortType() == VXExploreSortParams::kSortCustom;
+    TextCache texts;
+    std::unique_lock<std::recursive_mutex> lock;
+    VXSQLiteDatabase* db = nullptr;
+    if (VXResult err = lockDatabase(&lock, &db)) return err;
+    if (VXResult err = registerNaturalCollation(db)) return err;
+    // Room for every item at once: growing a vector of 100,000 rows step
+    // by step moves and faults in memory several times over, and pages of
+    // the reserve that are never written cost nothing.
+    VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
+    if (top.next()) rows->reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
+    VXSQLiteStatement s = db->prepare(sql.constData());
+    if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
+    for (int i = 0; i < values.size(); ++i)
+        s.bind(i + 1, values[i]);
+    int n = 0;
+    while (s.next()) {
+        if ((++n & 1023) == 0)
+            if (VXResult err = VXProgressCheck(progress)) return err;
+        rows->push_back(rowOfStatement(s, numeric, &texts));
+    }
+    if (s.error()) return s.error();
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    if (rows->capacity() > 2 * rows->size() + 1024) rows->shrink_to_fit();
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& params,
+                                              QList<VXExploreKey>* keys) {
+    if (!keys) return VX_LOG_EVENT(kVXErrNullObject);
+    keys->clear();
+    if (params.itemTypes.isEmpty()) return kVXNoErr;
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->setLeftParams(params);
     std::vector<VXExploreResultRow> rows;
+    if (VXResult err = searchRows(node.get(), VXExploreSortParams(), nullptr, &rows)) return err;
+    keys->reserve(static_cast<int>(rows.size()));
+    for (VXExploreResultRow& r : rows)
+        keys->append(std::move(r.key));
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::readRowValues(std::vector<VXExploreResultRow>* rows,
+                                         const VXExploreSortParams* sort, bool names) {
+    if (!rows) return VX_LOG_EVENT(kVXErrNullObject);
+    // An album's own order and the name order need no values.
+    if (sort && (sort->sortType() == VXExploreSortParams::kSortCustom ||
+                 sort->sortType() == VXExploreSortParams::kSortFileName))
+        sort = nullptr;
+    if (rows->empty() || (!sort && !names)) return kVXNoErr;
+    Compiler c(this);
+    if (sort) c.sort(*sort);
+    QJsonArray guids;
+    for (const VXExploreResultRow& r : *rows)
+        guids.append(r.key.value());
+    const QByteArray sql = "SELECT i.guid, i.name, " + (sort ? c.sortExpr.toUtf8() : QByteArray("NULL")) +
+                           " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid "
+                           "WHERE i.guid IN (SELECT value FROM json_each(?))";
+    const bool numeric = sort && (sort->sortType() == VXExploreSortParams::kSortRating ||
+                                  sort->sortType() == VXExploreSortParams::kSortFileSize);
+    QHash<QString, QPair<QString, QVariant>> found;
+    found.reserve(static_cast<int>(rows->size()));
     {
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
         if (VXResult err = lockDatabase(&lock, &db)) return err;
-        // Room for every item at once: growing a vector of 100,000 rows
-        // step by step moves and faults in memory several times over, and
-        // pages of the reserve that are never written cost nothing.
-        VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
-        if (top.next()) rows.reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
         VXSQLiteStatement s = db->prepare(sql.constData());
         if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
-        for (int i = 0; i < values.size(); ++i)
-            s.bind(i + 1, values[i]);
-        const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
-                             sort.sortType() == VXExploreSortParams::kSortFileSize ||
-                             sort.sortType() == VXExploreSortParams::kSortCustom;
-        int n = 0;
-        while (s.next()) {
-            if ((++n & 1023) == 0)
-                if (VXResult err = VXProgressCheck(progress)) return err;
-            VXExploreResultRow row;
-            row.id = s.int64(0);
-            row.key = keyOfRow(s.text(1), s.int32(2));
-            row.name = s.text(3);
-            row.folder = s.int32(2) == kVXExploreItemFolder;
-            if (!s.isNull(4)) row.partner = keyOfRow(s.text(4), kVXExploreItemPhoto);
-            if (!s.isNull(5))
-                row.sortValue = numeric ? QVariant(static_cast<qlonglong>(s.int64(5))) : QVariant(s.text(5));
-            rows.push_back(std::move(row));
-        }
+        s.bind(1, QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact)));
+        while (s.next())
+            found.insert(s.text(0), {s.text(1), s.isNull(2) ? QVariant()
+                                                : numeric   ? QVariant(static_cast<qlonglong>(s.int64(2)))
+                                                            : QVariant(s.text(2))});
         if (s.error()) return s.error();
     }
-    if (VXResult err = VXProgressCheck(progress)) return err;
-    // SQLite ordered by the column and the names ignoring case; people
-    // count digits as numbers, so the view's order is the authority. Most
-    // names compare alike both ways, so the pass is mostly a check.
-    auto less = [&](const VXExploreResultRow& a, const VXExploreResultRow& b) {
-        return VXExploreResultView::rowLess(a, b, sort);
-    };
-    const bool ownOrder = sort.sortType() == VXExploreSortParams::kSortCustom && node->album().isValid();
-    if (!ownOrder && !std::is_sorted(rows.begin(), rows.end(), less))
-        std::stable_sort(rows.begin(), rows.end(), less);
-    if (rows.capacity() > 2 * rows.size() + 1024) rows.shrink_to_fit();
-    auto* out = new VXExploreResultView();
-    out->setRows(std::move(rows), sort);
-    *view = out;
+    for (VXExploreResultRow& r : *rows) {
+        auto it = found.constFind(r.key.value());
+        if (it == found.constEnd()) continue;
+        if (names) r.name = it->first;
+        if (sort) r.sortValue = it->second;
+    }
     return kVXNoErr;
 }
 

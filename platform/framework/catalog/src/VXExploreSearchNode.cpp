@@ -468,6 +468,49 @@ int VXExploreNaturalCompare(const QString& a, const QString& b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+int VXExploreNaturalCompareUtf8(std::string_view a, std::string_view b) {
+    auto ascii = [](std::string_view t) {
+        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b))
+        return VXExploreNaturalCompare(QString::fromUtf8(a.data(), static_cast<int>(a.size())),
+                                       QString::fromUtf8(b.data(), static_cast<int>(b.size())));
+    // The steps of VXExploreNaturalCompare, byte by byte: for ASCII the
+    // case folding is tolower and the final order that of the bytes.
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    size_t i = 0, j = 0;
+    const size_t na = a.size(), nb = b.size();
+    while (i < na && j < nb) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ps = i, qs = j;
+            while (ps < na && a[ps] == '0')
+                ++ps;
+            while (qs < nb && b[qs] == '0')
+                ++qs;
+            size_t pn = ps, qn = qs;
+            while (pn < na && digit(a[pn]))
+                ++pn;
+            while (qn < nb && digit(b[qn]))
+                ++qn;
+            if (pn - ps != qn - qs) return pn - ps < qn - qs ? -1 : 1;
+            for (; ps < pn; ++ps, ++qs)
+                if (a[ps] != b[qs]) return a[ps] < b[qs] ? -1 : 1;
+            i = pn;
+            j = qn;
+            continue;
+        }
+        const char lp = fold(a[i]), lq = fold(b[j]);
+        if (lp != lq) return static_cast<unsigned char>(lp) < static_cast<unsigned char>(lq) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < na) return 1;
+    if (j < nb) return -1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 // ---------------------------------------------------------------- result view
 
 namespace {
@@ -596,6 +639,8 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
     if (displaced) *displaced = -1;
     if (!item) return VX_LOG_EVENT(kVXErrNullObject);
     QMutexLocker lock(&mLock);
+    // Rows are ordered by their names here: a search's rows get theirs now.
+    readRowsLocked(params.sortType() == mParams.sortType() ? nullptr : &params);
     mParams = params;
     VXExploreResultRow row = rowOfItem(item, params);
     bool wasThere = false;
@@ -681,19 +726,10 @@ VXResult VXExploreResultView::sort(const VXExploreSortParams& params, uint32_t f
     const bool sameColumn = params.sortType() == mParams.sortType();
     mParams = params;
     if (params.sortType() == VXExploreSortParams::kSortCustom) return kVXNoErr;
-    if (!sameColumn) {
-        // The rows carry the values of the column they were searched by;
-        // another column needs the catalog's values.
-        VXExploreService* service = VXExploreService::sharedInstance();
-        for (VXExploreResultRow& r : mRows) {
-            VXExploreBaseItem* item = nullptr;
-            if (service && service->readCopy(r.key, 0, &item) == kVXNoErr && item) {
-                VXExploreResultRow fresh = rowOfItem(item, params);
-                r.sortValue = fresh.sortValue;
-                item->Release();
-            }
-        }
-    }
+    // The rows carry the values of the column they were searched by;
+    // another column needs the catalog's values, read for all rows in one
+    // statement with the names when the view has none yet.
+    readRowsLocked(sameColumn ? nullptr : &params);
     std::stable_sort(
         mRows.begin(), mRows.end(),
         [&](const VXExploreResultRow& a, const VXExploreResultRow& b) { return rowLess(a, b, params); });
@@ -713,12 +749,24 @@ void VXExploreResultView::setSortedResultList(const QList<VXExploreKey>& keys) {
     }
     mRows = std::move(rows);
     mParams.setSortType(VXExploreSortParams::kSortCustom);
+    mNamesRead = false;
 }
 
-void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params) {
+void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
+                                  bool namesRead) {
     QMutexLocker lock(&mLock);
     mRows = std::move(rows);
     mParams = params;
+    mNamesRead = namesRead;
+}
+
+void VXExploreResultView::readRowsLocked(const VXExploreSortParams* params) {
+    const bool names = !mNamesRead;
+    if (!names && !params) return;
+    // Without a catalog the rows keep what they have.
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service) return;
+    if (service->readRowValues(&mRows, params, names) == kVXNoErr) mNamesRead = true; // logs its own failures
 }
 
 std::vector<VXExploreResultRow> VXExploreResultView::rows() const {

@@ -1350,37 +1350,6 @@ VXResult VXExploreService::findPhotos(const QString& nameContains, QList<VXExplo
                     {"%" + pattern + "%"}, keys);
 }
 
-VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& params,
-                                              QList<VXExploreKey>* keys) {
-    if (!keys) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    keys->clear();
-    if (params.itemTypes.isEmpty()) return kVXNoErr;
-    if (params.fileType != kVXExploreFileTypeAny && params.fileType != kVXExploreFileTypeRaw)
-        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    std::set<std::string> rawExtensions;
-    if (params.fileType == kVXExploreFileTypeRaw)
-        for (const std::string& e : VXImageFormatDescGetExtensionsByType(kVXImageFormatCameraRaw))
-            rawExtensions.insert(e);
-    VX_CATALOG_GUARD();
-    // The kinds are numbers checked here, never text from outside.
-    QStringList kinds;
-    for (int32_t t : params.itemTypes)
-        kinds << QString::number(t);
-    const QByteArray sql = "SELECT guid, type, path FROM items WHERE type IN (" + kinds.join(',').toLatin1() +
-                           ") AND deleted = 0 ORDER BY path, name, id";
-    VXSQLiteStatement s = d->db.prepare(sql.constData());
-    while (s.next()) {
-        if (!rawExtensions.empty()) {
-            const QString path = s.text(2);
-            const int dot = path.lastIndexOf('.');
-            if (dot < 0 || path.indexOf('/', dot) >= 0) continue;
-            if (!rawExtensions.count(path.mid(dot + 1).toLower().toStdString())) continue;
-        }
-        keys->append(keyOf(s.text(0), s.int32(1)));
-    }
-    return s.error();
-}
-
 int32_t VXExploreService::photoCount() const {
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
     if (!d->usable()) return 0;

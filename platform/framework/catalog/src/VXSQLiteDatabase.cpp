@@ -218,6 +218,26 @@ QString VXSQLiteStatement::text(int column) const {
     return QString::fromUtf8(reinterpret_cast<const char*>(t), sqlite3_column_bytes(mStmt, column));
 }
 
+VXResult VXSQLiteDatabase::createCollation(const char* name,
+                                           int (*compare)(void*, int, const void*, int, const void*)) {
+    if (!mDb || !name || !compare) return VX_LOG_EVENT(kVXErrBadArgument);
+    const int rc = sqlite3_create_collation_v2(mDb, name, SQLITE_UTF8, nullptr, compare, nullptr);
+    if (rc != SQLITE_OK) {
+        VXLogWithParams(kVXLogError, "SQLite", kVXErrBadArgument,
+                        "The collation %s cannot be registered (%s).", name, sqlite3_errstr(rc));
+        return kVXErrBadArgument;
+    }
+    return kVXNoErr;
+}
+
+std::string_view VXSQLiteStatement::textView(int column) const {
+    if (!mStmt) return {};
+    const unsigned char* t = sqlite3_column_text(mStmt, column);
+    if (!t) return {};
+    return std::string_view(reinterpret_cast<const char*>(t),
+                            static_cast<size_t>(sqlite3_column_bytes(mStmt, column)));
+}
+
 QByteArray VXSQLiteStatement::blob(int column) const {
     if (!mStmt) return QByteArray();
     const void* b = sqlite3_column_blob(mStmt, column);

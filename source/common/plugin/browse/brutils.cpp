@@ -12,15 +12,19 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXMetaDataColor.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/VXTheme.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
 
 namespace {
 
@@ -230,6 +234,23 @@ QKeySequence BRUtils::shortcutForColorLabel(const QString& name) {
     return QKeySequence();
 }
 
+void BRUtils::menuItemsProvider(QList<QPair<QString, QString>>& titles, QList<QKeySequence>& shortcuts,
+                                QList<QIcon>& icons, QMap<QString, QColor>& colours) {
+    for (const QString& name : labelSetNames())
+        colours[name] = colorForLabel(name);
+    titles = filterMenuItems();
+    for (const auto& [name, text] : titles) {
+        shortcuts.append(shortcutForColorLabel(name));
+        icons.append(iconForLabel(name));
+        colours[name] = colorForLabel(name);
+    }
+}
+
+BRMenuItemsProvider& BRUtils::makeMenuItemsProvider(BRMenuItemsProvider& provider) {
+    provider = &BRUtils::menuItemsProvider;
+    return provider;
+}
+
 int32_t BRUtils::userFlagToLikeDislikeState(int32_t flag) {
     return flag == 2 ? 1 : flag == 4 ? 2 : 0;
 }
@@ -284,6 +305,26 @@ std::vector<VXExploreKey> BRUtils::toKeyVector(const QList<VXExploreKey>& keys) 
     return std::vector<VXExploreKey>(keys.begin(), keys.end());
 }
 
+VXResult BRUtils::allAlbumsSorted(std::vector<VXExploreAlbum*>* albums) {
+    if (!albums) return VX_LOG_EVENT(kVXErrNullObject);
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    for (int32_t type : {kVXExploreItemStaticAlbum, kVXExploreItemSmartAlbum}) {
+        QList<VXExploreKey> keys;
+        if (VXResult err = catalog->itemsOfType(type, &keys)) return err;
+        for (const VXExploreKey& key : keys) {
+            VXExploreBaseItem* item = nullptr;
+            if (VXResult err = catalog->readCopy(key, 0, &item)) return err;
+            // Removed meanwhile: not an album any more.
+            if (item) albums->push_back(static_cast<VXExploreAlbum*>(item));
+        }
+    }
+    std::sort(albums->begin(), albums->end(), [](VXExploreAlbum* a, VXExploreAlbum* b) {
+        return NaturalStringCaseInsensitiveCompareLessThan(a->name(), b->name());
+    });
+    return kVXNoErr;
+}
+
 bool BRUtils::isBrowsablePath(const VXQtPath& path) {
     return isBrowsableName(path.filename());
 }
@@ -329,4 +370,32 @@ VXResult BRUtils::parseNumber(const QString& text, double* value) {
     const double parsed = digits.toDouble(&ok); // C locale
     if (ok) *value = parsed;
     return kVXNoErr;
+}
+
+VXResult BRUtils::loadBrowserTheme(const BRBrowserThemeSettings& settings, TessolBrowserTheme** theme) {
+    if (!theme) return VX_LOG_EVENT(kVXErrNullObject);
+    *theme = nullptr;
+    TessolBrowserTheme* stored = nullptr;
+    VXResult err = kVXNoErr;
+    if (!settings.lastStyle.isEmpty()) {
+        // The factory logs what it refuses; the default look stands in.
+        err = TessolBrowserThemeFactory::getThemeCopy(settings.lastStyle, &stored);
+        if (err && stored) {
+            stored->Release();
+            stored = nullptr;
+        }
+    }
+    TessolBrowserThemeOwner out(stored);
+    if (!out) {
+        out.reset(TessolBrowserTheme::createDefaultTheme());
+        out.get()->setFittingType(settings.gridCellStyle == 1 ? 1 : 0);
+        out.get()->setShowBottomLabel(settings.alwaysShowFilenames ? kTessolLabelShowAlways
+                                                                   : kTessolLabelShowMouseOver);
+    }
+    QColor selected = VXTheme::ACCENT_COLOR;
+    selected.setAlpha(128);
+    out.get()->setSelectedColor(selected);
+    out.get()->setSuperSelectedColor(VXTheme::ACCENT_COLOR);
+    *theme = out.release();
+    return err;
 }

@@ -9,12 +9,14 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vx/core/VXResult.h"
@@ -23,6 +25,8 @@
 
 class QObject;
 class QWidget;
+class TessolBrowserTheme;
+class VXExploreAlbum;
 class VXExploreMetadataCopy;
 class VXExploreSearchNode;
 
@@ -33,6 +37,22 @@ struct BRItemFilterState {
     int32_t likeDislikeState = -1;
     QVariant label;
 };
+
+// The settings the browser theme is chosen by; the callers, which sit above
+// the settings, pass their values ("ThumbViewThemeLastStyle",
+// "BrowseGridCellStyle", "BrowseAlwaysShowFilenames").
+struct BRBrowserThemeSettings {
+    QString lastStyle;                // the stored theme's name; empty: none stored
+    int32_t gridCellStyle = 0;        // 1: photos fill their cells
+    bool alwaysShowFilenames = false; // the bottom label always shows
+};
+
+// The label options the filmstrips and grid items build their colour-label
+// menus from: the items (name, text), their key sequences and icons, and
+// the colour of every label name.
+using BRMenuItemsProvider =
+    std::function<void(QList<QPair<QString, QString>>& titles, QList<QKeySequence>& shortcuts,
+                       QList<QIcon>& icons, QMap<QString, QColor>& colours)>;
 
 class BRUtils {
 public:
@@ -67,6 +87,13 @@ public:
     // A 32 by 32 swatch of the label's colour; null for a name without one.
     static QIcon iconForLabel(const QString& name);
     static QKeySequence shortcutForColorLabel(const QString& name);
+    // Fills the label options: titles become the six items, shortcuts and
+    // icons follow them one for one, colours gain the label-set names and
+    // the six names.
+    static void menuItemsProvider(QList<QPair<QString, QString>>& titles, QList<QKeySequence>& shortcuts,
+                                  QList<QIcon>& icons, QMap<QString, QColor>& colours);
+    // Stores menuItemsProvider into the callback and returns it.
+    static BRMenuItemsProvider& makeMenuItemsProvider(BRMenuItemsProvider& provider);
 
     // User flag 0 none, 2 disliked, 4 liked <-> like state 0, 1, 2.
     static int32_t userFlagToLikeDislikeState(int32_t flag);
@@ -79,6 +106,10 @@ public:
     // The photo's keywords, each once, in natural order, joined by ", ".
     static QString keywordsText(VXExploreMetadataCopy* properties);
     static std::vector<VXExploreKey> toKeyVector(const QList<VXExploreKey>& keys);
+    // Every album of the shared catalog (static and smart), by name in
+    // natural order ignoring case; the caller releases each. On failure the
+    // code, with the albums read so far.
+    static VXResult allAlbumsSorted(std::vector<VXExploreAlbum*>* albums);
     static bool isBrowsablePath(const VXQtPath& path);
     static bool isBrowsableName(const QString& name);
     // Asks before a system location becomes a catalogued folder; true
@@ -90,4 +121,12 @@ public:
     // comma counts as a point ("5,6" 5.6); 0 without a number. Always 0.
     static VXResult parseNumber(const QString& text, double* value);
     static QString browseCacheFolderName() { return QStringLiteral("BrowzelCache"); }
+
+    // --- The browser theme: the stored theme of the settings' name, else
+    // the default theme with the fitting and bottom label the settings ask
+    // for; either with the accent colour as its selection colours (one
+    // reference for the caller). A stored theme that cannot be used answers
+    // its code (logged) and the default theme all the same, so the grid
+    // always has a look.
+    static VXResult loadBrowserTheme(const BRBrowserThemeSettings& settings, TessolBrowserTheme** theme);
 };

@@ -490,12 +490,21 @@ TEST(CatalogSearchNames, NaturalOrderCountsDigitsAsNumbers) {
         {"a01", "a1"},
         {"A", "a"},
         {"file 9b", "file 10a"},
+        {"Zebra", "\xc3\xa4pfel"}, // non-ASCII after ASCII letters
+        {"\xc3\x84rger 2", "\xc3\xa4rger 10"},
+        {"a_b", "a~b"},
     };
+    // The UTF-8 form, which orders the catalog's SQL, agrees with the
+    // QString form, which orders the views.
     for (const auto& [a, b] : ordered) {
-        EXPECT_LT(VXExploreNaturalCompare(a, b), 0) << a << " < " << b;
-        EXPECT_GT(VXExploreNaturalCompare(b, a), 0) << b << " > " << a;
+        const QString qa = QString::fromUtf8(a), qb = QString::fromUtf8(b);
+        EXPECT_LT(VXExploreNaturalCompare(qa, qb), 0) << a << " < " << b;
+        EXPECT_GT(VXExploreNaturalCompare(qb, qa), 0) << b << " > " << a;
+        EXPECT_LT(VXExploreNaturalCompareUtf8(a, b), 0) << a << " < " << b;
+        EXPECT_GT(VXExploreNaturalCompareUtf8(b, a), 0) << b << " > " << a;
     }
     EXPECT_EQ(VXExploreNaturalCompare("same", "same"), 0);
+    EXPECT_EQ(VXExploreNaturalCompareUtf8("same", "same"), 0);
 }
 
 TEST_F(CatalogSearch, RawAndJpegOfOneFolderAndStemShowOnceThroughTheRaw) {
@@ -805,4 +814,45 @@ TEST_F(CatalogSearch, StoredNodesFromOutsideAreRefusedWholeWithACode) {
     ASSERT_EQ(back.get()->loadJson(full.get()->createData()), kVXNoErr);
     EXPECT_TRUE(*back.get() == *full.get());
     ASSERT_EQ(sService->removeItem(album, "test"), kVXNoErr);
+}
+
+TEST_F(CatalogSearch, ResortedViewsThreadedSearchesAndTheKindSearchAgreeWithTheSearch) {
+    using S = VXExploreSortParams;
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    const QList<VXExploreKey> byName = search(node.get());
+    ASSERT_GT(byName.size(), 128); // more than one chunk of rows
+    // Two threads give the same rows in the same order.
+    node.get()->setThreadCount(2);
+    EXPECT_EQ(search(node.get()), byName);
+    node.get()->setThreadCount(1);
+    // A view sorted again by another column reads that column's values and
+    // orders as a search by that column does.
+    for (S::SortType type : {S::kSortRating, S::kSortLabel, S::kSortDateCaptured, S::kSortFileSize,
+                             S::kSortFileType, S::kSortFileName}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "sort " << type << " ascending " << ascending);
+            VXExploreResultView* view = nullptr;
+            ASSERT_EQ(sService->searchAdvancedSync(node.get(), S(), &view), kVXNoErr);
+            VXExploreResultViewOwner owner(view);
+            ASSERT_EQ(view->sort(S(type, ascending), 0), kVXNoErr);
+            EXPECT_EQ(view->keys(), search(node.get(), S(type, ascending)));
+        }
+    }
+    // The kind search is the node search of its criteria, for every file
+    // type the node knows; no kinds find nothing.
+    for (int32_t fileType : {int32_t(kVXExploreFileTypeAny), int32_t(kVXExploreFileTypeRaw), 2, 8}) {
+        SCOPED_TRACE(testing::Message() << "file type " << fileType);
+        VXExploreSearchParams params;
+        params.itemTypes = {kVXExploreItemPhoto};
+        params.fileType = fileType;
+        QList<VXExploreKey> keys;
+        ASSERT_EQ(sService->searchAdvancedSync(params, &keys), kVXNoErr);
+        VXExploreSearchNodeOwner same(new VXExploreSearchNode());
+        same.get()->setLeftParams(params);
+        EXPECT_EQ(keys, search(same.get()));
+        EXPECT_FALSE(keys.isEmpty());
+    }
+    QList<VXExploreKey> none = byName;
+    ASSERT_EQ(sService->searchAdvancedSync(VXExploreSearchParams(), &none), kVXNoErr);
+    EXPECT_TRUE(none.isEmpty());
 }

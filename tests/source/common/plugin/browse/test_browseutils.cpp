@@ -1,18 +1,25 @@
 // The browse utilities as tables: like/dislike mapping, number parsing,
-// browsable names, label colours, the search-node test, and the rating and
-// colour-label menus with their check marks and shortcut identifiers.
+// browsable names, label colours and the label options, the search-node
+// test, the rating and colour-label menus with their check marks and
+// shortcut identifiers, the albums in name order and the browser theme.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
+#include <QUuid>
 
 #include "brutils.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXShortcutManager.h"
+#include "vx/widgets/VXTheme.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
 
 namespace {
 
@@ -29,6 +36,13 @@ VXExploreMetadataCopy* propertiesWith(int32_t rating, const QString& label, int3
     VXExploreMetadataCopy* copy = item->metadataCopy();
     item->Release();
     return copy;
+}
+
+QString tempFolder(const char* what) {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    const QString dir = root + "/" + what + "-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    return dir;
 }
 
 QList<bool> checks(QMenu& menu) {
@@ -213,4 +227,114 @@ TEST(BrowseUtils, KeywordsAreListedOnceInNaturalOrder) {
     EXPECT_EQ(BRUtils::ratingFilterText(QStringLiteral("Liked")), QStringLiteral("Liked"));
     EXPECT_EQ(BRUtils::browseCacheFolderName(), QStringLiteral("BrowzelCache"));
     EXPECT_TRUE(BRUtils::confirmCatalogFolderLocation(QStringLiteral("C:/Windows/Fonts"), nullptr));
+}
+
+TEST(BrowseUtils, TheLabelOptionsListTheSixItemsAndColourEveryName) {
+    QList<QPair<QString, QString>> titles = {{"stale", "stale"}};
+    QList<QKeySequence> shortcuts;
+    QList<QIcon> icons;
+    QMap<QString, QColor> colours;
+    BRMenuItemsProvider provider;
+    BRUtils::makeMenuItemsProvider(provider)(titles, shortcuts, icons, colours);
+    EXPECT_EQ(titles, BRUtils::filterMenuItems());
+    ASSERT_EQ(shortcuts.size(), 6);
+    ASSERT_EQ(icons.size(), 6);
+    EXPECT_EQ(shortcuts[2], VXKeySequence::kYellow);
+    EXPECT_TRUE(icons[0].isNull()); // "None" has no colour
+    EXPECT_FALSE(icons[1].isNull());
+    EXPECT_EQ(colours.size(), 19);
+    EXPECT_EQ(colours.value("Trash"), BRUtils::colorForLabel("Trash"));
+}
+
+TEST(BrowseUtils, AlbumsComeInNaturalNameOrder) {
+    const QString dir = tempFolder("albums");
+    auto* catalog = new VXExploreService();
+    bool upgrade = false;
+    ASSERT_EQ(catalog->open(VXQtPath(dir, true), &upgrade), kVXNoErr);
+    std::vector<VXExploreAlbum*> albums;
+    EXPECT_EQ(BRUtils::allAlbumsSorted(&albums), kVXErrCatalogUnavailable); // no shared catalog
+    VXExploreService::setSharedInstance(catalog);
+    for (const char* name : {"trip 10", "Trip 9", "b"})
+        ASSERT_EQ(catalog->createAlbum(name, VXExploreKey(), {}, nullptr), kVXNoErr);
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    ASSERT_EQ(catalog->createSmartAlbum("a smart", VXExploreKey(), node.get(), nullptr), kVXNoErr);
+    ASSERT_EQ(BRUtils::allAlbumsSorted(&albums), kVXNoErr);
+    QStringList names;
+    for (VXExploreAlbum* a : albums) {
+        names << a->name();
+        a->Release();
+    }
+    EXPECT_EQ(names, (QStringList{"a smart", "b", "Trip 9", "trip 10"}));
+    VXExploreService::setSharedInstance(nullptr);
+    catalog->Release();
+}
+
+TEST(BrowseUtils, TheBrowserThemeComesFromItsFileOrTheDefaultsWithTheSettings) {
+    TessolBrowserThemeFactory::setThemesFolder(tempFolder("themes"));
+    // A stored theme unlike the default in every group of values.
+    TessolBrowserThemeOwner mine(TessolBrowserThemeFactory::createTheme("Light"));
+    mine.get()->setName("Mine");
+    mine.get()->setSize(1);
+    mine.get()->setLeftLabel(kTessolLabelCaptureDate);
+    mine.get()->setShowRightLabel(kTessolLabelShowAlways);
+    mine.get()->setShowEditBadges(false);
+    QString name;
+    ASSERT_EQ(TessolBrowserThemeFactory::saveTheme(mine.get(), &name), kVXNoErr);
+    EXPECT_EQ(name, QStringLiteral("Mine"));
+    auto write = [](const char* file, const QByteArray& data) {
+        QFile f(QDir(TessolBrowserThemeFactory::themesFolder()).filePath(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    write("Broken.json", "{\"version\": 1, \"bottomLabel\": 10}");
+    write("Garbage.json", "not json");
+    write("Newer.json", "{\"version\": 2}");
+
+    QColor selected = VXTheme::ACCENT_COLOR;
+    selected.setAlpha(128);
+    const struct {
+        const char* what;
+        BRBrowserThemeSettings settings;
+        VXResult code;
+        bool stored; // the stored theme, else the default
+        int32_t fitting, bottomShow;
+    } rows[] = {
+        {"none stored, defaults", {"", 0, false}, kVXNoErr, false, 0, kTessolLabelShowMouseOver},
+        {"none stored, fill and names", {"", 1, true}, kVXNoErr, false, 1, kTessolLabelShowAlways},
+        {"stored", {"Mine", 1, true}, kVXNoErr, true, 0, kTessolLabelShowMouseOver},
+        {"missing file", {"Gone", 0, false}, kVXNoErr, false, 0, kTessolLabelShowMouseOver},
+        {"value out of range",
+         {"Broken", 0, false},
+         kVXErrFormatCorrupt,
+         false,
+         0,
+         kTessolLabelShowMouseOver},
+        {"not a theme", {"Garbage", 0, false}, kVXErrFormatCorrupt, false, 0, kTessolLabelShowMouseOver},
+        {"newer version", {"Newer", 0, false}, kVXErrDatabaseTooNew, false, 0, kTessolLabelShowMouseOver},
+        {"name leaving the folder",
+         {"../Mine", 0, false},
+         kVXErrBadArgument,
+         false,
+         0,
+         kTessolLabelShowMouseOver},
+    };
+    for (const auto& r : rows) {
+        TessolBrowserTheme* theme = nullptr;
+        EXPECT_EQ(BRUtils::loadBrowserTheme(r.settings, &theme), r.code) << r.what;
+        ASSERT_NE(theme, nullptr) << r.what;
+        EXPECT_EQ(theme->selectedColor(), selected) << r.what;
+        EXPECT_EQ(theme->superSelectedColor(), VXTheme::ACCENT_COLOR) << r.what;
+        if (r.stored) {
+            TessolBrowserThemeOwner expected(mine.get()->copy());
+            expected.get()->setSelectedColor(selected);
+            expected.get()->setSuperSelectedColor(VXTheme::ACCENT_COLOR);
+            EXPECT_TRUE(*theme == *expected.get()) << r.what;
+        } else {
+            EXPECT_EQ(theme->subTheme(), QStringLiteral("Dark")) << r.what;
+            EXPECT_EQ(theme->fittingType(), r.fitting) << r.what;
+            EXPECT_EQ(theme->showBottomLabel(), r.bottomShow) << r.what;
+        }
+        theme->Release();
+    }
+    TessolBrowserThemeFactory::setThemesFolder(QString());
 }

@@ -25,6 +25,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
@@ -332,7 +333,7 @@ struct VXExploreResultRow {
     VXExploreKey key;
     qint64 id = 0;      // the catalog's row id
     QVariant sortValue; // the sort column's value (null sorts first)
-    QString name;
+    QString name;       // empty until the view needs it (see setRows)
     bool folder = false;
     VXExploreKey partner; // a RAW's JPEG of the same folder and stem, when grouped
 };
@@ -372,8 +373,11 @@ public:
     // Takes the rows as they are, in this order (an album's order, a stack).
     void setSortedResultList(const QList<VXExploreKey>& keys);
 
-    // The search fills the view through these.
-    void setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params);
+    // The search fills the view through these. Rows of a search come
+    // without names (namesRead false): the view reads them from the shared
+    // catalog, all at once, the first time it orders rows itself.
+    void setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
+                 bool namesRead = true);
     std::vector<VXExploreResultRow> rows() const;
     // Orders two rows as the parameters ask (true when a comes first).
     static bool rowLess(const VXExploreResultRow& a, const VXExploreResultRow& b,
@@ -383,9 +387,14 @@ protected:
     ~VXExploreResultView() override = default;
 
 private:
+    // Reads the rows' names (and with params the values of their sort
+    // column) from the shared catalog; under mLock.
+    void readRowsLocked(const VXExploreSortParams* params);
+
     mutable QMutex mLock;
     std::vector<VXExploreResultRow> mRows;
     VXExploreSortParams mParams;
+    bool mNamesRead = true;
 };
 
 inline void VXExploreResultViewRelease(VXExploreResultView* view) {
@@ -396,6 +405,10 @@ using VXExploreResultViewOwner = VXHandle<VXExploreResultView*, VXExploreResultV
 // Compares names the way people count: "IMG_2" before "IMG_10", case
 // ignored, then case as a tie-breaker. Negative, 0 or positive.
 int VXExploreNaturalCompare(const QString& a, const QString& b);
+// The same order over UTF-8 texts, without making strings for ASCII ones.
+int VXExploreNaturalCompareUtf8(std::string_view a, std::string_view b);
+// The name of that order in the catalog's SQL ("ORDER BY name COLLATE ...").
+constexpr const char* kVXExploreNaturalCollation = "VXNATURAL";
 
 // A caller's handle on a series of catalog calls. The catalog serves every
 // call at once, so a session carries no state; it is passed along so

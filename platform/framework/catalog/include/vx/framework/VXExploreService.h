@@ -226,8 +226,9 @@ public:
     VXResult missingFolders(QList<VXExploreKey>* folders);
     // Photos whose name contains the text (case-insensitive).
     VXResult findPhotos(const QString& nameContains, QList<VXExploreKey>* keys);
-    // The items of the kinds and file type asked for, by path; deleted
-    // items are left out. Runs on the caller's thread.
+    // The items of the kinds and file type asked for, in the order of
+    // their names; deleted items are left out; no kinds, no items. The
+    // search of a node with these criteria. Runs on the caller's thread.
     VXResult searchAdvancedSync(const VXExploreSearchParams& params, QList<VXExploreKey>* keys);
     // The items a search node finds, sorted, in a new result view (one
     // reference for the caller; null on failure). The node is compiled into
@@ -249,6 +250,11 @@ public:
     // the benchmark (values in binding order).
     VXResult compileSearch(VXExploreSearchNode* node, const VXExploreSortParams& sort, QString* sql,
                            QVariantList* values);
+    // Gives rows (by their keys' GUIDs) the catalog's values of a sort
+    // column (when sort is given) and their names (when names is set),
+    // read in one statement; rows the catalog no longer has keep theirs.
+    VXResult readRowValues(std::vector<VXExploreResultRow>* rows, const VXExploreSortParams* sort,
+                           bool names);
     // A session handle for a series of calls (one reference for the caller).
     VXExploreServiceSession* makeSession();
 
@@ -435,6 +441,9 @@ private:
     // The database under its lock for the search code; 1063 while the
     // catalog is not usable (logged).
     VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);
+    // The rows of a node's search in their order.
+    VXResult searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort, VXProgress* progress,
+                        std::vector<VXExploreResultRow>* rows);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);

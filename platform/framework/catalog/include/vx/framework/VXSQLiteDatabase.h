@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "vx/core/VXResult.h"
@@ -50,6 +51,10 @@ public:
     qint64 int64(int column) const;
     int32_t int32(int column) const { return static_cast<int32_t>(int64(column)); }
     QString text(int column) const;
+    // The column's UTF-8 bytes as SQLite holds them, valid until the next
+    // step; empty for NULL. For loops that copy many rows without a QString
+    // each.
+    std::string_view textView(int column) const;
     QByteArray blob(int column) const;
     bool isNull(int column) const;
     void reset();
@@ -95,6 +100,9 @@ public:
     void rollback() { execScript("ROLLBACK"); }
     qint64 lastInsertRowId() const;
     int changes() const;
+    // A collation for this connection's statements (UTF-8 texts; replaces
+    // one of the same name). 1005 when SQLite refuses it (logged).
+    VXResult createCollation(const char* name, int (*compare)(void*, int, const void*, int, const void*));
     // The database's lock, for callers that run several statements as one.
     std::recursive_mutex& mutex() { return mLock; }
 

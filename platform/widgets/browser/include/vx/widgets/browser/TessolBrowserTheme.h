@@ -1,0 +1,171 @@
+#pragma once
+// The look of thumbnail cells in the browse grid and the filmstrips: cell
+// size and fitting, dark or light, which piece of information each cell
+// prints at its left, right and bottom and when, four switches, the text
+// font and the selection colours. A theme is a reference-counted value; the
+// factory makes the built-in themes and keeps the user's themes as files
+// under a name.
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <cstdint>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXHandle.h"
+#include "vx/core/VXResult.h"
+
+// What a cell prints in one of its three label places. 2 and 10 are not
+// used.
+enum TessolBrowserLabelType : int32_t {
+    kTessolLabelNone = 0,
+    kTessolLabelGUID = 1,
+    kTessolLabelFilename = 3,
+    kTessolLabelFilenameBase = 4,
+    kTessolLabelExtension = 5,
+    kTessolLabelFolder = 6,
+    kTessolLabelRatingsAndLabel = 7,
+    kTessolLabelLike = 8,
+    kTessolLabelCaptureDate = 9,
+    kTessolLabelDescription = 11,
+    kTessolLabelCopyright = 12,
+    kTessolLabelSublocation = 13,
+    kTessolLabelAuthor = 14,
+    kTessolLabelExposure = 15,
+    kTessolLabelExposureAndISO = 16,
+    kTessolLabelISO = 17,
+    kTessolLabelShutterSpeed = 18,
+    kTessolLabelAperture = 19,
+    kTessolLabelCameraModel = 20,
+    kTessolLabelLensModel = 21,
+    kTessolLabelTitle = 22,
+    kTessolLabelOriginalDimensions = 23,
+    kTessolLabelVideoDuration = 24,
+};
+
+// When a label shows.
+enum TessolBrowserLabelVisibility : int32_t {
+    kTessolLabelShowAlways = 4,
+    kTessolLabelShowMouseOver = 8,
+};
+
+class TessolBrowserTheme : public CBaseCore {
+public:
+    // The built-in dark look (one reference for the caller).
+    static TessolBrowserTheme* createDefaultTheme();
+    // A copy with every value (one reference for the caller).
+    TessolBrowserTheme* copy() const;
+
+    // The name the factory stores the theme under (empty until stored).
+    QString name() const { return mName; }
+    void setName(const QString& name) { mName = name; }
+    // The built-in look it derives from: "Dark" or "Light".
+    QString subTheme() const { return mSubTheme; }
+    void setSubTheme(const QString& sub) { mSubTheme = sub; }
+    // 0 normal, 1 small cells.
+    int32_t size() const { return mSize; }
+    void setSize(int32_t size) { mSize = size; }
+    // 0 the photo fits its cell, 1 it fills it.
+    int32_t fittingType() const { return mFittingType; }
+    void setFittingType(int32_t type) { mFittingType = type; }
+    // The cell style that draws the cells (0 fit, 1 fill, 4 and 7 the
+    // import and standalone-edit cells).
+    int32_t implementation() const { return mImplementation; }
+    void setImplementation(int32_t style) { mImplementation = style; }
+
+    int32_t leftLabel() const { return mLeftLabel; }
+    void setLeftLabel(int32_t type) { mLeftLabel = type; }
+    int32_t showLeftLabel() const { return mShowLeftLabel; }
+    void setShowLeftLabel(int32_t when) { mShowLeftLabel = when; }
+    int32_t rightLabel() const { return mRightLabel; }
+    void setRightLabel(int32_t type) { mRightLabel = type; }
+    int32_t showRightLabel() const { return mShowRightLabel; }
+    void setShowRightLabel(int32_t when) { mShowRightLabel = when; }
+    int32_t bottomLabel() const { return mBottomLabel; }
+    void setBottomLabel(int32_t type) { mBottomLabel = type; }
+    int32_t showBottomLabel() const { return mShowBottomLabel; }
+    void setShowBottomLabel(int32_t when) { mShowBottomLabel = when; }
+
+    bool showRotateArrows() const { return mShowRotateArrows; }
+    void setShowRotateArrows(bool on) { mShowRotateArrows = on; }
+    bool showEditBadges() const { return mShowEditBadges; }
+    void setShowEditBadges(bool on) { mShowEditBadges = on; }
+    bool showFolderPreviews() const { return mShowFolderPreviews; }
+    void setShowFolderPreviews(bool on) { mShowFolderPreviews = on; }
+    bool debug() const { return mDebug; }
+    void setDebug(bool on) { mDebug = on; }
+
+    QFont textFont() const { return mTextFont; }
+    void setTextFont(const QFont& font) { mTextFont = font; }
+    QColor selectedColor() const { return mSelectedColor; }
+    void setSelectedColor(const QColor& color) { mSelectedColor = color; }
+    QColor superSelectedColor() const { return mSuperSelectedColor; }
+    void setSuperSelectedColor(const QColor& color) { mSuperSelectedColor = color; }
+
+    bool operator==(const TessolBrowserTheme& o) const;
+    bool operator!=(const TessolBrowserTheme& o) const { return !(*this == o); }
+
+protected:
+    ~TessolBrowserTheme() override = default;
+
+private:
+    friend class TessolBrowserThemeFactory;
+    friend class TessolBrowserThemeFields;
+    TessolBrowserTheme() = default;
+
+    QString mName;
+    QString mSubTheme = QStringLiteral("Dark");
+    int32_t mSize = 0;
+    int32_t mFittingType = 0;
+    int32_t mImplementation = 0;
+    int32_t mLeftLabel = kTessolLabelRatingsAndLabel;
+    int32_t mShowLeftLabel = kTessolLabelShowMouseOver;
+    int32_t mRightLabel = kTessolLabelLike;
+    int32_t mShowRightLabel = kTessolLabelShowMouseOver;
+    int32_t mBottomLabel = kTessolLabelFilename;
+    int32_t mShowBottomLabel = kTessolLabelShowMouseOver;
+    bool mShowRotateArrows = true;
+    bool mShowEditBadges = true;
+    bool mShowFolderPreviews = true;
+    bool mDebug = false;
+    QFont mTextFont;
+    QColor mSelectedColor = QColor(0, 120, 215, 128);
+    QColor mSuperSelectedColor = QColor(0, 120, 215);
+};
+
+inline void TessolBrowserThemeRelease(TessolBrowserTheme* theme) {
+    if (theme) theme->Release();
+}
+using TessolBrowserThemeOwner = VXHandle<TessolBrowserTheme*, TessolBrowserThemeRelease>;
+
+// Makes the built-in themes and keeps the user's themes, one file per
+// name in the themes folder. A theme file is written aside and put in place
+// whole, so a failed save keeps the previous one.
+class TessolBrowserThemeFactory {
+public:
+    // The name of the built-in dark theme.
+    static constexpr const char* kDefaultTheme = "Dark";
+    static constexpr const char* kLightTheme = "Light";
+    // The version of the theme files saveTheme writes; newer ones are
+    // refused.
+    static constexpr int32_t kFileVersion = 1;
+
+    // A new theme of a built-in look: "Light", or the dark default for any
+    // other name (one reference for the caller).
+    static TessolBrowserTheme* createTheme(const QString& name);
+    // A copy of the theme stored under the name (one reference for the
+    // caller). 0 with a null theme when no theme has the name; 1005 for a
+    // name that cannot be a file name; 1201 for a file that cannot be read;
+    // 1204 for a file that is not a theme or holds a value out of range;
+    // 1071 for a file of a newer version. Failures are logged.
+    static VXResult getThemeCopy(const QString& name, TessolBrowserTheme** theme);
+    // Stores the theme under its name ("Custom" when it has none) and tells
+    // that name. 1202 when the file cannot be written (logged).
+    static VXResult saveTheme(TessolBrowserTheme* theme, QString* name);
+
+    // The folder of the stored themes: the application's data folder's
+    // "BrowserThemes" unless set.
+    static QString themesFolder();
+    static void setThemesFolder(const QString& folder);
+};
