@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "GXModel.h"
+#include "GXStackBundleDocumentSize.h"
 #include "GXStackLayer.h"
 #include "SXDoc.h"
 #include "SXQuickExport.h"
@@ -76,6 +77,10 @@ KMFPluginInterface* GXPlugin::builtInModule() {
     // of built-in modules.
     static GXPlugin* module = new GXPlugin;
     return module;
+}
+
+GXPlugin* GXPlugin::instance() {
+    return static_cast<GXPlugin*>(builtInModule());
 }
 
 void GXPlugin::setTileFolderChooser(TileFolderChooser chooser) {
@@ -148,6 +153,9 @@ int GXPlugin::activate(KMFRunInfo& runInfo) {
                             runInfo.personalityID().toUtf8().constData(),
                             mDocPath.toString().toUtf8().constData(), runInfo.preset() ? ", preset" : "",
                             runInfo.runMode() == kRunModeConduit ? ", conduit" : "");
+    } else {
+        VXLogWithParams(kVXLogInfo, "GXPlugin", 0, "activated '%s'",
+                        mDocPath.toString().toUtf8().constData());
     }
     return err;
 }
@@ -319,6 +327,7 @@ bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
 
 bool GXPlugin::promptUserForTileDirectory(const QString& startDir) {
     QWidget* parent = host() ? host()->mainWindow() : nullptr;
+    ++mTileQuestions;
     QString folder;
     if (tileFolderChooser()) {
         folder = tileFolderChooser()(parent, startDir);
@@ -569,4 +578,32 @@ bool GXPlugin::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+// ---- the test route's operations ----------------------------------------------------
+
+int GXPlugin::setOutputWidthPercent(double percent) {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack || !stack->model() || !stack->documentSizeBundle()) return kVXErrNullObject;
+    const VXRectF photo = stack->origImageRectAt100();
+    if (VXResult err = stack->model()->setTargetWidth(photo.width * percent / 100.0, kMXUnitPixels))
+        return err;
+    stack->documentSizeBundle()->updateFromModel();
+    return kVXNoErr;
+}
+
+bool GXPlugin::tilingEnabled() const {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    return stack && stack->model() && stack->model()->tilingEnabled();
+}
+
+void GXPlugin::setTilingEnabled(bool on, const QString& folder) {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack || !stack->model()) return;
+    stack->model()->setTilingEnabled(on);
+    stack->model()->tilingFolder = folder;
+}
+
+void GXPlugin::answerTileFolderWith(const QString& folder) {
+    setTileFolderChooser([folder](QWidget*, const QString&) { return folder; });
 }

@@ -56,6 +56,7 @@ public:
 
     // The one module the plug-in manager makes for this product.
     static KMFPluginInterface* builtInModule();
+    static GXPlugin* instance();
 
     // ---- KMFPluginInterface ----
     int pluginInfo(KMFPluginInfo& info) override;
@@ -141,6 +142,18 @@ public slots:
 public:
     Q_INVOKABLE bool promptUserForTileDirectory(const QString& startDir);
 
+    // ---- for functional-test scripts (the test route) ----
+    Q_INVOKABLE bool isModuleActive() const { return !mDeactivated && mStackDocCtrlr; }
+    // Sets the output width as a percentage of the photo (proportions kept);
+    // a result code.
+    Q_INVOKABLE int setOutputWidthPercent(double percent);
+    Q_INVOKABLE bool tilingEnabled() const;
+    Q_INVOKABLE void setTilingEnabled(bool on, const QString& folder);
+    // The next tile-folder questions are answered with `folder` (empty:
+    // cancelled) instead of showing the dialog.
+    Q_INVOKABLE void answerTileFolderWith(const QString& folder);
+    Q_INVOKABLE int tileFolderQuestions() const { return mTileQuestions; }
+
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);
     VXResult activateStackCtrlr(KMFDoc* doc, int32_t targetLayerId, const KMFRunInfo& runInfo);
@@ -174,4 +187,5 @@ private:
     bool mProfessionalMode = false;
     bool mApply = false;
     bool mFilterInstalled = false;
+    int mTileQuestions = 0;
 };
