@@ -38,6 +38,7 @@
 #include "sxconduithost.h"
 #include "sxrestore.h"
 #include "sxconduitmgr.h"
+#include "sxdefaultpresets.h"
 #include "sxconduitrunstate.h"
 #include "sxdocumenthooks.h"
 #include "SXSendTo.h"
@@ -400,6 +401,15 @@ VXResult SXMainWindow::initializePlugins() {
     VXResult err = initializeImageCache();
     if (!err) err = mgr->initializeServices();
     if (!err) err = mgr->initializePlugins();
+    if (!err && SXDefaultPresets::sandboxed()) {
+        // A sandboxed install cannot unpack the factory presets and samples
+        // itself: they are installed between loading the modules and
+        // starting them, when the archive is new or changed. A failure is
+        // logged where it arose and does not stop the start-up.
+        auto* installer = new SXDefaultPresets();
+        installer->installIfChanged();
+        installer->deleteLater();
+    }
     if (!err) err = mgr->startupPlugins(this, mUi->mPluginsWell);
     // Leaving a module returns home (a switch that saves an applied photo):
     // the product's home module, else browse.

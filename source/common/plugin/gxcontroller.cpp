@@ -16,6 +16,8 @@
 #include "MXCustomDataSource.h"
 #include "MXStrings.h"
 #include "gxpanepixeldimensions.h"
+#include "pcpersona.h"
+#include "pctoolcontroller.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
@@ -44,11 +46,44 @@ GXController::GXController(KMFUndoStack* undoStack, QObject* parent)
     : QObject(parent), mUndoStack(undoStack) {}
 
 GXController::~GXController() {
-    // A change left open by a pane that went away is dropped, never pushed.
+    // A change left open by a pane that went away is dropped, never pushed;
+    // so is a crop waiting in the crop tool.
     mPendingChange.reset();
+    mPendingCropCommand.reset();
+    mPresetStackCtrlr.reset();
+    removeShortcuts();
+    delete mExportButton.data();
+    if (mPresetMenuContext) {
+        if (IVXPresetBrowser* browser = mPresetMenuContext->browser()) {
+            browser->removeListener(this);
+            browser->setMenuClientContext(nullptr);
+        }
+        mPresetMenuContext->forgetController();
+        mPresetMenuContext->Release();
+        mPresetMenuContext = nullptr;
+    }
     setStackCtrlr(nullptr, nullptr);
     if (mView) mView->setController(nullptr, nullptr);
+    for (auto& [id, persona] : mPersonas)
+        persona->Release();
+    mPersonas.clear();
     mTrackedFeatures.clear();
+    mCropTool = nullptr;
+    mCropToolLink.reset();
+    // The palette goes before the view and the hub it refers to.
+    if (mOwnedTools) {
+        if (auto* palette = dynamic_cast<PCToolController*>(mOwnedTools)) palette->shutdown(true);
+        mToolController = nullptr;
+        mOwnedTools->Release();
+    }
+    if (mOwnedView) {
+        mView = nullptr;
+        mOwnedView->Release();
+    }
+    if (mOwnedEmitter) {
+        mEmitter = nullptr;
+        mOwnedEmitter->Release();
+    }
 }
 
 VXResult GXController::initialize(KMFHost* host, KMFDoc* doc, const KMFRunInfo* runInfo,
@@ -316,40 +351,6 @@ VXResult GXController::notYetBuilt(const char* operation) {
     return kVXErrNotSupported;
 }
 
-VXResult GXController::activate() {
-    return notYetBuilt("activate");
-}
-VXResult GXController::deactivate(int32_t) {
-    return notYetBuilt("deactivate");
-}
-VXResult GXController::switchPersona(const QString&) {
-    return notYetBuilt("switchPersona");
-}
-VXResult GXController::createPersonas() {
-    return notYetBuilt("createPersonas");
-}
-VXResult GXController::createMenuController() {
-    return notYetBuilt("createMenuController");
-}
-VXResult GXController::installShortcuts() {
-    return notYetBuilt("installShortcuts");
-}
-VXResult GXController::removeShortcuts() {
-    return notYetBuilt("removeShortcuts");
-}
-VXResult GXController::savePreset() {
-    return notYetBuilt("savePreset");
-}
-VXResult GXController::applyPresetById(const QString&) {
-    return notYetBuilt("applyPresetById");
-}
-VXResult GXController::importPresets() {
-    return notYetBuilt("importPresets");
-}
-VXResult GXController::onResetCrop() {
-    return notYetBuilt("onResetCrop");
-}
-
 VXResult GXController::fitPaneContainer(KMFHost* host) {
     if (!mView) return VX_LOG_EVENT(kVXErrNullObject);
     return mView->buildContainer(host);
@@ -359,9 +360,4 @@ VXResult GXController::rebuildPanes() {
     if (!mView) return VX_LOG_EVENT(kVXErrNullObject);
     // Logged where it failed.
     return mView->rebuildPanes();
-}
-
-VXResult GXController::syncSettings() {
-    if (mSettings) mSettings->syncStore();
-    return kVXNoErr;
 }

@@ -17,28 +17,43 @@
 // from the GUI thread's event queue.
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "GXStackCtrlr.h"
+#include "GXUndoCmdCropAndPreset.h"
+#include "GXUndoCmdState.h"
 #include "MXScene.h"
+#include "gxcontrollerplugin.h"
+#include "gxcontrollerpresetmenu.h"
 #include "gxcontrollerview.h"
 #include "gxpanecontroller.h"
 #include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
 #include "vxmodulectrlr.h"
 
 class GXModel;
+class GXPaneDocumentSize;
 class GXStackCtrlr;
 class KMFDoc;
 class KMFHost;
 class KMFRunInfo;
 class KMFSettings;
 class KMFUndoStack;
+class IGXControllerPlugin;
+class IGXMenuController;
+class PCPersona;
+class QKeyEvent;
+class QShortcut;
+class SXCropToolCtrlr2;
+struct VXDoc;
 class MXCustomDataSource;
 class VXCoreStackCmdBundleChange;
 class VXCoreStackBundle;
@@ -56,8 +71,8 @@ public:
     // Redraws itself when it has changes to show.
     virtual void refreshIfChanged() = 0;
 
-protected:
-    ~IGXControllerCropTool() = default;
+    // The controller owns the link it makes over the real crop tool.
+    virtual ~IGXControllerCropTool() = default;
 };
 
 // The size-unit codes of the message path and the crop tool.
@@ -88,7 +103,10 @@ enum class GXPaneKind : int32_t {
 };
 inline constexpr int kGXPaneKindCount = 7;
 
-class GXController : public QObject, public IVXModuleCtrlr, public GXPaneController {
+class GXController : public QObject,
+                     public IVXModuleCtrlr,
+                     public GXPaneController,
+                     public IVXPresetBrowserListener {
     Q_OBJECT
 public:
     explicit GXController(KMFUndoStack* undoStack, QObject* parent = nullptr);
@@ -148,7 +166,7 @@ public:
     float currentMagnification() override;
     void setStateValue(bool) override {}
     void setMode(int32_t) override {}
-    void setDocumentEnabled(bool enabled) override { mDocumentEnabled = enabled; }
+    void setDocumentEnabled(bool enabled) override;
     bool isDocumentEnabled() const { return mDocumentEnabled; }
     VXResult waitBackgroundJobs() override { return kVXNoErr; }
     QWidget* mainWidget() override { return mMainWidget; }
@@ -227,22 +245,93 @@ public:
     void didChangeTargetBundle(VXCoreStackNode* node);
     void docModelDidChange(const VXCoreStackChangeMsg& msg);
 
-    // ---- operations that arrive with later work of the module ----
-    // Each answers 1025 (logged once per operation) until it is built.
-    VXResult activate();
-    VXResult deactivate(int32_t exitMode);
-    VXResult switchPersona(const QString& personaId);
+    // ---- the plug-in ----
+    // The owning plug-in (borrowed; null lets go). See gxcontrollerplugin.h.
+    void setPlugin(IGXControllerPlugin* plugin) { mPlugin = plugin; }
+    IGXControllerPlugin* plugin() const { return mPlugin; }
+
+    // ---- activation and leaving ----
+    // Binds the document's stack, wires the palette and the crop tool, the
+    // view, the menus, the shortcuts, the export button, the preset browser's
+    // menu context and the persona, and resets the crop and the undo stack.
+    // `docCtrlr` is the stack document controller of the open photo; its
+    // target layer must carry a resize stack. A failing step ends activation
+    // with its code (logged where it failed unless 1007); what ran stays.
+    // `keepPersona`: the persona is not entered again when it is current.
+    // initialize comes first on every activation.
+    VXResult activate(KMFHost* host, const KMFRunInfo* runInfo, KMFDoc* doc, VXCoreStackDocCtrlr* docCtrlr,
+                      int32_t reserved = 0, bool keepPersona = false);
+    // Undoes activate. `switching`: another module follows at once (the
+    // persona's leave steps and the host's "Filters" tab are left alone).
+    VXResult deactivate(bool switching);
+    // The parts the controller makes for itself when nobody handed one over
+    // (the view, the palette and the signal hub); activation calls it.
+    VXResult createModuleParts();
+    // The crop tool of the palette (null without one).
+    SXCropToolCtrlr2* cropToolCtrlr() const;
+    // Personas: by id; the current one is entered again when `force`.
+    VXResult switchPersona(const QString& personaId, bool force = true);
     VXResult createPersonas();
+    void addPersona(PCPersona* persona);
+    PCPersona* personaWithID(const QString& personaId) const;
+    PCPersona* currentPersona() const { return personaWithID(mCurrentPersonaId); }
+    VXResult finalConfiguration();
     VXResult createMenuController();
+    void setMenuController(IGXMenuController* menus) { mMenuController = menus; }
+    IGXMenuController* menuController() const { return mMenuController; }
+    // One QShortcut per module key on the host's main window (ids 0-39,
+    // only the delete keys act); removeShortcuts deletes them.
     VXResult installShortcuts();
     VXResult removeShortcuts();
-    VXResult savePreset();
-    VXResult applyPresetById(const QString& presetId);
-    VXResult importPresets();
-    VXResult onResetCrop();
+    const std::map<int32_t, QShortcut*>& shortcuts() const { return mShortcuts; }
+    // The plug-in's key filter: a press of 1-5, P, U or X without modifiers.
+    static bool isModuleKey(const QKeyEvent* event);
+    QWidget* exportButton() const;
     VXResult fitPaneContainer(KMFHost* host);
     VXResult rebuildPanes();
     VXResult syncSettings();
+    bool soloModeSetting() const;
+    void applySoloMode(bool on);
+
+    // ---- crop, presets with a crop, OK ----
+    // Renders the crop tool's crop into the stack's base image (one crop
+    // render through the pixel creator). On failure or cancel the model's
+    // crop state and the base image are put back as they were.
+    VXResult applyCrop();
+    // A settings archive (a resize preset's data): without a crop it is
+    // applied at once (one undo step when `push`, none otherwise); with a
+    // crop it waits in the crop tool and becomes one undo step when the
+    // crop tool is left with the crop accepted.
+    VXResult applyPresetData(CFDataRef archive, bool push);
+    // The preset browser's entry: the preset's data through the preset
+    // service, pushed (mode is the browser's and ignored).
+    VXResult applyPresetById(const QString& presetId, int32_t mode = 0) override;
+    void forwardPresetBrowserEvent(int32_t event) override;
+    // Before the module is left: with the crop tool current asks "Apply
+    // Crop" (2048) or "Edit" (4194304); 0 at once otherwise.
+    int32_t confirmLeaveCropTool();
+    // The gallery-wrap flatten warning alone: 1 to go on, 0 to stay.
+    int32_t confirmGalleryWrapFlatten();
+    // Runs the preset import (raw and resize presets) at once, without undo.
+    VXResult importPresets();
+    // The crop render (tests stand in for the pixel creator, e.g. to make it
+    // fail); empty: the pixel creator.
+    using CropRenderer = std::function<VXResult(GXStackCtrlr* stack, VXImageRef* outImage)>;
+    void setCropRenderer(CropRenderer renderer) { mCropRenderer = std::move(renderer); }
+    // The pending crop-and-preset command (tests).
+    bool hasPendingCropCommand() const { return mPendingCropCommand != nullptr; }
+    bool cropIsReset() const { return mCropIsReset; }
+    int32_t currentToolId() const { return mCurrentToolId; }
+
+    // ---- export, saved settings and presets ----
+    VXResult renderCurrentForExport(VXDoc** outDoc);
+    VXResult savePreset();
+    VXResult updatePreset(const QString& presetId);
+    // The module's current settings as XML property-list data (one
+    // reference for the caller).
+    VXResult settingsData(CFDataRef* outData);
+    // Fills the states of the listed menu ids (1, 5, 10, 23, 24, 25).
+    void menuItemStates(std::map<int32_t, bool>* states);
 
 public slots:
     // Pane slots: (message, integer, real) -> result, the message ignored.
@@ -300,6 +389,74 @@ public slots:
     qintptr onTUndoCmdStop(int32_t message, qintptr integer, double real);
     qintptr onGWUndoCmdStart(int32_t message, qintptr integer, double real);
     qintptr onGWUndoCmdStop(int32_t message, qintptr integer, double real);
+
+    // ---- crop (the crop tool's and the palette's signals) ----
+    void onAboutToApplyCrop();
+    qintptr onApplyCrop();
+    // Back to no crop: the stack's uncropped photo, the crop bundle and the
+    // crop tool reset, the "Freeform" preset.
+    VXResult onResetCrop();
+    void onToolAboutToChangeSlot(int toolId);
+    void onToolChangedSlot(int toolId);
+
+    // ---- view buttons (message signature) ----
+    qintptr onPanButton(int32_t message, qintptr integer, double real);
+    qintptr onPanButtonDoubleClick(int32_t message, qintptr integer, double real);
+    qintptr onZoomButton(int32_t message, qintptr integer, double real);
+    qintptr onZoomButtonDoubleClick(int32_t message, qintptr integer, double real);
+    qintptr onFitButton(int32_t message, qintptr integer, double real);
+    qintptr onActualSizeButton(int32_t message, qintptr integer, double real);
+    qintptr onTwoToOneButton(int32_t message, qintptr integer, double real);
+    qintptr onFourToOneButton(int32_t message, qintptr integer, double real);
+    qintptr onZoomInButton(int32_t message, qintptr integer, double real);
+    qintptr onZoomOutButton(int32_t message, qintptr integer, double real);
+    qintptr onZoomPopupChanged(int32_t message, qintptr integer, double real);
+    qintptr onNavigatorButton(int32_t message, qintptr integer, double real);
+    qintptr onLoupeButton(int32_t message, qintptr integer, double real);
+    qintptr onLoupeZoomSliderChanged(int32_t message, qintptr integer, double real);
+    qintptr onCropButton(int32_t message, qintptr integer, double real);
+    qintptr onNavDraw(int32_t, qintptr, double) { return 0; }
+    qintptr onPreviewKeyDown(int32_t, qintptr, double) { return 0; }
+    qintptr onPreviewKeyUp(int32_t, qintptr, double) { return 0; }
+    qintptr onAboutMsg(int32_t, qintptr, double) { return 0; }
+    qintptr onCancelButton(int32_t, qintptr, double) { return 1; }
+
+    // ---- host, menu and mask slots ----
+    void onBrowserModeOne();
+    void onBrowserModeTwo();
+    void onBrowserModeThree();
+    void onShowQVBMenuSlot();
+    void qvbLaunchedSlot();
+    void qvbFinishedSlot();
+    void onShowClippingView();
+    void onShowFocusPeakingView();
+    void onShowHideLeftPanel();
+    void onShowHideRightPanel();
+    void onShowAndHideLeftAndRightPanels();
+    void toggleMinimizeScreen();
+    void toggleZoomScreen();
+    void toggleFullScreen();
+    void onUndoMenuSlot();
+    void onRedoMenuSlot();
+    void onDeletePhotos();
+    void onQuit();
+    void onPrint();
+    void onPreferences();
+    void onManageExtras();
+    void manageExtrasSlot() { onManageExtras(); }
+    void onBrowseOnlineHelp();
+    void onLernix();
+    void onVideoTutorials();
+    void onProvideFeedback();
+    void onShowLog();
+    void onCheckForUpdates();
+    void blockEventsSlot(bool on) { setBusy(on); }
+
+    // ---- export ----
+    void onExport();
+    void onExportWithPreset(const QString& presetId);
+    void onExportWithPreviousSlot();
+    VXResult onQuickExport();
 
     // Pane expansion (the menus' pane entries toggle).
     void setPixelDimensionsExpanded(bool expanded) { setPaneExpanded(GXPaneKind::PixelDimensions, expanded); }
@@ -390,6 +547,55 @@ private:
     // The scene the document-size bundle was last told about.
     MXScene mShownScene;
     bool mSettingExpansion = false;
+    // ---- crop ----
+    // A new pending crop-and-preset command for the stack (and the preset
+    // stack waiting in the crop tool, when there is one).
+    void replacePendingCropCommand();
+    void dropPendingCropCommand();
+    // The hooks the crop-and-preset command reaches the module through.
+    GXUndoCmdHooks cropCommandHooks();
+    // The crop tool's state as the model keeps it.
+    bool readCropTool(GXCropState* state) const;
+    void giveCropToolState(const GXCropState& state);
+    VXResult renderCrop(GXStackCtrlr* stack, VXImageRef* outImage);
+    GXPaneDocumentSize* documentSizePane() const;
+    IGXControllerCropTool* makeCropToolLink(SXCropToolCtrlr2* tool);
+    void syncPreviewRegion();
+    void connectCropTool(bool on);
+    void setRightPanelEnabled(bool on);
+    // OK's two warnings (1 go on, 0 stop).
+    int32_t tilingWarning();
+    int32_t flattenWarning();
+    void deletePhotos(bool flag);
+    // The stack's resize group as a preset archive (one reference).
+    VXResult settingsArchive(CFDataRef* outData);
+    void refreshView();
+
+    IGXControllerPlugin* mPlugin = nullptr;
+    IGXMenuController* mMenuController = nullptr;
+    // Parts made by createModuleParts (none when a test handed its own).
+    CBaseCore* mOwnedView = nullptr;
+    CBaseCore* mOwnedTools = nullptr;
+    CBaseCore* mOwnedEmitter = nullptr;
+    // The crop tool as the panes read it.
+    std::unique_ptr<IGXControllerCropTool> mCropToolLink;
+    std::map<QString, PCPersona*> mPersonas; // one reference each
+    std::map<int32_t, QShortcut*> mShortcuts;
+    QPointer<QWidget> mExportButton;
+    GXPresetBrowserContextMenuContext* mPresetMenuContext = nullptr; // one reference
+    bool mSavedFastPanning = true;
+    bool mApplyCropOnToolChange = false;
+    int32_t mCurrentToolId = 0;
+    std::unique_ptr<GXUndoCmdCropAndPreset> mPendingCropCommand;
+    bool mKeepPendingCropCommand = false;
+    GXStackCtrlrOwner mPresetStackCtrlr;
+    // The cropped photo and the scene when the crop tool was entered over
+    // an applied crop, put back when the tool is left without a change.
+    VXImageOwner mCroppedBaseAtEntry;
+    MXScene mSceneAtEntry;
+    VXRectF mCropRectAtEntry{};
+    float mCropAngleAtEntry = 0;
+    CropRenderer mCropRenderer;
     // Operations not built yet that already logged their 1025.
     std::set<std::string> mLoggedNotBuilt;
 };

@@ -365,20 +365,12 @@ qintptr GXController::onDocResPresetsPopupChanged(int32_t message, qintptr integ
     return onResControlChanged(message, 0, resolutionForPreset(integer));
 }
 
-qintptr GXController::onDocumentSizePopupChanged(int32_t, qintptr, double) {
-    return notYetBuilt("onDocumentSizePopupChanged");
-}
-
 qintptr GXController::onConstrainProportionsChanged(int32_t, qintptr integer, double) {
     GXModel* model = resizeModel();
     if (!model) return kVXErrNullObject;
     model->setConstrain(integer != 0);
     refresh();
     return 0;
-}
-
-qintptr GXController::onOKButton(int32_t, qintptr, double) {
-    return notYetBuilt("onOKButton");
 }
 
 // ---- algorithm ----

@@ -12,6 +12,7 @@
 #include "GXStackLayer.h"
 #include "SXDoc.h"
 #include "SXQuickExport.h"
+#include "gxview.h"
 #include "gxcontroller.h"
 #include "sxfileutils.h"
 #include "sxhostconfig.h"
@@ -56,12 +57,26 @@ QByteArray bytesOf(CFDataRef data) {
 
 // ---- construction ---------------------------------------------------------------
 
+namespace {
+
+// The module without menus of its own: the host's menu bar stays as it is.
+class GXNoMenus : public IGXMenuController {
+public:
+    VXResult setUp() override { return kVXNoErr; }
+    VXResult installMenus() override { return kVXNoErr; }
+    VXResult tearDown() override { return kVXNoErr; }
+};
+
+} // namespace
+
 GXPlugin::GXPlugin(QObject* parent)
     : KMFPluginBase(parent), mUndoStack(std::make_unique<KMFUndoStack>()),
       mController(new GXController(mUndoStack.get())), mProductName(qs(kVXProductGrowix)) {
-    // The controller's personas arrive with the controller's activation
-    // work; until then its answer (not built) changes nothing here.
-    (void)mController->createPersonas();
+    // The controller makes its personas at its first activation, once the
+    // host's view is there to hold them.
+    mController->setPlugin(this);
+    mNoMenus = std::make_unique<GXNoMenus>();
+    mController->setMenuController(mNoMenus.get());
 }
 
 GXPlugin::~GXPlugin() {
@@ -69,7 +84,13 @@ GXPlugin::~GXPlugin() {
     mController->setStackCtrlr(nullptr, nullptr);
     mStackDocCtrlr.reset();
     releaseDocument();
+    mController->setPlugin(nullptr);
+    mController->setMenuController(nullptr);
     delete mController;
+}
+
+void GXPlugin::setMenuController(IGXMenuController* menus) {
+    mController->setMenuController(menus ? menus : mNoMenus.get());
 }
 
 KMFPluginInterface* GXPlugin::builtInModule() {
@@ -132,6 +153,15 @@ int GXPlugin::pluginInfo(KMFPluginInfo& info) {
 int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
     if (VXResult err = KMFPluginBase::startup(host, settings)) return err;
     mController->setSettings(settings);
+    // The controller's view, tools and persona exist before the view builds
+    // its right-hand container, which gives the persona's panes their tab.
+    if (VXResult err = mController->initialize(host, nullptr, nullptr, 1)) return err;
+    if (VXResult err = mController->createModuleParts()) return err;
+    if (VXResult err = mController->createPersonas()) return err;
+    if (auto* view = dynamic_cast<GXView*>(mController->controllerView())) {
+        if (VXResult err = view->buildContainer(host)) return err;
+        view->setContainerVisible(true);
+    }
     return kVXNoErr;
 }
 
@@ -164,6 +194,9 @@ VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
     KMFHost* h = host();
     if (!h) return VX_LOG_EVENT(kVXErrNullObject);
     if (VXResult err = KMFPluginBase::activate(runInfo)) return err;
+    // A run that names only the module enters its one persona, which bears
+    // the module's id.
+    if (runInfo.personalityID().isEmpty()) runInfo.setPersonalityID(qs(kVXKMFPluginIDGrowix));
     mDeactivated = false;
     mApply = runInfo.apply();
     mRunningInSuite = runInfo.runningInSuite();
@@ -201,10 +234,10 @@ VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
     docCtrlr->setDocResolution(float(VXDocGetDensityX(native)), float(VXDocGetDensityY(native)));
     docCtrlr->setDocDensityUnits(VXDocGetDensityUnit(native));
 
-    // The controller's own activation (tools, shortcuts, menus) comes with
-    // its own work; until it is built it answers 1025 (logged once there)
-    // and the module still resizes and saves.
-    const VXResult controllerErr = mController->activate();
+    // The controller's own activation: persona, tools, shortcuts, menus and
+    // the view. A part of it that the platform does not provide answers
+    // 1025 (logged there); the module still resizes and saves without it.
+    const VXResult controllerErr = mController->activate(h, &runInfo, doc, docCtrlr);
     if (controllerErr && controllerErr != kVXErrNotSupported) return controllerErr;
     h->trackFeatureOncePerRun(QStringLiteral("ResizeModule"));
 
@@ -314,6 +347,15 @@ bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
         if (exporter.exportDocument(host() ? host()->mainWindow() : nullptr, mStackDocCtrlr.get()))
             return false;
     }
+    if (mode <= kKMFExitApply) {
+        // The crop tool asks whether its crop is applied (2048) or the user
+        // goes back to editing it (0x400000).
+        const int32_t answer = mController->confirmLeaveCropTool();
+        if (answer == 0x400000) return false;
+        if (answer == 2048)
+            if (IVXModuleToolCtrlr* tools = mController->toolController())
+                tools->selectTool(kGXToolPanAndZoom, true);
+    }
     if (mode == kKMFExitCancel) return true;
     GXStackCtrlr* stack = targetStackCtrlr();
     GXModel* model = stack ? stack->model() : nullptr;
@@ -322,6 +364,8 @@ bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
         const bool writable = !folder.isEmpty() && host() && host()->canWriteToLocation(folder);
         if (!writable && !promptUserForTileDirectory(folder)) return false;
     }
+    if (mCurrentDoc && mCurrentDoc->layerCount() > 1 && !mController->confirmGalleryWrapFlatten())
+        return false;
     return true;
 }
 
@@ -367,7 +411,7 @@ int GXPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
 
     mPhotoKey = VXExploreKey();
     mUndoStack->clear();
-    const VXResult controllerErr = mController->deactivate(mode);
+    const VXResult controllerErr = mController->deactivate(!runInfo.nextPluginID().isEmpty());
     if (!result && controllerErr && controllerErr != kVXErrNotSupported) result = controllerErr;
 
     if (mRunningInSuite && h && mCurrentDoc)
@@ -499,8 +543,17 @@ QString GXPlugin::documentCatalogId() const {
     return mCurrentDoc ? mCurrentDoc->photoGuid() : QString();
 }
 
-VXCoreViewController* GXPlugin::viewController() const {
+VXCoreViewController* GXPlugin::viewController() {
     return host() ? host()->viewController() : nullptr;
+}
+
+VXCoreViewController* GXPlugin::navigatorViewController() {
+    return host() ? host()->navigatorViewController() : nullptr;
+}
+
+VXResult GXPlugin::makeCurrentNonDestructiveSettings(CFDataRef* outData) {
+    if (!outData) return VX_LOG_EVENT(kVXErrBadArgument);
+    return makeCurrentNonDestructiveSettings(*outData);
 }
 
 VXCoreViewController* GXPlugin::secondViewController() const {

@@ -28,6 +28,7 @@
 
 #include "GXStackCtrlr.h"
 #include "GXStackDocCtrlr.h"
+#include "gxcontrollerplugin.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXExploreKey.h"
@@ -44,7 +45,7 @@ class SXDoc;
 class VXCoreViewController;
 struct VXProgress;
 
-class GXPlugin : public KMFPluginBase {
+class GXPlugin : public KMFPluginBase, public IGXControllerPlugin {
     Q_OBJECT
 public:
     // The run modes and exit modes the module acts on.
@@ -81,8 +82,18 @@ public:
     void resetCrop() override;
     void showClippingView(bool on) override;
 
+    // ---- what the controller asks of its plug-in ----
+    QWidget* mainWidget() override { return mDocumentWidget; }
+    VXCoreViewController* viewController() override;
+    VXCoreViewController* navigatorViewController() override;
+    QString currentPhotoKey() override { return mPhotoKey.value(); }
+    VXResult makeCurrentNonDestructiveSettings(CFDataRef* outData) override;
+    // The menus the controller installs until the module's menus are handed
+    // over (setMenuController); none by default.
+    void setMenuController(IGXMenuController* menus);
+
     // ---- the module's own operations ----
-    VXResult quickExport();
+    VXResult quickExport() override;
     // Renders the full-size result and writes it into the document's
     // target layer with its size and density. The document is changed only
     // when every step before the write succeeded.
@@ -106,7 +117,6 @@ public:
     bool isDeactivated() const { return mDeactivated; }
     QString documentCatalogId() const;
     QWidget* documentWidget() const { return mDocumentWidget; }
-    VXCoreViewController* viewController() const;
     VXCoreViewController* secondViewController() const;
     GXController* controller() const { return mController; }
     GXStackDocCtrlr* stackDocCtrlr() const { return mStackDocCtrlr.get(); }
@@ -188,4 +198,5 @@ private:
     bool mApply = false;
     bool mFilterInstalled = false;
     int mTileQuestions = 0;
+    std::unique_ptr<IGXMenuController> mNoMenus;
 };

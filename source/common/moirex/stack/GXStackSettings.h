@@ -21,6 +21,9 @@ public:
     bool modelSettings() override { return false; }
     // Nothing worth a preset: neither the resize group nor a crop.
     bool hasNothingToSave() const { return !mIncludeResizeGroup && !mCropped; }
+    // The stack has settings worth keeping (the menus' save and export
+    // entries follow it).
+    bool hasSettings() const { return !hasNothingToSave(); }
 
     bool mIncludeResizeGroup = false;
     bool mCropped = false;

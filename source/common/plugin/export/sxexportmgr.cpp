@@ -3,6 +3,8 @@
 
 #include "sxexportmgr.h"
 
+#include "vx/core/VXLog.h"
+
 #include "sxhostconfig.h"
 #include "vx/framework/VXQtPathUtils.h"
 
@@ -83,4 +85,29 @@ void SXExportMgr::batchFolderPath(VXQtPath* path) {
     const QString product = VXQtStringFromCF(SXHostConfig::sharedInstance()->productName());
     *path = VXQtPathUtils::getUserAppDataPathForProduct(product, QString(), true)
                 .append(QStringLiteral("Batch"), true);
+}
+
+// ---- Export entry points --------------------------------------------------------
+
+VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>&, const QStringList&, bool,
+                                        QWidget*) {
+    // The export runner is not built yet: nothing is written, and the
+    // caller hears so instead of a success.
+    std::lock_guard<std::mutex> lock(mNotBuiltLock);
+    if (!mLoggedExportWithPresets) {
+        mLoggedExportWithPresets = true;
+        VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+    }
+    return kVXErrNotSupported;
+}
+
+bool SXExportMgr::getEnabledPresets(QStringList* presetIDs, bool* background) {
+    if (presetIDs) presetIDs->clear();
+    if (background) *background = false;
+    std::lock_guard<std::mutex> lock(mNotBuiltLock);
+    if (!mLoggedEnabledPresets) {
+        mLoggedEnabledPresets = true;
+        VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+    }
+    return false;
 }

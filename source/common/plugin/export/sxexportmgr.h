@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <mutex>
@@ -26,6 +27,7 @@
 class SXExportPhoto;
 class SXExportResult;
 class VXNDPresetCategory;
+class QWidget;
 
 class SXExportMgr {
 public:
@@ -83,6 +85,16 @@ public:
     // caller.
     SXExportParams2* getDefaultPreset();
 
+    // ---- Export entry points
+    // Exports the photos (borrowed) with each preset (in the background when
+    // asked), over `parent`. Not built yet: 1025, logged once.
+    VXResult exportWithPresets(const std::vector<SXExportPhoto*>& photos, const QStringList& presetIDs,
+                               bool background, QWidget* parent);
+    // The presets the export dialog has enabled and its background choice;
+    // false when there is none (nothing to export with). Not built yet:
+    // false, logged once.
+    bool getEnabledPresets(QStringList* presetIDs, bool* background);
+
     // ---- Stateless services
     // Replaces "%filename%", "%filepath%", "%guid%", "%size%", "%rating%",
     // "%userflag%" and "%preset%" (case-sensitive) in one pass over the
@@ -101,4 +113,8 @@ public:
 
 private:
     std::mutex mCategoryLock;
+    // The entry points that are not built yet log their 1025 once each.
+    std::mutex mNotBuiltLock;
+    bool mLoggedExportWithPresets = false;
+    bool mLoggedEnabledPresets = false;
 };

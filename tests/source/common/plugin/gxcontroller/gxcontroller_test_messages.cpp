@@ -357,12 +357,12 @@ TEST(ControllerMessages, OperationsStillToComeAnswerNotSupportedAndLogOnce) {
     DialogRecorder dialogs;
     Rig r;
     LogCapture log;
-    EXPECT_EQ(kVXErrNotSupported, r.send(14));
-    EXPECT_EQ(kVXErrNotSupported, r.send(14));
-    EXPECT_EQ(kVXErrNotSupported, r.ctrl->activate());
-    EXPECT_EQ(kVXErrNotSupported, r.ctrl->activate());
-    EXPECT_EQ(1, log.count("onOKButton"));
-    EXPECT_EQ(1, log.count("activate"));
+    // OK with neither tiling nor gallery wrap goes on without a question.
+    EXPECT_EQ(1, r.send(14));
+    EXPECT_TRUE(dialogs.texts.isEmpty());
+    EXPECT_EQ(kVXErrNotSupported, r.ctrl->savePreset());
+    EXPECT_EQ(kVXErrNotSupported, r.ctrl->savePreset());
+    EXPECT_EQ(1, log.count("savePreset"));
 }
 
 TEST(ControllerMessages, TheBusyFlagNeverBlocks) {

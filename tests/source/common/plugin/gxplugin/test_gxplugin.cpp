@@ -20,6 +20,7 @@
 #include "stack_test_util.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFBatchInfo.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFRunInfo.h"
@@ -147,7 +148,18 @@ struct PluginFixture : ::testing::Test {
     GXPlugin plugin;
     QString folder = freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
 
-    static void SetUpTestSuite() { PCPixelCreator::startupPixelCreator(); }
+    // The panes read their styles from the settings service.
+    static void SetUpTestSuite() {
+        PCPixelCreator::startupPixelCreator();
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(freshFolder("ndservice"), true));
+        EXPECT_EQ(0, VXNDService::initialize(params));
+        params->Release();
+    }
+    static void TearDownTestSuite() {
+        if (VXNDService* s = VXNDService::sharedInstance()) s->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+    }
     void SetUp() override { ASSERT_EQ(0, plugin.startup(&host, nullptr)); }
     void TearDown() override { GXPlugin::setTileFolderChooser({}); }
 

@@ -1,0 +1,274 @@
+// The resize controller's export entries, its saved settings and presets:
+// the photo being resized rendered for export, export with presets through
+// the export manager, quick export through the plug-in, the current
+// settings as a property list, updating a preset and the menus' states.
+
+#include <QMessageBox>
+
+#include "GXModel.h"
+#include "GXStackSettings.h"
+#include "gxcontroller.h"
+#include "pcpixelcreator.h"
+#include "sxexportmgr.h"
+#include "sxexportphoto.h"
+#include "sxhostconfig.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/framework/VXCorePixelCreator.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/moduleframework/KMFDoc.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "VXCoreDocExporter.h"
+
+namespace {
+
+QString growixID() {
+    return QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix));
+}
+
+} // namespace
+
+// ---- rendering the photo for export ----
+
+VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
+    if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
+    *outDoc = nullptr;
+    if (!mDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXDocRef native = mDoc->document();
+    if (!native) return VX_LOG_EVENT(kVXErrNullObject);
+    GXStackCtrlr* stack = mStackCtrlr.get();
+    GXModel* model = stack ? stack->model() : nullptr;
+    if (!model) return VX_LOG_EVENT(kVXErrNullObject);
+
+    // The whole resized photo, once: tiling is off for the render and comes
+    // back on every path.
+    const bool tiling = model->tilingEnabled();
+    model->setTilingEnabled(false);
+    struct TilingBack {
+        GXModel* model;
+        bool on;
+        ~TilingBack() { model->setTilingEnabled(on); }
+    } back{model, tiling};
+
+    GXStackCtrlr* copy = nullptr;
+    if (VXResult err = stack->cloneFromArchive(&copy, false, false)) return err; // logged there
+    GXStackCtrlrOwner clone(copy);
+    VXColorProfileRef profile = VXDocGetColorProfile(native);
+    VXCoreStackCreateImageParams params(1.0f, QStringLiteral("quick_export"));
+    VXCorePixelJobOwner job(new VXCorePixelJob(clone.get(), params));
+    job.get()->setColorProfile(profile);
+    VXCorePixelCreator* creator = PCPixelCreator::instance();
+    VXResult err = renderJob(creator, job.get(), mHost ? mHost->mainWindow() : nullptr, tr("Rendering"));
+    clone.get()->prepareToClose();
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    // A document without a profile of its own keeps the working profile the
+    // render left the pixels in.
+    VXColorProfileOwner working;
+    if (!profile) profile = clone.get()->colorProfile();
+    if (!profile && VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr)
+        profile = working.get();
+    VXDocRef doc = nullptr;
+    err = VXCoreDocExporter::createDocFromImage(job.get()->image(), profile, nullptr, &doc);
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (doc) VXDocSetName(doc, VXDocGetName(native).c_str());
+    *outDoc = doc;
+    return kVXNoErr;
+}
+
+// ---- export ----
+
+void GXController::onExport() {
+    // The host's export records and the filmstrip's selection are not built
+    // yet: the export dialog cannot be handed the photos.
+    notYetBuilt("onExport");
+}
+
+namespace {
+
+// The current photo as the last of the export photos, with its document
+// and the module's settings.
+VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin,
+                                std::vector<SXExportOwner<SXExportPhoto>>* photos) {
+    // Without the host's filmstrip there is no selection: the current photo
+    // alone.
+    SXExportOwner<SXExportPhoto> current(new SXExportPhoto());
+    if (plugin) {
+        VXDoc* doc = nullptr;
+        VXResult err = plugin->createNativeDoc(&doc);
+        if (err == kVXErrCancelled) return err;
+        if (err && err != kVXErrNotSupported) return VX_LOG_EVENT(err);
+        if (doc) {
+            current.get()->setDoc(doc);
+            VXDocRelease(doc);
+        }
+        CFDataRef data = nullptr;
+        err = plugin->makeCurrentNonDestructiveSettings(&data);
+        if (err == kVXErrCancelled) return err;
+        if (err && err != kVXErrNotSupported) return VX_LOG_EVENT(err);
+        if (data) {
+            current.get()->setPluginSettings(growixID(), data);
+            CFRelease(data);
+        }
+    }
+    photos->push_back(std::move(current));
+    return kVXNoErr;
+}
+
+std::vector<SXExportPhoto*> borrowed(const std::vector<SXExportOwner<SXExportPhoto>>& photos) {
+    std::vector<SXExportPhoto*> out;
+    for (const auto& p : photos)
+        out.push_back(p.get());
+    return out;
+}
+
+} // namespace
+
+void GXController::onExportWithPreset(const QString& presetId) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    const bool background = settings && config && config->isNotEffectsHDRPortraitOrNoise()
+                                ? settings->exportInBackground()
+                                : false;
+    std::vector<SXExportOwner<SXExportPhoto>> photos;
+    if (exportPhotosForCurrent(mPlugin, &photos)) return;
+    const VXResult err = SXExportMgr::instance()->exportWithPresets(
+        borrowed(photos), QStringList{presetId}, background, mHost ? mHost->mainWindow() : nullptr);
+    (void)err; // logged where it failed
+}
+
+void GXController::onExportWithPreviousSlot() {
+    QStringList presets;
+    bool background = false;
+    if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background)) return;
+    std::vector<SXExportOwner<SXExportPhoto>> photos;
+    if (exportPhotosForCurrent(mPlugin, &photos)) return;
+    SXExportMgr::instance()->exportWithPresets(borrowed(photos), presets, background,
+                                               mHost ? mHost->mainWindow() : nullptr);
+}
+
+VXResult GXController::onQuickExport() {
+    const VXResult err = mPlugin ? mPlugin->quickExport() : VX_LOG_EVENT(kVXErrNullObject);
+    if (err && err != kVXErrCancelled)
+        TessolMessageBox::critical(dialogParent(), tr("Quick Export"),
+                                   tr("Quick Export failed with error %1.").arg(err), QMessageBox::Ok);
+    return err;
+}
+
+// ---- saved settings and presets ----
+
+VXResult GXController::settingsData(CFDataRef* outData) {
+    if (!outData) return VX_LOG_EVENT(kVXErrInternal);
+    *outData = nullptr;
+    GXStackCtrlr* stack = mStackCtrlr.get();
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    GXStackSettingsOwner delegate(new GXStackSettings({QString::fromLatin1(PCModel::kGroupResize)}));
+    if (VXResult err = stack->fillStackSettings(delegate.get())) return err; // logged there
+    CFDataRef archive = nullptr;
+    if (VXResult err = stack->createArchive(delegate.get(), archive))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    CFRef<CFDataRef> held(archive);
+    CFRef<CFPropertyListRef> dict(
+        CFPropertyListCreateWithData(nullptr, held.get(), kCFPropertyListImmutable, nullptr, nullptr));
+    if (!dict || CFGetTypeID(dict.get()) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrBadArgument);
+    *outData = CFPropertyListCreateData(nullptr, dict.get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+    if (!*outData) return VX_LOG_EVENT(kVXErrBadArgument);
+    return kVXNoErr;
+}
+
+VXResult GXController::savePreset() {
+    // The save-preset dialog and its category model are not built yet.
+    return notYetBuilt("savePreset");
+}
+
+VXResult GXController::updatePreset(const QString& presetIdIn) {
+    QString presetId = presetIdIn;
+    if (presetId.isEmpty()) {
+        IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr;
+        if (browser) presetId = browser->selectedPresetId();
+    }
+    if (presetId.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound);
+    if (!mStackCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXNDPresetWrapper* preset = nullptr;
+    VXResult err = service->getPresetCopy(presetId, &preset);
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (!preset) return VX_LOG_EVENT(kVXErrNotFound);
+    struct Held {
+        VXNDPresetWrapper* p;
+        ~Held() { p->Release(); }
+    } held{preset};
+    const int answer = TessolMessageBox::question(
+        dialogParent(), tr("Update Preset"),
+        tr("Update the preset \"%1\" with the current settings?").arg(preset->name()),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    if (answer != QMessageBox::Ok) return kVXErrCancelled;
+    CFDataRef data = nullptr;
+    if ((err = settingsArchive(&data))) return err;
+    CFRef<CFDataRef> archive(data);
+    preset->setData(
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data))));
+    err = service->savePreset(preset, true, QString());
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+VXResult GXController::settingsArchive(CFDataRef* outData) {
+    *outData = nullptr;
+    GXStackCtrlr* stack = mStackCtrlr.get();
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    GXStackSettingsOwner delegate(new GXStackSettings({QString::fromLatin1(PCModel::kGroupResize)}));
+    if (VXResult err = stack->fillStackSettings(delegate.get())) return err;
+    if (VXResult err = stack->createArchive(delegate.get(), *outData))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
+void GXController::menuItemStates(std::map<int32_t, bool>* states) {
+    if (!states) return;
+    bool includeResize = false, hasCrop = false, hasSettings = false;
+    if (GXStackCtrlr* stack = mStackCtrlr.get()) {
+        GXStackSettingsOwner delegate(new GXStackSettings());
+        if (stack->fillStackSettings(delegate.get()) == kVXNoErr) {
+            includeResize = delegate.get()->mIncludeResizeGroup;
+            hasCrop = delegate.get()->mCropped;
+            hasSettings = delegate.get()->hasSettings();
+        }
+    } else {
+        return;
+    }
+    IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr;
+    const bool selected = browser && !browser->selectedPresetId().isEmpty();
+    for (auto& [id, state] : *states) {
+        if (!mDocumentEnabled) {
+            state = false;
+            continue;
+        }
+        switch (id) {
+        case 1:
+        case 23:
+            state = hasSettings;
+            break;
+        case 5:
+            state = includeResize;
+            break;
+        case 10:
+            state = hasCrop;
+            break;
+        case 24:
+            state = selected && hasSettings;
+            break;
+        case 25:
+            state = selected;
+            break;
+        default:
+            break;
+        }
+    }
+}
