@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "gxplugin.h"
 #include "sxmainwindow.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -165,6 +166,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // model and testing utilities) join here with the browse module.
     if (SXMainWindow* window = SXMainWindow::instance())
         global.setProperty("SXMainWindow", engine->newQObject(window));
+    // The resize module's plug-in object (its Done and Cancel slots, the
+    // output size and tiling, the tile-folder answers).
+    global.setProperty("GXPlugin", engine->newQObject(GXPlugin::instance()));
 
     const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
     QScriptValue value = engine->evaluate(program, path, 1);

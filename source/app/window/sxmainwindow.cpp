@@ -56,6 +56,9 @@
 #include "sxmainwindowfiles.h"
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
+#include "gxplugin.h"
+#include "sxbrowsestandin.h"
+#include "sxdocfilmstrip.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "sxmainwindowvolumechangelistener.h"
@@ -386,6 +389,15 @@ VXResult SXMainWindow::initializePlugins() {
     // The side panels' states are kept per module: the settings group is the
     // current module's identifier.
     SXSettings::setCurrentModuleNameProvider([] { return SXPluginMgr::instance()->currentPluginID(); });
+    // The application's own modules, unless a stand-in is registered in
+    // their place: the resize module, and the browse stand-in that gives
+    // Done a module to return to.
+    const auto registerOwn = [](CFStringRef id, SXPluginMgr::ModuleMaker maker) {
+        const QString key = VXQtStringFromCF(id);
+        if (!SXPluginMgr::hasBuiltInModule(key)) SXPluginMgr::registerBuiltInModule(key, std::move(maker));
+    };
+    registerOwn(kVXKMFPluginIDGrowix, &GXPlugin::builtInModule);
+    registerOwn(kVXKMFPluginIDBrowse, &SXBrowseStandIn::builtInModule);
     VXResult err = initializeImageCache();
     if (!err) err = mgr->initializeServices();
     if (!err) err = mgr->initializePlugins();
@@ -399,6 +411,12 @@ VXResult SXMainWindow::initializePlugins() {
         installer->deleteLater();
     }
     if (!err) err = mgr->startupPlugins(this, mUi->mPluginsWell);
+    // Leaving a module returns home (a switch that saves an applied photo):
+    // the product's home module, else browse.
+    if (!err) {
+        const QString home = SXHostConfig::sharedInstance()->homePluginID();
+        mgr->setHomePlugin(home.isEmpty() ? VXQtStringFromCF(kVXKMFPluginIDBrowse) : home);
+    }
     connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
     // A failing step logged its failure where it arose; the user is told.
     if (err) {
@@ -2022,6 +2040,11 @@ KMFDoc* SXMainWindow::documentAt(int index) {
     if (index < 0 || index >= mDocuments->documentCount()) return nullptr;
     SXFrameDocument* doc = mDocuments->documentAt(index);
     return doc ? doc->moduleDocument() : nullptr;
+}
+
+KMFFilmstrip* SXMainWindow::filmstrip() {
+    if (!mDocFilmstrip) mDocFilmstrip = std::make_unique<SXDocFilmstrip>(this);
+    return mDocFilmstrip.get();
 }
 
 KMFDoc* SXMainWindow::targetDocument() {

@@ -39,6 +39,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolViewModeWidget.h"
 
+class SXDocFilmstrip;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -257,7 +258,8 @@ public:
     TessolPanes* panes() override { return mPanes; }
     IVXPresetBrowser* presetBrowser() override { return nullptr; }
     IVXPresetBrowser* filterBrowser() override { return nullptr; }
-    KMFFilmstrip* filmstrip() override { return nullptr; }
+    // The open documents' keys until the filmstrip widget answers itself.
+    KMFFilmstrip* filmstrip() override;
     Q_INVOKABLE bool isFilmstripVisible() const override;
     Q_INVOKABLE void setFilmstripVisible(bool visible) override;
     void setLeftPanelVisible(bool visible) override;
@@ -557,6 +559,7 @@ private:
     // Built by init.
     QMenuBar* mMenuBar = nullptr;
     std::unique_ptr<SXSoftProof> mSoftProof;
+    std::unique_ptr<SXDocFilmstrip> mDocFilmstrip;
     TessolToolButton* mPrintButton = nullptr;
     TessolToolButton* mShareButton = nullptr;
     SXShareJob* mShareJob = nullptr;

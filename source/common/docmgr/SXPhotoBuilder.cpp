@@ -222,3 +222,11 @@ VXResult SXPhotoBuilder::readSettings(const VXExploreKey& key) {
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }
+
+VXResult SXPhotoBuilder::mergeLayers(VXDocRef doc, VXImageRef* outImage) {
+    VX_SOFT_ASSERT(outImage, return kVXErrInternal);
+    *outImage = nullptr;
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    // The library's flatten has logged a failure.
+    return VXDocCreateFlattenedImage(doc, outImage);
+}

@@ -89,6 +89,9 @@ public:
     // readers log why a file could not be read.
     static VXResult decodeFile(const VXQtPath& path, VXImageFormatOptionsRef options, bool mergeComposite,
                                VXDocRef* outDoc);
+    // The visible layers of a document flattened into one new image of its
+    // bounds (one reference for the caller); the document is not changed.
+    static VXResult mergeLayers(VXDocRef doc, VXImageRef* outImage);
 
 private:
     void clearResults();

@@ -161,6 +161,10 @@ void SXPluginMgr::registerBuiltInModule(const QString& id, ModuleMaker maker) {
         builtInMakers().remove(id);
 }
 
+bool SXPluginMgr::hasBuiltInModule(const QString& id) {
+    return builtInMakers().contains(id);
+}
+
 VXResult SXPluginMgr::initializeServices() {
     qRegisterMetaType<SXPluginDeactivateInfo>("SXPluginDeactivateInfo");
     qRegisterMetaType<SXPlugin*>("SXPlugin*");

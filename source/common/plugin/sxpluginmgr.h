@@ -69,6 +69,9 @@ public:
     // kVXKMFPluginIDHDR, and "watermark" for the watermark module). The
     // module object it makes lives until the process ends.
     static void registerBuiltInModule(const QString& id, ModuleMaker maker);
+    // Whether a maker is registered under the id (the application installs
+    // its own modules only where a test has not put a stand-in).
+    static bool hasBuiltInModule(const QString& id);
     static QString watermarkModuleKey() { return QStringLiteral("watermark"); }
 
     // --- Creation and start-up ---------------------------------------------

@@ -55,6 +55,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXStackSoftProof.h"
 #include "vx/imaging/VXImagingTypes.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
@@ -1438,7 +1439,10 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
         EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
         // Operations whose subsystem is not built answer so, never success.
         EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
-        EXPECT_EQ(host->filmstrip(), nullptr);
+        // The filmstrip answers the open documents: none here.
+        ASSERT_NE(host->filmstrip(), nullptr);
+        EXPECT_FALSE(host->filmstrip()->isAvailable());
+        EXPECT_FALSE(host->filmstrip()->currentKey(nullptr).isValid());
         EXPECT_EQ(host->ratingWidget(), nullptr);
         EXPECT_FALSE(host->isSecondaryWindowVisible());
         host->setSecondaryWindowVisible(true);

@@ -231,18 +231,16 @@ TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
         << AppHost::logText().toStdString();
     EXPECT_TRUE(AppHost::logText().contains("SXMainWindow::openFiles> --plugin= | " + a + " | " + b));
 
-    // This build registers no modules in the application, so the switch
-    // that the named module's request asks for is refused; what matters
-    // here is that it is asked for that module, with the photos beside it.
+    // The named module's request enters that module with the photos.
     AppHost third({"--plugin=" + kResizeModule, a, b});
     ASSERT_TRUE(third.waitForExit(60000, &code));
     EXPECT_EQ(code, 0);
     const QString line = "SXMainWindow::openFiles> --plugin=" + kResizeModule + " | " + a + " | " + b;
     ASSERT_TRUE(waitForLog(line)) << AppHost::logText().toStdString();
-    const QString refused = "SXPluginMgr::switchToPlugin() no module " + kResizeModule;
-    EXPECT_TRUE(waitForLog(refused)) << AppHost::logText().toStdString();
+    const QString entered = "[GXPlugin] (0) activated '" + dir;
+    EXPECT_TRUE(waitForLog(entered)) << AppHost::logText().toStdString();
     const QString log = AppHost::logText();
-    EXPECT_GT(log.indexOf(refused, log.indexOf(line)), 0) << log.toStdString();
+    EXPECT_GT(log.indexOf(entered, log.indexOf(line)), 0) << log.toStdString();
     quit(app);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -72,4 +73,21 @@ void VXQtPathUtils::setFactoryContentLocation(const VXQtPath& path) {
 VXQtPath VXQtPathUtils::factoryContentLocation() {
     QMutexLocker guard(&gLock);
     return gFactoryContent;
+}
+
+VXQtPath VXQtPathUtils::createPathWithUniqueName(const VXQtPath& path, bool numbering) {
+    if (path.isEmpty()) return VXQtPath();
+    if (!QFileInfo::exists(path.toString())) return path;
+    if (!numbering) return VXQtPath();
+    const QFileInfo info(path.toString());
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    const QDir folder = info.dir();
+    // A bound keeps a folder that answers "exists" for everything (a broken
+    // mount) from looping for ever.
+    for (int n = 1; n < 100000; ++n) {
+        const QString candidate = folder.filePath(base + QLatin1Char('-') + QString::number(n) + suffix);
+        if (!QFileInfo::exists(candidate)) return VXQtPath(candidate);
+    }
+    return VXQtPath();
 }

@@ -25,4 +25,11 @@ public:
     // Whether path is folder or lies below it, comparing whole components
     // of the cleaned paths: "/a/b" holds "/a/b/c" but not "/a/bc".
     static bool isPathInsideFolder(const QString& path, const QString& folder);
+
+    // A path in the same folder with the same extension that names nothing
+    // yet: the path itself when it is free, else (with numbering)
+    // "<base>-1.<ext>", "<base>-2.<ext>", ... Without numbering a taken path
+    // gives an empty one. Nothing is created, so a caller that writes later
+    // must still expect to meet a file made meanwhile.
+    static VXQtPath createPathWithUniqueName(const VXQtPath& path, bool numbering);
 };

@@ -1,0 +1,662 @@
+#include "gxplugin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QUrl>
+
+#include "GXModel.h"
+#include "GXStackBundleDocumentSize.h"
+#include "GXStackLayer.h"
+#include "SXDoc.h"
+#include "SXQuickExport.h"
+#include "gxview.h"
+#include "gxcontroller.h"
+#include "sxfileutils.h"
+#include "sxhostconfig.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/moduleframework/KMFDoc.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPreset.h"
+#include "vx/moduleframework/KMFSettings.h"
+
+namespace {
+
+// The controller's message that sets the tile output folder (the integer
+// is a pointer to the folder's UTF-8 text).
+constexpr int32_t kMsgTilingFolder = 93;
+// The host's single-view display mode.
+constexpr uint32_t kDisplayModeSingle = KMFFourCharCode("dSin");
+
+QString qs(CFStringRef text) {
+    return VXQtStringFromCF(text);
+}
+
+GXPlugin::TileFolderChooser& tileFolderChooser() {
+    static GXPlugin::TileFolderChooser chooser;
+    return chooser;
+}
+
+QByteArray bytesOf(CFDataRef data) {
+    return data
+               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
+               : QByteArray();
+}
+
+} // namespace
+
+// ---- construction ---------------------------------------------------------------
+
+namespace {
+
+// The module without menus of its own: the host's menu bar stays as it is.
+class GXNoMenus : public IGXMenuController {
+public:
+    VXResult setUp() override { return kVXNoErr; }
+    VXResult installMenus() override { return kVXNoErr; }
+    VXResult tearDown() override { return kVXNoErr; }
+};
+
+} // namespace
+
+GXPlugin::GXPlugin(QObject* parent)
+    : KMFPluginBase(parent), mUndoStack(std::make_unique<KMFUndoStack>()),
+      mController(new GXController(mUndoStack.get())), mProductName(qs(kVXProductGrowix)) {
+    // The controller makes its personas at its first activation, once the
+    // host's view is there to hold them.
+    mController->setPlugin(this);
+    mNoMenus = std::make_unique<GXNoMenus>();
+    mController->setMenuController(mNoMenus.get());
+}
+
+GXPlugin::~GXPlugin() {
+    if (mFilterInstalled && qApp) qApp->removeEventFilter(this);
+    mController->setStackCtrlr(nullptr, nullptr);
+    mStackDocCtrlr.reset();
+    releaseDocument();
+    mController->setPlugin(nullptr);
+    mController->setMenuController(nullptr);
+    delete mController;
+}
+
+void GXPlugin::setMenuController(IGXMenuController* menus) {
+    mController->setMenuController(menus ? menus : mNoMenus.get());
+}
+
+KMFPluginInterface* GXPlugin::builtInModule() {
+    // Made once and kept for the life of the process, as the manager expects
+    // of built-in modules.
+    static GXPlugin* module = new GXPlugin;
+    return module;
+}
+
+GXPlugin* GXPlugin::instance() {
+    return static_cast<GXPlugin*>(builtInModule());
+}
+
+void GXPlugin::setTileFolderChooser(TileFolderChooser chooser) {
+    tileFolderChooser() = std::move(chooser);
+}
+
+void GXPlugin::releaseDocument() {
+    if (mCurrentDoc) mCurrentDoc->Release();
+    mCurrentDoc = nullptr;
+}
+
+GXStackCtrlr* GXPlugin::targetStackCtrlr() const {
+    auto* layer = mStackDocCtrlr ? dynamic_cast<GXStackLayer*>(mStackDocCtrlr.get()->targetLayer()) : nullptr;
+    return layer ? layer->resizeStackCtrlr() : nullptr;
+}
+
+// ---- description and start-up -----------------------------------------------------
+
+int GXPlugin::pluginInfo(KMFPluginInfo& info) {
+    info.setPluginID(qs(kVXKMFPluginIDGrowix));
+    mProfessionalMode = info.professionalMode();
+    info.setPreviewerType(kKMFPreviewerMain);
+    info.setDisplayName(mProductName);
+    info.setSupportApply(true);
+    info.setSupportSaveAndCloseButtons(true);
+    info.setSupportInPlugin(true);
+    info.setSupportResetAllButton(true);
+    info.setCancelText(tr("Cancel"));
+    info.setCancelTooltip(tr("Cancel the photo"));
+    info.setApplyText(tr("Done"));
+    info.setApplyTooltip(tr("Save the photo"));
+    info.setWantStandardBrush(false);
+    info.setWantBlemishBrush(false);
+    info.setSupportSmartObject(false);
+    info.setSupportPresetsTab(true);
+    info.setSupportOverallSettingsTab(true);
+    info.setSupportLocalAdjustmentsTab(false);
+    info.setSupportViewStateButton(false);
+    info.setSupportFilmstrip(false);
+    info.setSupportNonDestructiveEditing(false);
+    info.setSupportResetButton(false);
+    info.setSupportSyncButton(false);
+    info.setRequiresPhoto(true);
+    info.setSupportFastSwitch(false);
+    info.setPresetExtension(QStringLiteral("VXResize"));
+    return kVXNoErr;
+}
+
+int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
+    if (VXResult err = KMFPluginBase::startup(host, settings)) return err;
+    mController->setSettings(settings);
+    // The controller's view, tools and persona exist before the view builds
+    // its right-hand container, which gives the persona's panes their tab.
+    if (VXResult err = mController->initialize(host, nullptr, nullptr, 1)) return err;
+    if (VXResult err = mController->createModuleParts()) return err;
+    if (VXResult err = mController->createPersonas()) return err;
+    if (auto* view = dynamic_cast<GXView*>(mController->controllerView())) {
+        if (VXResult err = view->buildContainer(host)) return err;
+        view->setContainerVisible(true);
+    }
+    return kVXNoErr;
+}
+
+int GXPlugin::shutdown() {
+    return kVXNoErr;
+}
+
+// ---- activation -------------------------------------------------------------------
+
+int GXPlugin::activate(KMFRunInfo& runInfo) {
+    const VXResult err = activateSteps(runInfo);
+    if (err) {
+        // A failed activation leaves no stack behind and the document as it
+        // was (the merge, the only change, is all or nothing).
+        mController->setStackCtrlr(nullptr, nullptr);
+        mStackDocCtrlr.reset();
+        if (err != kVXErrCancelled)
+            VXLogWithParams(kVXLogError, "GXPlugin", err, "activate failed '%s' (%s%s%s)",
+                            runInfo.personalityID().toUtf8().constData(),
+                            mDocPath.toString().toUtf8().constData(), runInfo.preset() ? ", preset" : "",
+                            runInfo.runMode() == kRunModeConduit ? ", conduit" : "");
+    } else {
+        VXLogWithParams(kVXLogInfo, "GXPlugin", 0, "activated '%s'",
+                        mDocPath.toString().toUtf8().constData());
+    }
+    return err;
+}
+
+VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
+    KMFHost* h = host();
+    if (!h) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXResult err = KMFPluginBase::activate(runInfo)) return err;
+    // A run that names only the module enters its one persona, which bears
+    // the module's id.
+    if (runInfo.personalityID().isEmpty()) runInfo.setPersonalityID(qs(kVXKMFPluginIDGrowix));
+    mDeactivated = false;
+    mApply = runInfo.apply();
+    mRunningInSuite = runInfo.runningInSuite();
+    mUseDocComposite = runInfo.useDocComposite();
+    mRunMode = runInfo.runMode();
+    mController->setEditSingleImage(runInfo.editSingleImage());
+
+    h->setDisplayMode(kDisplayModeSingle, true);
+
+    KMFDoc* doc = h->targetDocument();
+    auto* sxDoc = dynamic_cast<SXDoc*>(doc);
+    if (!sxDoc || !sxDoc->document()) return VX_LOG_EVENT(kVXErrNullObject);
+    int32_t targetLayerId = doc->targetLayerId();
+    mDocName = doc->name();
+    mDocPath = doc->path();
+    mPhotoKey = doc->exploreKey();
+    sxDoc->AddRef();
+    releaseDocument();
+    mCurrentDoc = sxDoc;
+
+    if (doc->layerCount() > 1) {
+        if (VXResult err = mergeLayers(doc)) return err;
+        targetLayerId = doc->targetLayerId();
+    }
+    if (VXResult err = mController->initialize(h, doc, &runInfo, 1)) return err;
+    if (VXResult err = activateStackCtrlr(doc, targetLayerId, runInfo)) return err;
+
+    GXStackDocCtrlr* docCtrlr = mStackDocCtrlr.get();
+    VXDocRef native = sxDoc->document();
+    docCtrlr->setDocKey(mPhotoKey);
+    docCtrlr->setDocPath(sxDoc->path());
+    docCtrlr->setDocMetaData(VXDocGetMetaData(native));
+    docCtrlr->setDocColorProfile(doc->colorProfile());
+    docCtrlr->setDocDepth(VXDocGetDepth(native));
+    docCtrlr->setDocResolution(float(VXDocGetDensityX(native)), float(VXDocGetDensityY(native)));
+    docCtrlr->setDocDensityUnits(VXDocGetDensityUnit(native));
+
+    // The controller's own activation: persona, tools, shortcuts, menus and
+    // the view. A part of it that the platform does not provide answers
+    // 1025 (logged there); the module still resizes and saves without it.
+    const VXResult controllerErr = mController->activate(h, &runInfo, doc, docCtrlr);
+    if (controllerErr && controllerErr != kVXErrNotSupported) return controllerErr;
+    h->trackFeatureOncePerRun(QStringLiteral("ResizeModule"));
+
+    if (runInfo.batch()) {
+        // A batch enters and leaves at once: the manager applies the preset
+        // document by document through apply().
+        h->endEditSession(kKMFExitApply);
+        return kVXNoErr;
+    }
+
+    if (KMFPreset* preset = runInfo.preset()) {
+        GXStackCtrlr* stack = targetStackCtrlr();
+        if (!preset->hasData()) {
+            VX_LOG_EVENT(kVXErrBadArgument);
+        } else if (stack) {
+            CFRef<CFDataRef> data(
+                CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(preset->settingsData().constData()),
+                             CFIndex(preset->settingsData().size())));
+            if (runInfo.runMode() == kRunModeConduit && runInfo.conduitHost() == kConduitHostCatalogStub) {
+                // A return trip: the settings written when the module was
+                // last left with apply.
+                const VXResult err = stack->loadPresetPrefs(data.get());
+                if (err == -1) return VX_LOG_EVENT(kVXErrUnreadable);
+                if (err) return err;
+            } else {
+                const VXResult err = stack->applyResizeSettings(data.get(), doc);
+                if (err == -1) return VX_LOG_EVENT(kVXErrUnreadable);
+                if (err) return err;
+            }
+        }
+    }
+
+    if (!mFilterInstalled && qApp) {
+        qApp->installEventFilter(this);
+        mFilterInstalled = true;
+    }
+    return kVXNoErr;
+}
+
+VXResult GXPlugin::activateStackCtrlr(KMFDoc* doc, int32_t targetLayerId, const KMFRunInfo& runInfo) {
+    KMFHost* h = host();
+    VXDocRef native = doc->document();
+    if (runInfo.runningInSuite())
+        if (KMFFilmstrip* strip = h->filmstrip()) strip->setKey(VXExploreKey());
+
+    // The photo the stack starts from: the document's composite when the run
+    // asks for it, else the target layer on a canvas-sized image.
+    VXImageOwner source;
+    if (mUseDocComposite) {
+        VXImageRef composite = VXDocGetCompositeImage(native);
+        if (!composite) return VX_LOG_EVENT(kVXErrBadLayerID);
+        source.reset(VXImageRetain(composite));
+    } else {
+        if (targetLayerId < 0) return VX_LOG_EVENT(kVXErrNoTargetLayer);
+        if (VXResult err = doc->layerPixels(targetLayerId, 0, kKMFPixelsRead, source.out())) return err;
+        if (!source) return VX_LOG_EVENT(kVXErrNoTargetLayer);
+        const VXRect canvas = doc->bounds();
+        const VXRect layer = VXImageGetBounds(source.get());
+        if (!VXRectEqual(layer, canvas)) {
+            // A layer smaller than (or off) the canvas is placed at its offset
+            // on a transparent canvas-sized image.
+            VXImageOwner placed;
+            if (VXResult err = VXImageCreateWithParams2(
+                    canvas, VXImageGetDepth(source.get()), VXImageGetNumPlanes(source.get()),
+                    VXImageGetColorSpaceType(source.get()), std::max(1, VXImageGetTransparency(source.get())),
+                    kVXImageInterleaved, placed.out()))
+                return err;
+            VXImageSetName(placed.get(), "GXPlugin::activateStackCtrlr_copy");
+            if (VXResult err = VXImageFill(placed.get(), 0)) return err;
+            VXRect common;
+            if (VXRectIntersect(canvas, layer, &common))
+                if (VXResult err = VXImageBlit(source.get(), common, placed.get(), common, 0)) return err;
+            source = std::move(placed);
+        }
+    }
+
+    GXStackCtrlrOwner stack(new GXStackCtrlr(doc, h, QStringLiteral("Nothing"), mController));
+    GXStackCtrlr* s = stack.get();
+    s->setWorkerCount(std::max(1, VXProcessGetNumProcessors()));
+    VXCoreStackImageParams params;
+    params.setBaseImage(source.get());
+    params.setColorProfile(doc->colorProfile());
+    params.setRect(VXRectFFromVXRect(VXImageGetBounds(source.get())));
+    if (VXResult err = s->loadImage(&params)) return err;
+    if (VXResult err = s->configure()) return err;
+    if (VXResult err = s->ensureResizeGroup()) return err;
+    if (VXResult err = s->initModelFromDocument(GXController::moduleTileOutputFolder())) return err;
+
+    mDocumentWidget = doc->viewWidget();
+    GXStackDocCtrlrOwner docCtrlr(new GXStackDocCtrlr());
+    GXStackLayer* layer = nullptr;
+    if (VXResult err = docCtrlr.get()->addLayer(QString(), s, &layer)) return err;
+    docCtrlr.get()->setCanvasRectAt100(s->origImageRectAt100());
+    docCtrlr.get()->setTargetLayer(layer);
+    mStackDocCtrlr = std::move(docCtrlr);
+    mController->setStackCtrlr(doc, s);
+    return kVXNoErr;
+}
+
+// ---- leaving ----------------------------------------------------------------------
+
+bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
+    if (mController->editSingleImage() && mode != kKMFExitCancel) {
+        // The photo is saved as a new file before the module goes; a save
+        // that failed or was cancelled keeps the module open.
+        SXQuickExport exporter;
+        if (exporter.exportDocument(host() ? host()->mainWindow() : nullptr, mStackDocCtrlr.get()))
+            return false;
+    }
+    if (mode <= kKMFExitApply) {
+        // The crop tool asks whether its crop is applied (2048) or the user
+        // goes back to editing it (0x400000).
+        const int32_t answer = mController->confirmLeaveCropTool();
+        if (answer == 0x400000) return false;
+        if (answer == 2048)
+            if (IVXModuleToolCtrlr* tools = mController->toolController())
+                tools->selectTool(kGXToolPanAndZoom, true);
+    }
+    if (mode == kKMFExitCancel) return true;
+    GXStackCtrlr* stack = targetStackCtrlr();
+    GXModel* model = stack ? stack->model() : nullptr;
+    if (model && model->tilingEnabled()) {
+        const QString folder = model->tilingFolder;
+        const bool writable = !folder.isEmpty() && host() && host()->canWriteToLocation(folder);
+        if (!writable && !promptUserForTileDirectory(folder)) return false;
+    }
+    if (mCurrentDoc && mCurrentDoc->layerCount() > 1 && !mController->confirmGalleryWrapFlatten())
+        return false;
+    return true;
+}
+
+bool GXPlugin::promptUserForTileDirectory(const QString& startDir) {
+    QWidget* parent = host() ? host()->mainWindow() : nullptr;
+    ++mTileQuestions;
+    QString folder;
+    if (tileFolderChooser()) {
+        folder = tileFolderChooser()(parent, startDir);
+    } else {
+        folder = QFileDialog::getExistingDirectory(parent, tr("Choose an output directory"), startDir,
+                                                   QFileDialog::ShowDirsOnly);
+    }
+    if (folder.isEmpty()) return false;
+    const QByteArray text = QDir::toNativeSeparators(folder).toUtf8();
+    GXController::setModuleTileOutputFolder(QString::fromUtf8(text));
+    const VXResult err = VXResult(mController->SendMessage(kMsgTilingFolder, qintptr(text.constData()), 0));
+    // The folder is known either way; a model that refused it keeps the
+    // module open so the user sees why.
+    return err == kVXNoErr;
+}
+
+int GXPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
+    (void)KMFPluginBase::deactivate(runInfo, mode);
+    KMFHost* h = host();
+    runInfo.setDocCtrlr(mStackDocCtrlr.get());
+
+    VXResult result = kVXNoErr;
+    if (!mController->editSingleImage() && mCurrentDoc) {
+        if (mode == kKMFExitApply)
+            result = commit(mCurrentDoc, runInfo);
+        else if (mode == kKMFExitKeep)
+            result = writeSettingsPreset(runInfo);
+    }
+
+    mDeactivated = true;
+    if (h) h->setSoftProofEnabled(false);
+    if (GXStackCtrlr* stack = targetStackCtrlr()) stack->prepareToClose();
+
+    if (!result && mode == kKMFExitApply && mRunMode == kRunModeApplication &&
+        !SXHostConfig::sharedInstance()->isEffectsProduct())
+        result = writeCatalogDimensions();
+
+    mPhotoKey = VXExploreKey();
+    mUndoStack->clear();
+    const VXResult controllerErr = mController->deactivate(!runInfo.nextPluginID().isEmpty());
+    if (!result && controllerErr && controllerErr != kVXErrNotSupported) result = controllerErr;
+
+    if (mRunningInSuite && h && mCurrentDoc)
+        if (KMFFilmstrip* strip = h->filmstrip())
+            strip->refreshThumbnailAndPreview(mCurrentDoc->exploreKey());
+
+    mController->setStackCtrlr(nullptr, nullptr);
+    mStackDocCtrlr.reset();
+    mDocumentWidget = nullptr;
+    releaseDocument();
+    if (mFilterInstalled && qApp) {
+        qApp->removeEventFilter(this);
+        mFilterInstalled = false;
+    }
+    return result;
+}
+
+VXResult GXPlugin::commit(KMFDoc* doc, KMFRunInfo& runInfo) {
+    if (runInfo.applyToTargetLayer()) return renderIntoDocument(doc, true);
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (runInfo.conduitHost() == kConduitHostCatalogStub) {
+        GXModel* model = stack ? stack->model() : nullptr;
+        // The tiles are the result the catalog application cannot hold: they
+        // are written before the settings go back.
+        if (model && model->tilingEnabled())
+            if (VXResult err = renderIntoDocument(doc, true)) return err;
+        return writeSettingsPreset(runInfo);
+    }
+    if (runInfo.runMode() == kRunModeConduit) return writeSettingsPreset(runInfo);
+
+    // The application's own run: the result goes into the document, which is
+    // then given a name of its own beside the original, so saving it never
+    // overwrites the photo it came from. The name changes only once the
+    // pixels are in: a failed render leaves the document as it was.
+    const VXQtPath original = doc->path();
+    if (VXResult err = renderIntoDocument(doc, true)) return err;
+    if (!original.isEmpty() && original.exists() && mRunMode == kRunModeApplication) {
+        const VXQtPath unique = VXQtPathUtils::createPathWithUniqueName(original, true);
+        if (unique.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+        if (auto* sxDoc = dynamic_cast<SXDoc*>(doc)) sxDoc->setDocumentPath(unique);
+    }
+    return kVXNoErr;
+}
+
+VXResult GXPlugin::writeSettingsPreset(KMFRunInfo& runInfo) {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
+    if (VXResult err = stack->savePresetPrefs(dict.get())) return err;
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict.get()));
+    if (!xml) return VX_LOG_EVENT(kVXErrNoMemory);
+    KMFPreset* preset = runInfo.preset();
+    if (!preset) {
+        preset = new KMFPreset();
+        runInfo.setPreset(preset);
+        preset->Release();
+    }
+    preset->setSettingsData(bytesOf(xml.get()));
+    return kVXNoErr;
+}
+
+VXResult GXPlugin::writeCatalogDimensions() {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!mCurrentDoc || !stack) return kVXNoErr;
+    // The document's own path names the photo whose pixels these are: after
+    // a save under a new name that is the new file, never the original.
+    const QString path = mCurrentDoc->path().toString();
+    if (path.isEmpty()) return kVXNoErr;
+    const VXRectF out = stack->filteredImageRectAt100();
+    return SXFileUtils::setCatalogDimensions(path, int32_t(out.width), int32_t(out.height));
+}
+
+// ---- queries ----------------------------------------------------------------------
+
+int GXPlugin::photoExploreKey(VXExploreKey& key) {
+    key = mPhotoKey;
+    return kVXNoErr;
+}
+
+int GXPlugin::canSwitchPersonality(bool& allowed) {
+    allowed = true;
+    return kVXNoErr;
+}
+
+int GXPlugin::switchPersonality(KMFRunInfo& runInfo) {
+    return mController->switchPersona(runInfo.personalityID());
+}
+
+int GXPlugin::makeCurrentNonDestructiveSettings(CFDataRef& data) {
+    data = nullptr;
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack) return VX_LOG_EVENT(kVXErrUnreadable);
+    return stack->createArchive(nullptr, data);
+}
+
+QSize GXPlugin::canvasSize() {
+    if (!mCurrentDoc) return QSize();
+    const VXRect b = mCurrentDoc->bounds();
+    return QSize(b.width, b.height);
+}
+
+int GXPlugin::inputFilePath(VXExploreKey& key, VXQtPath& path) {
+    if (!mCurrentDoc) return kVXNoErr;
+    key = mCurrentDoc->exploreKey();
+    path = mCurrentDoc->path();
+    if (path.isEmpty()) path = VXQtPath(mCurrentDoc->name());
+    return kVXNoErr;
+}
+
+void GXPlugin::resetAll() {
+    mController->resetAllAndFit();
+}
+
+void GXPlugin::resetCrop() {
+    mController->resetCropSettings();
+}
+
+void GXPlugin::showClippingView(bool on) {
+    if (host()) host()->setClippingMaskVisible(on);
+}
+
+bool GXPlugin::isStandaloneNonPsd() const {
+    const QString ext = mDocPath.extension().toLower();
+    return mRunMode != kRunModeConduit && ext != QLatin1String("psd") && ext != QLatin1String("psb");
+}
+
+QString GXPlugin::documentCatalogId() const {
+    return mCurrentDoc ? mCurrentDoc->photoGuid() : QString();
+}
+
+VXCoreViewController* GXPlugin::viewController() {
+    return host() ? host()->viewController() : nullptr;
+}
+
+VXCoreViewController* GXPlugin::navigatorViewController() {
+    return host() ? host()->navigatorViewController() : nullptr;
+}
+
+VXResult GXPlugin::makeCurrentNonDestructiveSettings(CFDataRef* outData) {
+    if (!outData) return VX_LOG_EVENT(kVXErrBadArgument);
+    return makeCurrentNonDestructiveSettings(*outData);
+}
+
+VXCoreViewController* GXPlugin::secondViewController() const {
+    return host() ? host()->secondViewController() : nullptr;
+}
+
+// ---- slots ------------------------------------------------------------------------
+
+void GXPlugin::OnApply() {
+    if (host()) host()->endEditSession(kKMFExitApply);
+}
+
+void GXPlugin::OnCancel() {
+    if (host()) host()->endEditSession(kKMFExitCancel);
+}
+
+void GXPlugin::onStartAction() {
+    if (host()) host()->setCloseSaveButtonsEnabled(false);
+}
+
+void GXPlugin::onEndAction() {
+    if (host()) host()->setCloseSaveButtonsEnabled(true);
+}
+
+TessolGroupButtonsWidget::GroupButton GXPlugin::leftGroupButtonSetting() {
+    const auto base = KMFPluginBase::leftGroupButtonSetting();
+    // Only the presets (8) and browse (128) tabs exist in this module.
+    if (int(base) == 8 || int(base) == 128) return base;
+    return TessolGroupButtonsWidget::GroupButton(8);
+}
+
+void GXPlugin::assetsChangedSlot() {
+    if (QObject* emitter = mController->emitter())
+        QMetaObject::invokeMethod(emitter, "presetFolderChanged", Q_ARG(QString, QString()),
+                                  Q_ARG(QString, QString()));
+}
+
+void GXPlugin::setToolModeSlot(int mode) {
+    if (IVXModuleToolCtrlr* tools = mController->toolController()) tools->selectTool(mode, true);
+}
+
+void GXPlugin::updateLastBrowsedTabSlot(const QString& tab) {
+    if (settings() && !tab.isEmpty()) settings()->setValue(QStringLiteral("GXLastBrowsedTab"), tab);
+}
+
+void GXPlugin::updateLastBrowserStateSlot(int state) {
+    if (settings()) settings()->setValue(QStringLiteral("GXLastBrowserState"), state);
+}
+
+QString GXPlugin::getPluginSystemFolderNameUrl() {
+    return VXQtPathUtils::getSystemDataPathForProduct(mProductName).toUrl().toString();
+}
+
+QString GXPlugin::getPluginUserFolderNameUrl() {
+    return VXQtPathUtils::getUserAppDataPathForProduct(mProductName, QString(), false).toUrl().toString();
+}
+
+bool GXPlugin::eventFilter(QObject* watched, QEvent* event) {
+    const auto type = event->type();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && host()) {
+        QWidget* window = host()->mainWindow();
+        if (window && QApplication::activeWindow() == window &&
+            !qobject_cast<QLineEdit*>(window->focusWidget())) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Right || key == Qt::Key_Left) {
+                if (type == QEvent::KeyPress)
+                    if (KMFFilmstrip* strip = host()->filmstrip()) {
+                        if (key == Qt::Key_Right)
+                            strip->handleRightArrowKeyDown();
+                        else
+                            strip->handleLeftArrowKeyDown();
+                    }
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- the test route's operations ----------------------------------------------------
+
+int GXPlugin::setOutputWidthPercent(double percent) {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack || !stack->model() || !stack->documentSizeBundle()) return kVXErrNullObject;
+    const VXRectF photo = stack->origImageRectAt100();
+    if (VXResult err = stack->model()->setTargetWidth(photo.width * percent / 100.0, kMXUnitPixels))
+        return err;
+    stack->documentSizeBundle()->updateFromModel();
+    return kVXNoErr;
+}
+
+bool GXPlugin::tilingEnabled() const {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    return stack && stack->model() && stack->model()->tilingEnabled();
+}
+
+void GXPlugin::setTilingEnabled(bool on, const QString& folder) {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack || !stack->model()) return;
+    stack->model()->setTilingEnabled(on);
+    stack->model()->tilingFolder = folder;
+}
+
+void GXPlugin::answerTileFolderWith(const QString& folder) {
+    setTileFolderChooser([folder](QWidget*, const QString&) { return folder; });
+}

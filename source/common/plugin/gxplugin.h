@@ -1,0 +1,202 @@
+#pragma once
+// The resize module's plug-in object: the module the plug-in manager makes
+// for the resize product. It starts once with the host, is activated with a
+// run description whenever the resize module is entered, says whether the
+// module may be left, and on leaving writes the result where the run wants
+// it: into the target layer of the document (which first gets a new unique
+// name beside the original, so the original file is never overwritten),
+// into the run description's preset (return trips of the catalog
+// application's stub), or nowhere (cancel). Batch apply, the composite
+// image and quick export make pixels without the interactive module.
+//
+// It owns the module's controller and undo stack and the edit-stack
+// document controller of the photo being resized. Everything runs on the
+// GUI thread; full-size renders run on the pixel creator's worker while the
+// GUI thread waits under a "Rendering" progress.
+//
+// Failures are result codes logged once where they are found; a document
+// is never left half changed: every step that can fail runs before the
+// first change to the document.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "GXStackCtrlr.h"
+#include "GXStackDocCtrlr.h"
+#include "gxcontrollerplugin.h"
+#include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFPluginBase.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+
+class GXController;
+class GXModel;
+class KMFPreset;
+class SXDoc;
+class VXCoreViewController;
+struct VXProgress;
+
+class GXPlugin : public KMFPluginBase, public IGXControllerPlugin {
+    Q_OBJECT
+public:
+    // The run modes and exit modes the module acts on.
+    enum : int32_t { kRunModeApplication = 1, kRunModeConduit = 2 };
+    enum : int32_t { kConduitHostCatalogStub = 2 };
+
+    explicit GXPlugin(QObject* parent = nullptr);
+    ~GXPlugin() override;
+
+    // The one module the plug-in manager makes for this product.
+    static KMFPluginInterface* builtInModule();
+    static GXPlugin* instance();
+
+    // ---- KMFPluginInterface ----
+    int pluginInfo(KMFPluginInfo& info) override;
+    int startup(KMFHost* host, KMFSettings* settings) override;
+    int shutdown() override;
+    int activate(KMFRunInfo& runInfo) override;
+    bool shouldDeactivate(KMFRunInfo& runInfo, KMFExitMode mode) override;
+    int deactivate(KMFRunInfo& runInfo, KMFExitMode mode) override;
+    int apply(KMFBatchInfo& batch) override;
+    int createResizeImage(KMFBatchInfo& batch) override { return apply(batch); }
+    int photoExploreKey(VXExploreKey& key) override;
+    int openDoc2(VXPhotoLocation*, KMFRunInfo&) override { return kVXNoErr; }
+    int closeDoc2(KMFRunInfo&, KMFExitMode) override { return kVXNoErr; }
+    int canSwitchPersonality(bool& allowed) override;
+    int switchPersonality(KMFRunInfo& runInfo) override;
+    int makeCurrentNonDestructiveSettings(CFDataRef& data) override;
+    QSize canvasSize() override;
+    int createCompositeImage(bool fit, VXImage** image, VXColorProfile** profile, QSize& size,
+                             VXProgress* progress) override;
+    int inputFilePath(VXExploreKey& key, VXQtPath& path) override;
+    void resetAll() override;
+    void resetCrop() override;
+    void showClippingView(bool on) override;
+
+    // ---- what the controller asks of its plug-in ----
+    QWidget* mainWidget() override { return mDocumentWidget; }
+    VXCoreViewController* viewController() override;
+    VXCoreViewController* navigatorViewController() override;
+    QString currentPhotoKey() override { return mPhotoKey.value(); }
+    VXResult makeCurrentNonDestructiveSettings(CFDataRef* outData) override;
+    // The menus the controller installs until the module's menus are handed
+    // over (setMenuController); none by default.
+    void setMenuController(IGXMenuController* menus);
+
+    // ---- the module's own operations ----
+    VXResult quickExport() override;
+    // Renders the full-size result and writes it into the document's
+    // target layer with its size and density. The document is changed only
+    // when every step before the write succeeded.
+    VXResult renderIntoDocument(KMFDoc* doc, bool keepLayer);
+    // Flattens a layered document into one layer named after its first
+    // layer ("Merged Layer" without one). The merged layer is added before
+    // the others go, so a failure leaves the document as it was.
+    static VXResult mergeLayers(KMFDoc* doc);
+    // The largest centred part of the first layer with the preset's
+    // aspect, for presets that fit into a box ("ResizeToFit" 1).
+    static VXResult cropToPresetAspect(KMFDoc* doc, CFDictionaryRef preset, int32_t threads,
+                                       VXProgress* progress);
+    // Writes the output size and the model's resolution into the
+    // document's metadata and densities.
+    static VXResult updateDocMetadata(VXDocRef doc, const VXRect& bounds, GXModel* model);
+
+    bool isRunningInSuite() const { return mRunningInSuite; }
+    bool isConduitRun() const { return mRunMode == kRunModeConduit; }
+    bool isStandaloneNonPsd() const;
+    bool isProfessionalMode() const { return mProfessionalMode; }
+    bool isDeactivated() const { return mDeactivated; }
+    QString documentCatalogId() const;
+    QWidget* documentWidget() const { return mDocumentWidget; }
+    VXCoreViewController* secondViewController() const;
+    GXController* controller() const { return mController; }
+    GXStackDocCtrlr* stackDocCtrlr() const { return mStackDocCtrlr.get(); }
+    // The resize stack of the target layer of the open photo (borrowed).
+    GXStackCtrlr* targetStackCtrlr() const;
+    KMFUndoStack* undoStack() const { return mUndoStack.get(); }
+    SXDoc* currentDocument() const { return mCurrentDoc; }
+
+    // The folder question of leaving with tiles: the default shows the
+    // directory dialog; tests and headless runs answer through it. An empty
+    // answer is a refusal.
+    using TileFolderChooser = std::function<QString(QWidget* parent, const QString& startFolder)>;
+    static void setTileFolderChooser(TileFolderChooser chooser);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    void updateLastBrowsedTabSlot(const QString& tab);
+    void updateLastBrowserStateSlot(int state);
+    void OnApply();
+    void OnCancel();
+    void OnBatch() {}
+    void onStartAction();
+    void onEndAction();
+    void onLeftGroupButtonClicked(int button) override { KMFPluginBase::onLeftGroupButtonClicked(button); }
+    TessolGroupButtonsWidget::GroupButton leftGroupButtonSetting() override;
+    void assetsChangedSlot();
+    void setToolModeSlot(int mode);
+    void onDocReady(const VXExploreKey&) {}
+    QString getPluginSystemFolderNameUrl();
+    QString getPluginUserFolderNameUrl();
+
+public:
+    Q_INVOKABLE bool promptUserForTileDirectory(const QString& startDir);
+
+    // ---- for functional-test scripts (the test route) ----
+    Q_INVOKABLE bool isModuleActive() const { return !mDeactivated && mStackDocCtrlr; }
+    // Sets the output width as a percentage of the photo (proportions kept);
+    // a result code.
+    Q_INVOKABLE int setOutputWidthPercent(double percent);
+    Q_INVOKABLE bool tilingEnabled() const;
+    Q_INVOKABLE void setTilingEnabled(bool on, const QString& folder);
+    // The next tile-folder questions are answered with `folder` (empty:
+    // cancelled) instead of showing the dialog.
+    Q_INVOKABLE void answerTileFolderWith(const QString& folder);
+    Q_INVOKABLE int tileFolderQuestions() const { return mTileQuestions; }
+
+private:
+    VXResult activateSteps(KMFRunInfo& runInfo);
+    VXResult activateStackCtrlr(KMFDoc* doc, int32_t targetLayerId, const KMFRunInfo& runInfo);
+    VXResult commit(KMFDoc* doc, KMFRunInfo& runInfo);
+    VXResult writeCatalogDimensions();
+    VXResult writeSettingsPreset(KMFRunInfo& runInfo);
+    // Renders a copy of the open photo's stack at full size (one reference
+    // for the caller), on the pixel creator's worker.
+    VXResult renderFullImage(const QString& renderName, VXImageRef* outImage);
+    // Batch apply of a resize preset and of a whole stack preset.
+    VXResult applyResizePreset(KMFBatchInfo& batch, CFDictionaryRef preset);
+    VXResult applyStackPreset(KMFBatchInfo& batch);
+    // Puts a rendered image into the batch document: the target layer's
+    // pixels, or a new "Resize" layer at the bottom when there is none.
+    static VXResult writeBatchImage(KMFDoc* doc, VXImageRef image, GXModel* model);
+    void releaseDocument();
+
+    QString mDocName;
+    VXQtPath mDocPath;
+    VXExploreKey mPhotoKey;
+    bool mDeactivated = true;
+    bool mRunningInSuite = false;
+    bool mUseDocComposite = false;
+    GXStackDocCtrlrOwner mStackDocCtrlr;
+    QPointer<QWidget> mDocumentWidget;
+    std::unique_ptr<KMFUndoStack> mUndoStack;
+    SXDoc* mCurrentDoc = nullptr; // one reference
+    int32_t mRunMode = 0;
+    GXController* mController = nullptr; // owned
+    QString mProductName;
+    bool mProfessionalMode = false;
+    bool mApply = false;
+    bool mFilterInstalled = false;
+    int mTileQuestions = 0;
+    std::unique_ptr<IGXMenuController> mNoMenus;
+};
