@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -22,19 +23,7 @@ QString suffixAfter(const QString& fileName, const QString& baseName) {
 
 QString SXFileOpCopy::uniqueBaseName(const QString& folder, const QString& baseName,
                                      const QStringList& suffixes, const QStringList& taken) {
-    const QDir dir(folder);
-    for (int n = 1;; ++n) {
-        const QString candidate = n == 1 ? baseName : QStringLiteral("%1 %2").arg(baseName).arg(n);
-        bool free = true;
-        for (const QString& suffix : suffixes) {
-            const QString name = suffix.isEmpty() ? candidate : candidate + '.' + suffix;
-            if (QFileInfo::exists(dir.filePath(name)) || taken.contains(dir.filePath(name))) {
-                free = false;
-                break;
-            }
-        }
-        if (free) return candidate;
-    }
+    return VXQtPathUtils::uniqueBaseName(folder, baseName, suffixes, taken);
 }
 
 VXResult SXFileOpCopy::copyGroup(const SXFileOpItemGroup& group, QStringList& taken) {
