@@ -138,6 +138,25 @@ void SXFileOpService::showPermissionDenied(bool folder) {
         QMessageBox::Ok);
 }
 
+VXResult SXFileOpService::copyGroups(const SXFileOpItemGroups& groups) {
+    for (const SXFileOpItemGroup& group : groups.groups)
+        if (group.destination.isEmpty() || !group.destination.isWriteable()) {
+            VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
+                            group.destination.toString().toUtf8().constData());
+            return -1;
+        }
+    VXResult result = kVXNoErr;
+    return push(new SXFileOpUndoCmdCopy(groups), &result);
+}
+
+VXResult SXFileOpService::duplicateGroups(const SXFileOpItemGroups& groups) {
+    for (const SXFileOpItemGroup& group : groups.groups)
+        if (const SXFileOpItem* first = group.firstPrimaryItem())
+            if (!first->location.path.pathOnly().isWriteable()) return -1;
+    VXResult result = kVXNoErr;
+    return push(new SXFileOpUndoCmdDuplicate(groups), &result);
+}
+
 VXResult SXFileOpService::moveGroups(const SXFileOpItemGroups& groups) {
     SXFileOpItemGroups moving;
     for (const SXFileOpItemGroup& group : groups.groups) {

@@ -49,6 +49,12 @@ public:
     void clearUndoStack();
     QUndoStack* undoStack() const { return mUndoStack; }
 
+    // Undoable copy into each group's folder (the conflict question decides
+    // what happens to names already there); -1 when a destination cannot be
+    // written.
+    VXResult copyGroups(const SXFileOpItemGroups& groups);
+    // Undoable copy of each group beside its photo, under a free name.
+    VXResult duplicateGroups(const SXFileOpItemGroups& groups);
     // Undoable move of the groups that are not already in place; -1 when a
     // destination cannot be written. 0 when nothing needed moving.
     VXResult moveGroups(const SXFileOpItemGroups& groups);

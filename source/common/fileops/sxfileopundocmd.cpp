@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include <QFileInfo>
+
+#include "SXFileOpCopy.h"
 #include "sxfileop.h"
 #include "sxfileopservice.h"
 #include "vx/core/VXLog.h"
@@ -75,6 +78,58 @@ void SXFileOpUndoCmd::undo() {
                               QCoreApplication::translate("SXFileOpUndoCmd", "Undo Error"),
                               undoErrorText(mResult, SXFileOp::titleForType(mType)), QMessageBox::Ok);
     SXFileOpService::instance()->clearUndoStackLater();
+}
+
+// ---- Copy and duplicate ---------------------------------------------------------------------------
+
+SXFileOp* SXFileOpUndoCmdCopy::createOperation() {
+    auto* copy = new SXFileOpCopy(mGroups);
+    copy->setAskOnConflict(true);
+    return copy;
+}
+
+SXFileOp* SXFileOpUndoCmdDuplicate::createOperation() {
+    return new SXFileOpDuplicate(mGroups);
+}
+
+VXResult SXFileOpUndoCmdCopy::runUndo() {
+    SXFileOpItemGroups unchanged;
+    SXFileOpItemGroups changed;
+    for (const SXFileOpItemGroup& group : mUndoGroups.groups) {
+        SXFileOpItemGroup keep, trash;
+        for (const SXFileOpItem& item : group.items) {
+            if (!item.done || item.destinationPath.isEmpty()) continue;
+            SXFileOpItem copy = item;
+            copy.location.path = item.destinationPath;
+            copy.sourcePath = item.destinationPath;
+            copy.done = false;
+            const QFileInfo info(item.destinationPath.toString());
+            const bool same = !info.isFile() || (info.size() == item.copiedSize &&
+                                                 info.lastModified().toMSecsSinceEpoch() == item.copiedTime);
+            (same ? keep : trash).items.append(copy);
+        }
+        if (!keep.items.isEmpty()) unchanged.groups.append(keep);
+        if (!trash.items.isEmpty()) changed.groups.append(trash);
+    }
+    VXResult err = kVXNoErr;
+    if (!unchanged.groups.isEmpty()) {
+        SXFileOpDelete remove(unchanged);
+        remove.setUndo(true);
+        err = remove.runWithProgress();
+    }
+    if (!err && !changed.groups.isEmpty()) {
+        VXLogWithParams(kVXLogInfo, "SXFileOpUndoCmd", 0, "%d changed copies go to the trash, not away",
+                        int(changed.groups.size()));
+        SXFileOpRecycle recycle(changed);
+        recycle.setUndo(true);
+        err = recycle.runWithProgress();
+    }
+    // What Replace sent to the trash comes back to its place.
+    for (const SXFileOpItemGroup& group : mUndoGroups.groups)
+        for (const SXFileOpItem& item : group.items)
+            if (!err && !item.replacedPath.isEmpty())
+                err = VXQtPathUtils::restoreRecycledItem(item.destinationPath, item.replacedPath);
+    return err;
 }
 
 // ---- Move ------------------------------------------------------------------------------------------

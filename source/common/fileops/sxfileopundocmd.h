@@ -48,6 +48,28 @@ protected:
     SXFileOpItemGroups mUndoGroups;
 };
 
+// Undo deletes the copies nobody changed since (size and time as written);
+// a changed copy goes to the trash instead, so no later edit is lost. What a
+// Replace set aside comes back from the trash.
+class SXFileOpUndoCmdCopy : public SXFileOpUndoCmd {
+public:
+    explicit SXFileOpUndoCmdCopy(const SXFileOpItemGroups& groups, int32_t type = kSXFileOpCopy)
+        : SXFileOpUndoCmd(type, groups) {}
+
+protected:
+    SXFileOp* createOperation() override;
+    VXResult runUndo() override;
+};
+
+class SXFileOpUndoCmdDuplicate : public SXFileOpUndoCmdCopy {
+public:
+    explicit SXFileOpUndoCmdDuplicate(const SXFileOpItemGroups& groups)
+        : SXFileOpUndoCmdCopy(groups, kSXFileOpDuplicate) {}
+
+protected:
+    SXFileOp* createOperation() override;
+};
+
 class SXFileOpUndoCmdMove : public SXFileOpUndoCmd {
 public:
     explicit SXFileOpUndoCmdMove(const SXFileOpItemGroups& groups) : SXFileOpUndoCmd(kSXFileOpMove, groups) {}

@@ -64,6 +64,10 @@ struct SXFileOpItem {
     // What a Replace set aside at the target (its place in the trash, or a
     // temporary name removed once the operation succeeded); empty when none.
     VXQtPath replacedPath;
+    // A copy's size and modification time as it was written: its undo
+    // deletes only a copy nobody changed since.
+    qint64 copiedSize = -1;
+    qint64 copiedTime = 0; // ms since the epoch
 };
 
 struct SXFileOpItemGroup {

@@ -88,6 +88,8 @@ class FileOps : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
+        // Each test starts with an empty trash, also when they share a process.
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
         VXExploreParams params;
         params.setValue(VXExploreParams::kDatastoreLocation,
                         QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
@@ -151,6 +153,52 @@ TEST_F(FileOps, MoveCarriesSidecarsAndTheCatalogEntryAndUndoRedoFollow) {
     // Moving into the folder the items already lie in does nothing.
     EXPECT_EQ(service->moveGroups(groupsOf({rawGroup("dest", "dest")})), kVXNoErr);
     EXPECT_TRUE(service->canUndo());
+}
+
+TEST_F(FileOps, CopyAndDuplicateCarrySidecarsAndUndoRemovesOnlyUnchangedCopies) {
+    shoot("shoot");
+    write(p("dest/IMG_1.CR2"), "older");
+    SXFileOpService* service = SXFileOpService::instance();
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    {
+        Answers answers;
+        answers.button = "Replace";
+        ASSERT_EQ(service->copyGroups(groupsOf({rawGroup("shoot", "dest")})), kVXNoErr);
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_EQ(answers.asked[0].title, "Copy");
+    }
+    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}));
+    EXPECT_EQ(read(p("dest/IMG_1.CR2")), "raw bytes");
+    EXPECT_TRUE(keyOf("dest/IMG_1.CR2").isValid());
+    EXPECT_EQ(names(p("shoot")).size(), 4); // the sources stay
+    // Someone edits one copy before the undo: it goes to the trash, not away.
+    write(p("dest/IMG_1.xmp"), "edited after the copy");
+    service->undo();
+    EXPECT_EQ(names(p("dest")), QStringList{"IMG_1.CR2"});
+    EXPECT_EQ(read(p("dest/IMG_1.CR2")), "older"); // what Replace set aside is back
+    EXPECT_EQ(names(trash), QStringList{"IMG_1.xmp"});
+    EXPECT_EQ(read(trash + "/IMG_1.xmp"), "edited after the copy");
+    EXPECT_EQ(names(p("shoot")).size(), 4);
+
+    // A duplicate takes a free name beside its photo, for every file of the
+    // group; the originals are untouched.
+    ASSERT_EQ(service->duplicateGroups(groupsOf({rawGroup("shoot")})), kVXNoErr);
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1 2.CR2", "IMG_1 2.varnel", "IMG_1 2.xmp", "IMG_1.CR2",
+                                              "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_EQ(read(p("shoot/IMG_1 2.xmp")), "<xmp/>");
+    service->undo();
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    // A folder cannot go into itself.
+    SXFileOpItemGroups into;
+    SXFileOpItemGroup g;
+    g.addItem(at(p("shoot"), false), VXQtPath(), false);
+    g.destination = VXQtPath(p("shoot/inner"), true);
+    into.groups.append(g);
+    QDir().mkpath(p("shoot/inner"));
+    Answers quiet;
+    EXPECT_NE(service->copyGroups(into), kVXNoErr);
+    EXPECT_FALSE(service->canUndo());
+    EXPECT_TRUE(names(p("shoot/inner")).isEmpty());
 }
 
 TEST_F(FileOps, TheConflictQuestionDecidesAndNothingIsOverwrittenUnasked) {
