@@ -120,10 +120,24 @@ int copyRegular(const std::string& from, const std::string& to, const struct sta
     if (in.fd < 0) return errno;
     Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (out.fd < 0) return errno;
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    std::unique_ptr<char[]> buffer;
+    // The kernel copies without passing the bytes through us (and shares
+    // blocks where the file system can); file systems that cannot take it
+    // say so on the first call, and the plain loop takes over.
+    bool inKernel = true;
     for (;;) {
         if (cancelled && cancelled()) return ECANCELED;
         if (const int fault = VXFileSys::injectedFault("read", from)) return fault;
+        if (inKernel) {
+            if (const int fault = VXFileSys::injectedFault("write", to)) return fault;
+            const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, kChunk, 0);
+            if (n > 0) continue;
+            if (n == 0) break;
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+            inKernel = false;
+        }
+        if (!buffer) buffer.reset(new char[kChunk]);
         const ssize_t n = ::read(in.fd, buffer.get(), kChunk);
         if (n < 0) {
             if (errno == EINTR) continue;
