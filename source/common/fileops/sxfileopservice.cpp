@@ -104,7 +104,13 @@ VXResult SXFileOpService::push(QUndoCommand* command, VXResult* result) {
     // The stack owns the command now; push ran its forward step.
     *result = cmd->result();
     if (*result != kVXNoErr) {
-        mUndoStack->clear();
+        // A run that stopped half way stays undoable for what it did; one
+        // that did nothing leaves nothing to undo or redo.
+        bool didSomething = false;
+        for (const SXFileOpItemGroup& group : cmd->undoGroups().groups)
+            for (const SXFileOpItem& item : group.items)
+                didSomething = didSomething || item.done;
+        if (!didSomething) mUndoStack->clear();
         if (*result != kVXErrCancelled) VX_LOG_EVENT(*result);
     }
     return *result;

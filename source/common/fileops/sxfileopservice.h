@@ -1,9 +1,10 @@
 #pragma once
-// The one place through which the browse side moves, renames, recycles,
-// restores and deletes photos and folders and creates folders. It keeps an
-// undo stack of one command: a new command drops the older one, and a command
-// that fails (forward, undo or a later redo) clears the stack, so a failed
-// operation can never be undone or redone.
+// The one place through which the browse side copies, duplicates, moves,
+// renames, recycles, restores and deletes photos and folders and creates
+// folders. It keeps an undo stack of one command: a new command drops the
+// older one. A command that fails before doing anything, or whose undo or
+// later redo fails, clears the stack; one that stopped half way stays
+// undoable for what it did.
 //
 // Delegates are told before, after a success, and at the end of every
 // operation, in ascending order(); the list is guarded by a mutex and the

@@ -329,8 +329,13 @@ bool VXQtPathUtils::canRecycleItem(const VXQtPath& path) {
 }
 
 bool VXQtPathUtils::canRecycleItems(const QList<VXQtPath>& paths) {
-    for (const VXQtPath& p : paths)
+    for (const VXQtPath& p : paths) {
+        // An item that is already gone needs no trash; it must not turn the
+        // others' trip to the trash into a permanent delete.
+        struct stat st {};
+        if (::lstat(bytes(p).c_str(), &st) != 0 && errno == ENOENT) continue;
         if (!canRecycleItem(p)) return false;
+    }
     return true;
 }
 

@@ -273,6 +273,26 @@ TEST_F(FileOps, TrashAsksFirstLeavesTheCatalogAndUndoRestoresBytesAndEntry) {
     EXPECT_TRUE(keyOf("shoot/IMG_1.CR2").isValid());
 }
 
+TEST_F(FileOps, AHalfDoneRecycleKeepsUndoForWhatItDid) {
+    write(p("s/a.jpg"), "a");
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+    answers.button = "Delete";
+    // The second photo vanished before the run: the first is in the trash
+    // (a vanished file does not turn the trash into a permanent delete).
+    const SXFileOpItemGroups groups = groupsOf({group(p("s/a.jpg"), {}), group(p("s/gone.jpg"), {})});
+    EXPECT_EQ(service->deleteGroups(groups), kVXErrFileNotFound);
+    EXPECT_TRUE(answers.asked.first().text.contains("to the Trash"));
+    EXPECT_FALSE(QFileInfo::exists(p("s/a.jpg")));
+    EXPECT_EQ(answers.asked.last().title, "File Operation Error");
+    ASSERT_TRUE(service->canUndo());
+    service->undo();
+    EXPECT_EQ(read(p("s/a.jpg")), "a");
+    // Nothing done: nothing to undo.
+    EXPECT_EQ(service->deleteGroups(groupsOf({group(p("s/gone.jpg"), {})})), kVXErrFileNotFound);
+    EXPECT_FALSE(service->canUndo());
+}
+
 TEST_F(FileOps, RenameGivesTheGroupOneBaseNameAndRefusesWithoutChangingAnything) {
     shoot("shoot");
     const VXExploreKey key = catalogue("shoot/IMG_1.CR2");
