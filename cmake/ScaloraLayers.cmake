@@ -43,6 +43,9 @@ set(_SCALORA_LAYER_RANKS
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
   sx_utils=125 sx_watermark=126 sx_rename=126
+  # The file operations, their undo commands and service, on the item groups of
+  # the utilities.
+  sx_fileops=127
   sx_tools=127 sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135
   sx_export=136 sx_rename_widget=137 pc_process=137
   sx_docmgr=140

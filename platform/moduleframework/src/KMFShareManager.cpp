@@ -1,3 +1,4 @@
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFShareManager.h"
 
 #include <QApplication>
@@ -97,13 +98,7 @@ void KMFShareManager::reportFailure(const QString& text) {
 QString KMFShareManager::uniqueFileName(const QString& folder, const QString& fileName,
                                         const QStringList& taken) {
     const QFileInfo info(fileName);
-    const QString base = info.completeBaseName();
     const QString suffix = info.suffix();
-    const QDir dir(folder);
-    for (int n = 1;; ++n) {
-        QString name = n == 1 ? base : QStringLiteral("%1 %2").arg(base).arg(n);
-        if (!suffix.isEmpty()) name += '.' + suffix;
-        const QString path = dir.filePath(name);
-        if (!QFileInfo::exists(path) && !taken.contains(path)) return path;
-    }
+    const QString base = VXQtPathUtils::uniqueBaseName(folder, info.completeBaseName(), {suffix}, taken);
+    return QDir(folder).filePath(suffix.isEmpty() ? base : base + '.' + suffix);
 }

@@ -10,6 +10,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -17,8 +18,6 @@
 #include "SXDialogRun.h"
 
 namespace {
-
-constexpr int kMaxUniqueTries = 10000;
 
 QString canvasSuffix() {
     return QStringLiteral(".vxphoto");
@@ -56,14 +55,9 @@ VXResult SXNewCanvasDialog::checkCanvasName(const QString& name) {
 }
 
 QString SXNewCanvasDialog::uniqueCanvasPath(const QString& folder, const QString& name) {
-    const QDir dir(folder);
-    const QString first = dir.filePath(name + canvasSuffix());
-    if (!QFileInfo::exists(first)) return first;
-    for (int n = 1; n < kMaxUniqueTries; ++n) {
-        const QString candidate = dir.filePath(QStringLiteral("%1 %2").arg(name).arg(n) + canvasSuffix());
-        if (!QFileInfo::exists(candidate)) return candidate;
-    }
-    return QString();
+    // Canvases number from 1 ("Canvas 1"), as the dialog always did.
+    const QString base = VXQtPathUtils::uniqueBaseName(folder, name, {canvasSuffix().mid(1)}, {}, 1);
+    return QDir(folder).filePath(base + canvasSuffix());
 }
 
 int SXNewCanvasDialog::exec() {

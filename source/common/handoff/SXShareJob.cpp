@@ -174,9 +174,9 @@ SXShareJob::~SXShareJob() {
 
 SXShareImage* SXShareJob::createImage(const QString& baseName) {
     QString name = baseName.isEmpty() ? QStringLiteral("Shared") : baseName;
-    QString file = name + QStringLiteral(".jpg");
-    for (int n = 2; mTakenNames.contains(file, Qt::CaseInsensitive); ++n)
-        file = QStringLiteral("%1 %2.jpg").arg(name).arg(n);
+    const QString file = VXQtPathUtils::uniqueBaseName(mFolder, name, {QStringLiteral("jpg")}, mTakenNames, 2,
+                                                       Qt::CaseInsensitive) +
+                         QStringLiteral(".jpg");
     mTakenNames << file;
     auto* image = new SXShareImage(this, QDir(mFolder).filePath(file));
     mImages.append(image);

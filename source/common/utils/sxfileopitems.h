@@ -8,9 +8,10 @@
 // video or a version) and what the operation made of it (the destination
 // path and the destination's catalog key).
 //
-// The file-operation service itself (copy, move, recycle, restore, delete,
-// create folder, rename, duplicate on worker threads) is not built yet; these
-// records are what its delegates and the item-group builder need of it.
+// The operations and the service that run them live in source/common/fileops
+// (SXFileOp, SXFileOpService); these records are what they, their undo
+// commands, their delegates and the item-group builder share. Records are
+// values: an undo command keeps a copy of what the forward run did.
 
 #include <QList>
 #include <QString>
@@ -58,12 +59,25 @@ struct SXFileOpItem {
     VXExploreKey key;         // after the operation: the destination's key
     // Leave the source where it is: a move copies it, a recycle or delete skips it.
     bool keepSource = false;
+    // The operation acted on this item; undo acts only on such items.
+    bool done = false;
+    // What a Replace set aside at the target (its place in the trash, or a
+    // temporary name removed once the operation succeeded); empty when none.
+    VXQtPath replacedPath;
+    // A copy's size and modification time as it was written: its undo
+    // deletes only a copy nobody changed since.
+    qint64 copiedSize = -1;
+    qint64 copiedTime = 0; // ms since the epoch
 };
 
 struct SXFileOpItemGroup {
     QList<SXFileOpItem> items;
     VXQtPath destination;
     VXExploreKey pairedKey; // the partner of a raw+JPEG pair; empty when none
+    // How a name conflict is settled: 0 not decided, 1 keep both, 2 replace.
+    int32_t mode = 0;
+    bool conflict = false; // an item would land on an existing path
+    bool skip = false;     // "Don't Replace": left out of the operation
 
     void addItem(const SXFileOpLocation& location, const VXQtPath& destination, bool keepSource,
                  int32_t kind = SXFileOpItem::kChosen);
@@ -82,7 +96,10 @@ struct SXFileOpItemGroups {
 // One operation as the delegates see it.
 struct SXFileOpMsg {
     int32_t type = 0;
+    int32_t options = 0; // a rename's caller's value, passed through
     SXFileOpItemGroups groups;
+    bool isUndo = false; // the operation undoes an earlier one
+    VXResult result = 0; // set once the operation ran
 };
 
 // A delegate of the file-operation service: told before an operation, after

@@ -80,14 +80,8 @@ VXQtPath VXQtPathUtils::createPathWithUniqueName(const VXQtPath& path, bool numb
     if (!QFileInfo::exists(path.toString())) return path;
     if (!numbering) return VXQtPath();
     const QFileInfo info(path.toString());
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    const QDir folder = info.dir();
-    // A bound keeps a folder that answers "exists" for everything (a broken
-    // mount) from looping for ever.
-    for (int n = 1; n < 100000; ++n) {
-        const QString candidate = folder.filePath(base + QLatin1Char('-') + QString::number(n) + suffix);
-        if (!QFileInfo::exists(candidate)) return VXQtPath(candidate);
-    }
-    return VXQtPath();
+    const QString suffix = info.suffix();
+    const QString unique = uniqueBaseName(info.path(), info.completeBaseName(), {suffix}, {}, 1, Qt::CaseSensitive,
+                                          QStringLiteral("-"));
+    return VXQtPath(info.dir().filePath(suffix.isEmpty() ? unique : unique + QLatin1Char('.') + suffix));
 }

@@ -370,7 +370,7 @@ TEST(FileOpCopy, CopiesGroupsWithSidecarsUnderUniqueNames) {
     // the other group is still copied.
     QFile::remove(xmp.fileName());
     SXFileOpCopy again(groups);
-    EXPECT_EQ(kVXErrFileWrite, again.perform());
+    EXPECT_EQ(kVXErrFileNotFound, again.perform());
     EXPECT_EQ(1, again.resultItemGroups().count());
     EXPECT_TRUE(QFileInfo::exists(QDir(dest).filePath("IMG 3.jpg")));
     EXPECT_FALSE(QFileInfo::exists(QDir(dest).filePath("IMG 4.jpg")));

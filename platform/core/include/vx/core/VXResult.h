@@ -87,6 +87,25 @@ enum : VXResult {
     kVXErrDatabaseCorrupt = 1070,   // a database file that is damaged or not a database at all
     kVXErrDatabaseTooNew = 1071,    // a database written by a newer version than this one
 
+    // File operations: the file-system codes the browse side tests, with the
+    // values the catalog's callers expect (one errno table maps onto them, in
+    // platform/os VXFileSys).
+    kVXErrFileNotFound = 2,      // no such file or folder (ENOENT, ENOTDIR)
+    kVXErrAccessDenied = 5,      // permission denied or a read-only file system
+    kVXErrNotSameDevice = 17,    // a rename across file systems (EXDEV)
+    kVXErrSharingViolation = 32, // the item is busy (EBUSY, ETXTBSY)
+    kVXErrLockViolation = 33,    // the item is locked by another process
+    kVXErrFileExists = 80,       // something already stands at the target
+    kVXErrInvalidParameter = 87, // an argument the file system refuses (EINVAL)
+    kVXErrDiskFull = 112,        // no space left on the device (ENOSPC, EDQUOT)
+    kVXErrInvalidName = 123,     // a name with "/", NUL, "." or ".." or an empty name
+    kVXErrFolderNotEmpty = 145,  // a folder that still holds entries
+    kVXErrNameTooLong = 206,     // a name component over 255 bytes or a path too long
+    kVXErrIODevice = 1117,       // an input/output error of the device (EIO)
+    kVXErrFileOverFolder = 1001, // a move would put a file over a folder
+    kVXErrCannotRecycle = 1084,  // no trash on the item's volume
+    kVXErrMountPoint = 1085,     // the item is a mounted volume
+
     // The filter plug-in (its host's codes and its own; four-character codes
     // are 'ABCD' as a 32-bit number).
     kVXErrPSCancelled = -128,          // the user cancelled, or the document was refused

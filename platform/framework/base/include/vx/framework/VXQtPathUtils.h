@@ -1,8 +1,13 @@
 #pragma once
 // The folders of the maker's products on this machine (XDG locations).
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+#include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
 
 class VXQtPathUtils {
@@ -28,8 +33,61 @@ public:
 
     // A path in the same folder with the same extension that names nothing
     // yet: the path itself when it is free, else (with numbering)
-    // "<base>-1.<ext>", "<base>-2.<ext>", ... Without numbering a taken path
-    // gives an empty one. Nothing is created, so a caller that writes later
+    // "<base>-1.<ext>", "<base>-2.<ext>", ... (through uniqueBaseName).
+    // Without numbering a taken path gives an empty one. Nothing is created, so a caller that writes later
     // must still expect to meet a file made meanwhile.
     static VXQtPath createPathWithUniqueName(const VXQtPath& path, bool numbering);
+
+    // A free name in `folder`: the base itself when, for every suffix, no
+    // item "<base>.<suffix>" (or "<base>" for an empty suffix) is on disk
+    // (dangling links count) and none is among `taken` (names or whole
+    // paths), else "<base> N" for the first such N from firstNumber on.
+    // Every "keep both" and "save beside" of the program names through here.
+    static QString uniqueBaseName(const QString& folder, const QString& baseName, const QStringList& suffixes,
+                                  const QStringList& taken = {}, int firstNumber = 2,
+                                  Qt::CaseSensitivity takenCase = Qt::CaseSensitive,
+                                  const QString& separator = QStringLiteral(" "));
+    // The path of a new item named after `name` in the folder: a file keeps
+    // its extension ("a.jpg" -> "a 2.jpg"), a folder is numbered as a whole.
+    static VXQtPath createPathWithUniqueName(const VXQtPath& folder, const QString& name, bool isFile);
+
+    // --- File operations. Results are the codes of VXResult.h (2 not found,
+    // 5 access denied, 32/33 busy, 80 exists, 112 disk full, 1007 cancelled).
+    // Failures are logged where they are detected, except "not found" and
+    // "exists", which callers test as answers.
+    using CancelCheck = std::function<bool()>;
+
+    // Copies a file (or a folder with everything in it) to `target`, which
+    // must not exist: the copy is written under a hidden temporary name in
+    // the target's folder, synced, given the source's permissions and times,
+    // and only then renamed to its name, so no partial file ever stands
+    // there. `cancelled` is asked before every chunk; a cancel removes the
+    // temporary copy and returns 1007. Links inside a folder are copied as
+    // links, never followed.
+    static VXResult copyFile(const VXQtPath& source, const VXQtPath& target,
+                             const CancelCheck& cancelled = {});
+    // Moves without replacing anything at `target` (80). Across file systems
+    // the item is copied as above and the source removed after the copy is in
+    // place; a cancel leaves the source untouched.
+    static VXResult moveFile(const VXQtPath& source, const VXQtPath& target,
+                             const CancelCheck& cancelled = {});
+    // Deletes a file, link or folder for good. A link is removed, never
+    // followed, also inside a folder.
+    static VXResult deleteItem(const VXQtPath& path);
+    // Makes one folder; 80 when something stands there, 2 without a parent.
+    static VXResult createFolder(const VXQtPath& path);
+    // An existing folder (a link to one does not count).
+    static bool isFolder(const QString& platformPath);
+    // The item is a mounted volume: its device differs from its folder's.
+    static bool isMountPoint(const VXQtPath& path);
+    // 0 for a name a new file or folder may take; 123 for an empty name, ".",
+    // "..", or one holding "/" or NUL; 206 for one over 255 bytes.
+    static VXResult checkNewName(const QString& name);
+
+    // The desktop trash (platform/os VXTrash). recyleItem keeps the spelling
+    // the file operations call it by.
+    static bool canRecycleItem(const VXQtPath& path);
+    static bool canRecycleItems(const QList<VXQtPath>& paths);
+    static VXResult recyleItem(const VXQtPath& path, VXQtPath* recycledPath);
+    static VXResult restoreRecycledItem(const VXQtPath& formerPath, const VXQtPath& recycledPath);
 };

@@ -1,0 +1,351 @@
+// The file layer of VXQtPathUtils: copies, moves, deletes, folders, unique
+// names and the trash, over POSIX calls on the paths' bytes.
+
+#include "vx/framework/VXQtPathUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "vx/core/VXLog.h"
+#include "vx/os/VXFileSys.h"
+#include "vx/os/VXTrash.h"
+
+namespace {
+
+// 1 MiB: large enough that a 2 GB copy costs few system calls, small enough
+// that a cancel is seen within a few milliseconds even on slow media.
+constexpr size_t kChunk = 1 << 20;
+
+std::string bytes(const VXQtPath& path) {
+    return QFile::encodeName(path.toString()).toStdString();
+}
+
+std::string bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+VXQtPath fromBytes(const std::string& path, bool folder = false) {
+    return VXQtPath(QFile::decodeName(QByteArray::fromStdString(path)), folder);
+}
+
+// An errno answer turned into a code and logged, except the two answers the
+// callers test (not found, already exists) and a cancel.
+VXResult failure(int err, const char* step, const std::string& path) {
+    const VXResult code = VXFileSys::resultFromErrno(err);
+    if (code != kVXErrFileNotFound && code != kVXErrFileExists && code != kVXErrCancelled)
+        VXLogWithParams(kVXLogError, "VXQtPathUtils", code, "%s failed for %s (errno %d)", step, path.c_str(),
+                        err);
+    return code;
+}
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+int writeAll(int fd, const char* data, size_t size, const std::string& path) {
+    size_t done = 0;
+    while (done < size) {
+        if (const int fault = VXFileSys::injectedFault("write", path)) return fault;
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+void setTimes(int dirFd, const char* name, const struct stat& st) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::utimensat(dirFd, name, times, AT_SYMLINK_NOFOLLOW);
+}
+
+// Removes `name` inside the folder dirFd: a file or link is unlinked, a
+// folder emptied first. Opening with O_NOFOLLOW|O_DIRECTORY means a link is
+// never entered, whatever it points to.
+int removeAt(int dirFd, const std::string& name, const std::string& shown) {
+    if (const int fault = VXFileSys::injectedFault("unlink", shown)) return fault;
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOTDIR || errno == ELOOP) return ::unlinkat(dirFd, name.c_str(), 0) == 0 ? 0 : errno;
+        return errno;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    int result = 0;
+    std::vector<std::string> entries;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") entries.push_back(n);
+    }
+    for (const std::string& n : entries) {
+        result = removeAt(::dirfd(dir), n, shown + "/" + n);
+        if (result != 0 && result != ENOENT) break;
+        result = 0;
+    }
+    ::closedir(dir);
+    if (result != 0) return result;
+    return ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int removePath(const std::string& path) {
+    return removeAt(AT_FDCWD, path, path);
+}
+
+// Copies the regular file `from` to the new file `to` (created exclusively).
+int copyRegular(const std::string& from, const std::string& to, const struct stat& st,
+                const VXQtPathUtils::CancelCheck& cancelled) {
+    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.fd < 0) return errno;
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.fd < 0) return errno;
+    std::unique_ptr<char[]> buffer;
+    // The kernel copies without passing the bytes through us (and shares
+    // blocks where the file system can); file systems that cannot take it
+    // say so on the first call, and the plain loop takes over.
+    bool inKernel = true;
+    for (;;) {
+        if (cancelled && cancelled()) return ECANCELED;
+        if (const int fault = VXFileSys::injectedFault("read", from)) return fault;
+        if (inKernel) {
+            if (const int fault = VXFileSys::injectedFault("write", to)) return fault;
+            const ssize_t n = ::copy_file_range(in.fd, nullptr, out.fd, nullptr, kChunk, 0);
+            if (n > 0) continue;
+            if (n == 0) break;
+            if (errno == EINTR) continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+            inKernel = false;
+        }
+        if (!buffer) buffer.reset(new char[kChunk]);
+        const ssize_t n = ::read(in.fd, buffer.get(), kChunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) break;
+        if (const int err = writeAll(out.fd, buffer.get(), static_cast<size_t>(n), to)) return err;
+    }
+    if (::fchmod(out.fd, st.st_mode & 07777) != 0) return errno;
+    if (::fsync(out.fd) != 0) return errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.fd, times);
+    const int fd = out.fd;
+    out.fd = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+// Copies the item `from` (file, link or folder tree) to the new name `to`.
+int copyItem(const std::string& from, const std::string& to, const VXQtPathUtils::CancelCheck& cancelled) {
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (S_ISLNK(st.st_mode)) {
+        std::vector<char> link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1);
+        const ssize_t n = ::readlink(from.c_str(), link.data(), link.size() - 1);
+        if (n < 0) return errno;
+        return ::symlink(std::string(link.data(), static_cast<size_t>(n)).c_str(), to.c_str()) == 0 ? 0
+                                                                                                    : errno;
+    }
+    if (S_ISREG(st.st_mode)) return copyRegular(from, to, st, cancelled);
+    if (!S_ISDIR(st.st_mode)) return 0; // sockets, fifos, devices are not photos: left out
+    if (const int fault = VXFileSys::injectedFault("mkdir", to)) return fault;
+    if (::mkdir(to.c_str(), 0700) != 0) return errno;
+    DIR* dir = ::opendir(from.c_str());
+    if (!dir) return errno;
+    std::vector<std::string> entries;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") entries.push_back(n);
+    }
+    ::closedir(dir);
+    for (const std::string& n : entries)
+        if (const int err = copyItem(from + "/" + n, to + "/" + n, cancelled)) return err;
+    ::chmod(to.c_str(), st.st_mode & 07777);
+    setTimes(AT_FDCWD, to.c_str(), st);
+    return 0;
+}
+
+void syncFolder(const std::string& folder) {
+    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.fd >= 0) ::fsync(fd.fd);
+}
+
+// The copy of copyFile, as an errno value.
+int copyIntoPlace(const std::string& from, const std::string& to,
+                  const VXQtPathUtils::CancelCheck& cancelled) {
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    struct stat existing {};
+    if (::lstat(to.c_str(), &existing) == 0) return EEXIST;
+    const std::string folder = VXFileSys::parentOf(to);
+    // A hidden name of our own in the target folder: the rename into place
+    // stays on one file system, and file managers do not show the copy
+    // while it grows.
+    std::string temp = folder + "/.vxcopy-XXXXXX";
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    if (S_ISDIR(st.st_mode)) {
+        if (!::mkdtemp(pattern.data())) return errno;
+        temp = pattern.data();
+        ::rmdir(temp.c_str()); // copyItem makes the folder itself
+    } else {
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return errno;
+        ::close(fd);
+        temp = pattern.data();
+        ::unlink(temp.c_str()); // copyRegular creates it exclusively
+    }
+    int err = copyItem(from, temp, cancelled);
+    if (err == 0) err = VXFileSys::renameNoReplace(temp, to);
+    if (err != 0) {
+        removePath(temp);
+        return err;
+    }
+    syncFolder(folder);
+    return 0;
+}
+
+VXResult codeFor(int err, const char* step, const std::string& path) {
+    if (err == 0) return kVXNoErr;
+    if (err == ECANCELED) return kVXErrCancelled;
+    return failure(err, step, path);
+}
+
+} // namespace
+
+QString VXQtPathUtils::uniqueBaseName(const QString& folder, const QString& baseName,
+                                      const QStringList& suffixes, const QStringList& taken, int firstNumber,
+                                      Qt::CaseSensitivity takenCase, const QString& separator) {
+    const QDir dir(folder);
+    const QStringList ends = suffixes.isEmpty() ? QStringList{QString()} : suffixes;
+    auto isFree = [&](const QString& candidate) {
+        for (const QString& suffix : ends) {
+            const QString name = suffix.isEmpty() ? candidate : candidate + '.' + suffix;
+            const QString path = dir.filePath(name);
+            struct stat st {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) == 0) return false;
+            if (taken.contains(name, takenCase) || taken.contains(path, takenCase)) return false;
+        }
+        return true;
+    };
+    if (isFree(baseName)) return baseName;
+    for (int n = firstNumber;; ++n) {
+        const QString candidate = baseName + separator + QString::number(n);
+        if (isFree(candidate)) return candidate;
+    }
+}
+
+VXQtPath VXQtPathUtils::createPathWithUniqueName(const VXQtPath& folder, const QString& name, bool isFile) {
+    const QFileInfo info(name);
+    const QString suffix = isFile ? info.suffix() : QString();
+    const QString base = isFile && !suffix.isEmpty() ? name.left(name.size() - suffix.size() - 1) : name;
+    const QString unique = uniqueBaseName(folder.toString(), base, {suffix});
+    return folder.append(suffix.isEmpty() ? unique : unique + '.' + suffix, !isFile);
+}
+
+VXResult VXQtPathUtils::copyFile(const VXQtPath& source, const VXQtPath& target,
+                                 const CancelCheck& cancelled) {
+    if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    const std::string to = bytes(target);
+    return codeFor(copyIntoPlace(bytes(source), to, cancelled), "copy", to);
+}
+
+VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target,
+                                 const CancelCheck& cancelled) {
+    if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    const std::string from = bytes(source);
+    const std::string to = bytes(target);
+    const int renamed = VXFileSys::renameNoReplace(from, to);
+    if (renamed != EXDEV) return codeFor(renamed, "move", from);
+    // Another file system: copy, then remove the source once the copy
+    // stands complete under its name.
+    if (const int copied = copyIntoPlace(from, to, cancelled)) return codeFor(copied, "move (copy)", from);
+    struct stat st {};
+    const bool folder = ::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (const int removed = removePath(from)) {
+        // A file stays at its source and its copy goes, so it exists once. A
+        // folder may already have lost some of its files: its complete copy
+        // stays, so nothing is lost.
+        if (!folder) removePath(to);
+        return codeFor(removed, "move (remove source)", from);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXQtPathUtils::deleteItem(const VXQtPath& path) {
+    if (path.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    const std::string p = bytes(path);
+    return codeFor(removePath(p), "delete", p);
+}
+
+VXResult VXQtPathUtils::createFolder(const VXQtPath& path) {
+    if (path.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    const std::string p = bytes(path);
+    if (const int fault = VXFileSys::injectedFault("mkdir", p)) return codeFor(fault, "create folder", p);
+    return ::mkdir(p.c_str(), 0777) == 0 ? kVXNoErr : codeFor(errno, "create folder", p);
+}
+
+bool VXQtPathUtils::isFolder(const QString& platformPath) {
+    struct stat st {};
+    return ::lstat(bytes(platformPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool VXQtPathUtils::isMountPoint(const VXQtPath& path) {
+    const std::string p = bytes(path);
+    const long long dev = VXFileSys::deviceOf(p);
+    return dev >= 0 && dev != VXFileSys::deviceOf(VXFileSys::parentOf(p));
+}
+
+VXResult VXQtPathUtils::checkNewName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
+        return kVXErrInvalidName;
+    if (QFile::encodeName(name).size() > 255) return kVXErrNameTooLong;
+    return kVXNoErr;
+}
+
+bool VXQtPathUtils::canRecycleItem(const VXQtPath& path) {
+    return !path.isEmpty() && VXTrash::canTrash(bytes(path));
+}
+
+bool VXQtPathUtils::canRecycleItems(const QList<VXQtPath>& paths) {
+    for (const VXQtPath& p : paths) {
+        // An item that is already gone needs no trash; it must not turn the
+        // others' trip to the trash into a permanent delete.
+        struct stat st {};
+        if (::lstat(bytes(p).c_str(), &st) != 0 && errno == ENOENT) continue;
+        if (!canRecycleItem(p)) return false;
+    }
+    return true;
+}
+
+VXResult VXQtPathUtils::recyleItem(const VXQtPath& path, VXQtPath* recycledPath) {
+    std::string trashed;
+    const VXResult err = VXTrash::trash(bytes(path), &trashed);
+    if (recycledPath) *recycledPath = err ? VXQtPath() : fromBytes(trashed, path.isFolder());
+    return err;
+}
+
+VXResult VXQtPathUtils::restoreRecycledItem(const VXQtPath& formerPath, const VXQtPath& recycledPath) {
+    return VXTrash::restore(bytes(formerPath), bytes(recycledPath));
+}

@@ -1,0 +1,137 @@
+#include "SXFileOpCopy.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPathUtils.h"
+
+namespace {
+
+// The part of a file name after the photo's base name: "jpg", or "jpg.xmp"
+// for a sidecar named after the whole file name.
+QString suffixAfter(const QString& fileName, const QString& baseName) {
+    return fileName.startsWith(baseName + '.') ? fileName.mid(baseName.size() + 1)
+                                               : QFileInfo(fileName).suffix();
+}
+
+} // namespace
+
+SXFileOpCopy::SXFileOpCopy(const SXFileOpItemGroups& groups, int32_t type) : SXFileOp(type, groups) {}
+
+SXFileOpDuplicate::SXFileOpDuplicate(const SXFileOpItemGroups& groups)
+    : SXFileOpCopy(groups, kSXFileOpDuplicate) {
+    // Beside the photo it copies, under a free name.
+    for (SXFileOpItemGroup& group : mSourceGroups.groups)
+        if (const SXFileOpItem* first = group.firstPrimaryItem())
+            group.destination = first->location.path.pathOnly();
+}
+
+QString SXFileOpCopy::uniqueBaseName(const QString& folder, const QString& baseName,
+                                     const QStringList& suffixes, const QStringList& taken) {
+    return VXQtPathUtils::uniqueBaseName(folder, baseName, suffixes, taken);
+}
+
+bool SXFileOpCopy::prepare() {
+    mPrepared = true;
+    if (mAsk && mType == kSXFileOpCopy && !mIsUndo) return resolveConflicts();
+    mWorkGroups = mSourceGroups;
+    for (SXFileOpItemGroup& group : mWorkGroups.groups) {
+        group.conflict = true;
+        group.mode = 1;
+    }
+    return true;
+}
+
+VXResult SXFileOpCopy::perform() {
+    if (!mPrepared) prepare(); // called directly, not through runWithProgress
+    mErrorCount = 0;
+    mTaken.clear();
+    VXResult first = kVXNoErr;
+    for (int i = 0; i < mWorkGroups.groups.size(); ++i) {
+        const VXResult err = performGroup(mWorkGroups.groups[i], i);
+        if (err == kVXErrCancelled) return err;
+        if (err && !first) first = err;
+    }
+    return first;
+}
+
+SXFileOpItemGroups SXFileOpCopy::resultItemGroups() const {
+    SXFileOpItemGroups out;
+    for (const SXFileOpItemGroup& group : mWorkGroups.groups) {
+        bool whole = !group.items.isEmpty();
+        for (const SXFileOpItem& item : group.items)
+            whole = whole && item.done;
+        if (whole) out.groups.append(group);
+    }
+    return out;
+}
+
+VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
+    const SXFileOpItem* primary = group.firstPrimaryItem();
+    if (!primary) return kVXNoErr;
+    const QString folder = group.destination.toString();
+    const QString base = primary->location.path.baseName();
+    QStringList suffixes;
+    for (const SXFileOpItem& item : group.items)
+        suffixes << suffixAfter(item.location.path.filename(), base);
+    const bool keepBoth = group.conflict && group.mode == 1;
+    const QString newBase = keepBoth ? VXQtPathUtils::uniqueBaseName(folder, base, suffixes, mTaken) : base;
+
+    QList<int> written;
+    auto rollBack = [&](VXResult err) {
+        for (int i : written) {
+            SXFileOpItem& item = group.items[i];
+            VXQtPathUtils::deleteItem(item.destinationPath);
+            if (!item.replacedPath.isEmpty() &&
+                VXQtPathUtils::restoreRecycledItem(item.destinationPath, item.replacedPath) == kVXNoErr)
+                item.replacedPath = VXQtPath();
+            item.done = false;
+            item.destinationPath = VXQtPath();
+        }
+        ++mErrorCount;
+        return err;
+    };
+    for (int i = 0; i < group.items.size(); ++i) {
+        SXFileOpItem& item = group.items[i];
+        if (const VXResult err = step(index, item.location.path.filename())) return rollBack(err);
+        if (item.location.isVersion) continue;
+        const VXQtPath source = item.location.path;
+        const VXQtPath target =
+            VXQtPath(QDir(folder).filePath(suffixes[i].isEmpty() ? newBase : newBase + '.' + suffixes[i]),
+                     !item.location.isFile);
+        if (VXQtPathUtils::isPathInsideFolder(target.toString(), source.toString()))
+            return rollBack(VX_LOG_EVENT(kVXErrInvalidParameter)); // a folder into itself
+        if (group.conflict && group.mode == 2 && QFileInfo::exists(target.toString())) {
+            // Replace: the old file waits in the trash until undo or for good.
+            VXQtPath trashed;
+            if (!VXQtPathUtils::canRecycleItem(target)) return rollBack(VX_LOG_EVENT(kVXErrCannotRecycle));
+            if (const VXResult err = VXQtPathUtils::recyleItem(target, &trashed)) return rollBack(err);
+            item.replacedPath = trashed;
+            removeFromCatalog(target);
+        }
+        const VXResult err = VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
+        if (err) {
+            if (!item.replacedPath.isEmpty() &&
+                VXQtPathUtils::restoreRecycledItem(target, item.replacedPath) == kVXNoErr)
+                item.replacedPath = VXQtPath();
+            return rollBack(err);
+        }
+        written.append(i);
+        mTaken << target.toString();
+        item.destinationPath = target;
+        item.done = true;
+        const QFileInfo info(target.toString());
+        item.copiedSize = info.isFile() ? info.size() : -1;
+        item.copiedTime = info.lastModified().toMSecsSinceEpoch();
+        if (item.kind == SXFileOpItem::kChosen && item.location.isFile)
+            if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+                bool found = false;
+                if (catalog->discoverPhoto(target, &found) == kVXNoErr && found)
+                    catalog->keyFromPath(target, &item.key);
+            }
+    }
+    return kVXNoErr;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Type 1 (copy) and type 8 (duplicate): each group's files, the chosen photo
+// and the sidecars that travel with it, are copied into the group's folder.
+// Every copy is written under a hidden name and renamed into place, so a
+// cancelled or failed copy leaves no partial file.
+//
+// Names: Keep Both gives the group one free base name ("<base> 2.<ext>",
+// "<base> 3.<ext>", ...) that every file of the group takes; Replace sets the
+// file at the target aside in the trash (recorded for undo) and puts it back
+// when the copy fails. The service's copy asks first (setAskOnConflict); the
+// hand-off copies and duplicates always keep both.
+//
+// A group that fails is rolled back (its copies so far are removed), left out
+// of resultItemGroups and reported; the other groups still go, and undo
+// removes what was copied.
+
+#include <QWidget>
+
+#include "sxfileop.h"
+
+class SXFileOpCopy : public SXFileOp {
+    Q_OBJECT
+public:
+    explicit SXFileOpCopy(const SXFileOpItemGroups& groups, int32_t type = kSXFileOpCopy);
+
+    void setAskOnConflict(bool ask) { mAsk = ask; }
+    // Runs the copy here, on the calling thread, without delegates (a caller
+    // already off the GUI thread); 0 when every group was copied.
+    VXResult perform() override;
+    using SXFileOp::runWithProgress;
+    VXResult runWithProgress(QWidget* /*parent*/) { return runWithProgress(); }
+    // The groups that were copied whole, with the copies' paths.
+    SXFileOpItemGroups resultItemGroups() const;
+
+    // A name in the folder that is neither on disk nor in `taken`.
+    static QString uniqueBaseName(const QString& folder, const QString& baseName, const QStringList& suffixes,
+                                  const QStringList& taken);
+
+protected:
+    bool prepare() override;
+    VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+
+private:
+    bool mAsk = false;
+    bool mPrepared = false;
+    QStringList mTaken;
+};
+
+// Type 8: a copy beside each photo, under a free name.
+class SXFileOpDuplicate : public SXFileOpCopy {
+public:
+    explicit SXFileOpDuplicate(const SXFileOpItemGroups& groups);
+};

@@ -1,0 +1,531 @@
+#include "sxfileop.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "sxfileopservice.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtErrorText.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+constexpr const char* kContext = "SXFileOp";
+
+bool exists(const VXQtPath& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path.toString()).constData(), &st) == 0;
+}
+
+// A hidden free name beside the path, for a target set aside by Replace.
+VXQtPath asideName(const VXQtPath& path) {
+    const QString folder = path.pathOnly().toString();
+    const QString base =
+        VXQtPathUtils::uniqueBaseName(folder, QStringLiteral(".replaced-") + path.filename(), {QString()});
+    return VXQtPath(QDir(folder).filePath(base), path.isFolder());
+}
+
+} // namespace
+
+SXFileOp::SXFileOp(int32_t type, const SXFileOpItemGroups& groups) : mType(type), mSourceGroups(groups) {}
+
+SXFileOp::~SXFileOp() {
+    if (isRunning()) wait();
+}
+
+QString SXFileOp::titleForType(int32_t type) {
+    switch (type) {
+    case kSXFileOpCopy:
+        return tr("Copy Item(s)");
+    case kSXFileOpMove:
+        return tr("Move Item(s)");
+    case kSXFileOpRecycle:
+    case kSXFileOpDelete:
+        return tr("Delete Item(s)");
+    case kSXFileOpCreateFolder:
+        return tr("Create Folder");
+    case kSXFileOpRename:
+        return tr("Rename Item(s)");
+    default:
+        return QString();
+    }
+}
+
+VXQtPath SXFileOp::targetFor(const SXFileOpItemGroup& group, const SXFileOpItem& item) {
+    if (!item.destinationPath.isEmpty()) return item.destinationPath;
+    return group.destination.append(item.location.path.filename(), !item.location.isFile);
+}
+
+bool SXFileOp::cancelRequested() const {
+    if (mRunInPlace) return false;
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->cancelled();
+}
+
+VXResult SXFileOp::step(int index, const QString& name) {
+    if (cancelRequested()) return kVXErrCancelled;
+    if (!mRunInPlace)
+        if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) {
+            progress->beginStage(0, name, std::max(1, mWorkGroups.count()));
+            progress->updateStage(index);
+        }
+    return kVXNoErr;
+}
+
+VXResult SXFileOp::runWithProgress() {
+    SXFileOpMsg message;
+    if (!prepare()) return mResult;
+    message.isUndo = mIsUndo;
+    message.type = mType;
+    message.groups = mWorkGroups;
+    message.options = mOptions;
+    SXFileOpService* service = SXFileOpService::instance();
+    service->notifyWillRun(message);
+
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (mRunInPlace || !progress || progress->progressRunning()) {
+        // Already inside a progress (or asked to): the work runs here.
+        const bool wasInPlace = mRunInPlace;
+        mRunInPlace = true;
+        run();
+        mRunInPlace = wasInPlace;
+    } else {
+        progress->beginProgress(QApplication::activeWindow(), 0);
+        progress->setCancelEnabled(true);
+        progress->setTitle(titleForType(mType));
+        start();
+        progress->runProgressIndeterminate(titleForType(mType));
+        progress->endProgress();
+        wait();
+    }
+
+    message.groups = mWorkGroups;
+    message.result = mResult;
+    if (mResult == kVXNoErr) service->notifyDidRun(message);
+    service->notifyDidFinish(message);
+    return mResult;
+}
+
+void SXFileOp::run() {
+    mResult = perform();
+    if (!mRunInPlace)
+        if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
+}
+
+VXResult SXFileOp::perform() {
+    mErrorCount = 0;
+    for (int i = 0; i < mWorkGroups.groups.size(); ++i) {
+        const VXResult err = performGroup(mWorkGroups.groups[i], i);
+        if (err) return err; // logged where it was detected
+    }
+    return kVXNoErr;
+}
+
+bool SXFileOp::prepare() {
+    // An undo puts items back where they were: it asks nothing, and finds
+    // anything standing there now refused (80) rather than replaced.
+    if (!mIsUndo && (mType == kSXFileOpCopy || mType == kSXFileOpMove)) return resolveConflicts();
+    mWorkGroups = mSourceGroups;
+    return true;
+}
+
+bool SXFileOp::resolveConflicts() {
+    SXFileOpItemGroups groups = mSourceGroups;
+    int conflicts = 0;
+    for (SXFileOpItemGroup& group : groups.groups)
+        for (const SXFileOpItem& item : group.items) {
+            const VXQtPath target = targetFor(group, item);
+            // A settings sidecar already at the target is rewritten for its
+            // photo, not a conflict.
+            if (exists(target) && target.extension().toLower() != QLatin1String("varnel")) {
+                group.conflict = true;
+                ++conflicts;
+            }
+        }
+    bool applyToAll = false;
+    int chosenMode = 0;
+    bool chosenSkip = false;
+    for (SXFileOpItemGroup& group : groups.groups) {
+        if (!group.conflict) continue;
+        const SXFileOpItem* first = group.items.isEmpty() ? nullptr : &group.items.first();
+        const bool ownFolder =
+            first && group.destination.toString() == first->location.path.pathOnly().toString();
+        if (ownFolder) {
+            group.mode = 1; // into its own folder: always keep both
+        } else if (group.mode == 0 && applyToAll) {
+            group.mode = chosenMode;
+            group.skip = chosenSkip;
+        } else if (group.mode == 0) {
+            if (!askReplace(conflicts, group, &applyToAll)) return false;
+            chosenMode = group.mode;
+            chosenSkip = group.skip;
+        }
+        conflicts -= group.items.size();
+    }
+    mWorkGroups = SXFileOpItemGroups();
+    for (const SXFileOpItemGroup& group : groups.groups)
+        if (!group.skip) mWorkGroups.groups.append(group);
+    return true;
+}
+
+bool SXFileOp::askReplace(int conflicts, SXFileOpItemGroup& group, bool* applyToAll) {
+    TessolMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(mType == kSXFileOpCopy ? tr("Copy") : tr("Move"));
+    box.setText(
+        tr("Newer items already exist in this location. Do you want to replace it with the older one(s) "
+           "you're moving?"));
+    QCheckBox* all = nullptr;
+    if (conflicts > 1) {
+        all = new QCheckBox(tr("Apply to all"));
+        all->blockSignals(true);
+        box.setCheckBox(all);
+    }
+    QPushButton* keepBoth = nullptr;
+    QPushButton* dontReplace = nullptr;
+    if (group.allItemsAreFiles())
+        keepBoth = box.addButton(tr("Keep Both"), QMessageBox::AcceptRole);
+    else if (conflicts > 1)
+        dontReplace = box.addButton(tr("Don't Replace"), QMessageBox::AcceptRole);
+    QPushButton* stop = box.addButton(tr("Stop"), QMessageBox::RejectRole);
+    QPushButton* replace = box.addButton(tr("Replace"), QMessageBox::AcceptRole);
+    // Escape or closing the box is Stop: nothing is replaced unasked.
+    box.setEscapeButton(stop);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (applyToAll) *applyToAll = all && all->isChecked();
+    if (clicked == replace) {
+        group.mode = 2;
+    } else if (keepBoth && clicked == keepBoth) {
+        group.mode = 1;
+    } else if (dontReplace && clicked == dontReplace) {
+        group.skip = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+QString SXFileOp::errorText(VXResult code) const {
+    if (isBusyError(code)) return tr("A folder or file is currently busy.  Try again later.");
+    return VXQtErrorText::getFileSystemErrorText(code);
+}
+
+void SXFileOp::showErrors(VXResult code, const QString& detail) {
+    if (code == kVXNoErr || code == kVXErrCancelled || mRunInPlace) return;
+    const QString text = errorText(code);
+    TessolMessageBox::warning(QApplication::activeWindow(), tr("File Operation Error"), text,
+                              QMessageBox::Ok);
+    const QString title = detail.isEmpty() ? QStringLiteral("File Operation Error")
+                                           : QStringLiteral("File Operation Error (%1)").arg(detail);
+    VXLogWithParams(kVXLogInitFailure, "SXFileOp", code, "%s: %s", title.toUtf8().constData(),
+                    text.toUtf8().constData());
+}
+
+VXResult SXFileOp::moveWithCatalog(SXFileOpItem& item, const VXQtPath& source, const VXQtPath& target) {
+    if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    const VXResult moved = VXQtPathUtils::moveFile(source, target, [this] { return cancelRequested(); });
+    if (moved) return moved; // logged by the file layer where it matters
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return kVXNoErr;
+    VXExploreKey key;
+    if (catalog->keyFromPath(source, &key) != kVXNoErr || !key.isValid()) return kVXNoErr; // not catalogued
+    const VXResult updated = catalog->moveItem(key, target, QString::fromLatin1(kContext));
+    if (updated) {
+        VX_LOG_EVENT(updated);
+        // Disk and catalog must agree: the file goes back where the catalog
+        // still has it.
+        if (VXQtPathUtils::moveFile(target, source) != kVXNoErr)
+            VXLogWithParams(kVXLogError, "SXFileOp", updated, "%s stays at %s after a catalog failure",
+                            source.toString().toUtf8().constData(), target.toString().toUtf8().constData());
+        return updated;
+    }
+    item.key = key;
+    return kVXNoErr;
+}
+
+VXResult SXFileOp::removeFromCatalog(const VXQtPath& path) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return kVXNoErr;
+    VXExploreKey key;
+    if (catalog->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) return kVXNoErr;
+    const VXResult err = catalog->removeItem(key, QString::fromLatin1(kContext));
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+// ---- Move ------------------------------------------------------------------------------------------
+
+VXResult SXFileOpMove::performGroup(SXFileOpItemGroup& group, int index) {
+    QString primaryBase; // the new base name of the group's photo, for its sidecars
+    for (int i = 0; i < group.items.size(); ++i) {
+        SXFileOpItem& item = group.items[i];
+        if (const VXResult err = step(index, item.location.path.filename())) return err;
+        if (item.location.isVersion) continue; // the catalog carries versions with their photo
+        const VXQtPath source = item.location.path;
+        VXQtPath target = targetFor(group, item);
+        if (target == source) continue; // already in place
+        if (VXQtPathUtils::isPathInsideFolder(target.toString(), source.toString()))
+            return VX_LOG_EVENT(kVXErrInvalidParameter); // a folder into itself
+        if (group.conflict && group.mode == 1) {
+            if (item.kind == SXFileOpItem::kCompanion && !primaryBase.isEmpty()) {
+                const QString ext = source.filename().mid(source.baseName().size());
+                target = target.pathOnly().append(primaryBase + ext);
+            } else {
+                target = VXQtPathUtils::createPathWithUniqueName(target.pathOnly(), source.filename(),
+                                                                 item.location.isFile);
+            }
+        }
+        VXQtPath aside;
+        // A settings sidecar left at the target by a photo that is gone is
+        // replaced by the one that travels with its photo.
+        const bool staleSettings = target.extension().toLower() == QLatin1String("varnel");
+        if ((staleSettings || (group.conflict && group.mode == 2)) && exists(target)) {
+            if (item.location.isFile && VXQtPathUtils::isFolder(target.toString()))
+                return VX_LOG_EVENT(kVXErrFileOverFolder);
+            // Set the old target aside: the trash keeps it for undo, a hidden
+            // name only until the move succeeded.
+            VXQtPath trashed;
+            if (VXQtPathUtils::canRecycleItem(target) &&
+                VXQtPathUtils::recyleItem(target, &trashed) == kVXNoErr) {
+                item.replacedPath = trashed;
+                removeFromCatalog(target);
+            } else {
+                aside = asideName(target);
+                if (const VXResult err = VXQtPathUtils::moveFile(target, aside)) return err;
+            }
+        }
+        VXResult err = kVXNoErr;
+        if (item.keepSource)
+            err = VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
+        else
+            err = moveWithCatalog(item, source, target);
+        if (err) {
+            // Put back what Replace set aside.
+            if (!aside.isEmpty()) VXQtPathUtils::moveFile(aside, target);
+            if (!item.replacedPath.isEmpty() &&
+                VXQtPathUtils::restoreRecycledItem(target, item.replacedPath) == kVXNoErr)
+                item.replacedPath = VXQtPath();
+            return err;
+        }
+        if (!aside.isEmpty()) VXQtPathUtils::deleteItem(aside);
+        if (item.kind == SXFileOpItem::kChosen) primaryBase = target.baseName();
+        item.destinationPath = target;
+        item.done = true;
+    }
+    return kVXNoErr;
+}
+
+// ---- Recycle ---------------------------------------------------------------------------------------
+
+VXResult SXFileOpRecycle::performGroup(SXFileOpItemGroup& group, int index) {
+    for (SXFileOpItem& item : group.items) {
+        if (const VXResult err = step(index, item.location.path.filename())) return err;
+        if (item.location.isVersion) {
+            // A version has no file: only its catalog entry goes.
+            if (const VXResult err = removeFromCatalog(item.location.path)) return err;
+            item.done = true;
+            continue;
+        }
+        // A sidecar that another photo still uses stays where it is.
+        if (item.keepSource) continue;
+        const VXQtPath source = item.location.path;
+        if (!exists(source)) {
+            if (item.kind == SXFileOpItem::kCompanion) continue; // a sidecar that was never written
+            return kVXErrFileNotFound;
+        }
+        VXQtPath trashed;
+        if (const VXResult err = VXQtPathUtils::recyleItem(source, &trashed))
+            return err; // logged by the trash
+        item.destinationPath = trashed;
+        item.done = true;
+        if (item.kind == SXFileOpItem::kChosen)
+            if (const VXResult err = removeFromCatalog(source)) return err;
+    }
+    return kVXNoErr;
+}
+
+// ---- Restore ---------------------------------------------------------------------------------------
+
+bool SXFileOpRestoreRecycle::prepare() {
+    mWorkGroups = mSourceGroups;
+    return true;
+}
+
+VXResult SXFileOpRestoreRecycle::performGroup(SXFileOpItemGroup& group, int index) {
+    for (SXFileOpItem& item : group.items) {
+        if (!item.done || item.keepSource) continue;
+        if (const VXResult err = step(index, item.location.path.filename())) return err;
+        if (!item.location.isVersion) {
+            if (const VXResult err =
+                    VXQtPathUtils::restoreRecycledItem(item.sourcePath, item.destinationPath))
+                return err; // logged by the trash
+        }
+        item.destinationPath = item.sourcePath;
+        item.done = false;
+        if (item.kind != SXFileOpItem::kChosen || item.location.isVersion) continue;
+        if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+            bool found = false;
+            VXResult err = item.location.isFile ? catalog->discoverPhoto(item.sourcePath, &found)
+                                                : catalog->discoverFolder(item.sourcePath, &item.key);
+            if (err)
+                VX_LOG_EVENT(err); // the file is back; the catalog finds it on its next scan
+            else if (item.location.isFile)
+                catalog->keyFromPath(item.sourcePath, &item.key);
+        }
+    }
+    return kVXNoErr;
+}
+
+// ---- Delete ----------------------------------------------------------------------------------------
+
+VXResult SXFileOpDelete::performGroup(SXFileOpItemGroup& group, int index) {
+    for (SXFileOpItem& item : group.items) {
+        if (const VXResult err = step(index, item.location.path.filename())) return err;
+        if (item.keepSource) continue;
+        const VXQtPath path = item.location.path;
+        if (!item.location.isVersion) {
+            if (mOnlyEmpty &&
+                !QDir(path.toString())
+                     .isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+                return VX_LOG_EVENT(kVXErrFolderNotEmpty);
+            const VXResult err = VXQtPathUtils::deleteItem(path);
+            // Only a delete and "already gone" count as deleted.
+            if (err && err != kVXErrFileNotFound) return err;
+        }
+        item.done = true;
+        if (const VXResult err = removeFromCatalog(path)) return err;
+    }
+    return kVXNoErr;
+}
+
+// ---- Create folder ---------------------------------------------------------------------------------
+
+VXResult SXFileOpCreateFolder::performGroup(SXFileOpItemGroup& group, int index) {
+    if (group.items.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    SXFileOpItem& item = group.items.first();
+    const VXQtPath path = item.location.path;
+    item.destinationPath = path;
+    if (const VXResult err = VXQtPathUtils::checkNewName(path.filename())) return VX_LOG_EVENT(err);
+    if (exists(path)) return kVXErrFileExists;
+    if (const VXResult err = VXQtPathUtils::createFolder(path)) return err;
+    item.done = true;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+        const VXResult err = catalog->discoverFolder(VXQtPath(path.toString(), true), &item.key);
+        if (err) VX_LOG_EVENT(err); // the folder stands; the catalog finds it when it scans
+    }
+    return kVXNoErr;
+}
+
+// ---- Rename ----------------------------------------------------------------------------------------
+
+SXFileOpRename::SXFileOpRename(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths, bool undo)
+    : SXFileOp(kSXFileOpRename, groups), mNewPaths(newPaths) {
+    mIsUndo = undo;
+}
+
+VXQtPath SXFileOpRename::renameTarget(const SXFileOpItem& item, const VXQtPath& newPath) {
+    // Each file stays in its own folder: only the name changes.
+    const VXQtPath folder = item.location.path.pathOnly();
+    if (!item.location.isFile) return folder.append(newPath.filename(), true);
+    const QString name = item.location.path.filename();
+    const QString primaryBase = item.location.path.baseName();
+    QString ext = name.mid(primaryBase.size()); // ".CR2", ".xmp"
+    return folder.append(newPath.baseName() + ext);
+}
+
+VXResult SXFileOpRename::perform() {
+    mErrorCount = 0;
+    VXResult first = kVXNoErr;
+    for (int i = 0; i < mWorkGroups.groups.size(); ++i) {
+        const VXResult err = performGroup(mWorkGroups.groups[i], i);
+        if (err == kVXErrCancelled) return err;
+        if (err && !first) first = err;
+    }
+    return first;
+}
+
+VXResult SXFileOpRename::performGroup(SXFileOpItemGroup& group, int index) {
+    // An undo takes its targets from the items; a forward rename from the
+    // new path of the group's index (paired by index, never by order).
+    VXQtPath newPath;
+    if (!mIsUndo) {
+        if (index >= mNewPaths.size()) return VX_LOG_EVENT(kVXErrInternal);
+        newPath = mNewPaths[index];
+        if (const VXResult err = VXQtPathUtils::checkNewName(newPath.filename())) {
+            ++mErrorCount;
+            return VX_LOG_EVENT(err);
+        }
+    }
+    // The primary goes first; every file of the group is checked before
+    // anything is renamed, so a refused sidecar leaves the group as it was.
+    QList<int> order;
+    for (int i = 0; i < group.items.size(); ++i)
+        if (group.items[i].kind == SXFileOpItem::kChosen) order.append(i);
+    const int primaries = order.size();
+    for (int i = 0; i < group.items.size(); ++i)
+        if (group.items[i].kind != SXFileOpItem::kChosen) order.append(i);
+    if (primaries == 0) return kVXNoErr; // only sidecars: nothing is renamed
+    for (int i : order) {
+        const SXFileOpItem& item = group.items[i];
+        const VXQtPath target = mIsUndo ? item.destinationPath : renameTarget(item, newPath);
+        if (item.location.isVersion || target == item.location.path) continue;
+        if (const VXResult err = VXQtPathUtils::checkNewName(target.filename())) {
+            ++mErrorCount;
+            return VX_LOG_EVENT(err);
+        }
+        if (exists(target)) {
+            ++mErrorCount;
+            VXLogWithParams(kVXLogError, "SXFileOp", kVXErrFileExists, "(Batch Rename) Could not rename %s.",
+                            item.location.path.toString().toUtf8().constData());
+            return kVXErrFileExists;
+        }
+    }
+    for (int i : order) {
+        SXFileOpItem& item = group.items[i];
+        if (const VXResult err = step(index, item.location.path.filename())) return err;
+        const VXQtPath target = mIsUndo ? item.destinationPath : renameTarget(item, newPath);
+        if (item.location.isVersion || target == item.location.path) continue;
+        VXResult err = kVXNoErr;
+        if (item.keepSource)
+            err = VXQtPathUtils::copyFile(item.location.path, target);
+        else
+            err = moveWithCatalog(item, item.location.path, target);
+        if (err) {
+            ++mErrorCount;
+            VXLogWithParams(kVXLogError, "SXFileOp", err, "(Batch Rename) Could not rename %s.",
+                            item.location.path.toString().toUtf8().constData());
+            // A primary that failed keeps its sidecars' names too.
+            return err;
+        }
+        item.destinationPath = target;
+        item.done = true;
+    }
+    return kVXNoErr;
+}
+
+QString SXFileOpRename::errorText(VXResult code) const {
+    const QString first = isBusyError(code)
+                              ? tr("A folder or file is currently busy.  Try again later.")
+                              : tr("%1 files could not be renamed because of errors.").arg(mErrorCount);
+    return first + tr("\n\nPress the Show Log button to see the errors.");
+}
+
+void SXFileOpRename::showErrors(VXResult code, const QString& detail) {
+    if (code == kVXNoErr || code == kVXErrCancelled) return;
+    TessolMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(tr("Error Renaming Files"));
+    box.setText(errorText(code));
+    box.setIcon(QMessageBox::Warning);
+    box.addButton(tr("Close"), QMessageBox::AcceptRole);
+    box.addButton(tr("Show Log"), QMessageBox::RejectRole);
+    box.exec();
+}

@@ -1,0 +1,178 @@
+#pragma once
+// One file operation of the browse side, run once: on a worker thread of its
+// own while the GUI thread shows the shared modal progress, or in place on
+// the calling thread. The GUI thread only waits while the worker runs, so the
+// item groups are never touched by two threads at once and take no lock.
+//
+// Steps: prepare (name conflicts of copies and moves are settled here, with a
+// question through the dialog seam), the delegates' fileOpWillRun, one
+// performGroup per group, fileOpDidRun after a success and fileOpDidFinish in
+// every case. The first failure stops the run and keeps what was done (the
+// items marked done say what), so an undo command can reverse that much.
+//
+// Nothing here replaces a file: moves and renames answer 80 when something
+// stands at the target, and Replace sets the old target aside first.
+
+#include <QList>
+#include <QString>
+#include <QThread>
+
+#include "sxfileopitems.h"
+#include "vx/core/VXResult.h"
+
+class SXFileOp : public QThread {
+    Q_OBJECT
+public:
+    SXFileOp(int32_t type, const SXFileOpItemGroups& groups);
+    ~SXFileOp() override;
+
+    int32_t type() const { return mType; }
+    void setUndo(bool undo) { mIsUndo = undo; }
+    bool isUndo() const { return mIsUndo; }
+    void setRunInPlace(bool inPlace) { mRunInPlace = inPlace; }
+    void setOptions(int32_t options) { mOptions = options; }
+
+    // Runs the operation once (GUI thread); returns its result. A Stop in
+    // the conflict question runs nothing and returns 0.
+    VXResult runWithProgress();
+    VXResult result() const { return mResult; }
+    // The groups as the run left them (paths, keys, done flags).
+    const SXFileOpItemGroups& workGroups() const { return mWorkGroups; }
+    int errorCount() const { return mErrorCount; }
+
+    // The error box after a failed run (nothing for 0 and 1007).
+    virtual void showErrors(VXResult code, const QString& detail);
+    // The text showErrors shows for a code.
+    virtual QString errorText(VXResult code) const;
+
+    static QString titleForType(int32_t type);
+    static bool isFileExistsError(VXResult code) { return code == kVXErrFileExists; }
+    static bool isBusyError(VXResult code) {
+        return code == kVXErrAccessDenied || code == kVXErrSharingViolation || code == kVXErrLockViolation;
+    }
+    static bool isFileNotFoundError(VXResult code) { return code == kVXErrFileNotFound; }
+
+    // Where an item lands: its explicit destination, else the group's folder
+    // plus the item's name.
+    static VXQtPath targetFor(const SXFileOpItemGroup& group, const SXFileOpItem& item);
+
+protected:
+    void run() override;
+    virtual bool prepare();
+    virtual VXResult perform();
+    virtual VXResult performGroup(SXFileOpItemGroup& group, int index) = 0;
+
+    // Progress between items: 1007 once the user cancelled.
+    VXResult step(int index, const QString& name);
+    bool cancelRequested() const;
+
+    // Moves a file or folder and lets the catalog follow (same key, new
+    // path). A catalog failure moves the file back, so disk and catalog
+    // never disagree.
+    VXResult moveWithCatalog(SXFileOpItem& item, const VXQtPath& source, const VXQtPath& target);
+    // Forgets the catalog entry of a path (nothing when it has none).
+    VXResult removeFromCatalog(const VXQtPath& path);
+
+    // The conflict question (GUI thread): false for Stop.
+    bool askReplace(int conflicts, SXFileOpItemGroup& group, bool* applyToAll);
+    bool resolveConflicts();
+
+    int32_t mType;
+    int32_t mOptions = 0;
+    bool mIsUndo = false;
+    bool mRunInPlace = false;
+    VXResult mResult = kVXNoErr;
+    int mErrorCount = 0;
+    SXFileOpItemGroups mSourceGroups;
+    SXFileOpItemGroups mWorkGroups;
+};
+
+// Type 2: moves each group into its folder (or each item to its explicit
+// destination). Keep Both takes a free name; Replace sets the old target
+// aside (trash, else a hidden temporary name), puts it back when the move
+// fails and removes the temporary only after success. A file never goes over
+// a folder (1001). A kept sidecar (still used by another photo) is copied.
+class SXFileOpMove : public SXFileOp {
+    Q_OBJECT
+public:
+    explicit SXFileOpMove(const SXFileOpItemGroups& groups) : SXFileOp(kSXFileOpMove, groups) {}
+
+protected:
+    VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+};
+
+// Type 3: moves photos, folders and their sidecars to the desktop trash and
+// takes them out of the catalog; each item's destination becomes its place
+// in the trash. An item whose volume has no trash fails the group with
+// kVXErrCannotRecycle (the service asks for a permanent delete instead).
+class SXFileOpRecycle : public SXFileOp {
+    Q_OBJECT
+public:
+    explicit SXFileOpRecycle(const SXFileOpItemGroups& groups) : SXFileOp(kSXFileOpRecycle, groups) {}
+
+protected:
+    VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+};
+
+// Type 4: brings recycled items back (destination: the place in the trash;
+// sourcePath: where they return) without replacing anything there, and lets
+// the catalog find them again.
+class SXFileOpRestoreRecycle : public SXFileOp {
+    Q_OBJECT
+public:
+    explicit SXFileOpRestoreRecycle(const SXFileOpItemGroups& groups) : SXFileOp(kSXFileOpRestore, groups) {}
+
+protected:
+    bool prepare() override;
+    VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+};
+
+// Type 5: deletes items for good (links are removed, never followed) and
+// forgets them in the catalog. Only "deleted" and "already gone" count as
+// deleted.
+class SXFileOpDelete : public SXFileOp {
+    Q_OBJECT
+public:
+    explicit SXFileOpDelete(const SXFileOpItemGroups& groups) : SXFileOp(kSXFileOpDelete, groups) {}
+    // For the undo of a folder creation: only an empty folder goes.
+    void setOnlyEmptyFolders(bool only) { mOnlyEmpty = only; }
+
+protected:
+    VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+
+private:
+    bool mOnlyEmpty = false;
+};
+
+// Type 6: makes the folder of the group's first item (80 when something
+// stands there) and its catalog entry.
+class SXFileOpCreateFolder : public SXFileOp {
+    Q_OBJECT
+public:
+    explicit SXFileOpCreateFolder(const SXFileOpItemGroups& groups)
+        : SXFileOp(kSXFileOpCreateFolder, groups) {}
+
+protected:
+    VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+};
+
+// Type 7: gives each group the new path of its index; every file of a group
+// takes the new base name and keeps its own extension, in its own folder.
+// The primary file goes first: when it fails, its sidecars keep their names.
+// A rename goes on after a failed group and counts failed items.
+class SXFileOpRename : public SXFileOp {
+    Q_OBJECT
+public:
+    SXFileOpRename(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths, bool undo);
+    void showErrors(VXResult code, const QString& detail) override;
+    QString errorText(VXResult code) const override;
+    // The path an item of a group takes for the group's new path.
+    static VXQtPath renameTarget(const SXFileOpItem& item, const VXQtPath& newPath);
+
+protected:
+    VXResult perform() override;
+    VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+
+private:
+    QList<VXQtPath> mNewPaths;
+};

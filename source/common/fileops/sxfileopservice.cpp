@@ -1,0 +1,300 @@
+#include "sxfileopservice.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSet>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <memory>
+
+#include "sxfileop.h"
+#include "sxfileopundocmd.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+enum Hook { kWillRun, kDidRun, kDidFinish };
+
+} // namespace
+
+SXFileOpService* SXFileOpService::instance() {
+    // Lives until the process ends; made on first use on the GUI thread.
+    static SXFileOpService* service = new SXFileOpService;
+    return service;
+}
+
+SXFileOpService::SXFileOpService() : mUndoStack(new QUndoStack(this)) {
+    mUndoStack->setUndoLimit(1);
+}
+
+SXFileOpService::~SXFileOpService() = default;
+
+void SXFileOpService::addDelegate(SXFileOpServiceDelegate* delegate) {
+    if (!delegate) return;
+    QMutexLocker guard(&mLock);
+    if (!mDelegates.contains(delegate)) mDelegates.append(delegate);
+}
+
+void SXFileOpService::removeDelegate(SXFileOpServiceDelegate* delegate) {
+    QMutexLocker guard(&mLock);
+    mDelegates.removeAll(delegate);
+}
+
+VXResult SXFileOpService::notify(SXFileOpMsg& message, int hook) {
+    QList<SXFileOpServiceDelegate*> delegates;
+    {
+        QMutexLocker guard(&mLock);
+        delegates = mDelegates;
+    }
+    std::stable_sort(
+        delegates.begin(), delegates.end(),
+        [](SXFileOpServiceDelegate* a, SXFileOpServiceDelegate* b) { return a->order() < b->order(); });
+    VXResult last = kVXNoErr;
+    for (SXFileOpServiceDelegate* d : delegates) {
+        last = hook == kWillRun  ? d->fileOpWillRun(message)
+               : hook == kDidRun ? d->fileOpDidRun(message)
+                                 : d->fileOpDidFinish(message);
+        if (last != kVXNoErr && last != kVXErrCancelled)
+            VXLogWithParams(kVXLogError, "sxfileopservice.qt", last,
+                            "A file-operation delegate failed (hook %d)", hook);
+    }
+    return last;
+}
+
+VXResult SXFileOpService::notifyWillRun(SXFileOpMsg& message) {
+    return notify(message, kWillRun);
+}
+VXResult SXFileOpService::notifyDidRun(SXFileOpMsg& message) {
+    return notify(message, kDidRun);
+}
+VXResult SXFileOpService::notifyDidFinish(SXFileOpMsg& message) {
+    return notify(message, kDidFinish);
+}
+
+bool SXFileOpService::canUndo() const {
+    return mUndoStack->canUndo();
+}
+bool SXFileOpService::canRedo() const {
+    return mUndoStack->canRedo();
+}
+void SXFileOpService::undo() {
+    mUndoStack->undo();
+}
+void SXFileOpService::redo() {
+    mUndoStack->redo();
+}
+void SXFileOpService::clearUndoStack() {
+    mUndoStack->clear();
+}
+
+void SXFileOpService::clearUndoStackLater() {
+    // The stack is inside the failing command's undo() or redo(): clearing
+    // it there would delete the command under its own feet.
+    QMetaObject::invokeMethod(
+        this, [this] { mUndoStack->clear(); }, Qt::QueuedConnection);
+}
+
+VXResult SXFileOpService::push(QUndoCommand* command, VXResult* result) {
+    auto* cmd = static_cast<SXFileOpUndoCmd*>(command);
+    mUndoStack->push(cmd);
+    // The stack owns the command now; push ran its forward step.
+    *result = cmd->result();
+    if (*result != kVXNoErr) {
+        // A run that stopped half way stays undoable for what it did; one
+        // that did nothing leaves nothing to undo or redo.
+        bool didSomething = false;
+        for (const SXFileOpItemGroup& group : cmd->undoGroups().groups)
+            for (const SXFileOpItem& item : group.items)
+                didSomething = didSomething || item.done;
+        if (!didSomething) mUndoStack->clear();
+        if (*result != kVXErrCancelled) VX_LOG_EVENT(*result);
+    }
+    return *result;
+}
+
+bool SXFileOpService::sourcesWritable(const SXFileOpItemGroups& groups) const {
+    for (const SXFileOpItemGroup& group : groups.groups)
+        for (const SXFileOpItem& item : group.items) {
+            if (item.location.isVersion) continue;
+            // Moving or removing an item changes its folder.
+            if (!item.location.path.pathOnly().isWriteable()) return false;
+        }
+    return true;
+}
+
+bool SXFileOpService::containsMountedVolume(const SXFileOpItemGroups& groups) {
+    for (const SXFileOpItemGroup& group : groups.groups)
+        for (const SXFileOpItem& item : group.items)
+            if (!item.location.isVersion && VXQtPathUtils::isMountPoint(item.location.path)) {
+                showPermissionDenied(true);
+                return true;
+            }
+    return false;
+}
+
+void SXFileOpService::showPermissionDenied(bool folder) {
+    const QString what = folder ? tr("folder") : tr("file");
+    TessolMessageBox::warning(
+        QApplication::activeWindow(), tr("Permission Denied"),
+        tr("This %1 can't be modified because it is read-only or you do not have permission.").arg(what),
+        QMessageBox::Ok);
+}
+
+VXResult SXFileOpService::copyGroups(const SXFileOpItemGroups& groups) {
+    for (const SXFileOpItemGroup& group : groups.groups)
+        if (group.destination.isEmpty() || !group.destination.isWriteable()) {
+            VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
+                            group.destination.toString().toUtf8().constData());
+            return -1;
+        }
+    VXResult result = kVXNoErr;
+    return push(new SXFileOpUndoCmdCopy(groups), &result);
+}
+
+VXResult SXFileOpService::duplicateGroups(const SXFileOpItemGroups& groups) {
+    for (const SXFileOpItemGroup& group : groups.groups)
+        if (const SXFileOpItem* first = group.firstPrimaryItem())
+            if (!first->location.path.pathOnly().isWriteable()) return -1;
+    VXResult result = kVXNoErr;
+    return push(new SXFileOpUndoCmdDuplicate(groups), &result);
+}
+
+VXResult SXFileOpService::moveGroups(const SXFileOpItemGroups& groups) {
+    SXFileOpItemGroups moving;
+    for (const SXFileOpItemGroup& group : groups.groups) {
+        const SXFileOpItem* first = group.firstPrimaryItem();
+        if (first && SXFileOp::targetFor(group, *first) == first->location.path) continue; // already there
+        if (!group.destination.isEmpty() && !group.destination.isWriteable()) {
+            VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
+                            group.destination.toString().toUtf8().constData());
+            return -1;
+        }
+        moving.groups.append(group);
+    }
+    if (moving.groups.isEmpty()) return kVXNoErr;
+    if (!sourcesWritable(moving)) return -1;
+    if (containsMountedVolume(moving)) return -1;
+    VXResult result = kVXNoErr;
+    return push(new SXFileOpUndoCmdMove(moving), &result);
+}
+
+VXResult SXFileOpService::deleteGroups(const SXFileOpItemGroups& groups, const SXFileOpExtraAction* extra) {
+    int primaries = 0;
+    int versions = 0;
+    QList<VXQtPath> paths;
+    for (const SXFileOpItemGroup& group : groups.groups)
+        for (const SXFileOpItem& item : group.items) {
+            const QString ext = item.location.path.extension().toLower();
+            if (ext != QLatin1String("xmp") && ext != QLatin1String("varnel") &&
+                ext != QLatin1String("varnelx"))
+                ++primaries;
+            if (item.location.isVersion)
+                ++versions;
+            else if (!paths.contains(item.location.path))
+                paths.append(item.location.path);
+        }
+    if (!sourcesWritable(groups)) {
+        VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "The items to delete cannot be changed");
+        return -1;
+    }
+    if (containsMountedVolume(groups)) {
+        VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "A mounted volume cannot be deleted");
+        return -1;
+    }
+    const bool recyclable = VXQtPathUtils::canRecycleItems(paths);
+    if (primaries == 0) {
+        VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Nothing to delete");
+        return -1;
+    }
+    const QString bin = tr("Trash");
+    QString title = tr("Remove Files");
+    QString text;
+    bool toBin = recyclable;
+    if (versions == primaries) {
+        text = tr("Are you sure you want to delete these versions?");
+        title = tr("Delete Versions");
+        toBin = true;
+    } else if (recyclable) {
+        text =
+            tr("Are you sure you want to move %1 item(s) to the %2? Any associated versions will be moved as "
+               "well.")
+                .arg(primaries)
+                .arg(bin);
+    } else {
+        text =
+            tr("Are you sure you want to permanently delete %1 items(s)?  You can not undo this operation.")
+                .arg(primaries);
+    }
+    TessolMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setText(text);
+    QPushButton* extraButton = extra ? box.addButton(extra->text, QMessageBox::YesRole) : nullptr;
+    QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    QPushButton* remove = box.addButton(tr("Delete"), QMessageBox::AcceptRole);
+    box.setDefaultButton(remove);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() != remove) {
+        if (extraButton && box.clickedButton() == extraButton) {
+            if (extra->callback) extra->callback();
+            return kVXNoErr;
+        }
+        return kVXErrCancelled;
+    }
+    if (toBin) {
+        VXResult result = kVXNoErr;
+        return push(new SXFileOpUndoRecycle(groups), &result);
+    }
+    return deleteGroupsNow(groups);
+}
+
+VXResult SXFileOpService::deleteGroupsNow(const SXFileOpItemGroups& groups) {
+    SXFileOpDelete op(groups);
+    const VXResult result = op.runWithProgress();
+    if (result != kVXNoErr) {
+        op.showErrors(result, SXFileOp::titleForType(kSXFileOpDelete));
+        if (result != kVXErrCancelled) VX_LOG_EVENT(result);
+    }
+    return result;
+}
+
+VXResult SXFileOpService::createFolder(const VXQtPath& folder) {
+    if (const VXResult err = VXQtPathUtils::checkNewName(folder.filename())) {
+        SXFileOp* probe = new SXFileOpCreateFolder({});
+        TessolMessageBox::warning(QApplication::activeWindow(), SXFileOp::titleForType(kSXFileOpCreateFolder),
+                                  probe->errorText(err), QMessageBox::Ok);
+        delete probe;
+        return err;
+    }
+    if (!folder.pathOnly().isWriteable()) {
+        showPermissionDenied(true);
+        return kVXErrAccessDenied;
+    }
+    VXResult result = kVXNoErr;
+    return push(new SXFileOpUndoCmdCreateFolder(folder), &result);
+}
+
+VXResult SXFileOpService::renameGroups(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths,
+                                       int32_t options) {
+    if (groups.groups.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    if (!sourcesWritable(groups) || containsMountedVolume(groups)) return 1056;
+    if (newPaths.isEmpty()) return kVXNoErr;
+    if (newPaths.size() != groups.groups.size()) return VX_LOG_EVENT(kVXErrInternal);
+    auto* cmd = new SXFileOpUndoCmdRename(groups, newPaths);
+    cmd->setOptions(options);
+    VXResult result = kVXNoErr;
+    if (groups.groups.size() == 1) return push(cmd, &result);
+    // A batch rename runs once, outside the stack: it cannot be undone.
+    std::unique_ptr<SXFileOpUndoCmdRename> batch(cmd);
+    batch->redo();
+    result = batch->result();
+    if (result != kVXNoErr) {
+        mUndoStack->clear();
+        if (result != kVXErrCancelled) VX_LOG_EVENT(result);
+    }
+    return result;
+}

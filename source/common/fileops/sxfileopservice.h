@@ -1,0 +1,92 @@
+#pragma once
+// The one place through which the browse side copies, duplicates, moves,
+// renames, recycles, restores and deletes photos and folders and creates
+// folders. It keeps an undo stack of one command: a new command drops the
+// older one. A command that fails before doing anything, or whose undo or
+// later redo fails, clears the stack; one that stopped half way stays
+// undoable for what it did.
+//
+// Delegates are told before, after a success, and at the end of every
+// operation, in ascending order(); the list is guarded by a mutex and the
+// hooks run on a copy, outside the lock. A delegate's failure is logged and
+// the next one is still told.
+//
+// GUI thread, except addDelegate, removeDelegate and the notifications.
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+#include "sxfileopitems.h"
+#include "vx/core/VXResult.h"
+
+class QUndoCommand;
+class QUndoStack;
+
+// An extra button of the delete confirmation: its text and what it does.
+struct SXFileOpExtraAction {
+    QString text;
+    std::function<void()> callback;
+};
+
+class SXFileOpService : public QObject {
+    Q_OBJECT
+public:
+    static SXFileOpService* instance();
+
+    void addDelegate(SXFileOpServiceDelegate* delegate);
+    void removeDelegate(SXFileOpServiceDelegate* delegate);
+    VXResult notifyWillRun(SXFileOpMsg& message);
+    VXResult notifyDidRun(SXFileOpMsg& message);
+    VXResult notifyDidFinish(SXFileOpMsg& message);
+
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+    void clearUndoStack();
+    QUndoStack* undoStack() const { return mUndoStack; }
+
+    // Undoable copy into each group's folder (the conflict question decides
+    // what happens to names already there); -1 when a destination cannot be
+    // written.
+    VXResult copyGroups(const SXFileOpItemGroups& groups);
+    // Undoable copy of each group beside its photo, under a free name.
+    VXResult duplicateGroups(const SXFileOpItemGroups& groups);
+    // Undoable move of the groups that are not already in place; -1 when a
+    // destination cannot be written. 0 when nothing needed moving.
+    VXResult moveGroups(const SXFileOpItemGroups& groups);
+    // Confirmed move to the trash (undoable) or, where a volume has no
+    // trash, a confirmed permanent delete. 1007 for Cancel; an extra
+    // button runs its callback and returns 0.
+    VXResult deleteGroups(const SXFileOpItemGroups& groups, const SXFileOpExtraAction* extra = nullptr);
+    // Permanent delete without question or undo.
+    VXResult deleteGroupsNow(const SXFileOpItemGroups& groups);
+    // Undoable creation of one folder; its name is checked first.
+    VXResult createFolder(const VXQtPath& folder);
+    // Renames each group to its new path (paired by index). One group is
+    // undoable; more run once outside the stack (a batch rename cannot be
+    // undone). 1005 without groups, 1056 when a source cannot be written.
+    VXResult renameGroups(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths,
+                          int32_t options = 0);
+
+    // The "Permission Denied" warning.
+    void showPermissionDenied(bool folder);
+    // Deferred, so an undo command can ask from inside its own step.
+    void clearUndoStackLater();
+
+private:
+    SXFileOpService();
+    ~SXFileOpService() override;
+    VXResult notify(SXFileOpMsg& message, int hook);
+    VXResult push(QUndoCommand* command, VXResult* result);
+    bool sourcesWritable(const SXFileOpItemGroups& groups) const;
+    bool containsMountedVolume(const SXFileOpItemGroups& groups);
+
+    QUndoStack* mUndoStack;
+    QMutex mLock;
+    QList<SXFileOpServiceDelegate*> mDelegates;
+};

@@ -1,0 +1,420 @@
+// The file operations on real folders with a real catalog: photos move,
+// rename and go to the trash with their sidecars, the catalog follows, the
+// conflict question and the delete confirmation are answered through the
+// dialog seam, and undo puts back exactly what was done.
+
+#include "sxfileop.h"
+#include "sxfileopservice.h"
+#include "sxfileopundocmd.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "log_capture.h"
+#include "qt_pump.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList names(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+SXFileOpLocation at(const QString& path, bool isFile = true) {
+    SXFileOpLocation l;
+    l.path = VXQtPath(path, !isFile);
+    l.isFile = isFile;
+    l.isRaw = VXQtPath(path).isRawPhoto();
+    return l;
+}
+
+// One group: a photo and the sidecars that travel with it.
+SXFileOpItemGroup group(const QString& photo, const QStringList& sidecars, const QString& destination = {}) {
+    SXFileOpItemGroup g;
+    g.addItem(at(photo), VXQtPath(), false);
+    for (const QString& s : sidecars)
+        g.addItem(at(s), VXQtPath(), false, SXFileOpItem::kCompanion);
+    if (!destination.isEmpty()) g.destination = VXQtPath(destination, true);
+    return g;
+}
+
+SXFileOpItemGroups groupsOf(std::initializer_list<SXFileOpItemGroup> list) {
+    SXFileOpItemGroups g;
+    for (const SXFileOpItemGroup& one : list)
+        g.groups.append(one);
+    return g;
+}
+
+// Answers every message box with the button of a text and remembers what
+// was asked.
+struct Answers {
+    QList<TessolDialogRequest> asked;
+    QString button; // empty: escape
+    Answers() {
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked.append(r);
+            if (!r.customButtons.isEmpty()) {
+                const int i = r.customButtons.indexOf(button);
+                if (i >= 0) return TessolDialogSeam::customButtonAnswer(i);
+                return r.customEscape >= 0 ? TessolDialogSeam::customButtonAnswer(r.customEscape)
+                                           : int(QMessageBox::Cancel);
+            }
+            return int(QMessageBox::Ok);
+        });
+    }
+    ~Answers() { TessolDialogSeam::setResponder({}); }
+};
+
+class FileOps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        // Each test starts with an empty trash, also when they share a process.
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        SXFileOpService::instance()->clearUndoStack();
+    }
+    void TearDown() override {
+        SXFileOpService::instance()->clearUndoStack();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    VXExploreKey catalogue(const QString& rel) {
+        bool found = false;
+        EXPECT_EQ(catalog()->discoverPhoto(VXQtPath(p(rel)), &found), kVXNoErr);
+        return keyOf(rel);
+    }
+    VXExploreKey keyOf(const QString& rel) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(p(rel)), &key);
+        return key;
+    }
+    void shoot(const QString& folder) {
+        write(p(folder + "/IMG_1.CR2"), "raw bytes");
+        write(p(folder + "/IMG_1.xmp"), "<xmp/>");
+        write(p(folder + "/IMG_1.varnel"), "settings");
+        write(p(folder + "/a.jpg"), "jpeg");
+    }
+    SXFileOpItemGroup rawGroup(const QString& folder, const QString& destination = {}) {
+        return group(p(folder + "/IMG_1.CR2"), {p(folder + "/IMG_1.xmp"), p(folder + "/IMG_1.varnel")},
+                     destination.isEmpty() ? QString() : p(destination));
+    }
+    QTemporaryDir mDir{qEnvironmentVariable("SCALORA_TEST_TMP") + "/ops-XXXXXX"};
+};
+
+} // namespace
+
+TEST_F(FileOps, MoveCarriesSidecarsAndTheCatalogEntryAndUndoRedoFollow) {
+    shoot("shoot");
+    QDir().mkpath(p("dest"));
+    const VXExploreKey key = catalogue("shoot/IMG_1.CR2");
+    ASSERT_TRUE(key.isValid());
+    SXFileOpService* service = SXFileOpService::instance();
+
+    ASSERT_EQ(service->moveGroups(groupsOf({rawGroup("shoot", "dest")})), kVXNoErr);
+    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}));
+    EXPECT_EQ(names(p("shoot")), QStringList{"a.jpg"});
+    EXPECT_EQ(keyOf("dest/IMG_1.CR2"), key); // the same entry: albums and settings keep it
+    EXPECT_FALSE(keyOf("shoot/IMG_1.CR2").isValid());
+    ASSERT_TRUE(service->canUndo());
+
+    service->undo();
+    EXPECT_EQ(names(p("dest")), QStringList());
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_EQ(keyOf("shoot/IMG_1.CR2"), key);
+    service->redo();
+    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}));
+    // Moving into the folder the items already lie in does nothing.
+    EXPECT_EQ(service->moveGroups(groupsOf({rawGroup("dest", "dest")})), kVXNoErr);
+    EXPECT_TRUE(service->canUndo());
+}
+
+TEST_F(FileOps, CopyAndDuplicateCarrySidecarsAndUndoRemovesOnlyUnchangedCopies) {
+    shoot("shoot");
+    write(p("dest/IMG_1.CR2"), "older");
+    SXFileOpService* service = SXFileOpService::instance();
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    {
+        Answers answers;
+        answers.button = "Replace";
+        ASSERT_EQ(service->copyGroups(groupsOf({rawGroup("shoot", "dest")})), kVXNoErr);
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_EQ(answers.asked[0].title, "Copy");
+    }
+    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}));
+    EXPECT_EQ(read(p("dest/IMG_1.CR2")), "raw bytes");
+    EXPECT_TRUE(keyOf("dest/IMG_1.CR2").isValid());
+    EXPECT_EQ(names(p("shoot")).size(), 4); // the sources stay
+    // Someone edits one copy before the undo: it goes to the trash, not away.
+    write(p("dest/IMG_1.xmp"), "edited after the copy");
+    service->undo();
+    EXPECT_EQ(names(p("dest")), QStringList{"IMG_1.CR2"});
+    EXPECT_EQ(read(p("dest/IMG_1.CR2")), "older"); // what Replace set aside is back
+    EXPECT_EQ(names(trash), QStringList{"IMG_1.xmp"});
+    EXPECT_EQ(read(trash + "/IMG_1.xmp"), "edited after the copy");
+    EXPECT_EQ(names(p("shoot")).size(), 4);
+
+    // A duplicate takes a free name beside its photo, for every file of the
+    // group; the originals are untouched.
+    ASSERT_EQ(service->duplicateGroups(groupsOf({rawGroup("shoot")})), kVXNoErr);
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1 2.CR2", "IMG_1 2.varnel", "IMG_1 2.xmp", "IMG_1.CR2",
+                                              "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_EQ(read(p("shoot/IMG_1 2.xmp")), "<xmp/>");
+    service->undo();
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    // A folder cannot go into itself.
+    SXFileOpItemGroups into;
+    SXFileOpItemGroup g;
+    g.addItem(at(p("shoot"), false), VXQtPath(), false);
+    g.destination = VXQtPath(p("shoot/inner"), true);
+    into.groups.append(g);
+    QDir().mkpath(p("shoot/inner"));
+    Answers quiet;
+    EXPECT_NE(service->copyGroups(into), kVXNoErr);
+    EXPECT_FALSE(service->canUndo());
+    EXPECT_TRUE(names(p("shoot/inner")).isEmpty());
+}
+
+TEST_F(FileOps, TheConflictQuestionDecidesAndNothingIsOverwrittenUnasked) {
+    struct Case {
+        const char* answer;
+        QStringList dest;
+        const char* destRaw; // bytes at dest/IMG_1.CR2 afterwards
+    };
+    const QList<Case> cases = {
+        {"Stop", {"IMG_1.CR2", "IMG_1.xmp"}, "older"},
+        {"", {"IMG_1.CR2", "IMG_1.xmp"}, "older"}, // escape or closing the box is Stop
+        {"Keep Both", {"IMG_1 2.CR2", "IMG_1 2.varnel", "IMG_1 2.xmp", "IMG_1.CR2", "IMG_1.xmp"}, "older"},
+        {"Replace", {"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}, "raw bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QDir(p("shoot")).removeRecursively();
+        QDir(p("dest")).removeRecursively();
+        shoot("shoot");
+        write(p("dest/IMG_1.CR2"), "older");
+        write(p("dest/IMG_1.xmp"), "older xmp");
+        Answers answers;
+        answers.button = c.answer;
+        ASSERT_EQ(SXFileOpService::instance()->moveGroups(groupsOf({rawGroup("shoot", "dest")})), kVXNoErr);
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_EQ(answers.asked[0].title, "Move");
+        EXPECT_EQ(answers.asked[0].text,
+                  "Newer items already exist in this location. Do you want to replace it "
+                  "with the older one(s) you're moving?");
+        EXPECT_TRUE(answers.asked[0].customButtons.contains("Keep Both"));
+        EXPECT_FALSE(answers.asked[0].customButtons.contains("Don't Replace"));
+        EXPECT_EQ(names(p("dest")), c.dest);
+        EXPECT_EQ(read(p("dest/IMG_1.CR2")), c.destRaw);
+    }
+    // Replace set the old target aside in the trash; undo brings it back.
+    SXFileOpService::instance()->undo();
+    EXPECT_EQ(read(p("dest/IMG_1.CR2")), "older");
+    EXPECT_EQ(read(p("dest/IMG_1.xmp")), "older xmp");
+    EXPECT_EQ(read(p("shoot/IMG_1.CR2")), "raw bytes");
+}
+
+TEST_F(FileOps, TrashAsksFirstLeavesTheCatalogAndUndoRestoresBytesAndEntry) {
+    shoot("shoot");
+    ASSERT_TRUE(catalogue("shoot/IMG_1.CR2").isValid());
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    SXFileOpService* service = SXFileOpService::instance();
+    {
+        Answers answers;
+        answers.button = "Cancel";
+        EXPECT_EQ(service->deleteGroups(groupsOf({rawGroup("shoot")})), kVXErrCancelled);
+        ASSERT_EQ(answers.asked.size(), 1);
+        EXPECT_EQ(answers.asked[0].title, "Remove Files");
+        EXPECT_EQ(answers.asked[0].text,
+                  "Are you sure you want to move 1 item(s) to the Trash? Any associated "
+                  "versions will be moved as well.");
+        EXPECT_EQ(names(p("shoot")).size(), 4);
+    }
+    Answers answers;
+    answers.button = "Delete";
+    ASSERT_EQ(service->deleteGroups(groupsOf({rawGroup("shoot")})), kVXNoErr);
+    EXPECT_EQ(names(p("shoot")), QStringList{"a.jpg"});
+    EXPECT_EQ(names(trash + "/files"), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}));
+    EXPECT_EQ(names(trash + "/info").size(), 3); // a file manager lists them
+    EXPECT_FALSE(keyOf("shoot/IMG_1.CR2").isValid());
+
+    service->undo();
+    EXPECT_EQ(read(p("shoot/IMG_1.CR2")), "raw bytes");
+    EXPECT_EQ(read(p("shoot/IMG_1.xmp")), "<xmp/>");
+    EXPECT_EQ(read(p("shoot/IMG_1.varnel")), "settings");
+    EXPECT_TRUE(names(trash + "/files").isEmpty());
+    EXPECT_TRUE(names(trash + "/info").isEmpty());
+    EXPECT_TRUE(keyOf("shoot/IMG_1.CR2").isValid());
+}
+
+TEST_F(FileOps, AHalfDoneRecycleKeepsUndoForWhatItDid) {
+    write(p("s/a.jpg"), "a");
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+    answers.button = "Delete";
+    // The second photo vanished before the run: the first is in the trash
+    // (a vanished file does not turn the trash into a permanent delete).
+    const SXFileOpItemGroups groups = groupsOf({group(p("s/a.jpg"), {}), group(p("s/gone.jpg"), {})});
+    EXPECT_EQ(service->deleteGroups(groups), kVXErrFileNotFound);
+    EXPECT_TRUE(answers.asked.first().text.contains("to the Trash"));
+    EXPECT_FALSE(QFileInfo::exists(p("s/a.jpg")));
+    EXPECT_EQ(answers.asked.last().title, "File Operation Error");
+    ASSERT_TRUE(service->canUndo());
+    service->undo();
+    EXPECT_EQ(read(p("s/a.jpg")), "a");
+    // Nothing done: nothing to undo.
+    EXPECT_EQ(service->deleteGroups(groupsOf({group(p("s/gone.jpg"), {})})), kVXErrFileNotFound);
+    EXPECT_FALSE(service->canUndo());
+}
+
+TEST_F(FileOps, RenameGivesTheGroupOneBaseNameAndRefusesWithoutChangingAnything) {
+    shoot("shoot");
+    const VXExploreKey key = catalogue("shoot/IMG_1.CR2");
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+    answers.button = "Close";
+    ASSERT_EQ(service->renameGroups(groupsOf({rawGroup("shoot")}), {VXQtPath(p("elsewhere/Beach.jpg"))}),
+              kVXNoErr);
+    // Each file stays in its folder and keeps its own extension.
+    EXPECT_EQ(names(p("shoot")), (QStringList{"Beach.CR2", "Beach.varnel", "Beach.xmp", "a.jpg"}));
+    EXPECT_EQ(keyOf("shoot/Beach.CR2"), key);
+    service->undo();
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+
+    struct Case {
+        const char* newName;
+        VXResult code;
+    };
+    // The photo's name is taken, or only a sidecar's: the whole group keeps
+    // its names.
+    write(p("shoot/Raw.CR2"), "another photo");
+    write(p("shoot/Taken.xmp"), "someone else's");
+    for (const Case& c : {Case{"Raw.jpg", kVXErrFileExists}, Case{"Taken.CR2", kVXErrFileExists},
+                          Case{"..", kVXErrInvalidName}}) {
+        SCOPED_TRACE(c.newName);
+        EXPECT_EQ(service->renameGroups(groupsOf({rawGroup("shoot")}),
+                                        {VXQtPath(p(QString("shoot/") + c.newName))}),
+                  c.code);
+        EXPECT_FALSE(service->canUndo());
+        EXPECT_EQ(names(p("shoot")),
+                  (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "Raw.CR2", "Taken.xmp", "a.jpg"}));
+        EXPECT_EQ(read(p("shoot/Raw.CR2")), "another photo");
+    }
+    ASSERT_FALSE(answers.asked.isEmpty());
+    EXPECT_EQ(answers.asked.last().title, "Error Renaming Files");
+    EXPECT_EQ(
+        answers.asked.last().text,
+        "1 files could not be renamed because of errors.\n\nPress the Show Log button to see the errors.");
+}
+
+TEST_F(FileOps, BatchRenamePairsPathsByGroupAndCannotBeUndone) {
+    write(p("b/one.jpg"), "1");
+    write(p("b/two.jpg"), "2");
+    write(p("b/two.xmp"), "2x");
+    SXFileOpService* service = SXFileOpService::instance();
+    ASSERT_EQ(
+        service->renameGroups(groupsOf({group(p("b/one.jpg"), {}), group(p("b/two.jpg"), {p("b/two.xmp")})}),
+                              {VXQtPath(p("b/x 1.jpg")), VXQtPath(p("b/x 2.jpg"))}),
+        kVXNoErr);
+    EXPECT_EQ(read(p("b/x 1.jpg")), "1");
+    EXPECT_EQ(read(p("b/x 2.jpg")), "2");
+    EXPECT_EQ(read(p("b/x 2.xmp")), "2x");
+    EXPECT_FALSE(service->canUndo());
+}
+
+TEST_F(FileOps, UndoFailuresAreReportedAndDropTheCommand) {
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+    // A created folder goes on undo only while it is empty.
+    ASSERT_EQ(service->createFolder(VXQtPath(p("new"), true)), kVXNoErr);
+    EXPECT_TRUE(QFileInfo(p("new")).isDir());
+    service->undo();
+    EXPECT_FALSE(QFileInfo::exists(p("new")));
+    service->redo();
+    write(p("new/kept.jpg"), "kept");
+    service->undo();
+    scalora_test::pumpUntil([&] { return !service->canUndo() && !service->canRedo(); });
+    EXPECT_EQ(read(p("new/kept.jpg")), "kept");
+    ASSERT_FALSE(answers.asked.isEmpty());
+    EXPECT_EQ(answers.asked.last().title, "Undo Error");
+    EXPECT_TRUE(
+        answers.asked.last().text.startsWith("Cannot undo Create Folder\n\n The undo operation could not "
+                                             "be performed because:\n\n"));
+
+    // Files moved back by hand meanwhile: not found.
+    shoot("shoot");
+    QDir().mkpath(p("dest"));
+    ASSERT_EQ(service->moveGroups(groupsOf({rawGroup("shoot", "dest")})), kVXNoErr);
+    for (const char* n : {"IMG_1.CR2", "IMG_1.xmp", "IMG_1.varnel"})
+        ASSERT_TRUE(QFile::rename(p(QString("dest/") + n), p(QString("shoot/") + n)));
+    service->undo();
+    scalora_test::pumpUntil([&] { return !service->canUndo(); });
+    EXPECT_FALSE(service->canUndo());
+    EXPECT_EQ(answers.asked.last().text,
+              "Cannot undo Move Item(s)\n\n The files or folders cannot be found, they "
+              "may have been moved or deleted.");
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+
+    // Names a new folder may not take are refused before anything is made.
+    for (const char* bad : {"..", "a\nb/c"}) {
+        EXPECT_NE(service->createFolder(VXQtPath(p("dest/") + bad, true)), kVXNoErr);
+        EXPECT_FALSE(service->canUndo());
+    }
+}
+
+TEST_F(FileOps, DelegatesAreToldInOrderAndAFailingOneDoesNotStopTheOthers) {
+    struct Recorder : SXFileOpServiceDelegate {
+        Recorder(int o, QStringList* log, VXResult answer = kVXNoErr)
+            : mOrder(o), mLog(log), mAnswer(answer) {}
+        int32_t order() const override { return mOrder; }
+        VXResult fileOpWillRun(SXFileOpMsg& m) override { return note("will", m); }
+        VXResult fileOpDidRun(SXFileOpMsg& m) override { return note("did", m); }
+        VXResult fileOpDidFinish(SXFileOpMsg& m) override { return note("finish", m); }
+        VXResult note(const char* hook, const SXFileOpMsg& m) {
+            *mLog << QString("%1:%2:%3:%4").arg(hook).arg(mOrder).arg(m.type).arg(m.result);
+            return mAnswer;
+        }
+        int mOrder;
+        QStringList* mLog;
+        VXResult mAnswer;
+    };
+    QStringList log;
+    Recorder d3(3, &log), d0(0, &log), d2(2, &log, kVXErrAccessDenied), d1(1, &log);
+    SXFileOpService* service = SXFileOpService::instance();
+    for (Recorder* d : {&d3, &d0, &d2, &d1, &d1})
+        service->addDelegate(d);
+    scalora_test::LogCapture logged;
+    ASSERT_EQ(service->createFolder(VXQtPath(p("made"), true)), kVXNoErr);
+    for (Recorder* d : {&d3, &d0, &d2, &d1})
+        service->removeDelegate(d);
+    EXPECT_EQ(log, (QStringList{"will:0:6:0", "will:1:6:0", "will:2:6:0", "will:3:6:0", "did:0:6:0",
+                                "did:1:6:0", "did:2:6:0", "did:3:6:0", "finish:0:6:0", "finish:1:6:0",
+                                "finish:2:6:0", "finish:3:6:0"}));
+    EXPECT_EQ(logged.count("file-operation delegate failed"), 3);
+}
