@@ -59,8 +59,9 @@ set(_SCALORA_LAYER_RANKS
   gx_controllerview=100 gx_controller=162
   # The resize module's view, sub-view, persona and effect panes.
   gx_view=161
-  # The resize module's menus, over the controller.
-  gx_menus=163
+  # The resize module's menus (held by the controller), and their link to
+  # the controller, the plug-in manager and the host configuration.
+  gx_menus=161 gx_menustarget=163
   # The application's ends of the plug-in and catalog links drive modules.
   sx_conduit=170 sx_proxy=170
   # The Preferences dialog: above the subsystems whose settings it edits.
