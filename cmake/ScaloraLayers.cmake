@@ -48,6 +48,8 @@ set(_SCALORA_LAYER_RANKS
   sx_fileops=127
   sx_tools=127 sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135
   sx_export=136 sx_rename_widget=137 pc_process=137
+  # The navigator pane, which follows the current module.
+  sx_navigator=138
   sx_docmgr=140
   sx_psplugins=145
   # Modules: they may use the application's subsystems above but never its
@@ -62,6 +64,9 @@ set(_SCALORA_LAYER_RANKS
   gx_plugin=163
   # The resize module's view, sub-view, persona and effect panes.
   gx_view=161
+  # The resize module's menus (held by the controller), and their link to
+  # the controller, the plug-in manager and the host configuration.
+  gx_menus=161 gx_menustarget=163
   # The application's ends of the plug-in and catalog links drive modules.
   sx_conduit=170 sx_proxy=170
   # The Preferences dialog: above the subsystems whose settings it edits.

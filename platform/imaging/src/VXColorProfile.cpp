@@ -226,13 +226,16 @@ std::string codeText(uint32_t code) {
 
 std::vector<std::filesystem::path> profileFolders() {
     std::vector<std::filesystem::path> folders;
+    // The freedesktop colour folders: "color/icc" under the user's data
+    // folder (XDG_DATA_HOME, else ~/.local/share), the older ~/.color/icc,
+    // then the system's.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (dataHome && *dataHome) folders.emplace_back(std::filesystem::path(dataHome) / "icc");
-    if (home && *home) {
-        folders.emplace_back(std::filesystem::path(home) / ".local/share/icc");
-        folders.emplace_back(std::filesystem::path(home) / ".color/icc");
-    }
+    if (dataHome && *dataHome)
+        folders.emplace_back(std::filesystem::path(dataHome) / "color/icc");
+    else if (home && *home)
+        folders.emplace_back(std::filesystem::path(home) / ".local/share/color/icc");
+    if (home && *home) folders.emplace_back(std::filesystem::path(home) / ".color/icc");
     folders.emplace_back("/usr/local/share/color/icc");
     folders.emplace_back("/usr/share/color/icc");
     return folders;
@@ -461,4 +464,45 @@ VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfi
                                       VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
                                       int32_t flags) {
     return VXColorProfileConvertProfile2(srcProfile, dstProfile, srcImage, dstImage, rect, 0, flags);
+}
+
+VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles) {
+    if (!outProfiles) return VX_LOG_EVENT(kVXErrNullObject);
+    outProfiles->clear();
+    std::error_code ec;
+    for (const auto& folder : profileFolders()) {
+        if (!std::filesystem::is_directory(folder, ec)) continue;
+        std::vector<VXColorProfileDesc> found;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const std::string ext = it->path().extension().string();
+            if (strcasecmp(ext.c_str(), ".icc") != 0 && strcasecmp(ext.c_str(), ".icm") != 0) continue;
+            std::vector<uint8_t> bytes;
+            if (!readFile(it->path(), &bytes)) continue;
+            VXColorProfile probe;
+            // Damaged files are passed over: a list of what can be chosen.
+            if (!describe(&probe, bytes.data(), bytes.size())) continue;
+            VXColorProfileDesc desc;
+            desc.displayName = probe.description.empty() ? it->path().stem().string() : probe.description;
+            desc.path = it->path().string();
+            found.push_back(std::move(desc));
+        }
+        std::sort(found.begin(), found.end(), [](const VXColorProfileDesc& a, const VXColorProfileDesc& b) {
+            return strcasecmp(a.displayName.c_str(), b.displayName.c_str()) < 0;
+        });
+        // The first folder that holds a name wins, as when profiles are
+        // opened by name.
+        for (auto& desc : found) {
+            const bool seen =
+                std::any_of(outProfiles->begin(), outProfiles->end(),
+                            [&](const VXColorProfileDesc& d) { return d.displayName == desc.displayName; });
+            if (!seen) outProfiles->push_back(std::move(desc));
+        }
+    }
+    return kVXNoErr;
+}
+
+std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc) {
+    return desc.displayName;
 }

@@ -21,6 +21,7 @@
 #include "sxinitchain.h"
 #include "sxmainwindow.h"
 #include "sxmainwindowform.h"
+#include "sxnavigator.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "sxservicesstartup.h"
@@ -242,6 +243,13 @@ VXResult SXMainWindow::initializePreviewViewAndPanes() {
         svc->pixelCreatorStartup(); // not fatal
     else
         SXStartupNotAvailable(SXStartupServices::kPixelCreator);
+    // The navigator pane, one for every module.
+    auto* navigator = new SXNavigatorCtrlr(this);
+    if (VXResult err =
+            navigator->setupNavigator(mUi->mNavigatorPanes, viewController(), navigatorViewController())) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return err;
+    }
     restoreSidePanelSizes();
     updateToolWellsEnabled();
     SXPluginMgr* mgr = SXPluginMgr::instance();
@@ -252,7 +260,7 @@ VXResult SXMainWindow::initializePreviewViewAndPanes() {
     }
     mgr->updatePluginButtons(true, -1);
     // The navigator starts disabled; a module with a document enables it.
-    mUi->mNavigatorPanes->setEnabled(false);
+    navigator->setEnabled(false);
     SXHostConfig* config = SXHostConfig::sharedInstance();
     mUi->mDualModeToolButton->setEnabled(SXApplication::launchHost() == SXApplication::kLaunchStandalone &&
                                          !mgr->hasOpenTransaction());

@@ -437,7 +437,7 @@ public:
     void setResetAllMode(bool all) override;
     void setResetAllEnabled(bool enabled) override;
     void setProcessingState(int state) override;
-    KMFNavigatorCtrlr* navigatorCtrlr() override { return nullptr; }
+    KMFNavigatorCtrlr* navigatorCtrlr() override;
     TessolSmallBigSliderWidget* smoothZoomSlider() override;
     void setGroupButtons(int buttons) override;
     QAbstractButton* groupButton(int button) override;

@@ -1,4 +1,5 @@
 #include "sxmainwindowfiles.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -793,6 +794,12 @@ void SXMainWindowFiles::onTargetDocChanged(SXDoc* target) {
         form->mButtonResetAll->setEnabled(target != nullptr);
     }
     SXPluginMgr::instance()->updatePluginButtons(true, -1);
+    // The navigator works exactly while there is a target, on the tab its
+    // mode group remembers.
+    if (KMFNavigatorCtrlr* navigator = window->navigatorCtrlr()) {
+        navigator->setEnabled(target != nullptr);
+        if (target) navigator->selectStoredTab(0);
+    }
     if (target) target->makeViewCurrent();
     if (form)
         form->mDualModeToolButton->setEnabled(SXApplication::launchHost() ==

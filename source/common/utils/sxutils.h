@@ -28,6 +28,11 @@ public:
     // the display's own profile when the system tells one, else the sRGB
     // display profile's name. 0, or 1026 for a null answer slot.
     static VXResult getMonitorColorProfile(QWidget* widget, QString* profileName);
+    // Asks for an ICC or ICM file (an "open-file" value dialog of the
+    // dialog seam) and installs a valid RGB profile into the user's colour
+    // folder; answers its display name, or empty when the user cancelled or
+    // the file was refused (said in a message box).
+    static QString importColorProfile(QWidget* parent);
     // The application's log file; empty when the product has none.
     static QString logFilePath();
 

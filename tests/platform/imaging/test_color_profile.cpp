@@ -151,10 +151,15 @@ TEST(VXColorProfile, ATagClaimingHugeTablesCostsNoMemory) {
 }
 
 TEST(VXColorProfile, ProfilesFromTheUsersColourFolder) {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
-    std::filesystem::path folder = std::filesystem::path(home) / ".local/share/icc";
+    // The freedesktop user colour folder.
+    const std::filesystem::path folder = (dataHome && *dataHome)
+                                             ? std::filesystem::path(dataHome) / "color/icc"
+                                             : std::filesystem::path(home) / ".local/share/color/icc";
     std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Damaged.icc", std::ios::binary) << "not a profile";
     ProfilePtr p = standard(kVXColorProfileAdobeRGB);
     size_t size = 0;
     const uint8_t* icc = VXColorProfileGetICCData(p.get(), &size);
@@ -164,6 +169,16 @@ TEST(VXColorProfile, ProfilesFromTheUsersColourFolder) {
     ASSERT_EQ(VXColorProfileCreateDeviceNamed("MyPrinter", &byFile), kVXNoErr);
     EXPECT_TRUE(VXColorProfileEqual(byFile, p.get()));
     VXColorProfileRelease(byFile);
+
+    // The installed list names it by its description, and leaves out the
+    // damaged file.
+    std::vector<VXColorProfileDesc> installed;
+    ASSERT_EQ(VXColorProfileGetICCProfilesCopy(&installed), kVXNoErr);
+    std::vector<std::string> mine;
+    for (const auto& d : installed)
+        if (std::filesystem::path(d.path).parent_path() == folder)
+            mine.push_back(VXColorProfileDescGetDisplayName(d));
+    EXPECT_EQ(mine, std::vector<std::string>{VXColorProfileGetDisplayName(p.get())});
 }
 
 TEST(VXColorProfile, RoundTripThroughProPhotoKeepsSixteenBitPixels) {

@@ -56,7 +56,7 @@ VXResult VXShortcutManager::initialize(IVXShortcutSettings* settings, const QStr
         }
     }
     applyAll();
-    emit shortcutsChanged();
+    notifyChanged();
     return result;
 }
 
@@ -81,21 +81,21 @@ QKeySequence VXShortcutManager::keySequence(int id) const {
 VXResult VXShortcutManager::setKeySequence(int id, const QKeySequence& keys) {
     mUser.insert(id, keys);
     applyAll();
-    emit shortcutsChanged();
+    notifyChanged();
     return save();
 }
 
 VXResult VXShortcutManager::setKeySequenceForText(const QString& text, const QKeySequence& keys) {
     mUserTexts.insert(text, keys);
     applyAll();
-    emit shortcutsChanged();
+    notifyChanged();
     return save();
 }
 
 VXResult VXShortcutManager::resetKeySequence(int id) {
     mUser.remove(id);
     applyAll();
-    emit shortcutsChanged();
+    notifyChanged();
     return save();
 }
 
@@ -137,21 +137,84 @@ bool VXShortcutManager::attachShortcutKey(QObject* action, int id) {
 }
 
 void VXShortcutManager::attachShortcutKeys(const QList<QObject*>& actions) {
-    for (QObject* action : actions) {
-        if (!action || action->metaObject()->indexOfProperty("shortcut") < 0) continue;
-        const QString text = action->property("text").toString();
-        if (text.isEmpty()) continue;
-        bool known = false;
-        for (const Attached& a : mAttached)
-            known = known || a.action == action;
-        if (known) continue;
-        Attached a;
-        a.action = action;
-        a.text = text;
-        a.own = action->property("shortcut").value<QKeySequence>();
-        mAttached.append(a);
-        action->setProperty("shortcut", sequenceFor(a));
+    for (QObject* action : actions)
+        attachByText(action, nullptr);
+}
+
+void VXShortcutManager::attachByText(QObject* action, QObject* menu) {
+    if (!action || action->metaObject()->indexOfProperty("shortcut") < 0) return;
+    const QString text = action->property("text").toString();
+    if (text.isEmpty()) return;
+    for (const Attached& a : mAttached)
+        if (a.action == action) return;
+    Attached a;
+    a.action = action;
+    a.text = text;
+    a.own = action->property("shortcut").value<QKeySequence>();
+    a.menu = menu;
+    apply(a);
+    mAttached.append(a);
+}
+
+void VXShortcutManager::registerMenu(QObject* menu) {
+    if (!menu || isMenuRegistered(menu)) return;
+    mMenus.append(menu);
+    for (QObject* child : menu->findChildren<QObject*>())
+        attachByText(child, menu);
+}
+
+void VXShortcutManager::unregisterMenu(QObject* menu) {
+    if (!menu) return;
+    mMenus.removeAll(menu);
+    for (auto it = mAttached.begin(); it != mAttached.end();) {
+        if (it->menu == menu) {
+            if (it->action && it->overridden) it->action->setProperty("shortcut", it->own);
+            it = mAttached.erase(it);
+        } else {
+            ++it;
+        }
     }
+}
+
+bool VXShortcutManager::isMenuRegistered(QObject* menu) const {
+    return menu && mMenus.contains(QPointer<QObject>(menu));
+}
+
+void VXShortcutManager::registerButton(QObject* button) {
+    attachByText(button, nullptr);
+}
+
+void VXShortcutManager::registerButtons(const QList<QObject*>& buttons) {
+    for (QObject* button : buttons)
+        registerButton(button);
+}
+
+void VXShortcutManager::unregisterButton(QObject* button) {
+    if (!button) return;
+    for (auto it = mAttached.begin(); it != mAttached.end();) {
+        if (it->action == button) {
+            if (it->overridden) button->setProperty("shortcut", it->own);
+            it = mAttached.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void VXShortcutManager::registerListener(IVXShortcutManagerListener* listener) {
+    if (listener && !mListeners.contains(listener)) mListeners.append(listener);
+}
+
+void VXShortcutManager::unregisterListener(IVXShortcutManagerListener* listener) {
+    mListeners.removeAll(listener);
+}
+
+void VXShortcutManager::notifyChanged() {
+    emit shortcutsChanged();
+    // A copy: a listener may unregister itself while it is told.
+    const QList<IVXShortcutManagerListener*> listeners = mListeners;
+    for (IVXShortcutManagerListener* listener : listeners)
+        if (mListeners.contains(listener)) listener->shortcutsChanged();
 }
 
 int VXShortcutManager::attachedCount() const {
@@ -167,13 +230,30 @@ QKeySequence VXShortcutManager::sequenceFor(const Attached& a) const {
     return user != mUserTexts.end() ? user.value() : a.own;
 }
 
+void VXShortcutManager::apply(Attached& a) {
+    if (!a.action) return;
+    if (a.id >= 0) {
+        a.action->setProperty("shortcut", keySequence(a.id));
+        return;
+    }
+    auto user = mUserTexts.find(a.text);
+    if (user != mUserTexts.end()) {
+        a.action->setProperty("shortcut", user.value());
+        a.overridden = true;
+    } else if (a.overridden) {
+        a.action->setProperty("shortcut", a.own);
+        a.overridden = false;
+    }
+}
+
 void VXShortcutManager::applyAll() {
     // Items destroyed since are dropped here.
     mAttached.erase(
         std::remove_if(mAttached.begin(), mAttached.end(), [](const Attached& a) { return !a.action; }),
         mAttached.end());
-    for (const Attached& a : mAttached)
-        a.action->setProperty("shortcut", sequenceFor(a));
+    mMenus.removeAll(QPointer<QObject>());
+    for (Attached& a : mAttached)
+        apply(a);
 }
 
 VXResult VXShortcutManager::save() {

@@ -9,12 +9,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
 
 struct VXColorProfile;
 using VXColorProfileRef = VXColorProfile*;
+
+// An installed profile file: its display name and where it lies.
+struct VXColorProfileDesc {
+    std::string displayName;
+    std::string path;
+};
 
 // Four characters read as a big-endian 32-bit number.
 constexpr uint32_t VXFourCC(char a, char b, char c, char d) {
@@ -81,3 +88,11 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
 VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
                                       VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
                                       int32_t flags);
+
+// The ICC profiles installed in the colour folders ($XDG_DATA_HOME/color/icc
+// or ~/.local/share/color/icc, ~/.color/icc, /usr/local/share/color/icc,
+// /usr/share/color/icc), by display name within each folder; a name found in
+// an earlier folder hides the same name in a later one, and files lcms2
+// cannot read are left out. 0, also when no folder exists.
+VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles);
+std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc);

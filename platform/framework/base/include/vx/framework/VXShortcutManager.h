@@ -8,8 +8,11 @@
 // without an identifier (attachShortcutKeys) are keyed by their text, so a
 // user's choice for "Export..." reaches that item in every module.
 //
-// Actions are any QObject with a "shortcut" property (QAction); the manager
-// does not own them and forgets them when they are destroyed. GUI thread.
+// Actions are any QObject with a "shortcut" property (QAction, buttons); the
+// manager does not own them and forgets them when they are destroyed. A
+// menu registered while it is open (a context menu) has its items follow
+// the user's keys until it is unregistered; buttons register one by one.
+// Listeners hear of every change of the keys. GUI thread.
 
 #include <QHash>
 #include <QKeySequence>
@@ -22,6 +25,14 @@
 #include "vx/core/VXResult.h"
 
 class IVXShortcutSettings;
+
+// Told when the user's keyboard shortcuts change (a set is read, a key is
+// chosen or reset).
+class IVXShortcutManagerListener {
+public:
+    virtual ~IVXShortcutManagerListener() = default;
+    virtual void shortcutsChanged() = 0;
+};
 
 class VXShortcutManager : public QObject {
     Q_OBJECT
@@ -60,6 +71,22 @@ public:
     void attachShortcutKeys(const QList<QObject*>& actions);
     int attachedCount() const;
 
+    // The menu's items (its descendants with a "shortcut" property and a
+    // text) follow the user's keys, keyed by their text, until
+    // unregisterMenu, which gives them back their own keys and forgets them.
+    // Registering a menu twice registers it once.
+    void registerMenu(QObject* menu);
+    void unregisterMenu(QObject* menu);
+    bool isMenuRegistered(QObject* menu) const;
+    // A button (any object with a "shortcut" property) keyed by its text.
+    void registerButton(QObject* button);
+    void registerButtons(const QList<QObject*>& buttons);
+    void unregisterButton(QObject* button);
+
+    // Listeners are borrowed; unregister before they go.
+    void registerListener(IVXShortcutManagerListener* listener);
+    void unregisterListener(IVXShortcutManagerListener* listener);
+
 signals:
     void shortcutsChanged();
 
@@ -70,9 +97,17 @@ private:
         int id = -1;      // -1: keyed by text
         QString text;     // the text when keyed by text
         QKeySequence own; // the item's own sequence (text-keyed items)
+        // A text-keyed item carries a user's key in place of its own. Items
+        // without a user's key are left as they are, so an item with several
+        // keys of its own keeps them all.
+        bool overridden = false;
+        QPointer<QObject> menu; // the registered menu it came with, if any
     };
     QKeySequence sequenceFor(const Attached& a) const;
+    void apply(Attached& a);
     void applyAll();
+    void attachByText(QObject* action, QObject* menu);
+    void notifyChanged();
     VXResult save();
 
     QString mFolder;
@@ -81,4 +116,6 @@ private:
     QHash<int, QKeySequence> mUser;
     QHash<QString, QKeySequence> mUserTexts;
     QList<Attached> mAttached;
+    QList<QPointer<QObject>> mMenus;
+    QList<IVXShortcutManagerListener*> mListeners;
 };

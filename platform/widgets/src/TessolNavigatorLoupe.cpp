@@ -1,0 +1,287 @@
+#include "vx/widgets/TessolNavigatorLoupe.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QUndoView>
+#include <QVBoxLayout>
+
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+
+namespace {
+
+// Header buttons in their order, with the tab each selects.
+const int kTabs[4] = {kTessolLoupeTabNavigator, kTessolLoupeTabHistogram, kTessolLoupeTabInfo,
+                      kTessolLoupeTabHistory};
+
+int slotOf(int tab) {
+    for (int i = 0; i < 4; ++i)
+        if (kTabs[i] == tab) return i;
+    return -1;
+}
+
+} // namespace
+
+// ============================================================================
+// Header
+// ============================================================================
+
+TessolNavigatorLoupeHeader::TessolNavigatorLoupeHeader(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(2);
+    const char* const names[4] = {QT_TR_NOOP("Navigator"), QT_TR_NOOP("Histogram"), QT_TR_NOOP("Info"),
+                                  QT_TR_NOOP("History")};
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (int i = 0; i < 4; ++i) {
+        mButtons[i] = new QToolButton(this);
+        mButtons[i]->setText(tr(names[i]));
+        mButtons[i]->setCheckable(true);
+        mButtons[i]->setAutoRaise(true);
+        mButtons[i]->setObjectName(QString::fromLatin1(names[i]).toLower() + QStringLiteral("Button"));
+        group->addButton(mButtons[i], kTabs[i]);
+        layout->addWidget(mButtons[i]);
+    }
+    layout->addStretch(1);
+    mRevert = new QToolButton(this);
+    mRevert->setText(tr("Revert"));
+    mRevert->setObjectName(QStringLiteral("historyRevertButton"));
+    mRevert->setAutoRaise(true);
+    layout->addWidget(mRevert);
+    connect(group, &QButtonGroup::idClicked, this, &TessolNavigatorLoupeHeader::tabClicked);
+    connect(mRevert, &QToolButton::clicked, this, &TessolNavigatorLoupeHeader::historyRevertClicked);
+    mButtons[slotOf(kTessolLoupeTabInfo)]->setChecked(true);
+}
+
+void TessolNavigatorLoupeHeader::selectTab(int tab) {
+    const int slot = slotOf(tab);
+    if (slot >= 0) mButtons[slot]->setChecked(true);
+}
+
+int TessolNavigatorLoupeHeader::currentTab() const {
+    for (int i = 0; i < 4; ++i)
+        if (mButtons[i]->isChecked()) return kTabs[i];
+    return 0;
+}
+
+void TessolNavigatorLoupeHeader::setButtonsEnabled(bool enabled) {
+    for (QToolButton* b : mButtons)
+        b->setEnabled(enabled);
+    mRevert->setEnabled(enabled);
+}
+
+QToolButton* TessolNavigatorLoupeHeader::button(int tab) const {
+    const int slot = slotOf(tab);
+    return slot >= 0 ? mButtons[slot] : nullptr;
+}
+
+// ============================================================================
+// Body
+// ============================================================================
+
+TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mStack = new QStackedWidget(this);
+    layout->addWidget(mStack);
+
+    mNavigatorPage = new QWidget(mStack);
+    auto* nav = new QVBoxLayout(mNavigatorPage);
+    nav->setContentsMargins(0, 0, 0, 0);
+    mZoomButtons = new QWidget(mNavigatorPage);
+    auto* zoom = new QHBoxLayout(mZoomButtons);
+    zoom->setContentsMargins(0, 0, 0, 0);
+    for (const char* text : {QT_TR_NOOP("Fit"), QT_TR_NOOP("100%"), QT_TR_NOOP("Clipping")}) {
+        auto* b = new QToolButton(mZoomButtons);
+        b->setText(tr(text));
+        zoom->addWidget(b);
+        if (QLatin1String(text) == QLatin1String("Clipping")) {
+            b->setCheckable(true);
+            connect(b, &QToolButton::toggled, this, &TessolNavigatorLoupeControlsWidget::enableClippingMask);
+        }
+    }
+    nav->addWidget(mZoomButtons);
+    mStack->addWidget(mNavigatorPage);
+
+    mHistory = new QUndoView(mStack);
+    mStack->addWidget(mHistory);
+    mHistogram = new QWidget(mStack);
+    mHistogram->setMinimumHeight(80);
+    mStack->addWidget(mHistogram);
+
+    mInfo = new QWidget(mStack);
+    auto* info = new QVBoxLayout(mInfo);
+    info->setContentsMargins(4, 4, 4, 4);
+    mFileName = new QLabel(mInfo);
+    mFileName->setObjectName(QStringLiteral("fileName"));
+    mFileDetails = new QLabel(mInfo);
+    mFileDetails->setWordWrap(true);
+    info->addWidget(mFileName);
+    info->addWidget(mFileDetails);
+    mUserMetadata = new QWidget(mInfo);
+    mUserMetadata->setObjectName(QStringLiteral("userMetadata"));
+    info->addWidget(mUserMetadata);
+    mListToggle = new QToolButton(mInfo);
+    mListToggle->setText(tr("Display Settings"));
+    mListToggle->setCheckable(true);
+    mListToggle->setAutoRaise(true);
+    info->addWidget(mListToggle);
+    mList = new QListWidget(mInfo);
+    mList->setFixedHeight(120);
+    mList->setVisible(false);
+    info->addWidget(mList);
+    mComingSoonLabel = new QLabel(tr("Coming soon"), mInfo);
+    mComingSoonLabel->setVisible(false);
+    info->addWidget(mComingSoonLabel);
+    mStack->addWidget(mInfo);
+    mStack->setCurrentWidget(mInfo);
+
+    connect(mListToggle, &QToolButton::toggled, this,
+            &TessolNavigatorLoupeControlsWidget::setDisplaySettingsExpanded);
+    connect(mList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { emit displaySettingChosen(item->text()); });
+}
+
+void TessolNavigatorLoupeControlsWidget::initialize(VXCoreViewController* viewController,
+                                                    VXCoreViewController* navigatorController) {
+    mView = viewController;
+    mNavigator = navigatorController;
+    if (navigatorController && !navigatorController->view()) {
+        // The overview is the navigator controller's own view.
+        auto* overview = new VXCoreView(mNavigatorPage);
+        overview->setMinimumHeight(120);
+        static_cast<QVBoxLayout*>(mNavigatorPage->layout())->insertWidget(0, overview);
+        navigatorController->setView(overview);
+    }
+}
+
+void TessolNavigatorLoupeControlsWidget::select(int tab) {
+    QWidget* page = tab == kTessolLoupeTabNavigator   ? mNavigatorPage
+                    : tab == kTessolLoupeTabHistogram ? mHistogram
+                    : tab == kTessolLoupeTabHistory   ? static_cast<QWidget*>(mHistory)
+                    : tab == kTessolLoupeTabInfo      ? mInfo
+                                                      : nullptr;
+    if (!page) return;
+    mTab = tab;
+    mStack->setCurrentWidget(page);
+    if (tab == kTessolLoupeTabNavigator) emit navigatorSelected();
+}
+
+void TessolNavigatorLoupeControlsWidget::setZoomButtonsEnabled(bool enabled) {
+    mZoomButtons->setEnabled(enabled);
+}
+bool TessolNavigatorLoupeControlsWidget::zoomButtonsEnabled() const {
+    return mZoomButtons->isEnabled();
+}
+void TessolNavigatorLoupeControlsWidget::setUndoStack(QUndoStack* stack) {
+    mHistory->setStack(stack);
+}
+QUndoStack* TessolNavigatorLoupeControlsWidget::undoStack() const {
+    return mHistory->stack();
+}
+void TessolNavigatorLoupeControlsWidget::setHistoryEnabled(bool enabled) {
+    mHistory->setEnabled(enabled);
+}
+void TessolNavigatorLoupeControlsWidget::revertHistory() {
+    if (QUndoStack* stack = mHistory->stack()) stack->setIndex(0);
+}
+void TessolNavigatorLoupeControlsWidget::setFileInfo(const QString& name, const QString& details) {
+    mFileName->setText(name);
+    mFileDetails->setText(details);
+}
+QString TessolNavigatorLoupeControlsWidget::fileName() const {
+    return mFileName->text();
+}
+void TessolNavigatorLoupeControlsWidget::showUserMetadataWidgets(bool show) {
+    mUserMetadata->setVisible(show);
+}
+bool TessolNavigatorLoupeControlsWidget::userMetadataWidgetsShown() const {
+    return !mUserMetadata->isHidden();
+}
+void TessolNavigatorLoupeControlsWidget::setDisplaySettings(const QStringList& names) {
+    mList->clear();
+    mList->addItems(names);
+}
+QStringList TessolNavigatorLoupeControlsWidget::displaySettings() const {
+    QStringList names;
+    for (int i = 0; i < mList->count(); ++i)
+        names << mList->item(i)->text();
+    return names;
+}
+void TessolNavigatorLoupeControlsWidget::setDisplaySettingsExpanded(bool expanded) {
+    if (expanded == mExpanded) return;
+    mExpanded = expanded;
+    {
+        const QSignalBlocker block(mListToggle);
+        mListToggle->setChecked(expanded);
+    }
+    mList->setVisible(expanded && mListVisible);
+    emit displaySettingsExpandedChanged(expanded);
+}
+void TessolNavigatorLoupeControlsWidget::setDisplaySettingsVisible(bool visible) {
+    mListVisible = visible;
+    mListToggle->setVisible(visible);
+    mList->setVisible(visible && mExpanded);
+}
+int TessolNavigatorLoupeControlsWidget::displaySettingsViewHeight() const {
+    return mListToggle->sizeHint().height();
+}
+int TessolNavigatorLoupeControlsWidget::infoBestHeight() const {
+    return mList->height();
+}
+void TessolNavigatorLoupeControlsWidget::setComingSoonVisible(bool visible) {
+    mComingSoon = visible;
+    mComingSoonLabel->setVisible(visible);
+}
+
+// ============================================================================
+// Pane
+// ============================================================================
+
+TessolNavigatorLoupePane::TessolNavigatorLoupePane(QWidget* parent) : TessolPaneBase(parent) {
+    setPaneID(QStringLiteral("NavigatorLoupePane"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mHeader = new TessolNavigatorLoupeHeader(this);
+    layout->addWidget(mHeader);
+    connect(mHeader, &TessolNavigatorLoupeHeader::tabClicked, this, [this](int tab) {
+        switch (tab) {
+        case kTessolLoupeTabNavigator:
+            emit navigatorSelected();
+            break;
+        case kTessolLoupeTabHistogram:
+            emit histogramSelected();
+            break;
+        case kTessolLoupeTabInfo:
+            emit infoSelected();
+            break;
+        case kTessolLoupeTabHistory:
+            emit historySelected();
+            break;
+        default:
+            break;
+        }
+    });
+    connect(mHeader, &TessolNavigatorLoupeHeader::historyRevertClicked, this,
+            &TessolNavigatorLoupePane::historyRevertSelected);
+}
+
+void TessolNavigatorLoupePane::setControlsWidget(QWidget* controls) {
+    if (mControls) layout()->removeWidget(mControls);
+    mControls = controls;
+    if (controls) {
+        controls->setParent(this);
+        layout()->addWidget(controls);
+    }
+}
+
+void TessolNavigatorLoupePane::selectNavigator() {
+    mHeader->selectTab(kTessolLoupeTabNavigator);
+}

@@ -1,0 +1,353 @@
+#include "sxnavigator.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <QLocale>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "sxhostconfig.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolNavigatorLoupe.h"
+
+namespace {
+
+SXSettings* settings() {
+    return SXSettings::sharedInstance();
+}
+
+} // namespace
+
+SXNavigatorEnvironment SXNavigatorEnvironment::fromApplication() {
+    SXNavigatorEnvironment env;
+    env.modeGroup = [] {
+        SXPluginMgr* mgr = SXPluginMgr::instance();
+        SXPlugin* current = mgr ? mgr->currentPlugin() : nullptr;
+        if (!current) return 0;
+        // The image editor's hand-off is driven by the proxy link above this
+        // library; while it is open the edit module is current as well, so
+        // the edit group stands for it here.
+        return SXPluginMgr::isProcessPlugin(current) ? 2 : 1;
+    };
+    if (const SXHostConfig* config = SXHostConfig::sharedInstance()) {
+        env.resizeProduct = config->isResizeProduct();
+        env.suiteOrResizeProduct = config->isSuiteOrResizeProduct();
+    }
+    const int32_t host = SXHostConfig::launchHost();
+    // photoshop, photos, affinity_photo, corel_paint
+    env.startedByImageEditor = host == 1 || host == 3 || host == 4 || host == 5;
+    env.showClippingView = [](bool on) {
+        SXPluginMgr* mgr = SXPluginMgr::instance();
+        SXPlugin* current = mgr ? mgr->currentPlugin() : nullptr;
+        if (current && current->pluginInterface()) current->pluginInterface()->showClippingView(on);
+    };
+    return env;
+}
+
+// ============================================================================
+// SXNavigator
+// ============================================================================
+
+SXNavigator::SXNavigator(const SXNavigatorEnvironment& environment, QWidget* parent)
+    : TessolPaneControlsWidget(parent), mEnvironment(environment) {
+    setObjectName(QStringLiteral("SXNavigator"));
+    connect(this, &TessolPaneControlsWidget::expandedChanged, this, &SXNavigator::onExpandedChanged);
+}
+
+int SXNavigator::currentModeGroup() const {
+    return mEnvironment.modeGroup ? mEnvironment.modeGroup() : 0;
+}
+
+void SXNavigator::autoResizeHeightIncrement(int delta) {
+    mPaneHeight += delta;
+    setMinimumHeight(std::max(0, minimumHeight() + delta));
+}
+
+void SXNavigator::setupBody(VXCoreViewController* viewController, VXCoreViewController* navigatorController) {
+    if (mLoupe) return;
+    mLoupe = new TessolNavigatorLoupeControlsWidget(this);
+    mLoupe->initialize(viewController, navigatorController);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mLoupe);
+    mPaneHeight = mLoupe->sizeHint().height();
+    connect(mLoupe, &TessolNavigatorLoupeControlsWidget::navigatorSelected, this,
+            &SXNavigator::navigatorSelected);
+    connect(mLoupe, &TessolNavigatorLoupeControlsWidget::displaySettingsExpandedChanged, this,
+            &SXNavigator::onDisplaySettingsExpandedChanged);
+    connect(mLoupe, &TessolNavigatorLoupeControlsWidget::displaySettingChosen, this,
+            &SXNavigator::onDisplaySettingChosen);
+    connect(mLoupe, &TessolNavigatorLoupeControlsWidget::enableClippingMask, this,
+            &SXNavigator::enableClippingMask);
+    mLoupe->setDisplaySettings({});
+    if (!isDisplaySettingsHidden()) setListExpandedQuietly(settings()->displaySettingsExpanded());
+    if (mEnvironment.resizeProduct) {
+        if (mHidden)
+            mLoupe->setDisplaySettingsVisible(false);
+        else
+            hideList();
+    }
+    mLoupe->setComingSoonVisible(true);
+}
+
+void SXNavigator::setListExpandedQuietly(bool expanded) {
+    if (!mLoupe) return;
+    mSuppress = true;
+    mLoupe->setDisplaySettingsExpanded(expanded);
+    mSuppress = false;
+}
+
+void SXNavigator::hideList() {
+    setListExpandedQuietly(false);
+    mHiddenHeight = mLoupe->displaySettingsViewHeight();
+    mHidden = true;
+    mLoupe->setDisplaySettingsVisible(false);
+    autoResizeHeightIncrement(-mHiddenHeight);
+}
+
+void SXNavigator::setDisplaySettingsHidden(bool hidden) {
+    if (mEnvironment.resizeProduct) hidden = true;
+    if (!mLoupe) {
+        mHidden = hidden;
+        return;
+    }
+    if (hidden && !mHidden) {
+        hideList();
+    } else if (hidden) {
+        if (mEnvironment.resizeProduct) mLoupe->setDisplaySettingsVisible(false);
+    } else if (mHidden) {
+        mLoupe->setDisplaySettingsVisible(true);
+        autoResizeHeightIncrement(mHiddenHeight);
+        mHiddenHeight = 0;
+        mHidden = false;
+    }
+}
+
+void SXNavigator::selectNavigator() {
+    if (mLoupe) mLoupe->select(kTessolLoupeTabNavigator);
+}
+
+void SXNavigator::switchTab(int tab) {
+    const int group = currentModeGroup();
+    // Only a module's own choice is remembered.
+    if (group != 0) settings()->setModeType(group, tab);
+    if (!mLoupe) return;
+    mLoupe->select(tab);
+    if (!mHidden) setListExpandedQuietly(false);
+}
+
+void SXNavigator::onNavigatorSelected() {
+    switchTab(kTessolLoupeTabNavigator);
+}
+void SXNavigator::onHistorySelected() {
+    switchTab(kTessolLoupeTabHistory);
+}
+void SXNavigator::onHistogramSelected() {
+    switchTab(kTessolLoupeTabHistogram);
+}
+void SXNavigator::onHistoryRevertSelected() {
+    if (mLoupe) mLoupe->revertHistory();
+}
+
+void SXNavigator::onInfoSelected() {
+    const int group = currentModeGroup();
+    if (group != 0) settings()->setModeType(group, kTessolLoupeTabInfo);
+    if (!mLoupe) return;
+    if (!mHidden) setListExpandedQuietly(settings()->displaySettingsExpanded());
+    mLoupe->select(kTessolLoupeTabInfo);
+}
+
+void SXNavigator::onExpandedChanged(bool expanded) {
+    if (!mSuppress) settings()->setNavigatorPaneExpanded(expanded);
+}
+
+void SXNavigator::onDisplaySettingsExpandedChanged(bool expanded) {
+    if (expanded && mDisplaySettingsHeight == 0) {
+        mDisplaySettingsHeight = mLoupe ? mLoupe->infoBestHeight() : 0;
+        autoResizeHeightIncrement(mDisplaySettingsHeight);
+    } else if (!expanded && mDisplaySettingsHeight != 0) {
+        autoResizeHeightIncrement(-mDisplaySettingsHeight);
+        mDisplaySettingsHeight = 0;
+    }
+    if (!mSuppress) settings()->setDisplaySettingsExpanded(expanded);
+}
+
+void SXNavigator::onDisplaySettingChosen(const QString& path) {
+    if (mEnvironment.editDisplaySetting) {
+        mEnvironment.editDisplaySetting(path);
+        return;
+    }
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        VXLogWithParams(kVXLogError, "SXNavigator", kVXErrNotSupported,
+                        "Switching to the module of a display setting is not available");
+    }
+}
+
+void SXNavigator::onEnableClippingMask(bool on) {
+    emit enableClippingMask(on);
+}
+
+// ============================================================================
+// SXNavigatorCtrlr
+// ============================================================================
+
+SXNavigatorCtrlr::SXNavigatorCtrlr(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("navigatorCtrlr"));
+}
+
+VXResult SXNavigatorCtrlr::setupNavigator(TessolPanes* panes, VXCoreViewController* viewController,
+                                          VXCoreViewController* navigatorController) {
+    if (!panes) return VX_LOG_EVENT(kVXErrNullObject);
+    if (mPane) return kVXNoErr;
+    if (!mHasEnvironment) mEnvironment = SXNavigatorEnvironment::fromApplication();
+    mPanes = panes;
+    QWidget* window = panes->window();
+    mPane = new TessolNavigatorLoupePane(window);
+    mNavigator = new SXNavigator(mEnvironment, window);
+    mNavigator->setGeometry(mPane->geometry());
+    mNavigator->setHeader(mPane->header());
+
+    connect(mPane, &TessolNavigatorLoupePane::navigatorSelected, mNavigator,
+            &SXNavigator::onNavigatorSelected);
+    connect(mPane, &TessolNavigatorLoupePane::historySelected, mNavigator, &SXNavigator::onHistorySelected);
+    connect(mPane, &TessolNavigatorLoupePane::histogramSelected, mNavigator,
+            &SXNavigator::onHistogramSelected);
+    connect(mPane, &TessolNavigatorLoupePane::infoSelected, mNavigator, &SXNavigator::onInfoSelected);
+    connect(mPane, &TessolNavigatorLoupePane::historyRevertSelected, mNavigator,
+            &SXNavigator::onHistoryRevertSelected);
+    connect(mNavigator, &SXNavigator::navigatorSelected, mPane, &TessolNavigatorLoupePane::selectNavigator);
+    connect(mNavigator, &TessolPaneControlsWidget::expandedChanged, this,
+            [](bool expanded) { settings()->setShowNavigatorPane(expanded); });
+
+    mPane->setControlsWidget(mNavigator);
+    mNavigator->setEnabled(false);
+    panes->addPane(mPane);
+    mNavigator->setExpanded(settings()->navigatorPaneExpanded());
+
+    if (mEnvironment.showClippingView)
+        connect(mNavigator, &SXNavigator::enableClippingMask, this,
+                [f = mEnvironment.showClippingView](bool on) { f(on); });
+    if (mEnvironment.startedByImageEditor) mPane->header()->button(kTessolLoupeTabInfo)->hide();
+    mNavigator->setupBody(viewController, navigatorController);
+    return kVXNoErr;
+}
+
+void SXNavigatorCtrlr::loadInfo(const VXExploreKey& key) {
+    if (!mNavigator || !mNavigator->loupe()) return;
+    QString name;
+    QString details;
+    VXExploreService* service = VXExploreService::sharedInstanceAddRef();
+    VXQtPath path;
+    if (key.isValid() && service && service->pathForKey(key, &path) == kVXNoErr) {
+        const QFileInfo file(path.toString());
+        name = file.fileName();
+        details = QLocale().formattedDataSize(file.size());
+    }
+    if (service) service->Release();
+    mNavigator->loupe()->setFileInfo(name, details);
+    mNavigator->loupe()->setDisplaySettings({});
+}
+
+void SXNavigatorCtrlr::loadDocumentInfo(const QString& path, KMFDoc*, QObject*) {
+    if (!mNavigator || !mNavigator->loupe()) return;
+    const QFileInfo file(path);
+    mNavigator->loupe()->setFileInfo(file.fileName(),
+                                     file.exists() ? QLocale().formattedDataSize(file.size()) : QString());
+}
+
+void SXNavigatorCtrlr::toggleExpanded() {
+    if (mNavigator) mNavigator->toggleExpanded();
+}
+
+void SXNavigatorCtrlr::setZoomButtonsEnabled(bool enabled) {
+    if (mNavigator && mNavigator->loupe()) mNavigator->loupe()->setZoomButtonsEnabled(enabled);
+}
+
+void SXNavigatorCtrlr::setHistoryEnabled(bool enabled) {
+    if (!mPane || !mNavigator || !mNavigator->loupe()) return;
+    mPane->header()->historyRevertButton()->setEnabled(enabled);
+    mNavigator->loupe()->setHistoryEnabled(enabled);
+}
+
+void SXNavigatorCtrlr::showHistoryButton(bool show) {
+    if (mPane) mPane->header()->button(kTessolLoupeTabHistory)->setVisible(show);
+}
+
+void SXNavigatorCtrlr::setDisplaySettingsHidden(bool hidden) {
+    if (mNavigator) mNavigator->setDisplaySettingsHidden(hidden);
+}
+
+void SXNavigatorCtrlr::setUndoStack(QUndoStack* stack) {
+    if (mNavigator && mNavigator->loupe()) mNavigator->loupe()->setUndoStack(stack);
+}
+
+void SXNavigatorCtrlr::setEnabled(bool enabled) {
+    if (mNavigator) mNavigator->setEnabled(enabled);
+    if (mPane) mPane->header()->setButtonsEnabled(enabled);
+}
+
+void SXNavigatorCtrlr::selectStoredTab(int group) {
+    if (!mNavigator || !mPane) return;
+    if (group == 0) group = mNavigator->currentModeGroup();
+    if (group == 0) group = 1;
+    const int tab = settings()->modeType(group);
+    if (!mEnvironment.suiteOrResizeProduct) showUserMetadataWidgets(false);
+    if (tab == 0) return;
+    mPane->header()->selectTab(tab);
+    switch (tab) {
+    case kTessolLoupeTabNavigator:
+        mNavigator->onNavigatorSelected();
+        break;
+    case kTessolLoupeTabHistogram:
+        mNavigator->onHistogramSelected();
+        break;
+    case kTessolLoupeTabInfo:
+        mNavigator->onInfoSelected();
+        break;
+    case kTessolLoupeTabHistory:
+        mNavigator->onHistorySelected();
+        break;
+    default:
+        break;
+    }
+}
+
+void SXNavigatorCtrlr::setInfoOnly(bool on) {
+    if (!mNavigator || !mPane) return;
+    // The navigator's own view shows through the monitor's profile; the
+    // view controller takes the display profile from the system itself.
+    setEnabled(true);
+    TessolNavigatorLoupeHeader* header = mPane->header();
+    header->button(kTessolLoupeTabHistory)->hide();
+    header->button(kTessolLoupeTabNavigator)->setVisible(!on);
+    header->button(kTessolLoupeTabHistogram)->setVisible(!on);
+    if (on) {
+        // The forced info tab must not overwrite the ordinary group's
+        // choice.
+        const int remembered = settings()->modeType(1);
+        header->selectTab(kTessolLoupeTabInfo);
+        mNavigator->onInfoSelected();
+        settings()->setModeType(1, remembered);
+    }
+}
+
+void SXNavigatorCtrlr::showEditButtons() {
+    if (!mPane) return;
+    TessolNavigatorLoupeHeader* header = mPane->header();
+    header->button(kTessolLoupeTabNavigator)->show();
+    header->button(kTessolLoupeTabHistogram)->show();
+    header->button(kTessolLoupeTabHistory)->hide();
+}
+
+void SXNavigatorCtrlr::showUserMetadataWidgets(bool show) {
+    if (mNavigator && mNavigator->loupe()) mNavigator->loupe()->showUserMetadataWidgets(show);
+}

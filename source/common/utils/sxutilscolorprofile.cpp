@@ -1,0 +1,78 @@
+// Importing a colour profile the user chooses.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImagingTypes.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("SXUtils", text);
+}
+
+QString askProfileFile(QWidget* parent) {
+    const QString title = tr("Import Color Profile...");
+    const QString filter = tr("Color Profiles (*.icc *.icm)");
+    if (!TessolDialogSeam::usesValueResponder())
+        return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("open-file");
+    request.title = title;
+    request.text = filter;
+    QVariant answer;
+    return TessolDialogSeam::askValue(request, &answer) ? answer.toString() : QString();
+}
+
+// The user's colour folder, where the colour library looks first.
+QString userColorFolder() {
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty()) data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/color/icc");
+}
+
+} // namespace
+
+QString SXUtils::importColorProfile(QWidget* parent) {
+    const QString path = askProfileFile(parent);
+    if (path.isEmpty()) return QString();
+    VXColorProfileOwner profile;
+    if (VXColorProfileCreateFromDisk(QFile::encodeName(path).constData(), profile.out()) != kVXNoErr ||
+        VXColorProfileGetColorSpaceType(profile.get()) != kVXColorSpaceRGB) {
+        TessolMessageBox::critical(
+            parent, tr("Import Color Profile..."),
+            tr("The color profile is not valid (it is not in a RGB color space or corrupt."));
+        return QString();
+    }
+    const QString folder = userColorFolder();
+    const QString target = QDir(folder).filePath(QFileInfo(path).fileName());
+    VXResult err = kVXNoErr;
+    if (QFileInfo(target) != QFileInfo(path)) {
+        // Written aside and put in place whole, so a failed copy never
+        // leaves half a profile where the colour library looks.
+        const QString partial = target + QStringLiteral(".part");
+        QFile::remove(partial);
+        if (!QDir().mkpath(folder) || !QFile::copy(path, partial)) {
+            err = VX_LOG_EVENT(kVXErrFileWrite);
+        } else {
+            QFile::remove(target);
+            if (!QFile::rename(partial, target)) err = VX_LOG_EVENT(kVXErrFileWrite);
+        }
+        QFile::remove(partial);
+    }
+    if (err != kVXNoErr) {
+        TessolMessageBox::critical(parent, tr("Import Color Profile..."),
+                                   tr("The error %1 occured while importing the color profile.").arg(err));
+        return QString();
+    }
+    return QString::fromStdString(VXColorProfileGetDisplayName(profile.get()));
+}

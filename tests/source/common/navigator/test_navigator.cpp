@@ -1,0 +1,175 @@
+// The navigator pane: tabs remembered per mode group, the display-settings
+// list's height and expansion, the resize product's hidden list, and the
+// controller's operations the modules call.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include "sxnavigator.h"
+#include "sxsettings.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/widgets/TessolNavigatorLoupe.h"
+
+namespace {
+
+SXSettings* settings() {
+    return SXSettings::sharedInstance();
+}
+
+struct Rig {
+    TessolPanes panes;
+    VXCoreViewController view;
+    VXCoreViewControllerNav nav;
+    SXNavigatorCtrlr ctrl;
+    int group = 1;
+    bool clipping = false;
+
+    explicit Rig(bool resize = false, bool imageEditor = false) {
+        settings()->setModeType(1, 4);
+        settings()->setModeType(2, 1);
+        settings()->setModeType(3, 1);
+        settings()->setDisplaySettingsExpanded(false);
+        SXNavigatorEnvironment env;
+        env.modeGroup = [this] { return group; };
+        env.resizeProduct = resize;
+        env.startedByImageEditor = imageEditor;
+        env.showClippingView = [this](bool on) { clipping = on; };
+        ctrl.setEnvironment(env);
+        EXPECT_EQ(ctrl.setupNavigator(&panes, &view, &nav), kVXNoErr);
+    }
+    SXNavigator* navigator() { return ctrl.navigator(); }
+    TessolNavigatorLoupeControlsWidget* loupe() { return navigator()->loupe(); }
+    TessolNavigatorLoupeHeader* header() { return ctrl.pane()->header(); }
+};
+
+} // namespace
+
+TEST(SXNavigator, EachModeGroupRemembersItsOwnTab) {
+    const struct {
+        int group;
+        int navigatorMode, processMode; // stored afterwards
+    } rows[] = {{0, 4, 1}, {1, 3, 1}, {2, 4, 3}};
+    for (const auto& r : rows) {
+        Rig rig;
+        rig.group = r.group;
+        emit rig.ctrl.pane()->histogramSelected();
+        EXPECT_EQ(rig.loupe()->currentTab(), kTessolLoupeTabHistogram) << r.group;
+        EXPECT_EQ(settings()->modeType(1), r.navigatorMode) << r.group;
+        EXPECT_EQ(settings()->modeType(2), r.processMode) << r.group;
+    }
+}
+
+TEST(SXNavigator, SelectStoredTab) {
+    Rig rig;
+    rig.group = 2;
+    settings()->setModeType(2, 5);
+    rig.ctrl.selectStoredTab(0);
+    EXPECT_EQ(rig.loupe()->currentTab(), kTessolLoupeTabHistory);
+    EXPECT_EQ(rig.header()->currentTab(), kTessolLoupeTabHistory);
+    // A stored 0 keeps the current tab.
+    settings()->setModeType(1, 0);
+    rig.ctrl.selectStoredTab(1);
+    EXPECT_EQ(rig.loupe()->currentTab(), kTessolLoupeTabHistory);
+}
+
+TEST(SXNavigator, DisplaySettingsHeightIsAddedOnceAndTakenBackExactly) {
+    Rig rig;
+    const int base = rig.navigator()->paneHeight();
+    rig.loupe()->setDisplaySettingsExpanded(true);
+    const int open = rig.navigator()->paneHeight();
+    EXPECT_GT(open, base);
+    EXPECT_TRUE(settings()->displaySettingsExpanded());
+    emit rig.loupe()->displaySettingsExpandedChanged(true); // told twice
+    EXPECT_EQ(rig.navigator()->paneHeight(), open);
+    rig.loupe()->setDisplaySettingsExpanded(false);
+    EXPECT_EQ(rig.navigator()->paneHeight(), base);
+    EXPECT_FALSE(settings()->displaySettingsExpanded());
+
+    // Leaving the info tab collapses the list without forgetting the
+    // choice; coming back opens it again.
+    rig.loupe()->setDisplaySettingsExpanded(true);
+    emit rig.ctrl.pane()->navigatorSelected();
+    EXPECT_FALSE(rig.loupe()->isDisplaySettingsExpanded());
+    EXPECT_TRUE(settings()->displaySettingsExpanded());
+    emit rig.ctrl.pane()->infoSelected();
+    EXPECT_TRUE(rig.loupe()->isDisplaySettingsExpanded());
+}
+
+TEST(SXNavigator, AHiddenListIsNeverTouchedByTabs) {
+    Rig rig;
+    settings()->setDisplaySettingsExpanded(true);
+    rig.ctrl.setDisplaySettingsHidden(true);
+    EXPECT_FALSE(rig.loupe()->isDisplaySettingsVisible());
+    const int hiddenHeight = rig.navigator()->paneHeight();
+    settings()->setDisplaySettingsExpanded(true);
+    for (int round = 0; round < 2; ++round) {
+        emit rig.ctrl.pane()->histogramSelected();
+        emit rig.ctrl.pane()->infoSelected();
+    }
+    EXPECT_FALSE(rig.loupe()->isDisplaySettingsExpanded());
+    EXPECT_TRUE(settings()->displaySettingsExpanded()) << "not written while hidden";
+    rig.ctrl.setDisplaySettingsHidden(false);
+    EXPECT_TRUE(rig.loupe()->isDisplaySettingsVisible());
+    EXPECT_GT(rig.navigator()->paneHeight(), hiddenHeight);
+}
+
+TEST(SXNavigator, TheResizeProductKeepsTheListHidden) {
+    Rig rig(true);
+    EXPECT_FALSE(rig.loupe()->isDisplaySettingsVisible());
+    rig.ctrl.setDisplaySettingsHidden(false);
+    EXPECT_FALSE(rig.loupe()->isDisplaySettingsVisible());
+    EXPECT_TRUE(rig.loupe()->isComingSoonVisible());
+}
+
+TEST(SXNavigator, ControllerOperations) {
+    Rig rig(false, true);
+    EXPECT_EQ(rig.panes.paneCount(), 1);
+    EXPECT_EQ(rig.panes.paneAt(0), rig.ctrl.pane());
+    EXPECT_TRUE(rig.header()->button(kTessolLoupeTabInfo)->isHidden()) << "started by an image editor";
+    EXPECT_FALSE(rig.navigator()->isEnabled());
+    EXPECT_EQ(rig.nav.view() != nullptr, true) << "the navigator controller shows in the pane";
+
+    rig.ctrl.setEnabled(true);
+    EXPECT_TRUE(rig.navigator()->isEnabled());
+    EXPECT_TRUE(rig.header()->button(kTessolLoupeTabHistory)->isEnabled());
+
+    // History: the module's stack, reverted from the header.
+    QUndoStack stack;
+    rig.ctrl.setUndoStack(&stack);
+    auto* step = new QUndoCommand(QStringLiteral("step"));
+    stack.push(step);
+    EXPECT_EQ(stack.index(), 1);
+    emit rig.ctrl.pane()->historyRevertSelected();
+    EXPECT_EQ(stack.index(), 0);
+
+    // Info only: the forced info tab leaves the ordinary group's choice.
+    settings()->setModeType(1, 3);
+    rig.ctrl.setInfoOnly(true);
+    EXPECT_EQ(rig.loupe()->currentTab(), kTessolLoupeTabInfo);
+    EXPECT_EQ(settings()->modeType(1), 3);
+    EXPECT_TRUE(rig.header()->button(kTessolLoupeTabNavigator)->isHidden());
+    rig.ctrl.showEditButtons();
+    EXPECT_FALSE(rig.header()->button(kTessolLoupeTabNavigator)->isHidden());
+    EXPECT_TRUE(rig.header()->button(kTessolLoupeTabHistory)->isHidden());
+
+    // The clipping button reaches the current module.
+    emit rig.loupe()->enableClippingMask(true);
+    EXPECT_TRUE(rig.clipping);
+    rig.ctrl.loadDocumentInfo(QStringLiteral("/photos/beach.jpg"), nullptr, nullptr);
+    EXPECT_EQ(rig.loupe()->fileName(), QStringLiteral("beach.jpg"));
+
+    const bool expanded = rig.navigator()->isExpanded();
+    rig.ctrl.toggleExpanded();
+    EXPECT_NE(rig.navigator()->isExpanded(), expanded);
+    EXPECT_EQ(settings()->navigatorPaneExpanded(), !expanded);
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
