@@ -61,7 +61,7 @@ set(_SCALORA_LAYER_RANKS
   # The resize controller's view interface (a header), and the controller.
   gx_controllerview=100 gx_controller=162
   # The resize module's plug-in object, above its controller.
-  gx_plugin=163
+  gx_plugin=164
   # The resize module's view, sub-view, persona and effect panes.
   gx_view=161
   # The resize module's menus (held by the controller), and their link to

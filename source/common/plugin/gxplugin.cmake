@@ -13,6 +13,6 @@ target_include_directories(gx_plugin PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(gx_plugin
   PUBLIC scalora::gx_controller scalora::moirex_stack scalora::moirex_model scalora::vx_kmf
          scalora::vx_fw_editstack scalora::vx_document scalora::vx_imaging scalora::vx_core Qt5::Core Qt5::Gui Qt5::Widgets
-  PRIVATE scalora::gx_view scalora::moirex_docbuilder scalora::pc_process scalora::sx_documentui scalora::sx_document
+  PRIVATE scalora::gx_menustarget scalora::gx_menus scalora::gx_view scalora::moirex_docbuilder scalora::pc_process scalora::sx_documentui scalora::sx_document
           scalora::sx_photobuilder scalora::sx_presets scalora::sx_utils scalora::sx_hostconfig
           scalora::vx_fw_base scalora::vx_corefoundation)

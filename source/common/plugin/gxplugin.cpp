@@ -14,6 +14,8 @@
 #include "SXQuickExport.h"
 #include "gxview.h"
 #include "gxcontroller.h"
+#include "gxmenus.h"
+#include "gxmenutargetcontroller.h"
 #include "sxfileutils.h"
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
@@ -59,12 +61,22 @@ QByteArray bytesOf(CFDataRef data) {
 
 namespace {
 
-// The module without menus of its own: the host's menu bar stays as it is.
-class GXNoMenus : public IGXMenuController {
+// The module's own menus (File, Edit, Settings, View, Window, Help) as the
+// controller drives them: built at the first activation, put into the host's
+// menu bar at every one and taken out again when the module is left.
+class GXModuleMenus : public IGXMenuController {
 public:
-    VXResult setUp() override { return kVXNoErr; }
-    VXResult installMenus() override { return kVXNoErr; }
-    VXResult tearDown() override { return kVXNoErr; }
+    GXModuleMenus(GXController* controller, KMFPluginBase* plugin)
+        : mTarget(controller, plugin), mMenus(&mTarget) {}
+    ~GXModuleMenus() override { mMenus.destroyMenus(); }
+    VXResult setUp() override { return mMenus.createMenus(); }
+    VXResult installMenus() override { return mMenus.installMenus(); }
+    VXResult tearDown() override { return mMenus.removeMenus(); }
+    void setDocumentEnabled(bool enabled) override { mMenus.setMenusEnabled(enabled); }
+
+private:
+    GXMenuTargetController mTarget;
+    GXMenuController mMenus;
 };
 
 } // namespace
@@ -75,8 +87,8 @@ GXPlugin::GXPlugin(QObject* parent)
     // The controller makes its personas at its first activation, once the
     // host's view is there to hold them.
     mController->setPlugin(this);
-    mNoMenus = std::make_unique<GXNoMenus>();
-    mController->setMenuController(mNoMenus.get());
+    mMenus = std::make_unique<GXModuleMenus>(mController, this);
+    mController->setMenuController(mMenus.get());
 }
 
 GXPlugin::~GXPlugin() {
@@ -90,7 +102,7 @@ GXPlugin::~GXPlugin() {
 }
 
 void GXPlugin::setMenuController(IGXMenuController* menus) {
-    mController->setMenuController(menus ? menus : mNoMenus.get());
+    mController->setMenuController(menus ? menus : mMenus.get());
 }
 
 KMFPluginInterface* GXPlugin::builtInModule() {

@@ -88,8 +88,8 @@ public:
     VXCoreViewController* navigatorViewController() override;
     QString currentPhotoKey() override { return mPhotoKey.value(); }
     VXResult makeCurrentNonDestructiveSettings(CFDataRef* outData) override;
-    // The menus the controller installs until the module's menus are handed
-    // over (setMenuController); none by default.
+    // The menus the controller installs: the module's own unless others are
+    // handed over (setMenuController; null puts the module's own back).
     void setMenuController(IGXMenuController* menus);
 
     // ---- the module's own operations ----
@@ -198,5 +198,5 @@ private:
     bool mApply = false;
     bool mFilterInstalled = false;
     int mTileQuestions = 0;
-    std::unique_ptr<IGXMenuController> mNoMenus;
+    std::unique_ptr<IGXMenuController> mMenus; // the module's own menus
 };

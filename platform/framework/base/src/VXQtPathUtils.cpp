@@ -81,7 +81,7 @@ VXQtPath VXQtPathUtils::createPathWithUniqueName(const VXQtPath& path, bool numb
     if (!numbering) return VXQtPath();
     const QFileInfo info(path.toString());
     const QString suffix = info.suffix();
-    const QString unique = uniqueBaseName(info.path(), info.completeBaseName(), {suffix}, {}, 1, Qt::CaseSensitive,
-                                          QStringLiteral("-"));
+    const QString unique = uniqueBaseName(info.path(), info.completeBaseName(), {suffix}, {}, 1,
+                                          Qt::CaseSensitive, QStringLiteral("-"));
     return VXQtPath(info.dir().filePath(suffix.isEmpty() ? unique : unique + QLatin1Char('.') + suffix));
 }
