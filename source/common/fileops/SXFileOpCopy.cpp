@@ -1,5 +1,7 @@
 #include "SXFileOpCopy.h"
 
+#include "sxexploreitemanddescendants.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -86,8 +88,10 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
             SXFileOpItem& item = group.items[i];
             VXQtPathUtils::deleteItem(item.destinationPath);
             if (!item.replacedPath.isEmpty() &&
-                VXQtPathUtils::restoreRecycledItem(item.destinationPath, item.replacedPath) == kVXNoErr)
+                VXQtPathUtils::restoreRecycledItem(item.destinationPath, item.replacedPath) == kVXNoErr) {
                 item.replacedPath = VXQtPath();
+                if (item.catalogState) item.catalogState->restore();
+            }
             item.done = false;
             item.destinationPath = VXQtPath();
         }
@@ -110,13 +114,16 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
             if (!VXQtPathUtils::canRecycleItem(target)) return rollBack(VX_LOG_EVENT(kVXErrCannotRecycle));
             if (const VXResult err = VXQtPathUtils::recyleItem(target, &trashed)) return rollBack(err);
             item.replacedPath = trashed;
+            rememberCatalogState(item, target);
             removeFromCatalog(target);
         }
         const VXResult err = VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
         if (err) {
             if (!item.replacedPath.isEmpty() &&
-                VXQtPathUtils::restoreRecycledItem(target, item.replacedPath) == kVXNoErr)
+                VXQtPathUtils::restoreRecycledItem(target, item.replacedPath) == kVXNoErr) {
                 item.replacedPath = VXQtPath();
+                if (item.catalogState) item.catalogState->restore();
+            }
             return rollBack(err);
         }
         written.append(i);
@@ -129,8 +136,11 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
         if (item.kind == SXFileOpItem::kChosen && item.location.isFile)
             if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
                 bool found = false;
-                if (catalog->discoverPhoto(target, &found) == kVXNoErr && found)
+                if (catalog->discoverPhoto(target, &found) == kVXNoErr && found) {
                     catalog->keyFromPath(target, &item.key);
+                    // The copy takes the photo's label, settings, versions and albums.
+                    SXExploreItemAndDescendants::carry(source, target);
+                }
             }
     }
     return kVXNoErr;

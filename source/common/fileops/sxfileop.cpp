@@ -1,5 +1,7 @@
 #include "sxfileop.h"
 
+#include "sxexploreitemanddescendants.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -61,7 +63,10 @@ QString SXFileOp::titleForType(int32_t type) {
 }
 
 VXQtPath SXFileOp::targetFor(const SXFileOpItemGroup& group, const SXFileOpItem& item) {
-    if (!item.destinationPath.isEmpty()) return item.destinationPath;
+    // The item-group builder gives chosen items the group's folder as their
+    // destination: that names the folder, not the item's new path.
+    if (!item.destinationPath.isEmpty() && item.destinationPath.toString() != group.destination.toString())
+        return item.destinationPath;
     return group.destination.append(item.location.path.filename(), !item.location.isFile);
 }
 
@@ -252,6 +257,14 @@ VXResult SXFileOp::moveWithCatalog(SXFileOpItem& item, const VXQtPath& source, c
     return kVXNoErr;
 }
 
+void SXFileOp::rememberCatalogState(SXFileOpItem& item, const VXQtPath& path) {
+    if (!VXExploreService::sharedInstance()) return;
+    auto state = std::make_shared<SXExploreItemAndDescendants>();
+    // A capture that fails keeps what it read; the operation goes on.
+    state->capture(path);
+    item.catalogState = state->isEmpty() ? nullptr : state;
+}
+
 VXResult SXFileOp::removeFromCatalog(const VXQtPath& path) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) return kVXNoErr;
@@ -297,6 +310,7 @@ VXResult SXFileOpMove::performGroup(SXFileOpItemGroup& group, int index) {
             if (VXQtPathUtils::canRecycleItem(target) &&
                 VXQtPathUtils::recyleItem(target, &trashed) == kVXNoErr) {
                 item.replacedPath = trashed;
+                rememberCatalogState(item, target);
                 removeFromCatalog(target);
             } else {
                 aside = asideName(target);
@@ -331,6 +345,7 @@ VXResult SXFileOpRecycle::performGroup(SXFileOpItemGroup& group, int index) {
         if (const VXResult err = step(index, item.location.path.filename())) return err;
         if (item.location.isVersion) {
             // A version has no file: only its catalog entry goes.
+            rememberCatalogState(item, item.location.path);
             if (const VXResult err = removeFromCatalog(item.location.path)) return err;
             item.done = true;
             continue;
@@ -347,8 +362,10 @@ VXResult SXFileOpRecycle::performGroup(SXFileOpItemGroup& group, int index) {
             return err; // logged by the trash
         item.destinationPath = trashed;
         item.done = true;
-        if (item.kind == SXFileOpItem::kChosen)
+        if (item.kind == SXFileOpItem::kChosen) {
+            rememberCatalogState(item, source);
             if (const VXResult err = removeFromCatalog(source)) return err;
+        }
     }
     return kVXNoErr;
 }
@@ -371,7 +388,15 @@ VXResult SXFileOpRestoreRecycle::performGroup(SXFileOpItemGroup& group, int inde
         }
         item.destinationPath = item.sourcePath;
         item.done = false;
-        if (item.kind != SXFileOpItem::kChosen || item.location.isVersion) continue;
+        if (item.kind != SXFileOpItem::kChosen && !item.location.isVersion) continue;
+        if (item.catalogState && !item.catalogState->isEmpty()) {
+            // The records, settings, albums and covers the recycle took.
+            if (const VXResult err = item.catalogState->restore()) return err;
+            if (VXExploreService* catalog = VXExploreService::sharedInstance())
+                catalog->keyFromPath(item.sourcePath, &item.key);
+            continue;
+        }
+        if (item.location.isVersion) continue;
         if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
             bool found = false;
             VXResult err = item.location.isFile ? catalog->discoverPhoto(item.sourcePath, &found)

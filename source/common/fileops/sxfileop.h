@@ -70,6 +70,9 @@ protected:
     // path). A catalog failure moves the file back, so disk and catalog
     // never disagree.
     VXResult moveWithCatalog(SXFileOpItem& item, const VXQtPath& source, const VXQtPath& target);
+    // Keeps in the item what the catalog knows of a path (and below it)
+    // before it is forgotten, so a restore can write it back.
+    static void rememberCatalogState(SXFileOpItem& item, const VXQtPath& path);
     // Forgets the catalog entry of a path (nothing when it has none).
     VXResult removeFromCatalog(const VXQtPath& path);
 

@@ -1,6 +1,9 @@
 #include "sxfileopservice.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSet>
@@ -11,7 +14,10 @@
 
 #include "sxfileop.h"
 #include "sxfileopundocmd.h"
+#include "SXRenameDialog.h"
+#include "sxfileutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -153,6 +159,109 @@ VXResult SXFileOpService::copyGroups(const SXFileOpItemGroups& groups) {
         }
     VXResult result = kVXNoErr;
     return push(new SXFileOpUndoCmdCopy(groups), &result);
+}
+
+namespace {
+
+const char kCannotCopyVersionsTitle[] = "Cannot Copy Versions";
+const char kCannotCopyVersionsText[] = "Sorry, only original files can be copied to another folder. When you "
+                                       "move an original, the versions go with it.";
+
+} // namespace
+
+VXResult SXFileOpService::pasteToFolder(const VXQtPath& folder) {
+    QList<SXFileOpLocation> locations;
+    if (const QMimeData* data = QApplication::clipboard()->mimeData())
+        for (const QUrl& url : data->urls()) {
+            if (!url.isLocalFile()) continue;
+            const QFileInfo info(url.toLocalFile());
+            if (!info.exists()) continue;
+            locations.append(SXFileOpLocation::forPath(VXQtPath(info.absoluteFilePath(), info.isDir())));
+        }
+    if (locations.isEmpty()) {
+        TessolMessageBox::warning(QApplication::activeWindow(), tr("No items to copy"),
+                                  tr("The copy can not be completed because none of the items to be copied "
+                                     "exist in their original locations."),
+                                  QMessageBox::Ok);
+        return kVXNoErr;
+    }
+    return copyGroups(
+        SXFileUtils::createFileOpItemGroups(locations, VXQtPath(folder.toString(), true), nullptr));
+}
+
+VXResult SXFileOpService::copyOrMoveToFolder(const VXQtPath& parent, const QList<VXExploreKey>& keys,
+                                             const QString& proposedName, VXQtPath* created) {
+    const VXQtPath base =
+        QFileInfo(parent.toString()).isDir() ? VXQtPath(parent.toString(), true) : parent.pathOnly();
+    if (!base.isWriteable()) {
+        showPermissionDenied(true);
+        return 1055;
+    }
+    SXRenameDialog dialog(QApplication::activeWindow(), !keys.isEmpty());
+    if (keys.isEmpty()) dialog.setWindowTitle(tr("Add Folder"));
+    const VXQtPath chosen =
+        dialog.getNewPath(base, proposedName.isEmpty() ? QStringLiteral("untitled") : proposedName);
+    if (chosen.isEmpty()) return kVXErrCancelled;
+    const VXQtPath folder(chosen.toString(), true);
+    if (created) *created = folder;
+    const int32_t choice =
+        dialog.copySelected() ? kNewFolderCopy : (dialog.moveSelected() ? kNewFolderMove : kNewFolderOnly);
+    return createFolderWith(folder, keys, choice);
+}
+
+VXResult SXFileOpService::createFolderWith(const VXQtPath& folder, const QList<VXExploreKey>& keys,
+                                           int32_t choice) {
+    const VXQtPath target(folder.toString(), true);
+    QList<SXFileOpLocation> locations;
+    int versions = 0;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance())
+        for (const VXExploreKey& key : keys) {
+            int32_t type = 0;
+            VXResult err = catalog->typeFromKey(key, &type);
+            VXQtPath path;
+            if (!err && type != kVXExploreItemVersion) err = catalog->pathForKey(key, &path);
+            if (err) {
+                if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+                return err;
+            }
+            if (type == kVXExploreItemVersion) {
+                ++versions;
+                continue;
+            }
+            SXFileOpLocation location = SXFileOpLocation::forPath(path);
+            location.key = key;
+            locations.append(location);
+        }
+    if (choice == kNewFolderOnly || keys.isEmpty()) return createFolder(target);
+    if (locations.isEmpty() && versions > 0) {
+        TessolMessageBox::warning(QApplication::activeWindow(), tr(kCannotCopyVersionsTitle),
+                                  tr(kCannotCopyVersionsText), QMessageBox::Ok);
+        clearUndoStack();
+        return kVXNoErr;
+    }
+    if (const VXResult err = VXQtPathUtils::checkNewName(target.filename())) return createFolder(target);
+    const SXFileOpItemGroups groups = SXFileUtils::createFileOpItemGroups(locations, target, nullptr);
+    // One undo step for both parts; a failure of either rolls both back.
+    mUndoStack->beginMacro(QStringLiteral("Create Folder and ") +
+                           QLatin1String(choice == kNewFolderCopy ? "Copy" : "Move"));
+    auto* make = new SXFileOpUndoCmdCreateFolder(target);
+    mUndoStack->push(make);
+    VXResult err = make->result();
+    if (!err) {
+        SXFileOpUndoCmd* carry = choice == kNewFolderCopy
+                                     ? static_cast<SXFileOpUndoCmd*>(new SXFileOpUndoCmdCopy(groups))
+                                     : new SXFileOpUndoCmdMove(groups);
+        mUndoStack->push(carry);
+        err = carry->result();
+    }
+    mUndoStack->endMacro();
+    if (err) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        if (mUndoStack->canUndo()) mUndoStack->undo();
+        mUndoStack->clear();
+        return err == kVXErrCancelled ? kVXErrCancelled : 1;
+    }
+    return kVXNoErr;
 }
 
 VXResult SXFileOpService::duplicateGroups(const SXFileOpItemGroups& groups) {

@@ -22,6 +22,7 @@
 
 #include "sxfileopitems.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
 
 class QUndoCommand;
 class QUndoStack;
@@ -56,6 +57,25 @@ public:
     VXResult copyGroups(const SXFileOpItemGroups& groups);
     // Undoable copy of each group beside its photo, under a free name.
     VXResult duplicateGroups(const SXFileOpItemGroups& groups);
+    // Paste: copies the files and folders the clipboard names (file URLs
+    // of things that exist) into a folder, through copyGroups. Nothing to
+    // copy: the "No items to copy" warning and 0.
+    VXResult pasteToFolder(const VXQtPath& folder);
+    // A new folder under a parent, named through the rename dialog with its
+    // copy and move choices (offered when items are given); 1055 for a
+    // parent that cannot be changed, 1007 for Cancel. The new folder's path
+    // goes to `created` (also when making it failed).
+    VXResult copyOrMoveToFolder(const VXQtPath& parent, const QList<VXExploreKey>& keys,
+                                const QString& proposedName, VXQtPath* created);
+    // What copyOrMoveToFolder does once the name and choice are known: one
+    // undo step "Create Folder and Copy" / "... and Move" that makes the
+    // folder and copies or moves the items (versions stay: they travel with
+    // their photo), or only makes the folder. A failure of either part
+    // undoes both and answers 1. Only versions chosen: "Cannot Copy
+    // Versions", nothing made, 0.
+    enum NewFolderChoice : int32_t { kNewFolderOnly = 0, kNewFolderCopy = 1, kNewFolderMove = 2 };
+    VXResult createFolderWith(const VXQtPath& folder, const QList<VXExploreKey>& keys, int32_t choice);
+
     // Undoable move of the groups that are not already in place; -1 when a
     // destination cannot be written. 0 when nothing needed moving.
     VXResult moveGroups(const SXFileOpItemGroups& groups);

@@ -1,5 +1,7 @@
 #include "sxfileopundocmd.h"
 
+#include "sxexploreitemanddescendants.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 
@@ -17,6 +19,19 @@
 
 SXFileOpUndoCmd::SXFileOpUndoCmd(int32_t type, const SXFileOpItemGroups& groups)
     : mType(type), mGroups(groups) {}
+
+namespace {
+
+// Brings back what a Replace set aside in the trash, with its catalog
+// records, settings, albums and covers.
+VXResult restoreReplaced(const SXFileOpItem& item) {
+    if (const VXResult err = VXQtPathUtils::restoreRecycledItem(item.destinationPath, item.replacedPath))
+        return err;
+    if (item.catalogState) item.catalogState->restore(); // the file is back; failures are logged
+    return kVXNoErr;
+}
+
+} // namespace
 
 SXFileOpItemGroups SXFileOpUndoCmd::reversed(const SXFileOpItemGroups& done) {
     SXFileOpItemGroups out;
@@ -127,8 +142,7 @@ VXResult SXFileOpUndoCmdCopy::runUndo() {
     // What Replace sent to the trash comes back to its place.
     for (const SXFileOpItemGroup& group : mUndoGroups.groups)
         for (const SXFileOpItem& item : group.items)
-            if (!err && !item.replacedPath.isEmpty())
-                err = VXQtPathUtils::restoreRecycledItem(item.destinationPath, item.replacedPath);
+            if (!err && !item.replacedPath.isEmpty()) err = restoreReplaced(item);
     return err;
 }
 
@@ -145,8 +159,7 @@ VXResult SXFileOpUndoCmdMove::runUndo() {
     // Items Replace sent to the trash come back once their place is free.
     for (const SXFileOpItemGroup& group : mUndoGroups.groups)
         for (const SXFileOpItem& item : group.items)
-            if (!item.replacedPath.isEmpty() && err == kVXNoErr)
-                err = VXQtPathUtils::restoreRecycledItem(item.destinationPath, item.replacedPath);
+            if (!err && !item.replacedPath.isEmpty()) err = restoreReplaced(item);
     return err;
 }
 

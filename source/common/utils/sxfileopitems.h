@@ -17,12 +17,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 
 class QWidget;
+class SXExploreItemAndDescendants; // source/common/fileops
 
 // Operation types of a file operation.
 enum SXFileOpType : int32_t {
@@ -68,6 +70,10 @@ struct SXFileOpItem {
     // deletes only a copy nobody changed since.
     qint64 copiedSize = -1;
     qint64 copiedTime = 0; // ms since the epoch
+    // The catalog records (with settings, albums and covers) the item had
+    // before a recycle or a Replace took them; shared by copies of the item,
+    // so an undo command's groups still find them. Null when none.
+    std::shared_ptr<SXExploreItemAndDescendants> catalogState;
 };
 
 struct SXFileOpItemGroup {

@@ -157,7 +157,7 @@ SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocat
             VXQtPath own;
             if (varnelSidecarPath(location, &own)) {
                 const QString folder = own.pathOnly().toString();
-                if (!folderContents.contains(folder)) {
+                if (!folderContents.contains(folder) && gSidecarServices) {
                     QList<VXQtPath> contents;
                     if (VXResult err = gSidecarServices->loadFolderContentsHelper(own, &contents))
                         if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
@@ -166,8 +166,11 @@ SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocat
                 // The sidecar is still added when the answer cannot be had;
                 // it then stays where it is (keep-source), which loses nothing.
                 bool mayRemove = false;
-                if (VXResult err = gSidecarServices->canRemoveVarnelSidecar(
-                        own, locations, folderContents.value(folder), &mayRemove)) {
+                // Without the settings service's answer the sidecar stays.
+                if (!gSidecarServices) {
+                    mayRemove = false;
+                } else if (VXResult err = gSidecarServices->canRemoveVarnelSidecar(
+                               own, locations, folderContents.value(folder), &mayRemove)) {
                     if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
                     mayRemove = false;
                 }

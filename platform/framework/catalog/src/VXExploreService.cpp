@@ -1076,6 +1076,45 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
     return kVXNoErr;
 }
 
+namespace {
+
+// An item and everything that belongs to it, parents first: a folder's
+// folders and photos, an album's sub-albums, a photo's versions.
+VXResult gatherWithDescendants(VXSQLiteDatabase& db, const QString& guid, QList<VXExploreKey>* keys) {
+    QList<QPair<QString, int>> work;
+    {
+        VXSQLiteStatement s = db.prepare("SELECT type FROM items WHERE guid = ?");
+        s.bind(1, guid);
+        if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
+        work.append({guid, s.int32(0)});
+    }
+    QSet<QString> seen{guid};
+    for (int i = 0; i < work.size(); ++i) {
+        const auto [g, type] = work[i];
+        keys->append(keyOf(g, type));
+        const char* sql = nullptr;
+        if (type == kVXExploreItemFolder || isAlbumType(type))
+            sql = "SELECT guid, type FROM items WHERE parent_guid = ?";
+        else if (type == kVXExploreItemPhoto || type == kVXExploreItemVideo)
+            sql = "SELECT guid, type FROM items WHERE original_guid = ?";
+        if (!sql) continue;
+        VXSQLiteStatement s = db.prepare(sql);
+        s.bind(1, g);
+        while (s.next()) {
+            const int t = s.int32(1);
+            // An album's children are albums; a folder's are folders and photos.
+            if (isAlbumType(type) && !isAlbumType(t)) continue;
+            const QString child = s.text(0);
+            if (seen.contains(child)) continue;
+            seen.insert(child);
+            work.append({child, t});
+        }
+    }
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& context) {
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     QList<VXExploreKey> removed;
@@ -1085,35 +1124,7 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
         QString guid;
         if (VXResult err = guidForKey(key, &guid)) return err;
         // Gather the item and everything that goes with it.
-        QList<QPair<QString, int>> work;
-        {
-            VXSQLiteStatement s = d->db.prepare("SELECT type FROM items WHERE guid = ?");
-            s.bind(1, guid);
-            if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
-            work.append({guid, s.int32(0)});
-        }
-        QSet<QString> seen{guid};
-        for (int i = 0; i < work.size(); ++i) {
-            const auto [g, type] = work[i];
-            removed.append(keyOf(g, type));
-            const char* sql = nullptr;
-            if (type == kVXExploreItemFolder || isAlbumType(type))
-                sql = "SELECT guid, type FROM items WHERE parent_guid = ?";
-            else if (type == kVXExploreItemPhoto || type == kVXExploreItemVideo)
-                sql = "SELECT guid, type FROM items WHERE original_guid = ?";
-            if (!sql) continue;
-            VXSQLiteStatement s = d->db.prepare(sql);
-            s.bind(1, g);
-            while (s.next()) {
-                const int t = s.int32(1);
-                // An album's children are albums; a folder's are folders and photos.
-                if (isAlbumType(type) && !isAlbumType(t)) continue;
-                const QString child = s.text(0);
-                if (seen.contains(child)) continue;
-                seen.insert(child);
-                work.append({child, t});
-            }
-        }
+        if (VXResult err = gatherWithDescendants(d->db, guid, &removed)) return err;
         if (VXResult err = d->db.begin()) return err;
         VXResult err = kVXNoErr;
         for (const VXExploreKey& k : removed) {
@@ -1513,6 +1524,93 @@ VXResult VXExploreService::albumItems(const VXExploreKey& album, QList<VXExplore
     *items = a->items();
     a->Release();
     return kVXNoErr;
+}
+
+VXResult VXExploreService::getExploreItemAndDescendants(const VXQtPath& path,
+                                                        QList<VXExploreBaseItem*>* items) {
+    if (!items) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    items->clear();
+    if (path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_CATALOG_GUARD();
+    QString guid;
+    {
+        VXSQLiteStatement s = d->db.prepare("SELECT guid FROM items WHERE path = ?");
+        s.bind(1, cleanPath(path.toString()));
+        if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
+        guid = s.text(0);
+    }
+    QList<VXExploreKey> keys;
+    if (VXResult err = gatherWithDescendants(d->db, guid, &keys)) return err;
+    for (const VXExploreKey& k : keys) {
+        VXExploreBaseItem* item = nullptr;
+        if (VXResult err = VXExploreReadItem(d->db, k.value(), &item)) {
+            for (VXExploreBaseItem* read : *items)
+                read->Release();
+            items->clear();
+            return err;
+        }
+        if (item) items->append(item);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::restoreItem(VXExploreBaseItem* item, const QString& context) {
+    if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        VX_CATALOG_GUARD();
+        VXSQLiteStatement s =
+            d->db.prepare("SELECT 1 FROM items WHERE guid = ? OR (path IS NOT NULL AND path = ?)");
+        s.bind(1, item->guid());
+        s.bind(2, item->path().isEmpty() ? QVariant() : QVariant(cleanPath(item->path().toString())));
+        if (s.next()) return kVXErrBadArgument;
+        if (s.error()) return VXLogEvent(s.error(), __FILE__, __LINE__);
+    }
+    item->mStored = false;
+    item->setDeleted(false);
+    const VXResult err = update(item, kVXExploreWriteAll, context);
+    if (err) item->mStored = true;
+    return err;
+}
+
+VXResult VXExploreService::albumMembership(const VXExploreKey& item,
+                                           QList<QPair<VXExploreKey, int32_t>>* albums) {
+    if (!albums) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    albums->clear();
+    QString guid;
+    if (VXResult err = guidForKey(item, &guid)) return err;
+    VX_CATALOG_GUARD();
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT a.album_guid, i.type, "
+        "(SELECT COUNT(*) FROM album_items b WHERE b.album_guid = a.album_guid AND b.position < a.position) "
+        "FROM album_items a JOIN items i ON i.guid = a.album_guid WHERE a.item_guid = ? ORDER BY i.name, "
+        "i.id");
+    s.bind(1, guid);
+    while (s.next())
+        albums->append({keyOf(s.text(0), s.int32(1)), s.int32(2)});
+    return s.error();
+}
+
+VXResult VXExploreService::insertIntoAlbum(const VXExploreKey& album, const VXExploreKey& item,
+                                           int32_t position) {
+    std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
+    VXExploreAlbum* a = nullptr;
+    if (VXResult err = readAlbum(this, album, &a)) return err;
+    QString g;
+    VXExploreKey member;
+    VXResult err = guidForKey(item, &g);
+    if (!err) err = keyForGuid(g, &member);
+    QList<VXExploreKey> members = a->items();
+    bool present = false;
+    for (const VXExploreKey& k : members)
+        present = present || k.value() == g;
+    if (!err && !present) {
+        members.insert(qBound(0, position, int(members.size())), member);
+        a->setItems(members);
+        err = update(a, kVXExploreWriteAlbum, QStringLiteral("insertIntoAlbum"));
+    }
+    a->Release();
+    return err;
 }
 
 VXResult VXExploreService::moveAlbum(const VXExploreKey& album, const VXExploreKey& parent) {

@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUndoStack>
+#include <QUrl>
 
 #include "log_capture.h"
 #include "qt_pump.h"
@@ -417,4 +422,84 @@ TEST_F(FileOps, DelegatesAreToldInOrderAndAFailingOneDoesNotStopTheOthers) {
                                 "did:1:6:0", "did:2:6:0", "did:3:6:0", "finish:0:6:0", "finish:1:6:0",
                                 "finish:2:6:0", "finish:3:6:0"}));
     EXPECT_EQ(logged.count("file-operation delegate failed"), 3);
+}
+
+TEST_F(FileOps, PasteCopiesWhatTheClipboardNamesAndSaysWhenNothingIsThere) {
+    shoot("shoot");
+    QDir().mkpath(p("dest"));
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(p("shoot/IMG_1.CR2")), QUrl::fromLocalFile(p("shoot/gone.jpg")),
+                   QUrl("https://example.com/x.jpg")});
+    QApplication::clipboard()->setMimeData(data);
+    ASSERT_EQ(service->pasteToFolder(VXQtPath(p("dest"), true)), kVXNoErr);
+    // The photo came with its XMP sidecar (the settings sidecar is the
+    // settings service's, not started here); a vanished file and a web
+    // address are left out.
+    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.xmp"}));
+    EXPECT_TRUE(answers.asked.isEmpty());
+    ASSERT_TRUE(service->canUndo());
+    service->undo();
+    EXPECT_TRUE(names(p("dest")).isEmpty());
+
+    auto* nothing = new QMimeData;
+    nothing->setUrls({QUrl::fromLocalFile(p("shoot/gone.jpg"))});
+    QApplication::clipboard()->setMimeData(nothing);
+    EXPECT_EQ(service->pasteToFolder(VXQtPath(p("dest"), true)), kVXNoErr);
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_EQ(answers.asked[0].title, "No items to copy");
+    EXPECT_EQ(answers.asked[0].text, "The copy can not be completed because none of the items to be copied "
+                                     "exist in their original locations.");
+    EXPECT_TRUE(names(p("dest")).isEmpty());
+}
+
+TEST_F(FileOps, ANewFolderWithItemsIsOneUndoStepAndVersionsAloneAreRefused) {
+    shoot("shoot");
+    const VXExploreKey raw = catalogue("shoot/IMG_1.CR2");
+    const VXExploreKey jpeg = catalogue("shoot/a.jpg");
+    VXExploreKey version;
+    ASSERT_EQ(catalog()->createVersion(raw, "Warm", &version), kVXNoErr);
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+
+    ASSERT_EQ(service->createFolderWith(VXQtPath(p("shoot/picked"), true), {raw, jpeg, version},
+                                        SXFileOpService::kNewFolderMove),
+              kVXNoErr);
+    EXPECT_EQ(names(p("shoot/picked")), (QStringList{"IMG_1.CR2", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_EQ(keyOf("shoot/picked/IMG_1.CR2"), raw);
+    EXPECT_EQ(service->undoStack()->undoText(), "Create Folder and Move");
+    service->undo(); // both parts at once
+    EXPECT_FALSE(QFileInfo::exists(p("shoot/picked")));
+    EXPECT_EQ(names(p("shoot")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_EQ(keyOf("shoot/IMG_1.CR2"), raw);
+
+    ASSERT_EQ(
+        service->createFolderWith(VXQtPath(p("shoot/copied"), true), {jpeg}, SXFileOpService::kNewFolderCopy),
+        kVXNoErr);
+    EXPECT_EQ(names(p("shoot/copied")), QStringList{"a.jpg"});
+    EXPECT_TRUE(QFileInfo::exists(p("shoot/a.jpg")));
+
+    // Only a version chosen: refused, no folder made.
+    EXPECT_EQ(service->createFolderWith(VXQtPath(p("shoot/versions"), true), {version},
+                                        SXFileOpService::kNewFolderCopy),
+              kVXNoErr);
+    EXPECT_FALSE(QFileInfo::exists(p("shoot/versions")));
+    ASSERT_FALSE(answers.asked.isEmpty());
+    EXPECT_EQ(answers.asked.last().title, "Cannot Copy Versions");
+    EXPECT_EQ(answers.asked.last().text,
+              "Sorry, only original files can be copied to another folder. When you "
+              "move an original, the versions go with it.");
+    EXPECT_FALSE(service->canUndo());
+
+    // The copy fails (its source vanished after it was chosen): both parts
+    // are rolled back.
+    write(p("shoot/gone.jpg"), "x");
+    const VXExploreKey gone = catalogue("shoot/gone.jpg");
+    QFile::remove(p("shoot/gone.jpg"));
+    EXPECT_EQ(
+        service->createFolderWith(VXQtPath(p("shoot/failed"), true), {gone}, SXFileOpService::kNewFolderCopy),
+        1);
+    EXPECT_FALSE(QFileInfo::exists(p("shoot/failed")));
+    EXPECT_FALSE(service->canUndo());
 }

@@ -202,6 +202,15 @@ public:
     // Removes an item: a photo with its versions, a folder with what it
     // holds, an album with its sub-albums; album memberships go too.
     VXResult removeItem(const VXExploreKey& key, const QString& context);
+    // The records removeItem would take for the item at a path: the item,
+    // a folder's contents (folders, photos, videos) and every photo's
+    // versions, parents before what they hold; one reference each for the
+    // caller. 1016 (not logged) when the catalog has no item at the path.
+    VXResult getExploreItemAndDescendants(const VXQtPath& path, QList<VXExploreBaseItem*>* items);
+    // Writes back, whole and under its own GUID, a record that was read
+    // before removeItem took it, so that settings and albums that name the
+    // GUID find it again. 1005 when its GUID or path is in use.
+    VXResult restoreItem(VXExploreBaseItem* item, const QString& context);
     // True for an item whose file is on this machine (not a cloud item).
     VXResult isLocal(const QString& guid, bool* local);
 
@@ -291,6 +300,12 @@ public:
     VXResult addItemsToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& items);
     VXResult removeItemsFromAlbum(const VXExploreKey& album, const QList<VXExploreKey>& items);
     VXResult albumItems(const VXExploreKey& album, QList<VXExploreKey>* items);
+    // The static albums an item is a member of, each with the item's
+    // position among the album's members (0 first).
+    VXResult albumMembership(const VXExploreKey& item, QList<QPair<VXExploreKey, int32_t>>* albums);
+    // Puts an item into a static album at a position among its members
+    // (past the end: last); nothing changes when it is a member already.
+    VXResult insertIntoAlbum(const VXExploreKey& album, const VXExploreKey& item, int32_t position);
     // Moves an album under another (empty: top level); 1005 for a move under
     // itself or one of its own sub-albums.
     VXResult moveAlbum(const VXExploreKey& album, const VXExploreKey& parent);

@@ -1,0 +1,219 @@
+#include "sxexploreitemanddescendants.h"
+
+#include <algorithm>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+
+namespace {
+
+const char kContext[] = "fileop-restore";
+
+VXResult logged(VXResult err) {
+    if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+
+bool isPhotoLike(int32_t type) {
+    return type == kVXExploreItemPhoto || type == kVXExploreItemVideo || type == kVXExploreItemVersion;
+}
+
+} // namespace
+
+VXResult SXPreserveContainerPreview::load(VXExploreService* catalog, const VXExploreKey& key) {
+    container = key;
+    previewKey = VXExploreKey();
+    VXExploreFolder* folder = nullptr;
+    if (const VXResult err = catalog->readFolderCopy(key, &folder)) return logged(err);
+    if (folder) {
+        previewKey = folder->previewPhoto();
+        folder->Release();
+    }
+    return kVXNoErr;
+}
+
+SXExploreItemAndDescendants::SXExploreItemAndDescendants(const SXExploreItemAndDescendants& other)
+    : mItems(other.mItems), mSettings(other.mSettings), mMemberships(other.mMemberships),
+      mPreviews(other.mPreviews) {
+    for (VXExploreBaseItem* item : mItems)
+        item->AddRef();
+}
+
+SXExploreItemAndDescendants&
+SXExploreItemAndDescendants::operator=(const SXExploreItemAndDescendants& other) {
+    if (this == &other) return *this;
+    for (VXExploreBaseItem* item : other.mItems)
+        item->AddRef();
+    releaseItems();
+    mItems = other.mItems;
+    mSettings = other.mSettings;
+    mMemberships = other.mMemberships;
+    mPreviews = other.mPreviews;
+    return *this;
+}
+
+SXExploreItemAndDescendants::~SXExploreItemAndDescendants() {
+    releaseItems();
+}
+
+void SXExploreItemAndDescendants::releaseItems() {
+    for (VXExploreBaseItem* item : mItems)
+        item->Release();
+    mItems.clear();
+}
+
+VXResult SXExploreItemAndDescendants::capture(const VXQtPath& location) {
+    if (location.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    releaseItems();
+    mSettings.clear();
+    mMemberships.clear();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return VX_LOG_EVENT(kVXErrNoCatalogService);
+    VXResult err = catalog->getExploreItemAndDescendants(location, &mItems);
+    if (err == kVXErrNotFound) return kVXNoErr; // not catalogued: nothing to keep
+    if (err) return logged(err);
+    VXNDService* settings = VXNDService::sharedInstance();
+    for (VXExploreBaseItem* item : mItems) {
+        QList<QPair<VXExploreKey, int32_t>> albums;
+        if ((err = catalog->albumMembership(item->key(), &albums))) return logged(err);
+        for (const auto& [album, position] : albums)
+            mMemberships.append({item->guid(), album, position});
+        if (isPhotoLike(item->type())) {
+            if (settings) {
+                VXNDSettingsWrapper* wrapper = nullptr;
+                if ((err = settings->getSettingForPhotoCopy(item->guid(), &wrapper, QString(), false)))
+                    return logged(err);
+                if (wrapper) {
+                    mSettings.insert(item->guid(), wrapper->archive());
+                    wrapper->Release();
+                }
+            }
+            // The folder that shows this photo as its cover.
+            if (!item->parentGuid().isEmpty()) {
+                VXExploreKey parent;
+                if (catalog->keyForGuid(item->parentGuid(), &parent) == kVXNoErr && parent.isValid()) {
+                    SXPreserveContainerPreview preview;
+                    // A cover that cannot be read is logged; the capture goes on.
+                    if (preview.load(catalog, parent) == kVXNoErr &&
+                        preview.previewKey.value() == item->guid())
+                        mPreviews.append(preview);
+                }
+            }
+        }
+    }
+    return kVXNoErr;
+}
+
+VXResult SXExploreItemAndDescendants::restore() {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return VX_LOG_EVENT(kVXErrNoCatalogService);
+    // Folders before the photos they hold, photos before their versions.
+    QList<VXExploreBaseItem*> ordered = mItems;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](VXExploreBaseItem* a, VXExploreBaseItem* b) { return a->type() < b->type(); });
+    VXNDService* settings = VXNDService::sharedInstance();
+    for (VXExploreBaseItem* item : ordered) {
+        // The catalog's watch may have found the file again on its own: the
+        // record found that way gives way to the one that was kept.
+        VXExploreKey found;
+        if (!item->path().isEmpty() && catalog->keyFromPath(item->path(), &found) == kVXNoErr &&
+            found.isValid() && found.value() != item->guid())
+            catalog->removeItem(found, QString::fromLatin1(kContext));
+        if (catalog->exists(item->key()) == kVXNoErr) continue; // still known
+        if (const VXResult err = catalog->restoreItem(item, QString::fromLatin1(kContext)))
+            return logged(err);
+        // Settings are put back only where they went missing, so a settings
+        // sidecar that came back with its photo keeps its bytes.
+        const auto archive = mSettings.constFind(item->guid());
+        if (settings && archive != mSettings.constEnd()) {
+            VXNDSettingsWrapper* current = nullptr;
+            settings->getSettingForPhotoCopy(item->guid(), &current, QString(), false);
+            if (current)
+                current->Release();
+            else if (const VXResult err = settings->setSettingForPhoto(item->guid(), *archive, QString(),
+                                                                       QString::fromLatin1(kContext)))
+                return logged(err);
+        }
+    }
+    VXResult result = kVXNoErr;
+    // Members return to their places, lowest place first, so later places
+    // count the members before them.
+    QList<Membership> memberships = mMemberships;
+    std::stable_sort(memberships.begin(), memberships.end(),
+                     [](const Membership& a, const Membership& b) { return a.position < b.position; });
+    for (const Membership& m : memberships) {
+        VXExploreKey item;
+        VXResult err = catalog->keyForGuid(m.itemGuid, &item);
+        if (!err) err = catalog->insertIntoAlbum(m.album, item, m.position);
+        if (err) result = logged(err); // an album deleted meanwhile: the others still get theirs
+    }
+    for (const SXPreserveContainerPreview& preview : mPreviews) {
+        VXExploreFolder* folder = nullptr;
+        VXResult err = catalog->readFolderCopy(preview.container, &folder);
+        if (!err && folder && folder->previewPhoto() != preview.previewKey) {
+            folder->setPreviewPhoto(preview.previewKey);
+            err = catalog->update(folder, kVXExploreWriteFolder, QString::fromLatin1(kContext));
+        }
+        if (folder) folder->Release();
+        if (err) result = logged(err); // the other covers are still set
+    }
+    return result;
+}
+
+namespace {
+
+// The copy's record takes the source's fields and edit settings.
+VXResult carryFields(VXExploreService* catalog, VXExploreBaseItem* from, const VXExploreKey& to) {
+    VXExploreBaseItem* target = nullptr;
+    VXResult err = catalog->readCopy(to, 0, &target);
+    if (err || !target) return err ? err : kVXErrNotFound;
+    if (from->hasMetadata()) target->setMetadata(from->metadata());
+    target->setNdeSettings(from->ndeSettings());
+    err = catalog->update(target, kVXExploreWriteProperties, QString::fromLatin1(kContext));
+    const QString guid = target->guid();
+    target->Release();
+    if (err) return err;
+    if (VXNDService* settings = VXNDService::sharedInstance()) {
+        VXNDSettingsWrapper* wrapper = nullptr;
+        if ((err = settings->getSettingForPhotoCopy(from->guid(), &wrapper, QString(), false))) return err;
+        if (wrapper) {
+            err = settings->setSettingForPhoto(guid, wrapper->archive(), QString(),
+                                               QString::fromLatin1(kContext));
+            wrapper->Release();
+        }
+    }
+    return err;
+}
+
+} // namespace
+
+VXResult SXExploreItemAndDescendants::carry(const VXQtPath& source, const VXQtPath& copy) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return kVXNoErr;
+    VXExploreKey from, to;
+    if (catalog->keyFromPath(source, &from) != kVXNoErr || !from.isValid()) return kVXNoErr;
+    if (const VXResult err = catalog->keyFromPath(copy, &to)) return logged(err);
+    VXExploreBaseItem* original = nullptr;
+    VXResult err = catalog->readCopy(from, 0, &original);
+    if (err || !original) return logged(err);
+    err = carryFields(catalog, original, to);
+    original->Release();
+    QList<VXExploreKey> versions;
+    if (!err) err = catalog->versionsOfPhoto(from, &versions);
+    for (const VXExploreKey& v : versions) {
+        if (err) break;
+        VXExploreBaseItem* version = nullptr;
+        if ((err = catalog->readCopy(v, 0, &version)) || !version) break;
+        VXExploreKey made;
+        err = catalog->createVersion(to, version->name(), &made);
+        if (!err) err = carryFields(catalog, version, made);
+        version->Release();
+    }
+    QList<QPair<VXExploreKey, int32_t>> albums;
+    if (!err) err = catalog->albumMembership(from, &albums);
+    for (const auto& [album, position] : albums)
+        if (!err) err = catalog->insertIntoAlbum(album, to, position + 1);
+    return logged(err);
+}

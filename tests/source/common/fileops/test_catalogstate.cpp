@@ -1,0 +1,254 @@
+// What the catalog knows of a photo or folder survives a trip to the trash
+// and back (records, labels, versions, album places, folder covers), and a
+// copy takes its photo's label, versions and albums along. Read back from
+// the catalog database after each step.
+
+#include "sxexploreitemanddescendants.h"
+#include "sxfileop.h"
+#include "sxfileopservice.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+class CatalogState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        SXFileOpService::instance()->clearUndoStack();
+        // Every question is answered with its accepting button.
+        TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
+            const int i = r.customButtons.indexOf("Delete");
+            return i >= 0 ? TessolDialogSeam::customButtonAnswer(i) : int(QMessageBox::Ok);
+        });
+
+        write(p("shoot/IMG_1.CR2"), "raw bytes");
+        write(p("shoot/IMG_1.xmp"), "<xmp/>");
+        write(p("shoot/a.jpg"), "jpeg");
+        bool found = false;
+        ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(p("shoot/a.jpg")), &found), kVXNoErr);
+        ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(p("shoot/IMG_1.CR2")), &found), kVXNoErr);
+        mRaw = keyOf("shoot/IMG_1.CR2");
+        mJpeg = keyOf("shoot/a.jpg");
+        mFolder = keyOf("shoot", true);
+        ASSERT_TRUE(mRaw.isValid() && mJpeg.isValid() && mFolder.isValid());
+        setLabel(mRaw, "Red");
+        ASSERT_EQ(catalog()->createVersion(mRaw, "Warm", &mVersion), kVXNoErr);
+        ASSERT_EQ(catalog()->createAlbum("Trip", VXExploreKey(), {mJpeg, mRaw}, &mAlbum), kVXNoErr);
+        VXExploreFolder* folder = nullptr;
+        ASSERT_EQ(catalog()->readFolderCopy(mFolder, &folder), kVXNoErr);
+        folder->setPreviewPhoto(mRaw);
+        ASSERT_EQ(catalog()->update(folder, kVXExploreWriteFolder, "test"), kVXNoErr);
+        folder->Release();
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        SXFileOpService::instance()->clearUndoStack();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    VXExploreKey keyOf(const QString& rel, bool folder = false) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(p(rel), folder), &key);
+        return key;
+    }
+    void setLabel(const VXExploreKey& key, const QString& label) {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
+        VXExploreMetadata m = item->metadata();
+        m.setLabel(label);
+        item->setMetadata(m);
+        ASSERT_EQ(catalog()->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+        item->Release();
+    }
+    QString labelOf(const VXExploreKey& key) {
+        VXExploreBaseItem* item = nullptr;
+        if (catalog()->readCopy(key, 0, &item) != kVXNoErr || !item) return "<none>";
+        const QString label = item->metadata().label;
+        item->Release();
+        return label;
+    }
+    QStringList versionNames(const VXExploreKey& photo) {
+        QList<VXExploreKey> versions;
+        catalog()->versionsOfPhoto(photo, &versions);
+        QStringList names;
+        for (const VXExploreKey& v : versions) {
+            VXExploreBaseItem* item = nullptr;
+            catalog()->readCopy(v, 0, &item);
+            names << (item ? item->name() : QString("<gone>"));
+            if (item) item->Release();
+        }
+        return names;
+    }
+    QList<VXExploreKey> albumItems() {
+        QList<VXExploreKey> items;
+        catalog()->albumItems(mAlbum, &items);
+        return items;
+    }
+    VXExploreKey cover() {
+        VXExploreFolder* folder = nullptr;
+        catalog()->readFolderCopy(mFolder, &folder);
+        const VXExploreKey key = folder ? folder->previewPhoto() : VXExploreKey();
+        if (folder) folder->Release();
+        return key;
+    }
+    SXFileOpItemGroups rawGroup() {
+        SXFileOpItemGroup g;
+        SXFileOpLocation photo = SXFileOpLocation::forPath(VXQtPath(p("shoot/IMG_1.CR2")));
+        g.addItem(photo, VXQtPath(), false);
+        g.addItem(SXFileOpLocation::forPath(VXQtPath(p("shoot/IMG_1.xmp"))), VXQtPath(), false,
+                  SXFileOpItem::kCompanion);
+        SXFileOpItemGroups groups;
+        groups.groups.append(g);
+        return groups;
+    }
+
+    QTemporaryDir mDir{qEnvironmentVariable("SCALORA_TEST_TMP") + "/state-XXXXXX"};
+    VXExploreKey mRaw, mJpeg, mFolder, mVersion, mAlbum;
+};
+
+} // namespace
+
+TEST_F(CatalogState, SnapshotHoldsTheItemItsVersionsAlbumPlacesAndCovers) {
+    SXExploreItemAndDescendants photo;
+    ASSERT_EQ(photo.capture(VXQtPath(p("shoot/IMG_1.CR2"))), kVXNoErr);
+    ASSERT_EQ(photo.items().size(), 2); // the photo and its version
+    ASSERT_EQ(photo.memberships().size(), 1);
+    EXPECT_EQ(photo.memberships()[0].album, mAlbum);
+    EXPECT_EQ(photo.memberships()[0].position, 1);
+    ASSERT_EQ(photo.containerPreviews().size(), 1);
+    EXPECT_EQ(photo.containerPreviews()[0].container, mFolder);
+
+    // Copies share the records; each copy keeps them alive on its own.
+    auto copy = std::make_unique<SXExploreItemAndDescendants>(photo);
+    photo = SXExploreItemAndDescendants();
+    EXPECT_TRUE(photo.isEmpty());
+    EXPECT_EQ(copy->items()[0]->guid(), mRaw.value());
+
+    SXExploreItemAndDescendants folder;
+    ASSERT_EQ(folder.capture(VXQtPath(p("shoot"), true)), kVXNoErr);
+    EXPECT_EQ(folder.items().size(), 4); // folder, two photos, one version
+    EXPECT_EQ(folder.items()[0]->type(), kVXExploreItemFolder);
+    // A path the catalog does not know gives an empty snapshot, no failure.
+    SXExploreItemAndDescendants none;
+    EXPECT_EQ(none.capture(VXQtPath(p("shoot/IMG_1.xmp"))), kVXNoErr);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(none.capture(VXQtPath()), kVXErrBadArgument);
+}
+
+TEST_F(CatalogState, UndoOfTrashBringsBackRecordsLabelVersionAlbumPlaceAndCover) {
+    SXFileOpService* service = SXFileOpService::instance();
+    ASSERT_EQ(service->deleteGroups(rawGroup()), kVXNoErr);
+    EXPECT_FALSE(keyOf("shoot/IMG_1.CR2").isValid());
+    EXPECT_EQ(catalog()->exists(mVersion), kVXErrNotFound);
+    EXPECT_EQ(albumItems(), QList<VXExploreKey>{mJpeg});
+
+    service->undo();
+    ASSERT_TRUE(QFileInfo::exists(p("shoot/IMG_1.CR2")));
+    EXPECT_EQ(keyOf("shoot/IMG_1.CR2"), mRaw); // the same record, so settings still find it
+    EXPECT_EQ(labelOf(mRaw), "Red");
+    EXPECT_EQ(versionNames(mRaw), QStringList{"Warm"});
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mJpeg, mRaw})); // at its old place
+    EXPECT_EQ(cover(), mRaw);
+
+    // Redo and undo again: the snapshot of the first run still serves.
+    service->redo();
+    EXPECT_FALSE(keyOf("shoot/IMG_1.CR2").isValid());
+    service->undo();
+    EXPECT_EQ(keyOf("shoot/IMG_1.CR2"), mRaw);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mJpeg, mRaw}));
+}
+
+TEST_F(CatalogState, UndoOfAFolderInTheTrashBringsBackEverythingBelowIt) {
+    SXFileOpItemGroups groups;
+    SXFileOpItemGroup g;
+    g.addItem(SXFileOpLocation::forPath(VXQtPath(p("shoot"), true)), VXQtPath(), false);
+    groups.groups.append(g);
+    SXFileOpService* service = SXFileOpService::instance();
+    ASSERT_EQ(service->deleteGroups(groups), kVXNoErr);
+    EXPECT_FALSE(QFileInfo::exists(p("shoot")));
+    EXPECT_FALSE(keyOf("shoot", true).isValid());
+    EXPECT_TRUE(albumItems().isEmpty());
+
+    service->undo();
+    EXPECT_EQ(keyOf("shoot", true), mFolder);
+    EXPECT_EQ(keyOf("shoot/IMG_1.CR2"), mRaw);
+    EXPECT_EQ(keyOf("shoot/a.jpg"), mJpeg);
+    EXPECT_EQ(labelOf(mRaw), "Red");
+    EXPECT_EQ(versionNames(mRaw), QStringList{"Warm"});
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mJpeg, mRaw}));
+    EXPECT_EQ(cover(), mRaw);
+}
+
+TEST_F(CatalogState, ACopyTakesLabelVersionsAndAlbumsAndReplaceIsUndoneWithItsRecord) {
+    SXFileOpItemGroups groups = rawGroup();
+    groups.groups[0].destination = VXQtPath(p("dest"), true);
+    QDir().mkpath(p("dest"));
+    SXFileOpService* service = SXFileOpService::instance();
+    ASSERT_EQ(service->copyGroups(groups), kVXNoErr);
+    const VXExploreKey copy = keyOf("dest/IMG_1.CR2");
+    ASSERT_TRUE(copy.isValid());
+    EXPECT_NE(copy, mRaw);
+    EXPECT_EQ(labelOf(copy), "Red");
+    EXPECT_EQ(versionNames(copy), QStringList{"Warm"});
+    EXPECT_EQ(versionNames(mRaw), QStringList{"Warm"});                // the original keeps its own
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mJpeg, mRaw, copy})); // just after its source
+
+    // A duplicate does the same beside the original.
+    ASSERT_EQ(service->duplicateGroups(rawGroup()), kVXNoErr);
+    const VXExploreKey duplicate = keyOf("shoot/IMG_1 2.CR2");
+    ASSERT_TRUE(duplicate.isValid());
+    EXPECT_EQ(labelOf(duplicate), "Red");
+    EXPECT_EQ(versionNames(duplicate), QStringList{"Warm"});
+    service->undo();
+    EXPECT_FALSE(keyOf("shoot/IMG_1 2.CR2").isValid());
+
+    // Replace: moving a.jpg over a catalogued photo of that name; undo
+    // brings back the replaced photo's record with its label.
+    write(p("dest/a.jpg"), "older");
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(p("dest/a.jpg")), &found), kVXNoErr);
+    const VXExploreKey older = keyOf("dest/a.jpg");
+    setLabel(older, "Blue");
+    TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
+        const int i = r.customButtons.indexOf("Replace");
+        return i >= 0 ? TessolDialogSeam::customButtonAnswer(i) : int(QMessageBox::Ok);
+    });
+    SXFileOpItemGroups move;
+    SXFileOpItemGroup g;
+    g.addItem(SXFileOpLocation::forPath(VXQtPath(p("shoot/a.jpg"))), VXQtPath(), false);
+    g.destination = VXQtPath(p("dest"), true);
+    move.groups.append(g);
+    ASSERT_EQ(service->moveGroups(move), kVXNoErr);
+    EXPECT_EQ(keyOf("dest/a.jpg"), mJpeg);
+    service->undo();
+    EXPECT_EQ(keyOf("shoot/a.jpg"), mJpeg);
+    EXPECT_EQ(keyOf("dest/a.jpg"), older);
+    EXPECT_EQ(labelOf(older), "Blue");
+}
