@@ -48,6 +48,8 @@ set(_SCALORA_LAYER_RANKS
   sx_fileops=127
   sx_tools=127 sx_document=128 sx_styles=129 sx_pluginmgr=130 sx_panes=135
   sx_export=136 sx_rename_widget=137 pc_process=137
+  # The batch rename dialog of the file operations, over the pattern editor.
+  sx_fileops_rename=138
   # The navigator pane, which follows the current module.
   sx_navigator=138
   sx_docmgr=140
