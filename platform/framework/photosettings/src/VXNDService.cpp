@@ -465,6 +465,17 @@ VXResult VXNDService::ingestPresets(const VXQtPath& folder, bool firstLaunch, bo
     return unreadable ? kVXErrUnreadable : kVXNoErr;
 }
 
+VXResult VXNDService::sidecarPathForPhoto(const QString& guid, VXQtPath* path) {
+    if (!path) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *path = VXQtPath();
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT path FROM sidecars WHERE guid = ?");
+    s.bind(1, guid);
+    if (s.next()) *path = VXQtPath(s.text(0));
+    return s.error();
+}
+
 VXResult VXNDService::deleteAllSidecarMetadata() {
     VX_ND_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT path FROM sidecars");

@@ -28,6 +28,7 @@ enum EVXExploreChangeType : int32_t {
     kVXExploreChangeRootsChanged = 105, // catalogued roots or watched folders changed
     kVXExploreChangeSmartAlbums = 106,  // smart-album definitions changed
     kVXExploreChangeSettings = 110,     // the photo's edit settings changed
+    kVXExploreChangeLogout = 113,       // the cloud-sync account asks the application to log out and quit
     kVXExploreChangeCatalogReset = 120, // the catalog was opened, converted or shut down: read it anew
 };
 

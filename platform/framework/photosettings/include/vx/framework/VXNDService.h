@@ -402,6 +402,9 @@ public:
     // Every readable file is taken; 1003 (logged) when any could not be
     // read or copied, 1005 for a folder that does not exist.
     VXResult ingestPresets(const VXQtPath& folder, bool firstLaunch, bool user);
+    // The settings sidecar the service last wrote for a photo; empty when
+    // it wrote none.
+    VXResult sidecarPathForPhoto(const QString& guid, VXQtPath* path);
     // Removes every settings sidecar the service wrote.
     VXResult deleteAllSidecarMetadata();
     // Reads a photo's settings back from its sidecar; updated tells whether

@@ -1,0 +1,147 @@
+// The catalog listener: sidecars rewritten for changed photos, removed only
+// with their photo file, each photo's changes in the order they came, and
+// one logout signal per request; driven through the real catalog where the
+// catalog makes the change, and by hand for what only cloud sync sends.
+
+#include "sxexploresvclistener.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "qt_pump.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+
+namespace {
+
+void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// Records what the listener does, with sidecars at known paths.
+struct Tools : SXExploreSvcListener::SidecarTools {
+    QMutex lock;
+    QStringList log;
+    QHash<QString, QString> sidecars; // guid -> path
+    VXResult writeSidecar(const QString& guid) override {
+        QMutexLocker l(&lock);
+        log << "write " + guid;
+        return kVXNoErr;
+    }
+    VXQtPath sidecarPath(const QString& guid) override {
+        QMutexLocker l(&lock);
+        return VXQtPath(sidecars.value(guid));
+    }
+    VXResult forgetSettings(const QString& guid) override {
+        QMutexLocker l(&lock);
+        log << "forget " + guid;
+        return kVXNoErr;
+    }
+};
+
+VXExploreServiceChange change(int32_t type, int32_t kind, const QString& guid, uint32_t flags = 0) {
+    VXExploreServiceChange c;
+    c.type = type;
+    c.kind = kind;
+    c.guid = guid;
+    c.flags = flags;
+    return c;
+}
+
+class SvcListener : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(VXExploreService::sharedInstance()->runLoaderThread(), kVXNoErr);
+    }
+    void TearDown() override {
+        VXExploreService::sharedInstance()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    QTemporaryDir mDir{qEnvironmentVariable("SCALORA_TEST_TMP") + "/listener-XXXXXX"};
+};
+
+} // namespace
+
+TEST_F(SvcListener, RemovalKeepsTheSidecarWhileThePhotoIsOnDiskAndChangesKeepTheirOrder) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    write(p("f/kept.jpg"), "photo");
+    write(p("f/kept.varnel"), "settings");
+    write(p("f/gone.jpg"), "photo");
+    write(p("f/gone.varnel"), "settings");
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(p("f/kept.jpg")), &found), kVXNoErr);
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(p("f/gone.jpg")), &found), kVXNoErr);
+    QString kept, gone;
+    catalog->guidFromPath(VXQtPath(p("f/kept.jpg")), &kept);
+    catalog->guidFromPath(VXQtPath(p("f/gone.jpg")), &gone);
+    Tools tools;
+    tools.sidecars = {{kept, p("f/kept.varnel")}, {gone, p("f/gone.varnel")}};
+    SXExploreSvcListener listener(nullptr, &tools);
+
+    // A metadata edit reaches the listener through the catalog.
+    VXExploreKey key;
+    catalog->keyFromPath(VXQtPath(p("f/kept.jpg")), &key);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+    VXExploreMetadata m = item->metadata();
+    m.setRating(4);
+    item->setMetadata(m);
+    ASSERT_EQ(catalog->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+    item->Release();
+    // One photo is removed from the catalog but stays on disk; the other's
+    // file is gone before its removal.
+    QFile::remove(p("f/gone.jpg"));
+    VXExploreKey goneKey;
+    catalog->keyFromPath(VXQtPath(p("f/gone.jpg")), &goneKey);
+    ASSERT_EQ(catalog->removeItem(key, "test"), kVXNoErr);
+    ASSERT_EQ(catalog->removeItem(goneKey, "test"), kVXNoErr);
+    catalog->flushMessages();
+    listener.flush();
+    EXPECT_EQ(tools.log, (QStringList{"write " + kept, "forget " + gone}));
+    EXPECT_TRUE(QFileInfo::exists(p("f/kept.varnel")));
+    EXPECT_FALSE(QFileInfo::exists(p("f/gone.varnel")));
+
+    // A photo removed and then written again is handled in that order.
+    tools.log.clear();
+    write(p("f/kept.varnel"), "settings");
+    listener.changesReceived({change(kVXExploreChangeRemoved, kVXExploreItemPhoto, kept),
+                              change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept),
+                              change(kVXExploreChangeUpdated, kVXExploreItemPhoto, "v", kVXExploreFlagName),
+                              change(kVXExploreChangeUpdated, kVXExploreItemVersion, "v", kVXExploreFlagName)});
+    listener.flush();
+    // The removal kept the sidecar (its photo is on disk); a name change of
+    // something that is no version asks nothing.
+    EXPECT_EQ(tools.log, (QStringList{"write " + kept, "write v"}));
+    listener.shutdown();
+    // After shutdown nothing reaches the tools any more.
+    listener.changesReceived({change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept)});
+    EXPECT_EQ(tools.log.size(), 2);
+}
+
+TEST_F(SvcListener, ALogoutRequestSignalsOnce) {
+    Tools tools;
+    SXExploreSvcListener listener(nullptr, &tools);
+    QSignalSpy spy(&listener, &SXExploreSvcListener::logoutAndQuitApp);
+    listener.changesReceived({change(kVXExploreChangeLogout, 0, QString())});
+    scalora_test::pumpUntil([&] { return spy.count() > 0; });
+    listener.flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(tools.log.isEmpty());
+}
