@@ -10,6 +10,7 @@
 
 #include "SXRenameEngine.h"
 #include "SXRenameWidget.h"
+#include "sxfileopservice.h"
 #include "sxfileutils.h"
 #include "sxrenamerules.h"
 #include "sxsettings.h"
@@ -272,4 +273,17 @@ bool SXBatchRenameDialog::validateNewNames(const QList<Entry>& entries) const {
         }
     }
     return true;
+}
+
+void SXBatchRenameDialog::installAsBatchRenamer() {
+    SXFileOpService::setBatchRenamer([](const QList<SXFileOpLocation>& files,
+                                        IQueryToolsForRawPlusJpg* resolver,
+                                        QList<QPair<VXQtPath, VXQtPath>>* newPaths) {
+        SXBatchRenameDialog dialog(QApplication::activeWindow(), files, resolver);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        newPaths->clear();
+        for (const Entry& e : dialog.entries())
+            newPaths->append({e.location.path, e.newPath});
+        return true;
+    });
 }

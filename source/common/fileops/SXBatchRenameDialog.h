@@ -45,6 +45,10 @@ public:
     // The new path of a file (by its path); empty when it has none.
     VXQtPath newPathFor(const VXQtPath& path) const;
 
+    // Makes this dialog the file-operation service's batch renamer (run
+    // over the active window).
+    static void installAsBatchRenamer();
+
     SXRenameWidget* renameWidget() const { return mRenameWidget; }
     QPushButton* applyButton() const { return mOkButton; }
     QPushButton* cancelButton() const { return mCancelButton; }

@@ -60,7 +60,8 @@ VXQtPath SXExploreSvcListener::SidecarTools::sidecarPath(const QString& guid) {
 
 VXResult SXExploreSvcListener::SidecarTools::forgetSettings(const QString& guid) {
     VXNDService* settings = VXNDService::sharedInstance();
-    return settings ? settings->removeSettingsForPhoto(guid, QStringLiteral("SXExploreSvcListener")) : kVXNoErr;
+    return settings ? settings->removeSettingsForPhoto(guid, QStringLiteral("SXExploreSvcListener"))
+                    : kVXNoErr;
 }
 
 SXExploreSvcListener::SXExploreSvcListener(QObject* parent, SidecarTools* tools)
@@ -69,8 +70,9 @@ SXExploreSvcListener::SXExploreSvcListener(QObject* parent, SidecarTools* tools)
     mProxy = new ListenerProxy(this);
     mCatalog = VXExploreService::sharedInstanceAddRef();
     if (mCatalog) mCatalog->addListener(mProxy, VXMessageBus<VXExploreServiceChange>::kAllCategories, 100);
-    start(QThread::currentThread()->priority() == QThread::InheritPriority ? QThread::InheritPriority
-                                                                          : QThread::currentThread()->priority());
+    start(QThread::currentThread()->priority() == QThread::InheritPriority
+              ? QThread::InheritPriority
+              : QThread::currentThread()->priority());
 }
 
 SXExploreSvcListener::~SXExploreSvcListener() {
@@ -107,17 +109,20 @@ void SXExploreSvcListener::changesReceived(const QList<VXExploreServiceChange>& 
             if (!isPhotoLike(c.kind) || c.guid.isEmpty()) break;
             if ((c.flags & kVXExploreFlagMetadata) && c.type == kVXExploreChangeUpdated) {
                 work.append({Work::kWriteSidecar, c.guid});
-                VXLogWithParams(2, "SXExploreSvcListener", 0, "Photo metadata changed, need to write varnel sidecar.");
+                VXLogWithParams(2, "SXExploreSvcListener", 0,
+                                "Photo metadata changed, need to write varnel sidecar.");
             } else if ((c.flags & kVXExploreFlagName) && c.kind == kVXExploreItemVersion) {
                 work.append({Work::kWriteSidecar, c.guid});
-                VXLogWithParams(2, "SXExploreSvcListener", 0, "Version name changed, need to write varnel sidecar.");
+                VXLogWithParams(2, "SXExploreSvcListener", 0,
+                                "Version name changed, need to write varnel sidecar.");
             }
             break;
         case kVXExploreChangeMetadata:
             // Read again from the file or its XMP sidecar.
             if (c.guid.isEmpty() || !isPhotoLike(c.kind)) break;
             work.append({Work::kWriteSidecar, c.guid});
-            VXLogWithParams(2, "SXExploreSvcListener", 0, "xmp sidecar changed, need to write varnel sidecar.");
+            VXLogWithParams(2, "SXExploreSvcListener", 0,
+                            "xmp sidecar changed, need to write varnel sidecar.");
             break;
         case kVXExploreChangeRemoved:
             if (!isPhotoLike(c.kind) || c.guid.isEmpty()) break;

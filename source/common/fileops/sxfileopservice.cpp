@@ -264,6 +264,38 @@ VXResult SXFileOpService::createFolderWith(const VXQtPath& folder, const QList<V
     return kVXNoErr;
 }
 
+namespace {
+
+QList<SXFileOpLocation> locationsOf(const QStringList& paths) {
+    QList<SXFileOpLocation> locations;
+    for (const QString& p : paths) {
+        const QFileInfo info(p);
+        locations.append(SXFileOpLocation::forPath(VXQtPath(info.absoluteFilePath(), info.isDir())));
+    }
+    return locations;
+}
+
+} // namespace
+
+int SXFileOpService::copyPaths(const QStringList& paths, const QString& folder) {
+    return copyGroups(
+        SXFileUtils::createFileOpItemGroups(locationsOf(paths), VXQtPath(folder, true), nullptr));
+}
+
+int SXFileOpService::trashPaths(const QStringList& paths) {
+    const SXFileOpItemGroups groups =
+        SXFileUtils::createFileOpItemGroups(locationsOf(paths), VXQtPath(), nullptr);
+    if (!sourcesWritable(groups)) return -1;
+    VXResult result = kVXNoErr;
+    return push(new SXFileOpUndoRecycle(groups), &result);
+}
+
+bool SXFileOpService::undoLast() {
+    if (!canUndo()) return false;
+    undo();
+    return true;
+}
+
 VXResult SXFileOpService::duplicateGroups(const SXFileOpItemGroups& groups) {
     for (const SXFileOpItemGroup& group : groups.groups)
         if (const SXFileOpItem* first = group.firstPrimaryItem())
@@ -385,6 +417,67 @@ VXResult SXFileOpService::createFolder(const VXQtPath& folder) {
     }
     VXResult result = kVXNoErr;
     return push(new SXFileOpUndoCmdCreateFolder(folder), &result);
+}
+
+namespace {
+
+SXFileOpService::BatchRenamer& batchRenamer() {
+    static SXFileOpService::BatchRenamer renamer;
+    return renamer;
+}
+
+} // namespace
+
+void SXFileOpService::setBatchRenamer(BatchRenamer renamer) {
+    batchRenamer() = std::move(renamer);
+}
+
+VXResult SXFileOpService::renameGroupsAsking(const SXFileOpItemGroups& groups, int32_t options,
+                                             IQueryToolsForRawPlusJpg* resolver) {
+    if (groups.groups.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!sourcesWritable(groups) || containsMountedVolume(groups)) return 1056;
+    QList<VXQtPath> newPaths;
+    const bool pair = SXFileUtils::isRawPlusJpgPair(&groups);
+    if (groups.groups.size() == 1 || pair) {
+        SXRenameDialog dialog(QApplication::activeWindow());
+        if (pair) {
+            QList<VXQtPath> paths;
+            for (const SXFileOpItemGroup& g : groups.groups)
+                if (const SXFileOpItem* first = g.firstPrimaryItem()) paths.append(first->location.path);
+            newPaths = dialog.getNewPaths(paths);
+        } else if (const SXFileOpItem* first = groups.groups.first().firstPrimaryItem()) {
+            const VXQtPath chosen = dialog.getNewPathForPath(first->location.path);
+            if (!chosen.isEmpty()) newPaths.append(chosen);
+        }
+        if (newPaths.isEmpty()) return kVXErrCancelled;
+    } else {
+        bool folders = false, files = false;
+        QList<SXFileOpLocation> chosen;
+        for (const SXFileOpItemGroup& g : groups.groups) {
+            (g.allItemsAreFiles() ? files : folders) = true;
+            if (const SXFileOpItem* first = g.firstPrimaryItem()) chosen.append(first->location);
+        }
+        if (folders && files) {
+            TessolMessageBox::warning(QApplication::activeWindow(), tr("Cannot rename"),
+                                      tr("Folders and files cannot be renamed in the same action.\n\nPlease "
+                                         "choose only folders or only files and try again."),
+                                      QMessageBox::Ok);
+            return -1;
+        }
+        if (!batchRenamer()) return VX_LOG_EVENT(kVXErrNotSupported);
+        QList<QPair<VXQtPath, VXQtPath>> answers;
+        if (!batchRenamer()(chosen, resolver, &answers)) return kVXErrCancelled;
+        // Each group takes the new path given for its own file.
+        for (const SXFileOpItemGroup& g : groups.groups) {
+            const SXFileOpItem* first = g.firstPrimaryItem();
+            VXQtPath found;
+            for (const auto& [path, newPath] : answers)
+                if (first && path == first->location.path) found = newPath;
+            if (found.isEmpty()) return VX_LOG_EVENT(kVXErrInternal); // a file without an answer
+            newPaths.append(found);
+        }
+    }
+    return renameGroups(groups, newPaths, options);
 }
 
 VXResult SXFileOpService::renameGroups(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths,

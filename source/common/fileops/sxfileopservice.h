@@ -16,7 +16,9 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -24,6 +26,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+class IQueryToolsForRawPlusJpg;
 class QUndoCommand;
 class QUndoStack;
 
@@ -93,6 +96,33 @@ public:
     VXResult renameGroups(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths,
                           int32_t options = 0);
 
+    // ---- For functional-test scripts (the test route, behind its token) ----
+    // Copies files and folders into a folder (their sidecars with them);
+    // the result code.
+    Q_INVOKABLE int copyPaths(const QStringList& paths, const QString& folder);
+    // Moves files and folders to the trash as a confirmed delete would
+    // (undoable); the result code.
+    Q_INVOKABLE int trashPaths(const QStringList& paths);
+    // Undoes the last command; false when there is none.
+    Q_INVOKABLE bool undoLast();
+    Q_INVOKABLE bool undoAvailable() const { return canUndo(); }
+
+    // Asks for the new names, then renames (renameGroups): one group through
+    // the rename dialog (its name offered), a raw+JPEG pair through it
+    // once; more through the batch renamer, whose answers are paired with
+    // the groups by file, not by order. Folders and files together are
+    // refused ("Cannot rename", -1); 1007 when the user cancels; 1025
+    // without a batch renamer.
+    VXResult renameGroupsAsking(const SXFileOpItemGroups& groups, int32_t options,
+                                IQueryToolsForRawPlusJpg* resolver = nullptr);
+    // The batch rename dialog, installed by whoever links it: runs it for
+    // the files and gives each file's new path (by its path); false when
+    // cancelled.
+    using BatchRenamer =
+        std::function<bool(const QList<SXFileOpLocation>& files, IQueryToolsForRawPlusJpg* resolver,
+                           QList<QPair<VXQtPath, VXQtPath>>* newPaths)>;
+    static void setBatchRenamer(BatchRenamer renamer);
+
     // The "Permission Denied" warning.
     void showPermissionDenied(bool folder);
     // Deferred, so an undo command can ask from inside its own step.
@@ -109,4 +139,16 @@ private:
     QUndoStack* mUndoStack;
     QMutex mLock;
     QList<SXFileOpServiceDelegate*> mDelegates;
+};
+
+// The plain form of a delegate with its place among the others (order 1):
+// told of every operation, it does nothing with it. Registered at start-up.
+class SXFileOpServiceDelegateShared : public QObject, public SXFileOpServiceDelegate {
+    Q_OBJECT
+public:
+    explicit SXFileOpServiceDelegateShared(QObject* parent = nullptr) : QObject(parent) {}
+    int32_t order() const override { return 1; }
+    VXResult fileOpWillRun(SXFileOpMsg&) override { return kVXNoErr; }
+    VXResult fileOpDidRun(SXFileOpMsg&) override { return kVXNoErr; }
+    VXResult fileOpDidFinish(SXFileOpMsg&) override { return kVXNoErr; }
 };

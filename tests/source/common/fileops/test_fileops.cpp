@@ -503,3 +503,46 @@ TEST_F(FileOps, ANewFolderWithItemsIsOneUndoStepAndVersionsAloneAreRefused) {
     EXPECT_FALSE(QFileInfo::exists(p("shoot/failed")));
     EXPECT_FALSE(service->canUndo());
 }
+
+TEST_F(FileOps, BatchAnswersArePairedByFileAndFoldersWithFilesAreRefused) {
+    write(p("b/one.jpg"), "1");
+    write(p("b/two.jpg"), "2");
+    write(p("b/two.xmp"), "2x");
+    SXFileOpService* service = SXFileOpService::instance();
+    // The renamer answers in its own order (not the groups').
+    QList<SXFileOpLocation> asked;
+    SXFileOpService::setBatchRenamer([&](const QList<SXFileOpLocation>& files, IQueryToolsForRawPlusJpg*,
+                                         QList<QPair<VXQtPath, VXQtPath>>* newPaths) {
+        asked = files;
+        *newPaths = {{VXQtPath(p("b/two.jpg")), VXQtPath(p("b/B.jpg"))},
+                     {VXQtPath(p("b/one.jpg")), VXQtPath(p("b/A.jpg"))}};
+        return true;
+    });
+    const SXFileOpItemGroups groups =
+        groupsOf({group(p("b/one.jpg"), {}), group(p("b/two.jpg"), {p("b/two.xmp")})});
+    ASSERT_EQ(service->renameGroupsAsking(groups, 0), kVXNoErr);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(read(p("b/A.jpg")), "1");
+    EXPECT_EQ(read(p("b/B.jpg")), "2");
+    EXPECT_EQ(read(p("b/B.xmp")), "2x"); // the sidecar follows its own photo
+
+    // Cancelled: nothing changes.
+    SXFileOpService::setBatchRenamer([](const QList<SXFileOpLocation>&, IQueryToolsForRawPlusJpg*,
+                                        QList<QPair<VXQtPath, VXQtPath>>*) { return false; });
+    EXPECT_EQ(service->renameGroupsAsking(groupsOf({group(p("b/A.jpg"), {}), group(p("b/B.jpg"), {})}), 0),
+              kVXErrCancelled);
+    EXPECT_EQ(names(p("b")), (QStringList{"A.jpg", "B.jpg", "B.xmp"}));
+
+    // A folder and a file in one rename: refused with a message.
+    QDir().mkpath(p("b/sub"));
+    SXFileOpItemGroup folder;
+    folder.addItem(at(p("b/sub"), false), VXQtPath(), false);
+    Answers answers;
+    EXPECT_EQ(service->renameGroupsAsking(groupsOf({folder, group(p("b/A.jpg"), {})}), 0), -1);
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_EQ(answers.asked[0].title, "Cannot rename");
+    EXPECT_EQ(answers.asked[0].text,
+              "Folders and files cannot be renamed in the same action.\n\nPlease choose "
+              "only folders or only files and try again.");
+    SXFileOpService::setBatchRenamer({});
+}

@@ -4,6 +4,7 @@
 // catalog makes the change, and by hand for what only cloud sync sends.
 
 #include "sxexploresvclistener.h"
+#include "sxexploreupgradedatabasecmd.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@
 
 #include "qt_pump.h"
 #include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
 
@@ -120,10 +123,11 @@ TEST_F(SvcListener, RemovalKeepsTheSidecarWhileThePhotoIsOnDiskAndChangesKeepThe
     // A photo removed and then written again is handled in that order.
     tools.log.clear();
     write(p("f/kept.varnel"), "settings");
-    listener.changesReceived({change(kVXExploreChangeRemoved, kVXExploreItemPhoto, kept),
-                              change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept),
-                              change(kVXExploreChangeUpdated, kVXExploreItemPhoto, "v", kVXExploreFlagName),
-                              change(kVXExploreChangeUpdated, kVXExploreItemVersion, "v", kVXExploreFlagName)});
+    listener.changesReceived(
+        {change(kVXExploreChangeRemoved, kVXExploreItemPhoto, kept),
+         change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept),
+         change(kVXExploreChangeUpdated, kVXExploreItemPhoto, "v", kVXExploreFlagName),
+         change(kVXExploreChangeUpdated, kVXExploreItemVersion, "v", kVXExploreFlagName)});
     listener.flush();
     // The removal kept the sidecar (its photo is on disk); a name change of
     // something that is no version asks nothing.
@@ -144,4 +148,45 @@ TEST_F(SvcListener, ALogoutRequestSignalsOnce) {
     QCoreApplication::processEvents();
     EXPECT_EQ(spy.count(), 1);
     EXPECT_TRUE(tools.log.isEmpty());
+}
+
+TEST(UpgradeDatabaseCmd, ConvertsAnOlderCatalogOnItsThreadAndItServesAfterwards) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/upgrade-XXXXXX");
+    const VXQtPath store(dir.path() + "/store", true);
+    QDir().mkpath(store.toString());
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(store, 1), kVXNoErr);
+    auto* catalog = new VXExploreService;
+    bool upgradeNeeded = false;
+    ASSERT_EQ(catalog->open(store, &upgradeNeeded), kVXNoErr);
+    ASSERT_TRUE(upgradeNeeded);
+    EXPECT_EQ(catalog->runLoaderThread(), kVXErrCatalogConversion); // nothing served before
+
+    auto* tools = new SXExploreToolsForUpgrade;
+    {
+        SXExploreUpgradeDatabaseCmd upgrade(TessolProgressMgr::sharedInstance(), tools, catalog);
+        EXPECT_EQ(upgrade.objectName(), "Database Upgrade");
+        EXPECT_EQ(upgrade.execute(), kVXNoErr);
+        EXPECT_EQ(upgrade.result(), kVXNoErr);
+    }
+    EXPECT_EQ(catalog->runLoaderThread(), kVXNoErr);
+    bool found = false;
+    write(dir.path() + "/p/a.jpg", "x");
+    EXPECT_EQ(catalog->discoverPhoto(VXQtPath(dir.path() + "/p/a.jpg"), &found), kVXNoErr);
+    EXPECT_TRUE(found);
+    // A second conversion has nothing left to do.
+    SXExploreUpgradeDatabaseCmd again(nullptr, tools, catalog);
+    EXPECT_EQ(again.execute(), kVXNoErr);
+    // Edit settings in the current form (state 2) need no conversion.
+    VXExploreKey key;
+    catalog->keyFromPath(VXQtPath(dir.path() + "/p/a.jpg"), &key);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+    EXPECT_TRUE(tools->needsUpgrade(item));
+    item->setNdeSettings(2);
+    EXPECT_FALSE(tools->needsUpgrade(item));
+    item->Release();
+    EXPECT_FALSE(tools->settingsModified("no-such-photo").isValid());
+    tools->Release();
+    catalog->shutdown();
+    catalog->Release();
 }
