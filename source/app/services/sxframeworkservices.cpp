@@ -7,6 +7,7 @@
 
 #include "GXStackCtrlr.h"
 #include "SXPresetProcessor.h"
+#include "sxexploreupgradedatabasecmd.h"
 #include "sxmainwindow.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
@@ -244,11 +245,15 @@ int32_t SXFrameworkStartupServices::exploreCurrentVersion() {
 
 VXResult SXFrameworkStartupServices::exploreUpgrade(QStringList* keysToSync) {
     if (!catalog()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-    QList<VXExploreKey> keys;
-    VXResult err = catalog()->upgradeDatabase(&keys);
+    // Already on the start-up's worker thread under its progress: the
+    // conversion runs here, through its one home.
+    auto* tools = new SXExploreToolsForUpgrade;
+    SXExploreUpgradeDatabaseCmd upgrade(nullptr, tools, catalog());
+    VXResult err = upgrade.convert();
+    tools->Release();
     if (keysToSync) {
         keysToSync->clear();
-        for (const VXExploreKey& k : keys)
+        for (const VXExploreKey& k : upgrade.keysToSync())
             *keysToSync << k.value();
     }
     return err;

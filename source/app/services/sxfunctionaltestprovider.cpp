@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "gxplugin.h"
+#include "sxfileopservice.h"
 #include "sxmainwindow.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -169,6 +170,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // The resize module's plug-in object (its Done and Cancel slots, the
     // output size and tiling, the tile-folder answers).
     global.setProperty("GXPlugin", engine->newQObject(GXPlugin::instance()));
+    global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
 
     const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
     QScriptValue value = engine->evaluate(program, path, 1);

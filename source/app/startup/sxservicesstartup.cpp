@@ -7,11 +7,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
 
 #include "sxapplication.h"
+#include "SXBatchRenameDialog.h"
+#include "sxexploresvclistener.h"
+#include "sxfileopservice.h"
 #include "sxhostconfig.h"
 #include "sxinitchain.h"
 #include "sxmainwindowvolumechangelistener.h"
@@ -25,6 +29,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolApplication.h"
@@ -47,6 +52,8 @@ namespace {
 SXStartupState::SXStartupState() = default;
 SXStartupState::~SXStartupState() {
     if (ndListener) ndListener->stop();
+    if (exploreListener) exploreListener->shutdown();
+    if (fileOpDelegate) SXFileOpService::instance()->removeDelegate(fileOpDelegate.get());
 }
 
 SXServicesStartup::Context SXServicesStartup::contextForApp(QWidget* parent) {
@@ -134,6 +141,27 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
                       [c, st]() -> VXResult { return initializeNimbrel(*c, *st); });
     chain.add(QStringLiteral("listeners"), QString(), [c, st]() -> VXResult {
         if (!st->ndListener && c->makeNDListener) st->ndListener = c->makeNDListener();
+        if (!st->fileOpDelegate) {
+            st->fileOpDelegate = std::make_unique<SXFileOpServiceDelegateShared>();
+            SXFileOpService::instance()->addDelegate(st->fileOpDelegate.get());
+            SXBatchRenameDialog::installAsBatchRenamer();
+        }
+        if (!st->exploreListener && VXExploreService::sharedInstance()) {
+            st->exploreListener = std::make_unique<SXExploreSvcListener>();
+            // The cloud-sync account's logout closes the window, which runs
+            // the shutdown stages.
+            QObject* receiver = c->parent ? static_cast<QObject*>(c->parent) : QCoreApplication::instance();
+            QWidget* window = c->parent;
+            QObject::connect(
+                st->exploreListener.get(), &SXExploreSvcListener::logoutAndQuitApp, receiver,
+                [window] {
+                    if (window)
+                        window->close();
+                    else
+                        QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
+        }
         return kVXNoErr;
     });
     chain.add(QStringLiteral("writeQueueSize"), QString(), [svc, c]() -> VXResult {

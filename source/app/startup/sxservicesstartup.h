@@ -19,6 +19,8 @@ class QWidget;
 class SXInitChain;
 class SXMainWindowVolumeChangeListener;
 class SXNDSvcListener;
+class SXExploreSvcListener;
+class SXFileOpServiceDelegateShared;
 class SXSettings;
 
 // What the start-up leaves for later steps and for the window's lifetime.
@@ -35,6 +37,11 @@ struct SXStartupState {
     QString imageCacheFolder;
     bool betaStylesRemoved = false;
     std::unique_ptr<SXNDSvcListener> ndListener;
+    // Keeps the settings sidecars in step with the catalog; stopped in the
+    // shutdown stages.
+    std::unique_ptr<SXExploreSvcListener> exploreListener;
+    // The file operations' shared delegate, registered while the window lives.
+    std::unique_ptr<SXFileOpServiceDelegateShared> fileOpDelegate;
     // Until the application is about to quit.
     std::unique_ptr<SXMainWindowVolumeChangeListener> volumeListener;
 };

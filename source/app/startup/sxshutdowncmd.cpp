@@ -5,6 +5,7 @@
 
 #include "SXCopyPasteBuffer.h"
 #include "pcpixelcreator.h"
+#include "sxexploresvclistener.h"
 #include "sxmainwindow.h"
 #include "sxndsvclistener.h"
 #include "sxservicesstartup.h"
@@ -94,6 +95,10 @@ void SXShutdownCmd::run() {
         if (state && state->ndListener) {
             stage(progress, "Stopping ND listener", "Shutdown: Stopping ND listener.\n");
             state->ndListener->stop();
+        }
+        if (state && state->exploreListener) {
+            stage(progress, "Stopping ES listener", "Shutdown: Stopping ES listener.\n");
+            state->exploreListener->shutdown();
         }
         stage(progress, "Stopping data sources", "Shutdown: Stopping data sources.\n");
         catalog->shutdownDataSources();

@@ -1,0 +1,69 @@
+// The file operations in the running application, driven through the test
+// route with its token: a copy into another folder, a trip to the trash
+// that a file manager sees, and undo bringing the photo back with the same
+// bytes.
+
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(ScaloraFileOpsRoute, CopyTrashAndUndoThroughTheTestRoute) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/route-XXXXXX");
+    const QString photo = dir.path() + "/shoot/IMG_1.CR2";
+    write(photo, "raw bytes");
+    write(dir.path() + "/shoot/IMG_1.xmp", "<xmp/>");
+    QDir().mkpath(dir.path() + "/dest");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+
+    const QString copy = QString("var r = SXFileOpService.copyPaths(['%1'], '%2');\n"
+                                 "testlog('copy ' + r);\nsuccess = (r == 0);\n")
+                             .arg(photo, dir.path() + "/dest");
+    auto copied = AppHost::runScript("copy.js", copy, AppHost::testToken());
+    EXPECT_EQ(copied.value("Success"), "2") << copied.value("Test Message").toStdString();
+    EXPECT_EQ(read(dir.path() + "/dest/IMG_1.CR2"), "raw bytes");
+    EXPECT_EQ(read(dir.path() + "/dest/IMG_1.xmp"), "<xmp/>");
+
+    const QString trash = QString("var r = SXFileOpService.trashPaths(['%1']);\n"
+                                  "testlog('trash ' + r);\nsuccess = (r == 0 && SXFileOpService.undoAvailable());\n")
+                              .arg(photo);
+    auto trashed = AppHost::runScript("trash.js", trash, AppHost::testToken());
+    EXPECT_EQ(trashed.value("Success"), "2") << trashed.value("Test Message").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(photo));
+    const QString files = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    EXPECT_TRUE(QFileInfo::exists(files + "/IMG_1.CR2"));
+    EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/info").exists("IMG_1.CR2.trashinfo"));
+
+    auto undone = AppHost::runScript("undo.js", "success = SXFileOpService.undoLast();\n", AppHost::testToken());
+    EXPECT_EQ(undone.value("Success"), "2");
+    EXPECT_EQ(read(photo), "raw bytes");
+    EXPECT_EQ(read(dir.path() + "/shoot/IMG_1.xmp"), "<xmp/>");
+    EXPECT_FALSE(QFileInfo::exists(files + "/IMG_1.CR2"));
+    // Without the token nothing runs.
+    auto denied = AppHost::runScript("trash.js", trash, "wrong");
+    EXPECT_EQ(denied.value("Authorized"), "0");
+    EXPECT_TRUE(QFileInfo::exists(photo));
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
+}
