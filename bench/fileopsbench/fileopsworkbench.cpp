@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     listener.flush();
     const double drained = seconds(t);
     std::printf("listener backlog of %d changes: %.0f changes/s (handled %llu)\n", changes,
-                drained > 0 ? changes / drained : 0.0, static_cast<unsigned long long>(listener.handledCount()));
+                drained > 0 ? changes / drained : 0.0,
+                static_cast<unsigned long long>(listener.handledCount()));
     listener.shutdown();
     return 0;
 }

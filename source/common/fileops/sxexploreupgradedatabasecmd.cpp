@@ -16,13 +16,15 @@ QDateTime SXExploreToolsForUpgrade::settingsModified(const QString& guid) const 
     VXNDService* settings = VXNDService::sharedInstance();
     if (!settings || guid.isEmpty()) return QDateTime();
     VXNDSettingsWrapper* stored = nullptr;
-    if (settings->getSettingForPhotoCopy(guid, &stored, QString(), false) != kVXNoErr || !stored) return QDateTime();
+    if (settings->getSettingForPhotoCopy(guid, &stored, QString(), false) != kVXNoErr || !stored)
+        return QDateTime();
     const QDateTime modified = stored->modified();
     stored->Release();
     return modified;
 }
 
-SXExploreUpgradeDatabaseCmd::SXExploreUpgradeDatabaseCmd(TessolProgressMgr* progress, SXExploreToolsForUpgrade* tools,
+SXExploreUpgradeDatabaseCmd::SXExploreUpgradeDatabaseCmd(TessolProgressMgr* progress,
+                                                         SXExploreToolsForUpgrade* tools,
                                                          VXExploreService* catalog)
     : mProgress(progress), mTools(tools), mCatalog(catalog) {
     setObjectName(QStringLiteral("Database Upgrade"));

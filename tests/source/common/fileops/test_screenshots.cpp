@@ -73,8 +73,9 @@ TEST(FileOpScreens, ConflictQuestionDeleteConfirmationAndBatchRename) {
     EXPECT_TRUE(QFileInfo::exists(tmp.path() + "/shoot/IMG_1.jpg"));
 
     write(tmp.path() + "/shoot/IMG_2.jpg", "2");
-    SXBatchRenameDialog dialog(nullptr, {SXFileOpLocation::forPath(VXQtPath(tmp.path() + "/shoot/IMG_1.jpg")),
-                                         SXFileOpLocation::forPath(VXQtPath(tmp.path() + "/shoot/IMG_2.jpg"))});
+    SXBatchRenameDialog dialog(nullptr,
+                               {SXFileOpLocation::forPath(VXQtPath(tmp.path() + "/shoot/IMG_1.jpg")),
+                                SXFileOpLocation::forPath(VXQtPath(tmp.path() + "/shoot/IMG_2.jpg"))});
     dialog.show();
     auto* rules = new SXRenameRules;
     rules->mPattern = "Holiday {seq_nnn}";
