@@ -14,6 +14,8 @@
 namespace {
 
 const char kLogSource[] = "sxexploresvclistener.qt";
+// The context of the settings listener's edit-mask updates.
+const char kSettingsMaskContext[] = "SXNDSvcListener";
 
 bool isPhotoLike(int32_t kind) {
     return kind == kVXExploreItemPhoto || kind == kVXExploreItemVersion || kind == kVXExploreItemVideo;
@@ -107,6 +109,10 @@ void SXExploreSvcListener::changesReceived(const QList<VXExploreServiceChange>& 
         case kVXExploreChangeAdded:
         case kVXExploreChangeUpdated:
             if (!isPhotoLike(c.kind) || c.guid.isEmpty()) break;
+            // The settings listener records a photo's edit mask after each
+            // settings write, the sidecar rewrite included: that is no new
+            // metadata, and answering it would write the sidecar forever.
+            if (c.context == QLatin1String(kSettingsMaskContext)) break;
             if ((c.flags & kVXExploreFlagMetadata) && c.type == kVXExploreChangeUpdated) {
                 work.append({Work::kWriteSidecar, c.guid});
                 VXLogWithParams(2, "SXExploreSvcListener", 0,

@@ -45,9 +45,10 @@ TEST(ScaloraFileOpsRoute, CopyTrashAndUndoThroughTheTestRoute) {
     EXPECT_EQ(read(dir.path() + "/dest/IMG_1.CR2"), "raw bytes");
     EXPECT_EQ(read(dir.path() + "/dest/IMG_1.xmp"), "<xmp/>");
 
-    const QString trash = QString("var r = SXFileOpService.trashPaths(['%1']);\n"
-                                  "testlog('trash ' + r);\nsuccess = (r == 0 && SXFileOpService.undoAvailable());\n")
-                              .arg(photo);
+    const QString trash =
+        QString("var r = SXFileOpService.trashPaths(['%1']);\n"
+                "testlog('trash ' + r);\nsuccess = (r == 0 && SXFileOpService.undoAvailable());\n")
+            .arg(photo);
     auto trashed = AppHost::runScript("trash.js", trash, AppHost::testToken());
     EXPECT_EQ(trashed.value("Success"), "2") << trashed.value("Test Message").toStdString();
     EXPECT_FALSE(QFileInfo::exists(photo));
@@ -55,7 +56,8 @@ TEST(ScaloraFileOpsRoute, CopyTrashAndUndoThroughTheTestRoute) {
     EXPECT_TRUE(QFileInfo::exists(files + "/IMG_1.CR2"));
     EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/info").exists("IMG_1.CR2.trashinfo"));
 
-    auto undone = AppHost::runScript("undo.js", "success = SXFileOpService.undoLast();\n", AppHost::testToken());
+    auto undone =
+        AppHost::runScript("undo.js", "success = SXFileOpService.undoLast();\n", AppHost::testToken());
     EXPECT_EQ(undone.value("Success"), "2");
     EXPECT_EQ(read(photo), "raw bytes");
     EXPECT_EQ(read(dir.path() + "/shoot/IMG_1.xmp"), "<xmp/>");

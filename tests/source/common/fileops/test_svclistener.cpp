@@ -122,15 +122,20 @@ TEST_F(SvcListener, RemovalKeepsTheSidecarWhileThePhotoIsOnDiskAndChangesKeepThe
 
     // A photo removed and then written again is handled in that order.
     tools.log.clear();
+    // The settings listener's edit-mask update after a sidecar write is no
+    // metadata change (answering it would never end).
+    VXExploreServiceChange maskUpdate =
+        change(kVXExploreChangeUpdated, kVXExploreItemPhoto, kept, kVXExploreFlagMetadata);
+    maskUpdate.context = "SXNDSvcListener";
     write(p("f/kept.varnel"), "settings");
-    listener.changesReceived(
-        {change(kVXExploreChangeRemoved, kVXExploreItemPhoto, kept),
-         change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept),
-         change(kVXExploreChangeUpdated, kVXExploreItemPhoto, "v", kVXExploreFlagName),
-         change(kVXExploreChangeUpdated, kVXExploreItemVersion, "v", kVXExploreFlagName)});
+    listener.changesReceived({change(kVXExploreChangeRemoved, kVXExploreItemPhoto, kept),
+                              change(kVXExploreChangeMetadata, kVXExploreItemPhoto, kept),
+                              change(kVXExploreChangeUpdated, kVXExploreItemPhoto, "v", kVXExploreFlagName),
+                              change(kVXExploreChangeUpdated, kVXExploreItemVersion, "v", kVXExploreFlagName),
+                              maskUpdate});
     listener.flush();
     // The removal kept the sidecar (its photo is on disk); a name change of
-    // something that is no version asks nothing.
+    // something that is no version and the edit-mask update ask nothing.
     EXPECT_EQ(tools.log, (QStringList{"write " + kept, "write v"}));
     listener.shutdown();
     // After shutdown nothing reaches the tools any more.
