@@ -232,6 +232,7 @@ VXResult GXView::activateView() {
         connect(mPanPauseTimer, &QTimer::timeout, this, &GXView::panningPausedSlot);
     }
     mActive = true;
+    feedPreview();
     return kVXNoErr;
 }
 
@@ -397,7 +398,10 @@ QString GXView::memoryReadoutText(double bytes, int32_t bytesPerPixel, int32_t p
 void GXView::refresh(bool updateSizes, bool syncPreview) {
     if (!mPaneCtrlr) return;
     refreshPanes(currentPanes(), updateSizes);
-    if (syncPreview) syncPreviewRegion();
+    if (syncPreview) {
+        feedPreview();
+        syncPreviewRegion();
+    }
 }
 
 GXViewPanes GXView::currentPanes() {
@@ -647,6 +651,7 @@ VXResult GXView::refreshPaneForNode(const QString& groupId, VXCoreStackBundle* b
 void GXView::updatePreview(bool needsDisplay, bool keepRegion, bool navigator) {
     VXCoreViewController* view = viewController();
     if (!view) return;
+    feedPreview();
     view->setNeedsImage();
     if (needsDisplay) view->setNeedsDisplay(false);
     if (!keepRegion) syncPreviewRegion();

@@ -16,6 +16,7 @@
 // nulls at shutdown. The controller and everything it hands over are
 // borrowed. GUI thread only.
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -24,6 +25,7 @@
 #include "gxcontrollerview.h"
 #include "ivxmoduleview.h"
 #include "pcoverallsettingspanes.h"
+#include "vx/imaging/VXImage.h"
 
 class GXModel;
 class GXPaneAlgorithm;
@@ -138,6 +140,12 @@ public:
     // ---- Controller hooks of the view interface ---------------------------
     void stackModelDidChange(const VXCoreStackChangeMsg& msg) override;
     void updatePreview(bool needsDisplay, bool keepRegion, bool navigator) override;
+    // Hands the host's views the stack's output at the size that fits the
+    // main view (see gxviewpreview.cpp).
+    void feedPreview();
+    // An image of the stack (8 or 16 bits, grey or RGB in the working
+    // space, with or without transparency) as the screen shows it.
+    static QImage displayImage(VXImageRef image);
     VXResult rebuildPanes() override { return rebuildSubViewPanes(); }
     void setZoomCode(uint32_t code) override { setPreviewZoomSlot(code); }
     void zoomToFit() override { zoomFitSlot(); }

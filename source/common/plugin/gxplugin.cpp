@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 
 #include "GXModel.h"
@@ -19,6 +22,7 @@
 #include "sxfileutils.h"
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXLayer.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFPropertyList.h"
@@ -69,14 +73,22 @@ public:
     GXModuleMenus(GXController* controller, KMFPluginBase* plugin)
         : mTarget(controller, plugin), mMenus(&mTarget) {}
     ~GXModuleMenus() override { mMenus.destroyMenus(); }
-    VXResult setUp() override { return mMenus.createMenus(); }
+    VXResult setUp() override {
+        const bool built = mMenus.isCreated();
+        const VXResult err = mMenus.createMenus();
+        if (!built && mMenus.isCreated()) ++mBuilds;
+        return err;
+    }
     VXResult installMenus() override { return mMenus.installMenus(); }
     VXResult tearDown() override { return mMenus.removeMenus(); }
     void setDocumentEnabled(bool enabled) override { mMenus.setMenusEnabled(enabled); }
+    GXMenuController& menus() { return mMenus; }
+    int builds() const { return mBuilds; }
 
 private:
     GXMenuTargetController mTarget;
     GXMenuController mMenus;
+    int mBuilds = 0;
 };
 
 } // namespace
@@ -159,7 +171,9 @@ int GXPlugin::pluginInfo(KMFPluginInfo& info) {
     info.setRequiresPhoto(true);
     info.setSupportFastSwitch(false);
     info.setPresetExtension(QStringLiteral("VXResize"));
-    return kVXNoErr;
+    // The module's persona: with it the host lays out the resize view (its
+    // panes, preview and zoom) instead of the grid.
+    return mController->addPersonalities(info);
 }
 
 int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
@@ -671,4 +685,58 @@ void GXPlugin::setTilingEnabled(bool on, const QString& folder) {
 
 void GXPlugin::answerTileFolderWith(const QString& folder) {
     setTileFolderChooser([folder](QWidget*, const QString&) { return folder; });
+}
+
+QString GXPlugin::outputSize() const {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack) return QString();
+    const VXRectF out = stack->filteredImageRectAt100();
+    return QStringLiteral("%1x%2").arg(qRound(out.width)).arg(qRound(out.height));
+}
+
+int GXPlugin::sendResizeMessage(int message, double integer, double real) {
+    return mController->SendMessage(message, int64_t(integer), real);
+}
+
+int GXPlugin::undoCount() const {
+    return mUndoStack->count();
+}
+
+QStringList GXPlugin::documentLayerNames() const {
+    QStringList names;
+    VXDocRef doc = mCurrentDoc ? mCurrentDoc->document() : nullptr;
+    if (!doc) return names;
+    for (VXLayerRef layer : VXDocGetLayers(doc))
+        names.append(QString::fromStdString(VXLayerGetName(layer)));
+    return names;
+}
+
+QString GXPlugin::targetLayerName() const {
+    VXDocRef doc = mCurrentDoc ? mCurrentDoc->document() : nullptr;
+    VXLayerRef target = doc ? VXDocGetTargetLayer(doc) : nullptr;
+    return target ? QString::fromStdString(VXLayerGetName(target)) : QString();
+}
+
+QStringList GXPlugin::menuBarTitles() const {
+    QStringList titles;
+    auto* window = qobject_cast<QMainWindow*>(host() ? host()->mainWindow() : nullptr);
+    QMenuBar* bar = window ? window->menuBar() : nullptr;
+    if (!bar) return titles;
+    for (QAction* action : bar->actions())
+        if (action->isVisible() && action->menu()) titles.append(action->text().remove(QLatin1Char('&')));
+    return titles;
+}
+
+int GXPlugin::menuBuilds() const {
+    return static_cast<GXModuleMenus*>(mMenus.get())->builds();
+}
+
+bool GXPlugin::menuEntryEnabled(int id) {
+    GXMenuView* view = static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView();
+    QAction* entry = view ? view->entry(id) : nullptr;
+    if (!entry) return false;
+    // Menus are brought up to date just before they show.
+    for (QMenu* menu : view->menus())
+        if (menu && menu->actions().contains(entry)) emit menu->aboutToShow();
+    return entry->isEnabled();
 }

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -163,6 +164,22 @@ public:
     // cancelled) instead of showing the dialog.
     Q_INVOKABLE void answerTileFolderWith(const QString& folder);
     Q_INVOKABLE int tileFolderQuestions() const { return mTileQuestions; }
+    // The output size in pixels as "width x height" (empty without a photo).
+    Q_INVOKABLE QString outputSize() const;
+    // A resize message as a pane sends it (35/36 bracket an undoable change
+    // of the document size); the controller's answer.
+    Q_INVOKABLE int sendResizeMessage(int message, double integer, double real);
+    Q_INVOKABLE int undoCount() const;
+    // The layer names of the open photo, bottom first, and its target's.
+    Q_INVOKABLE QStringList documentLayerNames() const;
+    Q_INVOKABLE QString targetLayerName() const;
+    // The titles in the host's menu bar, in order, and how often the
+    // module's menus were built in this process.
+    Q_INVOKABLE QStringList menuBarTitles() const;
+    Q_INVOKABLE int menuBuilds() const;
+    // Validates the menu that holds entry `id` as its showing would, then
+    // answers whether the entry is enabled (false for an unknown entry).
+    Q_INVOKABLE bool menuEntryEnabled(int id);
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);
