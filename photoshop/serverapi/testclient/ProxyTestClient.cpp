@@ -1,5 +1,6 @@
 #include "ProxyTestClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -257,6 +258,16 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
         std::lock_guard<std::mutex> guard(mLock);
         if (mTransactionType == kChannelLayer && !mWritten.empty()) {
             const VXRect r = VXTileGetBounds(tile);
+            if (mWrittenBounds.width <= 0 || mWrittenBounds.height <= 0) {
+                mWrittenBounds = r;
+            } else {
+                const int32_t right = std::max(mWrittenBounds.x + mWrittenBounds.width, r.x + r.width);
+                const int32_t bottom = std::max(mWrittenBounds.y + mWrittenBounds.height, r.y + r.height);
+                mWrittenBounds.x = std::min(mWrittenBounds.x, r.x);
+                mWrittenBounds.y = std::min(mWrittenBounds.y, r.y);
+                mWrittenBounds.width = right - mWrittenBounds.x;
+                mWrittenBounds.height = bottom - mWrittenBounds.y;
+            }
             const int32_t planes = VXTileGetNumPlanes(tile);
             const auto* data = static_cast<const uint8_t*>(VXTileGetData(tile));
             size_t i = 0;
@@ -296,6 +307,15 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
         return;
     }
     if (cmd == kRunCompleted) {
+        if (body) {
+            CFDataRef settings = VXLinkDictGetData(body, "plugin_scripting_params");
+            std::lock_guard<std::mutex> guard(mLock);
+            if (settings)
+                mSettingsReturned.assign(CFDataGetBytePtr(settings),
+                                         CFDataGetBytePtr(settings) + CFDataGetLength(settings));
+            else
+                mSettingsReturned.clear();
+        }
         if (body) response->SetContent(body);
         return;
     }
@@ -345,4 +365,14 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
 std::vector<uint8_t> ProxyTestClient::jpegReceived() const {
     std::lock_guard<std::mutex> guard(mLock);
     return mJpeg;
+}
+
+VXRect ProxyTestClient::writtenBounds() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mWrittenBounds;
+}
+
+std::vector<uint8_t> ProxyTestClient::settingsReturned() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mSettingsReturned;
 }

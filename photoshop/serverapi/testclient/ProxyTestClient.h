@@ -18,6 +18,7 @@
 
 #include "CRemotePluginAPI.h"
 #include "CRunInfo.h"
+#include "vx/imaging/VXImagingTypes.h"
 
 class ProxyTestClient {
 public:
@@ -84,6 +85,13 @@ public:
     int tilesWritten() const { return mTilesWritten.load(); }
     // The body of the last "save_jpeg_data".
     std::vector<uint8_t> jpegReceived() const;
+    // The smallest rectangle holding every layer tile written back (empty
+    // when none was).
+    VXRect writtenBounds() const;
+    // The settings the application handed back with the last
+    // "run_completed" (the run description's scripting parameters), for the
+    // host to keep and send with its next run.
+    std::vector<uint8_t> settingsReturned() const;
     const Options& options() const { return mOptions; }
 
 private:
@@ -103,6 +111,8 @@ private:
     std::map<std::string, int> mFailures;
     std::vector<uint16_t> mWritten;
     std::vector<uint8_t> mJpeg;
+    std::vector<uint8_t> mSettingsReturned;
+    VXRect mWrittenBounds{0, 0, 0, 0};
     std::vector<uint8_t> mWrittenSet;
     int32_t mTransactionType = 0;
     int32_t mTransactionKind = 0;

@@ -16,6 +16,7 @@
 #include "SXDoc.h"
 #include "SXQuickExport.h"
 #include "gxview.h"
+#include "pctoolcontroller.h"
 #include "gxcontroller.h"
 #include "gxmenus.h"
 #include "gxmenutargetcontroller.h"
@@ -282,12 +283,19 @@ VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
             CFRef<CFDataRef> data(
                 CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(preset->settingsData().constData()),
                              CFIndex(preset->settingsData().size())));
-            if (runInfo.runMode() == kRunModeConduit && runInfo.conduitHost() == kConduitHostCatalogStub) {
+            if (isSettingsReturnTrip(runInfo)) {
                 // A return trip: the settings written when the module was
                 // last left with apply.
                 const VXResult err = stack->loadPresetPrefs(data.get());
                 if (err == -1) return VX_LOG_EVENT(kVXErrUnreadable);
                 if (err) return err;
+                // The output takes the restored size; a restored crop is
+                // shown with the crop tool.
+                if (GXStackBundleDocumentSize* size = stack->documentSizeBundle()) size->updateFromModel();
+                if (stack->model() && stack->model()->cropState.imageIsCropped)
+                    setToolModeSlot(kGXToolCrop);
+                else if (auto* view = dynamic_cast<GXView*>(mController->controllerView()))
+                    view->refresh(true, true);
             } else {
                 const VXResult err = stack->applyResizeSettings(data.get(), doc);
                 if (err == -1) return VX_LOG_EVENT(kVXErrUnreadable);
@@ -458,7 +466,7 @@ int GXPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
 VXResult GXPlugin::commit(KMFDoc* doc, KMFRunInfo& runInfo) {
     if (runInfo.applyToTargetLayer()) return renderIntoDocument(doc, true);
     GXStackCtrlr* stack = targetStackCtrlr();
-    if (runInfo.conduitHost() == kConduitHostCatalogStub) {
+    if (isSettingsReturnTrip(runInfo)) {
         GXModel* model = stack ? stack->model() : nullptr;
         // The tiles are the result the catalog application cannot hold: they
         // are written before the settings go back.
@@ -618,7 +626,13 @@ void GXPlugin::assetsChangedSlot() {
 }
 
 void GXPlugin::setToolModeSlot(int mode) {
-    if (IVXModuleToolCtrlr* tools = mController->toolController()) tools->selectTool(mode, true);
+    IVXModuleToolCtrlr* tools = mController->toolController();
+    // Through the palette's own switch, so the controller hears of the
+    // change (the crop tool puts the stack into crop mode).
+    if (auto* palette = dynamic_cast<PCToolController*>(tools))
+        palette->onToolSignal(mode);
+    else if (tools)
+        tools->selectTool(mode, true);
 }
 
 void GXPlugin::updateLastBrowsedTabSlot(const QString& tab) {

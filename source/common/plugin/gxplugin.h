@@ -37,6 +37,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFPluginBase.h"
+#include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 class GXController;
@@ -52,6 +53,13 @@ public:
     // The run modes and exit modes the module acts on.
     enum : int32_t { kRunModeApplication = 1, kRunModeConduit = 2 };
     enum : int32_t { kConduitHostCatalogStub = 2 };
+    // A run whose host takes the module's settings back on leaving with
+    // apply and hands them in again on its next run. Leaving and entering
+    // ask the same question, so whatever one run hands back the next one
+    // restores.
+    static bool isSettingsReturnTrip(const KMFRunInfo& runInfo) {
+        return runInfo.conduitHost() == kConduitHostCatalogStub;
+    }
 
     explicit GXPlugin(QObject* parent = nullptr);
     ~GXPlugin() override;
