@@ -169,18 +169,23 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
     if (cmd == kGetImageInfo) {
         VXDocOwner doc(
             VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 300, 300));
-        VXLayerRef layer = VXDocAddLayerParams(doc, "Background", bounds, 1, 1, kVXBlendNormal, -1);
-        VXLayerSetID(layer, mOptions.layerID);
-        VXLayerSetHostLayerID(layer, mOptions.layerID);
+        const std::vector<std::string> layerNames =
+            mOptions.layerNames.empty() ? std::vector<std::string>{"Background"} : mOptions.layerNames;
+        VXLayerRef layer = nullptr;
+        for (size_t l = 0; l < layerNames.size(); ++l) {
+            layer = VXDocAddLayerParams(doc, layerNames[l].c_str(), bounds, 1, 1, kVXBlendNormal, -1);
+            VXLayerSetID(layer, mOptions.layerID + int32_t(l));
+            VXLayerSetHostLayerID(layer, mOptions.layerID + int32_t(l));
+            std::vector<VXChannelOwner> channels;
+            const char* names[] = {"Red", "Green", "Blue", "Transparency"};
+            for (int i = 0; i < 4; ++i)
+                channels.emplace_back(makeChannel(
+                    bounds, depth, i == 3 ? kVXChannelKindTransparency : kVXChannelKindImage, i, names[i]));
+            if (mOptions.withMask)
+                channels.emplace_back(makeChannel(bounds, depth, kVXChannelKindLayerMask, 0, "Mask"));
+            VXLayerAddChannels(layer, std::vector<VXChannelRef>(channels.begin(), channels.end()));
+        }
         VXLayerSetTarget(layer, true);
-        std::vector<VXChannelOwner> channels;
-        const char* names[] = {"Red", "Green", "Blue", "Transparency"};
-        for (int i = 0; i < 4; ++i)
-            channels.emplace_back(makeChannel(
-                bounds, depth, i == 3 ? kVXChannelKindTransparency : kVXChannelKindImage, i, names[i]));
-        if (mOptions.withMask)
-            channels.emplace_back(makeChannel(bounds, depth, kVXChannelKindLayerMask, 0, "Mask"));
-        VXLayerAddChannels(layer, std::vector<VXChannelRef>(channels.begin(), channels.end()));
         VXDocSetTargetLayer(doc, layer);
         VXDocSetInTileSize(doc, mOptions.inTile, mOptions.inTile);
         VXDocSetOutTileSize(doc, mOptions.outTile, mOptions.outTile);

@@ -40,6 +40,10 @@ public:
         int32_t layerID = 7;
         bool withProfile = true;
         bool withMask = false;
+        // More than one name: a layered document, layers bottom up with ids
+        // layerID, layerID + 1, ... (the top one is the target); every
+        // layer serves the same samples.
+        std::vector<std::string> layerNames;
         Fault fault = Fault::None;
         // A file-based host: with contents it serves "get_doc_file_path",
         // "get_doc_file_contents" and takes "save_jpeg_data".

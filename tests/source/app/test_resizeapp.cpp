@@ -3,8 +3,8 @@
 // the width at 50 % writes a new file beside the original with the new size
 // and density, leaves the original as it was and puts the new file's size
 // in the catalog; Cancel writes nothing; tiling without a folder asks for
-// one and stays in the module until it gets one; a layered Photoshop file
-// is merged into one layer; the module's menus come and go with it and
+// one and stays in the module until it gets one; a layered document is
+// merged into one layer; the module's menus come and go with it and
 // follow the undo stack and crop mode; an image editor's plug-in (the
 // link's stand-in client) gets the resized layer back, and a host that
 // keeps the module's settings gets them back and restores them.
@@ -19,7 +19,6 @@
 #include <QSettings>
 #include <QThread>
 
-#include <functional>
 #include <vector>
 
 #include "CRunInfo.h"
@@ -50,30 +49,6 @@ QString folder(const QString& name) {
     QDir(root.filePath(name)).removeRecursively();
     root.mkpath(name);
     return root.filePath(name);
-}
-
-// A 3-layer sRGB Photoshop file, 40 x 30, layers named bottom up.
-QString writeLayeredPsd(const QString& path, const std::vector<std::string>& names) {
-    const VXRect bounds{0, 0, 40, 30};
-    VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 8, 3, 1, 300, 300);
-    VXColorProfileRef srgb = nullptr;
-    VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb);
-    VXDocSetColorProfile(doc, srgb);
-    VXColorProfileRelease(srgb);
-    for (size_t l = 0; l < names.size(); ++l) {
-        std::vector<uint8_t> pixels(40 * 30 * 4);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = (i % 4 == 3) ? 255 : uint8_t(i * (l + 3));
-        VXImageRef memory = nullptr, image = nullptr;
-        VXImageCreateMemory(bounds, 8, 4, kVXColorSpaceRGB, 1, pixels.data(), 0, &memory);
-        VXImageCreateCopy(memory, &image);
-        VXImageRelease(memory);
-        VXLayerSetImage(VXDocAddLayerParams(doc, names[l].c_str(), bounds, 1, 1, 0, -1), image);
-        VXImageRelease(image);
-    }
-    VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatPSD, nullptr, doc, nullptr);
-    VXDocRelease(doc);
-    return path;
 }
 
 // A 40 x 30 sRGB JPEG at 300 pixels per inch.
@@ -124,17 +99,11 @@ void quit(AppHost& app) {
     app.waitForExit(30000);
 }
 
-// Photos named with "--plugin=" open without the edit-options question,
-// as a copy for editing or (`editOriginal`) as they are.
-void prepareSettings(bool editOriginal = false) {
+// Photos named with "--plugin=" open without the edit-options question.
+void prepareSettings() {
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);
-    if (editOriginal)
-        ini.setValue("DocEditOptions",
-                     QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<plist version=\"1.0\"><dict><key>action</key><integer>1</integer>"
-                                "</dict></plist>\n"));
     ini.sync();
 }
 
@@ -152,19 +121,16 @@ QStringList newFiles(const QString& dir, const QString& except, int count, int t
     return files;
 }
 
-// The application with one photo open in the resize module (a JPEG
-// unless the test writes another).
+// The application with one photo open in the resize module.
 struct ResizeRun {
     QString dir;
     QString photo;
     QByteArray original;
     std::unique_ptr<AppHost> app;
 
-    explicit ResizeRun(const QString& name, const std::function<QString(const QString&)>& write = {},
-                       bool editOriginal = false)
-        : dir(folder(name)), photo(write ? write(dir) : writeJpeg(dir + "/photo.jpg")) {
+    explicit ResizeRun(const QString& name) : dir(folder(name)), photo(writeJpeg(dir + "/photo.jpg")) {
         original = bytesOf(photo);
-        prepareSettings(editOriginal);
+        prepareSettings();
         app = std::make_unique<AppHost>(QStringList{"--plugin=" + kResizeModule, photo});
     }
     ~ResizeRun() { quit(*app); }
@@ -223,23 +189,6 @@ TEST(ScaloraResizeModule, TilingWithoutAFolderAsksAndStaysUntilItGetsOne) {
     r.run("GXPlugin.answerTileFolderWith('" + tiles + "'); GXPlugin.OnApply();");
     EXPECT_TRUE(waitFor("GXPlugin.isModuleActive()", "false")) << AppHost::logText().toStdString();
     EXPECT_FALSE(QDir(tiles).entryList(QDir::Files).isEmpty());
-}
-
-TEST(ScaloraResizeModule, ALayeredPhotoshopFileIsMergedIntoOneLayerNamedAfterItsFirst) {
-    // Edited as it is: the copy for editing is a flat file.
-    ResizeRun r(
-        "resize-psd",
-        [](const QString& dir) { return writeLayeredPsd(dir + "/layers.psd", {"Sky", "Sea", "Boat"}); }, true);
-    ASSERT_TRUE(r.entered()) << AppHost::logText().toStdString();
-    EXPECT_EQ("Sky|Sky", r.run("testlog(GXPlugin.documentLayerNames().join(',') + '|' + "
-                               "GXPlugin.targetLayerName());"))
-        << AppHost::logText().toStdString();
-    EXPECT_EQ("40x30", r.run("testlog(GXPlugin.outputSize());"));
-    // Cancel: the file on disk keeps its three layers.
-    r.run("GXPlugin.OnCancel();");
-    EXPECT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
-    EXPECT_EQ(r.original, bytesOf(r.photo));
-    EXPECT_EQ(1, QDir(r.dir).entryList(QDir::Files).size());
 }
 
 TEST(ScaloraResizeModule, TheModulesMenusComeWithItAndFollowTheUndoStackAndCropMode) {
@@ -387,6 +336,31 @@ TEST(ScaloraResizeModule, AHostThatKeepsTheSettingsGetsThemBackAndASecondRunRest
     run->Release();
     ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     EXPECT_EQ("32x24", ask("GXPlugin.outputSize()"));
+    ask("GXPlugin.OnCancel()");
+    EXPECT_TRUE(client.waitFinished(30000));
+}
+
+// A layered document reaches the module from an image editor (a photo
+// opened from browse comes as its composite): the module merges it into
+// one layer named after its first.
+TEST(ScaloraResizeModule, ALayeredDocumentIsMergedIntoOneLayerNamedAfterItsFirst) {
+    LinkedRun linked;
+    ASSERT_TRUE(linked.app->waitForPong()) << AppHost::logText().toStdString();
+    ProxyTestClient::Options options;
+    options.width = 64;
+    options.height = 48;
+    options.depth = 8;
+    options.layerNames = {"Sky", "Sea", "Boat"};
+    ProxyTestClient client(options);
+    ASSERT_EQ(0, client.connect());
+    ASSERT_EQ(0, client.waitUntilReady(80));
+    CRunInfo* run = resizeRun(3, true);
+    ASSERT_EQ(0, client.runPlugin(run));
+    run->Release();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ("Sky|Sky", ask("GXPlugin.documentLayerNames().join(',') + '|' + GXPlugin.targetLayerName()"))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ("64x48", ask("GXPlugin.outputSize()"));
     ask("GXPlugin.OnCancel()");
     EXPECT_TRUE(client.waitFinished(30000));
 }
