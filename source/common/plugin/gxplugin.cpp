@@ -29,10 +29,12 @@
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFSettings.h"
@@ -200,6 +202,14 @@ int GXPlugin::shutdown() {
 
 int GXPlugin::activate(KMFRunInfo& runInfo) {
     const VXResult err = activateSteps(runInfo);
+    // Whatever the outcome, the views show what there is and the navigator
+    // works while the module is active.
+    if (KMFHost* h = host()) {
+        if (mCurrentDoc)
+            for (VXCoreViewController* view : {h->viewController(), h->secondViewController()})
+                if (view) view->setNeedsImage();
+        if (KMFNavigatorCtrlr* navigator = h->navigatorCtrlr()) navigator->setEnabled(true);
+    }
     if (err) {
         // A failed activation leaves no stack behind and the document as it
         // was (the merge, the only change, is all or nothing).
@@ -437,6 +447,7 @@ int GXPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
 
     mDeactivated = true;
     if (h) h->setSoftProofEnabled(false);
+    if (KMFNavigatorCtrlr* navigator = h ? h->navigatorCtrlr() : nullptr) navigator->setEnabled(false);
     if (GXStackCtrlr* stack = targetStackCtrlr()) stack->prepareToClose();
 
     if (!result && mode == kKMFExitApply && mRunMode == kRunModeApplication &&
