@@ -221,6 +221,9 @@ VXResult GXView::activateView() {
                 Qt::UniqueConnection);
         connect(view, &VXCoreViewController::roiChangedRI, this, &GXView::onROIChangedRI,
                 Qt::UniqueConnection);
+        // A new magnification needs the output at that magnification.
+        connect(view, &VXCoreViewController::zoomMagChangedSignal, this, &GXView::feedPreview,
+                Qt::UniqueConnection);
     }
     if (TessolSmallBigSliderWidget* slider = zoomSlider())
         if (view && slider->minimum() != int(view->calcFitMag() * 100.0f))

@@ -140,9 +140,12 @@ public:
     // ---- Controller hooks of the view interface ---------------------------
     void stackModelDidChange(const VXCoreStackChangeMsg& msg) override;
     void updatePreview(bool needsDisplay, bool keepRegion, bool navigator) override;
-    // Hands the host's views the stack's output at the size that fits the
-    // main view (see gxviewpreview.cpp).
+    // Hands the host's views the stack's output at the magnification the
+    // main view shows (see gxviewpreview.cpp), once the module's plug-in
+    // asked for it (a host whose views draw their own content is left alone).
     void feedPreview();
+    void setFeedsPreview(bool on) { mFeedsPreview = on; }
+    bool feedsPreview() const { return mFeedsPreview; }
     // An image of the stack (8 or 16 bits, grey or RGB in the working
     // space, with or without transparency) as the screen shows it.
     static QImage displayImage(VXImageRef image);
@@ -198,6 +201,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool mFeedsPreview = false;
     VXResult addPaneForBundle(const QString& groupId, VXCoreStackBundle* bundle, int32_t index);
     VXResult removePaneForNode(const QString& groupId, const QString& uniqueId);
     VXResult refreshPaneForNode(const QString& groupId, VXCoreStackBundle* bundle);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -86,6 +87,7 @@ QImage GXView::displayImage(VXImageRef image) {
 }
 
 void GXView::feedPreview() {
+    if (!mFeedsPreview) return;
     VXCoreViewController* view = viewController();
     GXStackCtrlr* stack = stackCtrlr();
     GXStackBundleDocumentSize* bundle = stack ? stack->documentSizeBundle() : nullptr;
@@ -93,10 +95,14 @@ void GXView::feedPreview() {
     if (!view || !stack || !bundle || !widget) return;
     const VXRectF out = stack->filteredImageRectAt100();
     if (out.width < 1 || out.height < 1 || widget->width() < 1 || widget->height() < 1) return;
-    // The whole output at the size that fits the view, never above 100 %.
+    // The output at the magnification the view shows (the size that fits
+    // while fitting), never above 100 %, and at most about 16 million
+    // pixels: a bigger output is drawn from a smaller preview.
     const double ratio = std::max(1.0, double(widget->devicePixelRatioF()));
-    const float scale = float(std::min(
-        1.0, std::min(widget->width() * ratio / out.width, widget->height() * ratio / out.height)));
+    const double fit = std::min(widget->width() / out.width, widget->height() / out.height);
+    const double shown = view->magnification() > 0.0 ? view->magnification() : fit;
+    const double cap = std::sqrt(16.0e6 / (out.width * out.height));
+    const float scale = float(std::min({1.0, shown * ratio, cap}));
     VXCoreStackCreateImageParams params(scale, kPreviewRenderID);
     VXCoreImage* made = nullptr;
     if (VXResult err = stack->createImage(params, &made)) {
@@ -104,15 +110,17 @@ void GXView::feedPreview() {
         return;
     }
     if (!made) return;
-    QImage shown;
+    QImage image;
     {
         // The background job may still refine this image's tiles.
         std::lock_guard<std::mutex> lock(bundle->previewMutex());
-        shown = displayImage(made->vxImage());
+        image = displayImage(made->vxImage());
     }
     made->Release();
-    if (shown.isNull()) return;
-    view->setImage(shown);
+    if (image.isNull()) return;
+    // Zoom and the tools keep counting in the output's pixels.
+    const QSize sizeRI(int(std::lround(out.width)), int(std::lround(out.height)));
+    view->setImage(image, sizeRI);
     if (mHost)
-        if (VXCoreViewController* nav = mHost->navigatorViewController()) nav->setImage(shown);
+        if (VXCoreViewController* nav = mHost->navigatorViewController()) nav->setImage(image, sizeRI);
 }

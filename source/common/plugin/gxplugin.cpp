@@ -190,6 +190,8 @@ int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
     if (auto* view = dynamic_cast<GXView*>(mController->controllerView())) {
         if (VXResult err = view->buildContainer(host)) return err;
         view->setContainerVisible(true);
+        // The host's views draw what the module's view hands them.
+        view->setFeedsPreview(true);
     }
     return kVXNoErr;
 }

@@ -164,7 +164,8 @@ TEST(ScaloraResizeModule, DoneAtHalfWidthWritesANewFileBesideTheOriginal) {
     // The catalog holds the new file's pixel size; the original's record
     // keeps the original's.
     const QString savedPath = r.dir + "/" + files.first();
-    EXPECT_TRUE(waitFor("catalogDimensions('" + savedPath + "')", "20x15")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("catalogDimensions('" + savedPath + "')", "20x15"))
+        << AppHost::logText().toStdString();
     const QString originalRecord = ask("catalogDimensions('" + r.photo + "')");
     EXPECT_TRUE(originalRecord.isEmpty() || originalRecord == "40x30") << originalRecord.toStdString();
 }
@@ -210,11 +211,13 @@ TEST(ScaloraResizeModule, TheModulesMenusComeWithItAndFollowTheUndoStackAndCropM
     // In crop mode the stack's undo is the crop tool's: both are off, and
     // so are the view's zoom entries (Zoom In, 18).
     r.run("GXPlugin.setToolModeSlot(18);");
-    EXPECT_EQ("false,false|false", r.run("testlog(GXPlugin.menuEntryEnabled(8) + ',' + "
-                                         "GXPlugin.menuEntryEnabled(9) + '|' + GXPlugin.menuEntryEnabled(18));"));
+    EXPECT_EQ("false,false|false",
+              r.run("testlog(GXPlugin.menuEntryEnabled(8) + ',' + "
+                    "GXPlugin.menuEntryEnabled(9) + '|' + GXPlugin.menuEntryEnabled(18));"));
     r.run("GXPlugin.setToolModeSlot(9);");
-    EXPECT_EQ("true,false|true", r.run("testlog(GXPlugin.menuEntryEnabled(8) + ',' + "
-                                       "GXPlugin.menuEntryEnabled(9) + '|' + GXPlugin.menuEntryEnabled(18));"));
+    EXPECT_EQ("true,false|true",
+              r.run("testlog(GXPlugin.menuEntryEnabled(8) + ',' + "
+                    "GXPlugin.menuEntryEnabled(9) + '|' + GXPlugin.menuEntryEnabled(18));"));
 
     // Leaving takes the menus out of the menu bar; entering again puts the
     // same menus back without building them again.
