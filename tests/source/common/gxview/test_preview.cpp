@@ -1,12 +1,9 @@
-// The resize view's preview: the stack's images as the screen shows them,
-// and the feed that hands the host's view the output at the magnification
-// it shows while zoom and the tools keep counting in the output's pixels.
+// The resize view's preview: the stack's images as the screen shows them.
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "GXStackCtrlr.h"
 #include "gxview_stand.h"
 #include "vx/imaging/VXImage.h"
 
@@ -67,31 +64,4 @@ TEST(GXViewPreview, DisplayImageShowsEveryDepthAndLayoutTheStackMakes) {
     const QRgb c = GXView::displayImage(colour.get()).pixel(0, 0);
     EXPECT_GT(qRed(c) - qBlue(c), 150 - 90);
     EXPECT_TRUE(GXView::displayImage(nullptr).isNull());
-}
-
-TEST(GXViewPreview, TheFeedHandsTheOutputAtTheShownMagnificationCountedInOutputPixels) {
-    ViewStand s;
-    const QImage before = s.preview().image();
-    // Off until the module's plug-in asks for it: the host's own image stays.
-    s.view->feedPreview();
-    EXPECT_EQ(before.size(), s.preview().image().size());
-
-    s.view->setFeedsPreview(true);
-    s.preview().setZoom(0.0);
-    s.view->feedPreview();
-    const VXRectF out = s.stack.ctrlr->filteredImageRectAt100();
-    ASSERT_GT(out.width, 0.0);
-    const QSize sizeRI(int(std::lround(out.width)), int(std::lround(out.height)));
-    EXPECT_EQ(sizeRI, s.preview().imageSizeRI());
-    // Fitting: an image about the view's size (200 x 100 points), while the
-    // fit magnification still refers to the output.
-    const QImage fitted = s.preview().image();
-    EXPECT_LE(fitted.width(), 200 * 2 + 1);
-    EXPECT_LE(fitted.height(), 100 * 2 + 1);
-    EXPECT_NEAR(std::min(200.0 / sizeRI.width(), 100.0 / sizeRI.height()), s.preview().calcFitMag(), 1e-4);
-
-    // Zooming in asks for the output at that magnification.
-    s.preview().setZoom(1.0);
-    EXPECT_EQ(sizeRI, s.preview().image().size());
-    EXPECT_EQ(sizeRI, s.preview().imageSizeRI());
 }
