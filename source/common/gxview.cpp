@@ -221,6 +221,9 @@ VXResult GXView::activateView() {
                 Qt::UniqueConnection);
         connect(view, &VXCoreViewController::roiChangedRI, this, &GXView::onROIChangedRI,
                 Qt::UniqueConnection);
+        // A new magnification needs the output at that magnification.
+        connect(view, &VXCoreViewController::zoomMagChangedSignal, this, &GXView::feedPreview,
+                Qt::UniqueConnection);
     }
     if (TessolSmallBigSliderWidget* slider = zoomSlider())
         if (view && slider->minimum() != int(view->calcFitMag() * 100.0f))
@@ -232,6 +235,7 @@ VXResult GXView::activateView() {
         connect(mPanPauseTimer, &QTimer::timeout, this, &GXView::panningPausedSlot);
     }
     mActive = true;
+    feedPreview();
     return kVXNoErr;
 }
 
@@ -397,7 +401,10 @@ QString GXView::memoryReadoutText(double bytes, int32_t bytesPerPixel, int32_t p
 void GXView::refresh(bool updateSizes, bool syncPreview) {
     if (!mPaneCtrlr) return;
     refreshPanes(currentPanes(), updateSizes);
-    if (syncPreview) syncPreviewRegion();
+    if (syncPreview) {
+        feedPreview();
+        syncPreviewRegion();
+    }
 }
 
 GXViewPanes GXView::currentPanes() {
@@ -647,6 +654,7 @@ VXResult GXView::refreshPaneForNode(const QString& groupId, VXCoreStackBundle* b
 void GXView::updatePreview(bool needsDisplay, bool keepRegion, bool navigator) {
     VXCoreViewController* view = viewController();
     if (!view) return;
+    feedPreview();
     view->setNeedsImage();
     if (needsDisplay) view->setNeedsDisplay(false);
     if (!keepRegion) syncPreviewRegion();

@@ -16,6 +16,7 @@
 // nulls at shutdown. The controller and everything it hands over are
 // borrowed. GUI thread only.
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 
@@ -24,6 +25,7 @@
 #include "gxcontrollerview.h"
 #include "ivxmoduleview.h"
 #include "pcoverallsettingspanes.h"
+#include "vx/imaging/VXImage.h"
 
 class GXModel;
 class GXPaneAlgorithm;
@@ -138,6 +140,15 @@ public:
     // ---- Controller hooks of the view interface ---------------------------
     void stackModelDidChange(const VXCoreStackChangeMsg& msg) override;
     void updatePreview(bool needsDisplay, bool keepRegion, bool navigator) override;
+    // Hands the host's views the stack's output at the magnification the
+    // main view shows (see gxviewpreview.cpp), once the module's plug-in
+    // asked for it (a host whose views draw their own content is left alone).
+    void feedPreview();
+    void setFeedsPreview(bool on) { mFeedsPreview = on; }
+    bool feedsPreview() const { return mFeedsPreview; }
+    // An image of the stack (8 or 16 bits, grey or RGB in the working
+    // space, with or without transparency) as the screen shows it.
+    static QImage displayImage(VXImageRef image);
     VXResult rebuildPanes() override { return rebuildSubViewPanes(); }
     void setZoomCode(uint32_t code) override { setPreviewZoomSlot(code); }
     void zoomToFit() override { zoomFitSlot(); }
@@ -190,6 +201,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool mFeedsPreview = false;
     VXResult addPaneForBundle(const QString& groupId, VXCoreStackBundle* bundle, int32_t index);
     VXResult removePaneForNode(const QString& groupId, const QString& uniqueId);
     VXResult refreshPaneForNode(const QString& groupId, VXCoreStackBundle* bundle);

@@ -1,5 +1,6 @@
 #include "ProxyTestClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -168,18 +169,23 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
     if (cmd == kGetImageInfo) {
         VXDocOwner doc(
             VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, 300, 300));
-        VXLayerRef layer = VXDocAddLayerParams(doc, "Background", bounds, 1, 1, kVXBlendNormal, -1);
-        VXLayerSetID(layer, mOptions.layerID);
-        VXLayerSetHostLayerID(layer, mOptions.layerID);
+        const std::vector<std::string> layerNames =
+            mOptions.layerNames.empty() ? std::vector<std::string>{"Background"} : mOptions.layerNames;
+        VXLayerRef layer = nullptr;
+        for (size_t l = 0; l < layerNames.size(); ++l) {
+            layer = VXDocAddLayerParams(doc, layerNames[l].c_str(), bounds, 1, 1, kVXBlendNormal, -1);
+            VXLayerSetID(layer, mOptions.layerID + int32_t(l));
+            VXLayerSetHostLayerID(layer, mOptions.layerID + int32_t(l));
+            std::vector<VXChannelOwner> channels;
+            const char* names[] = {"Red", "Green", "Blue", "Transparency"};
+            for (int i = 0; i < 4; ++i)
+                channels.emplace_back(makeChannel(
+                    bounds, depth, i == 3 ? kVXChannelKindTransparency : kVXChannelKindImage, i, names[i]));
+            if (mOptions.withMask)
+                channels.emplace_back(makeChannel(bounds, depth, kVXChannelKindLayerMask, 0, "Mask"));
+            VXLayerAddChannels(layer, std::vector<VXChannelRef>(channels.begin(), channels.end()));
+        }
         VXLayerSetTarget(layer, true);
-        std::vector<VXChannelOwner> channels;
-        const char* names[] = {"Red", "Green", "Blue", "Transparency"};
-        for (int i = 0; i < 4; ++i)
-            channels.emplace_back(makeChannel(
-                bounds, depth, i == 3 ? kVXChannelKindTransparency : kVXChannelKindImage, i, names[i]));
-        if (mOptions.withMask)
-            channels.emplace_back(makeChannel(bounds, depth, kVXChannelKindLayerMask, 0, "Mask"));
-        VXLayerAddChannels(layer, std::vector<VXChannelRef>(channels.begin(), channels.end()));
         VXDocSetTargetLayer(doc, layer);
         VXDocSetInTileSize(doc, mOptions.inTile, mOptions.inTile);
         VXDocSetOutTileSize(doc, mOptions.outTile, mOptions.outTile);
@@ -257,6 +263,16 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
         std::lock_guard<std::mutex> guard(mLock);
         if (mTransactionType == kChannelLayer && !mWritten.empty()) {
             const VXRect r = VXTileGetBounds(tile);
+            if (mWrittenBounds.width <= 0 || mWrittenBounds.height <= 0) {
+                mWrittenBounds = r;
+            } else {
+                const int32_t right = std::max(mWrittenBounds.x + mWrittenBounds.width, r.x + r.width);
+                const int32_t bottom = std::max(mWrittenBounds.y + mWrittenBounds.height, r.y + r.height);
+                mWrittenBounds.x = std::min(mWrittenBounds.x, r.x);
+                mWrittenBounds.y = std::min(mWrittenBounds.y, r.y);
+                mWrittenBounds.width = right - mWrittenBounds.x;
+                mWrittenBounds.height = bottom - mWrittenBounds.y;
+            }
             const int32_t planes = VXTileGetNumPlanes(tile);
             const auto* data = static_cast<const uint8_t*>(VXTileGetData(tile));
             size_t i = 0;
@@ -296,6 +312,15 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
         return;
     }
     if (cmd == kRunCompleted) {
+        if (body) {
+            CFDataRef settings = VXLinkDictGetData(body, "plugin_scripting_params");
+            std::lock_guard<std::mutex> guard(mLock);
+            if (settings)
+                mSettingsReturned.assign(CFDataGetBytePtr(settings),
+                                         CFDataGetBytePtr(settings) + CFDataGetLength(settings));
+            else
+                mSettingsReturned.clear();
+        }
         if (body) response->SetContent(body);
         return;
     }
@@ -345,4 +370,14 @@ void ProxyTestClient::handle(CHTTPMessage* request, CHTTPMessage* response) {
 std::vector<uint8_t> ProxyTestClient::jpegReceived() const {
     std::lock_guard<std::mutex> guard(mLock);
     return mJpeg;
+}
+
+VXRect ProxyTestClient::writtenBounds() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mWrittenBounds;
+}
+
+std::vector<uint8_t> ProxyTestClient::settingsReturned() const {
+    std::lock_guard<std::mutex> guard(mLock);
+    return mSettingsReturned;
 }

@@ -18,6 +18,7 @@
 
 #include "CRemotePluginAPI.h"
 #include "CRunInfo.h"
+#include "vx/imaging/VXImagingTypes.h"
 
 class ProxyTestClient {
 public:
@@ -39,6 +40,10 @@ public:
         int32_t layerID = 7;
         bool withProfile = true;
         bool withMask = false;
+        // More than one name: a layered document, layers bottom up with ids
+        // layerID, layerID + 1, ... (the top one is the target); every
+        // layer serves the same samples.
+        std::vector<std::string> layerNames;
         Fault fault = Fault::None;
         // A file-based host: with contents it serves "get_doc_file_path",
         // "get_doc_file_contents" and takes "save_jpeg_data".
@@ -84,6 +89,13 @@ public:
     int tilesWritten() const { return mTilesWritten.load(); }
     // The body of the last "save_jpeg_data".
     std::vector<uint8_t> jpegReceived() const;
+    // The smallest rectangle holding every layer tile written back (empty
+    // when none was).
+    VXRect writtenBounds() const;
+    // The settings the application handed back with the last
+    // "run_completed" (the run description's scripting parameters), for the
+    // host to keep and send with its next run.
+    std::vector<uint8_t> settingsReturned() const;
     const Options& options() const { return mOptions; }
 
 private:
@@ -103,6 +115,8 @@ private:
     std::map<std::string, int> mFailures;
     std::vector<uint16_t> mWritten;
     std::vector<uint8_t> mJpeg;
+    std::vector<uint8_t> mSettingsReturned;
+    VXRect mWrittenBounds{0, 0, 0, 0};
     std::vector<uint8_t> mWrittenSet;
     int32_t mTransactionType = 0;
     int32_t mTransactionKind = 0;

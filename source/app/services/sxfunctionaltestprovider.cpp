@@ -13,11 +13,14 @@
 
 #include "gxplugin.h"
 #include "sxfileopservice.h"
+#include "sxfileutils.h"
 #include "sxmainwindow.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -82,6 +85,20 @@ QScriptValue scriptPath(QScriptContext* ctx, QScriptEngine* engine) {
     obj.setProperty("folder", path.pathOnly().toString());
     obj.setProperty("exists", path.exists());
     return obj;
+}
+
+// catalogDimensions(path): the pixel size the catalog holds for the photo at
+// `path` as "width x height", or an empty text when the catalog does not
+// know the photo (or there is no catalog).
+QScriptValue scriptCatalogDimensions(QScriptContext* ctx, QScriptEngine*) {
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service || service->isShutDown()) return QScriptValue(QString());
+    VXExplorePhoto* photo = nullptr;
+    if (SXFileUtils::readPhotoForIdentifier(service, text(ctx, 0), &photo) || !photo)
+        return QScriptValue(QString());
+    const VXExploreMetadata m = photo->metadata();
+    photo->Release();
+    return QScriptValue(QStringLiteral("%1x%2").arg(m.width).arg(m.height));
 }
 
 void setContent(VXHttpMessageRef response, const char* key, const QString& value) {
@@ -159,6 +176,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("sleep", engine->newFunction(scriptSleep));
     global.setProperty("alert", engine->newFunction(scriptAlert));
     global.setProperty("crash", engine->newFunction(scriptCrash));
+    global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);

@@ -44,6 +44,7 @@ class GXPaneDocumentSize;
 class GXStackCtrlr;
 class KMFDoc;
 class KMFHost;
+class KMFPluginInfo;
 class KMFRunInfo;
 class KMFSettings;
 class KMFUndoStack;
@@ -272,6 +273,9 @@ public:
     // Personas: by id; the current one is entered again when `force`.
     VXResult switchPersona(const QString& personaId, bool force = true);
     VXResult createPersonas();
+    // One personality per persona of the module into the module's
+    // description, so the host lays out the resize view and its button.
+    VXResult addPersonalities(KMFPluginInfo& info);
     void addPersona(PCPersona* persona);
     PCPersona* personaWithID(const QString& personaId) const;
     PCPersona* currentPersona() const { return personaWithID(mCurrentPersonaId); }

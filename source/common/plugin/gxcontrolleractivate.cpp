@@ -28,6 +28,7 @@
 #include "vx/framework/VXKeySequence.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFPluginInfo.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -146,6 +147,28 @@ VXResult GXController::createPersonas() {
     }
     persona->Release();
     return kVXNoErr;
+}
+
+VXResult GXController::addPersonalities(KMFPluginInfo& info) {
+    // The module is described before it starts, and its personas are made
+    // at start-up (they need the host's view): until then the module's one
+    // persona describes itself from a persona of its own.
+    std::vector<PCPersona*> personas;
+    for (auto& [id, persona] : mPersonas)
+        personas.push_back(persona);
+    PCPersona* stand = nullptr;
+    if (personas.empty()) personas.push_back(stand = new GXPersona());
+    VXResult result = kVXNoErr;
+    for (PCPersona* persona : personas) {
+        KMFPluginPersonality personality;
+        if (VXResult err = persona->describePersonality(&info, &personality)) {
+            result = stepFailed(err, __FILE__, __LINE__);
+            break;
+        }
+        if (!info.personality(personality.personalityID())) info.addPersonality(personality);
+    }
+    if (stand) stand->Release();
+    return result;
 }
 
 void GXController::addPersona(PCPersona* persona) {

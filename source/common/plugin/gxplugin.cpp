@@ -5,6 +5,9 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QUrl>
 
 #include "GXModel.h"
@@ -13,21 +16,25 @@
 #include "SXDoc.h"
 #include "SXQuickExport.h"
 #include "gxview.h"
+#include "pctoolcontroller.h"
 #include "gxcontroller.h"
 #include "gxmenus.h"
 #include "gxmenutargetcontroller.h"
 #include "sxfileutils.h"
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXLayer.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFSettings.h"
@@ -69,14 +76,22 @@ public:
     GXModuleMenus(GXController* controller, KMFPluginBase* plugin)
         : mTarget(controller, plugin), mMenus(&mTarget) {}
     ~GXModuleMenus() override { mMenus.destroyMenus(); }
-    VXResult setUp() override { return mMenus.createMenus(); }
+    VXResult setUp() override {
+        const bool built = mMenus.isCreated();
+        const VXResult err = mMenus.createMenus();
+        if (!built && mMenus.isCreated()) ++mBuilds;
+        return err;
+    }
     VXResult installMenus() override { return mMenus.installMenus(); }
     VXResult tearDown() override { return mMenus.removeMenus(); }
     void setDocumentEnabled(bool enabled) override { mMenus.setMenusEnabled(enabled); }
+    GXMenuController& menus() { return mMenus; }
+    int builds() const { return mBuilds; }
 
 private:
     GXMenuTargetController mTarget;
     GXMenuController mMenus;
+    int mBuilds = 0;
 };
 
 } // namespace
@@ -159,7 +174,9 @@ int GXPlugin::pluginInfo(KMFPluginInfo& info) {
     info.setRequiresPhoto(true);
     info.setSupportFastSwitch(false);
     info.setPresetExtension(QStringLiteral("VXResize"));
-    return kVXNoErr;
+    // The module's persona: with it the host lays out the resize view (its
+    // panes, preview and zoom) instead of the grid.
+    return mController->addPersonalities(info);
 }
 
 int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
@@ -173,6 +190,8 @@ int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
     if (auto* view = dynamic_cast<GXView*>(mController->controllerView())) {
         if (VXResult err = view->buildContainer(host)) return err;
         view->setContainerVisible(true);
+        // The host's views draw what the module's view hands them.
+        view->setFeedsPreview(true);
     }
     return kVXNoErr;
 }
@@ -185,6 +204,14 @@ int GXPlugin::shutdown() {
 
 int GXPlugin::activate(KMFRunInfo& runInfo) {
     const VXResult err = activateSteps(runInfo);
+    // Whatever the outcome, the views show what there is and the navigator
+    // works while the module is active.
+    if (KMFHost* h = host()) {
+        if (mCurrentDoc)
+            for (VXCoreViewController* view : {h->viewController(), h->secondViewController()})
+                if (view) view->setNeedsImage();
+        if (KMFNavigatorCtrlr* navigator = h->navigatorCtrlr()) navigator->setEnabled(true);
+    }
     if (err) {
         // A failed activation leaves no stack behind and the document as it
         // was (the merge, the only change, is all or nothing).
@@ -268,12 +295,19 @@ VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
             CFRef<CFDataRef> data(
                 CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(preset->settingsData().constData()),
                              CFIndex(preset->settingsData().size())));
-            if (runInfo.runMode() == kRunModeConduit && runInfo.conduitHost() == kConduitHostCatalogStub) {
+            if (isSettingsReturnTrip(runInfo)) {
                 // A return trip: the settings written when the module was
                 // last left with apply.
                 const VXResult err = stack->loadPresetPrefs(data.get());
                 if (err == -1) return VX_LOG_EVENT(kVXErrUnreadable);
                 if (err) return err;
+                // The output takes the restored size; a restored crop is
+                // shown with the crop tool.
+                if (GXStackBundleDocumentSize* size = stack->documentSizeBundle()) size->updateFromModel();
+                if (stack->model() && stack->model()->cropState.imageIsCropped)
+                    setToolModeSlot(kGXToolCrop);
+                else if (auto* view = dynamic_cast<GXView*>(mController->controllerView()))
+                    view->refresh(true, true);
             } else {
                 const VXResult err = stack->applyResizeSettings(data.get(), doc);
                 if (err == -1) return VX_LOG_EVENT(kVXErrUnreadable);
@@ -415,6 +449,7 @@ int GXPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
 
     mDeactivated = true;
     if (h) h->setSoftProofEnabled(false);
+    if (KMFNavigatorCtrlr* navigator = h ? h->navigatorCtrlr() : nullptr) navigator->setEnabled(false);
     if (GXStackCtrlr* stack = targetStackCtrlr()) stack->prepareToClose();
 
     if (!result && mode == kKMFExitApply && mRunMode == kRunModeApplication &&
@@ -444,7 +479,7 @@ int GXPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
 VXResult GXPlugin::commit(KMFDoc* doc, KMFRunInfo& runInfo) {
     if (runInfo.applyToTargetLayer()) return renderIntoDocument(doc, true);
     GXStackCtrlr* stack = targetStackCtrlr();
-    if (runInfo.conduitHost() == kConduitHostCatalogStub) {
+    if (isSettingsReturnTrip(runInfo)) {
         GXModel* model = stack ? stack->model() : nullptr;
         // The tiles are the result the catalog application cannot hold: they
         // are written before the settings go back.
@@ -604,7 +639,13 @@ void GXPlugin::assetsChangedSlot() {
 }
 
 void GXPlugin::setToolModeSlot(int mode) {
-    if (IVXModuleToolCtrlr* tools = mController->toolController()) tools->selectTool(mode, true);
+    IVXModuleToolCtrlr* tools = mController->toolController();
+    // Through the palette's own switch, so the controller hears of the
+    // change (the crop tool puts the stack into crop mode).
+    if (auto* palette = dynamic_cast<PCToolController*>(tools))
+        palette->onToolSignal(mode);
+    else if (tools)
+        tools->selectTool(mode, true);
 }
 
 void GXPlugin::updateLastBrowsedTabSlot(const QString& tab) {
@@ -671,4 +712,58 @@ void GXPlugin::setTilingEnabled(bool on, const QString& folder) {
 
 void GXPlugin::answerTileFolderWith(const QString& folder) {
     setTileFolderChooser([folder](QWidget*, const QString&) { return folder; });
+}
+
+QString GXPlugin::outputSize() const {
+    GXStackCtrlr* stack = targetStackCtrlr();
+    if (!stack) return QString();
+    const VXRectF out = stack->filteredImageRectAt100();
+    return QStringLiteral("%1x%2").arg(qRound(out.width)).arg(qRound(out.height));
+}
+
+int GXPlugin::sendResizeMessage(int message, double integer, double real) {
+    return mController->SendMessage(message, int64_t(integer), real);
+}
+
+int GXPlugin::undoCount() const {
+    return mUndoStack->count();
+}
+
+QStringList GXPlugin::documentLayerNames() const {
+    QStringList names;
+    VXDocRef doc = mCurrentDoc ? mCurrentDoc->document() : nullptr;
+    if (!doc) return names;
+    for (VXLayerRef layer : VXDocGetLayers(doc))
+        names.append(QString::fromStdString(VXLayerGetName(layer)));
+    return names;
+}
+
+QString GXPlugin::targetLayerName() const {
+    VXDocRef doc = mCurrentDoc ? mCurrentDoc->document() : nullptr;
+    VXLayerRef target = doc ? VXDocGetTargetLayer(doc) : nullptr;
+    return target ? QString::fromStdString(VXLayerGetName(target)) : QString();
+}
+
+QStringList GXPlugin::menuBarTitles() const {
+    QStringList titles;
+    auto* window = qobject_cast<QMainWindow*>(host() ? host()->mainWindow() : nullptr);
+    QMenuBar* bar = window ? window->menuBar() : nullptr;
+    if (!bar) return titles;
+    for (QAction* action : bar->actions())
+        if (action->isVisible() && action->menu()) titles.append(action->text().remove(QLatin1Char('&')));
+    return titles;
+}
+
+int GXPlugin::menuBuilds() const {
+    return static_cast<GXModuleMenus*>(mMenus.get())->builds();
+}
+
+bool GXPlugin::menuEntryEnabled(int id) {
+    GXMenuView* view = static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView();
+    QAction* entry = view ? view->entry(id) : nullptr;
+    if (!entry) return false;
+    // Menus are brought up to date just before they show.
+    for (QMenu* menu : view->menus())
+        if (menu && menu->actions().contains(entry)) emit menu->aboutToShow();
+    return entry->isEnabled();
 }

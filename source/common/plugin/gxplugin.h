@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFPluginBase.h"
+#include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 class GXController;
@@ -51,6 +53,13 @@ public:
     // The run modes and exit modes the module acts on.
     enum : int32_t { kRunModeApplication = 1, kRunModeConduit = 2 };
     enum : int32_t { kConduitHostCatalogStub = 2 };
+    // A run whose host takes the module's settings back on leaving with
+    // apply and hands them in again on its next run. Leaving and entering
+    // ask the same question, so whatever one run hands back the next one
+    // restores.
+    static bool isSettingsReturnTrip(const KMFRunInfo& runInfo) {
+        return runInfo.conduitHost() == kConduitHostCatalogStub;
+    }
 
     explicit GXPlugin(QObject* parent = nullptr);
     ~GXPlugin() override;
@@ -163,6 +172,22 @@ public:
     // cancelled) instead of showing the dialog.
     Q_INVOKABLE void answerTileFolderWith(const QString& folder);
     Q_INVOKABLE int tileFolderQuestions() const { return mTileQuestions; }
+    // The output size in pixels as "width x height" (empty without a photo).
+    Q_INVOKABLE QString outputSize() const;
+    // A resize message as a pane sends it (35/36 bracket an undoable change
+    // of the document size); the controller's answer.
+    Q_INVOKABLE int sendResizeMessage(int message, double integer, double real);
+    Q_INVOKABLE int undoCount() const;
+    // The layer names of the open photo, bottom first, and its target's.
+    Q_INVOKABLE QStringList documentLayerNames() const;
+    Q_INVOKABLE QString targetLayerName() const;
+    // The titles in the host's menu bar, in order, and how often the
+    // module's menus were built in this process.
+    Q_INVOKABLE QStringList menuBarTitles() const;
+    Q_INVOKABLE int menuBuilds() const;
+    // Validates the menu that holds entry `id` as its showing would, then
+    // answers whether the entry is enabled (false for an unknown entry).
+    Q_INVOKABLE bool menuEntryEnabled(int id);
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);

@@ -21,6 +21,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXCorePixelCreator.h"
 #include "vx/framework/VXCoreStackParams.h"
@@ -153,6 +154,9 @@ VXResult GXPlugin::renderIntoDocument(KMFDoc* doc, bool) {
     // the layers when there is none.
     VXDocSetCompositeImage(native, nullptr);
     (void)doc->layerChanged(layerId, bounds, kKMFChangeAll);
+    // New pixels: a host that takes the document back (an image editor's
+    // plug-in) writes the layers marked changed.
+    if (VXLayerRef written = VXDocGetLayerWithID(native, layerId)) VXLayerSetDirty(written, true);
     if (VXResult err = updateDocMetadata(native, bounds, model)) return err;
     doc->setModified(true);
     return kVXNoErr;

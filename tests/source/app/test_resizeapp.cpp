@@ -1,9 +1,13 @@
 // The resize module in the real application, headless, through the test
 // route: a JPEG named with the module's "--plugin=" opens in it; Done with
 // the width at 50 % writes a new file beside the original with the new size
-// and density and leaves the original as it was; Cancel writes nothing;
-// tiling without a folder asks for one and stays in the module until it
-// gets one.
+// and density, leaves the original as it was and puts the new file's size
+// in the catalog; Cancel writes nothing; tiling without a folder asks for
+// one and stays in the module until it gets one; a layered document is
+// merged into one layer; the module's menus come and go with it and
+// follow the undo stack and crop mode; an image editor's plug-in (the
+// link's stand-in client) gets the resized layer back, and a host that
+// keeps the module's settings gets them back and restores them.
 
 #include "apphost.h"
 
@@ -16,6 +20,11 @@
 #include <QThread>
 
 #include <vector>
+
+#include "CRunInfo.h"
+#include "ProxyProtocol.h"
+#include "ProxyTestClient.h"
+#include "vx/corefoundation/CFRef.h"
 
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -152,15 +161,24 @@ TEST(ScaloraResizeModule, DoneAtHalfWidthWritesANewFileBesideTheOriginal) {
     VXDocRelease(saved);
     EXPECT_EQ(r.original, bytesOf(r.photo));
     EXPECT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
+    // The catalog holds the new file's pixel size; the original's record
+    // keeps the original's.
+    const QString savedPath = r.dir + "/" + files.first();
+    EXPECT_TRUE(waitFor("catalogDimensions('" + savedPath + "')", "20x15"))
+        << AppHost::logText().toStdString();
+    const QString originalRecord = ask("catalogDimensions('" + r.photo + "')");
+    EXPECT_TRUE(originalRecord.isEmpty() || originalRecord == "40x30") << originalRecord.toStdString();
 }
 
 TEST(ScaloraResizeModule, CancelWritesNothing) {
     ResizeRun r("resize-cancel");
     ASSERT_TRUE(r.entered()) << AppHost::logText().toStdString();
+    const QString catalogued = ask("catalogDimensions('" + r.photo + "')");
     r.run("GXPlugin.setOutputWidthPercent(50); GXPlugin.OnCancel();");
     EXPECT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
     EXPECT_TRUE(QDir(r.dir).entryList(QDir::Files).size() == 1);
     EXPECT_EQ(r.original, bytesOf(r.photo));
+    EXPECT_EQ(catalogued, ask("catalogDimensions('" + r.photo + "')"));
 }
 
 TEST(ScaloraResizeModule, TilingWithoutAFolderAsksAndStaysUntilItGetsOne) {
@@ -172,4 +190,180 @@ TEST(ScaloraResizeModule, TilingWithoutAFolderAsksAndStaysUntilItGetsOne) {
     r.run("GXPlugin.answerTileFolderWith('" + tiles + "'); GXPlugin.OnApply();");
     EXPECT_TRUE(waitFor("GXPlugin.isModuleActive()", "false")) << AppHost::logText().toStdString();
     EXPECT_FALSE(QDir(tiles).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ScaloraResizeModule, TheModulesMenusComeWithItAndFollowTheUndoStackAndCropMode) {
+    ResizeRun r("resize-menus");
+    ASSERT_TRUE(r.entered()) << AppHost::logText().toStdString();
+    const QString menus = "File,Edit,Settings,View,Window,Help";
+    EXPECT_EQ(menus, r.run("testlog(GXPlugin.menuBarTitles().join(','));"));
+    EXPECT_EQ("1", r.run("testlog(GXPlugin.menuBuilds());"));
+
+    // Undo (entry 8) and Redo (9) follow the module's undo stack.
+    const QString undoRedo = "testlog(GXPlugin.menuEntryEnabled(8) + ',' + GXPlugin.menuEntryEnabled(9));";
+    EXPECT_EQ("false,false", r.run(undoRedo));
+    EXPECT_EQ("0", r.run("GXPlugin.sendResizeMessage(35, 0, 0);\n"
+                         "var e = GXPlugin.sendResizeMessage(1, 400, 50);\n"
+                         "GXPlugin.sendResizeMessage(36, 0, 0);\n"
+                         "testlog(String(e));"));
+    EXPECT_EQ("1|20x15", r.run("testlog(GXPlugin.undoCount() + '|' + GXPlugin.outputSize());"));
+    EXPECT_EQ("true,false", r.run(undoRedo));
+    // In crop mode the stack's undo is the crop tool's: both are off, and
+    // so are the view's zoom entries (Zoom In, 18).
+    r.run("GXPlugin.setToolModeSlot(18);");
+    EXPECT_EQ("false,false|false",
+              r.run("testlog(GXPlugin.menuEntryEnabled(8) + ',' + "
+                    "GXPlugin.menuEntryEnabled(9) + '|' + GXPlugin.menuEntryEnabled(18));"));
+    r.run("GXPlugin.setToolModeSlot(9);");
+    EXPECT_EQ("true,false|true",
+              r.run("testlog(GXPlugin.menuEntryEnabled(8) + ',' + "
+                    "GXPlugin.menuEntryEnabled(9) + '|' + GXPlugin.menuEntryEnabled(18));"));
+
+    // Leaving takes the menus out of the menu bar; entering again puts the
+    // same menus back without building them again.
+    r.run("GXPlugin.OnCancel();");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
+    EXPECT_EQ("", r.run("testlog(GXPlugin.menuBarTitles().filter(function(t) { return t == 'Settings'; })"
+                        ".join(','));"));
+    r.run("SXMainWindow.files.openFileList(['" + r.photo + "']);");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(menus, r.run("testlog(GXPlugin.menuBarTitles().join(','));"));
+    EXPECT_EQ("1", r.run("testlog(GXPlugin.menuBuilds());"));
+    EXPECT_EQ("false,false", r.run(undoRedo)); // a fresh undo stack
+}
+
+namespace {
+
+// The application without a photo, ready for a peer on the local link.
+struct LinkedRun {
+    std::unique_ptr<AppHost> app;
+    LinkedRun() {
+        prepareSettings();
+        app = std::make_unique<AppHost>();
+    }
+    ~LinkedRun() {
+        app->process().kill();
+        app->waitForExit(10000);
+    }
+};
+
+// A run of the resize module from an image editor. `smartFilter`: the
+// editor applies the filter to a smart object, so the pixels come back
+// (else the resize product's plug-in scales in the editor with the
+// settings it gets back).
+CRunInfo* resizeRun(int32_t productType, bool smartFilter, const std::vector<uint8_t>& settings = {}) {
+    auto* run = new CRunInfo;
+    run->mProductType = productType;
+    run->mHostID = ProxyProtocol::kHostPhotoshop;
+    CFRef<CFStringRef> id(VXCFStringCreateFromStd(kResizeModule.toStdString()));
+    run->setPluginID(id.get());
+    if (smartFilter) {
+        CFRef<CFStringRef> filter(VXCFStringCreateFromStd("smart-filter"));
+        run->setSmartFilterID(filter.get());
+    }
+    if (!settings.empty()) {
+        CFRef<CFDataRef> data(CFDataCreate(nullptr, settings.data(), CFIndex(settings.size())));
+        run->setScriptingParams(data.get());
+    }
+    return run;
+}
+
+} // namespace
+
+TEST(ScaloraResizeModule, AnImageEditorsPluginGetsTheResizedLayerBack) {
+    LinkedRun linked;
+    ASSERT_TRUE(linked.app->waitForPong()) << AppHost::logText().toStdString();
+    ProxyTestClient::Options options;
+    options.width = 64;
+    options.height = 48;
+    options.depth = 8;
+    ProxyTestClient client(options);
+    ASSERT_EQ(0, client.connect());
+    ASSERT_EQ(0, client.waitUntilReady(80));
+    CRunInfo* run = resizeRun(3, true);
+    ASSERT_EQ(0, client.runPlugin(run));
+    run->Release();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ("0", ask("GXPlugin.setOutputWidthPercent(50)"));
+    ask("GXPlugin.OnApply()");
+    ASSERT_TRUE(client.waitFinished(30000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(0, client.pluginResult());
+    // The layer comes back at half the size, from the top left corner.
+    const VXRect written = client.writtenBounds();
+    std::string served;
+    for (const std::string& c : client.finishingSequence())
+        served += c + " ";
+    EXPECT_EQ(32, written.width) << served;
+    EXPECT_EQ(0, written.x);
+    EXPECT_EQ(0, written.y);
+    EXPECT_EQ(32, written.width);
+    EXPECT_EQ(24, written.height);
+}
+
+TEST(ScaloraResizeModule, AHostThatKeepsTheSettingsGetsThemBackAndASecondRunRestoresThem) {
+    std::vector<uint8_t> settings;
+    {
+        LinkedRun linked;
+        ASSERT_TRUE(linked.app->waitForPong()) << AppHost::logText().toStdString();
+        ProxyTestClient::Options options;
+        options.width = 64;
+        options.height = 48;
+        options.depth = 8;
+        ProxyTestClient client(options);
+        ASSERT_EQ(0, client.connect());
+        ASSERT_EQ(0, client.waitUntilReady(80));
+        CRunInfo* run = resizeRun(ProxyProtocol::kProductTypeGrowix, false);
+        ASSERT_EQ(0, client.runPlugin(run));
+        run->Release();
+        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+        EXPECT_EQ("0", ask("GXPlugin.setOutputWidthPercent(50)"));
+        ask("GXPlugin.OnApply()");
+        ASSERT_TRUE(client.waitFinished(30000)) << AppHost::logText().toStdString();
+        EXPECT_EQ(0, client.pluginResult());
+        // The pixels stay the host's: the settings go back for it to apply.
+        EXPECT_EQ(0, client.tilesWritten());
+        settings = client.settingsReturned();
+        ASSERT_FALSE(settings.empty());
+    }
+    LinkedRun linked;
+    ASSERT_TRUE(linked.app->waitForPong()) << AppHost::logText().toStdString();
+    ProxyTestClient::Options options;
+    options.width = 64;
+    options.height = 48;
+    options.depth = 8;
+    ProxyTestClient client(options);
+    ASSERT_EQ(0, client.connect());
+    ASSERT_EQ(0, client.waitUntilReady(80));
+    CRunInfo* run = resizeRun(ProxyProtocol::kProductTypeGrowix, false, settings);
+    ASSERT_EQ(0, client.runPlugin(run));
+    run->Release();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ("32x24", ask("GXPlugin.outputSize()"));
+    ask("GXPlugin.OnCancel()");
+    EXPECT_TRUE(client.waitFinished(30000));
+}
+
+// A layered document reaches the module from an image editor (a photo
+// opened from browse comes as its composite): the module merges it into
+// one layer named after its first.
+TEST(ScaloraResizeModule, ALayeredDocumentIsMergedIntoOneLayerNamedAfterItsFirst) {
+    LinkedRun linked;
+    ASSERT_TRUE(linked.app->waitForPong()) << AppHost::logText().toStdString();
+    ProxyTestClient::Options options;
+    options.width = 64;
+    options.height = 48;
+    options.depth = 8;
+    options.layerNames = {"Sky", "Sea", "Boat"};
+    ProxyTestClient client(options);
+    ASSERT_EQ(0, client.connect());
+    ASSERT_EQ(0, client.waitUntilReady(80));
+    CRunInfo* run = resizeRun(3, true);
+    ASSERT_EQ(0, client.runPlugin(run));
+    run->Release();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ("Sky|Sky", ask("GXPlugin.documentLayerNames().join(',') + '|' + GXPlugin.targetLayerName()"))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ("64x48", ask("GXPlugin.outputSize()"));
+    ask("GXPlugin.OnCancel()");
+    EXPECT_TRUE(client.waitFinished(30000));
 }

@@ -76,15 +76,18 @@ QRectF fitted(const QSize& image, const QRectF& into) {
     return QRectF(into.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
-void drawImage(QPainter& painter, const QImage& image, const QRectF& into, double zoom,
+// `sizeRI`: the size the image stands for at 100 % (a preview may be made
+// smaller); the image is drawn stretched to it.
+void drawImage(QPainter& painter, const QImage& image, const QSize& sizeRI, const QRectF& into, double zoom,
                const QPointF& centre) {
     if (image.isNull() || into.isEmpty()) return;
+    const QSize ri = sizeRI.isEmpty() ? image.size() : sizeRI;
     painter.save();
     painter.setClipRect(into);
     if (zoom <= 0.0) {
-        painter.drawImage(fitted(image.size(), into), image);
+        painter.drawImage(fitted(ri, into), image);
     } else {
-        const QSizeF size(image.width() * zoom, image.height() * zoom);
+        const QSizeF size(ri.width() * zoom, ri.height() * zoom);
         const QPointF topLeft =
             into.center() - QPointF(centre.x() * size.width(), centre.y() * size.height());
         painter.drawImage(QRectF(topLeft, size), image);
@@ -208,11 +211,11 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         const QRectF second = horizontal
                                   ? QRectF(r.center().x() + 1, r.top(), r.width() / 2 - 1, r.height())
                                   : QRectF(r.left(), r.center().y() + 1, r.width(), r.height() / 2 - 1);
-        drawImage(painter, c->composedOriginal(), first, zoom, centre);
-        drawImage(painter, edited, second, zoom, centre);
+        drawImage(painter, c->composedOriginal(), c->imageSizeRI(), first, zoom, centre);
+        drawImage(painter, edited, c->imageSizeRI(), second, zoom, centre);
         return;
     }
-    drawImage(painter, edited, QRectF(rect), zoom, centre);
+    drawImage(painter, edited, c->imageSizeRI(), QRectF(rect), zoom, centre);
     // Tool layers draw over the single view only: in the pairs their frames
     // would fall on one half of two.
     for (VXCoreViewLayer* layer : c->toolLayers()) {

@@ -50,7 +50,12 @@ void VXCoreViewController::setView(VXCoreView* view) {
 }
 
 void VXCoreViewController::setImage(const QImage& edited) {
+    setImage(edited, QSize());
+}
+
+void VXCoreViewController::setImage(const QImage& edited, const QSize& sizeRI) {
     mImage = edited;
+    mSizeRI = sizeRI;
     setNeedsImage();
 }
 
@@ -68,6 +73,7 @@ void VXCoreViewController::setDataProvider(QObject* provider, bool clear) {
     mDataProvider = provider;
     if (!provider && clear) {
         mImage = QImage();
+        mSizeRI = QSize();
         mOriginal = QImage();
         mMask = QImage();
         setNeedsImage();
@@ -131,8 +137,8 @@ void VXCoreViewController::setZoom(double magnification) {
 
 float VXCoreViewController::calcFitMag() const {
     if (!mView || mImage.isNull() || mView->width() <= 0 || mView->height() <= 0) return 0.0f;
-    return static_cast<float>(
-        std::min(double(mView->width()) / mImage.width(), double(mView->height()) / mImage.height()));
+    return static_cast<float>(std::min(double(mView->width()) / imageSizeRI().width(),
+                                       double(mView->height()) / imageSizeRI().height()));
 }
 
 float VXCoreViewController::effectiveMag() const {
@@ -145,16 +151,16 @@ void VXCoreViewController::zoomToMag(float mag, bool) {
 
 void VXCoreViewController::smoothZoomToMagPoint(float mag, const QPointF& pointRI) {
     if (!mImage.isNull() && mag > 0.0f)
-        mCenter = QPointF(std::clamp(pointRI.x() / mImage.width(), 0.0, 1.0),
-                          std::clamp(pointRI.y() / mImage.height(), 0.0, 1.0));
+        mCenter = QPointF(std::clamp(pointRI.x() / imageSizeRI().width(), 0.0, 1.0),
+                          std::clamp(pointRI.y() / imageSizeRI().height(), 0.0, 1.0));
     zoomToMag(mag, true);
 }
 
 void VXCoreViewController::panBy(float dx, float dy) {
     if (mZoom <= 0.0 || mImage.isNull()) return;
     const double scale = mZoom * devicePixelRatio();
-    panToRI(
-        QPointF(mCenter.x() - dx / (mImage.width() * scale), mCenter.y() - dy / (mImage.height() * scale)));
+    panToRI(QPointF(mCenter.x() - dx / (imageSizeRI().width() * scale),
+                    mCenter.y() - dy / (imageSizeRI().height() * scale)));
 }
 
 void VXCoreViewController::panStarted() {
@@ -167,16 +173,16 @@ void VXCoreViewController::panFinished() {
 
 void VXCoreViewController::setViewCenterRI(const QPointF& pointRI) {
     if (mImage.isNull()) return;
-    panToRI(QPointF(pointRI.x() / mImage.width(), pointRI.y() / mImage.height()));
+    panToRI(QPointF(pointRI.x() / imageSizeRI().width(), pointRI.y() / imageSizeRI().height()));
 }
 
 QPointF VXCoreViewController::viewCenterRI() const {
     const QPointF centre = mZoom > 0.0 ? mCenter : QPointF(0.5, 0.5);
-    return QPointF(centre.x() * mImage.width(), centre.y() * mImage.height());
+    return QPointF(centre.x() * imageSizeRI().width(), centre.y() * imageSizeRI().height());
 }
 
 QRectF VXCoreViewController::fitRegionRI() const {
-    return QRectF(0, 0, mImage.width(), mImage.height());
+    return QRectF(0, 0, imageSizeRI().width(), imageSizeRI().height());
 }
 
 QRectF VXCoreViewController::viewRegionRI() const {
@@ -206,15 +212,15 @@ QPointF imageOrigin(const QSize& view, const QSize& image, double mag, QPointF c
 bool VXCoreViewController::pointInPhotoRect(const QPointF& local) const {
     const float m = effectiveMag();
     if (!mView || mImage.isNull() || m <= 0.0f) return false;
-    const QPointF origin = imageOrigin(mView->size(), mImage.size(), m, mCenter, mZoom <= 0.0);
-    return QRectF(origin, QSizeF(mImage.width() * m, mImage.height() * m)).contains(local);
+    const QPointF origin = imageOrigin(mView->size(), imageSizeRI(), m, mCenter, mZoom <= 0.0);
+    return QRectF(origin, QSizeF(imageSizeRI().width() * m, imageSizeRI().height() * m)).contains(local);
 }
 
 QPointF VXCoreViewController::localToWorld(const QPointF& pixels) const {
     const float m = effectiveMag();
     if (!mView || mImage.isNull() || m <= 0.0f) return pixels;
     const double ratio = devicePixelRatio();
-    return pixels - imageOrigin(mView->size(), mImage.size(), m, mCenter, mZoom <= 0.0) * ratio;
+    return pixels - imageOrigin(mView->size(), imageSizeRI(), m, mCenter, mZoom <= 0.0) * ratio;
 }
 
 QPointF VXCoreViewController::worldToRI(const QPointF& world) const {
@@ -310,8 +316,8 @@ void VXCoreViewController::dispatchViewEvent(QEvent* event) {
 QRectF VXCoreViewController::currentROI() const {
     if (!mFollowedROI.isNull()) return mFollowedROI;
     if (mZoom <= 0.0 || !mView || mImage.isNull()) return QRectF(0, 0, 1, 1);
-    const double w = std::min(1.0, mView->width() / (mImage.width() * mZoom));
-    const double h = std::min(1.0, mView->height() / (mImage.height() * mZoom));
+    const double w = std::min(1.0, mView->width() / (imageSizeRI().width() * mZoom));
+    const double h = std::min(1.0, mView->height() / (imageSizeRI().height() * mZoom));
     return QRectF(mCenter.x() - w / 2, mCenter.y() - h / 2, w, h);
 }
 

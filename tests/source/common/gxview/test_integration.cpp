@@ -2,8 +2,11 @@
 // photo, wired as the module's activation wires them: a typed size reaches
 // the model and comes back into every field without an echo, and a run for
 // the catalog application shows the effect panes trimmed, their resets
-// going through the controller as one undo step each.
+// going through the controller as one undo step each; the preview the host's
+// view draws is the output at the magnification it shows, counted in the
+// output's pixels.
 
+#include <cmath>
 #include <memory>
 
 #include "GXStackCtrlr.h"
@@ -144,4 +147,33 @@ TEST(GXViewLive, ACatalogRunTrimsTheEffectPanesWhoseResetsGoThroughTheController
     EXPECT_EQ(steps, live.undo.index());
     live.undo.redo();
     EXPECT_EQ(steps + 1, live.undo.index());
+}
+
+TEST(GXViewLive, TheFeedHandsTheHostsViewTheOutputAtTheShownMagnification) {
+    LiveModule live(1, 0);
+    VXCoreViewController& preview = live.host.controller;
+    const QSize before = preview.image().size();
+    // Off until the module's plug-in asks for it: the host's image stays.
+    live.view->feedPreview();
+    EXPECT_EQ(before, preview.image().size());
+
+    live.view->setFeedsPreview(true);
+    preview.setZoom(0.0);
+    live.view->feedPreview();
+    const QSize output(600, 400);
+    EXPECT_EQ(output, preview.imageSizeRI());
+    // The fit magnification refers to the output, whatever size the
+    // preview was made at.
+    EXPECT_NEAR(std::min(200.0 / 600, 100.0 / 400), preview.calcFitMag(), 1e-4);
+
+    // Zooming in asks for the output at that magnification, and a new size
+    // is followed.
+    preview.setZoom(1.0);
+    EXPECT_EQ(output, preview.image().size());
+    live.model()->setUnits(kMXUnitPixels, live.model()->version());
+    ASSERT_EQ(0, live.model()->setTargetWidth(300, kMXUnitPixels));
+    live.stack->documentSizeBundle()->updateFromModel();
+    live.view->updatePreview(true, true, false);
+    EXPECT_EQ(QSize(300, 200), preview.imageSizeRI());
+    EXPECT_EQ(QSize(300, 200), preview.image().size());
 }

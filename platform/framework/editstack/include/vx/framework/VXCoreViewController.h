@@ -18,6 +18,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 
 #include <QList>
 
@@ -60,6 +61,13 @@ public:
     // in the first view of a pair) and a mask (8-bit grey, the size of the
     // image). Setting any of them asks for a new image.
     void setImage(const QImage& edited);
+    // The same for an image made at another scale than the photo's 100 %
+    // (a preview that fits the view): `sizeRI` is the photo's size at 100 %,
+    // which zoom, centre and the tools' coordinates keep referring to; the
+    // image is drawn stretched to it. An empty size is the image's own.
+    void setImage(const QImage& edited, const QSize& sizeRI);
+    // The photo's size at 100 % that the coordinates refer to.
+    QSize imageSizeRI() const { return mSizeRI.isEmpty() ? mImage.size() : mSizeRI; }
     void setOriginalImage(const QImage& original);
     void setMaskImage(const QImage& mask);
     QImage image() const { return mImage; }
@@ -224,6 +232,7 @@ private:
     QPointer<VXCoreView> mView;
     QPointer<QObject> mDataProvider;
     QImage mImage;
+    QSize mSizeRI; // empty: the image's own size
     QImage mOriginal;
     QImage mMask;
     QImage mComposed;

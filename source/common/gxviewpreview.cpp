@@ -1,0 +1,126 @@
+// The resize view's preview: the stack's output drawn by the host's views.
+//
+// The host's view controllers draw a plain image; the view hands them the
+// stack's output at the size that fits the main view. The document-size
+// bundle answers at once with its quick image and refines the visible tiles
+// in the background, asking for a redraw after each one; every redraw comes
+// back here (updatePreview), so the view sharpens tile by tile.
+
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "GXModel.h"
+#include "GXStackBundleDocumentSize.h"
+#include "GXStackCtrlr.h"
+#include "gxview.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFHost.h"
+
+namespace {
+
+// The render id of the preview's requests: any id but the stack's own, so
+// the bundle refines what it answers with in the background.
+const QString kPreviewRenderID = QStringLiteral("GXView::preview");
+
+// An 8-bit sample of any depth.
+inline uint8_t sample8(const uint8_t* p, int32_t depth) {
+    if (depth == 16) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return uint8_t((uint32_t(v) * 255u + 32767u) / 65535u);
+    }
+    return *p;
+}
+
+} // namespace
+
+QImage GXView::displayImage(VXImageRef image) {
+    if (!image) return QImage();
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t depth = VXImageGetDepth(image);
+    const int32_t planes = VXImageGetNumPlanes(image);
+    const int32_t alpha = VXImageGetTransparency(image);
+    const int32_t colours = planes - alpha;
+    if (b.width <= 0 || b.height <= 0 || (depth != 8 && depth != 16) || (colours != 1 && colours != 3))
+        return QImage();
+
+    // The stack works in its wide working space; the screen shows sRGB.
+    VXImageOwner shown;
+    VXColorProfileOwner working, screen;
+    if (colours == 3 && VXImageCreateCopy(image, shown.out()) == kVXNoErr &&
+        VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr &&
+        VXColorProfileCreateStandard(kVXColorProfileSRGB, screen.out()) == kVXNoErr &&
+        VXColorProfileConvertProfile2(working.get(), screen.get(), shown.get(), shown.get(), b, 0, 2) ==
+            kVXNoErr)
+        image = shown.get();
+
+    QImage out(b.width, b.height, alpha > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull()) return QImage();
+    const size_t step = VXImageGetColBytes(image);
+    for (int32_t y = 0; y < b.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint8_t* p[4] = {};
+        for (int32_t c = 0; c < planes && c < 4; ++c)
+            p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
+        if (!p[0]) return QImage();
+        for (int32_t x = 0; x < b.width; ++x) {
+            const size_t at = size_t(x) * step;
+            const uint8_t r = sample8(p[0] + at, depth);
+            const uint8_t g = colours == 3 && p[1] ? sample8(p[1] + at, depth) : r;
+            const uint8_t bl = colours == 3 && p[2] ? sample8(p[2] + at, depth) : r;
+            const uint8_t a = alpha > 0 && p[colours] ? sample8(p[colours] + at, depth) : 255;
+            row[x] = qRgba(r, g, bl, a);
+        }
+    }
+    return out;
+}
+
+void GXView::feedPreview() {
+    if (!mFeedsPreview) return;
+    VXCoreViewController* view = viewController();
+    GXStackCtrlr* stack = stackCtrlr();
+    GXStackBundleDocumentSize* bundle = stack ? stack->documentSizeBundle() : nullptr;
+    QWidget* widget = view ? view->view() : nullptr;
+    if (!view || !stack || !bundle || !widget) return;
+    const VXRectF out = stack->filteredImageRectAt100();
+    if (out.width < 1 || out.height < 1 || widget->width() < 1 || widget->height() < 1) return;
+    // The output at the magnification the view shows (the size that fits
+    // while fitting), never above 100 %, and at most about 16 million
+    // pixels: a bigger output is drawn from a smaller preview.
+    const double ratio = std::max(1.0, double(widget->devicePixelRatioF()));
+    const double fit = std::min(widget->width() / out.width, widget->height() / out.height);
+    const double shown = view->magnification() > 0.0 ? view->magnification() : fit;
+    const double cap = std::sqrt(16.0e6 / (out.width * out.height));
+    const float scale = float(std::min({1.0, shown * ratio, cap}));
+    VXCoreStackCreateImageParams params(scale, kPreviewRenderID);
+    VXCoreImage* made = nullptr;
+    if (VXResult err = stack->createImage(params, &made)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return;
+    }
+    if (!made) return;
+    QImage image;
+    {
+        // The background job may still refine this image's tiles.
+        std::lock_guard<std::mutex> lock(bundle->previewMutex());
+        image = displayImage(made->vxImage());
+    }
+    made->Release();
+    if (image.isNull()) return;
+    // Zoom and the tools keep counting in the output's pixels.
+    const QSize sizeRI(int(std::lround(out.width)), int(std::lround(out.height)));
+    view->setImage(image, sizeRI);
+    if (mHost)
+        if (VXCoreViewController* nav = mHost->navigatorViewController()) nav->setImage(image, sizeRI);
+}
