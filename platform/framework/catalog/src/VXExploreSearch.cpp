@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -89,7 +88,7 @@ public:
     QString sortExpr = "i.name";
     QString partnerExpr = "NULL";
     QVariantList partnerValues; // values of partnerExpr (it comes first in the SELECT)
-    QVariantList sortValues;    // values of sortExpr in the SELECT
+    QVariantList sortValues;    // values of sortExpr in the ORDER BY
     bool byName = false;        // sorted by the name alone: no sort value to carry
     VXResult error = kVXNoErr;
 
@@ -400,18 +399,18 @@ public:
     // come in the view's order: folders first unless mixed with files (a
     // folder by its name alone), the sort column (texts ignoring case),
     // the name in natural order, the id.
+    // The rows carry no sort values: the order is the statement's, and a
+    // view reads the values only when it orders rows itself.
     QString statement(const VXExploreSortParams& p, bool one, QVariantList* all) {
         all->clear();
-        *all << partnerValues << sortValues << values;
-        QString sql = "SELECT i.id, i.guid, i.type, " + partnerExpr + ", " +
-                      (byName ? QStringLiteral("NULL") : sortExpr) +
+        *all << partnerValues << values;
+        QString sql = "SELECT i.id, i.guid, i.type, " + partnerExpr +
                       " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE " + where;
         if (one) return sql + " AND i.guid = ?";
         const QString dir = p.ascending() ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
         QStringList order;
         if (!p.macStyle()) order << "(i.type = 1) DESC";
         if (!byName) {
-            // The sort expression's values come a second time here.
             *all << sortValues;
             // Among folders kept apart only names count.
             const QString value =
@@ -449,41 +448,27 @@ VXResult registerNaturalCollation(VXSQLiteDatabase* db) {
     return kVXNoErr;
 }
 
-// Texts that repeat down a result (labels, extensions, the days of a
-// shoot) made once and shared: a QString is an allocation, and for large
-// results those allocations are most of the service's own work per row.
-class TextCache {
-public:
-    QString text(std::string_view bytes) {
-        if (bytes.size() > 32) return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
-        auto it = mTexts.find(bytes);
-        if (it != mTexts.end()) return it->second;
-        // Distinct values beyond a few hundred are not worth keeping.
-        if (mTexts.size() >= 512) mTexts.clear();
-        QString t = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
-        mTexts.emplace(std::string(bytes), t);
-        return t;
-    }
-
-private:
-    std::map<std::string, QString, std::less<>> mTexts;
-};
-
-// One row of the search statement (id, guid, type, partner, sort value)
-// into a result row. Names are not carried: the statement has ordered by
-// them, and a view reads them only when it orders rows itself.
-VXExploreResultRow rowOfStatement(const VXSQLiteStatement& s, bool numeric, TextCache* texts) {
-    VXExploreResultRow row;
-    row.id = s.int64(0);
+// One row of the search statement (id, guid, type, partner) into a result
+// row. The GUID's bytes go to one text for the whole result, made into a
+// key only when the view is asked for it: a string per row is most of the
+// cost of a large result. Names and sort values are not carried: the
+// statement has ordered by them, and a view reads them only when it orders
+// rows itself.
+void rowOfStatement(const VXSQLiteStatement& s, VXExploreResultRow* row, std::string* guids) {
+    row->id = s.int64(0);
     const int32_t type = s.int32(2);
     const std::string_view guid = s.textView(1);
-    row.key = keyOfRow(QString::fromUtf8(guid.data(), static_cast<int>(guid.size())), type);
-    row.folder = type == kVXExploreItemFolder;
-    if (!s.isNull(3)) row.partner = keyOfRow(s.text(3), kVXExploreItemPhoto);
-    if (!s.isNull(4))
-        row.sortValue =
-            numeric ? QVariant(static_cast<qlonglong>(s.int64(4))) : QVariant(texts->text(s.textView(4)));
-    return row;
+    row->folder = type == kVXExploreItemFolder;
+    if (guid.size() > 0 && guid.size() <= UINT16_MAX && type >= INT8_MIN && type <= INT8_MAX &&
+        guids->size() + guid.size() <= UINT32_MAX) {
+        row->itemType = static_cast<int8_t>(type);
+        row->guidOffset = static_cast<uint32_t>(guids->size());
+        row->guidLength = static_cast<uint16_t>(guid.size());
+        guids->append(guid);
+    } else {
+        row->key = keyOfRow(QString::fromUtf8(guid.data(), static_cast<int>(guid.size())), type);
+    }
+    if (!s.isNull(3)) row->partner = keyOfRow(s.text(3), kVXExploreItemPhoto);
 }
 
 } // namespace
@@ -524,25 +509,24 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
     *view = nullptr;
     if (!node) return VX_LOG_EVENT(kVXErrNullObject);
     std::vector<VXExploreResultRow> rows;
-    if (VXResult err = searchRows(node, sort, progress, &rows)) return err;
+    std::string guids;
+    if (VXResult err = searchRows(node, sort, progress, &rows, &guids)) return err;
     auto* out = new VXExploreResultView();
-    out->setRows(std::move(rows), sort, false);
+    out->setRows(std::move(rows), sort, false, std::move(guids));
     *view = out;
     return kVXNoErr;
 }
 
 VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort,
-                                      VXProgress* progress, std::vector<VXExploreResultRow>* rows) {
+                                      VXProgress* progress, std::vector<VXExploreResultRow>* rows,
+                                      std::string* guids) {
     rows->clear();
+    guids->clear();
     Compiler c(this);
     c.compile(node, sort);
     if (c.error) return c.error;
     QVariantList values;
     const QByteArray sql = c.statement(sort, false, &values).toUtf8();
-    const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
-                         sort.sortType() == VXExploreSortParams::kSortFileSize ||
-                         sort.sortType() == VXExploreSortParams::kSortCustom;
-    TextCache texts;
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
@@ -551,7 +535,11 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     // by step moves and faults in memory several times over, and pages of
     // the reserve that are never written cost nothing.
     VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
-    if (top.next()) rows->reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
+    if (top.next()) {
+        const size_t most = static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1;
+        rows->reserve(most);
+        guids->reserve(most * 36); // the length of the catalog's GUIDs
+    }
     VXSQLiteStatement s = db->prepare(sql.constData());
     if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
     for (int i = 0; i < values.size(); ++i)
@@ -560,11 +548,12 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     while (s.next()) {
         if ((++n & 1023) == 0)
             if (VXResult err = VXProgressCheck(progress)) return err;
-        rows->push_back(rowOfStatement(s, numeric, &texts));
+        rowOfStatement(s, &rows->emplace_back(), guids);
     }
     if (s.error()) return s.error();
     if (VXResult err = VXProgressCheck(progress)) return err;
     if (rows->capacity() > 2 * rows->size() + 1024) rows->shrink_to_fit();
+    if (guids->capacity() > 2 * guids->size() + 65536) guids->shrink_to_fit();
     return kVXNoErr;
 }
 
@@ -576,10 +565,15 @@ VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& param
     VXExploreSearchNodeOwner node(new VXExploreSearchNode());
     node.get()->setLeftParams(params);
     std::vector<VXExploreResultRow> rows;
-    if (VXResult err = searchRows(node.get(), VXExploreSortParams(), nullptr, &rows)) return err;
+    std::string guids;
+    if (VXResult err = searchRows(node.get(), VXExploreSortParams(), nullptr, &rows, &guids)) return err;
     keys->reserve(static_cast<int>(rows.size()));
-    for (VXExploreResultRow& r : rows)
-        keys->append(std::move(r.key));
+    for (VXExploreResultRow& r : rows) {
+        if (r.guidLength)
+            keys->append(keyOfRow(QString::fromUtf8(guids.data() + r.guidOffset, r.guidLength), r.itemType));
+        else
+            keys->append(std::move(r.key));
+    }
     return kVXNoErr;
 }
 

@@ -553,10 +553,40 @@ int32_t VXExploreResultView::count() const {
     return static_cast<int32_t>(mRows.size());
 }
 
+VXExploreKey VXExploreResultView::keyOfLocked(const VXExploreResultRow& row) const {
+    if (row.guidLength == 0) return row.key;
+    VXExploreKey k(QString::fromUtf8(mGuids.data() + row.guidOffset, row.guidLength),
+                   VXExploreKey::kOriginCatalog, row.itemType);
+    k.setGuid(true);
+    return k;
+}
+
+bool VXExploreResultView::hasKeyLocked(const VXExploreResultRow& row, const VXExploreKey& key) const {
+    if (row.guidLength == 0) return row.key == key;
+    if (key.origin() != VXExploreKey::kOriginCatalog || !key.isGuid() || key.itemType() != row.itemType)
+        return false;
+    const char* guid = mGuids.data() + row.guidOffset;
+    const int length = row.guidLength;
+    const QString value = key.value();
+    // GUIDs are ASCII: compared as they are, without making a string.
+    if (std::all_of(guid, guid + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return value == QLatin1String(guid, length);
+    return value == QString::fromUtf8(guid, length);
+}
+
+void VXExploreResultView::makeKeysLocked() {
+    if (mGuids.empty()) return;
+    for (VXExploreResultRow& r : mRows) {
+        r.key = keyOfLocked(r);
+        r.guidLength = 0;
+    }
+    std::string().swap(mGuids);
+}
+
 VXExploreKey VXExploreResultView::keyAt(int32_t index) const {
     QMutexLocker lock(&mLock);
     if (index < 0 || index >= static_cast<int32_t>(mRows.size())) return VXExploreKey();
-    return mRows[static_cast<size_t>(index)].key;
+    return keyOfLocked(mRows[static_cast<size_t>(index)]);
 }
 
 QList<VXExploreKey> VXExploreResultView::keys() const {
@@ -564,14 +594,14 @@ QList<VXExploreKey> VXExploreResultView::keys() const {
     QList<VXExploreKey> out;
     out.reserve(static_cast<int>(mRows.size()));
     for (const VXExploreResultRow& r : mRows)
-        out.append(r.key);
+        out.append(keyOfLocked(r));
     return out;
 }
 
 int32_t VXExploreResultView::indexOf(const VXExploreKey& key) const {
     QMutexLocker lock(&mLock);
     for (size_t i = 0; i < mRows.size(); ++i)
-        if (mRows[i].key == key) return static_cast<int32_t>(i);
+        if (hasKeyLocked(mRows[i], key)) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -646,7 +676,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
     bool wasThere = false;
     // The catalog's id orders equal rows; a row already here keeps its own.
     for (size_t i = 0; i < mRows.size(); ++i) {
-        if (mRows[i].key == row.key) {
+        if (hasKeyLocked(mRows[i], row.key)) {
             wasThere = true;
             row.id = mRows[i].id;
             row.partner = mRows[i].partner;
@@ -676,7 +706,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
 bool VXExploreResultView::remove(const VXExploreKey& key) {
     QMutexLocker lock(&mLock);
     for (size_t i = 0; i < mRows.size(); ++i) {
-        if (mRows[i].key == key) {
+        if (hasKeyLocked(mRows[i], key)) {
             mRows.erase(mRows.begin() + static_cast<std::ptrdiff_t>(i));
             return true;
         }
@@ -693,8 +723,9 @@ bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& 
     QMutexLocker lock(&mLock);
     bool found = false;
     for (VXExploreResultRow& r : mRows) {
-        if (r.key == oldKey) {
+        if (hasKeyLocked(r, oldKey)) {
             r.key = newKey;
+            r.guidLength = 0;
             found = true;
         }
         if (r.partner == oldKey) {
@@ -708,7 +739,7 @@ bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& 
 VXExploreKey VXExploreResultView::groupedJpgKeyForRawKey(const VXExploreKey& raw) const {
     QMutexLocker lock(&mLock);
     for (const VXExploreResultRow& r : mRows)
-        if (r.key == raw) return r.partner;
+        if (hasKeyLocked(r, raw)) return r.partner;
     return VXExploreKey();
 }
 
@@ -716,7 +747,7 @@ VXExploreKey VXExploreResultView::groupedRawKeyForJpgKey(const VXExploreKey& jpg
     QMutexLocker lock(&mLock);
     if (!jpg.isValid()) return VXExploreKey();
     for (const VXExploreResultRow& r : mRows)
-        if (r.partner == jpg) return r.key;
+        if (r.partner == jpg) return keyOfLocked(r);
     return VXExploreKey();
 }
 
@@ -748,30 +779,46 @@ void VXExploreResultView::setSortedResultList(const QList<VXExploreKey>& keys) {
         rows.push_back(std::move(r));
     }
     mRows = std::move(rows);
+    std::string().swap(mGuids);
     mParams.setSortType(VXExploreSortParams::kSortCustom);
     mNamesRead = false;
+    mValuesRead = false;
 }
 
 void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
-                                  bool namesRead) {
+                                  bool complete, std::string guids) {
     QMutexLocker lock(&mLock);
     mRows = std::move(rows);
+    mGuids = std::move(guids);
     mParams = params;
-    mNamesRead = namesRead;
+    mNamesRead = complete;
+    mValuesRead = complete;
 }
 
 void VXExploreResultView::readRowsLocked(const VXExploreSortParams* params) {
     const bool names = !mNamesRead;
-    if (!names && !params) return;
+    // Rows of a search carry no sort values until they are first needed.
+    const VXExploreSortParams* column = params ? params : (mValuesRead ? nullptr : &mParams);
+    if (!names && !column) return;
     // Without a catalog the rows keep what they have.
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return;
-    if (service->readRowValues(&mRows, params, names) == kVXNoErr) mNamesRead = true; // logs its own failures
+    // The rows are changed and matched by their keys from here on.
+    makeKeysLocked();
+    if (service->readRowValues(&mRows, column, names) == kVXNoErr) { // logs its own failures
+        mNamesRead = true;
+        if (column) mValuesRead = true;
+    }
 }
 
 std::vector<VXExploreResultRow> VXExploreResultView::rows() const {
     QMutexLocker lock(&mLock);
-    return mRows;
+    std::vector<VXExploreResultRow> out = mRows;
+    for (VXExploreResultRow& r : out) {
+        r.key = keyOfLocked(r);
+        r.guidLength = 0;
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------- filter

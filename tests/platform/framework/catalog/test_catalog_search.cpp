@@ -836,6 +836,13 @@ TEST_F(CatalogSearch, ResortedViewsThreadedSearchesAndTheKindSearchAgreeWithTheS
             VXExploreResultViewOwner owner(view);
             ASSERT_EQ(view->sort(S(type, ascending), 0), kVXNoErr);
             EXPECT_EQ(view->keys(), search(node.get(), S(type, ascending)));
+            // The same column the other way: the search's rows carry no
+            // values, so the view reads them first.
+            VXExploreResultView* same = nullptr;
+            ASSERT_EQ(sService->searchAdvancedSync(node.get(), S(type, !ascending), &same), kVXNoErr);
+            VXExploreResultViewOwner sameOwner(same);
+            ASSERT_EQ(same->sort(S(type, ascending), 0), kVXNoErr);
+            EXPECT_EQ(same->keys(), search(node.get(), S(type, ascending)));
         }
     }
     // The kind search is the node search of its criteria, for every file

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <string>
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
@@ -330,11 +331,16 @@ private:
 
 // One row of a result: the key and what it is sorted by.
 struct VXExploreResultRow {
+    // Empty while the key is kept in its view's GUID text (guidLength > 0):
+    // a catalog key with that GUID and itemType, made when asked for.
     VXExploreKey key;
     qint64 id = 0;      // the catalog's row id
     QVariant sortValue; // the sort column's value (null sorts first)
     QString name;       // empty until the view needs it (see setRows)
     bool folder = false;
+    int8_t itemType = 0;
+    uint16_t guidLength = 0;
+    uint32_t guidOffset = 0;
     VXExploreKey partner; // a RAW's JPEG of the same folder and stem, when grouped
 };
 
@@ -374,10 +380,12 @@ public:
     void setSortedResultList(const QList<VXExploreKey>& keys);
 
     // The search fills the view through these. Rows of a search come
-    // without names (namesRead false): the view reads them from the shared
-    // catalog, all at once, the first time it orders rows itself.
+    // without names and sort values (complete false): the view reads them
+    // from the shared catalog, all at once, the first time it orders rows
+    // itself. Their keys may be kept as text in guids (see
+    // VXExploreResultRow), made into keys only when asked for.
     void setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
-                 bool namesRead = true);
+                 bool complete = true, std::string guids = std::string());
     std::vector<VXExploreResultRow> rows() const;
     // Orders two rows as the parameters ask (true when a comes first).
     static bool rowLess(const VXExploreResultRow& a, const VXExploreResultRow& b,
@@ -387,14 +395,22 @@ protected:
     ~VXExploreResultView() override = default;
 
 private:
-    // Reads the rows' names (and with params the values of their sort
-    // column) from the shared catalog; under mLock.
+    // Reads the rows' names (and with params, or while the rows have none
+    // yet, the values of their sort column) from the shared catalog; under
+    // mLock.
     void readRowsLocked(const VXExploreSortParams* params);
+    // The key of a row; whether a row has a key. Under mLock.
+    VXExploreKey keyOfLocked(const VXExploreResultRow& row) const;
+    bool hasKeyLocked(const VXExploreResultRow& row, const VXExploreKey& key) const;
+    // Every row gets its key object; the GUID text goes. Under mLock.
+    void makeKeysLocked();
 
     mutable QMutex mLock;
     std::vector<VXExploreResultRow> mRows;
+    std::string mGuids; // the GUIDs of rows whose key is kept as text
     VXExploreSortParams mParams;
     bool mNamesRead = true;
+    bool mValuesRead = true;
 };
 
 inline void VXExploreResultViewRelease(VXExploreResultView* view) {

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXProgress.h"
@@ -445,9 +446,10 @@ private:
     // the statement gives them, each handed over as soon as it is read.
     VXResult readMetadataRows(const QList<VXExploreKey>& keys,
                               const std::function<void(VXExploreMetadataProperties&)>& each);
-    // The rows of a node's search in their order.
+    // The rows of a node's search in their order; the GUIDs of rows kept
+    // as text (VXExploreResultRow) in guids.
     VXResult searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort, VXProgress* progress,
-                        std::vector<VXExploreResultRow>* rows);
+                        std::vector<VXExploreResultRow>* rows, std::string* guids);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
