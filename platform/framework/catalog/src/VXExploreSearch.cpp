@@ -448,27 +448,27 @@ VXResult registerNaturalCollation(VXSQLiteDatabase* db) {
     return kVXNoErr;
 }
 
-// One row of the search statement (id, guid, type, partner) into a result
-// row. The GUID's bytes go to one text for the whole result, made into a
-// key only when the view is asked for it: a string per row is most of the
-// cost of a large result. Names and sort values are not carried: the
-// statement has ordered by them, and a view reads them only when it orders
-// rows itself.
-void rowOfStatement(const VXSQLiteStatement& s, VXExploreResultRow* row, std::string* guids) {
-    row->id = s.int64(0);
+// One row of the search statement (id, guid, type, partner) into the
+// search's rows: the GUID's bytes go to the one text of the result. Names
+// and sort values are not carried: the statement has ordered by them, and
+// a view reads them only when it orders rows itself. False for a row no
+// catalog writes (a GUID of 64 KiB, an unknown type).
+bool rowOfStatement(const VXSQLiteStatement& s, VXExploreSearchRows* out) {
     const int32_t type = s.int32(2);
     const std::string_view guid = s.textView(1);
-    row->folder = type == kVXExploreItemFolder;
-    if (guid.size() > 0 && guid.size() <= UINT16_MAX && type >= INT8_MIN && type <= INT8_MAX &&
-        guids->size() + guid.size() <= UINT32_MAX) {
-        row->itemType = static_cast<int8_t>(type);
-        row->guidOffset = static_cast<uint32_t>(guids->size());
-        row->guidLength = static_cast<uint16_t>(guid.size());
-        guids->append(guid);
-    } else {
-        row->key = keyOfRow(QString::fromUtf8(guid.data(), static_cast<int>(guid.size())), type);
-    }
-    if (!s.isNull(3)) row->partner = keyOfRow(s.text(3), kVXExploreItemPhoto);
+    if (guid.empty() || guid.size() > UINT16_MAX || type < INT16_MIN || type > INT16_MAX ||
+        out->guids.size() + guid.size() > UINT32_MAX)
+        return false;
+    VXExploreSearchRows::Row& row = out->rows.emplace_back();
+    row.id = s.int64(0);
+    row.itemType = static_cast<int16_t>(type);
+    row.guidOffset = static_cast<uint32_t>(out->guids.size());
+    row.guidLength = static_cast<uint16_t>(guid.size());
+    out->guids.append(guid);
+    if (!s.isNull(3))
+        out->partners.insert(static_cast<int32_t>(out->rows.size() - 1),
+                             keyOfRow(s.text(3), kVXExploreItemPhoto));
+    return true;
 }
 
 } // namespace
@@ -508,20 +508,17 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
     if (!view) return VX_LOG_EVENT(kVXErrNullObject);
     *view = nullptr;
     if (!node) return VX_LOG_EVENT(kVXErrNullObject);
-    std::vector<VXExploreResultRow> rows;
-    std::string guids;
-    if (VXResult err = searchRows(node, sort, progress, &rows, &guids)) return err;
+    VXExploreSearchRows rows;
+    if (VXResult err = searchRows(node, sort, progress, &rows)) return err;
     auto* out = new VXExploreResultView();
-    out->setRows(std::move(rows), sort, false, std::move(guids));
+    out->setRows(std::move(rows), sort);
     *view = out;
     return kVXNoErr;
 }
 
 VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort,
-                                      VXProgress* progress, std::vector<VXExploreResultRow>* rows,
-                                      std::string* guids) {
-    rows->clear();
-    guids->clear();
+                                      VXProgress* progress, VXExploreSearchRows* rows) {
+    *rows = VXExploreSearchRows();
     Compiler c(this);
     c.compile(node, sort);
     if (c.error) return c.error;
@@ -537,8 +534,8 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
     if (top.next()) {
         const size_t most = static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1;
-        rows->reserve(most);
-        guids->reserve(most * 36); // the length of the catalog's GUIDs
+        rows->rows.reserve(most);
+        rows->guids.reserve(most * 36); // the length of the catalog's GUIDs
     }
     VXSQLiteStatement s = db->prepare(sql.constData());
     if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
@@ -548,12 +545,12 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     while (s.next()) {
         if ((++n & 1023) == 0)
             if (VXResult err = VXProgressCheck(progress)) return err;
-        rowOfStatement(s, &rows->emplace_back(), guids);
+        if (!rowOfStatement(s, rows)) return VX_LOG_EVENT(kVXErrDatabaseCorrupt);
     }
     if (s.error()) return s.error();
     if (VXResult err = VXProgressCheck(progress)) return err;
-    if (rows->capacity() > 2 * rows->size() + 1024) rows->shrink_to_fit();
-    if (guids->capacity() > 2 * guids->size() + 65536) guids->shrink_to_fit();
+    if (rows->rows.capacity() > 2 * rows->rows.size() + 1024) rows->rows.shrink_to_fit();
+    if (rows->guids.capacity() > 2 * rows->guids.size() + 65536) rows->guids.shrink_to_fit();
     return kVXNoErr;
 }
 
@@ -564,16 +561,11 @@ VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& param
     if (params.itemTypes.isEmpty()) return kVXNoErr;
     VXExploreSearchNodeOwner node(new VXExploreSearchNode());
     node.get()->setLeftParams(params);
-    std::vector<VXExploreResultRow> rows;
-    std::string guids;
-    if (VXResult err = searchRows(node.get(), VXExploreSortParams(), nullptr, &rows, &guids)) return err;
-    keys->reserve(static_cast<int>(rows.size()));
-    for (VXExploreResultRow& r : rows) {
-        if (r.guidLength)
-            keys->append(keyOfRow(QString::fromUtf8(guids.data() + r.guidOffset, r.guidLength), r.itemType));
-        else
-            keys->append(std::move(r.key));
-    }
+    VXExploreSearchRows rows;
+    if (VXResult err = searchRows(node.get(), VXExploreSortParams(), nullptr, &rows)) return err;
+    keys->reserve(static_cast<int>(rows.rows.size()));
+    for (size_t i = 0; i < rows.rows.size(); ++i)
+        keys->append(rows.keyAt(i));
     return kVXNoErr;
 }
 

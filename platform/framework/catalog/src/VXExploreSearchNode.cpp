@@ -548,25 +548,20 @@ bool VXExploreResultView::rowLess(const VXExploreResultRow& a, const VXExploreRe
     return p.ascending() ? c < 0 : c > 0;
 }
 
-int32_t VXExploreResultView::count() const {
-    QMutexLocker lock(&mLock);
-    return static_cast<int32_t>(mRows.size());
-}
-
-VXExploreKey VXExploreResultView::keyOfLocked(const VXExploreResultRow& row) const {
-    if (row.guidLength == 0) return row.key;
-    VXExploreKey k(QString::fromUtf8(mGuids.data() + row.guidOffset, row.guidLength),
-                   VXExploreKey::kOriginCatalog, row.itemType);
+VXExploreKey VXExploreSearchRows::keyAt(size_t index) const {
+    const Row& r = rows[index];
+    VXExploreKey k(QString::fromUtf8(guids.data() + r.guidOffset, r.guidLength), VXExploreKey::kOriginCatalog,
+                   r.itemType);
     k.setGuid(true);
     return k;
 }
 
-bool VXExploreResultView::hasKeyLocked(const VXExploreResultRow& row, const VXExploreKey& key) const {
-    if (row.guidLength == 0) return row.key == key;
-    if (key.origin() != VXExploreKey::kOriginCatalog || !key.isGuid() || key.itemType() != row.itemType)
+bool VXExploreSearchRows::hasKey(size_t index, const VXExploreKey& key) const {
+    const Row& r = rows[index];
+    if (key.origin() != VXExploreKey::kOriginCatalog || !key.isGuid() || key.itemType() != r.itemType)
         return false;
-    const char* guid = mGuids.data() + row.guidOffset;
-    const int length = row.guidLength;
+    const char* guid = guids.data() + r.guidOffset;
+    const int length = r.guidLength;
     const QString value = key.value();
     // GUIDs are ASCII: compared as they are, without making a string.
     if (std::all_of(guid, guid + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -574,34 +569,65 @@ bool VXExploreResultView::hasKeyLocked(const VXExploreResultRow& row, const VXEx
     return value == QString::fromUtf8(guid, length);
 }
 
-void VXExploreResultView::makeKeysLocked() {
-    if (mGuids.empty()) return;
-    for (VXExploreResultRow& r : mRows) {
-        r.key = keyOfLocked(r);
-        r.guidLength = 0;
+namespace {
+
+std::vector<VXExploreResultRow> rowsWithKeys(const VXExploreSearchRows& search) {
+    std::vector<VXExploreResultRow> rows(search.rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        VXExploreResultRow& r = rows[i];
+        r.key = search.keyAt(i);
+        r.id = search.rows[i].id;
+        r.folder = search.rows[i].itemType == kVXExploreItemFolder;
+        r.partner = search.partners.value(static_cast<int32_t>(i));
     }
-    std::string().swap(mGuids);
+    return rows;
+}
+
+} // namespace
+
+void VXExploreResultView::makeRowsLocked() {
+    if (!mFromSearch) return;
+    mRows = rowsWithKeys(mSearch);
+    mSearch = VXExploreSearchRows();
+    mFromSearch = false;
+}
+
+int32_t VXExploreResultView::count() const {
+    QMutexLocker lock(&mLock);
+    return static_cast<int32_t>(mFromSearch ? mSearch.rows.size() : mRows.size());
 }
 
 VXExploreKey VXExploreResultView::keyAt(int32_t index) const {
     QMutexLocker lock(&mLock);
-    if (index < 0 || index >= static_cast<int32_t>(mRows.size())) return VXExploreKey();
-    return keyOfLocked(mRows[static_cast<size_t>(index)]);
+    if (index < 0 || index >= static_cast<int32_t>(mFromSearch ? mSearch.rows.size() : mRows.size()))
+        return VXExploreKey();
+    return mFromSearch ? mSearch.keyAt(static_cast<size_t>(index)) : mRows[static_cast<size_t>(index)].key;
 }
 
 QList<VXExploreKey> VXExploreResultView::keys() const {
     QMutexLocker lock(&mLock);
     QList<VXExploreKey> out;
+    if (mFromSearch) {
+        out.reserve(static_cast<int>(mSearch.rows.size()));
+        for (size_t i = 0; i < mSearch.rows.size(); ++i)
+            out.append(mSearch.keyAt(i));
+        return out;
+    }
     out.reserve(static_cast<int>(mRows.size()));
     for (const VXExploreResultRow& r : mRows)
-        out.append(keyOfLocked(r));
+        out.append(r.key);
     return out;
 }
 
 int32_t VXExploreResultView::indexOf(const VXExploreKey& key) const {
     QMutexLocker lock(&mLock);
+    if (mFromSearch) {
+        for (size_t i = 0; i < mSearch.rows.size(); ++i)
+            if (mSearch.hasKey(i, key)) return static_cast<int32_t>(i);
+        return -1;
+    }
     for (size_t i = 0; i < mRows.size(); ++i)
-        if (hasKeyLocked(mRows[i], key)) return static_cast<int32_t>(i);
+        if (mRows[i].key == key) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -669,6 +695,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
     if (displaced) *displaced = -1;
     if (!item) return VX_LOG_EVENT(kVXErrNullObject);
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     // Rows are ordered by their names here: a search's rows get theirs now.
     readRowsLocked(params.sortType() == mParams.sortType() ? nullptr : &params);
     mParams = params;
@@ -676,7 +703,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
     bool wasThere = false;
     // The catalog's id orders equal rows; a row already here keeps its own.
     for (size_t i = 0; i < mRows.size(); ++i) {
-        if (hasKeyLocked(mRows[i], row.key)) {
+        if (mRows[i].key == row.key) {
             wasThere = true;
             row.id = mRows[i].id;
             row.partner = mRows[i].partner;
@@ -705,8 +732,9 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
 
 bool VXExploreResultView::remove(const VXExploreKey& key) {
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     for (size_t i = 0; i < mRows.size(); ++i) {
-        if (hasKeyLocked(mRows[i], key)) {
+        if (mRows[i].key == key) {
             mRows.erase(mRows.begin() + static_cast<std::ptrdiff_t>(i));
             return true;
         }
@@ -721,11 +749,11 @@ bool VXExploreResultView::remove(const VXExploreKey& key) {
 
 bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     bool found = false;
     for (VXExploreResultRow& r : mRows) {
-        if (hasKeyLocked(r, oldKey)) {
+        if (r.key == oldKey) {
             r.key = newKey;
-            r.guidLength = 0;
             found = true;
         }
         if (r.partner == oldKey) {
@@ -738,22 +766,35 @@ bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& 
 
 VXExploreKey VXExploreResultView::groupedJpgKeyForRawKey(const VXExploreKey& raw) const {
     QMutexLocker lock(&mLock);
+    if (mFromSearch) {
+        for (size_t i = 0; i < mSearch.rows.size(); ++i)
+            if (mSearch.hasKey(i, raw)) return mSearch.partners.value(static_cast<int32_t>(i));
+        return VXExploreKey();
+    }
     for (const VXExploreResultRow& r : mRows)
-        if (hasKeyLocked(r, raw)) return r.partner;
+        if (r.key == raw) return r.partner;
     return VXExploreKey();
 }
 
 VXExploreKey VXExploreResultView::groupedRawKeyForJpgKey(const VXExploreKey& jpg) const {
     QMutexLocker lock(&mLock);
     if (!jpg.isValid()) return VXExploreKey();
+    if (mFromSearch) {
+        // The first row in order that has it.
+        int32_t first = -1;
+        for (auto it = mSearch.partners.constBegin(); it != mSearch.partners.constEnd(); ++it)
+            if (it.value() == jpg && (first < 0 || it.key() < first)) first = it.key();
+        return first < 0 ? VXExploreKey() : mSearch.keyAt(static_cast<size_t>(first));
+    }
     for (const VXExploreResultRow& r : mRows)
-        if (r.partner == jpg) return keyOfLocked(r);
+        if (r.partner == jpg) return r.key;
     return VXExploreKey();
 }
 
 VXResult VXExploreResultView::sort(const VXExploreSortParams& params, uint32_t flags) {
     (void)flags;
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     const bool sameColumn = params.sortType() == mParams.sortType();
     mParams = params;
     if (params.sortType() == VXExploreSortParams::kSortCustom) return kVXNoErr;
@@ -779,20 +820,31 @@ void VXExploreResultView::setSortedResultList(const QList<VXExploreKey>& keys) {
         rows.push_back(std::move(r));
     }
     mRows = std::move(rows);
-    std::string().swap(mGuids);
+    mSearch = VXExploreSearchRows();
+    mFromSearch = false;
     mParams.setSortType(VXExploreSortParams::kSortCustom);
     mNamesRead = false;
     mValuesRead = false;
 }
 
-void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
-                                  bool complete, std::string guids) {
+void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params) {
     QMutexLocker lock(&mLock);
     mRows = std::move(rows);
-    mGuids = std::move(guids);
+    mSearch = VXExploreSearchRows();
+    mFromSearch = false;
     mParams = params;
-    mNamesRead = complete;
-    mValuesRead = complete;
+    mNamesRead = true;
+    mValuesRead = true;
+}
+
+void VXExploreResultView::setRows(VXExploreSearchRows rows, const VXExploreSortParams& params) {
+    QMutexLocker lock(&mLock);
+    mSearch = std::move(rows);
+    mFromSearch = true;
+    mRows.clear();
+    mParams = params;
+    mNamesRead = false;
+    mValuesRead = false;
 }
 
 void VXExploreResultView::readRowsLocked(const VXExploreSortParams* params) {
@@ -803,8 +855,7 @@ void VXExploreResultView::readRowsLocked(const VXExploreSortParams* params) {
     // Without a catalog the rows keep what they have.
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return;
-    // The rows are changed and matched by their keys from here on.
-    makeKeysLocked();
+    makeRowsLocked();
     if (service->readRowValues(&mRows, column, names) == kVXNoErr) { // logs its own failures
         mNamesRead = true;
         if (column) mValuesRead = true;
@@ -813,12 +864,7 @@ void VXExploreResultView::readRowsLocked(const VXExploreSortParams* params) {
 
 std::vector<VXExploreResultRow> VXExploreResultView::rows() const {
     QMutexLocker lock(&mLock);
-    std::vector<VXExploreResultRow> out = mRows;
-    for (VXExploreResultRow& r : out) {
-        r.key = keyOfLocked(r);
-        r.guidLength = 0;
-    }
-    return out;
+    return mFromSearch ? rowsWithKeys(mSearch) : mRows;
 }
 
 // ---------------------------------------------------------------- filter

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -331,17 +332,32 @@ private:
 
 // One row of a result: the key and what it is sorted by.
 struct VXExploreResultRow {
-    // Empty while the key is kept in its view's GUID text (guidLength > 0):
-    // a catalog key with that GUID and itemType, made when asked for.
     VXExploreKey key;
     qint64 id = 0;      // the catalog's row id
     QVariant sortValue; // the sort column's value (null sorts first)
     QString name;       // empty until the view needs it (see setRows)
     bool folder = false;
-    int8_t itemType = 0;
-    uint16_t guidLength = 0;
-    uint32_t guidOffset = 0;
     VXExploreKey partner; // a RAW's JPEG of the same folder and stem, when grouped
+};
+
+// The rows of a search as the catalog reads them, in their order: each
+// row's catalog id, item type and the place of its GUID in one text for
+// the whole result. A key per row (a string each) is most of the cost of a
+// large result, so a view makes keys only when asked for them.
+struct VXExploreSearchRows {
+    struct Row {
+        qint64 id = 0;
+        uint32_t guidOffset = 0;
+        uint16_t guidLength = 0;
+        int16_t itemType = 0;
+    };
+    std::vector<Row> rows;
+    std::string guids;
+    QHash<int32_t, VXExploreKey> partners; // by row index: a RAW's JPEG, when grouped
+
+    VXExploreKey keyAt(size_t index) const;
+    // Whether the row at index has this key.
+    bool hasKey(size_t index, const VXExploreKey& key) const;
 };
 
 // The sorted result of a search. Reference counted; thread-safe (one lock
@@ -380,12 +396,11 @@ public:
     void setSortedResultList(const QList<VXExploreKey>& keys);
 
     // The search fills the view through these. Rows of a search come
-    // without names and sort values (complete false): the view reads them
-    // from the shared catalog, all at once, the first time it orders rows
-    // itself. Their keys may be kept as text in guids (see
-    // VXExploreResultRow), made into keys only when asked for.
-    void setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
-                 bool complete = true, std::string guids = std::string());
+    // without names and sort values: the view reads them from the shared
+    // catalog, all at once, the first time it orders rows itself (and
+    // makes its rows' keys then).
+    void setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params);
+    void setRows(VXExploreSearchRows rows, const VXExploreSortParams& params);
     std::vector<VXExploreResultRow> rows() const;
     // Orders two rows as the parameters ask (true when a comes first).
     static bool rowLess(const VXExploreResultRow& a, const VXExploreResultRow& b,
@@ -399,15 +414,15 @@ private:
     // yet, the values of their sort column) from the shared catalog; under
     // mLock.
     void readRowsLocked(const VXExploreSortParams* params);
-    // The key of a row; whether a row has a key. Under mLock.
-    VXExploreKey keyOfLocked(const VXExploreResultRow& row) const;
-    bool hasKeyLocked(const VXExploreResultRow& row, const VXExploreKey& key) const;
-    // Every row gets its key object; the GUID text goes. Under mLock.
-    void makeKeysLocked();
+    // The rows of a search become rows with keys (before any change to
+    // the rows). Under mLock.
+    void makeRowsLocked();
 
     mutable QMutex mLock;
+    // A search's rows as it read them (mFromSearch) or rows with keys.
+    VXExploreSearchRows mSearch;
+    bool mFromSearch = false;
     std::vector<VXExploreResultRow> mRows;
-    std::string mGuids; // the GUIDs of rows whose key is kept as text
     VXExploreSortParams mParams;
     bool mNamesRead = true;
     bool mValuesRead = true;

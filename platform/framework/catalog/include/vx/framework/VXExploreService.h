@@ -31,7 +31,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXProgress.h"
@@ -446,10 +445,9 @@ private:
     // the statement gives them, each handed over as soon as it is read.
     VXResult readMetadataRows(const QList<VXExploreKey>& keys,
                               const std::function<void(VXExploreMetadataProperties&)>& each);
-    // The rows of a node's search in their order; the GUIDs of rows kept
-    // as text (VXExploreResultRow) in guids.
+    // The rows of a node's search in their order.
     VXResult searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort, VXProgress* progress,
-                        std::vector<VXExploreResultRow>* rows, std::string* guids);
+                        VXExploreSearchRows* rows);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
