@@ -398,13 +398,16 @@ private:
         return r.ec == std::errc() && r.ptr == mIn.data() + mAt;
     }
 
+    // A list of texts; other single values in it count as empty texts (as
+    // in Qt's reader), and a value that is no list as an empty list.
     bool textList(QStringList* out) {
-        if (!take('[')) return false;
+        if (peek() != '[') return scalar();
+        ++mAt;
         space();
         if (take(']')) return true;
         for (;;) {
             QString t;
-            if (!text(&t)) return false;
+            if (peek() == '"' ? !text(&t) : !scalar()) return false;
             out->append(t);
             space();
             if (take(',')) {
@@ -415,17 +418,17 @@ private:
         }
     }
 
-    // A value of an unknown key: texts, numbers, true, false and null are
-    // passed over; lists and objects go to the general reader.
-    bool skip() {
+    // A single value passed over (a text, a number, true, false or null);
+    // lists and objects go to the general reader.
+    bool scalar() {
         const char c = peek();
         if (c == '"') {
             QString ignored;
             return text(&ignored);
         }
         if (c == '-' || (c >= '0' && c <= '9')) {
-            int32_t ignored = 0;
-            return integer(&ignored);
+            double ignored = 0;
+            return number(&ignored);
         }
         for (const char* word : {"true", "false", "null"}) {
             const std::string_view w(word);
@@ -437,23 +440,29 @@ private:
         return false;
     }
 
+    // A value of another type than the field's leaves the field as a
+    // missing one (null, for one, in a field the record has no value for),
+    // as Qt's reader does; only whole numbers in int fields are read here,
+    // other numbers go to the general reader.
     bool value(int field) {
-        if (field < 0) return skip();
-        // Values of another type than the catalog writes: the general
-        // reader knows what Qt makes of them.
-        if (field < kFocus) return peek() == '"' && text(&(mOut->*kTextFields[field].member));
+        const char c = peek();
+        const bool isText = c == '"';
+        const bool isNumber = c == '-' || (c >= '0' && c <= '9');
+        if (field < 0) return scalar();
+        if (field < kFocus) return isText ? text(&(mOut->*kTextFields[field].member)) : scalar();
         switch (field) {
         case kFocus:
-            return number(&mOut->focusDistanceMetres);
+            return isNumber ? number(&mOut->focusDistanceMetres) : scalar();
         case kArtists:
             return textList(&mOut->artists);
         case kRating:
-            return integer(&mOut->rating);
+            return isNumber ? integer(&mOut->rating) : scalar();
         case kUserFlag:
-            return integer(&mOut->userFlag);
+            return isNumber ? integer(&mOut->userFlag) : scalar();
         case kHierarchical:
             return textList(&mOut->hierarchicalKeywords);
         case kTemplate: {
+            if (!isText) return scalar();
             QString t;
             if (!text(&t)) return false;
             mOut->metadataTemplateGUID = t.toStdString();

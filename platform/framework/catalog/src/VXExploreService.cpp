@@ -944,21 +944,37 @@ VXResult VXExploreService::readMetadataCopies(const QList<VXExploreKey>& keys,
 
 VXResult VXExploreService::readMetadataRows(const QList<VXExploreKey>& keys,
                                             const std::function<void(VXExploreMetadataProperties&)>& each) {
-    QStringList guids;
-    guids.reserve(keys.size());
+    // The GUIDs as one JSON array, written here directly: a selection may
+    // hold tens of thousands.
+    QByteArray json;
+    json.reserve(keys.size() * 40 + 2);
+    json += '[';
     for (const VXExploreKey& k : keys) {
         QString g;
         if (VXResult err = guidForKey(k, &g)) return err;
-        guids << g;
+        if (json.size() > 1) json += ',';
+        json += '"';
+        for (const char c : g.toUtf8()) {
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                json +=
+                    QByteArray("\\u00") + QByteArray::number(static_cast<int>(c), 16).rightJustified(2, '0');
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
     }
+    json += ']';
     VX_CATALOG_GUARD();
     // One statement for the whole selection: the GUIDs are one bound JSON
     // array. Only the metadata's own columns are read.
     VXSQLiteStatement s = d->db.prepare(
         "SELECT " VX_EXPLORE_METADATA_COLUMNS " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid "
         "WHERE i.guid IN (SELECT value FROM json_each(?)) AND m.item_guid IS NOT NULL");
-    s.bind(1, QString::fromUtf8(
-                  QJsonDocument(QJsonArray::fromStringList(guids)).toJson(QJsonDocument::Compact)));
+    s.bind(1, QString::fromUtf8(json));
     VXExploreMetadata m;
     while (s.next()) {
         VXExploreStore::metadataFromRow(s, 0, m);

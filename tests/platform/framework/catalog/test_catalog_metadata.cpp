@@ -388,6 +388,9 @@ TEST(CatalogMetadata, StoredRecordsReadAsQtsJsonReaderReadsThemWhateverTheirForm
         {R"({"focusDistance":1.})", ""},
         {R"({"artists":[],"hierarchicalKeywords":[ ]})", ""},
         {R"({})", ""},
+        {R"({"label":null,"rating":-1,"userFlag":null,"iso":"ISO 200","focusDistance":null})", ""},
+        {R"({"focusDistance":"far","metadataTemplateGUID":7,"artists":[true,2.5,"Cy"],"rating":false})", ""},
+        {R"({"artists":[["nested"]],"title":"lists in lists"})", ""},
     };
     const QString dir = tempFolder();
     QList<VXQtPath> paths;
@@ -455,6 +458,11 @@ TEST(CatalogMetadata, StoredRecordsReadAsQtsJsonReaderReadsThemWhateverTheirForm
     }
     // The selection's records read alone (in the statement's order) and
     // merged as they are read agree with the merge of the same records.
+    // A key whose text JSON must escape names nothing and breaks nothing.
+    VXExploreKey odd(QString::fromUtf8("odd \" \\ \n \x01 é"), VXExploreKey::kOriginCatalog,
+                     kVXExploreItemPhoto);
+    odd.setGuid(true);
+    keys << odd;
     QList<Props> records;
     ASSERT_EQ(c.service->readMetadataCopies(keys, &records), kVXNoErr);
     ASSERT_EQ(records.size(), expected.size());
