@@ -469,19 +469,25 @@ int VXExploreNaturalCompare(const QString& a, const QString& b) {
 }
 
 int VXExploreNaturalCompareUtf8(std::string_view a, std::string_view b) {
-    auto ascii = [](std::string_view t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    };
-    if (!ascii(a) || !ascii(b))
-        return VXExploreNaturalCompare(QString::fromUtf8(a.data(), static_cast<int>(a.size())),
-                                       QString::fromUtf8(b.data(), static_cast<int>(b.size())));
-    // The steps of VXExploreNaturalCompare, byte by byte: for ASCII the
-    // case folding is tolower and the final order that of the bytes.
+    // The steps of VXExploreNaturalCompare, byte by byte, while the bytes
+    // met are ASCII: there the case folding is tolower and the final order
+    // that of the bytes. At the first other byte (or one that could carry
+    // on a run of digits) the QString form decides from the start, so the
+    // two forms always agree. SQLite calls this for every comparison of a
+    // large sort: it reads each byte once.
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto other = [](std::string_view t, size_t at) {
+        return at < t.size() && static_cast<unsigned char>(t[at]) >= 0x80;
+    };
+    auto general = [&] {
+        return VXExploreNaturalCompare(QString::fromUtf8(a.data(), static_cast<int>(a.size())),
+                                       QString::fromUtf8(b.data(), static_cast<int>(b.size())));
+    };
     size_t i = 0, j = 0;
     const size_t na = a.size(), nb = b.size();
     while (i < na && j < nb) {
+        if (other(a, i) || other(b, j)) return general();
         if (digit(a[i]) && digit(b[j])) {
             size_t ps = i, qs = j;
             while (ps < na && a[ps] == '0')
@@ -493,6 +499,8 @@ int VXExploreNaturalCompareUtf8(std::string_view a, std::string_view b) {
                 ++pn;
             while (qn < nb && digit(b[qn]))
                 ++qn;
+            // Another script's digit may continue the run.
+            if (other(a, pn) || other(b, qn)) return general();
             if (pn - ps != qn - qs) return pn - ps < qn - qs ? -1 : 1;
             for (; ps < pn; ++ps, ++qs)
                 if (a[ps] != b[qs]) return a[ps] < b[qs] ? -1 : 1;
