@@ -89,7 +89,7 @@ public:
     QString partnerExpr = "NULL";
     QVariantList partnerValues; // values of partnerExpr (it comes first in the SELECT)
     QVariantList sortValues;    // values of sortExpr in the ORDER BY
-    bool byName = false;        // sorted by the name alone: no sort value to carry
+    bool byName = false;        // sorted by the name alone: no sort column in the ORDER BY
     VXResult error = kVXNoErr;
 
     QString placeholders(const QVariantList& list, QVariantList* into) {
@@ -398,9 +398,8 @@ public:
     // The whole statement; a key's GUID restricts it to one item. Rows
     // come in the view's order: folders first unless mixed with files (a
     // folder by its name alone), the sort column (texts ignoring case),
-    // the name in natural order, the id.
-    // The rows carry no sort values: the order is the statement's, and a
-    // view reads the values only when it orders rows itself.
+    // the name in natural order, the id. The rows carry no sort values: a
+    // view reads them only when it orders rows itself.
     QString statement(const VXExploreSortParams& p, bool one, QVariantList* all) {
         all->clear();
         *all << partnerValues << values;
@@ -452,11 +451,11 @@ VXResult registerNaturalCollation(VXSQLiteDatabase* db) {
 // search's rows: the GUID's bytes go to the one text of the result. Names
 // and sort values are not carried: the statement has ordered by them, and
 // a view reads them only when it orders rows itself. False for a row no
-// catalog writes (a GUID of 64 KiB, an unknown type).
+// catalog writes (a GUID of 64 KiB, a type number beyond any type).
 bool rowOfStatement(const VXSQLiteStatement& s, VXExploreSearchRows* out) {
     const int32_t type = s.int32(2);
     const std::string_view guid = s.textView(1);
-    if (guid.empty() || guid.size() > UINT16_MAX || type < INT16_MIN || type > INT16_MAX ||
+    if (guid.size() > UINT16_MAX || type < INT16_MIN || type > INT16_MAX ||
         out->guids.size() + guid.size() > UINT32_MAX)
         return false;
     VXExploreSearchRows::Row& row = out->rows.emplace_back();
