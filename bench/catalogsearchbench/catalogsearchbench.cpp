@@ -354,14 +354,12 @@ int main(int argc, char** argv) {
         QStringList guids;
         for (const VXExploreKey& k : keys)
             guids << k.value();
+        // The statement the service runs: the metadata's own columns.
         const QString sql =
-            "SELECT i.guid, i.type, i.name, i.path, i.parent_guid, i.deleted, i.date_created, "
-            "i.date_modified, i.file_modified, i.original_guid, i.album_query, i.nde_settings, "
-            "i.blurhash, i.nimbrel, m.item_guid, m.orientation, m.camera_orientation, m.make, "
-            "m.model, m.lens_make, m.lens_model, m.width, m.height, m.color_profile, "
-            "m.color_profile_enum, m.keywords, m.capture_date, m.changed_date, m.details "
-            "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE i.guid IN (SELECT "
-            "value FROM json_each(?)) AND m.item_guid IS NOT NULL";
+            "SELECT m.orientation, m.camera_orientation, m.make, m.model, m.lens_make, m.lens_model, "
+            "m.width, m.height, m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, "
+            "m.changed_date, m.details FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid "
+            "WHERE i.guid IN (SELECT value FROM json_each(?)) AND m.item_guid IS NOT NULL";
         const QVariantList values = {"[\"" + guids.join("\",\"") + "\"]"};
         std::vector<double> ours, theirs;
         for (int r = 0; r < runs; ++r) {

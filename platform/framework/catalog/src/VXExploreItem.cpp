@@ -5,6 +5,11 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <charconv>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
 #include "VXExploreMetadataStore.h"
 
 #include "vx/core/VXLog.h"
@@ -102,7 +107,11 @@ QByteArray VXExploreMetadataDetailsToJson(const VXExploreMetadataProperties& m) 
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-void VXExploreMetadataDetailsFromJson(const QByteArray& json, VXExploreMetadataProperties* m) {
+namespace {
+
+// The general reader: any JSON Qt reads, unknown keys and odd types
+// included.
+void detailsFromQtJson(const QByteArray& json, VXExploreMetadataProperties* m) {
     // A record this build cannot parse leaves the fields empty: the photo
     // still reads, and the next re-read of its file writes a good record.
     const QJsonObject o = QJsonDocument::fromJson(json).object();
@@ -118,6 +127,366 @@ void VXExploreMetadataDetailsFromJson(const QByteArray& json, VXExploreMetadataP
     for (const QJsonValue& v : o.value(QStringLiteral("hierarchicalKeywords")).toArray())
         m->hierarchicalKeywords << v.toString();
     m->metadataTemplateGUID = o.value(QStringLiteral("metadataTemplateGUID")).toString().toStdString();
+}
+
+// The records the catalog writes itself: one flat object of known keys
+// with texts, whole numbers and lists of texts. Reading them directly
+// saves building a JSON document per photo, which is most of the cost of
+// reading the metadata of a large selection. Anything else (another
+// shape, a key twice, a number that is not a plain integer, broken text)
+// answers false and the general reader takes the record, so both give
+// the same fields.
+class DetailsReader {
+public:
+    DetailsReader(std::string_view json, VXExploreMetadataProperties* m) : mIn(json), mOut(m) {}
+
+    bool read() {
+        // The fields of a record that lacks them are empty.
+        for (const TextField& f : kTextFields)
+            mOut->*f.member = QString();
+        mOut->focusDistanceMetres = -1;
+        mOut->artists.clear();
+        mOut->rating = 0;
+        mOut->userFlag = 0;
+        mOut->hierarchicalKeywords.clear();
+        mOut->metadataTemplateGUID.clear();
+        space();
+        if (!take('{')) return false;
+        space();
+        if (take('}')) return end();
+        uint64_t seen = 0;
+        for (;;) {
+            std::string_view key;
+            if (!plainKey(&key)) return false;
+            space();
+            if (!take(':')) return false;
+            space();
+            const int field = fieldOf(key);
+            if (field >= 0) {
+                // A key twice: the general reader decides which one counts.
+                if (seen & (uint64_t(1) << field)) return false;
+                seen |= uint64_t(1) << field;
+            }
+            if (!value(field)) return false;
+            space();
+            if (take(',')) {
+                space();
+                continue;
+            }
+            if (!take('}')) return false;
+            return end();
+        }
+    }
+
+private:
+    // Fields past the text fields.
+    enum { kFocus = 64 - 6, kArtists, kRating, kUserFlag, kHierarchical, kTemplate };
+    static_assert(sizeof(kTextFields) / sizeof(kTextFields[0]) < kFocus, "too many text fields");
+
+    static int fieldOf(std::string_view key) {
+        static const std::unordered_map<std::string_view, int> fields = [] {
+            std::unordered_map<std::string_view, int> f;
+            int i = 0;
+            for (const TextField& t : kTextFields)
+                f.emplace(t.key, i++);
+            f.emplace("focusDistance", kFocus);
+            f.emplace("artists", kArtists);
+            f.emplace("rating", kRating);
+            f.emplace("userFlag", kUserFlag);
+            f.emplace("hierarchicalKeywords", kHierarchical);
+            f.emplace("metadataTemplateGUID", kTemplate);
+            return f;
+        }();
+        auto it = fields.find(key);
+        return it == fields.end() ? -1 : it->second;
+    }
+
+    bool end() {
+        space();
+        return mAt == mIn.size();
+    }
+    void space() {
+        while (mAt < mIn.size() &&
+               (mIn[mAt] == ' ' || mIn[mAt] == '\t' || mIn[mAt] == '\n' || mIn[mAt] == '\r'))
+            ++mAt;
+    }
+    bool take(char c) {
+        if (mAt < mIn.size() && mIn[mAt] == c) {
+            ++mAt;
+            return true;
+        }
+        return false;
+    }
+    char peek() const { return mAt < mIn.size() ? mIn[mAt] : '\0'; }
+
+    // A key without escapes (the catalog's keys have none).
+    bool plainKey(std::string_view* key) {
+        if (!take('"')) return false;
+        const size_t start = mAt;
+        while (mAt < mIn.size() && mIn[mAt] != '"') {
+            const unsigned char c = static_cast<unsigned char>(mIn[mAt]);
+            if (c == '\\' || c < 0x20) return false;
+            ++mAt;
+        }
+        if (mAt >= mIn.size()) return false;
+        *key = mIn.substr(start, mAt - start);
+        ++mAt;
+        return true;
+    }
+
+    // A text value. Plain ASCII becomes a string in one step; escapes and
+    // other characters are decoded here, and anything the general reader
+    // would refuse (a control character, a bad escape, broken UTF-8)
+    // answers false.
+    bool text(QString* out) {
+        if (!take('"')) return false;
+        const size_t start = mAt;
+        bool plain = true;
+        while (mAt < mIn.size() && mIn[mAt] != '"') {
+            const unsigned char c = static_cast<unsigned char>(mIn[mAt]);
+            if (c < 0x20) return false;
+            if (c == '\\' || c >= 0x80) {
+                plain = false;
+                break;
+            }
+            ++mAt;
+        }
+        if (plain) {
+            if (mAt >= mIn.size()) return false;
+            *out = QString::fromLatin1(mIn.data() + start, static_cast<int>(mAt - start));
+            ++mAt;
+            return true;
+        }
+        mAt = start;
+        std::string bytes;
+        while (mAt < mIn.size() && mIn[mAt] != '"') {
+            const unsigned char c = static_cast<unsigned char>(mIn[mAt]);
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                bytes += static_cast<char>(c);
+                ++mAt;
+                continue;
+            }
+            if (++mAt >= mIn.size()) return false;
+            const char e = mIn[mAt++];
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                bytes += e;
+                break;
+            case 'b':
+                bytes += '\b';
+                break;
+            case 'f':
+                bytes += '\f';
+                break;
+            case 'n':
+                bytes += '\n';
+                break;
+            case 'r':
+                bytes += '\r';
+                break;
+            case 't':
+                bytes += '\t';
+                break;
+            case 'u': {
+                uint32_t u = 0;
+                if (!hex4(&u)) return false;
+                if (u >= 0xD800 && u < 0xDC00) {
+                    // A surrogate pair, written as two escapes.
+                    uint32_t low = 0;
+                    if (!take('\\') || !take('u') || !hex4(&low) || low < 0xDC00 || low >= 0xE000)
+                        return false;
+                    u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                } else if (u >= 0xDC00 && u < 0xE000) {
+                    return false;
+                }
+                utf8(u, &bytes);
+                break;
+            }
+            default:
+                return false;
+            }
+        }
+        if (mAt >= mIn.size()) return false;
+        ++mAt;
+        *out = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
+        // Broken UTF-8 turns into replacement characters here; the general
+        // reader refuses such a record, so it takes this one.
+        // Noncharacters are left to it as well.
+        for (const uint u : out->toUcs4())
+            if (u == QChar::ReplacementCharacter || QChar::isNonCharacter(u)) return false;
+        return true;
+    }
+
+    bool hex4(uint32_t* u) {
+        if (mAt + 4 > mIn.size()) return false;
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = mIn[mAt++];
+            v <<= 4;
+            if (c >= '0' && c <= '9')
+                v |= static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                v |= static_cast<uint32_t>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                v |= static_cast<uint32_t>(c - 'A' + 10);
+            else
+                return false;
+        }
+        *u = v;
+        return true;
+    }
+
+    static void utf8(uint32_t u, std::string* out) {
+        if (u < 0x80) {
+            *out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            *out += static_cast<char>(0xC0 | (u >> 6));
+            *out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            *out += static_cast<char>(0xE0 | (u >> 12));
+            *out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            *out += static_cast<char>(0xF0 | (u >> 18));
+            *out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            *out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            *out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+
+    // A plain integer in the range of int ("-12", "3"); anything else
+    // (fractions, exponents, huge values) is left to the general reader.
+    bool integer(int32_t* out) {
+        const size_t start = mAt;
+        if (peek() == '-') ++mAt;
+        const size_t digits = mAt;
+        while (mAt < mIn.size() && mIn[mAt] >= '0' && mIn[mAt] <= '9')
+            ++mAt;
+        const size_t n = mAt - digits;
+        if (n == 0 || n > 9 || (n > 1 && mIn[digits] == '0')) return false;
+        const char next = peek();
+        if (next == '.' || next == 'e' || next == 'E') return false;
+        int64_t v = 0;
+        for (size_t i = digits; i < mAt; ++i)
+            v = v * 10 + (mIn[i] - '0');
+        *out = static_cast<int32_t>(mIn[start] == '-' ? -v : v);
+        return true;
+    }
+
+    // Any JSON number, read as the general reader does (the nearest double).
+    bool number(double* out) {
+        const size_t start = mAt;
+        auto digits = [&] {
+            const size_t from = mAt;
+            while (mAt < mIn.size() && mIn[mAt] >= '0' && mIn[mAt] <= '9')
+                ++mAt;
+            return mAt - from;
+        };
+        take('-');
+        const size_t whole = mAt;
+        const size_t n = digits();
+        if (n == 0 || (n > 1 && mIn[whole] == '0')) return false;
+        if (take('.') && digits() == 0) return false;
+        if (take('e') || take('E')) {
+            if (!take('+')) take('-');
+            if (digits() == 0) return false;
+        }
+        const auto r = std::from_chars(mIn.data() + start, mIn.data() + mAt, *out);
+        return r.ec == std::errc() && r.ptr == mIn.data() + mAt;
+    }
+
+    // A list of texts; other single values in it count as empty texts (as
+    // in Qt's reader), and a value that is no list as an empty list.
+    bool textList(QStringList* out) {
+        if (peek() != '[') return scalar();
+        ++mAt;
+        space();
+        if (take(']')) return true;
+        for (;;) {
+            QString t;
+            if (peek() == '"' ? !text(&t) : !scalar()) return false;
+            out->append(t);
+            space();
+            if (take(',')) {
+                space();
+                continue;
+            }
+            return take(']');
+        }
+    }
+
+    // A single value passed over (a text, a number, true, false or null);
+    // lists and objects go to the general reader.
+    bool scalar() {
+        const char c = peek();
+        if (c == '"') {
+            QString ignored;
+            return text(&ignored);
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            double ignored = 0;
+            return number(&ignored);
+        }
+        for (const char* word : {"true", "false", "null"}) {
+            const std::string_view w(word);
+            if (mIn.substr(mAt, w.size()) == w) {
+                mAt += w.size();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A value of another type than the field's leaves the field as a
+    // missing one (null, for one, in a field the record has no value for),
+    // as Qt's reader does; only whole numbers in int fields are read here,
+    // other numbers go to the general reader.
+    bool value(int field) {
+        const char c = peek();
+        const bool isText = c == '"';
+        const bool isNumber = c == '-' || (c >= '0' && c <= '9');
+        if (field < 0) return scalar();
+        if (field < kFocus) return isText ? text(&(mOut->*kTextFields[field].member)) : scalar();
+        switch (field) {
+        case kFocus:
+            return isNumber ? number(&mOut->focusDistanceMetres) : scalar();
+        case kArtists:
+            return textList(&mOut->artists);
+        case kRating:
+            return isNumber ? integer(&mOut->rating) : scalar();
+        case kUserFlag:
+            return isNumber ? integer(&mOut->userFlag) : scalar();
+        case kHierarchical:
+            return textList(&mOut->hierarchicalKeywords);
+        case kTemplate: {
+            if (!isText) return scalar();
+            QString t;
+            if (!text(&t)) return false;
+            mOut->metadataTemplateGUID = t.toStdString();
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    std::string_view mIn;
+    size_t mAt = 0;
+    VXExploreMetadataProperties* mOut;
+};
+
+} // namespace
+
+void VXExploreMetadataDetailsFromJson(std::string_view json, VXExploreMetadataProperties* m) {
+    if (DetailsReader(json, m).read()) return;
+    detailsFromQtJson(QByteArray(json.data(), static_cast<int>(json.size())), m);
+}
+
+void VXExploreMetadataDetailsFromJson(const QByteArray& json, VXExploreMetadataProperties* m) {
+    VXExploreMetadataDetailsFromJson(std::string_view(json.constData(), static_cast<size_t>(json.size())), m);
 }
 
 VXExploreMetadataCopy::VXExploreMetadataCopy(VXExploreBaseItem* item,

@@ -6,7 +6,9 @@
 #include <QSet>
 
 #include <string>
+#include <utility>
 
+#include "VXExploreMetadataStore.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -242,38 +244,43 @@ QVariant VXExploreMetadataEditValue(int32_t code, const VXExploreMetadataPropert
     return QVariant();
 }
 
+void VXExploreMetadataMergeInto(VXExploreMetadataProperties* into, const VXExploreMetadataProperties& r) {
+    M& out = *into;
+    static const QString mixed = QString::fromLatin1(M::kMixed);
+    for (QString M::*member : mergedTexts())
+        if (out.*member != r.*member) out.*member = mixed;
+    auto number = [](int32_t* to, int32_t other) {
+        if (*to != other) *to = M::kMixedNumber;
+    };
+    number(&out.rating, r.rating);
+    number(&out.userFlag, r.userFlag);
+    number(&out.orientation, r.orientation);
+    number(&out.cameraOrientation, r.cameraOrientation);
+    number(&out.colorProfileEnum, r.colorProfileEnum);
+    if (out.width != r.width || out.height != r.height) out.width = out.height = -1;
+    if (out.captureDate != r.captureDate) out.captureDate = M::mixedDate();
+    if (out.changedDate != r.changedDate) out.changedDate = M::mixedDate();
+    if (out.focusDistanceMetres != r.focusDistanceMetres) out.focusDistanceMetres = -1;
+    if (out.artists != r.artists) out.artists = QStringList{mixed};
+    if (out.metadataTemplateGUID != r.metadataTemplateGUID) out.metadataTemplateGUID = M::kMixed;
+    // Keywords: those every photo has, in the first photo's order. Lists
+    // that lose nothing are left as they are.
+    auto common = [](QStringList* list, const QStringList& other) {
+        if (*list == other) return;
+        QStringList kept;
+        for (const QString& k : *list)
+            if (other.contains(k)) kept << k;
+        if (kept.size() != list->size()) *list = kept;
+    };
+    common(&out.keywords, r.keywords);
+    common(&out.hierarchicalKeywords, r.hierarchicalKeywords);
+}
+
 VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadataProperties>& records) {
     if (records.isEmpty()) return VXExploreMetadataProperties();
     VXExploreMetadataProperties out = records.first();
-    const QString mixed = QString::fromLatin1(M::kMixed);
-    for (int i = 1; i < records.size(); ++i) {
-        const M& r = records[i];
-        for (QString M::*member : mergedTexts())
-            if (out.*member != r.*member) out.*member = mixed;
-        auto number = [](int32_t* into, int32_t other) {
-            if (*into != other) *into = M::kMixedNumber;
-        };
-        number(&out.rating, r.rating);
-        number(&out.userFlag, r.userFlag);
-        number(&out.orientation, r.orientation);
-        number(&out.cameraOrientation, r.cameraOrientation);
-        number(&out.colorProfileEnum, r.colorProfileEnum);
-        if (out.width != r.width || out.height != r.height) out.width = out.height = -1;
-        if (out.captureDate != r.captureDate) out.captureDate = M::mixedDate();
-        if (out.changedDate != r.changedDate) out.changedDate = M::mixedDate();
-        if (out.focusDistanceMetres != r.focusDistanceMetres) out.focusDistanceMetres = -1;
-        if (out.artists != r.artists) out.artists = QStringList{mixed};
-        if (out.metadataTemplateGUID != r.metadataTemplateGUID) out.metadataTemplateGUID = M::kMixed;
-        // Keywords: those every photo has, in the first photo's order.
-        QStringList common;
-        for (const QString& k : out.keywords)
-            if (r.keywords.contains(k)) common << k;
-        out.keywords = common;
-        QStringList commonPaths;
-        for (const QString& k : out.hierarchicalKeywords)
-            if (r.hierarchicalKeywords.contains(k)) commonPaths << k;
-        out.hierarchicalKeywords = commonPaths;
-    }
+    for (int i = 1; i < records.size(); ++i)
+        VXExploreMetadataMergeInto(&out, records[i]);
     return out;
 }
 
@@ -281,9 +288,19 @@ VXResult VXExploreService::mergedMetadata(const QList<VXExploreKey>& keys,
                                           VXExploreMetadataProperties* merged) {
     if (!merged) return VX_LOG_EVENT(kVXErrNullObject);
     *merged = VXExploreMetadataProperties();
-    QList<VXExploreMetadataProperties> records;
-    if (VXResult err = readMetadataCopies(keys, &records)) return err;
-    *merged = VXExploreMetadataMerge(records);
+    // Each record is merged as it is read: a large selection is never held
+    // as a list of records.
+    VXExploreMetadataProperties out;
+    bool first = true;
+    if (VXResult err = readMetadataRows(keys, [&](VXExploreMetadataProperties& r) {
+            if (first)
+                std::swap(out, r);
+            else
+                VXExploreMetadataMergeInto(&out, r);
+            first = false;
+        }))
+        return err;
+    *merged = std::move(out);
     return kVXNoErr;
 }
 

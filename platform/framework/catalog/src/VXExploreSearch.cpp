@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -89,8 +88,8 @@ public:
     QString sortExpr = "i.name";
     QString partnerExpr = "NULL";
     QVariantList partnerValues; // values of partnerExpr (it comes first in the SELECT)
-    QVariantList sortValues;    // values of sortExpr in the SELECT
-    bool byName = false;        // sorted by the name alone: no sort value to carry
+    QVariantList sortValues;    // values of sortExpr in the ORDER BY
+    bool byName = false;        // sorted by the name alone: no sort column in the ORDER BY
     VXResult error = kVXNoErr;
 
     QString placeholders(const QVariantList& list, QVariantList* into) {
@@ -399,19 +398,18 @@ public:
     // The whole statement; a key's GUID restricts it to one item. Rows
     // come in the view's order: folders first unless mixed with files (a
     // folder by its name alone), the sort column (texts ignoring case),
-    // the name in natural order, the id.
+    // the name in natural order, the id. The rows carry no sort values: a
+    // view reads them only when it orders rows itself.
     QString statement(const VXExploreSortParams& p, bool one, QVariantList* all) {
         all->clear();
-        *all << partnerValues << sortValues << values;
-        QString sql = "SELECT i.id, i.guid, i.type, " + partnerExpr + ", " +
-                      (byName ? QStringLiteral("NULL") : sortExpr) +
+        *all << partnerValues << values;
+        QString sql = "SELECT i.id, i.guid, i.type, " + partnerExpr +
                       " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid WHERE " + where;
         if (one) return sql + " AND i.guid = ?";
         const QString dir = p.ascending() ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
         QStringList order;
         if (!p.macStyle()) order << "(i.type = 1) DESC";
         if (!byName) {
-            // The sort expression's values come a second time here.
             *all << sortValues;
             // Among folders kept apart only names count.
             const QString value =
@@ -449,41 +447,27 @@ VXResult registerNaturalCollation(VXSQLiteDatabase* db) {
     return kVXNoErr;
 }
 
-// Texts that repeat down a result (labels, extensions, the days of a
-// shoot) made once and shared: a QString is an allocation, and for large
-// results those allocations are most of the service's own work per row.
-class TextCache {
-public:
-    QString text(std::string_view bytes) {
-        if (bytes.size() > 32) return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
-        auto it = mTexts.find(bytes);
-        if (it != mTexts.end()) return it->second;
-        // Distinct values beyond a few hundred are not worth keeping.
-        if (mTexts.size() >= 512) mTexts.clear();
-        QString t = QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size()));
-        mTexts.emplace(std::string(bytes), t);
-        return t;
-    }
-
-private:
-    std::map<std::string, QString, std::less<>> mTexts;
-};
-
-// One row of the search statement (id, guid, type, partner, sort value)
-// into a result row. Names are not carried: the statement has ordered by
-// them, and a view reads them only when it orders rows itself.
-VXExploreResultRow rowOfStatement(const VXSQLiteStatement& s, bool numeric, TextCache* texts) {
-    VXExploreResultRow row;
-    row.id = s.int64(0);
+// One row of the search statement (id, guid, type, partner) into the
+// search's rows: the GUID's bytes go to the one text of the result. Names
+// and sort values are not carried: the statement has ordered by them, and
+// a view reads them only when it orders rows itself. False for a row no
+// catalog writes (a GUID of 64 KiB, a type number beyond any type).
+bool rowOfStatement(const VXSQLiteStatement& s, VXExploreSearchRows* out) {
     const int32_t type = s.int32(2);
     const std::string_view guid = s.textView(1);
-    row.key = keyOfRow(QString::fromUtf8(guid.data(), static_cast<int>(guid.size())), type);
-    row.folder = type == kVXExploreItemFolder;
-    if (!s.isNull(3)) row.partner = keyOfRow(s.text(3), kVXExploreItemPhoto);
-    if (!s.isNull(4))
-        row.sortValue =
-            numeric ? QVariant(static_cast<qlonglong>(s.int64(4))) : QVariant(texts->text(s.textView(4)));
-    return row;
+    if (guid.size() > UINT16_MAX || type < INT16_MIN || type > INT16_MAX ||
+        out->guids.size() + guid.size() > UINT32_MAX)
+        return false;
+    VXExploreSearchRows::Row& row = out->rows.emplace_back();
+    row.id = s.int64(0);
+    row.itemType = static_cast<int16_t>(type);
+    row.guidOffset = static_cast<uint32_t>(out->guids.size());
+    row.guidLength = static_cast<uint16_t>(guid.size());
+    out->guids.append(guid);
+    if (!s.isNull(3))
+        out->partners.insert(static_cast<int32_t>(out->rows.size() - 1),
+                             keyOfRow(s.text(3), kVXExploreItemPhoto));
+    return true;
 }
 
 } // namespace
@@ -523,26 +507,22 @@ VXResult VXExploreService::searchAdvancedSync(VXExploreSearchNode* node, const V
     if (!view) return VX_LOG_EVENT(kVXErrNullObject);
     *view = nullptr;
     if (!node) return VX_LOG_EVENT(kVXErrNullObject);
-    std::vector<VXExploreResultRow> rows;
+    VXExploreSearchRows rows;
     if (VXResult err = searchRows(node, sort, progress, &rows)) return err;
     auto* out = new VXExploreResultView();
-    out->setRows(std::move(rows), sort, false);
+    out->setRows(std::move(rows), sort);
     *view = out;
     return kVXNoErr;
 }
 
 VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort,
-                                      VXProgress* progress, std::vector<VXExploreResultRow>* rows) {
-    rows->clear();
+                                      VXProgress* progress, VXExploreSearchRows* rows) {
+    *rows = VXExploreSearchRows();
     Compiler c(this);
     c.compile(node, sort);
     if (c.error) return c.error;
     QVariantList values;
     const QByteArray sql = c.statement(sort, false, &values).toUtf8();
-    const bool numeric = sort.sortType() == VXExploreSortParams::kSortRating ||
-                         sort.sortType() == VXExploreSortParams::kSortFileSize ||
-                         sort.sortType() == VXExploreSortParams::kSortCustom;
-    TextCache texts;
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
@@ -551,7 +531,11 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     // by step moves and faults in memory several times over, and pages of
     // the reserve that are never written cost nothing.
     VXSQLiteStatement top = db->prepare("SELECT max(id) FROM items");
-    if (top.next()) rows->reserve(static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1);
+    if (top.next()) {
+        const size_t most = static_cast<size_t>(std::max<qint64>(0, top.int64(0))) + 1;
+        rows->rows.reserve(most);
+        rows->guids.reserve(most * 36); // the length of the catalog's GUIDs
+    }
     VXSQLiteStatement s = db->prepare(sql.constData());
     if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
     for (int i = 0; i < values.size(); ++i)
@@ -560,11 +544,12 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     while (s.next()) {
         if ((++n & 1023) == 0)
             if (VXResult err = VXProgressCheck(progress)) return err;
-        rows->push_back(rowOfStatement(s, numeric, &texts));
+        if (!rowOfStatement(s, rows)) return VX_LOG_EVENT(kVXErrDatabaseCorrupt);
     }
     if (s.error()) return s.error();
     if (VXResult err = VXProgressCheck(progress)) return err;
-    if (rows->capacity() > 2 * rows->size() + 1024) rows->shrink_to_fit();
+    if (rows->rows.capacity() > 2 * rows->rows.size() + 1024) rows->rows.shrink_to_fit();
+    if (rows->guids.capacity() > 2 * rows->guids.size() + 65536) rows->guids.shrink_to_fit();
     return kVXNoErr;
 }
 
@@ -575,11 +560,11 @@ VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& param
     if (params.itemTypes.isEmpty()) return kVXNoErr;
     VXExploreSearchNodeOwner node(new VXExploreSearchNode());
     node.get()->setLeftParams(params);
-    std::vector<VXExploreResultRow> rows;
+    VXExploreSearchRows rows;
     if (VXResult err = searchRows(node.get(), VXExploreSortParams(), nullptr, &rows)) return err;
-    keys->reserve(static_cast<int>(rows.size()));
-    for (VXExploreResultRow& r : rows)
-        keys->append(std::move(r.key));
+    keys->reserve(static_cast<int>(rows.rows.size()));
+    for (size_t i = 0; i < rows.rows.size(); ++i)
+        keys->append(rows.keyAt(i));
     return kVXNoErr;
 }
 

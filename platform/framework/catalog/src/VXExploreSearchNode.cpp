@@ -469,19 +469,25 @@ int VXExploreNaturalCompare(const QString& a, const QString& b) {
 }
 
 int VXExploreNaturalCompareUtf8(std::string_view a, std::string_view b) {
-    auto ascii = [](std::string_view t) {
-        return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    };
-    if (!ascii(a) || !ascii(b))
-        return VXExploreNaturalCompare(QString::fromUtf8(a.data(), static_cast<int>(a.size())),
-                                       QString::fromUtf8(b.data(), static_cast<int>(b.size())));
-    // The steps of VXExploreNaturalCompare, byte by byte: for ASCII the
-    // case folding is tolower and the final order that of the bytes.
+    // The steps of VXExploreNaturalCompare, byte by byte, while the bytes
+    // met are ASCII: there the case folding is tolower and the final order
+    // that of the bytes. At the first other byte (or one that could carry
+    // on a run of digits) the QString form decides from the start, so the
+    // two forms always agree. SQLite calls this for every comparison of a
+    // large sort: it reads each byte once.
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    auto other = [](std::string_view t, size_t at) {
+        return at < t.size() && static_cast<unsigned char>(t[at]) >= 0x80;
+    };
+    auto general = [&] {
+        return VXExploreNaturalCompare(QString::fromUtf8(a.data(), static_cast<int>(a.size())),
+                                       QString::fromUtf8(b.data(), static_cast<int>(b.size())));
+    };
     size_t i = 0, j = 0;
     const size_t na = a.size(), nb = b.size();
     while (i < na && j < nb) {
+        if (other(a, i) || other(b, j)) return general();
         if (digit(a[i]) && digit(b[j])) {
             size_t ps = i, qs = j;
             while (ps < na && a[ps] == '0')
@@ -493,6 +499,8 @@ int VXExploreNaturalCompareUtf8(std::string_view a, std::string_view b) {
                 ++pn;
             while (qn < nb && digit(b[qn]))
                 ++qn;
+            // Another script's digit may continue the run.
+            if (other(a, pn) || other(b, qn)) return general();
             if (pn - ps != qn - qs) return pn - ps < qn - qs ? -1 : 1;
             for (; ps < pn; ++ps, ++qs)
                 if (a[ps] != b[qs]) return a[ps] < b[qs] ? -1 : 1;
@@ -548,20 +556,71 @@ bool VXExploreResultView::rowLess(const VXExploreResultRow& a, const VXExploreRe
     return p.ascending() ? c < 0 : c > 0;
 }
 
+VXExploreKey VXExploreSearchRows::keyAt(size_t index) const {
+    const Row& r = rows[index];
+    VXExploreKey k(QString::fromUtf8(guids.data() + r.guidOffset, r.guidLength), VXExploreKey::kOriginCatalog,
+                   r.itemType);
+    k.setGuid(true);
+    return k;
+}
+
+bool VXExploreSearchRows::hasKey(size_t index, const VXExploreKey& key) const {
+    const Row& r = rows[index];
+    if (key.origin() != VXExploreKey::kOriginCatalog || !key.isGuid() || key.itemType() != r.itemType)
+        return false;
+    const char* guid = guids.data() + r.guidOffset;
+    const int length = r.guidLength;
+    const QString value = key.value();
+    // GUIDs are ASCII: compared as they are, without making a string.
+    if (std::all_of(guid, guid + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return value == QLatin1String(guid, length);
+    return value == QString::fromUtf8(guid, length);
+}
+
+namespace {
+
+std::vector<VXExploreResultRow> rowsWithKeys(const VXExploreSearchRows& search) {
+    std::vector<VXExploreResultRow> rows(search.rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        VXExploreResultRow& r = rows[i];
+        r.key = search.keyAt(i);
+        r.id = search.rows[i].id;
+        r.folder = search.rows[i].itemType == kVXExploreItemFolder;
+        r.partner = search.partners.value(static_cast<int32_t>(i));
+    }
+    return rows;
+}
+
+} // namespace
+
+void VXExploreResultView::makeRowsLocked() {
+    if (!mFromSearch) return;
+    mRows = rowsWithKeys(mSearch);
+    mSearch = VXExploreSearchRows();
+    mFromSearch = false;
+}
+
 int32_t VXExploreResultView::count() const {
     QMutexLocker lock(&mLock);
-    return static_cast<int32_t>(mRows.size());
+    return static_cast<int32_t>(mFromSearch ? mSearch.rows.size() : mRows.size());
 }
 
 VXExploreKey VXExploreResultView::keyAt(int32_t index) const {
     QMutexLocker lock(&mLock);
-    if (index < 0 || index >= static_cast<int32_t>(mRows.size())) return VXExploreKey();
-    return mRows[static_cast<size_t>(index)].key;
+    if (index < 0 || index >= static_cast<int32_t>(mFromSearch ? mSearch.rows.size() : mRows.size()))
+        return VXExploreKey();
+    return mFromSearch ? mSearch.keyAt(static_cast<size_t>(index)) : mRows[static_cast<size_t>(index)].key;
 }
 
 QList<VXExploreKey> VXExploreResultView::keys() const {
     QMutexLocker lock(&mLock);
     QList<VXExploreKey> out;
+    if (mFromSearch) {
+        out.reserve(static_cast<int>(mSearch.rows.size()));
+        for (size_t i = 0; i < mSearch.rows.size(); ++i)
+            out.append(mSearch.keyAt(i));
+        return out;
+    }
     out.reserve(static_cast<int>(mRows.size()));
     for (const VXExploreResultRow& r : mRows)
         out.append(r.key);
@@ -570,6 +629,11 @@ QList<VXExploreKey> VXExploreResultView::keys() const {
 
 int32_t VXExploreResultView::indexOf(const VXExploreKey& key) const {
     QMutexLocker lock(&mLock);
+    if (mFromSearch) {
+        for (size_t i = 0; i < mSearch.rows.size(); ++i)
+            if (mSearch.hasKey(i, key)) return static_cast<int32_t>(i);
+        return -1;
+    }
     for (size_t i = 0; i < mRows.size(); ++i)
         if (mRows[i].key == key) return static_cast<int32_t>(i);
     return -1;
@@ -639,6 +703,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
     if (displaced) *displaced = -1;
     if (!item) return VX_LOG_EVENT(kVXErrNullObject);
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     // Rows are ordered by their names here: a search's rows get theirs now.
     readRowsLocked(params.sortType() == mParams.sortType() ? nullptr : &params);
     mParams = params;
@@ -675,6 +740,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
 
 bool VXExploreResultView::remove(const VXExploreKey& key) {
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     for (size_t i = 0; i < mRows.size(); ++i) {
         if (mRows[i].key == key) {
             mRows.erase(mRows.begin() + static_cast<std::ptrdiff_t>(i));
@@ -691,6 +757,7 @@ bool VXExploreResultView::remove(const VXExploreKey& key) {
 
 bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     bool found = false;
     for (VXExploreResultRow& r : mRows) {
         if (r.key == oldKey) {
@@ -707,6 +774,11 @@ bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& 
 
 VXExploreKey VXExploreResultView::groupedJpgKeyForRawKey(const VXExploreKey& raw) const {
     QMutexLocker lock(&mLock);
+    if (mFromSearch) {
+        for (size_t i = 0; i < mSearch.rows.size(); ++i)
+            if (mSearch.hasKey(i, raw)) return mSearch.partners.value(static_cast<int32_t>(i));
+        return VXExploreKey();
+    }
     for (const VXExploreResultRow& r : mRows)
         if (r.key == raw) return r.partner;
     return VXExploreKey();
@@ -715,6 +787,13 @@ VXExploreKey VXExploreResultView::groupedJpgKeyForRawKey(const VXExploreKey& raw
 VXExploreKey VXExploreResultView::groupedRawKeyForJpgKey(const VXExploreKey& jpg) const {
     QMutexLocker lock(&mLock);
     if (!jpg.isValid()) return VXExploreKey();
+    if (mFromSearch) {
+        // The first row in order that has it.
+        int32_t first = -1;
+        for (auto it = mSearch.partners.constBegin(); it != mSearch.partners.constEnd(); ++it)
+            if (it.value() == jpg && (first < 0 || it.key() < first)) first = it.key();
+        return first < 0 ? VXExploreKey() : mSearch.keyAt(static_cast<size_t>(first));
+    }
     for (const VXExploreResultRow& r : mRows)
         if (r.partner == jpg) return r.key;
     return VXExploreKey();
@@ -723,6 +802,7 @@ VXExploreKey VXExploreResultView::groupedRawKeyForJpgKey(const VXExploreKey& jpg
 VXResult VXExploreResultView::sort(const VXExploreSortParams& params, uint32_t flags) {
     (void)flags;
     QMutexLocker lock(&mLock);
+    makeRowsLocked();
     const bool sameColumn = params.sortType() == mParams.sortType();
     mParams = params;
     if (params.sortType() == VXExploreSortParams::kSortCustom) return kVXNoErr;
@@ -748,30 +828,51 @@ void VXExploreResultView::setSortedResultList(const QList<VXExploreKey>& keys) {
         rows.push_back(std::move(r));
     }
     mRows = std::move(rows);
+    mSearch = VXExploreSearchRows();
+    mFromSearch = false;
     mParams.setSortType(VXExploreSortParams::kSortCustom);
     mNamesRead = false;
+    mValuesRead = false;
 }
 
-void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
-                                  bool namesRead) {
+void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params) {
     QMutexLocker lock(&mLock);
     mRows = std::move(rows);
+    mSearch = VXExploreSearchRows();
+    mFromSearch = false;
     mParams = params;
-    mNamesRead = namesRead;
+    mNamesRead = true;
+    mValuesRead = true;
+}
+
+void VXExploreResultView::setRows(VXExploreSearchRows rows, const VXExploreSortParams& params) {
+    QMutexLocker lock(&mLock);
+    mSearch = std::move(rows);
+    mFromSearch = true;
+    mRows.clear();
+    mParams = params;
+    mNamesRead = false;
+    mValuesRead = false;
 }
 
 void VXExploreResultView::readRowsLocked(const VXExploreSortParams* params) {
     const bool names = !mNamesRead;
-    if (!names && !params) return;
+    // Rows of a search carry no sort values until they are first needed.
+    const VXExploreSortParams* column = params ? params : (mValuesRead ? nullptr : &mParams);
+    if (!names && !column) return;
     // Without a catalog the rows keep what they have.
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return;
-    if (service->readRowValues(&mRows, params, names) == kVXNoErr) mNamesRead = true; // logs its own failures
+    makeRowsLocked();
+    if (service->readRowValues(&mRows, column, names) == kVXNoErr) { // logs its own failures
+        mNamesRead = true;
+        if (column) mValuesRead = true;
+    }
 }
 
 std::vector<VXExploreResultRow> VXExploreResultView::rows() const {
     QMutexLocker lock(&mLock);
-    return mRows;
+    return mFromSearch ? rowsWithKeys(mSearch) : mRows;
 }
 
 // ---------------------------------------------------------------- filter

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "VXExploreCatalogWatch.h"
 #include "VXExploreFields.h"
@@ -31,19 +33,70 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
+// The metadata record's columns, in the order metadataFromRow reads them.
+#define VX_EXPLORE_METADATA_COLUMNS                                                                          \
+    "m.orientation, m.camera_orientation, m.make, m.model, m.lens_make, m.lens_model, m.width, m.height, "   \
+    "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date, m.details"
+
 // Fills items from rows; a friend of the item classes.
 class VXExploreStore {
 public:
     static constexpr const char* kSelect =
         "SELECT i.guid, i.type, i.name, i.path, i.parent_guid, i.deleted, i.date_created, i.date_modified, "
         "i.file_modified, i.original_guid, i.album_query, i.nde_settings, i.blurhash, i.nimbrel, "
-        "m.item_guid, "
-        "m.orientation, m.camera_orientation, m.make, m.model, m.lens_make, m.lens_model, m.width, m.height, "
-        "m.color_profile, m.color_profile_enum, m.keywords, m.capture_date, m.changed_date, "
-        "m.details " VX_EXPLORE_FIELD_COLUMNS "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid ";
+        "m.item_guid, " VX_EXPLORE_METADATA_COLUMNS " " VX_EXPLORE_FIELD_COLUMNS
+        "FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid ";
 
     static QDateTime date(const QString& text) {
         return text.isEmpty() ? QDateTime() : QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    // The same from a column's bytes. The catalog writes its dates in one
+    // form, "2021-06-01T12:30:00.000Z", read here directly (Qt's general
+    // parser costs more than the rest of a row); any other text goes to
+    // that parser.
+    static QDateTime date(std::string_view t) {
+        if (t.empty()) return QDateTime();
+        auto digits = [&](size_t at, size_t n, int* out) {
+            int v = 0;
+            for (size_t i = at; i < at + n; ++i) {
+                if (t[i] < '0' || t[i] > '9') return false;
+                v = v * 10 + (t[i] - '0');
+            }
+            *out = v;
+            return true;
+        };
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+        const bool withMs = t.size() == 24 && t[19] == '.' && digits(20, 3, &ms);
+        if ((withMs || t.size() == 20) && t.back() == 'Z' && t[4] == '-' && t[7] == '-' && t[10] == 'T' &&
+            t[13] == ':' && t[16] == ':' && digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d) &&
+            digits(11, 2, &h) && digits(14, 2, &mi) && digits(17, 2, &sec) && y > 0 &&
+            QDate::isValid(y, mo, d) && QTime::isValid(h, mi, sec, ms))
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms), Qt::UTC);
+        return QDateTime::fromString(QString::fromUtf8(t.data(), static_cast<int>(t.size())),
+                                     Qt::ISODateWithMs);
+    }
+    static QString text(std::string_view t) {
+        return QString::fromUtf8(t.data(), static_cast<int>(t.size()));
+    }
+
+    // The metadata record from VX_EXPLORE_METADATA_COLUMNS starting at
+    // column c.
+    static void metadataFromRow(const VXSQLiteStatement& s, int c, VXExploreMetadata& m) {
+        m.orientation = s.int32(c);
+        m.cameraOrientation = s.int32(c + 1);
+        m.make = text(s.textView(c + 2));
+        m.model = text(s.textView(c + 3));
+        m.lensMake = text(s.textView(c + 4));
+        m.lensModel = text(s.textView(c + 5));
+        m.width = s.int32(c + 6);
+        m.height = s.int32(c + 7);
+        m.colorProfile = text(s.textView(c + 8));
+        m.colorProfileEnum = s.int32(c + 9);
+        const QString keywords = text(s.textView(c + 10));
+        m.keywords = keywords.isEmpty() ? QStringList() : keywords.split(QChar('\n'));
+        m.captureDate = date(s.textView(c + 11));
+        m.changedDate = date(s.textView(c + 12));
+        VXExploreMetadataDetailsFromJson(s.textView(c + 13), &m);
     }
     static QVariant dateText(const QDateTime& d) {
         return d.isValid() ? QVariant(d.toUTC().toString(Qt::ISODateWithMs)) : QVariant();
@@ -63,29 +116,14 @@ public:
         if (!path.isEmpty()) item->mPath = VXQtPath(path, type == kVXExploreItemFolder);
         item->mParentGuid = s.text(4);
         item->mDeleted = s.int32(5) != 0;
-        item->mDateCreated = date(s.text(6));
-        item->mDateModified = date(s.text(7));
-        item->mFileModified = date(s.text(8));
+        item->mDateCreated = date(s.textView(6));
+        item->mDateModified = date(s.textView(7));
+        item->mFileModified = date(s.textView(8));
         item->mNdeSettings = s.int32(11);
         item->mBlurhash = s.text(12);
         item->mNimbrel = s.int32(13) != 0;
         if (!s.isNull(14)) {
-            VXExploreMetadata& m = item->mMetadata;
-            m.orientation = s.int32(15);
-            m.cameraOrientation = s.int32(16);
-            m.make = s.text(17);
-            m.model = s.text(18);
-            m.lensMake = s.text(19);
-            m.lensModel = s.text(20);
-            m.width = s.int32(21);
-            m.height = s.int32(22);
-            m.colorProfile = s.text(23);
-            m.colorProfileEnum = s.int32(24);
-            const QString keywords = s.text(25);
-            m.keywords = keywords.isEmpty() ? QStringList() : keywords.split(QChar('\n'));
-            m.captureDate = date(s.text(26));
-            m.changedDate = date(s.text(27));
-            VXExploreMetadataDetailsFromJson(s.text(28).toUtf8(), &m);
+            metadataFromRow(s, 15, item->mMetadata);
             item->mHasMetadata = true;
         }
         VXExploreFieldsAccess::read(s, 29, item);
@@ -901,25 +939,46 @@ VXResult VXExploreService::readMetadataCopies(const QList<VXExploreKey>& keys,
                                               QList<VXExploreMetadataProperties>* records) {
     if (!records) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     records->clear();
-    QStringList guids;
+    return readMetadataRows(keys, [&](VXExploreMetadataProperties& r) { records->append(std::move(r)); });
+}
+
+VXResult VXExploreService::readMetadataRows(const QList<VXExploreKey>& keys,
+                                            const std::function<void(VXExploreMetadataProperties&)>& each) {
+    // The GUIDs as one JSON array, written here directly: a selection may
+    // hold tens of thousands.
+    QByteArray json;
+    json.reserve(keys.size() * 40 + 2);
+    json += '[';
     for (const VXExploreKey& k : keys) {
         QString g;
         if (VXResult err = guidForKey(k, &g)) return err;
-        guids << g;
+        if (json.size() > 1) json += ',';
+        json += '"';
+        for (const char c : g.toUtf8()) {
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                json +=
+                    QByteArray("\\u00") + QByteArray::number(static_cast<int>(c), 16).rightJustified(2, '0');
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
     }
+    json += ']';
     VX_CATALOG_GUARD();
     // One statement for the whole selection: the GUIDs are one bound JSON
-    // array.
-    const QByteArray sql = QByteArray(VXExploreStore::kSelect) +
-                           "WHERE i.guid IN (SELECT value FROM json_each(?)) AND m.item_guid IS NOT NULL";
-    VXSQLiteStatement s = d->db.prepare(sql.constData());
-    s.bind(1, QString::fromUtf8(
-                  QJsonDocument(QJsonArray::fromStringList(guids)).toJson(QJsonDocument::Compact)));
+    // array. Only the metadata's own columns are read.
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT " VX_EXPLORE_METADATA_COLUMNS " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid "
+        "WHERE i.guid IN (SELECT value FROM json_each(?)) AND m.item_guid IS NOT NULL");
+    s.bind(1, QString::fromUtf8(json));
+    VXExploreMetadata m;
     while (s.next()) {
-        VXExploreBaseItem* item = VXExploreStore::fromRow(s);
-        if (!item) continue;
-        records->append(item->metadata());
-        item->Release();
+        VXExploreStore::metadataFromRow(s, 0, m);
+        each(m);
     }
     return s.error();
 }

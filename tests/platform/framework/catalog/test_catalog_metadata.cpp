@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
 
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
 
 #include "log_capture.h"
 #include "photo_fixture.h"
@@ -270,6 +275,203 @@ TEST(CatalogMetadata, ACopyOutlivesItsItemsChangesAndItsLockIsTheItemsLock) {
     }
     other.join();
     EXPECT_TRUE(otherRan);
+}
+
+// What a stored record means, read with Qt's JSON reader: the catalog's own
+// reader must give exactly this for every text, however it is written.
+Props expectedOf(const QByteArray& details, const QString& capture, const QString& changed) {
+    Props m;
+    const QJsonObject o = QJsonDocument::fromJson(details).object();
+    const std::pair<const char*, QString Props::*> texts[] = {
+        {"shutterSpeed", &Props::shutterSpeed},
+        {"aperture", &Props::apertureString},
+        {"focalLength", &Props::focalLengthString},
+        {"exposureBias", &Props::exposureBias},
+        {"iso", &Props::iso},
+        {"flash", &Props::flash},
+        {"exposureProgram", &Props::exposureProgram},
+        {"meteringMode", &Props::meteringMode},
+        {"whiteBalance", &Props::whiteBalance},
+        {"cameraSN", &Props::cameraSN},
+        {"gps", &Props::gps},
+        {"gpsAltitude", &Props::gpsAltitude},
+        {"gpsDirection", &Props::gpsDirection},
+        {"userComments", &Props::userComments},
+        {"label", &Props::label},
+        {"jobTitle", &Props::jobTitle},
+        {"contactAddress", &Props::contactAddress},
+        {"contactCity", &Props::contactCity},
+        {"contactState", &Props::contactState},
+        {"contactPostalCode", &Props::contactPostalCode},
+        {"contactCountry", &Props::contactCountry},
+        {"contactPhone", &Props::contactPhone},
+        {"contactEmail", &Props::contactEmail},
+        {"contactWebsite", &Props::contactWebsite},
+        {"headline", &Props::headline},
+        {"subjectCode", &Props::subjectCode},
+        {"description", &Props::description},
+        {"descriptionWriter", &Props::descriptionWriter},
+        {"intellectualGenre", &Props::intellectualGenre},
+        {"sceneCode", &Props::sceneCode},
+        {"sublocation", &Props::sublocation},
+        {"locationCity", &Props::locationCity},
+        {"locationState", &Props::locationState},
+        {"locationCountry", &Props::locationCountry},
+        {"title", &Props::title},
+        {"jobIdentifier", &Props::jobIdentifier},
+        {"instructions", &Props::instructions},
+        {"creditLine", &Props::creditLine},
+        {"source", &Props::source},
+        {"copyright", &Props::copyright},
+        {"usageTerms", &Props::usageTerms},
+        {"copyrightURL", &Props::copyrightURL},
+        {"locationISOCountryCode", &Props::locationISOCountryCode},
+    };
+    for (const auto& t : texts)
+        m.*t.second = o.value(QLatin1String(t.first)).toString();
+    m.focusDistanceMetres = o.value("focusDistance").toDouble(-1);
+    for (const QJsonValue& v : o.value("artists").toArray())
+        m.artists << v.toString();
+    m.rating = o.value("rating").toInt();
+    m.userFlag = o.value("userFlag").toInt();
+    for (const QJsonValue& v : o.value("hierarchicalKeywords").toArray())
+        m.hierarchicalKeywords << v.toString();
+    m.metadataTemplateGUID = o.value("metadataTemplateGUID").toString().toStdString();
+    auto date = [](const QString& t) {
+        return t.isEmpty() ? QDateTime() : QDateTime::fromString(t, Qt::ISODateWithMs);
+    };
+    m.captureDate = date(capture);
+    m.changedDate = date(changed);
+    return m;
+}
+
+TEST(CatalogMetadata, StoredRecordsReadAsQtsJsonReaderReadsThemWhateverTheirForm) {
+    struct Case {
+        QByteArray details;
+        QString capture; // a stored date text
+    };
+    const std::vector<Case> cases = {
+        {R"({"description":"Day 1 at the beach","rating":3,"userFlag":4,"artists":["Ann","Ben"],"label":"Red",)"
+         R"("hierarchicalKeywords":["Animals|Dogs","Travel"],"metadataTemplateGUID":"t-1"})",
+         "2021-06-01T12:30:00.000Z"},
+        {R"({"title":"q \" b \\ s \/ t\t n\n","headline":"caf\u00e9 \ud83d\ude00","source":"\u0000"})",
+         "2021-06-01T12:30:05Z"},
+        {QString::fromUtf8("{\"title\":\"café 東京 😀\",\"gps\":\"48°51'24.0\\\"N\"}").toUtf8(),
+         "1999-12-31T23:59:59.999Z"},
+        {R"({"focusDistance":1.5,"rating":-1})", "2020-02-29T00:00:00.000Z"},
+        {R"({"focusDistance":2e-3,"rating":0})", "2021-02-30T00:00:00.000Z"}, // no such day
+        {R"({"focusDistance":7})", "2021-06-01T24:00:00.000Z"},
+        {R"({"title":12,"rating":"5","artists":"Ann","hierarchicalKeywords":[1,"A|B",null]})",
+         "2021-06-01T12:30:00.000+02:00"},
+        {R"({"rating":2.0,"userFlag":2.5})", "2021-06-01 12:30:00"},
+        {R"({"rating":12345678901,"userFlag":-0})", "0000-01-01T00:00:00.000Z"},
+        {R"({"title":"first","title":"second"})", "2021-06-01T12:30:00.5Z"},
+        {R"({"title":"unterminated)", "2021-13-01T00:00:00.000Z"}, // SQLite itself refuses some of these
+        {"not json", "garbage"},
+        {"", ""},
+        {"[1,2]", "2021-06-01T12:30:00.000z"},
+        {R"({"title":"x"} trailing)", ""},
+        {R"({"future":{"nested":[1,2]},"title":"kept"})", ""},
+        {R"({"future":true,"other":null,"n":-5,"s":"\u0041","title":"kept"})", ""},
+        {" { \"title\" : \"spaced\" ,\n\t\"rating\" : 4 } ", ""},
+        {"{\"title\":\"a\x01"
+         "b\"}",
+         ""},
+        {"{\"title\":\"a\xff\"}", ""},
+        {"{\"title\":\"\xc3\"}", ""},
+        {R"({"title":"\ud800x"})", ""},
+        {R"({"title":"\udc00"})", ""},
+        {R"({"title":"\ufffe","headline":"\uFDD0"})", ""},
+        {R"({"title":"\x41"})", ""},
+        {R"({"rating":01,"title":"lead zero"})", ""},
+        {R"({"focusDistance":.5})", ""},
+        {R"({"focusDistance":1.})", ""},
+        {R"({"artists":[],"hierarchicalKeywords":[ ]})", ""},
+        {R"({})", ""},
+        {R"({"label":null,"rating":-1,"userFlag":null,"iso":"ISO 200","focusDistance":null})", ""},
+        {R"({"focusDistance":"far","metadataTemplateGUID":7,"artists":[true,2.5,"Cy"],"rating":false})", ""},
+        {R"({"artists":[["nested"]],"title":"lists in lists"})", ""},
+    };
+    const QString dir = tempFolder();
+    QList<VXQtPath> paths;
+    for (size_t i = 0; i < cases.size(); ++i)
+        paths << VXQtPath(QStringLiteral("/shoot/IMG_%1.jpg").arg(i));
+    {
+        Catalog c(dir);
+        ASSERT_EQ(c.result, kVXNoErr);
+        int32_t added = 0;
+        ASSERT_EQ(c.service->addPhotos(paths, &added), kVXNoErr);
+    }
+    // SQLite refuses to store some broken texts (its generated columns read
+    // the record); those cases are passed over.
+    std::vector<bool> stored(cases.size(), false);
+    {
+        // The records as another build or a hand edit may have left them.
+        VXSQLiteDatabase db;
+        int32_t version = 0;
+        bool created = false;
+        const std::vector<VXSQLiteMigration> none = {{VXExploreService::latestVersion(), "SELECT 1"}};
+        ASSERT_EQ(db.open(dir + "/ExploreService.db", none, false, "test", &version, &created), kVXNoErr);
+        scalora_test::LogCapture quiet;
+        for (size_t i = 0; i < cases.size(); ++i) {
+            VXSQLiteStatement s =
+                db.prepare("INSERT OR REPLACE INTO metadata(item_guid, capture_date, changed_date, details) "
+                           "SELECT guid, ?, ?, ? FROM items WHERE path = ?");
+            s.bind(1, cases[i].capture.isEmpty() ? QVariant() : QVariant(cases[i].capture))
+                .bind(2, QStringLiteral("2022-01-02T03:04:05.006Z"))
+                .bind(3,
+                      cases[i].details.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(cases[i].details)))
+                .bind(4, paths[static_cast<int>(i)].toString());
+            stored[i] = s.exec() == kVXNoErr;
+        }
+    }
+    EXPECT_GE(std::count(stored.begin(), stored.end(), true), 22);
+    Catalog c(dir);
+    ASSERT_EQ(c.result, kVXNoErr);
+    QList<VXExploreKey> keys;
+    QList<Props> expected;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        if (!stored[i]) continue;
+        // Broken UTF-8 was stored as replacement characters.
+        const QByteArray asStored = QString::fromUtf8(cases[i].details).toUtf8();
+        const Props want = expectedOf(asStored, cases[i].capture, "2022-01-02T03:04:05.006Z");
+        expected << want;
+        VXExploreBaseItem* item = c.read(paths[static_cast<int>(i)].toString());
+        ASSERT_NE(item, nullptr);
+        keys << item->key();
+        const Props got = item->metadata();
+        item->Release();
+        SCOPED_TRACE(cases[i].details.toStdString() + " / " + cases[i].capture.toStdString());
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(got.title, want.title);
+        EXPECT_EQ(got.headline, want.headline);
+        EXPECT_EQ(got.rating, want.rating);
+        EXPECT_EQ(got.userFlag, want.userFlag);
+        EXPECT_EQ(got.focusDistanceMetres, want.focusDistanceMetres);
+        EXPECT_EQ(got.artists, want.artists);
+        EXPECT_EQ(got.hierarchicalKeywords, want.hierarchicalKeywords);
+        // The same instant, the same kind of time and the same text.
+        EXPECT_EQ(got.captureDate.isValid(), want.captureDate.isValid());
+        EXPECT_EQ(got.captureDate.timeSpec(), want.captureDate.timeSpec());
+        EXPECT_EQ(got.captureDate.toString(Qt::ISODateWithMs), want.captureDate.toString(Qt::ISODateWithMs));
+        EXPECT_EQ(got.changedDate.toString(Qt::ISODateWithMs), want.changedDate.toString(Qt::ISODateWithMs));
+    }
+    // The selection's records read alone (in the statement's order) and
+    // merged as they are read agree with the merge of the same records.
+    // A key whose text JSON must escape names nothing and breaks nothing.
+    VXExploreKey odd(QString::fromUtf8("odd \" \\ \n \x01 é"), VXExploreKey::kOriginCatalog,
+                     kVXExploreItemPhoto);
+    odd.setGuid(true);
+    keys << odd;
+    QList<Props> records;
+    ASSERT_EQ(c.service->readMetadataCopies(keys, &records), kVXNoErr);
+    ASSERT_EQ(records.size(), expected.size());
+    for (const Props& r : records)
+        EXPECT_TRUE(expected.contains(r));
+    Props merged;
+    ASSERT_EQ(c.service->mergedMetadata(keys, &merged), kVXNoErr);
+    EXPECT_TRUE(merged == VXExploreMetadataMerge(records));
+    EXPECT_EQ(merged.title, VXExploreMetadata::kMixed);
 }
 
 } // namespace

@@ -505,6 +505,24 @@ TEST(CatalogSearchNames, NaturalOrderCountsDigitsAsNumbers) {
     }
     EXPECT_EQ(VXExploreNaturalCompare("same", "same"), 0);
     EXPECT_EQ(VXExploreNaturalCompareUtf8("same", "same"), 0);
+    // Every pair of names gives the two forms the same answer, however far
+    // into the names their first non-ASCII character lies: letters whose
+    // folding is ASCII (the Kelvin sign, the long s), digits of another
+    // script that carry on a run, accents before and after the difference.
+    const std::vector<const char*> names = {
+        "k",  "K",       "\u212a",   "s",          "\u017f1",       "IMG_2.jpg", "IMG_10.jpg",
+        "12", "1\u0663", "1\u06632", "a1",         "a1\u00e9",      "a10",       "\u00e9",
+        "e",  "E\u0301", "x9y",      "x9\u00e9",   "x10",           "",          "0",
+        "00", "007",     "7",        "\u00c4rger", "\u00e4rger 10", "~",         "Zebra",
+    };
+    auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+    for (const char* x : names)
+        for (const char* y : names) {
+            const QString qx = QString::fromUtf8(x), qy = QString::fromUtf8(y);
+            const std::string ux = qx.toStdString(), uy = qy.toStdString();
+            EXPECT_EQ(sign(VXExploreNaturalCompareUtf8(ux, uy)), sign(VXExploreNaturalCompare(qx, qy)))
+                << ux << " / " << uy;
+        }
 }
 
 TEST_F(CatalogSearch, RawAndJpegOfOneFolderAndStemShowOnceThroughTheRaw) {
@@ -836,6 +854,13 @@ TEST_F(CatalogSearch, ResortedViewsThreadedSearchesAndTheKindSearchAgreeWithTheS
             VXExploreResultViewOwner owner(view);
             ASSERT_EQ(view->sort(S(type, ascending), 0), kVXNoErr);
             EXPECT_EQ(view->keys(), search(node.get(), S(type, ascending)));
+            // The same column the other way: the search's rows carry no
+            // values, so the view reads them first.
+            VXExploreResultView* same = nullptr;
+            ASSERT_EQ(sService->searchAdvancedSync(node.get(), S(type, !ascending), &same), kVXNoErr);
+            VXExploreResultViewOwner sameOwner(same);
+            ASSERT_EQ(same->sort(S(type, ascending), 0), kVXNoErr);
+            EXPECT_EQ(same->keys(), search(node.get(), S(type, ascending)));
         }
     }
     // The kind search is the node search of its criteria, for every file

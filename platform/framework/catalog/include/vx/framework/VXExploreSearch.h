@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -26,6 +27,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <string>
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
@@ -338,6 +340,26 @@ struct VXExploreResultRow {
     VXExploreKey partner; // a RAW's JPEG of the same folder and stem, when grouped
 };
 
+// The rows of a search as the catalog reads them, in their order: each
+// row's catalog id, item type and the place of its GUID in one text for
+// the whole result. A key per row (a string each) is most of the cost of a
+// large result, so a view makes keys only when asked for them.
+struct VXExploreSearchRows {
+    struct Row {
+        qint64 id = 0;
+        uint32_t guidOffset = 0;
+        uint16_t guidLength = 0;
+        int16_t itemType = 0;
+    };
+    std::vector<Row> rows;
+    std::string guids;
+    QHash<int32_t, VXExploreKey> partners; // by row index: a RAW's JPEG, when grouped
+
+    VXExploreKey keyAt(size_t index) const;
+    // Whether the row at index has this key.
+    bool hasKey(size_t index, const VXExploreKey& key) const;
+};
+
 // The sorted result of a search. Reference counted; thread-safe (one lock
 // per view).
 class VXExploreResultView : public CBaseCore {
@@ -374,10 +396,11 @@ public:
     void setSortedResultList(const QList<VXExploreKey>& keys);
 
     // The search fills the view through these. Rows of a search come
-    // without names (namesRead false): the view reads them from the shared
-    // catalog, all at once, the first time it orders rows itself.
-    void setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params,
-                 bool namesRead = true);
+    // without names and sort values: the view reads them from the shared
+    // catalog, all at once, the first time it orders rows itself (and
+    // makes its rows' keys then).
+    void setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params);
+    void setRows(VXExploreSearchRows rows, const VXExploreSortParams& params);
     std::vector<VXExploreResultRow> rows() const;
     // Orders two rows as the parameters ask (true when a comes first).
     static bool rowLess(const VXExploreResultRow& a, const VXExploreResultRow& b,
@@ -387,14 +410,22 @@ protected:
     ~VXExploreResultView() override = default;
 
 private:
-    // Reads the rows' names (and with params the values of their sort
-    // column) from the shared catalog; under mLock.
+    // Reads the rows' names (and with params, or while the rows have none
+    // yet, the values of their sort column) from the shared catalog; under
+    // mLock.
     void readRowsLocked(const VXExploreSortParams* params);
+    // The rows of a search become rows with keys (before any change to
+    // the rows). Under mLock.
+    void makeRowsLocked();
 
     mutable QMutex mLock;
+    // A search's rows as it read them (mFromSearch) or rows with keys.
+    VXExploreSearchRows mSearch;
+    bool mFromSearch = false;
     std::vector<VXExploreResultRow> mRows;
     VXExploreSortParams mParams;
     bool mNamesRead = true;
+    bool mValuesRead = true;
 };
 
 inline void VXExploreResultViewRelease(VXExploreResultView* view) {

@@ -456,9 +456,13 @@ private:
     // The database under its lock for the search code; 1063 while the
     // catalog is not usable (logged).
     VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);
+    // The metadata records of photos (those that have one) in the order
+    // the statement gives them, each handed over as soon as it is read.
+    VXResult readMetadataRows(const QList<VXExploreKey>& keys,
+                              const std::function<void(VXExploreMetadataProperties&)>& each);
     // The rows of a node's search in their order.
     VXResult searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort, VXProgress* progress,
-                        std::vector<VXExploreResultRow>* rows);
+                        VXExploreSearchRows* rows);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
