@@ -272,7 +272,16 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
                 err = exportOriginal(photo, preset, progress, result);
             } else {
                 err = buildOutputDoc(photo, preset, progress, result);
-                if (!err) err = saveDoc(photo, preset, progress, result);
+                if (!err) {
+                    err = saveDoc(photo, preset, progress, result);
+                    if (err == 2 || err == 512 || (err == kVXErrDiskFull && !mFatalError)) {
+                        // The write found no room; the run stops after this step.
+                        writeUserLog(QStringLiteral("Out of space writing to %1\n")
+                                         .arg(platformPath(result->mOutputPath.pathOnly())));
+                        mFatalError = true;
+                        err = VX_LOG_EVENT(kSXExportErrOutOfSpace);
+                    }
+                }
             }
             // A file that appeared under Skip while this one was made.
             if (!err && result->mSkipped) {
