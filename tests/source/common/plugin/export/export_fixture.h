@@ -65,8 +65,13 @@ inline void writePhoto(const QString& path, int32_t w, int32_t h, int32_t type =
     VXImageOwner image(makeImage(w, h, alpha));
     VXColorProfileOwner srgb;
     ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
-    VXDocOwner doc;
-    ASSERT_EQ(VXCoreDocExporter::createDocFromImage(image.get(), srgb.get(), nullptr, doc.out()), kVXNoErr);
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 4, 1, 300, 300));
+    ASSERT_TRUE(doc);
+    VXDocSetColorProfile(doc.get(), srgb.get());
+    VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, w, h}, 1, 1, 0, -1);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(VXLayerSetImage(layer, image.get()), kVXNoErr);
+    VXDocSetCompositeImage(doc.get(), image.get());
     VXImageFormatOptionsOwner options;
     ASSERT_EQ(VXImageFormatOptionsCreate(options.out()), kVXNoErr);
     ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(), nullptr),

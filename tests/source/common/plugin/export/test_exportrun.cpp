@@ -122,7 +122,7 @@ TEST_F(ExportRun, CancelInTheSecondStepStopsAtOnceWithoutFinishing) {
             // The user presses Cancel while the second photo is written.
             QMetaObject::invokeMethod(qApp, [] {
                 for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* dlg = qobject_cast<QProgressDialog*>(w)) dlg->cancel();
+                    if (auto* dlg = qobject_cast<QProgressDialog*>(w)) emit dlg->canceled();
             });
             QElapsedTimer t;
             t.start();
@@ -293,6 +293,7 @@ TEST_F(ExportRun, SpaceShortfallBlocksWithItsMessage) {
 TEST_F(ExportRun, EstimatesClampQualityAndFollowTheFormat) {
     writePhoto(dir + "/photos/e.png", 1000, 1000);
     Owner<SXExportPhoto> photo(photoAt(dir + "/photos/e.png"));
+    photo.get()->mCroppedSize = VXRect{0, 0, 1000, 1000};
     Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeTIFF));
     p.get()->mCompressionType = 0;
     p.get()->mPreserveTransparency = false;
