@@ -23,8 +23,8 @@ struct ImageHolder {
 // A 16 x 8 RGBA image, 8 bits: columns below 8 at `left`, the rest at
 // `right`, alpha 200.
 void makeEdge(ImageHolder* out, uint8_t left, uint8_t right, int32_t depth = 8) {
-    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 16, 8}, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved,
-                                       &out->image),
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 16, 8}, depth, 4, kVXColorSpaceRGB, 1,
+                                       kVXImageInterleaved, &out->image),
               kVXNoErr);
     std::vector<uint16_t> wide(16 * 8 * 4);
     std::vector<uint8_t> narrow(16 * 8 * 4);
@@ -45,7 +45,9 @@ std::vector<uint8_t> read8(VXImageRef image) {
     return px;
 }
 
-uint8_t at(const std::vector<uint8_t>& px, int x, int y, int p) { return px[size_t((y * 16 + x) * 4 + p)]; }
+uint8_t at(const std::vector<uint8_t>& px, int x, int y, int p) {
+    return px[size_t((y * 16 + x) * 4 + p)];
+}
 
 TEST(UnsharpMask, EdgeGainsContrastFlatAndAlphaStay) {
     ImageHolder src, dst;

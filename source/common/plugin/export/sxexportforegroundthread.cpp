@@ -16,7 +16,9 @@
 
 namespace {
 
-QString twoDigits(int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int64_t v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
 
 void writeLine(QIODevice* log, const QString& text) {
     if (!log) return;
@@ -27,8 +29,7 @@ void writeLine(QIODevice* log, const QString& text) {
 } // namespace
 
 QString SXExportElapsedText(int64_t ms) {
-    if (ms < 36000000)
-        return QStringLiteral("%1:%2").arg(twoDigits(ms / 60000), twoDigits((ms / 1000) % 60));
+    if (ms < 36000000) return QStringLiteral("%1:%2").arg(twoDigits(ms / 60000), twoDigits((ms / 1000) % 60));
     return QStringLiteral("%1:%2:%3")
         .arg(twoDigits(ms / 3600000), twoDigits((ms / 60000) % 60), twoDigits((ms / 1000) % 60));
 }
@@ -37,7 +38,8 @@ QString SXExportRemainingText(int64_t r, QElapsedTimer* underMinute, const QStri
     if (r <= 0) return previous;
     if (r > 60000) {
         const int64_t seconds = (r / 1000) % 60;
-        if (r < 36000000) return QStringLiteral("(%1:%2 remaining)").arg(twoDigits(r / 60000), twoDigits(seconds));
+        if (r < 36000000)
+            return QStringLiteral("(%1:%2 remaining)").arg(twoDigits(r / 60000), twoDigits(seconds));
         return QStringLiteral("(%1:%2:%3 remaining)")
             .arg(twoDigits(r / 3600000), twoDigits((r / 60000) % 60), twoDigits(seconds));
     }
@@ -49,7 +51,8 @@ QString SXExportRemainingText(int64_t r, QElapsedTimer* underMinute, const QStri
                                            : QStringLiteral("(okay, it's taking longer than expected)");
 }
 
-int64_t SXExportRemainingMs(SXExportJobData* job, const SXExportDurations& durations, int32_t photo, int32_t preset) {
+int64_t SXExportRemainingMs(SXExportJobData* job, const SXExportDurations& durations, int32_t photo,
+                            int32_t preset) {
     if (!job || !job->mPhotoList) return 0;
     const int32_t photos = job->mPhotoList.get()->size();
     const int32_t presets = job->presetCount();
@@ -183,8 +186,11 @@ void SXExportForegroundThread::run() {
     });
     std::unique_ptr<QIODevice> log(SXExportMgr::createUserLog());
     if (auto* file = qobject_cast<QFile*>(log.get())) mLogPath = VXQtPath(file->fileName());
-    VXLogUTF8(QStringLiteral("Export: User log at %1\n").arg(mLogPath.platformSpecificPath()).toUtf8().constData());
-    writeLine(log.get(), QStringLiteral("Starting Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    VXLogUTF8(
+        QStringLiteral("Export: User log at %1\n").arg(mLogPath.platformSpecificPath()).toUtf8().constData());
+    writeLine(
+        log.get(),
+        QStringLiteral("Starting Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     writeLine(log.get(), QStringLiteral("Exporting %1 photos with %2 presets\n")
                              .arg(mJobData->mPhotoList.get()->size())
                              .arg(mJobData->presetCount()));
@@ -194,7 +200,7 @@ void SXExportForegroundThread::run() {
         mCompletedCount = completed;
         shared->updateStage(completed);
         return shared->cancelled() || VXProgressIsCancelled(progress.get()) ? VXResult(kVXErrCancelled)
-                                                                           : VXResult(kVXNoErr);
+                                                                            : VXResult(kVXNoErr);
     };
     hooks.photoBegun = [&](const QString& label) {
         QMutexLocker lock(&mMutex);
@@ -216,7 +222,8 @@ void SXExportForegroundThread::run() {
         if (code && code != kVXErrCancelled) VX_LOG_EVENT(code);
         mFinished = true;
     }
-    writeLine(log.get(), QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    writeLine(log.get(),
+              QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     log.reset();
     shared->endProgress();
     mResult = code;
@@ -263,15 +270,16 @@ void SXTaskMgrExportJob::updateStatus(const SXExportDurations& durations, int64_
 VXResult SXTaskMgrExportJob::run() {
     VXProgressOwner progress;
     VXProgressCreate(progress.out());
-    VXProgressSetCB(progress.get(),
-                    [this](VXProgress*) { return isCancelled() ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr); });
+    VXProgressSetCB(progress.get(), [this](VXProgress*) {
+        return isCancelled() ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr);
+    });
     std::unique_ptr<QIODevice> log(SXExportMgr::createUserLog());
     if (auto* file = qobject_cast<QFile*>(log.get())) {
         QMutexLocker lock(&mStatusLock);
         mLogPath = VXQtPath(file->fileName());
     }
-    writeLine(log.get(),
-              QStringLiteral("Starting Background Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    writeLine(log.get(), QStringLiteral("Starting Background Export %1\n")
+                             .arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     writeLine(log.get(), QStringLiteral("Exporting %1 photos with %2 presets\n")
                              .arg(mJobData->mPhotoList.get()->size())
                              .arg(mJobData->presetCount()));
@@ -290,7 +298,8 @@ VXResult SXTaskMgrExportJob::run() {
     const SXExportRunOutcome outcome = SXExportRunSteps(mJobData, progress.get(), log.get(), hooks, &results);
     mFailedCount = outcome.failed;
     mSucceededCount = outcome.succeeded;
-    writeLine(log.get(), QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    writeLine(log.get(),
+              QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     log.reset();
     // The files written before a cancel still get their finishing actions.
     VXProgressOwner finishing;
@@ -300,8 +309,9 @@ VXResult SXTaskMgrExportJob::run() {
     if (outcome.result) code = outcome.result;
     {
         QMutexLocker lock(&mStatusLock);
-        mStatusText = outcome.failed > 0 ? QStringLiteral("Export finished with %1 errors").arg(outcome.failed)
-                                         : QStringLiteral("Export finished");
+        mStatusText = outcome.failed > 0
+                          ? QStringLiteral("Export finished with %1 errors").arg(outcome.failed)
+                          : QStringLiteral("Export finished");
         if (outcome.result == kVXErrCancelled) mStatusText = QStringLiteral("Export cancelled");
     }
     mJobResult = code;

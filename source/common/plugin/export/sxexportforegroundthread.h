@@ -34,7 +34,7 @@ struct SXExportRunOutcome {
     int32_t succeeded = 0;
     int32_t failed = 0;
     int32_t completed = 0;
-    bool fatal = false;      // a destination ran out of space
+    bool fatal = false;       // a destination ran out of space
     bool interrupted = false; // the stage update said stop (cancel)
 };
 
@@ -60,7 +60,8 @@ QString SXExportRemainingText(int64_t remainingMs, QElapsedTimer* underMinute, c
 QString SXExportElapsedText(int64_t elapsedMs);
 // The milliseconds left after the step (photo, preset): the average of each
 // preset's durations over the remaining pairs, the step just done included.
-int64_t SXExportRemainingMs(SXExportJobData* job, const SXExportDurations& durations, int32_t photo, int32_t preset);
+int64_t SXExportRemainingMs(SXExportJobData* job, const SXExportDurations& durations, int32_t photo,
+                            int32_t preset);
 
 class SXExportForegroundThread : public QThread {
     Q_OBJECT

@@ -129,8 +129,8 @@ public:
     VXResult exportWithPresets(const std::vector<SXExportPhoto*>& photos, const QStringList& presetIDs,
                                bool background, QWidget* parent);
     // The same for catalog locations: photos as they are, folders walked.
-    VXResult exportPhotosWithPresets(const std::vector<VXPhotoLocation*>& locations, const QStringList& presetIDs,
-                                     bool background, QWidget* parent);
+    VXResult exportPhotosWithPresets(const std::vector<VXPhotoLocation*>& locations,
+                                     const QStringList& presetIDs, bool background, QWidget* parent);
     // The export dialog over a selection, then the export it asks for.
     VXResult showExportDialog(const VXExploreKey& currentKey, const std::vector<VXPhotoLocation*>& locations,
                               QWidget* parent);
@@ -145,7 +145,8 @@ public:
     // with the presets chosen (none: closed without export), 1007 when
     // cancelled. The dialog is installed by its own library; until then
     // the entry answers 1025 (logged once), never a success.
-    using ExportDialog = std::function<VXResult(SXExportContext& context, QWidget* parent, QStringList* chosen)>;
+    using ExportDialog =
+        std::function<VXResult(SXExportContext& context, QWidget* parent, QStringList* chosen)>;
     static void setExportDialog(ExportDialog dialog);
 
     // ---- The preflight: selections into export photos
@@ -193,9 +194,10 @@ public:
     // The presets' once-per-run actions after a run (reveal, ZIP, open in).
     static VXResult finishExport(SXExportJobData* job, SXExportResults& results, VXProgress* progress);
     static VXResult runJobAction(SXExportParams2* preset, SXExportAction* action,
-                                 std::vector<SXExportResult>& results, SXExportJobData* job, VXProgress* progress);
-    static VXResult zipResults(SXExportParams2* preset, SXExportAction* action, std::vector<SXExportResult>& results,
-                               SXExportJobData* job);
+                                 std::vector<SXExportResult>& results, SXExportJobData* job,
+                                 VXProgress* progress);
+    static VXResult zipResults(SXExportParams2* preset, SXExportAction* action,
+                               std::vector<SXExportResult>& results, SXExportJobData* job);
     static VXResult zipFolder(const std::vector<SXExportResult>& results, VXQtPath* folder);
 
     // ---- Scripts and metadata templates
@@ -208,7 +210,8 @@ public:
                                        bool* found);
     // The template's fields that say something replace the record's;
     // keywords are added.
-    static void mergeMetadataTemplate(const VXExploreMetadataProperties& templ, VXExploreMetadataProperties* record);
+    static void mergeMetadataTemplate(const VXExploreMetadataProperties& templ,
+                                      VXExploreMetadataProperties* record);
 
     // ---- Stateless services
     // Replaces "%filename%", "%filepath%", "%guid%", "%size%", "%rating%",

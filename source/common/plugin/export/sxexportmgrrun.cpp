@@ -55,9 +55,13 @@ bool gLoggedNoDialog = false;
 const char* const kUserLogPattern = "scalora-export-log-";
 constexpr int64_t kUserLogKeepSeconds = 7 * 24 * 3600;
 
-QString doublePercent(QString text) { return text.replace(QLatin1Char('%'), QStringLiteral("%%")); }
+QString doublePercent(QString text) {
+    return text.replace(QLatin1Char('%'), QStringLiteral("%%"));
+}
 
-void logLine(const QString& text) { VXLogUTF8(text.toUtf8().constData()); }
+void logLine(const QString& text) {
+    VXLogUTF8(text.toUtf8().constData());
+}
 
 QString confirmedScriptsPath() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
@@ -87,9 +91,13 @@ void SXExportMgr::onLogConfigChanged(VXConfig* config) {
     readLogLevel(config);
 }
 
-int32_t SXExportMgr::exportLogLevel() { return gLogLevel.load(); }
+int32_t SXExportMgr::exportLogLevel() {
+    return gLogLevel.load();
+}
 
-void SXExportMgr::setExportLogLevel(int32_t level) { gLogLevel = level; }
+void SXExportMgr::setExportLogLevel(int32_t level) {
+    gLogLevel = level;
+}
 
 void SXExportMgr::setExportDialog(ExportDialog dialog) {
     QMutexLocker lock(&gSeamLock);
@@ -165,14 +173,15 @@ VXResult SXExportMgr::loadPresets(const QStringList& presetIDs, bool background,
 }
 
 VXResult SXExportMgr::fallBackToDialog(SXExportContext& context, QWidget* parent) {
-    if (exportLogLevel() > 0) logLine(QStringLiteral("Export: Preflight failed. Going to show the export dailog.\n"));
+    if (exportLogLevel() > 0)
+        logLine(QStringLiteral("Export: Preflight failed. Going to show the export dailog.\n"));
     return runDialog(context, parent, true);
 }
 
 // ---------------------------------------------------------------- entry points
 
-VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>& photos, const QStringList& presetIDs,
-                                        bool background, QWidget* parent) {
+VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>& photos,
+                                        const QStringList& presetIDs, bool background, QWidget* parent) {
     if (photos.empty() || presetIDs.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     SXExportOwner<SXExportPhotoList> list(SXExportPhotoList::fromPhotos(photos));
     std::vector<SXExportOwner<SXExportParams2>> presets;
@@ -197,7 +206,8 @@ VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>& photo
 }
 
 VXResult SXExportMgr::exportPhotosWithPresets(const std::vector<VXPhotoLocation*>& locations,
-                                              const QStringList& presetIDs, bool background, QWidget* parent) {
+                                              const QStringList& presetIDs, bool background,
+                                              QWidget* parent) {
     if (locations.empty() || presetIDs.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     std::vector<SXExportOwner<SXExportParams2>> presets;
     if (VXResult err = loadPresets(presetIDs, background, &presets)) return err;
@@ -216,8 +226,8 @@ VXResult SXExportMgr::exportPhotosWithPresets(const std::vector<VXPhotoLocation*
     return fallBackToDialog(context, parent);
 }
 
-VXResult SXExportMgr::showExportDialog(const VXExploreKey& currentKey, const std::vector<VXPhotoLocation*>& locations,
-                                       QWidget* parent) {
+VXResult SXExportMgr::showExportDialog(const VXExploreKey& currentKey,
+                                       const std::vector<VXPhotoLocation*>& locations, QWidget* parent) {
     SXExportContext context;
     if (VXResult err = prepareExport(locations, &context)) return err;
     if (context.photoList) context.photoList.get()->setCurrentByKey(currentKey);
@@ -241,7 +251,8 @@ bool SXExportMgr::getEnabledPresets(QStringList* presetIDs, bool* background) {
     bool inBackground = false;
     if (SXSettings* settings = SXSettings::sharedInstance()) {
         ids = settings->exportDlgEnabledPresets();
-        inBackground = settings->exportInBackground() && SXHostConfig::sharedInstance()->isNotEffectsHDRPortraitOrNoise();
+        inBackground = settings->exportInBackground() &&
+                       SXHostConfig::sharedInstance()->isNotEffectsHDRPortraitOrNoise();
         const QString last = settings->exportDlgLastPreset();
         if (!last.isEmpty() && !ids.contains(last)) ids << last;
     }
@@ -252,7 +263,8 @@ bool SXExportMgr::getEnabledPresets(QStringList* presetIDs, bool* background) {
 
 // ---------------------------------------------------------------- preflight
 
-VXResult SXExportMgr::prepareExport(const std::vector<VXPhotoLocation*>& locations, SXExportContext* context) {
+VXResult SXExportMgr::prepareExport(const std::vector<VXPhotoLocation*>& locations,
+                                    SXExportContext* context) {
     VXProgressOwner progress;
     VXProgressCreate(progress.out());
     return buildExportContext(locations, progress.get(), context);
@@ -418,13 +430,14 @@ VXResult SXExportMgr::askDestination(SXExportJobData* job) {
     if (asking.empty()) return kVXNoErr;
     QString folder;
     for (;;) {
-        folder = TessolDialogSeam::getExistingDirectory(mainWindow(), QStringLiteral("Choose the destination directory"),
-                                                        QString());
+        folder = TessolDialogSeam::getExistingDirectory(
+            mainWindow(), QStringLiteral("Choose the destination directory"), QString());
         if (folder.isEmpty()) return kVXErrCancelled;
         if (QFileInfo(folder).isWritable()) break;
-        TessolMessageBox::warning(mainWindow(), SXHostConfig::sharedInstance()->displayName(),
-                                  QStringLiteral("You do not have write permissions for the chosen directory.  "
-                                                 "Please choose another."));
+        TessolMessageBox::warning(
+            mainWindow(), SXHostConfig::sharedInstance()->displayName(),
+            QStringLiteral("You do not have write permissions for the chosen directory.  "
+                           "Please choose another."));
     }
     for (SXExportParams2* preset : asking) {
         preset->mDest = SXExportParams2::kDestOtherFolder;
@@ -439,15 +452,18 @@ bool SXExportMgr::checkDestination(SXExportParams2* preset, const VXQtPath& fold
     const QString platform = folder.platformSpecificPath();
     if (info.isDir() && info.isWritable()) return true;
     if (info.isDir()) {
-        TessolMessageBox::warning(parent, QStringLiteral("Export Warning"),
-                                  QStringLiteral("You do not have write permissions for the destination path."));
-        logLine(QStringLiteral("Export: User does not have write permissions for %1.\n").arg(doublePercent(platform)));
+        TessolMessageBox::warning(
+            parent, QStringLiteral("Export Warning"),
+            QStringLiteral("You do not have write permissions for the destination path."));
+        logLine(QStringLiteral("Export: User does not have write permissions for %1.\n")
+                    .arg(doublePercent(platform)));
         return false;
     }
-    const QString text = preset->mName.isEmpty()
-                             ? QStringLiteral("The export destination path \"%1\" does not exist.").arg(platform)
-                             : QStringLiteral("The export destination path does not exist for preset \"%1\".")
-                                   .arg(preset->mName);
+    const QString text =
+        preset->mName.isEmpty()
+            ? QStringLiteral("The export destination path \"%1\" does not exist.").arg(platform)
+            : QStringLiteral("The export destination path does not exist for preset \"%1\".")
+                  .arg(preset->mName);
     TessolMessageBox::warning(parent, QStringLiteral("Export Warning"), text);
     logLine(QStringLiteral("Export: Destination %1 does not exist.\n").arg(doublePercent(platform)));
     return false;
@@ -463,7 +479,8 @@ VXResult SXExportMgr::checkJob(SXExportJobData* job) {
                 VXQtPath path;
                 list->at(k)->path(&path);
                 const VXQtPath folder = preset->mDest == 100 ? preset->mDestFolder : path.pathOnly();
-                if (!checkDestination(preset, folder, mainWindow())) return VX_LOG_EVENT(kSXExportErrCheckFailed);
+                if (!checkDestination(preset, folder, mainWindow()))
+                    return VX_LOG_EVENT(kSXExportErrCheckFailed);
             }
         } else if (preset->mDest == SXExportParams2::kDestOtherFolder) {
             if (!checkDestination(preset, preset->mDestFolder, mainWindow()))
@@ -532,25 +549,27 @@ bool SXExportMgr::hasEnoughSpace(SXExportParams2* preset, SXExportPhotoList* pho
         total += estimate;
         VXQtPath path;
         photos->at(k)->path(&path);
-        const QString folder = preset->mDest == 100 ? preset->mDestFolder.toString() : path.pathOnly().toString();
-        if (!folder.isEmpty()) byVolume[QStorageInfo(folder).rootPath() + QLatin1Char('\n') + folder] += estimate;
+        const QString folder =
+            preset->mDest == 100 ? preset->mDestFolder.toString() : path.pathOnly().toString();
+        if (!folder.isEmpty())
+            byVolume[QStorageInfo(folder).rootPath() + QLatin1Char('\n') + folder] += estimate;
     }
     auto check = [&](const QString& folder, int64_t needed) {
         const int64_t bytes = freeBytes(folder);
         if (bytes < 0) return true;
         const int64_t free = bytes / 1000000;
         if (double(needed) * 1.1 <= double(free)) return true;
-        const QString volume = QDir::toNativeSeparators(QStorageInfo(folder).rootPath().isEmpty()
-                                                            ? folder
-                                                            : QStorageInfo(folder).rootPath());
+        const QString volume = QDir::toNativeSeparators(
+            QStorageInfo(folder).rootPath().isEmpty() ? folder : QStorageInfo(folder).rootPath());
         if (logFlag)
             logLine(QStringLiteral("Export: Volume %1 does not have enough space (%2MB free).\n")
                         .arg(doublePercent(volume))
                         .arg(free));
         if (message)
-            *message = QStringLiteral("The volume %1 does not have enough space. You need an additional %2MB.")
-                           .arg(volume)
-                           .arg(int64_t(std::fabs(double(free) - double(needed) * 1.1)));
+            *message =
+                QStringLiteral("The volume %1 does not have enough space. You need an additional %2MB.")
+                    .arg(volume)
+                    .arg(int64_t(std::fabs(double(free) - double(needed) * 1.1)));
         return false;
     };
     switch (preset->mDest) {
@@ -621,7 +640,8 @@ QIODevice* SXExportMgr::createUserLog() {
     // The folders of earlier runs stay for their reports; those older than
     // a week go now, so they do not pile up.
     const QDateTime limit = QDateTime::currentDateTime().addSecs(-kUserLogKeepSeconds);
-    QDirIterator it(QDir::tempPath(), {QString::fromLatin1(kUserLogPattern) + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot);
+    QDirIterator it(QDir::tempPath(), {QString::fromLatin1(kUserLogPattern) + QLatin1Char('*')},
+                    QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString path = it.next();
         if (QFileInfo(path).lastModified() < limit && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
@@ -636,17 +656,18 @@ QIODevice* SXExportMgr::createUserLog() {
 }
 
 void SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath) {
-    const QString text = QStringLiteral("%1 Photos Exported.\n\n").arg(succeeded) +
-                         QStringLiteral("There were %1 errors. Press the Show Log button to see the errors.").arg(failed);
+    const QString text =
+        QStringLiteral("%1 Photos Exported.\n\n").arg(succeeded) +
+        QStringLiteral("There were %1 errors. Press the Show Log button to see the errors.").arg(failed);
     TessolMessageBox box(QMessageBox::Warning, QStringLiteral("Export Report"), text, QMessageBox::NoButton,
                          mainWindow());
     box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
     QAbstractButton* showLog =
         logPath.isEmpty() ? nullptr : box.addButton(QStringLiteral("Show Log"), QMessageBox::RejectRole);
     const int answer = box.exec();
-    const bool clicked = showLog && (box.clickedButton() == showLog ||
-                                     (TessolDialogSeam::isCustomButtonAnswer(answer) &&
-                                      answer == TessolDialogSeam::customButtonAnswer(1)));
+    const bool clicked =
+        showLog && (box.clickedButton() == showLog || (TessolDialogSeam::isCustomButtonAnswer(answer) &&
+                                                       answer == TessolDialogSeam::customButtonAnswer(1)));
     if (clicked) {
         SXExportLauncher& launcher = SXExportLauncher::instance();
         if (launcher.openFile)
@@ -663,7 +684,8 @@ VXResult SXExportMgr::finishExport(SXExportJobData* job, SXExportResults& result
         auto found = results.find(preset);
         if (found == results.end()) continue;
         for (SXExportAction* action : preset->sortedActions()) {
-            if (action->mBasis != SXExportAction::kPerPreset || action->mTime != SXExportAction::kAfterExport) continue;
+            if (action->mBasis != SXExportAction::kPerPreset || action->mTime != SXExportAction::kAfterExport)
+                continue;
             code = runJobAction(preset, action, found->second, job, progress);
             if (code && code != kVXErrCancelled) VX_LOG_EVENT(code);
         }
@@ -671,11 +693,13 @@ VXResult SXExportMgr::finishExport(SXExportJobData* job, SXExportResults& result
     return code;
 }
 
-VXResult SXExportMgr::runJobAction(SXExportParams2* preset, SXExportAction* action, std::vector<SXExportResult>& results,
-                                   SXExportJobData* job, VXProgress* progress) {
+VXResult SXExportMgr::runJobAction(SXExportParams2* preset, SXExportAction* action,
+                                   std::vector<SXExportResult>& results, SXExportJobData* job,
+                                   VXProgress* progress) {
     (void)progress;
-    const auto good = std::count_if(results.begin(), results.end(),
-                                    [](const SXExportResult& r) { return !r.mSkipped && r.mResult == kVXNoErr; });
+    const auto good = std::count_if(results.begin(), results.end(), [](const SXExportResult& r) {
+        return !r.mSkipped && r.mResult == kVXNoErr;
+    });
     if (good == 0) return kVXNoErr;
     SXExportLauncher& launcher = SXExportLauncher::instance();
     switch (action->mType) {
@@ -713,8 +737,8 @@ VXResult SXExportMgr::zipFolder(const std::vector<SXExportResult>& results, VXQt
     return kVXNoErr;
 }
 
-VXResult SXExportMgr::zipResults(SXExportParams2* preset, SXExportAction* action, std::vector<SXExportResult>& results,
-                                 SXExportJobData* job) {
+VXResult SXExportMgr::zipResults(SXExportParams2* preset, SXExportAction* action,
+                                 std::vector<SXExportResult>& results, SXExportJobData* job) {
     (void)job;
     VXQtPath folder;
     zipFolder(results, &folder);
@@ -737,21 +761,25 @@ VXResult SXExportMgr::zipResults(SXExportParams2* preset, SXExportAction* action
     }
     VXZipArchive zip;
     if (!zip.openArchive(QFile::encodeName(archive).toStdString(), true)) return VX_LOG_EVENT(kVXErrNoWorker);
-    if (exportLogLevel() > 0) logLine(QStringLiteral("Export: Creating zip at %1\n").arg(doublePercent(archive)));
-    const QString prefix = preset->mSubfolderEnabled && !preset->mSubfolder.isEmpty() ? preset->mSubfolder + QLatin1Char('/')
-                                                                                      : QString();
+    if (exportLogLevel() > 0)
+        logLine(QStringLiteral("Export: Creating zip at %1\n").arg(doublePercent(archive)));
+    const QString prefix = preset->mSubfolderEnabled && !preset->mSubfolder.isEmpty()
+                               ? preset->mSubfolder + QLatin1Char('/')
+                               : QString();
     for (const SXExportResult& r : results) {
         if (r.mSkipped || r.mResult != kVXNoErr) continue;
         const QString entry = prefix + r.mOutputPath.filename();
         QFile file(r.mOutputPath.toString());
         if (!file.open(QIODevice::ReadOnly)) {
-            logLine(QStringLiteral("Export: Could not open file %1.\n").arg(doublePercent(r.mOutputPath.toString())));
+            logLine(QStringLiteral("Export: Could not open file %1.\n")
+                        .arg(doublePercent(r.mOutputPath.toString())));
             zip.discardArchive();
             return VX_LOG_EVENT(kVXErrFileOpen);
         }
         const QByteArray bytes = file.readAll();
         if (bytes.isEmpty()) {
-            logLine(QStringLiteral("Export: File %1 has zero length. Not adding to zip.\n").arg(doublePercent(entry)));
+            logLine(QStringLiteral("Export: File %1 has zero length. Not adding to zip.\n")
+                        .arg(doublePercent(entry)));
             continue;
         }
         if (zip.addToArchive(entry.toStdString(), bytes.constData(), size_t(bytes.size()))) {
@@ -771,7 +799,8 @@ VXResult SXExportMgr::zipResults(SXExportParams2* preset, SXExportAction* action
 bool SXExportMgr::isScriptConfirmed(const QString& commandLine) {
     QFile file(confirmedScriptsPath());
     if (!file.open(QIODevice::ReadOnly)) return false;
-    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("confirmed")).toArray();
+    const QJsonArray list =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("confirmed")).toArray();
     const QString digest = QString::fromLatin1(scriptDigest(commandLine));
     for (const QJsonValue& v : list)
         if (v.toString() == digest) return true;
@@ -798,8 +827,8 @@ VXResult SXExportMgr::confirmScript(const QString& commandLine) {
     return kVXNoErr;
 }
 
-VXResult SXExportMgr::loadMetadataPreset(const QByteArray& identifier, VXExploreMetadataProperties* properties,
-                                         bool* found) {
+VXResult SXExportMgr::loadMetadataPreset(const QByteArray& identifier,
+                                         VXExploreMetadataProperties* properties, bool* found) {
     *found = false;
     VXNDService* service = VXNDService::sharedInstance();
     if (!service) return VX_LOG_EVENT(kVXErrNullObject);
@@ -836,7 +865,8 @@ VXResult SXExportMgr::loadMetadataPreset(const QByteArray& identifier, VXExplore
     return kVXNoErr;
 }
 
-void SXExportMgr::mergeMetadataTemplate(const VXExploreMetadataProperties& t, VXExploreMetadataProperties* r) {
+void SXExportMgr::mergeMetadataTemplate(const VXExploreMetadataProperties& t,
+                                        VXExploreMetadataProperties* r) {
     for (const QString& k : t.keywords)
         if (!r->keywords.contains(k)) r->keywords << k;
     if (!t.artists.isEmpty()) r->artists = t.artists;

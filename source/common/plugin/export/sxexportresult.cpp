@@ -106,11 +106,13 @@ void SXExportRunnerCache::markFolder(const VXQtPath& folder) {
 }
 
 namespace {
-VXDocRef lookup(const std::map<SXExportRunnerCache::RenderKey, VXDocRef>& docs, const SXExportRunnerCache::RenderKey& key) {
+VXDocRef lookup(const std::map<SXExportRunnerCache::RenderKey, VXDocRef>& docs,
+                const SXExportRunnerCache::RenderKey& key) {
     auto found = docs.find(key);
     return found == docs.end() ? nullptr : VXDocRetain(found->second);
 }
-void store(std::map<SXExportRunnerCache::RenderKey, VXDocRef>* docs, const SXExportRunnerCache::RenderKey& key, VXDocRef doc) {
+void store(std::map<SXExportRunnerCache::RenderKey, VXDocRef>* docs,
+           const SXExportRunnerCache::RenderKey& key, VXDocRef doc) {
     if (doc) VXDocRetain(doc);
     auto found = docs->find(key);
     if (found != docs->end()) {

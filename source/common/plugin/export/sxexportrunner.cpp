@@ -63,10 +63,14 @@ SXExportRunner::DocWriter currentWriter() {
     return gWriter ? gWriter : SXExportRunner::DocWriter(defaultWriter);
 }
 
-QString platformPath(const VXQtPath& path) { return path.platformSpecificPath(); }
+QString platformPath(const VXQtPath& path) {
+    return path.platformSpecificPath();
+}
 
 // The answers of a writer or a copy that mean the volume is full.
-bool isOutOfSpace(VXResult err) { return err == kVXErrDiskFull || err == 512 || err == kVXErrFileNotFound; }
+bool isOutOfSpace(VXResult err) {
+    return err == kVXErrDiskFull || err == 512 || err == kVXErrFileNotFound;
+}
 
 // A writer that failed on a volume with no room left ran out of space,
 // whatever code it chose.
@@ -109,7 +113,8 @@ void keepUntilFinished(QProcess* process) {
     });
 }
 
-VXResult defaultRunProgram(const QString& program, const QStringList& arguments, int32_t waitMs, QString* output) {
+VXResult defaultRunProgram(const QString& program, const QStringList& arguments, int32_t waitMs,
+                           QString* output) {
     auto* process = new QProcess();
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(program, arguments, QIODevice::ReadOnly);
@@ -285,7 +290,8 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
             }
             // A file that appeared under Skip while this one was made.
             if (!err && result->mSkipped) {
-                writeUserLog(QStringLiteral("Skipping export of %1\n").arg(platformPath(result->mOutputPath)));
+                writeUserLog(
+                    QStringLiteral("Skipping export of %1\n").arg(platformPath(result->mOutputPath)));
                 skipped = true;
             }
         }
@@ -297,7 +303,8 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
             QElapsedTimer finish;
             finish.start();
             for (SXExportAction* action : preset->sortedActions()) {
-                if (action->mBasis != SXExportAction::kPerFile || action->mTime != SXExportAction::kAfterExport)
+                if (action->mBasis != SXExportAction::kPerFile ||
+                    action->mTime != SXExportAction::kAfterExport)
                     continue;
                 if (VXProgressCheck(progress)) {
                     err = kVXErrCancelled;
@@ -323,13 +330,16 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
         QString block;
         if (err) block += QStringLiteral("Export: Error %1 for %2:\n").arg(err).arg(mPhotoName);
         block += QStringLiteral("Export: Benchmarks for %1:\n").arg(mPhotoName);
-        const std::pair<const char*, int64_t> rows[] = {
-            {" Load: %1 ms\n", mLoadMs},       {" Render: %1 ms\n", mRenderMs},
-            {" Metadata: %1 ms\n", mMetadataMs}, {" Resize: %1 ms\n", mResizeMs},
-            {" Apply Color Profile: %1 ms\n", mColorProfileMs},
-            {" Watermarks: %1 ms\n", mWatermarkMs}, {" Sharpen: %1 ms\n", mSharpenMs},
-            {" Save: %1 ms\n", mSaveMs},       {" Finish Action: %1 ms\n", mFinishActionMs},
-            {" Total: %1 ms\n", mTotalMs}};
+        const std::pair<const char*, int64_t> rows[] = {{" Load: %1 ms\n", mLoadMs},
+                                                        {" Render: %1 ms\n", mRenderMs},
+                                                        {" Metadata: %1 ms\n", mMetadataMs},
+                                                        {" Resize: %1 ms\n", mResizeMs},
+                                                        {" Apply Color Profile: %1 ms\n", mColorProfileMs},
+                                                        {" Watermarks: %1 ms\n", mWatermarkMs},
+                                                        {" Sharpen: %1 ms\n", mSharpenMs},
+                                                        {" Save: %1 ms\n", mSaveMs},
+                                                        {" Finish Action: %1 ms\n", mFinishActionMs},
+                                                        {" Total: %1 ms\n", mTotalMs}};
         for (const auto& row : rows)
             block += QString::fromLatin1(row.first).arg(row.second);
         VXLogUTF8(block.toUtf8().constData());
@@ -348,8 +358,8 @@ QString SXExportRunner::outputExtension(SXExportPhoto* photo, SXExportParams2* p
     return SXExportMgr::extensionForFileType(mIsPSB ? int32_t(SXExportMgr::kFileTypePSB) : preset->mFileType);
 }
 
-VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result,
-                                         QString* subfolder) {
+VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* preset,
+                                         SXExportResult* result, QString* subfolder) {
     subfolder->clear();
     const QString text = preset->mSubfolder;
     if (text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('\\')) ||
@@ -363,7 +373,10 @@ VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* 
         if (VXResult err = SXExportMgr::expandPlaceholders(photo, preset, result, &expanded)) return err;
         expanded = expanded.trimmed();
         if (!isPlainName(expanded)) {
-            VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n").arg(expanded).toUtf8().constData());
+            VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n")
+                          .arg(expanded)
+                          .toUtf8()
+                          .constData());
             return VX_LOG_EVENT(kVXErrBadArgument);
         }
         levels << expanded;
@@ -372,8 +385,8 @@ VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* 
     return kVXNoErr;
 }
 
-VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
-                                           SXExportResult* result) {
+VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2* preset,
+                                           VXProgress* progress, SXExportResult* result) {
     if (VXResult err = VXProgressCheck(progress)) return err;
     if (photo->mIsCurrent) result->mIsCurrentPhoto = true;
     VXQtPath folder;
@@ -394,7 +407,8 @@ VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2
     case 100: {
         QString base = preset->mDestFileName;
         if (!isPlainName(base)) return VX_LOG_EVENT(kVXErrBadArgument);
-        result->mOutputPath = preset->mDestFolder.append(base + QLatin1Char('.') + outputExtension(photo, preset));
+        result->mOutputPath =
+            preset->mDestFolder.append(base + QLatin1Char('.') + outputExtension(photo, preset));
         logf(2, "Export: Round trip path set to %1.\n", result->mOutputPath.toString());
         return kVXNoErr;
     }
@@ -486,7 +500,8 @@ VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* pre
                 return VX_LOG_EVENT(kVXErrBadArgument);
             }
         }
-        const QString candidate = extension.isEmpty() ? base + suffix : base + suffix + QLatin1Char('.') + extension;
+        const QString candidate =
+            extension.isEmpty() ? base + suffix : base + suffix + QLatin1Char('.') + extension;
         if (!isPlainName(candidate)) return VX_LOG_EVENT(kVXErrBadArgument);
         const bool exists = QFileInfo::exists(folder.append(candidate).toString());
         if (exists && preset->mCollisionAction == SXExportParams2::kKeepBoth) {
@@ -503,7 +518,8 @@ VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* pre
 
 // ---------------------------------------------------------------- load and render
 
-SXExportRunnerCache::RenderKey SXExportRunner::renderKey(SXExportPhoto* photo, SXExportParams2* preset) const {
+SXExportRunnerCache::RenderKey SXExportRunner::renderKey(SXExportPhoto* photo,
+                                                         SXExportParams2* preset) const {
     SXExportRunnerCache::RenderKey key;
     key.key = photo->mKey;
     key.layered = !preset->mMergeLayers && (preset->mFileType == SXExportMgr::kFileTypePSD ||
@@ -661,6 +677,9 @@ VXResult SXExportRunner::buildOutputDoc(SXExportPhoto* photo, SXExportParams2* p
         VXDocRef rendered = (mCache && key.key.isValid()) ? mCache->companion(key) : nullptr;
         if (rendered) {
             VXDocRelease(rendered);
+            // The loaded photo stays in the run's cache with the rendering:
+            // its metadata goes into this preset's file too.
+            mSourceDoc = mCache->document(key);
         } else if (VXResult err = loadSourceDoc(photo, preset, progress)) {
             mLoadMs = timer.elapsed();
             if (err == kVXErrCancelled) writeUserLog(QStringLiteral("Failed to render %1\n").arg(mPhotoName));
@@ -721,8 +740,8 @@ VXResult SXExportRunner::treatDoc(const std::function<VXResult(VXImageRef, VXIma
 
 // ---------------------------------------------------------------- resize
 
-bool SXExportRunner::fixedDimensionRects(int32_t crop, int32_t w, int32_t h, int32_t tw, int32_t th, VXRect* from,
-                                         VXRect* to) {
+bool SXExportRunner::fixedDimensionRects(int32_t crop, int32_t w, int32_t h, int32_t tw, int32_t th,
+                                         VXRect* from, VXRect* to) {
     *from = VXRect{0, 0, 0, 0};
     *to = VXRect{0, 0, 0, 0};
     if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) return crop == 1 || crop == 2;
@@ -776,11 +795,13 @@ namespace {
 
 VXResult newImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* out) {
     return VXImageCreateWithParams2(bounds, VXImageGetDepth(like), VXImageGetNumPlanes(like),
-                                    VXImageGetColorSpaceType(like), VXImageGetTransparency(like), kVXImageInterleaved,
-                                    out);
+                                    VXImageGetColorSpaceType(like), VXImageGetTransparency(like),
+                                    kVXImageInterleaved, out);
 }
 
-VXRect offsetBy(const VXRect& r, const VXRect& bounds) { return VXRect{r.x + bounds.x, r.y + bounds.y, r.width, r.height}; }
+VXRect offsetBy(const VXRect& r, const VXRect& bounds) {
+    return VXRect{r.x + bounds.x, r.y + bounds.y, r.width, r.height};
+}
 
 } // namespace
 
@@ -802,13 +823,17 @@ VXResult SXExportRunner::scaleImage(VXImageRef image, const VXRect& target, bool
                       .toUtf8()
                       .constData());
     if (target.width <= 0 || target.height <= 0) {
-        VXLogUTF8(QStringLiteral("Export: Image %1 is resizing to zero. Bailing!\n").arg(mPhotoName).toUtf8().constData());
+        VXLogUTF8(QStringLiteral("Export: Image %1 is resizing to zero. Bailing!\n")
+                      .arg(mPhotoName)
+                      .toUtf8()
+                      .constData());
         return VX_LOG_EVENT(kSXExportErrEmptyFolder);
     }
     VXImageOwner made;
     if (VXResult err = newImageLike(image, VXRect{0, 0, target.width, target.height}, made.out()))
         return VX_LOG_EVENT(err);
-    if (VXResult err = VXImageBlit(image, src, made.get(), VXRect{0, 0, target.width, target.height}, kVXBlitSmooth))
+    if (VXResult err =
+            VXImageBlit(image, src, made.get(), VXRect{0, 0, target.width, target.height}, kVXBlitSmooth))
         return VX_LOG_EVENT(err);
     *out = made.release();
     return kVXNoErr;
@@ -817,17 +842,23 @@ VXResult SXExportRunner::scaleImage(VXImageRef image, const VXRect& target, bool
 VXResult SXExportRunner::resizeToFixedDimensions(SXExportParams2* preset, VXImageRef image, VXImageRef* out) {
     SXExportResizeParams* rp = preset->resizeParams();
     if (!(rp->mResolution > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
-    const double ppi = SXExportMgr::convertResolution(rp->mResUnits, rp->mResolution, SXExportMgr::kPixelsPerInch);
+    const double ppi =
+        SXExportMgr::convertResolution(rp->mResUnits, rp->mResolution, SXExportMgr::kPixelsPerInch);
     int32_t tw = 0, th = 0;
     if (rp->mDimensionUnits == SXExportMgr::kUnitPixels) {
         tw = int32_t(std::lround(rp->mWidth));
         th = int32_t(std::lround(rp->mHeight));
     } else if (rp->mDimensionUnits >= 2 && rp->mDimensionUnits <= 4) {
-        tw = int32_t(SXExportMgr::convertLength(rp->mDimensionUnits, rp->mWidth, SXExportMgr::kUnitPixels, ppi));
-        th = int32_t(SXExportMgr::convertLength(rp->mDimensionUnits, rp->mHeight, SXExportMgr::kUnitPixels, ppi));
+        tw = int32_t(
+            SXExportMgr::convertLength(rp->mDimensionUnits, rp->mWidth, SXExportMgr::kUnitPixels, ppi));
+        th = int32_t(
+            SXExportMgr::convertLength(rp->mDimensionUnits, rp->mHeight, SXExportMgr::kUnitPixels, ppi));
     }
     if (tw <= 0 || th <= 0) {
-        VXLogUTF8(QStringLiteral("Export: Image %1 is resizing to zero. Bailing!\n").arg(mPhotoName).toUtf8().constData());
+        VXLogUTF8(QStringLiteral("Export: Image %1 is resizing to zero. Bailing!\n")
+                      .arg(mPhotoName)
+                      .toUtf8()
+                      .constData());
         return VX_LOG_EVENT(kSXExportErrEmptyFolder);
     }
     VXImageOwner turned;
@@ -835,7 +866,8 @@ VXResult SXExportRunner::resizeToFixedDimensions(SXExportParams2* preset, VXImag
     VXRect sb = VXImageGetBounds(source);
     if (rp->mRotateToMatch && ((sb.width > sb.height && rp->mHeight > rp->mWidth) ||
                                (sb.height > sb.width && rp->mWidth > rp->mHeight))) {
-        if (VXResult err = VXImageCreateRotatedImage(source, kVXRotate90CW, turned.out())) return VX_LOG_EVENT(err);
+        if (VXResult err = VXImageCreateRotatedImage(source, kVXRotate90CW, turned.out()))
+            return VX_LOG_EVENT(err);
         source = turned.get();
         sb = VXImageGetBounds(source);
     }
@@ -873,16 +905,18 @@ VXResult SXExportRunner::resizeImage(SXExportParams2* preset, VXImageRef image, 
     *out = nullptr;
     if (VXResult err = VXProgressCheck(progress)) return err;
     SXExportResizeParams* rp = preset->resizeParams();
-    static const char* const kNames[] = {"Unknown", "Fixed Dimensions", "Long Edge", "Short Edge",
+    static const char* const kNames[] = {"Unknown", "Fixed Dimensions", "Long Edge",  "Short Edge",
                                          "Width",   "Height",           "Megapixels", "Percentage"};
-    if (rp->mType >= 0 && rp->mType <= 7) logf(1, "Export: Resizing method is: %1.\n", QString::fromLatin1(kNames[rp->mType]));
+    if (rp->mType >= 0 && rp->mType <= 7)
+        logf(1, "Export: Resizing method is: %1.\n", QString::fromLatin1(kNames[rp->mType]));
     const VXRect bounds = VXImageGetBounds(image);
     VXRect photo{0, 0, bounds.width, bounds.height};
     VXRect target{0, 0, 0, 0};
     VXResult err = kVXNoErr;
     switch (rp->mType) {
     case SXExportResizeParams::kRuleNone:
-        VXLogUTF8(QStringLiteral("Export: Unknown resizing method: %1.\n").arg(rp->mType).toUtf8().constData());
+        VXLogUTF8(
+            QStringLiteral("Export: Unknown resizing method: %1.\n").arg(rp->mType).toUtf8().constData());
         return VX_LOG_EVENT(kVXErrNotSupported);
     case SXExportResizeParams::kRuleDimensions:
         return resizeToFixedDimensions(preset, image, out);
@@ -918,7 +952,8 @@ VXResult SXExportRunner::resizeDoc(SXExportPhoto* photo, SXExportParams2* preset
     (void)photo;
     QElapsedTimer timer;
     timer.start();
-    const VXResult err = treatDoc([&](VXImageRef in, VXImageRef* out) { return resizeImage(preset, in, out, progress); });
+    const VXResult err =
+        treatDoc([&](VXImageRef in, VXImageRef* out) { return resizeImage(preset, in, out, progress); });
     // Masks follow their layer's new size.
     if (!err && mOutputDoc) {
         for (VXLayerRef layer : imagesOf(mOutputDoc).layers) {
@@ -941,7 +976,8 @@ VXResult SXExportRunner::resizeDoc(SXExportPhoto* photo, SXExportParams2* preset
 
 // ---------------------------------------------------------------- colour, watermarks, sharpening
 
-VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
+VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParams2* preset,
+                                             VXProgress* progress) {
     (void)photo;
     (void)progress;
     QElapsedTimer timer;
@@ -960,8 +996,8 @@ VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParam
         VXColorProfileOwner from(VXColorProfileRetain(current));
         const DocImages images = imagesOf(mOutputDoc);
         auto convert = [&](VXImageRef image) {
-            return VXColorProfileConvertProfile2(from.get(), target.get(), image, image, VXImageGetBounds(image),
-                                                 preset->mThreads, 2);
+            return VXColorProfileConvertProfile2(from.get(), target.get(), image, image,
+                                                 VXImageGetBounds(image), preset->mThreads, 2);
         };
         if (images.composite && (err = convert(images.composite))) {
             mColorProfileMs = timer.elapsed();
@@ -997,7 +1033,10 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
             const VXQtPath path = entry->logoPath();
             VXImageOwner logo;
             if (!mCache || path.isEmpty() || mCache->loadAsset(path, logo.out()) != kVXNoErr || !logo) {
-                VXLogUTF8(QStringLiteral("Export: Watermark not found for %1.\n").arg(path.toString()).toUtf8().constData());
+                VXLogUTF8(QStringLiteral("Export: Watermark not found for %1.\n")
+                              .arg(path.toString())
+                              .toUtf8()
+                              .constData());
                 writeUserLog(QStringLiteral("Watermark not found for %1\n").arg(platformPath(path)));
                 return VX_LOG_EVENT(kVXErrNoMemory);
             }
@@ -1010,11 +1049,15 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
             mark.setSize(entry->mSize);
             mark.setRepeat(entry->mRepeat);
             const VXRect cur = VXImageGetBounds(current.get());
-            const int32_t lw = int32_t(double(VXImageGetWidth(logo.get())) * double(cur.width) / double(bounds.width));
-            const int32_t lh = int32_t(double(VXImageGetHeight(logo.get())) * double(cur.height) / double(bounds.height));
-            const QRect rect = mark.computeRect(QRect(0, 0, cur.width, cur.height), false, QRect(0, 0, lw, lh));
+            const int32_t lw =
+                int32_t(double(VXImageGetWidth(logo.get())) * double(cur.width) / double(bounds.width));
+            const int32_t lh =
+                int32_t(double(VXImageGetHeight(logo.get())) * double(cur.height) / double(bounds.height));
+            const QRect rect =
+                mark.computeRect(QRect(0, 0, cur.width, cur.height), false, QRect(0, 0, lw, lh));
             VXImageOwner made;
-            code = mark.applyToImage(current.get(), logo.get(), rect, float(entry->mOpacity) / 100.0f, made.out());
+            code = mark.applyToImage(current.get(), logo.get(), rect, float(entry->mOpacity) / 100.0f,
+                                     made.out());
             if (code) {
                 VX_LOG_EVENT(code);
             } else {
@@ -1027,7 +1070,8 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
                 context.maxLength = kMaxNameLength;
                 photo->fillRenameContext(context);
                 SXRenameEngine engine;
-                const SXRenameEngine::SequenceCounter counter = mStepCounter ? *mStepCounter : SXRenameEngine::SequenceCounter{};
+                const SXRenameEngine::SequenceCounter counter =
+                    mStepCounter ? *mStepCounter : SXRenameEngine::SequenceCounter{};
                 code = engine.makeName(counter, entry->mText, &text, context);
                 if (code) {
                     VX_LOG_EVENT(code);
@@ -1066,7 +1110,8 @@ VXResult SXExportRunner::watermarkDoc(SXExportPhoto* photo, SXExportParams2* pre
     (void)progress;
     QElapsedTimer timer;
     timer.start();
-    const VXResult err = treatDoc([&](VXImageRef in, VXImageRef* out) { return watermarkImage(photo, preset, in, out); });
+    const VXResult err =
+        treatDoc([&](VXImageRef in, VXImageRef* out) { return watermarkImage(photo, preset, in, out); });
     mWatermarkMs = timer.elapsed();
     return err;
 }
@@ -1085,7 +1130,8 @@ VXResult SXExportRunner::sharpenImage(SXExportParams2* preset, VXImageRef image,
     const float amount = std::clamp(float(sp->mAmount) / 100.0f, 0.0f, 10.0f);
     const float radius = std::clamp(float(sp->mRadius), 0.1f, 250.0f);
     const float threshold = std::clamp(float(sp->mThreshold) / 255.0f, 0.0f, 1.0f);
-    if (VXResult err = VXEffectsUnsharpMask(image, made.get(), VXImageGetBounds(image), amount, radius, threshold))
+    if (VXResult err =
+            VXEffectsUnsharpMask(image, made.get(), VXImageGetBounds(image), amount, radius, threshold))
         return VX_LOG_EVENT(err);
     *out = made.release();
     return kVXNoErr;
@@ -1096,7 +1142,8 @@ VXResult SXExportRunner::sharpenDoc(SXExportPhoto* photo, SXExportParams2* prese
     (void)progress;
     QElapsedTimer timer;
     timer.start();
-    const VXResult err = treatDoc([&](VXImageRef in, VXImageRef* out) { return sharpenImage(preset, in, out); });
+    const VXResult err =
+        treatDoc([&](VXImageRef in, VXImageRef* out) { return sharpenImage(preset, in, out); });
     mSharpenMs = timer.elapsed();
     return err;
 }
@@ -1158,9 +1205,9 @@ VXResult SXExportRunner::applyMetadata(SXExportPhoto* photo, SXExportParams2* pr
         }
         if (!filter->mIptcContact) {
             m.artists.clear();
-            for (QString* s : {&m.jobTitle, &m.contactAddress, &m.contactCity, &m.contactState,
-                               &m.contactPostalCode, &m.contactCountry, &m.contactPhone, &m.contactEmail,
-                               &m.contactWebsite})
+            for (QString* s :
+                 {&m.jobTitle, &m.contactAddress, &m.contactCity, &m.contactState, &m.contactPostalCode,
+                  &m.contactCountry, &m.contactPhone, &m.contactEmail, &m.contactWebsite})
                 s->clear();
         }
         if (!filter->mIptcContent) {
@@ -1230,10 +1277,11 @@ VXResult SXExportRunner::makeFileMetadata(SXExportPhoto* photo, SXExportParams2*
     }
     // The export stamp rides in the XMP.
     const std::string stampPacket =
-        QStringLiteral("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
-                       "xmlns:scalora=\"%1\" %2=\"%3\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>")
+        QStringLiteral(
+            "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+            "xmlns:scalora=\"%1\" %2=\"%3\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>")
             .arg(QString::fromLatin1(kStampNamespace), QString::fromLatin1(kStampProperty),
                  QString::fromLatin1(exportStamp(photo)))
             .toStdString();
@@ -1302,7 +1350,8 @@ VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset
                         return kVXNoErr;
                     }
                     QString name;
-                    if (VXResult err = makeFileName(photo, preset, result->mOutputPath.pathOnly(), result, &name))
+                    if (VXResult err =
+                            makeFileName(photo, preset, result->mOutputPath.pathOnly(), result, &name))
                         return err;
                     result->mOutputPath = result->mOutputPath.pathOnly().append(name);
                     continue;
@@ -1312,7 +1361,8 @@ VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset
         if (errno == ENOSPC || errno == EDQUOT) {
             const QString volume = QStorageInfo(result->mOutputPath.pathOnly().toString()).rootPath();
             writeUserLog(QStringLiteral("Run out of disk space on %1\n").arg(volume));
-            VXLogUTF8(QStringLiteral("Export: Run out of disk space on %1\n").arg(volume).toUtf8().constData());
+            VXLogUTF8(
+                QStringLiteral("Export: Run out of disk space on %1\n").arg(volume).toUtf8().constData());
             mFatalError = true;
             return VX_LOG_EVENT(kVXErrDiskFull);
         }
@@ -1364,14 +1414,18 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
         VXCoreDocExporter::needsLargeDocumentFormat(fileType, mOutputDoc)) {
         fileType = SXExportMgr::kFileTypePSB;
         mIsPSB = true;
-        result->mOutputPath = result->mOutputPath.pathOnly().append(result->mOutputPath.baseName() + QStringLiteral(".psb"));
+        result->mOutputPath =
+            result->mOutputPath.pathOnly().append(result->mOutputPath.baseName() + QStringLiteral(".psb"));
     }
     const QString folder = result->mOutputPath.pathOnly().toString();
     QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.temp")));
     if (!temp.open()) {
         const VXResult err = spaceAwareCode(kVXErrFileWrite, folder);
         if (isOutOfSpace(err)) return err;
-        VXLogUTF8(QStringLiteral("Export: Could not create a temporary file in %1.\n").arg(folder).toUtf8().constData());
+        VXLogUTF8(QStringLiteral("Export: Could not create a temporary file in %1.\n")
+                      .arg(folder)
+                      .toUtf8()
+                      .constData());
         return VX_LOG_EVENT(err);
     }
     temp.close();
@@ -1439,7 +1493,8 @@ VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* p
     return err;
 }
 
-VXResult SXExportRunner::recordExportedFile(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result) {
+VXResult SXExportRunner::recordExportedFile(SXExportPhoto* photo, SXExportParams2* preset,
+                                            SXExportResult* result) {
     result->mFileSize = QFileInfo(result->mOutputPath.toString()).size();
     VXExploreService* catalog = VXExploreService::sharedInstanceAddRef();
     if (!catalog) return kVXNoErr; // a run without a catalog records nothing
@@ -1469,8 +1524,9 @@ VXResult SXExportRunner::recordExportedFile(SXExportPhoto* photo, SXExportParams
 
 // ---------------------------------------------------------------- finishing actions
 
-VXResult SXExportRunner::runFinishAction(SXExportPhoto* photo, SXExportParams2* preset, SXExportAction* action,
-                                         VXProgress* progress, SXExportResult* result) {
+VXResult SXExportRunner::runFinishAction(SXExportPhoto* photo, SXExportParams2* preset,
+                                         SXExportAction* action, VXProgress* progress,
+                                         SXExportResult* result) {
     SXExportLauncher& launcher = SXExportLauncher::instance();
     switch (action->mType) {
     case SXExportAction::kReveal: {
@@ -1563,7 +1619,8 @@ VXResult SXExportRunner::runScript(SXExportPhoto* photo, SXExportParams2* preset
     const QString program = words.takeFirst();
     QString output;
     SXExportLauncher& launcher = SXExportLauncher::instance();
-    const VXResult err = launcher.runProgram ? launcher.runProgram(program, words, kScriptWaitMs, &output) : kVXNoErr;
+    const VXResult err =
+        launcher.runProgram ? launcher.runProgram(program, words, kScriptWaitMs, &output) : kVXNoErr;
     if (!output.isEmpty()) VXLogUTF8(QStringLiteral("Export Script: %1\n").arg(output).toUtf8().constData());
     return err;
 }

@@ -81,8 +81,9 @@ class SXExportRunner {
 public:
     // Writes a document to a file of a type (the image-format layer by
     // default); tests inject faults here.
-    using DocWriter = std::function<VXResult(const QString& path, int32_t fileType,
-                                             VXImageFormatOptionsRef options, VXDocRef doc, VXProgress* progress)>;
+    using DocWriter =
+        std::function<VXResult(const QString& path, int32_t fileType, VXImageFormatOptionsRef options,
+                               VXDocRef doc, VXProgress* progress)>;
     static void setDocWriter(DocWriter writer);
 
     SXExportRunner(SXRenameEngine::SequenceCounter* counter, SXExportRunnerCache* cache);
@@ -95,7 +96,8 @@ public:
     void writeUserLog(const QString& text);
 
     // The whole step for one photo and one preset (both borrowed).
-    VXResult exportPhoto(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress, SXExportResult* result);
+    VXResult exportPhoto(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                         SXExportResult* result);
 
     // ---- Naming
     VXResult computeOutputPath(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
@@ -131,13 +133,14 @@ public:
     // groups the preset drops cleared.
     VXResult applyMetadata(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     const VXExploreMetadataProperties& metadata() const { return mMetadata; }
-    VXResult saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress, SXExportResult* result);
+    VXResult saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                     SXExportResult* result);
     VXResult exportOriginal(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
                             SXExportResult* result);
     VXResult runFinishAction(SXExportPhoto* photo, SXExportParams2* preset, SXExportAction* action,
                              VXProgress* progress, SXExportResult* result);
-    VXResult runScript(SXExportPhoto* photo, SXExportParams2* preset, SXExportAction* action, VXProgress* progress,
-                       SXExportResult* result);
+    VXResult runScript(SXExportPhoto* photo, SXExportParams2* preset, SXExportAction* action,
+                       VXProgress* progress, SXExportResult* result);
     // Words of a command line: white space separates, double quotes group
     // (an empty pair gives no word), \" is a literal double quote.
     static QStringList splitCommandLine(const QString& text);
@@ -182,7 +185,8 @@ private:
     VXResult makeFileMetadata(SXExportPhoto* photo, SXExportParams2* preset, VXMetaDataRef* out);
     // Moves the written temporary file to the output path by the collision
     // rule. Sets mSkipped when Skip finds a file that appeared meanwhile.
-    VXResult placeFile(SXExportPhoto* photo, SXExportParams2* preset, const QString& temp, SXExportResult* result);
+    VXResult placeFile(SXExportPhoto* photo, SXExportParams2* preset, const QString& temp,
+                       SXExportResult* result);
     SXRenameEngine::SequenceCounter takeSequence(const SXRenameRules* rules);
     // The render key of this photo and preset.
     SXExportRunnerCache::RenderKey renderKey(SXExportPhoto* photo, SXExportParams2* preset) const;

@@ -38,13 +38,16 @@ template <typename T> using Owner = SXExportOwner<T>;
 struct RGB {
     uint8_t r, g, b, a;
 };
-inline RGB photoColour(int32_t x, int32_t width) { return x < width / 2 ? RGB{220, 20, 20, 255} : RGB{20, 20, 220, 255}; }
+inline RGB photoColour(int32_t x, int32_t width) {
+    return x < width / 2 ? RGB{220, 20, 20, 255} : RGB{20, 20, 220, 255};
+}
 
 // An 8-bit RGBA image of the two halves (alpha `alpha` in the left quarter).
 inline VXImageRef makeImage(int32_t w, int32_t h, uint8_t alpha = 255) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &image),
-              kVXNoErr);
+    EXPECT_EQ(
+        VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &image),
+        kVXNoErr);
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
@@ -74,8 +77,9 @@ inline void writePhoto(const QString& path, int32_t w, int32_t h, int32_t type =
     VXDocSetCompositeImage(doc.get(), image.get());
     VXImageFormatOptionsOwner options;
     ASSERT_EQ(VXImageFormatOptionsCreate(options.out()), kVXNoErr);
-    ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(), nullptr),
-              kVXNoErr);
+    ASSERT_EQ(
+        VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(), nullptr),
+        kVXNoErr);
 }
 
 // A written file read back.
@@ -83,8 +87,9 @@ inline VXDocRef readBack(const QString& path) {
     VXImageFormatOptionsOwner options;
     EXPECT_EQ(VXImageFormatOptionsCreate(options.out()), kVXNoErr);
     VXDocRef doc = nullptr;
-    EXPECT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr, &doc),
-              kVXNoErr)
+    EXPECT_EQ(
+        VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr, &doc),
+        kVXNoErr)
         << path.toStdString();
     return doc;
 }
@@ -103,9 +108,15 @@ inline RGB pixelAt(VXDocRef doc, int32_t x, int32_t y) {
     return RGB{px[0], px[1], px[2], planes > 3 ? px[3] : uint8_t(255)};
 }
 
-inline bool isRed(const RGB& c) { return c.r > 150 && c.b < 100; }
-inline bool isBlue(const RGB& c) { return c.b > 150 && c.r < 100; }
-inline bool isWhite(const RGB& c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+inline bool isRed(const RGB& c) {
+    return c.r > 150 && c.b < 100;
+}
+inline bool isBlue(const RGB& c) {
+    return c.b > 150 && c.r < 100;
+}
+inline bool isWhite(const RGB& c) {
+    return c.r > 240 && c.g > 240 && c.b > 240;
+}
 
 // A catalog and a preset store of their own in a temporary folder.
 class ExportFixture : public ::testing::Test {

@@ -116,22 +116,22 @@ TEST_F(ExportRun, CancelInTheSecondStepStopsAtOnceWithoutFinishing) {
     p.get()->setRevealInFileBrowser(true);
     Owner<SXExportJobData> j = job(5, {p.get()});
     std::atomic<int> writes{0};
-    SXExportRunner::setDocWriter([&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d,
-                                     VXProgress* pr) {
-        if (++writes == 2) {
-            // The user presses Cancel while the second photo is written.
-            QMetaObject::invokeMethod(qApp, [] {
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    if (auto* dlg = qobject_cast<QProgressDialog*>(w)) emit dlg->canceled();
-            });
-            QElapsedTimer t;
-            t.start();
-            while (!TessolProgressMgr::sharedInstance()->cancelled() && t.elapsed() < 10000)
-                QThread::msleep(5);
-        }
-        if (VXResult err = VXProgressCheck(pr)) return err;
-        return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
-    });
+    SXExportRunner::setDocWriter(
+        [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+            if (++writes == 2) {
+                // The user presses Cancel while the second photo is written.
+                QMetaObject::invokeMethod(qApp, [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* dlg = qobject_cast<QProgressDialog*>(w)) emit dlg->canceled();
+                });
+                QElapsedTimer t;
+                t.start();
+                while (!TessolProgressMgr::sharedInstance()->cancelled() && t.elapsed() < 10000)
+                    QThread::msleep(5);
+            }
+            if (VXResult err = VXProgressCheck(pr)) return err;
+            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+        });
     SXExportForegroundThread thread;
     EXPECT_EQ(thread.runWithProgress(j.get()), kVXErrCancelled);
     EXPECT_EQ(writes.load(), 2) << "no step after the cancel";
@@ -175,12 +175,12 @@ TEST_F(ExportRun, BackgroundJobKeepsFailuresAndFinishesAfterACancel) {
     EXPECT_EQ(task.get()->stepCount(), 4);
     bool done = false;
     task.get()->onDone = [&](SXTaskMgrExportJob*) { done = true; };
-    SXExportRunner::setDocWriter([&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d,
-                                     VXProgress* pr) {
-        if (++writes == 2) task.get()->cancel();
-        if (VXResult err = VXProgressCheck(pr)) return err;
-        return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
-    });
+    SXExportRunner::setDocWriter(
+        [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+            if (++writes == 2) task.get()->cancel();
+            if (VXResult err = VXProgressCheck(pr)) return err;
+            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+        });
     scalora_test::LogCapture log;
     ASSERT_EQ(tasks->addTask(tasks->makeClientID(), task.get()), kVXNoErr);
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return done; }));
@@ -254,7 +254,8 @@ TEST_F(ExportRun, MissingDestinationWarnsAndFallsBackToTheDialogEntry) {
     {
         // Without the dialog the entry answers that it is not there.
         scalora_test::LogCapture log;
-        EXPECT_EQ(SXExportMgr::instance()->exportWithPresets({photo.get()}, {QString::fromStdString(id)}, false, nullptr),
+        EXPECT_EQ(SXExportMgr::instance()->exportWithPresets({photo.get()}, {QString::fromStdString(id)},
+                                                             false, nullptr),
                   kVXErrNotSupported);
     }
     EXPECT_TRUE(sawDialog("Export Warning"));
@@ -266,7 +267,8 @@ TEST_F(ExportRun, MissingDestinationWarnsAndFallsBackToTheDialogEntry) {
         return kVXNoErr;
     });
     scalora_test::LogCapture log;
-    EXPECT_EQ(SXExportMgr::instance()->exportWithPresets({photo.get()}, {QString::fromStdString(id)}, false, nullptr),
+    EXPECT_EQ(SXExportMgr::instance()->exportWithPresets({photo.get()}, {QString::fromStdString(id)}, false,
+                                                         nullptr),
               kVXErrCancelled);
     EXPECT_EQ(enabled, QStringList{QString::fromStdString(id)});
 }

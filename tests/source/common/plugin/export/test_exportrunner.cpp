@@ -102,7 +102,8 @@ TEST_F(ExportRunner, FormatsWrittenAndReadBack) {
 }
 
 TEST_F(ExportRunner, LayeredPsdKeepsLayersAfterAFlatPresetOfTheSamePhoto) {
-    const QString src = QString::fromUtf8(qgetenv("SCALORA_SOURCE_DIR")) + "/tests/fixtures/images/gimp-rgba8.psd";
+    const QString src =
+        QString::fromUtf8(qgetenv("SCALORA_SOURCE_DIR")) + "/tests/fixtures/images/gimp-rgba8.psd";
     VXDocOwner original(readBack(src));
     ASSERT_TRUE(original);
     const int32_t layers = VXDocGetLayerCount(original.get());
@@ -212,14 +213,16 @@ TEST_F(ExportRunner, MetadataFilteredPerPresetAndStamped) {
     };
     EXPECT_TRUE(keywords(r1.mOutputPath.toString()).empty());
     EXPECT_EQ(keywords(r2.mOutputPath.toString()), (std::vector<std::string>{"alpha", "beta"}));
-    EXPECT_EQ(photo.get()->mMetadata->keywords, (QStringList{"alpha", "beta"})) << "the photo's own record is untouched";
+    EXPECT_EQ(photo.get()->mMetadata->keywords, (QStringList{"alpha", "beta"}))
+        << "the photo's own record is untouched";
     for (const SXExportResult* r : {&r1, &r2}) {
         const std::string xmp = rawXMP(r->mOutputPath.toString());
         EXPECT_NE(xmp.find("ExportData"), std::string::npos);
         EXPECT_NE(xmp.find("(c) Test"), std::string::npos) << "a kept group stays";
     }
     // The stamp decodes to the build and the time.
-    const QJsonObject stamp = QJsonDocument::fromJson(QByteArray::fromBase64(SXExportRunner::exportStamp(photo.get()))).object();
+    const QJsonObject stamp =
+        QJsonDocument::fromJson(QByteArray::fromBase64(SXExportRunner::exportStamp(photo.get()))).object();
     EXPECT_TRUE(stamp.contains("build"));
     EXPECT_TRUE(stamp.contains("timestamp"));
 }
@@ -244,8 +247,8 @@ TEST(ExportResizeRects, FillStaysInsideTheSourceAndFitCentres) {
         auto same = [](const VXRect& a, const VXRect& b) {
             return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
         };
-        EXPECT_TRUE(same(from, c.from)) << c.crop << " " << c.w << "x" << c.h << ": " << from.x << "," << from.y
-                                        << "," << from.width << "," << from.height;
+        EXPECT_TRUE(same(from, c.from)) << c.crop << " " << c.w << "x" << c.h << ": " << from.x << ","
+                                        << from.y << "," << from.width << "," << from.height;
         EXPECT_TRUE(same(to, c.to)) << to.x << "," << to.y << "," << to.width << "," << to.height;
         EXPECT_LE(from.x + from.width, c.w);
         EXPECT_LE(from.y + from.height, c.h);
@@ -275,11 +278,13 @@ TEST_F(ExportRunner, EveryResizeRule) {
         {"height", "land", SXExportResizeParams::kRuleHeight, 0, 0, 50, 0, true, false, 75, 50, 0},
         {"percent", "land", SXExportResizeParams::kRulePercentage, 50, 0, 0, 0, true, true, 150, 100, 0},
         {"percent-up", "land", SXExportResizeParams::kRulePercentage, 200, 0, 0, 0, true, true, 600, 400, 0},
-        {"percent-bad", "land", SXExportResizeParams::kRulePercentage, 400.5, 0, 0, 0, true, false, 0, 0, 1005},
+        {"percent-bad", "land", SXExportResizeParams::kRulePercentage, 400.5, 0, 0, 0, true, false, 0, 0,
+         1005},
         {"no-enlarge", "land", SXExportResizeParams::kRuleLongEdge, 900, 0, 0, 0, true, true, 300, 200, 0},
         {"fill", "land", SXExportResizeParams::kRuleDimensions, 0, 100, 100, 1, false, false, 100, 100, 0},
         {"fit", "land", SXExportResizeParams::kRuleDimensions, 0, 100, 100, 2, false, false, 100, 100, 0},
-        {"fit-rotate", "land", SXExportResizeParams::kRuleDimensions, 0, 100, 150, 2, true, false, 100, 150, 0},
+        {"fit-rotate", "land", SXExportResizeParams::kRuleDimensions, 0, 100, 150, 2, true, false, 100, 150,
+         0},
         {"none", "land", SXExportResizeParams::kRuleNone, 0, 0, 0, 0, true, false, 0, 0, 1025},
     };
     for (const Case& c : cases) {
@@ -374,14 +379,14 @@ TEST_F(ExportRunner, KeepBothSkipAndReplaceNeverLoseAFile) {
         Owner<SXExportParams2> p(preset());
         p.get()->mCollisionAction = SXExportParams2::kSkip;
         p.get()->mDestFileName = QStringLiteral("late");
-        SXExportRunner::setDocWriter([&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d,
-                                         VXProgress* pr) {
-            QFile late(dir + "/out/late.jpg");
-            EXPECT_TRUE(late.open(QIODevice::WriteOnly));
-            late.write("late");
-            late.close();
-            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
-        });
+        SXExportRunner::setDocWriter(
+            [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+                QFile late(dir + "/out/late.jpg");
+                EXPECT_TRUE(late.open(QIODevice::WriteOnly));
+                late.write("late");
+                late.close();
+                return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+            });
         SXExportResult r;
         ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
         EXPECT_TRUE(r.mSkipped);
@@ -392,8 +397,8 @@ TEST_F(ExportRunner, KeepBothSkipAndReplaceNeverLoseAFile) {
         // Replace whose write fails keeps the old file.
         Owner<SXExportParams2> p(preset());
         p.get()->mCollisionAction = SXExportParams2::kReplace;
-        SXExportRunner::setDocWriter(
-            [](const QString&, int32_t, VXImageFormatOptionsRef, VXDocRef, VXProgress*) { return VXResult(kVXErrFileWrite); });
+        SXExportRunner::setDocWriter([](const QString&, int32_t, VXImageFormatOptionsRef, VXDocRef,
+                                        VXProgress*) { return VXResult(kVXErrFileWrite); });
         SXExportResult r;
         scalora_test::LogCapture log;
         EXPECT_EQ(run(photo.get(), p.get(), &r), kVXErrFileWrite);
@@ -545,15 +550,15 @@ TEST_F(ExportRunner, OutOfSpaceStopsTheRun) {
     // A real full volume where this process may mount one, else the
     // writer's answer.
     QString target = dir + "/out";
-    const bool tmpfs = scalora_test::privateMountNamespace() &&
-                       QDir().mkpath(dir + "/small") &&
-                       ::mount("tmpfs", QFile::encodeName(dir + "/small").constData(), "tmpfs", 0, "size=16k") == 0;
+    const bool tmpfs =
+        scalora_test::privateMountNamespace() && QDir().mkpath(dir + "/small") &&
+        ::mount("tmpfs", QFile::encodeName(dir + "/small").constData(), "tmpfs", 0, "size=16k") == 0;
     if (tmpfs) {
         target = dir + "/small";
         p.get()->mDestFolder = VXQtPath(target, true);
     } else {
-        SXExportRunner::setDocWriter(
-            [](const QString&, int32_t, VXImageFormatOptionsRef, VXDocRef, VXProgress*) { return VXResult(kVXErrDiskFull); });
+        SXExportRunner::setDocWriter([](const QString&, int32_t, VXImageFormatOptionsRef, VXDocRef,
+                                        VXProgress*) { return VXResult(kVXErrDiskFull); });
     }
     Owner<SXExportRunnerCache> cache(new SXExportRunnerCache(0));
     SXRenameEngine::SequenceCounter counter;
@@ -598,7 +603,8 @@ TEST_F(ExportRunner, AScriptGetsTheWrittenPathAsOneArgumentOnceConfirmed) {
     QString program;
     QStringList arguments;
     int calls = 0;
-    SXExportLauncher::instance().runProgram = [&](const QString& prog, const QStringList& args, int32_t, QString*) {
+    SXExportLauncher::instance().runProgram = [&](const QString& prog, const QStringList& args, int32_t,
+                                                  QString*) {
         ++calls;
         program = prog;
         arguments = args;
