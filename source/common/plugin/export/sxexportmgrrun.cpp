@@ -198,8 +198,6 @@ VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>& photo
     context.photoCount = list.get()->size();
     context.photoList = SXExportOwner<SXExportPhotoList>(list.get());
     list.get()->AddRef();
-    for (auto& p : presets)
-        context.enabledPresetIds << QString::fromUtf8(p.get()->mUuid);
     context.enabledPresetIds = presetIDs;
     if (presetIDs.size() == 1) context.lastPresetId = presetIDs.first();
     return fallBackToDialog(context, parent);
