@@ -1312,6 +1312,10 @@ VXResult SXExportRunner::makeFileMetadata(SXExportPhoto* photo, SXExportParams2*
 
 VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset, const QString& temp,
                                    SXExportResult* result) {
+    // Temporary files are private to their owner; the exported file is an
+    // ordinary one the user shares.
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
     for (int32_t attempt = 0; attempt < 10000; ++attempt) {
         const QByteArray from = QFile::encodeName(temp);
         const QByteArray to = QFile::encodeName(result->mOutputPath.toString());

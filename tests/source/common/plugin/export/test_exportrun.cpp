@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <deque>
 
 #include "export_fixture.h"
@@ -333,6 +335,42 @@ TEST_F(ExportRun, PreflightCountsFolderPhotosAndFailuresInsideDoNotFailIt) {
     EXPECT_EQ(context.photoCount, 3);
     EXPECT_EQ(context.folderCount, 2);
     EXPECT_GE(failures, 0);
+}
+
+TEST_F(ExportRun, BadRequestsAnswerTheirCodes) {
+    writePhoto(dir + "/photos/one.png", 8, 8);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/one.png"));
+    SXExportMgr* mgr = SXExportMgr::instance();
+    scalora_test::LogCapture log;
+    EXPECT_EQ(mgr->exportWithPresets({}, {"x"}, false, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(mgr->exportWithPresets({photo.get()}, {}, false, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(mgr->exportWithPresets({photo.get()}, {"no-such-preset"}, false, nullptr), kVXErrNotFound);
+    EXPECT_EQ(mgr->exportPhotosWithPresets({}, {"x"}, false, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(mgr->exportPhotosWithDialog({}, nullptr), kVXErrBadArgument);
+    Owner<SXExportJobData> empty(new SXExportJobData());
+    EXPECT_EQ(mgr->startExport(empty.get()), kVXErrNullObject);
+    EXPECT_EQ(mgr->startExport(nullptr), kVXErrBadArgument);
+}
+
+TEST_F(ExportRun, UserLogFoldersOfOldRunsArePruned) {
+    const QString old = QDir::tempPath() + "/scalora-export-log-oldtest";
+    ASSERT_TRUE(QDir().mkpath(old));
+    QFile f(old + "/ExportLog.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-30);
+    QFile dirFile(old);
+    ASSERT_TRUE(dirFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(dirFile.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    dirFile.close();
+    std::unique_ptr<QIODevice> log(SXExportMgr::createUserLog());
+    auto* file = qobject_cast<QFile*>(log.get());
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->isOpen());
+    EXPECT_TRUE(file->fileName().endsWith("/ExportLog.txt"));
+    EXPECT_FALSE(QFileInfo::exists(old)) << "a week-old run's log folder goes";
+    EXPECT_TRUE(QFileInfo::exists(file->fileName())) << "this run's stays";
+    QDir(QFileInfo(file->fileName()).absolutePath()).removeRecursively();
 }
 
 } // namespace

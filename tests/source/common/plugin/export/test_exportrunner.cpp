@@ -82,6 +82,7 @@ TEST_F(ExportRunner, FormatsWrittenAndReadBack) {
         ASSERT_EQ(run(photo.get(), p.get(), &result), kVXNoErr);
         EXPECT_EQ(result.mOutputPath.toString(), dir + "/out/" + c.name + "." + c.suffix);
         EXPECT_GT(result.mFileSize, 0);
+        EXPECT_TRUE(QFileInfo(result.mOutputPath.toString()).permission(QFileDevice::ReadOther));
         VXDocOwner back(readBack(result.mOutputPath.toString()));
         ASSERT_TRUE(back);
         const VXRect b = VXImageGetBounds(VXDocGetCompositeOrFirstLayerImage(back.get()));
@@ -286,6 +287,7 @@ TEST_F(ExportRunner, EveryResizeRule) {
         {"fit-rotate", "land", SXExportResizeParams::kRuleDimensions, 0, 100, 150, 2, true, false, 100, 150,
          0},
         {"none", "land", SXExportResizeParams::kRuleNone, 0, 0, 0, 0, true, false, 0, 0, 1025},
+        {"fixed-empty", "land", SXExportResizeParams::kRuleDimensions, 0, 0, 0, 1, false, false, 0, 0, 1029},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
