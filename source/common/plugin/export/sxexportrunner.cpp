@@ -625,6 +625,33 @@ VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset
         // stack of its plug-in, which the export does not drive yet: such a
         // photo is refused rather than written without its edits.
         err = VX_LOG_EVENT(kVXErrNotSupported);
+    } else if (!key.layered && mSourceDoc && VXDocGetCompositeImage(mSourceDoc)) {
+        // A flat export of a photo without edit settings is its composite:
+        // the output shares those pixels (no step changes an image in
+        // place) instead of rendering them again.
+        VXImageRef composite = VXDocGetCompositeImage(mSourceDoc);
+        const VXRect bounds = VXImageGetBounds(composite);
+        VXDocOwner flat;
+        err = VXDocCreateEmptyLayerDoc(mSourceDoc, flat.out());
+        VXLayerRef layer =
+            err ? nullptr
+                : VXDocAddLayerParams(flat.get(), "", bounds, 1, VXImageGetTransparency(composite), 0, -1);
+        if (!err && !layer) err = kVXErrNoMemory;
+        if (!err) err = VXLayerSetImage(layer, composite);
+        if (!err) {
+            VXDocSetCompositeImage(flat.get(), composite);
+            VXDocSetBounds(flat.get(), bounds);
+            mOutputDoc = flat.release();
+        } else {
+            VX_LOG_EVENT(err);
+        }
+        if (!err && cacheable) {
+            VXDocRef copy = nullptr;
+            if (VXDocCreateCopy(mOutputDoc, &copy) == kVXNoErr) {
+                mCache->setCompanion(key, copy);
+                VXDocRelease(copy);
+            }
+        }
     } else {
         VXCoreDocLayerStack stack(mSourceDoc);
         stack.setKey(photo->mKey);
@@ -994,22 +1021,20 @@ VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParam
                                     Qt::CaseInsensitive) != 0) {
         logf(1, "Export: Transforming image to color profile %1.\n", preset->mColorProfile);
         VXColorProfileOwner from(VXColorProfileRetain(current));
-        const DocImages images = imagesOf(mOutputDoc);
-        auto convert = [&](VXImageRef image) {
-            return VXColorProfileConvertProfile2(from.get(), target.get(), image, image,
-                                                 VXImageGetBounds(image), preset->mThreads, 2);
-        };
-        if (images.composite && (err = convert(images.composite))) {
+        // Into new images: the output may share its pixels with the loaded
+        // photo that later presets of the run still use.
+        err = treatDoc([&](VXImageRef image, VXImageRef* out) {
+            VXImageOwner made;
+            if (VXResult e = newImageLike(image, VXImageGetBounds(image), made.out())) return VX_LOG_EVENT(e);
+            if (VXResult e = VXColorProfileConvertProfile2(from.get(), target.get(), image, made.get(),
+                                                           VXImageGetBounds(image), preset->mThreads, 2))
+                return VX_LOG_EVENT(e);
+            *out = made.release();
+            return VXResult(kVXNoErr);
+        });
+        if (err) {
             mColorProfileMs = timer.elapsed();
-            return VX_LOG_EVENT(err);
-        }
-        for (VXLayerRef layer : images.layers) {
-            VXImageRef image = VXLayerGetImage(layer);
-            if (!image || image == images.composite) continue;
-            if ((err = convert(image))) {
-                mColorProfileMs = timer.elapsed();
-                return VX_LOG_EVENT(err);
-            }
+            return err;
         }
         VXDocSetColorProfile(mOutputDoc, target.get());
     } else if (!current && mOutputDoc) {

@@ -16,6 +16,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <deque>
 
@@ -358,11 +360,9 @@ TEST_F(ExportRun, UserLogFoldersOfOldRunsArePruned) {
     QFile f(old + "/ExportLog.txt");
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    const QDateTime longAgo = QDateTime::currentDateTime().addDays(-30);
-    QFile dirFile(old);
-    ASSERT_TRUE(dirFile.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(dirFile.setFileTime(longAgo, QFileDevice::FileModificationTime));
-    dirFile.close();
+    std::filesystem::last_write_time(QFile::encodeName(old).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(24 * 30));
     std::unique_ptr<QIODevice> log(SXExportMgr::createUserLog());
     auto* file = qobject_cast<QFile*>(log.get());
     ASSERT_TRUE(file);
