@@ -563,7 +563,9 @@ VXResult SXExportRunner::loadSourceDoc(SXExportPhoto* photo, SXExportParams2* pr
     builder.setThreadCount(preset->mThreads);
     builder.setLoadGPUData(true);
     builder.setLoad16Bit(preset->mProcessIn16Bit);
-    builder.setAddTransparency(true);
+    // An opaque transparency plane is only worth its copy where the file
+    // keeps one; a photo's own transparency is read either way.
+    builder.setAddTransparency(preset->mFileType != SXExportMgr::kFileTypeJPEG);
     builder.setLoadComposite(!key.layered);
     builder.setProgress(progress);
     VXResult err = builder.load(path, photo->mKey);
