@@ -1039,9 +1039,6 @@ VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParam
             return err;
         }
         VXDocSetColorProfile(mOutputDoc, target.get());
-    } else if (!current && mOutputDoc) {
-        // A document without a profile is taken to be in the target space.
-        VXDocSetColorProfile(mOutputDoc, target.get());
     }
     mColorProfileMs = timer.elapsed();
     return kVXNoErr;
