@@ -8,6 +8,9 @@
 #include "GXStackCtrlr.h"
 #include "SXPresetProcessor.h"
 #include "sxexploreupgradedatabasecmd.h"
+#include "SXExternalEditor.h"
+#include "sxexportmgr.h"
+#include "sxexportrunner.h"
 #include "sxmainwindow.h"
 #include "sxndsidecarpathresolver.h"
 #include "sxndsvclistener.h"
@@ -18,11 +21,13 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXExploreToolsForFilter.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -280,6 +285,28 @@ VXResult SXFrameworkStartupServices::backgroundTasksInitialize(int32_t threads) 
     mTasks->setThreads(threads);
     mTasks->loadConfig(nullptr);
     return mTasks->initialize();
+}
+
+VXResult SXFrameworkStartupServices::exportMgrAttach() {
+    SXExportMgr* exports = SXExportMgr::instance();
+    if (VXResult err = exports->initialize(mTasks)) return err;
+    VXConfig* config = VXConfig::sharedInstance();
+    SXExportMgr::readLogLevel(config);
+    config->registerCallback(QStringLiteral("export_mgr"), &SXExportMgr::onLogConfigChanged);
+    // "Open in" of the export's finishing actions goes to the external
+    // editors the user has; a name none of them has opens nothing.
+    SXExportLauncher::instance().openIn = [](const QString& editor, const QStringList& paths) {
+        SXExternalEditorMgr* editors = SXExternalEditorMgr::instance();
+        if (!editors || !editors->editorWithDisplayName(editor)) return VXResult(kVXNoErr);
+        QList<VXPhotoLocation*> locations;
+        for (const QString& path : paths)
+            locations << VXPhotoLocation::createWithPath(VXQtPath(path));
+        editors->launchEditor(locations, editor);
+        for (VXPhotoLocation* location : locations)
+            if (location) location->Release();
+        return VXResult(kVXNoErr);
+    };
+    return kVXNoErr;
 }
 
 VXResult SXFrameworkStartupServices::ndInitialize(const SXNDParams& p) {

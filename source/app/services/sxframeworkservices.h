@@ -42,6 +42,7 @@ public:
     void previewPause() override;
     VXResult previewResume() override;
     VXResult loadPerCameraDefaults() override;
+    VXResult exportMgrAttach() override;
 
     VXBackgroundTaskMgr* backgroundTaskMgr() const override { return mTasks; }
 

@@ -389,6 +389,10 @@ std::string xmpPacket(const M& m) {
 
 } // namespace
 
+std::string VXExploreMetadataCreateXMPPacket(const VXExploreMetadataProperties& properties) {
+    return xmpPacket(properties);
+}
+
 VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
                                        const VXExploreMetadataProperties& properties) {
     if (imagePath.empty()) return VX_LOG_EVENT(kVXErrBadArgument);

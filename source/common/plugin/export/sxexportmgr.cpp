@@ -86,28 +86,3 @@ void SXExportMgr::batchFolderPath(VXQtPath* path) {
     *path = VXQtPathUtils::getUserAppDataPathForProduct(product, QString(), true)
                 .append(QStringLiteral("Batch"), true);
 }
-
-// ---- Export entry points --------------------------------------------------------
-
-VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>&, const QStringList&, bool,
-                                        QWidget*) {
-    // The export runner is not built yet: nothing is written, and the
-    // caller hears so instead of a success.
-    std::lock_guard<std::mutex> lock(mNotBuiltLock);
-    if (!mLoggedExportWithPresets) {
-        mLoggedExportWithPresets = true;
-        VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-    }
-    return kVXErrNotSupported;
-}
-
-bool SXExportMgr::getEnabledPresets(QStringList* presetIDs, bool* background) {
-    if (presetIDs) presetIDs->clear();
-    if (background) *background = false;
-    std::lock_guard<std::mutex> lock(mNotBuiltLock);
-    if (!mLoggedEnabledPresets) {
-        mLoggedEnabledPresets = true;
-        VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-    }
-    return false;
-}

@@ -15,19 +15,46 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "sxexportparams2.h"
+#include "sxexportphoto.h"
 #include "sxexportref.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 
 class SXExportPhoto;
+class SXExportPhotoList;
+class SXExportJobData;
 class SXExportResult;
+class SXExportAction;
+class SXTaskMgrExportJob;
+class VXBackgroundTaskMgr;
+class VXConfig;
 class VXNDPresetCategory;
+class VXPhotoLocation;
+struct VXExploreMetadataProperties;
+struct VXProgress;
+class QIODevice;
 class QWidget;
+
+// What the export dialog is built with.
+struct SXExportContext {
+    int32_t photoCount = 0;
+    int32_t folderCount = 0;
+    int32_t volumeCount = 0;
+    SXExportOwner<SXExportPhotoList> photoList;
+    QStringList enabledPresetIds;
+    QString lastPresetId;
+};
+
+// The records of one run, by preset (in the order the run met them).
+using SXExportResults = std::map<SXExportParams2*, std::vector<SXExportResult>>;
 
 class SXExportMgr {
 public:
@@ -85,15 +112,106 @@ public:
     // caller.
     SXExportParams2* getDefaultPreset();
 
-    // ---- Export entry points
-    // Exports the photos (borrowed) with each preset (in the background when
-    // asked), over `parent`. Not built yet: 1025, logged once.
+    // ---- Start-up
+    // The background task manager that runs background jobs (borrowed).
+    VXResult initialize(VXBackgroundTaskMgr* taskMgr);
+    // The export log level from the diagnostics section "export_mgr", key
+    // "log_level"; onLogConfigChanged is that section's change callback.
+    static void readLogLevel(VXConfig* config);
+    static void onLogConfigChanged(VXConfig* config);
+    static int32_t exportLogLevel();
+    static void setExportLogLevel(int32_t level);
+
+    // ---- Export entry points (GUI thread)
+    // Exports the photos (borrowed) with each stored preset (in the
+    // background when asked), over `parent`. A destination or space check
+    // that failed after warning the user falls back to the export dialog.
     VXResult exportWithPresets(const std::vector<SXExportPhoto*>& photos, const QStringList& presetIDs,
                                bool background, QWidget* parent);
-    // The presets the export dialog has enabled and its background choice;
-    // false when there is none (nothing to export with). Not built yet:
-    // false, logged once.
+    // The same for catalog locations: photos as they are, folders walked.
+    VXResult exportPhotosWithPresets(const std::vector<VXPhotoLocation*>& locations,
+                                     const QStringList& presetIDs, bool background, QWidget* parent);
+    // The export dialog over a selection, then the export it asks for.
+    VXResult showExportDialog(const VXExploreKey& currentKey, const std::vector<VXPhotoLocation*>& locations,
+                              QWidget* parent);
+    // The export dialog over photos a module hands in (a dialog closed
+    // without export answers 0).
+    VXResult exportPhotosWithDialog(const std::vector<SXExportPhoto*>& photos, QWidget* parent);
+    // The presets the export dialog has enabled and the background choice;
+    // false when there is none (nothing to export with).
     bool getEnabledPresets(QStringList* presetIDs, bool* background);
+
+    // The export dialog: built with the context over `parent`, it answers 0
+    // with the presets chosen (none: closed without export), 1007 when
+    // cancelled. The dialog is installed by its own library; until then
+    // the entry answers 1025 (logged once), never a success.
+    using ExportDialog =
+        std::function<VXResult(SXExportContext& context, QWidget* parent, QStringList* chosen)>;
+    static void setExportDialog(ExportDialog dialog);
+
+    // ---- The preflight: selections into export photos
+    VXResult prepareExport(const std::vector<VXPhotoLocation*>& locations, SXExportContext* context);
+    VXResult buildExportContext(const std::vector<VXPhotoLocation*>& locations, VXProgress* progress,
+                                SXExportContext* context);
+    // Photos as they are, folders walked through the catalog (depth first,
+    // the folder selected last first). A failure inside a folder is logged
+    // and counted in *failures; it does not fail the walk.
+    VXResult discoverPhotos(const std::vector<VXPhotoLocation*>& locations, VXProgress* progress,
+                            SXExportContext* context, int32_t* failures = nullptr);
+    VXResult createExportPhoto(VXPhotoLocation* location, SXExportPhoto** photo);
+
+    // ---- Job start and checks
+    // Asks for a destination where a preset says so, checks every
+    // destination and the free space (1115 once the user was warned), then
+    // runs the job in the foreground or queues it in the background.
+    VXResult startExport(SXExportJobData* job);
+    VXResult askDestination(SXExportJobData* job);
+    VXResult checkJob(SXExportJobData* job);
+    static bool checkDestination(SXExportParams2* preset, const VXQtPath& folder, QWidget* parent);
+    static bool hasEnoughSpace(SXExportParams2* preset, SXExportPhotoList* photos, int32_t logFlag,
+                               QString* message);
+    // Megabytes the photo takes in the preset's format (0 when unknown).
+    static int64_t estimateFileSize(SXExportParams2* preset, SXExportPhoto* photo);
+    VXResult queueBackgroundExport(SXExportJobData* job);
+    // Free bytes of the volume that holds a folder (-1 when unknown); tests
+    // answer it.
+    using FreeSpaceProbe = std::function<int64_t(const QString& folder)>;
+    static void setFreeSpaceProbe(FreeSpaceProbe probe);
+    static int64_t freeBytes(const QString& folder);
+    // The parent of the manager's warnings and progress.
+    static QWidget* mainWindow();
+    // The background jobs queued and not reported finished.
+    int32_t activeJobCount();
+    void onBackgroundJobDone(SXTaskMgrExportJob* job);
+
+    // ---- Logs, report and job-level finishing actions
+    // A new user log "ExportLog.txt" in a folder of its own (kept for the
+    // report; folders of earlier runs older than a week are pruned),
+    // opened for writing; the caller owns it.
+    static QIODevice* createUserLog();
+    // The report after a foreground run with failures: counts and "Show Log".
+    static void showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath);
+    // The presets' once-per-run actions after a run (reveal, ZIP, open in).
+    static VXResult finishExport(SXExportJobData* job, SXExportResults& results, VXProgress* progress);
+    static VXResult runJobAction(SXExportParams2* preset, SXExportAction* action,
+                                 std::vector<SXExportResult>& results, SXExportJobData* job,
+                                 VXProgress* progress);
+    static VXResult zipResults(SXExportParams2* preset, SXExportAction* action,
+                               std::vector<SXExportResult>& results, SXExportJobData* job);
+    static VXResult zipFolder(const std::vector<SXExportResult>& results, VXQtPath* folder);
+
+    // ---- Scripts and metadata templates
+    // A script's command line runs only once the user confirmed it on this
+    // machine (the record is this machine's, never the preset's).
+    static bool isScriptConfirmed(const QString& commandLine);
+    static VXResult confirmScript(const QString& commandLine);
+    // A stored metadata template: found false when none has the identifier.
+    static VXResult loadMetadataPreset(const QByteArray& identifier, VXExploreMetadataProperties* properties,
+                                       bool* found);
+    // The template's fields that say something replace the record's;
+    // keywords are added.
+    static void mergeMetadataTemplate(const VXExploreMetadataProperties& templ,
+                                      VXExploreMetadataProperties* record);
 
     // ---- Stateless services
     // Replaces "%filename%", "%filepath%", "%guid%", "%size%", "%rating%",
@@ -112,9 +230,16 @@ public:
     static void batchFolderPath(VXQtPath* path);
 
 private:
+    // Falls back to the dialog after a failed check (1115).
+    VXResult fallBackToDialog(SXExportContext& context, QWidget* parent);
+    VXResult runDialog(SXExportContext& context, QWidget* parent, bool closedIsCancel);
+    VXResult loadPresets(const QStringList& presetIDs, bool background,
+                         std::vector<SXExportOwner<SXExportParams2>>* presets);
+
     std::mutex mCategoryLock;
-    // The entry points that are not built yet log their 1025 once each.
-    std::mutex mNotBuiltLock;
-    bool mLoggedExportWithPresets = false;
-    bool mLoggedEnabledPresets = false;
+    VXBackgroundTaskMgr* mTaskMgr = nullptr;
+    int32_t mClientID = 0;
+    int32_t mJobCounter = 0;
+    std::mutex mJobsLock;
+    std::vector<SXTaskMgrExportJob*> mJobs; // one reference each
 };

@@ -21,7 +21,7 @@ VXResult readImageFile(const VXQtPath& path, VXImageRef* image) {
     return kVXNoErr;
 }
 
-void releaseDocs(std::map<VXExploreKey, VXDocRef>* docs) {
+void releaseDocs(std::map<SXExportRunnerCache::RenderKey, VXDocRef>* docs) {
     for (auto& entry : *docs)
         VXDocRelease(entry.second);
     docs->clear();
@@ -106,11 +106,13 @@ void SXExportRunnerCache::markFolder(const VXQtPath& folder) {
 }
 
 namespace {
-VXDocRef lookup(const std::map<VXExploreKey, VXDocRef>& docs, const VXExploreKey& key) {
+VXDocRef lookup(const std::map<SXExportRunnerCache::RenderKey, VXDocRef>& docs,
+                const SXExportRunnerCache::RenderKey& key) {
     auto found = docs.find(key);
     return found == docs.end() ? nullptr : VXDocRetain(found->second);
 }
-void store(std::map<VXExploreKey, VXDocRef>* docs, const VXExploreKey& key, VXDocRef doc) {
+void store(std::map<SXExportRunnerCache::RenderKey, VXDocRef>* docs,
+           const SXExportRunnerCache::RenderKey& key, VXDocRef doc) {
     if (doc) VXDocRetain(doc);
     auto found = docs->find(key);
     if (found != docs->end()) {
@@ -121,22 +123,22 @@ void store(std::map<VXExploreKey, VXDocRef>* docs, const VXExploreKey& key, VXDo
 }
 } // namespace
 
-VXDocRef SXExportRunnerCache::document(const VXExploreKey& key) {
+VXDocRef SXExportRunnerCache::document(const RenderKey& key) {
     QMutexLocker lock(&mDocumentLock);
     return lookup(mDocuments, key);
 }
 
-void SXExportRunnerCache::setDocument(const VXExploreKey& key, VXDocRef doc) {
+void SXExportRunnerCache::setDocument(const RenderKey& key, VXDocRef doc) {
     QMutexLocker lock(&mDocumentLock);
     store(&mDocuments, key, doc);
 }
 
-VXDocRef SXExportRunnerCache::companion(const VXExploreKey& key) {
+VXDocRef SXExportRunnerCache::companion(const RenderKey& key) {
     QMutexLocker lock(&mDocumentLock);
     return lookup(mCompanions, key);
 }
 
-void SXExportRunnerCache::setCompanion(const VXExploreKey& key, VXDocRef doc) {
+void SXExportRunnerCache::setCompanion(const RenderKey& key, VXDocRef doc) {
     QMutexLocker lock(&mDocumentLock);
     store(&mCompanions, key, doc);
 }

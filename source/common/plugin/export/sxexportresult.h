@@ -70,13 +70,30 @@ public:
     bool isFolderMarked(const VXQtPath& folder);
     void markFolder(const VXQtPath& folder);
 
-    // The loaded photo document and the rendered document of a catalog key
+    // What makes two loads or renders of one photo interchangeable: the
+    // catalog key alone is not enough, since a layered preset needs the
+    // layers a flat one dropped, a 16-bit preset the depth an 8-bit one
+    // lost, and lens correction changes the pixels.
+    struct RenderKey {
+        VXExploreKey key;
+        bool layered = false;
+        int32_t depth = 16;
+        bool lensCorrection = false;
+        bool operator<(const RenderKey& o) const {
+            if (key != o.key) return key < o.key;
+            if (layered != o.layered) return layered < o.layered;
+            if (depth != o.depth) return depth < o.depth;
+            return lensCorrection < o.lensCorrection;
+        }
+    };
+
+    // The loaded photo document and the rendered document of a render key
     // (one reference for the caller, or null); the cache keeps its own
     // reference to what it is given.
-    VXDocRef document(const VXExploreKey& key);
-    void setDocument(const VXExploreKey& key, VXDocRef doc);
-    VXDocRef companion(const VXExploreKey& key);
-    void setCompanion(const VXExploreKey& key, VXDocRef doc);
+    VXDocRef document(const RenderKey& key);
+    void setDocument(const RenderKey& key, VXDocRef doc);
+    VXDocRef companion(const RenderKey& key);
+    void setCompanion(const RenderKey& key, VXDocRef doc);
 
     // The next sequence number of a rule set (the run's thread only): the
     // rules' start on first use, then one more each call.
@@ -93,7 +110,7 @@ private:
     QMutex mMarkLock;
     std::map<QString, uint8_t> mMarks;
     QMutex mDocumentLock;
-    std::map<VXExploreKey, VXDocRef> mDocuments;  // one reference each
-    std::map<VXExploreKey, VXDocRef> mCompanions; // one reference each
+    std::map<RenderKey, VXDocRef> mDocuments;  // one reference each
+    std::map<RenderKey, VXDocRef> mCompanions; // one reference each
     AssetLoader mAssetLoader;
 };

@@ -667,12 +667,20 @@ TEST_F(ExportStore, RunnerCacheReadsAssetsOnceAndClearsDocuments) {
 
     VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, 2, 2}, kVXColorSpaceRGB, 8, 3, 1, 300, 300);
     ASSERT_TRUE(doc);
-    cache.get()->setDocument(VXExploreKey("k"), doc);
-    VXDocRef got = cache.get()->document(VXExploreKey("k"));
+    SXExportRunnerCache::RenderKey key{VXExploreKey("k"), false, 16, false};
+    cache.get()->setDocument(key, doc);
+    VXDocRef got = cache.get()->document(key);
     EXPECT_EQ(got, doc);
     VXDocRelease(got);
+    // Another depth or the layers of the same photo are another document.
+    SXExportRunnerCache::RenderKey eightBit = key;
+    eightBit.depth = 8;
+    SXExportRunnerCache::RenderKey layered = key;
+    layered.layered = true;
+    EXPECT_EQ(cache.get()->document(eightBit), nullptr);
+    EXPECT_EQ(cache.get()->document(layered), nullptr);
     cache.get()->clear();
-    EXPECT_EQ(cache.get()->document(VXExploreKey("k")), nullptr);
+    EXPECT_EQ(cache.get()->document(key), nullptr);
     VXDocRelease(doc);
     EXPECT_EQ(cache.get()->nextSequence(nullptr, 5), 5);
     EXPECT_EQ(cache.get()->nextSequence(nullptr, 5), 6);

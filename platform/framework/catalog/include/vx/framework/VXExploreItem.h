@@ -231,6 +231,9 @@ VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadata
 // (merged into a sidecar that is there; written through a temporary file).
 VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
                                        const VXExploreMetadataProperties& properties);
+// The XMP packet of those fields (what the sidecar writer merges), for
+// writers that put the record into a file of their own.
+std::string VXExploreMetadataCreateXMPPacket(const VXExploreMetadataProperties& properties);
 
 // The keyword hierarchy: levels joined by "|".
 class VXExploreHierarchicalKeywordsModel {

@@ -1,0 +1,330 @@
+#include "sxexportforegroundthread.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QIODevice>
+#include <QTextStream>
+#include <QTimer>
+
+#include <memory>
+
+#include "sxexportrunner.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+QString twoDigits(int64_t v) {
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+void writeLine(QIODevice* log, const QString& text) {
+    if (!log) return;
+    log->write(text.toUtf8());
+    if (auto* file = qobject_cast<QFile*>(log)) file->flush();
+}
+
+} // namespace
+
+QString SXExportElapsedText(int64_t ms) {
+    if (ms < 36000000) return QStringLiteral("%1:%2").arg(twoDigits(ms / 60000), twoDigits((ms / 1000) % 60));
+    return QStringLiteral("%1:%2:%3")
+        .arg(twoDigits(ms / 3600000), twoDigits((ms / 60000) % 60), twoDigits((ms / 1000) % 60));
+}
+
+QString SXExportRemainingText(int64_t r, QElapsedTimer* underMinute, const QString& previous) {
+    if (r <= 0) return previous;
+    if (r > 60000) {
+        const int64_t seconds = (r / 1000) % 60;
+        if (r < 36000000)
+            return QStringLiteral("(%1:%2 remaining)").arg(twoDigits(r / 60000), twoDigits(seconds));
+        return QStringLiteral("(%1:%2:%3 remaining)")
+            .arg(twoDigits(r / 3600000), twoDigits((r / 60000) % 60), twoDigits(seconds));
+    }
+    if (!underMinute->isValid()) {
+        underMinute->start();
+        return previous;
+    }
+    return underMinute->elapsed() <= 70000 ? QStringLiteral("(less than a minute remaining)")
+                                           : QStringLiteral("(okay, it's taking longer than expected)");
+}
+
+int64_t SXExportRemainingMs(SXExportJobData* job, const SXExportDurations& durations, int32_t photo,
+                            int32_t preset) {
+    if (!job || !job->mPhotoList) return 0;
+    const int32_t photos = job->mPhotoList.get()->size();
+    const int32_t presets = job->presetCount();
+    std::vector<int64_t> averages(size_t(presets), 0);
+    for (int32_t i = 0; i < presets; ++i) {
+        auto found = durations.find(job->presetAt(i));
+        if (found == durations.end() || found->second.empty()) continue;
+        int64_t sum = 0;
+        for (int64_t d : found->second)
+            sum += d;
+        averages[size_t(i)] = sum / int64_t(found->second.size());
+    }
+    int64_t r = 0;
+    for (int32_t k = photo; k < photos; ++k)
+        for (int32_t i = (k == photo ? preset : 0); i < presets; ++i)
+            r += averages[size_t(i)];
+    return r;
+}
+
+SXExportRunOutcome SXExportRunSteps(SXExportJobData* job, VXProgress* progress, QIODevice* userLog,
+                                    const SXExportRunHooks& hooks, SXExportResults* results) {
+    SXExportRunOutcome out;
+    SXExportPhotoList* list = job->mPhotoList.get();
+    const int32_t photos = list->size();
+    const int32_t presets = job->presetCount();
+    SXExportOwner<SXExportRunnerCache> cache(new SXExportRunnerCache(SXExportMgr::exportLogLevel()));
+    SXRenameEngine::SequenceCounter counter;
+    counter.current = 1;
+    counter.total = photos * presets;
+    SXExportDurations durations;
+    for (int32_t k = 0; k < photos && !out.fatal && !out.interrupted; ++k) {
+        SXExportPhoto* photo = list->at(k);
+        if (hooks.photoBegun)
+            hooks.photoBegun(QStringLiteral("%1 %2/%3").arg(photo->displayName()).arg(k + 1).arg(photos));
+        for (int32_t i = 0; i < presets && !out.fatal; ++i) {
+            SXExportParams2* preset = job->presetAt(i);
+            SXExportResult result;
+            if (preset->mThreads != hooks.threads) {
+                preset->mThreads = hooks.threads;
+                preset->mChanged = true;
+            }
+            QElapsedTimer step;
+            step.start();
+            VXResult err = kVXNoErr;
+            bool fatal = false;
+            {
+                SXExportRunner runner(&counter, cache.get());
+                runner.setUserLog(userLog);
+                runner.mLogLevel = SXExportMgr::exportLogLevel();
+                err = runner.exportPhoto(photo, preset, progress, &result);
+                fatal = runner.mFatalError;
+            }
+            if (err) {
+                ++out.failed;
+            } else {
+                durations[preset].push_back(step.elapsed());
+                ++out.succeeded;
+            }
+            result.mResult = err;
+            (*results)[preset].push_back(result);
+            ++out.completed;
+            if (hooks.updateStage) {
+                const VXResult stage = hooks.updateStage(out.completed);
+                if (stage) {
+                    if (stage != kVXErrCancelled) VX_LOG_EVENT(stage);
+                    out.result = stage;
+                    out.interrupted = true;
+                    break;
+                }
+            }
+            ++counter.current;
+            if (fatal) {
+                VXLogUTF8("Export: Fatal error detected. Ending export.\n");
+                out.fatal = true;
+            } else if (hooks.stepDone) {
+                hooks.stepDone(durations, k, i);
+            }
+        }
+        cache.get()->clear();
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- foreground
+
+VXResult SXExportForegroundThread::runWithProgress(SXExportJobData* job) {
+    if (!job || !job->mPhotoList) return VX_LOG_EVENT(kVXErrBadArgument);
+    mJobData = job;
+    mStepCount = job->mPhotoList.get()->size() * job->presetCount();
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->setTitle(QStringLiteral("Starting Export"));
+    progress->beginProgress(SXExportMgr::mainWindow(), 0);
+    progress->setCancelEnabled(true);
+    progress->beginStage(0, QString(), mStepCount + 1);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer timer;
+    timer.setInterval(1000);
+    QObject::connect(&timer, &QTimer::timeout, [this, &elapsed] { updateTitle(elapsed.elapsed()); });
+    timer.start();
+    start();
+    progress->runProgressIndeterminate(QString());
+    timer.stop();
+    progress->endProgress();
+    wait();
+    mJobData = nullptr;
+    return mResult;
+}
+
+void SXExportForegroundThread::updateTitle(int64_t elapsedMs) {
+    QMutexLocker lock(&mMutex);
+    mTitle = QStringLiteral("Exporting %1 %2").arg(SXExportElapsedText(elapsedMs), mRemainingText);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->setTitle(mTitle);
+    progress->beginStage(0, mPhotoLabel, mStepCount + 1);
+    progress->updateStage(mCompletedCount.load());
+}
+
+QString SXExportForegroundThread::title() const {
+    QMutexLocker lock(&mMutex);
+    return mTitle;
+}
+
+void SXExportForegroundThread::run() {
+    TessolProgressMgr* shared = TessolProgressMgr::sharedInstance();
+    VXProgressOwner progress;
+    VXProgressCreate(progress.out());
+    // The dialog's cancel reaches the runner at its next check.
+    VXProgressSetCB(progress.get(), [shared](VXProgress*) {
+        return shared->cancelled() ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr);
+    });
+    std::unique_ptr<QIODevice> log(SXExportMgr::createUserLog());
+    if (auto* file = qobject_cast<QFile*>(log.get())) mLogPath = VXQtPath(file->fileName());
+    VXLogUTF8(
+        QStringLiteral("Export: User log at %1\n").arg(mLogPath.platformSpecificPath()).toUtf8().constData());
+    writeLine(
+        log.get(),
+        QStringLiteral("Starting Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    writeLine(log.get(), QStringLiteral("Exporting %1 photos with %2 presets\n")
+                             .arg(mJobData->mPhotoList.get()->size())
+                             .arg(mJobData->presetCount()));
+    SXExportRunHooks hooks;
+    hooks.threads = VXProcessGetNumProcessors();
+    hooks.updateStage = [&](int32_t completed) {
+        mCompletedCount = completed;
+        shared->updateStage(completed);
+        return shared->cancelled() || VXProgressIsCancelled(progress.get()) ? VXResult(kVXErrCancelled)
+                                                                            : VXResult(kVXNoErr);
+    };
+    hooks.photoBegun = [&](const QString& label) {
+        QMutexLocker lock(&mMutex);
+        mPhotoLabel = label;
+    };
+    hooks.stepDone = [&](const SXExportDurations& durations, int32_t k, int32_t i) {
+        const int64_t r = SXExportRemainingMs(mJobData, durations, k, i);
+        QMutexLocker lock(&mMutex);
+        mRemainingText = SXExportRemainingText(r, &mUnderMinuteTimer, mRemainingText);
+    };
+    SXExportResults results;
+    const SXExportRunOutcome outcome = SXExportRunSteps(mJobData, progress.get(), log.get(), hooks, &results);
+    mFailedCount = outcome.failed;
+    mSucceededCount = outcome.succeeded;
+    VXResult code = outcome.result;
+    if (!outcome.interrupted) {
+        // A cancel stops everything: no finishing actions after one.
+        code = SXExportMgr::finishExport(mJobData, results, progress.get());
+        if (code && code != kVXErrCancelled) VX_LOG_EVENT(code);
+        mFinished = true;
+    }
+    writeLine(log.get(),
+              QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    log.reset();
+    shared->endProgress();
+    mResult = code;
+}
+
+// ---------------------------------------------------------------- background
+
+SXTaskMgrExportJob::SXTaskMgrExportJob(SXExportJobData* job) : VXBackgroundTask(QString()), mJobData(job) {
+    if (mJobData) mJobData->AddRef();
+}
+
+SXTaskMgrExportJob::~SXTaskMgrExportJob() {
+    if (mJobData) mJobData->Release();
+}
+
+VXResult SXTaskMgrExportJob::prepare() {
+    if (!mJobData || !mJobData->mPhotoList) return VX_LOG_EVENT(kVXErrNullObject);
+    if (mJobData->mPhotoList.get()->size() == 0 || mJobData->presetCount() == 0)
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    mStepCount = mJobData->mPhotoList.get()->size() * mJobData->presetCount();
+    return kVXNoErr;
+}
+
+QString SXTaskMgrExportJob::statusText() const {
+    QMutexLocker lock(&mStatusLock);
+    return mStatusText;
+}
+
+VXQtPath SXTaskMgrExportJob::logPath() const {
+    QMutexLocker lock(&mStatusLock);
+    return mLogPath;
+}
+
+void SXTaskMgrExportJob::updateStatus(const SXExportDurations& durations, int64_t elapsedMs, int32_t photo,
+                                      int32_t preset) {
+    if (photo >= mJobData->mPhotoList.get()->size()) return;
+    const int64_t r = SXExportRemainingMs(mJobData, durations, photo, preset);
+    if (r <= 0) return;
+    mRemainingText = SXExportRemainingText(r, &mUnderMinuteTimer, mRemainingText);
+    QMutexLocker lock(&mStatusLock);
+    mStatusText = QStringLiteral("Exporting %1 %2").arg(SXExportElapsedText(elapsedMs), mRemainingText);
+}
+
+VXResult SXTaskMgrExportJob::run() {
+    VXProgressOwner progress;
+    VXProgressCreate(progress.out());
+    VXProgressSetCB(progress.get(), [this](VXProgress*) {
+        return isCancelled() ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr);
+    });
+    std::unique_ptr<QIODevice> log(SXExportMgr::createUserLog());
+    if (auto* file = qobject_cast<QFile*>(log.get())) {
+        QMutexLocker lock(&mStatusLock);
+        mLogPath = VXQtPath(file->fileName());
+    }
+    writeLine(log.get(), QStringLiteral("Starting Background Export %1\n")
+                             .arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    writeLine(log.get(), QStringLiteral("Exporting %1 photos with %2 presets\n")
+                             .arg(mJobData->mPhotoList.get()->size())
+                             .arg(mJobData->presetCount()));
+    QElapsedTimer runTimer;
+    runTimer.start();
+    SXExportRunHooks hooks;
+    hooks.threads = std::max(1, VXProcessGetNumProcessors() / 2);
+    hooks.updateStage = [&](int32_t completed) {
+        if (mStepCount > 0) reportProgress(double(completed) / double(mStepCount));
+        return isCancelled() ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr);
+    };
+    hooks.stepDone = [&](const SXExportDurations& durations, int32_t k, int32_t i) {
+        updateStatus(durations, runTimer.elapsed(), k, i);
+    };
+    SXExportResults results;
+    const SXExportRunOutcome outcome = SXExportRunSteps(mJobData, progress.get(), log.get(), hooks, &results);
+    mFailedCount = outcome.failed;
+    mSucceededCount = outcome.succeeded;
+    writeLine(log.get(),
+              QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
+    log.reset();
+    // The files written before a cancel still get their finishing actions.
+    VXProgressOwner finishing;
+    VXProgressCreate(finishing.out());
+    VXResult code = SXExportMgr::finishExport(mJobData, results, finishing.get());
+    if (code && code != kVXErrCancelled) VX_LOG_EVENT(code);
+    if (outcome.result) code = outcome.result;
+    {
+        QMutexLocker lock(&mStatusLock);
+        mStatusText = outcome.failed > 0
+                          ? QStringLiteral("Export finished with %1 errors").arg(outcome.failed)
+                          : QStringLiteral("Export finished");
+        if (outcome.result == kVXErrCancelled) mStatusText = QStringLiteral("Export cancelled");
+    }
+    mJobResult = code;
+    return code;
+}
+
+void SXTaskMgrExportJob::finished(VXResult result) {
+    (void)result;
+    if (onDone) {
+        onDone(this);
+    } else if (mFailedCount.load() > 0) {
+        // A background run has no report of its own: the user is told here.
+        SXExportMgr::showExportReport(mSucceededCount.load(), mFailedCount.load(), logPath());
+    }
+    SXExportMgr::instance()->onBackgroundJobDone(this);
+}

@@ -1,0 +1,1654 @@
+#include "sxexportrunner.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QProcess>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+#include <QTextStream>
+#include <QThread>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "SXPhotoBuilder.h"
+#include "VXCoreDocExporter.h"
+#include "sxexportmgr.h"
+#include "sxsettings.h"
+#include "sxwatermarkpreset2.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/document/VXLayer.h"
+#include "vx/effects/VXEffectsUnsharpMask.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/imaging/VXColorProfile.h"
+
+namespace {
+
+// How long a script may hold up the export of the next file.
+constexpr int32_t kScriptWaitMs = 30000;
+// Longest name the rename engine gives the runner.
+constexpr int32_t kMaxNameLength = 250;
+
+QMutex gWriterLock;
+SXExportRunner::DocWriter gWriter;
+
+VXResult defaultWriter(const QString& path, int32_t fileType, VXImageFormatOptionsRef options, VXDocRef doc,
+                       VXProgress* progress) {
+    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), fileType, options, doc, progress);
+}
+
+SXExportRunner::DocWriter currentWriter() {
+    QMutexLocker lock(&gWriterLock);
+    return gWriter ? gWriter : SXExportRunner::DocWriter(defaultWriter);
+}
+
+QString platformPath(const VXQtPath& path) {
+    return path.platformSpecificPath();
+}
+
+// The answers of a writer or a copy that mean the volume is full.
+bool isOutOfSpace(VXResult err) {
+    return err == kVXErrDiskFull || err == 512 || err == kVXErrFileNotFound;
+}
+
+// A writer that failed on a volume with no room left ran out of space,
+// whatever code it chose.
+VXResult spaceAwareCode(VXResult err, const QString& folder) {
+    if (err == kVXNoErr || err == kVXErrCancelled || isOutOfSpace(err)) return err;
+    QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() < 64 * 1024) return kVXErrDiskFull;
+    return err;
+}
+
+// A plain name of one folder level or file: no separator, not "." or "..",
+// no NUL.
+bool isPlainName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+// The folder lies inside the destination (after "." and ".." are resolved).
+bool isInside(const QString& folder, const QString& root) {
+    const QString f = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString r = QDir::cleanPath(QDir(root).absolutePath());
+    return f == r || f.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
+}
+
+// A process whose script outlives the wait: kept until it ends, then
+// deleted on the GUI thread.
+void keepUntilFinished(QProcess* process) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        // Without an event loop nothing would ever notice the end: wait.
+        process->waitForFinished(-1);
+        delete process;
+        return;
+    }
+    process->moveToThread(app->thread());
+    QObject::connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process,
+                     &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError e) {
+        if (e == QProcess::Crashed || e == QProcess::FailedToStart) process->deleteLater();
+    });
+}
+
+VXResult defaultRunProgram(const QString& program, const QStringList& arguments, int32_t waitMs,
+                           QString* output) {
+    auto* process = new QProcess();
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start(program, arguments, QIODevice::ReadOnly);
+    const bool ended = process->waitForFinished(waitMs);
+    if (output) *output = QString::fromUtf8(process->readAllStandardOutput());
+    VXResult err = kVXNoErr;
+    if (process->error() == QProcess::FailedToStart) {
+        VXLogUTF8(QStringLiteral("Export: Could not launch script %1\n").arg(program).toUtf8().constData());
+        err = kVXErrNotFound;
+    } else if (process->error() == QProcess::Crashed) {
+        VXLogUTF8(QStringLiteral("Export: Script may have crashed %1\n").arg(program).toUtf8().constData());
+    }
+    if (!ended && process->state() != QProcess::NotRunning) {
+        keepUntilFinished(process);
+    } else {
+        delete process;
+    }
+    return err;
+}
+
+VXResult defaultReveal(const QStringList& paths) {
+    if (paths.isEmpty()) return kVXNoErr;
+    QStringList uris;
+    for (const QString& p : paths)
+        uris << QUrl::fromLocalFile(p).toString();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << uris << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ReplyMessage) return kVXNoErr;
+    // No file manager answers on the bus: open the folder instead.
+    const QString folder = QFileInfo(paths.first()).absolutePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) ? kVXNoErr : VXResult(kVXErrNotSupported);
+}
+
+VXResult defaultOpenFile(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : VXResult(kVXErrNotSupported);
+}
+
+VXResult defaultOpenIn(const QString&, const QStringList&) {
+    // The external-editor list installs its own handler at start-up; an
+    // editor that nobody knows opens nothing.
+    return kVXNoErr;
+}
+
+// Images of a document that a treatment must see: the composite and each
+// layer image that is not the composite.
+struct DocImages {
+    VXImageRef composite = nullptr;
+    std::vector<VXLayerRef> layers;
+};
+
+DocImages imagesOf(VXDocRef doc) {
+    DocImages out;
+    out.composite = VXDocGetCompositeImage(doc);
+    const int32_t count = VXDocGetLayerCount(doc);
+    for (int32_t i = 0; i < count; ++i)
+        if (VXLayerRef layer = VXDocGetLayerAtIndex(doc, i)) out.layers.push_back(layer);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- launcher
+
+SXExportLauncher& SXExportLauncher::instance() {
+    static SXExportLauncher launcher = [] {
+        SXExportLauncher l;
+        l.reset();
+        return l;
+    }();
+    return launcher;
+}
+
+void SXExportLauncher::reset() {
+    reveal = defaultReveal;
+    openIn = defaultOpenIn;
+    openFile = defaultOpenFile;
+    runProgram = defaultRunProgram;
+}
+
+// ---------------------------------------------------------------- runner
+
+void SXExportRunner::setDocWriter(DocWriter writer) {
+    QMutexLocker lock(&gWriterLock);
+    gWriter = std::move(writer);
+}
+
+SXExportRunner::SXExportRunner(SXRenameEngine::SequenceCounter* counter, SXExportRunnerCache* cache)
+    : mCache(cache), mStepCounter(counter) {
+    if (mCache) mCache->AddRef();
+}
+
+SXExportRunner::~SXExportRunner() {
+    mUserLog.reset();
+    if (mCache) mCache->Release();
+    if (mSourceDoc) VXDocRelease(mSourceDoc);
+    if (mOutputDoc) VXDocRelease(mOutputDoc);
+    if (mSourceMetaData) VXMetaDataRelease(mSourceMetaData);
+}
+
+void SXExportRunner::setUserLog(QIODevice* device) {
+    mUserLog.reset();
+    mUserLogDevice = device;
+    if (device) {
+        mUserLog = std::make_unique<QTextStream>(device);
+        mUserLog->setCodec("UTF-8");
+    }
+}
+
+void SXExportRunner::writeUserLog(const QString& text) {
+    if (!mUserLog) return;
+    *mUserLog << text;
+    if (!text.endsWith(QLatin1Char('\n'))) *mUserLog << '\n';
+    mUserLog->flush();
+}
+
+void SXExportRunner::logf(int32_t minLevel, const char* format, const QString& arg) const {
+    if (mLogLevel < minLevel) return;
+    QString text = QString::fromUtf8(format);
+    if (!arg.isNull()) text = text.arg(arg);
+    VXLogUTF8(text.toUtf8().constData());
+}
+
+SXRenameEngine::SequenceCounter SXExportRunner::takeSequence(const SXRenameRules* rules) {
+    SXRenameEngine::SequenceCounter counter;
+    if (mStepCounter) counter = *mStepCounter;
+    counter.current = mCache ? mCache->nextSequence(rules, rules->mSequenceStart) : rules->mSequenceStart;
+    if (mStepCounter) mStepCounter->current = counter.current;
+    return counter;
+}
+
+// ---------------------------------------------------------------- exportPhoto
+
+VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                                     SXExportResult* result) {
+    QElapsedTimer total;
+    total.start();
+    if (!photo || !preset || !result) return VX_LOG_EVENT(kVXErrNullObject);
+    mPhotoName = photo->displayName();
+    VXResult err = kVXNoErr;
+    bool skipped = false;
+    if (mPhotoName.isEmpty()) {
+        err = kSXExportErrMissingSource;
+    } else {
+        logf(1, "Export: Starting export of %1.\n", mPhotoName);
+        err = computeOutputPath(photo, preset, progress, result);
+        if (!err && result->mSkipped) {
+            logf(1, "Export: By policy, skipping export of file to %1.\n", result->mOutputPath.toString());
+            writeUserLog(QStringLiteral("Skipping export of %1\n").arg(platformPath(result->mOutputPath)));
+            skipped = true;
+        }
+        if (!err && !skipped) {
+            writeUserLog(QStringLiteral("Exporting %1\n").arg(platformPath(result->mOutputPath)));
+            err = applyMetadata(photo, preset, progress);
+        }
+        if (!err && !skipped) {
+            if (preset->mExportOriginal && preset->mFileType == 0) {
+                err = exportOriginal(photo, preset, progress, result);
+            } else {
+                err = buildOutputDoc(photo, preset, progress, result);
+                if (!err) {
+                    err = saveDoc(photo, preset, progress, result);
+                    if (err == 2 || err == 512 || (err == kVXErrDiskFull && !mFatalError)) {
+                        // The write found no room; the run stops after this step.
+                        writeUserLog(QStringLiteral("Out of space writing to %1\n")
+                                         .arg(platformPath(result->mOutputPath.pathOnly())));
+                        mFatalError = true;
+                        err = VX_LOG_EVENT(kSXExportErrOutOfSpace);
+                    }
+                }
+            }
+            // A file that appeared under Skip while this one was made.
+            if (!err && result->mSkipped) {
+                writeUserLog(
+                    QStringLiteral("Skipping export of %1\n").arg(platformPath(result->mOutputPath)));
+                skipped = true;
+            }
+        }
+        if (!err && !skipped) err = recordExportedFile(photo, preset, result);
+        if (!err && !skipped) {
+            writeUserLog(QStringLiteral("%1 is %2 MB.\n")
+                             .arg(platformPath(result->mOutputPath))
+                             .arg(double(result->mFileSize) / 1000000.0, 0, 'f', 2));
+            QElapsedTimer finish;
+            finish.start();
+            for (SXExportAction* action : preset->sortedActions()) {
+                if (action->mBasis != SXExportAction::kPerFile ||
+                    action->mTime != SXExportAction::kAfterExport)
+                    continue;
+                if (VXProgressCheck(progress)) {
+                    err = kVXErrCancelled;
+                    break;
+                }
+                err = runFinishAction(photo, preset, action, progress, result);
+            }
+            mFinishActionMs = finish.elapsed();
+        }
+    }
+    // Each step logged its own failure where it found it.
+    result->mResult = err;
+    mTotalMs = total.elapsed();
+    if (err == kVXErrCancelled) {
+        writeUserLog(QStringLiteral("Export cancelled.\n"));
+    } else if (err == kSXExportErrMissingSource) {
+        writeUserLog(QStringLiteral("Source file %1 is missing.\n").arg(mPhotoName));
+    } else if (err) {
+        writeUserLog(
+            QStringLiteral("Error %1 exporting %2\n").arg(err).arg(platformPath(result->mOutputPath)));
+    }
+    if (mLogLevel > 0) {
+        QString block;
+        if (err) block += QStringLiteral("Export: Error %1 for %2:\n").arg(err).arg(mPhotoName);
+        block += QStringLiteral("Export: Benchmarks for %1:\n").arg(mPhotoName);
+        const std::pair<const char*, int64_t> rows[] = {{" Load: %1 ms\n", mLoadMs},
+                                                        {" Render: %1 ms\n", mRenderMs},
+                                                        {" Metadata: %1 ms\n", mMetadataMs},
+                                                        {" Resize: %1 ms\n", mResizeMs},
+                                                        {" Apply Color Profile: %1 ms\n", mColorProfileMs},
+                                                        {" Watermarks: %1 ms\n", mWatermarkMs},
+                                                        {" Sharpen: %1 ms\n", mSharpenMs},
+                                                        {" Save: %1 ms\n", mSaveMs},
+                                                        {" Finish Action: %1 ms\n", mFinishActionMs},
+                                                        {" Total: %1 ms\n", mTotalMs}};
+        for (const auto& row : rows)
+            block += QString::fromLatin1(row.first).arg(row.second);
+        VXLogUTF8(block.toUtf8().constData());
+    }
+    return err;
+}
+
+// ---------------------------------------------------------------- naming
+
+QString SXExportRunner::outputExtension(SXExportPhoto* photo, SXExportParams2* preset) {
+    if (preset->mExportOriginal && preset->mFileType == 0) {
+        VXQtPath path;
+        if (photo->path(&path)) return QString(); // logged by path()
+        return path.extension();
+    }
+    return SXExportMgr::extensionForFileType(mIsPSB ? int32_t(SXExportMgr::kFileTypePSB) : preset->mFileType);
+}
+
+VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* preset,
+                                         SXExportResult* result, QString* subfolder) {
+    subfolder->clear();
+    const QString text = preset->mSubfolder;
+    if (text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('\\')) ||
+        (text.size() > 1 && text.at(1) == QLatin1Char(':')))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    // Levels are split before the values go in, so a value's separator
+    // never makes a level of its own.
+    QStringList levels;
+    for (const QString& level : text.split(QRegExp(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
+        QString expanded = level;
+        if (VXResult err = SXExportMgr::expandPlaceholders(photo, preset, result, &expanded)) return err;
+        expanded = expanded.trimmed();
+        if (!isPlainName(expanded)) {
+            VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n")
+                          .arg(expanded)
+                          .toUtf8()
+                          .constData());
+            return VX_LOG_EVENT(kVXErrBadArgument);
+        }
+        levels << expanded;
+    }
+    *subfolder = levels.join(QLatin1Char('/'));
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2* preset,
+                                           VXProgress* progress, SXExportResult* result) {
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    if (photo->mIsCurrent) result->mIsCurrentPhoto = true;
+    VXQtPath folder;
+    switch (preset->mDest) {
+    case SXExportParams2::kDestSameFolder: {
+        VXQtPath own;
+        if (VXResult err = photo->path(&own)) return err; // logged by path()
+        folder = own.pathOnly();
+        break;
+    }
+    case SXExportParams2::kDestOtherFolder:
+        if (preset->mDestFolder.isEmpty()) return VX_LOG_EVENT(kSXExportErrNoDestFolder);
+        folder = preset->mDestFolder;
+        break;
+    case SXExportParams2::kDestDesktop:
+        folder = VXQtPathUtils::desktopPath();
+        break;
+    case 100: {
+        QString base = preset->mDestFileName;
+        if (!isPlainName(base)) return VX_LOG_EVENT(kVXErrBadArgument);
+        result->mOutputPath =
+            preset->mDestFolder.append(base + QLatin1Char('.') + outputExtension(photo, preset));
+        logf(2, "Export: Round trip path set to %1.\n", result->mOutputPath.toString());
+        return kVXNoErr;
+    }
+    default:
+        return VX_LOG_EVENT(kVXErrNotSupported);
+    }
+    if (folder.isEmpty()) return VX_LOG_EVENT(kSXExportErrEmptyFolder);
+    const QString root = folder.toString();
+    if (!QDir(root).exists()) {
+        VXLogUTF8(QStringLiteral("Export: Export path does not exist %1.\n").arg(root).toUtf8().constData());
+        return VX_LOG_EVENT(kSXExportErrFolderMissing);
+    }
+    if (preset->mSubfolderEnabled && !preset->mSubfolder.isEmpty()) {
+        QString sub;
+        if (VXResult err = expandSubfolder(photo, preset, result, &sub)) return err;
+        for (const QString& level : sub.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            folder = folder.append(level, true);
+            if (!QDir(folder.toString()).exists()) {
+                logf(1, "Export: Creating output folder  %1.\n", folder.toString());
+                if (!QDir().mkdir(folder.toString()))
+                    VXLogUTF8(QStringLiteral("Export: Creating subfolder failed. May not be fatal.  %1.\n")
+                                  .arg(folder.toString())
+                                  .toUtf8()
+                                  .constData());
+            }
+        }
+    }
+    SXRenameRules* generate = preset->generateSubfolderRules();
+    if (generate && generate->mEnabled) {
+        logf(1, "Export: Will generate dynamic subfolder path with:  <%1>.\n", generate->mPattern);
+        SXRenameEngine::RenameEngineContext context;
+        context.maxLength = kMaxNameLength;
+        photo->fillRenameContext(context);
+        SXRenameEngine engine;
+        VXQtPath generated;
+        if (VXResult err = engine.makePath(takeSequence(generate), generate->mPattern, &generated, context))
+            return VX_LOG_EVENT(err);
+        const QStringList levels = generated.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (const QString& level : levels) {
+            if (!isPlainName(level)) return VX_LOG_EVENT(kVXErrBadArgument);
+            folder = folder.append(level, true);
+            if (mCache && mCache->isFolderMarked(folder)) continue;
+            if (QDir(folder.toString()).exists()) {
+                if (mCache) mCache->markFolder(folder);
+                continue;
+            }
+            logf(1, "Export: Creating output folder  %1.\n", folder.toString());
+            if (QDir().mkdir(folder.toString())) {
+                if (mCache) mCache->markFolder(folder);
+            } else {
+                VXLogUTF8(QStringLiteral("Export: Creating subfolder failed. May not be fatal.  %1.\n")
+                              .arg(folder.toString())
+                              .toUtf8()
+                              .constData());
+            }
+        }
+        logf(1, "Export: Generated subfolder path: %1.\n", folder.toString());
+    }
+    if (!isInside(folder.toString(), root)) return VX_LOG_EVENT(kVXErrBadArgument);
+    QString name;
+    if (VXResult err = makeFileName(photo, preset, folder, result, &name)) return err;
+    result->mOutputPath = folder.append(name);
+    logf(1, "Export: Computed output file path:  %1.\n", result->mOutputPath.toString());
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* preset, const VXQtPath& folder,
+                                      SXExportResult* result, QString* name) {
+    QString extension = outputExtension(photo, preset);
+    QString suffix;
+    int32_t duplicates = 0;
+    SXRenameRules* rename = preset->renameRules();
+    const bool renaming = rename && rename->mEnabled;
+    for (;;) {
+        QString base;
+        if (renaming) {
+            SXRenameEngine::RenameEngineContext context;
+            context.maxLength = kMaxNameLength;
+            photo->fillRenameContext(context);
+            SXRenameEngine engine;
+            if (VXResult err = engine.makeName(takeSequence(rename), rename->mPattern, &base, context))
+                return VX_LOG_EVENT(err);
+            if (rename->mCapitalizeExtension) extension = extension.toUpper();
+        } else {
+            base = preset->mDestFileName.isEmpty() ? QFileInfo(photo->displayName()).completeBaseName()
+                                                   : preset->mDestFileName;
+            if (base.isEmpty()) {
+                logf(1, "Export: Could not determine base file name.\n", QString());
+                return VX_LOG_EVENT(kVXErrBadArgument);
+            }
+        }
+        const QString candidate =
+            extension.isEmpty() ? base + suffix : base + suffix + QLatin1Char('.') + extension;
+        if (!isPlainName(candidate)) return VX_LOG_EVENT(kVXErrBadArgument);
+        const bool exists = QFileInfo::exists(folder.append(candidate).toString());
+        if (exists && preset->mCollisionAction == SXExportParams2::kKeepBoth) {
+            ++duplicates;
+            suffix = QStringLiteral(" %1").arg(duplicates);
+            logf(2, "Export: Duplicate output file found for %1.\n", folder.append(candidate).toString());
+            continue;
+        }
+        if (exists && preset->mCollisionAction == SXExportParams2::kSkip) result->mSkipped = true;
+        *name = candidate;
+        return kVXNoErr;
+    }
+}
+
+// ---------------------------------------------------------------- load and render
+
+SXExportRunnerCache::RenderKey SXExportRunner::renderKey(SXExportPhoto* photo,
+                                                         SXExportParams2* preset) const {
+    SXExportRunnerCache::RenderKey key;
+    key.key = photo->mKey;
+    key.layered = !preset->mMergeLayers && (preset->mFileType == SXExportMgr::kFileTypePSD ||
+                                            preset->mFileType == SXExportMgr::kFileTypePSB);
+    key.depth = preset->mProcessIn16Bit ? 16 : 8;
+    SXSettings* settings = SXSettings::sharedInstance();
+    key.lensCorrection = settings ? settings->applyLensCorrectionToRaw() : false;
+    return key;
+}
+
+VXResult SXExportRunner::loadSourceDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
+    const SXExportRunnerCache::RenderKey key = renderKey(photo, preset);
+    const bool cacheable = mCache && key.key.isValid();
+    if (cacheable) {
+        if (VXDocRef found = mCache->document(key)) {
+            mSourceDoc = found;
+            mLoadedFromCache = true;
+            logf(1, "Export: Found photo in memory cache %1.\n", mPhotoName);
+            return kVXNoErr;
+        }
+        logf(1, "Export: Photo not found in memory cache %1.\n", mPhotoName);
+    }
+    VXQtPath path;
+    if (photo->mLocation) {
+        path = photo->mLocation->path();
+    } else if (!photo->mKey.isValid()) {
+        return VX_LOG_EVENT(kVXErrNullObject);
+    } else if (VXResult err = photo->path(&path)) {
+        return err; // logged by path()
+    }
+    const QFileInfo info(path.toString());
+    if (!info.exists()) {
+        writeUserLog(QStringLiteral("File is missing %1\n").arg(mPhotoName));
+        return VX_LOG_EVENT(kSXExportErrMissingSource);
+    }
+    if (!info.isReadable()) {
+        writeUserLog(QStringLiteral("Do not have permissions to load %1\n").arg(mPhotoName));
+        return VX_LOG_EVENT(kVXErrSystemObject);
+    }
+    SXPhotoBuilder builder;
+    builder.setThreadCount(preset->mThreads);
+    builder.setLoadGPUData(true);
+    builder.setLoad16Bit(preset->mProcessIn16Bit);
+    // An opaque transparency plane is only worth its copy where the file
+    // keeps one; a photo's own transparency is read either way.
+    builder.setAddTransparency(preset->mFileType != SXExportMgr::kFileTypeJPEG);
+    builder.setLoadComposite(!key.layered);
+    builder.setProgress(progress);
+    VXResult err = builder.load(path, photo->mKey);
+    if (err == kVXErrCancelled) return err;
+    if (err == kVXErrFileNotFound || err == 3 || err == kSXExportErrMissingSource) {
+        writeUserLog(QStringLiteral("File is missing %1\n").arg(mPhotoName));
+        return VX_LOG_EVENT(kSXExportErrMissingSource);
+    }
+    if (err) return err; // the builder logged it
+    if (!builder.doc()) {
+        VXLogUTF8(QStringLiteral("Export: Doc builder did not create a doc for %1.\n")
+                      .arg(mPhotoName)
+                      .toUtf8()
+                      .constData());
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    mSourceDoc = VXDocRetain(builder.doc());
+    if (builder.metadata()) {
+        if (VXMetaDataRef own = VXDocGetMetaData(mSourceDoc)) {
+            VXMetaDataOwner copy;
+            if (VXMetaDataCreateCopy(builder.metadata(), copy.out()) == kVXNoErr)
+                if (VXResult merr = VXMetaDataMerge(own, copy.get())) return merr;
+        } else {
+            VXDocSetMetaData(mSourceDoc, builder.metadata());
+        }
+    }
+    if (cacheable) mCache->setDocument(key, mSourceDoc);
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
+    QElapsedTimer timer;
+    timer.start();
+    const SXExportRunnerCache::RenderKey key = renderKey(photo, preset);
+    const bool cacheable = mCache && key.key.isValid();
+    VXResult err = kVXNoErr;
+    if (cacheable) {
+        if (VXDocRef found = mCache->companion(key)) {
+            VXDocRef copy = nullptr;
+            err = VXDocCreateCopy(found, &copy);
+            VXDocRelease(found);
+            if (err) {
+                VX_LOG_EVENT(err);
+            } else {
+                mOutputDoc = copy;
+                mRenderedFromCache = true;
+                logf(1, "Export: Rendered photo found in memory cache %1.\n", mPhotoName);
+            }
+            mRenderMs = timer.elapsed();
+            if (err) writeUserLog(QStringLiteral("Failed to render %1\n").arg(mPhotoName));
+            return err;
+        }
+    }
+    QString pluginID;
+    CFDataRef settings = nullptr;
+    photo->settings(&pluginID, &settings);
+    if (settings && !photo->mDoc) {
+        // Rendering a catalog photo's saved edit settings takes the edit
+        // stack of its plug-in, which the export does not drive yet: such a
+        // photo is refused rather than written without its edits.
+        err = VX_LOG_EVENT(kVXErrNotSupported);
+    } else if (!key.layered && mSourceDoc && VXDocGetCompositeImage(mSourceDoc)) {
+        // A flat export of a photo without edit settings is its composite:
+        // the output shares those pixels (no step changes an image in
+        // place) instead of rendering them again.
+        VXImageRef composite = VXDocGetCompositeImage(mSourceDoc);
+        const VXRect bounds = VXImageGetBounds(composite);
+        VXDocOwner flat;
+        err = VXDocCreateEmptyLayerDoc(mSourceDoc, flat.out());
+        VXLayerRef layer =
+            err ? nullptr
+                : VXDocAddLayerParams(flat.get(), "", bounds, 1, VXImageGetTransparency(composite), 0, -1);
+        if (!err && !layer) err = kVXErrNoMemory;
+        if (!err) err = VXLayerSetImage(layer, composite);
+        if (!err) {
+            VXDocSetCompositeImage(flat.get(), composite);
+            VXDocSetBounds(flat.get(), bounds);
+            mOutputDoc = flat.release();
+        } else {
+            VX_LOG_EVENT(err);
+        }
+        if (!err && cacheable) {
+            VXDocRef copy = nullptr;
+            if (VXDocCreateCopy(mOutputDoc, &copy) == kVXNoErr) {
+                mCache->setCompanion(key, copy);
+                VXDocRelease(copy);
+            }
+        }
+    } else {
+        VXCoreDocLayerStack stack(mSourceDoc);
+        stack.setKey(photo->mKey);
+        SXExportOwner<VXCoreDocExportParams> params(new VXCoreDocExportParams());
+        // The colour-profile step converts afterwards: render in the
+        // document's own space.
+        params.get()->setColorProfile(nullptr);
+        params.get()->useGPU = preset->mUseGPU;
+        params.get()->threads = preset->mThreads;
+        params.get()->fileType = preset->mFileType;
+        params.get()->forceAlpha = true;
+        err = VXCoreDocExporter::createDocFromStack(&stack, params.get(), key.layered, progress, &mOutputDoc);
+        if (!err && mOutputDoc) {
+            // A flat render carries its pixels in a layer too; the composite
+            // is what the later steps and the writers read first.
+            if (!VXDocGetCompositeImage(mOutputDoc) && VXDocGetLayerCount(mOutputDoc) == 1)
+                if (VXImageRef only = VXLayerGetImage(VXDocGetLayerAtIndex(mOutputDoc, 0)))
+                    VXDocSetCompositeImage(mOutputDoc, only);
+            if (!key.layered && key.depth == 8 && VXDocGetDepth(mOutputDoc) == 16) {
+                // An 8-bit preset works in 8 bits from here on.
+            }
+        }
+        if (!err && !mOutputDoc) err = VX_LOG_EVENT(kVXErrNoMemory);
+        if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        if (!err && cacheable) {
+            VXDocRef copy = nullptr;
+            if (VXResult cerr = VXDocCreateCopy(mOutputDoc, &copy)) {
+                VX_LOG_EVENT(cerr);
+            } else {
+                mCache->setCompanion(key, copy);
+                VXDocRelease(copy);
+            }
+        }
+    }
+    if (err) writeUserLog(QStringLiteral("Failed to render %1\n").arg(mPhotoName));
+    mRenderMs = timer.elapsed();
+    return err;
+}
+
+VXResult SXExportRunner::buildOutputDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                                        SXExportResult* result) {
+    (void)result;
+    if (photo->mDoc) {
+        mSourceDoc = VXDocRetain(photo->mDoc);
+    } else {
+        QElapsedTimer timer;
+        timer.start();
+        // A rendering already in the run's cache needs no load at all.
+        const SXExportRunnerCache::RenderKey key = renderKey(photo, preset);
+        VXDocRef rendered = (mCache && key.key.isValid()) ? mCache->companion(key) : nullptr;
+        if (rendered) {
+            VXDocRelease(rendered);
+            // The loaded photo stays in the run's cache with the rendering:
+            // its metadata goes into this preset's file too.
+            mSourceDoc = mCache->document(key);
+        } else if (VXResult err = loadSourceDoc(photo, preset, progress)) {
+            mLoadMs = timer.elapsed();
+            if (err == kVXErrCancelled) writeUserLog(QStringLiteral("Failed to render %1\n").arg(mPhotoName));
+            return err;
+        }
+        mLoadMs = timer.elapsed();
+        if (mSourceDoc && !mSourceMetaData && VXDocGetMetaData(mSourceDoc))
+            VXMetaDataCreateCopy(VXDocGetMetaData(mSourceDoc), &mSourceMetaData);
+    }
+    if (mSourceDoc && !mSourceMetaData && VXDocGetMetaData(mSourceDoc))
+        VXMetaDataCreateCopy(VXDocGetMetaData(mSourceDoc), &mSourceMetaData);
+    if (VXResult err = renderDoc(photo, preset, progress)) return err;
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    if (preset->resizeParams()->mEnabled)
+        if (VXResult err = resizeDoc(photo, preset, progress)) return err;
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    if (!preset->mColorProfile.isEmpty())
+        if (VXResult err = convertColorProfile(photo, preset, progress)) return err;
+    if (preset->watermarkParams()->mEnabled)
+        if (VXResult err = watermarkDoc(photo, preset, progress)) return err;
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    if (preset->sharpeningParams()->mEnabled)
+        if (VXResult err = sharpenDoc(photo, preset, progress)) return err;
+    return VXProgressCheck(progress);
+}
+
+// ---------------------------------------------------------------- treatments
+
+VXResult SXExportRunner::treatDoc(const std::function<VXResult(VXImageRef, VXImageRef*)>& treat) {
+    if (!mOutputDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    DocImages images = imagesOf(mOutputDoc);
+    VXImageRef oldComposite = images.composite;
+    VXImageOwner newComposite;
+    if (oldComposite) {
+        if (VXResult err = treat(oldComposite, newComposite.out())) return err;
+        VXImageRetain(oldComposite); // the layers may still point at it
+    }
+    VXImageOwner keepOld(oldComposite);
+    if (newComposite) {
+        VXDocSetCompositeImage(mOutputDoc, newComposite.get());
+        VXDocSetBounds(mOutputDoc, VXImageGetBounds(newComposite.get()));
+    }
+    for (VXLayerRef layer : images.layers) {
+        VXImageRef image = VXLayerGetImage(layer);
+        if (image) {
+            if (oldComposite && image == oldComposite) {
+                if (VXResult err = VXLayerSetImage(layer, newComposite.get())) return VX_LOG_EVENT(err);
+            } else {
+                VXImageOwner treated;
+                if (VXResult err = treat(image, treated.out())) return err;
+                if (VXResult err = VXLayerSetImage(layer, treated.get())) return VX_LOG_EVENT(err);
+            }
+            VXLayerSetBounds(layer, VXImageGetBounds(VXLayerGetImage(layer)));
+        }
+    }
+    return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- resize
+
+bool SXExportRunner::fixedDimensionRects(int32_t crop, int32_t w, int32_t h, int32_t tw, int32_t th,
+                                         VXRect* from, VXRect* to) {
+    *from = VXRect{0, 0, 0, 0};
+    *to = VXRect{0, 0, 0, 0};
+    if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) return crop == 1 || crop == 2;
+    auto r3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    const double sA = r3(double(w) / double(h));
+    const double sI = r3(double(h) / double(w));
+    const double tA = r3(double(tw) / double(th));
+    const double tI = r3(double(th) / double(tw));
+    if (crop == 1) {
+        *to = VXRect{0, 0, tw, th};
+        if (sA > tA) {
+            const double cw = std::min(double(w), double(h) * tA);
+            const double ch = cw * tI;
+            *from = VXRect{int32_t(std::trunc(std::fabs(double(w) - cw))) / 2,
+                           int32_t(std::trunc(std::fabs(double(h) - ch))) / 2, int32_t(std::trunc(cw)),
+                           int32_t(std::trunc(ch))};
+        } else if (sA < tA) {
+            const double ch = std::min(double(h), double(w) * tI);
+            const double cw = ch * tA;
+            *from = VXRect{int32_t(std::trunc(std::fabs(double(w) - cw))) / 2,
+                           int32_t(std::trunc(std::fabs(double(h) - ch))) / 2, int32_t(std::trunc(cw)),
+                           int32_t(std::trunc(ch))};
+        } else {
+            *from = VXRect{0, 0, w, h};
+        }
+        // The ratios are rounded to three decimals, so the part can reach a
+        // few pixels past the source: keep it inside.
+        from->x = std::clamp(from->x, 0, w - 1);
+        from->y = std::clamp(from->y, 0, h - 1);
+        from->width = std::clamp(from->width, 1, w - from->x);
+        from->height = std::clamp(from->height, 1, h - from->y);
+        return true;
+    }
+    if (crop == 2) {
+        *from = VXRect{0, 0, w, h};
+        if (sA > tA) {
+            const int32_t e = int32_t(std::lround(double(tw) / sA));
+            *to = VXRect{0, (th - e) / 2, tw, e};
+        } else if (sA < tA) {
+            const int32_t e = int32_t(std::lround(double(th) / sI));
+            *to = VXRect{(tw - e) / 2, 0, e, th};
+        } else {
+            *to = VXRect{0, 0, tw, th};
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+VXResult newImageLike(VXImageRef like, const VXRect& bounds, VXImageRef* out) {
+    return VXImageCreateWithParams2(bounds, VXImageGetDepth(like), VXImageGetNumPlanes(like),
+                                    VXImageGetColorSpaceType(like), VXImageGetTransparency(like),
+                                    kVXImageInterleaved, out);
+}
+
+VXRect offsetBy(const VXRect& r, const VXRect& bounds) {
+    return VXRect{r.x + bounds.x, r.y + bounds.y, r.width, r.height};
+}
+
+} // namespace
+
+VXResult SXExportRunner::scaleImage(VXImageRef image, const VXRect& target, bool honourDontEnlarge,
+                                    bool dontEnlarge, VXImageRef* out) {
+    const VXRect src = VXImageGetBounds(image);
+    if (honourDontEnlarge && dontEnlarge && src.width < target.width && src.height < target.height) {
+        logf(1, "Export: Image %1 is smaller than the output resize. Skipping resizing step.\n", mPhotoName);
+        *out = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    if (mLogLevel > 0)
+        VXLogUTF8(QStringLiteral("Export: Resizing photo %1 from %2,%3 to %4,%5.\n")
+                      .arg(mPhotoName)
+                      .arg(src.width)
+                      .arg(src.height)
+                      .arg(target.width)
+                      .arg(target.height)
+                      .toUtf8()
+                      .constData());
+    if (target.width <= 0 || target.height <= 0) {
+        VXLogUTF8(QStringLiteral("Export: Image %1 is resizing to zero. Bailing!\n")
+                      .arg(mPhotoName)
+                      .toUtf8()
+                      .constData());
+        return VX_LOG_EVENT(kSXExportErrEmptyFolder);
+    }
+    VXImageOwner made;
+    if (VXResult err = newImageLike(image, VXRect{0, 0, target.width, target.height}, made.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err =
+            VXImageBlit(image, src, made.get(), VXRect{0, 0, target.width, target.height}, kVXBlitSmooth))
+        return VX_LOG_EVENT(err);
+    *out = made.release();
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::resizeToFixedDimensions(SXExportParams2* preset, VXImageRef image, VXImageRef* out) {
+    SXExportResizeParams* rp = preset->resizeParams();
+    if (!(rp->mResolution > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
+    const double ppi =
+        SXExportMgr::convertResolution(rp->mResUnits, rp->mResolution, SXExportMgr::kPixelsPerInch);
+    int32_t tw = 0, th = 0;
+    if (rp->mDimensionUnits == SXExportMgr::kUnitPixels) {
+        tw = int32_t(std::lround(rp->mWidth));
+        th = int32_t(std::lround(rp->mHeight));
+    } else if (rp->mDimensionUnits >= 2 && rp->mDimensionUnits <= 4) {
+        tw = int32_t(
+            SXExportMgr::convertLength(rp->mDimensionUnits, rp->mWidth, SXExportMgr::kUnitPixels, ppi));
+        th = int32_t(
+            SXExportMgr::convertLength(rp->mDimensionUnits, rp->mHeight, SXExportMgr::kUnitPixels, ppi));
+    }
+    if (tw <= 0 || th <= 0) {
+        VXLogUTF8(QStringLiteral("Export: Image %1 is resizing to zero. Bailing!\n")
+                      .arg(mPhotoName)
+                      .toUtf8()
+                      .constData());
+        return VX_LOG_EVENT(kSXExportErrEmptyFolder);
+    }
+    VXImageOwner turned;
+    VXImageRef source = image;
+    VXRect sb = VXImageGetBounds(source);
+    if (rp->mRotateToMatch && ((sb.width > sb.height && rp->mHeight > rp->mWidth) ||
+                               (sb.height > sb.width && rp->mWidth > rp->mHeight))) {
+        if (VXResult err = VXImageCreateRotatedImage(source, kVXRotate90CW, turned.out()))
+            return VX_LOG_EVENT(err);
+        source = turned.get();
+        sb = VXImageGetBounds(source);
+    }
+    VXRect from, to;
+    if (!fixedDimensionRects(rp->mCrop, sb.width, sb.height, tw, th, &from, &to)) {
+        VXLogUTF8(QStringLiteral("Export: Unknown crop type: %1.\n").arg(rp->mCrop).toUtf8().constData());
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    }
+    if (rp->mCrop == 1 && mLogLevel > 0)
+        VXLogUTF8(QStringLiteral("Export: Adusting ratio for %1. Copying from %2,%3,%4,%5.\n")
+                      .arg(mPhotoName)
+                      .arg(from.x)
+                      .arg(from.y)
+                      .arg(from.width)
+                      .arg(from.height)
+                      .toUtf8()
+                      .constData());
+    if (rp->mDontEnlarge && sb.width < tw && sb.height < th) {
+        logf(1, "Export: Image %1 is smaller than the output resize. Skipping resizing step.\n", mPhotoName);
+        *out = VXImageRetain(source);
+        return kVXNoErr;
+    }
+    VXImageOwner made;
+    if (VXResult err = newImageLike(source, VXRect{0, 0, tw, th}, made.out())) return VX_LOG_EVENT(err);
+    if (rp->mCrop == 2)
+        if (VXResult err = VXImageFill(made.get(), 255)) return VX_LOG_EVENT(err);
+    if (VXResult err = VXImageBlit(source, offsetBy(from, sb), made.get(), to, kVXBlitSmooth))
+        return VX_LOG_EVENT(err);
+    *out = made.release();
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::resizeImage(SXExportParams2* preset, VXImageRef image, VXImageRef* out,
+                                     VXProgress* progress) {
+    *out = nullptr;
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    SXExportResizeParams* rp = preset->resizeParams();
+    static const char* const kNames[] = {"Unknown", "Fixed Dimensions", "Long Edge",  "Short Edge",
+                                         "Width",   "Height",           "Megapixels", "Percentage"};
+    if (rp->mType >= 0 && rp->mType <= 7)
+        logf(1, "Export: Resizing method is: %1.\n", QString::fromLatin1(kNames[rp->mType]));
+    const VXRect bounds = VXImageGetBounds(image);
+    VXRect photo{0, 0, bounds.width, bounds.height};
+    VXRect target{0, 0, 0, 0};
+    VXResult err = kVXNoErr;
+    switch (rp->mType) {
+    case SXExportResizeParams::kRuleNone:
+        VXLogUTF8(
+            QStringLiteral("Export: Unknown resizing method: %1.\n").arg(rp->mType).toUtf8().constData());
+        return VX_LOG_EVENT(kVXErrNotSupported);
+    case SXExportResizeParams::kRuleDimensions:
+        return resizeToFixedDimensions(preset, image, out);
+    case SXExportResizeParams::kRuleLongEdge:
+    case SXExportResizeParams::kRuleShortEdge:
+        if (!(rp->mResolution > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
+        err = rp->sizeForEdge(photo, rp->mType == SXExportResizeParams::kRuleLongEdge, &target);
+        break;
+    case SXExportResizeParams::kRuleWidth:
+    case SXExportResizeParams::kRuleHeight:
+        if (!(rp->mResolution > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
+        err = rp->sizeForWidthOrHeight(photo, rp->mType == SXExportResizeParams::kRuleWidth, &target);
+        break;
+    case SXExportResizeParams::kRuleMegapixels:
+        logf(1, "Export: Going to resize to %1 megapixels.\n", QString::number(rp->mMegapixels));
+        err = rp->sizeForMegapixels(photo, &target);
+        break;
+    case SXExportResizeParams::kRulePercentage:
+        if (!(rp->mPercentage > 0 && rp->mPercentage <= 400)) return VX_LOG_EVENT(kVXErrBadArgument);
+        logf(1, "Export: Going to resize by %1 percent.\n", QString::number(rp->mPercentage));
+        err = rp->sizeForPercentage(photo, &target);
+        if (!err) return scaleImage(image, target, false, false, out);
+        break;
+    default:
+        *out = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    if (err) return VX_LOG_EVENT(err);
+    return scaleImage(image, target, true, rp->mDontEnlarge, out);
+}
+
+VXResult SXExportRunner::resizeDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
+    (void)photo;
+    QElapsedTimer timer;
+    timer.start();
+    const VXResult err =
+        treatDoc([&](VXImageRef in, VXImageRef* out) { return resizeImage(preset, in, out, progress); });
+    // Masks follow their layer's new size.
+    if (!err && mOutputDoc) {
+        for (VXLayerRef layer : imagesOf(mOutputDoc).layers) {
+            VXMaskRef mask = VXLayerGetLayerMask(layer);
+            VXImageRef maskImage = mask ? VXMaskGetImage(mask) : nullptr;
+            if (!maskImage) continue;
+            const VXRect lb = VXLayerGetBounds(layer);
+            VXImageOwner scaled;
+            if (VXResult merr = VXImageCreateScaledImage2(maskImage, lb.width, lb.height, scaled.out())) {
+                mResizeMs = timer.elapsed();
+                return VX_LOG_EVENT(merr);
+            }
+            VXMaskSetImage(mask, scaled.get());
+            VXMaskSetBounds(mask, VXImageGetBounds(scaled.get()));
+        }
+    }
+    mResizeMs = timer.elapsed();
+    return err;
+}
+
+// ---------------------------------------------------------------- colour, watermarks, sharpening
+
+VXResult SXExportRunner::convertColorProfile(SXExportPhoto* photo, SXExportParams2* preset,
+                                             VXProgress* progress) {
+    (void)photo;
+    (void)progress;
+    QElapsedTimer timer;
+    timer.start();
+    VXColorProfileOwner target;
+    VXResult err = VXColorProfileCreateWithName(preset->mColorProfile.toUtf8().constData(), target.out());
+    if (err) {
+        mColorProfileMs = timer.elapsed();
+        return VX_LOG_EVENT(err);
+    }
+    VXColorProfileRef current = mOutputDoc ? VXDocGetColorProfile(mOutputDoc) : nullptr;
+    if (current && QString::fromStdString(VXColorProfileGetDisplayName(current))
+                           .compare(QString::fromStdString(VXColorProfileGetDisplayName(target.get())),
+                                    Qt::CaseInsensitive) != 0) {
+        logf(1, "Export: Transforming image to color profile %1.\n", preset->mColorProfile);
+        VXColorProfileOwner from(VXColorProfileRetain(current));
+        // Into new images: the output may share its pixels with the loaded
+        // photo that later presets of the run still use.
+        err = treatDoc([&](VXImageRef image, VXImageRef* out) {
+            VXImageOwner made;
+            if (VXResult e = newImageLike(image, VXImageGetBounds(image), made.out())) return VX_LOG_EVENT(e);
+            if (VXResult e = VXColorProfileConvertProfile2(from.get(), target.get(), image, made.get(),
+                                                           VXImageGetBounds(image), preset->mThreads, 2))
+                return VX_LOG_EVENT(e);
+            *out = made.release();
+            return VXResult(kVXNoErr);
+        });
+        if (err) {
+            mColorProfileMs = timer.elapsed();
+            return err;
+        }
+        VXDocSetColorProfile(mOutputDoc, target.get());
+    }
+    mColorProfileMs = timer.elapsed();
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* preset, VXImageRef image,
+                                        VXImageRef* out) {
+    logf(1, "Export: Applying watermark.\n", QString());
+    VXImageOwner current(VXImageRetain(image));
+    const VXRect bounds = VXImageGetBounds(image);
+    VXResult code = kVXNoErr;
+    for (const auto& owned : preset->watermarkParams()->mEntries) {
+        SXExportWatermarkEntry* entry = owned.get();
+        if (!entry) continue;
+        if (entry->mType == SXExportWatermarkEntry::kTypeLogo) {
+            const VXQtPath path = entry->logoPath();
+            VXImageOwner logo;
+            if (!mCache || path.isEmpty() || mCache->loadAsset(path, logo.out()) != kVXNoErr || !logo) {
+                VXLogUTF8(QStringLiteral("Export: Watermark not found for %1.\n")
+                              .arg(path.toString())
+                              .toUtf8()
+                              .constData());
+                writeUserLog(QStringLiteral("Watermark not found for %1\n").arg(platformPath(path)));
+                return VX_LOG_EVENT(kVXErrNoMemory);
+            }
+            SXExportOwner<SXWatermarkPreset2> owner(new SXWatermarkPreset2());
+            SXWatermarkPreset2& mark = *owner.get();
+            mark.setLogLevel(mLogLevel);
+            mark.setOpacity(entry->mOpacity);
+            mark.setInset(entry->mInset);
+            mark.setLocation(entry->mLocation);
+            mark.setSize(entry->mSize);
+            mark.setRepeat(entry->mRepeat);
+            const VXRect cur = VXImageGetBounds(current.get());
+            const int32_t lw =
+                int32_t(double(VXImageGetWidth(logo.get())) * double(cur.width) / double(bounds.width));
+            const int32_t lh =
+                int32_t(double(VXImageGetHeight(logo.get())) * double(cur.height) / double(bounds.height));
+            const QRect rect =
+                mark.computeRect(QRect(0, 0, cur.width, cur.height), false, QRect(0, 0, lw, lh));
+            VXImageOwner made;
+            code = mark.applyToImage(current.get(), logo.get(), rect, float(entry->mOpacity) / 100.0f,
+                                     made.out());
+            if (code) {
+                VX_LOG_EVENT(code);
+            } else {
+                current = std::move(made);
+            }
+        } else if (entry->mType == SXExportWatermarkEntry::kTypeText) {
+            QString text;
+            if (!entry->mText.isEmpty()) {
+                SXRenameEngine::RenameEngineContext context;
+                context.maxLength = kMaxNameLength;
+                photo->fillRenameContext(context);
+                SXRenameEngine engine;
+                const SXRenameEngine::SequenceCounter counter =
+                    mStepCounter ? *mStepCounter : SXRenameEngine::SequenceCounter{};
+                code = engine.makeName(counter, entry->mText, &text, context);
+                if (code) {
+                    VX_LOG_EVENT(code);
+                    continue;
+                }
+            }
+            logf(1, "Export: Watermark text is \"%1\".\n", text);
+            SXExportOwner<SXWatermarkPreset2> owner(new SXWatermarkPreset2());
+            SXWatermarkPreset2& mark = *owner.get();
+            mark.setLogLevel(mLogLevel);
+            mark.setOpacity(entry->mOpacity);
+            mark.setInset(entry->mInset);
+            mark.setLocation(entry->mLocation);
+            mark.setSize(entry->mSize);
+            mark.setText(text);
+            mark.setFontFamily(entry->mTextFont);
+            mark.setTextColor(entry->mTextFontColor);
+            if (entry->mTextFontFillEnabled) mark.setFillColor(entry->mTextFontFillColor);
+            mark.setTextAlignment(entry->mTextAlign);
+            mark.setFontStyle(entry->fontStyleFlags());
+            VXImageOwner made;
+            code = mark.applyText(current.get(), float(entry->mOpacity) / 100.0f, made.out());
+            if (code) {
+                VX_LOG_EVENT(code);
+            } else {
+                current = std::move(made);
+            }
+        }
+    }
+    if (code) return code;
+    *out = current.release();
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::watermarkDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
+    (void)progress;
+    QElapsedTimer timer;
+    timer.start();
+    const VXResult err =
+        treatDoc([&](VXImageRef in, VXImageRef* out) { return watermarkImage(photo, preset, in, out); });
+    mWatermarkMs = timer.elapsed();
+    return err;
+}
+
+VXResult SXExportRunner::sharpenImage(SXExportParams2* preset, VXImageRef image, VXImageRef* out) {
+    SXExportSharpeningParams* sp = preset->sharpeningParams();
+    if (mLogLevel > 0)
+        VXLogUTF8(QStringLiteral("Export: Sharpening image with amount=%1 r=%2 threshold=%3.\n")
+                      .arg(sp->mAmount)
+                      .arg(sp->mRadius, 0, 'f', 6)
+                      .arg(sp->mThreshold)
+                      .toUtf8()
+                      .constData());
+    VXImageOwner made;
+    if (VXResult err = newImageLike(image, VXImageGetBounds(image), made.out())) return VX_LOG_EVENT(err);
+    const float amount = std::clamp(float(sp->mAmount) / 100.0f, 0.0f, 10.0f);
+    const float radius = std::clamp(float(sp->mRadius), 0.1f, 250.0f);
+    const float threshold = std::clamp(float(sp->mThreshold) / 255.0f, 0.0f, 1.0f);
+    if (VXResult err =
+            VXEffectsUnsharpMask(image, made.get(), VXImageGetBounds(image), amount, radius, threshold))
+        return VX_LOG_EVENT(err);
+    *out = made.release();
+    return kVXNoErr;
+}
+
+VXResult SXExportRunner::sharpenDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
+    (void)photo;
+    (void)progress;
+    QElapsedTimer timer;
+    timer.start();
+    const VXResult err =
+        treatDoc([&](VXImageRef in, VXImageRef* out) { return sharpenImage(preset, in, out); });
+    mSharpenMs = timer.elapsed();
+    return err;
+}
+
+// ---------------------------------------------------------------- metadata
+
+VXResult SXExportRunner::applyMetadata(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress) {
+    (void)progress;
+    QElapsedTimer timer;
+    timer.start();
+    // This preset's own copy: what it drops stays in the photo's record for
+    // the next preset.
+    mMetadata = photo->mMetadata ? *photo->mMetadata : VXExploreMetadataProperties();
+    SXExportMetadata* filter = preset->metadata();
+    if (filter && filter->mEnabled) {
+        if (!filter->mPresetGuid.isEmpty()) {
+            VXExploreMetadataProperties templ;
+            bool found = false;
+            if (VXResult err = SXExportMgr::loadMetadataPreset(filter->mPresetGuid, &templ, &found)) {
+                mMetadataMs = timer.elapsed();
+                return err;
+            }
+            if (!found) {
+                VXLogUTF8(QStringLiteral("Export: Could not find the metadata template: %1.\n")
+                              .arg(QString::fromUtf8(filter->mPresetGuid))
+                              .toUtf8()
+                              .constData());
+                mMetadataMs = timer.elapsed();
+                return VX_LOG_EVENT(kVXErrNotFound);
+            }
+            SXExportMgr::mergeMetadataTemplate(templ, &mMetadata);
+        }
+        VXExploreMetadataProperties& m = mMetadata;
+        if (!filter->mKeywords) {
+            m.keywords.clear();
+            m.hierarchicalKeywords.clear();
+        }
+        if (!filter->mDescriptions) {
+            m.description.clear();
+            m.descriptionWriter.clear();
+        }
+        if (!filter->mRatingsLabels) {
+            m.rating = 0;
+            m.userFlag = 0;
+            m.label.clear();
+        }
+        if (!filter->mExifUserComments) m.userComments.clear();
+        if (!filter->mExifGps) {
+            m.gps.clear();
+            m.gpsAltitude.clear();
+            m.gpsDirection.clear();
+        }
+        if (!filter->mCameraInfo) {
+            for (QString* s : {&m.cameraSN, &m.model, &m.make, &m.lensModel, &m.lensMake, &m.shutterSpeed,
+                               &m.exposureProgram, &m.iso, &m.exposureBias, &m.focalLengthString,
+                               &m.apertureString, &m.flash, &m.meteringMode, &m.whiteBalance})
+                s->clear();
+            m.focusDistanceMetres = -1;
+        }
+        if (!filter->mIptcContact) {
+            m.artists.clear();
+            for (QString* s :
+                 {&m.jobTitle, &m.contactAddress, &m.contactCity, &m.contactState, &m.contactPostalCode,
+                  &m.contactCountry, &m.contactPhone, &m.contactEmail, &m.contactWebsite})
+                s->clear();
+        }
+        if (!filter->mIptcContent) {
+            m.headline.clear();
+            m.subjectCode.clear();
+            m.descriptionWriter.clear();
+        }
+        if (!filter->mIptcImage) {
+            for (QString* s : {&m.intellectualGenre, &m.sceneCode, &m.sublocation, &m.locationCity,
+                               &m.locationState, &m.locationCountry, &m.locationISOCountryCode})
+                s->clear();
+        }
+        if (!filter->mIptcStatus) {
+            for (QString* s : {&m.title, &m.jobIdentifier, &m.instructions, &m.creditLine, &m.source})
+                s->clear();
+        }
+        if (!filter->mIptcCopyright) {
+            m.copyright.clear();
+            m.copyrightURL.clear();
+            m.usageTerms.clear();
+        }
+    }
+    mMetadataMs = timer.elapsed();
+    return kVXNoErr;
+}
+
+QByteArray SXExportRunner::exportStamp(SXExportPhoto* photo) {
+    QJsonObject stamp;
+    stamp.insert(QStringLiteral("build"), VXQtStringFromCF(VXProcessGetBuildString()));
+    stamp.insert(QStringLiteral("timestamp"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    if (photo && photo->mLocation && !photo->mLocation->key().value().isEmpty())
+        stamp.insert(QStringLiteral("guid"), photo->mLocation->key().value());
+    return QJsonDocument(stamp).toJson(QJsonDocument::Indented).toBase64();
+}
+
+VXResult SXExportRunner::makeFileMetadata(SXExportPhoto* photo, SXExportParams2* preset, VXMetaDataRef* out) {
+    *out = nullptr;
+    SXExportMetadata* filter = preset->metadata();
+    const bool filtering = filter && filter->mEnabled &&
+                           (filter->mRemoveUnmanagedXMP || !filter->mKeywords || !filter->mDescriptions ||
+                            !filter->mRatingsLabels || !filter->mExifUserComments || !filter->mExifGps ||
+                            !filter->mIptcContact || !filter->mIptcContent || !filter->mIptcImage ||
+                            !filter->mIptcStatus || !filter->mIptcCopyright || !filter->mCameraInfo);
+    VXMetaDataOwner meta;
+    if (VXResult err = VXMetaDataCreate(meta.out())) return VX_LOG_EVENT(err);
+    std::string packet = VXExploreMetadataCreateXMPPacket(mMetadata);
+    if (mSourceMetaData) {
+        // The camera's EXIF block holds camera facts, place and comments:
+        // kept only while the preset keeps all three. The IPTC-IIM block
+        // repeats what the XMP says and goes when anything is dropped.
+        if (!filtering || (filter->mCameraInfo && filter->mExifGps && filter->mExifUserComments))
+            VXMetaDataSetExif(meta.get(), VXMetaDataGetExif(mSourceMetaData));
+        if (!filtering) {
+            VXMetaDataSetIPTC(meta.get(), VXMetaDataGetIPTC(mSourceMetaData));
+            // The file's own XMP stays under what the catalog knows.
+            const std::string own = VXMetaDataGetRawXMP(mSourceMetaData);
+            if (!own.empty()) {
+                VXMetaDataOwner base;
+                if (VXMetaDataCreate(base.out()) == kVXNoErr) {
+                    VXMetaDataSetRawXMP(base.get(), own);
+                    std::string merged;
+                    if (VXMetaDataMergeXMP(packet, base.get(), &merged) == kVXNoErr && !merged.empty())
+                        packet = merged;
+                }
+            }
+        }
+    }
+    // The export stamp rides in the XMP.
+    const std::string stampPacket =
+        QStringLiteral(
+            "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+            "xmlns:scalora=\"%1\" %2=\"%3\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>")
+            .arg(QString::fromLatin1(kStampNamespace), QString::fromLatin1(kStampProperty),
+                 QString::fromLatin1(exportStamp(photo)))
+            .toStdString();
+    VXMetaDataSetRawXMP(meta.get(), packet);
+    std::string stamped;
+    if (VXResult err = VXMetaDataMergeXMP(stampPacket, meta.get(), &stamped)) return err;
+    VXMetaDataSetRawXMP(meta.get(), stamped, 4);
+    const VXRect bounds = VXImageGetBounds(VXDocGetCompositeOrFirstLayerImage(mOutputDoc));
+    VXMetaDataSetDimensions(meta.get(), bounds.width, bounds.height);
+    VXMetaDataSetOrientation(meta.get(), 1);
+    SXExportResizeParams* rp = preset->resizeParams();
+    if (rp->mEnabled) {
+        const int32_t unit = (rp->mResUnits == 1 || rp->mResUnits == 2) ? rp->mResUnits : 0;
+        VXMetaDataSetResolutionUnits(meta.get(), unit == 2 ? 3 : 2);
+        VXMetaDataSetResolution(meta.get(), double(float(rp->mResolution)), double(float(rp->mResolution)));
+        VXDocSetDensityUnit(mOutputDoc, unit == 2 ? 2 : 1);
+        VXDocSetDensityX(mOutputDoc, rp->mResolution);
+        VXDocSetDensityY(mOutputDoc, rp->mResolution);
+    }
+    mMetadata.width = bounds.width;
+    mMetadata.height = bounds.height;
+    mMetadata.orientation = 1;
+    *out = meta.release();
+    return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- save
+
+VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset, const QString& temp,
+                                   SXExportResult* result) {
+    // Temporary files are private to their owner; the exported file is an
+    // ordinary one the user shares.
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                    QFileDevice::ReadOther);
+    for (int32_t attempt = 0; attempt < 10000; ++attempt) {
+        const QByteArray from = QFile::encodeName(temp);
+        const QByteArray to = QFile::encodeName(result->mOutputPath.toString());
+        if (preset->mCollisionAction == SXExportParams2::kReplace || preset->mDest == 100) {
+            // rename() replaces in one step: the old file stays until the
+            // new one is complete.
+            if (QFileInfo::exists(result->mOutputPath.toString()))
+                logf(1, "Export: Delete for overwrite: %1 .\n", result->mOutputPath.toString());
+            if (::rename(from.constData(), to.constData()) == 0) return kVXNoErr;
+        } else {
+            // Never over a file: link the new name exclusively, then drop
+            // the temporary one.
+            if (::link(from.constData(), to.constData()) == 0) {
+                ::unlink(from.constData());
+                return kVXNoErr;
+            }
+            if (errno == EEXIST) {
+                if (preset->mCollisionAction == SXExportParams2::kSkip) {
+                    result->mSkipped = true;
+                    return kVXNoErr;
+                }
+                // Keep Both: the next free name.
+                QString name;
+                if (VXResult err = makeFileName(photo, preset, result->mOutputPath.pathOnly(), result, &name))
+                    return err;
+                result->mOutputPath = result->mOutputPath.pathOnly().append(name);
+                continue;
+            }
+            if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
+                // A volume without links: a rename that refuses to replace.
+                if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+                    return kVXNoErr;
+                if (errno == EEXIST) {
+                    if (preset->mCollisionAction == SXExportParams2::kSkip) {
+                        result->mSkipped = true;
+                        return kVXNoErr;
+                    }
+                    QString name;
+                    if (VXResult err =
+                            makeFileName(photo, preset, result->mOutputPath.pathOnly(), result, &name))
+                        return err;
+                    result->mOutputPath = result->mOutputPath.pathOnly().append(name);
+                    continue;
+                }
+            }
+        }
+        if (errno == ENOSPC || errno == EDQUOT) {
+            const QString volume = QStorageInfo(result->mOutputPath.pathOnly().toString()).rootPath();
+            writeUserLog(QStringLiteral("Run out of disk space on %1\n").arg(volume));
+            VXLogUTF8(
+                QStringLiteral("Export: Run out of disk space on %1\n").arg(volume).toUtf8().constData());
+            mFatalError = true;
+            return VX_LOG_EVENT(kVXErrDiskFull);
+        }
+        VXLogUTF8(QStringLiteral("Export: Could not move %1 into place: %2\n")
+                      .arg(result->mOutputPath.toString(), QString::fromLocal8Bit(strerror(errno)))
+                      .toUtf8()
+                      .constData());
+        return VX_LOG_EVENT(kVXErrFileWrite);
+    }
+    return VX_LOG_EVENT(kVXErrFileWrite);
+}
+
+VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                                 SXExportResult* result) {
+    QElapsedTimer timer;
+    timer.start();
+    struct Timing {
+        QElapsedTimer& t;
+        int64_t& ms;
+        ~Timing() { ms = t.elapsed(); }
+    } timing{timer, mSaveMs};
+    if (!mOutputDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXMetaDataOwner meta;
+    if (VXResult err = makeFileMetadata(photo, preset, meta.out())) return err;
+    VXDocSetMetaData(mOutputDoc, meta.get());
+    VXImageFormatOptionsOwner options;
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
+    VXImageFormatOptionsSetJpegQuality(options.get(), std::clamp(preset->mQuality, 1, 100));
+    VXImageFormatOptionsSetThreadCount(options.get(), preset->mThreads);
+    if (preset->mCompressionType >= kVXCompressNone && preset->mCompressionType <= kVXCompressZIP)
+        VXImageFormatOptionsSetCompressType(options.get(), preset->mCompressionType);
+    int32_t fileType = preset->mFileType;
+    const bool sixteen = preset->mSaveTo16Bit && fileType != SXExportMgr::kFileTypeJPEG;
+    VXDocSetOptions(mOutputDoc, sixteen ? 0 : kVXDocOptionSave8Bit);
+    if (!preset->mPreserveTransparency && fileType == SXExportMgr::kFileTypeTIFF) {
+        const DocImages images = imagesOf(mOutputDoc);
+        if (images.composite && VXImageGetTransparency(images.composite) > 0) {
+            VXImageOwner opaque;
+            if (VXResult err = VXImageCreateCopyRemoveTransparency(images.composite, opaque.out()))
+                return VX_LOG_EVENT(err);
+            for (VXLayerRef layer : images.layers)
+                if (VXLayerGetImage(layer) == images.composite) VXLayerSetImage(layer, opaque.get());
+            VXDocSetCompositeImage(mOutputDoc, opaque.get());
+        }
+    }
+    // Too large for its format: this photo goes out as PSB. The decision is
+    // this photo's alone; the preset keeps its own type for the next one.
+    if ((fileType == SXExportMgr::kFileTypePSD || fileType == SXExportMgr::kFileTypeTIFF) &&
+        VXCoreDocExporter::needsLargeDocumentFormat(fileType, mOutputDoc)) {
+        fileType = SXExportMgr::kFileTypePSB;
+        mIsPSB = true;
+        result->mOutputPath =
+            result->mOutputPath.pathOnly().append(result->mOutputPath.baseName() + QStringLiteral(".psb"));
+    }
+    const QString folder = result->mOutputPath.pathOnly().toString();
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.temp")));
+    if (!temp.open()) {
+        const VXResult err = spaceAwareCode(kVXErrFileWrite, folder);
+        if (isOutOfSpace(err)) return err;
+        VXLogUTF8(QStringLiteral("Export: Could not create a temporary file in %1.\n")
+                      .arg(folder)
+                      .toUtf8()
+                      .constData());
+        return VX_LOG_EVENT(err);
+    }
+    temp.close();
+    logf(1, "Export: Using temporary path %1.\n", temp.fileName());
+    VXResult err = currentWriter()(temp.fileName(), fileType, options.get(), mOutputDoc, progress);
+    err = spaceAwareCode(err, folder);
+    if (err) {
+        if (!isOutOfSpace(err) && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return err; // the temporary file goes with `temp`
+    }
+    err = placeFile(photo, preset, temp.fileName(), result);
+    if (!err && !result->mSkipped) temp.setAutoRemove(false);
+    return err;
+}
+
+VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                                        SXExportResult* result) {
+    (void)progress;
+    QElapsedTimer timer;
+    timer.start();
+    VXQtPath source;
+    if (VXResult err = photo->path(&source)) return err;
+    if (source.isEmpty()) return VX_LOG_EVENT(kVXErrNoMemory);
+    logf(1, "Export: Copying file from %1", source.toString());
+    const QString folder = result->mOutputPath.pathOnly().toString();
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.temp")));
+    VXResult err = kVXNoErr;
+    QFile in(source.toString());
+    if (!in.open(QIODevice::ReadOnly)) {
+        writeUserLog(QStringLiteral("File is missing %1\n").arg(mPhotoName));
+        return VX_LOG_EVENT(kSXExportErrMissingSource);
+    }
+    if (!temp.open()) err = kVXErrFileWrite;
+    while (!err && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (temp.write(chunk) != chunk.size()) err = kVXErrFileWrite;
+    }
+    if (!err && !temp.flush()) err = kVXErrFileWrite;
+    temp.close();
+    err = spaceAwareCode(err, folder);
+    if (isOutOfSpace(err)) {
+        writeUserLog(QStringLiteral("Out of space writing to %1\n").arg(QDir::toNativeSeparators(folder)));
+        mFatalError = true;
+        mSaveMs = timer.elapsed();
+        return VX_LOG_EVENT(kSXExportErrOutOfSpace);
+    }
+    if (err) return VX_LOG_EVENT(err);
+    if (preset->mEmbedMetadata && photo->mMetadata) {
+        // The photo's catalog metadata goes with the copy: in a raw file's
+        // sidecar, inside any other file.
+        VXMetaDataOwner meta;
+        if (VXResult merr = VXMetaDataCreate(meta.out())) return VX_LOG_EVENT(merr);
+        VXMetaDataSetRawXMP(meta.get(), VXExploreMetadataCreateXMPPacket(mMetadata));
+        if (source.isRawPhoto()) {
+            err = VXMetaDataWriteXMPSidecar2(meta.get(), result->mOutputPath.toString().toStdString());
+        } else {
+            err = VXMetaDataWriteXMPIntoFile(temp.fileName().toStdString(), meta.get());
+            if (err == kVXErrNotSupported) err = kVXNoErr; // formats that carry no XMP keep theirs
+        }
+        if (err) return VX_LOG_EVENT(err);
+    }
+    err = placeFile(photo, preset, temp.fileName(), result);
+    if (!err && !result->mSkipped) temp.setAutoRemove(false);
+    mSaveMs = timer.elapsed();
+    return err;
+}
+
+VXResult SXExportRunner::recordExportedFile(SXExportPhoto* photo, SXExportParams2* preset,
+                                            SXExportResult* result) {
+    result->mFileSize = QFileInfo(result->mOutputPath.toString()).size();
+    VXExploreService* catalog = VXExploreService::sharedInstanceAddRef();
+    if (!catalog) return kVXNoErr; // a run without a catalog records nothing
+    struct Release {
+        VXExploreService* c;
+        ~Release() { c->Release(); }
+    } release{catalog};
+    bool found = false;
+    if (VXResult err = catalog->discoverPhoto(result->mOutputPath, &found)) return VX_LOG_EVENT(err);
+    if (!found) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXExploreKey key;
+    if (VXResult err = catalog->keyFromPath(result->mOutputPath, &key)) return VX_LOG_EVENT(err);
+    VXExploreBaseItem* item = nullptr;
+    if (VXResult err = catalog->readCopy(key, 64, &item)) return VX_LOG_EVENT(err);
+    if (!item) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXResult err = kVXNoErr;
+    if (photo->mMetadata && preset->mEmbedMetadata) {
+        item->setMetadata(mMetadata);
+        if ((err = catalog->update(item, kVXExploreWriteProperties, QStringLiteral("SXExportRunner"))))
+            VX_LOG_EVENT(err);
+    }
+    result->mGuid = item->guid();
+    result->setItem(item);
+    item->Release();
+    return err;
+}
+
+// ---------------------------------------------------------------- finishing actions
+
+VXResult SXExportRunner::runFinishAction(SXExportPhoto* photo, SXExportParams2* preset,
+                                         SXExportAction* action, VXProgress* progress,
+                                         SXExportResult* result) {
+    SXExportLauncher& launcher = SXExportLauncher::instance();
+    switch (action->mType) {
+    case SXExportAction::kReveal: {
+        const VXResult err = launcher.reveal ? launcher.reveal({result->mOutputPath.toString()}) : kVXNoErr;
+        if (err) VX_LOG_EVENT(err);
+        return kVXNoErr;
+    }
+    case SXExportAction::kOpenIn: {
+        const VXResult err =
+            launcher.openIn ? launcher.openIn(action->mData1, {result->mOutputPath.toString()}) : kVXNoErr;
+        return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    }
+    case SXExportAction::kScript: {
+        const VXResult err = runScript(photo, preset, action, progress, result);
+        if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return kVXNoErr;
+    }
+    default:
+        return VX_LOG_EVENT(kVXErrNotSupported);
+    }
+}
+
+QStringList SXExportRunner::splitCommandLine(const QString& text) {
+    enum State { kBetween, kBare, kQuoted } state = kBetween;
+    QStringList words;
+    QString word;
+    for (int i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        bool literalQuote = false;
+        if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+            ++i;
+            c = QLatin1Char('"');
+            literalQuote = true;
+        }
+        const bool quote = c == QLatin1Char('"') && !literalQuote;
+        switch (state) {
+        case kBetween:
+            if (quote) {
+                state = kQuoted;
+            } else if (!c.isSpace()) {
+                word += c;
+                state = kBare;
+            }
+            break;
+        case kBare:
+            if (quote) {
+                state = kQuoted;
+            } else if (c.isSpace()) {
+                words << word;
+                word.clear();
+                state = kBetween;
+            } else {
+                word += c;
+            }
+            break;
+        case kQuoted:
+            if (quote) {
+                state = word.isEmpty() ? kBetween : kBare;
+            } else {
+                word += c;
+            }
+            break;
+        }
+    }
+    if (!word.isEmpty()) words << word;
+    return words;
+}
+
+VXResult SXExportRunner::runScript(SXExportPhoto* photo, SXExportParams2* preset, SXExportAction* action,
+                                   VXProgress* progress, SXExportResult* result) {
+    (void)progress;
+    const QString text = action->mData1;
+    if (text.trimmed().isEmpty()) return kVXNoErr;
+    // A command line comes from a preset, which may come from anywhere: it
+    // runs only once the user confirmed it on this machine.
+    if (!SXExportMgr::isScriptConfirmed(text)) {
+        writeUserLog(QStringLiteral("Script not confirmed on this computer, not run: %1\n").arg(text));
+        return VX_LOG_EVENT(kVXErrNotAuthorized);
+    }
+    // Split first, then fill each word once: a value holding quotes, spaces
+    // or a placeholder stays one argument, exactly as it is.
+    QStringList words = splitCommandLine(text);
+    for (QString& word : words)
+        SXExportMgr::expandPlaceholders(photo, preset, result, &word);
+    logf(1, "Export: Running script: %1\n", words.join(QLatin1Char(' ')));
+    if (words.isEmpty() || words.first().isEmpty()) {
+        VXLogUTF8(QStringLiteral("Export: Script has no program: %1\n").arg(text).toUtf8().constData());
+        return VX_LOG_EVENT(kSXExportErrNoProgram);
+    }
+    const QString program = words.takeFirst();
+    QString output;
+    SXExportLauncher& launcher = SXExportLauncher::instance();
+    const VXResult err =
+        launcher.runProgram ? launcher.runProgram(program, words, kScriptWaitMs, &output) : kVXNoErr;
+    if (!output.isEmpty()) VXLogUTF8(QStringLiteral("Export Script: %1\n").arg(output).toUtf8().constData());
+    return err;
+}

@@ -1,0 +1,205 @@
+#pragma once
+// The export runner: one photo written with one export preset. A run (the
+// foreground thread or a background job) makes one runner per photo and
+// preset, lends it the run's sequence counter and cache, gives it the user
+// log and the log level, calls exportPhoto once and reads back the result
+// record and the fatal-error flag.
+//
+// The steps, in order: naming (destination, subfolders, rename rules,
+// collisions), metadata (a copy per photo and preset, filtered and
+// stamped), load and render (reused within the run through the cache,
+// keyed on what changes the pixels), resize, colour profile, watermarks,
+// sharpening, save and the per-file finishing actions.
+//
+// Files reach the destination safely: the document is written under a
+// temporary name in the destination folder and then moved into place: a
+// rename that replaces for "Replace" (the old file stays until the new one
+// is complete), an exclusive link for "Keep Both" and "Skip" (a file that
+// appeared meanwhile is never overwritten). Nothing is left behind on a
+// failure.
+//
+// A runner is used by the run's thread only. Every failure is logged once
+// where it is found (1007 never).
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "SXRenameEngine.h"
+#include "sxexportparams2.h"
+#include "sxexportphoto.h"
+#include "sxexportresult.h"
+#include "vx/core/VXProgress.h"
+#include "vx/core/VXResult.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
+
+class QIODevice;
+class QTextStream;
+
+// The export engine's own result codes.
+enum : VXResult {
+    kSXExportErrMissingSource = 1059, // the photo has no name or its file is missing
+    kSXExportErrOutOfSpace = 1079,    // the destination ran out of space; the run stops
+    kSXExportErrNoDestFolder = 1034,  // "Other Folder" without a folder
+    kSXExportErrEmptyFolder = 1029,   // an empty folder, or an empty resize target
+    kSXExportErrFolderMissing = 1113, // the chosen folder does not exist
+    kSXExportErrCheckFailed = 1115,   // a check failed and the user was told
+    kSXExportErrNoProgram = 1003,     // a script command line without a program
+};
+
+// The per-file finishing actions reach the desktop through these; tests
+// answer them. Each answers 0 or a code (logged by the caller).
+struct SXExportLauncher {
+    // Shows files in the file manager.
+    std::function<VXResult(const QStringList& paths)> reveal;
+    // Opens files in the named external editor; an editor nobody knows
+    // opens nothing and answers 0.
+    std::function<VXResult(const QString& editor, const QStringList& paths)> openIn;
+    // Opens a file (a folder, the user log) with the desktop's default.
+    std::function<VXResult(const QString& path)> openFile;
+    // Starts a program with its arguments (no shell); answers once it ended
+    // or `waitMs` passed. The default keeps a process that outlives the
+    // wait until it ends.
+    std::function<VXResult(const QString& program, const QStringList& arguments, int32_t waitMs,
+                           QString* output)>
+        runProgram;
+
+    static SXExportLauncher& instance();
+    // Back to the desktop defaults.
+    void reset();
+};
+
+class SXExportRunner {
+public:
+    // Writes a document to a file of a type (the image-format layer by
+    // default); tests inject faults here.
+    using DocWriter =
+        std::function<VXResult(const QString& path, int32_t fileType, VXImageFormatOptionsRef options,
+                               VXDocRef doc, VXProgress* progress)>;
+    static void setDocWriter(DocWriter writer);
+
+    SXExportRunner(SXRenameEngine::SequenceCounter* counter, SXExportRunnerCache* cache);
+    ~SXExportRunner();
+    SXExportRunner(const SXExportRunner&) = delete;
+    SXExportRunner& operator=(const SXExportRunner&) = delete;
+
+    void setUserLog(QIODevice* device);
+    // Writes the text and a line feed unless it ends with one.
+    void writeUserLog(const QString& text);
+
+    // The whole step for one photo and one preset (both borrowed).
+    VXResult exportPhoto(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                         SXExportResult* result);
+
+    // ---- Naming
+    VXResult computeOutputPath(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                               SXExportResult* result);
+    VXResult makeFileName(SXExportPhoto* photo, SXExportParams2* preset, const VXQtPath& folder,
+                          SXExportResult* result, QString* name);
+    QString outputExtension(SXExportPhoto* photo, SXExportParams2* preset);
+    // The fixed subfolder text with its placeholders filled, checked: every
+    // level is a plain name (no "..", no separator that came from a value,
+    // not absolute). 1005 (logged) otherwise.
+    static VXResult expandSubfolder(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result,
+                                    QString* subfolder);
+
+    // ---- Image steps
+    VXResult buildOutputDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                            SXExportResult* result);
+    VXResult resizeDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+    VXResult resizeImage(SXExportParams2* preset, VXImageRef image, VXImageRef* out, VXProgress* progress);
+    VXResult convertColorProfile(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+    VXResult watermarkDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+    VXResult sharpenDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+
+    // The rectangles of the fixed-dimensions rule for a source of w x h
+    // (after any turn) and a target of tw x th: the part of the source that
+    // is copied and where it lands in the target. The copied part never
+    // reaches outside the source. False for an unknown crop kind.
+    static bool fixedDimensionRects(int32_t crop, int32_t w, int32_t h, int32_t tw, int32_t th, VXRect* from,
+                                    VXRect* to);
+
+    // ---- Metadata, save, finishing
+    // The photo's metadata for this preset: a copy (the photo's own record
+    // is shared by every preset), with the metadata template merged and the
+    // groups the preset drops cleared.
+    VXResult applyMetadata(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+    const VXExploreMetadataProperties& metadata() const { return mMetadata; }
+    VXResult saveDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                     SXExportResult* result);
+    VXResult exportOriginal(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
+                            SXExportResult* result);
+    VXResult runFinishAction(SXExportPhoto* photo, SXExportParams2* preset, SXExportAction* action,
+                             VXProgress* progress, SXExportResult* result);
+    VXResult runScript(SXExportPhoto* photo, SXExportParams2* preset, SXExportAction* action,
+                       VXProgress* progress, SXExportResult* result);
+    // Words of a command line: white space separates, double quotes group
+    // (an empty pair gives no word), \" is a literal double quote.
+    static QStringList splitCommandLine(const QString& text);
+    // The export data stamp: Base64 of the JSON of build, time and the
+    // photo's identifier.
+    static QByteArray exportStamp(SXExportPhoto* photo);
+    // The XMP property that carries the stamp.
+    static constexpr const char* kStampNamespace = "http://ns.scalora.app/export/1.0/";
+    static constexpr const char* kStampProperty = "scalora:ExportData";
+
+    VXDocRef outputDoc() const { return mOutputDoc; }
+    VXDocRef sourceDoc() const { return mSourceDoc; }
+
+    int32_t mLogLevel = 0;
+    bool mFatalError = false;
+    // Where this step's pixels came from (tests and the benchmark block).
+    bool mLoadedFromCache = false;
+    bool mRenderedFromCache = false;
+    int64_t mLoadMs = 0;
+    int64_t mRenderMs = 0;
+    int64_t mMetadataMs = 0;
+    int64_t mResizeMs = 0;
+    int64_t mWatermarkMs = 0;
+    int64_t mSharpenMs = 0;
+    int64_t mColorProfileMs = 0;
+    int64_t mSaveMs = 0;
+    int64_t mFinishActionMs = 0;
+    int64_t mTotalMs = 0;
+
+private:
+    VXResult loadSourceDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+    VXResult renderDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
+    VXResult recordExportedFile(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result);
+    VXResult scaleImage(VXImageRef image, const VXRect& target, bool honourDontEnlarge, bool dontEnlarge,
+                        VXImageRef* out);
+    VXResult resizeToFixedDimensions(SXExportParams2* preset, VXImageRef image, VXImageRef* out);
+    VXResult watermarkImage(SXExportPhoto* photo, SXExportParams2* preset, VXImageRef image, VXImageRef* out);
+    VXResult sharpenImage(SXExportParams2* preset, VXImageRef image, VXImageRef* out);
+    // Runs a treatment over the composite and every layer image.
+    VXResult treatDoc(const std::function<VXResult(VXImageRef, VXImageRef*)>& treat);
+    // The metadata block written into the file.
+    VXResult makeFileMetadata(SXExportPhoto* photo, SXExportParams2* preset, VXMetaDataRef* out);
+    // Moves the written temporary file to the output path by the collision
+    // rule. Sets mSkipped when Skip finds a file that appeared meanwhile.
+    VXResult placeFile(SXExportPhoto* photo, SXExportParams2* preset, const QString& temp,
+                       SXExportResult* result);
+    SXRenameEngine::SequenceCounter takeSequence(const SXRenameRules* rules);
+    // The render key of this photo and preset.
+    SXExportRunnerCache::RenderKey renderKey(SXExportPhoto* photo, SXExportParams2* preset) const;
+    void logf(int32_t minLevel, const char* format, const QString& arg) const;
+
+    SXExportRunnerCache* mCache = nullptr;         // one reference
+    SXRenameEngine::SequenceCounter* mStepCounter; // the run's, not owned
+    VXDocRef mSourceDoc = nullptr;                 // one reference
+    VXDocRef mOutputDoc = nullptr;                 // one reference
+    VXMetaDataRef mSourceMetaData = nullptr;       // the loaded file's metadata; one reference
+    QString mPhotoName;
+    QIODevice* mUserLogDevice = nullptr;
+    std::unique_ptr<QTextStream> mUserLog;
+    VXExploreMetadataProperties mMetadata; // this step's copy
+    bool mIsPSB = false;                   // this photo is written as PSB
+};

@@ -1,0 +1,376 @@
+// Export runs through the manager: a foreground run of many photos under
+// the modal progress (its title, a cancel that stops at once without
+// finishing actions or report), a background job (status, failures kept
+// and told, finishing actions even after a cancel), the report's "Show
+// Log", ZIP archives that never leave a partial file, the checks that fall
+// back to the dialog entry, and the estimates.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <deque>
+
+#include "export_fixture.h"
+#include "log_capture.h"
+#include "qt_pump.h"
+#include "sxexportforegroundthread.h"
+#include "sxexportmgr.h"
+#include "sxexportrunner.h"
+#include "vx/archive/VXUnzip.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+using namespace export_test;
+
+namespace {
+
+class ExportRun : public ExportFixture {
+protected:
+    void SetUp() override {
+        ExportFixture::SetUp();
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
+            dialogs.push_back(request);
+            return showLog ? TessolDialogSeam::customButtonAnswer(1) : int(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        SXExportMgr::setExportDialog({});
+        SXExportMgr::setFreeSpaceProbe({});
+        ExportFixture::TearDown();
+    }
+
+    // n photos of 32 x 24 pixels.
+    Owner<SXExportJobData> job(int n, std::vector<SXExportParams2*> presets) {
+        Owner<SXExportPhotoList> list(new SXExportPhotoList());
+        for (int i = 0; i < n; ++i) {
+            const QString path = dir + QStringLiteral("/photos/p%1.png").arg(i, 3, 10, QLatin1Char('0'));
+            if (!QFileInfo::exists(path)) writePhoto(path, 32, 24);
+            Owner<SXExportPhoto> photo(photoAt(path));
+            list.get()->append(photo.get());
+        }
+        Owner<SXExportJobData> j(new SXExportJobData());
+        j.get()->setPhotoList(list.get());
+        j.get()->addPresets(presets);
+        return j;
+    }
+
+    bool sawDialog(const QString& title) const {
+        for (const auto& d : dialogs)
+            if (d.title == title) return true;
+        return false;
+    }
+
+    std::vector<TessolDialogRequest> dialogs;
+    bool showLog = false;
+};
+
+TEST(ExportTimes, RemainingAndElapsedTexts) {
+    QElapsedTimer timer;
+    EXPECT_EQ(SXExportRemainingText(90000, &timer, "x"), "(01:30 remaining)");
+    EXPECT_EQ(SXExportRemainingText(125 * 60000, &timer, "x"), "(125:00 remaining)");
+    EXPECT_EQ(SXExportRemainingText(10 * 3600000 + 5 * 60000 + 30000, &timer, "x"), "(10:05:30 remaining)");
+    EXPECT_EQ(SXExportRemainingText(0, &timer, "keep"), "keep");
+    EXPECT_EQ(SXExportRemainingText(30000, &timer, "first"), "first");
+    EXPECT_TRUE(timer.isValid());
+    EXPECT_EQ(SXExportRemainingText(30000, &timer, "first"), "(less than a minute remaining)");
+    EXPECT_EQ(SXExportElapsedText(61000), "01:01");
+    EXPECT_EQ(SXExportElapsedText(36000000 + 61000), "10:01:01");
+}
+
+TEST_F(ExportRun, HundredPhotosTwoPresetsInTheForeground) {
+    Owner<SXExportParams2> jpeg(preset(SXExportMgr::kFileTypeJPEG));
+    Owner<SXExportParams2> png(preset(SXExportMgr::kFileTypePNG));
+    png.get()->setCreateZip(true);
+    Owner<SXExportJobData> j = job(100, {jpeg.get(), png.get()});
+    SXExportForegroundThread thread;
+    ASSERT_EQ(thread.runWithProgress(j.get()), kVXNoErr);
+    EXPECT_EQ(thread.mSucceededCount, 200);
+    EXPECT_EQ(thread.mFailedCount, 0);
+    EXPECT_EQ(QDir(dir + "/out").entryList({"*.jpg"}).size(), 100);
+    EXPECT_EQ(QDir(dir + "/out").entryList({"*.png"}).size(), 100);
+    EXPECT_TRUE(QFileInfo::exists(dir + "/out/" + SXExportParams2::defaultZipName() + ".zip"));
+    EXPECT_TRUE(QFileInfo::exists(thread.mLogPath.toString()));
+    QFile log(thread.mLogPath.toString());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("Exporting 100 photos with 2 presets"));
+    EXPECT_TRUE(text.contains("Ending Export"));
+    // The title shows the elapsed time and the estimate of what is left.
+    thread.updateTitle(5000);
+    EXPECT_TRUE(thread.title().startsWith("Exporting 00:05")) << thread.title().toStdString();
+}
+
+TEST_F(ExportRun, CancelInTheSecondStepStopsAtOnceWithoutFinishing) {
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    p.get()->setCreateZip(true);
+    p.get()->setRevealInFileBrowser(true);
+    Owner<SXExportJobData> j = job(5, {p.get()});
+    std::atomic<int> writes{0};
+    SXExportRunner::setDocWriter(
+        [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+            if (++writes == 2) {
+                // The user presses Cancel while the second photo is written.
+                QMetaObject::invokeMethod(qApp, [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* dlg = qobject_cast<QProgressDialog*>(w)) emit dlg->canceled();
+                });
+                QElapsedTimer t;
+                t.start();
+                while (!TessolProgressMgr::sharedInstance()->cancelled() && t.elapsed() < 10000)
+                    QThread::msleep(5);
+            }
+            if (VXResult err = VXProgressCheck(pr)) return err;
+            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+        });
+    SXExportForegroundThread thread;
+    EXPECT_EQ(thread.runWithProgress(j.get()), kVXErrCancelled);
+    EXPECT_EQ(writes.load(), 2) << "no step after the cancel";
+    EXPECT_FALSE(thread.mFinished);
+    EXPECT_EQ(QDir(dir + "/out").entryList({"*.jpg"}).size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/out/" + SXExportParams2::defaultZipName() + ".zip"));
+    EXPECT_TRUE(revealed.isEmpty());
+}
+
+TEST_F(ExportRun, ForegroundFailuresShowTheReportWhichOpensTheLog) {
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    Owner<SXExportJobData> j = job(3, {p.get()});
+    QFile::remove(dir + "/photos/p001.png");
+    showLog = true;
+    scalora_test::LogCapture log;
+    EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+    ASSERT_TRUE(sawDialog("Export Report"));
+    for (const auto& d : dialogs)
+        if (d.title == "Export Report") {
+            EXPECT_TRUE(d.text.startsWith("2 Photos Exported.")) << d.text.toStdString();
+        }
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith("ExportLog.txt"));
+    QFile file(opened.first());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Source file p001.png is missing."));
+}
+
+TEST_F(ExportRun, BackgroundJobKeepsFailuresAndFinishesAfterACancel) {
+    auto* tasks = new VXBackgroundTaskMgr();
+    ASSERT_EQ(tasks->initialize(), kVXNoErr);
+    ASSERT_EQ(SXExportMgr::instance()->initialize(tasks), kVXNoErr);
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    p.get()->mAsync = true;
+    p.get()->setCreateZip(true);
+    Owner<SXExportJobData> j = job(4, {p.get()});
+    QFile::remove(dir + "/photos/p000.png");
+    std::atomic<int> writes{0};
+    Owner<SXTaskMgrExportJob> task(new SXTaskMgrExportJob(j.get()));
+    ASSERT_EQ(task.get()->prepare(), kVXNoErr);
+    EXPECT_EQ(task.get()->stepCount(), 4);
+    bool done = false;
+    task.get()->onDone = [&](SXTaskMgrExportJob*) { done = true; };
+    SXExportRunner::setDocWriter(
+        [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+            if (++writes == 2) task.get()->cancel();
+            if (VXResult err = VXProgressCheck(pr)) return err;
+            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+        });
+    scalora_test::LogCapture log;
+    ASSERT_EQ(tasks->addTask(tasks->makeClientID(), task.get()), kVXNoErr);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return done; }));
+    EXPECT_EQ(task.get()->jobResult(), kVXErrCancelled);
+    EXPECT_GE(task.get()->failedCount(), 1);
+    EXPECT_TRUE(QFileInfo::exists(task.get()->logPath().toString()));
+    EXPECT_FALSE(task.get()->statusText().isEmpty());
+    // The file written before the cancel still went into the archive.
+    EXPECT_TRUE(QFileInfo::exists(dir + "/out/" + SXExportParams2::defaultZipName() + ".zip"));
+    tasks->shutdown();
+    tasks->Release();
+}
+
+TEST_F(ExportRun, BackgroundFailuresAreToldToTheUser) {
+    auto* tasks = new VXBackgroundTaskMgr();
+    ASSERT_EQ(tasks->initialize(), kVXNoErr);
+    ASSERT_EQ(SXExportMgr::instance()->initialize(tasks), kVXNoErr);
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    p.get()->mAsync = true;
+    Owner<SXExportJobData> j = job(2, {p.get()});
+    QFile::remove(dir + "/photos/p000.png");
+    scalora_test::LogCapture log;
+    ASSERT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return SXExportMgr::instance()->activeJobCount() == 0; }));
+    EXPECT_TRUE(sawDialog("Export Report"));
+    EXPECT_TRUE(QFileInfo::exists(dir + "/out/p001.jpg"));
+    tasks->shutdown();
+    tasks->Release();
+}
+
+TEST_F(ExportRun, ZipWithReplaceKeepsTheOldArchiveWhenAnEntryFails) {
+    writePhoto(dir + "/out/a.png", 8, 8);
+    Owner<SXExportParams2> p(preset());
+    p.get()->mCollisionAction = SXExportParams2::kReplace;
+    p.get()->setCreateZip(true);
+    Owner<SXExportAction> zip(p.get()->findAction(SXExportAction::kZip));
+    ASSERT_TRUE(zip);
+    zip.get()->mData1 = QStringLiteral("Holiday");
+    QFile old(dir + "/out/Holiday.zip");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old archive");
+    old.close();
+    std::vector<SXExportResult> results(2);
+    results[0].mOutputPath = VXQtPath(dir + "/out/a.png");
+    results[1].mOutputPath = VXQtPath(dir + "/out/vanished.png");
+    {
+        scalora_test::LogCapture log;
+        EXPECT_NE(SXExportMgr::zipResults(p.get(), zip.get(), results, nullptr), kVXNoErr);
+    }
+    QFile check(dir + "/out/Holiday.zip");
+    ASSERT_TRUE(check.open(QIODevice::ReadOnly));
+    EXPECT_EQ(check.readAll(), "old archive");
+    EXPECT_EQ(QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden).size(), 2) << "no partial archive";
+    results.pop_back();
+    ASSERT_EQ(SXExportMgr::zipResults(p.get(), zip.get(), results, nullptr), kVXNoErr);
+    EXPECT_NE(QFileInfo(dir + "/out/Holiday.zip").size(), qint64(11));
+    EXPECT_EQ(revealed.last(), dir + "/out/Holiday.zip");
+    // Keep Both: the next free name.
+    p.get()->mCollisionAction = SXExportParams2::kKeepBoth;
+    ASSERT_EQ(SXExportMgr::zipResults(p.get(), zip.get(), results, nullptr), kVXNoErr);
+    EXPECT_TRUE(QFileInfo::exists(dir + "/out/Holiday 1.zip"));
+}
+
+TEST_F(ExportRun, MissingDestinationWarnsAndFallsBackToTheDialogEntry) {
+    writePhoto(dir + "/photos/one.png", 8, 8);
+    Owner<SXExportParams2> p(preset());
+    p.get()->mDestFolder = VXQtPath(dir + "/gone", true);
+    std::string id;
+    ASSERT_EQ(SXExportMgr::instance()->saveExportPreset(p.get(), &id), kVXNoErr);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/one.png"));
+    {
+        // Without the dialog the entry answers that it is not there.
+        scalora_test::LogCapture log;
+        EXPECT_EQ(SXExportMgr::instance()->exportWithPresets({photo.get()}, {QString::fromStdString(id)},
+                                                             false, nullptr),
+                  kVXErrNotSupported);
+    }
+    EXPECT_TRUE(sawDialog("Export Warning"));
+    QStringList enabled;
+    SXExportMgr::setExportDialog([&](SXExportContext& context, QWidget*, QStringList* chosen) {
+        enabled = context.enabledPresetIds;
+        EXPECT_EQ(context.photoCount, 1);
+        chosen->clear();
+        return kVXNoErr;
+    });
+    scalora_test::LogCapture log;
+    EXPECT_EQ(SXExportMgr::instance()->exportWithPresets({photo.get()}, {QString::fromStdString(id)}, false,
+                                                         nullptr),
+              kVXErrCancelled);
+    EXPECT_EQ(enabled, QStringList{QString::fromStdString(id)});
+}
+
+TEST_F(ExportRun, SpaceShortfallBlocksWithItsMessage) {
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeTIFF));
+    p.get()->mCompressionType = 0;
+    p.get()->resizeParams()->mEnabled = true;
+    p.get()->resizeParams()->mType = SXExportResizeParams::kRuleDimensions;
+    p.get()->resizeParams()->mWidth = 5000;
+    p.get()->resizeParams()->mHeight = 5000;
+    p.get()->resizeParams()->mCrop = 1;
+    Owner<SXExportJobData> j = job(2, {p.get()});
+    SXExportMgr::setFreeSpaceProbe([](const QString&) { return int64_t(50) * 1000000; });
+    scalora_test::LogCapture log;
+    EXPECT_EQ(SXExportMgr::instance()->checkJob(j.get()), kSXExportErrCheckFailed);
+    ASSERT_TRUE(sawDialog("Not Enough Space!"));
+    for (const auto& d : dialogs)
+        if (d.title == "Not Enough Space!") {
+            EXPECT_TRUE(d.text.contains("does not have enough space")) << d.text.toStdString();
+        }
+}
+
+TEST_F(ExportRun, EstimatesClampQualityAndFollowTheFormat) {
+    writePhoto(dir + "/photos/e.png", 1000, 1000);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/e.png"));
+    photo.get()->mCroppedSize = VXRect{0, 0, 1000, 1000};
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeTIFF));
+    p.get()->mCompressionType = 0;
+    p.get()->mPreserveTransparency = false;
+    p.get()->mSaveTo16Bit = false;
+    EXPECT_EQ(SXExportMgr::estimateFileSize(p.get(), photo.get()), 3);
+    p.get()->mFileType = SXExportMgr::kFileTypeJPEG;
+    p.get()->mQuality = 100;
+    const int64_t best = SXExportMgr::estimateFileSize(p.get(), photo.get());
+    p.get()->mQuality = 250;
+    EXPECT_EQ(SXExportMgr::estimateFileSize(p.get(), photo.get()), best);
+    p.get()->mQuality = -40;
+    EXPECT_GE(SXExportMgr::estimateFileSize(p.get(), photo.get()), 0);
+}
+
+TEST_F(ExportRun, LogLevelComesFromTheDiagnosticsConfiguration) {
+    Owner<VXConfig> config(new VXConfig());
+    config.get()->registerCallback("export_mgr", &SXExportMgr::onLogConfigChanged);
+    config.get()->setValueInt("export_mgr", "log_level", 2);
+    EXPECT_EQ(SXExportMgr::exportLogLevel(), 2);
+    config.get()->setValueInt("export_mgr", "log_level", 0);
+    EXPECT_EQ(SXExportMgr::exportLogLevel(), 0);
+}
+
+TEST_F(ExportRun, PreflightCountsFolderPhotosAndFailuresInsideDoNotFailIt) {
+    QDir().mkpath(dir + "/photos/sub");
+    writePhoto(dir + "/photos/a.png", 8, 8);
+    writePhoto(dir + "/photos/b.png", 8, 8);
+    writePhoto(dir + "/photos/sub/c.png", 8, 8);
+    VXPhotoLocation* folder = VXPhotoLocation::createWithPath(VXQtPath(dir + "/photos", true));
+    SXExportContext context;
+    int32_t failures = -1;
+    scalora_test::LogCapture log;
+    EXPECT_EQ(SXExportMgr::instance()->discoverPhotos({folder}, nullptr, &context, &failures), kVXNoErr);
+    folder->Release();
+    EXPECT_EQ(context.photoCount, 3);
+    EXPECT_EQ(context.folderCount, 2);
+    EXPECT_GE(failures, 0);
+}
+
+TEST_F(ExportRun, BadRequestsAnswerTheirCodes) {
+    writePhoto(dir + "/photos/one.png", 8, 8);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/one.png"));
+    SXExportMgr* mgr = SXExportMgr::instance();
+    scalora_test::LogCapture log;
+    EXPECT_EQ(mgr->exportWithPresets({}, {"x"}, false, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(mgr->exportWithPresets({photo.get()}, {}, false, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(mgr->exportWithPresets({photo.get()}, {"no-such-preset"}, false, nullptr), kVXErrNotFound);
+    EXPECT_EQ(mgr->exportPhotosWithPresets({}, {"x"}, false, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(mgr->exportPhotosWithDialog({}, nullptr), kVXErrBadArgument);
+    Owner<SXExportJobData> empty(new SXExportJobData());
+    EXPECT_EQ(mgr->startExport(empty.get()), kVXErrNullObject);
+    EXPECT_EQ(mgr->startExport(nullptr), kVXErrBadArgument);
+}
+
+TEST_F(ExportRun, UserLogFoldersOfOldRunsArePruned) {
+    const QString old = QDir::tempPath() + "/scalora-export-log-oldtest";
+    ASSERT_TRUE(QDir().mkpath(old));
+    QFile f(old + "/ExportLog.txt");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    std::filesystem::last_write_time(QFile::encodeName(old).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(24 * 30));
+    std::unique_ptr<QIODevice> log(SXExportMgr::createUserLog());
+    auto* file = qobject_cast<QFile*>(log.get());
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->isOpen());
+    EXPECT_TRUE(file->fileName().endsWith("/ExportLog.txt"));
+    EXPECT_FALSE(QFileInfo::exists(old)) << "a week-old run's log folder goes";
+    EXPECT_TRUE(QFileInfo::exists(file->fileName())) << "this run's stays";
+    QDir(QFileInfo(file->fileName()).absolutePath()).removeRecursively();
+}
+
+} // namespace
