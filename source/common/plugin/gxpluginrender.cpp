@@ -115,9 +115,12 @@ VXResult GXPlugin::renderFullImage(const QString& renderName, VXImageRef* outIma
     *outImage = nullptr;
     GXStackCtrlr* stack = targetStackCtrlr();
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
-    // A copy renders, so the view's own stack keeps drawing meanwhile.
+    // A copy renders, so the view's own stack keeps drawing meanwhile. It
+    // shares the photo and the working image with the view's stack (neither
+    // is ever changed in place; changes replace them): own copies would be
+    // two photo-sized copies and a second colour conversion per render.
     VXCoreStackCtrlr* copy = nullptr;
-    if (VXResult err = stack->createCopy(&copy, true)) return err;
+    if (VXResult err = stack->createCopy(&copy, false)) return err;
     VXCoreStackCtrlrOwner held(copy);
     VXCorePixelJobOwner job(new VXCorePixelJob(copy, VXCoreStackCreateImageParams(1.0f, renderName)));
     QWidget* parent = host() ? host()->mainWindow() : nullptr;

@@ -102,6 +102,9 @@ private:
     void invalidateFromHere();
     VXResult progressiveImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
     VXResult oneShotImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
+    // The progressive preview's full-size level filled with the photo and
+    // the half-size copy the quick images come from; once per photo.
+    VXResult makePreviewLevels();
     void invoke(const char* method);
 
     KMFHost* mHost = nullptr;
@@ -115,6 +118,7 @@ private:
     bool mProgressive = true;
     std::unique_ptr<GXResizeMgr> mResizeMgr;
     VXImageOwner mHalfImage;
+    bool mPreviewLevelsMade = false;
     MXRectF mJobRect;
     VXRectF mTargetRect;
     QString mRenderID;
