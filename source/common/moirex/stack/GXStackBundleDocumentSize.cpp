@@ -265,11 +265,12 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     mImage100 = std::move(photo);
     VXImageRef full = mImage100.get();
     const VXRect b = VXImageGetBounds(full);
-    // The full-size level gives the data source a destination of the
-    // photo's size. Only a progressive bundle shows it and refines it in
-    // place, so only there does it start as a copy of the photo (with the
-    // half-size copy the quick images are scaled from); a one-shot render
-    // writes into images of its own and never touches the level's pages.
+    // The data source is given a destination of the photo's size; renders
+    // and preview jobs attach their own targets before they write, so it
+    // stays unfilled (its pages are never touched, it costs no memory). No
+    // level of the photo's size is cached: the photo itself is that level
+    // (a preview shown one to one gets the photo; a level at magnification 1
+    // of another size is scaled from the half-size copy like any other).
     VXImageOwner resized;
     VXResult err = VXImageCreateWithParams2(b, VXImageGetDepth(full), VXImageGetNumPlanes(full),
                                             VXImageGetColorSpaceType(full), VXImageGetTransparency(full),
@@ -279,10 +280,10 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     if (err) return err;
     VXImageSetName(resized.get(), "GXStackBundleDocumentSize::updateImage100_resizedImage");
     mMipMap.clear();
-    mMipMap.setImage(1.0f, resized.get());
+    mPhotoSizedTarget = std::move(resized);
     mHalfImage.reset();
     mPreviewLevelsMade = false;
-    if ((err = mDataSource->setImages(b.width, b.height, mDocument, full, resized.get()))) return err;
+    if ((err = mDataSource->setImages(b.width, b.height, mDocument, full, mPhotoSizedTarget.get()))) return err;
     mDataSource->updateOutputScene();
     if (mProgressive)
         if ((err = makePreviewLevels())) return err;
@@ -303,11 +304,8 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
 VXResult GXStackBundleDocumentSize::makePreviewLevels() {
     if (mPreviewLevelsMade || mKeepOriginalImage) return kVXNoErr;
     VXImageRef full = mImage100.get();
-    VXImageRef level = mMipMap.imageForScale(1.0f);
-    if (!full || !level) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!full) return VX_LOG_EVENT(kVXErrNullObject);
     const VXRect b = VXImageGetBounds(full);
-    if (VXRectEqual(VXImageGetBounds(level), b))
-        if (VXResult err = VXImageBlit(full, b, level, b, kVXBlitCopy)) return err;
     mHalfImage.reset(mMipMap.createScaledImage(
         full, VXRect{b.x, b.y, int32_t(b.width * 0.5), int32_t(b.height * 0.5)}, kVXBlitSmooth));
     if (!mHalfImage) return VX_LOG_EVENT(kVXErrNullObject);

@@ -102,8 +102,8 @@ private:
     void invalidateFromHere();
     VXResult progressiveImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
     VXResult oneShotImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
-    // The progressive preview's full-size level filled with the photo and
-    // the half-size copy the quick images come from; once per photo.
+    // The half-size copy the progressive preview's quick images are scaled
+    // from; once per photo.
     VXResult makePreviewLevels();
     void invoke(const char* method);
 
@@ -119,6 +119,7 @@ private:
     std::unique_ptr<GXResizeMgr> mResizeMgr;
     VXImageOwner mHalfImage;
     bool mPreviewLevelsMade = false;
+    VXImageOwner mPhotoSizedTarget; // the data source's idle destination
     MXRectF mJobRect;
     VXRectF mTargetRect;
     QString mRenderID;
