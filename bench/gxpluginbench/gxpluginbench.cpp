@@ -99,6 +99,11 @@ double ms(QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 double glueResize(KMFDoc* doc, GXStackCtrlr* stack) {
     GXStackBundleDocumentSize* ds = stack->documentSizeBundle();
     VXImageRef working = ds ? ds->sourceImage() : nullptr;
@@ -171,13 +176,20 @@ void benchPhoto(double mp, const std::vector<int>& threads) {
         stack->documentSizeBundle()->updateFromModel();
 
         // The glue's own full-size resize of the same photo: the
-        // document-size filter over the working image, once, with objects of
-        // its own (the view's data source stays with the view).
-        const double glue = glueResize(doc, stack);
-
-        t.restart();
-        const VXResult err = plugin.renderIntoDocument(doc, true);
-        const double apply = ms(t);
+        // document-size filter over the working image, with objects of its
+        // own (the view's data source stays with the view). Each render and
+        // each apply starts from nothing (a fresh stack copy, fresh images,
+        // fresh conversion tables), so the median of three is a user's Done
+        // three times on a machine shared with other work.
+        std::vector<double> glues, applies;
+        VXResult err = kVXNoErr;
+        for (int k = 0; k < 3 && !err; ++k) {
+            glues.push_back(glueResize(doc, stack));
+            t.restart();
+            err = plugin.renderIntoDocument(doc, true);
+            applies.push_back(ms(t));
+        }
+        const double glue = median(glues), apply = median(applies);
         plugin.deactivate(run, kKMFExitCancel);
         std::printf(
             "%5.0f MP  threads %2d  activation %8.1f ms  apply %8.1f ms  glue %8.1f ms  ratio %.2f%s\n", mp,
@@ -205,9 +217,14 @@ void benchBatch(double mp, int photos) {
     stack->model()->setTargetWidth(w / 2, kMXUnitPixels);
     stack->documentSizeBundle()->updateFromModel();
     QElapsedTimer t;
-    t.start();
-    const VXResult applyErr = plugin.renderIntoDocument(doc, true);
-    const double interactive = ms(t);
+    std::vector<double> applies;
+    VXResult applyErr = kVXNoErr;
+    for (int k = 0; k < 3 && !applyErr; ++k) {
+        t.restart();
+        applyErr = plugin.renderIntoDocument(doc, true);
+        applies.push_back(ms(t));
+    }
+    const double interactive = median(applies);
     plugin.deactivate(run, kKMFExitCancel);
     const int32_t interactiveW = VXDocGetBounds(doc->document()).width;
     doc->Release();
@@ -217,7 +234,7 @@ void benchBatch(double mp, int photos) {
     // them over.
     auto* preset = new KMFPreset();
     preset->setSettingsData(halfSizePreset(w, h));
-    double total = 0;
+    std::vector<double> perPhotos;
     VXResult err = kVXNoErr;
     int32_t batchW = 0;
     for (int i = 0; i < photos && !err; ++i) {
@@ -228,13 +245,13 @@ void benchBatch(double mp, int photos) {
         batch.threads = std::max(1, QThread::idealThreadCount());
         t.restart();
         err = plugin.apply(batch);
-        total += ms(t);
+        perPhotos.push_back(ms(t));
         batchW = VXDocGetBounds(batchDoc->document()).width;
         batchDoc->Release();
     }
     preset->Release();
-    const double perPhoto = total / std::max(1, photos);
-    std::printf("%5.0f MP  batch %8.1f ms per photo (%d photos)  interactive apply %8.1f ms  ratio %.2f"
+    const double perPhoto = median(perPhotos);
+    std::printf("%5.0f MP  batch %8.1f ms per photo (median of %d)  interactive apply %8.1f ms  ratio %.2f"
                 "  (widths %d / %d)%s%s\n",
                 mp, perPhoto, photos, interactive, interactive > 0 ? perPhoto / interactive : 0.0, batchW,
                 interactiveW, err ? "  (batch failed)" : "", applyErr ? "  (apply failed)" : "");

@@ -499,7 +499,8 @@ bool MatrixShaperTransform::build(cmsHPROFILE in, cmsHPROFILE out, int32_t srcDe
         if (!inverse) return false;
         mOut[c].resize(kOutEntries);
         for (size_t k = 0; k < kOutEntries; ++k) {
-            const uint32_t bits = uint32_t((k + (size_t(kLowestExponent) << kMantissaBits)) << (23 - kMantissaBits));
+            const uint32_t bits =
+                uint32_t((k + (size_t(kLowestExponent) << kMantissaBits)) << (23 - kMantissaBits));
             float x = 0;
             std::memcpy(&x, &bits, sizeof x);
             mOut[c][k] = std::clamp(cmsEvalToneCurveFloat(inverse, std::min(x, 1.0f)), 0.0f, 1.0f) * 65535.0f;
@@ -522,7 +523,8 @@ inline uint16_t MatrixShaperTransform::encode(int32_t channel, float linear) con
         v = mOutZero[channel];
     } else {
         const uint32_t index = (bits >> (23 - kMantissaBits)) - (kLowestExponent << kMantissaBits);
-        const float frac = float(bits & ((1u << (23 - kMantissaBits)) - 1)) * (1.0f / float(1u << (23 - kMantissaBits)));
+        const float frac =
+            float(bits & ((1u << (23 - kMantissaBits)) - 1)) * (1.0f / float(1u << (23 - kMantissaBits)));
         const float* t = mOut[channel].data() + index;
         v = t[0] + (t[1] - t[0]) * frac;
     }
@@ -575,8 +577,8 @@ bool MatrixShaperTransform::matches(cmsHTRANSFORM reference, int32_t srcDepth, i
         uint16_t mine[3];
         pixel(&probes[i * 3], mine);
         for (int c = 0; c < 3; ++c) {
-            const int32_t theirs = dstDepth == 16 ? reinterpret_cast<const uint16_t*>(out.data())[i * 3 + c]
-                                                  : out[i * 3 + c];
+            const int32_t theirs =
+                dstDepth == 16 ? reinterpret_cast<const uint16_t*>(out.data())[i * 3 + c] : out[i * 3 + c];
             const int32_t ours = dstDepth == 16 ? mine[c] : to8(mine[c]);
             if (std::abs(theirs - ours) > 1) return false;
         }
@@ -619,8 +621,9 @@ void MatrixShaperTransform::run(VXImageRef src, VXImageRef dst, const VXRect& ar
             uint8_t* d = dst->at(x, y, 0);
             uint32_t rgb[3];
             for (int c = 0; c < 3; ++c)
-                rgb[c] = mSrcDepth == 16 ? *reinterpret_cast<const uint16_t*>(s + size_t(c) * src->planeStride)
-                                         : s[size_t(c) * src->planeStride];
+                rgb[c] = mSrcDepth == 16
+                             ? *reinterpret_cast<const uint16_t*>(s + size_t(c) * src->planeStride)
+                             : s[size_t(c) * src->planeStride];
             uint16_t out[3];
             pixel(rgb, out);
             for (int c = 0; c < 3; ++c) {

@@ -80,9 +80,9 @@ VXResult convertToDocProfile(VXImageRef image, VXColorProfileRef docProfile, int
     const int32_t depth = docDepth == 8 || docDepth == 16 ? docDepth : VXImageGetDepth(image);
     const VXRect bounds = VXImageGetBounds(image);
     VXImageOwner converted;
-    if (VXResult err = VXImageCreateWithParams2(bounds, depth, VXImageGetNumPlanes(image), kVXColorSpaceRGB,
-                                                VXImageGetTransparency(image), kVXImageInterleaved,
-                                                converted.out()))
+    if (VXResult err =
+            VXImageCreateWithParams2(bounds, depth, VXImageGetNumPlanes(image), kVXColorSpaceRGB,
+                                     VXImageGetTransparency(image), kVXImageInterleaved, converted.out()))
         return VX_LOG_EVENT(err);
     if (VXResult err =
             VXColorProfileConvertProfile2(working.get(), docProfile, image, converted.get(), bounds, 0, 2))

@@ -276,7 +276,7 @@ TEST(VXColorProfile, SixteenBitConversionsMatchTheFullPipeline) {
             for (int c = 0; c < 3; ++c) {
                 seed = seed * 1664525u + 1013904223u;
                 uint32_t v = seed >> 16;
-                if (y < 32) v %= 1024;                                   // near black
+                if (y < 32) v %= 1024;                                                   // near black
                 if (y >= 32 && y < 48) v = (x % 3 == c) ? 65535 - (seed >> 24) : v % 64; // saturated
                 pixels[(size_t(y) * w + x) * 3 + c] = uint16_t(v);
             }
@@ -313,8 +313,9 @@ TEST(VXColorProfile, SixteenBitConversionsMatchTheFullPipeline) {
                 for (int x = 0; x < w; ++x)
                     for (int c = 0; c < 3; ++c) {
                         const size_t i = (size_t(y) * w + x) * 3 + c;
-                        const int want = outDepth == 16 ? reinterpret_cast<const uint16_t*>(expected.data())[i]
-                                                        : expected[i];
+                        const int want = outDepth == 16
+                                             ? reinterpret_cast<const uint16_t*>(expected.data())[i]
+                                             : expected[i];
                         worst = std::max(worst, std::abs(int(sample(dst, x, y, c)) - want));
                     }
             EXPECT_LE(worst, 1);

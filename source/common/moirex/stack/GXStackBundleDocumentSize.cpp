@@ -272,18 +272,19 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     // (a preview shown one to one gets the photo; a level at magnification 1
     // of another size is scaled from the half-size copy like any other).
     VXImageOwner resized;
-    VXResult err = VXImageCreateWithParams2(b, VXImageGetDepth(full), VXImageGetNumPlanes(full),
-                                            VXImageGetColorSpaceType(full), VXImageGetTransparency(full),
-                                            VXImageGetDataSourceType(full) == kVXImagePlanar ? kVXImagePlanar
-                                                                                             : kVXImageInterleaved,
-                                            resized.out());
+    VXResult err = VXImageCreateWithParams2(
+        b, VXImageGetDepth(full), VXImageGetNumPlanes(full), VXImageGetColorSpaceType(full),
+        VXImageGetTransparency(full),
+        VXImageGetDataSourceType(full) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
+        resized.out());
     if (err) return err;
     VXImageSetName(resized.get(), "GXStackBundleDocumentSize::updateImage100_resizedImage");
     mMipMap.clear();
     mPhotoSizedTarget = std::move(resized);
     mHalfImage.reset();
     mPreviewLevelsMade = false;
-    if ((err = mDataSource->setImages(b.width, b.height, mDocument, full, mPhotoSizedTarget.get()))) return err;
+    if ((err = mDataSource->setImages(b.width, b.height, mDocument, full, mPhotoSizedTarget.get())))
+        return err;
     mDataSource->updateOutputScene();
     if (mProgressive)
         if ((err = makePreviewLevels())) return err;

@@ -105,8 +105,9 @@ VXResult GXStackCtrlr::configureNonRaw(VXImageRef image, VXColorProfileRef profi
     // The same photo in the same profile gives the same working image: one
     // made before (by this stack, or by the stack this one copies) is taken
     // as it is. A 24-megapixel photo takes seconds to convert.
-    const bool sameProfile = profile == mWorkingImageProfile ||
-                             (profile && mWorkingImageProfile && VXColorProfileEqual(profile, mWorkingImageProfile));
+    const bool sameProfile =
+        profile == mWorkingImageProfile ||
+        (profile && mWorkingImageProfile && VXColorProfileEqual(profile, mWorkingImageProfile));
     const bool kept = mOriginalImageRGBAt100 == image;
     if (mOriginalImageRGBAt100 && image == mWorkingImageBase && sameProfile && kept == mKeepOriginalImage) {
         setChromaPixels(mOriginalImageRGBAt100);

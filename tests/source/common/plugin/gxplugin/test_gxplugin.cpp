@@ -310,8 +310,8 @@ TEST_F(GXPluginModule, AppliedPixelsAreTheGluesResizeInTheDocumentsProfile) {
         Counted<MXAction> action(new MXAction());
         Counted<MXCustomDataSource> data(new MXCustomDataSource());
         GXFilterObjects objects{doc.get(), nullptr, model.get(), action.get(), data.get()};
-        VXCoreFilterOwner filter(new GXFilterDocumentSize(
-            MXRectF{target.x, target.y, target.width, target.height}, objects));
+        VXCoreFilterOwner filter(
+            new GXFilterDocumentSize(MXRectF{target.x, target.y, target.width, target.height}, objects));
         VXCoreImageOwner input(VXCoreImage::imageFromVXImage(source.get()));
         filter.get()->setInputImageAtIndex(input.get(), 0);
         filter.get()->setPreview(false);
@@ -322,8 +322,9 @@ TEST_F(GXPluginModule, AppliedPixelsAreTheGluesResizeInTheDocumentsProfile) {
         ASSERT_EQ(0, VXImageCreateCopy(resized->vxImage(), expected16.out()));
         VXColorProfileOwner prophoto;
         ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()));
-        ASSERT_EQ(0, VXColorProfileConvertProfile2(prophoto.get(), srgb.get(), expected16.get(), expected16.get(),
-                                                   VXImageGetBounds(expected16.get()), 0, 2));
+        ASSERT_EQ(0,
+                  VXColorProfileConvertProfile2(prophoto.get(), srgb.get(), expected16.get(),
+                                                expected16.get(), VXImageGetBounds(expected16.get()), 0, 2));
         VXImageOwner expected;
         ASSERT_EQ(0, VXImageConvertToDepth(expected16.get(), 8, expected.out()));
 
@@ -339,8 +340,9 @@ TEST_F(GXPluginModule, AppliedPixelsAreTheGluesResizeInTheDocumentsProfile) {
         for (int y = 0; y < b.height; ++y)
             for (int x = 0; x < b.width; ++x)
                 for (int c = 0; c < 3; ++c)
-                    worst = std::max(worst, std::abs(int(*VXImageGetSamplePointer(applied.get(), b.x + x, b.y + y, c)) -
-                                                     int(*VXImageGetSamplePointer(expected.get(), e.x + x, e.y + y, c))));
+                    worst = std::max(
+                        worst, std::abs(int(*VXImageGetSamplePointer(applied.get(), b.x + x, b.y + y, c)) -
+                                        int(*VXImageGetSamplePointer(expected.get(), e.x + x, e.y + y, c))));
         EXPECT_LE(worst, 1);
     }
     EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
