@@ -110,6 +110,7 @@ double glueResize(KMFDoc* doc, GXStackCtrlr* stack) {
     if (!working) return 0;
     const VXRectF target = ds->targetRect();
     auto* model = new GXModel();
+    GXModel::copySettings(model, stack->model()); // the same size, resolution and options
     auto* action = new MXAction();
     auto* source = new MXCustomDataSource();
     GXFilterObjects objects{doc, nullptr, model, action, source};
