@@ -3,28 +3,39 @@
 // count against the glue's own full-size resize of the same photo, batch
 // apply per photo against the interactive apply, and peak memory.
 //
-//   gxpluginbench [--mp 24] [--threads 1,2,4] [--skip100]
+// The glue's own resize is the document-size filter run once over the
+// stack's working image to the target size (what the apply's render must do
+// at the least); the apply adds the stack copy, the conversion back to the
+// document's profile and depth, and the layer replacement.
+//
+//   gxpluginbench [--mp 24] [--threads 1,2,4] [--batch 3] [--skip100]
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "GXFilterDocumentSize.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
+#include "MXAction.h"
+#include "MXCustomDataSource.h"
 #include "SXDoc.h"
 #include "gxplugin.h"
 #include "pcpixelcreator.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
@@ -69,6 +80,12 @@ SXDoc* makePhoto(double mp) {
     VXDocRef native =
         VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
     VXDocSetImageMode(native, kVXImageModeRGB);
+    // An sRGB photo, as a camera JPEG is: the apply converts back to it.
+    VXColorProfileRef srgb = nullptr;
+    if (!VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb) && srgb) {
+        VXDocSetColorProfile(native, srgb);
+        VXColorProfileRelease(srgb);
+    }
     doc->setDocument(native);
     VXDocRelease(native);
     VXRect b{0, 0, w, h};
@@ -80,6 +97,61 @@ SXDoc* makePhoto(double mp) {
 
 double ms(QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double glueResize(KMFDoc* doc, GXStackCtrlr* stack) {
+    GXStackBundleDocumentSize* ds = stack->documentSizeBundle();
+    VXImageRef working = ds ? ds->sourceImage() : nullptr;
+    if (!working) return 0;
+    const VXRectF target = ds->targetRect();
+    auto* model = new GXModel();
+    GXModel::copySettings(model, stack->model()); // the same size, resolution and options
+    auto* action = new MXAction();
+    auto* source = new MXCustomDataSource();
+    GXFilterObjects objects{doc, nullptr, model, action, source};
+    QElapsedTimer t;
+    t.start();
+    VXCoreFilterOwner filter(new GXFilterDocumentSize(
+        MXRectF{double(target.x), double(target.y), double(target.width), double(target.height)}, objects));
+    VXCoreImageOwner photo(VXCoreImage::imageFromVXImage(working));
+    filter.get()->setInputImageAtIndex(photo.get(), 0);
+    filter.get()->setPreview(false);
+    VXCoreImage* out = nullptr;
+    const VXResult err = filter.get()->outputImage(&out);
+    const double elapsed = ms(t);
+    if (out) out->Release();
+    filter.reset();
+    source->Release();
+    action->Release();
+    model->Release();
+    return err ? 0 : elapsed;
+}
+
+// A batch resize preset: fit into a box of half the photo's size.
+QByteArray halfSizePreset(int32_t w, int32_t h) {
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+               "<plist version=\"1.0\"><dict>"
+               "<key>Dynamic</key><integer>1</integer>"
+               "<key>WidthPref</key><real>%1</real><key>HeightPref</key><real>%2</real>"
+               "<key>UnitsPref</key><integer>0</integer><key>DocResUnitsPref</key><integer>0</integer>"
+               "<key>ResolutionPref</key><real>300</real><key>ResizeToFit</key><integer>1</integer>"
+               "<key>Algorithm</key><integer>0</integer><key>BiasYPref</key><integer>3</integer>"
+               "<key>ThresholdPref</key><integer>25</integer><key>Smoothness</key><integer>0</integer>"
+               "<key>SharpeningEnabledPref</key><integer>0</integer>"
+               "<key>TilingEnabled</key><integer>0</integer>"
+               "<key>GalleryWrapEnabled</key><integer>0</integer>"
+               "</dict></plist>\n")
+        .arg(w / 2)
+        .arg(h / 2)
+        .toUtf8();
 }
 
 void benchPhoto(double mp, const std::vector<int>& threads) {
@@ -104,16 +176,21 @@ void benchPhoto(double mp, const std::vector<int>& threads) {
         stack->model()->setTargetWidth(photo.width * 0.5, kMXUnitPixels);
         stack->documentSizeBundle()->updateFromModel();
 
-        // The glue's own full-size resize of the same stack.
-        t.restart();
-        VXCoreImage* out = nullptr;
-        stack->createImage(VXCoreStackCreateImageParams(1.0f, QStringLiteral("bench")), &out);
-        const double glue = ms(t);
-        if (out) out->Release();
-
-        t.restart();
-        const VXResult err = plugin.renderIntoDocument(doc, true);
-        const double apply = ms(t);
+        // The glue's own full-size resize of the same photo: the
+        // document-size filter over the working image, with objects of its
+        // own (the view's data source stays with the view). Each render and
+        // each apply starts from nothing (a fresh stack copy, fresh images,
+        // fresh conversion tables), so the median of three is a user's Done
+        // three times on a machine shared with other work.
+        std::vector<double> glues, applies;
+        VXResult err = kVXNoErr;
+        for (int k = 0; k < 3 && !err; ++k) {
+            glues.push_back(glueResize(doc, stack));
+            t.restart();
+            err = plugin.renderIntoDocument(doc, true);
+            applies.push_back(ms(t));
+        }
+        const double glue = median(glues), apply = median(applies);
         plugin.deactivate(run, kKMFExitCancel);
         std::printf(
             "%5.0f MP  threads %2d  activation %8.1f ms  apply %8.1f ms  glue %8.1f ms  ratio %.2f%s\n", mp,
@@ -122,44 +199,63 @@ void benchPhoto(double mp, const std::vector<int>& threads) {
     }
 }
 
-void benchBatch(double mp) {
+void benchBatch(double mp, int photos) {
     BenchHost host;
     GXPlugin plugin;
     plugin.startup(&host, nullptr);
-    // The settings of an interactive half-size resize are the batch preset.
+    // The interactive apply of the same half-size resize.
     SXDoc* doc = makePhoto(mp);
     host.target = doc;
     KMFRunInfo run;
-    run.setRunMode(GXPlugin::kRunModeConduit);
-    run.setConduitHost(GXPlugin::kConduitHostCatalogStub);
-    plugin.activate(run);
-    GXStackCtrlr* stack = plugin.targetStackCtrlr();
-    if (!stack) {
+    run.setRunMode(GXPlugin::kRunModeApplication);
+    if (plugin.activate(run)) {
         std::printf("activation failed\n");
         return;
     }
-    stack->model()->setTargetWidth(stack->origImageRectAt100().width * 0.5, kMXUnitPixels);
+    GXStackCtrlr* stack = plugin.targetStackCtrlr();
+    const VXRectF photo = stack->origImageRectAt100();
+    const int32_t w = int32_t(photo.width), h = int32_t(photo.height);
+    stack->model()->setTargetWidth(w / 2, kMXUnitPixels);
     stack->documentSizeBundle()->updateFromModel();
     QElapsedTimer t;
-    t.start();
-    plugin.renderIntoDocument(doc, true);
-    const double interactive = ms(t);
-    plugin.deactivate(run, kKMFExitApply);
+    std::vector<double> applies;
+    VXResult applyErr = kVXNoErr;
+    for (int k = 0; k < 3 && !applyErr; ++k) {
+        t.restart();
+        applyErr = plugin.renderIntoDocument(doc, true);
+        applies.push_back(ms(t));
+    }
+    const double interactive = median(applies);
+    plugin.deactivate(run, kKMFExitCancel);
+    const int32_t interactiveW = VXDocGetBounds(doc->document()).width;
     doc->Release();
-    KMFPreset* preset = run.preset();
-    if (!preset) return;
+    host.target = nullptr;
 
-    SXDoc* batchDoc = makePhoto(mp);
-    KMFBatchInfo batch;
-    batch.document = batchDoc;
-    batch.preset = preset;
-    t.restart();
-    const VXResult err = plugin.apply(batch);
-    const double perPhoto = ms(t);
-    std::printf("%5.0f MP  batch %8.1f ms per photo  interactive apply %8.1f ms  ratio %.2f%s\n", mp,
-                perPhoto, interactive, interactive > 0 ? perPhoto / interactive : 0.0,
-                err ? "  (batch failed)" : "");
-    batchDoc->Release();
+    // The batch: one document after the other, as the plug-in manager hands
+    // them over.
+    auto* preset = new KMFPreset();
+    preset->setSettingsData(halfSizePreset(w, h));
+    std::vector<double> perPhotos;
+    VXResult err = kVXNoErr;
+    int32_t batchW = 0;
+    for (int i = 0; i < photos && !err; ++i) {
+        SXDoc* batchDoc = makePhoto(mp);
+        KMFBatchInfo batch;
+        batch.document = batchDoc;
+        batch.preset = preset;
+        batch.threads = std::max(1, QThread::idealThreadCount());
+        t.restart();
+        err = plugin.apply(batch);
+        perPhotos.push_back(ms(t));
+        batchW = VXDocGetBounds(batchDoc->document()).width;
+        batchDoc->Release();
+    }
+    preset->Release();
+    const double perPhoto = median(perPhotos);
+    std::printf("%5.0f MP  batch %8.1f ms per photo (median of %d)  interactive apply %8.1f ms  ratio %.2f"
+                "  (widths %d / %d)%s%s\n",
+                mp, perPhoto, photos, interactive, interactive > 0 ? perPhoto / interactive : 0.0, batchW,
+                interactiveW, err ? "  (batch failed)" : "", applyErr ? "  (apply failed)" : "");
 }
 
 } // namespace
@@ -176,8 +272,10 @@ int main(int argc, char** argv) {
     double mp = 24;
     std::vector<int> threads{1, 2, 4};
     bool with100 = true;
+    int photos = 3;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--mp") && i + 1 < argc) mp = std::atof(argv[++i]);
+        if (!std::strcmp(argv[i], "--batch") && i + 1 < argc) photos = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--skip100")) with100 = false;
         if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
             threads.clear();
@@ -186,7 +284,7 @@ int main(int argc, char** argv) {
         }
     }
     benchPhoto(mp, threads);
-    benchBatch(mp);
+    benchBatch(mp, photos);
     if (with100) benchPhoto(100, {threads.back()});
     std::printf("peak memory %ld MiB\n", peakKiB() / 1024);
     PCPixelCreator::shutdownPixelCreator();

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -406,6 +408,239 @@ cmsUInt32Number formatFor(VXImageRef image, int32_t colorSpace) {
            PLANAR_SH(image->dataSourceType == kVXImagePlanar ? 1 : 0);
 }
 
+// ---- RGB matrix-shaper conversions of 16-bit pixels ----------------------------
+//
+// Between two RGB matrix-shaper profiles (every camera and working space in
+// use: sRGB, Adobe RGB, ProPhoto) a conversion is three tone curves, a 3 x 3
+// matrix and three inverse curves. lcms2's full pipeline, which 16-bit pixels
+// need for their precision, evaluates the curves with pow() for every
+// sample: seconds for one photo. Here each stage is a table made from the
+// same curves: the input curves exactly at every input value, the inverse
+// curves at 128 points per octave of the linear value down to 2^-40 (the
+// inverse of a gamma curve is steep near black; uniform steps would lose
+// it), read with linear interpolation. Before a table transform is used it
+// is checked against lcms2's own on a set of probe colours (a grid,
+// saturated and near-black ramps); any difference beyond one step of the
+// output falls back to lcms2.
+class MatrixShaperTransform {
+public:
+    // Null when the profiles or images do not qualify.
+    static std::unique_ptr<MatrixShaperTransform> create(cmsHPROFILE in, cmsHPROFILE out, VXImageRef src,
+                                                         VXImageRef dst);
+    void run(VXImageRef src, VXImageRef dst, const VXRect& area, int32_t first, int32_t end) const;
+
+private:
+    static constexpr int32_t kMantissaBits = 7;
+    static constexpr uint32_t kLowestExponent = 127 - 40; // 2^-40
+    static constexpr size_t kOutEntries = (size_t(127 - kLowestExponent) << kMantissaBits) + 2;
+
+    bool build(cmsHPROFILE in, cmsHPROFILE out, int32_t srcDepth);
+    uint16_t encode(int32_t channel, float linear) const;
+    void pixel(const uint32_t* rgb, uint16_t* out) const;
+    bool matches(cmsHTRANSFORM reference, int32_t srcDepth, int32_t dstDepth) const;
+
+    int32_t mSrcDepth = 16, mDstDepth = 16;
+    std::vector<float> mIn[3];  // linear value of every input sample
+    float mMatrix[9] = {};      // destination RGB from source RGB, both linear
+    std::vector<float> mOut[3]; // encoded value (0..65535) by the linear value's float bits
+    float mOutZero[3] = {};     // encoded value below 2^-40
+};
+
+bool readMatrix(cmsHPROFILE p, double m[9]) {
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(p, tags[c]));
+        if (!xyz) return false;
+        m[0 * 3 + c] = xyz->X;
+        m[1 * 3 + c] = xyz->Y;
+        m[2 * 3 + c] = xyz->Z;
+    }
+    return true;
+}
+
+bool invert3(const double a[9], double out[9]) {
+    const double det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+                       a[2] * (a[3] * a[7] - a[4] * a[6]);
+    if (!(std::fabs(det) > 1e-12)) return false;
+    out[0] = (a[4] * a[8] - a[5] * a[7]) / det;
+    out[1] = (a[2] * a[7] - a[1] * a[8]) / det;
+    out[2] = (a[1] * a[5] - a[2] * a[4]) / det;
+    out[3] = (a[5] * a[6] - a[3] * a[8]) / det;
+    out[4] = (a[0] * a[8] - a[2] * a[6]) / det;
+    out[5] = (a[2] * a[3] - a[0] * a[5]) / det;
+    out[6] = (a[3] * a[7] - a[4] * a[6]) / det;
+    out[7] = (a[1] * a[6] - a[0] * a[7]) / det;
+    out[8] = (a[0] * a[4] - a[1] * a[3]) / det;
+    return true;
+}
+
+bool MatrixShaperTransform::build(cmsHPROFILE in, cmsHPROFILE out, int32_t srcDepth) {
+    const cmsTagSignature trc[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    double mi[9], mo[9], moInv[9];
+    if (!readMatrix(in, mi) || !readMatrix(out, mo) || !invert3(mo, moInv)) return false;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double v = 0;
+            for (int k = 0; k < 3; ++k)
+                v += moInv[r * 3 + k] * mi[k * 3 + c];
+            mMatrix[r * 3 + c] = float(v);
+        }
+    const int32_t inputs = srcDepth == 16 ? 65536 : 256;
+    for (int c = 0; c < 3; ++c) {
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(in, trc[c]));
+        const auto* outCurve = static_cast<const cmsToneCurve*>(cmsReadTag(out, trc[c]));
+        if (!curve || !outCurve) return false;
+        mIn[c].resize(size_t(inputs));
+        // 8-bit samples enter lcms2 as 16-bit ones (times 257).
+        const float scale = srcDepth == 16 ? 1.0f / 65535.0f : 257.0f / 65535.0f;
+        for (int32_t i = 0; i < inputs; ++i)
+            mIn[c][size_t(i)] = cmsEvalToneCurveFloat(curve, float(i) * scale);
+        cmsToneCurve* inverse = cmsReverseToneCurve(outCurve);
+        if (!inverse) return false;
+        mOut[c].resize(kOutEntries);
+        for (size_t k = 0; k < kOutEntries; ++k) {
+            const uint32_t bits =
+                uint32_t((k + (size_t(kLowestExponent) << kMantissaBits)) << (23 - kMantissaBits));
+            float x = 0;
+            std::memcpy(&x, &bits, sizeof x);
+            mOut[c][k] = std::clamp(cmsEvalToneCurveFloat(inverse, std::min(x, 1.0f)), 0.0f, 1.0f) * 65535.0f;
+        }
+        mOutZero[c] = std::clamp(cmsEvalToneCurveFloat(inverse, 0.0f), 0.0f, 1.0f) * 65535.0f;
+        cmsFreeToneCurve(inverse);
+    }
+    return true;
+}
+
+inline uint16_t MatrixShaperTransform::encode(int32_t channel, float linear) const {
+    linear = std::min(linear, 1.0f);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &linear, sizeof bits);
+    // Negative values (out of the destination's gamut) and zero have bits
+    // below the table's; the sign bit makes a negative value's bits large,
+    // so the test is on the value.
+    float v;
+    if (!(linear >= 0x1p-40f)) {
+        v = mOutZero[channel];
+    } else {
+        const uint32_t index = (bits >> (23 - kMantissaBits)) - (kLowestExponent << kMantissaBits);
+        const float frac =
+            float(bits & ((1u << (23 - kMantissaBits)) - 1)) * (1.0f / float(1u << (23 - kMantissaBits)));
+        const float* t = mOut[channel].data() + index;
+        v = t[0] + (t[1] - t[0]) * frac;
+    }
+    return uint16_t(std::clamp(v + 0.5f, 0.0f, 65535.0f));
+}
+
+inline void MatrixShaperTransform::pixel(const uint32_t* rgb, uint16_t* out) const {
+    const float r = mIn[0][rgb[0]], g = mIn[1][rgb[1]], b = mIn[2][rgb[2]];
+    for (int c = 0; c < 3; ++c)
+        out[c] = encode(c, mMatrix[c * 3] * r + mMatrix[c * 3 + 1] * g + mMatrix[c * 3 + 2] * b);
+}
+
+// lcms2's reduction of a 16-bit value to 8 bits.
+inline uint8_t to8(uint16_t v) {
+    return uint8_t((uint32_t(v) * 65281u + 8388608u) >> 24);
+}
+
+bool MatrixShaperTransform::matches(cmsHTRANSFORM reference, int32_t srcDepth, int32_t dstDepth) const {
+    const uint32_t top = srcDepth == 16 ? 65535 : 255;
+    std::vector<uint32_t> probes;
+    auto add = [&](uint32_t r, uint32_t g, uint32_t b) {
+        probes.insert(probes.end(), {std::min(r, top), std::min(g, top), std::min(b, top)});
+    };
+    for (uint32_t r = 0; r <= 8; ++r)
+        for (uint32_t g = 0; g <= 8; ++g)
+            for (uint32_t b = 0; b <= 8; ++b)
+                add(r * top / 8, g * top / 8, b * top / 8);
+    // Near black, where the inverse curves are steepest, and single channels
+    // (far out of a smaller gamut).
+    const uint32_t lowEnd = srcDepth == 16 ? 2048 : 32;
+    for (uint32_t v = 0; v <= lowEnd; v += srcDepth == 16 ? 7 : 1) {
+        add(v, v, v);
+        add(v, 0, 0);
+        add(0, v, 0);
+        add(0, 0, v);
+        add(v, v / 2, 0);
+    }
+    for (uint32_t v = 0; v <= top; v += srcDepth == 16 ? 251 : 1)
+        add(v, v, v), add(top - v, v, 0), add(0, top, v);
+    const size_t n = probes.size() / 3;
+    std::vector<uint8_t> in(n * 3 * size_t(srcDepth / 8)), out(n * 3 * size_t(dstDepth / 8));
+    for (size_t i = 0; i < probes.size(); ++i) {
+        if (srcDepth == 16)
+            reinterpret_cast<uint16_t*>(in.data())[i] = uint16_t(probes[i]);
+        else
+            in[i] = uint8_t(probes[i]);
+    }
+    cmsDoTransform(reference, in.data(), out.data(), cmsUInt32Number(n));
+    for (size_t i = 0; i < n; ++i) {
+        uint16_t mine[3];
+        pixel(&probes[i * 3], mine);
+        for (int c = 0; c < 3; ++c) {
+            const int32_t theirs =
+                dstDepth == 16 ? reinterpret_cast<const uint16_t*>(out.data())[i * 3 + c] : out[i * 3 + c];
+            const int32_t ours = dstDepth == 16 ? mine[c] : to8(mine[c]);
+            if (std::abs(theirs - ours) > 1) return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<MatrixShaperTransform> MatrixShaperTransform::create(cmsHPROFILE in, cmsHPROFILE out,
+                                                                     VXImageRef src, VXImageRef dst) {
+    if (src->colorSpace != kVXColorSpaceRGB || dst->colorSpace != kVXColorSpaceRGB) return nullptr;
+    if (src->depth != 16 && dst->depth != 16) return nullptr; // lcms2's own 8-bit path is quick
+    // Extra planes (transparency) are carried over unchanged: only between
+    // images of one depth.
+    if (src->planes != dst->planes || (src->planes > 3 && src->depth != dst->depth)) return nullptr;
+    if (!cmsIsMatrixShaper(in) || !cmsIsMatrixShaper(out)) return nullptr;
+    if (cmsGetColorSpace(in) != cmsSigRgbData || cmsGetColorSpace(out) != cmsSigRgbData) return nullptr;
+    auto t = std::make_unique<MatrixShaperTransform>();
+    t->mSrcDepth = src->depth;
+    t->mDstDepth = dst->depth;
+    if (!t->build(in, out, src->depth)) return nullptr;
+    // The reference: lcms2's full pipeline on three-channel pixels of these
+    // depths, with the flags of the conversion itself.
+    const cmsUInt32Number inFormat = src->depth == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
+    const cmsUInt32Number outFormat = dst->depth == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
+    cmsHTRANSFORM reference =
+        cmsCreateTransform(in, inFormat, out, outFormat, INTENT_RELATIVE_COLORIMETRIC,
+                           cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    if (!reference) return nullptr;
+    const bool ok = t->matches(reference, src->depth, dst->depth);
+    cmsDeleteTransform(reference);
+    return ok ? std::move(t) : nullptr;
+}
+
+void MatrixShaperTransform::run(VXImageRef src, VXImageRef dst, const VXRect& area, int32_t first,
+                                int32_t end) const {
+    const int32_t extra = src->planes - 3;
+    for (int32_t y = area.y + first; y < area.y + end; ++y) {
+        for (int32_t x = area.x; x < area.x + area.width; ++x) {
+            const uint8_t* s = src->at(x, y, 0);
+            uint8_t* d = dst->at(x, y, 0);
+            uint32_t rgb[3];
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = mSrcDepth == 16
+                             ? *reinterpret_cast<const uint16_t*>(s + size_t(c) * src->planeStride)
+                             : s[size_t(c) * src->planeStride];
+            uint16_t out[3];
+            pixel(rgb, out);
+            for (int c = 0; c < 3; ++c) {
+                uint8_t* p = d + size_t(c) * dst->planeStride;
+                if (mDstDepth == 16)
+                    *reinterpret_cast<uint16_t*>(p) = out[c];
+                else
+                    *p = to8(out[c]);
+            }
+            if (src != dst)
+                for (int32_t e = 0; e < extra; ++e)
+                    std::memcpy(d + size_t(3 + e) * dst->planeStride, s + size_t(3 + e) * src->planeStride,
+                                size_t(src->planeBytes()));
+        }
+    }
+}
+
 } // namespace
 
 VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
@@ -445,9 +680,18 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
         transform =
             cmsCreateTransform(in, inFormat, out, outFormat, INTENT_RELATIVE_COLORIMETRIC, transformFlags);
     }
+    std::unique_ptr<MatrixShaperTransform> tables;
+    if (transform) tables = MatrixShaperTransform::create(in, out, srcImage, dstImage);
     if (in) cmsCloseProfile(in);
     if (out) cmsCloseProfile(out);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    if (tables) {
+        cmsDeleteTransform(transform);
+        vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
+            tables->run(srcImage, dstImage, area, first, end);
+        });
+        return kVXNoErr;
+    }
     vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
         cmsDoTransformLineStride(
             transform, srcImage->at(area.x, area.y + first, 0), dstImage->at(area.x, area.y + first, 0),

@@ -22,6 +22,9 @@ std::atomic<int64_t> gNextImageID{1};
 // hands out zero pages lazily: a decoder that fails early on a truncated
 // file has touched only the rows it wrote.
 constexpr size_t kMapThreshold = size_t(1) << 20;
+// From this size on a block asks for huge pages (two of the common 2 MiB
+// pages: a smaller block would round up to more than it uses).
+constexpr size_t kHugePageThreshold = size_t(4) << 20;
 
 bool validParams(int32_t depth, int32_t planes, int32_t colorSpace, int32_t transparency) {
     if (depth != 8 && depth != 16) return false;
@@ -42,6 +45,11 @@ uint8_t* allocateZeroed(size_t bytes) {
         void* p =
             mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) return nullptr;
+        // Huge pages where the system grants them: a photo's pixels run to
+        // hundreds of megabytes, and filling them through 4 KiB faults costs
+        // several times the copy itself (each fault is a trap, under a
+        // hypervisor a slow one). Still lazy: untouched rows stay unmapped.
+        if (total >= kHugePageThreshold) madvise(p, total, MADV_HUGEPAGE);
         *static_cast<size_t*>(p) = total;
         return static_cast<uint8_t*>(p) + 64;
     }

@@ -59,17 +59,36 @@ private:
 
 // The resize stack works in the standard working space on RGB photos; its
 // pixels go back into the document's own profile. Grey photos are kept in
-// their own space by the stack and need nothing.
-VXResult convertToDocProfile(VXImageRef image, VXColorProfileRef docProfile) {
+// their own space by the stack and need nothing. The conversion writes a
+// new image at the document's depth, in one pass over the render (a 16-bit
+// render for an 8-bit photo is converted and reduced together); the render
+// itself is never changed. Without a conversion `outImage` receives the
+// render itself.
+VXResult convertToDocProfile(VXImageRef image, VXColorProfileRef docProfile, int32_t docDepth,
+                             VXImageRef* outImage) {
+    *outImage = nullptr;
     if (!docProfile || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB ||
-        VXColorProfileGetColorSpaceType(docProfile) != kVXColorSpaceRGB)
+        VXColorProfileGetColorSpaceType(docProfile) != kVXColorSpaceRGB) {
+        *outImage = VXImageRetain(image);
         return kVXNoErr;
+    }
     VXColorProfileOwner working;
     if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out())) return err;
-    if (VXColorProfileEqual(working.get(), docProfile)) return kVXNoErr;
-    if (VXResult err = VXColorProfileConvertProfile2(working.get(), docProfile, image, image,
-                                                     VXImageGetBounds(image), 0, 2))
+    if (VXColorProfileEqual(working.get(), docProfile)) {
+        *outImage = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    const int32_t depth = docDepth == 8 || docDepth == 16 ? docDepth : VXImageGetDepth(image);
+    const VXRect bounds = VXImageGetBounds(image);
+    VXImageOwner converted;
+    if (VXResult err =
+            VXImageCreateWithParams2(bounds, depth, VXImageGetNumPlanes(image), kVXColorSpaceRGB,
+                                     VXImageGetTransparency(image), kVXImageInterleaved, converted.out()))
         return VX_LOG_EVENT(err);
+    if (VXResult err =
+            VXColorProfileConvertProfile2(working.get(), docProfile, image, converted.get(), bounds, 0, 2))
+        return VX_LOG_EVENT(err);
+    *outImage = converted.release();
     return kVXNoErr;
 }
 
@@ -116,9 +135,12 @@ VXResult GXPlugin::renderFullImage(const QString& renderName, VXImageRef* outIma
     *outImage = nullptr;
     GXStackCtrlr* stack = targetStackCtrlr();
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
-    // A copy renders, so the view's own stack keeps drawing meanwhile.
+    // A copy renders, so the view's own stack keeps drawing meanwhile. It
+    // shares the photo and the working image with the view's stack (neither
+    // is ever changed in place; changes replace them): own copies would be
+    // two photo-sized copies and a second colour conversion per render.
     VXCoreStackCtrlr* copy = nullptr;
-    if (VXResult err = stack->createCopy(&copy, true)) return err;
+    if (VXResult err = stack->createCopy(&copy, false)) return err;
     VXCoreStackCtrlrOwner held(copy);
     VXCorePixelJobOwner job(new VXCorePixelJob(copy, VXCoreStackCreateImageParams(1.0f, renderName)));
     QWidget* parent = host() ? host()->mainWindow() : nullptr;
@@ -142,9 +164,13 @@ VXResult GXPlugin::renderIntoDocument(KMFDoc* doc, bool) {
     // render or colour conversion leaves it as it was.
     VXImageOwner rendered;
     if (VXResult err = renderFullImage(QStringLiteral("createVXImage100"), rendered.out())) return err;
-    if (VXResult err = convertToDocProfile(rendered.get(), doc->colorProfile())) return err;
+    VXImageOwner converted;
+    if (VXResult err =
+            convertToDocProfile(rendered.get(), doc->colorProfile(), VXDocGetDepth(native), converted.out()))
+        return err;
+    rendered.reset();
     VXImageOwner image;
-    if (VXResult err = prepareForDocument(rendered.get(), native, image.out())) return err;
+    if (VXResult err = prepareForDocument(converted.get(), native, image.out())) return err;
     const VXRect bounds = VXImageGetBounds(image.get());
     if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrNoTargetLayer);
 
@@ -316,8 +342,9 @@ VXResult GXPlugin::applyStackPreset(KMFBatchInfo& batch) {
     if (err) return err;
     if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
     VXImageOwner image;
-    if (VXResult e = VXImageCreateCopy(out->vxImage(), image.out())) return e;
-    if (VXResult e = convertToDocProfile(image.get(), doc->colorProfile())) return e;
+    if (VXResult e = convertToDocProfile(out->vxImage(), doc->colorProfile(), VXDocGetDepth(doc->document()),
+                                         image.out()))
+        return e;
     return writeBatchImage(doc, image.get(), stack ? stack->model() : nullptr);
 }
 
@@ -388,9 +415,12 @@ VXResult GXPlugin::quickExport() {
     VXImageOwner rendered;
     if (VXResult err = renderFullImage(QStringLiteral("quick_export"), rendered.out())) return err;
     VXColorProfileRef docProfile = mCurrentDoc->colorProfile();
-    if (VXResult err = convertToDocProfile(rendered.get(), docProfile)) return err;
+    VXImageOwner converted;
+    if (VXResult err = convertToDocProfile(rendered.get(), docProfile, VXDocGetDepth(mCurrentDoc->document()),
+                                           converted.out()))
+        return err;
     VXImageOwner image;
-    if (VXResult err = prepareForDocument(rendered.get(), mCurrentDoc->document(), image.out())) return err;
+    if (VXResult err = prepareForDocument(converted.get(), mCurrentDoc->document(), image.out())) return err;
 
     // The catalog's metadata of the photo when it is catalogued, else the
     // document's own.

@@ -1,6 +1,7 @@
 #include "vx/imaging/VXColorProfile.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -250,4 +252,75 @@ TEST(VXColorProfile, ConversionsAcrossColourSpacesNeedMatchingImages) {
     EXPECT_EQ(VXColorProfileConvertProfile2(empty, srgb.get(), rgb.get(), rgb.get(), all, 1, 0),
               kVXErrColorProfile);
     VXColorProfileRelease(empty);
+}
+
+// 16-bit conversions between matrix-shaper profiles run through tables made
+// from the profiles' curves; they must give what lcms2's full pipeline gives
+// (within one step of the output), across the range, near black (where the
+// inverse gamma curves are steepest) and far out of the smaller gamut.
+TEST(VXColorProfile, SixteenBitConversionsMatchTheFullPipeline) {
+    struct Pair {
+        uint32_t from, to;
+    } pairs[] = {{kVXColorProfileSRGB, kVXColorProfileProPhoto22},
+                 {kVXColorProfileProPhoto22, kVXColorProfileSRGB},
+                 {kVXColorProfileAdobeRGB, kVXColorProfileProPhoto22},
+                 {kVXColorProfileProPhoto22, kVXColorProfileAdobeRGB},
+                 {kVXColorProfileProPhoto, kVXColorProfileSRGB}};
+    const int w = 256, h = 192;
+    // Every kind of colour: pseudo-random samples, a near-black band and a
+    // band of saturated primaries.
+    std::vector<uint16_t> pixels(size_t(w) * h * 3);
+    uint32_t seed = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                uint32_t v = seed >> 16;
+                if (y < 32) v %= 1024;                                                   // near black
+                if (y >= 32 && y < 48) v = (x % 3 == c) ? 65535 - (seed >> 24) : v % 64; // saturated
+                pixels[(size_t(y) * w + x) * 3 + c] = uint16_t(v);
+            }
+    for (const Pair& pair : pairs) {
+        ProfilePtr from = standard(pair.from), to = standard(pair.to);
+        size_t inSize = 0, outSize = 0;
+        const uint8_t* inIcc = VXColorProfileGetICCData(from.get(), &inSize);
+        const uint8_t* outIcc = VXColorProfileGetICCData(to.get(), &outSize);
+        cmsHPROFILE in = cmsOpenProfileFromMem(inIcc, cmsUInt32Number(inSize));
+        cmsHPROFILE out = cmsOpenProfileFromMem(outIcc, cmsUInt32Number(outSize));
+        ASSERT_TRUE(in && out);
+        for (int outDepth : {16, 8}) {
+            SCOPED_TRACE(std::to_string(pair.from) + " -> " + std::to_string(pair.to) + " at " +
+                         std::to_string(outDepth));
+            VXImageRef src = nullptr, dst = nullptr;
+            ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, 0, &src), kVXNoErr);
+            ImagePtr srcHeld(src);
+            ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, outDepth, 3, kVXColorSpaceRGB, 0, 0, &dst),
+                      kVXNoErr);
+            ImagePtr dstHeld(dst);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(VXImageGetSamplePointer(src, 0, y, 0), &pixels[size_t(y) * w * 3], size_t(w) * 6);
+            ASSERT_EQ(VXColorProfileConvertProfile2(from.get(), to.get(), src, dst, {0, 0, w, h}, 2, 0),
+                      kVXNoErr);
+            cmsHTRANSFORM reference = cmsCreateTransform(
+                in, TYPE_RGB_16, out, outDepth == 16 ? TYPE_RGB_16 : TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+            ASSERT_TRUE(reference);
+            std::vector<uint8_t> expected(size_t(w) * h * 3 * size_t(outDepth / 8));
+            cmsDoTransform(reference, pixels.data(), expected.data(), cmsUInt32Number(w * h));
+            cmsDeleteTransform(reference);
+            int worst = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const size_t i = (size_t(y) * w + x) * 3 + c;
+                        const int want = outDepth == 16
+                                             ? reinterpret_cast<const uint16_t*>(expected.data())[i]
+                                             : expected[i];
+                        worst = std::max(worst, std::abs(int(sample(dst, x, y, c)) - want));
+                    }
+            EXPECT_LE(worst, 1);
+        }
+        cmsCloseProfile(in);
+        cmsCloseProfile(out);
+    }
 }

@@ -111,14 +111,22 @@ VXResult MXImageStore::attach(KMFDoc* doc, int32_t width, int32_t height, VXImag
     imageMode = access.imageMode;
     tilesAcross = int32_t((int64_t(width) + kTileSize - 1) / kTileSize);
     tilesDown = int32_t((int64_t(height) + kTileSize - 1) / kTileSize);
+    // The tile block is made when a tile is first written: most attached
+    // images (every render's) never go to a scratch file, and a fresh
+    // block of 512 x 512 samples costs its page faults at each attach.
     scratch.setup(MXScene(1, 1, 0, 0, kTileSize, kTileSize), 1, planeBytes, false);
-    if (scratch.allocate() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
-    scratch.clear();
+    return kVXNoErr;
+}
+
+VXResult MXImageStore::reserveScratch() {
+    VX_SOFT_ASSERT(scratch.rowBytes > 0, return kVXErrInternal);
+    if (scratch.reserve() != 0) return VX_LOG_EVENT(kVXErrNoMemory);
     return kVXNoErr;
 }
 
 VXResult MXImageStore::writeTile(const MXPlaneEntry& entry, MXScratchFile* file, const MXRect& rect) {
-    VX_SOFT_ASSERT(entry.image && file && file->isOpen() && scratch.data(), return kVXErrInternal);
+    VX_SOFT_ASSERT(entry.image && file && file->isOpen(), return kVXErrInternal);
+    if (VXResult err = reserveScratch()) return err;
     const int32_t w = MXRectWidth(rect), h = MXRectHeight(rect);
     if (w <= 0 || h <= 0 || w > kTileSize || h > kTileSize) return VX_LOG_EVENT(kVXErrBadArgument);
     scratch.clear();
@@ -140,7 +148,8 @@ VXResult MXImageStore::writeTile(const MXPlaneEntry& entry, MXScratchFile* file,
 }
 
 VXResult MXImageStore::writeEmptyRecord(MXScratchFile* file) {
-    VX_SOFT_ASSERT(file && file->isOpen() && scratch.data(), return kVXErrInternal);
+    VX_SOFT_ASSERT(file && file->isOpen(), return kVXErrInternal);
+    if (VXResult err = reserveScratch()) return err;
     scratch.clear();
     const uint32_t header = 0;
     const size_t block = size_t(scratch.pixelHeight()) * size_t(scratch.rowBytes);

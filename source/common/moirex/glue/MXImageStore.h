@@ -98,6 +98,8 @@ private:
     VXResult appendPlane(const MXPlaneEntry& entry, MXScratchFile* file);
     // A record without pixels (header 0), for grid cells past the plane.
     VXResult writeEmptyRecord(MXScratchFile* file);
+    // The tile block, made at the first tile written after an attach.
+    VXResult reserveScratch();
 
 public:
     int32_t tileSize = kTileSize;

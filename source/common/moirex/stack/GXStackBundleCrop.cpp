@@ -117,6 +117,18 @@ VXResult GXStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageParam
     mCropFilter->setScaleFactor(params.completeScaleFactor());
     mCropFilter->setCropRect(mCropRect.isEmpty() ? GXFilterCrop::kDefaultCropRect
                                                  : mxRectFFromVXRectF(mCropRect));
+    // A crop rectangle that keeps the whole (upright) image, as the one set
+    // for the whole photo after a reset: the image as it is. The filter's
+    // output would be a copy of every pixel (a full-size render's worth).
+    if (std::fabs(angle) <= 1e-6f) {
+        const MXRectF keep = mCropFilter->cropRect();
+        const MXRectF whole = mxRectFFromVXRectF(turned.get()->extent());
+        if (!keep.isEmpty() && keep.left <= whole.left && keep.top <= whole.top &&
+            keep.right() >= whole.right() && keep.bottom() >= whole.bottom()) {
+            *outImage = turned.release();
+            return kVXNoErr;
+        }
+    }
     mCropFilter->setInputImageAtIndex(turned.get(), 0);
     mCropFilter->setPreview(true);
     VXCoreImage* out = nullptr;

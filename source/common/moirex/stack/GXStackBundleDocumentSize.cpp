@@ -161,6 +161,9 @@ VXResult GXStackBundleDocumentSize::progressiveImage(const VXCoreStackCreateImag
     const double W = right - left, H = bottom - top;
     const VXRect b = VXImageGetBounds(mImage100.get());
     const MXRectF whole{double(b.x), double(b.y), W * factor, H * factor};
+    // A bundle that rendered one-shot before it became progressive makes
+    // its preview levels now.
+    if (VXResult err = makePreviewLevels()) return err;
 
     if (equalToOne(sx) && equalToOne(sy)) {
         // The view shows the result one to one with the photo: the photo
@@ -219,20 +222,20 @@ VXResult GXStackBundleDocumentSize::progressiveImage(const VXCoreStackCreateImag
 
 VXResult GXStackBundleDocumentSize::oneShotImage(const VXCoreStackCreateImageParams& params,
                                                  VXCoreImage** outImage) {
-    const float factor = params.completeScaleFactor();
-    const int32_t blitMode = params.renderID() == mRenderID ? kVXBlitSmooth : kVXBlitNearest;
+    (void)params;
     const MXScene scene = mModel->scene();
     const double W = int32_t(float((scene.left + scene.width) * scene.scaleX) + 0.5f) -
                      int32_t(float(scene.scaleX * scene.left) + 0.5f);
     const double H = int32_t(float((scene.top + scene.height) * scene.scaleY) + 0.5f) -
                      int32_t(float(scene.scaleY * scene.top) + 0.5f);
     const VXRect b = VXImageGetBounds(mImage100.get());
-    VXImageRef source = equalToOne(factor) ? mImage100.get() : mHalfImage.get();
-    mMipMap.cacheImage(source, factor, MXRectF{double(b.x), double(b.y), W, H}, blitMode);
-    VXImageRef target = mMipMap.imageForScale(factor);
-    if (!target) return VX_LOG_EVENT(kVXErrNullObject);
+    // The filter renders the whole result from the full-size photo into an
+    // image of its own: only the result's bounds are needed here (a scaled
+    // copy made for them would be a second resize, thrown away).
+    const VXRect target = mxRectFToRect(MXRectF{double(b.x), double(b.y), W, H});
+    if (VXRectEmpty(target)) return VX_LOG_EVENT(kVXErrNullObject);
     GXFilterObjects objects{mDocument, mHost, mModel, mAction, mDataSource};
-    VXCoreFilterOwner filter(new GXFilterDocumentSize(mxRectFFromRect(VXImageGetBounds(target)), objects));
+    VXCoreFilterOwner filter(new GXFilterDocumentSize(mxRectFFromRect(target), objects));
     VXCoreImageOwner photo(VXCoreImage::imageFromVXImage(mImage100.get()));
     filter.get()->setInputImageAtIndex(photo.get(), 0);
     filter.get()->setPreview(false);
@@ -262,24 +265,29 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
     mImage100 = std::move(photo);
     VXImageRef full = mImage100.get();
     const VXRect b = VXImageGetBounds(full);
+    // The data source is given a destination of the photo's size; renders
+    // and preview jobs attach their own targets before they write, so it
+    // stays unfilled (its pages are never touched, it costs no memory). No
+    // level of the photo's size is cached: the photo itself is that level
+    // (a preview shown one to one gets the photo; a level at magnification 1
+    // of another size is scaled from the half-size copy like any other).
     VXImageOwner resized;
-    VXResult err =
-        mKeepOriginalImage
-            ? VXImageCreateWithParams2(b, VXImageGetDepth(full), VXImageGetNumPlanes(full),
-                                       VXImageGetColorSpaceType(full), VXImageGetTransparency(full),
-                                       VXImageGetDataSourceType(full), resized.out())
-            : VXImageCreateCopy(full, resized.out());
+    VXResult err = VXImageCreateWithParams2(
+        b, VXImageGetDepth(full), VXImageGetNumPlanes(full), VXImageGetColorSpaceType(full),
+        VXImageGetTransparency(full),
+        VXImageGetDataSourceType(full) == kVXImagePlanar ? kVXImagePlanar : kVXImageInterleaved,
+        resized.out());
     if (err) return err;
     VXImageSetName(resized.get(), "GXStackBundleDocumentSize::updateImage100_resizedImage");
     mMipMap.clear();
-    mMipMap.setImage(1.0f, resized.get());
-    if ((err = mDataSource->setImages(b.width, b.height, mDocument, full, resized.get()))) return err;
+    mPhotoSizedTarget = std::move(resized);
+    mHalfImage.reset();
+    mPreviewLevelsMade = false;
+    if ((err = mDataSource->setImages(b.width, b.height, mDocument, full, mPhotoSizedTarget.get())))
+        return err;
     mDataSource->updateOutputScene();
-    if (!mKeepOriginalImage) {
-        mHalfImage.reset(mMipMap.createScaledImage(
-            full, VXRect{b.x, b.y, int32_t(b.width * 0.5), int32_t(b.height * 0.5)}, kVXBlitSmooth));
-        if (!mHalfImage) return VX_LOG_EVENT(kVXErrNullObject);
-    }
+    if (mProgressive)
+        if ((err = makePreviewLevels())) return err;
     mTargetRect = VXRectFFromVXRect(b);
     if (mProgressive) {
         if (mModel) {
@@ -292,6 +300,18 @@ VXResult GXStackBundleDocumentSize::updateImage100(VXImageRef image) {
         if (mStackCtrlr && mStackCtrlr->tileTracker()) mStackCtrlr->tileTracker()->clear();
     }
     return err;
+}
+
+VXResult GXStackBundleDocumentSize::makePreviewLevels() {
+    if (mPreviewLevelsMade || mKeepOriginalImage) return kVXNoErr;
+    VXImageRef full = mImage100.get();
+    if (!full) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXRect b = VXImageGetBounds(full);
+    mHalfImage.reset(mMipMap.createScaledImage(
+        full, VXRect{b.x, b.y, int32_t(b.width * 0.5), int32_t(b.height * 0.5)}, kVXBlitSmooth));
+    if (!mHalfImage) return VX_LOG_EVENT(kVXErrNullObject);
+    mPreviewLevelsMade = true;
+    return kVXNoErr;
 }
 
 void GXStackBundleDocumentSize::updateFromModel() {

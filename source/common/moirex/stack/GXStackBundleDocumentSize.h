@@ -102,6 +102,9 @@ private:
     void invalidateFromHere();
     VXResult progressiveImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
     VXResult oneShotImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage);
+    // The half-size copy the progressive preview's quick images are scaled
+    // from; once per photo.
+    VXResult makePreviewLevels();
     void invoke(const char* method);
 
     KMFHost* mHost = nullptr;
@@ -115,6 +118,8 @@ private:
     bool mProgressive = true;
     std::unique_ptr<GXResizeMgr> mResizeMgr;
     VXImageOwner mHalfImage;
+    bool mPreviewLevelsMade = false;
+    VXImageOwner mPhotoSizedTarget; // the data source's idle destination
     MXRectF mJobRect;
     VXRectF mTargetRect;
     QString mRenderID;

@@ -76,6 +76,8 @@ GXStackCtrlr::~GXStackCtrlr() {
     mGalleryWrapBundle = nullptr;
     mTilingBundle = nullptr;
     VXImageRelease(mOriginalImageRGBAt100);
+    VXImageRelease(mWorkingImageBase);
+    VXColorProfileRelease(mWorkingImageProfile);
     setChromaPixels(nullptr);
     // The bundles still in the groups hold the model and the action; the
     // tracker is only reached through this controller.
@@ -100,32 +102,54 @@ VXResult GXStackCtrlr::configureImage(IVXCoreStackProgress* progress) {
 
 VXResult GXStackCtrlr::configureNonRaw(VXImageRef image, VXColorProfileRef profile, IVXCoreStackProgress*) {
     if (!image) return VX_LOG_EVENT(kVXErrInternal);
-    VXImageOwner working;
-    if (mKeepOriginalImage) {
-        working.reset(VXImageRetain(image));
+    // The same photo in the same profile gives the same working image: one
+    // made before (by this stack, or by the stack this one copies) is taken
+    // as it is. A 24-megapixel photo takes seconds to convert.
+    const bool sameProfile =
+        profile == mWorkingImageProfile ||
+        (profile && mWorkingImageProfile && VXColorProfileEqual(profile, mWorkingImageProfile));
+    const bool kept = mOriginalImageRGBAt100 == image;
+    if (mOriginalImageRGBAt100 && image == mWorkingImageBase && sameProfile && kept == mKeepOriginalImage) {
+        setChromaPixels(mOriginalImageRGBAt100);
     } else {
-        if (VXResult err = VXCoreImageUtils::createWorkingImage(image, working.out())) return err;
-        VXImageSetName(working.get(), "GXStackCtrlr::configureNonRaw_mOriginalImageRGBAt100");
-        VXColorProfileOwner prophoto;
-        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()))
-            return err;
-        if (profile && VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB &&
-            !VXColorProfileEqual(profile, prophoto.get())) {
-            if (VXResult err =
-                    VXColorProfileConvertProfile2(profile, prophoto.get(), working.get(), working.get(),
-                                                  VXImageGetBounds(working.get()), 0, 0))
+        VXImageOwner working;
+        if (mKeepOriginalImage) {
+            working.reset(VXImageRetain(image));
+        } else {
+            if (VXResult err = VXCoreImageUtils::createWorkingImage(image, working.out())) return err;
+            VXImageSetName(working.get(), "GXStackCtrlr::configureNonRaw_mOriginalImageRGBAt100");
+            VXColorProfileOwner prophoto;
+            if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()))
                 return err;
+            if (profile && VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB &&
+                !VXColorProfileEqual(profile, prophoto.get())) {
+                if (VXResult err =
+                        VXColorProfileConvertProfile2(profile, prophoto.get(), working.get(), working.get(),
+                                                      VXImageGetBounds(working.get()), 0, 0))
+                    return err;
+            }
         }
+        setWorkingImage(working.get(), image, profile);
     }
-    VXImageRelease(mOriginalImageRGBAt100);
-    mOriginalImageRGBAt100 = working.release();
-    setChromaPixels(mOriginalImageRGBAt100);
     if (mImageRect.isEmpty()) {
         VXDocRef doc = mDoc ? mDoc->document() : nullptr;
         mImageRect = VXRectFFromVXRect(doc ? VXDocGetBounds(doc) : VXImageGetBounds(mOriginalImageRGBAt100));
     }
     setModelDimensions(VXImageGetWidth(mOriginalImageRGBAt100), VXImageGetHeight(mOriginalImageRGBAt100));
     return kVXNoErr;
+}
+
+void GXStackCtrlr::setWorkingImage(VXImageRef working, VXImageRef base, VXColorProfileRef profile) {
+    VXImageRetain(working);
+    VXImageRelease(mOriginalImageRGBAt100);
+    mOriginalImageRGBAt100 = working;
+    VXImageRetain(base);
+    VXImageRelease(mWorkingImageBase);
+    mWorkingImageBase = base;
+    VXColorProfileRetain(profile);
+    VXColorProfileRelease(mWorkingImageProfile);
+    mWorkingImageProfile = profile;
+    setChromaPixels(mOriginalImageRGBAt100);
 }
 
 VXResult GXStackCtrlr::ensureResizeGroup() {

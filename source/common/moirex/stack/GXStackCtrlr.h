@@ -180,6 +180,8 @@ private:
     // parameters exist.
     VXResult configureCopyFromArchive(GXStackCtrlr* copy, VXCoreStackImageParams* params, CFDataRef archive,
                                       bool interactive, bool copyModel, VXImageRef sourceImage);
+    // Records `working` as the working image made from `base` in `profile`.
+    void setWorkingImage(VXImageRef working, VXImageRef base, VXColorProfileRef profile);
 
     QObject* mController = nullptr; // not owned
     QString mName;
@@ -199,6 +201,12 @@ private:
     bool mSavedFilmGrainEnabled = false;
     std::atomic<bool> mClosing{false};
     VXImageRef mOriginalImageRGBAt100 = nullptr;
+    // What the working image was made from (one reference each): a copy of
+    // the stack over the same base image and profile takes this stack's
+    // working image instead of converting the photo again. Working images
+    // are never changed in place, so sharing one is safe.
+    VXImageRef mWorkingImageBase = nullptr;
+    VXColorProfileRef mWorkingImageProfile = nullptr;
     bool mKeepOriginalImage = false;
 };
 using GXStackCtrlrOwner = VXHandle<GXStackCtrlr*, VXCoreRelease<GXStackCtrlr>>;

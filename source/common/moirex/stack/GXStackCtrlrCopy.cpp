@@ -172,7 +172,8 @@ VXResult GXStackCtrlr::createStackCtrlrWithArchive(CFDataRef archive, GXStackCtr
     VXImageSetName(source.get(), "GXStackCtrlr::createStackCtrlrWithArchive_dsModifiedImage");
     params.setBaseImage(base.get());
     // The working image is only read by the copy (its document-size bundle
-    // keeps it for resets); the copy makes its own when it is configured.
+    // keeps it for resets); a unique copy makes its own when it is
+    // configured, a plain one shares this stack's.
     params.setChromaPixels(mOriginalImageRGBAt100);
     params.setRect(origImageRectAt100());
     if (VXResult err =
@@ -196,6 +197,10 @@ VXResult GXStackCtrlr::configureCopyFromArchive(GXStackCtrlr* copy, VXCoreStackI
 
     if (VXResult err = copy->loadImage(params)) return err;
     copy->setProfile(colorProfile());
+    // Over the same photo the copy takes this stack's working image: its
+    // configure below would otherwise convert the whole photo again.
+    if (mOriginalImageRGBAt100 && params->baseImage() == mBase100Image && mWorkingImageBase == mBase100Image)
+        copy->setWorkingImage(mOriginalImageRGBAt100, mWorkingImageBase, mWorkingImageProfile);
     copy->setChromaPixels(params->chromaPixels());
     if (VXResult err = copy->loadArchive(archive)) return err;
 

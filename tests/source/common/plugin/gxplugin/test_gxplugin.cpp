@@ -12,14 +12,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "GXFilterDocumentSize.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackLayer.h"
+#include "MXAction.h"
+#include "MXCustomDataSource.h"
 #include "gxplugin.h"
 #include "pcpixelcreator.h"
 #include "stack_test_util.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFBatchInfo.h"
 #include "vx/moduleframework/KMFPreset.h"
@@ -278,6 +283,69 @@ TEST_F(GXPluginModule, DoneWritesTheHalfSizeResultUnderANewNameAndKeepsTheOrigin
     EXPECT_NE(0, doc->isModified());
     EXPECT_EQ(originalBytes, readAll(original));
     EXPECT_EQ(nullptr, plugin.stackDocCtrlr());
+}
+
+// The apply renders through a copy of the view's stack that shares the
+// photo and its working image; its pixels must be the glue's own resize of
+// that working image, brought back to the document's profile and depth. The
+// view's stack keeps its working image (the copy converted nothing again).
+TEST_F(GXPluginModule, AppliedPixelsAreTheGluesResizeInTheDocumentsProfile) {
+    Counted<SXDoc> doc(openPhoto(folder, "pixels.jpg", kVXImageFormatJPEG, 8, 1, 240, 160));
+    VXColorProfileOwner srgb;
+    ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()));
+    VXDocSetColorProfile(doc->document(), srgb.get());
+    KMFRunInfo run;
+    ASSERT_EQ(0, enter(doc.get(), run));
+    for (double factor : {0.5, 0.75}) {
+        SCOPED_TRACE(factor);
+        resizeBy(factor);
+        GXStackCtrlr* stack = plugin.targetStackCtrlr();
+        VXImageRef working = stack->originalImageRGBAt100();
+        VXImageOwner source(VXImageRetain(stack->documentSizeBundle()->sourceImage()));
+        ASSERT_TRUE(working && source);
+
+        // The glue's own full-size resize of the working image.
+        const VXRectF target = stack->documentSizeBundle()->targetRect();
+        Counted<GXModel> model(new GXModel());
+        Counted<MXAction> action(new MXAction());
+        Counted<MXCustomDataSource> data(new MXCustomDataSource());
+        GXFilterObjects objects{doc.get(), nullptr, model.get(), action.get(), data.get()};
+        VXCoreFilterOwner filter(
+            new GXFilterDocumentSize(MXRectF{target.x, target.y, target.width, target.height}, objects));
+        VXCoreImageOwner input(VXCoreImage::imageFromVXImage(source.get()));
+        filter.get()->setInputImageAtIndex(input.get(), 0);
+        filter.get()->setPreview(false);
+        VXCoreImage* resized = nullptr;
+        ASSERT_EQ(0, filter.get()->outputImage(&resized));
+        VXCoreImageOwner resizedHeld(resized);
+        VXImageOwner expected16;
+        ASSERT_EQ(0, VXImageCreateCopy(resized->vxImage(), expected16.out()));
+        VXColorProfileOwner prophoto;
+        ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()));
+        ASSERT_EQ(0,
+                  VXColorProfileConvertProfile2(prophoto.get(), srgb.get(), expected16.get(),
+                                                expected16.get(), VXImageGetBounds(expected16.get()), 0, 2));
+        VXImageOwner expected;
+        ASSERT_EQ(0, VXImageConvertToDepth(expected16.get(), 8, expected.out()));
+
+        ASSERT_EQ(0, plugin.renderIntoDocument(doc.get(), true));
+        EXPECT_EQ(working, stack->originalImageRGBAt100()) << "the view's working image is kept";
+        VXImageOwner applied;
+        ASSERT_EQ(0, doc->layerPixels(doc->targetLayerId(), 0, kKMFPixelsRead, applied.out()));
+        const VXRect b = VXImageGetBounds(applied.get());
+        const VXRect e = VXImageGetBounds(expected.get());
+        ASSERT_EQ(b.width, e.width);
+        ASSERT_EQ(b.height, e.height);
+        int worst = 0;
+        for (int y = 0; y < b.height; ++y)
+            for (int x = 0; x < b.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(
+                        worst, std::abs(int(*VXImageGetSamplePointer(applied.get(), b.x + x, b.y + y, c)) -
+                                        int(*VXImageGetSamplePointer(expected.get(), e.x + x, e.y + y, c))));
+        EXPECT_LE(worst, 1);
+    }
+    EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
 }
 
 TEST_F(GXPluginModule, CancelLeavesTheDocumentAndItsPath) {
