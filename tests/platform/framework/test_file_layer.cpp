@@ -2,6 +2,7 @@
 // replace, deletes never follow links, cross-device moves and cancels leave
 // every file exactly once, and the codes and texts callers test.
 
+#include "file_fixture.h"
 #include "vx/framework/VXQtErrorText.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/os/VXFileSys.h"
@@ -22,23 +23,14 @@
 
 namespace {
 
+using testfiles::read;
+using testfiles::write;
+
 QByteArray pattern(int size) {
     QByteArray data(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
         data[i] = char((i * 131 + i / 977) & 0xff);
     return data;
-}
-
-void write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 // Every entry below the folder, hidden ones included, as relative paths.

@@ -3,6 +3,7 @@
 // that a file manager sees, and undo bringing the photo back with the same
 // bytes.
 
+#include "file_fixture.h"
 #include "apphost.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,8 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using testfiles::read;
+using testfiles::write;
 
 } // namespace
 

@@ -72,6 +72,19 @@ QByteArray scriptDigest(const QString& commandLine) {
     return QCryptographicHash::hash(commandLine.toUtf8(), QCryptographicHash::Sha256).toHex();
 }
 
+// A job over the photos with the presets; the caller keeps both alive while
+// the job runs.
+SXExportOwner<SXExportJobData> makeJob(SXExportPhotoList* photos,
+                                       const std::vector<SXExportOwner<SXExportParams2>>& presets) {
+    SXExportOwner<SXExportJobData> job(new SXExportJobData());
+    job.get()->setPhotoList(photos);
+    std::vector<SXExportParams2*> borrowed;
+    for (const auto& p : presets)
+        borrowed.push_back(p.get());
+    job.get()->addPresets(borrowed);
+    return job;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- start-up
@@ -143,12 +156,7 @@ VXResult SXExportMgr::runDialog(SXExportContext& context, QWidget* parent, bool 
     if (chosen.isEmpty()) return closedIsCancel ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr);
     std::vector<SXExportOwner<SXExportParams2>> presets;
     if (VXResult err = loadPresets(chosen, false, &presets)) return err;
-    SXExportOwner<SXExportJobData> job(new SXExportJobData());
-    job.get()->setPhotoList(context.photoList.get());
-    std::vector<SXExportParams2*> borrowed;
-    for (auto& p : presets)
-        borrowed.push_back(p.get());
-    job.get()->addPresets(borrowed);
+    SXExportOwner<SXExportJobData> job = makeJob(context.photoList.get(), presets);
     const VXResult err = startExport(job.get());
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
@@ -211,12 +219,7 @@ VXResult SXExportMgr::exportPhotosWithPresets(const std::vector<VXPhotoLocation*
     if (VXResult err = loadPresets(presetIDs, background, &presets)) return err;
     SXExportContext context;
     if (VXResult err = prepareExport(locations, &context)) return err;
-    SXExportOwner<SXExportJobData> job(new SXExportJobData());
-    job.get()->setPhotoList(context.photoList.get());
-    std::vector<SXExportParams2*> borrowed;
-    for (auto& p : presets)
-        borrowed.push_back(p.get());
-    job.get()->addPresets(borrowed);
+    SXExportOwner<SXExportJobData> job = makeJob(context.photoList.get(), presets);
     const VXResult err = startExport(job.get());
     if (err != kSXExportErrCheckFailed) return err;
     context.enabledPresetIds = presetIDs;

@@ -27,6 +27,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "vx/os/VXFileSys.h"
+
 #include "SXPhotoBuilder.h"
 #include "VXCoreDocExporter.h"
 #include "sxexportmgr.h"
@@ -1350,41 +1352,24 @@ VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset
                 logf(1, "Export: Delete for overwrite: %1 .\n", result->mOutputPath.toString());
             if (::rename(from.constData(), to.constData()) == 0) return kVXNoErr;
         } else {
-            // Never over a file: link the new name exclusively, then drop
-            // the temporary one.
-            if (::link(from.constData(), to.constData()) == 0) {
-                ::unlink(from.constData());
-                return kVXNoErr;
-            }
-            if (errno == EEXIST) {
+            // Never over a file: a rename that refuses to replace, so a file
+            // that appeared meanwhile is kept.
+            const int err = VXFileSys::renameNoReplace(from.toStdString(), to.toStdString());
+            if (err == 0) return kVXNoErr;
+            if (err == EEXIST) {
                 if (preset->mCollisionAction == SXExportParams2::kSkip) {
                     result->mSkipped = true;
                     return kVXNoErr;
                 }
                 // Keep Both: the next free name.
                 QString name;
-                if (VXResult err = makeFileName(photo, preset, result->mOutputPath.pathOnly(), result, &name))
-                    return err;
+                if (VXResult nameErr =
+                        makeFileName(photo, preset, result->mOutputPath.pathOnly(), result, &name))
+                    return nameErr;
                 result->mOutputPath = result->mOutputPath.pathOnly().append(name);
                 continue;
             }
-            if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
-                // A volume without links: a rename that refuses to replace.
-                if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-                    return kVXNoErr;
-                if (errno == EEXIST) {
-                    if (preset->mCollisionAction == SXExportParams2::kSkip) {
-                        result->mSkipped = true;
-                        return kVXNoErr;
-                    }
-                    QString name;
-                    if (VXResult err =
-                            makeFileName(photo, preset, result->mOutputPath.pathOnly(), result, &name))
-                        return err;
-                    result->mOutputPath = result->mOutputPath.pathOnly().append(name);
-                    continue;
-                }
-            }
+            errno = err;
         }
         if (errno == ENOSPC || errno == EDQUOT) {
             const QString volume = QStorageInfo(result->mOutputPath.pathOnly().toString()).rootPath();

@@ -3,6 +3,7 @@
 // copy takes its photo's label, versions and albums along. Read back from
 // the catalog database after each step.
 
+#include "file_fixture.h"
 #include "sxexploreitemanddescendants.h"
 #include "sxfileop.h"
 #include "sxfileopservice.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using testfiles::write;
 
 class CatalogState : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // conflict question and the delete confirmation are answered through the
 // dialog seam, and undo puts back exactly what was done.
 
+#include "file_fixture.h"
 #include "sxfileop.h"
 #include "sxfileopservice.h"
 #include "sxfileopundocmd.h"
@@ -28,17 +29,8 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using testfiles::read;
+using testfiles::write;
 
 QStringList names(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

@@ -3,6 +3,7 @@
 // shown for real, saved there as a PNG, and answered the way a user leaving
 // it would (Escape, Cancel): nothing changes on disk.
 
+#include "file_fixture.h"
 #include "SXBatchRenameDialog.h"
 #include "sxfileopservice.h"
 
@@ -21,12 +22,7 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using testfiles::write;
 
 // Saves the modal window once it is up, then presses Escape on it.
 void grabAndEscape(const QString& file, bool* grabbed) {

@@ -3,6 +3,7 @@
 // one logout signal per request; driven through the real catalog where the
 // catalog makes the change, and by hand for what only cloud sync sends.
 
+#include "file_fixture.h"
 #include "sxexploresvclistener.h"
 #include "sxexploreupgradedatabasecmd.h"
 
@@ -23,12 +24,7 @@
 
 namespace {
 
-void write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using testfiles::write;
 
 // Records what the listener does, with sidecars at known paths.
 struct Tools : SXExploreSvcListener::SidecarTools {
