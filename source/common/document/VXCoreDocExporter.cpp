@@ -364,7 +364,7 @@ VXResult VXCoreDocExporter::createDocFromImage(VXImageRef image, VXColorProfileR
         VXMetaDataSetDimensions(md, b.width, b.height);
         VXMetaDataSetOrientation(md, 1);
     }
-    VXLayerRef layer = VXDocAddLayerParams(doc, "", b, 0, VXImageGetTransparency(image), 0, -1);
+    VXLayerRef layer = VXDocAddLayerParams(doc, "", b, 1, VXImageGetTransparency(image), 0, -1);
     if (!layer)
         err = kVXErrNoMemory; // the document logged why
     else

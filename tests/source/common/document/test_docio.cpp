@@ -550,6 +550,33 @@ private:
 
 } // namespace
 
+// A rendered image handed over as a document (quick export, sharing, the
+// resize module's render) writes as that image, not as a blank page.
+TEST(SXDocIOTest, DocumentFromAnImageFlattensToThatImage) {
+    VXDocRef source = makeGradientDoc(40, 30);
+    VXImageRef image = VXLayerGetImage(VXDocGetLayerAtIndex(source, 0));
+    VXColorProfileRef srgb = nullptr;
+    ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb));
+    VXDocRef doc = nullptr;
+    ASSERT_EQ(0, VXCoreDocExporter::createDocFromImage(image, srgb, nullptr, &doc));
+    ASSERT_EQ(1, VXDocGetLayerCount(doc));
+    EXPECT_TRUE(VXLayerGetVisible(VXDocGetLayerAtIndex(doc, 0)));
+    VXImageRef flat = nullptr;
+    ASSERT_EQ(0, VXDocCreateFlattenedImage(doc, &flat));
+    int32_t differing = 0;
+    for (int32_t y = 0; y < 30; y += 7)
+        for (int32_t x = 0; x < 40; x += 9)
+            for (int32_t plane = 0; plane < 3; ++plane)
+                if (*VXImageGetSamplePointer(flat, x, y, plane) !=
+                    *VXImageGetSamplePointer(image, x, y, plane))
+                    ++differing;
+    EXPECT_EQ(0, differing);
+    VXImageRelease(flat);
+    VXDocRelease(doc);
+    VXColorProfileRelease(srgb);
+    VXDocRelease(source);
+}
+
 TEST(SXDocIOTest, ExporterTextLinearAndMissingComposite) {
     FakeStack stack(24, 16);
     VXCoreDocExportStack::LayerInfo a;
