@@ -187,7 +187,7 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& mes
             for (const SXFileOpItem& item : group.items) {
                 if (item.kind != SXFileOpItem::kChosen) continue;
                 if (item.location.isFile)
-                    updateAlbumsForFile(item);
+                    updateAlbumsForFile(item, message.type == kSXFileOpMove);
                 else
                     updateAlbumsForFolder(item);
             }
@@ -210,7 +210,7 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& mes
     return mServices->resumePreviews();
 }
 
-VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFile(const SXFileOpItem& item) {
+VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFile(const SXFileOpItem& item, bool moved) {
     VXResult result = kVXNoErr;
     const VXExploreKey oldKey = item.location.key;
     const VXExploreKey newKey = item.key;
@@ -218,7 +218,9 @@ VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFile(const SXFile
     const QString guid = mServices->photoGuid(newKey);
     for (const QString& album : mServices->albumGuidsForPhoto(newKey)) {
         if (!mServices->isAlbum(album)) continue;
-        note(mServices->albumRemoveItem(album, oldKey, guid), &result);
+        // A moved photo leaves its old place; a copied one's source stays
+        // in the album beside the copy.
+        if (moved) note(mServices->albumRemoveItem(album, oldKey, guid), &result);
         note(mServices->albumAddItem(album, newKey, guid), &result);
         note(mServices->updateAlbum(album), &result);
     }

@@ -106,7 +106,9 @@ private:
     VXResult prepareForFileOp(const SXFileOpMsg& message);
     VXResult removeDeletedPreviews(const SXFileOpMsg& message);
     VXResult rekeyRenamedPreviews(const SXFileOpMsg& message);
-    VXResult updateAlbumsForFile(const SXFileOpItem& item);
+    // Puts the new key of a copied or moved photo into its albums; a move also
+    // takes the old key out.
+    VXResult updateAlbumsForFile(const SXFileOpItem& item, bool moved);
     VXResult updateAlbumsForFolder(const SXFileOpItem& item);
     VXResult rekeyAlbumsForPhoto(const VXExploreKey& key);
 

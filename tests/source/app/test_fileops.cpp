@@ -512,3 +512,33 @@ TEST(SXServicesBridgeFileOpServiceDelegate, AFolderMoveRekeysAlbumsAtAnyDepthWit
     EXPECT_EQ(s.calls.filter("update").size(), 4);
     EXPECT_TRUE(d.rekeyMap().empty()); // emptied after the operation
 }
+
+// A copied photo joins its source's albums; the source stays in them. A moved
+// photo takes its old place.
+TEST(SXServicesBridgeFileOpServiceDelegate, ACopyKeepsTheSourceInItsAlbumsAMoveReplacesIt) {
+    app();
+    for (const int32_t type : {int32_t(kSXFileOpCopy), int32_t(kSXFileOpMove)}) {
+        FakeServices s;
+        const VXExploreKey source = key("/a/p.jpg"), target = key("/b/p.jpg");
+        s.types = {{source, 2}, {target, 2}};
+        s.albums["A"] = {source};
+        s.memberOf[target] = QStringList{"A"};
+        SXServicesBridgeFileOpServiceDelegate d(&s);
+        SXFileOpMsg msg;
+        msg.type = type;
+        SXFileOpItemGroup g;
+        SXFileOpLocation l;
+        l.path = VXQtPath("/a/p.jpg");
+        l.key = source;
+        l.isFile = true;
+        g.addItem(l, VXQtPath("/b", true), false);
+        g.items.last().key = target;
+        msg.groups.groups << g;
+        d.fileOpWillRun(msg);
+        d.fileOpDidRun(msg);
+        d.fileOpDidFinish(msg);
+        const QList<VXExploreKey> expected =
+            type == kSXFileOpCopy ? QList<VXExploreKey>{source, target} : QList<VXExploreKey>{target};
+        EXPECT_EQ(s.albums["A"], expected) << type;
+    }
+}
