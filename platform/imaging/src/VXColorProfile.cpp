@@ -258,6 +258,24 @@ VXResult newProfile(VXColorProfileRef* outProfile) {
     return *outProfile ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }
 
+// Calls `visit` with every ICC profile file below `folder` that reads and
+// parses (damaged files are passed over), until it returns false.
+template <typename Visit> void forEachProfileIn(const std::filesystem::path& folder, Visit visit) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string ext = it->path().extension().string();
+        if (strcasecmp(ext.c_str(), ".icc") != 0 && strcasecmp(ext.c_str(), ".icm") != 0) continue;
+        std::vector<uint8_t> bytes;
+        if (!readFile(it->path(), &bytes)) continue;
+        VXColorProfile probe;
+        if (!describe(&probe, bytes.data(), bytes.size())) continue;
+        if (!visit(it->path(), bytes, probe)) return;
+    }
+}
+
 } // namespace
 
 VXResult VXColorProfileCreate(VXColorProfileRef* outProfile) {
@@ -302,23 +320,20 @@ VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outPr
     if (strcasecmp(name, "sRGB") == 0) return VXColorProfileCreateStandard(kVXColorProfileSRGB, outProfile);
     if (strcasecmp(name, "Adobe RGB") == 0)
         return VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, outProfile);
-    std::error_code ec;
     for (const auto& folder : profileFolders()) {
-        if (!std::filesystem::is_directory(folder, ec)) continue;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            const std::string ext = it->path().extension().string();
-            if (strcasecmp(ext.c_str(), ".icc") != 0 && strcasecmp(ext.c_str(), ".icm") != 0) continue;
-            std::vector<uint8_t> bytes;
-            if (!readFile(it->path(), &bytes)) continue;
-            VXColorProfile probe;
-            if (!describe(&probe, bytes.data(), bytes.size())) continue;
-            if (strcasecmp(probe.description.c_str(), name) == 0 ||
-                strcasecmp(it->path().stem().string().c_str(), name) == 0 ||
-                strcasecmp(it->path().filename().string().c_str(), name) == 0)
-                return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
-        }
+        bool matched = false;
+        VXResult err = kVXNoErr;
+        forEachProfileIn(folder, [&](const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
+                                     const VXColorProfile& probe) {
+            if (strcasecmp(probe.description.c_str(), name) != 0 &&
+                strcasecmp(path.stem().string().c_str(), name) != 0 &&
+                strcasecmp(path.filename().string().c_str(), name) != 0)
+                return true;
+            matched = true;
+            err = VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
+            return false;
+        });
+        if (matched) return err;
     }
     VXLogWithParams(kVXLogError, "VXImaging", kVXErrColorProfile, "No colour profile named \"%s\"", name);
     return kVXErrColorProfile;
@@ -713,25 +728,16 @@ VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfi
 VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles) {
     if (!outProfiles) return VX_LOG_EVENT(kVXErrNullObject);
     outProfiles->clear();
-    std::error_code ec;
     for (const auto& folder : profileFolders()) {
-        if (!std::filesystem::is_directory(folder, ec)) continue;
         std::vector<VXColorProfileDesc> found;
-        for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            const std::string ext = it->path().extension().string();
-            if (strcasecmp(ext.c_str(), ".icc") != 0 && strcasecmp(ext.c_str(), ".icm") != 0) continue;
-            std::vector<uint8_t> bytes;
-            if (!readFile(it->path(), &bytes)) continue;
-            VXColorProfile probe;
-            // Damaged files are passed over: a list of what can be chosen.
-            if (!describe(&probe, bytes.data(), bytes.size())) continue;
+        forEachProfileIn(folder, [&](const std::filesystem::path& path, const std::vector<uint8_t>&,
+                                     const VXColorProfile& probe) {
             VXColorProfileDesc desc;
-            desc.displayName = probe.description.empty() ? it->path().stem().string() : probe.description;
-            desc.path = it->path().string();
+            desc.displayName = probe.description.empty() ? path.stem().string() : probe.description;
+            desc.path = path.string();
             found.push_back(std::move(desc));
-        }
+            return true;
+        });
         std::sort(found.begin(), found.end(), [](const VXColorProfileDesc& a, const VXColorProfileDesc& b) {
             return strcasecmp(a.displayName.c_str(), b.displayName.c_str()) < 0;
         });
