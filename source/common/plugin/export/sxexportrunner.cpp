@@ -1052,6 +1052,17 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
     VXImageOwner current(VXImageRetain(image));
     const VXRect bounds = VXImageGetBounds(image);
     VXResult code = kVXNoErr;
+    // A watermark with the entry's opacity, inset, place and size.
+    auto placedMark = [this](const SXExportWatermarkEntry& entry) {
+        SXExportOwner<SXWatermarkPreset2> owner(new SXWatermarkPreset2());
+        SXWatermarkPreset2& mark = *owner.get();
+        mark.setLogLevel(mLogLevel);
+        mark.setOpacity(entry.mOpacity);
+        mark.setInset(entry.mInset);
+        mark.setLocation(entry.mLocation);
+        mark.setSize(entry.mSize);
+        return owner;
+    };
     for (const auto& owned : preset->watermarkParams()->mEntries) {
         SXExportWatermarkEntry* entry = owned.get();
         if (!entry) continue;
@@ -1066,13 +1077,8 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
                 writeUserLog(QStringLiteral("Watermark not found for %1\n").arg(platformPath(path)));
                 return VX_LOG_EVENT(kVXErrNoMemory);
             }
-            SXExportOwner<SXWatermarkPreset2> owner(new SXWatermarkPreset2());
+            SXExportOwner<SXWatermarkPreset2> owner = placedMark(*entry);
             SXWatermarkPreset2& mark = *owner.get();
-            mark.setLogLevel(mLogLevel);
-            mark.setOpacity(entry->mOpacity);
-            mark.setInset(entry->mInset);
-            mark.setLocation(entry->mLocation);
-            mark.setSize(entry->mSize);
             mark.setRepeat(entry->mRepeat);
             const VXRect cur = VXImageGetBounds(current.get());
             const int32_t lw =
@@ -1105,13 +1111,8 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
                 }
             }
             logf(1, "Export: Watermark text is \"%1\".\n", text);
-            SXExportOwner<SXWatermarkPreset2> owner(new SXWatermarkPreset2());
+            SXExportOwner<SXWatermarkPreset2> owner = placedMark(*entry);
             SXWatermarkPreset2& mark = *owner.get();
-            mark.setLogLevel(mLogLevel);
-            mark.setOpacity(entry->mOpacity);
-            mark.setInset(entry->mInset);
-            mark.setLocation(entry->mLocation);
-            mark.setSize(entry->mSize);
             mark.setText(text);
             mark.setFontFamily(entry->mTextFont);
             mark.setTextColor(entry->mTextFontColor);
