@@ -1,4 +1,5 @@
 #include "vx/framework/VXImageCache.h"
+#include "vx/framework/VXImageCacheDisk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -91,9 +92,11 @@ uint64_t VXImageCacheMgr::maxWriteQueueSizeKB() const {
 }
 
 VXResult VXImageCacheMgr::shutdown() {
-    std::lock_guard<std::mutex> lock(mLock);
-    mShutDown = true;
-    return kVXNoErr;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mShutDown = true;
+    }
+    return VXImageCacheSyncOpenCaches();
 }
 
 bool VXImageCacheMgr::isShutDown() const {
