@@ -871,8 +871,9 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
                 e.pk = pk;
                 e.type = previewType;
                 e.level = level;
-                e.variant = variant;
-                e.profile = profile;
+                // Never NULL in the index: an empty text is a variant of its own.
+                e.variant = variant.isNull() ? QStringLiteral("") : variant;
+                e.profile = profile.isNull() ? QStringLiteral("") : profile;
                 e.origin = origin;
                 e.bytes = static_cast<uint64_t>(bytes.size());
                 e.access = d->tick++;
@@ -1322,7 +1323,12 @@ VXResult VXImageCacheCollection::readCopy(int32_t previewType, int32_t level, co
             if (foundProfile) *foundProfile = gotProfile;
             return kVXNoErr;
         }
-        if (!fallback) {
+        // The same choice as inside one cache: the smallest finer level,
+        // else the finest coarser one.
+        const bool better = !fallback || (gotLevel > level && (fallbackLevel < level || gotLevel < fallbackLevel)) ||
+                            (gotLevel < level && fallbackLevel < level && gotLevel > fallbackLevel);
+        if (better) {
+            VXImageRelease(fallback);
             fallback = got;
             fallbackLevel = gotLevel;
             fallbackProfile = gotProfile;

@@ -249,8 +249,8 @@ public:
     int32_t cacheCount() const { return static_cast<int32_t>(mCaches.size()); }
     VXImageCache* cacheAt(int32_t index) const; // not retained
     void doForEachCache(const std::function<void(VXImageCache*)>& fn) const;
-    // The first cache that has the exact level answers; else the first
-    // fallback found, in cache order.
+    // The first cache (in order) that has the exact level answers; else the
+    // nearest level any of them has, chosen as inside one cache.
     VXResult readCopy(int32_t previewType, int32_t level, const QString& variant, VXProgress* progress,
                       VXImage** image, int32_t* foundLevel, QString* foundProfile) const;
 
