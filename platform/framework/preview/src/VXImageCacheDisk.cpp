@@ -478,7 +478,17 @@ struct VXImageCache::Impl {
         return r;
     }
 
+    // One transaction: one commit a write, and the row never without its
+    // references.
     VXResult dbUpsert(const Entry& e) {
+        VXResult r = db.begin();
+        if (r == kVXNoErr) r = dbUpsertRows(e);
+        if (r == kVXNoErr) r = db.commit();
+        if (r != kVXNoErr) db.rollback();
+        return r;
+    }
+
+    VXResult dbUpsertRows(const Entry& e) {
         VXResult r = db.prepare("INSERT OR REPLACE INTO vxcache_entries"
                                 " (id, pk, type, level, variant, profile, origin, bytes, access)"
                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
