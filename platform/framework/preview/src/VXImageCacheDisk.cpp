@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -614,11 +616,89 @@ struct VXImageCache::Impl {
     }
 };
 
-VXImageCache::VXImageCache(VXImageCacheParams* params) : mParams(params), d(std::make_unique<Impl>()) {
+// The scheduled writes and the thread that does them (started with the first
+// one).
+struct VXImageCache::Queue {
+    struct Job {
+        QString pk;
+        int32_t type = 0;
+        int32_t level = 0;
+        QString variant;
+        VXImageRef image = nullptr;
+        QString userRef;
+        QString profile;
+        int32_t origin = 0;
+        uint64_t bytes = 0;
+    };
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job> jobs;
+    uint64_t queuedBytes = 0;
+    int32_t running = 0;
+    bool stopping = false;
+    std::thread writer;
+};
+
+VXImageCache::VXImageCache(VXImageCacheParams* params)
+    : mParams(params), d(std::make_unique<Impl>()), q(std::make_unique<Queue>()) {
     mParams->AddRef();
 }
 
+VXResult VXImageCache::scheduleWrite(const QString& pk, int32_t previewType, int32_t level, const QString& variant,
+                                     VXImage* image, const QString& userRef, const QString& profile,
+                                     int32_t origin) {
+    if (pk.isEmpty() || !image) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (VXImageCacheMgr::sharedInstance()->isShutDown()) return kVXErrCancelled;
+    if (mWritesStopped.load()) return kVXErrDiskFull;
+    const uint64_t limitKB = VXImageCacheMgr::sharedInstance()->maxWriteQueueSizeKB();
+    const uint64_t limit = (limitKB ? limitKB : 65536) * 1024;
+    const uint64_t bytes = VXImageGetByteSize(image);
+    {
+        std::lock_guard<std::mutex> lock(q->lock);
+        if (!q->stopping && q->queuedBytes + bytes <= limit) {
+            q->jobs.push_back({pk, previewType, level, variant, VXImageRetain(image), userRef, profile, origin, bytes});
+            q->queuedBytes += bytes;
+            if (!q->writer.joinable()) q->writer = std::thread([this] { writerLoop(); });
+            q->wake.notify_one();
+            return kVXNoErr;
+        }
+    }
+    // A full queue slows the producer down to the disk's pace.
+    return write(pk, previewType, level, variant, image, userRef, profile, origin);
+}
+
+void VXImageCache::writerLoop() {
+    std::unique_lock<std::mutex> lock(q->lock);
+    for (;;) {
+        q->wake.wait(lock, [this] { return q->stopping || !q->jobs.empty(); });
+        if (q->jobs.empty()) return; // stopping, and nothing left
+        Queue::Job job = std::move(q->jobs.front());
+        q->jobs.pop_front();
+        ++q->running;
+        lock.unlock();
+        write(job.pk, job.type, job.level, job.variant, job.image, job.userRef, job.profile, job.origin);
+        VXImageRelease(job.image);
+        lock.lock();
+        --q->running;
+        q->queuedBytes -= std::min(q->queuedBytes, job.bytes);
+        if (q->jobs.empty() && q->running == 0) q->idle.notify_all();
+    }
+}
+
+void VXImageCache::waitForScheduledWrites() {
+    std::unique_lock<std::mutex> lock(q->lock);
+    q->idle.wait(lock, [this] { return q->jobs.empty() && q->running == 0; });
+}
+
 VXImageCache::~VXImageCache() {
+    // What was scheduled is written before the index closes.
+    {
+        std::lock_guard<std::mutex> lock(q->lock);
+        q->stopping = true;
+        q->wake.notify_all();
+    }
+    if (q->writer.joinable()) q->writer.join();
     {
         std::lock_guard<std::recursive_mutex> reg(registryLock());
         auto& caches = registry();
@@ -1110,6 +1190,7 @@ VXResult VXImageCache::moveLocation(const VXQtPath& folder, VXProgress* progress
 }
 
 VXResult VXImageCache::sync(VXImageCacheSyncReport* report) {
+    waitForScheduledWrites();
     VXImageCacheSyncReport found;
     std::unique_lock<std::shared_mutex> structure(d->structure);
     std::lock_guard<std::mutex> lock(d->index);

@@ -659,6 +659,30 @@ TEST(ImageCacheDisk, CollectionsReadTheExactLevelFromAnyOfTheirCaches) {
               nullptr);
 }
 
+TEST(ImageCacheDisk, ScheduledWritesLandBySyncAndBeforeTheCacheCloses) {
+    const QString root = tempRoot();
+    Cache c;
+    openCache(&c, root, "WatchedContent");
+    for (int i = 0; i < 50; ++i) {
+        VXImageOwner image(makeImage(16, 12, uint8_t(i)));
+        ASSERT_EQ(c->scheduleWrite(QString("k%1").arg(i), 4, 1, "", image.get(), "s"), kVXNoErr);
+    } // the queue holds its own references
+    VXImageCacheSyncReport report;
+    EXPECT_EQ(c->sync(&report), kVXNoErr);
+    EXPECT_EQ(report.entries, 50);
+    EXPECT_EQ(get(c.cache, "k49", 4, 1), 49);
+    for (int i = 50; i < 80; ++i) {
+        VXImageOwner image(makeImage(16, 12, uint8_t(i)));
+        ASSERT_EQ(c->scheduleWrite(QString("k%1").arg(i), 4, 1, "", image.get()), kVXNoErr);
+    }
+    c.reset();
+    openCache(&c, root, "WatchedContent");
+    EXPECT_EQ(c->entryCount(), 80);
+    EXPECT_EQ(get(c.cache, "k79", 4, 1), 79);
+    VXImageOwner image(makeImage(16, 12, 1));
+    EXPECT_EQ(c->scheduleWrite("", 4, 1, "", image.get()), kVXErrBadArgument);
+}
+
 TEST(ImageCacheDisk, WritersAndReadersOnSeveralThreadsKeepIndexAndFilesTogether) {
     const QString root = tempRoot();
     Cache c;
@@ -674,8 +698,14 @@ TEST(ImageCacheDisk, WritersAndReadersOnSeveralThreadsKeepIndexAndFilesTogether)
                 // Half the keys are shared between writers, so they race on
                 // the same entries too.
                 const QString pk = (i % 2) ? QString("w%1-%2").arg(w).arg(i) : QString("shared-%1").arg(i % 20);
-                if (put(c.cache, pk, 8, 1 + i % 3, uint8_t(i), "", (i % 7 == 0) ? "s" : "") != kVXNoErr)
-                    ++failures;
+                VXResult r = kVXNoErr;
+                if (i % 3 == 0) {
+                    VXImageOwner image(makeImage(16, 12, uint8_t(i)));
+                    r = c->scheduleWrite(pk, 8, 1 + i % 3, "", image.get());
+                } else {
+                    r = put(c.cache, pk, 8, 1 + i % 3, uint8_t(i), "", (i % 7 == 0) ? "s" : "");
+                }
+                if (r != kVXNoErr) ++failures;
                 if (i % 25 == 0) c->removeUserRefs(pk, "s");
             }
         });

@@ -170,6 +170,18 @@ public:
                    VXImage* image, const QString& userRef = QString(), const QString& profile = QString(),
                    int32_t origin = kVXImageCacheOriginAny);
 
+    // The same write, done later by the cache's writer thread (the image is
+    // retained until then): for workers that must not wait for the disk.
+    // While the queue holds more than the cache manager's write-queue size
+    // (maxWriteQueueSizeKB; 0 means 64 MB) the write is done at once instead.
+    // 0 when queued; the write's own failure is signalled by writeError.
+    // sync and closing the cache finish what is queued.
+    VXResult scheduleWrite(const QString& pk, int32_t previewType, int32_t level, const QString& variant,
+                           VXImage* image, const QString& userRef = QString(), const QString& profile = QString(),
+                           int32_t origin = kVXImageCacheOriginAny);
+    // Waits until every scheduled write is done.
+    void waitForScheduledWrites();
+
     // Removes every entry of a PK.
     VXResult remove(const QString& pk);
     // Drops a user reference from the entries of a PK ("*": every reference);
@@ -224,11 +236,14 @@ private:
     // is the way in (it keeps one cache per folder).
     static VXResult open(VXImageCacheParams* params, VXImageCache** out);
     struct Impl;
+    struct Queue;
     VXResult openIndex();
+    void writerLoop();
     void stopWritesForSpace();
 
     VXImageCacheParams* mParams = nullptr;
     std::unique_ptr<Impl> d;
+    std::unique_ptr<Queue> q;
     std::atomic<bool> mWritesStopped{false};
     friend class VXImageCacheMgr;
 };
