@@ -78,10 +78,12 @@ double us(const QElapsedTimer& t, int count) {
 }
 
 void row(const char* what, double cache, double plain) {
-    std::printf("%-44s %10.1f us %10.1f us   ratio %.2f\n", what, cache, plain, plain > 0 ? cache / plain : 0.0);
+    std::printf("%-44s %10.1f us %10.1f us   ratio %.2f\n", what, cache, plain,
+                plain > 0 ? cache / plain : 0.0);
 }
 
-VXImageCache* openCache(const QString& root, const QString& name, uint64_t quota, VXImageCacheParams** params) {
+VXImageCache* openCache(const QString& root, const QString& name, uint64_t quota,
+                        VXImageCacheParams** params) {
     VXImageCacheParams::Build b;
     b.cacheRoot = VXQtPath(root, true);
     b.productFolder = "ScaloraSaImageCache";
@@ -104,8 +106,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString plain = dir.path() + "/plain";
     QDir().mkpath(plain);
-    std::printf("imagecachebench: %d thumbnails, %d large previews, %d reads, %d threads, in %s\n", thumbs, previews,
-                reads, threads, qPrintable(dir.path()));
+    std::printf("imagecachebench: %d thumbnails, %d large previews, %d reads, %d threads, in %s\n", thumbs,
+                previews, reads, threads, qPrintable(dir.path()));
     std::printf("%-44s %13s %13s\n", "", "cache", "plain");
 
     VXImageRef thumb = makeImage(160, 120, 1);
@@ -154,7 +156,8 @@ int main(int argc, char** argv) {
     t.restart();
     for (int i = 0; i < reads / 10; ++i) {
         VXImageRef image = nullptr;
-        cache->readCopy(QString("photo-%1").arg(i % previews), 4, 4, QString(), nullptr, &image, nullptr, nullptr);
+        cache->readCopy(QString("photo-%1").arg(i % previews), 4, 4, QString(), nullptr, &image, nullptr,
+                        nullptr);
         VXImageRelease(image);
     }
     const double cacheLargeHit = us(t, reads / 10);
@@ -188,8 +191,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < thumbs; ++i)
         plainWrite(QString("%1/evict-%2").arg(plainEvict).arg(i), thumb);
     row("write thumbnail at the quota (1 eviction)", cacheEvict, us(t, thumbs));
-    std::printf("%-44s %10.1f MB of %.1f MB quota, %d entries\n", "after eviction", cache->totalSize() / 1048576.0,
-                thumbBytes * double(thumbs) / 1048576.0, cache->entryCount());
+    std::printf("%-44s %10.1f MB of %.1f MB quota, %d entries\n", "after eviction",
+                cache->totalSize() / 1048576.0, thumbBytes * double(thumbs) / 1048576.0, cache->entryCount());
     cache->Release();
     params->Release();
 
@@ -219,8 +222,8 @@ int main(int argc, char** argv) {
         th.join();
     const double plainThreadsS = t.nsecsElapsed() / 1e9;
     std::printf("%-44s %10.0f /s %10.0f /s   ratio %.2f\n",
-                qPrintable(QString("%1 threads writing thumbnails").arg(threads)), each * threads / cacheThreads,
-                each * threads / plainThreadsS, plainThreadsS / cacheThreads);
+                qPrintable(QString("%1 threads writing thumbnails").arg(threads)),
+                each * threads / cacheThreads, each * threads / plainThreadsS, plainThreadsS / cacheThreads);
     cache->Release();
     params->Release();
     VXImageRelease(thumb);

@@ -114,9 +114,9 @@ VXResult decodeFile(const QString& path, VXImageRef* out) {
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
-        result = done == samples.size() ? VXImageWrite2(image, VXRectMake(0, 0, header.width, header.height), 0,
-                                                         -1, samples.data(), 0, 0)
-                                         : kVXErrFormatCorrupt;
+        result = done == samples.size() ? VXImageWrite2(image, VXRectMake(0, 0, header.width, header.height),
+                                                        0, -1, samples.data(), 0, 0)
+                                        : kVXErrFormatCorrupt;
     }
     ::close(fd);
     if (result != kVXNoErr) {
@@ -325,7 +325,8 @@ VXResult VXImageCacheParams::build(const Build& b, VXImageCacheParams** out) {
         return kVXErrBadArgument;
     }
     VXQtPath root(QDir::cleanPath(b.cacheRoot.toString()), true);
-    VXQtPath dbRoot(QDir::cleanPath((b.databaseRoot.isEmpty() ? b.cacheRoot : b.databaseRoot).toString()), true);
+    VXQtPath dbRoot(QDir::cleanPath((b.databaseRoot.isEmpty() ? b.cacheRoot : b.databaseRoot).toString()),
+                    true);
     if (!b.productFolder.isEmpty()) {
         root = root.append(b.productFolder, true);
         dbRoot = dbRoot.append(b.productFolder, true);
@@ -436,7 +437,9 @@ struct VXImageCache::Impl {
 
     QString fileOf(int64_t id) const { return location + QLatin1Char('/') + relativeFile(id); }
 
-    std::set<std::pair<int64_t, int64_t>>& lruOf(const Entry& e) { return e.refs.isEmpty() ? lru : lruPinned; }
+    std::set<std::pair<int64_t, int64_t>>& lruOf(const Entry& e) {
+        return e.refs.isEmpty() ? lru : lruPinned;
+    }
 
     void insertMem(const Entry& e) {
         entries[e.id] = e;
@@ -476,7 +479,8 @@ struct VXImageCache::Impl {
 
     VXResult dbDelete(int64_t id) {
         VXResult r = db.prepare("DELETE FROM vxcache_refs WHERE entry = ?").bind(1, qint64(id)).exec();
-        if (r == kVXNoErr) r = db.prepare("DELETE FROM vxcache_entries WHERE id = ?").bind(1, qint64(id)).exec();
+        if (r == kVXNoErr)
+            r = db.prepare("DELETE FROM vxcache_entries WHERE id = ?").bind(1, qint64(id)).exec();
         return r;
     }
 
@@ -504,7 +508,8 @@ struct VXImageCache::Impl {
                          .bind(8, qint64(e.bytes))
                          .bind(9, qint64(e.access))
                          .exec();
-        if (r == kVXNoErr) r = db.prepare("DELETE FROM vxcache_refs WHERE entry = ?").bind(1, qint64(e.id)).exec();
+        if (r == kVXNoErr)
+            r = db.prepare("DELETE FROM vxcache_refs WHERE entry = ?").bind(1, qint64(e.id)).exec();
         for (const QString& ref : e.refs) {
             if (r != kVXNoErr) break;
             r = db.prepare("INSERT OR IGNORE INTO vxcache_refs (entry, ref) VALUES (?, ?)")
@@ -645,9 +650,9 @@ VXImageCache::VXImageCache(VXImageCacheParams* params)
     mParams->AddRef();
 }
 
-VXResult VXImageCache::scheduleWrite(const QString& pk, int32_t previewType, int32_t level, const QString& variant,
-                                     VXImage* image, const QString& userRef, const QString& profile,
-                                     int32_t origin) {
+VXResult VXImageCache::scheduleWrite(const QString& pk, int32_t previewType, int32_t level,
+                                     const QString& variant, VXImage* image, const QString& userRef,
+                                     const QString& profile, int32_t origin) {
     if (pk.isEmpty() || !image) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (VXImageCacheMgr::sharedInstance()->isShutDown()) return kVXErrCancelled;
     if (mWritesStopped.load()) return kVXErrDiskFull;
@@ -657,7 +662,8 @@ VXResult VXImageCache::scheduleWrite(const QString& pk, int32_t previewType, int
     {
         std::lock_guard<std::mutex> lock(q->lock);
         if (!q->stopping && q->queuedBytes + bytes <= limit) {
-            q->jobs.push_back({pk, previewType, level, variant, VXImageRetain(image), userRef, profile, origin, bytes});
+            q->jobs.push_back(
+                {pk, previewType, level, variant, VXImageRetain(image), userRef, profile, origin, bytes});
             q->queuedBytes += bytes;
             if (!q->writer.joinable()) q->writer = std::thread([this] { writerLoop(); });
             q->wake.notify_one();
@@ -748,8 +754,8 @@ VXResult VXImageCache::openIndex() {
     }
     const QString dbFolder = QFileInfo(d->dbPath).absolutePath();
     if (!QFileInfo(dbFolder).isDir() && !QDir().mkpath(dbFolder)) {
-        VXLogWithParams(kVXLogError, kCategory, kVXErrFileWrite, "The cache index folder %s cannot be created.",
-                        qPrintable(dbFolder));
+        VXLogWithParams(kVXLogError, kCategory, kVXErrFileWrite,
+                        "The cache index folder %s cannot be created.", qPrintable(dbFolder));
         return kVXErrFileWrite;
     }
     switch (inspectIndex(d->dbPath)) {
@@ -797,7 +803,8 @@ VXResult VXImageCache::openIndex() {
     }
     if (r != kVXNoErr) {
         d->db.close();
-        VXLogWithParams(kVXLogError, kCategory, r, "The cache index %s cannot be opened.", qPrintable(d->dbPath));
+        VXLogWithParams(kVXLogError, kCategory, r, "The cache index %s cannot be opened.",
+                        qPrintable(d->dbPath));
         return r;
     }
     if (rebuilt) {
@@ -945,7 +952,8 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
             failure = writeTemp(finalPath, bytes, &temp);
         if (failure == kVXNoErr) {
             std::lock_guard<std::mutex> lock(d->index);
-            if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+            if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(finalPath).constData()) !=
+                0) {
                 failure = codeOfErrno(errno);
                 removeFile(temp);
             } else {
@@ -997,8 +1005,9 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
     if (failure == kVXErrDiskFull) {
         stopWritesForSpace();
     } else if (failure != kVXNoErr) {
-        VXLogWithParams(kVXLogError, kCategory, failure, "A preview of %s could not be written to the cache %s.",
-                        qPrintable(pk), qPrintable(location().toString()));
+        VXLogWithParams(kVXLogError, kCategory, failure,
+                        "A preview of %s could not be written to the cache %s.", qPrintable(pk),
+                        qPrintable(location().toString()));
         emit writeError(failure);
     }
     return failure;
@@ -1084,15 +1093,16 @@ VXResult VXImageCache::moveLocation(const VXQtPath& folder, VXProgress* progress
         const QString source = d->location;
         const QString sourceDb = d->dbPath;
         if (target == source) return kVXNoErr;
-        if (VXQtPathUtils::isPathInsideFolder(target, source) || VXQtPathUtils::isPathInsideFolder(source, target)) {
+        if (VXQtPathUtils::isPathInsideFolder(target, source) ||
+            VXQtPathUtils::isPathInsideFolder(source, target)) {
             VXLogWithParams(kVXLogError, kCategory, kVXErrBadArgument, "The cache %s cannot move to %s.",
                             qPrintable(source), qPrintable(target));
             return kVXErrBadArgument;
         }
         const QFileInfo targetInfo(target);
-        if ((targetInfo.exists() && (!targetInfo.isDir() || !QDir(target).isEmpty(QDir::AllEntries |
-                                                                                   QDir::NoDotAndDotDot |
-                                                                                   QDir::Hidden | QDir::System))) ||
+        if ((targetInfo.exists() &&
+             (!targetInfo.isDir() || !QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                           QDir::Hidden | QDir::System))) ||
             QFileInfo::exists(targetDb)) {
             VXLogWithParams(kVXLogError, kCategory, kVXErrFileExists,
                             "The cache cannot move to %s: something is already there.", qPrintable(target));
@@ -1275,7 +1285,8 @@ QString VXImageCache::dumpToString() const {
     for (const auto& [id, e] : d->entries)
         sorted.push_back(&e);
     std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) {
-        return std::tie(a->pk, a->type, a->level, a->variant) < std::tie(b->pk, b->type, b->level, b->variant);
+        return std::tie(a->pk, a->type, a->level, a->variant) <
+               std::tie(b->pk, b->type, b->level, b->variant);
     });
     for (const Entry* e : sorted) {
         text += QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t")
@@ -1291,7 +1302,8 @@ QString VXImageCache::dumpToString() const {
     return text;
 }
 
-VXResult VXImageCache::dumpToFolder(const VXQtPath& folder, const QString& fileName, VXQtPath* written) const {
+VXResult VXImageCache::dumpToFolder(const VXQtPath& folder, const QString& fileName,
+                                    VXQtPath* written) const {
     return VXImageCacheWriteDump(folder, fileName, dumpToString(), written);
 }
 
@@ -1347,12 +1359,10 @@ QStringList VXImageCacheOpenFolders() {
 
 // ================================================================ collection
 
-VXImageCacheCollection* VXImageCacheCollection::createCacheCollection(VXExploreService* service,
-                                                                      VXImageCacheParams* secondary,
-                                                                      VXImageCacheParams* primary,
-                                                                      VXImageCacheParams* cloud,
-                                                                      const VXExploreKey& key,
-                                                                      VXExploreBaseItem* item) {
+VXImageCacheCollection*
+VXImageCacheCollection::createCacheCollection(VXExploreService* service, VXImageCacheParams* secondary,
+                                              VXImageCacheParams* primary, VXImageCacheParams* cloud,
+                                              const VXExploreKey& key, VXExploreBaseItem* item) {
     (void)service;
     (void)item;
     const QString pk = VXImageCacheMakeDiskCachePK(key);
@@ -1401,7 +1411,8 @@ VXResult VXImageCacheCollection::readCopy(int32_t previewType, int32_t level, co
         VXImageRef got = nullptr;
         int32_t gotLevel = 0;
         QString gotProfile;
-        const VXResult r = cache->readCopy(mPK, previewType, level, variant, progress, &got, &gotLevel, &gotProfile);
+        const VXResult r =
+            cache->readCopy(mPK, previewType, level, variant, progress, &got, &gotLevel, &gotProfile);
         if (r == kVXErrCancelled) {
             VXImageRelease(fallback);
             return r;
@@ -1416,7 +1427,8 @@ VXResult VXImageCacheCollection::readCopy(int32_t previewType, int32_t level, co
         }
         // The same choice as inside one cache: the smallest finer level,
         // else the finest coarser one.
-        const bool better = !fallback || (gotLevel > level && (fallbackLevel < level || gotLevel < fallbackLevel)) ||
+        const bool better = !fallback ||
+                            (gotLevel > level && (fallbackLevel < level || gotLevel < fallbackLevel)) ||
                             (gotLevel < level && fallbackLevel < level && gotLevel > fallbackLevel);
         if (better) {
             VXImageRelease(fallback);
@@ -1452,7 +1464,8 @@ VXResult VXImageCacheWriteDump(const VXQtPath& folder, const QString& fileName, 
                         qPrintable(folder.toString()));
         return kVXErrNotFound;
     }
-    if (VXQtPathUtils::checkNewName(fileName) != kVXNoErr) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (VXQtPathUtils::checkNewName(fileName) != kVXNoErr)
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     // The user's chosen folder must not be one where the application keeps
     // its own databases and caches: a dump named like one of them must never
     // stand in for it, there or anywhere else.

@@ -88,8 +88,8 @@ VXResult put(VXImageCache* cache, const QString& pk, int32_t type, int32_t level
 }
 
 // The first sample of the entry that answers, or -1 for none.
-int get(VXImageCache* cache, const QString& pk, int32_t type, int32_t level, const QString& variant = QString(),
-        int32_t* foundLevel = nullptr) {
+int get(VXImageCache* cache, const QString& pk, int32_t type, int32_t level,
+        const QString& variant = QString(), int32_t* foundLevel = nullptr) {
     VXImageRef image = nullptr;
     int32_t found = 0;
     EXPECT_EQ(cache->readCopy(pk, type, level, variant, nullptr, &image, &found, nullptr), kVXNoErr);
@@ -596,8 +596,9 @@ TEST(ImageCacheDisk, DumpsNeverOverwriteAndStayOutOfTheApplicationsFolders) {
         {root + "/missing", {}, kVXErrNotFound},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(VXImageCacheWriteDump(VXQtPath(r.folder, true), "fastbrowse.db", "z", &written, r.forbidden),
-                  r.code)
+        EXPECT_EQ(
+            VXImageCacheWriteDump(VXQtPath(r.folder, true), "fastbrowse.db", "z", &written, r.forbidden),
+            r.code)
             << qPrintable(r.folder);
         EXPECT_TRUE(written.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(r.folder + "/fastbrowse.db")) << qPrintable(r.folder);
@@ -649,13 +650,13 @@ TEST(ImageCacheDisk, CollectionsReadTheExactLevelFromAnyOfTheirCaches) {
     collection->Release();
 
     // With the primary off only the secondary is there; no key, no collection.
-    collection = VXImageCacheCollection::createCacheCollection(nullptr, secondary.params, nullptr, nullptr, key,
-                                                               nullptr);
+    collection = VXImageCacheCollection::createCacheCollection(nullptr, secondary.params, nullptr, nullptr,
+                                                               key, nullptr);
     ASSERT_NE(collection, nullptr);
     EXPECT_EQ(collection->cacheCount(), 1);
     collection->Release();
-    EXPECT_EQ(VXImageCacheCollection::createCacheCollection(nullptr, secondary.params, primary.params, nullptr,
-                                                            VXExploreKey(), nullptr),
+    EXPECT_EQ(VXImageCacheCollection::createCacheCollection(nullptr, secondary.params, primary.params,
+                                                            nullptr, VXExploreKey(), nullptr),
               nullptr);
 }
 
@@ -697,7 +698,8 @@ TEST(ImageCacheDisk, WritersAndReadersOnSeveralThreadsKeepIndexAndFilesTogether)
             for (int i = 0; i < 150; ++i) {
                 // Half the keys are shared between writers, so they race on
                 // the same entries too.
-                const QString pk = (i % 2) ? QString("w%1-%2").arg(w).arg(i) : QString("shared-%1").arg(i % 20);
+                const QString pk =
+                    (i % 2) ? QString("w%1-%2").arg(w).arg(i) : QString("shared-%1").arg(i % 20);
                 VXResult r = kVXNoErr;
                 if (i % 3 == 0) {
                     VXImageOwner image(makeImage(16, 12, uint8_t(i)));
@@ -715,8 +717,8 @@ TEST(ImageCacheDisk, WritersAndReadersOnSeveralThreadsKeepIndexAndFilesTogether)
             while (!done.load()) {
                 for (int i = 0; i < 20; ++i) {
                     VXImageRef image = nullptr;
-                    if (c->readCopy(QString("shared-%1").arg(i), 8, 2, "", nullptr, &image, nullptr, nullptr) !=
-                        kVXNoErr)
+                    if (c->readCopy(QString("shared-%1").arg(i), 8, 2, "", nullptr, &image, nullptr,
+                                    nullptr) != kVXNoErr)
                         ++failures;
                     if (image) {
                         ++hits;

@@ -177,8 +177,8 @@ public:
     // 0 when queued; the write's own failure is signalled by writeError.
     // sync and closing the cache finish what is queued.
     VXResult scheduleWrite(const QString& pk, int32_t previewType, int32_t level, const QString& variant,
-                           VXImage* image, const QString& userRef = QString(), const QString& profile = QString(),
-                           int32_t origin = kVXImageCacheOriginAny);
+                           VXImage* image, const QString& userRef = QString(),
+                           const QString& profile = QString(), int32_t origin = kVXImageCacheOriginAny);
     // Waits until every scheduled write is done.
     void waitForScheduledWrites();
 
@@ -257,8 +257,9 @@ public:
     // and may be null. Null when the key is empty or no cache could be opened.
     static VXImageCacheCollection* createCacheCollection(VXExploreService* service,
                                                          VXImageCacheParams* secondary,
-                                                         VXImageCacheParams* primary, VXImageCacheParams* cloud,
-                                                         const VXExploreKey& key, VXExploreBaseItem* item);
+                                                         VXImageCacheParams* primary,
+                                                         VXImageCacheParams* cloud, const VXExploreKey& key,
+                                                         VXExploreBaseItem* item);
 
     QString diskCachePK() const { return mPK; }
     int32_t cacheCount() const { return static_cast<int32_t>(mCaches.size()); }
