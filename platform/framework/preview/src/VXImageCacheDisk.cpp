@@ -962,8 +962,6 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
                 const qint64 other = d->byTuple.value(tuple, 0);
                 if (other != 0 && other != id) d->removeIds({other});
                 Entry e;
-                auto old = d->entries.find(id);
-                if (old != d->entries.end()) e.refs = old->second.refs;
                 d->eraseMem(id);
                 e.id = id;
                 e.pk = pk;
@@ -975,7 +973,9 @@ VXResult VXImageCache::write(const QString& pk, int32_t previewType, int32_t lev
                 e.origin = origin;
                 e.bytes = static_cast<uint64_t>(bytes.size());
                 e.access = d->tick++;
-                if (!userRef.isEmpty() && !e.refs.contains(userRef)) e.refs << userRef;
+                // The references say what the pixels were made for: a new
+                // preview replaces them.
+                if (!userRef.isEmpty()) e.refs << userRef;
                 r = d->dbUpsert(e);
                 if (r != kVXNoErr) {
                     d->dbDelete(id);

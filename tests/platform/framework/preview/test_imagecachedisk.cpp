@@ -258,17 +258,23 @@ TEST(ImageCacheDisk, UserReferencesDropTheEntriesMadeForThem) {
     openCache(&c, root, "WatchedContent");
     ASSERT_EQ(put(c.cache, "p", 4, 1, 1), kVXNoErr);               // no reference
     ASSERT_EQ(put(c.cache, "p", 4, 2, 2, "", "s1"), kVXNoErr);     // s1
-    ASSERT_EQ(put(c.cache, "p", 4, 3, 3, "", "s1"), kVXNoErr);     // s1 ...
-    ASSERT_EQ(put(c.cache, "p", 4, 3, 3, "", "s2"), kVXNoErr);     // ... and s2
+    ASSERT_EQ(put(c.cache, "p", 4, 3, 3, "", "s1"), kVXNoErr);     // s1, then
+    ASSERT_EQ(put(c.cache, "p", 4, 3, 3, "", "s2"), kVXNoErr);     // remade for s2
     ASSERT_EQ(put(c.cache, "other", 4, 2, 9, "", "s1"), kVXNoErr); // another photo
 
     EXPECT_EQ(c->removeUserRefs("p", "s1"), kVXNoErr);
     EXPECT_TRUE(c->exists("p", 4, 1, ""));
     EXPECT_FALSE(c->exists("p", 4, 2, "")); // its only reference went
-    EXPECT_TRUE(c->exists("p", 4, 3, ""));  // still held by s2
+    EXPECT_TRUE(c->exists("p", 4, 3, ""));  // made for s2 now
     EXPECT_TRUE(c->exists("other", 4, 2, ""));
     EXPECT_EQ(c->removeUserRefs("p", "unknown"), kVXNoErr);
     EXPECT_TRUE(c->exists("p", 4, 3, ""));
+    // A preview remade without settings holds no reference any more.
+    ASSERT_EQ(put(c.cache, "p", 4, 1, 1, "", "s2"), kVXNoErr);
+    ASSERT_EQ(put(c.cache, "p", 4, 1, 1), kVXNoErr);
+    EXPECT_EQ(c->removeUserRefs("p", "s2"), kVXNoErr);
+    EXPECT_TRUE(c->exists("p", 4, 1, ""));
+    EXPECT_FALSE(c->exists("p", 4, 3, ""));
 
     // "*" drops every referenced entry of the key, none other.
     ASSERT_EQ(put(c.cache, "p", 4, 2, 2, "", "s3"), kVXNoErr);

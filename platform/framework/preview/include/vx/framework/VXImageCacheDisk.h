@@ -162,7 +162,8 @@ public:
     // Whether an entry of exactly that level exists.
     bool exists(const QString& pk, int32_t previewType, int32_t level, const QString& variant);
 
-    // Writes (or replaces) an entry. userRef, when not empty, holds the entry.
+    // Writes (or replaces) an entry. userRef, when not empty, holds the entry
+    // (a replaced entry keeps only the new preview's reference).
     // 1005 for an empty PK or image; 112 while writes are stopped for lack of
     // space (see above); 1202 when the file cannot be written; 1007 after the
     // cache manager shut down.
