@@ -92,11 +92,11 @@ uint64_t VXImageCacheMgr::maxWriteQueueSizeKB() const {
 }
 
 VXResult VXImageCacheMgr::shutdown() {
-    {
-        std::lock_guard<std::mutex> lock(mLock);
-        mShutDown = true;
-    }
-    return VXImageCacheSyncOpenCaches();
+    // The scheduled previews are written first; only then are writes refused.
+    const VXResult synced = VXImageCacheSyncOpenCaches();
+    std::lock_guard<std::mutex> lock(mLock);
+    mShutDown = true;
+    return synced;
 }
 
 bool VXImageCacheMgr::isShutDown() const {

@@ -472,7 +472,7 @@ TEST(ImageCacheDisk, ADamagedIndexRebuildsTheCacheAndAForeignDatabaseIsLeftAlone
     params->Release();
     EXPECT_EQ(readAll(catalog), catalogBytes);
     EXPECT_FALSE(QFileInfo::exists(catalog + ".damaged"));
-    (void)folder;
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST(ImageCacheDisk, AFullVolumeStopsWritesAndSignalsOnce) {

@@ -41,7 +41,8 @@ public:
     VXResult getCacheCopy(VXImageCacheParams* params, VXImageCache** cache);
     void setMaxWriteQueueSizeKB(uint64_t kilobytes);
     uint64_t maxWriteQueueSizeKB() const;
-    // Syncs the open disk caches and stops; later writes are refused.
+    // Syncs the open disk caches (their scheduled writes included) and
+    // stops; later writes are refused with 1007.
     VXResult shutdown();
     bool isShutDown() const;
 
