@@ -753,3 +753,23 @@ TEST(ImageCacheDisk, WritersAndReadersOnSeveralThreadsKeepIndexAndFilesTogether)
     openCache(&c, root, "FastBrowse", 60 * fileBytes(16, 12));
     EXPECT_EQ(c->entryCount(), entries);
 }
+
+// The manager's shutdown is once per process: it runs in a child.
+TEST(ImageCacheDiskDeathTest, ShutdownWritesTheQueuedPreviewsAndThenRefusesWrites) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString root = tempRoot();
+    EXPECT_EXIT(
+        {
+            Cache c;
+            openCache(&c, root, "WatchedContent");
+            for (int i = 0; i < 20; ++i) {
+                VXImageOwner image(makeImage(16, 12, uint8_t(i)));
+                c->scheduleWrite(QString("k%1").arg(i), 4, 1, "", image.get());
+            }
+            const VXResult shutdown = VXImageCacheMgr::sharedInstance()->shutdown();
+            const bool ok = shutdown == kVXNoErr && c->entryCount() == 20 &&
+                            put(c.cache, "late", 4, 1, 1) == kVXErrCancelled && c->entryCount() == 20;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
