@@ -1086,7 +1086,6 @@ VXResult VXImageCache::moveLocation(const VXQtPath& folder, VXProgress* progress
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QString target = QDir::cleanPath(folder.toString());
     const QString targetDb = target + QStringLiteral(".db");
-    QString oldKey;
     {
         std::unique_lock<std::shared_mutex> structure(d->structure);
         std::lock_guard<std::mutex> lock(d->index);
@@ -1185,17 +1184,22 @@ VXResult VXImageCache::moveLocation(const VXQtPath& folder, VXProgress* progress
         removeFile(sourceDb);
         removeFile(sourceDb + QStringLiteral("-wal"));
         removeFile(sourceDb + QStringLiteral("-shm"));
-        oldKey = registryKey(VXQtPath(source, true));
         d->location = target;
         d->dbPath = targetDb;
-        mParams->setLocation(VXQtPath(target, true));
-        mParams->setDatabaseLocation(VXQtPath(targetDb));
+        {
+            // Parameters and registry change together, so a getCacheCopy
+            // meanwhile finds this cache under one of its names, never a
+            // second cache over the same folder.
+            std::lock_guard<std::recursive_mutex> reg(registryLock());
+            mParams->setLocation(VXQtPath(target, true));
+            mParams->setDatabaseLocation(VXQtPath(targetDb));
+            const QString oldKey = registryKey(VXQtPath(source, true));
+            if (registry().value(oldKey) == this) registry().remove(oldKey);
+            registry().insert(registryKey(VXQtPath(target, true)), this);
+        }
         VXLogWithParams(kVXLogInfo, kCategory, kVXNoErr, "Moved cache %s to %s.", qPrintable(source),
                         qPrintable(target));
     }
-    std::lock_guard<std::recursive_mutex> reg(registryLock());
-    if (registry().value(oldKey) == this) registry().remove(oldKey);
-    registry().insert(registryKey(VXQtPath(target, true)), this);
     return kVXNoErr;
 }
 
@@ -1347,12 +1351,22 @@ VXResult VXImageCacheSyncOpenCaches() {
 }
 
 QStringList VXImageCacheOpenFolders() {
+    // References under the registry's lock, questions outside it: a moving
+    // cache holds its own lock while it takes the registry's.
+    QList<VXImageCache*> open;
+    {
+        std::lock_guard<std::recursive_mutex> reg(registryLock());
+        for (VXImageCache* cache : registry()) {
+            cache->AddRef();
+            open << cache;
+        }
+    }
     QStringList folders;
-    std::lock_guard<std::recursive_mutex> reg(registryLock());
-    for (VXImageCache* cache : registry()) {
+    for (VXImageCache* cache : open) {
         const QString location = cache->location().toString();
         folders << location << QFileInfo(location).absolutePath()
                 << QFileInfo(cache->databaseLocation().toString()).absolutePath();
+        cache->Release();
     }
     return folders;
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -363,6 +365,31 @@ TEST(ImageCacheDisk, AMoveKeepsTheProductFolderAndFailsWhole) {
     c.reset();
     openCache(&c, root + "/new", "FastBrowse");
     EXPECT_EQ(get(c.cache, "after", 8, 1), 200);
+}
+
+TEST(ImageCacheDisk, AMoveToAnotherFileSystemCopiesTheFiles) {
+    const QString root = tempRoot();
+    const QString other = "/dev/shm/imgcache-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    struct stat a {
+    }, b{};
+    if (::stat("/dev/shm", &b) != 0 || ::stat(QFile::encodeName(root).constData(), &a) != 0 ||
+        a.st_dev == b.st_dev || !QDir().mkpath(other))
+        GTEST_SKIP() << "no second file system to move to";
+    Cache c;
+    openCache(&c, root, "WatchedContent");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(put(c.cache, QString("k%1").arg(i), 4, 1, uint8_t(i)), kVXNoErr);
+    const QString oldFolder = c->location().toString();
+    EXPECT_EQ(c->moveToCacheRoot(VXQtPath(other, true), nullptr), kVXNoErr);
+    EXPECT_EQ(c->location().toString(), other + "/ScaloraSaImageCache/WatchedContent");
+    EXPECT_FALSE(QFileInfo::exists(oldFolder));
+    EXPECT_EQ(get(c.cache, "k7", 4, 1), 7);
+    VXImageCacheSyncReport report;
+    EXPECT_EQ(c->sync(&report), kVXNoErr);
+    EXPECT_EQ(report.entries, 10);
+    EXPECT_EQ(report.missingFiles + report.orphanFiles + report.badFiles, 0);
+    c.reset();
+    QDir(other).removeRecursively();
 }
 
 TEST(ImageCacheDisk, SyncRepairsWhatACrashLeaves) {
