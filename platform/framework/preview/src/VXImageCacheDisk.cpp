@@ -698,23 +698,14 @@ void VXImageCache::waitForScheduledWrites() {
 }
 
 VXImageCache::~VXImageCache() {
-    // What was scheduled is written before the index closes.
+    // Out of the manager already (Release). What was scheduled is written
+    // before the index closes.
     {
         std::lock_guard<std::mutex> lock(q->lock);
         q->stopping = true;
         q->wake.notify_all();
     }
     if (q->writer.joinable()) q->writer.join();
-    {
-        std::lock_guard<std::recursive_mutex> reg(registryLock());
-        auto& caches = registry();
-        for (auto it = caches.begin(); it != caches.end();) {
-            if (it.value() == this)
-                it = caches.erase(it);
-            else
-                ++it;
-        }
-    }
     {
         std::unique_lock<std::shared_mutex> structure(d->structure);
         std::lock_guard<std::mutex> lock(d->index);
@@ -725,9 +716,22 @@ VXImageCache::~VXImageCache() {
 }
 
 int32_t VXImageCache::Release() {
-    // Under the registry's lock, so getCacheCopy never hands out a cache
-    // whose last reference is going.
-    std::lock_guard<std::recursive_mutex> reg(registryLock());
+    {
+        // Under the registry's lock only new references come (from
+        // getCacheCopy), so the count seen here cannot drop behind our back:
+        // a last reference takes the cache out of the manager first, and the
+        // cache is closed outside the lock (closing takes the cache's own
+        // locks, which a moving cache holds while it takes the registry's).
+        std::lock_guard<std::recursive_mutex> reg(registryLock());
+        if (RefCount() > 1) return CBaseCore::Release();
+        auto& caches = registry();
+        for (auto it = caches.begin(); it != caches.end();) {
+            if (it.value() == this)
+                it = caches.erase(it);
+            else
+                ++it;
+        }
+    }
     return CBaseCore::Release();
 }
 
