@@ -27,6 +27,8 @@
 //   the free-space probe. When the volume is full the cache stops writing,
 //   answers 112 to later writes and emits writeError(112) once; resumeWrites
 //   lets it write again.
+// - The manager keeps one cache per folder: parameters of a second owner that
+//   name the same folder get the first owner's cache (and its quota).
 //
 // Thread safety: every operation may be called from any thread; previews are
 // written from worker threads while the GUI thread reads. writeError is
@@ -225,7 +227,9 @@ public:
 
 signals:
     // A write failed: 112 when the volume is full (once until resumeWrites),
-    // otherwise the failure's code.
+    // otherwise the failure's code. An owner that tells the user about a
+    // full volume tests the code (or writesStopped), and measures the space
+    // with bytesFree, which asks about the cache's own folder.
     void writeError(int code);
 
 protected:
