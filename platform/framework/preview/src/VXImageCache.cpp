@@ -1,4 +1,5 @@
 #include "vx/framework/VXImageCache.h"
+#include "vx/framework/VXImageCacheDisk.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -91,9 +92,11 @@ uint64_t VXImageCacheMgr::maxWriteQueueSizeKB() const {
 }
 
 VXResult VXImageCacheMgr::shutdown() {
+    // The scheduled previews are written first; only then are writes refused.
+    const VXResult synced = VXImageCacheSyncOpenCaches();
     std::lock_guard<std::mutex> lock(mLock);
     mShutDown = true;
-    return kVXNoErr;
+    return synced;
 }
 
 bool VXImageCacheMgr::isShutDown() const {

@@ -27,13 +27,22 @@ VXResult VXImageSetCacheMemAbsolute(double bytes);
 VXResult VXImageSetCacheMemPercent(double percent);
 uint64_t VXImageGetCacheMemBytes();
 
-// The image-cache manager: the write queue of tiles on their way to disk.
+class VXImageCache;
+class VXImageCacheParams;
+
+// The image-cache manager: the write queue of tiles on their way to disk, and
+// the preview disk caches (VXImageCacheDisk.h), one per folder.
 class VXImageCacheMgr {
 public:
     static VXImageCacheMgr* sharedInstance();
+    // The cache of the parameters' folder, opened (or created) on first use;
+    // the caller releases the reference. 1005 for null parameters or no
+    // folder; the open's failure otherwise (logged).
+    VXResult getCacheCopy(VXImageCacheParams* params, VXImageCache** cache);
     void setMaxWriteQueueSizeKB(uint64_t kilobytes);
     uint64_t maxWriteQueueSizeKB() const;
-    // Flushes and stops; later writes are refused.
+    // Syncs the open disk caches (their scheduled writes included) and
+    // stops; later writes are refused with 1007.
     VXResult shutdown();
     bool isShutDown() const;
 
