@@ -2,6 +2,8 @@
 // What the application benches read from a run: the time stamp of a log line
 // and the median of the runs' figures.
 
+#include "benchstats.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -19,10 +21,6 @@ inline QDateTime stamp(const QString& log, const QString& text) {
     return QDateTime();
 }
 
-inline double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::median;
 
 } // namespace benchlog

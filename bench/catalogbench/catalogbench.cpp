@@ -18,15 +18,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchstats.h"
 #include "catalogfill.h"
 #include "vx/core/VXLog.h"
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::median;
 
 void quiet(std::string_view, void*) {}
 

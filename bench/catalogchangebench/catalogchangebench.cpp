@@ -25,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "benchstats.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreWatcher.h"
@@ -33,10 +34,7 @@ namespace {
 
 void quiet(std::string_view, void*) {}
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 class Counter : public IVXExploreServiceListener {
 public:

@@ -26,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "benchstats.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -33,10 +34,7 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchstats::median;
 
 void quiet(std::string_view, void*) {}
 

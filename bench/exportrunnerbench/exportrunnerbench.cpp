@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchstats.h"
 #include "sxexportforegroundthread.h"
 #include "sxexportmgr.h"
 #include "sxexportphoto.h"
@@ -34,10 +35,7 @@ namespace {
 
 template <typename T> using Owner = SXExportOwner<T>;
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 // A photo-like JPEG: smooth gradients with some detail, so the encoder
 // works as on a photo.

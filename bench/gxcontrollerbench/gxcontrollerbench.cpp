@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchstats.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackCtrlr.h"
@@ -61,10 +62,7 @@ public:
     QWidget* dialogParent() override { return nullptr; }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchstats.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackCtrlr.h"
@@ -41,10 +42,7 @@ double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 class NullView : public IGXControllerView {
 public:

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "benchstats.h"
 #include "GXFilterDocumentSize.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
@@ -99,10 +100,7 @@ double ms(QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 double glueResize(KMFDoc* doc, GXStackCtrlr* stack) {
     GXStackBundleDocumentSize* ds = stack->documentSizeBundle();

@@ -26,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "benchstats.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackCtrlr.h"
@@ -51,10 +52,7 @@ double ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 // The frame's part: a preview, and the right-hand page the container goes
 // into.

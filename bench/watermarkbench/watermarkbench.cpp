@@ -22,24 +22,14 @@
 #include <random>
 #include <vector>
 
+#include "benchstats.h"
 #include "sxwatermarkpreset2.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 double median(int runs, const std::function<void()>& work) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const double start = now();
-        work();
-        t.push_back(now() - start);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return benchstats::medianTime(runs, work);
 }
 
 VXImageOwner makeImage(int w, int h, int depth, int planes, uint32_t seed) {

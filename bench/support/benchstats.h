@@ -1,0 +1,34 @@
+#pragma once
+// Figures the benchmark drivers print: the median of several runs, and the
+// median time of running a piece of work several times.
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace benchstats {
+
+// The middle value (the upper one of an even count); 0 for no runs.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Seconds on the steady clock.
+inline double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The median time in seconds of `runs` runs of `work`.
+template <typename Work> double medianTime(int runs, Work&& work) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        const double start = now();
+        work();
+        t.push_back(now() - start);
+    }
+    return median(std::move(t));
+}
+
+} // namespace benchstats
