@@ -350,7 +350,26 @@ void SXPluginWizard::saveCurrent() {
     mgr()->docs()->saveTargetDocIfNeeded(0);
 }
 
+bool SXPluginWizard::saveWithModuleSettings() {
+    // In the catalog application's run the resize module leaves the photo
+    // as it was and hands its settings back (the catalog application keeps
+    // them for the next run); the result is the photo with those settings
+    // applied.
+    if (hostKind != kHostCatalogApplication || mPluginId != id(kVXKMFPluginIDGrowix) || !mPreset ||
+        mPreset->settingsData().isEmpty() ||
+        mNextIndex < 0 || mNextIndex >= mFiles.size())
+        return false;
+    SXPluginWizardFileDesc* file = mFiles[mNextIndex];
+    QList<VXQtPath> written;
+    const VXResult err = mBatch.get()->run({{file->sourcePath, file->outputPath}}, mPluginId,
+                                           mPreset->settingsData(), fileOptions, &written);
+    logFailure(err, __LINE__);
+    mResultPaths.append(written);
+    return true;
+}
+
 void SXPluginWizard::saveDoc() {
+    if (saveWithModuleSettings()) return;
     SXPluginDoc* doc = mgr()->docs()->targetDocument();
     const VXQtPath documentPath = doc ? doc->path() : VXQtPath();
     if (documentPath.isEmpty()) {

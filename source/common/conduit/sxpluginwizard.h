@@ -85,7 +85,9 @@ public:
     QString personaId() const { return mPersonaId; }
     bool stopped() const { return mStopped; }
 
-    // Written by the conduit manager before each run.
+    // Written by the conduit manager before each run (its host kinds: 2 the
+    // catalog application, 6 Capture One).
+    static constexpr uint32_t kHostCatalogApplication = 2;
     uint32_t hostKind = 0;
     SXConduitFileOptions fileOptions;
 
@@ -111,6 +113,9 @@ private:
     void processNext();
     void saveCurrent();
     void saveDoc();
+    // Writes the current file through the batch with the settings the
+    // resize module handed back; false when that is not the case.
+    bool saveWithModuleSettings();
     void finish();
     SXPluginMgr* mgr() const;
     SXConduitCatalog* catalog() const;

@@ -71,6 +71,7 @@ protected:
         wizard = std::make_unique<SXPluginWizard>();
         wizard->setPluginMgr(mgr.get());
         wizard->setCatalog(&catalog);
+        wizard->setBatch(&batch);
         conduit = std::make_unique<SXConduitMgr>();
         conduit->setPluginMgr(mgr.get());
         conduit->setWizard(wizard.get());
@@ -175,6 +176,7 @@ protected:
     std::unique_ptr<SXConduitMgr> conduit;
     FakeConduitHost host;
     FakeConduitCatalog catalog;
+    FileOptionsBatch batch;
     FakeAlbums albums;
     FakeMigrationCache cache;
     QStringList dialogs;
