@@ -442,6 +442,23 @@ TEST_F(GXPluginModule, CatalogStubReturnTripKeepsTheSettingsInItsPresetAndRestor
     EXPECT_EQ(0, plugin.deactivate(second, kKMFExitCancel));
 }
 
+TEST(GXPluginHosts, OnlyTheCatalogApplicationsRunIsASettingsReturnTrip) {
+    // The module framework's numbering: 2 to 5 are image editors, whose
+    // runs write pixels back; 7 is the catalog application.
+    const struct {
+        int32_t host;
+        bool returnTrip;
+    } rows[] = {{kKMFConduitHostNone, false},       {kKMFConduitHostPhotoshop, false},
+                {kKMFConduitHostFileBased, false},  {kKMFConduitHostPaintShop, false},
+                {kKMFConduitHostCaptureOne, false}, {kKMFConduitHostLightroom, true}};
+    for (const auto& row : rows) {
+        KMFRunInfo run;
+        run.setRunMode(GXPlugin::kRunModeConduit);
+        run.setConduitHost(row.host);
+        EXPECT_EQ(row.returnTrip, GXPlugin::isSettingsReturnTrip(run)) << row.host;
+    }
+}
+
 TEST_F(GXPluginModule, ABatchRunFinishesTheModuleAtOnce) {
     Counted<SXDoc> doc(openPhoto(folder, "batchrun.jpg", kVXImageFormatJPEG, 8, 1, 64, 48));
     KMFRunInfo run;
