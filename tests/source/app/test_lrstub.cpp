@@ -220,6 +220,17 @@ TEST_F(LrStub, EndsWithoutResultsAndSaysWhy) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(good);
     f.close();
+    // A runtime file that others may read is not trusted: the stub does not
+    // use its port or token (the lone stub then has nothing to start).
+    const QFile::Permissions own = f.permissions();
+    ASSERT_TRUE(f.setPermissions(own | QFile::ReadGroup | QFile::ReadOther));
+    {
+        Stub stub({a}, folder, lone);
+        ASSERT_TRUE(stub.finish(20000));
+        EXPECT_EQ(1, stub.process.exitCode());
+        EXPECT_TRUE(stub.errors().contains("10061")) << stub.errors().toStdString();
+    }
+    ASSERT_TRUE(f.setPermissions(own));
 
     // A run the catalog application cancels: the stub says so and fails.
     {
