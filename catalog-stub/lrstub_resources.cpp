@@ -6,8 +6,8 @@
 #include "vx/corefoundation/CFRef.h"
 
 const LrStubVersionInfo kLrStubVersion = {
-    "Scalora 2022",          "Scalora 2022.lrstub", "Scalora 2022.lrstub",
-    "Scalora 2022.lrstub",   "16.0.1.11291",        "16.0.1.11291",
+    "Scalora 2022",        "Scalora 2022.lrstub", "Scalora 2022.lrstub",
+    "Scalora 2022.lrstub", "16.0.1.11291",        "16.0.1.11291",
 };
 
 namespace {
@@ -37,10 +37,14 @@ constexpr Row kRows[] = {
 std::string escaped(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
@@ -67,12 +71,23 @@ std::string lrStubConfigurationXML() {
         }
         xml += indent + "<key>" + row.key + "</key>" + eol;
         switch (row.value) {
-        case Value::Open: xml += indent + "<dict>" + eol; break;
-        case Value::Text: xml += indent + "<string>" + escaped(row.text) + "</string>" + eol; break;
-        case Value::True: xml += indent + "<true/>" + eol; break;
-        case Value::ModuleID: xml += indent + "<string>" + escaped(moduleID) + "</string>" + eol; break;
-        case Value::ProductKey: xml += indent + "<string>" + kProductKey + "</string>" + eol; break;
-        case Value::Close: break;
+        case Value::Open:
+            xml += indent + "<dict>" + eol;
+            break;
+        case Value::Text:
+            xml += indent + "<string>" + escaped(row.text) + "</string>" + eol;
+            break;
+        case Value::True:
+            xml += indent + "<true/>" + eol;
+            break;
+        case Value::ModuleID:
+            xml += indent + "<string>" + escaped(moduleID) + "</string>" + eol;
+            break;
+        case Value::ProductKey:
+            xml += indent + "<string>" + kProductKey + "</string>" + eol;
+            break;
+        case Value::Close:
+            break;
         }
     }
     xml += std::string("</dict>") + eol + "</plist>" + eol;

@@ -42,7 +42,8 @@ const char* const kToken = "5b1e2d3c4b5a69788796a5b4c3d2e1a7";
 const char* const kModule = "com.tessolsoftware.kmf.growixplugin";
 
 // One request over a fresh connection; the reply dictionary (retained) or null.
-CFDictionaryRef request(const char* uri, const char* command, const std::vector<std::pair<const char*, QString>>& params,
+CFDictionaryRef request(const char* uri, const char* command,
+                        const std::vector<std::pair<const char*, QString>>& params,
                         const QStringList& paths = {}) {
     uint16_t port = 0;
     if (VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port))
@@ -87,8 +88,10 @@ QString script(const QString& source) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return QString();
     f.write((source + "\nsuccess = true;\n").toUtf8());
     f.close();
-    CFDictionaryRef reply = request("test", nullptr, {{"file", scriptFile}, {"auth", QString::fromLatin1(kToken)}});
-    const QString message = reply ? QString::fromStdString(VXLinkDictGetStdString(reply, "Test Message")) : QString();
+    CFDictionaryRef reply =
+        request("test", nullptr, {{"file", scriptFile}, {"auth", QString::fromLatin1(kToken)}});
+    const QString message =
+        reply ? QString::fromStdString(VXLinkDictGetStdString(reply, "Test Message")) : QString();
     if (reply) CFRelease(reply);
     return message;
 }
@@ -111,11 +114,13 @@ bool writePhoto(const QString& path, double mp) {
     const int w = int(std::sqrt(mp * 1e6 * 1.5)), h = int(w / 1.5);
     VXImageRef image = nullptr;
     VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
-    VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
+    VXDocRef doc =
+        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
     VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, VXRect{0, 0, w, h}, 0, 0);
     VXLayerSetImage(layer, image);
     VXDocAddLayer(doc, layer, -1, 0);
-    const bool ok = VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, nullptr, doc, nullptr) == 0;
+    const bool ok =
+        VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, nullptr, doc, nullptr) == 0;
     VXLayerRelease(layer);
     VXImageRelease(image);
     VXDocRelease(doc);
@@ -130,7 +135,8 @@ double viaStub(const QStringList& photos, int* printed) {
     const bool applied = applyWhenShown();
     stub.waitForFinished(300000);
     const double ms = t.nsecsElapsed() / 1e6;
-    *printed = applied ? QString::fromUtf8(stub.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size() : 0;
+    *printed =
+        applied ? QString::fromUtf8(stub.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size() : 0;
     return ms;
 }
 
@@ -138,7 +144,8 @@ double viaClient(const QStringList& photos, int* results) {
     QElapsedTimer t;
     t.start();
     const QString module = QString::fromLatin1(kModule);
-    CFDictionaryRef r = request("layers", "open_layers_start", {{"host", "lightroom"}, {"kmf_plugin_ID", module}});
+    CFDictionaryRef r =
+        request("layers", "open_layers_start", {{"host", "lightroom"}, {"kmf_plugin_ID", module}});
     if (r) CFRelease(r);
     r = request("layers", photos.size() > 1 ? "run_batch_pause_on_first_photo" : "edit_single_image",
                 {{"host", "lightroom"}, {"kmf_plugin_ID", module}}, photos);
@@ -210,8 +217,9 @@ int main(int argc, char** argv) {
         int printed = 0, results = 0;
         const double stub = viaStub(a, &printed);
         const double client = viaClient(b, &results);
-        std::printf("%2d photos of %.0f MP  stub %8.1f ms (%d printed)  client %8.1f ms (%d results)  ratio %.2f\n",
-                    n, mp, stub, printed, client, results, client > 0 ? stub / client : 0.0);
+        std::printf(
+            "%2d photos of %.0f MP  stub %8.1f ms (%d printed)  client %8.1f ms (%d results)  ratio %.2f\n",
+            n, mp, stub, printed, client, results, client > 0 ? stub / client : 0.0);
     }
     script("quit();");
     application.waitForFinished(30000);

@@ -77,11 +77,13 @@ bool writePhoto(const QString& path, double mp, int* width, int* height) {
         }
         VXImageWrite2(image, VXRect{0, y, w, 1}, 0, 2, row.data(), 0, 0);
     }
-    VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
+    VXDocRef doc =
+        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
     VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, VXRect{0, 0, w, h}, 0, 0);
     VXLayerSetImage(layer, image);
     VXDocAddLayer(doc, layer, -1, 0);
-    const bool ok = VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, nullptr, doc, nullptr) == 0;
+    const bool ok =
+        VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, nullptr, doc, nullptr) == 0;
     VXLayerRelease(layer);
     VXImageRelease(image);
     VXDocRelease(doc);
@@ -104,8 +106,8 @@ QByteArray halfWidthSettings(const QString& path) {
     if (!stack) return QByteArray();
     stack->model()->setTargetWidth(stack->origImageRectAt100().width / 2, kMXUnitPixels);
     stack->documentSizeBundle()->updateFromModel();
-    CFRef<CFMutableDictionaryRef> dict(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                 &kCFTypeDictionaryValueCallBacks));
     stack->savePresetPrefs(dict.get());
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict.get()));
     stack->prepareToClose();
@@ -164,14 +166,15 @@ int main(int argc, char** argv) {
     // The simple batch.
     QList<SXPluginWizardFileDesc*> items;
     for (int i = 0; i < photos; ++i)
-        items << new SXPluginWizardFileDesc(files[i], QDir(tmp.path()).filePath(QStringLiteral("s%1.jpg").arg(i)));
+        items << new SXPluginWizardFileDesc(files[i],
+                                            QDir(tmp.path()).filePath(QStringLiteral("s%1.jpg").arg(i)));
     SXSimpleBatchMgr mgr;
     mgr.initialize(nullptr);
     SXSimpleBatchResult* result = nullptr;
     QElapsedTimer t;
     t.start();
-    const VXResult err = mgr.run(items, QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix)), settings,
-                                 SXConduitFileOptions(), &result);
+    const VXResult err = mgr.run(items, QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix)),
+                                 settings, SXConduitFileOptions(), &result);
     const double simpleMs = t.nsecsElapsed() / 1e6;
     const int written = result ? int(result->paths().size()) : 0;
     if (result) result->Release();
@@ -211,7 +214,8 @@ int main(int argc, char** argv) {
     const double simpleRate = simpleMs > 0 ? photos * 1000.0 / simpleMs : 0;
     const double moduleRate = moduleMs > 0 ? photos * 1000.0 / moduleMs : 0;
     std::printf("%d photos of %.0f MP (%dx%d)\n", photos, mp, w, h);
-    std::printf("simple batch   %7.2f photos/s  (%d written)%s\n", simpleRate, written, err ? "  (failed)" : "");
+    std::printf("simple batch   %7.2f photos/s  (%d written)%s\n", simpleRate, written,
+                err ? "  (failed)" : "");
     std::printf("module apply   %7.2f photos/s%s\n", moduleRate, applyErr ? "  (failed)" : "");
     std::printf("time ratio simple/module %.2f\n", moduleMs > 0 ? simpleMs / moduleMs : 0.0);
     std::printf("peak memory %ld MiB\n", peakKiB() / 1024);

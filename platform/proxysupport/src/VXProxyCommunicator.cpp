@@ -102,8 +102,10 @@ struct VXProxyCommunicator {
             err = VXLinkTransact(stream, nullptr, request, response);
             if (!err) {
                 const int32_t status = VXHttpMessageGetStatus(response);
-                if (status == 403) err = kVXErrNotAuthorized;
-                else if (status != 200) err = kVXLinkFailed;
+                if (status == 403)
+                    err = kVXErrNotAuthorized;
+                else if (status != 200)
+                    err = kVXLinkFailed;
             }
             if (!err) err = VXLinkReplyResult(response);
             if (!err && reply) {
@@ -179,9 +181,10 @@ struct VXProxyCommunicator {
     VXResult launch() {
         const std::string program = programPath();
         if (program.empty() || ::access(program.c_str(), X_OK) != 0) {
-            report(logName.c_str(), ("the application is not running and cannot be started: " +
-                                     (program.empty() ? std::string("no program") : program))
-                                        .c_str(),
+            report(logName.c_str(),
+                   ("the application is not running and cannot be started: " +
+                    (program.empty() ? std::string("no program") : program))
+                       .c_str(),
                    kVXErrConnRefused);
             return kVXErrConnRefused;
         }
@@ -193,8 +196,8 @@ struct VXProxyCommunicator {
         int32_t pid = 0;
         // The application outlives the stub: it gets no descriptor of ours,
         // so a caller reading the stub's output to its end is not held open.
-        if (VXResult err = VXProcessLaunchApplication2(url.get(), arguments.get(), kVXProcessLaunchDetached,
-                                                       &pid)) {
+        if (VXResult err =
+                VXProcessLaunchApplication2(url.get(), arguments.get(), kVXProcessLaunchDetached, &pid)) {
             report(logName.c_str(), "the application could not be started", err);
             return err;
         }
@@ -225,7 +228,8 @@ VXProxyCommunicatorRef VXProxyCommunicatorCreateFromResource(int32_t resourceID,
         }
         xml = it->second;
     }
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), CFIndex(xml.size())));
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()), CFIndex(xml.size())));
     CFRef<CFPropertyListRef> root(
         CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr));
     if (!root || CFGetTypeID(root.get()) != CFDictionaryGetTypeID()) {

@@ -356,8 +356,7 @@ bool SXPluginWizard::saveWithModuleSettings() {
     // them for the next run); the result is the photo with those settings
     // applied.
     if (hostKind != kHostCatalogApplication || mPluginId != id(kVXKMFPluginIDGrowix) || !mPreset ||
-        mPreset->settingsData().isEmpty() ||
-        mNextIndex < 0 || mNextIndex >= mFiles.size())
+        mPreset->settingsData().isEmpty() || mNextIndex < 0 || mNextIndex >= mFiles.size())
         return false;
     SXPluginWizardFileDesc* file = mFiles[mNextIndex];
     QList<VXQtPath> written;

@@ -46,8 +46,8 @@ int32_t typeOfSource(const VXQtPath& path) {
 // resize stack (its "Groups"), or the settings dictionary the module hands
 // back when it is left in a host's run.
 bool isStackArchive(const QByteArray& settings) {
-    CFRef<CFDataRef> data(
-        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(settings.constData()), CFIndex(settings.size())));
+    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(settings.constData()),
+                                       CFIndex(settings.size())));
     CFRef<CFPropertyListRef> root(
         CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr));
     return root && CFGetTypeID(root.get()) == CFDictionaryGetTypeID() &&
@@ -87,7 +87,8 @@ VXResult SXSimpleBatchJob::buildDocCtrlr(GXStackDocCtrlr** outCtrlr) {
         auto* layer = dynamic_cast<GXStackLayer*>(made->targetLayer());
         GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
         if (!stack) return logged(kVXErrNullObject, __LINE__);
-        CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(mPhotoSettings.constData()),
+        CFRef<CFDataRef> data(CFDataCreate(nullptr,
+                                           reinterpret_cast<const UInt8*>(mPhotoSettings.constData()),
                                            CFIndex(mPhotoSettings.size())));
         err = stack->loadPresetPrefs(data.get());
         // Settings that cannot be read are a failure of this file: the
@@ -135,7 +136,8 @@ VXResult SXSimpleBatchJob::chooseSave(const VXQtPath& source, const VXQtPath& ou
         const std::vector<std::string> ext = VXImageFormatDescGetExtensionsByType(c.fileType);
         if (ext.empty()) return logged(kVXErrFormatUnknown, __LINE__);
         c.target = VXQtPathUtils::createPathWithUniqueName(
-            source.pathOnly().append(source.baseName() + QLatin1Char('.') + QString::fromStdString(ext.front())),
+            source.pathOnly().append(source.baseName() + QLatin1Char('.') +
+                                     QString::fromStdString(ext.front())),
             true);
         if (c.target.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
     }
@@ -169,8 +171,7 @@ VXResult SXSimpleBatchJob::save(GXStackDocCtrlr* doc) {
 }
 
 VXResult SXSimpleBatchJob::run() {
-    if (mPluginId != QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix)))
-        return kVXErrNotSupported;
+    if (mPluginId != QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix))) return kVXErrNotSupported;
     GXStackDocCtrlr* made = nullptr;
     VXResult err = buildDocCtrlr(&made);
     GXStackDocCtrlrOwner doc(made);

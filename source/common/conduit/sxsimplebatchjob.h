@@ -77,8 +77,8 @@ public:
         VXColorProfileRef profile = nullptr; // not retained
         VXQtPath target;
     };
-    static VXResult chooseSave(const VXQtPath& source, const VXQtPath& output, const SXConduitFileOptions& options,
-                               const DocTraits& doc, SaveChoice* choice);
+    static VXResult chooseSave(const VXQtPath& source, const VXQtPath& output,
+                               const SXConduitFileOptions& options, const DocTraits& doc, SaveChoice* choice);
 
 protected:
     ~SXSimpleBatchJob() override = default;

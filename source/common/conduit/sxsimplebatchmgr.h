@@ -63,7 +63,8 @@ public:
     // module other than the resize module, else the code that stopped the
     // queueing; 1007 once the run was cancelled.
     VXResult run(const QList<SXPluginWizardFileDesc*>& items, const QString& pluginId,
-                 const QByteArray& settings, const SXConduitFileOptions& options, SXSimpleBatchResult** result);
+                 const QByteArray& settings, const SXConduitFileOptions& options,
+                 SXSimpleBatchResult** result);
     // Drops the files still waiting and cancels every job not finished.
     void cancel();
 
@@ -77,7 +78,7 @@ private:
 
     mutable QMutex mMutex;
     VXBackgroundTaskMgr* mTaskMgr = nullptr; // one reference
-    QMap<int32_t, SXSimpleBatchJob*> mJobs;   // each holding a reference
+    QMap<int32_t, SXSimpleBatchJob*> mJobs;  // each holding a reference
     QPointer<QWidget> mWindow;
     SXSimpleBatchResult* mResult = nullptr; // held during a run
     int32_t mClientId = 0;

@@ -177,7 +177,8 @@ TEST_F(LrStub, EndsWithoutResultsAndSaysWhy) {
     ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 40, 30, 8));
     // No photos, or a registration switch: nothing to hand over, no
     // connection (nothing runs that the stub could reach or start).
-    for (const QStringList& args : {QStringList{}, QStringList{"/RegServer"}, QStringList{"-unregserverperuser"}}) {
+    for (const QStringList& args :
+         {QStringList{}, QStringList{"/RegServer"}, QStringList{"-unregserverperuser"}}) {
         Stub stub(args, folder);
         ASSERT_TRUE(stub.finish(20000));
         EXPECT_EQ(0, stub.process.exitCode());

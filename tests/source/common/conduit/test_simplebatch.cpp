@@ -261,8 +261,10 @@ TEST_F(SimpleBatchTest, WhichOptionsAResultIsWrittenWith) {
         EXPECT_DOUBLE_EQ(row.fromOptions ? 118.0 : 240.0, choice.resolution);
         EXPECT_EQ(QString::fromLatin1(row.suffix), QFileInfo(choice.target.toString()).suffix());
         EXPECT_NE(source, choice.target.toString());
-        if (!output.isEmpty()) EXPECT_EQ(output, choice.target.toString());
-        else EXPECT_FALSE(QFile::exists(choice.target.toString()));
+        if (!output.isEmpty())
+            EXPECT_EQ(output, choice.target.toString());
+        else
+            EXPECT_FALSE(QFile::exists(choice.target.toString()));
     }
     VXColorProfileRelease(docProfile);
 }
@@ -276,8 +278,9 @@ TEST_F(SimpleBatchTest, ACancelInTheMiddleEndsTheRunWithTheJobsCancelled) {
         items.append({a, file(QStringLiteral("out-%1.jpg").arg(i))});
     // Cancelled as soon as the first job has finished: the rest are dropped
     // or stopped, every one still reaches its callback, and run returns.
-    QMetaObject::Connection c = QObject::connect(TessolProgressMgr::sharedInstance(),
-                                                 &TessolProgressMgr::stageUpdated, &mgr, [this](int) { mgr.cancel(); });
+    QMetaObject::Connection c =
+        QObject::connect(TessolProgressMgr::sharedInstance(), &TessolProgressMgr::stageUpdated, &mgr,
+                         [this](int) { mgr.cancel(); });
     QList<VXQtPath> paths;
     EXPECT_EQ(kVXErrCancelled, run(items, settings, SXConduitFileOptions(), &paths));
     QObject::disconnect(c);
