@@ -142,8 +142,8 @@ TEST_F(LrStub, HandsPhotosToTheRunningApplicationAndPrintsTheResizedResults) {
     EXPECT_TRUE(stub.errors().contains("missing.jpg"));
     const QStringList printed = stub.lines();
     ASSERT_EQ(3, printed.size()) << AppHost::logText().toStdString();
-    // The settings name the output size in pixels: half of the first
-    // photo, which every photo of the run is brought to.
+    // The settings name the output size in pixels (half of the first
+    // photo); a photo of another shape is framed to that shape, centred.
     const QSize expected[] = {QSize(60, 40), QSize(60, 40), QSize(60, 40)};
     const QString sources[] = {a, b, c};
     for (int i = 0; i < 3; ++i) {

@@ -153,7 +153,8 @@ protected:
 TEST_F(SimpleBatchTest, AppliesTheModulesSettingsToEachFileAndKeepsTheInputOrder) {
     const QString a = file("a.jpg"), c = file("c.tif"), bad = file("bad.jpg");
     ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 120, 80, 8, 240));
-    ASSERT_TRUE(writePhoto(c, kVXImageFormatTIFF, 90, 60, 16, 300));
+    // Another shape than a's: the settings' frame is fitted onto it.
+    ASSERT_TRUE(writePhoto(c, kVXImageFormatTIFF, 90, 70, 16, 300));
     QFile broken(bad);
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a photo at all");
@@ -185,6 +186,10 @@ TEST_F(SimpleBatchTest, AppliesTheModulesSettingsToEachFileAndKeepsTheInputOrder
         EXPECT_EQ(40, ra.height);
         EXPECT_EQ(kVXImageFormatTIFF, ra.type);
         EXPECT_EQ(16, rc.depth);
+        // The settings name an output of 60 x 40 pixels: a photo of another
+        // shape is framed to that shape (centred) and brought to that size.
+        EXPECT_EQ(60, rc.width);
+        EXPECT_EQ(40, rc.height);
         EXPECT_EQ(0, mgr.pendingJobs());
     }
 }
