@@ -9,6 +9,7 @@
 // on standard error.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ struct Communicator {
 };
 
 int handOffToApplication(const std::vector<std::string>& photos) {
+    // Nothing that exists to hand over: no application is found or started
+    // for it. (The communicator reports each missing photo itself.)
+    bool any = false;
+    for (const std::string& p : photos) {
+        std::error_code ec;
+        any = any || std::filesystem::is_regular_file(p, ec);
+    }
+    if (!any) return fail("none of the photos exists", 2);
     const std::string config = lrStubConfigurationXML();
     if (config.empty() ||
         VXProxyRegisterResource(kLrStubConfigResourceID, config.data(), int64_t(config.size())) != 0)

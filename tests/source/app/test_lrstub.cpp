@@ -184,6 +184,17 @@ TEST_F(LrStub, EndsWithoutResultsAndSaysWhy) {
         EXPECT_EQ(0, stub.process.exitCode());
         EXPECT_TRUE(stub.lines().isEmpty());
     }
+    // Only photos that do not exist: nothing is reached or started.
+    {
+        Stub stub({folder + "/missing.jpg"}, folder);
+        ASSERT_TRUE(stub.finish(20000));
+        EXPECT_EQ(1, stub.process.exitCode());
+        EXPECT_TRUE(stub.errors().contains("none of the photos exists")) << stub.errors().toStdString();
+        int32_t pid = 0;
+        uint16_t port = 0;
+        EXPECT_NE(0, VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr),
+                                          kVXIPCChannelInstance, &pid, &port));
+    }
     // A stub with no application beside it and none running: unreachable.
     const QString lone = folder + "/lone/Scalora 2022.lrstub";
     ASSERT_TRUE(QDir().mkpath(folder + "/lone"));
