@@ -117,7 +117,9 @@ VXResult SXSimpleBatchMgr::run(const QList<SXPluginWizardFileDesc*>& items, cons
     progress->beginProgress(mWindow, 0);
     progress->setTitle(QStringLiteral("Processing"));
     progress->setCancelButtonVisible(true);
-    progress->beginStage(0, QString(), int(items.size()));
+    // The dialog shows the stage's text as its label (its title needs a
+    // window manager to be seen): the run says what it does there too.
+    progress->beginStage(0, QStringLiteral("Processing"), int(items.size()));
 
     VXResult queued = kVXNoErr;
     bool empty = false;
