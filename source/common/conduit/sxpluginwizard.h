@@ -129,7 +129,8 @@ private:
     int32_t mNextIndex = 0;
     bool mStopped = false;
     bool mActive = false;
-    KMFPreset* mPreset = nullptr; // retained
+    KMFPreset* mPreset = nullptr;        // retained
+    KMFPreset* mAppliedPreset = nullptr; // retained: the settings of the last apply
     uint32_t mOpenMode = 1;
     uint32_t mMode = 0;
     VXCoreStackDocCtrlr* mDocCtrlr = nullptr; // retained
