@@ -442,13 +442,14 @@ TEST_F(GXPluginModule, CatalogStubReturnTripKeepsTheSettingsInItsPresetAndRestor
     EXPECT_EQ(0, plugin.deactivate(second, kKMFExitCancel));
 }
 
-TEST(GXPluginHosts, OnlyTheCatalogApplicationsRunIsASettingsReturnTrip) {
-    // The module framework's numbering: 2 to 5 are image editors, whose
-    // runs write pixels back; 7 is the catalog application.
+TEST(GXPluginHosts, TheFilterPlugInAndTheCatalogApplicationTakeTheSettingsBack) {
+    // The module framework's numbering: 2 the image editors' filter plug-in,
+    // 7 the catalog application; the catalog application's run is the one
+    // that is 7, not 2.
     const struct {
         int32_t host;
         bool returnTrip;
-    } rows[] = {{kKMFConduitHostNone, false},       {kKMFConduitHostPhotoshop, false},
+    } rows[] = {{kKMFConduitHostNone, false},       {kKMFConduitHostPhotoshop, true},
                 {kKMFConduitHostFileBased, false},  {kKMFConduitHostPaintShop, false},
                 {kKMFConduitHostCaptureOne, false}, {kKMFConduitHostLightroom, true}};
     for (const auto& row : rows) {
