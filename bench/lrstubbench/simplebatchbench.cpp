@@ -7,7 +7,7 @@
 // document, one after the other as the plug-in manager hands them over,
 // with the document written afterwards the same way.
 //
-//   simplebatchbench [--mp 12] [--photos 8]
+//   simplebatchbench [--mp 12] [--photos 8] [--simple-only]
 
 #include <QApplication>
 #include <QDir>
@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
     params->Release();
     double mp = 12;
     int photos = 8;
+    bool moduleToo = true;
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--simple-only")) moduleToo = false;
         if (!std::strcmp(argv[i], "--mp") && i + 1 < argc) mp = std::atof(argv[++i]);
         if (!std::strcmp(argv[i], "--photos") && i + 1 < argc) photos = std::max(1, std::atoi(argv[++i]));
     }
@@ -189,7 +191,7 @@ int main(int argc, char** argv) {
     preset->setSettingsData(halfSizePreset(w, h));
     VXResult applyErr = kVXNoErr;
     t.restart();
-    for (int i = 0; i < photos && !applyErr; ++i) {
+    for (int i = 0; i < photos && !applyErr && moduleToo; ++i) {
         VXDocRef native = nullptr;
         applyErr = VXImageFormatCreateDocFromFile(files[i].toUtf8().constData(), nullptr, nullptr, &native);
         if (applyErr) break;

@@ -64,7 +64,8 @@ public:
             ran = true;
             CFRef<CFArrayRef> list(VXHttpMessageGetParamAsArrayCopy(request, "path"));
             for (CFIndex i = 0; list && i < CFArrayGetCount(list.get()); ++i)
-                paths.push_back(VXCFStringToStd(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list.get(), i))));
+                paths.push_back(
+                    VXCFStringToStd(static_cast<CFStringRef>(CFArrayGetValueAtIndex(list.get(), i))));
         } else if (cmd == "get_result_paths") {
             CFRef<CFMutableArrayRef> out(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
             for (const std::string& p : paths) {
