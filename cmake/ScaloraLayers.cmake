@@ -21,6 +21,8 @@ set(_SCALORA_LAYER_RANKS
   stng=25
   vx_imaging=30 vx_ipc=30 vx_archive=30
   vx_proxysupport=35 vx_hostapi=35
+  # The catalog-application stub: a plain program over the communicator.
+  lrstub=36
   vx_document=40
   # The filter plug-in's side of the link: the document layer without codecs.
   ps_serverapi=45 ps_proxy_testclient=46

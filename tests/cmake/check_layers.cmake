@@ -154,10 +154,10 @@ add_library(sx_newthing STATIC ${PROJECT_BINARY_DIR}/empty.c)
 ]=])
 
 list(APPEND cases unranked_executable)
-set(unranked_executable_expect "Targets without a layer rank: lrstub \\(catalog-stub\\)")
+set(unranked_executable_expect "Targets without a layer rank: stubhelper \\(catalog-stub\\)")
 set(unranked_executable [=[
 folder(catalog-stub [[
-add_executable(lrstub ${PROJECT_BINARY_DIR}/empty.c)
+add_executable(stubhelper ${PROJECT_BINARY_DIR}/empty.c)
 ]] ADD)
 ]=])
 

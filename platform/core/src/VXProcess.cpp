@@ -112,7 +112,8 @@ uint64_t VXProcessGetPhysicalMem() {
     return meminfoField("MemTotal:");
 }
 
-VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t, int32_t* processID) {
+VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags,
+                                     int32_t* processID) {
     if (processID) *processID = 0;
     char path[4096];
     if (!program ||
@@ -129,11 +130,20 @@ VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uin
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (flags & kVXProcessLaunchDetached) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    }
     // Descriptors opened with O_CLOEXEC stay behind; Qt and our own code open
     // everything that way.
     pid_t pid = 0;
-    int err = ::posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
+    int err = ::posix_spawn(&pid, path, &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (err != 0) return VXLogEvent(err, __FILE__, __LINE__);
     {
         std::lock_guard<std::mutex> guard(gChildLock);

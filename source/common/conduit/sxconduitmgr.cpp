@@ -302,10 +302,12 @@ VXResult SXConduitMgr::handleCheckConduitStatus(VXHttpMessageRef, CFMutableDicti
 }
 
 VXResult SXConduitMgr::handleCancel(VXHttpMessageRef, CFMutableDictionaryRef) {
-    if (mPluginID == kExportModuleID)
-        batch()->cancel();
-    else
-        mgr()->endEditSession(kKMFExitCancel, true);
+    // A batch under way (the export module's, or the rest of a run that
+    // paused on its first photo) stops; a module in use is left with cancel.
+    batch()->cancel();
+    if (mPluginID != kExportModuleID) mgr()->endEditSession(kKMFExitCancel, true);
+    // The run ends as cancelled: the stub's next status poll says so.
+    if (mProcessing) mStatus = kCancelled;
     mQuitPending = true;
     return kVXNoErr;
 }

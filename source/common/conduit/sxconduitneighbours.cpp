@@ -15,6 +15,8 @@
 #include "SXDocMgr.h"
 #include "sxhostconfig.h"
 #include "sxlrmigrationcachemgr.h"
+#include "sxpluginwizard.h"
+#include "sxsimplebatchmgr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -298,28 +300,26 @@ VXResult SXConduitBatch::run(const QList<File>& files, const QString& personaID,
                              const QByteArray& settingsData, const SXConduitFileOptions& options,
                              QList<VXQtPath>* written) {
     mCancelled = false;
-    static std::atomic<bool> said{false};
-    if (!settingsData.isEmpty() && !said.exchange(true))
-        VXLogWithParams(
-            kVXLogInfo, "SXConduitBatch", kVXErrNotSupported,
-            "SXConduitBatch::run: the module's batch apply is not part of this build; results are "
-            "written with the file options only");
-    for (const File& file : files) {
-        if (mCancelled) return kVXErrCancelled;
-        VXQtPath target = file.output;
-        if (target.isEmpty()) {
-            // Beside the source, with the extension of the type written.
-            int32_t type = options.mFileType;
-            if (type == 0) type = VXImageFormatGetTypeFromPath(file.source.toString().toUtf8().constData());
-            std::vector<std::string> ext = VXImageFormatDescGetExtensionsByType(type);
-            if (ext.empty() || type == kVXImageFormatCameraRaw)
-                return VXLogEvent(kVXErrFormatUnknown, __FILE__, __LINE__);
-            target = file.source.pathOnly().append(file.source.baseName() + QLatin1Char('.') +
-                                                   QString::fromStdString(ext.front()));
-        }
-        VXQtPath out;
-        if (VXResult err = SXConduitWriteImage(file.source, target, options, true, &out)) return err;
-        if (written) written->append(out);
+    if (written) written->clear();
+    // The program-wide simple batch applies the module's settings to every
+    // file in the background.
+    SXSimpleBatchMgr* mgr = SXSimpleBatchMgr::instance();
+    if (VXResult err = mgr->initialize(QApplication::activeWindow())) return err;
+    QList<SXPluginWizardFileDesc*> items;
+    for (const File& file : files)
+        items.append(new SXPluginWizardFileDesc(file.source.toString(), file.output.toString()));
+    SXSimpleBatchResult* result = nullptr;
+    const VXResult err = mgr->run(items, personaID, settingsData, options, &result);
+    for (SXPluginWizardFileDesc* item : items)
+        item->Release();
+    if (result) {
+        if (written) *written = result->paths();
+        result->Release();
     }
-    return kVXNoErr;
+    return err;
+}
+
+void SXConduitBatch::cancel() {
+    mCancelled = true;
+    SXSimpleBatchMgr::instance()->cancel();
 }

@@ -128,9 +128,9 @@ public:
 };
 
 // The simple-batch manager's run over a list of files with one module's
-// settings; the default writes each file with the file options through the
-// image-format layer (sxconduitimagewriter.h) and says once in the log
-// that the module's settings were not applied.
+// settings; the default is the program-wide SXSimpleBatchMgr (the written
+// paths in the order of the files; 1025 for a module whose settings this
+// product cannot apply), and cancel reaches it.
 class SXConduitBatch {
 public:
     virtual ~SXConduitBatch() = default;
@@ -140,7 +140,7 @@ public:
     };
     virtual VXResult run(const QList<File>& files, const QString& personaID, const QByteArray& settingsData,
                          const SXConduitFileOptions& options, QList<VXQtPath>* written);
-    virtual void cancel() { mCancelled = true; }
+    virtual void cancel();
 
 protected:
     bool mCancelled = false;

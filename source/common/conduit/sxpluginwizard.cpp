@@ -66,6 +66,7 @@ SXPluginWizard::SXPluginWizard() {
 SXPluginWizard::~SXPluginWizard() {
     clearFiles();
     if (mPreset) mPreset->Release();
+    if (mAppliedPreset) mAppliedPreset->Release();
     if (mDocCtrlr) mDocCtrlr->Release();
 }
 
@@ -115,6 +116,10 @@ void SXPluginWizard::begin(uint32_t mode, const QString& moduleID, const QString
     if (mPreset) {
         mPreset->Release();
         mPreset = nullptr;
+    }
+    if (mAppliedPreset) {
+        mAppliedPreset->Release();
+        mAppliedPreset = nullptr;
     }
     mgr()->updatePluginButtons(false, -1);
     mActive = true;
@@ -286,6 +291,11 @@ void SXPluginWizard::pluginDeactivatedSlot(const SXPluginDeactivateInfo& info) {
         if (mDocCtrlr) mDocCtrlr->Release();
         mDocCtrlr = info.docCtrlr();
         if (mDocCtrlr) mDocCtrlr->AddRef();
+        // The settings this photo was left with (each photo of a run that
+        // pauses on every photo has its own).
+        if (KMFPreset* applied = info.preset()) applied->AddRef();
+        if (mAppliedPreset) mAppliedPreset->Release();
+        mAppliedPreset = info.preset();
         if (mMode == 4) {
             // The module's settings travel as settings data (plain or
             // combined); they are read back the way any settings data is,
@@ -350,7 +360,26 @@ void SXPluginWizard::saveCurrent() {
     mgr()->docs()->saveTargetDocIfNeeded(0);
 }
 
+bool SXPluginWizard::saveWithModuleSettings() {
+    // In the catalog application's run the resize module leaves the photo
+    // as it was and hands its settings back (the catalog application keeps
+    // them for the next run); the result is the photo with those settings
+    // applied.
+    KMFPreset* preset = mAppliedPreset ? mAppliedPreset : mPreset;
+    if (hostKind != kHostCatalogApplication || mPluginId != id(kVXKMFPluginIDGrowix) || !preset ||
+        preset->settingsData().isEmpty() || mNextIndex < 0 || mNextIndex >= mFiles.size())
+        return false;
+    SXPluginWizardFileDesc* file = mFiles[mNextIndex];
+    QList<VXQtPath> written;
+    const VXResult err = mBatch.get()->run({{file->sourcePath, file->outputPath}}, mPluginId,
+                                           preset->settingsData(), fileOptions, &written);
+    logFailure(err, __LINE__);
+    mResultPaths.append(written);
+    return true;
+}
+
 void SXPluginWizard::saveDoc() {
+    if (saveWithModuleSettings()) return;
     SXPluginDoc* doc = mgr()->docs()->targetDocument();
     const VXQtPath documentPath = doc ? doc->path() : VXQtPath();
     if (documentPath.isEmpty()) {
@@ -391,6 +420,10 @@ void SXPluginWizard::finish() {
     if (mPreset) {
         mPreset->Release();
         mPreset = nullptr;
+    }
+    if (mAppliedPreset) {
+        mAppliedPreset->Release();
+        mAppliedPreset = nullptr;
     }
     if (mDocCtrlr) {
         mDocCtrlr->Release();

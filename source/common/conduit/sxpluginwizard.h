@@ -85,7 +85,9 @@ public:
     QString personaId() const { return mPersonaId; }
     bool stopped() const { return mStopped; }
 
-    // Written by the conduit manager before each run.
+    // Written by the conduit manager before each run (its host kinds: 2 the
+    // catalog application, 6 Capture One).
+    static constexpr uint32_t kHostCatalogApplication = 2;
     uint32_t hostKind = 0;
     SXConduitFileOptions fileOptions;
 
@@ -111,6 +113,9 @@ private:
     void processNext();
     void saveCurrent();
     void saveDoc();
+    // Writes the current file through the batch with the settings the
+    // resize module handed back; false when that is not the case.
+    bool saveWithModuleSettings();
     void finish();
     SXPluginMgr* mgr() const;
     SXConduitCatalog* catalog() const;
@@ -124,7 +129,8 @@ private:
     int32_t mNextIndex = 0;
     bool mStopped = false;
     bool mActive = false;
-    KMFPreset* mPreset = nullptr; // retained
+    KMFPreset* mPreset = nullptr;        // retained
+    KMFPreset* mAppliedPreset = nullptr; // retained: the settings of the last apply
     uint32_t mOpenMode = 1;
     uint32_t mMode = 0;
     VXCoreStackDocCtrlr* mDocCtrlr = nullptr; // retained

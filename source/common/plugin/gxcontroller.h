@@ -37,6 +37,7 @@
 #include "gxpanecontroller.h"
 #include "vx/core/VXResult.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFRunInfo.h"
 #include "vxmodulectrlr.h"
 
 class GXModel;
@@ -189,6 +190,10 @@ public:
     int32_t runMode() const { return mRunMode; }
     int32_t loupeZoom() const { return mLoupeZoom; }
     int32_t conduitHost() const { return mConduitHost; }
+    // A run the catalog application started through its stub: a conduit run
+    // whose host is the catalog application in the module framework's
+    // numbering (image editors are 2 to 5 there).
+    bool isCatalogApplicationRun() const { return mRunMode == 2 && mConduitHost == kKMFConduitHostLightroom; }
     bool isBatch() const { return mBatch; }
     bool applyToTargetLayer() const { return mApplyToTargetLayer; }
     bool applyCancelMenusVisible() const { return mApplyCancelMenusVisible; }

@@ -361,8 +361,8 @@ void GXController::onToolChangedSlot(int toolId) {
         if (model && model->cropState.imageIsCropped) {
             GXCropState state = model->cropState;
             const VXRectF whole = stack->origImageRectAt100();
-            if (mRunMode == 2 && mConduitHost == 2 && mCropIsReset &&
-                state.overlayRect.width == whole.width && state.overlayRect.height == whole.height) {
+            if (isCatalogApplicationRun() && mCropIsReset && state.overlayRect.width == whole.width &&
+                state.overlayRect.height == whole.height) {
                 state.overlayAngle = 0;
                 state.overlayRect = state.overlayStartRect = toFloatRect(whole);
             }

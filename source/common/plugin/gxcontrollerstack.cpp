@@ -175,7 +175,7 @@ void GXController::wirePanes() {
     }
     // A catalog-application run shows the effect panes trimmed; the panes
     // offer the trim as an invokable method.
-    if (mRunMode == 2 && mConduitHost == 2) {
+    if (isCatalogApplicationRun()) {
         for (const char* id : {PCModel::kBundleSharpening, PCModel::kBundleFilmGrain}) {
             VXCoreStackPane* pane = mView->paneWithID(QString::fromLatin1(id));
             if (!pane || !QMetaObject::invokeMethod(pane, "simplifyControls", Qt::DirectConnection))

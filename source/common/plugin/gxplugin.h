@@ -52,13 +52,17 @@ class GXPlugin : public KMFPluginBase, public IGXControllerPlugin {
 public:
     // The run modes and exit modes the module acts on.
     enum : int32_t { kRunModeApplication = 1, kRunModeConduit = 2 };
-    enum : int32_t { kConduitHostCatalogStub = 2 };
+    // The catalog application's stub, in the module framework's numbering of
+    // conduit hosts (the plug-in manager sets it; 2 to 5 are image editors).
+    enum : int32_t { kConduitHostCatalogStub = kKMFConduitHostLightroom };
     // A run whose host takes the module's settings back on leaving with
-    // apply and hands them in again on its next run. Leaving and entering
-    // ask the same question, so whatever one run hands back the next one
-    // restores.
+    // apply and hands them in again on its next run: the image-editor filter
+    // plug-in (which resizes the editor's document itself) and the catalog
+    // application's stub. Leaving and entering ask the same question, so
+    // whatever one run hands back the next one restores.
     static bool isSettingsReturnTrip(const KMFRunInfo& runInfo) {
-        return runInfo.conduitHost() == kConduitHostCatalogStub;
+        return runInfo.conduitHost() == kKMFConduitHostPhotoshop ||
+               runInfo.conduitHost() == kConduitHostCatalogStub;
     }
 
     explicit GXPlugin(QObject* parent = nullptr);

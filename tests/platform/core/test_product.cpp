@@ -143,6 +143,39 @@ TEST(VXProcess, KillReachesOnlyTrackedChildren) {
     EXPECT_NE(VXProcessKill(child), 0);
 }
 
+TEST(VXProcess, ADetachedProgramHoldsNoneOfItsStartersDescriptors) {
+    // A program that outlives its starter must hold none of the starter's
+    // pipes open, and runs in a session of its own.
+    CFURLRef program =
+        CFURLCreateWithFileSystemPath(nullptr, CFSTR("/bin/sleep"), kCFURLPOSIXPathStyle, false);
+    CFStringRef seconds = CFSTR("30");
+    CFArrayRef args =
+        CFArrayCreate(nullptr, reinterpret_cast<const void**>(&seconds), 1, &kCFTypeArrayCallBacks);
+    int32_t child = 0;
+    ASSERT_EQ(VXProcessLaunchApplication2(program, args, kVXProcessLaunchDetached, &child), 0);
+    CFRelease(args);
+    CFRelease(program);
+    const std::string proc = "/proc/" + std::to_string(child);
+    // The descriptors are set up before the program runs; wait until it does.
+    std::string exe;
+    for (int i = 0; i < 200; ++i) {
+        char buffer[4096] = {};
+        const ssize_t n = readlink((proc + "/exe").c_str(), buffer, sizeof buffer - 1);
+        exe = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+        if (exe.find("sleep") != std::string::npos) break;
+        usleep(10000);
+    }
+    for (int fd = 0; fd < 3; ++fd) {
+        char buffer[4096] = {};
+        const ssize_t n = readlink((proc + "/fd/" + std::to_string(fd)).c_str(), buffer, sizeof buffer - 1);
+        EXPECT_EQ(std::string(buffer, n > 0 ? size_t(n) : 0), "/dev/null") << fd;
+    }
+    EXPECT_EQ(getsid(child), child);
+    EXPECT_EQ(VXProcessKill(child), 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 TEST(VXProduct, SupportFoldersByKindLieUnderTheDataFolders) {
     VXProductRef growix = VXProductGetProduct(kVXProductGrowix, nullptr);
     VXProductRef stratix = VXProductGetProduct(kVXProductStratix, nullptr);

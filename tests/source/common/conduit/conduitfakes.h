@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "pluginfakes.h"
+#include "sxconduitimagewriter.h"
 #include "sxconduitneighbours.h"
 #include "sxpluginwizard.h"
 #include "vx/document/VXDoc.h"
@@ -183,6 +184,32 @@ public:
         return kVXNoErr;
     }
     QStringList saves;
+};
+
+// The batch of a module whose settings change nothing: each file written
+// with the file options (beside its source when it has no output path);
+// the settings it was handed are kept.
+class FileOptionsBatch : public SXConduitBatch {
+public:
+    VXResult run(const QList<File>& files, const QString&, const QByteArray& settingsData,
+                 const SXConduitFileOptions& options, QList<VXQtPath>* written) override {
+        settingsSeen << settingsData;
+        for (const File& file : files) {
+            VXQtPath target = file.output;
+            if (target.isEmpty()) {
+                const int32_t type = options.mFileType ? options.mFileType : kVXImageFormatTIFF;
+                const std::vector<std::string> ext = VXImageFormatDescGetExtensionsByType(type);
+                target = file.source.pathOnly().append(file.source.baseName() + QStringLiteral("-batch.") +
+                                                       QString::fromStdString(ext.front()));
+            }
+            VXQtPath out;
+            if (VXResult err = SXConduitWriteImage(file.source, target, options, true, &out)) return err;
+            if (written) written->append(out);
+        }
+        return kVXNoErr;
+    }
+    void cancel() override { mCancelled = true; }
+    QList<QByteArray> settingsSeen;
 };
 
 // A small RGB photo written through the image-format layer.

@@ -32,12 +32,14 @@ class PresetModule : public TestModule {
 public:
     using TestModule::TestModule;
     int activate(KMFRunInfo& run) override {
-        auto* preset = new KMFPreset(QByteArray("resize-settings"));
+        // Each run of the module hands back settings of its own.
+        auto* preset = new KMFPreset(QByteArray("resize-settings-") + QByteArray::number(++activations));
         preset->setExtendedData(QByteArray("<plist/>"));
         run.setPreset(preset);
         preset->Release();
         return TestModule::activate(run);
     }
+    int activations = 0;
 };
 
 using Params = QMap<QString, QVariant>; // QString, QStringList or int values
@@ -71,6 +73,7 @@ protected:
         wizard = std::make_unique<SXPluginWizard>();
         wizard->setPluginMgr(mgr.get());
         wizard->setCatalog(&catalog);
+        wizard->setBatch(&batch);
         conduit = std::make_unique<SXConduitMgr>();
         conduit->setPluginMgr(mgr.get());
         conduit->setWizard(wizard.get());
@@ -175,6 +178,7 @@ protected:
     std::unique_ptr<SXConduitMgr> conduit;
     FakeConduitHost host;
     FakeConduitCatalog catalog;
+    FileOptionsBatch batch;
     FakeAlbums albums;
     FakeMigrationCache cache;
     QStringList dialogs;

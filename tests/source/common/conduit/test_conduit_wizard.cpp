@@ -90,6 +90,30 @@ TEST_F(ConduitTest, PauseOnFirstPhotoBatchesTheRestWithTheStubsOptions) {
     }
 }
 
+TEST_F(ConduitTest, TheCatalogApplicationsPhotosAreWrittenWithTheSettingsEachWasLeftWith) {
+    // The resize module leaves the catalog application's photo as it was and
+    // hands its settings back; each result is its photo with the settings of
+    // its own apply, not the first photo's.
+    const QString a = photo(QStringLiteral("a.png")), b = photo(QStringLiteral("b.png"));
+    ASSERT_EQ(send(QStringLiteral("run_batch_pause_on_every_photo"),
+                   {{"path", QStringList{a, b}},
+                    {"host", "lightroom"},
+                    {"kmf_plugin_ID", qsID(kVXKMFPluginIDGrowix)}}),
+              0);
+    ASSERT_TRUE(spinUntil([&] { return mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix); }));
+    mgr->endEditSession(kKMFExitApply, false);
+    ASSERT_TRUE(spinUntil([&] {
+        return batch.settingsSeen.size() == 1 && docs.docCount() > 0 &&
+               mgr->currentPluginID() == qsID(kVXKMFPluginIDGrowix);
+    }));
+    mgr->endEditSession(kKMFExitApply, false);
+    ASSERT_TRUE(spinUntil([&] { return conduit->status() == 4; }));
+    ASSERT_EQ(batch.settingsSeen.size(), 2);
+    EXPECT_EQ(batch.settingsSeen[0], QByteArray("resize-settings-1"));
+    EXPECT_EQ(batch.settingsSeen[1], QByteArray("resize-settings-2"));
+    EXPECT_EQ(wizard->resultPaths().size(), 2);
+}
+
 TEST_F(ConduitTest, PauseOnEveryPhotoStopsAtACancelWithTheResultsBefore) {
     RecordingSaver saver;
     wizard->setSaver(&saver);

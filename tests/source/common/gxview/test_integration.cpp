@@ -125,8 +125,16 @@ TEST(GXViewLive, ATypedSizeComesBackIntoEveryFieldWithoutEcho) {
     EXPECT_FALSE(live.view->sharpeningPane()->form().pgDetailSlider->isHidden());
 }
 
+TEST(GXViewLive, AnImageEditorsRunKeepsEveryControlOfTheEffectPanes) {
+    // Conduit host 2 is an image editor in the module framework's numbering,
+    // not the catalog application.
+    LiveModule live(2, kKMFConduitHostPhotoshop);
+    EXPECT_FALSE(live.view->filmGrainPane()->form().sizeSlider->isHidden());
+    EXPECT_FALSE(live.view->sharpeningPane()->form().pgDetailSlider->isHidden());
+}
+
 TEST(GXViewLive, ACatalogRunTrimsTheEffectPanesWhoseResetsGoThroughTheController) {
-    LiveModule live(2, 2);
+    LiveModule live(2, kKMFConduitHostLightroom);
     GXPaneFilmGrain* grain = live.view->filmGrainPane();
     GXPaneSharpening* sharpen = live.view->sharpeningPane();
     ASSERT_NE(nullptr, grain);

@@ -26,6 +26,10 @@ uint64_t VXProcessGetPhysicalMem();
 // Starts a program (a file URL) with arguments (an array of strings, may be
 // null) without a shell; the program inherits no descriptors but the
 // standard three. 0 and its id, or the errno of the failure.
+// With kVXProcessLaunchDetached in `flags` it inherits none at all (the
+// standard three read and write /dev/null) and runs in a session of its
+// own: a program that outlives its starter holds none of its pipes open.
+enum : uint32_t { kVXProcessLaunchDetached = 0x01000000 };
 VXResult VXProcessLaunchApplication2(CFURLRef program, CFArrayRef arguments, uint32_t flags,
                                      int32_t* processID);
 // Ends (SIGTERM) a child that VXProcessLaunchApplication2 started and that

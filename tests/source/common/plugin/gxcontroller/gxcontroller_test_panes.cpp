@@ -118,14 +118,15 @@ TEST(ControllerPanes, ACatalogRunTakesTheRunDescriptionAndAsksForTrimmedEffectPa
     Panes panes(view); // the five size panes only: no effect pane to trim
     KMFRunInfo run;
     run.setRunMode(2);
-    run.setConduitHost(2);
+    run.setConduitHost(kKMFConduitHostLightroom);
     run.setPersonalityID(QStringLiteral("resize"));
     run.setMenuApplyText(QStringLiteral("Apply"));
     run.setApplyAndCancelMenusVisible(true);
     GXController ctrl(&undo);
     EXPECT_EQ(0, ctrl.initialize(nullptr, nullptr, &run, 3));
     EXPECT_EQ(2, ctrl.runMode());
-    EXPECT_EQ(2, ctrl.conduitHost());
+    EXPECT_EQ(kKMFConduitHostLightroom, ctrl.conduitHost());
+    EXPECT_TRUE(ctrl.isCatalogApplicationRun());
     EXPECT_EQ(3, ctrl.moduleState());
     EXPECT_EQ(QStringLiteral("resize"), ctrl.currentPersonaId());
     EXPECT_EQ(QStringLiteral("Apply"), ctrl.menuApplyText());

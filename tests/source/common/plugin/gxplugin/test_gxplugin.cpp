@@ -442,6 +442,24 @@ TEST_F(GXPluginModule, CatalogStubReturnTripKeepsTheSettingsInItsPresetAndRestor
     EXPECT_EQ(0, plugin.deactivate(second, kKMFExitCancel));
 }
 
+TEST(GXPluginHosts, TheFilterPlugInAndTheCatalogApplicationTakeTheSettingsBack) {
+    // The module framework's numbering: 2 the image editors' filter plug-in,
+    // 7 the catalog application; the catalog application's run is the one
+    // that is 7, not 2.
+    const struct {
+        int32_t host;
+        bool returnTrip;
+    } rows[] = {{kKMFConduitHostNone, false},       {kKMFConduitHostPhotoshop, true},
+                {kKMFConduitHostFileBased, false},  {kKMFConduitHostPaintShop, false},
+                {kKMFConduitHostCaptureOne, false}, {kKMFConduitHostLightroom, true}};
+    for (const auto& row : rows) {
+        KMFRunInfo run;
+        run.setRunMode(GXPlugin::kRunModeConduit);
+        run.setConduitHost(row.host);
+        EXPECT_EQ(row.returnTrip, GXPlugin::isSettingsReturnTrip(run)) << row.host;
+    }
+}
+
 TEST_F(GXPluginModule, ABatchRunFinishesTheModuleAtOnce) {
     Counted<SXDoc> doc(openPhoto(folder, "batchrun.jpg", kVXImageFormatJPEG, 8, 1, 64, 48));
     KMFRunInfo run;

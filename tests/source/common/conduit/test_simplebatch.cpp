@@ -1,0 +1,314 @@
+// The simple batch: the resize module's settings applied to real files in
+// the background (JPEG and 16-bit TIFF, an unreadable file among them),
+// where and how each result is written, cancelling a run, an empty list,
+// and a module whose settings this product cannot apply.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "GXModel.h"
+#include "GXStackBundleDocumentSize.h"
+#include "GXStackCtrlr.h"
+#include "GXStackDocBuilder.h"
+#include "GXStackDocCtrlr.h"
+#include "GXStackLayer.h"
+#include "sxconduitimagewriter.h"
+#include "sxpluginwizard.h"
+#include "sxsimplebatchjob.h"
+#include "sxsimplebatchmgr.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+QString resizeID() {
+    return QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix));
+}
+
+// A photo of the given size, depth and density written as `type`.
+bool writePhoto(const QString& path, int32_t type, int width, int height, int depth, double resolution) {
+    const VXRect bounds{0, 0, width, height};
+    VXDocRef doc =
+        VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 3, kVXDensityUnitInch, resolution, resolution);
+    if (!doc) return false;
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(bounds, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
+    VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, depth, bounds, 0, 0);
+    const bool ok = image && layer && VXLayerSetImage(layer, image) == kVXNoErr &&
+                    VXDocAddLayer(doc, layer, -1, 0) == kVXNoErr &&
+                    VXImageFormatSaveDoc(path.toUtf8().constData(), type, nullptr, doc, nullptr) == kVXNoErr;
+    if (layer) VXLayerRelease(layer);
+    if (image) VXImageRelease(image);
+    VXDocRelease(doc);
+    return ok;
+}
+
+struct ReadBack {
+    bool ok = false;
+    int32_t type = 0, width = 0, height = 0, depth = 0;
+    double resolution = 0;
+};
+
+ReadBack readBack(const QString& path) {
+    ReadBack r;
+    const QByteArray p = path.toUtf8();
+    r.type = VXImageFormatGetTypeFromPath(p.constData());
+    VXDocRef doc = nullptr;
+    if (VXImageFormatCreateDocFromFile(p.constData(), nullptr, nullptr, &doc) != kVXNoErr) return r;
+    const VXRect b = VXDocGetBounds(doc);
+    r.width = b.width;
+    r.height = b.height;
+    r.depth = VXDocGetDepth(doc);
+    r.resolution = VXDocGetDensityX(doc);
+    r.ok = true;
+    VXDocRelease(doc);
+    return r;
+}
+
+QByteArray bytesOf(CFDataRef data) {
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
+// The settings the resize module hands back when it is left in a host's
+// run: its settings dictionary, here asking for half the width of `path`.
+// With `archive` set, the archive of the whole stack instead.
+QByteArray halfWidthSettings(const QString& path, bool archive) {
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
+    GXStackDocBuilderOwner builder(new GXStackDocBuilder());
+    builder.get()->setLoadComposite(true);
+    EXPECT_EQ(0, builder.get()->loadPhoto(location));
+    location->Release();
+    GXStackDocCtrlr* made = nullptr;
+    EXPECT_EQ(0, builder.get()->makeDocCtrlr(&made));
+    GXStackDocCtrlrOwner doc(made);
+    auto* layer = made ? dynamic_cast<GXStackLayer*>(made->targetLayer()) : nullptr;
+    GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
+    if (!stack || !stack->model()) {
+        ADD_FAILURE() << "no resize stack";
+        return QByteArray();
+    }
+    const VXRectF whole = stack->origImageRectAt100();
+    EXPECT_EQ(0, stack->model()->setTargetWidth(whole.width / 2, kMXUnitPixels));
+    stack->documentSizeBundle()->updateFromModel();
+    QByteArray out;
+    if (archive) {
+        CFDataRef data = nullptr;
+        EXPECT_EQ(0, stack->createArchive(nullptr, data));
+        CFRef<CFDataRef> held(data);
+        if (data) out = bytesOf(data);
+    } else {
+        CFRef<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        EXPECT_EQ(0, stack->savePresetPrefs(dict.get()));
+        CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict.get()));
+        if (xml) out = bytesOf(xml.get());
+    }
+    stack->prepareToClose();
+    return out;
+}
+
+class SimpleBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_EQ(0, mgr.initialize(nullptr));
+    }
+    QString file(const QString& name) const { return tmp.filePath(name); }
+
+    using Item = QPair<QString, QString>; // source, output
+    VXResult run(const QList<Item>& items, const QByteArray& settings, const SXConduitFileOptions& options,
+                 QList<VXQtPath>* paths, const QString& module = resizeID()) {
+        QList<SXPluginWizardFileDesc*> list;
+        for (const Item& i : items)
+            list.append(new SXPluginWizardFileDesc(i.first, i.second));
+        SXSimpleBatchResult* result = nullptr;
+        const VXResult err = mgr.run(list, module, settings, options, &result);
+        for (SXPluginWizardFileDesc* d : list)
+            d->Release();
+        if (result) {
+            *paths = result->paths();
+            result->Release();
+        }
+        return err;
+    }
+
+    QTemporaryDir tmp;
+    SXSimpleBatchMgr mgr;
+};
+
+} // namespace
+
+TEST_F(SimpleBatchTest, AppliesTheModulesSettingsToEachFileAndKeepsTheInputOrder) {
+    const QString a = file("a.jpg"), c = file("c.tif"), bad = file("bad.jpg");
+    ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 120, 80, 8, 240));
+    // Another shape than a's: the settings' frame is fitted onto it.
+    ASSERT_TRUE(writePhoto(c, kVXImageFormatTIFF, 90, 70, 16, 300));
+    QFile broken(bad);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a photo at all");
+    broken.close();
+
+    // Both forms the module's settings come in.
+    for (const bool archive : {false, true}) {
+        SCOPED_TRACE(archive ? "stack archive" : "settings dictionary");
+        const QByteArray settings = halfWidthSettings(a, archive);
+        ASSERT_FALSE(settings.isEmpty());
+        SXConduitFileOptions options;
+        options.mFileType = kVXImageFormatTIFF;
+        options.mBitDepth = 16;
+        const QString tag = archive ? "-ar" : "-dict";
+        const QString outA = file("out" + tag + "-a.tif"), outBad = file("out" + tag + "-bad.tif"),
+                      outC = file("out" + tag + "-c.tif");
+        QList<VXQtPath> paths;
+        ASSERT_EQ(0, run({{a, outA}, {bad, outBad}, {c, outC}}, settings, options, &paths));
+        // Two results, in the order of the files; the unreadable one leaves
+        // no entry and no file.
+        ASSERT_EQ(2, paths.size());
+        EXPECT_EQ(outA, paths[0].toString());
+        EXPECT_EQ(outC, paths[1].toString());
+        EXPECT_FALSE(QFile::exists(outBad));
+        const ReadBack ra = readBack(outA), rc = readBack(outC);
+        ASSERT_TRUE(ra.ok && rc.ok);
+        // The settings ask for half of a's width, the aspect kept.
+        EXPECT_EQ(60, ra.width);
+        EXPECT_EQ(40, ra.height);
+        EXPECT_EQ(kVXImageFormatTIFF, ra.type);
+        EXPECT_EQ(16, rc.depth);
+        // The settings name an output of 60 x 40 pixels: a photo of another
+        // shape is framed to that shape (centred) and brought to that size.
+        EXPECT_EQ(60, rc.width);
+        EXPECT_EQ(40, rc.height);
+        EXPECT_EQ(0, mgr.pendingJobs());
+    }
+}
+
+TEST_F(SimpleBatchTest, WithoutOutputPathAResultGoesBesideItsSourceUnderANewName) {
+    const QString a = file("a.jpg");
+    ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 80, 40, 8, 240));
+    QFile f(a);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    SXConduitFileOptions options;
+    options.mFileType = kVXImageFormatTIFF;
+    options.mResolution = 100;
+    QList<VXQtPath> paths;
+    ASSERT_EQ(0, run({{a, QString()}}, halfWidthSettings(a, false), options, &paths));
+    ASSERT_EQ(1, paths.size());
+    // A JPEG keeps its type and its own resolution, and never replaces its
+    // source.
+    EXPECT_NE(a, paths[0].toString());
+    EXPECT_EQ(tmp.path(), QFileInfo(paths[0].toString()).absolutePath());
+    const ReadBack r = readBack(paths[0].toString());
+    EXPECT_EQ(kVXImageFormatJPEG, r.type);
+    EXPECT_NEAR(240.0, r.resolution, 0.5);
+    EXPECT_EQ(40, r.width);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before, f.readAll());
+}
+
+TEST_F(SimpleBatchTest, WhichOptionsAResultIsWrittenWith) {
+    VXColorProfileRef docProfile = nullptr;
+    ASSERT_EQ(0, VXColorProfileCreateStandard(kVXColorProfileSRGB, &docProfile));
+    SXConduitFileOptions options;
+    options.mFileType = kVXImageFormatPSD;
+    options.mBitDepth = 8;
+    options.mResolutionUnits = 2;
+    options.mResolution = 118;
+    SXSimpleBatchJob::DocTraits doc;
+    doc.depth = 16;
+    doc.densityUnit = 1;
+    doc.resolution = 240;
+    doc.profile = docProfile;
+    struct Row {
+        const char* source;
+        const char* output;
+        int32_t optionsType;
+        int32_t type;
+        bool fromOptions;
+        const char* suffix;
+    } rows[] = {
+        // A camera raw without an output path: the options' type, beside it.
+        {"shot.nef", "", kVXImageFormatPSD, kVXImageFormatPSD, true, "psd"},
+        // ... and a TIFF when the options keep the original format.
+        {"shot.nef", "", 0, kVXImageFormatTIFF, true, "tif"},
+        // A DNG is not such a raw: it keeps its type.
+        {"shot.dng", "", kVXImageFormatPSD, kVXImageFormatDNG, false, "dng"},
+        // A JPEG or PNG keeps its type and its own properties.
+        {"photo.jpg", "", kVXImageFormatPSD, kVXImageFormatJPEG, false, "jpg"},
+        {"photo.png", "", kVXImageFormatPSD, kVXImageFormatPNG, false, "png"},
+        // An output path takes the options.
+        {"photo.jpg", "given.psd", kVXImageFormatPSD, kVXImageFormatPSD, true, "psd"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.source) + " -> " + row.output);
+        const QString source = file(row.source);
+        QFile(source).open(QIODevice::WriteOnly); // the source exists
+        options.mFileType = row.optionsType;
+        SXSimpleBatchJob::SaveChoice choice;
+        const QString output = *row.output ? file(row.output) : QString();
+        ASSERT_EQ(0, SXSimpleBatchJob::chooseSave(VXQtPath(source), VXQtPath(output), options, doc, &choice));
+        EXPECT_EQ(row.type, choice.fileType);
+        EXPECT_EQ(row.fromOptions ? 8 : 16, choice.bitDepth);
+        EXPECT_EQ(row.fromOptions ? 2 : 1, choice.densityUnit);
+        EXPECT_DOUBLE_EQ(row.fromOptions ? 118.0 : 240.0, choice.resolution);
+        EXPECT_EQ(QString::fromLatin1(row.suffix), QFileInfo(choice.target.toString()).suffix());
+        EXPECT_NE(source, choice.target.toString());
+        if (!output.isEmpty())
+            EXPECT_EQ(output, choice.target.toString());
+        else
+            EXPECT_FALSE(QFile::exists(choice.target.toString()));
+    }
+    VXColorProfileRelease(docProfile);
+}
+
+TEST_F(SimpleBatchTest, ACancelInTheMiddleEndsTheRunWithTheJobsCancelled) {
+    const QString a = file("a.jpg");
+    ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 200, 150, 8, 72));
+    const QByteArray settings = halfWidthSettings(a, false);
+    QList<Item> items;
+    for (int i = 0; i < 12; ++i)
+        items.append({a, file(QStringLiteral("out-%1.jpg").arg(i))});
+    // Cancelled as soon as the first job has finished: the rest are dropped
+    // or stopped, every one still reaches its callback, and run returns.
+    QMetaObject::Connection c =
+        QObject::connect(TessolProgressMgr::sharedInstance(), &TessolProgressMgr::stageUpdated, &mgr,
+                         [this](int) { mgr.cancel(); });
+    QList<VXQtPath> paths;
+    EXPECT_EQ(kVXErrCancelled, run(items, settings, SXConduitFileOptions(), &paths));
+    QObject::disconnect(c);
+    EXPECT_LT(paths.size(), items.size());
+    EXPECT_EQ(0, mgr.pendingJobs());
+    // The manager runs again after a cancel.
+    EXPECT_EQ(0, run({{a, file("again.jpg")}}, settings, SXConduitFileOptions(), &paths));
+    EXPECT_EQ(1, paths.size());
+}
+
+TEST_F(SimpleBatchTest, AnEmptyListOrAnotherModuleRunsNothing) {
+    QSignalSpy stages(TessolProgressMgr::sharedInstance(), &TessolProgressMgr::stageBegun);
+    QList<VXQtPath> paths{VXQtPath(QStringLiteral("/stale"))};
+    EXPECT_EQ(0, run({}, QByteArray("x"), SXConduitFileOptions(), &paths));
+    EXPECT_TRUE(paths.isEmpty());
+    EXPECT_EQ(0, stages.count()); // no progress was begun
+    const QString a = file("a.jpg");
+    ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 20, 10, 8, 72));
+    EXPECT_EQ(kVXErrNotSupported, run({{a, file("o.jpg")}}, QByteArray("x"), SXConduitFileOptions(), &paths,
+                                      QStringLiteral("com.tessolsoftware.kmf.processplugin5")));
+    EXPECT_TRUE(paths.isEmpty());
+    EXPECT_FALSE(QFile::exists(file("o.jpg")));
+    // A second initialize keeps the manager as it is.
+    EXPECT_EQ(0, mgr.initialize(nullptr));
+    EXPECT_TRUE(mgr.isInitialized());
+}
