@@ -131,6 +131,10 @@ TessolButton::TessolButton(QWidget* parent) : QPushButton(parent) {
     setStyleSheet(pushButtonSheet(QColor(62, 62, 68), VXThemeColors::text()));
 }
 
+TessolButton::TessolButton(const QString& text, QWidget* parent) : TessolButton(parent) {
+    setText(text);
+}
+
 TessolCloseCancelButton::TessolCloseCancelButton(QWidget* parent) : TessolButton(parent) {}
 
 TessolSaveButton::TessolSaveButton(QWidget* parent) : TessolButton(parent) {

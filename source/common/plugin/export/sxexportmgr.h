@@ -51,6 +51,10 @@ struct SXExportContext {
     SXExportOwner<SXExportPhotoList> photoList;
     QStringList enabledPresetIds;
     QString lastPresetId;
+    // Filled by a dialog that hands back the preset objects it edited (one
+    // reference each): they run as they are, unsaved changes included;
+    // otherwise the chosen identifiers are loaded from the store.
+    std::vector<SXExportOwner<SXExportParams2>> chosenPresets;
 };
 
 // The records of one run, by preset (in the order the run met them).

@@ -103,6 +103,7 @@ class TessolButton : public QPushButton {
     Q_OBJECT
 public:
     explicit TessolButton(QWidget* parent = nullptr);
+    explicit TessolButton(const QString& text, QWidget* parent = nullptr);
     // 0 text only (the only style the frame uses).
     void setButtonStyle(int style) { mStyle = style; }
     int buttonStyle() const { return mStyle; }
