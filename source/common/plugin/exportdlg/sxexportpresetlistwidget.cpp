@@ -446,7 +446,14 @@ void SXExportPresetListWidget::onSelectionChanged(const QItemSelection& selected
             }
         }
     }
-    if (selected.isEmpty() && left) selectNextEnabled(left.get());
+    if (selected.isEmpty() && left) {
+        selectNextEnabled(left.get());
+        // The selection moved on to another checked row, which has been
+        // reported (true, its preset): reporting "none selected" after it
+        // would leave the dialog editing the default preset while that row
+        // shows as current.
+        if (currentItem() && currentItem()->isSelected()) return;
+    }
     bool checked = false;
     SXExportParams2* q = nullptr;
     if (!selected.isEmpty()) {
@@ -497,9 +504,15 @@ void SXExportPresetListWidget::confirmAndDeletePreset(SXExportParams2* preset, b
     }
     if (logFailure(SXExportMgr::instance()->deletePreset(preset->mUuid.toStdString()), __LINE__)) return;
     if (!containsPreset(preset)) return;
-    const bool blocked = blockSignals(true);
-    removePreset(preset);
-    blockSignals(blocked);
+    {
+        // The row goes without the selection handling (no save question
+        // for a preset that no longer exists); the selection moves on
+        // afterwards.
+        const QSignalBlocker list(this);
+        const QSignalBlocker selection(selectionModel());
+        removePreset(preset);
+        setCurrentItem(nullptr);
+    }
     selectNextEnabled(preset);
 }
 
