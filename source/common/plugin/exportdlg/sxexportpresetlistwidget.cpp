@@ -59,7 +59,7 @@ SXExportPresetEntry::SXExportPresetEntry(SXExportParams2* preset, SXExportPreset
     mEnabled->setMinimumHeight(28);
     mPresetName = new TessolLabel(tr("Preset Name"), header);
     mPresetName->setObjectName(QStringLiteral("mPresetName"));
-    mPresetName->setFixedWidth(170);
+    mPresetName->setFixedWidth(150);
     QFont nameFont = font();
     nameFont.setPointSizeF(nameFont.pointSizeF() + 1);
     nameFont.setBold(true);
@@ -68,10 +68,12 @@ SXExportPresetEntry::SXExportPresetEntry(SXExportParams2* preset, SXExportPreset
     mShowHideButton->setObjectName(QStringLiteral("mShowHideButton"));
     mShowHideButton->setMinimumHeight(20);
     mShowHideButton->setFlat(true);
+    mShowHideButton->setMaximumWidth(44);
     mMenuBtn = new TessolToolButton(header);
     mMenuBtn->setObjectName(QStringLiteral("mMenuBtn"));
     mMenuBtn->setText(QStringLiteral("\u2026"));
     mMenuBtn->setCheckable(false);
+    mMenuBtn->setFixedSize(22, 22);
     headerLayout->addWidget(mEnabled);
     headerLayout->addWidget(mPresetName);
     headerLayout->addWidget(mShowHideButton);
@@ -155,14 +157,15 @@ void SXExportPresetEntry::setPathText(TessolLabel* label, const QString& path) {
         text = QStandardPaths::displayName(QStandardPaths::PicturesLocation);
     if (text.isEmpty()) text = QStringLiteral(" ");
     label->setToolTip(path);
-    const int width = label->width() > 20 ? label->width() : 220;
+    const int width = 215; // the row's summary column
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
 }
 
 void SXExportPresetEntry::updateTexts() {
     SXExportParams2* p = mPreset;
     if (!p) return;
-    mPresetName->setText(p->mName);
+    mPresetName->setToolTip(p->mName);
+    mPresetName->setText(mPresetName->fontMetrics().elidedText(p->mName, Qt::ElideRight, 150));
     QString profile, detail;
     if (!p->mExportOriginal) {
         profile = p->mColorProfile;
@@ -171,7 +174,9 @@ void SXExportPresetEntry::updateTexts() {
         else if (p->mFileType == SXExportMgr::kFileTypeTIFF || p->mFileType == SXExportMgr::kFileTypePSD)
             detail = p->mSaveTo16Bit ? QStringLiteral("16-Bit") : QStringLiteral("8-Bit");
     }
-    mInfo[0]->setText(QStringLiteral("%1  %2  %3").arg(fileTypeText(p), profile, detail));
+    const QString line1 = QStringLiteral("%1  %2  %3").arg(fileTypeText(p), profile, detail);
+    mInfo[0]->setToolTip(line1);
+    mInfo[0]->setText(line1);
     switch (p->mDest) {
     case SXExportParams2::kDestSameFolder: mInfo[1]->setText(tr("Current Folder")); break;
     case SXExportParams2::kDestDesktop: mInfo[1]->setText(tr("Desktop")); break;
