@@ -226,7 +226,8 @@ public:
     // The extension of a file type without the dot; empty for the original,
     // JPEG 2000 and unknown codes.
     static QString extensionForFileType(int32_t fileType);
-    // A length between units at a resolution in pixels per inch.
+    // A length between units at a resolution in pixels per inch; a
+    // resolution of 0 or less converts nothing (the value comes back).
     static float convertLength(int32_t fromUnit, float value, int32_t toUnit, double resolution);
     static double convertResolution(int32_t fromUnit, double value, int32_t toUnit);
     // The product's per-user "Batch" folder (the application-data folder is

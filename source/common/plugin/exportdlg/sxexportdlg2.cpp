@@ -21,6 +21,7 @@
 #include "sxexportphoto.h"
 #include "sxexportpresetlistwidget.h"
 #include "sxexportpresetnamedlg.h"
+#include "sxexportresizepane.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -274,6 +275,13 @@ bool SXExportDlg2::run(std::vector<SXExportParams2*>* presets) {
     else
         setWindowTitle(tr("Export - %1 Photo%2").arg(photos, photoPlural));
 
+    if (auto* resize = static_cast<SXExportResizePane*>(mPanes[kSXExportPaneResize])) {
+        SXExportPhoto* photo = currentPhoto();
+        if (photo && photo->mMetadata)
+            resize->setReferenceSize(float(photo->mMetadata->width), float(photo->mMetadata->height));
+        else
+            resize->setReferenceSize(0, 0);
+    }
     if (!mContext.lastPresetId.isEmpty()) {
         SXExportParams2* last = nullptr;
         logFailure(SXExportMgr::instance()->getExportPreset(mContext.lastPresetId.toStdString(), &last), __LINE__);

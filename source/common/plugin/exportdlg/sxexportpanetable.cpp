@@ -3,6 +3,7 @@
 #include "sxexportlocationpane.h"
 #include "sxexportnamepane.h"
 #include "sxexportpane.h"
+#include "sxexportresizepane.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const std::array<SXExportPaneSlot, kSXExportPaneCount>& sxExportPaneTable() {
         {"export.name", &make<SXExportNamePane>},
         {"export.location", &make<SXExportLocationPane>},
         {"export.filetype", &make<SXExportFileTypePane>},
-        {"export.resize", nullptr},
+        {"export.resize", &make<SXExportResizePane>},
         {"export.sharpening", nullptr},
         {"export.metadata", nullptr},
         // Watermarks: reserved for the watermark pane; nothing is shown

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 
 #include "SXRenameWidget.h"
@@ -13,6 +14,9 @@
 #include "sxexportfiletypepane.h"
 #include "sxexportlocationpane.h"
 #include "sxexportnamepane.h"
+#include "sxexportresizepane.h"
+#include "vx/moduleframework/KMFCropPresets.h"
+#include "vx/widgets/TessolMenus.h"
 #include "sxsettings.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolPanes.h"
@@ -231,6 +235,140 @@ TEST_F(Panes, ScriptsAreConfirmedOnThisMachineOnly) {
     EXPECT_TRUE(SXExportMgr::isScriptConfirmed(script + " "));
     EXPECT_TRUE(pane.scriptStatus()->isHidden());
     EXPECT_FALSE(p.get()->toJson().contains("confirmed"));
+}
+
+} // namespace
+
+namespace {
+
+class ResizePane : public DlgFixture {};
+
+TEST_F(ResizePane, DimensionIntValidatorNeverLetsTheFieldEmpty) {
+    DimensionIntValidator validator(1, 150);
+    struct Case {
+        QString text;
+        QValidator::State state;
+    } cases[] = {{"", QValidator::Invalid},   {"0", QValidator::Invalid},    {"1", QValidator::Acceptable},
+                 {"150", QValidator::Acceptable}, {"151", QValidator::Invalid}, {"1.5", QValidator::Invalid},
+                 {"-3", QValidator::Invalid}};
+    for (Case c : cases) {
+        int pos = 0;
+        EXPECT_EQ(validator.validate(c.text, pos), c.state) << c.text.toStdString();
+    }
+}
+
+TEST_F(ResizePane, NewPresetAndReferenceSize) {
+    TessolPane frame;
+    SXExportResizePane pane(&frame, nullptr);
+    pane.setReferenceSize(6000, 4000);
+    QSignalSpy changed(&pane, &SXExportPane::paramsChanged);
+    Owner<SXExportParams2> p(new SXExportParams2());
+    pane.loadParams(p.get());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(pane.typeBox()->currentIndex(), 0);
+    EXPECT_EQ(pane.widthEdit()->text(), "6000");
+    EXPECT_EQ(pane.heightEdit()->text(), "4000");
+    EXPECT_EQ(pane.resolutionEdit()->text(), "300");
+    EXPECT_EQ(pane.percentEdit()->text(), "100");
+    EXPECT_TRUE(pane.lockButton()->isChecked());
+    // Saved unchanged on the Dimensions page: "crop" 1, modified.
+    p.get()->setChanged(false);
+    pane.saveParams(p.get());
+    EXPECT_EQ(p.get()->resizeParams()->mCrop, 1);
+    EXPECT_TRUE(p.get()->isChanged());
+    // Long edge, short edge and megapixels start from the reference size.
+    pane.typeBox()->setCurrentIndex(1);
+    EXPECT_EQ(pane.longEdgeEdit()->text(), "6000");
+    pane.typeBox()->setCurrentIndex(2);
+    EXPECT_EQ(pane.shortEdgeEdit()->text(), "4000");
+    pane.typeBox()->setCurrentIndex(5);
+    EXPECT_EQ(pane.megapixelsEdit()->text(), "24");
+    // The lock keeps the proportion while typing.
+    pane.typeBox()->setCurrentIndex(0);
+    pane.widthEdit()->setText("3000");
+    pane.widthEdit()->setText("1500");
+    EXPECT_EQ(pane.heightEdit()->text(), "1000");
+}
+
+TEST_F(ResizePane, UnitsAndResolutionRoundTrip) {
+    TessolPane frame;
+    SXExportResizePane pane(&frame, nullptr);
+    Owner<SXExportParams2> p(new SXExportParams2());
+    p.get()->resizeParams()->mWidth = 3000;
+    p.get()->resizeParams()->mHeight = 2000;
+    pane.loadParams(p.get());
+    pane.dimensionUnitsBox()->setCurrentIndex(1); // inches at 300 ppi
+    EXPECT_EQ(pane.widthEdit()->text(), "10.00");
+    EXPECT_EQ(pane.heightEdit()->text(), "6.67");
+    pane.resolutionUnitsBox()->setCurrentIndex(1);
+    EXPECT_EQ(pane.resolutionEdit()->text(), "118");
+    pane.resolutionUnitsBox()->setCurrentIndex(0);
+    EXPECT_EQ(pane.resolutionEdit()->text(), "300");
+    // Long edge in centimetres, saved with its unit.
+    pane.typeBox()->setCurrentIndex(1);
+    pane.longEdgeEdit()->setText("3000");
+    pane.longEdgeUnitsBox()->setCurrentIndex(2);
+    EXPECT_EQ(pane.longEdgeEdit()->text(), "25.40");
+    pane.saveParams(p.get());
+    EXPECT_EQ(p.get()->resizeParams()->mType, SXExportResizeParams::kRuleLongEdge);
+    EXPECT_DOUBLE_EQ(p.get()->resizeParams()->mLongEdge, 25.4);
+    EXPECT_EQ(p.get()->resizeParams()->mLongEdgeUnits, SXExportMgr::kUnitCentimeters);
+    EXPECT_EQ(p.get()->resizeParams()->mDimensionUnits, SXExportMgr::kUnitCentimeters);
+}
+
+TEST_F(ResizePane, AnEmptiedResolutionIsNeverStored) {
+    TessolPane frame;
+    SXExportResizePane pane(&frame, nullptr);
+    Owner<SXExportParams2> p(new SXExportParams2());
+    p.get()->resizeParams()->mResolution = 240;
+    p.get()->resizeParams()->mWidth = 2400;
+    p.get()->resizeParams()->mHeight = 1200;
+    pane.loadParams(p.get());
+    pane.resolutionEdit()->clear();
+    pane.saveParams(p.get());
+    EXPECT_EQ(p.get()->resizeParams()->mResolution, 240);
+    // A conversion without a resolution leaves the numbers as they are
+    // instead of dividing by zero.
+    pane.dimensionUnitsBox()->setCurrentIndex(1);
+    EXPECT_TRUE(pane.widthEdit()->text().startsWith("2400")) << pane.widthEdit()->text().toStdString();
+    EXPECT_FALSE(pane.heightEdit()->text().contains("inf"));
+    EXPECT_EQ(SXExportMgr::convertLength(SXExportMgr::kUnitPixels, 300, SXExportMgr::kUnitInches, 0), 300.0f);
+    EXPECT_EQ(SXExportMgr::convertLength(SXExportMgr::kUnitCentimeters, 2.54f, SXExportMgr::kUnitPixels, -1),
+              2.54f);
+}
+
+TEST_F(ResizePane, SizePresetMenuAndCustomSizes) {
+    KMFCropPresets* presets = KMFCropPresets::getInstance();
+    ASSERT_TRUE(presets);
+    ASSERT_EQ(presets->setCustomPresets({KMFCropToolData("Postcard", 2, 6, 4, 200),
+                                         KMFCropToolData("Half", 2, 50, 50, 400)}),
+              kVXNoErr);
+    TessolPane frame;
+    SXExportResizePane pane(&frame, nullptr);
+    QAction* postcard = nullptr;
+    QAction* half = nullptr;
+    for (QAction* top : pane.sizePresetMenu()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions()) {
+                if (a->text() == "Postcard") postcard = a;
+                if (a->text() == "Half") half = a;
+            }
+    ASSERT_TRUE(postcard);
+    ASSERT_TRUE(half);
+    QSignalSpy changed(&pane, &SXExportPane::paramsChanged);
+    pane.onSizePresetChanged(half);
+    EXPECT_EQ(pane.typeBox()->currentIndex(), 6);
+    EXPECT_EQ(pane.percentEdit()->text(), "50");
+    EXPECT_EQ(changed.count(), 0);
+    pane.typeBox()->setCurrentIndex(0);
+    pane.onSizePresetChanged(postcard);
+    EXPECT_EQ(pane.dimensionUnitsBox()->currentText(), "in");
+    EXPECT_FALSE(pane.lockButton()->isChecked());
+    EXPECT_EQ(pane.widthEdit()->text(), "6.00");
+    EXPECT_EQ(pane.heightEdit()->text(), "4.00");
+    EXPECT_EQ(pane.commonSizesButton()->text(), "Postcard");
+    pane.widthEdit()->setText("7.00");
+    EXPECT_TRUE(pane.commonSizesButton()->text().isEmpty());
 }
 
 } // namespace
