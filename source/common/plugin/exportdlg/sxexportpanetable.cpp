@@ -3,7 +3,9 @@
 #include "sxexportlocationpane.h"
 #include "sxexportnamepane.h"
 #include "sxexportpane.h"
+#include "sxexportmetadatapane.h"
 #include "sxexportresizepane.h"
+#include "sxexportsharpeningpane.h"
 
 namespace {
 
@@ -19,8 +21,8 @@ const std::array<SXExportPaneSlot, kSXExportPaneCount>& sxExportPaneTable() {
         {"export.location", &make<SXExportLocationPane>},
         {"export.filetype", &make<SXExportFileTypePane>},
         {"export.resize", &make<SXExportResizePane>},
-        {"export.sharpening", nullptr},
-        {"export.metadata", nullptr},
+        {"export.sharpening", &make<SXExportSharpeningPane>},
+        {"export.metadata", &make<SXExportMetadataPane>},
         // Watermarks: reserved for the watermark pane; nothing is shown
         // until it is built.
         {"export.watermark", nullptr},

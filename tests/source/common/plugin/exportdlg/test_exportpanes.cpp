@@ -5,6 +5,7 @@
 // machine; the pane base's availability switch.
 
 #include <QDir>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -14,7 +15,11 @@
 #include "sxexportfiletypepane.h"
 #include "sxexportlocationpane.h"
 #include "sxexportnamepane.h"
+#include "brmetadatapresets.h"
+#include "sxexportmetadatapane.h"
 #include "sxexportresizepane.h"
+#include "sxexportsharpeningpane.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFCropPresets.h"
 #include "vx/widgets/TessolMenus.h"
 #include "sxsettings.h"
@@ -369,6 +374,164 @@ TEST_F(ResizePane, SizePresetMenuAndCustomSizes) {
     EXPECT_EQ(pane.commonSizesButton()->text(), "Postcard");
     pane.widthEdit()->setText("7.00");
     EXPECT_TRUE(pane.commonSizesButton()->text().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+class MetadataPane : public DlgFixture {};
+
+TEST_F(MetadataPane, GroupsAndTheXMPRule) {
+    TessolPane frame;
+    SXExportMetadataPane pane(&frame, nullptr);
+    Owner<SXExportParams2> p(new SXExportParams2());
+    QSignalSpy changed(&pane, &SXExportPane::paramsChanged);
+    pane.loadParams(p.get());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(pane.isOnOffChecked());
+    EXPECT_TRUE(pane.allMetadataBox()->isChecked());
+    EXPECT_FALSE(pane.removeXMPBox()->isChecked());
+    EXPECT_TRUE(pane.removeXMPBox()->isEnabledTo(&pane));
+    EXPECT_EQ(pane.presetsBox()->currentIndex(), 0);
+    pane.setPaneEnabled(true);
+    pane.setOnOffChecked(true);
+    ASSERT_TRUE(pane.isEnabled());
+    changed.clear();
+    // Leaving GPS out strips the unmanaged XMP too, which could carry it.
+    pane.groupBox(SXExportMetadataPane::kGPS)->click();
+    EXPECT_TRUE(pane.removeXMPBox()->isChecked());
+    EXPECT_FALSE(pane.removeXMPBox()->isEnabledTo(&pane));
+    EXPECT_TRUE(pane.allMetadataBox()->isChecked());
+    p.get()->setChanged(false);
+    pane.saveParams(p.get());
+    EXPECT_FALSE(p.get()->metadata()->mExifGps);
+    EXPECT_TRUE(p.get()->metadata()->mRemoveUnmanagedXMP);
+    EXPECT_TRUE(p.get()->isChanged());
+    pane.groupBox(SXExportMetadataPane::kGPS)->click();
+    EXPECT_TRUE(pane.removeXMPBox()->isEnabledTo(&pane));
+    EXPECT_TRUE(pane.removeXMPBox()->isChecked());
+    // All Metadata off: every group off, one change each plus one.
+    changed.clear();
+    pane.allMetadataBox()->click();
+    EXPECT_EQ(changed.count(), SXExportMetadataPane::kGroupCount + 1);
+    for (int g = 0; g < SXExportMetadataPane::kGroupCount; ++g)
+        EXPECT_FALSE(pane.groupBox(SXExportMetadataPane::Group(g))->isChecked());
+    // A stored preset without the filter reads every group off.
+    Owner<SXExportParams2> bare(new SXExportParams2());
+    bare.get()->metadata()->fromJson(QJsonObject{{"enabled", true}});
+    pane.loadParams(bare.get());
+    EXPECT_FALSE(pane.allMetadataBox()->isChecked());
+    EXPECT_TRUE(pane.removeXMPBox()->isChecked());
+}
+
+TEST_F(MetadataPane, PresetListFromTheMetadataStore) {
+    // No category yet: only "None".
+    TessolComboBox empty;
+    BRMetaDataPresets::fillPresetCombo(&empty, false, QByteArray());
+    EXPECT_EQ(empty.count(), 1);
+    // Two presets in the hidden "Metadata" category.
+    VXNDCategoryOwner category(new VXNDPresetCategory());
+    category.get()->setUsage(BRMetaDataPresets::kUsage);
+    category.get()->setName(BRMetaDataPresets::kCategoryName);
+    category.get()->setType(BRMetaDataPresets::kCategoryType);
+    category.get()->setPluginIDs({BRMetaDataPresets::kPluginID});
+    category.get()->setVisibleToUser(false);
+    ASSERT_EQ(store->saveCategory(category.get(), QString()), kVXNoErr);
+    QByteArray ids[2];
+    const char* presetNames[2] = {"studio 10", "Studio 9"};
+    for (int i = 0; i < 2; ++i) {
+        VXNDPresetOwner preset(new VXNDPresetWrapper(QByteArray("{}"), BRMetaDataPresets::kUsage));
+        preset.get()->setName(QString::fromLatin1(presetNames[i]));
+        preset.get()->setPluginIDs({BRMetaDataPresets::kPluginID});
+        preset.get()->addCategoryID(category.get()->getUUID());
+        ASSERT_EQ(store->savePreset(preset.get(), false, "test"), kVXNoErr);
+        ids[i] = preset.get()->getUUID().toUtf8();
+    }
+    TessolPane frame;
+    SXExportMetadataPane pane(&frame, nullptr);
+    ASSERT_EQ(pane.presetsBox()->count(), 3);
+    EXPECT_EQ(pane.presetsBox()->itemText(1), "Studio 9");
+    EXPECT_EQ(pane.presetsBox()->itemText(2), "studio 10");
+    Owner<SXExportParams2> p(new SXExportParams2());
+    p.get()->metadata()->mPresetGuid = ids[0];
+    pane.loadParams(p.get());
+    EXPECT_EQ(pane.presetsBox()->currentText(), "studio 10");
+    // A preset deleted meanwhile shows "None" and is saved empty.
+    p.get()->metadata()->mPresetGuid = "gone";
+    pane.loadParams(p.get());
+    EXPECT_EQ(pane.presetsBox()->currentIndex(), 0);
+    pane.saveParams(p.get());
+    EXPECT_TRUE(p.get()->metadata()->mPresetGuid.isEmpty());
+    BRMetaDataPresets::markModified(pane.presetsBox(), 1, true);
+    BRMetaDataPresets::markModified(pane.presetsBox(), 1, true);
+    EXPECT_EQ(pane.presetsBox()->itemText(1), "Studio 9*");
+    BRMetaDataPresets::markModified(pane.presetsBox(), 0, true);
+    EXPECT_FALSE(pane.presetsBox()->itemText(0).endsWith("*"));
+}
+
+class SharpeningPane : public DlgFixture {};
+
+TEST_F(SharpeningPane, StylesMarksAndTheAltMode) {
+    // Two stored styles.
+    auto makeStyle = [](const QString& name, int amount) {
+        Owner<SXExportSharpeningParams> s(new SXExportSharpeningParams());
+        s.get()->mStyleName = name;
+        s.get()->mAmount = amount;
+        EXPECT_EQ(SXExportSharpeningParams::saveStyle(s.get(), true), kVXNoErr);
+        return s;
+    };
+    Owner<SXExportSharpeningParams> screen(makeStyle("Screen Low", 100));
+    Owner<SXExportSharpeningParams> glossy(makeStyle("Glossy High", 260));
+    const bool plain = false;
+    TessolPane frame;
+    SXExportSharpeningPane pane(&frame, nullptr, &plain);
+    EXPECT_FALSE(pane.isManagementMode());
+    EXPECT_TRUE(pane.saveStyleButton()->isHidden());
+    EXPECT_EQ(pane.stylesBox()->count(), 2); // no commands without Alt
+    Owner<SXExportParams2> p(new SXExportParams2());
+    pane.loadParams(p.get());
+    EXPECT_EQ(pane.stylesBox()->currentText(), "Screen Low");
+    EXPECT_EQ(pane.amountSlider()->value(), 100);
+    EXPECT_EQ(pane.radiusSlider()->value(), 1.0);
+    EXPECT_EQ(pane.thresholdSlider()->value(), 4);
+    EXPECT_FALSE(pane.currentStyle());
+
+    // Picking a style loads its values and keeps it by identifier.
+    QSignalSpy changed(&pane, &SXExportPane::paramsChanged);
+    const int glossyRow = pane.stylesBox()->findText("Glossy High");
+    pane.onStylesChanged(glossyRow);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(pane.amountSlider()->value(), 260);
+    pane.saveParams(p.get());
+    EXPECT_EQ(p.get()->mSharpeningParamsStyleGuid, glossy.get()->mStyleUuid);
+    // Values that differ from the stored style show "*" on loading.
+    p.get()->sharpeningParams()->mAmount = 300;
+    pane.loadParams(p.get());
+    EXPECT_EQ(pane.stylesBox()->currentText(), "*Glossy High");
+    p.get()->sharpeningParams()->mAmount = 260;
+    pane.loadParams(p.get());
+    EXPECT_EQ(pane.stylesBox()->currentText(), "Glossy High");
+
+    // The Alt mode: commands and Save; "Save New Preset..." stores a style.
+    const bool alt = true;
+    SXExportSharpeningPane managing(&frame, nullptr, &alt);
+    EXPECT_FALSE(managing.saveStyleButton()->isHidden());
+    const int saveNew = managing.stylesBox()->findText("Save New Preset...");
+    ASSERT_GT(saveNew, 0);
+    managing.amountSlider()->setValue(321);
+    QVariant name("Matte");
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest&, QVariant* value) {
+        *value = name;
+        return true;
+    });
+    managing.onStylesChanged(saveNew);
+    ASSERT_TRUE(managing.currentStyle());
+    EXPECT_EQ(managing.currentStyle()->mStyleName, "Matte");
+    EXPECT_EQ(managing.stylesBox()->currentText(), "Matte");
+    std::vector<Owner<SXExportSharpeningParams>> styles;
+    ASSERT_EQ(SXExportSharpeningParams::loadStyles(&styles), kVXNoErr);
+    EXPECT_EQ(styles.size(), 3u);
 }
 
 } // namespace
