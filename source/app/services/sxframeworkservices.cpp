@@ -175,6 +175,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kImageCache:
     case kPreviewService:
     case kPerCameraDefaults:
+    case kExportMgr:
         return true;
     default:
         return false;
