@@ -107,6 +107,18 @@ int main(int argc, char** argv) {
             if (i == 1) {
                 p.get()->mSubfolderEnabled = true;
                 p.get()->mSubfolder = "prints";
+                p.get()->renameRules()->mEnabled = true;
+                p.get()->renameRules()->mExpanded = true;
+                p.get()->renameRules()->mPattern = "{filename}_{seq_nn}";
+                SXExportResizeParams* r = p.get()->resizeParams();
+                r->mEnabled = r->mExpanded = true;
+                r->mLongEdge = 20;
+                r->mLongEdgeUnits = SXExportMgr::kUnitCentimeters;
+                p.get()->metadata()->mEnabled = p.get()->metadata()->mExpanded = true;
+                p.get()->metadata()->mExifGps = false;
+                SXExportSharpeningParams* sh = p.get()->sharpeningParams();
+                sh->mEnabled = sh->mExpanded = sh->mManualPaneOpen = true;
+                sh->mAmount = 180;
             }
             std::string id;
             SXExportMgr::instance()->saveExportPreset(p.get(), &id);
@@ -119,7 +131,7 @@ int main(int argc, char** argv) {
         context.enabledPresetIds = enabled;
         context.lastPresetId = enabled.value(1);
         SXExportDlg2 dialog(context, nullptr);
-        dialog.resize(900, 980);
+        dialog.resize(980, 1560);
         QTimer::singleShot(300, &dialog, [&] {
             QPixmap shot = dialog.grab();
             std::printf("screenshot %s: %s\n", qPrintable(screenshot), shot.save(screenshot) ? "written" : "FAILED");

@@ -31,6 +31,7 @@
 #include "vx/framework/VXQtUtils.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -179,10 +180,9 @@ void SXExportDlg2::buildForm() {
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setObjectName(QStringLiteral("horizontalLayout"));
     bottomLayout->setContentsMargins(12, 0, 12, 0);
-    mHelpBtn = new TessolToolButton(bottom);
+    mHelpBtn = new TessolToolButton(TessolIcons::kHelp, bottom);
     mHelpBtn->setObjectName(QStringLiteral("helpBtn"));
     mHelpBtn->setFixedSize(16, 16);
-    mHelpBtn->setText(QStringLiteral("?"));
     mHelpBtn->setCheckable(false);
     mHelpBtn->setToolTip(tr("Open the Help Webpage"));
     mSavePresetBtn = new TessolButton(tr("Save Preset"), bottom);

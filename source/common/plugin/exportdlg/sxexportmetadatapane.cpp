@@ -57,7 +57,8 @@ SXExportMetadataPane::SXExportMetadataPane(TessolPane* frame, SXExportDlg2* dial
         {kIPTCCopyright, "mIPTCCopyright", QT_TR_NOOP("IPTC - Copyright"), 5, 1},
     };
     for (const Row& r : rows) {
-        auto* box = new TessolCheckBox(tr(r.text), this);
+        // "&" is text here, not a mnemonic.
+        auto* box = new TessolCheckBox(tr(r.text).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         box->setObjectName(QString::fromLatin1(r.name));
         grid->addWidget(box, r.row, r.column);
         mGroups[r.group] = box;

@@ -18,6 +18,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -57,9 +58,10 @@ SXExportPresetEntry::SXExportPresetEntry(SXExportParams2* preset, SXExportPreset
     mEnabled = new TessolCheckBox(header);
     mEnabled->setObjectName(QStringLiteral("mEnabled"));
     mEnabled->setMinimumHeight(28);
+    mEnabled->setFixedWidth(24);
     mPresetName = new TessolLabel(tr("Preset Name"), header);
     mPresetName->setObjectName(QStringLiteral("mPresetName"));
-    mPresetName->setFixedWidth(150);
+    mPresetName->setFixedWidth(124);
     QFont nameFont = font();
     nameFont.setPointSizeF(nameFont.pointSizeF() + 1);
     nameFont.setBold(true);
@@ -68,10 +70,13 @@ SXExportPresetEntry::SXExportPresetEntry(SXExportParams2* preset, SXExportPreset
     mShowHideButton->setObjectName(QStringLiteral("mShowHideButton"));
     mShowHideButton->setMinimumHeight(20);
     mShowHideButton->setFlat(true);
-    mShowHideButton->setMaximumWidth(44);
+    mShowHideButton->setFixedWidth(60);
     mMenuBtn = new TessolToolButton(header);
+    // One icon for every row: drawing the glyph per row costs more than
+    // the rest of the row.
+    static const QIcon menuIcon = TessolIcons::icon(TessolIcons::kPreferences, 16);
+    mMenuBtn->setIcon(menuIcon);
     mMenuBtn->setObjectName(QStringLiteral("mMenuBtn"));
-    mMenuBtn->setText(QStringLiteral("\u2026"));
     mMenuBtn->setCheckable(false);
     mMenuBtn->setFixedSize(22, 22);
     headerLayout->addWidget(mEnabled);
@@ -165,7 +170,7 @@ void SXExportPresetEntry::updateTexts() {
     SXExportParams2* p = mPreset;
     if (!p) return;
     mPresetName->setToolTip(p->mName);
-    mPresetName->setText(mPresetName->fontMetrics().elidedText(p->mName, Qt::ElideRight, 150));
+    mPresetName->setText(mPresetName->fontMetrics().elidedText(p->mName, Qt::ElideRight, 124));
     QString profile, detail;
     if (!p->mExportOriginal) {
         profile = p->mColorProfile;
