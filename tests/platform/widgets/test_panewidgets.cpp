@@ -692,3 +692,9 @@ TEST(PaneLook, ColoursAsTextAndBorderedThumbnails) {
     EXPECT_TRUE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/NoSuchThing.png").isNull());
     EXPECT_FALSE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/Print.png").isNull());
 }
+
+TEST(TessolButton, MadeWithItsText) {
+    TessolButton button(QStringLiteral("Save Preset"));
+    EXPECT_EQ(button.text(), "Save Preset");
+    EXPECT_EQ(button.buttonStyle(), 0);
+}
