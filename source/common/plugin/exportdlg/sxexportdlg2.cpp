@@ -99,6 +99,8 @@ SXExportDlg2::SXExportDlg2(const SXExportContext& context, QWidget* parent) : QD
 
     setupPanes();
 
+    // Dims the window the dialog runs over (shown while it runs).
+    mModalBackground = new TessolModalBackground(parent);
     if (!(modifiers & Qt::ShiftModifier) && settings && !settings->exportDlgGeometry().isEmpty())
         restoreGeometry(settings->exportDlgGeometry());
 
@@ -125,6 +127,7 @@ SXExportDlg2::~SXExportDlg2() {
     }
     mListener->detach();
     mListener->Release();
+    delete mModalBackground.data();
 }
 
 // ---------------------------------------------------------------- form
@@ -305,8 +308,10 @@ bool SXExportDlg2::run(std::vector<SXExportParams2*>* presets) {
         selectPreset(preset.get());
     }
 
+    if (mModalBackground) mModalBackground->showBackground();
     setFocus();
     const int result = exec();
+    if (mModalBackground) mModalBackground->hideBackground();
 
     if (mCurrent) {
         if (mEdited) {

@@ -14,6 +14,7 @@
 // signals.
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <atomic>
@@ -32,6 +33,7 @@ class SXExportNamePane;
 class SXExportPresetListWidget;
 class TessolButton;
 class TessolCheckBox;
+class TessolModalBackground;
 class TessolPanes;
 class TessolToolButton;
 
@@ -139,4 +141,6 @@ private:
     TessolButton* mCancelBtn = nullptr;
     TessolButton* mExportBtn = nullptr;
     Listener* mListener = nullptr; // one reference while registered
+    // Owned; a child of the window it dims, which may go first.
+    QPointer<TessolModalBackground> mModalBackground;
 };

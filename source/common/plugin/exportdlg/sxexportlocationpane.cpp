@@ -79,7 +79,8 @@ SXExportLocationPane::SXExportLocationPane(TessolPane* frame, SXExportDlg2* dial
     mSubfolderBox = new TessolCheckBox(tr("Put in Subfolder"), location);
     mSubfolderBox->setObjectName(QStringLiteral("subfolderCbox"));
     mSubfolderBox->setMinimumWidth(100);
-    mSubfolderName = new QLineEdit(location);
+    mSubfolderName = new TessolLineEdit(location);
+    static_cast<TessolLineEdit*>(mSubfolderName)->setBorderStyle(1);
     mSubfolderName->setObjectName(QStringLiteral("subfolderName"));
     mSubfolderName->setMaxLength(255);
     mSubfolderName->setValidator(new TessolFilePathValidator(mSubfolderName));
@@ -112,11 +113,9 @@ SXExportLocationPane::SXExportLocationPane(TessolPane* frame, SXExportDlg2* dial
     auto* subfoldersLayout = new QVBoxLayout(subfolders);
     subfoldersLayout->setContentsMargins(0, 0, 0, 0);
     auto* generateRow = new QHBoxLayout();
-    mDisclosureButton = new TessolToolButton(subfolders);
+    mDisclosureButton = new TessolDisclosureButton(subfolders);
     mDisclosureButton->setObjectName(QStringLiteral("mDisclosureButton"));
-    mDisclosureButton->setCheckable(true);
     mDisclosureButton->setFixedSize(16, 16);
-    mDisclosureButton->setArrowType(Qt::RightArrow);
     mGenerateSubfolders = new TessolCheckBox(tr("Generate Subfolders"), subfolders);
     mGenerateSubfolders->setObjectName(QStringLiteral("mGenerateSubfolders"));
     mGenerateSubfolders->setMinimumWidth(130);
@@ -154,7 +153,7 @@ SXExportLocationPane::SXExportLocationPane(TessolPane* frame, SXExportDlg2* dial
     openRow->addWidget(mApplicationComboBox, 1);
     mRunScript = new TessolCheckBox(tr("Run a Script"), actions);
     mRunScript->setObjectName(QStringLiteral("runScript"));
-    mScriptLineEdit = new QLineEdit(actions);
+    mScriptLineEdit = new TessolLineEdit(actions);
     mScriptLineEdit->setObjectName(QStringLiteral("scriptLineEdit"));
     mScriptStatus = new TessolLabel(actions);
     mScriptStatus->setObjectName(QStringLiteral("scriptStatus"));
@@ -563,7 +562,6 @@ void SXExportLocationPane::onScriptChanged(const QString&) {
 
 void SXExportLocationPane::onGenerateSubfoldersExpanded() {
     mRenameWidgetHolder->setVisible(mDisclosureButton->isChecked());
-    mDisclosureButton->setArrowType(mDisclosureButton->isChecked() ? Qt::DownArrow : Qt::RightArrow);
     emit paramsChanged();
 }
 

@@ -27,7 +27,7 @@ SXExportPresetNameDlg::SXExportPresetNameDlg(QWidget* parent, SXExportParams2* p
     row->setContentsMargins(0, 0, 0, 0);
     auto* label = new TessolLabel(tr("Preset Name"), presetWidget);
     label->setObjectName(QStringLiteral("mLabel"));
-    mPresetName = new QLineEdit(presetWidget);
+    mPresetName = new TessolLineEdit(presetWidget);
     mPresetName->setObjectName(QStringLiteral("mPresetName"));
     mPresetName->setMaxLength(1024);
     row->addWidget(label);

@@ -74,7 +74,7 @@ TessolComboBox* unitBox(QWidget* parent, const char* name) {
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new TessolLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     return edit;
 }

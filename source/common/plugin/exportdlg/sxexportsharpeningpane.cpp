@@ -59,11 +59,9 @@ SXExportSharpeningPane::SXExportSharpeningPane(TessolPane* frame, SXExportDlg2* 
     line->setFrameShape(QFrame::HLine);
     outer->addWidget(line);
     auto* manualRow = new QHBoxLayout();
-    mDisclosureButton = new TessolToolButton(this);
+    mDisclosureButton = new TessolDisclosureButton(this);
     mDisclosureButton->setObjectName(QStringLiteral("mDisclosureButton"));
-    mDisclosureButton->setCheckable(true);
     mDisclosureButton->setFixedSize(16, 16);
-    mDisclosureButton->setArrowType(Qt::RightArrow);
     auto* manual = new TessolLabel(tr("Manual"), this);
     manual->setObjectName(QStringLiteral("mLabel"));
     manualRow->addWidget(mDisclosureButton);
@@ -271,7 +269,6 @@ void SXExportSharpeningPane::onRadiusChanged(double) {
 
 void SXExportSharpeningPane::onOpenManualPane(bool open) {
     mSlidersPane->setVisible(open);
-    mDisclosureButton->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
     emit paramsChanged();
 }
 
