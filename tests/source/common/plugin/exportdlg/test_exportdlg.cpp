@@ -98,11 +98,33 @@ TEST_F(ExportDlg, EstimateTextsAndTheWarningOncePerShortage) {
     dialog.updateEstimate(true);
     EXPECT_EQ(boxCount("Not Enough Space"), 2);
 
-    // Same folder as the original, photos on one volume.
-    p.get()->mDest = SXExportParams2::kDestSameFolder;
+    // By destination kind: same folder (one volume), desktop, asked when
+    // exporting (no figure).
     freeBytes = int64_t(3) * 1000 * 1000 * 1000;
-    dialog.showParams();
-    EXPECT_EQ(dialog.estimatedSpaceText(), "Estimated Space Needed 24MB (3.0GB Available)");
+    struct Kind {
+        int32_t dest;
+        QString text;
+    } kinds[] = {
+        {SXExportParams2::kDestSameFolder, "Estimated Space Needed 24MB (3.0GB Available)"},
+        {SXExportParams2::kDestDesktop, "Estimated Space Needed 24MB (3.0GB Available)"},
+        {SXExportParams2::kDestAsk, "Estimated Space Needed 24MB (Not Available)"},
+    };
+    for (const Kind& k : kinds) {
+        p.get()->mDest = k.dest;
+        dialog.updateEstimate(false);
+        EXPECT_EQ(dialog.estimatedSpaceText(), k.text) << k.dest;
+    }
+    // Per file type: a JPEG of the same photo and the original files are
+    // each under a megabyte here: no size line, nothing needed.
+    p.get()->mDest = SXExportParams2::kDestOtherFolder;
+    p.get()->mFileType = SXExportMgr::kFileTypeJPEG;
+    dialog.updateEstimate(false);
+    EXPECT_EQ(dialog.estimatedSizeText(), "");
+    EXPECT_EQ(dialog.estimatedSpaceText(), "Estimated Space Needed 0MB (3.0GB Available)");
+    p.get()->setExportOriginal(true);
+    dialog.updateEstimate(false);
+    EXPECT_EQ(dialog.estimatedSizeText(), "");
+    EXPECT_EQ(dialog.estimatedSpaceText(), "Estimated Space Needed 0MB (3.0GB Available)");
 }
 
 TEST_F(ExportDlg, SpaceCheckCoversExactlyWhatWillBeExported) {
@@ -299,6 +321,31 @@ TEST_F(ExportDlg, DefaultPresetIsSavedSilentlyAndEverythingComesBack) {
     });
     std::vector<SXExportParams2*> out;
     again.run(&out);
+}
+
+TEST_F(ExportDlg, AnUnreadableStoredPresetIsLeftOutAndTheRestList) {
+    Owner<SXExportParams2> a(stored("Readable"));
+    Owner<SXExportParams2> b(stored("Damaged"));
+    // Its data overwritten with something that is not JSON.
+    VXNDPresetOwner wrapper;
+    ASSERT_EQ(store->getPresetCopy(QString::fromUtf8(b.get()->mUuid), wrapper.out()), kVXNoErr);
+    wrapper.get()->setData(QByteArray("{ not json"));
+    ASSERT_EQ(store->savePreset(wrapper.get(), true, "test"), kVXNoErr);
+    Owner<SXExportPhotoList> list(photos(1));
+    SXExportContext ctx = context(list.get(), {QString::fromUtf8(b.get()->mUuid)}, QString::fromUtf8(b.get()->mUuid));
+    SXExportDlg2 dialog(ctx, nullptr);
+    ASSERT_EQ(dialog.presetList()->count(), 1);
+    EXPECT_EQ(dialog.presetList()->presetAt(0)->mName, "Readable");
+    // The last preset cannot be read: nothing is current until an edit.
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_EQ(dialog.currentPreset(), nullptr);
+        dialog.onParamsChanged();
+        ASSERT_TRUE(dialog.currentPreset());
+        EXPECT_TRUE(dialog.currentPreset()->mIsDefault);
+        dialog.onCancel();
+    });
+    std::vector<SXExportParams2*> out;
+    EXPECT_FALSE(dialog.run(&out));
 }
 
 } // namespace
