@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
         dialog.resize(980, 1560);
         QTimer::singleShot(300, &dialog, [&] {
             QPixmap shot = dialog.grab();
-            std::printf("screenshot %s: %s\n", qPrintable(screenshot), shot.save(screenshot) ? "written" : "FAILED");
+            std::printf("screenshot %s: %s\n", qPrintable(screenshot),
+                        shot.save(screenshot) ? "written" : "FAILED");
             dialog.reject();
         });
         std::vector<SXExportParams2*> out;
@@ -197,8 +198,9 @@ int main(int argc, char** argv) {
     std::sort(round.begin(), round.end());
     const double b = bare[bare.size() / 2], c = round[round.size() / 2];
     std::printf("estimate loop over %d photos: %.2f ms (median of %d)\n", photoCount, b, rounds);
-    std::printf("change round (panes stored, row refreshed, estimate): %.2f ms, ratio %.2f, %s a 16.7 ms frame\n",
-                c, c / b, c < 16.7 ? "within" : "over");
+    std::printf(
+        "change round (panes stored, row refreshed, estimate): %.2f ms, ratio %.2f, %s a 16.7 ms frame\n", c,
+        c / b, c < 16.7 ? "within" : "over");
     VXNDService::setSharedInstance(nullptr);
     VXExploreService::setSharedInstance(nullptr);
     store->Release();

@@ -422,7 +422,8 @@ void TessolDisclosureButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText));
+    p.setBrush(isEnabled() ? palette().color(QPalette::WindowText)
+                           : palette().color(QPalette::Disabled, QPalette::WindowText));
     const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
     QPolygonF arrow;
     if (isChecked())

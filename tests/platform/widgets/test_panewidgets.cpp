@@ -694,12 +694,14 @@ TEST(PaneLook, ColoursAsTextAndBorderedThumbnails) {
 }
 
 TEST(TessolButton, MadeWithItsText) {
+    ensureApp();
     TessolButton button(QStringLiteral("Save Preset"));
     EXPECT_EQ(button.text(), "Save Preset");
     EXPECT_EQ(button.buttonStyle(), 0);
 }
 
 TEST(TessolModalBackground, CoversItsWindowWhileShownAndFollowsItsSize) {
+    ensureApp();
     QWidget window;
     window.resize(400, 300);
     window.show();
@@ -721,6 +723,7 @@ TEST(TessolModalBackground, CoversItsWindowWhileShownAndFollowsItsSize) {
 }
 
 TEST(TessolDisclosureButton, ChecksOpenAndLineEditBorders) {
+    ensureApp();
     TessolDisclosureButton button;
     EXPECT_TRUE(button.isCheckable());
     EXPECT_EQ(button.arrowType(), Qt::RightArrow);

@@ -101,7 +101,9 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
         const QString setup =
             QString("var a = SXExportDialog.createPreset('{\"name\":\"Web\",\"fileType\":2,\"dest\":1,"
                     "\"destFolder\":{\"path\":\"%1/\",\"folder\":true}}');\n"
-                    "var b = SXExportDialog.createPreset('{\"name\":\"Print\",\"fileType\":2,\"quality\":80,\"processIn16Bit\":true,"
+                    "var b = "
+                    "SXExportDialog.createPreset('{\"name\":\"Print\",\"fileType\":2,\"quality\":80,"
+                    "\"processIn16Bit\":true,"
                     "\"dest\":1,\"destFolder\":{\"path\":\"%2/\",\"folder\":true}}');\n"
                     "var s = SXExportDialog.createSharpeningStyle('Matte Paper', 180, 1.5, 2);\n"
                     "SXExportDialog.setRecentFolders(['%3', '%2']);\n"
@@ -130,7 +132,8 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
         };
         const QString run =
             QString("var r = SXExportDialog.exportPaths(['%1', '%2', '%3'], '%4');\n"
-                    "testlog(SXExportDialog.lastPresetJson() + '\\n' + r + '\\n' + SXExportDialog.lastProblems());\n"
+                    "testlog(SXExportDialog.lastPresetJson() + '\\n' + r + '\\n' + "
+                    "SXExportDialog.lastProblems());\n"
                     "success = (r == 0);\n")
                 .arg(js(photos[0]), js(photos[1]), js(photos[2]),
                      js(QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact))));
@@ -167,11 +170,10 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
         EXPECT_TRUE(QDir(prints).entryList(QDir::Files).isEmpty());
 
         // The stored preset is what the panes wrote, key by key.
-        auto stored = AppHost::runScript(
-            "preset.js",
-            "testlog(SXExportDialog.presetJson('Print TIFF'));\n"
-            "success = true;\n",
-            AppHost::testToken());
+        auto stored = AppHost::runScript("preset.js",
+                                         "testlog(SXExportDialog.presetJson('Print TIFF'));\n"
+                                         "success = true;\n",
+                                         AppHost::testToken());
         const QJsonObject saved = QJsonDocument::fromJson(stored.value("Test Message").toUtf8()).object();
         const QJsonObject panes =
             QJsonDocument::fromJson(exported.value("Test Message").section('\n', 0, 0).toUtf8()).object();
@@ -184,10 +186,12 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
         EXPECT_TRUE(saved.value("saveTo16Bit").toBool());
         EXPECT_EQ(saved.value("compressionType").toInt(), 1);
         EXPECT_EQ(saved.value("rename").toObject().value("rename").toString(), "{filename}_{seq_nn}");
-        EXPECT_EQ(saved.value("generateSubfolders").toObject().value("rename").toString(), "(export_{foldername})");
+        EXPECT_EQ(saved.value("generateSubfolders").toObject().value("rename").toString(),
+                  "(export_{foldername})");
         EXPECT_EQ(saved.value("resize").toObject().value("type").toInt(), 2);
         EXPECT_EQ(saved.value("resize").toObject().value("resizeByLongEdgeUnits").toInt(), 3);
-        EXPECT_FALSE(saved.value("metadata").toObject().value("filter").toObject().value("EXIF_GPS").toBool(true));
+        EXPECT_FALSE(
+            saved.value("metadata").toObject().value("filter").toObject().value("EXIF_GPS").toBool(true));
         EXPECT_EQ(saved.value("sharpeningParamsStyleGuid").toString(), styleID);
         EXPECT_TRUE(saved.value("sharpening").toObject().value("enabled").toBool());
 

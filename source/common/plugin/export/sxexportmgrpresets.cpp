@@ -230,7 +230,7 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
     // The store refuses nameless presets: the default preset is kept under
     // its identifier (read back without a name).
     wrapper.get()->setName(preset->mName.isEmpty() && preset->mIsDefault ? QString::fromUtf8(preset->mUuid)
-                                                                          : preset->mName);
+                                                                         : preset->mName);
     wrapper.get()->setVisibleToUser(true);
     wrapper.get()->setPluginIDs({QLatin1String(kPluginID)});
     if (!preset->mUuid.isEmpty()) wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));

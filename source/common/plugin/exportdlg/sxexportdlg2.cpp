@@ -287,11 +287,11 @@ bool SXExportDlg2::run(std::vector<SXExportParams2*>* presets) {
     }
     if (!mContext.lastPresetId.isEmpty()) {
         SXExportParams2* last = nullptr;
-        logFailure(SXExportMgr::instance()->getExportPreset(mContext.lastPresetId.toStdString(), &last), __LINE__);
+        logFailure(SXExportMgr::instance()->getExportPreset(mContext.lastPresetId.toStdString(), &last),
+                   __LINE__);
         if (last) {
             SXExportOwner<SXExportParams2> hold(last);
-            if (isLoggingEnabled())
-                VXLog("Export: Current settings is: %s.\n", last->mUuid.constData());
+            if (isLoggingEnabled()) VXLog("Export: Current settings is: %s.\n", last->mUuid.constData());
             // The row's own object, so the list and the panes edit one preset.
             SXExportParams2* listed = nullptr;
             const int row = mPresetList->rowOfId(last->mUuid);
@@ -319,7 +319,8 @@ bool SXExportDlg2::run(std::vector<SXExportParams2*>* presets) {
             storeParams(mCurrent.get());
             if (mCurrent.get()->isChanged()) logFailure(askToSaveOnClose(mCurrent.get()), __LINE__);
         }
-        if (isLoggingEnabled()) VXLog("Export: Saving current settings as: %s.\n", mCurrent.get()->mUuid.constData());
+        if (isLoggingEnabled())
+            VXLog("Export: Saving current settings as: %s.\n", mCurrent.get()->mUuid.constData());
         if (SXSettings* settings = SXSettings::sharedInstance())
             settings->setExportDlgLastPreset(QString::fromUtf8(mCurrent.get()->mUuid));
     }
@@ -422,7 +423,8 @@ void SXExportDlg2::onParamsChanged() {
     }
     for (SXExportPaneIndex i : {kSXExportPaneMetadata, kSXExportPaneSharpening})
         if (mPanes[i]) mPanes[i]->setPaneAvailable(!current->mExportOriginal);
-    if (auto* name = static_cast<SXExportNamePane*>(mPanes[kSXExportPaneName])) name->setFileType(current->mFileType);
+    if (auto* name = static_cast<SXExportNamePane*>(mPanes[kSXExportPaneName]))
+        name->setFileType(current->mFileType);
     mPresetList->updatePreset(current);
     updateEstimate(true);
 }
@@ -476,8 +478,8 @@ void SXExportDlg2::updateEstimate(bool warn) {
         available = tr(" (Not Available)");
         mLastWarnedFreeGB = 0;
     }
-    const QString needed = sum > 1000 ? tr("%1GB").arg(QString::number(sum / 1000, 'f', 1))
-                                      : tr("%1MB").arg(qint64(sum));
+    const QString needed =
+        sum > 1000 ? tr("%1GB").arg(QString::number(sum / 1000, 'f', 1)) : tr("%1MB").arg(qint64(sum));
     mEstimatedSpaceText = tr("Estimated Space Needed %1%2").arg(needed, available);
     if (auto* location = static_cast<SXExportLocationPane*>(mPanes[kSXExportPaneLocation]))
         location->setEstimatedSpaceText(mEstimatedSpaceText);
@@ -625,7 +627,8 @@ void SXExportDlg2::onSavePreset() {
         mPresetList->setCurrentPreset(copy.get());
         mPresetList->blockSignals(blocked);
     }
-    if (isLoggingEnabled()) VXLog("Export: Making a copy of current settings as: %s.\n", copy.get()->mUuid.constData());
+    if (isLoggingEnabled())
+        VXLog("Export: Making a copy of current settings as: %s.\n", copy.get()->mUuid.constData());
 }
 
 VXResult SXExportDlg2::saveAsNewPreset(SXExportParams2* preset) {
@@ -685,9 +688,14 @@ void SXExportDlg2::onServiceMessages(const QList<VXNDServiceRecord>& records) {
         if (ownThread && record.context == kOwnSaveContext) continue;
         switch (record.type) {
         case VXNDServiceRecord::kPresetAdded:
-        case VXNDServiceRecord::kPresetChanged: emit refreshPreset(record.guid.toStdString()); break;
-        case VXNDServiceRecord::kPresetDeleted: emit deletePreset(record.guid.toStdString()); break;
-        default: break;
+        case VXNDServiceRecord::kPresetChanged:
+            emit refreshPreset(record.guid.toStdString());
+            break;
+        case VXNDServiceRecord::kPresetDeleted:
+            emit deletePreset(record.guid.toStdString());
+            break;
+        default:
+            break;
         }
     }
 }
@@ -735,7 +743,8 @@ void SXExportDlg2::keyPressEvent(QKeyEvent* event) {
         onExport();
         event->accept();
         return;
-    default: QDialog::keyPressEvent(event);
+    default:
+        QDialog::keyPressEvent(event);
     }
 }
 
@@ -748,15 +757,16 @@ void SXExportDlg2::showEvent(QShowEvent* event) {
 // ---------------------------------------------------------------- installation
 
 void SXExportDlg2::install() {
-    SXExportMgr::setExportDialog([](SXExportContext& context, QWidget* parent, QStringList* chosen) -> VXResult {
-        SXExportDlg2 dialog(context, parent);
-        std::vector<SXExportParams2*> presets;
-        if (!dialog.run(&presets)) return kVXNoErr;
-        context.chosenPresets.clear();
-        for (SXExportParams2* p : presets) {
-            *chosen << QString::fromUtf8(p->mUuid);
-            context.chosenPresets.emplace_back(p); // takes the reference
-        }
-        return kVXNoErr;
-    });
+    SXExportMgr::setExportDialog(
+        [](SXExportContext& context, QWidget* parent, QStringList* chosen) -> VXResult {
+            SXExportDlg2 dialog(context, parent);
+            std::vector<SXExportParams2*> presets;
+            if (!dialog.run(&presets)) return kVXNoErr;
+            context.chosenPresets.clear();
+            for (SXExportParams2* p : presets) {
+                *chosen << QString::fromUtf8(p->mUuid);
+                context.chosenPresets.emplace_back(p); // takes the reference
+            }
+            return kVXNoErr;
+        });
 }

@@ -90,17 +90,21 @@ void answerDialog(SXExportDlg2* dialog, const QJsonObject& a, QStringList* probl
     auto* fileType = static_cast<SXExportFileTypePane*>(dialog->pane(kSXExportPaneFileType));
     if (a.contains("fileType")) {
         const int index = fileType->fileTypeBox()->findData(a.value("fileType").toInt());
-        if (index < 0) *problems << QStringLiteral("file type %1 not offered").arg(a.value("fileType").toInt());
+        if (index < 0)
+            *problems << QStringLiteral("file type %1 not offered").arg(a.value("fileType").toInt());
         fileType->fileTypeBox()->setCurrentIndex(index);
     }
-    if (a.contains("bitDepth16")) fileType->bitDepthBox()->setCurrentIndex(a.value("bitDepth16").toBool() ? 1 : 0);
+    if (a.contains("bitDepth16"))
+        fileType->bitDepthBox()->setCurrentIndex(a.value("bitDepth16").toBool() ? 1 : 0);
     if (a.contains("compression"))
-        fileType->compressionBox()->setCurrentIndex(fileType->compressionBox()->findText(a.value("compression").toString()));
+        fileType->compressionBox()->setCurrentIndex(
+            fileType->compressionBox()->findText(a.value("compression").toString()));
     if (a.contains("longEdge")) {
         auto* resize = static_cast<SXExportResizePane*>(dialog->pane(kSXExportPaneResize));
         resize->setOnOffChecked(true);
         resize->typeBox()->setCurrentIndex(1);
-        if (a.contains("resolution")) resize->resolutionEdit()->setText(QString::number(a.value("resolution").toInt()));
+        if (a.contains("resolution"))
+            resize->resolutionEdit()->setText(QString::number(a.value("resolution").toInt()));
         resize->longEdgeUnitsBox()->setCurrentIndex(a.value("longEdgeUnit").toInt(1) - 1);
         resize->longEdgeEdit()->setText(QString::number(a.value("longEdge").toDouble(), 'f', 2));
     }
@@ -113,17 +117,19 @@ void answerDialog(SXExportDlg2* dialog, const QJsonObject& a, QStringList* probl
         auto* sharpening = static_cast<SXExportSharpeningPane*>(dialog->pane(kSXExportPaneSharpening));
         sharpening->setOnOffChecked(true);
         const int index = sharpening->stylesBox()->findText(a.value("sharpeningStyle").toString());
-        if (index < 0) *problems << QStringLiteral("no sharpening style %1").arg(a.value("sharpeningStyle").toString());
+        if (index < 0)
+            *problems << QStringLiteral("no sharpening style %1").arg(a.value("sharpeningStyle").toString());
         sharpening->stylesBox()->setCurrentIndex(index);
         sharpening->onStylesChanged(index);
     }
     if (a.contains("saveAsNew")) {
         const QString newName = a.value("saveAsNew").toString();
-        TessolDialogSeam::setValueResponder([newName](const TessolValueDialogRequest& request, QVariant* value) {
-            if (request.kind != QLatin1String("preset-name")) return false;
-            *value = newName;
-            return true;
-        });
+        TessolDialogSeam::setValueResponder(
+            [newName](const TessolValueDialogRequest& request, QVariant* value) {
+                if (request.kind != QLatin1String("preset-name")) return false;
+                *value = newName;
+                return true;
+            });
         dialog->onSavePreset();
         TessolDialogSeam::setValueResponder({});
     }
@@ -161,7 +167,8 @@ QString SXExportDialogScript::createPreset(const QString& json) {
     return QString::fromStdString(id);
 }
 
-QString SXExportDialogScript::createSharpeningStyle(const QString& name, int amount, double radius, int threshold) {
+QString SXExportDialogScript::createSharpeningStyle(const QString& name, int amount, double radius,
+                                                    int threshold) {
     SXExportOwner<SXExportSharpeningParams> s(new SXExportSharpeningParams());
     s.get()->mStyleName = name;
     s.get()->mAmount = amount;
@@ -194,7 +201,8 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
     for (const QString& path : paths) {
         bool found = false;
         VXExploreKey key;
-        if (VXResult err = catalog->discoverPhoto(VXQtPath(path), &found)) mProblems << QStringLiteral("discover %1").arg(err);
+        if (VXResult err = catalog->discoverPhoto(VXQtPath(path), &found))
+            mProblems << QStringLiteral("discover %1").arg(err);
         if (VXResult err = catalog->keyFromPath(VXQtPath(path), &key)) {
             mProblems << QStringLiteral("no key for %1 (%2)").arg(path).arg(err);
             continue;
@@ -209,7 +217,8 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
     TessolDialogSeam::Responder previous;
     TessolDialogSeam::setResponder([this, answer](const TessolDialogRequest& request) {
         mProblems << QStringLiteral("box: %1 / %2").arg(request.title, request.text);
-        if (request.buttons & QMessageBox::Yes) return int(answer == "No" ? QMessageBox::No : QMessageBox::Yes);
+        if (request.buttons & QMessageBox::Yes)
+            return int(answer == "No" ? QMessageBox::No : QMessageBox::Yes);
         return int(QMessageBox::Ok);
     });
     bool answered = false;
@@ -224,7 +233,8 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
         answerDialog(dialog, a, &mProblems, &mLastPresetJson);
     };
     QTimer::singleShot(0, qApp, drive);
-    const VXResult result = SXExportMgr::instance()->showExportDialog(first, locations, SXExportMgr::mainWindow());
+    const VXResult result =
+        SXExportMgr::instance()->showExportDialog(first, locations, SXExportMgr::mainWindow());
     TessolDialogSeam::setResponder({});
     for (VXPhotoLocation* l : locations)
         l->Release();

@@ -141,7 +141,8 @@ QList<int32_t> SXExportFileTypePane::offeredFileTypes() {
     QList<int32_t> codes;
     for (const VXImageFormatDesc& desc : VXImageFormatGetImageFormatDescs()) {
         const int32_t code = VXImageFormatDescGetType(desc);
-        if (!desc.canWrite || code == kVXImageFormatPSB || code <= 0 || code >= kVXImageFormatCameraRaw) continue;
+        if (!desc.canWrite || code == kVXImageFormatPSB || code <= 0 || code >= kVXImageFormatCameraRaw)
+            continue;
         if (!codes.contains(code)) codes << code;
     }
     return codes;
@@ -177,8 +178,8 @@ void SXExportFileTypePane::fillProfiles(const QString& selected) {
 void SXExportFileTypePane::onFileTypeChanged(int index, bool notify) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              mBitDepthLabel, mBitDepthComboBox, mProfileLabel, mColorProfileComboBox, mCompressionLabel,
-             mQualitySliderEditWidget, mCompressionComboBox, mPreserveTransparency, mFlattenLayers, mEmbedMetadata,
-             mWriteSidecar})
+             mQualitySliderEditWidget, mCompressionComboBox, mPreserveTransparency, mFlattenLayers,
+             mEmbedMetadata, mWriteSidecar})
         w->hide();
     mQualitySliderEditWidget->setEnabled(false);
     const int32_t code = mFileTypeComboBox->itemData(index).toInt();
@@ -212,7 +213,8 @@ void SXExportFileTypePane::onFileTypeChanged(int index, bool notify) {
             mColorProfileComboBox->show();
             mFlattenLayers->show();
             break;
-        case SXExportMgr::kFileTypePNG: break;
+        case SXExportMgr::kFileTypePNG:
+            break;
         default:
             mProfileLabel->show();
             mColorProfileComboBox->show();
@@ -259,14 +261,18 @@ void SXExportFileTypePane::saveParams(SXExportParams2* p) {
     setChanged(p, p->mPreserveTransparency, mPreserveTransparency->isChecked());
     setChanged(p, p->mSaveTo16Bit, mBitDepthComboBox->currentIndex() == 1);
     const QString compression = mCompressionComboBox->currentText();
-    const int32_t type = compression == tr("LZW") ? 1 : compression == tr("ZIP") ? 2 : compression == tr("None") ? 0 : -1;
+    const int32_t type = compression == tr("LZW")    ? 1
+                         : compression == tr("ZIP")  ? 2
+                         : compression == tr("None") ? 0
+                                                     : -1;
     setChanged(p, p->mCompressionType, type);
     setChanged(p, p->mEmbedMetadata, mEmbedMetadata->isChecked());
 }
 
 void SXExportFileTypePane::onReset() {
     SXDocEditOptionsRecord options;
-    if (SXSettings* settings = SXSettings::sharedInstance()) options.readXMLData(settings->docEditOptionsData());
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        options.readXMLData(settings->docEditOptionsData());
     fillFileTypes(options.fileFormat);
     mQualitySliderEditWidget->setValue(90);
     mCompressionComboBox->setCurrentIndex(1);
@@ -287,7 +293,8 @@ void SXExportFileTypePane::onColorProfileChanged(const QString& text) {
         }
         if (select.isEmpty()) {
             SXSettings* settings = SXSettings::sharedInstance();
-            select = settings && !settings->sRGBDisplayName().isEmpty() ? settings->sRGBDisplayName() : kPngProfile;
+            select = settings && !settings->sRGBDisplayName().isEmpty() ? settings->sRGBDisplayName()
+                                                                        : kPngProfile;
         }
         int index = mColorProfileComboBox->findData(select);
         if (index < 0) index = 0;

@@ -181,7 +181,8 @@ SXExportLocationPane::SXExportLocationPane(TessolPane* frame, SXExportDlg2* dial
     connect(mSubfolderName, &QLineEdit::textChanged, this, &SXExportLocationPane::onSubFolderChanged);
     connect(mExistingFileComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SXExportLocationPane::onCollisionChanged);
-    connect(mDisclosureButton, &QToolButton::clicked, this, &SXExportLocationPane::onGenerateSubfoldersExpanded);
+    connect(mDisclosureButton, &QToolButton::clicked, this,
+            &SXExportLocationPane::onGenerateSubfoldersExpanded);
     connect(mGenerateSubfolders, &QCheckBox::clicked, this, &SXExportLocationPane::onGenerateSubfolders);
     connect(mShowInFinder, &QCheckBox::clicked, this, &SXExportLocationPane::onShowInFinderEnabled);
     connect(mCreateZip, &QCheckBox::clicked, this, &SXExportLocationPane::onCreateZipEnabled);
@@ -197,7 +198,8 @@ SXExportLocationPane::SXExportLocationPane(TessolPane* frame, SXExportDlg2* dial
     mRenameWidget->setFolderMode(true);
     mRenameWidget->setPlaceholderText(QString());
     holderLayout->addWidget(mRenameWidget);
-    connect(mRenameWidget, &SXRenameWidget::paramsChanged, this, &SXExportLocationPane::onSubfolderWidgetChanged);
+    connect(mRenameWidget, &SXRenameWidget::paramsChanged, this,
+            &SXExportLocationPane::onSubfolderWidgetChanged);
     mRenameWidgetHolder->setEnabled(false);
     mRenameWidgetHolder->hide();
     onReset();
@@ -231,7 +233,8 @@ void SXExportLocationPane::setSaveTo(int index) {
     } else if (index > 3) {
         mChooseButton->show();
         mPathLabel->show();
-        const VXQtPath folder = VXQtPath::fromJsonPayload(QJsonValue::fromVariant(mSaveToComboBox->itemData(index)));
+        const VXQtPath folder =
+            VXQtPath::fromJsonPayload(QJsonValue::fromVariant(mSaveToComboBox->itemData(index)));
         mSaveToComboBox->setCurrentIndexAndBlockSignals(1);
         setDestinationPath(folder);
     }
@@ -263,7 +266,8 @@ void SXExportLocationPane::updateSubfolderExample() {
     SXRenameSettings settings;
     settings.itemCount = exportItemCount();
     settings.exportPhoto = currentPhoto();
-    settings.basePath = mSubfolderBox->isChecked() ? mDestination.append(mSubfolderName->text(), true) : mDestination;
+    settings.basePath =
+        mSubfolderBox->isChecked() ? mDestination.append(mSubfolderName->text(), true) : mDestination;
     mRenameWidget->setRenameContext(settings);
     mRenameWidget->updatePreview();
 }
@@ -319,16 +323,18 @@ void SXExportLocationPane::showScriptStatus() {
 // ---------------------------------------------------------------- presets
 
 void SXExportLocationPane::loadParams(SXExportParams2* p) {
-    QList<QWidget*> controls = {mSaveToComboBox, mExistingFileComboBox, mSubfolderBox, mSubfolderName,
-                                mShowInFinder, mOpenInApp, mApplicationComboBox, mCreateZip, mRunScript,
-                                mScriptLineEdit, mGenerateSubfolders, mDisclosureButton};
+    QList<QWidget*> controls = {
+        mSaveToComboBox,     mExistingFileComboBox, mSubfolderBox, mSubfolderName, mShowInFinder,
+        mOpenInApp,          mApplicationComboBox,  mCreateZip,    mRunScript,     mScriptLineEdit,
+        mGenerateSubfolders, mDisclosureButton};
     QList<bool> blocked;
     for (QWidget* w : controls)
         blocked << w->blockSignals(true);
     mScriptEdited = false;
     const int dest = p->mDest >= 0 && p->mDest <= 3 ? p->mDest : 4;
     mSaveToComboBox->setCurrentIndex(dest <= 3 ? dest : 1);
-    if (dest <= 3) setSaveTo(dest);
+    if (dest <= 3)
+        setSaveTo(dest);
     else {
         mChooseButton->show();
         mPathLabel->show();

@@ -12,7 +12,8 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolToolButton.h"
 
-SXExportMetadataPane::SXExportMetadataPane(TessolPane* frame, SXExportDlg2* dialog) : SXExportPane(frame, dialog) {
+SXExportMetadataPane::SXExportMetadataPane(TessolPane* frame, SXExportDlg2* dialog)
+    : SXExportPane(frame, dialog) {
     setObjectName(QStringLiteral("SXExportMetadataPane"));
     setWindowTitle(tr("Metadata"));
     setHeaderName(tr("Metadata"));
@@ -90,9 +91,9 @@ QWidget* SXExportMetadataPane::createHeader() {
 }
 
 std::array<bool*, SXExportMetadataPane::kGroupCount> SXExportMetadataPane::flags(SXExportMetadata* m) {
-    return {&m->mKeywords,    &m->mDescriptions, &m->mRatingsLabels, &m->mExifGps,    &m->mExifUserComments,
-            &m->mCameraInfo,  &m->mIptcContact,  &m->mIptcContent,   &m->mIptcImage, &m->mIptcStatus,
-            &m->mIptcCopyright};
+    return {&m->mKeywords,         &m->mDescriptions, &m->mRatingsLabels, &m->mExifGps,
+            &m->mExifUserComments, &m->mCameraInfo,   &m->mIptcContact,   &m->mIptcContent,
+            &m->mIptcImage,        &m->mIptcStatus,   &m->mIptcCopyright};
 }
 
 void SXExportMetadataPane::applyXMPRule() {

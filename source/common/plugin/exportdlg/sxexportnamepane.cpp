@@ -101,7 +101,8 @@ void SXExportNamePane::saveParams(SXExportParams2* p) {
 
 bool SXExportNamePane::validate() {
     if (!mRenameWidget->getPattern().isEmpty()) return true;
-    TessolMessageBox::warning(messageParent(), tr("Name Field is Empty"), tr("The file name field is empty."));
+    TessolMessageBox::warning(messageParent(), tr("Name Field is Empty"),
+                              tr("The file name field is empty."));
     return false;
 }
 

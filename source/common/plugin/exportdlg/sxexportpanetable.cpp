@@ -32,7 +32,7 @@ const std::array<SXExportPaneSlot, kSXExportPaneCount>& sxExportPaneTable() {
 
 const std::array<SXExportPaneIndex, kSXExportPaneCount>& sxExportPaneCallOrder() {
     static const std::array<SXExportPaneIndex, kSXExportPaneCount> order = {
-        kSXExportPaneLocation, kSXExportPaneFileType, kSXExportPaneResize,    kSXExportPaneName,
+        kSXExportPaneLocation,  kSXExportPaneFileType, kSXExportPaneResize,    kSXExportPaneName,
         kSXExportPaneWatermark, kSXExportPaneMetadata, kSXExportPaneSharpening};
     return order;
 }

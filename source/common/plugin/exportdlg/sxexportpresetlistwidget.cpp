@@ -140,16 +140,25 @@ TessolLabel* SXExportPresetEntry::infoLabel(int line) const {
 QString SXExportPresetEntry::fileTypeText(const SXExportParams2* p) {
     if (p->mExportOriginal) return QStringLiteral("Original");
     switch (p->mFileType) {
-    case SXExportMgr::kFileTypeJPEG: return QStringLiteral("JPG");
-    case SXExportMgr::kFileTypeTIFF: return QStringLiteral("TIF");
+    case SXExportMgr::kFileTypeJPEG:
+        return QStringLiteral("JPG");
+    case SXExportMgr::kFileTypeTIFF:
+        return QStringLiteral("TIF");
     case SXExportMgr::kFileTypePSD:
-    case SXExportMgr::kFileTypePSB: return QStringLiteral("PSD");
-    case SXExportMgr::kFileTypeJPEG2000: return QStringLiteral("JPG 2000");
-    case SXExportMgr::kFileTypePNG: return QStringLiteral("PNG");
-    case SXExportMgr::kFileTypeDNG: return QStringLiteral("DNG");
-    case SXExportMgr::kFileTypeVXPhoto: return QStringLiteral("VXPhoto");
-    case SXExportMgr::kFileTypeHEIC: return QStringLiteral("HEIC");
-    default: return QStringLiteral("Unknown");
+    case SXExportMgr::kFileTypePSB:
+        return QStringLiteral("PSD");
+    case SXExportMgr::kFileTypeJPEG2000:
+        return QStringLiteral("JPG 2000");
+    case SXExportMgr::kFileTypePNG:
+        return QStringLiteral("PNG");
+    case SXExportMgr::kFileTypeDNG:
+        return QStringLiteral("DNG");
+    case SXExportMgr::kFileTypeVXPhoto:
+        return QStringLiteral("VXPhoto");
+    case SXExportMgr::kFileTypeHEIC:
+        return QStringLiteral("HEIC");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
@@ -183,10 +192,18 @@ void SXExportPresetEntry::updateTexts() {
     mInfo[0]->setToolTip(line1);
     mInfo[0]->setText(line1);
     switch (p->mDest) {
-    case SXExportParams2::kDestSameFolder: mInfo[1]->setText(tr("Current Folder")); break;
-    case SXExportParams2::kDestDesktop: mInfo[1]->setText(tr("Desktop")); break;
-    case SXExportParams2::kDestAsk: mInfo[1]->setText(tr("Asking When Exporting...")); break;
-    case 100: mInfo[1]->setText(tr("Roundtrip")); break;
+    case SXExportParams2::kDestSameFolder:
+        mInfo[1]->setText(tr("Current Folder"));
+        break;
+    case SXExportParams2::kDestDesktop:
+        mInfo[1]->setText(tr("Desktop"));
+        break;
+    case SXExportParams2::kDestAsk:
+        mInfo[1]->setText(tr("Asking When Exporting..."));
+        break;
+    case 100:
+        mInfo[1]->setText(tr("Roundtrip"));
+        break;
     case SXExportParams2::kDestOtherFolder: {
         QString folder = p->mDestFolder.toString();
         if (p->mSubfolderEnabled && !p->mSubfolder.isEmpty())
@@ -194,7 +211,9 @@ void SXExportPresetEntry::updateTexts() {
         setPathText(mInfo[1], folder);
         break;
     }
-    default: mInfo[1]->clear(); break;
+    default:
+        mInfo[1]->clear();
+        break;
     }
     SXExportResizeParams* resize = p->mResize.get();
     mInfo[2]->setText(resize && resize->mEnabled ? resize->description() : QString());
@@ -431,18 +450,19 @@ void SXExportPresetListWidget::onSelectionChanged(const QItemSelection& selected
             if (s->isChanged()) {
                 const auto answer = TessolMessageBox::question(
                     SXExportMgr::mainWindow(), tr("Save Preset"),
-                    tr("The settings for preset \"%1\" have changed. Do you want to save them?").arg(s->mName),
+                    tr("The settings for preset \"%1\" have changed. Do you want to save them?")
+                        .arg(s->mName),
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
                 if (answer == QMessageBox::Yes) {
                     std::string id;
                     logFailure(SXExportMgr::instance()->saveExportPreset(s, &id), __LINE__);
                 } else {
                     SXExportParams2* stored = nullptr;
-                    const VXResult err =
-                        logFailure(SXExportMgr::instance()->getExportPreset(s->mUuid.toStdString(), &stored),
-                                   __LINE__);
+                    const VXResult err = logFailure(
+                        SXExportMgr::instance()->getExportPreset(s->mUuid.toStdString(), &stored), __LINE__);
                     if (!err && stored) {
-                        if (auto* e = qobject_cast<SXExportPresetEntry*>(itemWidget(gone))) e->setParams(stored);
+                        if (auto* e = qobject_cast<SXExportPresetEntry*>(itemWidget(gone)))
+                            e->setParams(stored);
                         mapItem(gone, stored);
                         stored->Release();
                     } else {

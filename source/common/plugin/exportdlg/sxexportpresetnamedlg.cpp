@@ -53,8 +53,8 @@ SXExportPresetNameDlg::SXExportPresetNameDlg(QWidget* parent, SXExportParams2* p
     setStyleSheet(QStringLiteral("SXExportPresetNameDlg { background-color: %1; }")
                       .arg(VXTheme::toString(VXTheme::BACKGROUND_COLOR)));
     setWindowTitle(tr("Save Preset"));
-    mValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\/\\?\\\\\\:\\*\\|\\<\\>\"]*")),
-                                                 this);
+    mValidator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^\\/\\?\\\\\\:\\*\\|\\<\\>\"]*")), this);
     mPresetName->setValidator(mValidator);
     connect(mSave, &QPushButton::clicked, this, &SXExportPresetNameDlg::createButtonClickedSlot);
     connect(mCancel, &QPushButton::clicked, this, &SXExportPresetNameDlg::cancelButtonClickedSlot);
@@ -80,7 +80,8 @@ QString SXExportPresetNameDlg::checkName(const QString& typed) const {
     if (name == mOpeningName) return QString();
     if (name.size() > kMaxNameLength) return tr("The preset name must be less than 65 characters.");
     for (const QString& existing : mExistingNames)
-        if (existing.compare(name, Qt::CaseInsensitive) == 0) return tr("This preset name is already in use.");
+        if (existing.compare(name, Qt::CaseInsensitive) == 0)
+            return tr("This preset name is already in use.");
     return QString();
 }
 

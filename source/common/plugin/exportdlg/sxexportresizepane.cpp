@@ -33,21 +33,31 @@ constexpr int32_t kCropUnitPercent = 400;
 
 int32_t paneUnitOfCropUnit(int32_t unit) {
     switch (unit) {
-    case kCropUnitPixels: return SXExportMgr::kUnitPixels;
-    case kCropUnitInches: return SXExportMgr::kUnitInches;
-    case kCropUnitCentimeters: return SXExportMgr::kUnitCentimeters;
-    case kCropUnitMillimeters: return SXExportMgr::kUnitMillimeters;
-    default: return 0;
+    case kCropUnitPixels:
+        return SXExportMgr::kUnitPixels;
+    case kCropUnitInches:
+        return SXExportMgr::kUnitInches;
+    case kCropUnitCentimeters:
+        return SXExportMgr::kUnitCentimeters;
+    case kCropUnitMillimeters:
+        return SXExportMgr::kUnitMillimeters;
+    default:
+        return 0;
     }
 }
 
 int32_t cropUnitOfPaneUnit(int32_t unit) {
     switch (unit) {
-    case SXExportMgr::kUnitPixels: return kCropUnitPixels;
-    case SXExportMgr::kUnitInches: return kCropUnitInches;
-    case SXExportMgr::kUnitCentimeters: return kCropUnitCentimeters;
-    case SXExportMgr::kUnitMillimeters: return kCropUnitMillimeters;
-    default: return -1;
+    case SXExportMgr::kUnitPixels:
+        return kCropUnitPixels;
+    case SXExportMgr::kUnitInches:
+        return kCropUnitInches;
+    case SXExportMgr::kUnitCentimeters:
+        return kCropUnitCentimeters;
+    case SXExportMgr::kUnitMillimeters:
+        return kCropUnitMillimeters;
+    default:
+        return -1;
     }
 }
 
@@ -68,8 +78,8 @@ void setTextSilently(QLineEdit* edit, const QString& text) {
 TessolComboBox* unitBox(QWidget* parent, const char* name) {
     auto* box = new TessolComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->addItems({SXExportResizePane::tr("pixels"), SXExportResizePane::tr("in"), SXExportResizePane::tr("cm"),
-                   SXExportResizePane::tr("mm")});
+    box->addItems({SXExportResizePane::tr("pixels"), SXExportResizePane::tr("in"),
+                   SXExportResizePane::tr("cm"), SXExportResizePane::tr("mm")});
     return box;
 }
 
@@ -88,7 +98,8 @@ QValidator::State DimensionIntValidator::validate(QString& text, int&) const {
     return ok && value >= mMinimum && value <= mMaximum ? Acceptable : Invalid;
 }
 
-SXExportResizePane::SXExportResizePane(TessolPane* frame, SXExportDlg2* dialog) : SXExportPane(frame, dialog) {
+SXExportResizePane::SXExportResizePane(TessolPane* frame, SXExportDlg2* dialog)
+    : SXExportPane(frame, dialog) {
     setObjectName(QStringLiteral("SXExportResizePane"));
     setWindowTitle(tr("Resize"));
     setHeaderName(tr("Resize"));
@@ -174,13 +185,16 @@ SXExportResizePane::SXExportResizePane(TessolPane* frame, SXExportDlg2* dialog) 
     };
     mEdgeLabel = edgePage("longEdgePage", "mEdgeLabel", tr("Long Edge"), &mLongEdgeEdit, "mLongEdgeEdit",
                           &mLongEdgeUnits, "mLongEdgeUnits");
-    edgePage("shortEdgePage", "mLabel_9", tr("Short Edge"), &mShortEdgeEdit, "mShortEdgeEdit", &mShortEdgeUnits,
-             "mShortEdgeUnits");
-    edgePage("widthPage", "mLabel_6", tr("Width"), &mWidthLineEdit, "mWidthLineEdit", &mWidthUnits, "mWidthUnits");
+    edgePage("shortEdgePage", "mLabel_9", tr("Short Edge"), &mShortEdgeEdit, "mShortEdgeEdit",
+             &mShortEdgeUnits, "mShortEdgeUnits");
+    edgePage("widthPage", "mLabel_6", tr("Width"), &mWidthLineEdit, "mWidthLineEdit", &mWidthUnits,
+             "mWidthUnits");
     edgePage("heightPage", "mLabel_7", tr("Height"), &mHeightLineEdit, "mHeightLineEdit", &mHeightUnits,
              "mHeightUnits");
-    edgePage("megapixelsPage", "mLabel_8", tr("Megapixels"), &mMegapixelsEdit, "mMegapixelsEdit", nullptr, nullptr);
-    edgePage("percentagePage", "mLabel_10", tr("Percentage"), &mPercentEdit, "mPercentEdit", nullptr, nullptr);
+    edgePage("megapixelsPage", "mLabel_8", tr("Megapixels"), &mMegapixelsEdit, "mMegapixelsEdit", nullptr,
+             nullptr);
+    edgePage("percentagePage", "mLabel_10", tr("Percentage"), &mPercentEdit, "mPercentEdit", nullptr,
+             nullptr);
     outer->addWidget(mStackedWidget);
 
     auto* resolutionRow = new QWidget(this);
@@ -310,7 +324,8 @@ void SXExportResizePane::showDimensions(int32_t unit, double width, double heigh
 }
 
 void SXExportResizePane::showPage(int32_t type) {
-    const bool dimensions = type < SXExportResizeParams::kRuleLongEdge || type > SXExportResizeParams::kRulePercentage;
+    const bool dimensions =
+        type < SXExportResizeParams::kRuleLongEdge || type > SXExportResizeParams::kRulePercentage;
     mCrop->setVisible(dimensions);
     mDontEnlarge->setVisible(true);
     mRotateToMatch->setVisible(dimensions);
@@ -323,9 +338,11 @@ void SXExportResizePane::primePage(int32_t type) {
     switch (type) {
     case SXExportResizeParams::kRuleLongEdge:
         mEdgeLabel->setText(tr("Long Edge"));
-        if (mLongEdgeUnit >= 1 && mLongEdgeUnit <= 4) mLongEdgeUnits->setCurrentIndexAndBlockSignals(mLongEdgeUnit - 1);
+        if (mLongEdgeUnit >= 1 && mLongEdgeUnit <= 4)
+            mLongEdgeUnits->setCurrentIndexAndBlockSignals(mLongEdgeUnit - 1);
         setLengthValidator(mLongEdgeEdit, mLongEdgeUnit);
-        if (number(mLongEdgeEdit->text()) == 0) setTextSilently(mLongEdgeEdit, lengthText(longRef, mLongEdgeUnit));
+        if (number(mLongEdgeEdit->text()) == 0)
+            setTextSilently(mLongEdgeEdit, lengthText(longRef, mLongEdgeUnit));
         break;
     case SXExportResizeParams::kRuleShortEdge:
         if (mShortEdgeUnit >= 1 && mShortEdgeUnit <= 4)
@@ -336,7 +353,8 @@ void SXExportResizePane::primePage(int32_t type) {
         break;
     case SXExportResizeParams::kRuleWidth:
         setTextSilently(mWidthLineEdit, lengthText(mWidth, mDimensionUnit));
-        if (mDimensionUnit >= 1 && mDimensionUnit <= 4) mWidthUnits->setCurrentIndexAndBlockSignals(mDimensionUnit - 1);
+        if (mDimensionUnit >= 1 && mDimensionUnit <= 4)
+            mWidthUnits->setCurrentIndexAndBlockSignals(mDimensionUnit - 1);
         setLengthValidator(mWidthLineEdit, mDimensionUnit);
         break;
     case SXExportResizeParams::kRuleHeight:
@@ -347,10 +365,11 @@ void SXExportResizePane::primePage(int32_t type) {
         break;
     case SXExportResizeParams::kRuleMegapixels:
         if (mMegapixelsEdit->text().isEmpty() || mMegapixelsEdit->text() == QLatin1String("0"))
-            setTextSilently(mMegapixelsEdit,
-                            QString::number(std::llround(double(mReferenceWidth) * double(mReferenceHeight) / 1e6)));
+            setTextSilently(mMegapixelsEdit, QString::number(std::llround(double(mReferenceWidth) *
+                                                                          double(mReferenceHeight) / 1e6)));
         break;
-    case SXExportResizeParams::kRulePercentage: break;
+    case SXExportResizeParams::kRulePercentage:
+        break;
     default:
         if (mDimensionUnit >= 1 && mDimensionUnit <= 4)
             mDimensionUnits->setCurrentIndexAndBlockSignals(mDimensionUnit - 1);
@@ -413,7 +432,8 @@ void SXExportResizePane::loadParams(SXExportParams2* params) {
                     r->mLongEdge == 0 && r->mType == SXExportResizeParams::kRuleLongEdge
                         ? lengthText(std::max(mReferenceWidth, mReferenceHeight), mLongEdgeUnit)
                         : lengthText(r->mLongEdge, mLongEdgeUnit));
-    if (mLongEdgeUnit >= 1 && mLongEdgeUnit <= 4) mLongEdgeUnits->setCurrentIndexAndBlockSignals(mLongEdgeUnit - 1);
+    if (mLongEdgeUnit >= 1 && mLongEdgeUnit <= 4)
+        mLongEdgeUnits->setCurrentIndexAndBlockSignals(mLongEdgeUnit - 1);
     mShortEdgeUnit = r->mShortEdgeUnits;
     setTextSilently(mShortEdgeEdit,
                     r->mShortEdge == 0 && r->mType == SXExportResizeParams::kRuleShortEdge
@@ -492,9 +512,14 @@ void SXExportResizePane::saveParams(SXExportParams2* params) {
         }
         break;
     }
-    case SXExportResizeParams::kRuleMegapixels: set(r->mMegapixels, int32_t(mMegapixelsEdit->text().toInt())); break;
-    case SXExportResizeParams::kRulePercentage: set(r->mPercentage, number(mPercentEdit->text())); break;
-    default: break;
+    case SXExportResizeParams::kRuleMegapixels:
+        set(r->mMegapixels, int32_t(mMegapixelsEdit->text().toInt()));
+        break;
+    case SXExportResizeParams::kRulePercentage:
+        set(r->mPercentage, number(mPercentEdit->text()));
+        break;
+    default:
+        break;
     }
     // An emptied or zero field is no resolution: the stored one stays.
     const double resolution = number(mResolution->text());
@@ -552,8 +577,10 @@ void SXExportResizePane::onDimensionUnitsChanged(int) {
     const int32_t unit = unitCode(mDimensionUnits);
     if (unit != mDimensionUnit) {
         const double ppi = resolutionPerInch();
-        const float w = SXExportMgr::convertLength(mDimensionUnit, float(number(mWidthEdit->text())), unit, ppi);
-        const float h = SXExportMgr::convertLength(mDimensionUnit, float(number(mHeightEdit->text())), unit, ppi);
+        const float w =
+            SXExportMgr::convertLength(mDimensionUnit, float(number(mWidthEdit->text())), unit, ppi);
+        const float h =
+            SXExportMgr::convertLength(mDimensionUnit, float(number(mHeightEdit->text())), unit, ppi);
         showDimensions(unit, w, h);
         mDimensionUnit = unit;
     }
@@ -626,8 +653,8 @@ void SXExportResizePane::onHeightChanged(const QString& text) {
 void SXExportResizePane::onWidthUnitsChanged(int) {
     const int32_t unit = unitCode(mWidthUnits);
     if (unit != mDimensionUnit) {
-        const float v = SXExportMgr::convertLength(mDimensionUnit, float(number(mWidthLineEdit->text())), unit,
-                                                   resolutionPerInch());
+        const float v = SXExportMgr::convertLength(mDimensionUnit, float(number(mWidthLineEdit->text())),
+                                                   unit, resolutionPerInch());
         mWidth = v;
         const int32_t from = mDimensionUnit;
         mDimensionUnit = unit;
@@ -640,8 +667,8 @@ void SXExportResizePane::onWidthUnitsChanged(int) {
 void SXExportResizePane::onHeightUnitsChanged(int) {
     const int32_t unit = unitCode(mHeightUnits);
     if (unit != mDimensionUnit) {
-        const float v = SXExportMgr::convertLength(mDimensionUnit, float(number(mHeightLineEdit->text())), unit,
-                                                   resolutionPerInch());
+        const float v = SXExportMgr::convertLength(mDimensionUnit, float(number(mHeightLineEdit->text())),
+                                                   unit, resolutionPerInch());
         mHeight = v;
         mDimensionUnit = unit;
         mHeightLineEdit->setText(lengthText(v, unit));
@@ -671,8 +698,8 @@ void SXExportResizePane::onShortEdgeChanged(const QString&) {
 void SXExportResizePane::onShortEdgeUnitsChanged(int) {
     const int32_t unit = unitCode(mShortEdgeUnits);
     if (unit != mShortEdgeUnit) {
-        const float v = SXExportMgr::convertLength(mShortEdgeUnit, float(number(mShortEdgeEdit->text())), unit,
-                                                   resolutionPerInch());
+        const float v = SXExportMgr::convertLength(mShortEdgeUnit, float(number(mShortEdgeEdit->text())),
+                                                   unit, resolutionPerInch());
         mShortEdgeUnit = unit;
         mShortEdgeEdit->setText(lengthText(v, unit));
     }
@@ -706,7 +733,8 @@ void SXExportResizePane::buildSizeMenu() {
         }
     };
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (it.key() == KMFCropPresets::kCustom || it.key() == KMFCropPresets::kFreeform || it.value().isEmpty())
+        if (it.key() == KMFCropPresets::kCustom || it.key() == KMFCropPresets::kFreeform ||
+            it.value().isEmpty())
             continue;
         QMenu* sub = mSizeMenu->addMenu(KMFCropPresets::GetPresetName(it.key()));
         addEntries(sub, it.key(), it.value(), it.value().size());
@@ -762,12 +790,14 @@ void SXExportResizePane::runCustomSizes() {
         heights << double(p.verticalValue());
         units << KMFCropPresets::GetDimensionUnitName(p.dimensionUnits());
     }
-    TessolCustomSizesDialog dialog(SXExportMgr::mainWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
+    TessolCustomSizesDialog dialog(SXExportMgr::mainWindow(),
+                                   Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     dialog.setModal(true);
     dialog.setUnitsList(KMFCropPresets::GetDimensionUnitNames());
     dialog.populatePresetList(names, widths, heights, units);
-    dialog.setDefaultWidthHeightUnits(number(mWidthEdit->text()), number(mHeightEdit->text()),
-                                      KMFCropPresets::GetDimensionUnitName(cropUnitOfPaneUnit(unitCode(mDimensionUnits))));
+    dialog.setDefaultWidthHeightUnits(
+        number(mWidthEdit->text()), number(mHeightEdit->text()),
+        KMFCropPresets::GetDimensionUnitName(cropUnitOfPaneUnit(unitCode(mDimensionUnits))));
     if (dialog.exec() == QDialog::Accepted) {
         dialog.getcustomSizesValues(&names, &widths, &heights, &units);
         QList<KMFCropToolData> list;

@@ -29,7 +29,8 @@ QByteArray itemIdentifier(const QComboBox* box, int index) {
 
 } // namespace
 
-SXExportSharpeningPane::SXExportSharpeningPane(TessolPane* frame, SXExportDlg2* dialog, const bool* managementMode)
+SXExportSharpeningPane::SXExportSharpeningPane(TessolPane* frame, SXExportDlg2* dialog,
+                                               const bool* managementMode)
     : SXExportPane(frame, dialog) {
     setObjectName(QStringLiteral("SXExportSharpeningPane"));
     setWindowTitle(tr("Sharpening"));
@@ -97,14 +98,17 @@ SXExportSharpeningPane::SXExportSharpeningPane(TessolPane* frame, SXExportDlg2* 
             &SXExportSharpeningPane::onStylesChanged);
     connect(mSaveStyleBtn, &QPushButton::clicked, this, &SXExportSharpeningPane::onSaveStyle);
     connect(mDisclosureButton, &QToolButton::toggled, this, &SXExportSharpeningPane::onOpenManualPane);
-    connect(mAmountSlider, &TessolHSliderEditWidgetBase::valueChanged, this, &SXExportSharpeningPane::onSliderChanged);
+    connect(mAmountSlider, &TessolHSliderEditWidgetBase::valueChanged, this,
+            &SXExportSharpeningPane::onSliderChanged);
     connect(mThresholdSlider, &TessolHSliderEditWidgetBase::valueChanged, this,
             &SXExportSharpeningPane::onSliderChanged);
     connect(mRadius, &TessolSteppedHSliderDoubleEditWidgetBase::valueChanged, this,
             &SXExportSharpeningPane::onRadiusChanged);
-    connect(this, &TessolPaneControlsWidget::expandedChanged, this, &SXExportSharpeningPane::onExpandedChanged);
+    connect(this, &TessolPaneControlsWidget::expandedChanged, this,
+            &SXExportSharpeningPane::onExpandedChanged);
 
-    mManagement = managementMode ? *managementMode : (QApplication::queryKeyboardModifiers() & Qt::AltModifier);
+    mManagement =
+        managementMode ? *managementMode : (QApplication::queryKeyboardModifiers() & Qt::AltModifier);
     mSaveStyleBtn->setVisible(mManagement);
     fillStyles();
     onReset();
@@ -152,7 +156,8 @@ void SXExportSharpeningPane::selectStyle(const QByteArray& identifier, const QSt
     }
     mPresetsComboBox->setCurrentIndexAndBlockSignals(index);
     QString text = mPresetsComboBox->itemText(index);
-    if (marked && !text.startsWith(QLatin1Char('*'))) mPresetsComboBox->setItemText(index, QLatin1Char('*') + text);
+    if (marked && !text.startsWith(QLatin1Char('*')))
+        mPresetsComboBox->setItemText(index, QLatin1Char('*') + text);
     if (!marked && text.startsWith(QLatin1Char('*'))) mPresetsComboBox->setItemText(index, text.mid(1));
 }
 
@@ -340,7 +345,8 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
         SXExportOwner<SXExportSharpeningParams> style(new SXExportSharpeningParams());
         writeSettings(style.get());
         bool saved = false;
-        logFailure(SXExportSharpeningParams::saveNewStyle(style.get(), messageParent(), &saved, false), __LINE__);
+        logFailure(SXExportSharpeningParams::saveNewStyle(style.get(), messageParent(), &saved, false),
+                   __LINE__);
         if (saved) {
             SXExportSharpeningParams* stored = nullptr;
             logFailure(SXExportSharpeningParams::loadStyle(style.get()->mStyleUuid, &stored), __LINE__);
@@ -355,8 +361,8 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
     } else if (command == SXExportStyleCommands::remove()) {
         bool deleted = false;
         QByteArray chosen;
-        const VXResult err =
-            logFailure(SXExportSharpeningParams::deleteStyleDialog(messageParent(), &deleted, &chosen), __LINE__);
+        const VXResult err = logFailure(
+            SXExportSharpeningParams::deleteStyleDialog(messageParent(), &deleted, &chosen), __LINE__);
         if (!chosen.isEmpty()) {
             if (mStyle && mStyle.get()->mStyleUuid == chosen && deleted) mStyle.reset();
             fillStyles();

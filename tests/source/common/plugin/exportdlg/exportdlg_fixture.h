@@ -77,7 +77,8 @@ protected:
         return list;
     }
 
-    SXExportContext context(SXExportPhotoList* list, const QStringList& enabled = {}, const QString& last = {}) {
+    SXExportContext context(SXExportPhotoList* list, const QStringList& enabled = {},
+                            const QString& last = {}) {
         SXExportContext c;
         c.photoCount = list ? list->size() : 0;
         c.volumeCount = 1;

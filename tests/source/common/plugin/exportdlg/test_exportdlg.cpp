@@ -221,7 +221,8 @@ TEST_F(ExportDlg, ServiceMessagesFromAnotherThreadReloadAndOwnSavesDoNotEcho) {
     writer.join();
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return dialog.currentPreset()->mQuality == 61; }, 5000));
     EXPECT_EQ(rows->presetAt(0), dialog.currentPreset());
-    EXPECT_EQ(static_cast<SXExportFileTypePane*>(dialog.pane(kSXExportPaneFileType))->qualitySlider()->value(), 61);
+    EXPECT_EQ(
+        static_cast<SXExportFileTypePane*>(dialog.pane(kSXExportPaneFileType))->qualitySlider()->value(), 61);
 
     // Deleted elsewhere: the row goes, the default preset becomes current.
     std::thread remover([&] { SXExportMgr::instance()->deletePreset(b.get()->mUuid.toStdString()); });
@@ -296,7 +297,9 @@ TEST_F(ExportDlg, DefaultPresetIsSavedSilentlyAndEverythingComesBack) {
             ASSERT_TRUE(dialog.currentPreset());
             EXPECT_TRUE(dialog.currentPreset()->mIsDefault);
             defaultID = QString::fromUtf8(dialog.currentPreset()->mUuid);
-            static_cast<SXExportFileTypePane*>(dialog.pane(kSXExportPaneFileType))->qualitySlider()->setValue(33);
+            static_cast<SXExportFileTypePane*>(dialog.pane(kSXExportPaneFileType))
+                ->qualitySlider()
+                ->setValue(33);
             dialog.onCancel();
         });
         std::vector<SXExportParams2*> out;
@@ -309,7 +312,8 @@ TEST_F(ExportDlg, DefaultPresetIsSavedSilentlyAndEverythingComesBack) {
     std::vector<Owner<SXExportParams2>> listed;
     ASSERT_EQ(SXExportMgr::instance()->getExportPresets(&listed), kVXNoErr);
     EXPECT_EQ(listed.size(), 1u);
-    SXExportContext ctx = context(list.get(), settings->exportDlgEnabledPresets(), settings->exportDlgLastPreset());
+    SXExportContext ctx =
+        context(list.get(), settings->exportDlgEnabledPresets(), settings->exportDlgLastPreset());
     SXExportDlg2 again(ctx, nullptr);
     EXPECT_EQ(again.size(), QSize(820, 640));
     EXPECT_EQ(again.presetList()->enabledCount(), 1);
@@ -332,7 +336,8 @@ TEST_F(ExportDlg, AnUnreadableStoredPresetIsLeftOutAndTheRestList) {
     wrapper.get()->setData(QByteArray("{ not json"));
     ASSERT_EQ(store->savePreset(wrapper.get(), true, "test"), kVXNoErr);
     Owner<SXExportPhotoList> list(photos(1));
-    SXExportContext ctx = context(list.get(), {QString::fromUtf8(b.get()->mUuid)}, QString::fromUtf8(b.get()->mUuid));
+    SXExportContext ctx =
+        context(list.get(), {QString::fromUtf8(b.get()->mUuid)}, QString::fromUtf8(b.get()->mUuid));
     SXExportDlg2 dialog(ctx, nullptr);
     ASSERT_EQ(dialog.presetList()->count(), 1);
     EXPECT_EQ(dialog.presetList()->presetAt(0)->mName, "Readable");

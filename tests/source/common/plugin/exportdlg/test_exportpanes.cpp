@@ -253,7 +253,7 @@ TEST_F(ResizePane, DimensionIntValidatorNeverLetsTheFieldEmpty) {
     struct Case {
         QString text;
         QValidator::State state;
-    } cases[] = {{"", QValidator::Invalid},   {"0", QValidator::Invalid},    {"1", QValidator::Acceptable},
+    } cases[] = {{"", QValidator::Invalid},       {"0", QValidator::Invalid},   {"1", QValidator::Acceptable},
                  {"150", QValidator::Acceptable}, {"151", QValidator::Invalid}, {"1.5", QValidator::Invalid},
                  {"-3", QValidator::Invalid}};
     for (Case c : cases) {
@@ -345,8 +345,8 @@ TEST_F(ResizePane, AnEmptiedResolutionIsNeverStored) {
 TEST_F(ResizePane, SizePresetMenuAndCustomSizes) {
     KMFCropPresets* presets = KMFCropPresets::getInstance();
     ASSERT_TRUE(presets);
-    ASSERT_EQ(presets->setCustomPresets({KMFCropToolData("Postcard", 2, 6, 4, 200),
-                                         KMFCropToolData("Half", 2, 50, 50, 400)}),
+    ASSERT_EQ(presets->setCustomPresets(
+                  {KMFCropToolData("Postcard", 2, 6, 4, 200), KMFCropToolData("Half", 2, 50, 50, 400)}),
               kVXNoErr);
     TessolPane frame;
     SXExportResizePane pane(&frame, nullptr);

@@ -18,7 +18,8 @@ namespace {
 class PresetList : public DlgFixture {
 protected:
     // Stored presets in the list (unsorted input, sorted rows).
-    void fill(SXExportPresetListWidget& list, const QStringList& presetNames, const QList<bool>& checked = {}) {
+    void fill(SXExportPresetListWidget& list, const QStringList& presetNames,
+              const QList<bool>& checked = {}) {
         for (int i = 0; i < presetNames.size(); ++i) {
             Owner<SXExportParams2> p(stored(presetNames[i]));
             list.addPreset(p.get(), true, checked.value(i, false));
@@ -59,7 +60,8 @@ TEST_F(PresetList, SummaryLinesFollowThePreset) {
     list.addPreset(tif.get(), true, false);
     SXExportPresetEntry* row = list.entryAt(0);
     EXPECT_EQ(row->infoLabel(1)->text(), "TIF  Adobe RGB (1998)  8-Bit");
-    EXPECT_TRUE(row->infoLabel(2)->toolTip().endsWith("/out/prints")) << row->infoLabel(2)->toolTip().toStdString();
+    EXPECT_TRUE(row->infoLabel(2)->toolTip().endsWith("/out/prints"))
+        << row->infoLabel(2)->toolTip().toStdString();
     EXPECT_FALSE(row->infoLabel(3)->text().isEmpty());
 
     struct Case {
@@ -200,10 +202,10 @@ TEST_F(PresetList, NameRules) {
     } cases[] = {
         {QString(64, 'x'), true, QString(64, 'x')},
         {QString(65, 'x'), false, {}},
-        {"web", false, {}},          // another preset's name, any case
-        {"   ", false, {}},          // blanks only
-        {"  Mine  ", true, "Mine"},  // trimmed
-        {"a/b", false, {}},          // not a file-name character
+        {"web", false, {}},         // another preset's name, any case
+        {"   ", false, {}},         // blanks only
+        {"  Mine  ", true, "Mine"}, // trimmed
+        {"a/b", false, {}},         // not a file-name character
     };
     for (const Case& c : cases) {
         Owner<SXExportParams2> p(new SXExportParams2());
