@@ -156,6 +156,10 @@ TEST_F(ExportDlg, SpaceCheckCoversExactlyWhatWillBeExported) {
     EXPECT_FALSE(dialog.checkSpaceForExport());
     EXPECT_EQ(boxCount("Not Enough Space! "), 1);
     EXPECT_EQ(dialog.exportItemCount(), 4);
+    // And Export stays in the dialog.
+    dialog.setResult(-1);
+    dialog.onExport();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(ExportDlg, SaveAsNewPresetAddsACheckedSelectedRow) {

@@ -374,6 +374,33 @@ TEST_F(ResizePane, SizePresetMenuAndCustomSizes) {
     EXPECT_EQ(pane.commonSizesButton()->text(), "Postcard");
     pane.widthEdit()->setText("7.00");
     EXPECT_TRUE(pane.commonSizesButton()->text().isEmpty());
+
+    // "Manage Custom Sizes...": the user's rows come back edited and the
+    // menu shows them.
+    QAction* manage = nullptr;
+    for (QAction* top : pane.sizePresetMenu()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == KMFCropPresets::GetPresetName(KMFCropPresets::kManageCustomSizes)) manage = a;
+    ASSERT_TRUE(manage);
+    QVariantList shown;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+        if (request.kind != "custom-sizes") return false;
+        shown = request.initial.toList();
+        *value = QVariantList{QVariantMap{{"name", "Square"}, {"width", 30.0}, {"height", 30.0}, {"unit", "cm"}}};
+        return true;
+    });
+    pane.onSizePresetChanged(manage);
+    ASSERT_EQ(shown.size(), 2); // Postcard and Half, without the closing entries
+    EXPECT_EQ(shown[0].toMap().value("name").toString(), "Postcard");
+    ASSERT_EQ(presets->customPresets().size(), 1);
+    EXPECT_EQ(presets->customPresets().first().name(), "Square");
+    bool listed = false;
+    for (QAction* top : pane.sizePresetMenu()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                listed = listed || a->text() == "Square";
+    EXPECT_TRUE(listed);
 }
 
 } // namespace
