@@ -381,13 +381,15 @@ TEST_F(ResizePane, SizePresetMenuAndCustomSizes) {
     for (QAction* top : pane.sizePresetMenu()->actions())
         if (top->menu())
             for (QAction* a : top->menu()->actions())
-                if (a->text() == KMFCropPresets::GetPresetName(KMFCropPresets::kManageCustomSizes)) manage = a;
+                if (a->text() == KMFCropPresets::GetPresetName(KMFCropPresets::kManageCustomSizes))
+                    manage = a;
     ASSERT_TRUE(manage);
     QVariantList shown;
     TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
         if (request.kind != "custom-sizes") return false;
         shown = request.initial.toList();
-        *value = QVariantList{QVariantMap{{"name", "Square"}, {"width", 30.0}, {"height", 30.0}, {"unit", "cm"}}};
+        *value =
+            QVariantList{QVariantMap{{"name", "Square"}, {"width", 30.0}, {"height", 30.0}, {"unit", "cm"}}};
         return true;
     });
     pane.onSizePresetChanged(manage);
