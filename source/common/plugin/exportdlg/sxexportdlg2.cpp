@@ -670,7 +670,8 @@ void SXExportDlg2::onCancel() {
 }
 
 void SXExportDlg2::onHelp() {
-    QUrl url(QStringLiteral("https://www.scalora.example/videos"));
+    // The maker's site, as the application's other help links.
+    QUrl url(QStringLiteral("https://www.tessolsoftware.com/videos"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("fwp_video_library_categories"), QStringLiteral("export"));
     url.setQuery(query);
