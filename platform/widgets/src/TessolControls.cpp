@@ -1,5 +1,7 @@
 #include "vx/widgets/TessolControls.h"
 
+#include <QPainter>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDoubleValidator>
@@ -129,6 +131,10 @@ TessolCheckBox::TessolCheckBox(const QString& text, QWidget* parent) : TessolChe
 
 TessolButton::TessolButton(QWidget* parent) : QPushButton(parent) {
     setStyleSheet(pushButtonSheet(QColor(62, 62, 68), VXThemeColors::text()));
+}
+
+TessolButton::TessolButton(const QString& text, QWidget* parent) : TessolButton(parent) {
+    setText(text);
 }
 
 TessolCloseCancelButton::TessolCloseCancelButton(QWidget* parent) : TessolButton(parent) {}
@@ -295,4 +301,47 @@ QFont TessolFont::boldFont() {
     QFont f = mainFont();
     f.setBold(true);
     return f;
+}
+
+// ---------------------------------------------------------------- TessolLineEdit
+
+TessolLineEdit::TessolLineEdit(QWidget* parent) : QLineEdit(parent) {
+    setBorderStyle(0);
+}
+
+void TessolLineEdit::setBorderStyle(int style) {
+    mBorderStyle = style;
+    setFrame(style != 0);
+}
+
+// ---------------------------------------------------------------- TessolModalBackground
+
+TessolModalBackground::TessolModalBackground(QWidget* window) : QWidget(window ? window->window() : nullptr) {
+    mWindow = window ? window->window() : nullptr;
+    setObjectName(QStringLiteral("TessolModalBackground"));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+    if (mWindow) mWindow->installEventFilter(this);
+}
+
+void TessolModalBackground::showBackground() {
+    if (!mWindow) return;
+    setGeometry(mWindow->rect());
+    raise();
+    show();
+}
+
+void TessolModalBackground::hideBackground() {
+    hide();
+}
+
+bool TessolModalBackground::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mWindow && event->type() == QEvent::Resize && isVisible()) setGeometry(mWindow->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void TessolModalBackground::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
 }

@@ -410,3 +410,25 @@ void TessolColorPickerButton::paintEvent(QPaintEvent*) {
     p.setPen(VXThemeColors::border());
     p.drawRect(r);
 }
+
+TessolDisclosureButton::TessolDisclosureButton(QWidget* parent) : TessolToolButton(parent) {
+    setCheckable(true);
+    setArrowType(Qt::RightArrow);
+    connect(this, &QToolButton::toggled, this,
+            [this](bool open) { setArrowType(open ? Qt::DownArrow : Qt::RightArrow); });
+}
+
+void TessolDisclosureButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isEnabled() ? palette().color(QPalette::WindowText)
+                           : palette().color(QPalette::Disabled, QPalette::WindowText));
+    const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QPolygonF arrow;
+    if (isChecked())
+        arrow << r.topLeft() << r.topRight() << QPointF(r.center().x(), r.bottom());
+    else
+        arrow << r.topLeft() << QPointF(r.right(), r.center().y()) << r.bottomLeft();
+    p.drawPolygon(arrow);
+}

@@ -9,6 +9,7 @@
 #include "SXPresetProcessor.h"
 #include "sxexploreupgradedatabasecmd.h"
 #include "SXExternalEditor.h"
+#include "sxexportdlg2.h"
 #include "sxexportmgr.h"
 #include "sxexportrunner.h"
 #include "sxmainwindow.h"
@@ -174,6 +175,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kImageCache:
     case kPreviewService:
     case kPerCameraDefaults:
+    case kExportMgr:
         return true;
     default:
         return false;
@@ -293,6 +295,8 @@ VXResult SXFrameworkStartupServices::exportMgrAttach() {
     VXConfig* config = VXConfig::sharedInstance();
     SXExportMgr::readLogLevel(config);
     config->registerCallback(QStringLiteral("export_mgr"), &SXExportMgr::onLogConfigChanged);
+    // The manager opens the export dialog for a selection.
+    SXExportDlg2::install();
     // "Open in" of the export's finishing actions goes to the external
     // editors the user has; a name none of them has opens nothing.
     SXExportLauncher::instance().openIn = [](const QString& editor, const QStringList& paths) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "gxplugin.h"
+#include "sxexportdlgscript.h"
 #include "sxfileopservice.h"
 #include "sxfileutils.h"
 #include "sxmainwindow.h"
@@ -189,6 +190,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // output size and tiling, the tile-folder answers).
     global.setProperty("GXPlugin", engine->newQObject(GXPlugin::instance()));
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
+    // The export dialog with scripted answers.
+    global.setProperty("SXExportDialog", engine->newQObject(new SXExportDialogScript(engine)));
 
     const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
     QScriptValue value = engine->evaluate(program, path, 1);

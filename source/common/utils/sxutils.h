@@ -6,6 +6,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -13,6 +14,7 @@
 #include "vx/core/VXResult.h"
 
 class KMFSettings;
+class QComboBox;
 class QWidget;
 
 class SXUtils {
@@ -33,6 +35,14 @@ public:
     // folder; answers its display name, or empty when the user cancelled or
     // the file was refused (said in a message box).
     static QString importColorProfile(QWidget* parent);
+    // The RGB colour profiles a photo can be converted to, by display name:
+    // the colour library's standard ones (sRGB first), then those installed
+    // in the system's and the user's colour folders, each name once.
+    static QStringList colorProfileNames();
+    // Refills a profile list with those names (the display name also as the
+    // item's user data) and selects `selected`, else the first entry; false
+    // when `selected` is not among them.
+    static bool fillColorProfiles(QComboBox* combo, const QString& selected);
     // The application's log file; empty when the product has none.
     static QString logFilePath();
 

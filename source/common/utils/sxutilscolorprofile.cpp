@@ -1,4 +1,5 @@
 // Importing a colour profile the user chooses.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -75,4 +76,38 @@ QString SXUtils::importColorProfile(QWidget* parent) {
         return QString();
     }
     return QString::fromStdString(VXColorProfileGetDisplayName(profile.get()));
+}
+
+QStringList SXUtils::colorProfileNames() {
+    QStringList names;
+    for (uint32_t code : {kVXColorProfileSRGB, kVXColorProfileAdobeRGB, kVXColorProfileProPhoto}) {
+        VXColorProfileOwner profile;
+        if (VXColorProfileCreateStandard(code, profile.out()) == kVXNoErr) {
+            const QString name = QString::fromStdString(VXColorProfileGetDisplayName(profile.get()));
+            if (!name.isEmpty() && !names.contains(name)) names << name;
+        }
+    }
+    std::vector<VXColorProfileDesc> installed;
+    if (VXColorProfileGetICCProfilesCopy(&installed) != kVXNoErr) return names;
+    for (const VXColorProfileDesc& desc : installed) {
+        const QString name = QString::fromStdString(VXColorProfileDescGetDisplayName(desc));
+        if (name.isEmpty() || names.contains(name)) continue;
+        VXColorProfileOwner profile;
+        if (VXColorProfileCreateFromDisk(desc.path.c_str(), profile.out()) != kVXNoErr ||
+            VXColorProfileGetColorSpaceType(profile.get()) != kVXColorSpaceRGB)
+            continue;
+        names << name;
+    }
+    return names;
+}
+
+bool SXUtils::fillColorProfiles(QComboBox* combo, const QString& selected) {
+    combo->clear();
+    int index = -1;
+    for (const QString& name : colorProfileNames()) {
+        if (name == selected) index = combo->count();
+        combo->addItem(name, name);
+    }
+    combo->setCurrentIndex(index >= 0 ? index : (combo->count() > 0 ? 0 : -1));
+    return index >= 0;
 }

@@ -692,3 +692,45 @@ TEST(PaneLook, ColoursAsTextAndBorderedThumbnails) {
     EXPECT_TRUE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/NoSuchThing.png").isNull());
     EXPECT_FALSE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/Print.png").isNull());
 }
+
+TEST(TessolButton, MadeWithItsText) {
+    ensureApp();
+    TessolButton button(QStringLiteral("Save Preset"));
+    EXPECT_EQ(button.text(), "Save Preset");
+    EXPECT_EQ(button.buttonStyle(), 0);
+}
+
+TEST(TessolModalBackground, CoversItsWindowWhileShownAndFollowsItsSize) {
+    ensureApp();
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QWidget child(&window);
+    TessolModalBackground dim(&child); // dims the child's window
+    EXPECT_EQ(dim.parentWidget(), &window);
+    EXPECT_TRUE(dim.isHidden());
+    dim.showBackground();
+    EXPECT_FALSE(dim.isHidden());
+    EXPECT_EQ(dim.geometry(), window.rect());
+    window.resize(500, 350);
+    EXPECT_EQ(dim.size(), QSize(500, 350));
+    dim.hideBackground();
+    EXPECT_TRUE(dim.isHidden());
+    // Over no window it never shows.
+    TessolModalBackground none(nullptr);
+    none.showBackground();
+    EXPECT_TRUE(none.isHidden());
+}
+
+TEST(TessolDisclosureButton, ChecksOpenAndLineEditBorders) {
+    ensureApp();
+    TessolDisclosureButton button;
+    EXPECT_TRUE(button.isCheckable());
+    EXPECT_EQ(button.arrowType(), Qt::RightArrow);
+    button.click();
+    EXPECT_EQ(button.arrowType(), Qt::DownArrow);
+    TessolLineEdit edit;
+    EXPECT_FALSE(edit.hasFrame());
+    edit.setBorderStyle(1);
+    EXPECT_TRUE(edit.hasFrame());
+}

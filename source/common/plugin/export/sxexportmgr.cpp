@@ -47,6 +47,10 @@ QString SXExportMgr::extensionForFileType(int32_t fileType) {
 }
 
 float SXExportMgr::convertLength(int32_t fromUnit, float value, int32_t toUnit, double resolution) {
+    // Physical units need a resolution: without one (0, negative, not a
+    // number) nothing is converted rather than divided by it.
+    const auto physical = [](int32_t unit) { return unit >= kUnitInches && unit <= kUnitMillimeters; };
+    if (!(resolution > 0) && fromUnit != toUnit && (physical(fromUnit) || physical(toUnit))) return value;
     float pixels = value;
     switch (fromUnit) {
     case kUnitInches:

@@ -51,6 +51,10 @@ struct SXExportContext {
     SXExportOwner<SXExportPhotoList> photoList;
     QStringList enabledPresetIds;
     QString lastPresetId;
+    // Filled by a dialog that hands back the preset objects it edited (one
+    // reference each): they run as they are, unsaved changes included;
+    // otherwise the chosen identifiers are loaded from the store.
+    std::vector<SXExportOwner<SXExportParams2>> chosenPresets;
 };
 
 // The records of one run, by preset (in the order the run met them).
@@ -222,7 +226,8 @@ public:
     // The extension of a file type without the dot; empty for the original,
     // JPEG 2000 and unknown codes.
     static QString extensionForFileType(int32_t fileType);
-    // A length between units at a resolution in pixels per inch.
+    // A length between units at a resolution in pixels per inch; a
+    // resolution of 0 or less converts nothing (the value comes back).
     static float convertLength(int32_t fromUnit, float value, int32_t toUnit, double resolution);
     static double convertResolution(int32_t fromUnit, double value, int32_t toUnit);
     // The product's per-user "Batch" folder (the application-data folder is

@@ -35,6 +35,10 @@ struct ServiceRef {
 const QString kSaveSender = QStringLiteral("SXExportMgr::saveExportPreset");
 const QString kDeleteSender = QStringLiteral("SXExportMgr::deletePreset");
 
+bool isDefaultPresetID(const QString& id) {
+    return id.startsWith(QString::fromLatin1(SXExportMgr::kDefaultPresetID).section(QLatin1Char('%'), 0, 0));
+}
+
 // Reads a stored preset; the reader's code when its data is not a preset
 // (logged here, where it is found).
 VXResult presetFromWrapper(VXNDPresetWrapper* wrapper, SXExportParams2** out) {
@@ -47,6 +51,12 @@ VXResult presetFromWrapper(VXNDPresetWrapper* wrapper, SXExportParams2** out) {
     // "name" inside the JSON may be older (a rename changes only the
     // store's).
     preset.get()->mName = wrapper->name();
+    // The default preset has no name of its own; the store keeps it under
+    // its identifier.
+    if (isDefaultPresetID(wrapper->getUUID())) {
+        if (wrapper->name() == wrapper->getUUID()) preset.get()->mName.clear();
+        preset.get()->mIsDefault = true;
+    }
     preset.get()->setChanged(false);
     *out = preset.release();
     return kVXNoErr;
@@ -179,7 +189,7 @@ VXResult SXExportMgr::getExportPresets(std::vector<SXExportOwner<SXExportParams2
     if (VXResult err = ref.service->presetsByCategoryCopy(category.get()->getUUID(), &wrappers))
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
     for (const VXNDPresetOwner& wrapper : wrappers) {
-        if (wrapper.get()->name().isEmpty()) continue;
+        if (wrapper.get()->name().isEmpty() || isDefaultPresetID(wrapper.get()->getUUID())) continue;
         SXExportParams2* preset = nullptr;
         // An unreadable preset is left out; the others still list.
         if (presetFromWrapper(wrapper.get(), &preset)) continue;
@@ -217,7 +227,10 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
     CFRef<CFDataRef> data(preset->toData());
     VXNDPresetOwner wrapper(new VXNDPresetWrapper(SXExportJson::bytesOf(data.get()), kVXNDUsageStyle));
     wrapper.get()->setFactory(false);
-    wrapper.get()->setName(preset->mName);
+    // The store refuses nameless presets: the default preset is kept under
+    // its identifier (read back without a name).
+    wrapper.get()->setName(preset->mName.isEmpty() && preset->mIsDefault ? QString::fromUtf8(preset->mUuid)
+                                                                         : preset->mName);
     wrapper.get()->setVisibleToUser(true);
     wrapper.get()->setPluginIDs({QLatin1String(kPluginID)});
     if (!preset->mUuid.isEmpty()) wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));

@@ -155,7 +155,10 @@ VXResult SXExportMgr::runDialog(SXExportContext& context, QWidget* parent, bool 
     if (VXResult err = dialog(context, parent, &chosen)) return err;
     if (chosen.isEmpty()) return closedIsCancel ? VXResult(kVXErrCancelled) : VXResult(kVXNoErr);
     std::vector<SXExportOwner<SXExportParams2>> presets;
-    if (VXResult err = loadPresets(chosen, false, &presets)) return err;
+    if (!context.chosenPresets.empty())
+        presets = std::move(context.chosenPresets);
+    else if (VXResult err = loadPresets(chosen, false, &presets))
+        return err;
     SXExportOwner<SXExportJobData> job = makeJob(context.photoList.get(), presets);
     const VXResult err = startExport(job.get());
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -75,4 +76,42 @@ TEST(SXUtilsImportColorProfile, OnlyValidRGBProfilesAreInstalled) {
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
     TessolDialogSeam::setValueResponder({});
     TessolDialogSeam::setResponder({});
+}
+
+TEST(SXUtilsColorProfiles, StandardThenInstalledRGBProfilesEachNameOnce) {
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/color/icc");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::string srgb, adobe, wide, gray;
+    standardProfile(kVXColorProfileSRGB, &srgb);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+    } installed[] = {
+        {"AdobeCopy.icc", standardProfile(kVXColorProfileAdobeRGB, &adobe)},
+        {"Wide22.icc", standardProfile(kVXColorProfileProPhoto22, &wide)},
+        {"Gray.icc", standardProfile(kVXColorProfileGray22, &gray)},
+        {"Broken.icc", QByteArray("no profile")},
+    };
+    for (const auto& p : installed) {
+        QFile out(folder + "/" + p.file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(p.bytes);
+    }
+    const QStringList names = SXUtils::colorProfileNames();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first().toStdString(), srgb);
+    EXPECT_EQ(names.count(QString::fromStdString(adobe)), 1);
+    EXPECT_TRUE(names.contains(QString::fromStdString(wide)));
+    EXPECT_FALSE(names.contains(QString::fromStdString(gray)));
+
+    QComboBox combo;
+    EXPECT_TRUE(SXUtils::fillColorProfiles(&combo, QString::fromStdString(wide)));
+    EXPECT_EQ(combo.currentText().toStdString(), wide);
+    EXPECT_EQ(combo.currentData().toString().toStdString(), wide);
+    // A profile that is not installed: the first entry, and false.
+    EXPECT_FALSE(SXUtils::fillColorProfiles(&combo, QStringLiteral("Gone Profile")));
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.count(), names.size());
+    for (const auto& p : installed)
+        QFile::remove(folder + "/" + p.file);
 }

@@ -103,6 +103,7 @@ class TessolButton : public QPushButton {
     Q_OBJECT
 public:
     explicit TessolButton(QWidget* parent = nullptr);
+    explicit TessolButton(const QString& text, QWidget* parent = nullptr);
     // 0 text only (the only style the frame uses).
     void setButtonStyle(int style) { mStyle = style; }
     int buttonStyle() const { return mStyle; }
@@ -181,6 +182,38 @@ private:
 // with it; Return or leaving the field emits valueChanged once with the
 // value clamped to the range (nothing when it did not change). Text that is
 // not a number puts the last value back and emits nothing.
+// A text field of the panes and dialogs; border style 1 draws a frame
+// around it, 0 none.
+class TessolLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TessolLineEdit(QWidget* parent = nullptr);
+    void setBorderStyle(int style);
+    int borderStyle() const { return mBorderStyle; }
+
+private:
+    int mBorderStyle = 0;
+};
+
+// Dims a window while a modal dialog runs over it: a translucent cover of
+// the window's whole area that follows its size. Made over no window it
+// stays hidden.
+class TessolModalBackground : public QWidget {
+    Q_OBJECT
+public:
+    explicit TessolModalBackground(QWidget* window);
+    // Covers the window (raised over its other children) or uncovers it.
+    void showBackground();
+    void hideBackground();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<QWidget> mWindow;
+};
+
 class TessolDoubleLineEdit : public QLineEdit {
     Q_OBJECT
 public:

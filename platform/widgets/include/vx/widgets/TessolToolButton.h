@@ -129,6 +129,17 @@ public:
     explicit TessolResetToolButton(QWidget* parent = nullptr);
 };
 
+// Shows or hides a section: a checkable arrow, right while closed and down
+// while open.
+class TessolDisclosureButton : public TessolToolButton {
+    Q_OBJECT
+public:
+    explicit TessolDisclosureButton(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // Opens the masking options; shows the mask's thumbnail once it has one.
 class TessolMaskToolButton : public TessolToolButton {
     Q_OBJECT

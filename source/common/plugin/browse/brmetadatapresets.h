@@ -1,0 +1,81 @@
+#pragma once
+// The store of metadata presets (named sets of metadata values kept in the
+// preset service's hidden "Metadata" category) and the functions every
+// combo box listing them uses: fill, select, read the chosen preset, mark
+// it modified. This is the reading side; saving, updating and deleting
+// presets come with the browse module's metadata pane.
+//
+// Users make an instance for one operation and let it go at once; it holds
+// the preset service for that time.
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+
+class QComboBox;
+class VXNDPresetWrapper;
+class VXNDService;
+
+class BRMetaDataPresets {
+public:
+    static constexpr int32_t kUsage = 3;
+    static constexpr const char* kCategoryType = "metadata_template";
+    static constexpr const char* kPluginID = "metadata.styles";
+    static constexpr const char* kCategoryName = "Metadata";
+
+    // A list of presets, each holding one reference, released with the list.
+    class PresetList {
+    public:
+        PresetList() = default;
+        PresetList(const PresetList&) = delete;
+        PresetList& operator=(const PresetList&) = delete;
+        ~PresetList();
+        std::vector<VXNDPresetWrapper*> items;
+    };
+
+    BRMetaDataPresets();
+    virtual ~BRMetaDataPresets();
+    BRMetaDataPresets(const BRMetaDataPresets&) = delete;
+    BRMetaDataPresets& operator=(const BRMetaDataPresets&) = delete;
+
+    // Appends every preset of the category and writes its identifier; 0 and
+    // nothing when the category does not exist yet.
+    VXResult listPresets(PresetList* presets, QString* categoryID);
+    // A copy of a stored preset (null when there is none); the caller
+    // releases it.
+    VXResult getPreset(const QByteArray& identifier, VXNDPresetWrapper** preset);
+    // True when no preset of the category has exactly this name.
+    bool isNameUnused(const QString& name);
+
+    // By name, natural order ignoring case.
+    static void sortPresets(PresetList* presets);
+    static VXNDPresetWrapper* presetAt(const PresetList& presets, int index);
+
+    // "None" (not selectable, no data), then the presets by name with their
+    // identifiers as data; the row of `selected` becomes current (without
+    // signals) and checked. With the commands, a separator and the three
+    // preset commands follow. A store that cannot be read leaves "None".
+    static void fillCombo(QComboBox* combo, bool withActions, const QByteArray& selected);
+    // Selects the row of `identifier` (without signals); otherwise "None"
+    // (one trailing "*" of the former row is removed).
+    static void selectInCombo(QComboBox* combo, const QByteArray& identifier, bool withActions);
+    // Adds or removes the trailing "*" of a preset row (never of "None").
+    static void markModified(QComboBox* combo, int row, bool modified);
+    // The identifier of the current row; empty for "None" or no row.
+    static std::string currentPresetId(QComboBox* combo);
+
+    // The names other callers use for the same operations.
+    static void fillPresetCombo(QComboBox* combo, bool withActions, const QByteArray& selected) {
+        fillCombo(combo, withActions, selected);
+    }
+    static void selectPresetInCombo(QComboBox* combo, const QByteArray& identifier, bool withActions) {
+        selectInCombo(combo, identifier, withActions);
+    }
+
+private:
+    VXNDService* mService = nullptr; // one reference
+};

@@ -1,0 +1,222 @@
+// The export dialog in the running application, driven through the test
+// route: three catalog photos go to the export manager's dialog, whose
+// scripted answers tick two presets, edit one (name pattern, a recent
+// folder with generated subfolders, 16-bit TIFF with LZW, a long edge in
+// centimetres, metadata without GPS, a sharpening style), save it as a new
+// preset and export. The files on disk and the stored preset show what the
+// panes set; after a restart the dialog's state is back.
+
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <exiv2/exiv2.hpp>
+#include <tiffio.h>
+
+namespace {
+
+// A 1600 x 1200 JPEG carrying a GPS position.
+void writePhotoWithGps(const QString& path) {
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(QColor(120, 160, 200));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+    auto file = Exiv2::ImageFactory::open(path.toStdString());
+    file->readMetadata();
+    Exiv2::ExifData& exif = file->exifData();
+    exif["Exif.GPSInfo.GPSVersionID"] = "2 2 0 0";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    Exiv2::URationalValue latitude;
+    latitude.read("48/1 51/1 24/1");
+    exif["Exif.GPSInfo.GPSLatitude"] = latitude;
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+    Exiv2::URationalValue longitude;
+    longitude.read("2/1 21/1 3/1");
+    exif["Exif.GPSInfo.GPSLongitude"] = longitude;
+    exif["Exif.Image.Make"] = "TestCam";
+    file->writeMetadata();
+}
+
+bool hasGps(const QString& path) {
+    auto file = Exiv2::ImageFactory::open(path.toStdString());
+    file->readMetadata();
+    for (const auto& datum : file->exifData())
+        if (datum.groupName() == "GPSInfo") return true;
+    for (const auto& datum : file->xmpData())
+        if (QString::fromStdString(datum.key()).contains("GPS")) return true;
+    return false;
+}
+
+struct TiffInfo {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, compression = 0;
+};
+TiffInfo readTiff(const QString& path) {
+    TiffInfo info;
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "r");
+    if (!tif) return info;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &info.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &info.height);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &info.bits);
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &info.compression);
+    TIFFClose(tif);
+    return info;
+}
+
+QString js(const QString& text) {
+    QString out = text;
+    out.replace('\\', "\\\\").replace('\'', "\\'");
+    return out;
+}
+
+} // namespace
+
+TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expdlg-XXXXXX");
+    const QString shoot = dir.path() + "/shoot";
+    const QString web = dir.path() + "/web";
+    const QString prints = dir.path() + "/prints";
+    const QString recent = dir.path() + "/recent";
+    for (const QString& d : {shoot, web, prints, recent})
+        QDir().mkpath(d);
+    QStringList photos;
+    for (int i = 1; i <= 3; ++i) {
+        photos << QStringLiteral("%1/IMG_%2.jpg").arg(shoot).arg(i);
+        writePhotoWithGps(photos.last());
+        ASSERT_TRUE(hasGps(photos.last()));
+    }
+
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        const QString setup =
+            QString("var a = SXExportDialog.createPreset('{\"name\":\"Web\",\"fileType\":2,\"dest\":1,"
+                    "\"destFolder\":{\"path\":\"%1/\",\"folder\":true}}');\n"
+                    "var b = "
+                    "SXExportDialog.createPreset('{\"name\":\"Print\",\"fileType\":2,\"quality\":80,"
+                    "\"processIn16Bit\":true,"
+                    "\"dest\":1,\"destFolder\":{\"path\":\"%2/\",\"folder\":true}}');\n"
+                    "var s = SXExportDialog.createSharpeningStyle('Matte Paper', 180, 1.5, 2);\n"
+                    "SXExportDialog.setRecentFolders(['%3', '%2']);\n"
+                    "testlog(s);\nsuccess = (a != '' && b != '' && s != '');\n")
+                .arg(js(web), js(prints), js(recent));
+        auto made = AppHost::runScript("setup.js", setup, AppHost::testToken());
+        ASSERT_EQ(made.value("Success"), "2") << made.value("Test Message").toStdString();
+        const QString styleID = made.value("Test Message");
+
+        const QJsonObject answers{
+            {"check", QJsonArray{"Web", "Print"}},
+            {"namePattern", "{filename}_{seq_nn}"},
+            {"recentFolder", 0},
+            {"subfolderPattern", "(export_{foldername})"},
+            {"fileType", 3},
+            {"bitDepth16", true},
+            {"compression", "LZW"},
+            {"longEdge", 10},
+            {"longEdgeUnit", 3},
+            {"resolution", 300},
+            {"gps", false},
+            {"sharpeningStyle", "Matte Paper"},
+            {"saveAsNew", "Print TIFF"},
+            {"uncheck", QJsonArray{"Print"}},
+            {"answer", "No"},
+        };
+        const QString run =
+            QString("var r = SXExportDialog.exportPaths(['%1', '%2', '%3'], '%4');\n"
+                    "testlog(SXExportDialog.lastPresetJson() + '\\n' + r + '\\n' + "
+                    "SXExportDialog.lastProblems());\n"
+                    "success = (r == 0);\n")
+                .arg(js(photos[0]), js(photos[1]), js(photos[2]),
+                     js(QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact))));
+        auto exported = AppHost::runScript("export.js", run, AppHost::testToken());
+        EXPECT_EQ(exported.value("Success"), "2") << exported.value("Test Message").toStdString();
+
+        // The untouched preset: the originals' names as JPEGs.
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_TRUE(QFileInfo::exists(QStringLiteral("%1/IMG_%2.jpg").arg(web).arg(i)))
+                << exported.value("Test Message").toStdString();
+        // The edited one, saved as "Print TIFF": generated folder, pattern
+        // names, 10 cm at 300 ppi on the long edge, 16-bit LZW, no GPS.
+        const QString folder = recent + "/export_shoot";
+        const QStringList tiffs = QDir(folder).entryList({"*.tif"}, QDir::Files, QDir::Name);
+        QStringList all;
+        for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            all << it.next();
+        ASSERT_EQ(tiffs.size(), 3) << folder.toStdString() << "\n"
+                                   << all.join("\n").toStdString() << "\n"
+                                   << exported.value("Test Message").toStdString();
+        QSet<QString> sequence;
+        for (const QString& name : tiffs) {
+            const auto match = QRegularExpression("^IMG_[123]_0([123])\\.tif$").match(name);
+            ASSERT_TRUE(match.hasMatch()) << name.toStdString();
+            sequence.insert(match.captured(1));
+            const TiffInfo info = readTiff(folder + "/" + name);
+            EXPECT_NEAR(double(info.width), 1181.0, 1.0) << name.toStdString();
+            EXPECT_NEAR(double(info.height), 886.0, 1.0);
+            EXPECT_EQ(info.bits, 16);
+            EXPECT_EQ(info.compression, COMPRESSION_LZW);
+            EXPECT_FALSE(hasGps(folder + "/" + name)) << name.toStdString();
+        }
+        EXPECT_EQ(sequence.size(), 3);
+        EXPECT_TRUE(QDir(prints).entryList(QDir::Files).isEmpty());
+
+        // The stored preset is what the panes wrote, key by key.
+        auto stored = AppHost::runScript("preset.js",
+                                         "testlog(SXExportDialog.presetJson('Print TIFF'));\n"
+                                         "success = true;\n",
+                                         AppHost::testToken());
+        const QJsonObject saved = QJsonDocument::fromJson(stored.value("Test Message").toUtf8()).object();
+        const QJsonObject panes =
+            QJsonDocument::fromJson(exported.value("Test Message").section('\n', 0, 0).toUtf8()).object();
+        ASSERT_FALSE(panes.isEmpty()) << exported.value("Test Message").toStdString();
+        ASSERT_FALSE(saved.isEmpty());
+        for (auto it = panes.begin(); it != panes.end(); ++it)
+            EXPECT_EQ(saved.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(saved.keys(), panes.keys());
+        EXPECT_EQ(saved.value("fileType").toInt(), 3);
+        EXPECT_TRUE(saved.value("saveTo16Bit").toBool());
+        EXPECT_EQ(saved.value("compressionType").toInt(), 1);
+        EXPECT_EQ(saved.value("rename").toObject().value("rename").toString(), "{filename}_{seq_nn}");
+        EXPECT_EQ(saved.value("generateSubfolders").toObject().value("rename").toString(),
+                  "(export_{foldername})");
+        EXPECT_EQ(saved.value("resize").toObject().value("type").toInt(), 2);
+        EXPECT_EQ(saved.value("resize").toObject().value("resizeByLongEdgeUnits").toInt(), 3);
+        EXPECT_FALSE(
+            saved.value("metadata").toObject().value("filter").toObject().value("EXIF_GPS").toBool(true));
+        EXPECT_EQ(saved.value("sharpeningParamsStyleGuid").toString(), styleID);
+        EXPECT_TRUE(saved.value("sharpening").toObject().value("enabled").toBool());
+
+        AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+        app.waitForExit(30000);
+    }
+
+    // After a restart: enabled presets, last preset, recent folders and the
+    // dialog's size are back.
+    AppHost again;
+    ASSERT_TRUE(again.waitForPong()) << AppHost::logText().toStdString();
+    auto state = AppHost::runScript("state.js", "testlog(SXExportDialog.state());\nsuccess = true;\n",
+                                    AppHost::testToken());
+    const QJsonObject s = QJsonDocument::fromJson(state.value("Test Message").toUtf8()).object();
+    ASSERT_FALSE(s.isEmpty()) << state.value("Test Message").toStdString();
+    QStringList enabled;
+    for (const QJsonValue& v : s.value("enabledPresets").toArray())
+        enabled << v.toString();
+    enabled.sort();
+    EXPECT_EQ(enabled, (QStringList{"Print TIFF", "Web"}));
+    EXPECT_EQ(s.value("lastPreset").toString(), "Print TIFF");
+    ASSERT_FALSE(s.value("recentFolders").toArray().isEmpty());
+    EXPECT_TRUE(s.value("recentFolders").toArray().at(0).toString().startsWith(recent));
+    EXPECT_TRUE(s.value("geometrySaved").toBool());
+    EXPECT_EQ(s.value("checkedRows").toInt(), 2);
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    again.waitForExit(30000);
+}
