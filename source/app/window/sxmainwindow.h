@@ -421,6 +421,7 @@ public:
     bool trackFeatureStop(const QString& feature) override;
     // Catalog backup and restore with the window as parent.
     VXResult backupCatalog() override;
+    VXResult exportPhotos(const QList<KMFExportItem*>& items, bool render, bool quiet) override;
     VXResult restoreCatalogBackup() override;
     void trackFeatureValue(const QString& feature, int value) override;
     void showBruskoExample() override;

@@ -38,6 +38,8 @@
 #include "sxapplication.h"
 #include "sxdocumenthooks.h"
 #include "sxerrordialog.h"
+#include "sxexportmgr.h"
+#include "sxexportphoto.h"
 #include "sxframeneighbours.h"
 #include "sxhostconfig.h"
 #include "sxmainwindow.h"
@@ -55,6 +57,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXStackSoftProof.h"
 #include "vx/imaging/VXImagingTypes.h"
+#include "vx/moduleframework/KMFExportItem.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -1437,8 +1440,7 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
         EXPECT_FALSE(host->canWriteToLocation("/no/such/folder/x.tif"));
         EXPECT_TRUE(host->canWriteToLocation(qEnvironmentVariable("SCALORA_TEST_TMP")));
         EXPECT_EQ(host->saveTargetDocumentWithPreset(nullptr), kVXErrNullObject); // no target document
-        // Operations whose subsystem is not built answer so, never success.
-        EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrNotSupported);
+        EXPECT_EQ(host->exportPhotos({}, false, false), kVXErrBadArgument);       // nothing to export
         // The filmstrip answers the open documents: none here.
         ASSERT_NE(host->filmstrip(), nullptr);
         EXPECT_FALSE(host->filmstrip()->isAvailable());
@@ -1458,6 +1460,88 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
         w->show();
         settle();
     });
+}
+
+// A module's export request reaches the export dialog with one export photo
+// per item, in order; an item that cannot be rendered stops the request
+// before the dialog and the user reads the code (a cancel tells nothing).
+TEST(SXMainWindowServices, ExportRequestsBecomeExportPhotosOrStopAtAFailedRender) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    struct Source : IKMFRenderSource {
+        VXResult answer = kVXNoErr;
+        bool askedRender = false;
+        VXResult stackDocCtrlr(bool render, VXCoreStackDocCtrlr** controller) override {
+            askedRender = render;
+            *controller = nullptr;
+            return answer;
+        }
+    };
+    struct Seen {
+        int calls = 0;
+        std::vector<VXDocRef> docs;
+        std::vector<bool> hostDocs;
+        std::vector<QString> keys;
+        std::vector<bool> withSettings;
+    } seen;
+    SXExportMgr::setExportDialog([&](SXExportContext& context, QWidget*, QStringList*) {
+        ++seen.calls;
+        for (int32_t i = 0; i < context.photoList.get()->size(); ++i) {
+            SXExportPhoto* p = context.photoList.get()->at(i);
+            seen.docs.push_back(p->mDoc);
+            seen.hostDocs.push_back(p->mIsHostDocument);
+            seen.keys.push_back(p->mKey.value());
+            CFDataRef data = nullptr;
+            p->settings(nullptr, &data);
+            seen.withSettings.push_back(data != nullptr);
+        }
+        return kVXNoErr; // closed without exporting
+    });
+    QStringList boxes;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        boxes << r.title + ": " + r.text;
+        return int(QMessageBox::Ok);
+    });
+
+    KMFDoc* made = nullptr;
+    ASSERT_EQ(host->createDocument({0, 0, 8, 6}, kVXColorSpaceRGB, nullptr, 8, 3, 1, 72, 72, &made), 0);
+    const uint8_t bytes[] = {1, 2, 3};
+    CFDataRef settings = CFDataCreate(nullptr, bytes, 3);
+    Source fine;
+    KMFExportItem open{VXExploreKey(), nullptr, made, nullptr, QString()};
+    KMFExportItem rendered{VXExploreKey(), &fine, nullptr, nullptr, QString()};
+    KMFExportItem file{VXExploreKey(), nullptr, nullptr, settings, "/photos/a.jpg"};
+    EXPECT_EQ(host->exportPhotos({&open, &rendered, &file}, true, false), kVXNoErr);
+    EXPECT_TRUE(fine.askedRender);
+    EXPECT_EQ(seen.calls, 1);
+    ASSERT_EQ(seen.docs.size(), 3u);
+    EXPECT_EQ(seen.docs[0], made->document());
+    EXPECT_EQ(seen.docs[1], nullptr);
+    EXPECT_EQ(seen.withSettings, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(seen.hostDocs, (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(boxes.isEmpty());
+
+    struct {
+        VXResult code;
+        bool box;
+    } failures[] = {{kVXErrBadArgument, true}, {kVXErrCancelled, false}};
+    for (const auto& f : failures) {
+        Source failing;
+        failing.answer = f.code;
+        KMFExportItem broken{VXExploreKey(), &failing, nullptr, nullptr, QString()};
+        seen.calls = 0;
+        boxes.clear();
+        EXPECT_EQ(host->exportPhotos({&open, &broken}, false, true), f.code);
+        EXPECT_EQ(seen.calls, 0) << f.code; // the first item is not exported either
+        if (f.box)
+            EXPECT_EQ(boxes, QStringList{QString("Export Error: Export failed. Error: %1.").arg(f.code)});
+        else
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    }
+    TessolDialogSeam::setResponder({});
+    SXExportMgr::setExportDialog({});
+    CFRelease(settings);
+    host->releaseDocument(made);
 }
 
 TEST(SXMainWindowServices, ProcessingStatesLockThePartsTheModuleIsWorkingOn) {

@@ -81,6 +81,13 @@ void SXExportPhoto::setPluginSettings(const QString& pluginID, CFDataRef setting
     mSettingsPluginID = pluginID;
 }
 
+void SXExportPhoto::setPathWithData(const QString& path, CFDataRef data) {
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
+    setLocation(location);
+    if (location) location->Release();
+    setPluginSettings(QString(), data);
+}
+
 void SXExportPhoto::settings(QString* pluginID, CFDataRef* data) const {
     if (pluginID) *pluginID = mSettingsPluginID;
     if (data) *data = mSettingsData;

@@ -50,6 +50,9 @@ public:
     void setDoc(VXDocRef doc);
     void setStackDocCtrlr(VXCoreStackDocCtrlr* controller);
     void setPluginSettings(const QString& pluginID, CFDataRef settingsData);
+    // A photo given by its file and a data block of its settings (no
+    // plug-in named): the location of the path, the block as the settings.
+    void setPathWithData(const QString& path, CFDataRef data);
     // The settings and the plug-in they belong to (borrowed).
     void settings(QString* pluginID, CFDataRef* data) const;
 

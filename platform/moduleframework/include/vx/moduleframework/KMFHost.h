@@ -49,7 +49,7 @@ class IVXPresetBrowser;
 class KMFAssetMgr;
 class KMFCursorChanger;
 class KMFDoc;
-class KMFExportItem;
+struct KMFExportItem;
 class KMFFilmstrip;
 class KMFNavigatorCtrlr;
 class KMFSettings;
