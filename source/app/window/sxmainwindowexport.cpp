@@ -15,7 +15,6 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
-#include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFExportItem.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -49,8 +48,8 @@ VXResult SXMainWindow::exportPhotos(const QList<KMFExportItem*>& items, bool ren
         }
         SXExportOwner<SXExportPhoto> photo(new SXExportPhoto());
         photo.get()->mKey = item->key;
-        photo.get()->setDoc(item->document ? item->document->document() : nullptr);
-        if (item->data) photo.get()->setPathWithData(item->path, item->data);
+        photo.get()->setDoc(item->document);
+        if (item->data && !item->path.isEmpty()) photo.get()->setPathWithData(item->path, item->data);
         if (item->renderSource) {
             VXCoreStackDocCtrlr* controller = nullptr;
             err = item->renderSource->stackDocCtrlr(render, &controller);
@@ -72,7 +71,8 @@ VXResult SXMainWindow::exportPhotos(const QList<KMFExportItem*>& items, bool ren
     }
     if (!err) {
         std::vector<SXExportPhoto*> borrowed;
-        for (const auto& photo : photos) borrowed.push_back(photo.get());
+        for (const auto& photo : photos)
+            borrowed.push_back(photo.get());
         // The export dialog has no quiet mode: it is the request's question.
         (void)quiet;
         err = SXExportMgr::instance()->exportPhotosWithDialog(borrowed, this);

@@ -10,6 +10,8 @@
 #include "gxcontroller.h"
 #include "pcpixelcreator.h"
 #include "sxexportmgr.h"
+#include "vx/moduleframework/KMFExportItem.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "sxexportphoto.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -83,12 +85,6 @@ VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
 
 // ---- export ----
 
-void GXController::onExport() {
-    // The host's export records and the filmstrip's selection are not built
-    // yet: the export dialog cannot be handed the photos.
-    notYetBuilt("onExport");
-}
-
 namespace {
 
 // The current photo as the last of the export photos, with its document
@@ -128,6 +124,27 @@ std::vector<SXExportPhoto*> borrowed(const std::vector<SXExportOwner<SXExportPho
 }
 
 } // namespace
+
+void GXController::onExport() {
+    // The current photo rendered with the module's settings first (a failed
+    // render still hands the photo over, by its key), then the other photos
+    // selected in the host's filmstrip.
+    const VXExploreKey current = mPlugin ? VXExploreKey(mPlugin->currentPhotoKey()) : VXExploreKey();
+    std::vector<SXExportOwner<SXExportPhoto>> rendered;
+    const VXResult err = exportPhotosForCurrent(mPlugin, &rendered);
+    if (err == kVXErrCancelled) return;
+    SXExportPhoto* photo = rendered.empty() ? nullptr : rendered.front().get();
+    QList<KMFExportItem> items;
+    items.append(KMFExportItem{current, nullptr, photo ? photo->mDoc : nullptr, nullptr, QString()});
+    KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr;
+    if (strip && strip->isAvailable())
+        for (const VXExploreKey& key : strip->sortedSelectionKeys())
+            if (key != current) items.append(KMFExportItem{key, nullptr, nullptr, nullptr, QString()});
+    QList<KMFExportItem*> pointers;
+    for (KMFExportItem& item : items)
+        pointers.append(&item);
+    if (mHost) mHost->exportPhotos(pointers, true, true); // the host tells the user of a failure
+}
 
 void GXController::onExportWithPreset(const QString& presetId) {
     SXSettings* settings = SXSettings::sharedInstance();

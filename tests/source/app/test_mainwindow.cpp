@@ -1508,7 +1508,7 @@ TEST(SXMainWindowServices, ExportRequestsBecomeExportPhotosOrStopAtAFailedRender
     const uint8_t bytes[] = {1, 2, 3};
     CFDataRef settings = CFDataCreate(nullptr, bytes, 3);
     Source fine;
-    KMFExportItem open{VXExploreKey(), nullptr, made, nullptr, QString()};
+    KMFExportItem open{VXExploreKey(), nullptr, made->document(), nullptr, QString()};
     KMFExportItem rendered{VXExploreKey(), &fine, nullptr, nullptr, QString()};
     KMFExportItem file{VXExploreKey(), nullptr, nullptr, settings, "/photos/a.jpg"};
     EXPECT_EQ(host->exportPhotos({&open, &rendered, &file}, true, false), kVXNoErr);

@@ -11,9 +11,9 @@
 
 #include "vx/core/VXResult.h"
 #include "vx/corefoundation/CFData.h"
+#include "vx/document/VXDoc.h"
 #include "vx/framework/VXExploreKey.h"
 
-class KMFDoc;
 class VXCoreStackDocCtrlr;
 
 // Produces the edit-stack document controller of a photo being edited.
@@ -28,7 +28,7 @@ public:
 struct KMFExportItem {
     VXExploreKey key;
     IKMFRenderSource* renderSource = nullptr; // borrowed, may be null
-    KMFDoc* document = nullptr;               // borrowed, may be null
+    VXDocRef document = nullptr;              // borrowed, may be null
     CFDataRef data = nullptr;                 // borrowed, may be null
     QString path;
 };

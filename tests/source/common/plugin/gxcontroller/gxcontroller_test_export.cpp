@@ -4,6 +4,9 @@
 #include "gxcontroller_test_util.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/document/VXDoc.h"
+#include "vx/moduleframework/KMFExportItem.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFHost.h"
 
 using namespace ctrltest;
 
@@ -63,4 +66,68 @@ TEST(ControllerExport, ImportPresetsAsksForFilesAndACancelImportsNothing) {
     EXPECT_EQ(0, r.ctrl->importPresets());
     EXPECT_EQ(QStringList{QStringLiteral("preset-files")}, asked);
     EXPECT_EQ(0, r.undo.count());
+}
+
+namespace {
+
+class Strip : public KMFFilmstrip {
+public:
+    bool isAvailable() const override { return true; }
+    QList<VXExploreKey> sortedSelectionKeys() const override { return keys; }
+    VXExploreKey currentKey(QList<VXExploreKey>* out) const override {
+        if (out) *out = keys;
+        return keys.isEmpty() ? VXExploreKey() : keys.front();
+    }
+    QList<VXExploreKey> keys;
+};
+
+class ExportHost : public KMFHost {
+public:
+    KMFFilmstrip* filmstrip() override { return &strip; }
+    VXResult exportPhotos(const QList<KMFExportItem*>& items, bool render, bool quiet) override {
+        ++requests;
+        flags = {render, quiet};
+        keys.clear();
+        docSizes.clear();
+        for (const KMFExportItem* item : items) {
+            keys << item->key.value();
+            docSizes << (item->document ? VXDocGetBounds(item->document).width : 0);
+        }
+        return kVXNoErr;
+    }
+    Strip strip;
+    int requests = 0;
+    std::pair<bool, bool> flags;
+    QStringList keys;
+    QList<int> docSizes;
+};
+
+class RenderingPlugin : public IGXControllerPlugin {
+public:
+    explicit RenderingPlugin(GXController* ctrl) : mCtrl(ctrl) {}
+    QString currentPhotoKey() override { return "cur"; }
+    VXResult createNativeDoc(VXDoc** doc) override { return mCtrl->renderCurrentForExport(doc); }
+    GXController* mCtrl;
+};
+
+} // namespace
+
+// "Export..." hands the host the current photo rendered at the module's size
+// first, then the filmstrip's other selected photos by key; the current
+// photo is not handed twice.
+TEST(ControllerExport, ExportHandsTheRenderedCurrentPhotoAndTheOtherSelectedOnes) {
+    DialogRecorder dialogs;
+    Rig r;
+    r.send(51, 0, 100); // 100 x 75
+    ExportHost host;
+    RenderingPlugin plugin(r.ctrl.get());
+    ASSERT_EQ(0, r.ctrl->initialize(&host, r.doc.get(), nullptr, 0));
+    r.ctrl->setPlugin(&plugin);
+    host.strip.keys = {VXExploreKey("a"), VXExploreKey("cur"), VXExploreKey("b")};
+    r.ctrl->onExport();
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_EQ(host.flags, std::make_pair(true, true));
+    EXPECT_EQ(host.keys, (QStringList{"cur", "a", "b"}));
+    EXPECT_EQ(host.docSizes, (QList<int>{100, 0, 0}));
+    r.ctrl->setPlugin(nullptr);
 }
