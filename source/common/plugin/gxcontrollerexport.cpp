@@ -78,7 +78,13 @@ VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
     VXDocRef doc = nullptr;
     err = VXCoreDocExporter::createDocFromImage(job.get()->image(), profile, nullptr, &doc);
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (doc) VXDocSetName(doc, VXDocGetName(native).c_str());
+    if (doc) {
+        // The name the export shows and names files after: the photo's own,
+        // else its file's.
+        std::string name = VXDocGetName(native);
+        if (name.empty()) name = mDoc->path().filename().toStdString();
+        VXDocSetName(doc, name.c_str());
+    }
     *outDoc = doc;
     return kVXNoErr;
 }
@@ -95,6 +101,8 @@ VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin,
     // alone.
     SXExportOwner<SXExportPhoto> current(new SXExportPhoto());
     if (plugin) {
+        // The photo's key names it in the log and the file names.
+        current.get()->mKey = VXExploreKey(plugin->currentPhotoKey());
         VXDoc* doc = nullptr;
         VXResult err = plugin->createNativeDoc(&doc);
         if (err == kVXErrCancelled) return err;

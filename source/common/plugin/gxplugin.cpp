@@ -725,6 +725,16 @@ int GXPlugin::sendResizeMessage(int message, double integer, double real) {
     return mController->SendMessage(message, int64_t(integer), real);
 }
 
+VXResult GXPlugin::createNativeDoc(VXDoc** outDoc) {
+    if (outDoc) *outDoc = nullptr;
+    // The photo as the module shows it, rendered at its output size.
+    return mController ? mController->renderCurrentForExport(outDoc) : VX_LOG_EVENT(kVXErrNullObject);
+}
+
+void GXPlugin::exportWithPreset(const QString& presetId) {
+    if (mController) mController->onExportWithPreset(presetId);
+}
+
 int GXPlugin::undoCount() const {
     return mUndoStack->count();
 }

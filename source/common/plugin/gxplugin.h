@@ -100,6 +100,7 @@ public:
     VXCoreViewController* viewController() override;
     VXCoreViewController* navigatorViewController() override;
     QString currentPhotoKey() override { return mPhotoKey.value(); }
+    VXResult createNativeDoc(VXDoc** outDoc) override;
     VXResult makeCurrentNonDestructiveSettings(CFDataRef* outData) override;
     // The menus the controller installs: the module's own unless others are
     // handed over (setMenuController; null puts the module's own back).
@@ -192,6 +193,8 @@ public:
     // Validates the menu that holds entry `id` as its showing would, then
     // answers whether the entry is enabled (false for an unknown entry).
     Q_INVOKABLE bool menuEntryEnabled(int id);
+    // The File menu's "Export with Preset" with a stored export preset.
+    Q_INVOKABLE void exportWithPreset(const QString& presetId);
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);

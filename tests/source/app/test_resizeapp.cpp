@@ -7,7 +7,8 @@
 // merged into one layer; the module's menus come and go with it and
 // follow the undo stack and crop mode; an image editor's plug-in (the
 // link's stand-in client) gets the resized layer back, and a host that
-// keeps the module's settings gets them back and restores them.
+// keeps the module's settings gets them back and restores them; "Export
+// with Preset" writes the photo at the module's size.
 
 #include "apphost.h"
 
@@ -179,6 +180,32 @@ TEST(ScaloraResizeModule, CancelWritesNothing) {
     EXPECT_TRUE(QDir(r.dir).entryList(QDir::Files).size() == 1);
     EXPECT_EQ(r.original, bytesOf(r.photo));
     EXPECT_EQ(catalogued, ask("catalogDimensions('" + r.photo + "')"));
+}
+
+TEST(ScaloraResizeModule, ExportWithPresetWritesTheCurrentPhotoAtTheModulesSize) {
+    ResizeRun r("resize-export");
+    ASSERT_TRUE(r.entered()) << AppHost::logText().toStdString();
+    const QString out = folder("resize-export-out");
+    // A stored JPEG preset that keeps the size it is given and writes into
+    // its own folder.
+    const QString id = r.run("testlog(SXExportDialog.createPreset('{\"name\":\"Half\",\"fileType\":2,"
+                             "\"dest\":1,\"destFolder\":{\"path\":\"" +
+                             out + "/\",\"folder\":true}}'));");
+    ASSERT_FALSE(id.isEmpty()) << AppHost::logText().toStdString();
+    EXPECT_EQ("0", r.run("testlog(String(GXPlugin.setOutputWidthPercent(50)));"));
+    r.run("GXPlugin.exportWithPreset('" + id + "');");
+    const QStringList files = newFiles(out, QString(), 1);
+    ASSERT_EQ(1, files.size()) << AppHost::logText().toStdString();
+    EXPECT_TRUE(files.first().endsWith(".jpg")) << files.first().toStdString();
+    VXDocRef written = nullptr;
+    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(out + "/" + files.first()).constData(),
+                                                nullptr, nullptr, &written));
+    EXPECT_EQ(20, VXDocGetBounds(written).width);
+    EXPECT_EQ(15, VXDocGetBounds(written).height);
+    VXDocRelease(written);
+    // The module stays open and the photo as it was.
+    EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
+    EXPECT_EQ(r.original, bytesOf(r.photo));
 }
 
 TEST(ScaloraResizeModule, TilingWithoutAFolderAsksAndStaysUntilItGetsOne) {

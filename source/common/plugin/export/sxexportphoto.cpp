@@ -130,11 +130,15 @@ bool SXExportPhoto::croppedSize(VXRect* rect) {
         *rect = mCroppedSize;
         return true;
     }
+    // A document handed in is the photo as it will be written: its settings
+    // are in its pixels already.
+    if (mDoc) {
+        mCroppedSize = VXDocGetBounds(mDoc);
+        *rect = mCroppedSize;
+        return !VXRectEmpty(mCroppedSize);
+    }
     VXRect start{0, 0, 0, 0};
-    if (mMetadata)
-        start = VXRect{0, 0, mMetadata->width, mMetadata->height};
-    else if (mDoc)
-        start = VXDocGetBounds(mDoc);
+    if (mMetadata) start = VXRect{0, 0, mMetadata->width, mMetadata->height};
     if (mSettingsData) {
         CropResolver resolver;
         {
