@@ -206,7 +206,11 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 
     // The preview-mode combo box: "Fast" and "Accurate" with their modes.
     if (TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr) {
-        if (combo->findData(kPreviewModeFast) < 0 && combo->findData(kPreviewModeAccurate) < 0) {
+        if (combo->findData(kPreviewModeFast) < 0 || combo->findData(kPreviewModeAccurate) < 0) {
+            // The form's own items carry no mode: they are replaced.
+            const bool blocked = combo->blockSignals(true);
+            combo->clear();
+            combo->blockSignals(blocked);
             combo->addItem(tr("Fast"), int(kPreviewModeFast));
             combo->addItem(tr("Accurate"), int(kPreviewModeAccurate));
         }
@@ -1007,4 +1011,16 @@ void BRController::setShowCellID(bool) {
 int BRController::previewModeSetting() const {
     SXSettings* s = SXSettings::sharedInstance();
     return s ? s->browsePreviewMode() : 0;
+}
+
+int BRController::previewModeIndex() const {
+    TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr;
+    return combo ? combo->currentIndex() : -1;
+}
+int BRController::previewModeCount() const {
+    TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr;
+    return combo ? combo->count() : 0;
+}
+void BRController::choosePreviewModeIndex(int index) {
+    if (TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr) combo->setCurrentIndex(index);
 }

@@ -167,6 +167,11 @@ public:
     Q_INVOKABLE void setShowCellID(bool show);
     Q_INVOKABLE bool isControllerActive() const { return mActive; }
     Q_INVOKABLE int previewModeSetting() const;
+    // The host's preview-mode combo box: its current index (-1 without
+    // one), its item count, and choosing an item as the user would.
+    Q_INVOKABLE int previewModeIndex() const;
+    Q_INVOKABLE int previewModeCount() const;
+    Q_INVOKABLE void choosePreviewModeIndex(int index);
     Q_INVOKABLE QStringList pendingReprocessGuids() const { return reprocessList(); }
     Q_INVOKABLE bool exportButtonVisible() const;
     Q_INVOKABLE int gettingStartedTileCount() const { return mTiles.size(); }
