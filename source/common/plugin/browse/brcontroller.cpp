@@ -29,6 +29,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolToolButton.h"
 
@@ -481,7 +482,10 @@ void BRController::buildGettingStartedTiles() {
         tile->setToolTip(text);
         tile->setCheckable(false);
         // Without the widget library's picture the tile shows its text.
-        if (image.isNull()) tile->setText(text);
+        if (image.isNull()) {
+            tile->setText(text);
+            tile->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
         const char* action = t.action;
         // Opening a location comes with the browse navigation.
         connect(tile, &QAbstractButton::clicked, this, [action] { notBuilt(action); });
@@ -503,7 +507,7 @@ void BRController::buildModuleToolButtons() {
     if (config && config->isSuiteProduct()) notBuilt("module buttons of the suite");
     const bool exportOffered = !config || config->isSuiteProduct() || config->isResizeProduct();
     if (!exportOffered || mExportButton) return;
-    mExportButton = new TessolToolButton();
+    mExportButton = new TessolToolButton(TessolIcons::kShare);
     mExportButton->setObjectName(QStringLiteral("mBrowseExportButton"));
     mExportButton->setToolTip(tr("Export..."));
     connect(mExportButton, &QAbstractButton::clicked, this, &BRController::exportSelection);
