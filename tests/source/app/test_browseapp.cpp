@@ -114,9 +114,9 @@ TEST(ScaloraBrowseModule, StartsInBrowseWithItsFrameAndFollowsThePreviewMode) {
     quit(app);
     const QString log = AppHost::logText();
     // The browse controller's shutdown lines, in their order.
-    const QStringList steps = {"Stop ND Listener.",       "Stop Varnel Sync Listener.", "Stop ES Listener.",
-                               "Release ND Service.",     "Stop PS Listener.",          "Stop Preview Bridge.",
-                               "Shutdown Grid Controller.", "Stop FS watchers."};
+    const QStringList steps = {
+        "Stop ND Listener.", "Stop Varnel Sync Listener.", "Stop ES Listener.",         "Release ND Service.",
+        "Stop PS Listener.", "Stop Preview Bridge.",       "Shutdown Grid Controller.", "Stop FS watchers."};
     int at = 0;
     for (const QString& step : steps) {
         const int next = log.indexOf("BRController::shutdown() " + step, at);
@@ -136,14 +136,16 @@ TEST(ScaloraBrowseModule, EnteringAndLeavingManyTimesKeepsShortcutsAndUndoToBrow
     for (int visit = 0; visit < 3; ++visit) {
         AppHost second({"--plugin=" + kResizeModule, photo}, dir);
         second.waitForExit(60000);
-        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << visit << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"))
+            << visit << AppHost::logText().toStdString();
         EXPECT_EQ(ask("BRPlugin.isModuleActive()"), "false");
         EXPECT_EQ(ask("BRPlugin.shortcutCount()"), "0");
         EXPECT_EQ(ask("BRPlugin.undoCount()"), "0");
         EXPECT_EQ(ask("BRPlugin.fileOpUndoCount()"), "0");
         EXPECT_EQ(ask("BRController.isControllerActive()"), "false");
         AppHost::runScript("cancel.js", "GXPlugin.OnCancel();\nsuccess = true;\n", AppHost::testToken());
-        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << visit << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"))
+            << visit << AppHost::logText().toStdString();
         EXPECT_EQ(ask("BRPlugin.shortcutCount()"), "5");
         EXPECT_EQ(ask("BRController.gettingStartedTileCount()"), "7") << "tiles are built once";
     }

@@ -5,19 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QUndoCommand>
 
 #include "brcontroller.h"
+#include "brndmenucontext.h"
 #include "brfakes.h"
 #include "brplugin.h"
+#include "qt_pump.h"
 #include "sxfileopservice.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vx/corefoundation/CFDictionary.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/ipc/VXHttpMessage.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -147,6 +153,65 @@ TEST_F(BrowsePlugin, TheFirstModuleMadeIsTheProcesssOne) {
         EXPECT_EQ(BRPlugin::existingInstance(), &first);
     }
     EXPECT_EQ(BRPlugin::existingInstance(), nullptr);
+}
+
+TEST_F(BrowsePlugin, TheDebugMenuSwitchReachesTheSettingWhileRunning) {
+    FakeHost host;
+    BRPlugin plugin;
+    plugin.startup(&host, nullptr);
+    VXConfig* config = VXConfig::sharedInstance();
+    config->setValueInt("browse", "show_debug_menu", 0);
+    ASSERT_TRUE(scalora_test::pumpUntil([] { return SXSettings::sharedInstance()->showDebug() == 0; }, 5000));
+    EXPECT_FALSE(plugin.showDebugMenu());
+    config->setValueInt("browse", "show_debug_menu", 1);
+    ASSERT_TRUE(scalora_test::pumpUntil([] { return SXSettings::sharedInstance()->showDebug() == 1; }, 5000));
+    EXPECT_TRUE(plugin.showDebugMenu());
+    plugin.shutdown();
+}
+
+TEST_F(BrowsePlugin, TheSettingsMenuContextSpeaksForBrowse) {
+    FakeHost host;
+    BRPlugin plugin;
+    plugin.startup(&host, nullptr);
+    BRNDMenuContext* context = plugin.controller()->ndMenuContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->moduleKind(), 1);
+    EXPECT_EQ(context->parentWidget(), host.window.get());
+    EXPECT_TRUE(context->selectedPhotoIds().isEmpty()) << "no grid, no selection";
+    EXPECT_TRUE(context->currentPhotoId().isEmpty());
+    // In this (the resize) product portrait and HDR entries are hidden;
+    // entries absent from the map stay absent.
+    ASSERT_TRUE(SXHostConfig::sharedInstance()->isResizeProduct());
+    QMap<int, int32_t> visible{{3, -1}, {7, -1}, {11, -1}, {12, -1}};
+    context->menuItemVisibleState(visible);
+    EXPECT_EQ(visible, (QMap<int, int32_t>{{3, 0}, {7, 0}, {11, 0}, {12, 1}}));
+    QStringList log;
+    context->pushUndoCommand(new Step(&log, "via context"));
+    EXPECT_EQ(log, QStringList{"via context"});
+    EXPECT_EQ(plugin.undoCount(), 1) << "onto the browse undo stack";
+    plugin.shutdown();
+}
+
+TEST(BrowseOptionsBar, ArrowsAndBreadcrumbsReportWhatWasClicked) {
+    TessolBrowseOptionsBar bar;
+    QSignalSpy crumbs(&bar, &TessolBrowseOptionsBar::breadcrumbClicked);
+    QSignalSpy left(&bar, &TessolBrowseOptionsBar::leftButtonClicked);
+    EXPECT_FALSE(bar.isLeftButtonEnabled());
+    bar.setNavigationButtonsEnabled(true, false);
+    EXPECT_TRUE(bar.isLeftButtonEnabled());
+    EXPECT_FALSE(bar.isRightButtonEnabled());
+    const VXExploreKey root("root"), shoot("shoot");
+    bar.setBreadcrumbs({{"Pictures", root}, {"Shoot", shoot}});
+    EXPECT_FALSE(bar.clickBreadcrumb(2));
+    EXPECT_TRUE(bar.clickBreadcrumb(1));
+    ASSERT_EQ(crumbs.count(), 1);
+    EXPECT_EQ(crumbs.at(0).at(0).value<VXExploreKey>(), shoot);
+    auto* arrow = bar.findChild<QAbstractButton*>("mLeftButton");
+    ASSERT_NE(arrow, nullptr);
+    arrow->click();
+    EXPECT_EQ(left.count(), 1);
+    bar.setBreadcrumbs({});
+    EXPECT_TRUE(bar.breadcrumbs().isEmpty());
 }
 
 } // namespace
