@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
 
     // A catalog of `photos` photos in 10 folders, and the settings service.
     VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(home.path() + "/store", true)));
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(home.path() + "/store", true)));
     bool upgrade = false;
     if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
     VXExploreService* catalog = VXExploreService::sharedInstance();

@@ -279,11 +279,26 @@ BRController::~BRController() {
     if (mNDService) mNDService->Release();
     emit updateMetaDataPane();
     if (mViewLocation) mViewLocation->Release();
-    for (TessolToolButton* tile : mTiles)
-        if (tile && !tile->parent()) delete tile;
+    for (const QPointer<TessolToolButton>& tile : std::as_const(mTiles))
+        if (tile && !tile->parent()) delete tile.data();
     mTiles.clear();
-    delete mExportButton;
-    delete mBrowseOptionsBar;
+    if (mExportButton && !mExportButton->parent()) delete mExportButton.data();
+    if (mBrowseOptionsBar && !mBrowseOptionsBar->parent()) delete mBrowseOptionsBar.data();
+}
+
+TessolBrowseOptionsBar* BRController::browseOptionsBar() const {
+    return mBrowseOptionsBar.data();
+}
+
+TessolToolButton* BRController::exportButton() const {
+    return mExportButton.data();
+}
+
+QList<TessolToolButton*> BRController::gettingStartedTiles() const {
+    QList<TessolToolButton*> tiles;
+    for (const QPointer<TessolToolButton>& tile : mTiles)
+        if (tile) tiles.append(tile.data());
+    return tiles;
 }
 
 void BRController::createDiskCaches() {
@@ -398,6 +413,10 @@ void BRController::shutdown() {
     if (mShuttingDown) return;
     mShuttingDown = true;
     mReprocessPhotoPreviewsTimer.stop();
+    // The listeners reach nothing from here on: a batch a service sends
+    // while the steps below run is not even queued.
+    if (mNDListener) mNDListener->clearController();
+    if (mESListener) mESListener->clearController();
 
     logShutdownStep("BRController::shutdown() Stop ND Listener.\n");
     if (mNDListener) {
@@ -461,31 +480,35 @@ void BRController::buildGettingStartedTiles() {
         const char* image;
         const char* text;
         const char* action;
+        TessolIcons::Glyph glyph; // while the widget library has no picture
     };
     static const Tile kTiles[] = {
-        {":/VXWidgets/Browse/BrGSPlus.png", QT_TR_NOOP("Getting Started..."), "showGettingStarted"},
-        {":/VXWidgets/Browse/BrowseDesktop.png", QT_TR_NOOP("Open the desktop"), "openDesktop"},
+        {":/VXWidgets/Browse/BrGSPlus.png", QT_TR_NOOP("Getting Started..."), "showGettingStarted",
+         TessolIcons::kHelp},
+        {":/VXWidgets/Browse/BrowseDesktop.png", QT_TR_NOOP("Open the desktop"), "openDesktop",
+         TessolIcons::kViewDetail},
         {":/VXWidgets/Browse/BrowsePictures.png", QT_TR_NOOP("Default browse location"),
-         "openDefaultLocation"},
+         "openDefaultLocation", TessolIcons::kViewGrid},
         {":/VXWidgets/Browse/BrowseFavoritesFolder.png", QT_TR_NOOP("See your cataloged folders"),
-         "showTopCatalogs"},
-        {":/VXWidgets/Browse/BrowseDrives.png", QT_TR_NOOP("See your local drives"), "showTopDrives"},
-        {":/VXWidgets/Browse/BrowseCloud.png", QT_TR_NOOP("See cloud sources"), "showCloudSources"},
-        {":/VXWidgets/Browse/BrowseAlbums.png", QT_TR_NOOP("See your albums"), "showTopAlbums"},
+         "showTopCatalogs", TessolIcons::kModule},
+        {":/VXWidgets/Browse/BrowseDrives.png", QT_TR_NOOP("See your local drives"), "showTopDrives",
+         TessolIcons::kTool},
+        {":/VXWidgets/Browse/BrowseCloud.png", QT_TR_NOOP("See cloud sources"), "showCloudSources",
+         TessolIcons::kSyncStatus},
+        {":/VXWidgets/Browse/BrowseAlbums.png", QT_TR_NOOP("See your albums"), "showTopAlbums",
+         TessolIcons::kViewFilmstrip},
     };
     KMFToolButtonList entries;
     for (const Tile& t : kTiles) {
         const QString text = tr(t.text);
         const QImage image = VXWidgetsLoadImage(QString::fromLatin1(t.image));
-        auto* tile = image.isNull() ? new TessolToolButton() : new TessolToolButton(image);
+        // Without the widget library's picture the tile shows a glyph of
+        // the frame's own (its text is the tool tip, as with a picture), so
+        // the tool well keeps its width.
+        auto* tile = image.isNull() ? new TessolToolButton(t.glyph) : new TessolToolButton(image);
         tile->setObjectName(text);
         tile->setToolTip(text);
         tile->setCheckable(false);
-        // Without the widget library's picture the tile shows its text.
-        if (image.isNull()) {
-            tile->setText(text);
-            tile->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        }
         const char* action = t.action;
         // Opening a location comes with the browse navigation.
         connect(tile, &QAbstractButton::clicked, this, [action] { notBuilt(action); });
@@ -518,7 +541,7 @@ void BRController::buildModuleToolButtons() {
 void BRController::removeModuleToolButtons() {
     if (!mExportButton) return;
     if (mHost) mHost->removeToolWellItem(mExportButton, kKMFToolWellRightBottom);
-    delete mExportButton;
+    delete mExportButton.data();
     mExportButton = nullptr;
 }
 

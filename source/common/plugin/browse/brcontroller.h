@@ -141,9 +141,9 @@ public:
     // ---- What tests and scripts read
     bool isActive() const { return mActive; }
     bool isStarted() const { return mStarted; }
-    TessolBrowseOptionsBar* browseOptionsBar() const { return mBrowseOptionsBar; }
-    TessolToolButton* exportButton() const { return mExportButton; }
-    QList<TessolToolButton*> gettingStartedTiles() const { return mTiles; }
+    TessolBrowseOptionsBar* browseOptionsBar() const;
+    TessolToolButton* exportButton() const;
+    QList<TessolToolButton*> gettingStartedTiles() const;
     BRNDMenuContext* ndMenuContext() const { return mNDMenuContext; }
     // The left-pane layout last chosen: true for the full one (with smart
     // albums).
@@ -265,9 +265,11 @@ private:
     BRNDMenuContext* mNDMenuContext = nullptr;
     BRControllerESListener* mESListener = nullptr;
     BRControllerNDListener* mNDListener = nullptr;
-    TessolBrowseOptionsBar* mBrowseOptionsBar = nullptr;
-    QList<TessolToolButton*> mTiles;
-    TessolToolButton* mExportButton = nullptr;
+    // The host may take these widgets into its frame (and delete them with
+    // it): they are watched, not owned outright.
+    QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
+    QList<QPointer<TessolToolButton>> mTiles;
+    QPointer<TessolToolButton> mExportButton;
     bool mDetailViewShown = false;
     bool mCompareViewShown = false;
     bool mMapViewShown = false;

@@ -180,10 +180,11 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
         mRefreshGridOnActivate = false;
     }
     if (mController) mController->pausePreviewWatcher(false);
-    if (runInfo.runMode() == 1)
-        showStartupGreeting(kKMFStartupGreetingFirstRun, KMFStartupGreetingContext(), false);
-    else
-        doStartupGreetingFinishedActions();
+    // The run description of this framework carries no greeting request
+    // (its run mode tells a stand-alone run from a host's), and the product
+    // shows its first-run greeting from the main window: the steps that
+    // follow the greeting run at once.
+    doStartupGreetingFinishedActions();
     if (SXPluginMgr* mgr = SXPluginMgr::instance()) mgr->updatePluginButtons(true, -1);
     if (s) s->setBrowseIsFirstLaunch(false);
     if (mFileOpDelegate) mFileOpDelegate->connectDrops();
