@@ -1,11 +1,14 @@
-// A module's undo stack: a push runs the command, takes it over and tells
-// listeners; a null command is ignored; the undo limit drops the oldest.
+// A module's undo stack (a push runs the command, takes it over and tells
+// listeners; a null command is ignored; the undo limit drops the oldest) and
+// the document contexts a module hands along.
 
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
 #include <QUndoCommand>
 
+#include "vx/moduleframework/KMFDoc.h"
+#include "vx/moduleframework/KMFDocContextMap.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
@@ -40,6 +43,36 @@ TEST(KMFUndoStack, PushRunsTakesOverAndSignalsAndTheLimitDropsTheOldest) {
         EXPECT_FALSE(stack.canUndo());
     }
     EXPECT_EQ(alive, 0) << "the stack deletes what it holds";
+}
+
+} // namespace
+
+namespace {
+
+// A document's context keeps where it came from; a context map holds one
+// reference to each context it is given and gives them back.
+TEST(KMFDocContextMap, HoldsOneReferencePerContextAndReleasesIt) {
+    auto* detail = new KMFDocContext(QStringLiteral("primary"), 1);
+    auto* grid = new KMFDocContext(QStringLiteral("grid"), 0);
+    EXPECT_EQ(detail->originatingView(), "primary");
+    EXPECT_EQ(detail->viewType(), 1);
+    auto* map = new KMFDocContextMap();
+    EXPECT_TRUE(map->isEmpty());
+    map->setContext("photo-1", detail);
+    EXPECT_EQ(detail->RefCount(), 2);
+    EXPECT_FALSE(map->isEmpty());
+    map->setContext("photo-1", grid); // replaces: the first is given back
+    EXPECT_EQ(detail->RefCount(), 1);
+    EXPECT_EQ(map->context("photo-1"), grid);
+    EXPECT_EQ(map->context("photo-2"), nullptr);
+    map->setContext("photo-2", detail);
+    map->setContext("photo-2", nullptr);
+    EXPECT_EQ(detail->RefCount(), 1);
+    EXPECT_EQ(map->contextKeys(), QStringList{"photo-1"});
+    map->Release();
+    EXPECT_EQ(grid->RefCount(), 1);
+    grid->Release();
+    detail->Release();
 }
 
 } // namespace
