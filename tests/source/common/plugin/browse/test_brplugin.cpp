@@ -14,6 +14,8 @@
 #include "brndmenucontext.h"
 #include "brfakes.h"
 #include "brplugin.h"
+#include "brviewlocation.h"
+#include "log_capture.h"
 #include "qt_pump.h"
 #include "sxfileopservice.h"
 #include "sxhostconfig.h"
@@ -189,6 +191,36 @@ TEST_F(BrowsePlugin, TheSettingsMenuContextSpeaksForBrowse) {
     context->pushUndoCommand(new Step(&log, "via context"));
     EXPECT_EQ(log, QStringList{"via context"});
     EXPECT_EQ(plugin.undoCount(), 1) << "onto the browse undo stack";
+    plugin.shutdown();
+}
+
+// Delete and remove-from-album share Backspace: in an album only the album
+// loses the photos (the files stay), elsewhere only delete acts.
+TEST_F(BrowsePlugin, BackspaceInAnAlbumRemovesFromTheAlbumAndNeverDeletes) {
+    FakeHost host;
+    BRPlugin plugin;
+    plugin.startup(&host, nullptr);
+    KMFRunInfo run;
+    plugin.activate(run);
+    auto pressBackspace = [&] {
+        // Both shortcuts hear the shared key as ambiguous.
+        emit plugin.shortcut(BRPlugin::kShortcutDelete)->activatedAmbiguously();
+        emit plugin.shortcut(BRPlugin::kShortcutRemoveFromAlbum)->activatedAmbiguously();
+    };
+    {
+        plugin.controller()->viewLocation()->setAlbumKey(VXExploreKey("album-1"));
+        scalora_test::LogCapture log;
+        pressBackspace();
+        EXPECT_TRUE(log.contains("removeSelectionFromAlbum"));
+        EXPECT_FALSE(log.contains("onDeleteSelectionClicked"));
+    }
+    {
+        plugin.controller()->viewLocation()->setKey(VXExploreKey("folder-1"));
+        scalora_test::LogCapture log;
+        pressBackspace();
+        EXPECT_TRUE(log.contains("onDeleteSelectionClicked"));
+    }
+    plugin.deactivate(run, KMFExitMode(0));
     plugin.shutdown();
 }
 
