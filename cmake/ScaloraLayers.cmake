@@ -77,6 +77,8 @@ set(_SCALORA_LAYER_RANKS
   sx_preferences=175
   # Hand-offs to other programs: external editors, sharing, preset packages.
   sx_handoff=165
+  # The browse module: its plug-in, controller and menu contexts.
+  br_plugin=166
   # The export dialog: above the export engine and the hand-offs it lists.
   sx_exportdlg=170
   # The tethered camera: the link's client objects (no Qt, shared with our

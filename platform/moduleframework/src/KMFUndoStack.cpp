@@ -3,3 +3,9 @@
 KMFUndoStack::KMFUndoStack(QObject* parent) : QUndoStack(parent) {}
 
 KMFUndoStack::~KMFUndoStack() = default;
+
+void KMFUndoStack::push(QUndoCommand* command) {
+    if (!command) return;
+    QUndoStack::push(command);
+    emit undoCommandPushed();
+}

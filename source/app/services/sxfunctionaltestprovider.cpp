@@ -1,5 +1,8 @@
 #include "sxfunctionaltestprovider.h"
 
+#include "brcontroller.h"
+#include "brplugin.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -181,11 +184,16 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);
-    // The main window, with its named widgets as properties. The browse
-    // module's objects (BRPlugin, BRController, its panes, grid controller,
-    // model and testing utilities) join here with the browse module.
+    // The main window, with its named widgets as properties.
     if (SXMainWindow* window = SXMainWindow::instance())
         global.setProperty("SXMainWindow", engine->newQObject(window));
+    // The browse module and its controller (null before the module
+    // started); its panes, grid controller and model join with them.
+    if (BRPlugin* browse = BRPlugin::existingInstance()) {
+        global.setProperty("BRPlugin", engine->newQObject(browse));
+        if (BRController* controller = browse->controller())
+            global.setProperty("BRController", engine->newQObject(controller));
+    }
     // The resize module's plug-in object (its Done and Cancel slots, the
     // output size and tiling, the tile-folder answers).
     global.setProperty("GXPlugin", engine->newQObject(GXPlugin::instance()));

@@ -1,5 +1,7 @@
 #include "sxlocalserverrouter.h"
 
+#include "brplugin.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
@@ -66,8 +68,14 @@ void SXLocalServerRouter::route(VXQtServerMsg message) {
         return;
     }
     if (CFEqual(uri, CFSTR("camera"))) {
-        // The tethered-shooting pane is not built yet.
-        VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
+        // The browse module answers: this product has no tethered shooting,
+        // so the reply is an error.
+        if (BRPlugin* browse = BRPlugin::existingInstance()) {
+            browse->handleCameraRequest(request, response);
+        } else {
+            VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
+            VXHttpMessageSetContentString(response, CFSTR("Error"), CFSTR("1025"));
+        }
         return;
     }
     // Any other route: an empty response.

@@ -57,7 +57,8 @@
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
 #include "gxplugin.h"
-#include "sxbrowsestandin.h"
+#include "brcontroller.h"
+#include "brplugin.h"
 #include "sxdocfilmstrip.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
@@ -389,15 +390,23 @@ VXResult SXMainWindow::initializePlugins() {
     // The side panels' states are kept per module: the settings group is the
     // current module's identifier.
     SXSettings::setCurrentModuleNameProvider([] { return SXPluginMgr::instance()->currentPluginID(); });
-    // The application's own modules, unless a stand-in is registered in
-    // their place: the resize module, and the browse stand-in that gives
-    // Done a module to return to.
+    // The application's own modules, unless a test registered a stand-in in
+    // their place: the resize module and the browse module (the home
+    // module that Done returns to).
     const auto registerOwn = [](CFStringRef id, SXPluginMgr::ModuleMaker maker) {
         const QString key = VXQtStringFromCF(id);
         if (!SXPluginMgr::hasBuiltInModule(key)) SXPluginMgr::registerBuiltInModule(key, std::move(maker));
     };
     registerOwn(kVXKMFPluginIDGrowix, &GXPlugin::builtInModule);
-    registerOwn(kVXKMFPluginIDBrowse, &SXBrowseStandIn::builtInModule);
+    registerOwn(kVXKMFPluginIDBrowse, &BRPlugin::builtInModule);
+    // The browse controller measures the disk-cache folder this window
+    // verified, and closes the window the normal way when that volume is
+    // full.
+    {
+        BRControllerNeighbours browse = BRController::neighbours();
+        browse.verifiedDiskCacheFolder = [this] { return verifyDiskCacheLocation(); };
+        BRController::setNeighbours(browse);
+    }
     VXResult err = initializeImageCache();
     if (!err) err = mgr->initializeServices();
     if (!err) err = mgr->initializePlugins();

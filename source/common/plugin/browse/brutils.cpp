@@ -399,3 +399,17 @@ VXResult BRUtils::loadBrowserTheme(const BRBrowserThemeSettings& settings, Tesso
     *theme = out.release();
     return err;
 }
+
+bool BRUtils::isSameOrInsidePath(const QString& path, const QString& folder) {
+    auto trimmed = [](QString p) {
+        while (p.size() > 1 && p.endsWith(QLatin1Char('/')))
+            p.chop(1);
+        return p;
+    };
+    const QString p = trimmed(path);
+    const QString f = trimmed(folder);
+    if (p.isEmpty() || f.isEmpty()) return false;
+    if (p == f) return true;
+    if (f == QLatin1String("/")) return p.startsWith(f);
+    return p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
+}

@@ -56,6 +56,11 @@ using BRMenuItemsProvider =
 
 class BRUtils {
 public:
+    // Whether a path is the folder itself or lies inside it, compared by
+    // whole components ("/a/b" holds "/a/b/c" but not "/a/bc"); a trailing
+    // separator on either side is ignored. False when either is empty.
+    static bool isSameOrInsidePath(const QString& path, const QString& folder);
+
     // Shortcut identifiers of the rating and colour-label items: the menu
     // set (with key sequences and check marks) and the filter set.
     static constexpr int kRatingMenuShortcutIds[6] = {173, 174, 175, 176, 177, 178};

@@ -85,10 +85,23 @@ struct KMFLensInfo {
 };
 
 // The context of the host request a document answers (an edit handed over
-// by another application); kept by reference.
+// by another application), or of the view a module opened the document
+// from: that view's name and its kind (KMFViewIndex values; -1 none). Kept
+// by reference.
 class KMFDocContext : public CBaseCore {
+public:
+    KMFDocContext() = default;
+    KMFDocContext(const QString& originatingView, int32_t viewType)
+        : mOriginatingView(originatingView), mViewType(viewType) {}
+    QString originatingView() const { return mOriginatingView; }
+    int32_t viewType() const { return mViewType; }
+
 protected:
     ~KMFDocContext() override = default;
+
+private:
+    QString mOriginatingView;
+    int32_t mViewType = -1;
 };
 
 // A drawing notice of a document's view: what to redraw.

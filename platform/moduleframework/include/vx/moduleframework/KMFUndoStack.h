@@ -2,6 +2,10 @@
 // A module's undo stack. Panes and module controllers push their undoable
 // commands here (the edit stack's bundle commands among them); the stack
 // owns every command pushed. GUI thread only.
+//
+// push runs the command's redo and takes it over, then tells listeners
+// (undoCommandPushed) so that menus showing Undo and Redo can follow; call
+// push through a KMFUndoStack pointer for the signal to go out.
 
 #include <QUndoStack>
 
@@ -11,6 +15,13 @@ public:
     explicit KMFUndoStack(QObject* parent = nullptr);
     ~KMFUndoStack() override;
 
+    // QUndoStack::push, then undoCommandPushed. A null command is ignored.
+    void push(QUndoCommand* command);
     // Drops every command without undoing any (a module's document closes).
     void reset() { clear(); }
+
+signals:
+    // After a command was pushed (and its redo ran). The command belongs to
+    // the stack and may already have been merged into the one before it.
+    void undoCommandPushed();
 };

@@ -338,3 +338,18 @@ TEST(BrowseUtils, TheBrowserThemeComesFromItsFileOrTheDefaultsWithTheSettings) {
     }
     TessolBrowserThemeFactory::setThemesFolder(QString());
 }
+
+TEST(BrowseUtils, PathsAreInsideAFolderByWholeComponents) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        bool inside;
+    } cases[] = {
+        {"/x/ab/c", "/x/ab", true}, {"/x/ab", "/x/ab", true},   {"/x/ab/", "/x/ab", true},
+        {"/x/ab", "/x/ab/", true},  {"/x/abc", "/x/ab", false}, {"/x/ab", "/x/abc", false},
+        {"/x/a", "/x/ab", false},   {"/x", "/x/ab", false},     {"/anything", "/", true},
+        {"", "/x", false},          {"/x", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BRUtils::isSameOrInsidePath(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The browse module's option bar above the grid: back and forward arrows,
+// the breadcrumb trail of the shown location, a "Copy to Catalog" button
+// and the search field. The bar only shows what it is given and emits what
+// the user did; the browse controller decides what follows.
+//
+// Breadcrumbs are (text, catalog key) pairs, the root first; clicking one
+// emits its key.
+//
+// GUI thread only.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include "vx/framework/VXExploreKey.h"
+#include "vx/widgets/TessolCropOptionsBar.h"
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class TessolBrowseOptionsBar : public TessolToolOptionsBar {
+    Q_OBJECT
+public:
+    using Breadcrumb = QPair<QString, VXExploreKey>;
+
+    explicit TessolBrowseOptionsBar(QWidget* parent = nullptr);
+    ~TessolBrowseOptionsBar() override;
+
+    void setSearchEditVisible(bool visible);
+    bool isSearchEditVisible() const;
+    QString searchText() const;
+
+    void setCopyToCatalogVisible(bool visible);
+    bool isCopyToCatalogVisible() const;
+
+    // Enables the back and forward arrows.
+    void setNavigationButtonsEnabled(bool left, bool right);
+    bool isLeftButtonEnabled() const;
+    bool isRightButtonEnabled() const;
+
+    // Replaces the trail.
+    void setBreadcrumbs(const QList<Breadcrumb>& crumbs);
+    QList<Breadcrumb> breadcrumbs() const { return mCrumbs; }
+    // What a click on the crumb at the index does (tests and scripts); false
+    // for an index out of range.
+    bool clickBreadcrumb(int index);
+
+signals:
+    void leftButtonClicked();
+    void rightButtonClicked();
+    void breadcrumbClicked(VXExploreKey key);
+    void copyToCatalogClicked();
+    void searchTextChanged(const QString& text);
+
+private:
+    void rebuildTrail();
+
+    QToolButton* mLeft = nullptr;
+    QToolButton* mRight = nullptr;
+    QWidget* mTrail = nullptr;
+    QHBoxLayout* mTrailLayout = nullptr;
+    QPushButton* mCopyToCatalog = nullptr;
+    QLineEdit* mSearch = nullptr;
+    QList<Breadcrumb> mCrumbs;
+};

@@ -1,0 +1,113 @@
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOptionsBar(parent) {
+    setObjectName(QStringLiteral("TessolBrowseOptionsBar"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(4);
+
+    mLeft = new QToolButton(this);
+    mLeft->setObjectName(QStringLiteral("mLeftButton"));
+    mLeft->setArrowType(Qt::LeftArrow);
+    mLeft->setAutoRaise(true);
+    mLeft->setToolTip(tr("Back"));
+    mLeft->setEnabled(false);
+    mRight = new QToolButton(this);
+    mRight->setObjectName(QStringLiteral("mRightButton"));
+    mRight->setArrowType(Qt::RightArrow);
+    mRight->setAutoRaise(true);
+    mRight->setToolTip(tr("Forward"));
+    mRight->setEnabled(false);
+    connect(mLeft, &QToolButton::clicked, this, &TessolBrowseOptionsBar::leftButtonClicked);
+    connect(mRight, &QToolButton::clicked, this, &TessolBrowseOptionsBar::rightButtonClicked);
+    layout->addWidget(mLeft);
+    layout->addWidget(mRight);
+
+    mTrail = new QWidget(this);
+    mTrail->setObjectName(QStringLiteral("mBreadcrumbs"));
+    mTrailLayout = new QHBoxLayout(mTrail);
+    mTrailLayout->setContentsMargins(0, 0, 0, 0);
+    mTrailLayout->setSpacing(2);
+    layout->addWidget(mTrail, 1);
+
+    mCopyToCatalog = new QPushButton(tr("Copy to Catalog"), this);
+    mCopyToCatalog->setObjectName(QStringLiteral("mCopyToCatalogButton"));
+    mCopyToCatalog->setVisible(false);
+    connect(mCopyToCatalog, &QPushButton::clicked, this, &TessolBrowseOptionsBar::copyToCatalogClicked);
+    layout->addWidget(mCopyToCatalog);
+
+    mSearch = new QLineEdit(this);
+    mSearch->setObjectName(QStringLiteral("mSearchEdit"));
+    mSearch->setPlaceholderText(tr("Search"));
+    mSearch->setClearButtonEnabled(true);
+    mSearch->setMaximumWidth(220);
+    mSearch->setVisible(false);
+    connect(mSearch, &QLineEdit::textChanged, this, &TessolBrowseOptionsBar::searchTextChanged);
+    layout->addWidget(mSearch);
+}
+
+TessolBrowseOptionsBar::~TessolBrowseOptionsBar() = default;
+
+void TessolBrowseOptionsBar::setSearchEditVisible(bool visible) {
+    mSearch->setVisible(visible);
+}
+bool TessolBrowseOptionsBar::isSearchEditVisible() const {
+    return !mSearch->isHidden();
+}
+QString TessolBrowseOptionsBar::searchText() const {
+    return mSearch->text();
+}
+void TessolBrowseOptionsBar::setCopyToCatalogVisible(bool visible) {
+    mCopyToCatalog->setVisible(visible);
+}
+bool TessolBrowseOptionsBar::isCopyToCatalogVisible() const {
+    return !mCopyToCatalog->isHidden();
+}
+
+void TessolBrowseOptionsBar::setNavigationButtonsEnabled(bool left, bool right) {
+    mLeft->setEnabled(left);
+    mRight->setEnabled(right);
+}
+bool TessolBrowseOptionsBar::isLeftButtonEnabled() const {
+    return mLeft->isEnabled();
+}
+bool TessolBrowseOptionsBar::isRightButtonEnabled() const {
+    return mRight->isEnabled();
+}
+
+void TessolBrowseOptionsBar::setBreadcrumbs(const QList<Breadcrumb>& crumbs) {
+    mCrumbs = crumbs;
+    rebuildTrail();
+}
+
+bool TessolBrowseOptionsBar::clickBreadcrumb(int index) {
+    if (index < 0 || index >= mCrumbs.size()) return false;
+    emit breadcrumbClicked(mCrumbs.at(index).second);
+    return true;
+}
+
+void TessolBrowseOptionsBar::rebuildTrail() {
+    while (QLayoutItem* item = mTrailLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    for (int i = 0; i < mCrumbs.size(); ++i) {
+        if (i > 0) {
+            auto* sep = new QLabel(QStringLiteral("\u203a"), mTrail);
+            mTrailLayout->addWidget(sep);
+        }
+        auto* button = new QToolButton(mTrail);
+        button->setAutoRaise(true);
+        button->setText(mCrumbs.at(i).first);
+        button->setObjectName(QStringLiteral("mBreadcrumb%1").arg(i));
+        connect(button, &QToolButton::clicked, this, [this, i] { clickBreadcrumb(i); });
+        mTrailLayout->addWidget(button);
+    }
+    mTrailLayout->addStretch(1);
+}

@@ -1,0 +1,1053 @@
+#include "brcontroller.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGraphicsView>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QStorageInfo>
+
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "brndmenucontext.h"
+#include "brplugin.h"
+#include "brutils.h"
+#include "brviewlocation.h"
+#include "sxhostconfig.h"
+#include "sxphotosettingslookup.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolToolButton.h"
+
+// =====================================================================================
+// Listeners: they run on the service's thread and hand each batch to the
+// GUI thread whole. The back pointer is read and the batch posted under the
+// listener's lock, and shutdown clears the pointer under the same lock, so
+// nothing is posted for a controller that is going. A batch already posted
+// when the controller is deleted goes with it (Qt drops the events of a
+// deleted receiver); one that runs during shutdown finds isShuttingDown.
+// =====================================================================================
+
+class BRControllerESListener : public IVXExploreServiceListener {
+public:
+    explicit BRControllerESListener(BRController* controller) : mController(controller) {}
+    void clearController() {
+        QMutexLocker lock(&mMutex);
+        mController = nullptr;
+    }
+    void messageReceived(const VXExploreServiceChange& change) override { messagesReceived({change}); }
+    void messagesReceived(const QList<VXExploreServiceChange>& changes) override {
+        QMutexLocker lock(&mMutex);
+        if (!mController || changes.isEmpty()) return;
+        QPointer<BRController> target(mController);
+        QMetaObject::invokeMethod(
+            mController,
+            [target, changes] {
+                if (target) target->onCatalogServiceMessages(changes);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QMutex mMutex;
+    BRController* mController;
+};
+
+class BRControllerNDListener : public IVXNDServiceListener {
+public:
+    explicit BRControllerNDListener(BRController* controller) : mController(controller) {}
+    void clearController() {
+        QMutexLocker lock(&mMutex);
+        mController = nullptr;
+    }
+    void messageReceived(const VXNDServiceMsg& message) override {
+        QMutexLocker lock(&mMutex);
+        if (!mController || message.records.isEmpty()) return;
+        QPointer<BRController> target(mController);
+        const QList<VXNDServiceRecord> records = message.records;
+        QMetaObject::invokeMethod(
+            mController,
+            [target, records] {
+                if (target) target->onSettingsServiceMessages(records);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QMutex mMutex;
+    BRController* mController;
+};
+
+// =====================================================================================
+// Neighbours
+// =====================================================================================
+
+namespace {
+
+BRControllerNeighbours& installedNeighbours() {
+    static BRControllerNeighbours n;
+    return n;
+}
+
+BRControllerNeighbours withDefaults(BRControllerNeighbours n) {
+    if (!n.verifiedDiskCacheFolder) {
+        n.verifiedDiskCacheFolder = [] {
+            SXSettings* s = SXSettings::sharedInstance();
+            if (!s) return QString();
+            const QString configured = s->browseDiskCacheLocation().toString();
+            if (!configured.isEmpty() && QDir(configured).exists()) return configured;
+            return s->defaultBrowseDiskCacheLocation().toString();
+        };
+    }
+    if (!n.freeBytes) {
+        n.freeBytes = [](const QString& folder) -> int64_t {
+            if (folder.isEmpty()) return -1;
+            QStorageInfo storage(folder);
+            return storage.isValid() ? storage.bytesAvailable() : -1;
+        };
+    }
+    if (!n.showDiskFullNotice) {
+        n.showDiskFullNotice = [](QWidget* parent, const QString& title, const QString& text,
+                                  const QString& button) {
+            TessolMessageBox box(parent);
+            box.setWindowTitle(title);
+            box.setText(text);
+            box.addButton(button, QMessageBox::AcceptRole);
+            box.exec();
+        };
+    }
+    if (!n.closeMainWindow) {
+        n.closeMainWindow = [](QWidget* window) {
+            if (window) QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+        };
+    }
+    if (!n.changePreviewMode) {
+        n.changePreviewMode = [](const QString&, const QString&, bool flush) -> VXResult {
+            if (flush)
+                if (VXPreviewSvc* svc = VXPreviewSvc::sharedInstance()) svc->emptyMemoryCache({});
+            static std::once_flag once;
+            std::call_once(once, [] {
+                VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                                "BRController: the preview service has no selectable render mode yet");
+            });
+            return kVXErrNotSupported;
+        };
+    }
+    if (!n.exportSelection) {
+        n.exportSelection = [](KMFHost*, const QList<VXExploreKey>&) -> VXResult {
+            static std::once_flag once;
+            std::call_once(once, [] {
+                VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                                "BRController: exporting the browse selection is not built yet");
+            });
+            return kVXErrNotSupported;
+        };
+    }
+    return n;
+}
+
+BRControllerNeighbours& effectiveNeighbours() {
+    static BRControllerNeighbours n = withDefaults({});
+    return n;
+}
+
+bool isPhotoLike(VXExploreService* catalog, const VXExploreKey& key) {
+    return catalog && (catalog->isPhotoAnalog(key) || catalog->isVideoAnalog(key));
+}
+
+} // namespace
+
+void BRController::setNeighbours(const BRControllerNeighbours& neighbours) {
+    installedNeighbours() = neighbours;
+    effectiveNeighbours() = withDefaults(neighbours);
+}
+
+const BRControllerNeighbours& BRController::neighbours() {
+    return effectiveNeighbours();
+}
+
+VXResult BRController::notBuilt(const char* operation) {
+    static QMutex mutex;
+    static std::set<std::string> logged;
+    QMutexLocker lock(&mutex);
+    if (logged.insert(operation).second)
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported, "BRController::%s is not built yet",
+                        operation);
+    return kVXErrNotSupported;
+}
+
+// =====================================================================================
+// Construction and destruction
+// =====================================================================================
+
+BRController::BRController(KMFHost* host) : mHost(host) {
+    mViewLocation = new BRViewLocation();
+
+    mPreviewSvc = VXPreviewSvc::sharedInstanceAddRef();
+    // The preview service hands out no client ids yet: the controller is
+    // client 0 there, which pauses nothing but its own requests.
+    mPreviewSvcClientID = 0;
+
+    createDiskCaches();
+    readSyncDebugOption();
+
+    // The preview-mode combo box: "Fast" and "Accurate" with their modes.
+    if (TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr) {
+        if (combo->findData(kPreviewModeFast) < 0 || combo->findData(kPreviewModeAccurate) < 0) {
+            // The form's own items carry no mode: they are replaced.
+            const bool blocked = combo->blockSignals(true);
+            combo->clear();
+            combo->blockSignals(blocked);
+            combo->addItem(tr("Fast"), int(kPreviewModeFast));
+            combo->addItem(tr("Accurate"), int(kPreviewModeAccurate));
+        }
+    }
+
+    mNDService = VXNDService::sharedInstanceAddRef();
+    if (mNDService) {
+        mNDListener = new BRControllerNDListener(this);
+        mNDService->addListener(mNDListener);
+    }
+    mCatalog = VXExploreService::sharedInstanceAddRef();
+
+    mNDMenuContext = new BRNDMenuContext(this);
+
+    connect(this, &BRController::rebuildBreadcrumbsSignal, this, &BRController::onRebuildBreadcrumbs,
+            Qt::QueuedConnection);
+    mSidecarConflictTimer.setObjectName(QStringLiteral("mSidecarConflictTimer"));
+    mSidecarConflictTimer.setInterval(1000);
+    connect(&mSidecarConflictTimer, &QTimer::timeout, this, &BRController::onResolveSidecarConflicts);
+    mReprocessPhotoPreviewsTimer.setObjectName(QStringLiteral("mReprocessPhotoPreviewsTimer"));
+    connect(&mReprocessPhotoPreviewsTimer, &QTimer::timeout, this, &BRController::reprocessPhotoPreviews);
+    mReprocessPhotoPreviewsTimer.start(100);
+    mPresetBrowserUpdateTimer.setObjectName(QStringLiteral("mPresetBrowserUpdateTimer"));
+    mPresetBrowserUpdateTimer.setInterval(750);
+    mPresetBrowserUpdateTimer.setSingleShot(true);
+
+    if (mCatalog) {
+        mESListener = new BRControllerESListener(this);
+        mCatalog->addListener(mESListener, VXMessageBus<VXExploreServiceChange>::kAllCategories, 100);
+    }
+
+    qRegisterMetaType<VXExploreKey>("VXExploreKey");
+    qRegisterMetaType<QList<VXExploreKey>>("QList<VXExploreKey>");
+    connect(this, &BRController::VarnelsyncReset, this, &BRController::handleVarnelsyncReset,
+            Qt::QueuedConnection);
+    connect(this, &BRController::selectDefaultSourceSignal, this, &BRController::selectDefaultSource,
+            Qt::QueuedConnection);
+}
+
+BRController::~BRController() {
+    disconnect(&mSidecarConflictTimer, nullptr, this, nullptr);
+    disconnect(&mReprocessPhotoPreviewsTimer, nullptr, this, nullptr);
+    mReprocessPhotoPreviewsTimer.stop();
+    // Shutdown normally did this; a controller deleted without it still
+    // stops its listeners first.
+    if (mESListener) {
+        mESListener->clearController();
+        if (mCatalog) mCatalog->removeListener(mESListener);
+        mESListener->Release();
+        mESListener = nullptr;
+    }
+    if (mNDListener) {
+        mNDListener->clearController();
+        if (mNDService) mNDService->removeListener(mNDListener);
+        mNDListener->Release();
+        mNDListener = nullptr;
+    }
+    if (mNDMenuContext) {
+        mNDMenuContext->detach();
+        mNDMenuContext->Release();
+        mNDMenuContext = nullptr;
+    }
+    if (mPreviewSvc) mPreviewSvc->Release();
+    if (mCatalog) mCatalog->Release();
+    if (mNDService) mNDService->Release();
+    emit updateMetaDataPane();
+    if (mViewLocation) mViewLocation->Release();
+    for (const QPointer<TessolToolButton>& tile : std::as_const(mTiles))
+        if (tile && !tile->parent()) delete tile.data();
+    mTiles.clear();
+    if (mExportButton && !mExportButton->parent()) delete mExportButton.data();
+    if (mBrowseOptionsBar && !mBrowseOptionsBar->parent()) delete mBrowseOptionsBar.data();
+}
+
+TessolBrowseOptionsBar* BRController::browseOptionsBar() const {
+    return mBrowseOptionsBar.data();
+}
+
+TessolToolButton* BRController::exportButton() const {
+    return mExportButton.data();
+}
+
+QList<TessolToolButton*> BRController::gettingStartedTiles() const {
+    QList<TessolToolButton*> tiles;
+    for (const QPointer<TessolToolButton>& tile : mTiles)
+        if (tile) tiles.append(tile.data());
+    return tiles;
+}
+
+void BRController::createDiskCaches() {
+    // The primary and watched-content caches, the preflight provider and the
+    // catalog's kick-start are wired with the preview disk caches.
+    notBuilt("createDiskCaches");
+}
+
+void BRController::readSyncDebugOption() {
+    VXConfig* config = VXConfig::sharedInstance();
+    mSyncDebug = config && config->valueInt(QStringLiteral("browse"), QStringLiteral("sync_debug"), 0) != 0;
+}
+
+// =====================================================================================
+// Start-up
+// =====================================================================================
+
+VXResult BRController::startup(QGraphicsView* gridView) {
+    if (mStarted) return kVXNoErr;
+    startupGridControllerAndView(gridView);
+    startupPreviewOpener();
+    startupDetailCompareAndMap();
+    startupPreviewWatcher();
+    startupPanes();
+    startupBrowseOptionsBar();
+    startupBreadcrumbs();
+    startupPreviewGeneration();
+    startupFullScreenPreview();
+    mStarted = true;
+    return kVXNoErr;
+}
+
+void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
+    (void)gridView;
+    notBuilt("startup: grid controller and grid view");
+}
+void BRController::startupPreviewOpener() {
+    notBuilt("startup: preview opener and view strategies");
+}
+void BRController::startupDetailCompareAndMap() {
+    notBuilt("startup: detail, compare and map controllers");
+}
+void BRController::startupPreviewWatcher() {
+    notBuilt("startup: preview watcher");
+}
+void BRController::startupPanes() {
+    notBuilt("startup: panes");
+}
+void BRController::startupBrowseOptionsBar() {
+    mBrowseOptionsBar = new TessolBrowseOptionsBar();
+    mBrowseOptionsBar->setSearchEditVisible(true);
+}
+void BRController::startupBreadcrumbs() {
+    notBuilt("startup: breadcrumbs");
+    // The arrows and the trail reach the controller already; the manager
+    // that fills the trail comes with the breadcrumbs.
+    connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::leftButtonClicked, this, [] { notBuilt("goBack"); });
+    connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::rightButtonClicked, this,
+            [] { notBuilt("goForward"); });
+    connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
+            [](const VXExploreKey&) { notBuilt("jumpToDirSlot"); });
+    connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::copyToCatalogClicked, this,
+            [] { notBuilt("onCopyToCatalog"); });
+}
+void BRController::startupPreviewGeneration() {
+    notBuilt("startup: preview generator bridge");
+}
+void BRController::startupFullScreenPreview() {
+    notBuilt("startup: full-screen preview");
+}
+
+// =====================================================================================
+// Activation, deactivation, shutdown
+// =====================================================================================
+
+VXResult BRController::activate() {
+    forgetRememberedView();
+    mActive = true;
+    connectPreviewModeCombo(true);
+    buildGettingStartedTiles();
+    buildModuleToolButtons();
+    pausePreviews(false);
+    showTabsAndPanes();
+    if (mHost && mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);
+    updateForSelection();
+    updateToolButtons();
+    if (mHost && !mTabConnected)
+        mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
+    return kVXNoErr;
+}
+
+VXResult BRController::deactivate() {
+    mSidecarConflictTimer.stop();
+    mActive = false;
+    pausePreviews(true);
+    if (mHost && mTabConnected) {
+        mHost->disconnectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
+        mTabConnected = false;
+    }
+    emit updateMetaDataPane();
+    connectPreviewModeCombo(false);
+    removeModuleToolButtons();
+    mPresetBrowserUpdateTimer.stop();
+    return kVXNoErr;
+}
+
+void BRController::logShutdownStep(const char* line) {
+    VXLogUTF8(line);
+}
+
+void BRController::shutdown() {
+    if (mShuttingDown) return;
+    mShuttingDown = true;
+    mReprocessPhotoPreviewsTimer.stop();
+    // The listeners reach nothing from here on: a batch a service sends
+    // while the steps below run is not even queued.
+    if (mNDListener) mNDListener->clearController();
+    if (mESListener) mESListener->clearController();
+
+    logShutdownStep("BRController::shutdown() Stop ND Listener.\n");
+    if (mNDListener) {
+        if (mNDService) mNDService->removeListener(mNDListener);
+        mNDListener->clearController();
+        mNDListener->Release();
+        mNDListener = nullptr;
+    }
+    logShutdownStep("BRController::shutdown() Stop Varnel Sync Listener.\n");
+    // No cloud-sync listener is made in this product (sync is never on).
+    logShutdownStep("BRController::shutdown() Stop ES Listener.\n");
+    if (mCatalog) {
+        if (mESListener) {
+            mCatalog->removeListener(mESListener);
+            mESListener->clearController();
+        }
+        mCatalog->Release();
+        mCatalog = nullptr;
+    }
+    logShutdownStep("BRController::shutdown() Release ND Service.\n");
+    if (mNDService) {
+        mNDService->Release();
+        mNDService = nullptr;
+    }
+    logShutdownStep("BRController::shutdown() Stop PS Listener.\n");
+    logShutdownStep("BRController::shutdown() Stop Preview Bridge.\n");
+    logShutdownStep("BRController::shutdown() Shutdown Grid Controller.\n");
+    mGridLink = nullptr;
+    if (mBrowseOptionsBar) disconnect(mBrowseOptionsBar, nullptr, this, nullptr);
+    logShutdownStep("BRController::shutdown() Stop FS watchers.\n");
+}
+
+// =====================================================================================
+// Layout
+// =====================================================================================
+
+void BRController::connectPreviewModeCombo(bool connectIt) {
+    TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr;
+    if (!combo) return;
+    if (connectIt) {
+        SXSettings* s = SXSettings::sharedInstance();
+        const int mode = s ? s->browsePreviewMode() : int(kPreviewModeAccurate);
+        int index = combo->findData(mode);
+        if (index < 0) index = 0;
+        const bool blocked = combo->blockSignals(true);
+        combo->setCurrentIndex(index);
+        combo->blockSignals(blocked);
+        if (!mPreviewComboConnected)
+            mPreviewComboConnected =
+                connect(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(onPreviewModeIndexChanged(int)));
+    } else if (mPreviewComboConnected) {
+        disconnect(combo, SIGNAL(currentIndexChanged(int)), this, SLOT(onPreviewModeIndexChanged(int)));
+        mPreviewComboConnected = false;
+    }
+}
+
+void BRController::buildGettingStartedTiles() {
+    // Built once per process: the controller is the process's one.
+    if (!mTiles.isEmpty()) return;
+    struct Tile {
+        const char* image;
+        const char* text;
+        const char* action;
+        TessolIcons::Glyph glyph; // while the widget library has no picture
+    };
+    static const Tile kTiles[] = {
+        {":/VXWidgets/Browse/BrGSPlus.png", QT_TR_NOOP("Getting Started..."), "showGettingStarted",
+         TessolIcons::kHelp},
+        {":/VXWidgets/Browse/BrowseDesktop.png", QT_TR_NOOP("Open the desktop"), "openDesktop",
+         TessolIcons::kViewDetail},
+        {":/VXWidgets/Browse/BrowsePictures.png", QT_TR_NOOP("Default browse location"),
+         "openDefaultLocation", TessolIcons::kViewGrid},
+        {":/VXWidgets/Browse/BrowseFavoritesFolder.png", QT_TR_NOOP("See your cataloged folders"),
+         "showTopCatalogs", TessolIcons::kModule},
+        {":/VXWidgets/Browse/BrowseDrives.png", QT_TR_NOOP("See your local drives"), "showTopDrives",
+         TessolIcons::kTool},
+        {":/VXWidgets/Browse/BrowseCloud.png", QT_TR_NOOP("See cloud sources"), "showCloudSources",
+         TessolIcons::kSyncStatus},
+        {":/VXWidgets/Browse/BrowseAlbums.png", QT_TR_NOOP("See your albums"), "showTopAlbums",
+         TessolIcons::kViewFilmstrip},
+    };
+    KMFToolButtonList entries;
+    for (const Tile& t : kTiles) {
+        const QString text = tr(t.text);
+        const QImage image = VXWidgetsLoadImage(QString::fromLatin1(t.image));
+        // Without the widget library's picture the tile shows a glyph of
+        // the frame's own (its text is the tool tip, as with a picture), so
+        // the tool well keeps its width.
+        auto* tile = image.isNull() ? new TessolToolButton(t.glyph) : new TessolToolButton(image);
+        tile->setObjectName(text);
+        tile->setToolTip(text);
+        tile->setCheckable(false);
+        const char* action = t.action;
+        // Opening a location comes with the browse navigation.
+        connect(tile, &QAbstractButton::clicked, this, [action] { notBuilt(action); });
+        mTiles.append(tile);
+        entries.append({tile, mBrowseOptionsBar});
+    }
+    // The suite's find-similar and cloud-sync tiles do not exist in this
+    // product.
+    if (mHost) {
+        mHost->addToolButtons(entries, QString());
+        if (mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);
+    }
+}
+
+void BRController::buildModuleToolButtons() {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    // Layers, Pano, HDR, Focus and Time belong to the suite (the edit
+    // module); this product has only the export button.
+    if (config && config->isSuiteProduct()) notBuilt("module buttons of the suite");
+    const bool exportOffered = !config || config->isSuiteProduct() || config->isResizeProduct();
+    if (!exportOffered || mExportButton) return;
+    mExportButton = new TessolToolButton(TessolIcons::kShare);
+    mExportButton->setObjectName(QStringLiteral("mBrowseExportButton"));
+    mExportButton->setToolTip(tr("Export..."));
+    connect(mExportButton, &QAbstractButton::clicked, this, &BRController::exportSelection);
+    if (mHost) mHost->addToolWellButton(mExportButton, kKMFToolWellRightBottom);
+    updateToolButtons();
+}
+
+void BRController::removeModuleToolButtons() {
+    if (!mExportButton) return;
+    if (mHost) mHost->removeToolWellItem(mExportButton, kKMFToolWellRightBottom);
+    delete mExportButton.data();
+    mExportButton = nullptr;
+}
+
+void BRController::updateToolButtons() {
+    if (!mExportButton) return;
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    const bool offered = !config || config->isStandaloneOrCatalogHost();
+    // A button without a parent would be a window of its own.
+    if (mExportButton->parentWidget()) mExportButton->setVisible(offered);
+    const bool selection = mGridLink && !mGridLink->selectedPhotoKeys().isEmpty();
+    mExportButton->setEnabled(offered && selection);
+}
+
+bool BRController::exportButtonVisible() const {
+    return mExportButton && mExportButton->parentWidget() && !mExportButton->isHidden();
+}
+
+void BRController::showTabsAndPanes() {
+    if (!mHost) return;
+    SXSettings* s = SXSettings::sharedInstance();
+    const bool legacy = s && s->showLegacyBrowseTab();
+    mHost->setLeftTabVisible(QStringLiteral("Browse"), true);
+    mHost->setLeftTabVisible(QStringLiteral("Catalog"), !legacy);
+    // The panes are placed with the pane subsystem.
+    notBuilt("activate: pane placement");
+    switchLeftPanelLayout(mHost->isLeftTabSelected(QStringLiteral("Browse")) ? 0 : 1);
+}
+
+void BRController::switchLeftPanelLayout(int32_t tab) {
+    SXSettings* s = SXSettings::sharedInstance();
+    const bool legacy = s && s->showLegacyBrowseTab();
+    // The "Browse" tab shows no smart albums unless the legacy tab is on.
+    mLeftLayoutFull = legacy || tab != 0;
+}
+
+void BRController::selectHostTab(const QString& name) {
+    if (mHost) mHost->selectLeftTab(name);
+}
+
+void BRController::leftBrowseTabSelected(const QString& name) {
+    SXSettings* s = SXSettings::sharedInstance();
+    int tab = -1;
+    if (s && s->showLegacyBrowseTab())
+        tab = 2;
+    else if (name == QLatin1String("Browse"))
+        tab = 0;
+    else if (name == QLatin1String("Catalog"))
+        tab = 1;
+    if (BRPlugin* plugin = BRPlugin::existingInstance())
+        plugin->leftBrowseTabSelected(tab);
+    else
+        switchLeftPanelLayout(tab);
+    emit leftBrowseTabNumberSelected(tab);
+}
+
+// Pane-state slots.
+#define BR_PANE_SLOT(slot, setter)                                                                           \
+    void BRController::slot(bool value) {                                                                    \
+        if (SXSettings* s = SXSettings::sharedInstance()) s->setter(value);                                  \
+    }
+BR_PANE_SLOT(setAlbumsPaneExpanded, setBrowseAlbumsPaneExpanded)
+BR_PANE_SLOT(setExifPaneVisible, setBrowseExifPaneVisible)
+BR_PANE_SLOT(setFilterPaneExpanded, setBrowseFilterPaneExpanded)
+BR_PANE_SLOT(setFoldersPaneExpanded, setBrowseSourcesPaneExpanded)
+BR_PANE_SLOT(setInfoPaneExpanded, setBrowseInfoPaneExpanded)
+BR_PANE_SLOT(setIptcPaneVisible, setBrowseIptcPaneVisible)
+BR_PANE_SLOT(setKeywordsPaneExpanded, setBrowseKeywordsPaneExpanded)
+BR_PANE_SLOT(setLocationPaneVisible, setBrowseLocationPaneVisible)
+BR_PANE_SLOT(setMetaDataPaneExpanded, setBrowseMetaDataPaneExpanded)
+BR_PANE_SLOT(setRecentPaneExpanded, setBrowseRecentPaneExpanded)
+BR_PANE_SLOT(setSmartAlbumsPaneExpanded, setBrowseSmartAlbumsPaneExpanded)
+BR_PANE_SLOT(setSmartHistoryPaneExpanded, setBrowseSmartHistoryPaneExpanded)
+// The publish pane shares the smart-history pane's key.
+BR_PANE_SLOT(setPublishPaneExpanded, setBrowseSmartHistoryPaneExpanded)
+BR_PANE_SLOT(setTetheredShootingPaneExpanded, setBrowseTetheredShootingPaneExpaned)
+#undef BR_PANE_SLOT
+
+void BRController::setPreviewModeVisible(bool visible) {
+    if (QWidget* controls = mHost ? mHost->previewModeControls() : nullptr) controls->setVisible(visible);
+    if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowsePreviewModeVisible(visible);
+}
+
+void BRController::onPreviewModeIndexChanged(int index) {
+    TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr;
+    if (!combo) return;
+    const int mode = combo->itemData(index, Qt::UserRole).toInt();
+    if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowsePreviewMode(mode);
+    if (mode == kPreviewModeFast)
+        neighbours().changePreviewMode(QStringLiteral("accurate"), QStringLiteral("fast"), false);
+    else if (mode == kPreviewModeAccurate)
+        neighbours().changePreviewMode(QStringLiteral("fast"), QStringLiteral("accurate"), true);
+    // The grid, detail and compare views take the mode with their
+    // subsystems.
+}
+
+void BRController::exportSelection() {
+    const QList<VXExploreKey> keys = mGridLink ? mGridLink->selectedPhotoKeys() : QList<VXExploreKey>();
+    if (keys.isEmpty()) return;
+    neighbours().exportSelection(mHost, keys);
+}
+
+// =====================================================================================
+// Catalog messages
+// =====================================================================================
+
+void BRController::onCatalogServiceMessages(const VXExploreServiceChanges& changes) {
+    bool gridChanged = false;
+    for (const VXExploreServiceChange& record : changes) {
+        // A batch that reaches a controller that is shutting down is
+        // dropped whole.
+        if (mShuttingDown) return;
+        // Before start-up (the grid controller is made then) only the
+        // catalog's root changes count.
+        if (!mStarted && record.type != kVXExploreChangeRootsChanged) continue;
+        handleCatalogRecord(record, &gridChanged);
+    }
+    if (gridChanged) emit metadataChanged();
+}
+
+void BRController::handleCatalogRecord(const VXExploreServiceChange& record, bool* gridChanged) {
+    const int type = record.type;
+    // Metadata read again.
+    if (mGridLink && ((type == kVXExploreChangeMetadata && (record.flags & kVXExploreFlagFromFile)) ||
+                      (type == kVXExploreChangeSettings && record.flags == kVXExploreFlagMetadata))) {
+        if (mGridLink->containsKey(record.key)) mGridLink->scheduleMetadataUpdate(record.key);
+    }
+    // A removed photo or video leaves the disk caches (with the caches).
+    if (type == kVXExploreChangeRemoved && (record.kind == 2 || record.kind == 7) && record.key.origin() != 2)
+        notBuilt("removeFromDiskCaches");
+    if (type == kVXExploreChangeAdded || type == kVXExploreChangeUpdated || type == kVXExploreChangeRemoved ||
+        type == kVXExploreChangeAlbumContents || type == kVXExploreChangeGone ||
+        type == kVXExploreChangeRootsChanged) {
+        if (mGridLink && mGridLink->handleCatalogRecord(record)) *gridChanged = true;
+        handleGridRecordReactions(record);
+    }
+    // The view strategies take every record with their subsystem.
+    if (type == kVXExploreChangeUpdated) handleChangedItem(record);
+    switch (type) {
+    case kVXExploreChangeRemoved:
+        if (mGridLink && record.kind == 1 && mGridLink->containsKey(record.key))
+            mGridLink->scheduleRefreshGrid(500);
+        break;
+    case kVXExploreChangeKeyword:
+        if (record.flags & kVXExploreFlagKeywordCreated) emit newKeyword(record.context);
+        break;
+    case kVXExploreChangeNimbrelReset:
+        emit VarnelsyncReset();
+        break;
+    case kVXExploreChangeRootsChanged:
+    case kVXExploreChangeSmartAlbums:
+        emit onUpdateFilterSearchTypeSignal();
+        break;
+    default:
+        break;
+    }
+}
+
+void BRController::handleGridRecordReactions(const VXExploreServiceChange& record) {
+    const int type = record.type;
+    if (type == kVXExploreChangeGone) {
+        // The shown folder, or a folder above it, went from the disk. The
+        // paths are compared by whole components: "/a/b" holds "/a/b/c",
+        // not "/a/bc".
+        const VXExploreKey shown = mViewLocation ? mViewLocation->key() : VXExploreKey();
+        if (shown.isValid()) {
+            bool gone = shown == record.key;
+            if (!gone && mCatalog && record.key.isValid()) {
+                VXQtPath shownPath, itemPath;
+                if (mCatalog->pathForKey(shown, &shownPath) == kVXNoErr &&
+                    mCatalog->pathForKey(record.key, &itemPath) == kVXNoErr)
+                    gone = BRUtils::isSameOrInsidePath(shownPath.toString(), itemPath.toString());
+            }
+            if (gone) emit selectDefaultSourceSignal();
+        }
+    } else if (mGridLink && record.key == mGridLink->lastSelectedKey() && isPhotoLike(mCatalog, record.key) &&
+               (record.flags & 0x8002u) == kVXExploreFlagMetadata) {
+        mGridLink->scheduleMetadataUpdate(record.key);
+    }
+    if (!mGridLink) return;
+    const bool refresh = (type == kVXExploreChangeAlbumContents && mGridLink->itemCount() > 0) ||
+                         (type == kVXExploreChangeGone && mGridLink->containsKey(record.key)) ||
+                         (type == kVXExploreChangeUpdated && isPhotoLike(mCatalog, record.key) &&
+                          record.flags == kVXExploreFlagName && isGroupingEnabled());
+    if (refresh) mGridLink->scheduleRefreshGrid(500);
+}
+
+void BRController::handleChangedItem(const VXExploreServiceChange& record) {
+    const bool photoLike = mCatalog && mCatalog->isPhotoAnalog(record.key);
+    if (mGridLink && record.parent.isValid() && record.parent != record.key)
+        mGridLink->moveItem(record.key, record.parent);
+    if (photoLike && (record.flags & kVXExploreFlagPreviewsStale)) notBuilt("invalidateCachedPreview");
+    if (photoLike && (record.flags & kVXExploreFlagPreview)) notBuilt("invalidateCachedPreview");
+    const bool shown = mGridLink && mGridLink->containsKey(record.key);
+    if (photoLike && (record.flags & kVXExploreFlagOrientation) && shown) {
+        if (record.context == QLatin1String("user_rotate")) {
+            if (record.key == mGridLink->mostSelectedKey()) emit scheduleMetadataUpdate({record.key});
+        } else {
+            notBuilt("invalidateCachedPreview");
+            QString guid = record.guid;
+            if (guid.isEmpty() && mCatalog) mCatalog->guidForKey(record.key, &guid);
+            if (!guid.isEmpty()) addToReprocessList(guid);
+        }
+    } else if (photoLike && (record.flags & kVXExploreFlagSidecarConflict) && shown) {
+        QMutexLocker lock(&mSidecarConflictMutex);
+        if (!mSidecarConflictKeys.contains(record.key)) mSidecarConflictKeys.append(record.key);
+    }
+}
+
+// =====================================================================================
+// Settings messages and the reprocess lists
+// =====================================================================================
+
+void BRController::onSettingsServiceMessages(const QList<VXNDServiceRecord>& records) {
+    for (const VXNDServiceRecord& record : records) {
+        if (mShuttingDown) return;
+        switch (record.type) {
+        case VXNDServiceRecord::kPhotoSettingsChanged: {
+            const QString& context = record.context;
+            if (context == QLatin1String("HDRCreate") || context == QLatin1String("FocusStackCreate")) break;
+            if (context == QLatin1String(VXNimbrel::kContext)) {
+                bool local = false;
+                if (mCatalog && mCatalog->isLocal(record.guid, &local) == kVXNoErr && local)
+                    addToReprocessList(record.guid);
+            } else if (context == QLatin1String("VXCoreStackDocSave")) {
+                addToReprocessList(record.guid);
+            }
+            settingsCommonStep(record.guid);
+            break;
+        }
+        case VXNDServiceRecord::kPhotoSettingsRemoved: {
+            {
+                QMutexLocker lock(&mReprocessMutex);
+                mReprocessList.removeAll(record.guid);
+            }
+            settingsCommonStep(record.guid);
+            break;
+        }
+        default:
+            // Preset changes reach the metadata pane with its subsystem.
+            break;
+        }
+    }
+}
+
+void BRController::settingsCommonStep(const QString& guid) {
+    if (!mCatalog || !mGridLink || guid.isEmpty()) return;
+    VXExploreKey key;
+    if (mCatalog->keyForGuid(guid, &key) != kVXNoErr || !key.isValid()) return;
+    if (mGridLink->containsKey(key)) mGridLink->scheduleMetadataUpdate(key);
+}
+
+void BRController::addToReprocessList(const QString& guid) {
+    if (guid.isEmpty()) return;
+    QMutexLocker lock(&mReprocessMutex);
+    if (!mReprocessList.contains(guid)) mReprocessList.append(guid);
+}
+
+void BRController::addToProcessedList(const QString& guid) {
+    if (guid.isEmpty()) return;
+    QMutexLocker lock(&mReprocessMutex);
+    if (!mProcessedList.contains(guid)) mProcessedList.append(guid);
+}
+
+QStringList BRController::reprocessList() const {
+    QMutexLocker lock(&mReprocessMutex);
+    return mReprocessList;
+}
+
+QStringList BRController::processedList() const {
+    QMutexLocker lock(&mReprocessMutex);
+    return mProcessedList;
+}
+
+void BRController::setReprocessTimerPaused(bool paused) {
+    if (paused)
+        mReprocessPhotoPreviewsTimer.stop();
+    else if (!mShuttingDown)
+        mReprocessPhotoPreviewsTimer.start(100);
+}
+
+void BRController::reprocessPhotoPreviews() {
+    if (!mCatalog || !mNDService) return;
+    // The lists are taken whole under the mutex and worked on outside it:
+    // the catalog and the views are called without holding it, so the
+    // service threads that add GUIDs never wait on that work.
+    QStringList work, processed;
+    {
+        QMutexLocker lock(&mReprocessMutex);
+        if (mReprocessList.isEmpty()) {
+            mProcessedList.clear();
+            return;
+        }
+        work.swap(mReprocessList);
+        processed.swap(mProcessedList);
+    }
+    QStringList paths, done;
+    for (const QString& guid : work) {
+        if (processed.contains(guid)) continue;
+        VXExploreKey key;
+        if (VXResult err = mCatalog->keyForGuid(guid, &key); err != kVXNoErr || !key.isValid()) {
+            if (err != kVXNoErr) VX_LOG_EVENT(err);
+            continue;
+        }
+        if (!mCatalog->isPhotoAnalog(key)) continue;
+        // The disk caches drop the entries of the photo's old settings with
+        // the caches; the detail and compare views reload with theirs.
+        VXQtPath path;
+        if (mCatalog->pathForKey(key, &path) == kVXNoErr && !path.isEmpty()) paths.append(path.toString());
+        if (mGridLink && mGridLink->containsKey(key)) mGridLink->processPreview(key);
+        done.append(guid);
+    }
+    // The previews the service holds for these photos are dropped, so the
+    // next request renders them with their new settings.
+    if (!paths.isEmpty() && mPreviewSvc) mPreviewSvc->emptyMemoryCache(paths);
+    ++mReprocessRuns;
+    mLastReprocessed = done;
+}
+
+// =====================================================================================
+// Disk full
+// =====================================================================================
+
+void BRController::onImageCacheWriteError(int code) {
+    (void)code;
+    // A write error while the message is up, or after the user was told,
+    // changes nothing.
+    if (!mDiskFullMutex.tryLock(0)) return;
+    if (!mDiskFullReported) {
+        const BRControllerNeighbours& n = neighbours();
+        // The folder the caches really use, not the raw setting (which may
+        // name a folder that is gone).
+        const QString folder = n.verifiedDiskCacheFolder();
+        if (n.freeBytes(folder) == 0) {
+            mDiskFullReported = true;
+            const QString text =
+                tr("The volume that contains Browse's disk cache is out of space. Please free up space.");
+            VXLogUTF8(text.toUtf8().constData());
+            QWidget* window = mHost ? mHost->mainWindow() : nullptr;
+            n.showDiskFullNotice(window, tr("Out of Disk Space"), text, tr("Quit"));
+            // The window closes the normal way: its save questions and the
+            // modules' shutdown run as for any quit.
+            n.closeMainWindow(window);
+        }
+    }
+    mDiskFullMutex.unlock();
+}
+
+// =====================================================================================
+// Everything else of the interface
+// =====================================================================================
+
+bool BRController::isGroupingEnabled() {
+    // The grid controller answers with the setting "GroupRawPlusJpg".
+    return false;
+}
+
+void BRController::setRefreshOnActivate() {
+    if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
+}
+
+bool BRController::editMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg*) {
+    if (keys.isEmpty()) return false;
+    notBuilt("editMetadata");
+    return false;
+}
+void BRController::locationChanged() {
+    notBuilt("locationChanged");
+}
+void BRController::updateNavigationButtons() {
+    notBuilt("updateNavigationButtons");
+}
+void BRController::pausePreviews(bool pause) {
+    // The generator bridge's client is paused and resumed with the bridge.
+    (void)pause;
+}
+void BRController::setSortParams(const VXExploreSortParams&) {
+    notBuilt("setSortParams");
+}
+VXExploreSearchNode* BRController::searchNode() {
+    notBuilt("searchNode");
+    return nullptr;
+}
+void BRController::setSearchNode(VXExploreSearchNode*) {
+    notBuilt("setSearchNode");
+}
+VXExploreSearchNode* BRController::currentSearchNode() {
+    return nullptr;
+}
+void BRController::applySearchNode(VXExploreSearchNode*) {
+    notBuilt("applySearchNode");
+}
+void BRController::cancelPreviewRequests(const QList<VXExploreKey>&) {
+    if (mPreviewSvc) notBuilt("cancelPreviewRequests");
+}
+VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
+    return notBuilt("rotate");
+}
+bool BRController::hasPhotoSettings(const VXExploreKey& key) {
+    if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
+    return SXPhotoSettingsLookup::instance()->settingsBits(key) != 0;
+}
+bool BRController::hasPhotoSettingsFlag(const VXExploreKey& key) {
+    if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
+    return (SXPhotoSettingsLookup::instance()->settingsBits(key) & 0x100u) != 0;
+}
+int32_t BRController::checkFavoritePreviews(const QList<VXExploreKey>&) {
+    // No favourite-preview strategy yet.
+    return 0;
+}
+VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
+    return notBuilt("dropUrls");
+}
+void BRController::openDetailView() {
+    notBuilt("openDetailView");
+}
+VXResult BRController::editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) {
+    return notBuilt("editMetadataAndRefresh");
+}
+VXResult BRController::searchForKey(const VXExploreKey&, bool& matches) {
+    matches = false;
+    return notBuilt("searchForKey");
+}
+void BRController::resort(int32_t) {
+    notBuilt("resort");
+}
+void BRController::onDetailSelectionChanged() {
+    notBuilt("onDetailSelectionChanged");
+}
+bool BRController::returnToRememberedView() {
+    if (mRememberedView < 0) return false;
+    notBuilt("returnToRememberedView");
+    return false;
+}
+
+void BRController::pausePreviewWatcher(bool pause) {
+    (void)pause; // no preview watcher yet
+}
+void BRController::startSidecarConflictTimer() {
+    mSidecarConflictTimer.start(1000);
+}
+void BRController::showGridView() {
+    mDetailViewShown = mCompareViewShown = mMapViewShown = false;
+    if (mHost) mHost->setViewMode(kKMFViewGrid, true);
+}
+void BRController::saveViewLocation(BRViewLocation* location, bool withSelection) {
+    (void)location, (void)withSelection;
+    notBuilt("saveViewLocation");
+}
+void BRController::onDeleteSelectionClicked() {
+    notBuilt("onDeleteSelectionClicked");
+}
+void BRController::removeSelectionFromAlbum(bool) {
+    notBuilt("removeSelectionFromAlbum");
+}
+void BRController::showNimbrelDebugInfo() {
+    notBuilt("showNimbrelDebugInfo");
+}
+void BRController::onRebuildBreadcrumbs() {
+    notBuilt("onRebuildBreadcrumbs");
+}
+void BRController::selectDefaultSource() {
+    notBuilt("selectDefaultSource");
+}
+void BRController::handleVarnelsyncReset() {
+    notBuilt("handleVarnelsyncReset");
+}
+void BRController::onResolveSidecarConflicts() {
+    QList<VXExploreKey> keys;
+    {
+        QMutexLocker lock(&mSidecarConflictMutex);
+        keys.swap(mSidecarConflictKeys);
+    }
+    if (!keys.isEmpty()) notBuilt("onResolveSidecarConflicts");
+}
+
+QString BRController::currentViewKey() const {
+    return mViewLocation ? mViewLocation->key().value() : QString();
+}
+QString BRController::currentFolder() const {
+    if (!mViewLocation || !mCatalog) return QString();
+    VXQtPath path;
+    if (mCatalog->pathForKey(mViewLocation->key(), &path) != kVXNoErr) return QString();
+    return path.toString();
+}
+void BRController::selectAll() {
+    notBuilt("selectAll");
+}
+void BRController::selectNone() {
+    notBuilt("selectNone");
+}
+void BRController::setShowCellID(bool) {
+    notBuilt("setShowCellID");
+}
+int BRController::previewModeSetting() const {
+    SXSettings* s = SXSettings::sharedInstance();
+    return s ? s->browsePreviewMode() : 0;
+}
+
+int BRController::previewModeIndex() const {
+    TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr;
+    return combo ? combo->currentIndex() : -1;
+}
+int BRController::previewModeCount() const {
+    TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr;
+    return combo ? combo->count() : 0;
+}
+void BRController::choosePreviewModeIndex(int index) {
+    if (TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr) combo->setCurrentIndex(index);
+}

@@ -1,0 +1,294 @@
+#pragma once
+// The browse controller: the hub of the browse module. The browse plug-in
+// makes one, starts it once, activates and deactivates it each time the user
+// enters and leaves browse, and shuts it down at quit before deleting it.
+//
+// It follows the catalog and the photo-settings service through two small
+// listener objects. Their callbacks arrive on the service's thread (the
+// catalog's notifier thread); each batch is handed to the GUI thread as a
+// whole, where the handlers touch grid, views and panes. Shutdown clears the
+// listeners' back pointers before anything the handlers use goes away, so a
+// batch that arrives (or is still queued) then is dropped.
+//
+// Photos whose previews must be rendered again wait in the reprocess list
+// (without duplicates); a 100 ms timer works through it. The lists are
+// swapped out under their mutex and worked on outside it, so the catalog's
+// and the settings service's threads never wait on a render.
+//
+// The grid, detail, compare and map views, the panes, breadcrumbs, the
+// preview watcher, the generator bridge and the disk caches are built by
+// their own subsystems, each in a named start-up step of its own; a step
+// that has nothing to build yet logs that once.
+//
+// GUI thread only, except the listener callbacks and the reprocess-list
+// adders (any thread).
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QScriptable>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdint>
+
+#include "brcontrollerneighbours.h"
+#include "ibrcontroller.h"
+#include "vx/framework/VXExploreServiceChange.h"
+
+class BRControllerESListener;
+class BRControllerNDListener;
+class BRNDMenuContext;
+class KMFHost;
+class QGraphicsView;
+class TessolBrowseOptionsBar;
+class TessolToolButton;
+class VXExploreService;
+class VXNDService;
+class VXPreviewSvc;
+struct VXNDServiceRecord;
+
+class BRController : public QObject, public IBRController, public QScriptable {
+    Q_OBJECT
+public:
+    // Preview modes of the preview-mode combo box (its item data).
+    enum PreviewMode : int32_t { kPreviewModeFast = 1, kPreviewModeAccurate = 2 };
+
+    explicit BRController(KMFHost* host);
+    ~BRController() override;
+
+    // Process-wide seams (see brcontrollerneighbours.h); empty members keep
+    // their defaults.
+    static void setNeighbours(const BRControllerNeighbours& neighbours);
+    static const BRControllerNeighbours& neighbours();
+
+    // Second phase of construction, with the host's grid view; once.
+    VXResult startup(QGraphicsView* gridView);
+    VXResult activate();
+    VXResult deactivate();
+    void shutdown();
+
+    // The grid controller's part in the handlers (not owned; null clears).
+    void setGridLink(IBRGridLink* link) { mGridLink = link; }
+    IBRGridLink* gridLink() const { return mGridLink; }
+
+    // ---- IBRController
+    int32_t previewSvcClientID() override { return mPreviewSvcClientID; }
+    bool isGroupingEnabled() override;
+    KMFHost* host() override { return mHost; }
+    BRGridController* gridController() override { return nullptr; }
+    bool isShuttingDown() override { return mShuttingDown; }
+    void setRefreshOnActivate() override;
+    bool editMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit) override;
+    void locationChanged() override;
+    void updateNavigationButtons() override;
+    void pausePreviews(bool pause) override;
+    void setSortParams(const VXExploreSortParams& params) override;
+    VXExploreSearchNode* searchNode() override;
+    void setSearchNode(VXExploreSearchNode* node) override;
+    VXExploreSearchNode* currentSearchNode() override;
+    void applySearchNode(VXExploreSearchNode* node) override;
+    BRModelAdaptor* browserModel() override { return nullptr; }
+    void cancelPreviewRequests(const QList<VXExploreKey>& keys) override;
+    VXResult rotate(const QList<VXExploreKey>& keys, int32_t direction) override;
+    bool hasPhotoSettings(const VXExploreKey& key) override;
+    bool hasPhotoSettingsFlag(const VXExploreKey& key) override;
+    int32_t checkFavoritePreviews(const QList<VXExploreKey>& keys) override;
+    VXResult dropUrls(const VXExploreKey& targetKey, const QList<QUrl>& urls, bool undoable) override;
+    void openDetailView() override;
+    BRViewLocation* viewLocation() override { return mViewLocation; }
+    VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit,
+                                    bool refresh) override;
+    VXResult searchForKey(const VXExploreKey& key, bool& matches) override;
+    void resort(int32_t sortType) override;
+    void onDetailSelectionChanged() override;
+    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
+    bool returnToRememberedView() override;
+    void forgetRememberedView() override { mRememberedView = -1; }
+
+    // ---- Plug-in facing
+    void pausePreviewWatcher(bool pause);
+    void setReprocessTimerPaused(bool paused);
+    void startSidecarConflictTimer();
+    void selectHostTab(const QString& name);
+    void switchLeftPanelLayout(int32_t tab);
+    // Shows the grid (escape from the detail view).
+    void showGridView();
+    bool isDetailView() const { return mDetailViewShown; }
+    bool showSubfolders() const { return mShowSubfolders; }
+    QString detailPhotoName() const { return QString(); }
+    void saveViewLocation(BRViewLocation* location, bool withSelection);
+    void onDeleteSelectionClicked();
+    void removeSelectionFromAlbum(bool confirm);
+    void showNimbrelDebugInfo();
+    // The diagnostics switch "browse"/"sync_debug", read again.
+    void readSyncDebugOption();
+    bool syncDebug() const { return mSyncDebug; }
+
+    // ---- Reprocess lists (any thread): the GUID is appended unless present.
+    void addToReprocessList(const QString& guid);
+    void addToProcessedList(const QString& guid);
+    QStringList reprocessList() const;
+    QStringList processedList() const;
+
+    // ---- Catalog and settings batches (GUI thread; the listeners queue
+    // them here).
+    void onCatalogServiceMessages(const VXExploreServiceChanges& changes);
+    void onSettingsServiceMessages(const QList<VXNDServiceRecord>& records);
+
+    // ---- What tests and scripts read
+    bool isActive() const { return mActive; }
+    bool isStarted() const { return mStarted; }
+    TessolBrowseOptionsBar* browseOptionsBar() const;
+    TessolToolButton* exportButton() const;
+    QList<TessolToolButton*> gettingStartedTiles() const;
+    BRNDMenuContext* ndMenuContext() const { return mNDMenuContext; }
+    // The left-pane layout last chosen: true for the full one (with smart
+    // albums).
+    bool leftPanelLayoutIsFull() const { return mLeftLayoutFull; }
+    QTimer* reprocessTimer() { return &mReprocessPhotoPreviewsTimer; }
+    bool hasCatalogListener() const { return mESListener != nullptr; }
+    bool hasSettingsListener() const { return mNDListener != nullptr; }
+    // How many reprocess runs reached the preview service, and the GUIDs of
+    // the last one.
+    int32_t reprocessRuns() const { return mReprocessRuns; }
+    QStringList lastReprocessed() const { return mLastReprocessed; }
+    // Enabled states of the export button (stand-alone or catalog host, a
+    // supported selection).
+    void updateToolButtons();
+
+    // ---- Invokable by the test route
+    Q_INVOKABLE QString currentViewKey() const;
+    Q_INVOKABLE QString currentFolder() const;
+    Q_INVOKABLE void selectAll();
+    Q_INVOKABLE void selectNone();
+    Q_INVOKABLE void setShowCellID(bool show);
+    Q_INVOKABLE bool isControllerActive() const { return mActive; }
+    Q_INVOKABLE int previewModeSetting() const;
+    // The host's preview-mode combo box: its current index (-1 without
+    // one), its item count, and choosing an item as the user would.
+    Q_INVOKABLE int previewModeIndex() const;
+    Q_INVOKABLE int previewModeCount() const;
+    Q_INVOKABLE void choosePreviewModeIndex(int index);
+    Q_INVOKABLE QStringList pendingReprocessGuids() const { return reprocessList(); }
+    Q_INVOKABLE bool exportButtonVisible() const;
+    Q_INVOKABLE int gettingStartedTileCount() const { return mTiles.size(); }
+
+public slots:
+    // Pane-state slots: each writes its setting at once.
+    void setAlbumsPaneExpanded(bool expanded);
+    void setExifPaneVisible(bool visible);
+    void setFilterPaneExpanded(bool expanded);
+    void setFoldersPaneExpanded(bool expanded);
+    void setInfoPaneExpanded(bool expanded);
+    void setIptcPaneVisible(bool visible);
+    void setKeywordsPaneExpanded(bool expanded);
+    void setLocationPaneVisible(bool visible);
+    void setMetaDataPaneExpanded(bool expanded);
+    void setRecentPaneExpanded(bool expanded);
+    void setSmartAlbumsPaneExpanded(bool expanded);
+    void setSmartHistoryPaneExpanded(bool expanded);
+    void setPublishPaneExpanded(bool expanded);
+    void setTetheredShootingPaneExpanded(bool expanded);
+    void setPreviewModeVisible(bool visible);
+
+    void onPreviewModeIndexChanged(int index);
+    void reprocessPhotoPreviews();
+    void onImageCacheWriteError(int code);
+    void exportSelection();
+    void leftBrowseTabSelected(const QString& name);
+    void onRebuildBreadcrumbs();
+    void selectDefaultSource();
+    void handleVarnelsyncReset();
+    void onResolveSidecarConflicts();
+
+signals:
+    void onUpdateFilterSearchTypeSignal();
+    void selectDefaultSourceSignal();
+    void rebuildBreadcrumbsSignal();
+    void VarnelsyncReset();
+    void metadataChanged();
+    void newKeyword(const QString& keyword);
+    void updateMetaDataPane();
+    void deviceConfigChanged();
+    void folderBrowsed(VXExploreKey key);
+    void folderOpenedSignal(VXExploreKey key);
+    void scheduleMetadataUpdate(QList<VXExploreKey> keys);
+    void addResultAsyncSignal(VXExploreKey key, bool select);
+    // Tells the browse plug-in which left tab was chosen (0 "Browse",
+    // 1 "Catalog", -1 another, 2 whenever the legacy tab setting is on).
+    void leftBrowseTabNumberSelected(int tab);
+
+private:
+    friend class BRControllerESListener;
+    friend class BRControllerNDListener;
+
+    // Construction steps that belong to other subsystems.
+    void createDiskCaches();
+    // Start-up steps, in order.
+    void startupGridControllerAndView(QGraphicsView* gridView);
+    void startupPreviewOpener();
+    void startupDetailCompareAndMap();
+    void startupPreviewWatcher();
+    void startupPanes();
+    void startupBrowseOptionsBar();
+    void startupBreadcrumbs();
+    void startupPreviewGeneration();
+    void startupFullScreenPreview();
+    // Layout.
+    void buildGettingStartedTiles();
+    void buildModuleToolButtons();
+    void removeModuleToolButtons();
+    void showTabsAndPanes();
+    void connectPreviewModeCombo(bool connectIt);
+    // The catalog handler's per-record work.
+    void handleCatalogRecord(const VXExploreServiceChange& record, bool* gridChanged);
+    void handleChangedItem(const VXExploreServiceChange& record);
+    void handleGridRecordReactions(const VXExploreServiceChange& record);
+    void settingsCommonStep(const QString& guid);
+    // An operation of a later subsystem: logged once, answers 1025.
+    static VXResult notBuilt(const char* operation);
+    void logShutdownStep(const char* line);
+
+    KMFHost* mHost = nullptr;
+    IBRGridLink* mGridLink = nullptr;
+    QMutex mDiskFullMutex;
+    VXExploreService* mCatalog = nullptr;
+    VXNDService* mNDService = nullptr;
+    VXPreviewSvc* mPreviewSvc = nullptr;
+    int32_t mPreviewSvcClientID = 0;
+    bool mActive = false;
+    bool mShuttingDown = false;
+    bool mStarted = false;
+    BRNDMenuContext* mNDMenuContext = nullptr;
+    BRControllerESListener* mESListener = nullptr;
+    BRControllerNDListener* mNDListener = nullptr;
+    // The host may take these widgets into its frame (and delete them with
+    // it): they are watched, not owned outright.
+    QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
+    QList<QPointer<TessolToolButton>> mTiles;
+    QPointer<TessolToolButton> mExportButton;
+    bool mDetailViewShown = false;
+    bool mCompareViewShown = false;
+    bool mMapViewShown = false;
+    bool mShowSubfolders = false;
+    bool mLeftLayoutFull = true;
+    int32_t mRememberedView = -1;
+    bool mSyncDebug = false;
+    BRViewLocation* mViewLocation = nullptr;
+    QList<VXExploreKey> mSidecarConflictKeys;
+    QMutex mSidecarConflictMutex;
+    QTimer mSidecarConflictTimer;
+    mutable QMutex mReprocessMutex;
+    QStringList mReprocessList;
+    QStringList mProcessedList;
+    QTimer mReprocessPhotoPreviewsTimer;
+    QTimer mPresetBrowserUpdateTimer;
+    int32_t mReprocessRuns = 0;
+    QStringList mLastReprocessed;
+    bool mPreviewComboConnected = false;
+    bool mTabConnected = false;
+    bool mDiskFullReported = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// What the browse controller asks of neighbours that are built elsewhere or
+// that a test replaces: the grid controller's part in the catalog and
+// settings handlers, and a few seams (the verified disk-cache folder, its
+// free space, the out-of-space notice, closing the main window, the preview
+// service's render mode, the export of the selection).
+//
+// Defaults never answer success for work they did not do: an operation that
+// has no real neighbour yet answers 1025 and logs once.
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+
+class KMFHost;
+class QWidget;
+struct VXExploreServiceChange;
+
+// The grid controller as the controller's message handlers see it. The
+// grid controller implements it; until it exists the controller has none
+// and every grid reaction is skipped. GUI thread only.
+class IBRGridLink {
+public:
+    virtual ~IBRGridLink() = default;
+    // The grid's own handling of a catalog record; true when the grid
+    // changed.
+    virtual bool handleCatalogRecord(const VXExploreServiceChange& record) = 0;
+    virtual bool containsKey(const VXExploreKey& key) = 0;
+    virtual int32_t itemCount() = 0;
+    virtual VXExploreKey lastSelectedKey() = 0;
+    virtual VXExploreKey mostSelectedKey() = 0;
+    virtual QList<VXExploreKey> selectedPhotoKeys() = 0;
+    // The grid item's metadata is read again soon.
+    virtual void scheduleMetadataUpdate(const VXExploreKey& key) = 0;
+    // The grid is rebuilt after the delay.
+    virtual void scheduleRefreshGrid(int32_t delayMs) = 0;
+    virtual void moveItem(const VXExploreKey& key, const VXExploreKey& newParent) = 0;
+    // A new grid preview of the photo is asked for.
+    virtual void processPreview(const VXExploreKey& key) = 0;
+};
+
+struct BRControllerNeighbours {
+    // The browse disk-cache folder after the main window's check (the
+    // configured folder, or the default one when that cannot be found).
+    // Default: the configured folder when it exists, else the default one.
+    std::function<QString()> verifiedDiskCacheFolder;
+    // Free bytes of the volume holding a folder; -1 when unknown.
+    // Default: QStorageInfo.
+    std::function<int64_t(const QString& folder)> freeBytes;
+    // Shows the out-of-space message modally over the window (default: the
+    // application's message box with its one "Quit" button).
+    std::function<void(QWidget* parent, const QString& title, const QString& text, const QString& button)>
+        showDiskFullNotice;
+    // Asks the main window to close the normal way (save prompts and the
+    // shutdown order included). Default: a queued QWidget::close.
+    std::function<void(QWidget* window)> closeMainWindow;
+    // Switches the preview service's render mode ("fast", "accurate"); flush
+    // drops what was rendered in the old mode. Default: the previews held
+    // by the service are dropped on a flush; the render mode itself is not
+    // selectable in our preview service yet (1025, logged once).
+    std::function<VXResult(const QString& from, const QString& to, bool flush)> changePreviewMode;
+    // Exports the selected photos through the export dialog. Default: 1025,
+    // logged once.
+    std::function<VXResult(KMFHost* host, const QList<VXExploreKey>& keys)> exportSelection;
+};

@@ -1,0 +1,120 @@
+#include "brndmenucontext.h"
+
+#include <QUndoCommand>
+
+#include "brcontroller.h"
+#include "brplugin.h"
+#include "sxhostconfig.h"
+#include "sxsettingswrapper.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+BRNDMenuContext::BRNDMenuContext(BRController* controller) : mController(controller) {}
+
+QStringList BRNDMenuContext::selectedPhotoIds() {
+    QStringList ids;
+    IBRGridLink* grid = mController ? mController->gridLink() : nullptr;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!grid || !catalog) return ids;
+    for (const VXExploreKey& key : grid->selectedPhotoKeys()) {
+        QString guid;
+        if (VXResult err = catalog->guidForKey(key, &guid); err != kVXNoErr) {
+            VX_LOG_EVENT(err);
+            break;
+        }
+        if (!guid.isEmpty()) ids.append(guid);
+    }
+    return ids;
+}
+
+QString BRNDMenuContext::currentPhotoId() {
+    IBRGridLink* grid = mController ? mController->gridLink() : nullptr;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!grid || !catalog) return QString();
+    const VXExploreKey key = grid->mostSelectedKey();
+    if (!key.isValid()) return QString();
+    QString guid;
+    if (VXResult err = catalog->guidForKey(key, &guid); err != kVXNoErr) {
+        VX_LOG_EVENT(err);
+        return QString();
+    }
+    return guid;
+}
+
+QWidget* BRNDMenuContext::parentWidget() {
+    KMFHost* host = mController ? mController->host() : nullptr;
+    return host ? host->mainWindow() : nullptr;
+}
+
+void BRNDMenuContext::pushUndoCommand(QUndoCommand* command) {
+    if (!command) return;
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (!plugin || !mController) {
+        delete command;
+        return;
+    }
+    plugin->pushUndoCommand(command);
+}
+
+IVXPreferences* BRNDMenuContext::createPreferences() {
+    return new SXSettingsWrapper();
+}
+
+std::string BRNDMenuContext::selectedPresetId() {
+    // The host gives modules no preset browser in this product.
+    return std::string();
+}
+
+void BRNDMenuContext::menuItemStates(VXNDMenuItemStates& states) {
+    // The browse menus decide with the menu controller; until then every
+    // entry the menu asks about stays as the menu set it.
+    (void)states;
+}
+
+void BRNDMenuContext::menuItemVisibleState(QMap<int, int32_t>& states) {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    // Portrait, HDR and the like are not offered by the resize, effects,
+    // portrait and noise products.
+    const bool notPortrait = config && config->isNotEffectsPortraitResizeOrNoise();
+    const bool notHDR = config && !config->isEffectsProduct() && !config->isHDRProduct() &&
+                        !config->isResizeProduct() && !config->isNoiseProduct();
+    for (auto it = states.begin(); it != states.end(); ++it) {
+        switch (it.key()) {
+        case 3:
+        case 11:
+            it.value() = notPortrait ? 1 : 0;
+            break;
+        case 7:
+            it.value() = notHDR ? 1 : 0;
+            break;
+        default:
+            it.value() = 1;
+            break;
+        }
+    }
+}
+
+BRNDProgressProvider::BRNDProgressProvider(BRController* controller) : mController(controller) {}
+
+TessolProgressMgr* BRNDProgressProvider::beginProgress(const QString& title, bool cancelEnabled) {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (!progress) return nullptr;
+    KMFHost* host = mController ? mController->host() : nullptr;
+    progress->setTitle(title);
+    progress->beginProgress(host ? host->mainWindow() : nullptr, 0);
+    progress->setCancelEnabled(cancelEnabled);
+    return progress;
+}
+
+int32_t BRNDProgressProvider::runProgress() {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (!progress) return kVXErrNotSupported;
+    progress->runProgressIndeterminate(QString());
+    return progress->cancelled() ? kVXErrCancelled : kVXNoErr;
+}
+
+void BRNDProgressProvider::endProgress() {
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
+}

@@ -1,0 +1,406 @@
+#include "brplugin.h"
+
+#include <QGraphicsView>
+#include <QShortcut>
+#include <QTimer>
+
+#include "brcontroller.h"
+#include "brviewlocation.h"
+#include "sxfileopservice.h"
+#include "sxhostconfig.h"
+#include "sxpluginmgr.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFString.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+BRPlugin*& processInstance() {
+    static BRPlugin* instance = nullptr;
+    return instance;
+}
+
+bool isDebugBuild() {
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+// =====================================================================================
+// The file-operation proxy
+// =====================================================================================
+
+BRFileOpUndoCmdProxy::BRFileOpUndoCmdProxy() {
+    setText(QObject::tr("File Operation"));
+}
+
+void BRFileOpUndoCmdProxy::undo() {
+    SXFileOpService::instance()->undo();
+}
+
+void BRFileOpUndoCmdProxy::redo() {
+    // The push's own redo finds nothing to redo on the service's stack: the
+    // operation already ran.
+    SXFileOpService::instance()->redo();
+}
+
+// =====================================================================================
+// The plug-in
+// =====================================================================================
+
+BRPlugin* BRPlugin::instance() {
+    if (!processInstance()) new BRPlugin();
+    return processInstance();
+}
+
+BRPlugin* BRPlugin::existingInstance() {
+    return processInstance();
+}
+
+KMFPluginInterface* BRPlugin::builtInModule() {
+    return instance();
+}
+
+BRPlugin::BRPlugin() {
+    if (!processInstance()) processInstance() = this;
+    setObjectName(QStringLiteral("BRPlugin"));
+    mUndoStack = new KMFUndoStack(this);
+    mUndoStack->setUndoLimit(1);
+    if (VXConfig* config = VXConfig::sharedInstance()) {
+        QPointer<BRPlugin> self(this);
+        config->registerCallback(QStringLiteral("browse"), [self](VXConfig* changed) {
+            // Called on the thread that changed the value.
+            if (!self) return;
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, changed] {
+                    if (self) self->onDebugOptionsChanged(changed);
+                },
+                Qt::QueuedConnection);
+        });
+        const bool debugMenu =
+            config->valueInt(QStringLiteral("browse"), QStringLiteral("show_debug_menu"), 0) != 0;
+        SXSettings* s = SXSettings::sharedInstance();
+        if (debugMenu || (s && s->showDebug() != 0) || isDebugBuild()) {
+            if (s) s->setShowDebug(1);
+            config->setValueInt(QStringLiteral("browse"), QStringLiteral("show_debug_menu"), 1);
+        }
+    }
+}
+
+BRPlugin::~BRPlugin() {
+    if (processInstance() == this) processInstance() = nullptr;
+    deleteShortcuts();
+    if (mState) mState->Release();
+    if (mPerformanceStatsTimer) mPerformanceStatsTimer->deleteLater();
+    delete mController;
+    mController = nullptr;
+    if (mFileOpDelegate) {
+        SXFileOpService::instance()->removeDelegate(mFileOpDelegate);
+        delete mFileOpDelegate;
+    }
+}
+
+int BRPlugin::pluginInfo(KMFPluginInfo& info) {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    const bool resizeProduct = config && config->isResizeProduct();
+    info.setPreviewerType(kKMFPreviewerMain);
+    info.setDisplayName(VXQtStringFromCF(kVXProductBrowse));
+    info.setModuleButtonName(tr("Browse"));
+    info.setPluginID(VXQtStringFromCF(kVXKMFPluginIDBrowse));
+    info.setCancelText(tr("Close"));
+    info.setCancelTooltip(tr("Close the photo"));
+    info.setApplyText(tr("Done"));
+    info.setApplyTooltip(tr("Save the photo"));
+    info.setPluginEnvironmentType(kKMFPluginEnvironmentLayers);
+    info.setRequiresPhoto(false);
+    info.setHome(true);
+    info.setSupportHandleFiles(true);
+    info.setWantShutdown(true);
+    info.setShortcut(VXKeySequence::kModuleBrowse);
+    info.setSupportBrowseTab(true);
+    info.setSupportPresetsTab(true);
+    info.setSupportViewStateButton(true);
+    info.setSupportMetadataControls(true);
+    info.setSupportFilmstrip(true);
+    info.setSupportResetAllButton(!resizeProduct);
+    info.setSupportSyncButton(!resizeProduct);
+    info.setSupportResetButton(false);
+    info.setSupportSaveAndCloseButtons(false);
+    return kVXNoErr;
+}
+
+int BRPlugin::startup(KMFHost* host, KMFSettings* settings) {
+    const int result = KMFPluginBase::startup(host, settings);
+    if (!mController) {
+        mController = new BRController(host);
+        QGraphicsView* grid =
+            host ? qobject_cast<QGraphicsView*>(host->viewForViewIndex(kKMFViewGrid)) : nullptr;
+        mController->startup(grid);
+    }
+    if (!mState) {
+        mState = new BRPluginState();
+        SXSettings* s = SXSettings::sharedInstance();
+        // The settings read an empty value as "Browse"; a fresh install
+        // starts in "Catalog".
+        mState->mLastBrowsedTab = s ? s->lastBrowsedTab() : QStringLiteral("Catalog");
+    }
+    if (!mFileOpDelegate) {
+        mFileOpDelegate = new BRFileOpServiceDelegate(mController);
+        SXFileOpService::instance()->addDelegate(mFileOpDelegate);
+    }
+    connect(this, &BRPlugin::refreshSourcesSignal, this, &BRPlugin::onRefreshSources,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    return result;
+}
+
+int BRPlugin::activate(KMFRunInfo& runInfo) {
+    KMFPluginBase::activate(runInfo);
+    if (mController) mController->activate();
+    SXSettings* s = SXSettings::sharedInstance();
+    if (s && mState) s->setLastBrowsedTab(mState->mLastBrowsedTab);
+    createShortcuts();
+    // Cloud-drive folders, the returning transaction and the restored
+    // location come with the browse navigation.
+    if (mRefreshGridOnActivate) {
+        if (mController && mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(100);
+        mRefreshGridOnActivate = false;
+    }
+    if (mController) mController->pausePreviewWatcher(false);
+    // The run description of this framework carries no greeting request
+    // (its run mode tells a stand-alone run from a host's), and the product
+    // shows its first-run greeting from the main window: the steps that
+    // follow the greeting run at once.
+    doStartupGreetingFinishedActions();
+    if (SXPluginMgr* mgr = SXPluginMgr::instance()) mgr->updatePluginButtons(true, -1);
+    if (s) s->setBrowseIsFirstLaunch(false);
+    if (mFileOpDelegate) mFileOpDelegate->connectDrops();
+    mDocSaveCount = 0;
+    if (KMFHost* h = host()) h->trackFeature(QStringLiteral("Browse Module"));
+    return kVXNoErr;
+}
+
+int BRPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
+    if (mController) mController->saveViewLocation(mController->viewLocation(), true);
+    if (mPerformanceStatsTimer) mPerformanceStatsTimer->stop();
+    if (mState) {
+        mState->reset();
+        mState->mWasDetailView = mController ? (mController->isDetailView() || mTestDetailView) : false;
+        mState->mShowSubfolders = mController && mController->showSubfolders();
+        if (KMFHost* h = host()) {
+            const QString tab = h->selectedLeftTabName();
+            if (!tab.isEmpty()) mState->mLastBrowsedTab = tab;
+        }
+    }
+    KMFPluginBase::deactivate(runInfo, mode);
+    deleteShortcuts();
+    mRefreshGridOnActivate = false;
+    if (mController) {
+        mController->deactivate();
+        mController->pausePreviewWatcher(true);
+    }
+    if (mFileOpDelegate) mFileOpDelegate->disconnectDrops();
+    mDocSaveCount = 0;
+    clearUndoStack();
+    SXFileOpService::instance()->clearUndoStack();
+    return kVXNoErr;
+}
+
+int BRPlugin::shutdown() {
+    if (mShutDown) return kVXNoErr;
+    mShutDown = true;
+    if (SXSettings* s = SXSettings::sharedInstance(); s && mState)
+        s->setLastBrowsedTab(mState->mLastBrowsedTab);
+    if (mFileOpDelegate) {
+        mFileOpDelegate->disconnectDrops();
+        SXFileOpService::instance()->removeDelegate(mFileOpDelegate);
+    }
+    if (mController) mController->shutdown();
+    return kVXNoErr;
+}
+
+void BRPlugin::docDidSave(const KMFDocSaveMsg& message) {
+    (void)message;
+    ++mDocSaveCount;
+}
+
+void BRPlugin::rotate90CW() {
+    if (mController && mController->gridLink())
+        mController->rotate(mController->gridLink()->selectedPhotoKeys(), 2);
+}
+
+void BRPlugin::rotate90CCW() {
+    if (mController && mController->gridLink())
+        mController->rotate(mController->gridLink()->selectedPhotoKeys(), 3);
+}
+
+// ---- Undo
+
+void BRPlugin::pushUndoCommand(QUndoCommand* command) {
+    if (!command) return;
+    mUndoStack->push(command);
+}
+
+void BRPlugin::clearUndoStack() {
+    mUndoStack->clear();
+}
+
+void BRPlugin::pushFileOpUndoProxy() {
+    pushUndoCommand(new BRFileOpUndoCmdProxy());
+}
+
+int BRPlugin::undoCount() const {
+    return mUndoStack->count();
+}
+
+int BRPlugin::fileOpUndoCount() const {
+    QUndoStack* stack = SXFileOpService::instance()->undoStack();
+    return stack ? stack->count() : 0;
+}
+
+void BRPlugin::onUndoMenuSlot() {
+    if (mController) mController->setReprocessTimerPaused(true);
+    mUndoStack->undo();
+    if (mController) mController->setReprocessTimerPaused(false);
+}
+
+void BRPlugin::onRedoMenuSlot() {
+    if (mController) mController->setReprocessTimerPaused(true);
+    mUndoStack->redo();
+    if (mController) mController->setReprocessTimerPaused(false);
+}
+
+// ---- Shortcuts
+
+void BRPlugin::createShortcuts() {
+    deleteShortcuts();
+    QWidget* window = host() ? host()->mainWindow() : nullptr;
+    if (!window) return;
+    const QList<QPair<int32_t, QKeySequence>> table = {
+        {kShortcutEscape, QKeySequence(Qt::Key_Escape)},
+        {kShortcutDelete, VXKeySequence::kDeleteBackspace},
+        {kShortcutRemoveFromAlbum, VXKeySequence::kRemoveFromAlbumBackspace},
+        {kShortcutNimbrelDebugInfo, VXKeySequence::kShowDebugNimbrelInfo},
+        {kShortcutDebugDialog, VXKeySequence::kShowDebugDialog},
+    };
+    for (const auto& [id, keys] : table) {
+        auto* shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int32_t which = id;
+        connect(shortcut, &QShortcut::activated, this, [this, which] { onShortcut(which); });
+        // Delete and remove-from-album share Backspace: Qt reports the key
+        // as ambiguous to both, and each acts only where it applies.
+        connect(shortcut, &QShortcut::activatedAmbiguously, this, [this, which] { onShortcut(which); });
+        mShortcuts.insert(id, shortcut);
+    }
+}
+
+void BRPlugin::deleteShortcuts() {
+    for (QShortcut* shortcut : std::as_const(mShortcuts)) {
+        disconnect(shortcut, nullptr, this, nullptr);
+        delete shortcut;
+    }
+    mShortcuts.clear();
+}
+
+void BRPlugin::onShortcut(int32_t id) {
+    if (!mController) return;
+    switch (id) {
+    case kShortcutEscape: {
+        TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        if (progress && progress->progressRunning()) return;
+        if (mController->isDetailView() && mController->returnToRememberedView()) return;
+        if (KMFHost* h = host()) h->setFilmstripVisible(false);
+        mController->showGridView();
+        break;
+    }
+    case kShortcutDelete:
+        if (!(mController->viewLocation() &&
+              mController->viewLocation()->locationType() == BRViewLocation::kAlbum))
+            mController->onDeleteSelectionClicked();
+        break;
+    case kShortcutRemoveFromAlbum:
+        if (mController->viewLocation() &&
+            mController->viewLocation()->locationType() == BRViewLocation::kAlbum)
+            mController->removeSelectionFromAlbum(false);
+        break;
+    case kShortcutNimbrelDebugInfo:
+        mController->showNimbrelDebugInfo();
+        break;
+    case kShortcutDebugDialog:
+        if (QWidget* window = host() ? host()->mainWindow() : nullptr)
+            QMetaObject::invokeMethod(window, "showDebugDialog", Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Everything else
+
+VXResult BRPlugin::handleCameraRequest(VXHttpMessageRef request, VXHttpMessageRef response) {
+    (void)request;
+    // No tethered-shooting pane exists in this product.
+    if (response) {
+        VXHttpMessageSetContentString(response, CFSTR("result"), CFSTR("unsupported"));
+        VXHttpMessageSetContentString(response, CFSTR("Error"), CFSTR("1025"));
+    }
+    return kVXErrNotSupported;
+}
+
+bool BRPlugin::showDebugMenu() const {
+    SXSettings* s = SXSettings::sharedInstance();
+    return s && s->showDebug() != 0;
+}
+
+void BRPlugin::leftBrowseTabSelected(int32_t tab) {
+    // The recents' connections are remade with the recent pane.
+    if (mController) mController->switchLeftPanelLayout(tab);
+}
+
+QString BRPlugin::currentPhotoName() const {
+    return mController ? mController->detailPhotoName() : QString();
+}
+
+void BRPlugin::trackEvent(const QString& event) {
+    if (!event.isEmpty())
+        if (KMFHost* h = host()) h->trackFeature(event);
+}
+
+void BRPlugin::onRefreshSources() {
+    // The folders pane refreshes with its subsystem.
+}
+
+void BRPlugin::onShowFirstRun() {
+    showStartupGreeting(kKMFStartupGreetingReshow, KMFStartupGreetingContext(), true);
+}
+
+void BRPlugin::doStartupGreetingFinishedActions() {
+    mGreetingFinished = true;
+    if (mController) mController->startSidecarConflictTimer();
+}
+
+void BRPlugin::onGroupRawPlusJpgChanged() {
+    if (mController && mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(0);
+}
+
+void BRPlugin::onDebugOptionsChanged(VXConfig* config) {
+    if (!mController || !config) return;
+    mController->readSyncDebugOption();
+    const bool debugMenu =
+        config->valueInt(QStringLiteral("browse"), QStringLiteral("show_debug_menu"), 0) != 0;
+    if (SXSettings* s = SXSettings::sharedInstance()) s->setShowDebug(debugMenu ? 1 : 0);
+}

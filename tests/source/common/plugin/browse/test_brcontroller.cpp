@@ -1,0 +1,448 @@
+// The browse controller: catalog batches (queued to the GUI thread, dropped
+// during shutdown, only root changes before start-up, whole-component path
+// checks), the reprocess lists filled and drained by the settings service
+// and worked outside their lock, the preview-mode combo box, tabs, tiles and
+// the export button, the disk-full warning and the logged shutdown order.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <thread>
+
+#include "brcontroller.h"
+#include "brfakes.h"
+#include "brviewlocation.h"
+#include "log_capture.h"
+#include "qt_pump.h"
+#include "sxsettings.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+
+using brtest::FakeGrid;
+using brtest::FakeHost;
+using scalora_test::pumpFor;
+using scalora_test::pumpUntil;
+
+namespace {
+
+class NoResolver : public IVXNDSidecarPathResolver {
+public:
+    bool isLocalPhoto(const QString&) override { return true; }
+    VXResult guidForPath(const VXQtPath&, QString*) override { return kVXErrNotSupported; }
+    VXResult sidecarPathForGuid(const QString&, VXQtPath*, bool*) override { return kVXErrNotSupported; }
+    VXResult pathForGuid(const QString&, VXQtPath*) override { return kVXErrNotSupported; }
+};
+
+class BrowseController : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        for (const char* rel : {"x/a/one.jpg", "x/ab/two.jpg", "x/ab/c/three.jpg"}) {
+            const QString path = p(rel);
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("jpeg");
+            f.close();
+            bool found = false;
+            ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+        }
+        auto* nd = new VXNDServiceParams();
+        nd->setDatabaseLocation(VXQtPath(mDir.path() + "/NDService", true));
+        nd->setUserPresetFileLocation(VXQtPath(mDir.path() + "/Presets", true));
+        nd->setFactoryPresetFileLocation(VXQtPath(mDir.path() + "/Factory", true));
+        nd->setWriteSidecarFiles(false);
+        auto* resolver = new NoResolver();
+        nd->setSidecarPathResolver(resolver);
+        resolver->Release();
+        ASSERT_EQ(VXNDService::initialize(nd), kVXNoErr);
+        nd->Release();
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        settings()->setShowLegacyBrowseTab(false);
+        settings()->setBrowsePreviewMode(2);
+    }
+    void TearDown() override {
+        BRController::setNeighbours({});
+        if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static SXSettings* settings() { return SXSettings::sharedInstance(); }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    VXExploreKey keyOf(const QString& rel, bool folder = false) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(p(rel), folder), &key);
+        return key;
+    }
+    QString guidOf(const VXExploreKey& key) {
+        QString guid;
+        catalog()->guidForKey(key, &guid);
+        return guid;
+    }
+    static VXExploreServiceChange record(int type, const VXExploreKey& key = VXExploreKey(),
+                                         uint32_t flags = 0, const QString& context = QString()) {
+        VXExploreServiceChange r;
+        r.type = type;
+        r.key = key;
+        r.flags = flags;
+        r.context = context;
+        return r;
+    }
+
+    QTemporaryDir mDir;
+};
+
+// ---- Catalog batches -------------------------------------------------------
+
+TEST_F(BrowseController, BeforeStartUpOnlyRootChangesCountAndAfterShutdownNothing) {
+    FakeHost host;
+    BRController controller(&host);
+    QSignalSpy filter(&controller, &BRController::onUpdateFilterSearchTypeSignal);
+    QSignalSpy keyword(&controller, &BRController::newKeyword);
+    const VXExploreServiceChanges batch = {
+        record(kVXExploreChangeKeyword, {}, kVXExploreFlagKeywordCreated, "Alps"),
+        record(kVXExploreChangeRootsChanged), record(kVXExploreChangeSmartAlbums)};
+    controller.onCatalogServiceMessages(batch);
+    EXPECT_EQ(filter.count(), 1) << "only the root change counts before start-up";
+    EXPECT_EQ(keyword.count(), 0);
+
+    controller.startup(nullptr);
+    controller.onCatalogServiceMessages(batch);
+    EXPECT_EQ(filter.count(), 3);
+    ASSERT_EQ(keyword.count(), 1);
+    EXPECT_EQ(keyword.at(0).at(0).toString(), "Alps");
+
+    controller.shutdown();
+    controller.onCatalogServiceMessages(batch);
+    EXPECT_EQ(filter.count(), 3) << "a batch during shutdown is dropped whole";
+    EXPECT_EQ(keyword.count(), 1);
+}
+
+TEST_F(BrowseController, CatalogChangesArriveOnTheGuiThreadAndStopAtShutdown) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    QList<QThread*> threads;
+    QStringList keywords;
+    QObject::connect(&controller, &BRController::newKeyword, [&](const QString& k) {
+        threads << QThread::currentThread();
+        keywords << k;
+    });
+    // A real change: a keyword no photo had, written from another thread.
+    const VXExploreKey photo = keyOf("x/a/one.jpg");
+    std::thread writer([&] {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(photo, 0, &item), kVXNoErr);
+        VXExploreMetadata m = item->metadata();
+        m.keywords << "Glacier";
+        item->setMetadata(m);
+        EXPECT_EQ(catalog()->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+        item->Release();
+        catalog()->flushMessages();
+    });
+    writer.join();
+    ASSERT_TRUE(pumpUntil([&] { return !keywords.isEmpty(); }, 10000));
+    EXPECT_EQ(keywords, QStringList{"Glacier"});
+    EXPECT_EQ(threads.value(0), QThread::currentThread()) << "handled on the GUI thread";
+
+    controller.shutdown();
+    EXPECT_FALSE(controller.hasSettingsListener());
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(photo, 0, &item), kVXNoErr);
+    VXExploreMetadata m = item->metadata();
+    m.keywords << "Moraine";
+    item->setMetadata(m);
+    ASSERT_EQ(catalog()->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+    item->Release();
+    catalog()->flushMessages();
+    pumpFor(200);
+    EXPECT_EQ(keywords, QStringList{"Glacier"}) << "nothing reaches a controller that shut down";
+}
+
+TEST_F(BrowseController, AGoneFolderIsComparedByWholePathComponents) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    FakeGrid grid;
+    controller.setGridLink(&grid);
+    QSignalSpy reselect(&controller, &BRController::selectDefaultSourceSignal);
+    controller.viewLocation()->setKey(keyOf("x/ab/c", true));
+    ASSERT_TRUE(controller.viewLocation()->key().isValid());
+
+    struct Case {
+        const char* gone;
+        bool reselects;
+    } cases[] = {
+        {"x/a", false},   // a sibling whose name is a prefix of the shown folder's parent
+        {"x/ab/c", true}, // the shown folder itself
+        {"x/ab", true},   // its parent
+    };
+    for (const Case& c : cases) {
+        const int before = reselect.count();
+        const VXExploreKey gone = keyOf(c.gone, true);
+        ASSERT_TRUE(gone.isValid()) << c.gone;
+        controller.onCatalogServiceMessages({record(kVXExploreChangeGone, gone)});
+        EXPECT_EQ(reselect.count() - before, c.reselects ? 1 : 0) << c.gone;
+    }
+}
+
+TEST_F(BrowseController, ChangedPhotosReachTheGridAndTheReprocessList) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    FakeGrid grid;
+    grid.changes = true;
+    const VXExploreKey one = keyOf("x/a/one.jpg");
+    const VXExploreKey two = keyOf("x/ab/two.jpg");
+    grid.keys = {one, two};
+    grid.selected = {one};
+    controller.setGridLink(&grid);
+    QSignalSpy metadata(&controller, &BRController::metadataChanged);
+    QSignalSpy scheduled(&controller, &BRController::scheduleMetadataUpdate);
+    controller.reprocessTimer()->stop();
+
+    VXExploreServiceChange userRotate =
+        record(kVXExploreChangeUpdated, one, kVXExploreFlagOrientation, "user_rotate");
+    VXExploreServiceChange otherRotate =
+        record(kVXExploreChangeUpdated, two, kVXExploreFlagOrientation, "sync");
+    otherRotate.guid = guidOf(two);
+    controller.onCatalogServiceMessages({userRotate, otherRotate});
+    EXPECT_EQ(grid.handled, (QList<int>{2, 2}));
+    EXPECT_EQ(metadata.count(), 1) << "one signal after the batch";
+    ASSERT_EQ(scheduled.count(), 1) << "a user rotation of the most selected photo";
+    EXPECT_EQ(controller.reprocessList(), QStringList{guidOf(two)});
+}
+
+// ---- Settings messages and the reprocess lists -------------------------------
+
+TEST_F(BrowseController, SettingsMessagesFillAndDrainTheReprocessListWithoutDuplicates) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    controller.reprocessTimer()->stop();
+    VXNDService* nd = VXNDService::sharedInstance();
+    const QString one = guidOf(keyOf("x/a/one.jpg"));
+    const QString two = guidOf(keyOf("x/ab/two.jpg"));
+
+    ASSERT_EQ(nd->setSettingForPhoto(one, "a", QString(), "VXCoreStackDocSave"), kVXNoErr);
+    ASSERT_EQ(nd->setSettingForPhoto(one, "b", QString(), "VXCoreStackDocSave"), kVXNoErr);
+    ASSERT_EQ(nd->setSettingForPhoto(two, "c", QString(), "VXCoreStackDocSave"), kVXNoErr);
+    ASSERT_EQ(nd->setSettingForPhoto(two, "d", QString(), "HDRCreate"), kVXNoErr);
+    ASSERT_TRUE(pumpUntil([&] { return controller.reprocessList().size() == 2; }, 5000));
+    pumpFor(50);
+    EXPECT_EQ(controller.reprocessList(), (QStringList{one, two}));
+
+    ASSERT_EQ(nd->removeSettingsForPhoto(one, "deletePhoto"), kVXNoErr);
+    ASSERT_TRUE(pumpUntil([&] { return controller.reprocessList() == QStringList{two}; }, 5000));
+
+    // The timer's run empties the list.
+    controller.reprocessPhotoPreviews();
+    EXPECT_TRUE(controller.reprocessList().isEmpty());
+    EXPECT_EQ(controller.lastReprocessed(), QStringList{two});
+}
+
+TEST_F(BrowseController, ReprocessingSkipsProcessedGuidsAndNeverHoldsItsLockWhileWorking) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    controller.reprocessTimer()->stop();
+    FakeGrid grid;
+    const VXExploreKey one = keyOf("x/a/one.jpg");
+    const VXExploreKey two = keyOf("x/ab/two.jpg");
+    grid.keys = {one, two};
+    controller.setGridLink(&grid);
+    // The grid asks for another photo while its preview is made, as a
+    // catalog change arriving meanwhile would: with the list's lock held
+    // over the work this would hang.
+    grid.onProcessPreview = [&](const VXExploreKey& key) {
+        if (key == one) controller.addToReprocessList(guidOf(two));
+    };
+    controller.addToReprocessList(guidOf(one));
+    controller.addToReprocessList(guidOf(one));
+    controller.addToReprocessList("not-a-guid");
+    controller.addToReprocessList(guidOf(two));
+    controller.addToProcessedList(guidOf(two));
+    controller.reprocessPhotoPreviews();
+    EXPECT_EQ(grid.previews, QList<VXExploreKey>{one}) << "the processed GUID is skipped";
+    EXPECT_EQ(controller.reprocessList(), QStringList{guidOf(two)})
+        << "added during the run: kept for the next";
+    EXPECT_TRUE(controller.processedList().isEmpty());
+    controller.reprocessPhotoPreviews();
+    EXPECT_EQ(grid.previews, (QList<VXExploreKey>{one, two}));
+}
+
+// ---- Layout -----------------------------------------------------------------
+
+TEST_F(BrowseController, PreviewModeComboShowsTheStoredModeAndReportsChangesWhileActive) {
+    QStringList calls;
+    BRControllerNeighbours n;
+    n.changePreviewMode = [&](const QString& from, const QString& to, bool flush) {
+        calls << from + ">" + to + (flush ? "!" : "");
+        return kVXNoErr;
+    };
+    BRController::setNeighbours(n);
+    FakeHost host;
+    settings()->setBrowsePreviewMode(7); // no item carries it
+    BRController controller(&host);
+    ASSERT_EQ(host.combo->count(), 2);
+    EXPECT_EQ(host.combo->itemData(0).toInt(), 1);
+    EXPECT_EQ(host.combo->itemData(1).toInt(), 2);
+    controller.startup(nullptr);
+    host.combo->setCurrentIndex(1);
+    controller.activate();
+    EXPECT_EQ(host.combo->currentIndex(), 0) << "an unknown stored mode selects the first item";
+    EXPECT_TRUE(calls.isEmpty()) << "selecting the stored mode reports nothing";
+
+    host.combo->setCurrentIndex(1);
+    EXPECT_EQ(settings()->browsePreviewMode(), 2);
+    host.combo->setCurrentIndex(0);
+    EXPECT_EQ(settings()->browsePreviewMode(), 1);
+    EXPECT_EQ(calls, (QStringList{"fast>accurate!", "accurate>fast"}));
+
+    controller.deactivate();
+    host.combo->setCurrentIndex(1);
+    EXPECT_EQ(calls.size(), 2) << "not connected while browse is left";
+    EXPECT_EQ(settings()->browsePreviewMode(), 1);
+    controller.activate();
+    EXPECT_EQ(host.combo->currentIndex(), 0);
+    controller.deactivate();
+}
+
+TEST_F(BrowseController, TabsFollowTheLegacySettingAndTilesAreBuiltOnce) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    for (bool legacy : {false, true}) {
+        settings()->setShowLegacyBrowseTab(legacy);
+        controller.activate();
+        EXPECT_TRUE(host.tabVisible["Browse"]);
+        EXPECT_EQ(host.tabVisible["Catalog"], !legacy);
+        host.selectLeftTab("Browse");
+        EXPECT_EQ(controller.leftPanelLayoutIsFull(), legacy) << "smart albums only in the full layout";
+        host.selectLeftTab("Catalog");
+        EXPECT_TRUE(controller.leftPanelLayoutIsFull());
+        EXPECT_EQ(host.currentToolOptions, controller.browseOptionsBar());
+        controller.deactivate();
+    }
+    EXPECT_EQ(controller.gettingStartedTiles().size(), 7);
+    EXPECT_EQ(host.toolButtonGroupsAdded, 1);
+    // Left: the tab signal no longer reaches the controller.
+    settings()->setShowLegacyBrowseTab(false);
+    host.selectLeftTab("Browse");
+    EXPECT_TRUE(controller.leftPanelLayoutIsFull());
+}
+
+TEST_F(BrowseController, ExportButtonExistsOnlyWhileActiveAndFollowsTheSelection) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.startup(nullptr);
+    FakeGrid grid;
+    controller.setGridLink(&grid);
+    controller.activate();
+    ASSERT_NE(controller.exportButton(), nullptr);
+    EXPECT_EQ(host.wellOfButton.value(controller.exportButton(), -1), int(kKMFToolWellRightBottom));
+    EXPECT_TRUE(controller.exportButtonVisible()) << "stand-alone run";
+    EXPECT_FALSE(controller.exportButton()->isEnabled()) << "nothing selected";
+    grid.selected = {keyOf("x/a/one.jpg")};
+    controller.updateToolButtons();
+    EXPECT_TRUE(controller.exportButton()->isEnabled());
+    controller.deactivate();
+    EXPECT_EQ(controller.exportButton(), nullptr);
+    EXPECT_TRUE(host.wellOfButton.isEmpty());
+}
+
+TEST_F(BrowseController, PaneStateSlotsWriteTheirKeys) {
+    FakeHost host;
+    BRController controller(&host);
+    controller.setSmartHistoryPaneExpanded(true);
+    controller.setPublishPaneExpanded(false);
+    EXPECT_FALSE(settings()->browseSmartHistoryPaneExpanded())
+        << "the publish pane shares the smart-history key";
+    controller.setTetheredShootingPaneExpanded(true);
+    EXPECT_TRUE(settings()->browseTetheredShootingPaneExpaned());
+    controller.setFoldersPaneExpanded(false);
+    EXPECT_FALSE(settings()->browseSourcesPaneExpanded());
+    controller.setFoldersPaneExpanded(true);
+    EXPECT_TRUE(settings()->browseSourcesPaneExpanded());
+}
+
+// ---- Disk full ------------------------------------------------------------------
+
+TEST_F(BrowseController, DiskFullWarnsOnceMeasuringTheVerifiedFolderAndClosesNormally) {
+    QStringList measured, notices;
+    int closes = 0;
+    int64_t free = 0;
+    BRControllerNeighbours n;
+    n.verifiedDiskCacheFolder = [] { return QStringLiteral("/verified/cache"); };
+    n.freeBytes = [&](const QString& folder) {
+        measured << folder;
+        return free;
+    };
+    n.showDiskFullNotice = [&](QWidget*, const QString& title, const QString& text, const QString& button) {
+        notices << title + "|" + button;
+        EXPECT_TRUE(text.contains("out of space"));
+    };
+    n.closeMainWindow = [&](QWidget* window) {
+        EXPECT_NE(window, nullptr);
+        ++closes;
+    };
+    BRController::setNeighbours(n);
+    settings()->setBrowseDiskCacheLocation(VXQtPath("/raw/setting/that/is/gone", true));
+    FakeHost host;
+    BRController controller(&host);
+
+    free = 1;
+    controller.onImageCacheWriteError(28);
+    EXPECT_TRUE(notices.isEmpty()) << "one free byte is not full";
+    free = 0;
+    scalora_test::LogCapture log;
+    controller.onImageCacheWriteError(28);
+    controller.onImageCacheWriteError(28);
+    EXPECT_EQ(notices, QStringList{"Out of Disk Space|Quit"});
+    EXPECT_EQ(closes, 1) << "the window is asked to close, the application is not quit";
+    EXPECT_EQ(measured.value(0), "/verified/cache");
+    EXPECT_EQ(log.count("out of space"), 1);
+}
+
+// ---- Shutdown --------------------------------------------------------------------
+
+TEST_F(BrowseController, ShutdownLogsItsStepsInOrderOnce) {
+    FakeHost host;
+    auto controller = std::make_unique<BRController>(&host);
+    controller->startup(nullptr);
+    controller->activate();
+    controller->deactivate();
+    scalora_test::LogCapture log;
+    controller->shutdown();
+    controller->shutdown();
+    const char* expected[] = {
+        "Stop ND Listener.", "Stop Varnel Sync Listener.", "Stop ES Listener.",         "Release ND Service.",
+        "Stop PS Listener.", "Stop Preview Bridge.",       "Shutdown Grid Controller.", "Stop FS watchers."};
+    std::vector<std::string> lines;
+    for (const std::string& e : log.entries())
+        if (e.find("BRController::shutdown() ") != std::string::npos) lines.push_back(e);
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+    EXPECT_TRUE(controller->isShuttingDown());
+    EXPECT_FALSE(controller->reprocessTimer()->isActive());
+    controller.reset();
+}
+
+} // namespace
