@@ -102,6 +102,38 @@ TEST_F(ExportRunner, FormatsWrittenAndReadBack) {
     }
 }
 
+// Every kind of source a catalog holds comes out as the same photo: a
+// JPEG, a DNG (developed by the raw reader), a TIFF and a layered PSD.
+TEST_F(ExportRunner, SourcesOfEveryKindExportTheSamePhoto) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        const char* suffix;
+    } cases[] = {
+        {"jpeg", kVXImageFormatJPEG, "jpg"},
+        {"dng", kVXImageFormatDNG, "dng"},
+        {"tiff", kVXImageFormatTIFF, "tif"},
+        {"psd", kVXImageFormatPSD, "psd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = dir + "/photos/source-" + c.name + "." + c.suffix;
+        writePhoto(src, 120, 80, c.type);
+        Owner<SXExportPhoto> photo(photoAt(src));
+        Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+        p.get()->mDestFileName = QString::fromLatin1(c.name);
+        SXExportResult result;
+        ASSERT_EQ(run(photo.get(), p.get(), &result), kVXNoErr);
+        VXDocOwner back(readBack(result.mOutputPath.toString()));
+        ASSERT_TRUE(back);
+        const VXRect b = VXImageGetBounds(VXDocGetCompositeOrFirstLayerImage(back.get()));
+        EXPECT_EQ(b.width, 120);
+        EXPECT_EQ(b.height, 80);
+        EXPECT_TRUE(isRed(pixelAt(back.get(), 20, 40)));
+        EXPECT_TRUE(isBlue(pixelAt(back.get(), 100, 40)));
+    }
+}
+
 TEST_F(ExportRunner, LayeredPsdKeepsLayersAfterAFlatPresetOfTheSamePhoto) {
     const QString src =
         QString::fromUtf8(qgetenv("SCALORA_SOURCE_DIR")) + "/tests/fixtures/images/gimp-rgba8.psd";
