@@ -7,6 +7,7 @@
 
 #include "GXStackCtrlr.h"
 #include "SXPresetProcessor.h"
+#include "sxbatchmgr.h"
 #include "sxexploreupgradedatabasecmd.h"
 #include "SXExternalEditor.h"
 #include "sxexportmgr.h"
@@ -285,6 +286,10 @@ VXResult SXFrameworkStartupServices::backgroundTasksInitialize(int32_t threads) 
     mTasks->setThreads(threads);
     mTasks->loadConfig(nullptr);
     return mTasks->initialize();
+}
+
+VXResult SXFrameworkStartupServices::batchMgrInitialize() {
+    return SXBatchMgr::instance()->initialize();
 }
 
 VXResult SXFrameworkStartupServices::exportMgrAttach() {

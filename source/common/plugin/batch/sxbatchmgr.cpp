@@ -1,6 +1,7 @@
 #include "sxbatchmgr.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -8,6 +9,7 @@
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXDocMgr.h"
+#include "sxbatchcf.h"
 #include "sxbatchentry.h"
 #include "sxbatchparams.h"
 #include "sxhostconfig.h"
@@ -15,6 +17,7 @@
 #include "sxsettings.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFPreset.h"
@@ -474,4 +477,31 @@ void SXBatchMgr::finishBatch(bool flag) {
     }
     mHost->updatePluginButtons(true);
     emit batchComplete(flag);
+}
+
+VXResult SXBatchMgr::startBatchFromDescription(const QByteArray& xml, const QStringList& items,
+                                               SXBatchResultRecord* record) {
+    // The description is outside input: one that holds no dictionary is
+    // refused rather than run with defaults.
+    CFRef<CFDictionaryRef> dict(SXBatchCF::dictionaryFromXML(xml));
+    if (!dict) {
+        VXLogWithParams(0, "Batch", kVXErrBadArgument, "(Batch) The batch description could not be read.");
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    }
+    auto* params = new SXBatchParams;
+    params->fromDictionary(dict.get());
+    params->setResultRecord(record);
+    auto* source = new SXBatchSource;
+    for (const QString& item : items) {
+        const QFileInfo info(item);
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(info.absoluteFilePath(), info.isDir()));
+        source->addItem(location);
+        if (location) location->Release();
+    }
+    if (items.isEmpty()) source->kind = 0;
+    params->setSource(source);
+    source->Release();
+    auto* job = new SXBatchJob(params);
+    params->Release();
+    return startBatch(job);
 }

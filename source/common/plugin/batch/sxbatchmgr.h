@@ -24,6 +24,7 @@
 
 #include "sxbatchfolderprocessor.h"
 #include "sxplugin.h"
+#include "sxpluginneighbours.h"
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/core/VXTaskQueue.h"
@@ -33,6 +34,7 @@ class QWidget;
 class SXBatchEntry;
 class SXBatchMgr;
 class SXBatchParams;
+class SXBatchResultRecord;
 class SXOpenInfo;
 class VXPhotoLocation;
 
@@ -141,6 +143,14 @@ public:
     // thread, waiting until it did).
     void jobFinished(SXBatchJob* job);
 
+    // The test route's entry: a batch description (XML property list) over
+    // the given photos and folders (none: the description's source folder),
+    // started as a front end would. The record receives the saved paths,
+    // the status and the error count. 1005 for a description that cannot be
+    // read; otherwise startBatch's answer.
+    VXResult startBatchFromDescription(const QByteArray& xml, const QStringList& items,
+                                       SXBatchResultRecord* record);
+
 signals:
     void batchComplete(bool abnormal);
 
@@ -161,4 +171,12 @@ private:
     bool mCloseDocWhenDone = false;
     bool mStepsActive = false;
     SXBatchMgrHost* mHost;
+};
+
+// The batch part of the module manager's run state: a batch runs while the
+// shared manager holds a job, so the module buttons stay disabled and no
+// plug-in transaction opens. The application puts it in the run-state chain.
+class SXBatchRunState : public SXPluginRunState {
+public:
+    bool isBatchRunning() const override { return SXBatchMgr::instance()->isBatchRunning(); }
 };
