@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
@@ -88,6 +89,29 @@ public:
 private:
     SXDoc* mDoc;
 };
+
+// Runs `work` on the GUI thread and waits for it: documents, the host
+// module and the module manager belong to that thread. Called there (or
+// without an application) it runs at once.
+void onGuiThread(const std::function<void()>& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+}
+
+// The document manager's target document with one reference for the
+// caller; null when there is none.
+SXDoc* targetDocumentCopy() {
+    SXDoc* target = nullptr;
+    onGuiThread([&target] {
+        target = SXDoc::targetDocument();
+        if (target) target->AddRef();
+    });
+    return target;
+}
 
 // The first extension of a format type; empty for a type without one.
 QString extensionForType(int32_t type) {
@@ -261,12 +285,13 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
         failed = true;
     } else if (fileEntry == mOpenDocEntry) {
         stage(tr("Saving"));
-        SXDoc* target = SXDoc::targetDocument();
+        SXDoc* target = targetDocumentCopy();
         if (!target) {
             ++doneCount;
             ended = true;
         } else {
             status = saveResult(params, target, fileEntry, outputFolder, mProgress);
+            target->Release();
         }
     } else {
         stage(tr("Loading"));
@@ -274,7 +299,7 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
         if (source && source->hostDoc && !source->ignoreHostDoc) {
             VXExploreKey key;
             VXQtPath hostPath;
-            status = source->hostDoc->keyAndPath(&key, &hostPath);
+            onGuiThread([&] { status = source->hostDoc->keyAndPath(&key, &hostPath); });
             if (status == kVXErrCancelled) {
                 ended = true;
             } else if (status) {
@@ -292,7 +317,9 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
         if (!failed && !ended) {
             if (source && source->appDoc()) {
                 VXDocOwner copy;
-                if (VXDocCreateCopy(source->appDoc()->document(), copy.out()) || !copy) {
+                VXResult copied = kVXNoErr;
+                onGuiThread([&] { copied = VXDocCreateCopy(source->appDoc()->document(), copy.out()); });
+                if (copied || !copy) {
                     status = VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
                 } else {
                     doc = new SXDoc();
@@ -510,10 +537,12 @@ VXResult SXBatchFolderProcessor::renderSourceDocument(SXBatchParams* params, VXP
         if (app->document()) profile.reset(VXColorProfileRetain(VXDocGetColorProfile(app->document())));
         metadataFrom = app;
     } else if (source->hostDoc) {
-        // The host renders on this thread; what it shows meanwhile is the
-        // host module's business.
-        if (VXResult err = source->hostDoc->renderComposite(progress, image.out(), profile.out()))
-            return logged(err, __LINE__);
+        // The host module's document is the GUI thread's: it renders there
+        // while this thread waits (the progress still reaches it).
+        VXResult err = kVXNoErr;
+        SXBatchHostDoc* host = source->hostDoc;
+        onGuiThread([&] { err = host->renderComposite(progress, image.out(), profile.out()); });
+        if (err) return logged(err, __LINE__);
         if (!image) return kVXNoErr;
     } else {
         return -1;

@@ -51,9 +51,13 @@ public:
     }
     VXResult updateStage(int32_t value) override {
         TessolProgressMgr* pm = TessolProgressMgr::sharedInstance();
-        pm->updateStage(value);
+        // Loaders and steps check often; the dialog hears of new values only.
+        if (mLast.exchange(value) != value) pm->updateStage(value);
         return pm->cancelled() ? kVXErrCancelled : kVXNoErr;
     }
+
+private:
+    std::atomic<int32_t> mLast{-1};
 };
 
 SXBatchMgrHost* applicationHost() {

@@ -2,6 +2,8 @@
 
 #include <QJsonValue>
 
+#include <limits>
+
 #include "sxbatchcf.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFDictionary.h"
@@ -20,6 +22,11 @@ int32_t jsonInt(const QJsonObject& json, const char* key) {
     const double d = v.toDouble();
     if (!(d > -2147483649.0 && d < 2147483648.0)) return 0;
     return int32_t(d);
+}
+
+// The number after n; the largest number stays (a stored rule may hold it).
+int32_t nextSerial(int32_t n) {
+    return n < std::numeric_limits<int32_t>::max() ? n + 1 : n;
 }
 
 } // namespace
@@ -134,7 +141,7 @@ QString SXBatchNameRule::applyRules(const QString& currentName, const VXExploreK
         case kText: out += rule->text; break;
         case kSerialNumber:
             out += rule->text;
-            if (!preview && advance) rule->setSerialNumber(rule->serialNumber + 1);
+            if (!preview && advance) rule->setSerialNumber(nextSerial(rule->serialNumber));
             break;
         case kDate: out += preview ? rule->text : formatItemDate(key, rule->text); break;
         default: break;
@@ -154,7 +161,7 @@ QString SXBatchNameRule::applyRules(const QString& currentName, const QDateTime&
         case kText: out += rule->text; break;
         case kSerialNumber:
             out += rule->text;
-            if (!preview) rule->setSerialNumber(rule->serialNumber + 1);
+            if (!preview) rule->setSerialNumber(nextSerial(rule->serialNumber));
             break;
         case kDate: out += preview ? rule->text : formatDate(dateTime, rule->text); break;
         default: break;

@@ -1,6 +1,7 @@
 #include "sxbatchparams.h"
 
 #include "SXDoc.h"
+#include "SXRenameEngine.h"
 #include "sxbatchcf.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFArray.h"
@@ -358,7 +359,11 @@ void SXBatchParams::profile(QString* name, VXColorProfileRef* profile) const {
 
 VXQtPath SXBatchParams::outputFolder() const {
     if (destMode == 0 && !destPath.isEmpty()) {
-        if (putInSubfolder && !subfolderName.isEmpty()) return destPath.append(subfolderName, true);
+        // The name comes from a stored description: it names one folder
+        // inside the destination, never a path that leaves it.
+        QString name = SXRenameEngine::cleanValue(subfolderName);
+        if (name.count(QLatin1Char('.')) == name.size()) name.clear();
+        if (putInSubfolder && !name.isEmpty()) return destPath.append(name, true);
         return destPath;
     }
     return sourcePath;

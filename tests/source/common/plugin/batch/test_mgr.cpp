@@ -11,6 +11,7 @@
 
 #include "batch_fixture.h"
 #include "sxbatchmgr.h"
+#include "sxpluginmgr.h"
 #include "sxbatchparams.h"
 #include "vx/framework/VXBookmarkManager.h"
 #include "vx/moduleframework/KMFPreset.h"
@@ -277,4 +278,75 @@ TEST_F(Mgr, LeavingAnEditStepWithCancelEndsTheBatch) {
     EXPECT_EQ(mgr.startBatch(k), 0);
     ASSERT_EQ(complete.count(), 2);
     EXPECT_TRUE(complete.last().first().toBool());
+}
+
+// The application's run-state chain answers from the shared manager: while a
+// batch runs the module buttons cannot come on.
+TEST_F(Mgr, TheSharedManagerHoldsTheModuleButtonsWhileABatchRuns) {
+    struct ButtonHost : FakeHost {
+        SXPluginMgr* plugins = nullptr;
+        QList<bool> enabledAfter;
+        void updatePluginButtons(bool enable) override {
+            plugins->updatePluginButtons(true, -1); // as any module switch would ask
+            enabledAfter << plugins->buttonsEnabled();
+            FakeHost::updatePluginButtons(enable);
+        }
+    } buttonHost;
+    SXBatchRunState state;
+    SXPluginMgr plugins;
+    plugins.setRunState(&state);
+    buttonHost.plugins = &plugins;
+    SXBatchMgr* shared = SXBatchMgr::instance();
+    shared->setHost(&buttonHost);
+    ASSERT_EQ(shared->initialize(), 0);
+    EXPECT_FALSE(state.isBatchRunning());
+    bool during = false;
+    buttonHost.fake.onApply = [&](const QString&, SXDoc*, VXProgress*) { during = state.isBatchRunning(); };
+    SXBatchJob* j = job();
+    addStep(j, "test.mark", 0);
+    EXPECT_EQ(shared->startBatch(j), 0);
+    shared->setHost(nullptr);
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(state.isBatchRunning());
+    // Disabled at the start (the batch holds them), enabled at the end.
+    ASSERT_EQ(buttonHost.enabledAfter.size(), 2);
+    EXPECT_FALSE(buttonHost.enabledAfter[0]);
+}
+
+namespace {
+
+class GuiHostDoc : public SXBatchHostDoc {
+public:
+    VXQtPath path;
+    QThread* keyThread = nullptr;
+    QThread* renderThread = nullptr;
+    VXResult keyAndPath(VXExploreKey* key, VXQtPath* out) override {
+        if (QThread::currentThread() != qApp->thread()) keyThread = QThread::currentThread();
+        *key = VXExploreKey();
+        *out = path;
+        return kVXNoErr;
+    }
+    VXResult renderComposite(VXProgress*, VXImageRef* image, VXColorProfileRef* profile) override {
+        renderThread = QThread::currentThread();
+        *profile = nullptr;
+        return VXImageCreateWithParams2(VXRect{0, 0, 8, 6}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image);
+    }
+};
+
+} // namespace
+
+TEST_F(Mgr, TheHostDocumentIsAskedOnTheGuiThreadWhileTheQueueWaits) {
+    SXBatchJob* j = job();
+    GuiHostDoc host;
+    host.path = VXQtPath(in + "/b.jpg");
+    auto* source = new SXBatchSource;
+    source->hostDoc = &host;
+    j->params()->setSource(source);
+    source->Release();
+    QSignalSpy complete(&mgr, &SXBatchMgr::batchComplete);
+    EXPECT_EQ(mgr.startBatch(j), 0);
+    EXPECT_EQ(complete.count(), 1);
+    EXPECT_EQ(host.renderThread, qApp->thread());
+    EXPECT_EQ(host.keyThread, nullptr);
+    EXPECT_EQ(filesBelow(out), QStringList({"b.jpg"}));
 }

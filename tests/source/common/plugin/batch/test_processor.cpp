@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "batch_fixture.h"
 #include "SXDocSaveOptions.h"
@@ -406,4 +407,71 @@ TEST_F(PhotoTree, EditSettingsWithoutTheEditModuleFailTheFile) {
     EXPECT_EQ(run(p.get(), processor, nullptr), 0);
     EXPECT_EQ(statuses, QList<VXResult>({1025, 1025, 1025}));
     EXPECT_TRUE(filesBelow(out).isEmpty());
+}
+
+TEST_F(PhotoTree, AnApplicationDocumentIsTakenAsItIs) {
+    Ref<SXBatchParams> p = params(false);
+    Ref<SXBatchSource> source;
+    VXDocOwner native(makeDoc(20, 10, 8, 3, kVXColorSpaceRGB, 0));
+    Ref<SXDoc> doc;
+    ASSERT_EQ(doc->loadNativeDoc(native.get(), 0, -1, 0, true), 0);
+    doc->setDocumentPath(VXQtPath(in + "/open.jpg"));
+    source->setAppDoc(doc.get());
+    p->setSource(source.get());
+    EXPECT_EQ(p->sourceKind(), 2);
+    FakeModules modules;
+    SXBatchFolderProcessor processor;
+    processor.setModules(&modules);
+    int32_t files = 0;
+    EXPECT_EQ(run(p.get(), processor, nullptr, &files), 0);
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(filesBelow(out), QStringList({"open.jpg"}));
+    EXPECT_EQ(imageSize(out + "/open.jpg"), QSize(20, 10));
+}
+
+namespace {
+
+// A host module's document: names a photo of the folder and renders a
+// composite of its own size.
+class TestHostDoc : public SXBatchHostDoc {
+public:
+    VXQtPath path;
+    int renders = 0;
+    QThread* renderThread = nullptr;
+    VXResult keyAndPath(VXExploreKey* key, VXQtPath* out) override {
+        *key = VXExploreKey();
+        *out = path;
+        return kVXNoErr;
+    }
+    VXResult renderComposite(VXProgress*, VXImageRef* image, VXColorProfileRef* profile) override {
+        ++renders;
+        renderThread = QThread::currentThread();
+        *profile = nullptr;
+        return VXImageCreateWithParams2(VXRect{0, 0, 12, 9}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image);
+    }
+};
+
+} // namespace
+
+TEST_F(PhotoTree, TheHostDocumentIsRenderedInPlaceOfItsFile) {
+    Ref<SXBatchParams> p = params(false);
+    Ref<SXBatchSource> source;
+    TestHostDoc host;
+    host.path = VXQtPath(in + "/b16.tif");
+    source->hostDoc = &host;
+    p->setSource(source.get());
+    FakeModules modules;
+    SXBatchStep* mark = makeStep("test.mark");
+    p->addStep(mark);
+    mark->Release();
+    modules.current = "test.mark"; // the host's own module does not run again on its document
+    SXBatchFolderProcessor processor;
+    processor.setModules(&modules);
+    int32_t files = 0;
+    EXPECT_EQ(run(p.get(), processor, nullptr, &files), 0);
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(host.renders, 1);
+    EXPECT_TRUE(modules.calls.isEmpty());
+    EXPECT_EQ(filesBelow(out), QStringList({"b16.jpg"}));
+    EXPECT_EQ(imageSize(out + "/b16.jpg"), QSize(12, 9));
 }
