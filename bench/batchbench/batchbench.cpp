@@ -5,7 +5,7 @@
 // plain directory walk. A driver that prints its figures; it never fails a
 // build.
 //
-//   batchbench [--photos 4] [--files 10000]
+//   batchbench [--photos 4] [--files 10000] [--only batch|export]
 
 #include <QApplication>
 #include <QDir>
@@ -70,8 +70,9 @@ public:
         if (name) *name = QStringLiteral("Resize");
         return true;
     }
-    VXResult applyInBatch(const QString&, SXDoc* doc, KMFPreset* preset, int32_t threads, VXProgress* progress,
-                          const QString& outputFolder, const QString& colorProfileName) override {
+    VXResult applyInBatch(const QString&, SXDoc* doc, KMFPreset* preset, int32_t threads,
+                          VXProgress* progress, const QString& outputFolder,
+                          const QString& colorProfileName) override {
         KMFBatchInfo batch;
         batch.document = doc;
         batch.preset = preset;
@@ -79,8 +80,13 @@ public:
         batch.progress = progress;
         batch.outputFolder = outputFolder;
         batch.colorProfileName = colorProfileName;
-        return mPlugin->apply(batch);
+        QElapsedTimer t;
+        t.start();
+        const VXResult err = mPlugin->apply(batch);
+        stepSeconds += t.nsecsElapsed() / 1e9;
+        return err;
     }
+    double stepSeconds = 0;
     void docDidSave(const VXQtPath&) override {}
     QString currentModuleID() override { return QString(); }
 
@@ -136,7 +142,8 @@ bool writeJpeg(const QString& path, int32_t w, int32_t h) {
 }
 
 // Seconds for the batch over the folder.
-double runBatch(const QString& in, const QString& out, int threads, GXPlugin* plugin, int* saved) {
+double runBatch(const QString& in, const QString& out, int threads, GXPlugin* plugin, int* saved,
+                double* stepSeconds) {
     auto* params = new SXBatchParams;
     params->sourcePath = VXQtPath(in, true);
     params->destPath = VXQtPath(out, true);
@@ -168,12 +175,14 @@ double runBatch(const QString& in, const QString& out, int threads, GXPlugin* pl
     processor.processFolder(params, root, params->outputFolder(), nullptr);
     const double seconds = t.nsecsElapsed() / 1e9;
     *saved = int(processor.savedPaths.size());
+    *stepSeconds = modules.stepSeconds;
     if (root) root->Release();
     params->Release();
     return seconds;
 }
 
 double runExport(const QStringList& photos, const QString& out, int threads, int* saved) {
+    QDir().mkpath(out); // the export engine writes into an existing folder
     QElapsedTimer t;
     t.start();
     SXRenameEngine::SequenceCounter counter;
@@ -194,11 +203,13 @@ double runExport(const QStringList& photos, const QString& out, int threads, int
         VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
         photo->setLocation(location);
         location->Release();
-        SXExportRunner runner(&counter, nullptr);
+        auto* cache = new SXExportRunnerCache(0);
+        SXExportRunner runner(&counter, cache);
         SXExportResult result;
         if (runner.exportPhoto(photo, p, nullptr, &result) == kVXNoErr) ++*saved;
         photo->Release();
         p->Release();
+        cache->Release();
     }
     return t.nsecsElapsed() / 1e9;
 }
@@ -209,9 +220,16 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int photos = 4, files = 10000;
+    // Peak memory only grows within a process: "--only batch" and "--only
+    // export" give each its own peak.
+    QString only;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--photos")) photos = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--files")) files = std::max(1, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "--photos"))
+            photos = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--files"))
+            files = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--only"))
+            only = QString::fromLocal8Bit(argv[++i]);
     }
     QTemporaryDir tmp;
     PCPixelCreator::startupPixelCreator();
@@ -238,16 +256,21 @@ int main(int argc, char** argv) {
     std::printf("batch of %d 24-megapixel JPEGs fitted into 2048 x 2048, saved as JPEG 90\n", photos);
     for (int threads : {1, all}) {
         int savedBatch = 0, savedExport = 0;
+        double step = 0;
         const long before = peakKiB();
-        const double batch = runBatch(in, tmp.path() + "/batch" + QString::number(threads), threads, &plugin,
-                                      &savedBatch);
+        const double batch = only == "export" ? 1.0
+                                              : runBatch(in, tmp.path() + "/batch" + QString::number(threads),
+                                                         threads, &plugin, &savedBatch, &step);
         const long batchPeak = peakKiB();
         const double exported =
-            runExport(paths, tmp.path() + "/export" + QString::number(threads), threads, &savedExport);
+            only == "batch" ? 1.0
+                            : runExport(paths, tmp.path() + "/export" + QString::number(threads), threads, &savedExport);
         const long exportPeak = peakKiB();
         std::printf("  %2d thread(s): batch %.2f files/s (%d saved), export engine %.2f files/s (%d saved), "
                     "batch/export time ratio %.2f\n",
-                    threads, savedBatch / batch, savedBatch, savedExport / exported, savedExport, batch / exported);
+                    threads, savedBatch / batch, savedBatch, savedExport / exported, savedExport,
+                    batch / exported);
+        std::printf("                of the batch's time the resize step took %.0f %%\n", 100.0 * step / batch);
         std::printf("                peak memory: %ld MiB before, %ld MiB after the batch, %ld MiB after the "
                     "export engine\n",
                     before / 1024, batchPeak / 1024, exportPeak / 1024);
@@ -281,7 +304,8 @@ int main(int argc, char** argv) {
     }
     std::sort(gather.begin(), gather.end());
     std::sort(walk.begin(), walk.end());
-    std::printf("gathering %d files (median of 5): %.1f ms, plain directory walk (%d files) %.1f ms, ratio %.2f\n",
-                gathered, gather[2], walked, walk[2], gather[2] / walk[2]);
+    std::printf(
+        "gathering %d files (median of 5): %.1f ms, plain directory walk (%d files) %.1f ms, ratio %.2f\n",
+        gathered, gather[2], walked, walk[2], gather[2] / walk[2]);
     return 0;
 }

@@ -271,21 +271,24 @@ VXPresetManager::VXPresetManager(std::string rootFolder, std::string extension)
     : mRoot(std::move(rootFolder)), mExtension(std::move(extension)) {}
 
 std::string VXPresetManager::presetPath(const std::string& category, const std::string& name) const {
-    if (mRoot.empty() || !singleComponent(category) || !singleComponent(name + mExtension)) return std::string();
+    if (mRoot.empty() || !singleComponent(category) || !singleComponent(name + mExtension))
+        return std::string();
     std::string path = mRoot;
     TessolFileUtils::AppendPathComponent(path, category);
     TessolFileUtils::AppendPathComponent(path, name + mExtension);
     return path;
 }
 
-std::unique_ptr<VXPreset> VXPresetManager::loadPreset(const std::string& category, const VXPresetFactory& factory,
+std::unique_ptr<VXPreset> VXPresetManager::loadPreset(const std::string& category,
+                                                      const VXPresetFactory& factory,
                                                       const std::string& name) const {
     const std::string path = presetPath(category, name);
     if (path.empty()) return nullptr;
     char* bytes = nullptr;
     size_t length = 0;
     if (!TessolFileUtils::ReadFile(path, &bytes, &length)) return nullptr;
-    CFRef<CFDataRef> raw(CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes), CFIndex(length)));
+    CFRef<CFDataRef> raw(
+        CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes), CFIndex(length)));
     delete[] bytes;
     std::unique_ptr<VXPreset> preset = factory.createPreset();
     if (!preset || !raw || preset->initWithPresetRawData(raw.get()) != kVXNoErr) return nullptr;

@@ -111,7 +111,8 @@ bool holdsNulCharacter(const char* text, size_t size) {
         const bool hex = j < size && (text[j] == 'x' || text[j] == 'X');
         if (hex) ++j;
         const size_t first = j;
-        while (j < size && text[j] == '0') ++j;
+        while (j < size && text[j] == '0')
+            ++j;
         if (j > first && j < size && text[j] == ';') return true;
     }
     return false;

@@ -113,7 +113,8 @@ QScriptValue scriptStartBatch(QScriptContext* ctx, QScriptEngine* engine) {
     if (ctx->argumentCount() > 1) {
         const QScriptValue list = ctx->argument(1);
         const int n = list.property("length").toInt32();
-        for (int i = 0; i < n; ++i) items << list.property(quint32(i)).toString();
+        for (int i = 0; i < n; ++i)
+            items << list.property(quint32(i)).toString();
     }
     auto* record = new SXBatchResultRecord;
     const VXResult status = SXBatchMgr::instance()->startBatchFromDescription(xml, items, record);
@@ -121,7 +122,8 @@ QScriptValue scriptStartBatch(QScriptContext* ctx, QScriptEngine* engine) {
     result.setProperty("status", status);
     const QList<VXQtPath> saved = record->savedPaths();
     QScriptValue paths = engine->newArray(uint(saved.size()));
-    for (int i = 0; i < saved.size(); ++i) paths.setProperty(quint32(i), saved[i].toString());
+    for (int i = 0; i < saved.size(); ++i)
+        paths.setProperty(quint32(i), saved[i].toString());
     result.setProperty("saved", paths);
     result.setProperty("errors", record->errorCount());
     result.setProperty("done", record->doneCount());

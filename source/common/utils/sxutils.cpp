@@ -88,7 +88,8 @@ VXResult SXUtils::openFolder(const QString& path) {
 VXResult SXUtils::showInExplorer(const QString& path) {
     if (path.isEmpty()) return kVXNoErr;
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    if (desktopHandler()) return desktopHandler()(QStringLiteral("reveal"), url) ? kVXNoErr : kVXErrNotSupported;
+    if (desktopHandler())
+        return desktopHandler()(QStringLiteral("reveal"), url) ? kVXNoErr : kVXErrNotSupported;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSize>
 #include <QTemporaryDir>
 
 #include <tiffio.h>
@@ -24,12 +25,12 @@
 
 namespace {
 
-bool writeImage(const QString& path, int32_t type, int32_t w, int32_t h, int32_t depth = 8, int32_t planes = 3,
-                int32_t colorSpace = kVXColorSpaceRGB, int32_t transparency = 0) {
+bool writeImage(const QString& path, int32_t type, int32_t w, int32_t h, int32_t depth = 8,
+                int32_t planes = 3, int32_t colorSpace = kVXColorSpaceRGB, int32_t transparency = 0) {
     QDir().mkpath(QFileInfo(path).path());
     VXImageOwner image;
-    if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, colorSpace, transparency, kVXImageInterleaved,
-                                 image.out()))
+    if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, colorSpace, transparency,
+                                 kVXImageInterleaved, image.out()))
         return false;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
@@ -42,13 +43,15 @@ bool writeImage(const QString& path, int32_t type, int32_t w, int32_t h, int32_t
                     *s = uint8_t(v);
             }
     VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, colorSpace, depth, planes, 1, 72.0, 72.0));
-    VXLayerOwner layer(VXLayerCreateWithParams("Layer", colorSpace, depth, VXRect{0, 0, w, h}, transparency, 0));
+    VXLayerOwner layer(
+        VXLayerCreateWithParams("Layer", colorSpace, depth, VXRect{0, 0, w, h}, transparency, 0));
     VXLayerSetImage(layer.get(), image.get());
     VXDocAddLayer(doc.get(), layer.get(), -1, 0);
     VXDocSetCompositeImage(doc.get(), image.get());
     VXImageFormatOptionsOwner options;
     VXImageFormatOptionsCreate(options.out());
-    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(), nullptr) == 0;
+    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(),
+                                nullptr) == 0;
 }
 
 bool writeFloatTiff(const QString& path, int w, int h) {
@@ -65,7 +68,8 @@ bool writeFloatTiff(const QString& path, int w, int h) {
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
     std::vector<float> row(size_t(w) * 3, 0.5f);
     bool ok = true;
-    for (int y = 0; y < h && ok; ++y) ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    for (int y = 0; y < h && ok; ++y)
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
     TIFFClose(tif);
     return ok;
 }
@@ -74,7 +78,8 @@ QSize sizeOf(const QString& path, int32_t* type = nullptr) {
     VXImageFormatOptionsOwner options;
     VXImageFormatOptionsCreate(options.out());
     VXDocOwner doc;
-    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr, doc.out()) ||
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr,
+                                       doc.out()) ||
         !doc)
         return QSize();
     if (type) *type = VXImageFormatGetTypeFromPath(QFile::encodeName(path).constData());
@@ -85,9 +90,11 @@ QSize sizeOf(const QString& path, int32_t* type = nullptr) {
 QStringList filesBelow(const QString& root) {
     QStringList out;
     QDir dir(root);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (info.isDir())
-            for (const QString& f : filesBelow(info.filePath())) out << info.fileName() + "/" + f;
+            for (const QString& f : filesBelow(info.filePath()))
+                out << info.fileName() + "/" + f;
         else
             out << info.fileName();
     }
@@ -102,30 +109,33 @@ QString bookmark(const QString& path) {
 }
 
 QString resizePreset(int box) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                          "<key>Dynamic</key><integer>1</integer>"
-                          "<key>WidthPref</key><real>%1</real><key>HeightPref</key><real>%1</real>"
-                          "<key>UnitsPref</key><integer>0</integer><key>DocResUnitsPref</key><integer>0</integer>"
-                          "<key>ResolutionPref</key><real>300</real><key>ResizeToFit</key><integer>1</integer>"
-                          "<key>Algorithm</key><integer>0</integer><key>SharpeningEnabledPref</key><integer>0</integer>"
-                          "<key>TilingEnabled</key><integer>0</integer><key>GalleryWrapEnabled</key><integer>0</integer>"
-                          "</dict></plist>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>Dynamic</key><integer>1</integer>"
+               "<key>WidthPref</key><real>%1</real><key>HeightPref</key><real>%1</real>"
+               "<key>UnitsPref</key><integer>0</integer><key>DocResUnitsPref</key><integer>0</integer>"
+               "<key>ResolutionPref</key><real>300</real><key>ResizeToFit</key><integer>1</integer>"
+               "<key>Algorithm</key><integer>0</integer><key>SharpeningEnabledPref</key><integer>0</integer>"
+               "<key>TilingEnabled</key><integer>0</integer><key>GalleryWrapEnabled</key><integer>0</integer>"
+               "</dict></plist>")
         .arg(box);
 }
 
 QString watermarkPreset(const QString& logo) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                          "<key>size</key><integer>30</integer><key>inset</key><integer>2</integer>"
-                          "<key>opacity</key><integer>80</integer><key>location</key><integer>8</integer>"
-                          "<key>file_bookmark</key><dict><key>folder</key><false/><key>path</key><string>%1</string>"
-                          "<key>removed</key><false/></dict></dict></plist>")
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>size</key><integer>30</integer><key>inset</key><integer>2</integer>"
+               "<key>opacity</key><integer>80</integer><key>location</key><integer>8</integer>"
+               "<key>file_bookmark</key><dict><key>folder</key><false/><key>path</key><string>%1</string>"
+               "<key>removed</key><false/></dict></dict></plist>")
         .arg(logo.toHtmlEscaped());
 }
 
 QString step(const QString& id, const QString& presetXml) {
-    return QStringLiteral("<dict><key>plugin_id</key><string>%1</string><key>preset_category</key><string></string>"
-                          "<key>preset_name</key><string></string><key>preset_type</key><integer>0</integer>"
-                          "<key>preset_data</key><data>%2</data><key>edit_step</key><integer>0</integer></dict>")
+    return QStringLiteral(
+               "<dict><key>plugin_id</key><string>%1</string><key>preset_category</key><string></string>"
+               "<key>preset_name</key><string></string><key>preset_type</key><integer>0</integer>"
+               "<key>preset_data</key><data>%2</data><key>edit_step</key><integer>0</integer></dict>")
         .arg(id, QString::fromLatin1(presetXml.toUtf8().toBase64()));
 }
 
@@ -146,18 +156,19 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
     ASSERT_TRUE(writeImage(dir.path() + "/logo.png", kVXImageFormatPNG, 16, 16, 8, 4, kVXColorSpaceRGB, 1));
 
     const QString description =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                       "<key>source_path</key>%1<key>dest_path</key>%2"
-                       "<key>dest</key><integer>0</integer><key>include_subfolders</key><integer>1</integer>"
-                       "<key>match_source_folders</key><integer>1</integer><key>file_type</key><integer>2</integer>"
-                       "<key>quality</key><integer>90</integer><key>existing_files</key><integer>0</integer>"
-                       "<key>color_profile_name</key><string>sRGB IEC61966-2.1</string>"
-                       "<key>name_rules</key><array>"
-                       "<dict><key>type</key><integer>1</integer></dict>"
-                       "<dict><key>type</key><integer>2</integer><key>text</key><string>-web-</string></dict>"
-                       "<dict><key>type</key><integer>3</integer><key>text</key><string>01</string>"
-                       "<key>serial_number</key><integer>1</integer></dict></array>"
-                       "<key>steps</key><array>%3%4</array></dict></plist>")
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+            "<key>source_path</key>%1<key>dest_path</key>%2"
+            "<key>dest</key><integer>0</integer><key>include_subfolders</key><integer>1</integer>"
+            "<key>match_source_folders</key><integer>1</integer><key>file_type</key><integer>2</integer>"
+            "<key>quality</key><integer>90</integer><key>existing_files</key><integer>0</integer>"
+            "<key>color_profile_name</key><string>sRGB IEC61966-2.1</string>"
+            "<key>name_rules</key><array>"
+            "<dict><key>type</key><integer>1</integer></dict>"
+            "<dict><key>type</key><integer>2</integer><key>text</key><string>-web-</string></dict>"
+            "<dict><key>type</key><integer>3</integer><key>text</key><string>01</string>"
+            "<key>serial_number</key><integer>1</integer></dict></array>"
+            "<key>steps</key><array>%3%4</array></dict></plist>")
             .arg(bookmark(in), bookmark(out), step("com.tessolsoftware.kmf.growixplugin", resizePreset(48)),
                  step("com.tessolsoftware.kmf.watermark", watermarkPreset(dir.path() + "/logo.png")));
     QFile file(dir.path() + "/batch.plist");
@@ -167,10 +178,11 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
 
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    const QString script = QStringLiteral("var r = startBatch('%1', []);\n"
-                                          "testlog(r.status + ';' + r.errors + ';' + r.done + ';' + r.saved.join('|'));\n"
-                                          "success = (r.status == 0) && !batchRunning();\n")
-                               .arg(dir.path() + "/batch.plist");
+    const QString script =
+        QStringLiteral("var r = startBatch('%1', []);\n"
+                       "testlog(r.status + ';' + r.errors + ';' + r.done + ';' + r.saved.join('|'));\n"
+                       "success = (r.status == 0) && !batchRunning();\n")
+            .arg(dir.path() + "/batch.plist");
     auto answer = AppHost::runScript("batch.js", script, AppHost::testToken());
     EXPECT_EQ(answer.value("Success"), "2") << answer.value("Message").toStdString();
     const QStringList parts = answer.value("Test Message").split(';');
@@ -178,8 +190,8 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
     EXPECT_EQ(parts[1], "2"); // the CMYK and the 32-bit photo
     EXPECT_EQ(parts[2], "5");
     // Subfolders first, then the folder's own photos; serials in the order saved.
-    EXPECT_EQ(filesBelow(out), QStringList({"a-web-03.jpg", "b16-web-04.jpg", "c-web-05.jpg", "sub/d-web-01.jpg",
-                                            "sub/e-web-02.jpg"}))
+    EXPECT_EQ(filesBelow(out), QStringList({"a-web-03.jpg", "b16-web-04.jpg", "c-web-05.jpg",
+                                            "sub/d-web-01.jpg", "sub/e-web-02.jpg"}))
         << AppHost::logText().toStdString();
     EXPECT_EQ(parts[3].split('|').size(), 5);
     for (const QString& f : filesBelow(out)) {
@@ -198,8 +210,9 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
     bad.write("<plist><dict><key>steps</key>");
     bad.close();
     auto refused = AppHost::runScript(
-        "bad.js", QStringLiteral("var r = startBatch('%1', []);\ntestlog('' + r.status);\nsuccess = true;\n")
-                      .arg(dir.path() + "/bad.plist"),
+        "bad.js",
+        QStringLiteral("var r = startBatch('%1', []);\ntestlog('' + r.status);\nsuccess = true;\n")
+            .arg(dir.path() + "/bad.plist"),
         AppHost::testToken());
     EXPECT_EQ(refused.value("Test Message"), "1005");
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());

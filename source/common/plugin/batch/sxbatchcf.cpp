@@ -22,7 +22,8 @@ CFRef<CFStringRef> keyString(const char* key) {
 } // namespace
 
 CFMutableDictionaryRef createDictionary() {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 
 CFMutableArrayRef createArray() {
@@ -120,7 +121,8 @@ QByteArray xmlData(CFTypeRef plist) {
     if (!plist) return QByteArray();
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, plist));
     if (!xml) return QByteArray();
-    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())), int(CFDataGetLength(xml.get())));
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())),
+                      int(CFDataGetLength(xml.get())));
 }
 
 CFDictionaryRef dictionaryFromXML(const QByteArray& bytes) {

@@ -29,7 +29,8 @@ VXPhotoLocation* folderLocation(const VXQtPath& path) {
 // --- SXBatchEntry ----------------------------------------------------------------------
 
 SXBatchEntry::~SXBatchEntry() {
-    for (SXBatchEntry* child : mChildren) child->Release();
+    for (SXBatchEntry* child : mChildren)
+        child->Release();
     if (mLocation) mLocation->Release();
 }
 
@@ -68,7 +69,8 @@ SXBatchEntry* SXBatchEntry::firstFile() {
 int32_t SXBatchEntry::fileCount() const {
     if (kind == kFile) return 1;
     int32_t n = 0;
-    for (const SXBatchEntry* child : mChildren) n += child->fileCount();
+    for (const SXBatchEntry* child : mChildren)
+        n += child->fileCount();
     return n;
 }
 
@@ -209,7 +211,8 @@ VXResult SXBatchFileLoader::loadFile(const VXQtPath& filePath, bool subfolders) 
     return kVXNoErr;
 }
 
-VXResult SXBatchFileLoader::loadFromKeyAndPath(const VXExploreKey& key, const VXQtPath& path, bool subfolders) {
+VXResult SXBatchFileLoader::loadFromKeyAndPath(const VXExploreKey& key, const VXQtPath& path,
+                                               bool subfolders) {
     includeSubfolders = subfolders;
     if (key.isValid()) {
         VXPhotoLocation* location = nullptr;

@@ -30,9 +30,9 @@ public:
 
     SXBatchEntry() = default;
 
-    QString extension; // without the dot, as the location gives it; empty for folders
-    QString baseName;  // the file name without its extension; a folder's name
-    VXQtPath path;     // folders only
+    QString extension;              // without the dot, as the location gives it; empty for folders
+    QString baseName;               // the file name without its extension; a folder's name
+    VXQtPath path;                  // folders only
     SXBatchEntry* parent = nullptr; // not owned
     int32_t kind = kFile;
 
@@ -51,7 +51,7 @@ protected:
     ~SXBatchEntry() override;
 
 private:
-    QList<SXBatchEntry*> mChildren; // each retained
+    QList<SXBatchEntry*> mChildren;       // each retained
     VXPhotoLocation* mLocation = nullptr; // retained
 };
 

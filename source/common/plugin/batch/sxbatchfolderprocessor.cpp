@@ -82,8 +82,12 @@ public:
     VXQtPath path() const override { return mDoc->path(); }
     VXQtPath openedPath() const override { return mDoc->sourcePath(); }
     void setOpenedPath(const VXQtPath&) override {}
-    bool extendedDataFlag() const override { return mDoc->document() && VXDocGetOptions(mDoc->document()) == 2; }
-    int32_t originalDepth() const override { return mDoc->originalDepth() ? mDoc->originalDepth() : mDoc->depth(); }
+    bool extendedDataFlag() const override {
+        return mDoc->document() && VXDocGetOptions(mDoc->document()) == 2;
+    }
+    int32_t originalDepth() const override {
+        return mDoc->originalDepth() ? mDoc->originalDepth() : mDoc->depth();
+    }
     KMFDoc* kmfDoc() override { return mDoc; }
 
 private:
@@ -206,8 +210,7 @@ void SXBatchFolderProcessor::setProgressTitle(SXBatchProgress* outerProgress, co
                                               const QString& fileName) {
     (void)prefix; // the stage name carries it
     if (!outerProgress) return;
-    outerProgress->setTitle(
-        tr("(%2 of %3) %1").arg(fileName).arg(doneCount.load()).arg(totalFiles));
+    outerProgress->setTitle(tr("(%2 of %3) %1").arg(fileName).arg(doneCount.load()).arg(totalFiles));
 }
 
 VXResult SXBatchFolderProcessor::countFolderAsFailed(SXBatchEntry* folderEntry) {
@@ -226,9 +229,11 @@ VXResult SXBatchFolderProcessor::processFolder(SXBatchParams* params, SXBatchEnt
                                                const VXQtPath& outputFolder, SXBatchProgress* outerProgress) {
     if (!params || !folderEntry) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     const QList<SXBatchEntry*> children = folderEntry->children();
-    for (SXBatchEntry* child : children) child->AddRef();
+    for (SXBatchEntry* child : children)
+        child->AddRef();
     auto release = qScopeGuard([&children] {
-        for (SXBatchEntry* child : children) child->Release();
+        for (SXBatchEntry* child : children)
+            child->Release();
     });
     if (outerProgress)
         if (VXResult answer = outerProgress->updateStage(doneCount - 1)) return answer;
@@ -236,7 +241,8 @@ VXResult SXBatchFolderProcessor::processFolder(SXBatchParams* params, SXBatchEnt
     // The folder is made only for files of its own: a folder whose files all
     // sit in subfolders, or an empty one, gives no empty output folder.
     bool hasFiles = false;
-    for (SXBatchEntry* child : children) hasFiles = hasFiles || child->kind == SXBatchEntry::kFile;
+    for (SXBatchEntry* child : children)
+        hasFiles = hasFiles || child->kind == SXBatchEntry::kFile;
     if (hasFiles && !outputFolder.isEmpty() && !QFileInfo(outputFolder.toString()).isDir()) {
         if (!QDir().mkpath(outputFolder.toString())) {
             VXLogWithParams(0, kCategory, -1, "(Export) The folder %s could not be created.",
@@ -354,8 +360,9 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
                 QString displayName;
                 if (mModules->findModule(step->pluginId, &displayName)) {
                     stage(tr("Processing - %1").arg(displayName));
-                    const bool skip = (source && source->appDoc() && step->pluginId == SXBatchEditPluginID()) ||
-                                      (usedSourceDoc && step->pluginId == current);
+                    const bool skip =
+                        (source && source->appDoc() && step->pluginId == SXBatchEditPluginID()) ||
+                        (usedSourceDoc && step->pluginId == current);
                     if (!skip) status = applyStep(params, location, step, doc);
                 } else if (step->pluginId == SXBatchEditPluginID() &&
                            ((step->preset() && step->preset()->hasData()) || step->wrapperFor(location))) {
@@ -402,8 +409,8 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
     return status;
 }
 
-VXResult SXBatchFolderProcessor::applyStep(SXBatchParams* params, VXPhotoLocation* location, SXBatchStep* step,
-                                           SXDoc* doc) {
+VXResult SXBatchFolderProcessor::applyStep(SXBatchParams* params, VXPhotoLocation* location,
+                                           SXBatchStep* step, SXDoc* doc) {
     if (!doc) {
         VXLogWithParams(0, kCategory, kVXErrInternal, "(Export) Input Document is empty.");
         return kVXErrInternal;
@@ -415,14 +422,16 @@ VXResult SXBatchFolderProcessor::applyStep(SXBatchParams* params, VXPhotoLocatio
             err = developWithSettings(params, doc, wrapper, renderFlag, threadCount, mProgress);
         } else {
             auto* preset = new KMFPreset(wrapper->data());
-            err = mModules->applyInBatch(step->pluginId, doc, preset, threadCount, mProgress, QString(), QString());
+            err = mModules->applyInBatch(step->pluginId, doc, preset, threadCount, mProgress, QString(),
+                                         QString());
             preset->Release();
         }
         if (err) return logged(err, __LINE__);
     }
     if (step->preset()) {
-        const VXResult err = mModules->applyInBatch(step->pluginId, doc, step->preset(), threadCount, mProgress,
-                                                    params->destPath.toString(), params->colorProfileName);
+        const VXResult err =
+            mModules->applyInBatch(step->pluginId, doc, step->preset(), threadCount, mProgress,
+                                   params->destPath.toString(), params->colorProfileName);
         return logged(err, __LINE__);
     }
     return kVXNoErr;
@@ -430,7 +439,8 @@ VXResult SXBatchFolderProcessor::applyStep(SXBatchParams* params, VXPhotoLocatio
 
 // --- Loading -----------------------------------------------------------------------------
 
-VXResult SXBatchFolderProcessor::checkDocument(SXBatchParams* params, VXDocRef doc, VXPhotoLocation* location) {
+VXResult SXBatchFolderProcessor::checkDocument(SXBatchParams* params, VXDocRef doc,
+                                               VXPhotoLocation* location) {
     const VXQtPath path = location ? location->path() : VXQtPath(QString::fromStdString(VXDocGetPath(doc)));
     const int32_t depth = VXDocGetDepth(doc);
     if (depth < 8 || depth > 16 || VXDocGetColorSpaceType(doc) != kVXColorSpaceRGB) {
@@ -500,8 +510,9 @@ VXResult SXBatchFolderProcessor::makeDocFromComposite(VXDocRef doc, SXDoc** outD
     } else {
         if (!composite) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
         const VXRect bounds = VXImageGetBounds(composite);
-        layered.reset(VXDocCreateWithParams(bounds, VXImageGetColorSpaceType(composite), VXImageGetDepth(composite),
-                                            VXImageGetNumPlanes(composite), 1, 300.0, 300.0));
+        layered.reset(VXDocCreateWithParams(bounds, VXImageGetColorSpaceType(composite),
+                                            VXImageGetDepth(composite), VXImageGetNumPlanes(composite), 1,
+                                            300.0, 300.0));
         if (!layered) return kVXNoErr;
         VXDocSetPath(layered.get(), VXDocGetPath(doc).c_str());
         VXDocSetColorProfile(layered.get(), VXDocGetColorProfile(doc));
@@ -509,7 +520,8 @@ VXResult SXBatchFolderProcessor::makeDocFromComposite(VXDocRef doc, SXDoc** outD
         VXLayerOwner layer(VXLayerCreateWithParams("", VXImageGetColorSpaceType(composite),
                                                    VXImageGetDepth(composite), bounds,
                                                    VXImageGetTransparency(composite) > 0 ? 1 : 0, 0));
-        if (!layer || VXLayerSetImage(layer.get(), composite) || VXDocAddLayer(layered.get(), layer.get(), -1, 0))
+        if (!layer || VXLayerSetImage(layer.get(), composite) ||
+            VXDocAddLayer(layered.get(), layer.get(), -1, 0))
             return VXLogEvent(kVXErrBadLayerID, __FILE__, __LINE__);
     }
     auto* made = new SXDoc();
@@ -549,13 +561,15 @@ VXResult SXBatchFolderProcessor::renderSourceDocument(SXBatchParams* params, VXP
     }
     const VXRect bounds = VXImageGetBounds(image.get());
     VXDocOwner layered(VXDocCreateWithParams(bounds, VXImageGetColorSpaceType(image.get()),
-                                             VXImageGetDepth(image.get()), VXImageGetNumPlanes(image.get()), 1, 300.0,
-                                             300.0));
+                                             VXImageGetDepth(image.get()), VXImageGetNumPlanes(image.get()),
+                                             1, 300.0, 300.0));
     if (!layered) return kVXNoErr;
     VXDocSetColorProfile(layered.get(), profile.get());
-    VXLayerOwner layer(VXLayerCreateWithParams("", VXImageGetColorSpaceType(image.get()), VXImageGetDepth(image.get()),
-                                               bounds, VXImageGetTransparency(image.get()) > 0 ? 1 : 0, 0));
-    if (!layer || VXLayerSetImage(layer.get(), image.get()) || VXDocAddLayer(layered.get(), layer.get(), -1, 0))
+    VXLayerOwner layer(VXLayerCreateWithParams("", VXImageGetColorSpaceType(image.get()),
+                                               VXImageGetDepth(image.get()), bounds,
+                                               VXImageGetTransparency(image.get()) > 0 ? 1 : 0, 0));
+    if (!layer || VXLayerSetImage(layer.get(), image.get()) ||
+        VXDocAddLayer(layered.get(), layer.get(), -1, 0))
         return VXLogEvent(kVXErrBadLayerID, __FILE__, __LINE__);
     auto* made = new SXDoc();
     if (VXResult err = made->loadNativeDoc(layered.get(), 0, -1, 0, false)) {
@@ -568,8 +582,8 @@ VXResult SXBatchFolderProcessor::renderSourceDocument(SXBatchParams* params, VXP
     return kVXNoErr;
 }
 
-VXResult SXBatchFolderProcessor::developWithSettings(SXBatchParams* params, SXDoc* doc, VXNDPresetWrapper* wrapper,
-                                                     bool, int32_t, VXProgress*) {
+VXResult SXBatchFolderProcessor::developWithSettings(SXBatchParams* params, SXDoc* doc,
+                                                     VXNDPresetWrapper* wrapper, bool, int32_t, VXProgress*) {
     (void)params;
     if (!doc) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     // Raw photos are developed by the photo builder's raw reader with its
@@ -581,8 +595,8 @@ VXResult SXBatchFolderProcessor::developWithSettings(SXBatchParams* params, SXDo
 
 // --- Saving ------------------------------------------------------------------------------
 
-VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry* entry, const VXExploreKey& key,
-                                            QString* fileName, int32_t* fileType) {
+VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry* entry,
+                                            const VXExploreKey& key, QString* fileName, int32_t* fileType) {
     QString base = entry->baseName;
     if (!params->nameRules().isEmpty())
         base = SXBatchNameRule::applyRules(entry->baseName, key, params->nameRules(), false, true);
@@ -590,9 +604,11 @@ VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry*
     // cleaned, and a name that leaves nothing fails the file rather than
     // writing a bare extension (or a hidden file).
     base = SXRenameEngine::cleanValue(base);
-    while (base.startsWith(QLatin1Char('.'))) base.remove(0, 1);
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
     if (base.isEmpty()) {
-        VXLogWithParams(0, kCategory, kVXErrBadArgument, "(Export) The name rules give the file %s an empty name.",
+        VXLogWithParams(0, kCategory, kVXErrBadArgument,
+                        "(Export) The name rules give the file %s an empty name.",
                         urlText(entry->fullPath()).constData());
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     }
@@ -608,10 +624,11 @@ VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry*
             return VXLogEvent(kVXErrUnreadable, __FILE__, __LINE__);
         }
     } else {
-        type = VXImageFormatGetTypeFromPath(QFile::encodeName(QStringLiteral("test.") + entry->extension).constData());
+        type = VXImageFormatGetTypeFromPath(
+            QFile::encodeName(QStringLiteral("test.") + entry->extension).constData());
         if (isRawType(type)) {
             type = params->rawOutputType;
-            ext = type == kSXBatchTypeTIFF ? QStringLiteral("tif")
+            ext = type == kSXBatchTypeTIFF   ? QStringLiteral("tif")
                   : type == kSXBatchTypeJPEG ? QStringLiteral("jpg")
                                              : QStringLiteral("psd");
             if (type != kSXBatchTypeTIFF && type != kSXBatchTypeJPEG && type != kSXBatchTypePSB)
@@ -644,9 +661,9 @@ VXResult SXBatchFolderProcessor::placeFile(const QString& temp, bool replace, VX
             err = VXFileSys::renameNoReplace(from.toStdString(), to.toStdString());
             if (err == EEXIST) {
                 // Someone took the name meanwhile: the next free one.
-                *target = SXDocMgr::uniquePathName(target->pathOnly(), target->filename(),
-                                                   QCoreApplication::translate("SXBatchFolderProcessor", "copy"),
-                                                   {});
+                *target = SXDocMgr::uniquePathName(
+                    target->pathOnly(), target->filename(),
+                    QCoreApplication::translate("SXBatchFolderProcessor", "copy"), {});
                 continue;
             }
         }
@@ -687,15 +704,17 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
             doc->document(), params->colorProfileName.toUtf8().constData(), threadCount, progress);
         if (err) {
             if (err != kVXErrCancelled)
-                VXLogWithParams(0, kCategory, err,
-                                "(Export) The color profile for file %s failed to be applied.  File was not saved.",
-                                urlText(target).constData());
+                VXLogWithParams(
+                    0, kCategory, err,
+                    "(Export) The color profile for file %s failed to be applied.  File was not saved.",
+                    urlText(target).constData());
             return logged(err, __LINE__);
         }
     }
 
     // Written under a private name next to the target, then moved into place.
-    QTemporaryFile temp(QDir(folder.toString()).filePath(QStringLiteral(".batch-XXXXXX.") + target.extension()));
+    QTemporaryFile temp(
+        QDir(folder.toString()).filePath(QStringLiteral(".batch-XXXXXX.") + target.extension()));
     if (!temp.open()) {
         VXLogWithParams(0, kCategory, kVXErrNoWorker, "(Export) The file %s failed to save.",
                         urlText(target).constData());
@@ -713,7 +732,8 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
     if (!err) err = placeFile(temp.fileName(), replace, &target);
     if (err) {
         if (err != kVXErrCancelled)
-            VXLogWithParams(0, kCategory, err, "(Export) The file %s failed to save.", urlText(target).constData());
+            VXLogWithParams(0, kCategory, err, "(Export) The file %s failed to save.",
+                            urlText(target).constData());
         return logged(err, __LINE__);
     }
     temp.setAutoRemove(false);

@@ -106,8 +106,8 @@ public:
                        SXDoc** outDoc);
     VXResult renderSourceDocument(SXBatchParams* params, VXProgress* progress, SXDoc** outDoc);
     VXResult makeDocFromComposite(VXDocRef doc, SXDoc** outDoc);
-    VXResult developWithSettings(SXBatchParams* params, SXDoc* doc, VXNDPresetWrapper* wrapper, bool renderFlag,
-                                 int32_t threads, VXProgress* progress);
+    VXResult developWithSettings(SXBatchParams* params, SXDoc* doc, VXNDPresetWrapper* wrapper,
+                                 bool renderFlag, int32_t threads, VXProgress* progress);
 
     VXResult saveResult(SXBatchParams* params, SXDoc* doc, SXBatchEntry* entry, const VXQtPath& outputFolder,
                         VXProgress* progress);
@@ -116,8 +116,8 @@ public:
     // The output file name and type for an entry (base name from the rules,
     // cleaned; extension by the output type or the source's). 0, or 1003 for
     // an unknown type, 1005 for an empty name.
-    VXResult outputName(SXBatchParams* params, SXBatchEntry* entry, const VXExploreKey& key, QString* fileName,
-                        int32_t* fileType);
+    VXResult outputName(SXBatchParams* params, SXBatchEntry* entry, const VXExploreKey& key,
+                        QString* fileName, int32_t* fileType);
 
     int32_t threadCount = 1;
     int32_t totalFiles = 0;

@@ -47,7 +47,8 @@ public:
     }
     void setTitle(const QString& title) override {
         TessolProgressMgr* pm = TessolProgressMgr::sharedInstance();
-        QMetaObject::invokeMethod(pm, [pm, title] { pm->setTitle(title); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            pm, [pm, title] { pm->setTitle(title); }, Qt::QueuedConnection);
     }
     VXResult updateStage(int32_t value) override {
         TessolProgressMgr* pm = TessolProgressMgr::sharedInstance();
@@ -182,7 +183,8 @@ VXResult SXBatchJob::prepare(const QList<VXPhotoLocation*>& items) {
 int32_t SXBatchJob::maxEditStep() const {
     int32_t most = 0;
     if (mParams)
-        for (SXBatchStep* step : mParams->steps()) most = std::max(most, step->editStep);
+        for (SXBatchStep* step : mParams->steps())
+            most = std::max(most, step->editStep);
     return most;
 }
 
@@ -250,7 +252,8 @@ VXResult SXBatchJob::Run() {
         const VXQtPath first = processor.savedPaths.first();
         SXBatchMgrHost* host = mHost;
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [host, first] { host->showInExplorer(first); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [host, first] { host->showInExplorer(first); }, Qt::QueuedConnection);
     }
     if (SXBatchResultRecord* record = mParams->resultRecord())
         record->set(processor.savedPaths, status, processor.errorCount, processor.doneCount - 1);
@@ -290,7 +293,8 @@ void SXBatchMgr::setHost(SXBatchMgrHost* host) {
 
 VXResult SXBatchMgr::initialize() {
     if (!mQueueReady) {
-        if (VXResult err = mTaskQueue.Initialize("BatchMgr", 10, 1)) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = mTaskQueue.Initialize("BatchMgr", 10, 1))
+            return VXLogEvent(err, __FILE__, __LINE__);
         mQueueReady = true;
     }
     mStepIndex = 0;
@@ -434,7 +438,8 @@ void SXBatchMgr::jobFinished(SXBatchJob*) {
         return;
     }
     // The job's counters are final before the GUI thread leaves its loop.
-    QMetaObject::invokeMethod(this, [this] { endProgress(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { endProgress(); }, Qt::BlockingQueuedConnection);
 }
 
 void SXBatchMgr::endProgress() {
@@ -453,8 +458,9 @@ void SXBatchMgr::showExportReport(SXBatchJob* job) {
     TessolMessageBox box(TessolMainWindow::activeWindow());
     box.setWindowTitle(mgrText("Export Report"));
     box.setIcon(QMessageBox::Warning);
-    box.setText(mgrText("%1 Photos Exported.\n\n").arg(job->doneCount - 1) +
-                mgrText("There were %1 errors. Press the Show Log button to see the errors.").arg(job->errorCount));
+    box.setText(
+        mgrText("%1 Photos Exported.\n\n").arg(job->doneCount - 1) +
+        mgrText("There were %1 errors. Press the Show Log button to see the errors.").arg(job->errorCount));
     box.addButton(mgrText("Close"), QMessageBox::AcceptRole);
     QPushButton* showLog = box.addButton(mgrText("Show Log"), QMessageBox::RejectRole);
     box.exec();
@@ -498,7 +504,8 @@ VXResult SXBatchMgr::startBatchFromDescription(const QByteArray& xml, const QStr
     auto* source = new SXBatchSource;
     for (const QString& item : items) {
         const QFileInfo info(item);
-        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(info.absoluteFilePath(), info.isDir()));
+        VXPhotoLocation* location =
+            VXPhotoLocation::createWithPath(VXQtPath(info.absoluteFilePath(), info.isDir()));
         source->addItem(location);
         if (location) location->Release();
     }

@@ -105,10 +105,10 @@ protected:
     ~SXBatchJob() override;
 
 private:
-    SXBatchParams* mParams = nullptr;     // retained
-    SXBatchEntry* mFileTree = nullptr;    // retained
+    SXBatchParams* mParams = nullptr;          // retained
+    SXBatchEntry* mFileTree = nullptr;         // retained
     SXBatchProgress* mOuterProgress = nullptr; // not owned
-    VXProgress* mInnerProgress = nullptr; // owned
+    VXProgress* mInnerProgress = nullptr;      // owned
     SXBatchMgr* mMgr = nullptr;
     SXBatchMgrHost* mHost = nullptr;
 };

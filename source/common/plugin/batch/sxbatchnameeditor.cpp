@@ -255,7 +255,9 @@ void SXBatchNameEditor::on_comboBoxType_currentIndexChanged(int index) {
         }
         mRule->text = QStringLiteral("MMDDYYYY");
         break;
-    default: mText->setValidator(nullptr); break;
+    default:
+        mText->setValidator(nullptr);
+        break;
     }
     emit ruleChanged();
 }
@@ -328,7 +330,8 @@ void SXRenameFileRuleContainer::removeEditorAt(int index, bool emitChanged) {
 }
 
 void SXRenameFileRuleContainer::clearEditors() {
-    while (!mEditors.isEmpty()) removeEditorAt(int(mEditors.size()) - 1, false);
+    while (!mEditors.isEmpty())
+        removeEditorAt(int(mEditors.size()) - 1, false);
     ruleChanged();
     emit ruleCountChanged(0);
 }
@@ -373,7 +376,8 @@ QList<SXBatchNameRule*> SXRenameFileRuleContainer::rules() const {
 
 QList<SXBatchNameRule*> SXRenameFileRuleContainer::ruleCopies() const {
     QList<SXBatchNameRule*> out;
-    for (SXBatchNameEditor* editor : mEditors) out << editor->rule()->clone();
+    for (SXBatchNameEditor* editor : mEditors)
+        out << editor->rule()->clone();
     return out;
 }
 
@@ -408,7 +412,8 @@ void SXRenameFileRuleContainer::removeNameEditor(SXBatchNameEditor* editor) {
 
 void SXRenameFileRuleContainer::ruleChanged() {
     QList<SXBatchNameRule*> parts;
-    for (SXBatchNameEditor* editor : mEditors) parts << editor->rule();
+    for (SXBatchNameEditor* editor : mEditors)
+        parts << editor->rule();
     mPreview = SXBatchNameRule::applyRules(tr("MyFile"), VXExploreKey(), parts, true, true);
     showLabelText(mPreview);
     emit changed();

@@ -89,10 +89,10 @@ void SXBatchNameRule::fromJson(const QJsonObject& json) {
 }
 
 QStringList SXBatchNameRule::dateFormats() {
-    return {QStringLiteral("MMDDYYYY"), QStringLiteral("MMDDYY"), QStringLiteral("YYYYMMDD"),
+    return {QStringLiteral("MMDDYYYY"), QStringLiteral("MMDDYY"),   QStringLiteral("YYYYMMDD"),
             QStringLiteral("YYMMDD"),   QStringLiteral("DDMMYYYY"), QStringLiteral("DDMMYY"),
-            QStringLiteral("YYYY"),     QStringLiteral("YY"),     QStringLiteral("MM"),
-            QStringLiteral("DD"),       QStringLiteral("HHMMSS"), QStringLiteral("HHMM")};
+            QStringLiteral("YYYY"),     QStringLiteral("YY"),       QStringLiteral("MM"),
+            QStringLiteral("DD"),       QStringLiteral("HHMMSS"),   QStringLiteral("HHMM")};
 }
 
 QString SXBatchNameRule::formatDate(const QDateTime& dateTime, const QString& format) {
@@ -137,14 +137,21 @@ QString SXBatchNameRule::applyRules(const QString& currentName, const VXExploreK
     for (SXBatchNameRule* rule : rules) {
         if (!rule) continue;
         switch (rule->type) {
-        case kCurrentName: out += currentName; break;
-        case kText: out += rule->text; break;
+        case kCurrentName:
+            out += currentName;
+            break;
+        case kText:
+            out += rule->text;
+            break;
         case kSerialNumber:
             out += rule->text;
             if (!preview && advance) rule->setSerialNumber(nextSerial(rule->serialNumber));
             break;
-        case kDate: out += preview ? rule->text : formatItemDate(key, rule->text); break;
-        default: break;
+        case kDate:
+            out += preview ? rule->text : formatItemDate(key, rule->text);
+            break;
+        default:
+            break;
         }
     }
     return out;
@@ -157,14 +164,21 @@ QString SXBatchNameRule::applyRules(const QString& currentName, const QDateTime&
     for (SXBatchNameRule* rule : rules) {
         if (!rule) continue;
         switch (rule->type) {
-        case kCurrentName: out += currentName; break;
-        case kText: out += rule->text; break;
+        case kCurrentName:
+            out += currentName;
+            break;
+        case kText:
+            out += rule->text;
+            break;
         case kSerialNumber:
             out += rule->text;
             if (!preview) rule->setSerialNumber(nextSerial(rule->serialNumber));
             break;
-        case kDate: out += preview ? rule->text : formatDate(dateTime, rule->text); break;
-        default: break;
+        case kDate:
+            out += preview ? rule->text : formatDate(dateTime, rule->text);
+            break;
+        default:
+            break;
         }
     }
     return out;

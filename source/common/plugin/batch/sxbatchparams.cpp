@@ -217,7 +217,8 @@ VXResult SXBatchParams::toDictionary(CFMutableDictionaryRef dict) const {
     if (!dict) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (CFRef<CFDictionaryRef> source{bookmarkDictionary(sourcePath)})
         SXBatchCF::setValue(dict, "source_path", source.get());
-    if (CFRef<CFDictionaryRef> dest{bookmarkDictionary(destPath)}) SXBatchCF::setValue(dict, "dest_path", dest.get());
+    if (CFRef<CFDictionaryRef> dest{bookmarkDictionary(destPath)})
+        SXBatchCF::setValue(dict, "dest_path", dest.get());
     SXBatchCF::setInt(dict, "show_files_when_done", showFilesWhenDone ? 1 : 0);
     SXBatchCF::setInt(dict, "dest", destMode);
     SXBatchCF::setInt(dict, "match_source_folders", matchSourceFolders ? 1 : 0);
@@ -269,7 +270,8 @@ VXResult SXBatchParams::fromDictionary(CFDictionaryRef dict) {
     existingFiles = intValue(dict, "existing_files");
     if (intValue(dict, "show_files_when_done") > 0) showFilesWhenDone = true;
     if (isString(value(dict, "subfolder_name"))) subfolderName = stringValue(dict, "subfolder_name");
-    if (isString(value(dict, "color_profile_name"))) colorProfileName = stringValue(dict, "color_profile_name");
+    if (isString(value(dict, "color_profile_name")))
+        colorProfileName = stringValue(dict, "color_profile_name");
     VXQtPath path;
     if (pathFromBookmark(dictionaryValue(dict, "source_path"), &path)) sourcePath = path;
     if (pathFromBookmark(dictionaryValue(dict, "dest_path"), &path)) destPath = path;
@@ -311,7 +313,8 @@ void SXBatchParams::addStep(SXBatchStep* step) {
 }
 
 void SXBatchParams::clearSteps() {
-    for (SXBatchStep* step : mSteps) step->Release();
+    for (SXBatchStep* step : mSteps)
+        step->Release();
     mSteps.clear();
 }
 

@@ -215,10 +215,10 @@ protected:
     ~SXBatchParams() override;
 
 private:
-    QList<SXBatchStep*> mSteps;            // each retained
-    SXBatchSource* mSource = nullptr;      // retained
+    QList<SXBatchStep*> mSteps;                   // each retained
+    SXBatchSource* mSource = nullptr;             // retained
     SXBatchResultRecord* mResultRecord = nullptr; // retained
-    QList<SXBatchNameRule*> mNameRules;    // each retained
+    QList<SXBatchNameRule*> mNameRules;           // each retained
     QString mProfileName;
     VXColorProfileRef mProfile = nullptr; // retained
 };

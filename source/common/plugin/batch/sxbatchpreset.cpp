@@ -45,7 +45,9 @@ QVariant SXBatchPresetModel::data(const QModelIndex& index, int role) const {
         }
         return QFileSystemModel::data(index, role);
     }
-    case Qt::DecorationRole: return QVariant();
-    default: return QFileSystemModel::data(index, role);
+    case Qt::DecorationRole:
+        return QVariant();
+    default:
+        return QFileSystemModel::data(index, role);
     }
 }

@@ -41,8 +41,8 @@ inline QString fixtureImage(const char* name) {
 inline VXDocRef makeDoc(int32_t w, int32_t h, int32_t depth, int32_t planes, int32_t colorSpace,
                         int32_t transparency) {
     VXImageOwner image;
-    if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, colorSpace, transparency, kVXImageInterleaved,
-                                 image.out()))
+    if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, colorSpace, transparency,
+                                 kVXImageInterleaved, image.out()))
         return nullptr;
     // A gradient, so a scaled or cropped copy differs from the source.
     for (int32_t y = 0; y < h; ++y)
@@ -56,7 +56,8 @@ inline VXDocRef makeDoc(int32_t w, int32_t h, int32_t depth, int32_t planes, int
                     *s = uint8_t(v);
             }
     VXDocRef doc = VXDocCreateWithParams(VXRect{0, 0, w, h}, colorSpace, depth, planes, 1, 72.0, 72.0);
-    VXLayerOwner layer(VXLayerCreateWithParams("Layer", colorSpace, depth, VXRect{0, 0, w, h}, transparency, 0));
+    VXLayerOwner layer(
+        VXLayerCreateWithParams("Layer", colorSpace, depth, VXRect{0, 0, w, h}, transparency, 0));
     VXLayerSetImage(layer.get(), image.get());
     VXDocAddLayer(doc, layer.get(), -1, 0);
     VXDocSetCompositeImage(doc, image.get());
@@ -71,7 +72,8 @@ inline bool writeImage(const QString& path, int32_t type, int32_t w, int32_t h, 
     if (!doc) return false;
     VXImageFormatOptionsOwner options;
     VXImageFormatOptionsCreate(options.out());
-    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(), nullptr) == 0;
+    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(),
+                                nullptr) == 0;
 }
 
 // A 32-bit floating-point RGB TIFF (no reader of ours takes it).
@@ -89,7 +91,8 @@ inline bool writeFloatTiff(const QString& path, int w, int h) {
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
     std::vector<float> row(size_t(w) * 3, 0.5f);
     bool ok = true;
-    for (int y = 0; y < h && ok; ++y) ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
+    for (int y = 0; y < h && ok; ++y)
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) >= 0;
     TIFFClose(tif);
     return ok;
 }
@@ -121,7 +124,9 @@ inline QSize imageSize(const QString& path, int32_t* type = nullptr, int32_t* la
     VXImageFormatOptionsOwner options;
     VXImageFormatOptionsCreate(options.out());
     VXDocOwner doc;
-    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr, doc.out()) || !doc)
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr,
+                                       doc.out()) ||
+        !doc)
         return QSize();
     if (type) *type = VXImageFormatGetTypeFromPath(QFile::encodeName(path).constData());
     if (layers) *layers = VXDocGetLayerCount(doc.get());
@@ -142,7 +147,8 @@ public:
                           const QString&, const QString&) override {
         {
             QMutexLocker lock(&mLock);
-            calls << id + QLatin1Char(':') + QString::fromUtf8(preset ? preset->settingsData() : QByteArray());
+            calls << id + QLatin1Char(':') +
+                         QString::fromUtf8(preset ? preset->settingsData() : QByteArray());
         }
         if (onApply) onApply(id, doc, progress);
         if (id == QLatin1String("test.fail")) return 1001;
@@ -188,7 +194,8 @@ public:
     std::atomic<bool> cancelled{false};
 };
 
-inline SXBatchStep* makeStep(const QString& id, const QByteArray& data = QByteArray("preset"), int32_t edit = 0) {
+inline SXBatchStep* makeStep(const QString& id, const QByteArray& data = QByteArray("preset"),
+                             int32_t edit = 0) {
     auto* step = new SXBatchStep;
     step->pluginId = id;
     auto* preset = new KMFPreset(data);

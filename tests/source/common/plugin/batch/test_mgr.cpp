@@ -29,8 +29,9 @@ public:
     QString startPluginID() override { return QStringLiteral("start"); }
     bool switchToPlugin(SXPluginSwitchInfo& info) override {
         switches << info.pluginID + (info.batch ? QStringLiteral("(batch)") : QString()) +
-                        (info.preset() ? QStringLiteral(":") + QString::fromUtf8(info.preset()->settingsData())
-                                       : QString());
+                        (info.preset()
+                             ? QStringLiteral(":") + QString::fromUtf8(info.preset()->settingsData())
+                             : QString());
         return true;
     }
     void updatePluginButtons(bool enable) override { buttons << enable; }
@@ -329,7 +330,8 @@ public:
     VXResult renderComposite(VXProgress*, VXImageRef* image, VXColorProfileRef* profile) override {
         renderThread = QThread::currentThread();
         *profile = nullptr;
-        return VXImageCreateWithParams2(VXRect{0, 0, 8, 6}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image);
+        return VXImageCreateWithParams2(VXRect{0, 0, 8, 6}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                        image);
     }
 };
 

@@ -64,9 +64,18 @@ TEST(BatchNameRule, DatesFollowTheFormatLettersAndTimesAreNotMonths) {
     const struct {
         const char* format;
         const char* expected;
-    } rows[] = {{"MMDDYYYY", "03092024"}, {"MMDDYY", "030924"}, {"YYYYMMDD", "20240309"}, {"YYMMDD", "240309"},
-                {"DDMMYYYY", "09032024"}, {"DDMMYY", "090324"},   {"YYYY", "2024"},         {"YY", "24"},
-                {"MM", "03"},             {"DD", "09"},           {"HHMMSS", "140507"},     {"HHMM", "1405"}};
+    } rows[] = {{"MMDDYYYY", "03092024"},
+                {"MMDDYY", "030924"},
+                {"YYYYMMDD", "20240309"},
+                {"YYMMDD", "240309"},
+                {"DDMMYYYY", "09032024"},
+                {"DDMMYY", "090324"},
+                {"YYYY", "2024"},
+                {"YY", "24"},
+                {"MM", "03"},
+                {"DD", "09"},
+                {"HHMMSS", "140507"},
+                {"HHMM", "1405"}};
     ASSERT_EQ(SXBatchNameRule::dateFormats().size(), 12);
     int i = 0;
     for (const auto& row : rows) {

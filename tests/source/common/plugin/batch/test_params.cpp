@@ -74,7 +74,8 @@ void expectSameStored(SXBatchParams* a, SXBatchParams* b) {
     EXPECT_EQ(a->showFilesWhenDone, b->showFilesWhenDone);
     EXPECT_EQ(a->nameRulesEnabled, b->nameRulesEnabled);
     ASSERT_EQ(a->nameRules().size(), b->nameRules().size());
-    for (int i = 0; i < a->nameRules().size(); ++i) EXPECT_TRUE(*a->nameRules()[i] == *b->nameRules()[i]);
+    for (int i = 0; i < a->nameRules().size(); ++i)
+        EXPECT_TRUE(*a->nameRules()[i] == *b->nameRules()[i]);
     ASSERT_EQ(a->steps().size(), b->steps().size());
     for (int i = 0; i < a->steps().size(); ++i) {
         SXBatchStep* x = a->steps()[i];
@@ -164,13 +165,15 @@ TEST(BatchParams, OptionalKeysAndRepeatedReads) {
 TEST(BatchParams, UnreadableDescriptionsChangeNothing) {
     const QByteArray inputs[] = {
         QByteArray("not a property list"),
-        QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>"),
+        QByteArray(
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>1</integer></array></plist>"),
         QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>quality</key>"),
         // Values of the wrong type read as defaults; a rules entry that is
         // no dictionary is skipped.
-        QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>quality</key><string>high</string>"
-                   "<key>name_rules</key><array><string>x</string></array><key>steps</key><integer>3</integer>"
-                   "</dict></plist>"),
+        QByteArray(
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>quality</key><string>high</string>"
+            "<key>name_rules</key><array><string>x</string></array><key>steps</key><integer>3</integer>"
+            "</dict></plist>"),
     };
     for (const QByteArray& input : inputs) {
         ParamsRef p;

@@ -105,9 +105,9 @@ TEST_F(PhotoTree, GatheringTakesImagesOnlyWithOrWithoutSubfolders) {
             EXPECT_EQ(namesOf(root), QStringList({"a.jpg", "b16.tif", "c.png"}));
         } else {
             EXPECT_EQ(count, 7);
-            EXPECT_EQ(namesOf(root), QStringList({"empty/", "sub/", "sub/deeper/", "sub/deeper/e.JPG",
-                                                  "sub/cmyk.psd", "sub/d.psd", "sub/float.tif", "a.jpg",
-                                                  "b16.tif", "c.png"}));
+            EXPECT_EQ(namesOf(root),
+                      QStringList({"empty/", "sub/", "sub/deeper/", "sub/deeper/e.JPG", "sub/cmyk.psd",
+                                   "sub/d.psd", "sub/float.tif", "a.jpg", "b16.tif", "c.png"}));
             // The upper-case extension was found and kept.
             SXBatchEntry* e = root->firstFile();
             ASSERT_TRUE(e);
@@ -128,7 +128,8 @@ TEST(BatchEntry, ChosenPhotosShareTheirFolderEntryAndNamesJoinOnce) {
         items << VXPhotoLocation::createWithPath(VXQtPath(path));
     SXBatchFileLoader loader;
     ASSERT_EQ(loader.loadFromItems(items, false), 0);
-    for (VXPhotoLocation* l : items) l->Release();
+    for (VXPhotoLocation* l : items)
+        l->Release();
     EXPECT_EQ(loader.fileCount, 3);
     ASSERT_EQ(loader.root()->children().size(), 2); // two folders of the same name stay apart
     EXPECT_EQ(loader.root()->children()[0]->path.toString(), one);
@@ -149,9 +150,8 @@ TEST(BatchEntry, ChosenPhotosShareTheirFolderEntryAndNamesJoinOnce) {
 }
 
 TEST_F(PhotoTree, ARefusedDestinationStopsTheGatheringFirst) {
-    VXBookmarkManager::sharedInstance()->setCheckForTesting([this](const VXQtPath& path) -> VXResult {
-        return path.toString().startsWith(out) ? 1 : 0;
-    });
+    VXBookmarkManager::sharedInstance()->setCheckForTesting(
+        [this](const VXQtPath& path) -> VXResult { return path.toString().startsWith(out) ? 1 : 0; });
     Ref<SXBatchParams> p = params(true);
     SXBatchEntry* root = reinterpret_cast<SXBatchEntry*>(1);
     int32_t count = -1;
@@ -179,7 +179,8 @@ TEST_F(PhotoTree, EveryFileIsLoadedSteppedNamedAndSavedOrCounted) {
     SXBatchNameRule* r2 = makeRule(SXBatchNameRule::kText, "_");
     SXBatchNameRule* r3 = makeRule(SXBatchNameRule::kSerialNumber, "01", 1);
     p->setNameRules({r1, r2, r3});
-    for (SXBatchNameRule* r : {r1, r2, r3}) r->Release();
+    for (SXBatchNameRule* r : {r1, r2, r3})
+        r->Release();
 
     FakeModules modules;
     RecordingProgress progress;
@@ -193,8 +194,8 @@ TEST_F(PhotoTree, EveryFileIsLoadedSteppedNamedAndSavedOrCounted) {
     EXPECT_EQ(run(p.get(), processor, &progress, &files), 0);
     EXPECT_EQ(files, 7);
 
-    EXPECT_EQ(filesBelow(out), QStringList({"a_03.jpg", "b16_04.jpg", "c_05.jpg", "sub/d_02.jpg",
-                                            "sub/deeper/e_01.jpg"}));
+    EXPECT_EQ(filesBelow(out),
+              QStringList({"a_03.jpg", "b16_04.jpg", "c_05.jpg", "sub/d_02.jpg", "sub/deeper/e_01.jpg"}));
     EXPECT_EQ(imageSize(out + "/a_03.jpg"), QSize(32, 24));
     EXPECT_EQ(imageSize(out + "/sub/deeper/e_01.jpg"), QSize(20, 15));
     EXPECT_EQ(processor.errorCount.load(), 2);
@@ -202,8 +203,9 @@ TEST_F(PhotoTree, EveryFileIsLoadedSteppedNamedAndSavedOrCounted) {
     EXPECT_EQ(processor.savedPaths.size(), 5);
     EXPECT_EQ(processor.savedPaths.first().toString(), out + "/sub/deeper/e_01.jpg");
     EXPECT_EQ(modules.saved.size(), 5);
-    EXPECT_EQ(done, QStringList({"e.JPG=0", "cmyk.psd=1020", "d.psd=0", "float.tif=" + done.value(3).section('=', 1),
-                                 "a.jpg=0", "b16.tif=0", "c.png=0"}));
+    EXPECT_EQ(done,
+              QStringList({"e.JPG=0", "cmyk.psd=1020", "d.psd=0",
+                           "float.tif=" + done.value(3).section('=', 1), "a.jpg=0", "b16.tif=0", "c.png=0"}));
     EXPECT_NE(done.value(3), "float.tif=0");
     // Both steps that exist ran on every loaded photo; the missing module was skipped.
     EXPECT_EQ(modules.calls.count("test.halve:preset"), 5);
@@ -245,7 +247,7 @@ TEST_F(PhotoTree, OutputTypesFollowTheBatchOrTheSource) {
             int32_t type = 0;
             EXPECT_EQ(imageSize(out + "/" + f, &type).isValid(), true) << f.toStdString();
             const QString ext = f.section('.', -1).toLower();
-            EXPECT_EQ(type, ext == "tif" ? kVXImageFormatTIFF
+            EXPECT_EQ(type, ext == "tif"   ? kVXImageFormatTIFF
                             : ext == "psd" ? kVXImageFormatPSD
                             : ext == "png" ? kVXImageFormatPNG
                                            : kVXImageFormatJPEG)
@@ -276,7 +278,8 @@ TEST_F(PhotoTree, KeepBothTakesAFreeNameAndReplaceSwapsInAFinishedFile) {
         }
     }
     // Nothing temporary stays behind.
-    for (const QString& f : filesBelow(out)) EXPECT_FALSE(f.startsWith('.')) << f.toStdString();
+    for (const QString& f : filesBelow(out))
+        EXPECT_FALSE(f.startsWith('.')) << f.toStdString();
 }
 
 TEST_F(PhotoTree, OverTheOriginalsAFailedWriteLeavesEachOriginalWhole) {
@@ -300,8 +303,8 @@ TEST_F(PhotoTree, OverTheOriginalsAFailedWriteLeavesEachOriginalWhole) {
     EXPECT_EQ(run(p.get(), processor, nullptr), 0);
     EXPECT_EQ(processor.errorCount.load(), 3);
     EXPECT_EQ(readAll(in + "/a.jpg"), before);
-    EXPECT_EQ(filesBelow(in), QStringList({"a.jpg", "b16.tif", "c.png", "notes.txt", "sub/cmyk.psd", "sub/d.psd",
-                                           "sub/deeper/e.JPG", "sub/float.tif"}));
+    EXPECT_EQ(filesBelow(in), QStringList({"a.jpg", "b16.tif", "c.png", "notes.txt", "sub/cmyk.psd",
+                                           "sub/d.psd", "sub/deeper/e.JPG", "sub/float.tif"}));
 
     // With a working writer each original is replaced by its result, under
     // its own name and type.
@@ -364,8 +367,9 @@ TEST_F(PhotoTree, NamesThatLeaveNothingFailAndStoredCharactersAreCleaned) {
         processor.setModules(&modules);
         EXPECT_EQ(run(p.get(), processor, nullptr), 0);
         if (*row.expected) {
-            EXPECT_EQ(filesBelow(out), QStringList({QString(row.expected) + "1.jpg", QString(row.expected) + "2.jpg",
-                                                    QString(row.expected) + "3.jpg"}))
+            EXPECT_EQ(filesBelow(out),
+                      QStringList({QString(row.expected) + "1.jpg", QString(row.expected) + "2.jpg",
+                                   QString(row.expected) + "3.jpg"}))
                 << row.text;
         } else {
             EXPECT_EQ(processor.errorCount.load(), 3) << row.text;
@@ -447,7 +451,8 @@ public:
         ++renders;
         renderThread = QThread::currentThread();
         *profile = nullptr;
-        return VXImageCreateWithParams2(VXRect{0, 0, 12, 9}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image);
+        return VXImageCreateWithParams2(VXRect{0, 0, 12, 9}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                        image);
     }
 };
 

@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         "<dict><key>type</key><integer>3</integer><key>text</key><string>007</string>"
         "<key>serial_number</key><integer>2147483647</integer></dict>"
         "<dict><key>type</key><integer>4</integer><key>text</key><string>YYYYMMDD</string></dict></array>"
-        "<key>steps</key><array><dict><key>plugin_id</key><string>com.tessolsoftware.kmf.growixplugin</string>"
+        "<key>steps</key><array><dict><key>plugin_id</key><string>com.tessolsoftware.kmf.growixplugin</"
+        "string>"
         "<key>preset_data</key><data>AAEC</data><key>edit_step</key><integer>1</integer></dict></array>"
         "</dict></plist>"s,
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>quality</key><real>1e300</real>"
