@@ -10,9 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <tiffio.h>
 
@@ -139,7 +142,83 @@ QString step(const QString& id, const QString& presetXml) {
         .arg(id, QString::fromLatin1(presetXml.toUtf8().toBase64()));
 }
 
+QString ask(const QString& expression) {
+    return AppHost::runScript("ask.js", "testlog(String(" + expression + "));\nsuccess = true;\n",
+                              AppHost::testToken())
+        .value("Test Message");
+}
+
+bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (ask(expression) == expected) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// A description over `in` into `out` with one resize step the user sets.
+QString editStepDescription(const QString& in, const QString& out) {
+    QString editStep = step("com.tessolsoftware.kmf.growixplugin", resizePreset(48));
+    editStep.replace("<key>edit_step</key><integer>0</integer>", "<key>edit_step</key><integer>1</integer>");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                          "<key>source_path</key>%1<key>dest_path</key>%2<key>dest</key><integer>0</integer>"
+                          "<key>file_type</key><integer>2</integer><key>quality</key><integer>90</integer>"
+                          "<key>steps</key><array>%3</array></dict></plist>")
+        .arg(bookmark(in), bookmark(out), editStep);
+}
+
 } // namespace
+
+TEST(ScaloraBatch, AnEditStepOpensTheFirstPhotoAndDoneOrCancelDecidesTheRun) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/batchedit-XXXXXX");
+    const QString in = dir.path() + "/in", out = dir.path() + "/out";
+    ASSERT_TRUE(writeImage(in + "/a.jpg", kVXImageFormatJPEG, 120, 80));
+    ASSERT_TRUE(writeImage(in + "/b.jpg", kVXImageFormatJPEG, 120, 80));
+    QFile file(dir.path() + "/edit.plist");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(editStepDescription(in, out).toUtf8());
+    file.close();
+    // Photos open without the edit-options question.
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const QString start =
+        QStringLiteral("var r = startBatch('%1', []);\ntestlog(r.status + ';' + batchRunning());\n"
+                       "success = true;\n")
+            .arg(dir.path() + "/edit.plist");
+    // Cancel in the module ends the batch: nothing is written.
+    EXPECT_EQ(AppHost::runScript("start.js", start, AppHost::testToken()).value("Test Message"), "0;true");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    // While the batch holds its job the window refuses to close.
+    EXPECT_EQ(
+        ask("(function() { SXMainWindow.files.answerDialogs(['OK']); return SXMainWindow.close(); })()"),
+        "false");
+    EXPECT_EQ(ask("batchRunning()"), "true");
+    ask("GXPlugin.OnCancel()");
+    EXPECT_TRUE(waitFor("batchRunning()", "false")) << AppHost::logText().toStdString();
+    EXPECT_FALSE(QDir(out).exists() && !filesBelow(out).isEmpty()) << filesBelow(out).join(' ').toStdString();
+
+    // Done carries the module's settings into the run.
+    EXPECT_EQ(AppHost::runScript("start.js", start, AppHost::testToken()).value("Test Message"), "0;true");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("GXPlugin.setOutputWidthPercent(25)"), "0");
+    ask("GXPlugin.OnApply()");
+    EXPECT_TRUE(waitFor("batchRunning()", "false", 60000)) << AppHost::logText().toStdString();
+    const QStringList written = filesBelow(out);
+    EXPECT_TRUE(written.contains("b.jpg"))
+        << written.join(' ').toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(sizeOf(out + "/b.jpg"), QSize(30, 20)) << written.join(' ').toStdString();
+    // The first photo, edited in the module, is saved as the module left it.
+    EXPECT_EQ(sizeOf(out + "/a.jpg"), QSize(30, 20)) << written.join(' ').toStdString();
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
+}
 
 TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
     QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/batch-XXXXXX");
