@@ -263,14 +263,16 @@ int main(int argc, char** argv) {
                                                          threads, &plugin, &savedBatch, &step);
         const long batchPeak = peakKiB();
         const double exported =
-            only == "batch" ? 1.0
-                            : runExport(paths, tmp.path() + "/export" + QString::number(threads), threads, &savedExport);
+            only == "batch"
+                ? 1.0
+                : runExport(paths, tmp.path() + "/export" + QString::number(threads), threads, &savedExport);
         const long exportPeak = peakKiB();
         std::printf("  %2d thread(s): batch %.2f files/s (%d saved), export engine %.2f files/s (%d saved), "
                     "batch/export time ratio %.2f\n",
                     threads, savedBatch / batch, savedBatch, savedExport / exported, savedExport,
                     batch / exported);
-        std::printf("                of the batch's time the resize step took %.0f %%\n", 100.0 * step / batch);
+        std::printf("                of the batch's time the resize step took %.0f %%\n",
+                    100.0 * step / batch);
         std::printf("                peak memory: %ld MiB before, %ld MiB after the batch, %ld MiB after the "
                     "export engine\n",
                     before / 1024, batchPeak / 1024, exportPeak / 1024);
