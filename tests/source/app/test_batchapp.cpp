@@ -283,6 +283,65 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
     // The failures are in the log with their reason.
     EXPECT_TRUE(AppHost::logText().contains("cmyk.jpg is not supported")) << AppHost::logText().toStdString();
 
+    // The same batch as TIFF, as PSD and as each source's own type (a raw
+    // source as PSD), without subfolders: only the folder's own photos.
+    const struct {
+        int type;
+        const char* files;
+    } types[] = {{3, "a-web-01.tif b16-web-02.tif c-web-03.tif"},
+                 {4, "a-web-01.psd b16-web-02.psd c-web-03.psd"},
+                 {0, "a-web-01.jpg b16-web-02.tif c-web-03.png"}};
+    for (const auto& row : types) {
+        const QString typeOut = dir.path() + "/out" + QString::number(row.type);
+        QString variant = description;
+        variant.replace(bookmark(out), bookmark(typeOut));
+        variant.replace("<key>file_type</key><integer>2</integer>",
+                        QStringLiteral("<key>file_type</key><integer>%1</integer>").arg(row.type));
+        variant.replace("<key>include_subfolders</key><integer>1</integer>",
+                        "<key>include_subfolders</key><integer>0</integer>");
+        QFile typed(dir.path() + "/typed.plist");
+        ASSERT_TRUE(typed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        typed.write(variant.toUtf8());
+        typed.close();
+        auto run = AppHost::runScript(
+            "typed.js",
+            QStringLiteral(
+                "var r = startBatch('%1', []);\ntestlog(r.status + ';' + r.errors);\nsuccess = true;\n")
+                .arg(dir.path() + "/typed.plist"),
+            AppHost::testToken());
+        EXPECT_EQ(run.value("Test Message"), "0;0") << row.type;
+        EXPECT_EQ(filesBelow(typeOut).join(' '), QLatin1String(row.files)) << row.type;
+        for (const QString& f : filesBelow(typeOut)) {
+            int32_t type = 0;
+            EXPECT_TRUE(sizeOf(typeOut + "/" + f, &type).isValid()) << f.toStdString();
+            const QString ext = f.section('.', -1);
+            EXPECT_EQ(type, ext == "tif"   ? kVXImageFormatTIFF
+                            : ext == "psd" ? kVXImageFormatPSD
+                            : ext == "png" ? kVXImageFormatPNG
+                                           : kVXImageFormatJPEG)
+                << f.toStdString();
+        }
+    }
+    // A raw source written as its own type goes out as PSD.
+    {
+        const QString rawOut = dir.path() + "/outraw";
+        QString variant = description;
+        variant.replace(bookmark(out), bookmark(rawOut));
+        variant.replace(bookmark(in), bookmark(in + "/sub"));
+        variant.replace("<key>file_type</key><integer>2</integer>",
+                        "<key>file_type</key><integer>0</integer>");
+        QFile typed(dir.path() + "/raw.plist");
+        ASSERT_TRUE(typed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        typed.write(variant.toUtf8());
+        typed.close();
+        AppHost::runScript(
+            "raw.js",
+            QStringLiteral("startBatch('%1', []);\nsuccess = true;\n").arg(dir.path() + "/raw.plist"),
+            AppHost::testToken());
+        EXPECT_TRUE(filesBelow(rawOut).contains("e-web-02.psd"))
+            << filesBelow(rawOut).join(' ').toStdString();
+    }
+
     // A description that is no property list is refused.
     QFile bad(dir.path() + "/bad.plist");
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
