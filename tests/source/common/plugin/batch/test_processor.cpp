@@ -480,3 +480,45 @@ TEST_F(PhotoTree, TheHostDocumentIsRenderedInPlaceOfItsFile) {
     EXPECT_EQ(filesBelow(out), QStringList({"b16.jpg"}));
     EXPECT_EQ(imageSize(out + "/b16.jpg"), QSize(12, 9));
 }
+
+// A smart photo (a layer with smart items) is refused where the batch would
+// write over originals or replace files next to them; elsewhere its smart
+// layers are made plain and it is saved.
+TEST_F(PhotoTree, SmartPhotosAreRefusedWhereOriginalsCouldBeLost) {
+    struct Row {
+        int32_t destMode;
+        int32_t existing;
+        VXResult expected;
+    };
+    const Row rows[] = {{2, 0, -2}, {1, 1, -2}, {1, 0, 0}, {0, 1, 0}};
+    for (const Row& row : rows) {
+        QDir(out).removeRecursively();
+        Ref<SXBatchParams> p = params(false);
+        p->destMode = row.destMode;
+        p->existingFiles = row.existing;
+        p->fileType = kSXBatchTypeTIFF;
+        VXDocOwner smart(makeDoc(16, 12, 8, 3, kVXColorSpaceRGB, 0));
+        VXLayerSmartItemRef item = VXLayerSmartItemCreate("com.example.module", {1, 2}, {}, true);
+        ASSERT_EQ(VXLayerInsertSmartItem(VXDocGetLayerAtIndex(smart.get(), 0), item, 0), 0);
+        VXLayerSmartItemRelease(item);
+        ASSERT_TRUE(VXDocIsSmart(smart.get()));
+        p->source()->setSourceDoc(smart.get());
+        const QByteArray before = readAll(in + "/a.jpg");
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        QList<VXResult> statuses;
+        processor.setFileDoneCallback([&](SXBatchEntry*, VXResult s) { statuses << s; });
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(statuses, QList<VXResult>({row.expected, row.expected, row.expected}))
+            << row.destMode << "/" << row.existing;
+        EXPECT_EQ(readAll(in + "/a.jpg"), before);
+        if (row.expected == 0) {
+            const QString folder = row.destMode == 1 ? in : out;
+            EXPECT_EQ(imageSize(folder + "/a.tif"), QSize(16, 12)) << row.destMode;
+            QFile::remove(in + "/a.tif");
+            QFile::remove(in + "/b16 copy.tif");
+            QFile::remove(in + "/c.tif");
+        }
+    }
+}
