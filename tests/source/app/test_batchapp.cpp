@@ -280,6 +280,9 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
         EXPECT_LE(std::max(size.width(), size.height()), 48) << f.toStdString();
         EXPECT_GT(size.width(), 0) << f.toStdString();
     }
+    // The catalog knows each saved file under its own name.
+    const QString dims = ask("catalogDimensions('" + out + "/a-web-03.jpg')");
+    EXPECT_TRUE(dims.endsWith("x32") || dims.startsWith("48x")) << dims.toStdString();
     // The failures are in the log with their reason.
     EXPECT_TRUE(AppHost::logText().contains("cmyk.jpg is not supported")) << AppHost::logText().toStdString();
 

@@ -6,10 +6,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 
 #include "SXDoc.h"
@@ -50,24 +51,6 @@ QByteArray urlText(const VXQtPath& path) {
 
 void logNotSupported(const VXQtPath& path) {
     VXLogWithParams(0, kCategory, 0, "(Export) The file %s is not supported", urlText(path).constData());
-}
-
-QMutex& writerLock() {
-    static QMutex lock;
-    return lock;
-}
-
-SXBatchFolderProcessor::DocWriter& writerSlot() {
-    static SXBatchFolderProcessor::DocWriter writer;
-    return writer;
-}
-
-SXBatchFolderProcessor::DocWriter currentWriter() {
-    QMutexLocker lock(&writerLock());
-    if (writerSlot()) return writerSlot();
-    return [](SXDoc* doc, const VXQtPath& path, SXDocSaveOptions& options, VXProgress* progress) {
-        return doc->exportToPath(path, options, progress);
-    };
 }
 
 // The module manager's face of a batch document: the module's batch apply
@@ -178,11 +161,6 @@ SXBatchModules* SXBatchModules::application() {
 }
 
 // --- The processor ---------------------------------------------------------------------
-
-void SXBatchFolderProcessor::setDocWriter(DocWriter writer) {
-    QMutexLocker lock(&writerLock());
-    writerSlot() = std::move(writer);
-}
 
 SXBatchFolderProcessor::SXBatchFolderProcessor()
     : threadCount(std::max(1, VXProcessGetNumProcessors())), mModules(SXBatchModules::application()) {}
@@ -647,28 +625,18 @@ VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry*
     return kVXNoErr;
 }
 
-VXResult SXBatchFolderProcessor::placeFile(const QString& temp, bool replace, VXQtPath* target) {
-    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ReadOther);
+VXResult SXBatchFolderProcessor::reserveName(VXQtPath* target) {
     for (int attempt = 0; attempt < 10000; ++attempt) {
-        const QByteArray from = QFile::encodeName(temp);
-        const QByteArray to = QFile::encodeName(target->toString());
-        int err = 0;
-        if (replace) {
-            // One step: the old file stays whole until the new one is in place.
-            err = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-        } else {
-            err = VXFileSys::renameNoReplace(from.toStdString(), to.toStdString());
-            if (err == EEXIST) {
-                // Someone took the name meanwhile: the next free one.
-                *target = SXDocMgr::uniquePathName(
-                    target->pathOnly(), target->filename(),
-                    QCoreApplication::translate("SXBatchFolderProcessor", "copy"), {});
-                continue;
-            }
+        const int fd = ::open(QFile::encodeName(target->toString()).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return kVXNoErr;
         }
-        if (err == 0) return kVXNoErr;
-        return VXLogEvent(VXFileSys::resultFromErrno(err), __FILE__, __LINE__);
+        if (errno != EEXIST) return VXLogEvent(VXFileSys::resultFromErrno(errno), __FILE__, __LINE__);
+        // Someone has the name: the next free one.
+        *target = SXDocMgr::uniquePathName(target->pathOnly(), target->filename(),
+                                           QCoreApplication::translate("SXBatchFolderProcessor", "copy"), {});
     }
     return VXLogEvent(kVXErrNoWorker, __FILE__, __LINE__);
 }
@@ -712,31 +680,34 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
         }
     }
 
-    // Written under a private name next to the target, then moved into place.
-    QTemporaryFile temp(
-        QDir(folder.toString()).filePath(QStringLiteral(".batch-XXXXXX.") + target.extension()));
-    if (!temp.open()) {
-        VXLogWithParams(0, kCategory, kVXErrNoWorker, "(Export) The file %s failed to save.",
-                        urlText(target).constData());
-        return VXLogEvent(kVXErrNoWorker, __FILE__, __LINE__);
-    }
-    temp.close();
+    // The document's save writes a temporary file beside the target and
+    // moves it over the target in one step: a file that is replaced (an
+    // original too) stays whole until the new one is complete, and a failed
+    // write leaves nothing behind. "Keep both" first takes its name for
+    // itself (created exclusively, empty), so a file that appeared since the
+    // name was chosen is never written over.
+    if (!replace)
+        if (VXResult err = reserveName(&target)) {
+            VXLogWithParams(0, kCategory, err, "(Export) The file %s failed to save.",
+                            urlText(target).constData());
+            return err;
+        }
     SXDocSaveOptions options;
     options.fileType = type;
     options.quality = params->quality;
     options.flatCopy = type != kSXBatchTypePSD && type != kSXBatchTypePSB;
     options.directSave = true;
     options.saveAsNewFile = true;
-    VXResult err = currentWriter()(doc, VXQtPath(temp.fileName()), options, progress);
-    if (!err) err = VXProgressCheck(progress);
-    if (!err) err = placeFile(temp.fileName(), replace, &target);
+    const VXResult err = doc->exportToPath(target, options, progress);
     if (err) {
+        // The reserved name goes again while it is still the empty file
+        // made for it.
+        if (!replace && QFileInfo(target.toString()).size() == 0) QFile::remove(target.toString());
         if (err != kVXErrCancelled)
             VXLogWithParams(0, kCategory, err, "(Export) The file %s failed to save.",
                             urlText(target).constData());
         return logged(err, __LINE__);
     }
-    temp.setAutoRemove(false);
     savedPaths.append(target);
     mModules->docDidSave(target);
     if (params->quiet) target.touch();

@@ -5,12 +5,12 @@
 // name made by the batch's name rules into the output folder, with the
 // output type, quality, colour profile and collision rule of the batch.
 //
-// Files reach their place safely: a result is written under a temporary
-// name in the target folder and then moved into place, by a rename that
-// replaces (the old file, an original too, stays whole until the new one is
-// complete) or by a rename that never replaces ("keep both": a file that
-// appeared meanwhile is kept and the next free name is taken). A failed or
-// cancelled write leaves nothing behind.
+// Files reach their place safely: the document's save writes a temporary
+// file beside the target and moves it over the target in one step, so a
+// replaced file (an original too) stays whole until the new one is complete
+// and a failed or cancelled write leaves nothing behind; "keep both" first
+// creates its name exclusively, so a file that appeared meanwhile is kept
+// and the next free name is taken.
 //
 // A failing file never ends the run: it is logged where it failed, counted
 // and reported to the per-file callback. A cancel answer of either progress
@@ -76,11 +76,6 @@ public:
 
 class SXBatchFolderProcessor {
 public:
-    // Writes a document to a file; the document's own save by default.
-    // Tests inject write faults here.
-    using DocWriter = std::function<VXResult(SXDoc* doc, const VXQtPath& path, SXDocSaveOptions& options,
-                                             VXProgress* progress)>;
-    static void setDocWriter(DocWriter writer); // empty: the default
     using FileDoneCallback = std::function<void(SXBatchEntry* entry, VXResult status)>;
 
     SXBatchFolderProcessor();
@@ -130,7 +125,9 @@ public:
 
 private:
     VXResult countFolderAsFailed(SXBatchEntry* folderEntry);
-    VXResult placeFile(const QString& temp, bool replace, VXQtPath* target);
+    // Creates the file exclusively (empty), taking the next free name while
+    // the name is taken.
+    VXResult reserveName(VXQtPath* target);
     VXResult checkDocument(SXBatchParams* params, VXDocRef doc, VXPhotoLocation* location);
 
     SXBatchEntry* mOpenDocEntry = nullptr; // retained

@@ -39,7 +39,8 @@ inline QString fixtureImage(const char* name) {
 
 // A document of one layer holding a w x h image of the colour space.
 inline VXDocRef makeDoc(int32_t w, int32_t h, int32_t depth, int32_t planes, int32_t colorSpace,
-                        int32_t transparency) {
+                        int32_t transparency, bool noise = false) {
+    uint32_t seed = 12345;
     VXImageOwner image;
     if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, colorSpace, transparency,
                                  kVXImageInterleaved, image.out()))
@@ -49,7 +50,8 @@ inline VXDocRef makeDoc(int32_t w, int32_t h, int32_t depth, int32_t planes, int
         for (int32_t x = 0; x < w; ++x)
             for (int32_t p = 0; p < planes; ++p) {
                 uint8_t* s = VXImageGetSamplePointer(image.get(), x, y, p);
-                const int32_t v = (x * 7 + y * 3 + p * 50) % 256;
+                seed = seed * 1664525u + 1013904223u;
+                const int32_t v = noise ? int32_t(seed >> 24) : (x * 7 + y * 3 + p * 50) % 256;
                 if (depth == 16)
                     *reinterpret_cast<uint16_t*>(s) = uint16_t(v * 257);
                 else
@@ -66,9 +68,10 @@ inline VXDocRef makeDoc(int32_t w, int32_t h, int32_t depth, int32_t planes, int
 
 // Writes an image file of the format type; false on failure.
 inline bool writeImage(const QString& path, int32_t type, int32_t w, int32_t h, int32_t depth = 8,
-                       int32_t planes = 3, int32_t colorSpace = kVXColorSpaceRGB, int32_t transparency = 0) {
+                       int32_t planes = 3, int32_t colorSpace = kVXColorSpaceRGB, int32_t transparency = 0,
+                       bool noise = false) {
     QDir().mkpath(QFileInfo(path).path());
-    VXDocOwner doc(makeDoc(w, h, depth, planes, colorSpace, transparency));
+    VXDocOwner doc(makeDoc(w, h, depth, planes, colorSpace, transparency, noise));
     if (!doc) return false;
     VXImageFormatOptionsOwner options;
     VXImageFormatOptionsCreate(options.out());

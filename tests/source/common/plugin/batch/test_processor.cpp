@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <csignal>
 #include <QThread>
 
 #include "batch_fixture.h"
-#include "SXDocSaveOptions.h"
 #include "sxbatchentry.h"
 #include "sxbatchfolderprocessor.h"
 #include "sxbatchparams.h"
@@ -52,7 +55,6 @@ struct PhotoTree : ::testing::Test {
         ASSERT_TRUE(writeFloatTiff(in + "/sub/float.tif", 16, 16));
         ASSERT_TRUE(writeImage(in + "/sub/deeper/e.JPG", kVXImageFormatJPEG, 40, 30));
     }
-    void TearDown() override { SXBatchFolderProcessor::setDocWriter({}); }
 
     Ref<SXBatchParams> params(bool subfolders) {
         Ref<SXBatchParams> p;
@@ -282,40 +284,60 @@ TEST_F(PhotoTree, KeepBothTakesAFreeNameAndReplaceSwapsInAFinishedFile) {
         EXPECT_FALSE(f.startsWith('.')) << f.toStdString();
 }
 
+// The process may write no file larger than a few kilobytes while the batch
+// writes over the originals: the writers fail part way through the larger
+// files, as on a full disk.
+struct FileSizeLimit {
+    rlimit previous{};
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN); // a short write instead of the signal
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous); }
+};
+
 TEST_F(PhotoTree, OverTheOriginalsAFailedWriteLeavesEachOriginalWhole) {
-    const QByteArray before = readAll(in + "/a.jpg");
+    // Noise, so that no compression makes the file small.
+    ASSERT_TRUE(writeImage(in + "/big.tif", kVXImageFormatTIFF, 200, 150, 16, 3, kVXColorSpaceRGB, 0, true));
+    const QByteArray before = readAll(in + "/big.tif");
+    ASSERT_GT(before.size(), 100000);
     Ref<SXBatchParams> p = params(false);
     p->destMode = 2;
     p->colorProfileName = "no such profile"; // not applied over originals
+    {
+        FileSizeLimit limit(32 * 1024);
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        QStringList failed;
+        processor.setFileDoneCallback([&](SXBatchEntry* e, VXResult s) {
+            if (s) failed << e->displayName();
+        });
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(failed, QStringList({"big.tif"}));
+    }
+    EXPECT_EQ(readAll(in + "/big.tif"), before);
+    // Nothing temporary stays behind.
+    EXPECT_EQ(filesBelow(in),
+              QStringList({"a.jpg", "b16.tif", "big.tif", "c.png", "notes.txt", "sub/cmyk.psd", "sub/d.psd",
+                           "sub/deeper/e.JPG", "sub/float.tif"}));
+
+    // With room each original is replaced by its result, under its own name
+    // and type.
     SXBatchStep* halve = makeStep("test.halve");
     p->addStep(halve);
     halve->Release();
-    // The writer dies half way through every file.
-    SXBatchFolderProcessor::setDocWriter(
-        [](SXDoc*, const VXQtPath& path, SXDocSaveOptions&, VXProgress*) -> VXResult {
-            QFile f(path.toString());
-            if (f.open(QIODevice::WriteOnly)) f.write("\xFF\xD8 half a file");
-            return 28; // ENOSPC
-        });
     FakeModules modules;
-    SXBatchFolderProcessor processor;
-    processor.setModules(&modules);
-    EXPECT_EQ(run(p.get(), processor, nullptr), 0);
-    EXPECT_EQ(processor.errorCount.load(), 3);
-    EXPECT_EQ(readAll(in + "/a.jpg"), before);
-    EXPECT_EQ(filesBelow(in), QStringList({"a.jpg", "b16.tif", "c.png", "notes.txt", "sub/cmyk.psd",
-                                           "sub/d.psd", "sub/deeper/e.JPG", "sub/float.tif"}));
-
-    // With a working writer each original is replaced by its result, under
-    // its own name and type.
-    SXBatchFolderProcessor::setDocWriter({});
     SXBatchFolderProcessor again;
     again.setModules(&modules);
     EXPECT_EQ(run(p.get(), again, nullptr), 0);
     EXPECT_EQ(again.errorCount.load(), 0);
     EXPECT_EQ(imageSize(in + "/a.jpg"), QSize(32, 24));
     int32_t type = 0;
-    EXPECT_EQ(imageSize(in + "/b16.tif", &type), QSize(32, 24));
+    EXPECT_EQ(imageSize(in + "/big.tif", &type), QSize(100, 75));
     EXPECT_EQ(type, kVXImageFormatTIFF);
     EXPECT_FALSE(QDir(out).exists());
 }
