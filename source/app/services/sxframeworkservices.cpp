@@ -175,6 +175,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kImageCache:
     case kPreviewService:
     case kPerCameraDefaults:
+    case kBatchMgr:
         return true;
     default:
         return false;

@@ -280,6 +280,8 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
         EXPECT_LE(std::max(size.width(), size.height()), 48) << f.toStdString();
         EXPECT_GT(size.width(), 0) << f.toStdString();
     }
+    // The manager was started with the application.
+    EXPECT_FALSE(AppHost::logText().contains("The batch manager is not available"));
     // The catalog knows each saved file under its own name.
     const QString dims = ask("catalogDimensions('" + out + "/a-web-03.jpg')");
     EXPECT_TRUE(dims.endsWith("x32") || dims.startsWith("48x")) << dims.toStdString();

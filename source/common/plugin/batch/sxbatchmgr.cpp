@@ -325,11 +325,6 @@ VXResult SXBatchMgr::startBatch(SXBatchJob* job) {
         // One batch at a time: a second one while the first runs is busy.
         return params ? kSXBatchErrBusy : VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     }
-    if (!mQueueReady)
-        if (VXResult err = initialize()) {
-            job->Release();
-            return err;
-        }
     job->setManager(this);
     job->setHost(mHost);
     const QList<VXPhotoLocation*> items = source ? source->items() : QList<VXPhotoLocation*>();
