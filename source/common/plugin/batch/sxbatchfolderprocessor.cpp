@@ -694,7 +694,10 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
         }
     SXDocSaveOptions options;
     options.fileType = type;
-    options.quality = params->quality;
+    // A stored quality outside 1 ... 100 (a description without the key
+    // reads 0) takes the default: the save reads a negative one as a
+    // cancelled dialog and would drop the file without a word.
+    options.quality = params->quality >= 1 && params->quality <= 100 ? params->quality : 100;
     options.flatCopy = type != kSXBatchTypePSD && type != kSXBatchTypePSB;
     options.directSave = true;
     options.saveAsNewFile = true;

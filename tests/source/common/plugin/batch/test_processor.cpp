@@ -544,3 +544,19 @@ TEST_F(PhotoTree, SmartPhotosAreRefusedWhereOriginalsCouldBeLost) {
         }
     }
 }
+
+// A description from elsewhere may carry any quality: one the save would
+// read as a cancelled dialog still saves every file.
+TEST_F(PhotoTree, AnyStoredQualitySavesTheFiles) {
+    for (int quality : {-1, 0, 101, 75}) {
+        QDir(out).removeRecursively();
+        Ref<SXBatchParams> p = params(false);
+        p->quality = quality;
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(processor.savedPaths.size(), 3) << quality;
+        EXPECT_EQ(processor.errorCount.load(), 0) << quality;
+    }
+}
