@@ -55,6 +55,9 @@ set(_SCALORA_LAYER_RANKS
   # The navigator pane, which follows the current module.
   sx_navigator=138
   sx_docmgr=140
+  # Batch processing: over the document manager and the module manager,
+  # below the application that starts it.
+  sx_batch=146
   sx_psplugins=145
   # Modules: they may use the application's subsystems above but never its
   # frame; they reach the main window through KMFHost.

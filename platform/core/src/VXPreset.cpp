@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "vx/core/TessolFileUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFDictionary.h"
@@ -254,3 +255,58 @@ VXResult VXPreset::initWithPresetRawData(CFDataRef raw) {
 // --- VXPresetFactory ----------------------------------------------------------------------
 
 VXPresetFactory::~VXPresetFactory() = default;
+
+// --- VXPresetManager ----------------------------------------------------------------------
+
+namespace {
+
+bool singleComponent(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+} // namespace
+
+VXPresetManager::VXPresetManager(std::string rootFolder, std::string extension)
+    : mRoot(std::move(rootFolder)), mExtension(std::move(extension)) {}
+
+std::string VXPresetManager::presetPath(const std::string& category, const std::string& name) const {
+    if (mRoot.empty() || !singleComponent(category) || !singleComponent(name + mExtension))
+        return std::string();
+    std::string path = mRoot;
+    TessolFileUtils::AppendPathComponent(path, category);
+    TessolFileUtils::AppendPathComponent(path, name + mExtension);
+    return path;
+}
+
+std::unique_ptr<VXPreset> VXPresetManager::loadPreset(const std::string& category,
+                                                      const VXPresetFactory& factory,
+                                                      const std::string& name) const {
+    const std::string path = presetPath(category, name);
+    if (path.empty()) return nullptr;
+    char* bytes = nullptr;
+    size_t length = 0;
+    if (!TessolFileUtils::ReadFile(path, &bytes, &length)) return nullptr;
+    CFRef<CFDataRef> raw(
+        CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes), CFIndex(length)));
+    delete[] bytes;
+    std::unique_ptr<VXPreset> preset = factory.createPreset();
+    if (!preset || !raw || preset->initWithPresetRawData(raw.get()) != kVXNoErr) return nullptr;
+    return preset;
+}
+
+VXResult VXPresetManager::savePreset(const std::string& category, const VXPreset& preset,
+                                     const std::string& name) const {
+    const std::string path = presetPath(category, name);
+    if (path.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    std::string folder = mRoot;
+    TessolFileUtils::AppendPathComponent(folder, category);
+    TessolFileUtils::CreateFolder(folder);
+    CFRef<CFDictionaryRef> data = preset.presetData();
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(kCFAllocatorDefault, data.get()));
+    if (!xml) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!TessolFileUtils::WriteFile(path, reinterpret_cast<const char*>(CFDataGetBytePtr(xml.get())),
+                                    size_t(CFDataGetLength(xml.get()))))
+        return VX_LOG_EVENT(kVXErrUnknown);
+    return kVXNoErr;
+}

@@ -99,6 +99,25 @@ plist_t toNode(CFTypeRef value, int depth, const char** why) {
     }
 }
 
+// Whether XML text holds the character U+0000, raw or as a character
+// reference ("&#0;", "&#x00;"). XML allows it nowhere, and libplist hands
+// such a string or key to its readers with an assertion that its length is
+// that of a C string, which would end the process.
+bool holdsNulCharacter(const char* text, size_t size) {
+    if (std::memchr(text, 0, size)) return true;
+    for (size_t i = 0; i + 3 < size; ++i) {
+        if (text[i] != '&' || text[i + 1] != '#') continue;
+        size_t j = i + 2;
+        const bool hex = j < size && (text[j] == 'x' || text[j] == 'X');
+        if (hex) ++j;
+        const size_t first = j;
+        while (j < size && text[j] == '0')
+            ++j;
+        if (j > first && j < size && text[j] == ';') return true;
+    }
+    return false;
+}
+
 // libplist node -> CF value; null (with *why) for nodes a CF property list
 // does not have.
 CFTypeRef fromNode(plist_t node, CFOptionFlags mutability, int depth, const char** why) {
@@ -324,6 +343,10 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data, C
     const char* text = reinterpret_cast<const char*>(bytes.data());
     if (xmlNestingDepth(text, bytes.size()) > kVXPropertyListMaxDepth) {
         setError(errorString, "the property list is nested too deeply");
+        return nullptr;
+    }
+    if (holdsNulCharacter(text, bytes.size())) {
+        setError(errorString, "the property list holds a NUL character");
         return nullptr;
     }
     plist_t raw = nullptr;

@@ -7,6 +7,7 @@
 
 #include "GXStackCtrlr.h"
 #include "SXPresetProcessor.h"
+#include "sxbatchmgr.h"
 #include "sxexploreupgradedatabasecmd.h"
 #include "SXExternalEditor.h"
 #include "sxexportdlg2.h"
@@ -176,6 +177,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kPreviewService:
     case kPerCameraDefaults:
     case kExportMgr:
+    case kBatchMgr:
         return true;
     default:
         return false;
@@ -287,6 +289,10 @@ VXResult SXFrameworkStartupServices::backgroundTasksInitialize(int32_t threads) 
     mTasks->setThreads(threads);
     mTasks->loadConfig(nullptr);
     return mTasks->initialize();
+}
+
+VXResult SXFrameworkStartupServices::batchMgrInitialize() {
+    return SXBatchMgr::instance()->initialize();
 }
 
 VXResult SXFrameworkStartupServices::exportMgrAttach() {

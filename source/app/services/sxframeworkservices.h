@@ -43,6 +43,7 @@ public:
     VXResult previewResume() override;
     VXResult loadPerCameraDefaults() override;
     VXResult exportMgrAttach() override;
+    VXResult batchMgrInitialize() override;
 
     VXBackgroundTaskMgr* backgroundTaskMgr() const override { return mTasks; }
 

@@ -16,6 +16,8 @@
 
 #include "gxplugin.h"
 #include "sxexportdlgscript.h"
+#include "sxbatchmgr.h"
+#include "sxbatchparams.h"
 #include "sxfileopservice.h"
 #include "sxfileutils.h"
 #include "sxmainwindow.h"
@@ -105,6 +107,39 @@ QScriptValue scriptCatalogDimensions(QScriptContext* ctx, QScriptEngine*) {
     return QScriptValue(QStringLiteral("%1x%2").arg(m.width).arg(m.height));
 }
 
+// startBatch(descriptionFile, [paths]): runs the batch that the XML property
+// list describes over the photos and folders (none: the description's source
+// folder) and answers {status, saved: [paths], errors, done}.
+QScriptValue scriptStartBatch(QScriptContext* ctx, QScriptEngine* engine) {
+    QFile file(text(ctx, 0));
+    const QByteArray xml = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QStringList items;
+    if (ctx->argumentCount() > 1) {
+        const QScriptValue list = ctx->argument(1);
+        const int n = list.property("length").toInt32();
+        for (int i = 0; i < n; ++i)
+            items << list.property(quint32(i)).toString();
+    }
+    auto* record = new SXBatchResultRecord;
+    const VXResult status = SXBatchMgr::instance()->startBatchFromDescription(xml, items, record);
+    QScriptValue result = engine->newObject();
+    result.setProperty("status", status);
+    const QList<VXQtPath> saved = record->savedPaths();
+    QScriptValue paths = engine->newArray(uint(saved.size()));
+    for (int i = 0; i < saved.size(); ++i)
+        paths.setProperty(quint32(i), saved[i].toString());
+    result.setProperty("saved", paths);
+    result.setProperty("errors", record->errorCount());
+    result.setProperty("done", record->doneCount());
+    result.setProperty("runStatus", record->status());
+    record->Release();
+    return result;
+}
+
+QScriptValue scriptBatchRunning(QScriptContext*, QScriptEngine*) {
+    return QScriptValue(SXBatchMgr::instance()->isBatchRunning());
+}
+
 void setContent(VXHttpMessageRef response, const char* key, const QString& value) {
     CFRef<CFStringRef> k(CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8));
     CFRef<CFStringRef> v(VXQtCreateCFString(value));
@@ -181,6 +216,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("alert", engine->newFunction(scriptAlert));
     global.setProperty("crash", engine->newFunction(scriptCrash));
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
+    global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
+    global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);

@@ -1,4 +1,6 @@
 #include "sxmainwindow.h"
+
+#include "sxbatchmgr.h"
 #include "sxpreferencesdialog.h"
 
 #include <QAbstractButton>
@@ -665,7 +667,8 @@ VXResult SXMainWindow::initializeServer() {
         return SXSettings::sharedInstance()->photoshopStartWithLastUsedSettings();
     };
     SXProxyMgr::instance()->setHost(proxyHost);
-    static SXConduitRunState conduitRunState;
+    static SXBatchRunState batchRunState;
+    static SXConduitRunState conduitRunState(&batchRunState);
     static SXProxyRunState proxyRunState(&conduitRunState);
     SXPluginMgr::instance()->setRunState(&proxyRunState);
     // The conduit commands ask this window (launch state, documents, front,
@@ -762,9 +765,10 @@ bool SXMainWindow::isProcessing() const {
     // The catalog application's stub waits for the wizard's run: quitting
     // now would leave it without results.
     if (SXPluginWizard::instance()->active()) return true;
+    // A batch writes files until its job is done.
+    if (SXBatchMgr::instance()->isBatchRunning()) return true;
     // An image editor waits for the document it handed over; quitting would
-    // drop the user's work in the editor's session. (The batch manager's
-    // run joins this test once batches exist.)
+    // drop the user's work in the editor's session.
     SXProxyMgr* proxy = SXProxyMgr::instance();
     const bool linked = proxy->sessionRunning() || proxy->api();
     return linked && SXDocMgr::instance()->docCount() > 0;

@@ -488,6 +488,36 @@ VXResult GXPlugin::commit(KMFDoc* doc, KMFRunInfo& runInfo) {
         return writeSettingsPreset(runInfo);
     }
     if (runInfo.runMode() == kRunModeConduit) return writeSettingsPreset(runInfo);
+    if (mApply) {
+        // A batch's edit step: the photo takes the result (the batch saves it
+        // as its first file) and the settings go back with the run in a
+        // preset of their own (the one the step came with is the batch's),
+        // for the batch to apply to every other photo.
+        if (VXResult err = renderIntoDocument(doc, true)) return err;
+        auto* preset = new KMFPreset();
+        runInfo.setPreset(preset);
+        preset->Release();
+        if (VXResult err = writeSettingsPreset(runInfo)) return err;
+        // A batch applies the settings to photos of every size, as a
+        // dynamic preset that gives each photo the size the user set.
+        const QByteArray written = preset->settingsData();
+        CFRef<CFDataRef> data(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(written.constData()), written.size()));
+        CFRef<CFTypeRef> read(data ? CFPropertyListCreateFromXMLData(
+                                         nullptr, data.get(), kCFPropertyListMutableContainers, nullptr)
+                                   : nullptr);
+        if (!read || CFGetTypeID(read.get()) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrNoMemory);
+        auto* dynamic = const_cast<CFMutableDictionaryRef>(static_cast<CFDictionaryRef>(read.get()));
+        const int32_t one = 1;
+        CFRef<CFNumberRef> flag(CFNumberCreate(nullptr, kCFNumberSInt32Type, &one));
+        CFDictionarySetValue(dynamic, CFSTR("Dynamic"), flag.get());
+        if (!CFDictionaryContainsKey(dynamic, CFSTR("ResizeToFit")))
+            CFDictionarySetValue(dynamic, CFSTR("ResizeToFit"), flag.get());
+        CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dynamic));
+        if (!xml) return VX_LOG_EVENT(kVXErrNoMemory);
+        preset->setSettingsData(bytesOf(xml.get()));
+        return kVXNoErr;
+    }
 
     // The application's own run: the result goes into the document, which is
     // then given a name of its own beside the original, so saving it never

@@ -143,6 +143,12 @@ public:
     void showLoadErrors();
     VXResult applyPlugin(const QString& id, SXPluginDoc* doc, KMFPreset* preset, int threads,
                          VXProgress* progress, const QString& outputFolder, const QString& colorProfileName);
+    // The batch processor's name for applyPlugin.
+    VXResult applyInBatch(const QString& id, SXPluginDoc* doc, KMFPreset* preset, int threads,
+                          VXProgress* progress, const QString& outputFolder,
+                          const QString& colorProfileName) {
+        return applyPlugin(id, doc, preset, threads, progress, outputFolder, colorProfileName);
+    }
     VXResult createResizeImage(const QString& id, SXPluginDoc* doc, KMFPreset* preset, VXProgress* progress);
     void handleFiles(const QList<VXQtPath>& files);
 

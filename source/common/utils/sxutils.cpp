@@ -1,6 +1,11 @@
 #include "sxutils.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -49,6 +54,50 @@ QString SXUtils::logFilePath() {
         return QString();
     CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
     return path ? QString::fromStdString(VXCFStringToStd(path)) : QString();
+}
+
+namespace {
+
+SXUtils::DesktopHandler& desktopHandler() {
+    static SXUtils::DesktopHandler handler;
+    return handler;
+}
+
+bool openUrl(const QUrl& url) {
+    if (desktopHandler()) return desktopHandler()(QStringLiteral("open"), url);
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace
+
+void SXUtils::setDesktopHandlerForTesting(DesktopHandler handler) {
+    desktopHandler() = std::move(handler);
+}
+
+VXResult SXUtils::showLogFile() {
+    const QString path = logFilePath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    return openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+}
+
+VXResult SXUtils::openFolder(const QString& path) {
+    if (path.isEmpty()) return kVXNoErr;
+    return openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+}
+
+VXResult SXUtils::showInExplorer(const QString& path) {
+    if (path.isEmpty()) return kVXNoErr;
+    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (desktopHandler())
+        return desktopHandler()(QStringLiteral("reveal"), url) ? kVXNoErr : kVXErrNotSupported;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{url.toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    if (reply.type() == QDBusMessage::ReplyMessage) return kVXNoErr;
+    // No file manager answers on the bus: open the folder instead.
+    return openFolder(QFileInfo(path).absolutePath());
 }
 
 bool SXUtils::isDescendantOf(const QWidget* widget, const QWidget* ancestor) {

@@ -9,12 +9,14 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 #include "vx/corefoundation/CFBase.h"
 #include "vx/core/VXResult.h"
 
 class KMFSettings;
 class QComboBox;
+class QUrl;
 class QWidget;
 
 class SXUtils {
@@ -45,6 +47,19 @@ public:
     static bool fillColorProfiles(QComboBox* combo, const QString& selected);
     // The application's log file; empty when the product has none.
     static QString logFilePath();
+    // Opens the log file with the desktop's default; 0, or 1016 (logged)
+    // when there is none.
+    static VXResult showLogFile();
+    // Shows a file selected in the file manager (or, when no file manager
+    // answers, opens its folder). Paths are turned into URLs as local files,
+    // so "#", "?" and "%" in them are kept.
+    static VXResult showInExplorer(const QString& path);
+    // Opens a folder with the desktop's default handler.
+    static VXResult openFolder(const QString& path);
+    // Tests answer the desktop here: the action ("reveal", "open") and the
+    // URL; true when handled. An empty function restores the desktop.
+    using DesktopHandler = std::function<bool(const QString& action, const QUrl& url)>;
+    static void setDesktopHandlerForTesting(DesktopHandler handler);
 
     // True when `ancestor` is on the parent chain of `widget` (the widget
     // itself does not count). Unlike QWidget::isAncestorOf the chain does not

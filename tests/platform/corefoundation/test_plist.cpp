@@ -133,6 +133,12 @@ TEST(CFPropertyList, HostileOrBrokenInputIsRefusedWithAReason) {
              return s;
          }())},
         {"string not utf-8", wrap("<string>\xff\xfe</string>")},
+        // U+0000 in a string or a key, raw or as a reference: libplist's
+        // readers would assert on it.
+        {"nul in a string", wrap(std::string("<string>a\0b</string>", 20))},
+        {"nul in a key", wrap(std::string("<dict><key>k\0</key><true/></dict>", 33))},
+        {"nul reference", wrap("<string>a&#0;b</string>")},
+        {"hex nul reference", wrap("<dict><key>&#x000;</key><true/></dict>")},
     };
     for (const auto& c : cases) {
         std::string err;

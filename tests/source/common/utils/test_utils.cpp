@@ -170,3 +170,26 @@ TEST(SXUtils, SettingsForAProductAreNamedByTheRegistry) {
     for (int32_t unknown : {0, -1, 100000})
         EXPECT_EQ(SXUtils::createSettingsForProduct(unknown), nullptr) << unknown;
 }
+
+// Paths reach the desktop as local-file URLs: "#", "?" and "%" in a name are
+// part of the path, not a fragment, a query or an escape.
+TEST(SXUtilsDesktop, PathsWithUrlCharactersReachTheDesktopWhole) {
+    QList<QPair<QString, QUrl>> asked;
+    SXUtils::setDesktopHandlerForTesting([&](const QString& action, const QUrl& url) {
+        asked << qMakePair(action, url);
+        return true;
+    });
+    const QString folder = tempPath("out #1 ?50% done");
+    QDir().mkpath(folder);
+    EXPECT_EQ(SXUtils::openFolder(folder), 0);
+    EXPECT_EQ(SXUtils::showInExplorer(folder + "/a#b?c%41.jpg"), 0);
+    EXPECT_EQ(SXUtils::openFolder(QString()), 0); // nothing to open
+    SXUtils::setDesktopHandlerForTesting({});
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].first, "open");
+    EXPECT_EQ(asked[0].second.toLocalFile(), folder);
+    EXPECT_EQ(asked[1].first, "reveal");
+    EXPECT_EQ(asked[1].second.toLocalFile(), folder + "/a#b?c%41.jpg");
+    EXPECT_TRUE(asked[1].second.fragment().isEmpty());
+    EXPECT_TRUE(asked[1].second.query().isEmpty());
+}

@@ -167,3 +167,28 @@ public:
     // cannot be made.
     virtual std::unique_ptr<VXPreset> createPreset() const = 0;
 };
+
+// The store of presets on disk: one folder per category under a root, one
+// XML property-list file per preset named after it (plus the store's
+// extension). Names and categories are single path components; anything
+// else ("", ".", "..", a separator) names no preset.
+class VXPresetManager {
+public:
+    VXPresetManager(std::string rootFolder, std::string extension);
+
+    const std::string& rootFolder() const { return mRoot; }
+    const std::string& extension() const { return mExtension; }
+    // The file of a preset; empty for a name or category that is no single
+    // path component.
+    std::string presetPath(const std::string& category, const std::string& name) const;
+    // The preset made by the factory and loaded from its file; null when the
+    // file is missing or cannot be read (logged).
+    std::unique_ptr<VXPreset> loadPreset(const std::string& category, const VXPresetFactory& factory,
+                                         const std::string& name) const;
+    // Writes the preset's data to its file (the category folder is made).
+    VXResult savePreset(const std::string& category, const VXPreset& preset, const std::string& name) const;
+
+private:
+    std::string mRoot;
+    std::string mExtension;
+};
