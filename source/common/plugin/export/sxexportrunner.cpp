@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
@@ -30,6 +28,7 @@
 #include "vx/os/VXFileSys.h"
 
 #include "SXPhotoBuilder.h"
+#include "sxutils.h"
 #include "VXCoreDocExporter.h"
 #include "sxexportmgr.h"
 #include "sxsettings.h"
@@ -138,19 +137,7 @@ VXResult defaultRunProgram(const QString& program, const QStringList& arguments,
 }
 
 VXResult defaultReveal(const QStringList& paths) {
-    if (paths.isEmpty()) return kVXNoErr;
-    QStringList uris;
-    for (const QString& p : paths)
-        uris << QUrl::fromLocalFile(p).toString();
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << uris << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ReplyMessage) return kVXNoErr;
-    // No file manager answers on the bus: open the folder instead.
-    const QString folder = QFileInfo(paths.first()).absolutePath();
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)) ? kVXNoErr : VXResult(kVXErrNotSupported);
+    return paths.isEmpty() ? kVXNoErr : SXUtils::showInExplorer(paths.first());
 }
 
 VXResult defaultOpenFile(const QString& path) {
