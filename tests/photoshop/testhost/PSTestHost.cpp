@@ -348,6 +348,21 @@ PIErr32 DGetString(PIActionDescriptor d, PICode key, char* text, uint32_t maxLen
         text[n] = 0;
     });
 }
+PIErr32 DPutData(PIActionDescriptor d, PICode key, int32_t length, const void* data) {
+    if (length < 0 || (length > 0 && !data)) return kPIErrParam;
+    Value v;
+    v.type = VType::Data;
+    v.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    return put(d, key, v);
+}
+PIErr32 DGetDataLength(PIActionDescriptor d, PICode key, int32_t* length) {
+    return getValue(d, key, VType::Data, [&](const Value& v) { *length = int32_t(v.data.size()); });
+}
+PIErr32 DGetData(PIActionDescriptor d, PICode key, void* data) {
+    return getValue(d, key, VType::Data, [&](const Value& v) {
+        if (!v.data.empty()) std::memcpy(data, v.data.data(), v.data.size());
+    });
+}
 const PIActionDescriptorProcs kDescriptorProcs = {DMake,
                                                   DFree,
                                                   DHandleToDescriptor,
@@ -374,7 +389,10 @@ const PIActionDescriptorProcs kDescriptorProcs = {DMake,
                                                   DPutZString,
                                                   DGetZString,
                                                   DGetStringLength,
-                                                  DGetString};
+                                                  DGetString,
+                                                  DPutData,
+                                                  DGetDataLength,
+                                                  DGetData};
 
 // Reference suite.
 Reference* Rf(PIActionReference r) {

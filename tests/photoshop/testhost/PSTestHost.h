@@ -41,7 +41,8 @@ enum class VType {
     String,
     Object,
     Reference,
-    Class
+    Class,
+    Data
 };
 
 struct Value {
@@ -54,6 +55,7 @@ struct Value {
     PICode cls = 0;
     std::shared_ptr<Descriptor> object;
     std::shared_ptr<Reference> ref;
+    std::vector<uint8_t> data;
 };
 
 struct Descriptor {

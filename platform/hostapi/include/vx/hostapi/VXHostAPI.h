@@ -308,6 +308,10 @@ typedef struct PIActionDescriptorProcs {
     PIErr32 (*GetStringLength)(PIActionDescriptor descriptor, PICode key, uint32_t* length);
     /* UTF-8 text, at most maxLength bytes with the terminating zero. */
     PIErr32 (*GetString)(PIActionDescriptor descriptor, PICode key, char* text, uint32_t maxLength);
+    /* Raw data (the recorded settings of an action). */
+    PIErr32 (*PutData)(PIActionDescriptor descriptor, PICode key, int32_t length, const void* data);
+    PIErr32 (*GetDataLength)(PIActionDescriptor descriptor, PICode key, int32_t* length);
+    PIErr32 (*GetData)(PIActionDescriptor descriptor, PICode key, void* data);
 } PIActionDescriptorProcs;
 
 /* Reference forms. */
