@@ -287,6 +287,10 @@ void CPSCtrlr::MessageThread() {
         VXResult err = mRemotePluginAPI->SendResponse(response);
         request->Release();
         response->Release();
+        if (mFinished) {
+            VXProxyWaitCtrlrStop2(mWaitDlgCtrlr, mRunInfo->mResult == 0 ? 1 : 0);
+            break;
+        }
         if (err || !served) break;
     }
     if (!mWaitDone) VXProxyWaitCtrlrStop2(mWaitDlgCtrlr, 0);
@@ -421,8 +425,9 @@ void CPSCtrlr::HandleRequest() {
             mRunInfo->setScriptingParams(fresh->scriptingParams());
             mRunInfo->mResult = fresh->mResult;
             fresh->Release();
+            // The wait is stopped by the message thread once this answer has
+            // gone out, so the application sees its request answered.
             mFinished = true;
-            VXProxyWaitCtrlrStop2(mWaitDlgCtrlr, mRunInfo->mResult == 0 ? 1 : 0);
             result = 0;
         } else if (cmd == kGetImageTile || cmd == kSetImageTile) {
             result = HandleTile(cmd == kSetImageTile, body, response);
@@ -435,11 +440,12 @@ void CPSCtrlr::HandleRequest() {
         } else if (cmd == kEndImageTransaction) {
             result = EndImageTransaction();
         } else if (cmd == kGetColorProfile) {
+            // No profile: an empty dictionary, which the application reads
+            // as "the host document has none".
             VXColorProfileRef profile = mDoc.doc ? VXDocGetColorProfile(mDoc.doc) : nullptr;
-            if (profile) {
-                CFRef<CFDictionaryRef> info(VXColorProfileGetInfoCopy(profile));
-                if (info) response->SetContent(info);
-            }
+            CFRef<CFDictionaryRef> info(profile ? VXColorProfileGetInfoCopy(profile) : nullptr);
+            CFRef<CFMutableDictionaryRef> empty(VXLinkDictCreate());
+            response->SetContent(info ? info.get() : static_cast<CFDictionaryRef>(empty.get()));
             result = 0;
         } else if (cmd == kRunCompleted) {
             result = HandleRunCompleted(body, response);
@@ -466,7 +472,10 @@ void CPSCtrlr::HandleRequest() {
             result = kVXErrNotSupported;
         }
     }
-    if (result != 0) VXLinkSetReplyResult(response->GetMessage(), result);
+    if (result != 0) {
+        VXLogWithParams(kVXLogInfo, kLog, result, "Request \"%s\" answered with a failure", cmd.c_str());
+        VXLinkSetReplyResult(response->GetMessage(), result);
+    }
     {
         std::lock_guard<std::mutex> guard(mMutex);
         if (mPendingRequests > 0) --mPendingRequests;

@@ -273,6 +273,11 @@ public:
                            PIZString name);
 
     int32_t historySuspended = 0;
+    // Names of the history states made by suspension, in order; snapshots
+    // that exist; the profile the document was last converted to.
+    std::vector<std::string> historyNames;
+    std::vector<std::string> snapshots;
+    std::string convertedTo;
 
 private:
     void* mLibrary = nullptr;

@@ -1,0 +1,295 @@
+// The visible command of the real plug-in through the test host, with the
+// application's proxy manager and local server in this process: the proxy
+// document, the link, Done in the resize module, the replay inside the host
+// and the recorded action played again without the application.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "PSTestHost.h"
+#include "ProxyProtocol.h"
+#include "SXProxyMgr.h"
+#include "SXProxyRunState.h"
+#include "sxplugin.h"
+#include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXChannel.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/framework/VXQtServer.h"
+#include "vx/ipc/VXHttpMessage.h"
+#include "vx/moduleframework/KMFPreset.h"
+#include "vx/proxysupport/VXProxySupport.h"
+#include "vx/proxysupport/VXProxyWait.h"
+
+#include "qt_pump.h"
+
+namespace {
+
+using namespace pshost;
+using scalora_test::pumpUntil;
+
+constexpr int32_t kAutomation = 16004;
+
+struct Seen {
+    std::vector<std::string> prompts;
+    std::atomic<int> waits{0};
+    std::atomic<VXProxyWaitCtrlrRef> current{nullptr};
+    std::atomic<bool> cancelOnBegin{false};
+};
+
+int32_t collectPrompt(const VXProxyPrompt& prompt, void* context) {
+    static_cast<Seen*>(context)->prompts.push_back(prompt.text ? prompt.text : "");
+    return 0;
+}
+
+void observeWait(VXProxyWaitCtrlrRef c, VXProxyWaitEvent event, int32_t, const char*, void* context) {
+    auto* seen = static_cast<Seen*>(context);
+    if (event == kVXProxyWaitBegin) {
+        ++seen->waits;
+        seen->current = c;
+        if (seen->cancelOnBegin) VXProxyWaitCtrlrCancel(c);
+    } else if (event == kVXProxyWaitEnd) {
+        seen->current = nullptr;
+    }
+}
+
+// The resize module's settings for a document: the scale and the whole
+// image as the scene, as the resize model writes them.
+QByteArray resizeSettings(int32_t width, int32_t height, double scale, double resolution) {
+    CFRef<CFMutableDictionaryRef> d(
+        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    auto put = [&](const char* key, double v) {
+        CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
+        CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberDoubleType, &v));
+        CFDictionarySetValue(d, k, n);
+    };
+    put("WidthPref", width * scale);
+    put("HeightPref", height * scale);
+    put("ResolutionPref", resolution);
+    put("WidthMagPref", scale);
+    put("HeightMagPref", scale);
+    put("LeftUnscaledPref", 0);
+    put("TopUnscaledPref", 0);
+    put("WidthUnscaledPref", width);
+    put("HeightUnscaledPref", height);
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, d));
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)), int(CFDataGetLength(xml)));
+}
+
+class ProxyRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        VXQtServer* server = VXQtServer::sharedInstance();
+        ASSERT_EQ(server->initialize(kVXProductGrowix), 0);
+        ASSERT_EQ(server->startListening(), 0);
+        QObject::connect(
+            server, &VXQtServer::serverRequest, qApp,
+            [](VXQtServerMsg m) {
+                if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == ProxyProtocol::kRoute)
+                    SXProxyMgr::instance()->handleServerRequest(m);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    static void TearDownTestSuite() { VXQtServer::sharedInstance()->shutdown(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
+        VXProxySetPromptSink(collectPrompt, &seen);
+        VXProxySetWaitObserver(observeWait, &seen);
+        SXProxyHost h;
+        h.finishedLaunching = [] { return true; };
+        h.minimisedToStayOpen = [] { return false; };
+        h.hasOpenDocuments = [this] { return inUse; };
+        h.quit = [] {};
+        h.openDocument = [this](VXDocRef doc) {
+            VXDocRelease(appDoc);
+            appDoc = VXDocRetain(doc);
+            return VXResult(0);
+        };
+        h.targetDocument = [this] { return appDoc; };
+        h.switchToPlugin = [this](SXPluginSwitchInfo& info) {
+            switchedTo = info.pluginID;
+            return true;
+        };
+        h.endEditSession = [](int mode) { SXProxyMgr::instance()->finishSession(mode); };
+        h.askSave = [](const QString&, const QString&, const QString&) { return true; };
+        h.showError = [this](const QString&, const QString& text, const QString&) { errors.push_back(text); };
+        h.useModalProgress = [] { return false; };
+        h.startWithLastUsedSettings = [] { return false; };
+        SXProxyMgr::instance()->setHost(h);
+    }
+    void TearDown() override {
+        if (hostThread.joinable()) hostThread.join();
+        VXProxySetWaitObserver(nullptr, nullptr);
+        VXProxySetPromptSink(nullptr, nullptr);
+        SXProxyMgr::instance()->resetSession();
+        SXProxyMgr::instance()->setHost(SXProxyHost());
+        VXDocRelease(appDoc);
+        host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
+    }
+
+    // Plays the visible command on the host's own thread.
+    void doIt(std::shared_ptr<Descriptor> params = nullptr, int32_t option = kPIDialogDisplay) {
+        done = false;
+        hostThread = std::thread([this, params, option] {
+            result = host.playAutomation(kAutomation, params, option, &recorded);
+            done = true;
+        });
+    }
+    bool waitDone() {
+        const bool ok = pumpUntil([this] { return done.load(); }, 60000);
+        if (hostThread.joinable()) hostThread.join();
+        return ok;
+    }
+    // Done in the resize module: the settings go back as the session's.
+    void pressDone(const QByteArray& settings) {
+        SXProxyRunState state;
+        ASSERT_TRUE(state.hasProxyRun());
+        KMFPreset* preset = new KMFPreset(settings);
+        state.storeSessionSettings(preset);
+        preset->Release();
+        state.finishProxySession(nullptr, 2);
+    }
+    int countPlayed(PICode event) const {
+        int n = 0;
+        for (const PlayedEvent& e : host.played)
+            n += e.event == event;
+        return n;
+    }
+
+    PSTestHost host;
+    Seen seen;
+    std::thread hostThread;
+    std::atomic<bool> done{false};
+    std::atomic<PIErr32> result{0};
+    std::shared_ptr<Descriptor> recorded;
+    VXDocRef appDoc = nullptr;
+    QString switchedTo;
+    std::vector<QString> errors;
+    bool inUse = false;
+};
+
+Document documentWithAlphas(Mode mode, int32_t depth, int32_t w, int32_t h) {
+    Document d = MakeDocument(mode, depth, w, h, 7);
+    for (int i = 0; i < 2; ++i) {
+        AlphaChannel a;
+        a.name = "Alpha " + std::to_string(i + 1);
+        a.plane = MakePlane(d, 40 + uint32_t(i));
+        d.alphas.push_back(std::move(a));
+    }
+    return d;
+}
+
+} // namespace
+
+TEST_F(ProxyRoad, DoneInTheResizeModuleResizesTheHostDocumentAndTheActionReplaysWithoutTheApplication) {
+    host.doc = documentWithAlphas(Mode::RGB, 16, 120, 80);
+    const uint16_t sample = host.doc.layers[0].channels[1][5 * 120 + 7];
+    doIt();
+    ASSERT_TRUE(pumpUntil([this] { return !switchedTo.isEmpty() || !errors.empty() || done.load(); }, 30000));
+    ASSERT_TRUE(errors.empty()) << errors.front().toStdString();
+    ASSERT_FALSE(done.load()) << "the run ended early: " << result.load();
+    EXPECT_EQ(switchedTo, QStringLiteral("com.tessolsoftware.kmf.growixplugin"));
+
+    // The proxy document as the application received it: one merged layer,
+    // two alpha channels, the host's samples at 16 bits.
+    ASSERT_NE(appDoc, nullptr);
+    EXPECT_EQ(VXDocGetBounds(appDoc).width, 120);
+    EXPECT_EQ(VXDocGetBounds(appDoc).height, 80);
+    ASSERT_EQ(VXDocGetLayerCount(appDoc), 1);
+    VXLayerRef layer = VXDocGetLayerAtIndex(appDoc, 0);
+    EXPECT_EQ(VXLayerGetName(layer), "Composite");
+    EXPECT_TRUE(VXLayerGetTarget(layer));
+    const std::vector<VXChannelRef> channels = VXLayerGetChannels(layer);
+    ASSERT_EQ(channels.size(), 4u);
+    EXPECT_EQ(VXChannelGetExternalID(channels[0]), "Image-0");
+    EXPECT_EQ(VXChannelGetExternalID(channels[3]), "Transparency-3");
+    VXChannelGroupRef alphas = VXDocGetAlphaGroup(appDoc);
+    ASSERT_NE(alphas, nullptr);
+    ASSERT_EQ(VXChannelGroupGetChannels(alphas).size(), 2u);
+    EXPECT_EQ(VXChannelGetExternalID(VXChannelGroupGetChannels(alphas)[1]), "Alpha-1");
+    EXPECT_EQ(VXChannelGetName(VXChannelGroupGetChannels(alphas)[0]), "Alpha 1");
+    // The application works in 0 ... 65535: the host's 0 ... 32768 widened.
+    uint16_t got = 0;
+    ASSERT_EQ(VXImageRead2(VXLayerGetImage(layer), VXRect{7, 5, 1, 1}, 1, 1, &got, 0, 0), 0);
+    EXPECT_NEAR(double(got), sample * 65535.0 / 32768.0, 1.0);
+    EXPECT_EQ(seen.waits.load(), 1);
+
+    pressDone(resizeSettings(120, 80, 2.0, 300));
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(host.doc.width, 240);
+    EXPECT_EQ(host.doc.height, 160);
+    EXPECT_EQ(host.doc.alphas.size(), 2u);
+    // One history state named after the plug-in; the target is a layer now.
+    ASSERT_EQ(host.historyNames.size(), 1u);
+    EXPECT_FALSE(host.historyNames[0].empty());
+    EXPECT_FALSE(host.doc.hasBackground());
+    // The settings are recorded in the action.
+    ASSERT_TRUE(recorded);
+    const Value* prst = recorded->find(PIFourCC("PrSt"));
+    ASSERT_NE(prst, nullptr);
+    EXPECT_EQ(prst->type, VType::Data);
+
+    // Playing the recorded action on the original document silently
+    // resizes it the same way, without the application and without a wait.
+    switchedTo.clear();
+    host.doc = documentWithAlphas(Mode::RGB, 16, 120, 80);
+    doIt(recorded, kPIDialogDontDisplay);
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(host.doc.width, 240);
+    EXPECT_EQ(host.doc.height, 160);
+    EXPECT_TRUE(switchedTo.isEmpty());
+    EXPECT_EQ(seen.waits.load(), 1);
+}
+
+TEST_F(ProxyRoad, AGrayDocumentIsConvertedUnderASnapshotThatIsDeletedAfterTheRun) {
+    host.doc = MakeDocument(Mode::Gray, 8, 64, 48, 3);
+    doIt();
+    ASSERT_TRUE(pumpUntil([this] { return !switchedTo.isEmpty() || done.load(); }, 30000));
+    ASSERT_FALSE(done.load()) << result.load();
+    EXPECT_EQ(host.convertedTo, "Adobe RGB (1998)");
+    ASSERT_EQ(host.snapshots.size(), 1u);
+    EXPECT_EQ(host.snapshots[0].rfind("Scalora - ", 0), 0u);
+    pressDone(resizeSettings(64, 48, 1.5, 300));
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(host.snapshots.empty());
+    EXPECT_EQ(host.doc.width, 96);
+}
+
+TEST_F(ProxyRoad, ACancelInTheWaitEndsWithMinus128AndTheRunningApplicationKeepsRunning) {
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 5);
+    doIt();
+    ASSERT_TRUE(pumpUntil([this] { return !switchedTo.isEmpty() || done.load(); }, 30000));
+    ASSERT_FALSE(done.load());
+    VXProxyWaitCtrlrRef wait = seen.current.load();
+    ASSERT_NE(wait, nullptr);
+    VXProxyWaitCtrlrCancel(wait);
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), -128);
+    EXPECT_EQ(host.doc.width, 40); // nothing replayed
+    // The application was not launched by this run: it is told, not ended.
+    EXPECT_TRUE(pumpUntil([] { return !SXProxyMgr::instance()->sessionRunning(); }, 10000));
+}
+
+TEST_F(ProxyRoad, ABusyApplicationShowsTheInUseMessageAndNoRunStarts) {
+    inUse = true;
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 5);
+    doIt();
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), -128);
+    EXPECT_TRUE(switchedTo.isEmpty());
+    ASSERT_FALSE(seen.prompts.empty());
+    EXPECT_EQ(seen.prompts.back(), "This plug-in is in use by another application. Please close it and try again.");
+}
+
