@@ -12,6 +12,7 @@
 
 #include "ProxyProtocol.h"
 #include "ps_host_context.h"
+#include "ps_preset_catalogue.h"
 #include "ps_proxy_host.h"
 #include "ps_proxy_messages.h"
 #include "ps_proxy_settings.h"
@@ -622,15 +623,8 @@ VXResult RunRemotePluginProxy(ProxyRun& run, PIActionsMessage* message) {
         const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
         if (params && params->descriptor) {
             PIBoolean has = 0;
-            if (d->HasKey(params->descriptor, PIFourCC("PcMd"), &has) == 0 && has) {
-                // The preset catalogue for host scripts is not built here.
-                static bool logged = false;
-                if (!logged) {
-                    logged = true;
-                    VXLogEvent(kVXErrNotSupported, kSource, __LINE__);
-                }
-                return kVXErrNotSupported;
-            }
+            if (d->HasKey(params->descriptor, PIFourCC("PcMd"), &has) == 0 && has)
+                return AnswerPresetCommand(params->descriptor);
         }
         VXProcessInit();
         DetectHostSignature();

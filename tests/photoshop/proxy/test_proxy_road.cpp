@@ -8,14 +8,18 @@
 #include <QApplication>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
 #include "PSTestHost.h"
 #include "ProxyProtocol.h"
 #include "SXProxyMgr.h"
+#include "ps_preset_catalogue.h"
 #include "SXProxyRunState.h"
 #include "sxplugin.h"
+#include "vx/core/VXPresetManager.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
@@ -293,3 +297,68 @@ TEST_F(ProxyRoad, ABusyApplicationShowsTheInUseMessageAndNoRunStarts) {
     EXPECT_EQ(seen.prompts.back(), "This plug-in is in use by another application. Please close it and try again.");
 }
 
+
+namespace {
+
+std::string plstOf(const std::shared_ptr<Descriptor>& d) {
+    const Value* v = d ? d->find(PIFourCC("Plst")) : nullptr;
+    return v ? Utf8(v->text) : std::string("<none>");
+}
+
+std::shared_ptr<Descriptor> presetCommand(const std::string& command, const std::string& product = {}) {
+    auto d = std::make_shared<Descriptor>();
+    d->set(PIFourCC("PcMd"), StringValue(command));
+    if (!product.empty()) d->set(PIFourCC("PrId"), StringValue(product));
+    return d;
+}
+
+} // namespace
+
+TEST_F(ProxyRoad, PresetCommandsOfHostScriptsAreAnsweredInTheDescriptorWithoutTheApplication) {
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 5);
+    struct Case {
+        const char* command;
+        const char* answer;
+    } cases[] = {
+        {"get_loaded_plugins", "Here they are"},
+        {"get_categores", "<none>"},
+        {"something else", "<none>"},
+    };
+    for (const Case& c : cases) {
+        doIt(presetCommand(c.command), kPIDialogDontDisplay);
+        ASSERT_TRUE(waitDone());
+        EXPECT_EQ(result.load(), 0) << c.command;
+        EXPECT_EQ(plstOf(recorded), c.answer) << c.command;
+    }
+    EXPECT_EQ(seen.waits.load(), 0);
+    EXPECT_TRUE(switchedTo.isEmpty());
+    EXPECT_EQ(host.doc.width, 40);
+}
+
+TEST_F(ProxyRoad, ThePresetCatalogueListsCategoriesAndPresetsWithTheirTextsEscaped) {
+    const std::string product = VXCFStringToStd(kVXProductGrowix);
+    VXPresetManager user(VXProductGetProduct(kVXProductGrowix, nullptr), 0);
+    const std::string folder = user.getModuleDataPath() + "/" + user.getPresetFolderName() + "/Sharp & Clear";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/Poster \"A\".VXResize") << "x";
+    std::ofstream(folder + "/ignored.txt") << "x";
+
+    doIt(presetCommand("get_presets", product), kPIDialogDontDisplay);
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), 0);
+    const std::string text = plstOf(recorded);
+    EXPECT_NE(text.find("\"user\" : [{"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Sharp%20%26%20Clear\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Poster%20%22A%22.VXResize\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("ignored"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"factory\""), std::string::npos);
+    EXPECT_NE(text.find("\"favorite_path\""), std::string::npos);
+    EXPECT_EQ(text.find("\"filter\""), std::string::npos); // effects products only
+    std::filesystem::remove_all(folder);
+
+    // A URL's text is kept, with the characters that would end it escaped.
+    CFRef<CFMutableArrayRef> a(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+    CFRef<CFStringRef> url(VXCFStringCreateFromStd("file:///tmp/a\"b\\c d"));
+    CFArrayAppendValue(a, url);
+    EXPECT_EQ(mxps::WritePresetCatalogueText(a.get()), "[\"file:///tmp/a\\\"b\\\\c d\"]");
+}
