@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -36,6 +37,19 @@ using namespace ProxyProtocol;
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A process that has gone, or ended and waits to be reaped (a child of the
+// host that this run launched).
+bool processGone(int32_t pid) {
+    if (pid <= 0) return false;
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return !VXProcessIsAlive(pid);
+    char line[512] = {0};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    const char* close = n ? std::strrchr(line, ')') : nullptr;
+    return close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
 }
 
 bool brokenLink(VXResult err) {
@@ -165,7 +179,7 @@ VXResult CPSCtrlr::ConnectToServer(int32_t tries) {
         if (i > 0) {
             if (stopRequested()) return kVXErrPSCancelled;
             // A launched application that has gone will publish nothing.
-            if (mLaunched && mProcessID > 0 && !VXProcessIsAlive(mProcessID)) return kVXErrNotFound;
+            if (mLaunched && processGone(mProcessID)) return kVXErrNotFound;
             sleepMs(1000);
         }
         uint16_t port = 0;
@@ -224,7 +238,7 @@ VXResult CPSCtrlr::WaitForServer() {
             // too many tries end the wait.
             mRemotePluginAPI->Disconnect();
             if (++reconnects > sMaxReconnects) return err;
-            if (mLaunched && mProcessID > 0 && !VXProcessIsAlive(mProcessID)) return err;
+            if (mLaunched && processGone(mProcessID)) return err;
             sleepMs(1000);
             if (stopRequested()) return kVXErrPSCancelled;
             ConnectToServer(1);

@@ -7,7 +7,11 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -361,4 +365,36 @@ TEST_F(ProxyRoad, ThePresetCatalogueListsCategoriesAndPresetsWithTheirTextsEscap
     CFRef<CFStringRef> url(VXCFStringCreateFromStd("file:///tmp/a\"b\\c d"));
     CFArrayAppendValue(a, url);
     EXPECT_EQ(mxps::WritePresetCatalogueText(a.get()), "[\"file:///tmp/a\\\"b\\\\c d\"]");
+}
+
+// After the suite above the application's server is gone: nothing publishes
+// the port, so the plug-in launches the product's program once with its
+// three arguments and stops when that program ends without publishing one.
+TEST(ProxyLaunch, WithoutARunningApplicationTheProgramIsLaunchedOnceWithItsArgumentsAndTheRunEnds) {
+    char pattern[] = "/tmp/pslaunch.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string script = dir + "/Scalora", args = dir + "/args";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << args << "'\n";
+    }
+    ASSERT_EQ(chmod(script.c_str(), 0700), 0);
+    setenv("SCALORA_PRODUCT_PROGRAM", script.c_str(), 1);
+
+    PSTestHost host;
+    ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 5);
+    const auto start = std::chrono::steady_clock::now();
+    const PIErr32 result = host.playAutomation(kAutomation, nullptr, kPIDialogDisplay);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    unsetenv("SCALORA_PRODUCT_PROGRAM");
+    EXPECT_EQ(result, -128);
+    EXPECT_LT(seconds, 10.0);
+    std::ifstream in(args);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "--plugin=com.tessolsoftware.emptyplugin\n--one-plugin\n--host=photoshop\n");
+    EXPECT_EQ(host.doc.width, 40);
+    host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
+    std::filesystem::remove_all(dir);
 }
