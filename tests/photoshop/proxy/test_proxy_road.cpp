@@ -398,3 +398,49 @@ TEST(ProxyLaunch, WithoutARunningApplicationTheProgramIsLaunchedOnceWithItsArgum
     host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
     std::filesystem::remove_all(dir);
 }
+
+// The hidden filter is played by any script with any descriptor: a document
+// handle that this run did not register, or an unknown command, changes
+// nothing and never reaches memory through an address.
+TEST(ProxyFilterCommands, DescriptorsFromOutsideAreRefusedOrIgnored) {
+    PSTestHost host;
+    ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
+    host.doc = MakeDocument(Mode::RGB, 8, 16, 12, 5);
+    const Document before = host.doc;
+    PluginResource* filter = host.plugin(16000);
+    ASSERT_NE(filter, nullptr);
+    auto large = [](int64_t v) {
+        Value x;
+        x.type = VType::LargeInteger;
+        x.i = v;
+        return x;
+    };
+    struct Case {
+        const char* what;
+        int32_t cmd; // 0: no 'Cmd '
+        bool zero;   // answers 0
+    } cases[] = {
+        {"build with a handle nobody registered", 1, false},
+        {"write a layer with a handle nobody registered", 3, false},
+        {"a command outside 1 ... 6", 7, true},
+        {"no command", 0, false},
+    };
+    for (const Case& c : cases) {
+        Descriptor d;
+        if (c.cmd) d.set(PIFourCC("Cmd "), IntegerValue(c.cmd));
+        d.set(PIFourCC("Doc "), large(0x7fff12345678));
+        d.set(PIFourCC("LaID"), IntegerValue(1));
+        d.set(PIFourCC("LrMk"), IntegerValue(0));
+        d.set(PIFourCC("PlTy"), IntegerValue(3));
+        PIActionDescriptor desc = host.adopt(std::make_shared<Descriptor>(d));
+        const PIErr32 err = host.play(nullptr, filter->eventID, desc, kPIDialogSilent);
+        host.freeDescriptor(desc);
+        EXPECT_EQ(err == 0, c.zero) << c.what << ": " << err;
+        // The host calls finish only after a start that succeeded; the
+        // entry's data then goes (after a failure it stays for the next call).
+        if (c.zero) EXPECT_EQ(filter->filterData, 0) << c.what;
+    }
+    EXPECT_EQ(host.doc.width, before.width);
+    EXPECT_EQ(host.doc.layers[0].channels, before.layers[0].channels);
+    host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
+}
