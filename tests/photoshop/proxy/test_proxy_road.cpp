@@ -438,7 +438,9 @@ TEST(ProxyFilterCommands, DescriptorsFromOutsideAreRefusedOrIgnored) {
         EXPECT_EQ(err == 0, c.zero) << c.what << ": " << err;
         // The host calls finish only after a start that succeeded; the
         // entry's data then goes (after a failure it stays for the next call).
-        if (c.zero) EXPECT_EQ(filter->filterData, 0) << c.what;
+        if (c.zero) {
+            EXPECT_EQ(filter->filterData, 0) << c.what;
+        }
     }
     EXPECT_EQ(host.doc.width, before.width);
     EXPECT_EQ(host.doc.layers[0].channels, before.layers[0].channels);
