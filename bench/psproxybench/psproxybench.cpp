@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%d x %d RGB, scale %.2f, application running in this process\n", width, height, scale);
-    std::printf("| depth | Do It -> run_plugin | Do It -> module switch | read MB/s | Done -> end | replay share |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    std::printf("| depth | Do It -> run_plugin | Do It -> module switch | read MB/s | Done -> end | replay share | "
+                "host document after |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
     for (int32_t depth : {8, 16}) {
         host.doc = MakeDocument(Mode::RGB, depth, width, height, 3);
         switchedAt = 0;
@@ -158,9 +159,9 @@ int main(int argc, char** argv) {
         const double toReady = (gRunPluginAt.load() - start) / 1e9;
         const double toSwitch = (switched - start) / 1e9;
         const double replay = (end - doneAt) / 1e9;
-        std::printf("| %d | %.2f s | %.2f s | %.0f | %.2f s | %.0f %% |%s\n", depth, toReady, toSwitch,
+        std::printf("| %d | %.2f s | %.2f s | %.0f | %.2f s | %.0f %% | %d x %d |%s\n", depth, toReady, toSwitch,
                     bytes / 1e6 / (toSwitch - toReady), replay, 100.0 * replay / ((end - start) / 1e9),
-                    result.load() ? " (run failed)" : "");
+                    host.doc.width, host.doc.height, result.load() ? " (run failed)" : "");
         VXDocRelease(appDoc);
         appDoc = nullptr;
     }

@@ -263,6 +263,18 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
                                                  listOf(desc->alphaChannels), VXChannelGroupGetBounds(group)))
             return err;
     }
+    if (desc->selection) {
+        int32_t index = 0;
+        std::vector<VXChannelRef> channels =
+            channelsFromDescs(doc, desc->selection, kVXChannelKindSelection, false, index);
+        VXChannelGroupOwner group(VXChannelGroupCreate(channels));
+        releaseAll(channels);
+        VXDocSetSelection(doc, group);
+        if (VXResult err = VXChannelGroupCreateImage(group)) return err;
+        if (VXResult err = readChannelsIntoImage(filterRecord->channelPortProcs, VXChannelGroupGetImage(group),
+                                                 listOf(desc->selection), VXChannelGroupGetBounds(group)))
+            return err;
+    }
     if (pluginType == 1 || pluginType == 3) {
         VXDocSetFilterRect(doc, toProxy(filterRecord->filterRect));
         VXDocSetHaveMask(doc, false);

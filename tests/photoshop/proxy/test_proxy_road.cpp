@@ -187,6 +187,11 @@ protected:
 
 Document documentWithAlphas(Mode mode, int32_t depth, int32_t w, int32_t h) {
     Document d = MakeDocument(mode, depth, w, h, 7);
+    // A selection: the left half.
+    d.selection.assign(size_t(w) * size_t(h), 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w / 2; ++x)
+            d.selection[size_t(y) * size_t(w) + size_t(x)] = d.maxValue();
     for (int i = 0; i < 2; ++i) {
         AlphaChannel a;
         a.name = "Alpha " + std::to_string(i + 1);
@@ -225,6 +230,10 @@ TEST_F(ProxyRoad, DoneInTheResizeModuleResizesTheHostDocumentAndTheActionReplays
     ASSERT_EQ(VXChannelGroupGetChannels(alphas).size(), 2u);
     EXPECT_EQ(VXChannelGetExternalID(VXChannelGroupGetChannels(alphas)[1]), "Alpha-1");
     EXPECT_EQ(VXChannelGetName(VXChannelGroupGetChannels(alphas)[0]), "Alpha 1");
+    VXChannelGroupRef selection = VXDocGetSelection(appDoc);
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(VXChannelGroupGetChannels(selection).size(), 1u);
+    EXPECT_EQ(VXChannelGetExternalID(VXChannelGroupGetChannels(selection)[0]), "Selection-0");
     // The application works in 0 ... 65535: the host's 0 ... 32768 widened.
     uint16_t got = 0;
     ASSERT_EQ(VXImageRead2(VXLayerGetImage(layer), VXRect{7, 5, 1, 1}, 1, 1, &got, 0, 0), 0);

@@ -116,7 +116,7 @@ void Descriptor::set(PICode key, Value v) {
 // ---- Internals -----------------------------------------------------------------------------------------
 
 struct Port {
-    enum Kind { LayerChannel, LayerTransparency, Alpha, Merged } kind;
+    enum Kind { LayerChannel, LayerTransparency, Alpha, Merged, Selection } kind;
     int32_t layerID = 0;
     int32_t channel = 0;
 };
@@ -139,6 +139,8 @@ struct PSTestHost::Impl {
         case Port::Alpha:
             return port->channel < int32_t(d.alphas.size()) ? &d.alphas[size_t(port->channel)].plane
                                                             : nullptr;
+        case Port::Selection:
+            return d.selection.empty() ? nullptr : &d.selection;
         case Port::LayerChannel:
         case Port::LayerTransparency:
             for (Layer& l : d.layers)
@@ -1294,6 +1296,10 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
         size_t k = 0;
         for (PIReadChannelDesc* c = info.alphaChannels; c; c = c->next, ++k)
             c->name = doc.alphas[k].name.c_str();
+    }
+    if (!doc.selection.empty()) {
+        info.selection = channel(Port::Selection, 0, 0, false);
+        info.selection->channelType = 19;
     }
     // Every layer from the bottom, so a layer's index is its position here.
     PIReadLayerDesc* lastLayer = nullptr;

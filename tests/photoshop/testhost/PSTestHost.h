@@ -113,6 +113,7 @@ struct Document {
     std::set<int32_t> selectedChannels;
     int32_t historyStates = 0;
     std::vector<uint8_t> iccProfile;
+    Plane selection; // empty: no selection; else 0 (out) ... maxValue (in)
 
     int32_t colorChannels() const;
     // The largest value of a channel: 255 for 8 bits, 32768 for 16.
