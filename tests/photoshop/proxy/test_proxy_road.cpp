@@ -269,19 +269,29 @@ TEST_F(ProxyRoad, DoneInTheResizeModuleResizesTheHostDocumentAndTheActionReplays
     EXPECT_EQ(seen.waits.load(), 1);
 }
 
-TEST_F(ProxyRoad, AGrayDocumentIsConvertedUnderASnapshotThatIsDeletedAfterTheRun) {
-    host.doc = MakeDocument(Mode::Gray, 8, 64, 48, 3);
-    doIt();
-    ASSERT_TRUE(pumpUntil([this] { return !switchedTo.isEmpty() || done.load(); }, 30000));
-    ASSERT_FALSE(done.load()) << result.load();
-    EXPECT_EQ(host.convertedTo, "Adobe RGB (1998)");
-    ASSERT_EQ(host.snapshots.size(), 1u);
-    EXPECT_EQ(host.snapshots[0].rfind("Scalora - ", 0), 0u);
-    pressDone(resizeSettings(64, 48, 1.5, 300));
-    ASSERT_TRUE(waitDone());
-    EXPECT_EQ(result.load(), 0);
-    EXPECT_TRUE(host.snapshots.empty());
-    EXPECT_EQ(host.doc.width, 96);
+TEST_F(ProxyRoad, GrayAndCmykDocumentsAreConvertedUnderASnapshotThatIsDeletedAfterTheRun) {
+    for (auto [mode, depth] : {std::pair{Mode::Gray, 8}, std::pair{Mode::CMYK, 16}}) {
+        SCOPED_TRACE(depth);
+        host.doc = MakeDocument(mode, depth, 64, 48, 3);
+        host.snapshots.clear();
+        host.convertedTo.clear();
+        switchedTo.clear();
+        doIt();
+        ASSERT_TRUE(pumpUntil([this] { return !switchedTo.isEmpty() || done.load(); }, 30000));
+        ASSERT_FALSE(done.load()) << result.load();
+        EXPECT_EQ(host.convertedTo, "Adobe RGB (1998)");
+        EXPECT_EQ(host.doc.mode, Mode::RGB);
+        ASSERT_EQ(host.snapshots.size(), 1u);
+        // "Scalora - " and the time with six decimals.
+        const std::string& name = host.snapshots[0];
+        EXPECT_EQ(name.rfind("Scalora - ", 0), 0u) << name;
+        EXPECT_EQ(name.size() - name.find('.'), 7u) << name;
+        pressDone(resizeSettings(64, 48, 1.5, 300));
+        ASSERT_TRUE(waitDone());
+        EXPECT_EQ(result.load(), 0);
+        EXPECT_TRUE(host.snapshots.empty());
+        EXPECT_EQ(host.doc.width, 96);
+    }
 }
 
 TEST_F(ProxyRoad, ACancelInTheWaitEndsWithMinus128AndTheRunningApplicationKeepsRunning) {

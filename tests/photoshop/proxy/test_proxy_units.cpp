@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CRunInfo.h"
+#include "ps_proxy_host.h"
 #include "ps_proxy_messages.h"
 #include "ps_proxy_settings.h"
 #include "vx/corefoundation/CFRef.h"
@@ -327,4 +328,20 @@ TEST_F(Requests, EveryOtherRequestAnswersAsTheLinkExpects) {
     EXPECT_EQ(serve(kResizeDoc, nullptr), 0);
     ASSERT_NE(ctrlr->mResizeData, nullptr);
     EXPECT_EQ(CFDataGetLength(ctrlr->mResizeData), CFIndex(std::strlen(kPlist)));
+}
+
+TEST(ProxyModes, TheResizeProductTakesEveryColourModeAndTheOthersRgbOnly) {
+    const int32_t all[] = {kPSModeBitGray, kPSModeBitRGB, kPSModeBitCMYK, kPSModeBitLab, kPSModeBitGray16,
+                           kPSModeBitRGB48, kPSModeBitLab48, kPSModeBitCMYK64};
+    for (int32_t bits : all) {
+        EXPECT_TRUE(PSProductAcceptsMode(8, bits)) << bits;
+        EXPECT_TRUE(PSProductAcceptsMode(11, bits)) << bits;
+        EXPECT_EQ(PSProductAcceptsMode(4, bits), bits == kPSModeBitRGB || bits == kPSModeBitRGB48) << bits;
+    }
+    // Bitmap, indexed, duotone, multichannel: no product but type 11.
+    EXPECT_FALSE(PSProductAcceptsMode(8, 0));
+    EXPECT_TRUE(PSProductAcceptsMode(11, 0));
+    EXPECT_EQ(PSModeBitsFor(PIFourCC("LbCl"), 16), kPSModeBitLab48);
+    EXPECT_EQ(PSModeBitsFor(PIFourCC("Grsc"), 8), kPSModeBitGray);
+    EXPECT_EQ(PSModeBitsFor(PIFourCC("Indx"), 8), 0);
 }
