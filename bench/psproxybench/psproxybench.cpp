@@ -42,8 +42,8 @@ int64_t nowNs() {
 }
 
 QByteArray settings(int32_t w, int32_t h, double scale) {
-    CFRef<CFMutableDictionaryRef> d(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
     auto put = [&](const char* key, double v) {
         CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
         CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberDoubleType, &v));
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         server, &VXQtServer::serverRequest, qApp,
         [](VXQtServerMsg m) {
             if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) != "plugin_proxy") return;
-            if (VXCFStringToStd(VXHttpMessageGetParamCmd(m.request())) == "run_plugin") gRunPluginAt = nowNs();
+            if (VXCFStringToStd(VXHttpMessageGetParamCmd(m.request())) == "run_plugin")
+                gRunPluginAt = nowNs();
             SXProxyMgr::instance()->handleServerRequest(m);
         },
         Qt::BlockingQueuedConnection);
@@ -128,8 +129,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%d x %d RGB, scale %.2f, application running in this process\n", width, height, scale);
-    std::printf("| depth | Do It -> run_plugin | Do It -> module switch | read MB/s | Done -> end | replay share | "
-                "host document after |\n");
+    std::printf(
+        "| depth | Do It -> run_plugin | Do It -> module switch | read MB/s | Done -> end | replay share | "
+        "host document after |\n");
     std::printf("|---|---|---|---|---|---|---|\n");
     for (int32_t depth : {8, 16}) {
         host.doc = MakeDocument(Mode::RGB, depth, width, height, 3);
@@ -159,9 +161,10 @@ int main(int argc, char** argv) {
         const double toReady = (gRunPluginAt.load() - start) / 1e9;
         const double toSwitch = (switched - start) / 1e9;
         const double replay = (end - doneAt) / 1e9;
-        std::printf("| %d | %.2f s | %.2f s | %.0f | %.2f s | %.0f %% | %d x %d |%s\n", depth, toReady, toSwitch,
-                    bytes / 1e6 / (toSwitch - toReady), replay, 100.0 * replay / ((end - start) / 1e9),
-                    host.doc.width, host.doc.height, result.load() ? " (run failed)" : "");
+        std::printf("| %d | %.2f s | %.2f s | %.0f | %.2f s | %.0f %% | %d x %d |%s\n", depth, toReady,
+                    toSwitch, bytes / 1e6 / (toSwitch - toReady), replay,
+                    100.0 * replay / ((end - start) / 1e9), host.doc.width, host.doc.height,
+                    result.load() ? " (run failed)" : "");
         VXDocRelease(appDoc);
         appDoc = nullptr;
     }

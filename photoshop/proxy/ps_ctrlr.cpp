@@ -142,7 +142,8 @@ VXResult CPSCtrlr::Startup(CRunInfo* runInfo, bool& proceed) {
     if (VXResult err = PSGetDocumentModeBits(bits)) return err;
     if (bits != kPSModeBitRGB && bits != kPSModeBitRGB48) {
         char name[48];
-        const auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        const auto now =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         // Seconds since 2001-01-01, as the host's own time stamps.
         std::snprintf(name, sizeof name, "Scalora - %f", now - 978307200.0);
         if (VXResult err = PSMakeHistorySnapshot(name)) return err;
@@ -325,7 +326,7 @@ VXResult CPSCtrlr::Run() {
     }
     if (mRunInfo->mProductType == 11) VXProxyWaitCtrlrSetActivate(mWaitDlgCtrlr, 0);
     const int32_t normal = VXProxyWaitCtrlrRun(mWaitDlgCtrlr, mRunInfo->productDisplayName().c_str(), 1,
-                                              &CPSCtrlr::WaitDlgCallback, this);
+                                               &CPSCtrlr::WaitDlgCallback, this);
     mWaitDone = true;
     VXResult result = 0;
     if (!normal) {
@@ -368,13 +369,14 @@ VXResult CPSCtrlr::RestoreHistory() {
 
 VXResult CPSCtrlr::ApplyPresetWithEngine(CFDataRef data) {
     std::vector<uint8_t> prefs;
-    if (VXResult err = EnginePreferencesFromScriptingParams(data, &prefs)) return VXLogEvent(err, kSource, __LINE__);
+    if (VXResult err = EnginePreferencesFromScriptingParams(data, &prefs))
+        return VXLogEvent(err, kSource, __LINE__);
     // A private file of this run in the product's support folder, made
     // exclusively and removed on every path.
     const std::string folder = VXProductGetSupportPath(VXProductGetProduct(kVXProductGrowix, nullptr), 1, 1);
     if (folder.empty()) return VXLogEvent(kVXErrFileWrite, kSource, __LINE__);
     std::string made;
-    for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
         made = folder.substr(0, at);
         ::mkdir(made.c_str(), 0700);
         if (at == std::string::npos) break;
@@ -403,7 +405,8 @@ VXResult CPSCtrlr::ApplyPresetWithEngine(CFDataRef data) {
         PSDescriptorHolder desc;
         if (PIErr32 err = d->Make(desc.out())) return PSWiden(err);
         PIZString z = nullptr;
-        if (PIErr32 err = PSZStringSuite()->MakeFromCString(text.c_str(), text.size(), &z)) return PSWiden(err);
+        if (PIErr32 err = PSZStringSuite()->MakeFromCString(text.c_str(), text.size(), &z))
+            return PSWiden(err);
         PIErr32 err = d->PutZString(desc.get(), PIFourCC("Path"), z);
         PSZStringSuite()->Release(z);
         if (err) return PSWiden(err);
@@ -512,9 +515,10 @@ VXResult CPSCtrlr::HandleTile(bool set, CFDictionaryRef body, CHTTPMessage* resp
     const int32_t planes = VXLinkDictGetInt(body, "planes", int32_t(0));
     const int32_t depth = VXLinkDictGetInt(body, "depth", VXImageGetDepth(image));
     const VXRect b = VXImageGetBounds(image);
-    if (r.width <= 0 || r.height <= 0 || r.x < b.x || r.y < b.y || int64_t(r.x) + r.width > int64_t(b.x) + b.width ||
-        int64_t(r.y) + r.height > int64_t(b.y) + b.height || planes < 1 || planes > VXImageGetNumPlanes(image) ||
-        depth != VXImageGetDepth(image))
+    if (r.width <= 0 || r.height <= 0 || r.x < b.x || r.y < b.y ||
+        int64_t(r.x) + r.width > int64_t(b.x) + b.width ||
+        int64_t(r.y) + r.height > int64_t(b.y) + b.height || planes < 1 ||
+        planes > VXImageGetNumPlanes(image) || depth != VXImageGetDepth(image))
         return -1;
     if (set) {
         CFDataRef data = VXLinkDictGetData(body, "data");
@@ -618,7 +622,8 @@ PIErr32 RunProxyController(void* data) {
             if (!params->descriptor) d->Make(&params->descriptor);
             CFDataRef s = run->runInfo->scriptingParams();
             if (params->descriptor)
-                d->PutData(params->descriptor, PIFourCC("PrSt"), int32_t(CFDataGetLength(s)), CFDataGetBytePtr(s));
+                d->PutData(params->descriptor, PIFourCC("PrSt"), int32_t(CFDataGetLength(s)),
+                           CFDataGetBytePtr(s));
         }
     } catch (...) {
         result = -1;
@@ -647,8 +652,9 @@ VXResult RunRemotePluginProxy(ProxyRun& run, PIActionsMessage* message) {
             int32_t bits = 0;
             if (VXResult err = PSGetDocumentModeBits(bits)) return err;
             if (!PSProductAcceptsMode(run.runInfo->mProductType, bits)) {
-                ShowPluginMessage(name, run.runInfo->mProductType == kProductTypeGrowix ? kPSMessageModesGrowix
-                                                                                         : kPSMessageModesRGB);
+                ShowPluginMessage(name, run.runInfo->mProductType == kProductTypeGrowix
+                                            ? kPSMessageModesGrowix
+                                            : kPSMessageModesRGB);
                 return kVXErrPSCancelled;
             }
         }
@@ -666,7 +672,8 @@ VXResult RunRemotePluginProxy(ProxyRun& run, PIActionsMessage* message) {
         if (PIErr32 err = r->PutEnumerated(ref.get(), PIFourCC("Dcmn"), PIFourCC("Ordn"), PIFourCC("Trgt")))
             return PSWiden(err);
         PIZString history = nullptr;
-        if (PIErr32 err = PSZStringSuite()->MakeFromCString(name.c_str(), name.size(), &history)) return PSWiden(err);
+        if (PIErr32 err = PSZStringSuite()->MakeFromCString(name.c_str(), name.size(), &history))
+            return PSWiden(err);
         PIErr32 err = PSActionControlSuite()->SuspendHistory(ref.get(), RunProxyController, &run, history);
         PSZStringSuite()->Release(history);
         return PSWiden(err);

@@ -155,7 +155,7 @@ PIReadImageDocumentDesc* CDocBuilder::info() const {
 
 VXResult CDocBuilder::RunCommand() {
     VXLogWithParams(kVXLogInfo, "Proxy", 0, "RemotePluginProxy");
-    PIDescriptorParameters* params = filterRecord     ? filterRecord->descriptorParameters
+    PIDescriptorParameters* params = filterRecord      ? filterRecord->descriptorParameters
                                      : selectionRecord ? selectionRecord->descriptorParameters
                                                        : nullptr;
     if (!params || !params->descriptor) return kVXErrPSNoDescriptor;
@@ -259,8 +259,9 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
         releaseAll(channels);
         VXDocSetAlphaGroup(doc, group);
         if (VXResult err = VXChannelGroupCreateImage(group)) return err;
-        if (VXResult err = readChannelsIntoImage(filterRecord->channelPortProcs, VXChannelGroupGetImage(group),
-                                                 listOf(desc->alphaChannels), VXChannelGroupGetBounds(group)))
+        if (VXResult err =
+                readChannelsIntoImage(filterRecord->channelPortProcs, VXChannelGroupGetImage(group),
+                                      listOf(desc->alphaChannels), VXChannelGroupGetBounds(group)))
             return err;
     }
     if (desc->selection) {
@@ -271,8 +272,9 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
         releaseAll(channels);
         VXDocSetSelection(doc, group);
         if (VXResult err = VXChannelGroupCreateImage(group)) return err;
-        if (VXResult err = readChannelsIntoImage(filterRecord->channelPortProcs, VXChannelGroupGetImage(group),
-                                                 listOf(desc->selection), VXChannelGroupGetBounds(group)))
+        if (VXResult err =
+                readChannelsIntoImage(filterRecord->channelPortProcs, VXChannelGroupGetImage(group),
+                                      listOf(desc->selection), VXChannelGroupGetBounds(group)))
             return err;
     }
     if (pluginType == 1 || pluginType == 3) {
@@ -312,10 +314,12 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
     const bool selectionDoc = VXDocGetSelectionDoc(doc);
     const VXRect bounds = VXDocGetBounds(doc);
     int32_t index = 0;
-    std::vector<VXChannelRef> image = channelsFromDescs(doc, composite, kVXChannelKindImage, selectionDoc, index);
+    std::vector<VXChannelRef> image =
+        channelsFromDescs(doc, composite, kVXChannelKindImage, selectionDoc, index);
     std::vector<VXChannelRef> alpha =
         channelsFromDescs(doc, transparency, kVXChannelKindTransparency, selectionDoc, index);
-    std::vector<VXChannelRef> masks = channelsFromDescs(doc, mask, kVXChannelKindLayerMask, selectionDoc, index);
+    std::vector<VXChannelRef> masks =
+        channelsFromDescs(doc, mask, kVXChannelKindLayerMask, selectionDoc, index);
     const bool synthetic = alpha.empty();
     if (synthetic) {
         // The host gives no transparency (a background, the merged image):
@@ -327,7 +331,8 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
     }
     VXRect layerBounds = selectionDoc ? bounds : toProxy(composite->bounds);
     const char* layerName = name.empty() ? "untitled" : name.c_str();
-    VXLayerOwner layer(VXLayerCreateWithParams(layerName, kVXColorSpaceRGB, VXDocGetDepth(doc), layerBounds, 1, 0));
+    VXLayerOwner layer(
+        VXLayerCreateWithParams(layerName, kVXColorSpaceRGB, VXDocGetDepth(doc), layerBounds, 1, 0));
     if (!layer) {
         releaseAll(image);
         releaseAll(alpha);
@@ -372,8 +377,9 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
                 row[size_t(x)] = uint8_t(opaque);
         }
         for (int32_t y = 0; y < layerBounds.height; ++y)
-            if (VXResult err = VXImageWrite2(img, VXRect{layerBounds.x, layerBounds.y + y, layerBounds.width, 1},
-                                             3, 3, row.data(), 0, 0))
+            if (VXResult err =
+                    VXImageWrite2(img, VXRect{layerBounds.x, layerBounds.y + y, layerBounds.width, 1}, 3, 3,
+                                  row.data(), 0, 0))
                 return err;
     } else if (VXResult err = readChannelsIntoImage(ports, img, alphaDescs, layerBounds, 3)) {
         return err;
@@ -410,7 +416,8 @@ VXResult CDocBuilder::WriteLayer(PSProxyDocument* holder, int32_t layerID, bool 
             descs.push_back(t);
     }
     if (!image) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
-    return writeImageToChannels(filterRecord->channelPortProcs, image, channels, descs, VXLayerGetBounds(layer));
+    return writeImageToChannels(filterRecord->channelPortProcs, image, channels, descs,
+                                VXLayerGetBounds(layer));
 }
 
 VXResult CDocBuilder::WriteAlphaChannels(PSProxyDocument* holder) {

@@ -38,7 +38,8 @@ template <typename Fill> VXResult CFilterAPI::play(int32_t command, PSProxyDocum
         all |= d->PutLargeInteger(desc.get(), PIFourCC("Doc "), int64_t(handle.handle));
         if (all) return PSWiden(all);
         PSDescriptorHolder result;
-        PIErr32 err = PSActionControlSuite()->Play(result.out(), mHiddenFilterEvent, desc.get(), kPIDialogSilent);
+        PIErr32 err =
+            PSActionControlSuite()->Play(result.out(), mHiddenFilterEvent, desc.get(), kPIDialogSilent);
         return PSWiden(err);
     } catch (...) {
         return -1;
@@ -47,26 +48,27 @@ template <typename Fill> VXResult CFilterAPI::play(int32_t command, PSProxyDocum
 
 VXResult CFilterAPI::BuildDocument(PSProxyDocument* doc, int32_t pluginType, int32_t selectionDoc) {
     return play(kPSCmdBuildDocument, doc, [&](const PIActionDescriptorProcs* d, PIActionDescriptor desc) {
-        return d->PutInteger(desc, PIFourCC("PlTy"), pluginType) | d->PutInteger(desc, PIFourCC("SlDc"), selectionDoc);
+        return d->PutInteger(desc, PIFourCC("PlTy"), pluginType) |
+               d->PutInteger(desc, PIFourCC("SlDc"), selectionDoc);
     });
 }
 
-VXResult CFilterAPI::AddLayer(PSProxyDocument* doc, int32_t layerType, const std::string& name, int32_t hostLayerID,
-                              int32_t target, int32_t channelSet, int32_t insertIndex) {
+VXResult CFilterAPI::AddLayer(PSProxyDocument* doc, int32_t layerType, const std::string& name,
+                              int32_t hostLayerID, int32_t target, int32_t channelSet, int32_t insertIndex) {
     int32_t remembered = 0;
     PSGetTargetLayerID(remembered);
     if (hostLayerID > 0)
         if (VXResult err = PSSelectAndShowLayer(hostLayerID)) return err;
     PSLayerName layerName{name};
     MXRegisteredRequest<PSLayerName> nameHandle(&layerName);
-    VXResult err =
-        play(kPSCmdAddLayer, doc, [&](const PIActionDescriptorProcs* d, PIActionDescriptor desc) {
-            return d->PutInteger(desc, PIFourCC("LaPD"), hostLayerID) |
-                   d->PutInteger(desc, PIFourCC("LayT"), layerType) |
-                   d->PutInteger(desc, PIFourCC("LayI"), insertIndex) | d->PutInteger(desc, PIFourCC("Targ"), target) |
-                   d->PutInteger(desc, PIFourCC("FiLr"), channelSet) |
-                   d->PutLargeInteger(desc, PIFourCC("Name"), int64_t(nameHandle.handle));
-        });
+    VXResult err = play(kPSCmdAddLayer, doc, [&](const PIActionDescriptorProcs* d, PIActionDescriptor desc) {
+        return d->PutInteger(desc, PIFourCC("LaPD"), hostLayerID) |
+               d->PutInteger(desc, PIFourCC("LayT"), layerType) |
+               d->PutInteger(desc, PIFourCC("LayI"), insertIndex) |
+               d->PutInteger(desc, PIFourCC("Targ"), target) |
+               d->PutInteger(desc, PIFourCC("FiLr"), channelSet) |
+               d->PutLargeInteger(desc, PIFourCC("Name"), int64_t(nameHandle.handle));
+    });
     if (remembered > 0 && hostLayerID > 0 && remembered != hostLayerID) PSSelectAndShowLayer(remembered);
     return err;
 }
@@ -80,15 +82,18 @@ VXResult CFilterAPI::WriteLayer(PSProxyDocument* doc, int32_t layerID, bool mask
     const int32_t hostID = VXLayerGetHostLayerID(layer);
     if (hostID > 0)
         if (VXResult err = PSSelectAndShowLayer(hostID)) return err;
-    VXResult err = play(kPSCmdWriteLayer, doc, [&](const PIActionDescriptorProcs* d, PIActionDescriptor desc) {
-        return d->PutInteger(desc, PIFourCC("LaID"), layerID) | d->PutInteger(desc, PIFourCC("LrMk"), mask ? 1 : 0);
-    });
+    VXResult err =
+        play(kPSCmdWriteLayer, doc, [&](const PIActionDescriptorProcs* d, PIActionDescriptor desc) {
+            return d->PutInteger(desc, PIFourCC("LaID"), layerID) |
+                   d->PutInteger(desc, PIFourCC("LrMk"), mask ? 1 : 0);
+        });
     if (remembered > 0 && remembered != hostID) PSSelectAndShowLayer(remembered);
     return err;
 }
 
 VXResult CFilterAPI::WriteAlphaChannels(PSProxyDocument* doc) {
-    return play(kPSCmdWriteAlphaChannels, doc, [](const PIActionDescriptorProcs*, PIActionDescriptor) { return 0; });
+    return play(kPSCmdWriteAlphaChannels, doc,
+                [](const PIActionDescriptorProcs*, PIActionDescriptor) { return 0; });
 }
 
 } // namespace mxps

@@ -23,8 +23,10 @@ struct KindKeys {
     const char* key;
     const char* pathKey;
 };
-constexpr KindKeys kKinds[] = {
-    {0, "user", "user_path"}, {1, "factory", "factory_path"}, {2, "favorite", "favorite_path"}, {3, "filter", "filter_path"}};
+constexpr KindKeys kKinds[] = {{0, "user", "user_path"},
+                               {1, "factory", "factory_path"},
+                               {2, "favorite", "favorite_path"},
+                               {3, "filter", "filter_path"}};
 
 std::string localised(const std::string& name, bool german) {
     if (!german) return name;
@@ -34,7 +36,8 @@ std::string localised(const std::string& name, bool german) {
 }
 
 CFMutableDictionaryRef newDict() {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
 }
 
 void setString(CFMutableDictionaryRef d, const char* key, const std::string& value) {
@@ -53,8 +56,8 @@ void writeText(const std::string& text, std::string& out) {
         }
     } else {
         CFRef<CFStringRef> s(VXCFStringCreateFromStd(text));
-        CFRef<CFStringRef> escaped(CFURLCreateStringByAddingPercentEscapes(nullptr, s, nullptr, CFSTR("&"),
-                                                                           kCFStringEncodingUTF8));
+        CFRef<CFStringRef> escaped(
+            CFURLCreateStringByAddingPercentEscapes(nullptr, s, nullptr, CFSTR("&"), kCFStringEncodingUTF8));
         out += VXCFStringToStd(escaped.get());
     }
     out += '"';
@@ -122,11 +125,13 @@ bool PresetCatalogueGerman(const std::string& productName) {
     std::ifstream in(folder.substr(0, slash) + "/locale.plist", std::ios::binary);
     if (!in) return german;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), CFIndex(bytes.size())));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, data, kCFPropertyListImmutable, nullptr));
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return german;
-    auto language = static_cast<CFStringRef>(CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()),
-                                                                   CFSTR("language")));
+    auto language = static_cast<CFStringRef>(
+        CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), CFSTR("language")));
     if (!language || CFGetTypeID(language) != CFStringGetTypeID()) return german;
     const std::string value = VXCFStringToStd(language);
     if (value == "English") return false;

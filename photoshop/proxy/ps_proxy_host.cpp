@@ -18,7 +18,8 @@ constexpr const char* kSource = "photoshop/proxy/ps_proxy_host";
     } while (0)
 
 // Plays an event whose 'null' is the reference that `fill` builds.
-template <typename Fill> VXResult playOnReference(PICode event, Fill fill, PIActionDescriptor extra = nullptr) {
+template <typename Fill>
+VXResult playOnReference(PICode event, Fill fill, PIActionDescriptor extra = nullptr) {
     const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
     const PIActionReferenceProcs* r = PSActionReferenceSuite();
     PSReferenceHolder ref;
@@ -64,9 +65,9 @@ int32_t PSModeBitsFor(uint32_t mode, int32_t depth) {
 bool PSProductAcceptsMode(int32_t productType, int32_t bits) {
     if (productType == 11) return true;
     if (productType == 8)
-        return bits == kPSModeBitGray || bits == kPSModeBitRGB || bits == kPSModeBitCMYK || bits == kPSModeBitLab ||
-               bits == kPSModeBitGray16 || bits == kPSModeBitRGB48 || bits == kPSModeBitLab48 ||
-               bits == kPSModeBitCMYK64;
+        return bits == kPSModeBitGray || bits == kPSModeBitRGB || bits == kPSModeBitCMYK ||
+               bits == kPSModeBitLab || bits == kPSModeBitGray16 || bits == kPSModeBitRGB48 ||
+               bits == kPSModeBitLab48 || bits == kPSModeBitCMYK64;
     return bits == kPSModeBitRGB || bits == kPSModeBitRGB48;
 }
 
@@ -133,9 +134,10 @@ VXResult PSConvertBackgroundToLayer() {
 
 VXResult PSSelectAndShowLayer(int32_t id) {
     return guarded([&]() -> VXResult {
-        return playOnReference(PIFourCC("slct"), [id](const PIActionReferenceProcs* r, PIActionReference ref) {
-            return r->PutIdentifier(ref, PIFourCC("Lyr "), id);
-        });
+        return playOnReference(PIFourCC("slct"),
+                               [id](const PIActionReferenceProcs* r, PIActionReference ref) {
+                                   return r->PutIdentifier(ref, PIFourCC("Lyr "), id);
+                               });
     });
 }
 
@@ -206,7 +208,8 @@ VXResult PSConvertToWorkingProfile() {
         PROXY_HOST(d->PutReference(desc.get(), PIFourCC("null"), ref.get()));
         const char* profile = "Adobe RGB (1998)";
         PIZString text = nullptr;
-        PROXY_HOST(PSZStringSuite()->MakeFromCString(profile, std::char_traits<char>::length(profile), &text));
+        PROXY_HOST(
+            PSZStringSuite()->MakeFromCString(profile, std::char_traits<char>::length(profile), &text));
         PIErr32 err = d->PutZString(desc.get(), PIFourCC("T   "), text);
         PSZStringSuite()->Release(text);
         PROXY_HOST(err);

@@ -9,7 +9,8 @@ namespace mxps {
 
 std::string LocalizedString(const char* key) {
     if (!key) return {};
-    for (const char* known : {kPSMessageModesRGB, kPSMessageModesGrowix, kPSMessageInUse, kPSMessageNoConnection})
+    for (const char* known :
+         {kPSMessageModesRGB, kPSMessageModesGrowix, kPSMessageInUse, kPSMessageNoConnection})
         if (std::strcmp(known, key) == 0) return known;
     VXLogWithParams(kVXLogInfo, "Proxy", 0, "WARNING: Missing string: '%s'.", key);
     return key;

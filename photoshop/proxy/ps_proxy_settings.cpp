@@ -14,7 +14,8 @@ VXResult EnginePreferencesFromScriptingParams(CFDataRef params, std::vector<uint
     if (VXResult err = CRunInfo::splitSettings(params, &settings, &extended)) return err;
     CFRef<CFDataRef> s(settings), e(extended);
     if (!s) return kVXErrBadMessage;
-    CFRef<CFPropertyListRef> plist(CFPropertyListCreateFromXMLData(nullptr, s, kCFPropertyListImmutable, nullptr));
+    CFRef<CFPropertyListRef> plist(
+        CFPropertyListCreateFromXMLData(nullptr, s, kCFPropertyListImmutable, nullptr));
     if (!plist || CFGetTypeID(plist) != CFDictionaryGetTypeID()) return kVXErrBadMessage;
     const UInt8* bytes = CFDataGetBytePtr(s);
     preferences->assign(bytes, bytes + CFDataGetLength(s));

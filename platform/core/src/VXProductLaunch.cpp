@@ -12,7 +12,8 @@
 VXResult VXProductLaunch(VXProductRef product, const char* const* arguments, int32_t count, uint32_t flags,
                          int32_t* processID) {
     if (processID) *processID = 0;
-    if (!product || count < 0 || (count > 0 && !arguments)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!product || count < 0 || (count > 0 && !arguments))
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     std::string program = SCALORA_INSTALLED_PROGRAM;
     if (const char* own = std::getenv("SCALORA_PRODUCT_PROGRAM"); own && own[0] == '/') program = own;
     if (::access(program.c_str(), X_OK) != 0) {

@@ -72,8 +72,8 @@ void observeWait(VXProxyWaitCtrlrRef c, VXProxyWaitEvent event, int32_t, const c
 // The resize module's settings for a document: the scale and the whole
 // image as the scene, as the resize model writes them.
 QByteArray resizeSettings(int32_t width, int32_t height, double scale, double resolution) {
-    CFRef<CFMutableDictionaryRef> d(
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
     auto put = [&](const char* key, double v) {
         CFRef<CFStringRef> k(VXCFStringCreateFromStd(key));
         CFRef<CFNumberRef> n(CFNumberCreate(nullptr, kCFNumberDoubleType, &v));
@@ -317,9 +317,9 @@ TEST_F(ProxyRoad, ABusyApplicationShowsTheInUseMessageAndNoRunStarts) {
     EXPECT_EQ(result.load(), -128);
     EXPECT_TRUE(switchedTo.isEmpty());
     ASSERT_FALSE(seen.prompts.empty());
-    EXPECT_EQ(seen.prompts.back(), "This plug-in is in use by another application. Please close it and try again.");
+    EXPECT_EQ(seen.prompts.back(),
+              "This plug-in is in use by another application. Please close it and try again.");
 }
-
 
 namespace {
 

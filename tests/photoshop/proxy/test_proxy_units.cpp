@@ -47,8 +47,8 @@ TEST(ProxySettingsContract, PlainAndCombinedSettingsGiveTheSamePreferenceListAnd
     } cases[] = {
         {"not a property list", "resize settings", kVXErrBadMessage},
         {"a list that is no dictionary", "<plist version=\"1.0\"><array/></plist>", kVXErrBadMessage},
-        {"combined lengths beyond the data", std::string("combined") + std::string("\xff\xff\xff\x7f\0\0\0\0", 8),
-         kVXErrBadMessage},
+        {"combined lengths beyond the data",
+         std::string("combined") + std::string("\xff\xff\xff\x7f\0\0\0\0", 8), kVXErrBadMessage},
     };
     for (const Case& c : cases) {
         CFRef<CFDataRef> d(data(c.bytes));
@@ -212,8 +212,8 @@ protected:
         VXLinkDictSetValue(d, ProxyProtocol::kChannel, array.get());
         return d;
     }
-    CFRef<CFMutableDictionaryRef> tile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t planes, int32_t depth,
-                                       int64_t dataBytes = -1) {
+    CFRef<CFMutableDictionaryRef> tile(int32_t x, int32_t y, int32_t w, int32_t h, int32_t planes,
+                                       int32_t depth, int64_t dataBytes = -1) {
         CFRef<CFMutableDictionaryRef> d(VXLinkDictCreate());
         VXLinkDictSetInt(d, "x", x);
         VXLinkDictSetInt(d, "y", y);
@@ -331,8 +331,8 @@ TEST_F(Requests, EveryOtherRequestAnswersAsTheLinkExpects) {
 }
 
 TEST(ProxyModes, TheResizeProductTakesEveryColourModeAndTheOthersRgbOnly) {
-    const int32_t all[] = {kPSModeBitGray, kPSModeBitRGB, kPSModeBitCMYK, kPSModeBitLab, kPSModeBitGray16,
-                           kPSModeBitRGB48, kPSModeBitLab48, kPSModeBitCMYK64};
+    const int32_t all[] = {kPSModeBitGray,   kPSModeBitRGB,   kPSModeBitCMYK,  kPSModeBitLab,
+                           kPSModeBitGray16, kPSModeBitRGB48, kPSModeBitLab48, kPSModeBitCMYK64};
     for (int32_t bits : all) {
         EXPECT_TRUE(PSProductAcceptsMode(8, bits)) << bits;
         EXPECT_TRUE(PSProductAcceptsMode(11, bits)) << bits;

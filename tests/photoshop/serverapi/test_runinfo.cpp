@@ -187,8 +187,8 @@ TEST(CRunInfo, ProxyInfoFileReplacesOnlyThePresentFields) {
 }
 
 TEST(CRunInfo, ProxyInfoProgramNamesThatLeaveTheFolderAreRefused) {
-    const std::string path =
-        std::string(getenv("SCALORA_TEST_TMP") ? getenv("SCALORA_TEST_TMP") : "/tmp") + "/KMFProxyInfo2.plist";
+    const std::string path = std::string(getenv("SCALORA_TEST_TMP") ? getenv("SCALORA_TEST_TMP") : "/tmp") +
+                             "/KMFProxyInfo2.plist";
     for (const char* name : {"../Scalora", "bin/Scalora", "..\\Scalora", "C:\\x.exe", "..", ""}) {
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
                             << "<key>exec_name_win</key><string>" << name << "</string></dict></plist>";

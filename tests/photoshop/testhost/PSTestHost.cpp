@@ -918,7 +918,8 @@ PIErr32 PSTestHost::playAutomation(int32_t pluginID, std::shared_ptr<Descriptor>
     return err;
 }
 
-PIErr32 PSTestHost::suspendHistory(PIActionReference, PIHistoryStepProc callback, void* data, PIZString name) {
+PIErr32 PSTestHost::suspendHistory(PIActionReference, PIHistoryStepProc callback, void* data,
+                                   PIZString name) {
     if (!callback) return kPIErrParam;
     // A suspension inside another adds to the outer one's state.
     const bool outermost = historySuspended == 0;
@@ -1099,7 +1100,8 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
             PIErr32 err =
                 reinterpret_cast<PIAutomationEntry>(p.entry)(kPICallerActions, kPISelectorDoIt, &message);
             p.globals = message.d.globals;
-            if (result && params.descriptor) *result = adopt(std::make_shared<Descriptor>(*this->descriptor(params.descriptor)));
+            if (result && params.descriptor)
+                *result = adopt(std::make_shared<Descriptor>(*this->descriptor(params.descriptor)));
             if (params.descriptor && params.descriptor != given) freeDescriptor(params.descriptor);
             freeDescriptor(given);
             return err;
@@ -1176,8 +1178,8 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
         RotateDocument(doc, unitOf(d, PIFourCC("Angl"), 0));
     } else if (event == PIFourCC("slct") && form && form->cls == PIFourCC("HstS")) {
         // The last history state: nothing to change in this document model.
-    } else if (event == PIFourCC("setd") && form && form->cls == PIFourCC("Lyr ") && form->form == kPIFormProperty &&
-               form->key == PIFourCC("Bckg")) {
+    } else if (event == PIFourCC("setd") && form && form->cls == PIFourCC("Lyr ") &&
+               form->form == kPIFormProperty && form->key == PIFourCC("Bckg")) {
         // The background becomes an ordinary, opaque layer.
         if (!doc.hasBackground()) return kErrNotFound;
         Layer& bg = doc.layers.back();

@@ -185,8 +185,9 @@ void ConvertToRGB(Document& d) {
         source = cmsCreateLab4Profile(nullptr);
         inFormat = TYPE_Lab_DBL;
     }
-    cmsHTRANSFORM t = source ? cmsCreateTransform(source, inFormat, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0)
-                             : nullptr;
+    cmsHTRANSFORM t =
+        source ? cmsCreateTransform(source, inFormat, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0)
+               : nullptr;
     for (Layer& l : d.layers) {
         if (l.channels.empty()) continue;
         const size_t n = l.channels[0].size();
