@@ -242,7 +242,8 @@ VXResult CPSCtrlr::WaitForServer() {
             if (mLaunched && processGone(mProcessID)) return err;
             sleepMs(1000);
             if (stopRequested()) return kVXErrPSCancelled;
-            ConnectToServer(1);
+            // No live application publishes the port any more: it has gone.
+            if (ConnectToServer(1) == kVXErrNotFound) return err;
             continue;
         }
         VXLogWithParams(kVXLogInfo, kLog, err, "GetServerInfo error finished GetServerInfo");

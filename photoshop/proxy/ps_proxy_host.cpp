@@ -167,24 +167,9 @@ VXResult PSMakeHistorySnapshot(const std::string& name) {
 
 VXResult PSDeleteHistoryState(const std::string& name) {
     return guarded([&]() -> VXResult {
-        // A history state by name: the host's references name it with its
-        // identifier form holding the index of the name in the history.
-        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
-        const PIActionReferenceProcs* r = PSActionReferenceSuite();
-        PSReferenceHolder ref;
-        PROXY_HOST(r->Make(ref.out()));
-        PROXY_HOST(r->PutClass(ref.get(), PIFourCC("HstS")));
-        PSDescriptorHolder desc;
-        PROXY_HOST(d->Make(desc.out()));
-        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("null"), ref.get()));
-        PIZString text = nullptr;
-        PROXY_HOST(PSZStringSuite()->MakeFromCString(name.c_str(), name.size(), &text));
-        PIErr32 err = d->PutZString(desc.get(), PIFourCC("Nm  "), text);
-        PSZStringSuite()->Release(text);
-        PROXY_HOST(err);
-        PSDescriptorHolder result;
-        PROXY_HOST(PSActionControlSuite()->Play(result.out(), PIFourCC("Dlt "), desc.get(), kPIDialogSilent));
-        return 0;
+        return playOnReference(PIFourCC("Dlt "), [&](const PIActionReferenceProcs* r, PIActionReference ref) {
+            return r->PutName(ref, PIFourCC("HstS"), name.c_str());
+        });
     });
 }
 

@@ -465,3 +465,50 @@ TEST(ProxyFilterCommands, DescriptorsFromOutsideAreRefusedOrIgnored) {
     EXPECT_EQ(host.doc.layers[0].channels, before.layers[0].channels);
     host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
 }
+
+// The application goes away while the plug-in polls for "ready_to_run": the
+// reconnects are bounded and the run ends (as cancelled) instead of polling
+// forever.
+TEST(ProxyReconnect, AnApplicationThatGoesAwayWhilePolledEndsTheRun) {
+    VXQtServer* server = VXQtServer::sharedInstance();
+    ASSERT_EQ(server->initialize(kVXProductGrowix), 0);
+    ASSERT_EQ(server->startListening(), 0);
+    QObject::connect(
+        server, &VXQtServer::serverRequest, qApp,
+        [](VXQtServerMsg m) {
+            if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == ProxyProtocol::kRoute)
+                SXProxyMgr::instance()->handleServerRequest(m);
+        },
+        Qt::BlockingQueuedConnection);
+    std::atomic<int> polls{0};
+    SXProxyHost h;
+    h.finishedLaunching = [&] {
+        ++polls;
+        return false; // never ready
+    };
+    h.minimisedToStayOpen = [] { return false; };
+    h.hasOpenDocuments = [] { return false; };
+    SXProxyMgr::instance()->setHost(h);
+
+    PSTestHost host;
+    ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 5);
+    std::atomic<bool> done{false};
+    std::atomic<PIErr32> result{0};
+    std::thread t([&] {
+        result = host.playAutomation(kAutomation, nullptr, kPIDialogDisplay);
+        done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return polls.load() >= 2 || done.load(); }, 20000));
+    EXPECT_FALSE(done.load());
+    const auto start = std::chrono::steady_clock::now();
+    server->shutdown();
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 30000));
+    t.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.load(), -128);
+    EXPECT_LT(seconds, 20.0);
+    SXProxyMgr::instance()->resetSession();
+    SXProxyMgr::instance()->setHost(SXProxyHost());
+    host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
+}

@@ -451,8 +451,16 @@ PIErr32 RPutProperty(PIActionReference r, PICode cls, PICode key) {
     f.key = key;
     return addForm(r, f);
 }
-const PIActionReferenceProcs kReferenceProcs = {RMake,          RFree,     RPutClass,   RPutEnumerated,
-                                                RPutIdentifier, RPutIndex, RPutProperty};
+PIErr32 RPutName(PIActionReference r, PICode cls, const char* name) {
+    if (!name) return kPIErrParam;
+    RefForm f;
+    f.cls = cls;
+    f.form = kPIFormName;
+    f.name = name;
+    return addForm(r, f);
+}
+const PIActionReferenceProcs kReferenceProcs = {RMake,          RFree,     RPutClass,    RPutEnumerated,
+                                                RPutIdentifier, RPutIndex, RPutProperty, RPutName};
 
 // Control suite.
 PIErr32 CPlay(PIActionDescriptor* result, PICode event, PIActionDescriptor d, int32_t option) {
@@ -1190,9 +1198,9 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
         const Value* name = d.find(PIFourCC("Nm  "));
         snapshots.push_back(name ? Utf8(name->text) : std::string("Snapshot"));
         return 0; // a snapshot is no history state of its own
-    } else if (event == PIFourCC("Dlt ") && form && form->cls == PIFourCC("HstS")) {
-        const Value* name = d.find(PIFourCC("Nm  "));
-        auto it = std::find(snapshots.begin(), snapshots.end(), name ? Utf8(name->text) : std::string());
+    } else if (event == PIFourCC("Dlt ") && form && form->cls == PIFourCC("HstS") &&
+               form->form == kPIFormName) {
+        auto it = std::find(snapshots.begin(), snapshots.end(), form->name);
         if (it == snapshots.end()) return kErrNotFound;
         snapshots.erase(it);
         return 0;

@@ -73,6 +73,7 @@ struct RefForm {
     PICode enumType = 0, enumValue = 0;
     int32_t index = 0;
     int32_t identifier = 0;
+    std::string name;
 };
 
 struct Reference {
