@@ -20,6 +20,7 @@
 #include "PSTestHost.h"
 #include "apphost.h"
 #include "vx/core/VXProduct.h"
+#include "vx/proxysupport/VXProxyWait.h"
 
 namespace {
 
@@ -133,5 +134,48 @@ TEST(ProxyRealApplication, LaunchConnectDoneAndReplayThenASecondRunWithoutALaunc
     t.start();
     while (applicationPID() != 0 && t.elapsed() < 30000)
         QThread::msleep(100);
+    unsetenv("SCALORA_PRODUCT_PROGRAM");
+}
+
+namespace {
+
+std::atomic<VXProxyWaitCtrlrRef> gWait{nullptr};
+void observe(VXProxyWaitCtrlrRef c, VXProxyWaitEvent event, int32_t, const char*, void*) {
+    if (event == kVXProxyWaitBegin) gWait = c;
+    if (event == kVXProxyWaitEnd) gWait = nullptr;
+}
+
+} // namespace
+
+// A cancel in the wait ends the application only because this run launched
+// it (and still tracks it); the run ends with -128 and the host document
+// stays as it was.
+TEST(ProxyRealApplication, ACancelEndsTheApplicationThisRunLaunched) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("SCALORA_HEADLESS", "1", 1);
+    setenv("SCALORA_TEST_TOKEN", AppHost::testToken().toUtf8().constData(), 1);
+    setenv("SCALORA_PRODUCT_PROGRAM", AppHost::executable().toUtf8().constData(), 1);
+    ASSERT_EQ(applicationPID(), 0) << "no application may run before the test";
+    VXProxySetWaitObserver(observe, nullptr);
+    PSTestHost host;
+    ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 13);
+    HostRun run;
+    run.start(host);
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    const int32_t launched = applicationPID();
+    ASSERT_GT(launched, 0);
+    ASSERT_NE(gWait.load(), nullptr);
+    VXProxyWaitCtrlrCancel(gWait.load());
+    ASSERT_TRUE(run.wait(30000));
+    EXPECT_EQ(run.result.load(), -128);
+    EXPECT_EQ(host.doc.width, 40);
+    QElapsedTimer t;
+    t.start();
+    while (applicationPID() != 0 && t.elapsed() < 20000)
+        QThread::msleep(100);
+    EXPECT_EQ(applicationPID(), 0) << "the launched application should have ended";
+    VXProxySetWaitObserver(nullptr, nullptr);
+    host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
     unsetenv("SCALORA_PRODUCT_PROGRAM");
 }
