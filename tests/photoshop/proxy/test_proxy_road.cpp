@@ -250,6 +250,12 @@ TEST_F(ProxyRoad, DoneInTheResizeModuleResizesTheHostDocumentAndTheActionReplays
     ASSERT_EQ(host.historyNames.size(), 1u);
     EXPECT_FALSE(host.historyNames[0].empty());
     EXPECT_FALSE(host.doc.hasBackground());
+    // The replay's preference file was private to the run and is gone.
+    const std::string support = VXProductGetSupportPath(VXProductGetProduct(kVXProductGrowix, nullptr), 1, 1);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(support, ec))
+        EXPECT_EQ(entry.path().filename().string().rfind("ProxyPreset", 0), std::string::npos)
+            << entry.path();
     // The settings are recorded in the action.
     ASSERT_TRUE(recorded);
     const Value* prst = recorded->find(PIFourCC("PrSt"));
@@ -463,6 +469,61 @@ TEST(ProxyFilterCommands, DescriptorsFromOutsideAreRefusedOrIgnored) {
     }
     EXPECT_EQ(host.doc.width, before.width);
     EXPECT_EQ(host.doc.layers[0].channels, before.layers[0].channels);
+    host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
+}
+
+// The application goes away while it reads the document: the message
+// stream breaks, the wait stops as failed and the run ends as cancelled.
+TEST(ProxyBrokenLink, TheApplicationGoingAwayWhileServedEndsTheRun) {
+    VXQtServer* server = VXQtServer::sharedInstance();
+    ASSERT_EQ(server->initialize(kVXProductGrowix), 0);
+    ASSERT_EQ(server->startListening(), 0);
+    QObject::connect(
+        server, &VXQtServer::serverRequest, qApp,
+        [](VXQtServerMsg m) {
+            if (VXCFStringToStd(VXHttpMessageGetUri(m.request())) == ProxyProtocol::kRoute)
+                SXProxyMgr::instance()->handleServerRequest(m);
+        },
+        Qt::BlockingQueuedConnection);
+    std::atomic<bool> opened{false};
+    VXDocRef appDoc = nullptr;
+    SXProxyHost h;
+    h.finishedLaunching = [] { return true; };
+    h.minimisedToStayOpen = [] { return false; };
+    h.hasOpenDocuments = [] { return false; };
+    h.openDocument = [&](VXDocRef doc) {
+        VXDocRelease(appDoc);
+        appDoc = VXDocRetain(doc);
+        opened = true;
+        return VXResult(0);
+    };
+    h.targetDocument = [&] { return appDoc; };
+    h.switchToPlugin = [](SXPluginSwitchInfo&) { return true; };
+    h.useModalProgress = [] { return false; };
+    h.startWithLastUsedSettings = [] { return false; };
+    h.showError = [](const QString&, const QString&, const QString&) {};
+    h.quit = [] {};
+    SXProxyMgr::instance()->setHost(h);
+
+    PSTestHost host;
+    ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 5);
+    std::atomic<bool> done{false};
+    std::atomic<PIErr32> result{0};
+    std::thread t([&] {
+        result = host.playAutomation(kAutomation, nullptr, kPIDialogDisplay);
+        done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return opened.load() || done.load(); }, 20000));
+    EXPECT_FALSE(done.load());
+    server->shutdown();
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }, 20000));
+    t.join();
+    EXPECT_EQ(result.load(), -128);
+    EXPECT_EQ(host.doc.width, 40);
+    SXProxyMgr::instance()->resetSession();
+    SXProxyMgr::instance()->setHost(SXProxyHost());
+    VXDocRelease(appDoc);
     host.sendAutomation(kAutomation, kPICallerAccess, kPISelectorUnload);
 }
 
