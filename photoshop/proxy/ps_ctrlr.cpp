@@ -21,6 +21,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/corefoundation/CFURL.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXImagingInfo.h"
@@ -113,6 +114,18 @@ CPSCtrlr::~CPSCtrlr() {
 
 VXResult CPSCtrlr::Startup(CRunInfo* runInfo, bool& proceed) {
     proceed = true;
+    // The plug-in's own log file beside the application's (the host's
+    // standard error is seen by nobody): "<state>/Scalora/Scalora 2022.log".
+    if (VXLogFilePath().empty()) {
+        CFURLRef url = nullptr;
+        if (VXProductGetLogFilePathCopy(VXProductGetProduct(kVXProductGrowix, nullptr), &url) == 0 && url) {
+            CFRef<CFURLRef> owned(url);
+            CFRef<CFStringRef> path(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+            std::string file = VXCFStringToStd(path.get());
+            const size_t slash = file.rfind('/');
+            if (slash != std::string::npos) VXLogOpenFile(file.substr(0, slash) + "/Scalora 2022.log");
+        }
+    }
     VXLogWithParams(kVXLogInfo, kLog, 0, "CPSCtrlr::Startup");
     if (!runInfo) return kVXErrNullObject;
     runInfo->AddRef();

@@ -250,6 +250,14 @@ TEST_F(ProxyRoad, DoneInTheResizeModuleResizesTheHostDocumentAndTheActionReplays
     ASSERT_EQ(host.historyNames.size(), 1u);
     EXPECT_FALSE(host.historyNames[0].empty());
     EXPECT_FALSE(host.doc.hasBackground());
+    // The plug-in keeps its own log beside the application's.
+    {
+        const std::string state = std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+        std::ifstream log(state + "/Scalora/Scalora 2022.log");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("CPSCtrlr::Startup"), std::string::npos);
+        EXPECT_NE(text.find("WaitDlgCtrlr mRemotePluginAPI->RunPlugin"), std::string::npos);
+    }
     // The replay's preference file was private to the run and is gone.
     const std::string support = VXProductGetSupportPath(VXProductGetProduct(kVXProductGrowix, nullptr), 1, 1);
     std::error_code ec;
