@@ -13,6 +13,9 @@
 #include <QSettings>
 #include <QThread>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -51,6 +54,14 @@ int32_t applicationPID() {
     return pid;
 }
 
+// Ends an application the plug-in launched when a test stops half-way, so
+// no program outlives the test.
+struct EndLaunched {
+    ~EndLaunched() {
+        if (const int32_t pid = applicationPID(); pid > 0 && pid != getpid()) kill(pid, SIGTERM);
+    }
+};
+
 struct HostRun {
     std::thread thread;
     std::atomic<bool> done{false};
@@ -87,6 +98,7 @@ TEST(ProxyRealApplication, LaunchConnectDoneAndReplayThenASecondRunWithoutALaunc
     setenv("SCALORA_TEST_TOKEN", AppHost::testToken().toUtf8().constData(), 1);
     setenv("SCALORA_PRODUCT_PROGRAM", AppHost::executable().toUtf8().constData(), 1);
     ASSERT_EQ(applicationPID(), 0) << "no application may run before the test";
+    EndLaunched guard;
 
     PSTestHost host;
     ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
@@ -156,6 +168,7 @@ TEST(ProxyRealApplication, ACancelEndsTheApplicationThisRunLaunched) {
     setenv("SCALORA_TEST_TOKEN", AppHost::testToken().toUtf8().constData(), 1);
     setenv("SCALORA_PRODUCT_PROGRAM", AppHost::executable().toUtf8().constData(), 1);
     ASSERT_EQ(applicationPID(), 0) << "no application may run before the test";
+    EndLaunched guard;
     VXProxySetWaitObserver(observe, nullptr);
     PSTestHost host;
     ASSERT_TRUE(host.load(PSTestHost::DefaultLibraryPath()));
