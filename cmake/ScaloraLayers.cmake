@@ -27,7 +27,7 @@ set(_SCALORA_LAYER_RANKS
   # The filter plug-in's side of the link: the document layer without codecs.
   ps_serverapi=45 ps_proxy_testclient=46
   # The plug-in library: its resource generator, its classes, the library.
-  ps_engine_resgen=46 ps_engine_core=47 ps_engine=48
+  ps_engine_resgen=46 ps_engine_core=47 ps_proxy=48 ps_engine=49
   vx_imageformats=50
   vx_effects=60 vx_rawprocessing=60
   vx_os=65 vx_toolbox=65 vx_filterhost=65

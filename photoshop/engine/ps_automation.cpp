@@ -7,6 +7,8 @@
 #include "CRunInfo.h"
 #include "mx_action.h"
 #include "mx_filter.h"
+#include "ps_ctrlr.h"
+#include "ps_doc_builder.h"
 #include "ps_host_context.h"
 #include "resources/ps_resource_table.h"
 #include "resources/ps_resources.h"
@@ -46,9 +48,9 @@ const IdentifierRow kIdentifiers[] = {
      &CRunInfo::setEngineFilterID, &CRunInfo::engineFilterID},
 };
 
-// The proxy road (the hand-off to the application) is not built on this
-// platform yet: its entries answer 1025, logged once per load.
-VXResult proxyRoadNotBuilt() {
+// The selection entry has no selection plug-in on this platform: it
+// answers 1025, logged once per load.
+VXResult selectionNotBuilt() {
     static bool logged = false;
     if (!logged) {
         logged = true;
@@ -113,7 +115,7 @@ void about() {
     VXProxyAboutCtrlrRelease(box);
 }
 
-VXResult doIt(PIActionsMessage*) {
+VXResult doIt(PIActionsMessage* message) {
     bool smart = false;
     PSIsTargetSmartObject(smart); // a failure counts as "not a smart object"
     CRunInfo* info = new CRunInfo();
@@ -137,8 +139,11 @@ VXResult doIt(PIActionsMessage*) {
         info->appendPlugin(plugin);
         plugin->Release();
     }
+    ProxyRun run;
+    run.runInfo = info;
+    VXResult result = RunRemotePluginProxy(run, message);
     info->Release();
-    return proxyRoadNotBuilt();
+    return result;
 }
 
 } // namespace
@@ -173,12 +178,26 @@ PS_EXPORT PIErr32 GrowixMainAutomation(const char* caller, const char* selector,
 PS_EXPORT void PluginMainFilter(int16_t selector, void* record, intptr_t* data, int16_t* result) {
     using namespace mxps;
     if (!result) return;
-    if (record)
-        HostContext().basic = selector == kPIFilterAbout ? static_cast<PIAboutRecord*>(record)->sSPBasic
-                                                         : static_cast<PIFilterRecord*>(record)->sSPBasic;
+    *result = 0;
+    if (!record || !data || selector == kPIFilterAbout) return;
+    auto* filter = static_cast<PIFilterRecord*>(record);
+    // The filter record's basic suite for this call (a nested call inside
+    // the automation's Play), the previous one again afterwards.
+    const PIBasicSuite* previous = HostContext().basic;
     ReleaseAllSuites();
-    *result = selector == kPIFilterAbout ? 0 : int16_t(proxyRoadNotBuilt());
+    HostContext().basic = filter->sSPBasic;
+    if (!*data) *data = reinterpret_cast<intptr_t>(new CDocBuilder);
+    auto* builder = reinterpret_cast<CDocBuilder*>(*data);
+    builder->filterRecord = filter;
+    if (selector == kPIFilterStart) {
+        *result = int16_t(builder->RunCommand());
+    } else if (selector == kPIFilterFinish) {
+        VXLogWithParams(kVXLogInfo, "Proxy", 0, "RemotePluginProxy [Finish]");
+        delete builder;
+        *data = 0;
+    }
     ReleaseAllSuites();
+    HostContext().basic = previous;
 }
 
 PS_EXPORT void PluginMainSelection(int16_t selector, PISelectionParams* params, intptr_t* data,
@@ -186,7 +205,7 @@ PS_EXPORT void PluginMainSelection(int16_t selector, PISelectionParams* params, 
     using namespace mxps;
     if (!result) return;
     if (params) HostContext().basic = params->sSPBasic;
-    *result = int16_t(proxyRoadNotBuilt());
+    *result = selector == 1 ? int16_t(selectionNotBuilt()) : 0;
 }
 
 PS_EXPORT PIErr32 GrowixMainEngineAutomation(const char* caller, const char* selector, void* message) {

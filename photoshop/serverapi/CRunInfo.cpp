@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ProxyProtocol.h"
+#include "vx/core/VXLog.h"
 #include "vx/core/TessolFileUtils.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/ipc/VXLink.h"
@@ -255,8 +256,21 @@ VXResult CRunInfo::loadProxyInfoFromFile(const std::string& path) {
                 {"hiddenselectionid_key", &CRunInfo::setHiddenSelectionID},
                 {"engineautomationid_key", &CRunInfo::setEngineAutomationID},
                 {"enginefilterid_key", &CRunInfo::setEngineFilterID}};
-    for (const auto& k : keys)
-        if (CFStringRef s = stringOrNull(d, k.key)) (this->*k.set)(s);
+    for (const auto& k : keys) {
+        CFStringRef s = stringOrNull(d, k.key);
+        if (!s) continue;
+        if (k.set == &CRunInfo::setExecName) {
+            // A program name, launched from the plug-in's folder: a name that
+            // reaches into another folder is refused.
+            const std::string name = VXCFStringToStd(s);
+            if (name.empty() || name == "." || name.find("..") != std::string::npos ||
+                name.find_first_of("/\\") != std::string::npos) {
+                VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+                continue;
+            }
+        }
+        (this->*k.set)(s);
+    }
     return kVXNoErr;
 }
 

@@ -25,6 +25,13 @@
 // - Combined settings data: the 8 bytes "combined", then the settings'
 //   length as an unsigned 64-bit little-endian integer, the settings, the
 //   extended settings' length likewise and the extended settings.
+// - "plugin_scripting_params" of a resize-product run (product type 8): the
+//   resize module's settings as the application keeps them in its presets,
+//   plain (the settings' XML property list) or combined. The filter plug-in
+//   takes the settings part, which must be a property-list dictionary, as
+//   its engine's preference list (one place on its side:
+//   photoshop/proxy/ps_proxy_settings.h); it records the data unchanged in
+//   the host's action and replays it without the application.
 
 #include <cstdint>
 

@@ -1,5 +1,8 @@
 #pragma once
-// A stand-in for the filter plug-in in tests and benchmarks: it connects to
+// A stand-in for the filter plug-in in tests and benchmarks, kept for what
+// the real plug-in (photoshop/proxy, tried through the test host) never
+// plays: file-based hosts, layered and masked documents of other products,
+// and a misbehaving peer. It connects to
 // the application's proxy port with CRemotePluginAPI, polls "server_info",
 // sends "run_plugin" and serves a synthetic one-layer document (any size,
 // 8 or 16 bits, RGBA) on its message stream from a thread of its own. It

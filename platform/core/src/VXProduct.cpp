@@ -215,7 +215,12 @@ bool readRuntime(const std::string& file, RuntimeInfo* info) {
             static_cast<uint16_t>(port));
     }
     if (info->pid <= 0 || info->token.empty()) return false;
-    return ::kill(info->pid, 0) == 0 || errno == EPERM;
+    // The named process must be alive and this user's: a stale id that now
+    // belongs to someone else's process names no peer of ours.
+    struct stat ps {};
+    const std::string proc = "/proc/" + std::to_string(info->pid);
+    if (::stat(proc.c_str(), &ps) == 0) return ps.st_uid == ::getuid();
+    return ::kill(info->pid, 0) == 0;
 }
 
 bool writeRuntime(const std::string& file, const RuntimeInfo& info) {

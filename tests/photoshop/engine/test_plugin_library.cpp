@@ -215,15 +215,30 @@ TEST_F(PluginLibrary, MessagesItDoesNotHandleAnswerZero) {
     EXPECT_TRUE(prompts.seen.empty());
 }
 
-TEST_F(PluginLibrary, ProxyRoadEntriesAnswerNotSupported) {
-    EXPECT_EQ(host.playAutomation(16004, nullptr, kPIDialogSilent), 1025);
+TEST_F(PluginLibrary, ProxyFilterEntryWithoutACommandAndTheSelectionEntryAnswerWithoutTouchingAnything) {
     auto filter = reinterpret_cast<PIFilterEntry>(host.symbol("PluginMainFilter"));
     ASSERT_NE(filter, nullptr);
     PIFilterRecord record;
     std::memset(&record, 0, sizeof record);
     intptr_t data = 0;
     int16_t result = 0;
+    // A start without a command descriptor: -50; other selectors do nothing.
     filter(kPIFilterStart, &record, &data, &result);
+    EXPECT_EQ(result, -50);
+    for (int16_t selector : {kPIFilterParameters, kPIFilterPrepare, kPIFilterContinue}) {
+        filter(selector, &record, &data, &result);
+        EXPECT_EQ(result, 0) << selector;
+    }
+    // Finish frees the entry's data.
+    filter(kPIFilterFinish, &record, &data, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(data, 0);
+    // There is no selection plug-in on this platform.
+    auto selection = reinterpret_cast<PISelectionEntry>(host.symbol("PluginMainSelection"));
+    ASSERT_NE(selection, nullptr);
+    PISelectionParams params;
+    std::memset(&params, 0, sizeof params);
+    selection(1, &params, &data, &result);
     EXPECT_EQ(result, 1025);
-    EXPECT_TRUE(prompts.seen.empty()) << "no message box for a road that is not built";
+    EXPECT_TRUE(prompts.seen.empty());
 }

@@ -185,3 +185,16 @@ TEST(CRunInfo, ProxyInfoFileReplacesOnlyThePresentFields) {
     EXPECT_EQ(VXCFStringToStd(run->hostKey()), "kept"); // not a string: left alone
     EXPECT_NE(run->loadProxyInfoFromFile(path + ".missing"), 0);
 }
+
+TEST(CRunInfo, ProxyInfoProgramNamesThatLeaveTheFolderAreRefused) {
+    const std::string path = std::string(getenv("SCALORA_TEST_TMP") ? getenv("SCALORA_TEST_TMP") : "/tmp") +
+                             "/KMFProxyInfo2.plist";
+    for (const char* name : {"../Scalora", "bin/Scalora", "..\\Scalora", "C:\\x.exe", "..", ""}) {
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                            << "<key>exec_name_win</key><string>" << name << "</string></dict></plist>";
+        RunRef run;
+        run->setExecName(CFSTR("Scalora"));
+        ASSERT_EQ(run->loadProxyInfoFromFile(path), 0) << name;
+        EXPECT_EQ(VXCFStringToStd(run->execName()), "Scalora") << name;
+    }
+}

@@ -116,7 +116,7 @@ void Descriptor::set(PICode key, Value v) {
 // ---- Internals -----------------------------------------------------------------------------------------
 
 struct Port {
-    enum Kind { LayerChannel, LayerTransparency, Alpha, Merged } kind;
+    enum Kind { LayerChannel, LayerTransparency, Alpha, Merged, Selection } kind;
     int32_t layerID = 0;
     int32_t channel = 0;
 };
@@ -139,6 +139,8 @@ struct PSTestHost::Impl {
         case Port::Alpha:
             return port->channel < int32_t(d.alphas.size()) ? &d.alphas[size_t(port->channel)].plane
                                                             : nullptr;
+        case Port::Selection:
+            return d.selection.empty() ? nullptr : &d.selection;
         case Port::LayerChannel:
         case Port::LayerTransparency:
             for (Layer& l : d.layers)
@@ -236,6 +238,8 @@ PICode typeCode(const Value& v) {
         return PIFourCC("obj ");
     case VType::Class:
         return PIFourCC("type");
+    case VType::Data:
+        return PIFourCC("tdta");
     }
     return 0;
 }
@@ -348,6 +352,21 @@ PIErr32 DGetString(PIActionDescriptor d, PICode key, char* text, uint32_t maxLen
         text[n] = 0;
     });
 }
+PIErr32 DPutData(PIActionDescriptor d, PICode key, int32_t length, const void* data) {
+    if (length < 0 || (length > 0 && !data)) return kPIErrParam;
+    Value v;
+    v.type = VType::Data;
+    v.data.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + length);
+    return put(d, key, v);
+}
+PIErr32 DGetDataLength(PIActionDescriptor d, PICode key, int32_t* length) {
+    return getValue(d, key, VType::Data, [&](const Value& v) { *length = int32_t(v.data.size()); });
+}
+PIErr32 DGetData(PIActionDescriptor d, PICode key, void* data) {
+    return getValue(d, key, VType::Data, [&](const Value& v) {
+        if (!v.data.empty()) std::memcpy(data, v.data.data(), v.data.size());
+    });
+}
 const PIActionDescriptorProcs kDescriptorProcs = {DMake,
                                                   DFree,
                                                   DHandleToDescriptor,
@@ -374,7 +393,10 @@ const PIActionDescriptorProcs kDescriptorProcs = {DMake,
                                                   DPutZString,
                                                   DGetZString,
                                                   DGetStringLength,
-                                                  DGetString};
+                                                  DGetString,
+                                                  DPutData,
+                                                  DGetDataLength,
+                                                  DGetData};
 
 // Reference suite.
 Reference* Rf(PIActionReference r) {
@@ -429,8 +451,16 @@ PIErr32 RPutProperty(PIActionReference r, PICode cls, PICode key) {
     f.key = key;
     return addForm(r, f);
 }
-const PIActionReferenceProcs kReferenceProcs = {RMake,          RFree,     RPutClass,   RPutEnumerated,
-                                                RPutIdentifier, RPutIndex, RPutProperty};
+PIErr32 RPutName(PIActionReference r, PICode cls, const char* name) {
+    if (!name) return kPIErrParam;
+    RefForm f;
+    f.cls = cls;
+    f.form = kPIFormName;
+    f.name = name;
+    return addForm(r, f);
+}
+const PIActionReferenceProcs kReferenceProcs = {RMake,          RFree,     RPutClass,    RPutEnumerated,
+                                                RPutIdentifier, RPutIndex, RPutProperty, RPutName};
 
 // Control suite.
 PIErr32 CPlay(PIActionDescriptor* result, PICode event, PIActionDescriptor d, int32_t option) {
@@ -896,12 +926,16 @@ PIErr32 PSTestHost::playAutomation(int32_t pluginID, std::shared_ptr<Descriptor>
     return err;
 }
 
-PIErr32 PSTestHost::suspendHistory(PIActionReference, PIHistoryStepProc callback, void* data, PIZString) {
+PIErr32 PSTestHost::suspendHistory(PIActionReference, PIHistoryStepProc callback, void* data,
+                                   PIZString name) {
     if (!callback) return kPIErrParam;
+    // A suspension inside another adds to the outer one's state.
+    const bool outermost = historySuspended == 0;
+    if (outermost && string(name)) historyNames.push_back(Utf8(*string(name)));
     ++historySuspended;
     PIErr32 err = callback(data);
     --historySuspended;
-    if (err == 0) ++doc.historyStates;
+    if (err == 0 && outermost) ++doc.historyStates;
     return err;
 }
 
@@ -1063,6 +1097,24 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
             return err;
         }
 
+    // An automation plug-in's event: its Do It runs nested inside this play
+    // with a copy of the descriptor; the descriptor it leaves is the result.
+    for (PluginResource& p : mPlugins)
+        if (p.eventID == event && p.kind == PIFourCC("8LIZ") && p.entry) {
+            PIActionDescriptor given = adopt(std::make_shared<Descriptor>(d));
+            PIActionParameters params{option, 0, given};
+            PIActionsMessage message{{kPIMessageCheck, reinterpret_cast<PIPluginRef>(&p), p.globals, &kBasic},
+                                     &params};
+            PIErr32 err =
+                reinterpret_cast<PIAutomationEntry>(p.entry)(kPICallerActions, kPISelectorDoIt, &message);
+            p.globals = message.d.globals;
+            if (result && params.descriptor)
+                *result = adopt(std::make_shared<Descriptor>(*this->descriptor(params.descriptor)));
+            if (params.descriptor && params.descriptor != given) freeDescriptor(params.descriptor);
+            freeDescriptor(given);
+            return err;
+        }
+
     const Value* target = d.find(PIFourCC("null"));
     const RefForm* form =
         target && target->ref && !target->ref->forms.empty() ? &target->ref->forms.front() : nullptr;
@@ -1079,7 +1131,8 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
         return -1;
     };
 
-    if (event == PIFourCC("slct") || event == PIFourCC("Shw ") || event == PIFourCC("Hd  ")) {
+    if ((event == PIFourCC("slct") || event == PIFourCC("Shw ") || event == PIFourCC("Hd  ")) &&
+        !(form && form->cls == PIFourCC("HstS"))) {
         if (!form) return kPIErrParam;
         if (form->cls == PIFourCC("Lyr ")) {
             const int32_t k = layerOf(*form);
@@ -1131,6 +1184,31 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
         doc.resolution = unitOf(d, PIFourCC("Rslt"), doc.resolution);
     } else if (event == PIFourCC("Rtte")) {
         RotateDocument(doc, unitOf(d, PIFourCC("Angl"), 0));
+    } else if (event == PIFourCC("slct") && form && form->cls == PIFourCC("HstS")) {
+        // The last history state: nothing to change in this document model.
+    } else if (event == PIFourCC("setd") && form && form->cls == PIFourCC("Lyr ") &&
+               form->form == kPIFormProperty && form->key == PIFourCC("Bckg")) {
+        // The background becomes an ordinary, opaque layer.
+        if (!doc.hasBackground()) return kErrNotFound;
+        Layer& bg = doc.layers.back();
+        bg.kind = LayerKind::Pixel;
+        bg.name = "Layer 0";
+        bg.transparency.assign(size_t(doc.width) * size_t(doc.height), doc.maxValue());
+    } else if (event == PIFourCC("Mk  ") && form && form->cls == PIFourCC("SnpS")) {
+        const Value* name = d.find(PIFourCC("Nm  "));
+        snapshots.push_back(name ? Utf8(name->text) : std::string("Snapshot"));
+        return 0; // a snapshot is no history state of its own
+    } else if (event == PIFourCC("Dlt ") && form && form->cls == PIFourCC("HstS") &&
+               form->form == kPIFormName) {
+        auto it = std::find(snapshots.begin(), snapshots.end(), form->name);
+        if (it == snapshots.end()) return kErrNotFound;
+        snapshots.erase(it);
+        return 0;
+    } else if (event == typeIDForString("convertToProfile")) {
+        const Value* profile = d.find(PIFourCC("T   "));
+        if (!profile || Utf8(profile->text) != "Adobe RGB (1998)") return kPIErrParam;
+        ConvertToRGB(doc);
+        convertedTo = Utf8(profile->text);
     } else if (event == PIFourCC("Mk  ")) {
         const Value* using_ = d.find(PIFourCC("Usng"));
         if (!form || form->cls != PIFourCC("Lyr ") || !using_ || !using_->object) return kErrBadEvent;
@@ -1224,6 +1302,15 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
             info.targetTransparency = channel(Port::LayerTransparency, target->id, 0, true);
     }
     info.alphaChannels = list(Port::Alpha, 0, int32_t(doc.alphas.size()), true);
+    {
+        size_t k = 0;
+        for (PIReadChannelDesc* c = info.alphaChannels; c; c = c->next, ++k)
+            c->name = doc.alphas[k].name.c_str();
+    }
+    if (!doc.selection.empty()) {
+        info.selection = channel(Port::Selection, 0, 0, false);
+        info.selection->channelType = 19;
+    }
     // Every layer from the bottom, so a layer's index is its position here.
     PIReadLayerDesc* lastLayer = nullptr;
     for (int32_t p = 0; p < int32_t(doc.layers.size()); ++p) {

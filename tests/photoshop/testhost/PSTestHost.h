@@ -41,7 +41,8 @@ enum class VType {
     String,
     Object,
     Reference,
-    Class
+    Class,
+    Data
 };
 
 struct Value {
@@ -54,6 +55,7 @@ struct Value {
     PICode cls = 0;
     std::shared_ptr<Descriptor> object;
     std::shared_ptr<Reference> ref;
+    std::vector<uint8_t> data;
 };
 
 struct Descriptor {
@@ -71,6 +73,7 @@ struct RefForm {
     PICode enumType = 0, enumValue = 0;
     int32_t index = 0;
     int32_t identifier = 0;
+    std::string name;
 };
 
 struct Reference {
@@ -111,6 +114,7 @@ struct Document {
     std::set<int32_t> selectedChannels;
     int32_t historyStates = 0;
     std::vector<uint8_t> iccProfile;
+    Plane selection; // empty: no selection; else 0 (out) ... maxValue (in)
 
     int32_t colorChannels() const;
     // The largest value of a channel: 255 for 8 bits, 32768 for 16.
@@ -271,6 +275,11 @@ public:
                            PIZString name);
 
     int32_t historySuspended = 0;
+    // Names of the history states made by suspension, in order; snapshots
+    // that exist; the profile the document was last converted to.
+    std::vector<std::string> historyNames;
+    std::vector<std::string> snapshots;
+    std::string convertedTo;
 
 private:
     void* mLibrary = nullptr;

@@ -8,6 +8,8 @@
 
 #include "PSTestHostDocument.h"
 
+#include <lcms2.h>
+
 namespace pshost {
 
 int32_t Document::colorChannels() const {
@@ -162,6 +164,58 @@ std::vector<Plane> MergedComposite(const Document& d) {
             }
     }
     return out;
+}
+
+} // namespace pshost
+
+namespace pshost {
+
+void ConvertToRGB(Document& d) {
+    if (d.mode == Mode::RGB) return;
+    const double max = d.maxValue();
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE source = nullptr;
+    cmsUInt32Number inFormat = 0;
+    if (d.mode == Mode::Gray) {
+        cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+        source = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+        cmsFreeToneCurve(gamma);
+        inFormat = TYPE_GRAY_DBL;
+    } else if (d.mode == Mode::Lab) {
+        source = cmsCreateLab4Profile(nullptr);
+        inFormat = TYPE_Lab_DBL;
+    }
+    cmsHTRANSFORM t =
+        source ? cmsCreateTransform(source, inFormat, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, 0)
+               : nullptr;
+    for (Layer& l : d.layers) {
+        if (l.channels.empty()) continue;
+        const size_t n = l.channels[0].size();
+        std::vector<Plane> rgb(3, Plane(n, 0));
+        for (size_t i = 0; i < n; ++i) {
+            double out[3] = {0, 0, 0};
+            if (d.mode == Mode::CMYK) {
+                // The naive formula (no CMYK profile ships with lcms2).
+                const double k = l.channels[3][i] / max;
+                for (int c = 0; c < 3; ++c)
+                    out[c] = (1.0 - l.channels[size_t(c)][i] / max) * (1.0 - k);
+            } else if (d.mode == Mode::Gray) {
+                const double g = l.channels[0][i] / max;
+                cmsDoTransform(t, &g, out, 1);
+            } else {
+                const double lab[3] = {l.channels[0][i] / max * 100.0, l.channels[1][i] / max * 255.0 - 128.0,
+                                       l.channels[2][i] / max * 255.0 - 128.0};
+                cmsDoTransform(t, lab, out, 1);
+            }
+            for (int c = 0; c < 3; ++c)
+                rgb[size_t(c)][i] = uint16_t(std::lround(std::clamp(out[c], 0.0, 1.0) * max));
+        }
+        l.channels = std::move(rgb);
+    }
+    if (t) cmsDeleteTransform(t);
+    if (source) cmsCloseProfile(source);
+    cmsCloseProfile(srgb);
+    d.mode = Mode::RGB;
 }
 
 } // namespace pshost

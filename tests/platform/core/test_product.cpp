@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "vx/corefoundation/CoreFoundation.h"
@@ -93,6 +94,36 @@ TEST(VXProduct, FileLeftByADeadProcessIsIgnored) {
     EXPECT_EQ(port, 40004);
     EXPECT_EQ(VXProductGetIPCPort2(p, 1, &port), kVXErrNotFound); // the dead child's other channels are gone
     VXProductUnpublishIPCPorts(p);
+}
+
+TEST(VXProduct, FileNamingAnotherUsersProcessIsIgnored) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs to start a process of another user";
+    VXProductRef p = VXProductGetProductByID(7);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    // A child publishes, then becomes another user, as a stale id reused by
+    // someone else's process would look.
+    pid_t child = fork();
+    if (child == 0) {
+        VXProductPublishIPCPort(p, 2, 40005, VXProductGenerateIPCToken());
+        if (setuid(65534) != 0) _exit(1);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    uint16_t port = 0;
+    EXPECT_EQ(VXProductGetIPCPort2(p, 2, &port), kVXErrNotFound);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    close(ready[1]);
+    std::string dir;
+    ASSERT_EQ(VXProductGetRuntimeFolder(p, &dir), 0);
+    unlink((dir + "/ipc.plist").c_str());
 }
 
 TEST(VXProduct, TokensCompareOnlyWhenEqualAndNotEmpty) {

@@ -101,6 +101,14 @@ std::string VXProductGenerateIPCToken();
 // Compares two tokens in constant time for equal lengths.
 bool VXProductTokensEqual(const std::string& a, const std::string& b);
 
+// Starts the product's program as a tracked child (VXProcessKill can end
+// it) with the arguments: the installed program, or the one that
+// $SCALORA_PRODUCT_PROGRAM names (a development build, the tests). 0 and its
+// process id; 1016 when the program is not there; the launch's own code
+// otherwise. `flags` are the launch flags of the caller (not used here).
+VXResult VXProductLaunch(VXProductRef product, const char* const* arguments, int32_t count, uint32_t flags,
+                         int32_t* processID);
+
 // Support folders by kind. A product keeps its support files under the
 // maker's data folder: the user's ($XDG_DATA_HOME/Varnel) when user is set,
 // otherwise the installation's (the first of $XDG_DATA_DIRS, /usr/share by

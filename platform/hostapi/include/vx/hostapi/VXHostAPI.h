@@ -308,6 +308,10 @@ typedef struct PIActionDescriptorProcs {
     PIErr32 (*GetStringLength)(PIActionDescriptor descriptor, PICode key, uint32_t* length);
     /* UTF-8 text, at most maxLength bytes with the terminating zero. */
     PIErr32 (*GetString)(PIActionDescriptor descriptor, PICode key, char* text, uint32_t maxLength);
+    /* Raw data (the recorded settings of an action). */
+    PIErr32 (*PutData)(PIActionDescriptor descriptor, PICode key, int32_t length, const void* data);
+    PIErr32 (*GetDataLength)(PIActionDescriptor descriptor, PICode key, int32_t* length);
+    PIErr32 (*GetData)(PIActionDescriptor descriptor, PICode key, void* data);
 } PIActionDescriptorProcs;
 
 /* Reference forms. */
@@ -317,6 +321,7 @@ enum {
     kPIFormIdentifier = 0x49646E74, /* 'Idnt' */
     kPIFormIndex = 0x696E6478,      /* 'indx' */
     kPIFormProperty = 0x70726F70,   /* 'prop' */
+    kPIFormName = 0x6E616D65,       /* 'name' */
 };
 
 typedef struct PIActionReferenceProcs {
@@ -327,6 +332,8 @@ typedef struct PIActionReferenceProcs {
     PIErr32 (*PutIdentifier)(PIActionReference reference, PICode classID, int32_t identifier);
     PIErr32 (*PutIndex)(PIActionReference reference, PICode classID, int32_t index);
     PIErr32 (*PutProperty)(PIActionReference reference, PICode classID, PICode key);
+    /* An object by its name (UTF-8), e.g. a history state. */
+    PIErr32 (*PutName)(PIActionReference reference, PICode classID, const char* name);
 } PIActionReferenceProcs;
 
 typedef PIErr32 (*PIHistoryStepProc)(void* data);
