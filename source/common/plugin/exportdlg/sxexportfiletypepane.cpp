@@ -169,7 +169,13 @@ void SXExportFileTypePane::fillFileTypes(int32_t selected) {
 
 void SXExportFileTypePane::fillProfiles(const QString& selected) {
     const bool blocked = mColorProfileComboBox->blockSignals(true);
-    SXUtils::fillColorProfiles(mColorProfileComboBox, selected);
+    if (!SXUtils::fillColorProfiles(mColorProfileComboBox, selected) && !selected.isEmpty()) {
+        // Not installed here (a preset from another computer): kept as the
+        // preset has it while it is shown, so a save does not swap it for
+        // the first installed profile.
+        mColorProfileComboBox->addItem(tr("%1 (not installed)").arg(selected), selected);
+        mColorProfileComboBox->setCurrentIndex(mColorProfileComboBox->count() - 1);
+    }
     mColorProfileComboBox->insertSeparator(mColorProfileComboBox->count());
     mColorProfileComboBox->addItem(kImportProfile);
     mColorProfileComboBox->blockSignals(blocked);

@@ -86,6 +86,17 @@ TEST_F(Panes, AFileTypeNotOfferedIsKeptBySave) {
     pane.loadParams(jpeg.get());
     EXPECT_EQ(pane.fileTypeBox()->findData(42), -1);
     EXPECT_FALSE(SXExportFileTypePane::offeredFileTypes().contains(SXExportMgr::kFileTypePSB));
+    // A profile that is not installed here is kept the same way; the next
+    // preset does not inherit its entry.
+    Owner<SXExportParams2> foreign(preset(SXExportMgr::kFileTypeTIFF));
+    foreign.get()->mColorProfile = "Profile Of Another Computer";
+    pane.loadParams(foreign.get());
+    EXPECT_EQ(pane.profileBox()->currentData().toString(), "Profile Of Another Computer");
+    EXPECT_TRUE(pane.profileBox()->currentText().endsWith("(not installed)"));
+    pane.saveParams(foreign.get());
+    EXPECT_EQ(foreign.get()->mColorProfile, "Profile Of Another Computer");
+    pane.loadParams(jpeg.get());
+    EXPECT_EQ(pane.profileBox()->findData("Profile Of Another Computer"), -1);
     // PNG shows the sRGB profile, though the list is hidden.
     Owner<SXExportParams2> png(preset(SXExportMgr::kFileTypePNG));
     png.get()->mColorProfile = "Adobe RGB (1998)";
