@@ -7,6 +7,8 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 
 namespace {
 VXSharedInstance<VXPreviewSvc> sShared;
@@ -20,6 +22,7 @@ struct VXPreviewSvc::Impl {
     QSize magic;
     IPreviewSvcMetadataTools* tools = nullptr;
     IVXBadFilesProvider* badFiles = nullptr;
+    IPreviewSvcDiskCacheProvider* preflightProvider = nullptr;
     VXPreviewSvcClientConfig* config = nullptr;
     uint64_t maxKB = 0;
     bool paused = true;
@@ -278,4 +281,18 @@ bool VXPreviewSvc::cachedPreview(const VXQtPath& path, QImage* preview) const {
 uint64_t VXPreviewSvc::memoryCacheSizeKB() const {
     std::lock_guard<std::mutex> lock(d->lock);
     return d->cacheKB;
+}
+
+void VXPreviewSvc::setPreflightDiskCacheProvider(IPreviewSvcDiskCacheProvider* provider) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->preflightProvider = provider;
+}
+
+IPreviewSvcDiskCacheProvider* VXPreviewSvc::preflightDiskCacheProvider() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->preflightProvider;
+}
+
+QString VXPreviewSvcParams::makeDiskCachePKFromExploreKey(const VXExploreKey& key) {
+    return VXImageCacheMakeDiskCachePK(key);
 }

@@ -19,6 +19,7 @@
 #include "vx/framework/VXQtPath.h"
 
 class VXConfig;
+class VXImageCacheCollection;
 class VXPreviewSvcParams;
 struct VXPreviewSvcJobQueue;
 struct VXMetaData;
@@ -43,6 +44,16 @@ class IVXBadFilesProvider {
 public:
     virtual ~IVXBadFilesProvider() = default;
     virtual bool isBadFile(const VXQtPath& path) = 0;
+};
+
+// Hands the service the disk caches a photo's previews are read from and
+// written to (the browse module's caches). keepFavorite tells whether the
+// photo's favourite preview is kept. The caller releases the collection.
+class IPreviewSvcDiskCacheProvider {
+public:
+    virtual ~IPreviewSvcDiskCacheProvider() = default;
+    virtual bool cacheCollectionForKey(const VXExploreKey& key, const QString& clientName,
+                                       VXImageCacheCollection** collection, bool* keepFavorite) = 0;
 };
 
 // The client configuration: worker threads per kind of work (keys as the
@@ -80,6 +91,10 @@ public:
     void setMetadataTools(IPreviewSvcMetadataTools* tools); // retained
     IPreviewSvcMetadataTools* metadataTools() const;
     void setBadFilesProvider(IVXBadFilesProvider* provider); // not retained
+    // The disk caches of preflight previews (not retained: the provider
+    // clears itself before it goes); null: none.
+    void setPreflightDiskCacheProvider(IPreviewSvcDiskCacheProvider* provider);
+    IPreviewSvcDiskCacheProvider* preflightDiskCacheProvider() const;
     // The memory cache's limit in KB; the oldest previews go first beyond it.
     void setMemoryCacheMaxSize(uint64_t kilobytes);
     uint64_t memoryCacheMaxSize() const;

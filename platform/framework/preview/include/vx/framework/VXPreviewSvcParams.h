@@ -52,6 +52,9 @@ class VXPreviewSvcParams : public CBaseCore {
 public:
     VXPreviewSvcParams() = default;
 
+    // The key a photo's entries are filed under in the preview disk caches.
+    static QString makeDiskCachePKFromExploreKey(const VXExploreKey& key);
+
     void setUrl(const VXQtPath& url) { mUrl = url; }
     const VXQtPath& url() const { return mUrl; }
     void setKey(const VXExploreKey& key) { mKey = key; }
