@@ -23,6 +23,7 @@ struct VXPreviewSvc::Impl {
     IPreviewSvcMetadataTools* tools = nullptr;
     IVXBadFilesProvider* badFiles = nullptr;
     IPreviewSvcDiskCacheProvider* preflightProvider = nullptr;
+    int32_t nextClientID = 1;
     VXPreviewSvcClientConfig* config = nullptr;
     uint64_t maxKB = 0;
     bool paused = true;
@@ -295,4 +296,17 @@ IPreviewSvcDiskCacheProvider* VXPreviewSvc::preflightDiskCacheProvider() const {
 
 QString VXPreviewSvcParams::makeDiskCachePKFromExploreKey(const VXExploreKey& key) {
     return VXImageCacheMakeDiskCachePK(key);
+}
+
+int32_t VXPreviewSvc::registerClient(const QString& clientName) {
+    (void)clientName;
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->nextClientID++;
+}
+
+void VXPreviewSvcParams::setDiskCacheCollection(VXImageCacheCollection* collection) {
+    if (collection) collection->AddRef();
+    mDiskCaches.reset(collection, [](VXImageCacheCollection* c) {
+        if (c) c->Release();
+    });
 }

@@ -199,9 +199,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
     mViewLocation = new BRViewLocation();
 
     mPreviewSvc = VXPreviewSvc::sharedInstanceAddRef();
-    // The preview service hands out no client ids yet: the controller is
-    // client 0 there, which pauses nothing but its own requests.
-    mPreviewSvcClientID = 0;
+    mPreviewSvcClientID = mPreviewSvc ? mPreviewSvc->registerClient(QStringLiteral("BRController")) : 0;
 
     createDiskCaches();
     readSyncDebugOption();
@@ -734,7 +732,8 @@ void BRController::handleChangedItem(const VXExploreServiceChange& record) {
     const bool photoLike = mCatalog && mCatalog->isPhotoAnalog(record.key);
     if (mGridLink && record.parent.isValid() && record.parent != record.key)
         mGridLink->moveItem(record.key, record.parent);
-    if (photoLike && (record.flags & kVXExploreFlagPreviewsStale)) invalidateCachedPreview(record.key, true, true);
+    if (photoLike && (record.flags & kVXExploreFlagPreviewsStale))
+        invalidateCachedPreview(record.key, true, true);
     if (photoLike && (record.flags & kVXExploreFlagPreview) && mPreviewSvc && !mPreviewSvc->isShutDown())
         invalidateCachedPreview(record.key, false, true);
     const bool shown = mGridLink && mGridLink->containsKey(record.key);
@@ -940,9 +939,6 @@ VXExploreSearchNode* BRController::currentSearchNode() {
 }
 void BRController::applySearchNode(VXExploreSearchNode*) {
     notBuilt("applySearchNode");
-}
-void BRController::cancelPreviewRequests(const QList<VXExploreKey>&) {
-    if (mPreviewSvc) notBuilt("cancelPreviewRequests");
 }
 VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
     return notBuilt("rotate");

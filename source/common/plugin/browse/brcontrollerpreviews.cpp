@@ -10,6 +10,7 @@
 
 #include "brcontroller.h"
 #include "sxhostconfig.h"
+#include "SXPhotoBuilder.h"
 #include "sxsettings.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
@@ -57,12 +58,14 @@ void logUnlessCancelled(VXResult err) {
 
 void BRController::createDiskCaches() {
     if (VXResult err = createWatchedContentCache(); err != kVXNoErr)
-        VXLogWithParams(kVXLogError, nullptr, err, "BRController: the watched-content cache is not available");
+        VXLogWithParams(kVXLogError, nullptr, err,
+                        "BRController: the watched-content cache is not available");
     SXSettings* s = SXSettings::hasSharedInstance() ? SXSettings::sharedInstance() : nullptr;
     if (s && s->browseDiskCacheEnabled()) makeDiskCacheParams();
 }
 
-VXResult BRController::buildDiskCacheParams(const QString& cacheName, bool withQuota, VXImageCacheParams** out) {
+VXResult BRController::buildDiskCacheParams(const QString& cacheName, bool withQuota,
+                                            VXImageCacheParams** out) {
     *out = nullptr;
     // The verified folder holds both the previews and the index: the raw
     // setting may name a folder that is gone, and an index there would fail
@@ -71,8 +74,9 @@ VXResult BRController::buildDiskCacheParams(const QString& cacheName, bool withQ
     VXImageCacheParams::Build build;
     build.cacheRoot = VXQtPath(root, true);
     build.databaseRoot = VXQtPath(root, true);
-    build.productFolder =
-        SXHostConfig::sharedInstance()->isResizeProduct() ? QString::fromLatin1(kProductCacheFolder) : QString();
+    build.productFolder = SXHostConfig::sharedInstance()->isResizeProduct()
+                              ? QString::fromLatin1(kProductCacheFolder)
+                              : QString();
     build.cacheName = cacheName;
     QSize largeSize;
     SXUtils::getMagicAndFitSizes(nullptr, &largeSize);
@@ -174,10 +178,11 @@ void BRController::releaseDiskCaches() {
 // Collections for the preview service
 // =====================================================================================
 
-VXImageCacheCollection* BRController::createCacheCollection(const VXExploreKey& key, VXExploreBaseItem* item) {
+VXImageCacheCollection* BRController::createCacheCollection(const VXExploreKey& key,
+                                                            VXExploreBaseItem* item) {
     // The cloud-sync service keeps no preview cache in this product.
-    return VXImageCacheCollection::createCacheCollection(mCatalog, mSecondaryParams, mPrimaryParams, nullptr, key,
-                                                         item);
+    return VXImageCacheCollection::createCacheCollection(mCatalog, mSecondaryParams, mPrimaryParams, nullptr,
+                                                         key, item);
 }
 
 bool BRController::cacheCollectionForKey(const VXExploreKey& key, const QString& clientName,
@@ -201,7 +206,8 @@ VXResult BRController::readCachedPreview(const VXExploreKey& key, int32_t previe
     if (mPrimaryCache) {
         int32_t found = -1;
         QString profile;
-        const VXResult err = mPrimaryCache->readCopy(pk, previewType, level, variant, nullptr, image, &found, &profile);
+        const VXResult err =
+            mPrimaryCache->readCopy(pk, previewType, level, variant, nullptr, image, &found, &profile);
         if (err != kVXNoErr) {
             logUnlessCancelled(err);
             return err;
@@ -215,17 +221,19 @@ VXResult BRController::readCachedPreview(const VXExploreKey& key, int32_t previe
     if (!mSecondaryCache) return kVXNoErr;
     int32_t found = -1;
     QString profile;
-    const VXResult err = mSecondaryCache->readCopy(pk, previewType, level, variant, nullptr, image, &found, &profile);
+    const VXResult err =
+        mSecondaryCache->readCopy(pk, previewType, level, variant, nullptr, image, &found, &profile);
     logUnlessCancelled(err);
     return err;
 }
 
-VXResult BRController::invalidateCachedPreview(const VXExploreKey& key, bool allEntries, bool invalidateService) {
+VXResult BRController::invalidateCachedPreview(const VXExploreKey& key, bool allEntries,
+                                               bool invalidateService) {
     return invalidateCachedPreview(key, allEntries, invalidateService, invalidateService);
 }
 
-VXResult BRController::invalidateCachedPreviewsOnly(const VXExploreKey& key, bool allEntries, bool invalidateService,
-                                                    bool clearLocal) {
+VXResult BRController::invalidateCachedPreviewsOnly(const VXExploreKey& key, bool allEntries,
+                                                    bool invalidateService, bool clearLocal) {
     const QString pk = diskCachePK(key);
     for (VXImageCache* cache : {mPrimaryCache, mSecondaryCache}) {
         if (!cache) continue;
@@ -243,8 +251,8 @@ VXResult BRController::invalidateCachedPreviewsOnly(const VXExploreKey& key, boo
     return kVXNoErr;
 }
 
-VXResult BRController::invalidateCachedPreview(const VXExploreKey& key, bool allEntries, bool invalidateService,
-                                               bool clearLocal) {
+VXResult BRController::invalidateCachedPreview(const VXExploreKey& key, bool allEntries,
+                                               bool invalidateService, bool clearLocal) {
     invalidateCachedPreviewsOnly(key, allEntries, invalidateService, clearLocal);
     if (!mCatalog) return kVXNoErr;
     VXExplorePhoto* photo = nullptr;
@@ -338,9 +346,38 @@ VXResult BRController::upgradeImageCaches() {
     return kVXNoErr;
 }
 
-VXResult BRController::makePreviewParams(const VXExploreKey&, VXPreviewSvcParams** params) {
-    if (params) *params = nullptr;
-    return notBuilt("makePreviewParams");
+VXResult BRController::makePreviewParams(const VXExploreKey& key, VXPreviewSvcParams** params) {
+    if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
+    *params = nullptr;
+    if (!mCatalog) return VX_LOG_EVENT(kVXErrNotFound);
+    VXExplorePhoto* photo = nullptr;
+    VXResult err = mCatalog->readPhotoCopy(key, &photo);
+    if (err != kVXNoErr) {
+        logUnlessCancelled(err);
+        return err;
+    }
+    if (!photo) return VX_LOG_EVENT(kVXErrNotFound);
+    SXPhotoBuilder builder;
+    err = builder.makeParams(key, params);
+    if (err != kVXNoErr) {
+        logUnlessCancelled(err);
+        photo->Release();
+        return err;
+    }
+    if (VXImageCacheCollection* collection = createCacheCollection(key, photo)) {
+        (*params)->setDiskCacheCollection(collection);
+        collection->Release();
+    }
+    (*params)->setClientID(mPreviewSvcClientID);
+    if (mPreviewSvc) (*params)->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
+    photo->Release();
+    return kVXNoErr;
+}
+
+void BRController::cancelPreviewRequests(const QList<VXExploreKey>& keys) {
+    // The full-screen preview's client has no queue of its own here, so
+    // there is no priority of it to lower.
+    if (mPreviewSvc) mPreviewSvc->clearProcessingByClient(previewSvcClientID(), keys);
 }
 
 // =====================================================================================

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <mutex>
+
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "qt_pump.h"
@@ -31,8 +33,8 @@ constexpr int32_t kLarge = 4;
 
 VXImageRef makeImage(uint8_t value) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 16, 12), 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
-                                       &image),
+    EXPECT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 16, 12), 8, 3, kVXColorSpaceRGB, 0,
+                                       kVXImageInterleaved, &image),
               kVXNoErr);
     VXImageFill(image, value);
     return image;
@@ -96,8 +98,8 @@ protected:
         n.closeMainWindow = [this](QWidget*) { ++closes; };
         BRController::setNeighbours(n);
     }
-    static void write(VXImageCache* cache, const VXExploreKey& key, int32_t type, int32_t level, uint8_t value,
-                      const QString& userRef = QString()) {
+    static void write(VXImageCache* cache, const VXExploreKey& key, int32_t type, int32_t level,
+                      uint8_t value, const QString& userRef = QString()) {
         ASSERT_NE(cache, nullptr);
         VXImageRef image = makeImage(value);
         ASSERT_EQ(cache->write(VXPreviewSvcParams::makeDiskCachePKFromExploreKey(key), type, level, "", image,
@@ -253,7 +255,8 @@ TEST_F(BrowseCaches, InvalidateRemoveAndRenameReachBothCaches) {
 
     fill(mKeys[0]);
     c.removeFromDiskCaches(mKeys[0]);
-    for (VXImageCache* cache : caches) EXPECT_EQ(cache->entryCount(), 0);
+    for (VXImageCache* cache : caches)
+        EXPECT_EQ(cache->entryCount(), 0);
 
     fill(mKeys[0]);
     EXPECT_EQ(c.renameInDiskCaches(mKeys[0], mKeys[1]), kVXNoErr);
@@ -334,6 +337,66 @@ TEST_F(BrowseCaches, AnotherWriteErrorWithRoomLeftChangesNothing) {
     c.onImageCacheWriteError(kVXErrFileWrite); // not stopped, not empty
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(closes, 0);
+}
+
+TEST_F(BrowseCaches, PreviewParamsCarryThePhotosCachesAndCancellingReachesOnlyTheControllersJobs) {
+    FakeHost host;
+    BRController c(&host);
+    EXPECT_GT(c.previewSvcClientID(), 0);
+
+    VXPreviewSvcParams* params = nullptr;
+    ASSERT_EQ(c.makePreviewParams(mKeys[0], &params), kVXNoErr);
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->url().toString(), mDir.path() + "/photos/one.jpg");
+    EXPECT_EQ(params->clientID(), c.previewSvcClientID());
+    EXPECT_EQ(params->defaultColorProfile(), VXPreviewSvc::sharedInstance()->srgbProfileName());
+    ASSERT_NE(params->diskCacheCollection(), nullptr);
+    EXPECT_EQ(params->diskCacheCollection()->cacheCount(), 2);
+    params->Release();
+    VXExploreKey unknown;
+    EXPECT_NE(c.makePreviewParams(unknown, &params), kVXNoErr);
+    EXPECT_EQ(params, nullptr);
+
+    // Jobs wait while the service is paused; cancelling reports the
+    // controller's job for the key and leaves the others waiting.
+    VXPreviewSvc* svc = VXPreviewSvc::sharedInstance();
+    svc->pause();
+    std::mutex lock;
+    QMap<int32_t, bool> cancelled;
+    auto queue = [&](const VXExploreKey& key, int32_t client) {
+        auto* p = new VXPreviewSvcParams();
+        p->setUrl(VXQtPath(mDir.path() + "/photos/one.jpg"));
+        p->setKey(key);
+        p->setClientID(client);
+        p->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
+            std::lock_guard<std::mutex> g(lock);
+            cancelled.insert(r.jobID, r.cancelled);
+        });
+        int32_t id = -1;
+        EXPECT_EQ(svc->queueJob(p, &id), kVXNoErr);
+        p->Release();
+        return id;
+    };
+    const int32_t mine = queue(mKeys[0], c.previewSvcClientID());
+    const int32_t otherKey = queue(mKeys[1], c.previewSvcClientID());
+    const int32_t otherClient = queue(mKeys[0], c.previewSvcClientID() + 1000);
+    c.cancelPreviewRequests({mKeys[0]});
+    ASSERT_TRUE(scalora_test::pumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> g(lock);
+            return cancelled.contains(mine);
+        },
+        5000));
+    scalora_test::pumpFor(50);
+    {
+        std::lock_guard<std::mutex> g(lock);
+        EXPECT_TRUE(cancelled.value(mine));
+        EXPECT_FALSE(cancelled.contains(otherKey));
+        EXPECT_FALSE(cancelled.contains(otherClient));
+    }
+    svc->cancelJob(otherKey);
+    svc->cancelJob(otherClient);
+    EXPECT_TRUE(svc->waitForJobs(5000));
 }
 
 TEST_F(BrowseCaches, APhotoRemovedFromTheCatalogLeavesBothCaches) {

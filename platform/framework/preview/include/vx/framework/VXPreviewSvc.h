@@ -107,6 +107,13 @@ public:
     VXResult pauseByClient(int32_t clientID);
     VXResult resumeByClient(int32_t clientID);
     bool isClientPaused(int32_t clientID) const;
+    // A client id (1 and up) for a client of the service; each call makes a
+    // new one.
+    int32_t registerClient(const QString& clientName);
+    // Cancels the waiting jobs of a client (VXPreviewSvcParams::clientID)
+    // for the keys (an empty list: all of them); their callbacks report them
+    // cancelled. Running jobs finish.
+    VXResult clearProcessingByClient(int32_t clientID, const QList<VXExploreKey>& keys);
     // Drops the waiting requests.
     VXResult clearProcessing();
     // Empties the memory cache: all of it for an empty list, else the

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
@@ -21,6 +22,7 @@
 #include "vx/imaging/VXImage.h"
 
 struct VXDoc;
+class VXImageCacheCollection;
 
 // Job flags.
 enum : uint32_t {
@@ -86,6 +88,17 @@ public:
     uint32_t flags() const { return mFlags; }
     void setJobDoneCallback(VXPreviewSvcJobDoneCallback callback) { mCallback = std::move(callback); }
     const VXPreviewSvcJobDoneCallback& jobDoneCallback() const { return mCallback; }
+    // The service client that asked for the job (VXPreviewSvc::registerClient;
+    // 0: none): clearProcessingByClient cancels by it.
+    void setClientID(int32_t clientID) { mClientID = clientID; }
+    int32_t clientID() const { return mClientID; }
+    // The disk caches the photo's previews are kept in (retained; null:
+    // none).
+    void setDiskCacheCollection(VXImageCacheCollection* collection);
+    VXImageCacheCollection* diskCacheCollection() const { return mDiskCaches.get(); }
+    // The profile a photo without one of its own is taken to be in.
+    void setDefaultColorProfile(const QString& name) { mDefaultProfile = name; }
+    const QString& defaultColorProfile() const { return mDefaultProfile; }
 
 protected:
     ~VXPreviewSvcParams() override;
@@ -102,4 +115,7 @@ private:
     int32_t mThreads = 0;
     uint32_t mFlags = kVXPreviewJobRenderPhoto;
     VXPreviewSvcJobDoneCallback mCallback;
+    int32_t mClientID = 0;
+    std::shared_ptr<VXImageCacheCollection> mDiskCaches; // releases its reference
+    QString mDefaultProfile;
 };
