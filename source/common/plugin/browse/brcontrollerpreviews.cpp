@@ -3,7 +3,6 @@
 // level rule, invalidation, removal, renames, moves, the debug dump and the
 // catalog's delayed start.
 
-#include <QFileDialog>
 #include <QMutexLocker>
 
 #include <mutex>
@@ -23,6 +22,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -312,8 +312,8 @@ VXResult BRController::moveSecondaryDiskCache(const VXQtPath& root, VXProgress* 
 
 void BRController::saveDiskCacheDatabases() {
     QWidget* window = mHost ? mHost->mainWindow() : nullptr;
-    const QString folder =
-        QFileDialog::getExistingDirectory(window, QStringLiteral("Save Disk Cache Database..."), QString());
+    const QString folder = TessolDialogSeam::getExistingDirectory(
+        window, QStringLiteral("Save Disk Cache Database..."), QString());
     if (folder.isEmpty()) return;
     QStringList written;
     saveDiskCacheDatabasesTo(folder, &written);

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <mutex>
@@ -22,6 +26,8 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 using brtest::FakeGrid;
 using brtest::FakeHost;
@@ -397,6 +403,86 @@ TEST_F(BrowseCaches, PreviewParamsCarryThePhotosCachesAndCancellingReachesOnlyTh
     svc->cancelJob(otherKey);
     svc->cancelJob(otherClient);
     EXPECT_TRUE(svc->waitForJobs(5000));
+}
+
+TEST_F(BrowseCaches, TheCatalogStartsOnlyOnceNoModalProgressRuns) {
+    SXSettings::sharedInstance()->setDelayBeforeCatalogStarts(20);
+    FakeHost host;
+    BRController c(&host);
+    QTimer* timer = c.kickStartTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->objectName(), "mKickStartTimer");
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(host.window.get(), 0);
+    ASSERT_TRUE(progress->progressRunning());
+    QSignalSpy fired(timer, &QTimer::timeout);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return fired.count() >= 2; }, 5000));
+    EXPECT_TRUE(timer->isActive()) << "re-armed while the progress runs";
+    progress->endProgress();
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return !progress->progressRunning(); }, 5000));
+    const int before = fired.count();
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return fired.count() > before; }, 5000));
+    scalora_test::pumpFor(100);
+    EXPECT_FALSE(timer->isActive()) << "the catalog started; the timer stays quiet";
+    EXPECT_EQ(fired.count(), before + 1);
+}
+
+TEST_F(BrowseCaches, TheOutOfSpaceMessageNamesTheProblemAndOffersQuit) {
+    // The application's own message box, as the user sees it.
+    BRControllerNeighbours n;
+    n.verifiedDiskCacheFolder = [this] { return mRoot; };
+    n.freeBytes = [](const QString&) { return int64_t(0); };
+    n.closeMainWindow = [this](QWidget*) { ++closes; };
+    BRController::setNeighbours(n);
+    FakeHost host;
+    BRController c(&host);
+    QList<TessolDialogRequest> asked;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+        asked << request;
+        const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || box->windowTitle() != request.title || shots.isEmpty()) continue;
+            box->show();
+            QCoreApplication::processEvents();
+            QDir().mkpath(shots);
+            box->grab().save(shots + "/browse-disk-full.png");
+            box->hide();
+        }
+        return TessolDialogSeam::customButtonAnswer(0);
+    });
+    c.onImageCacheWriteError(kVXErrDiskFull);
+    c.onImageCacheWriteError(kVXErrDiskFull);
+    TessolDialogSeam::setResponder({});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "Out of Disk Space");
+    EXPECT_EQ(asked[0].text,
+              "The volume that contains Browse's disk cache is out of space. Please free up space.");
+    EXPECT_EQ(asked[0].customButtons, QStringList{"Quit"});
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(BrowseCaches, TheDebugDumpAsksForAFolderAndWritesBesideWhatIsThere) {
+    FakeHost host;
+    BRController c(&host);
+    const QString chosen = mDir.path() + "/chosen";
+    QDir().mkpath(chosen);
+    QStringList titles;
+    QString answer;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+        titles << request.title;
+        *value = answer;
+        return !answer.isEmpty();
+    });
+    c.saveDiskCacheDatabases(); // cancelled: nothing written
+    EXPECT_TRUE(QDir(chosen).entryList(QDir::Files).isEmpty());
+    answer = chosen;
+    c.saveDiskCacheDatabases();
+    c.saveDiskCacheDatabases();
+    TessolDialogSeam::setValueResponder({});
+    EXPECT_EQ(titles.value(0), "Save Disk Cache Database...");
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files, QDir::Name),
+              QStringList({"catalog 2.db", "catalog.db", "fastbrowse 2.db", "fastbrowse.db"}));
 }
 
 TEST_F(BrowseCaches, APhotoRemovedFromTheCatalogLeavesBothCaches) {
