@@ -7,6 +7,8 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 
 namespace {
 VXSharedInstance<VXPreviewSvc> sShared;
@@ -20,6 +22,8 @@ struct VXPreviewSvc::Impl {
     QSize magic;
     IPreviewSvcMetadataTools* tools = nullptr;
     IVXBadFilesProvider* badFiles = nullptr;
+    IPreviewSvcDiskCacheProvider* preflightProvider = nullptr;
+    int32_t nextClientID = 1;
     VXPreviewSvcClientConfig* config = nullptr;
     uint64_t maxKB = 0;
     bool paused = true;
@@ -69,12 +73,13 @@ VXResult VXPreviewSvc::loadConfig(VXConfig* config) {
 }
 
 VXPreviewSvc::VXPreviewSvc(const QString& productName, const QString& srgbProfileName)
-    : d(std::make_unique<Impl>()) {
+    : d(std::make_unique<Impl>()), mJobs(createJobQueue()) {
     d->product = productName;
     d->srgbName = srgbProfileName;
 }
 
 VXPreviewSvc::~VXPreviewSvc() {
+    destroyJobQueue(mJobs);
     if (d->tools) d->tools->Release();
     if (d->config) d->config->Release();
 }
@@ -160,16 +165,22 @@ int32_t VXPreviewSvc::threadsFor(int32_t key) const {
 }
 
 VXResult VXPreviewSvc::pause() {
-    std::lock_guard<std::mutex> lock(d->lock);
-    if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
-    d->paused = true;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+        d->paused = true;
+    }
+    setJobsPaused(true);
     return kVXNoErr;
 }
 
 VXResult VXPreviewSvc::resume() {
-    std::lock_guard<std::mutex> lock(d->lock);
-    if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
-    d->paused = false;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+        d->paused = false;
+    }
+    setJobsPaused(false);
     return kVXNoErr;
 }
 
@@ -220,11 +231,15 @@ VXResult VXPreviewSvc::emptyMemoryCache(const QStringList& paths) {
 }
 
 VXResult VXPreviewSvc::shutdown() {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->shutDown = true;
-    d->paused = true;
-    d->cache.clear();
-    d->cacheKB = 0;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->shutDown = true;
+        d->paused = true;
+        d->cache.clear();
+        d->cacheKB = 0;
+    }
+    // Waiting jobs report cancelled, running ones are cancelled and waited for.
+    stopJobs();
     return kVXNoErr;
 }
 
@@ -267,4 +282,31 @@ bool VXPreviewSvc::cachedPreview(const VXQtPath& path, QImage* preview) const {
 uint64_t VXPreviewSvc::memoryCacheSizeKB() const {
     std::lock_guard<std::mutex> lock(d->lock);
     return d->cacheKB;
+}
+
+void VXPreviewSvc::setPreflightDiskCacheProvider(IPreviewSvcDiskCacheProvider* provider) {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->preflightProvider = provider;
+}
+
+IPreviewSvcDiskCacheProvider* VXPreviewSvc::preflightDiskCacheProvider() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->preflightProvider;
+}
+
+QString VXPreviewSvcParams::makeDiskCachePKFromExploreKey(const VXExploreKey& key) {
+    return VXImageCacheMakeDiskCachePK(key);
+}
+
+int32_t VXPreviewSvc::registerClient(const QString& clientName) {
+    (void)clientName;
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->nextClientID++;
+}
+
+void VXPreviewSvcParams::setDiskCacheCollection(VXImageCacheCollection* collection) {
+    if (collection) collection->AddRef();
+    mDiskCaches.reset(collection, [](VXImageCacheCollection* c) {
+        if (c) c->Release();
+    });
 }

@@ -22,6 +22,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -198,9 +199,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
     mViewLocation = new BRViewLocation();
 
     mPreviewSvc = VXPreviewSvc::sharedInstanceAddRef();
-    // The preview service hands out no client ids yet: the controller is
-    // client 0 there, which pauses nothing but its own requests.
-    mPreviewSvcClientID = 0;
+    mPreviewSvcClientID = mPreviewSvc ? mPreviewSvc->registerClient(QStringLiteral("BRController")) : 0;
 
     createDiskCaches();
     readSyncDebugOption();
@@ -274,6 +273,7 @@ BRController::~BRController() {
         mNDMenuContext->Release();
         mNDMenuContext = nullptr;
     }
+    releaseDiskCaches();
     if (mPreviewSvc) mPreviewSvc->Release();
     if (mCatalog) mCatalog->Release();
     if (mNDService) mNDService->Release();
@@ -299,12 +299,6 @@ QList<TessolToolButton*> BRController::gettingStartedTiles() const {
     for (const QPointer<TessolToolButton>& tile : mTiles)
         if (tile) tiles.append(tile.data());
     return tiles;
-}
-
-void BRController::createDiskCaches() {
-    // The primary and watched-content caches, the preflight provider and the
-    // catalog's kick-start are wired with the preview disk caches.
-    notBuilt("createDiskCaches");
 }
 
 void BRController::readSyncDebugOption() {
@@ -447,6 +441,12 @@ void BRController::shutdown() {
     mGridLink = nullptr;
     if (mBrowseOptionsBar) disconnect(mBrowseOptionsBar, nullptr, this, nullptr);
     logShutdownStep("BRController::shutdown() Stop FS watchers.\n");
+    syncDiskCaches();
+    if (mKickStartTimer) {
+        mKickStartTimer->stop();
+        mKickStartTimer->deleteLater();
+        mKickStartTimer = nullptr;
+    }
 }
 
 // =====================================================================================
@@ -670,7 +670,7 @@ void BRController::handleCatalogRecord(const VXExploreServiceChange& record, boo
     }
     // A removed photo or video leaves the disk caches (with the caches).
     if (type == kVXExploreChangeRemoved && (record.kind == 2 || record.kind == 7) && record.key.origin() != 2)
-        notBuilt("removeFromDiskCaches");
+        removeFromDiskCaches(record.key);
     if (type == kVXExploreChangeAdded || type == kVXExploreChangeUpdated || type == kVXExploreChangeRemoved ||
         type == kVXExploreChangeAlbumContents || type == kVXExploreChangeGone ||
         type == kVXExploreChangeRootsChanged) {
@@ -732,14 +732,16 @@ void BRController::handleChangedItem(const VXExploreServiceChange& record) {
     const bool photoLike = mCatalog && mCatalog->isPhotoAnalog(record.key);
     if (mGridLink && record.parent.isValid() && record.parent != record.key)
         mGridLink->moveItem(record.key, record.parent);
-    if (photoLike && (record.flags & kVXExploreFlagPreviewsStale)) notBuilt("invalidateCachedPreview");
-    if (photoLike && (record.flags & kVXExploreFlagPreview)) notBuilt("invalidateCachedPreview");
+    if (photoLike && (record.flags & kVXExploreFlagPreviewsStale))
+        invalidateCachedPreview(record.key, true, true);
+    if (photoLike && (record.flags & kVXExploreFlagPreview) && mPreviewSvc && !mPreviewSvc->isShutDown())
+        invalidateCachedPreview(record.key, false, true);
     const bool shown = mGridLink && mGridLink->containsKey(record.key);
     if (photoLike && (record.flags & kVXExploreFlagOrientation) && shown) {
         if (record.context == QLatin1String("user_rotate")) {
             if (record.key == mGridLink->mostSelectedKey()) emit scheduleMetadataUpdate({record.key});
         } else {
-            notBuilt("invalidateCachedPreview");
+            invalidateCachedPreview(record.key, false, true);
             QString guid = record.guid;
             if (guid.isEmpty() && mCatalog) mCatalog->guidForKey(record.key, &guid);
             if (!guid.isEmpty()) addToReprocessList(guid);
@@ -865,7 +867,6 @@ void BRController::reprocessPhotoPreviews() {
 // =====================================================================================
 
 void BRController::onImageCacheWriteError(int code) {
-    (void)code;
     // A write error while the message is up, or after the user was told,
     // changes nothing.
     if (!mDiskFullMutex.tryLock(0)) return;
@@ -874,7 +875,13 @@ void BRController::onImageCacheWriteError(int code) {
         // The folder the caches really use, not the raw setting (which may
         // name a folder that is gone).
         const QString folder = n.verifiedDiskCacheFolder();
-        if (n.freeBytes(folder) == 0) {
+        const int64_t free = n.freeBytes(folder);
+        // A cache that stopped writing for lack of space counts as full
+        // too: it keeps a small reserve on the volume, so it stops before
+        // the last byte is gone.
+        const bool stopped = code == kVXErrDiskFull || (mPrimaryCache && mPrimaryCache->writesStopped());
+        const uint64_t reserve = mPrimaryParams ? mPrimaryParams->minimumFreeBytes() : 0;
+        if (free == 0 || (stopped && free >= 0 && uint64_t(free) < reserve)) {
             mDiskFullReported = true;
             const QString text =
                 tr("The volume that contains Browse's disk cache is out of space. Please free up space.");
@@ -932,9 +939,6 @@ VXExploreSearchNode* BRController::currentSearchNode() {
 }
 void BRController::applySearchNode(VXExploreSearchNode*) {
     notBuilt("applySearchNode");
-}
-void BRController::cancelPreviewRequests(const QList<VXExploreKey>&) {
-    if (mPreviewSvc) notBuilt("cancelPreviewRequests");
 }
 VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
     return notBuilt("rotate");

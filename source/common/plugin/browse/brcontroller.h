@@ -37,6 +37,7 @@
 #include "brcontrollerneighbours.h"
 #include "ibrcontroller.h"
 #include "vx/framework/VXExploreServiceChange.h"
+#include "vx/framework/VXPreviewSvc.h"
 
 class BRControllerESListener;
 class BRControllerNDListener;
@@ -45,12 +46,23 @@ class KMFHost;
 class QGraphicsView;
 class TessolBrowseOptionsBar;
 class TessolToolButton;
+class VXExploreBaseItem;
 class VXExploreService;
+class VXImageCache;
+class VXImageCacheCollection;
+class VXImageCacheParams;
 class VXNDService;
 class VXPreviewSvc;
+class VXPreviewSvcParams;
+class VXQtPath;
+struct VXImage;
+struct VXProgress;
 struct VXNDServiceRecord;
 
-class BRController : public QObject, public IBRController, public QScriptable {
+class BRController : public QObject,
+                     public IBRController,
+                     public IPreviewSvcDiskCacheProvider,
+                     public QScriptable {
     Q_OBJECT
 public:
     // Preview modes of the preview-mode combo box (its item data).
@@ -107,6 +119,50 @@ public:
     IBRViewStrategy* currentViewStrategy() override { return nullptr; }
     bool returnToRememberedView() override;
     void forgetRememberedView() override { mRememberedView = -1; }
+
+    // ---- Preview disk caches (brcontrollerpreviews.cpp)
+    //
+    // Two caches below the verified browse disk-cache folder (and the
+    // product's sub-folder): the primary "FastBrowse" one, bounded by the
+    // size limit and present only while the setting "BrowseDiskCacheEnabled"
+    // holds, and the secondary "WatchedContent" one, always made. Every
+    // operation uses the caches that are present.
+    VXResult makeDiskCacheParams();
+    VXResult createWatchedContentCache();
+    Q_INVOKABLE int setDiskCacheEnabled(bool enabled);
+    // The caches of one photo for the preview service; the caller releases
+    // it. Null when no cache exists or the key is empty.
+    VXImageCacheCollection* createCacheCollection(const VXExploreKey& key, VXExploreBaseItem* item);
+    bool cacheCollectionForKey(const VXExploreKey& key, const QString& clientName,
+                               VXImageCacheCollection** collection, bool* keepFavorite) override;
+    // The primary cache answers only at the level asked for; otherwise the
+    // secondary cache answers at whatever level it has.
+    VXResult readCachedPreview(const VXExploreKey& key, int32_t previewType, int32_t level,
+                               const QString& variant, VXImage** image);
+    VXResult invalidateCachedPreview(const VXExploreKey& key, bool allEntries, bool invalidateService);
+    VXResult invalidateCachedPreview(const VXExploreKey& key, bool allEntries, bool invalidateService,
+                                     bool clearLocal);
+    VXResult invalidateCachedPreviewsOnly(const VXExploreKey& key, bool allEntries, bool invalidateService,
+                                          bool clearLocal);
+    void removeFromDiskCaches(const VXExploreKey& key);
+    VXResult renameInDiskCaches(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+    // Worker thread of the move command: the cache moves below root, keeping
+    // the product sub-folder and its name.
+    VXResult movePrimaryDiskCache(const VXQtPath& root, VXProgress* progress);
+    VXResult moveSecondaryDiskCache(const VXQtPath& root, VXProgress* progress);
+    // The debug dump: asks for a folder, then writes the indexes there.
+    void saveDiskCacheDatabases();
+    // Writes the dumps into a folder under new names (never over a file,
+    // never into the application's own folders); written lists the files.
+    VXResult saveDiskCacheDatabasesTo(const QString& folder, QStringList* written);
+    VXResult upgradeImageCaches();
+    VXResult makePreviewParams(const VXExploreKey& key, VXPreviewSvcParams** params);
+    void armKickStartTimer();
+    VXImageCache* primaryDiskCache() const { return mPrimaryCache; }
+    VXImageCache* secondaryDiskCache() const { return mSecondaryCache; }
+    VXImageCacheParams* primaryDiskCacheParams() const { return mPrimaryParams; }
+    VXImageCacheParams* secondaryDiskCacheParams() const { return mSecondaryParams; }
+    QTimer* kickStartTimer() const { return mKickStartTimer; }
 
     // ---- Plug-in facing
     void pausePreviewWatcher(bool pause);
@@ -197,6 +253,8 @@ public slots:
     void onPreviewModeIndexChanged(int index);
     void reprocessPhotoPreviews();
     void onImageCacheWriteError(int code);
+    void onKickStartCatalog();
+    void onFavoritesDiskCacheInventoryFinished();
     void exportSelection();
     void leftBrowseTabSelected(const QString& name);
     void onRebuildBreadcrumbs();
@@ -227,6 +285,10 @@ private:
 
     // Construction steps that belong to other subsystems.
     void createDiskCaches();
+    void releaseDiskCaches();
+    void syncDiskCaches();
+    VXResult buildDiskCacheParams(const QString& cacheName, bool withQuota, VXImageCacheParams** out);
+    void releasePrimaryDiskCache();
     // Start-up steps, in order.
     void startupGridControllerAndView(QGraphicsView* gridView);
     void startupPreviewOpener();
@@ -291,4 +353,9 @@ private:
     bool mPreviewComboConnected = false;
     bool mTabConnected = false;
     bool mDiskFullReported = false;
+    VXImageCacheParams* mPrimaryParams = nullptr;
+    VXImageCache* mPrimaryCache = nullptr;
+    VXImageCacheParams* mSecondaryParams = nullptr;
+    VXImageCache* mSecondaryCache = nullptr;
+    QTimer* mKickStartTimer = nullptr;
 };

@@ -19,6 +19,9 @@
 #include "vx/framework/VXQtPath.h"
 
 class VXConfig;
+class VXImageCacheCollection;
+class VXPreviewSvcParams;
+struct VXPreviewSvcJobQueue;
 struct VXMetaData;
 struct VXColorProfile;
 
@@ -41,6 +44,16 @@ class IVXBadFilesProvider {
 public:
     virtual ~IVXBadFilesProvider() = default;
     virtual bool isBadFile(const VXQtPath& path) = 0;
+};
+
+// Hands the service the disk caches a photo's previews are read from and
+// written to (the browse module's caches). keepFavorite tells whether the
+// photo's favourite preview is kept. The caller releases the collection.
+class IPreviewSvcDiskCacheProvider {
+public:
+    virtual ~IPreviewSvcDiskCacheProvider() = default;
+    virtual bool cacheCollectionForKey(const VXExploreKey& key, const QString& clientName,
+                                       VXImageCacheCollection** collection, bool* keepFavorite) = 0;
 };
 
 // The client configuration: worker threads per kind of work (keys as the
@@ -78,6 +91,10 @@ public:
     void setMetadataTools(IPreviewSvcMetadataTools* tools); // retained
     IPreviewSvcMetadataTools* metadataTools() const;
     void setBadFilesProvider(IVXBadFilesProvider* provider); // not retained
+    // The disk caches of preflight previews (not retained: the provider
+    // clears itself before it goes); null: none.
+    void setPreflightDiskCacheProvider(IPreviewSvcDiskCacheProvider* provider);
+    IPreviewSvcDiskCacheProvider* preflightDiskCacheProvider() const;
     // The memory cache's limit in KB; the oldest previews go first beyond it.
     void setMemoryCacheMaxSize(uint64_t kilobytes);
     uint64_t memoryCacheMaxSize() const;
@@ -90,6 +107,13 @@ public:
     VXResult pauseByClient(int32_t clientID);
     VXResult resumeByClient(int32_t clientID);
     bool isClientPaused(int32_t clientID) const;
+    // A client id (1 and up) for a client of the service; each call makes a
+    // new one.
+    int32_t registerClient(const QString& clientName);
+    // Cancels the waiting jobs of a client (VXPreviewSvcParams::clientID)
+    // for the keys (an empty list: all of them); their callbacks report them
+    // cancelled. Running jobs finish.
+    VXResult clearProcessingByClient(int32_t clientID, const QList<VXExploreKey>& keys);
     // Drops the waiting requests.
     VXResult clearProcessing();
     // Empties the memory cache: all of it for an empty list, else the
@@ -103,10 +127,32 @@ public:
     bool cachedPreview(const VXQtPath& path, QImage* preview) const;
     uint64_t memoryCacheSizeKB() const;
 
+    // Jobs (see VXPreviewSvcParams): queued jobs run on the service's own
+    // threads, highest priority first, while the service is not paused; the
+    // callback is called once per job on the thread that ran it. queueJob
+    // answers the job's identifier (1 and up; -1 on failure): 1026 for no
+    // parameters, 1005 for neither a URL nor a document, 1063 after the
+    // shutdown. cancelJob stops a waiting or running job, whose callback
+    // then reports it cancelled (1007, no images); 1016, not logged, for a
+    // job that has finished already or never was.
+    VXResult queueJob(VXPreviewSvcParams* params, int32_t* outJobID);
+    VXResult cancelJob(int32_t jobID);
+    // Jobs waiting or running.
+    int32_t jobCount() const;
+    // Waits until no job waits or runs; false when the time ran out.
+    bool waitForJobs(int32_t timeoutMs);
+
 protected:
     ~VXPreviewSvc() override;
 
 private:
+    VXPreviewSvcJobQueue& jobQueue() const { return *mJobs; }
+    static VXPreviewSvcJobQueue* createJobQueue();
+    static void destroyJobQueue(VXPreviewSvcJobQueue* queue);
+    void setJobsPaused(bool paused);
+    void stopJobs();
+
     struct Impl;
     std::unique_ptr<Impl> d;
+    VXPreviewSvcJobQueue* mJobs = nullptr; // owned
 };
