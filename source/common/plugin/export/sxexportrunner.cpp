@@ -1056,13 +1056,18 @@ VXResult SXExportRunner::watermarkImage(SXExportPhoto* photo, SXExportParams2* p
         if (entry->mType == SXExportWatermarkEntry::kTypeLogo) {
             const VXQtPath path = entry->logoPath();
             VXImageOwner logo;
-            if (!mCache || path.isEmpty() || mCache->loadAsset(path, logo.out()) != kVXNoErr || !logo) {
+            // The reader's own code (logged where it failed); a logo without
+            // a file is not found.
+            VXResult loaded = !mCache || path.isEmpty() ? VXResult(kVXErrFileNotFound)
+                                                        : mCache->loadAsset(path, logo.out());
+            if (!loaded && !logo) loaded = kVXErrFileNotFound;
+            if (loaded) {
                 VXLogUTF8(QStringLiteral("Export: Watermark not found for %1.\n")
                               .arg(path.toString())
                               .toUtf8()
                               .constData());
                 writeUserLog(QStringLiteral("Watermark not found for %1\n").arg(platformPath(path)));
-                return VX_LOG_EVENT(kVXErrNoMemory);
+                return loaded;
             }
             SXExportOwner<SXWatermarkPreset2> owner = placedMark(*entry);
             SXWatermarkPreset2& mark = *owner.get();

@@ -508,7 +508,7 @@ TEST_F(ExportRunner, LogoAndTextWatermarksAndSharpening) {
     SXExportResult missing;
     Owner<SXExportRunnerCache> fresh(new SXExportRunnerCache(0));
     scalora_test::LogCapture log;
-    EXPECT_EQ(run(photo.get(), p.get(), &missing, fresh.get()), kVXErrNoMemory);
+    EXPECT_EQ(run(photo.get(), p.get(), &missing, fresh.get()), kVXErrFileOpen); // the reader's code
     SXExportWatermarkEntry::setLogoFolderResolver({});
 }
 
