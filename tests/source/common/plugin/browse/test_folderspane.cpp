@@ -1,0 +1,638 @@
+// The folders tree over a real catalog: sections, natural order, roles,
+// flags and drag data; scans, watcher reports, catalog removals and renames;
+// the sources model's catalog operations; drives through a fake provider.
+// A model tester watches every model that changes here.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+#include "brfolderspanelog.h"
+#include "brfolderspanemodel.h"
+#include "brfolderspanemodelhiddenroot.h"
+#include "brfolderspanemodelroots.h"
+#include "brfolderspanescanthread.h"
+#include "brfolderspaneutils.h"
+#include "sxsettings.h"
+#include "sxsourcesmodel.h"
+#include "sxvolmgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/os/VXVolumes.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+// Model-tester complaints become test failures.
+QStringList gTesterFailures;
+QtMessageHandler gPreviousHandler = nullptr;
+void captureTester(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("FAIL!"))) gTesterFailures << text;
+    if (gPreviousHandler) gPreviousHandler(type, context, text);
+}
+
+void settle(int ms = 0) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (t.elapsed() < ms);
+}
+
+class FoldersPane : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gTesterFailures.clear();
+        gPreviousHandler = qInstallMessageHandler(captureTester);
+        ASSERT_TRUE(tmp.isValid());
+        root = QDir(tmp.path()).canonicalPath();
+        QDir().mkpath(root + "/store");
+        catalog = new VXExploreService();
+        bool upgrade = false;
+        ASSERT_EQ(catalog->open(VXQtPath(root + "/store", true), &upgrade), kVXNoErr);
+        VXExploreService::setSharedInstance(catalog);
+        // One system volume holds everything; tests add drives as they need.
+        VXVolumeInfo system;
+        system.rootPath = "/";
+        system.name = "System";
+        volumes.addVolume(system);
+        VXVolumes::setProvider(&volumes);
+        SXSettings::sharedInstance()->setSourcesToHide({"Dropbox", "Google Drive", "OneDrive"});
+    }
+    void TearDown() override {
+        model.reset();
+        VXVolumes::setProvider(nullptr);
+        VXExploreService::setSharedInstance(nullptr);
+        catalog->Release();
+        SXSettings::sharedInstance()->setSourcesToHide({});
+        qInstallMessageHandler(gPreviousHandler);
+        EXPECT_TRUE(gTesterFailures.isEmpty()) << gTesterFailures.join('\n').toStdString();
+    }
+
+    QString mk(const QString& rel) {
+        const QString p = root + "/" + rel;
+        EXPECT_TRUE(QDir().mkpath(p));
+        return p;
+    }
+    VXQtPath folder(const QString& rel) { return VXQtPath(root + "/" + rel, true); }
+    void exploreAll(const QString& rel) {
+        QList<VXExploreKey> ignored;
+        ASSERT_EQ(catalog->explore(folder(rel), kVXExploreOptionRecursive, &ignored), kVXNoErr);
+    }
+    void makeFavourite(const QString& rel) {
+        VXExploreKey key;
+        ASSERT_EQ(catalog->discoverFolder(folder(rel), &key), kVXNoErr);
+        VXExploreFolder* f = nullptr;
+        ASSERT_EQ(catalog->readFolderCopy(key, &f), kVXNoErr);
+        ASSERT_TRUE(f);
+        f->setFavorite(true);
+        ASSERT_EQ(catalog->update(f, kVXExploreWriteFolder, QString()), kVXNoErr);
+        f->Release();
+    }
+    QString guidOf(const QString& rel) {
+        QString guid;
+        catalog->guidFromPath(folder(rel), &guid);
+        return guid;
+    }
+    BRFoldersPaneModel* makeModel() {
+        model = std::make_unique<BRFoldersPaneModel>();
+        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
+                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+        model->refreshSources();
+        return model.get();
+    }
+    QStringList childNames(const QModelIndex& parent) {
+        QStringList names;
+        const int n = model->rowCount(parent);
+        for (int i = 0; i < n; ++i) names << model->index(i, 0, parent).data().toString();
+        return names;
+    }
+    QStringList topNames() { return childNames(QModelIndex()); }
+    QModelIndex childNamed(const QModelIndex& parent, const QString& name) {
+        const int n = model->rowCount(parent);
+        for (int i = 0; i < n; ++i)
+            if (model->index(i, 0, parent).data().toString() == name) return model->index(i, 0, parent);
+        return QModelIndex();
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+    VXExploreService* catalog = nullptr;
+    VXFakeVolumeProvider volumes;
+    std::unique_ptr<BRFoldersPaneModel> model;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+};
+
+// --- The tree ---------------------------------------------------------------
+
+TEST_F(FoldersPane, SectionsComeInOrderWithTheirRootsAndHeadersComeOnce) {
+    mk("Photos/img10");
+    mk("Photos/img2");
+    mk("Photos/Img1");
+    mk("Trips");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Photos"), 0));
+    makeFavourite("Trips");
+    VXVolumeInfo card;
+    card.rootPath = root + "/card";
+    card.name = "CARD";
+    card.removable = true;
+    mk("card");
+    volumes.addVolume(card);
+    makeModel();
+    EXPECT_EQ(topNames(), (QStringList{"Cataloged Folders", "Photos", "Favorites", "Trips", "Local Drives", "CARD",
+                                       "System", "Cloud Storage"}));
+    model->refreshSources(); // a second refresh adds no header and keeps the roots
+    EXPECT_EQ(model->rowCount(), 8);
+    // Types in the low four bits of the user role.
+    QList<int> types;
+    for (int i = 0; i < model->rowCount(); ++i)
+        types << BRFoldersPaneModelNode::typeFromFlags(model->index(i, 0).data(Qt::UserRole).toUInt());
+    EXPECT_EQ(types, (QList<int>{2, 3, 2, 5, 2, 6, 6, 2}));
+    // Natural order: digits by value, case ignored for ordering only.
+    const QModelIndex photos = model->index(1, 0);
+    EXPECT_EQ(childNames(photos), (QStringList{"Img1", "img2", "img10"}));
+    EXPECT_EQ(model->filePath(model->index(2, 0, photos)), folder("Photos/img10"));
+}
+
+TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
+    mk("Photos/a");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Photos"), 0));
+    makeModel();
+    const QModelIndex header = model->index(0, 0);
+    const QModelIndex catalogRoot = model->index(1, 0);
+    ASSERT_EQ(model->rowCount(catalogRoot), 1);
+    const QModelIndex child = model->index(0, 0, catalogRoot);
+    struct Row {
+        QModelIndex index;
+        Qt::ItemFlags on, off;
+    };
+    const Row rows[] = {
+        {header, Qt::ItemFlags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled},
+        {catalogRoot, Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled, Qt::ItemIsDragEnabled},
+        {child, Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled, Qt::ItemFlags()},
+        {QModelIndex(), Qt::ItemIsDropEnabled, Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(model->flags(r.index) & r.on, r.on) << r.index.data().toString().toStdString();
+        EXPECT_EQ(model->flags(r.index) & r.off, Qt::ItemFlags()) << r.index.data().toString().toStdString();
+    }
+    // Badge roles every delegate reads; the cataloged-path flags.
+    EXPECT_EQ(child.data(BRFoldersPaneModel::kRoleBadgeValue).toInt(), 0);
+    EXPECT_EQ(child.data(BRFoldersPaneModel::kRoleBadgeToolTip).toString(), QString());
+    EXPECT_TRUE(catalogRoot.data(BRFoldersPaneModel::kRoleBadgeClickable).toBool());
+    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x40u | 0x20u);
+    EXPECT_EQ(child.data(Qt::UserRole).toUInt(), 8u | 0x20u);
+    model->setCatalogingEntry(folder("Photos/a"), VXExploreKey());
+    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x40u | 0x10u);
+    EXPECT_EQ(model->columnCount(child), 1);
+    EXPECT_FALSE(model->index(0, 1, catalogRoot).isValid());
+    EXPECT_FALSE(model->index(model->rowCount(catalogRoot), 0, catalogRoot).isValid());
+    // Drag data: the first folder's address and its catalog key only.
+    std::unique_ptr<QMimeData> drag(model->mimeData({child, catalogRoot}));
+    ASSERT_EQ(drag->urls().size(), 1);
+    EXPECT_EQ(drag->urls().first(), QUrl::fromLocalFile(root + "/Photos/a"));
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(folder("Photos/a"), &key), kVXNoErr);
+    EXPECT_EQ(drag->data("application/x-scalora-catalog-keys"), key.value().toUtf8());
+    std::unique_ptr<QMimeData> none(model->mimeData({header}));
+    EXPECT_TRUE(none->urls().isEmpty());
+    EXPECT_FALSE(model->isPublished(QModelIndex()));
+}
+
+TEST_F(FoldersPane, PathLookupsMatchWholeComponentsAndExactCase) {
+    mk("a/b");
+    mk("ab/c");
+    mk("a/B");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("a"), 0));
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("ab"), 0));
+    exploreAll("a");
+    exploreAll("ab");
+    makeModel();
+    const QModelIndex a = model->catalogFolderIndex(folder("a"));
+    ASSERT_TRUE(a.isValid());
+    model->rowCount(a);
+    // "/x/ab/c" is not inside "/x/a" although its text starts with it.
+    EXPECT_EQ(model->nodeFromFullPath(folder("ab/c"), a), nullptr);
+    model->rowCount(model->catalogFolderIndex(folder("ab")));
+    EXPECT_EQ(model->indexesForPath(folder("ab/c")).size(), 1);
+    // Two folders that differ only in case are two rows.
+    EXPECT_EQ(model->rowCount(a), 2);
+    BRFoldersPaneModelNode* b = model->nodeFromFullPath(folder("a/b"), a);
+    BRFoldersPaneModelNode* B = model->nodeFromFullPath(folder("a/B"), a);
+    ASSERT_TRUE(b && B);
+    EXPECT_NE(b, B);
+    EXPECT_EQ(model->nodeFromFullPath(VXQtPath(root + "/a/", true), a), model->nodeFromIndex(a));
+    EXPECT_EQ(model->nodeFromKey(guidOf("a/B"), a), B);
+    // Cataloging progress under a folder leaves a sibling with a longer name alone.
+    model->setCatalogingEntry(folder("ab/c"), VXExploreKey());
+    EXPECT_FALSE(model->hasCatalogingUnder(folder("a")));
+    EXPECT_TRUE(model->takeProgressUnder(folder("a")).isEmpty());
+    EXPECT_EQ(model->catalogingEntryCount(), 1);
+}
+
+// --- Scans and synchronisation ---------------------------------------------
+
+TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
+    mk("Photos/a");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Photos"), 0));
+    makeModel();
+    bool progressRunning = true;
+    model->setProgressRunningProbe([&] { return progressRunning; });
+    model->activate();
+    const QModelIndex photos = model->catalogFolderIndex(folder("Photos"));
+    EXPECT_EQ(model->rowCount(photos), 1);
+    mk("Photos/b");
+    mk("Photos/c");
+    QSignalSpy rows(model.get(), &BRFoldersPaneModel::rowCountChangedSignal);
+    model->nodeFromIndex(photos)->requestFileSystemScan(false, false);
+    QElapsedTimer t;
+    t.start();
+    while (!model->resultsTimer()->isActive() && t.elapsed() < 5000) settle(10);
+    ASSERT_TRUE(model->resultsTimer()->isActive());
+    model->onProcessResultsTimer(); // held while the progress runs
+    EXPECT_EQ(model->rowCount(photos), 1);
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_GE(model->scanThread()->pendingResults(), 1);
+    progressRunning = false;
+    model->onProcessResultsTimer(); // everything waiting, in one tick
+    EXPECT_EQ(childNames(photos), (QStringList{"a", "b", "c"}));
+    EXPECT_GE(rows.count(), 1);
+    EXPECT_EQ(model->scanThread()->pendingResults(), 0);
+    // A throttled request inside the quiet time is dropped.
+    BRFoldersPaneModelNode* node = model->nodeFromIndex(photos);
+    const int64_t stamp = node->lastScanRequest();
+    node->requestFileSystemScan(true, false);
+    EXPECT_EQ(node->lastScanRequest(), stamp);
+    model->deactivate();
+}
+
+TEST_F(FoldersPane, WatcherReportsQueueOneRescanPerParentFolder) {
+    mk("P/x");
+    mk("P/y");
+    mk("P/z");
+    QFile(root + "/P/file.jpg").open(QIODevice::WriteOnly);
+    makeModel(); // not active: requests wait in the queue
+    const int before = model->scanThread()->pendingRequests();
+    auto report = [&](const QString& rel, int kind, const QString& second = QString()) {
+        VXExploreDSPathResult r;
+        r.path = VXQtPath(root + "/" + rel);
+        if (!second.isEmpty()) r.secondPath = VXQtPath(second);
+        r.changeType = kind;
+        return r;
+    };
+    model->dataSourceChangedCallback({report("P/x", 2), report("P/y", 4), report("P/z", 2)}, {"BRFoldersPaneModel"});
+    EXPECT_EQ(model->scanThread()->pendingRequests(), before + 1);
+    // Files, attribute-only changes and a rename without a parent queue nothing.
+    model->dataSourceChangedCallback(
+        {report("P/file.jpg", 2), report("Q/x", 1), report("Q/y", 0), report("gone", 5, "relative")},
+        {"another"});
+    EXPECT_EQ(model->scanThread()->pendingRequests(), before + 1);
+    // A folder that went (no longer there to tell it was one) rescans its parent.
+    model->dataSourceChangedCallback({report("R/vanished", 3)}, {"BRFoldersPaneModel"});
+    EXPECT_EQ(model->scanThread()->pendingRequests(), before + 2);
+}
+
+TEST_F(FoldersPane, CatalogRemovalsTakeTheNodeOutOfEverySection) {
+    mk("Photos/keep");
+    mk("Photos/gone/deep");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Photos"), 0));
+    makeFavourite("Photos");
+    exploreAll("Photos");
+    makeModel();
+    const QModelIndex catRoot = model->catalogFolderIndex(folder("Photos"));
+    const QModelIndex favRoot = model->topLevelIndexesOfType(5).value(0);
+    ASSERT_TRUE(favRoot.isValid());
+    EXPECT_EQ(model->rowCount(catRoot), 2);
+    EXPECT_EQ(model->rowCount(favRoot), 2);
+    const QString gone = guidOf("Photos/gone");
+    const QPersistentModelIndex goneIndex = childNamed(catRoot, "gone");
+    model->rowCount(goneIndex); // the sub-tree is loaded too
+    EXPECT_EQ(model->indexesForKey(gone).size(), 2);
+    VXExploreServiceChange removed;
+    removed.type = kVXExploreChangeRemoved;
+    removed.key = VXExploreKey(gone);
+    removed.guid = gone;
+    int started = -1, ended = -1;
+    model->newExploreMessagesSlot({removed}, &started, &ended);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(model->indexesForKey(gone).isEmpty());
+    EXPECT_EQ(childNames(catRoot), QStringList{"keep"});
+    EXPECT_EQ(childNames(favRoot), QStringList{"keep"});
+    EXPECT_FALSE(goneIndex.isValid());
+}
+
+TEST_F(FoldersPane, RenamingAFolderMovesItsSubTreeResortsAndRewatches) {
+    mk("A/B/inner");
+    mk("A/D");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("A"), 0));
+    exploreAll("A");
+    makeModel();
+    const QModelIndex a = model->catalogFolderIndex(folder("A"));
+    EXPECT_EQ(childNames(a), (QStringList{"B", "D"}));
+    const QPersistentModelIndex b = childNamed(a, "B");
+    model->rowCount(b);
+    ASSERT_TRUE(model->nodeSelected(b)); // watched, as a folder the user opened
+    ASSERT_TRUE(model->isWatched(folder("A/B")));
+    ASSERT_TRUE(QDir().rename(root + "/A/B", root + "/A/E"));
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(folder("A/B"), &key), kVXNoErr);
+    ASSERT_EQ(catalog->moveItem(key, folder("A/E"), "test"), kVXNoErr);
+    model->onRenamePathsEnd({folder("A/B")}, {folder("A/E")});
+    EXPECT_EQ(childNames(a), (QStringList{"D", "E"}));
+    EXPECT_EQ(b.row(), 1); // the persistent index followed its row
+    EXPECT_EQ(model->filePath(b), folder("A/E"));
+    EXPECT_EQ(model->filePath(model->index(0, 0, b)), folder("A/E/inner"));
+    EXPECT_TRUE(model->isWatched(folder("A")));
+    EXPECT_TRUE(model->isWatched(folder("A/E")));
+    EXPECT_FALSE(model->isWatched(folder("A/B")));
+    // Unregistering everything also forgets it, so a new registration counts.
+    model->stopWatchingAll();
+    EXPECT_TRUE(model->watchedPaths().isEmpty());
+    EXPECT_EQ(model->addPathToFileWatcher(folder("A")), kVXNoErr);
+    EXPECT_TRUE(model->isWatched(folder("A")));
+}
+
+TEST_F(FoldersPane, RemovedRowsHaveNoParentAndAReusedAddressIsLiveAgain) {
+    mk("A/x");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("A"), 0));
+    makeModel();
+    const QModelIndex a = model->catalogFolderIndex(folder("A"));
+    ASSERT_EQ(model->rowCount(a), 1);
+    BRFoldersPaneModelNode* x = model->nodeFromIndex(model->index(0, 0, a));
+    const QModelIndex stale = model->index(0, 0, a);
+    model->nodeFromIndex(a)->removeChildAtIndex(0);
+    EXPECT_TRUE(model->isRemovedNode(x));
+    EXPECT_FALSE(model->parent(stale).isValid());
+    // A node made at that address is a live node.
+    model->recordRemovedNode(reinterpret_cast<BRFoldersPaneModelNode*>(model->nodeFromIndex(a)));
+    EXPECT_TRUE(model->isRemovedNode(model->nodeFromIndex(a)));
+    model->forgetRemovedNode(model->nodeFromIndex(a));
+    auto* fresh = new BRFoldersPaneModelLocalNode(model->nodeFromIndex(a), "y");
+    EXPECT_FALSE(model->isRemovedNode(fresh));
+    delete fresh;
+    // A refused duplicate stays the caller's.
+    BRFoldersPaneModelNode* parent = model->nodeFromIndex(a);
+    auto* one = new BRFoldersPaneModelLocalNode(parent, "dup");
+    auto* two = new BRFoldersPaneModelLocalNode(parent, "dup");
+    bool inserted = false;
+    EXPECT_GE(parent->addChild(one, &inserted), 0);
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(parent->addChild(two, &inserted), -1);
+    EXPECT_FALSE(inserted);
+    delete two;
+}
+
+// --- Sources ------------------------------------------------------------------
+
+TEST_F(FoldersPane, CatalogAndUncatalogRoundTripTheFolderState) {
+    mk("Lib/sub");
+    SXSourcesModel* sources = SXSourcesModel::instance();
+    ASSERT_TRUE(sources->catalogFolder(folder("Lib"), kVXExploreCatalogPreviewMedium));
+    auto readFolder = [&](const QString& rel) {
+        VXExploreKey key;
+        EXPECT_EQ(catalog->keyFromPath(folder(rel), &key), kVXNoErr);
+        VXExploreFolder* f = nullptr;
+        EXPECT_EQ(catalog->readFolderCopy(key, &f), kVXNoErr);
+        return std::unique_ptr<VXExploreFolder, void (*)(VXExploreFolder*)>(f, [](VXExploreFolder* p) {
+            if (p) p->Release();
+        });
+    };
+    {
+        auto f = readFolder("Lib");
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->catalog());
+        EXPECT_TRUE(f->watched());
+        EXPECT_EQ(f->catalogCount(), 1);
+        EXPECT_EQ(f->watchCount(), 1);
+        EXPECT_EQ(f->previewPolicy(), kVXExploreCatalogPreviewMedium);
+    }
+    int policy = -1;
+    EXPECT_EQ(sources->previewSizePolicy(folder("Lib"), &policy), kVXNoErr);
+    EXPECT_EQ(policy, kVXExploreCatalogPreviewMedium);
+    EXPECT_EQ(sources->setPreviewSizePolicy(folder("Lib"), kVXExploreCatalogPreviewMinimal), kVXNoErr);
+    EXPECT_EQ(readFolder("Lib")->previewPolicy(), kVXExploreCatalogPreviewMinimal);
+    EXPECT_EQ(sources->setPreviewSizePolicy(folder("Lib"), 0), kVXErrBadArgument);
+    EXPECT_EQ(sources->setPreviewSizePolicy(folder("Lib/sub"), 1), kVXErrNotFound); // not a root
+    // Watching resumed: a folder made now is reported to a watcher.
+    EXPECT_EQ(sources->uncatalogFolder(folder("Lib")), kVXNoErr);
+    {
+        auto f = readFolder("Lib");
+        EXPECT_FALSE(f->catalog());
+        EXPECT_FALSE(f->watched());
+        EXPECT_EQ(f->catalogCount(), 0);
+    }
+    EXPECT_EQ(sources->uncatalogFolder(folder("nowhere")), kVXErrUnknown);
+    EXPECT_FALSE(sources->catalogFolder(VXQtPath(), 0));
+}
+
+TEST_F(FoldersPane, RenameCatalogKeepsTheOldItemWhenTheNewPathIsKnown) {
+    mk("Old/sub");
+    SXSourcesModel* sources = SXSourcesModel::instance();
+    ASSERT_TRUE(sources->catalogFolder(folder("Old"), 0));
+    const QString guid = guidOf("Old");
+    ASSERT_TRUE(QDir().rename(root + "/Old", root + "/New"));
+    // The catalog already met the new folder (a watcher or a browse saw it).
+    VXExploreKey fresh;
+    ASSERT_EQ(catalog->discoverFolder(folder("New"), &fresh), kVXNoErr);
+    EXPECT_FALSE(sources->renameCatalog(folder("New"), folder("New")));
+    ASSERT_TRUE(sources->renameCatalog(folder("Old"), folder("New")));
+    EXPECT_EQ(guidOf("New"), guid); // the item that holds the user's data moved
+    EXPECT_EQ(sources->catalogRootForPath(VXQtPath(root + "/New/sub/a.jpg")), folder("New"));
+}
+
+TEST_F(FoldersPane, RootsOfPathsAndDisplayNames) {
+    mk("A/B/c");
+    mk("AB");
+    SXSourcesModel* sources = SXSourcesModel::instance();
+    ASSERT_TRUE(sources->catalogFolder(folder("A"), 0));
+    ASSERT_TRUE(sources->catalogFolder(folder("A/B"), 0));
+    struct Case {
+        QString path;
+        QString root;
+    } cases[] = {
+        {root + "/A/B/c/x.jpg", root + "/A/B"},
+        {root + "/A/x.jpg", root + "/A"},
+        {root + "/AB/x.jpg", QString()}, // a sibling whose name starts the same
+        {root + "/elsewhere", QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sources->catalogRootForPath(VXQtPath(c.path)).toString(), c.root) << c.path.toStdString();
+    EXPECT_EQ(sources->displayNameForPath(folder("A/B")), "B");
+    EXPECT_EQ(sources->displayNameForPath(VXQtPath("/")), "System");
+    EXPECT_EQ(sources->displayNameForPath(VXQtPath()), QString());
+    SXSourcesModel::SourceList list;
+    sources->catalogSources(&list, false);
+    EXPECT_EQ(list.size(), 2u);
+    SXSourcesModel::deleteSources(&list);
+    sources->createCloudSources(&list);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->name, "Dropbox");
+    EXPECT_EQ(list[2]->name, "OneDrive");
+    SXSourcesModel::deleteSources(&list);
+    EXPECT_EQ(sources->createCloudSource("Box"), nullptr);
+    // Favourites of the settings contain whole components only.
+    SXSettings::sharedInstance()->favoriteFolders().addPath(root + "/A");
+    EXPECT_TRUE(sources->isFavoritePath(folder("A/B")));
+    EXPECT_FALSE(sources->isFavoritePath(folder("AB")));
+    SXSettings::sharedInstance()->favoriteFolders().removePath(root + "/A");
+}
+
+TEST_F(FoldersPane, AMissingCloudFolderIsLocatedThroughTheDialogAndStored) {
+    SXSettings::sharedInstance()->setSourcesToHide({"Dropbox", "OneDrive"});
+    SXSettings::sharedInstance()->setGoogleDrivePathBookmark(nullptr);
+    makeModel();
+    const QModelIndex drive = model->topLevelIndexesOfType(7).value(0);
+    ASSERT_TRUE(drive.isValid());
+    EXPECT_EQ(drive.data(Qt::ToolTipRole).toString(), "Click to locate your Google Drive folder.");
+    EXPECT_FALSE(model->isAccessible(drive));
+    EXPECT_EQ(model->rowCount(drive), 0);
+    const QString located = mk("MyDrive");
+    mk("MyDrive/shared");
+    QString asked;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* v) {
+        asked = r.title;
+        *v = located;
+        return true;
+    });
+    QSignalSpy selected(model.get(), &BRFoldersPaneModel::selectIndexFromModelSignal);
+    EXPECT_FALSE(model->nodeSelected(drive)); // the folder is missing: locate it
+    settle(50);
+    TessolDialogSeam::setValueResponder({});
+    EXPECT_EQ(selected.count(), 1);
+    ASSERT_TRUE(SXSettings::sharedInstance()->googleDrivePathBookmark());
+    EXPECT_EQ(SXSettings::sharedInstance()->googleDrivePathBookmark()->path(), located);
+    const QModelIndex after = model->topLevelIndexesOfType(7).value(0);
+    EXPECT_EQ(model->filePath(after), VXQtPath(located, true));
+    EXPECT_TRUE(model->isAccessible(after));
+    SXSettings::sharedInstance()->setGoogleDrivePathBookmark(nullptr);
+}
+
+// --- Drives -------------------------------------------------------------------
+
+TEST_F(FoldersPane, DrivesComeAndGoAndTheEjectBadgeEjects) {
+    makeModel();
+    EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 1);
+    VXVolumeInfo card;
+    card.rootPath = mk("card");
+    card.name = "CARD";
+    card.removable = true;
+    volumes.addVolume(card);
+    model->refreshSources();
+    ASSERT_EQ(model->topLevelIndexesOfType(6).size(), 2);
+    QModelIndex cardIndex = model->indexForPath(VXQtPath(card.rootPath, true), BRFoldersPaneModel::kSectionVolume);
+    ASSERT_TRUE(cardIndex.isValid());
+    EXPECT_EQ(cardIndex.data(BRFoldersPaneModel::kRoleBadge).toInt(), 6);
+    // A refused eject tells the user and keeps the drive.
+    volumes.setEjectResult(kVXErrUnknown);
+    QSignalSpy failed(model.get(), &BRFoldersPaneModel::ejectFailedSignal);
+    QSignalSpy going(model.get(), &BRFoldersPaneModel::nodeAboutToBeDeletedSignal);
+    EXPECT_FALSE(model->badgeClicked(cardIndex, QPoint(3, 3)));
+    settle(20);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(going.count(), 0);
+    EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 2);
+    // An eject that works takes the drive out.
+    volumes.setEjectResult(kVXNoErr);
+    EXPECT_TRUE(model->badgeClicked(cardIndex, QPoint()));
+    EXPECT_EQ(going.count(), 1); // announced once the volume went
+    settle(20);
+    EXPECT_EQ(volumes.ejected().size(), 2);
+    EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 1);
+    // Hot-plug again, then gone without an eject.
+    volumes.addVolume(card);
+    model->refreshSources();
+    EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 2);
+    volumes.removeVolume(card.rootPath);
+    model->refreshSources();
+    EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 1);
+}
+
+TEST(FoldersPaneVolumes, PseudoFileSystemsAreNoDrives) {
+    struct Case {
+        const char* fs;
+        const char* root;
+        bool pseudo;
+    } cases[] = {
+        {"proc", "/proc", true},        {"tmpfs", "/run/user/1000", true}, {"cgroup2", "/sys/fs/cgroup", true},
+        {"ext4", "/", false},           {"vfat", "/media/me/CARD", false}, {"tmpfs", "/tmp/scratch", false},
+        {"vfat", "/run/media/me/CARD", false}, {"squashfs", "/snap/core/1", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VXVolumes::isPseudoFileSystem(c.fs, c.root), c.pseudo) << c.fs << " " << c.root;
+    // The real provider lists the root file system and no pseudo ones.
+    VXVolumes::setProvider(nullptr);
+    bool sawPseudo = false;
+    for (const VXVolumeInfo& v : VXVolumes::volumes()) sawPseudo |= v.fileSystem == "proc" || v.fileSystem == "sysfs";
+    EXPECT_FALSE(sawPseudo);
+    EXPECT_TRUE(VXVolumes::isVolumeOnline(QDir::homePath()));
+}
+
+TEST(FoldersPaneVolumes, TheVolumeManagerKeepsItsListInTheSettings) {
+    SXVolMgr* manager = SXVolMgr::instance();
+    manager->clear();
+    manager->addPath("/media/me/CARD");
+    manager->addPath("/media/me/Other");
+    manager->save(SXSettings::sharedInstance());
+    manager->clear();
+    ASSERT_EQ(manager->load(SXSettings::sharedInstance()), kVXNoErr);
+    QStringList paths;
+    manager->paths(paths);
+    EXPECT_EQ(paths, (QStringList{"/media/me/Other", "/media/me/CARD"}));
+    bool checkedOut = true;
+    EXPECT_EQ(manager->checkOutVolume(VXQtPath("/media/me/CARD"), &checkedOut), kVXNoErr);
+    EXPECT_FALSE(checkedOut);
+    manager->clear();
+    manager->save(SXSettings::sharedInstance());
+}
+
+TEST(FoldersPaneLog, LevelsDecideWhatIsWritten) {
+    QStringList lines;
+    VXLogSetSink(
+        [](std::string_view entry, void* context) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(entry.data(), int(entry.size())));
+        },
+        &lines);
+    BRFoldersPaneLog::setLevel(0, BRFoldersPaneLog::kToMakersLog);
+    BRFP_TRACE(1, QStringLiteral("pane-info-0"));
+    BRFoldersPaneLog::setLevel(1, BRFoldersPaneLog::kToMakersLog);
+    BRFP_TRACE(1, QStringLiteral("pane-info-1"));
+    BRFP_TRACE(3, QStringLiteral("pane-trace-1"));
+    BRFoldersPaneLog::setLevel(0, BRFoldersPaneLog::kToMakersLog);
+    VXLogSetSink(nullptr, nullptr);
+    const QString all = lines.join('\n');
+    EXPECT_FALSE(all.contains("pane-info-0"));
+    EXPECT_TRUE(all.contains("pane-info-1"));
+    EXPECT_FALSE(all.contains("pane-trace-1"));
+}
+
+TEST_F(FoldersPane, AFolderMayBeCatalogedOnceAndOnlyWhenItIsAFolder) {
+    mk("Lib");
+    QFile(root + "/file.jpg").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Lib"), 0));
+    makeModel();
+    QWidget parent;
+    QStringList titles;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        titles << r.title;
+        return int(QMessageBox::Ok);
+    });
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(), false, true));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, folder("Lib"), model.get(), false, true));
+    EXPECT_TRUE(BRFoldersPaneUtils::isValidFavoritePath(&parent, folder("Lib"), model.get(), true, true));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(), false, false));
+    TessolDialogSeam::setResponder({});
+    EXPECT_EQ(titles, (QStringList{"Cannot Index Folder", "Cannot add new Cataloged Folder"}));
+}
+
+} // namespace
