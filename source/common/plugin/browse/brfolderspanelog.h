@@ -24,7 +24,7 @@ struct BRFoldersPaneLog : public VXQtLog::LogParams {
     static void write(int level, const QString& line);
 };
 
-#define BRFP_TRACE(lvl, text)                                          \
-    do {                                                               \
-        if (BRFoldersPaneLog::wants(lvl)) BRFoldersPaneLog::write(lvl, (text)); \
+#define BRFP_TRACE(lvl, text)                                                                                \
+    do {                                                                                                     \
+        if (BRFoldersPaneLog::wants(lvl)) BRFoldersPaneLog::write(lvl, (text));                              \
     } while (0)

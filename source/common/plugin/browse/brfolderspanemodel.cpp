@@ -52,7 +52,8 @@ BRFoldersPaneModel* BRFoldersPaneModel::currentModel() {
     return gCurrentModel.load();
 }
 
-BRFoldersPaneModel::BRFoldersPaneModel(KMFHost* host, QObject* parent) : QAbstractItemModel(parent), mHost(host) {
+BRFoldersPaneModel::BRFoldersPaneModel(KMFHost* host, QObject* parent)
+    : QAbstractItemModel(parent), mHost(host) {
     gCurrentModel.store(this);
     mHiddenRoot = new BRFoldersPaneModelHiddenRoot();
     mScanThread = new BRFoldersPaneScanThread(this);
@@ -128,18 +129,30 @@ QVariant BRFoldersPaneModel::data(const QModelIndex& index, int role) const {
     BRFoldersPaneModelNode* node = nodeFromIndex(index);
     BRFoldersPaneModelLocalNode* local = node ? node->asLocalNode() : nullptr;
     switch (role) {
-    case Qt::DisplayRole: return node ? QVariant(node->displayName()) : QVariant();
-    case Qt::DecorationRole: return node ? QVariant(node->icon()) : QVariant();
-    case Qt::ToolTipRole: return node ? QVariant(node->toolTip()) : QVariant();
-    case kRoleNodeType: return QVariant(static_cast<uint>(nodeTypeFlags(index)));
-    case kRoleCataloging: return QVariant(local ? local->isCataloging() : false);
-    case kRoleActivity: return QVariant(local ? local->activityRunning() : false);
-    case kRoleBadge: return QVariant(badgeState(index));
-    case kRoleBadgeToolTip: return QVariant(QString());
-    case kRoleBadgeClickable: return QVariant(badgeClickable(index));
-    case kRoleBadgeValue: return QVariant(0);
-    case kRoleDisplayColor: return QVariant(node ? node->displayColor() : QString());
-    default: return QVariant();
+    case Qt::DisplayRole:
+        return node ? QVariant(node->displayName()) : QVariant();
+    case Qt::DecorationRole:
+        return node ? QVariant(node->icon()) : QVariant();
+    case Qt::ToolTipRole:
+        return node ? QVariant(node->toolTip()) : QVariant();
+    case kRoleNodeType:
+        return QVariant(static_cast<uint>(nodeTypeFlags(index)));
+    case kRoleCataloging:
+        return QVariant(local ? local->isCataloging() : false);
+    case kRoleActivity:
+        return QVariant(local ? local->activityRunning() : false);
+    case kRoleBadge:
+        return QVariant(badgeState(index));
+    case kRoleBadgeToolTip:
+        return QVariant(QString());
+    case kRoleBadgeClickable:
+        return QVariant(badgeClickable(index));
+    case kRoleBadgeValue:
+        return QVariant(0);
+    case kRoleDisplayColor:
+        return QVariant(node ? node->displayColor() : QString());
+    default:
+        return QVariant();
     }
 }
 
@@ -176,7 +189,8 @@ QMimeData* BRFoldersPaneModel::mimeData(const QModelIndexList& indexes) const {
     QString keyText;
     if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
         VXExploreKey key;
-        if (!local->key().isEmpty() && catalog->keyForGuid(local->key(), &key) == kVXNoErr) keyText = key.value();
+        if (!local->key().isEmpty() && catalog->keyForGuid(local->key(), &key) == kVXNoErr)
+            keyText = key.value();
     }
     data->setData(QString::fromLatin1(kKeyMimeType), keyText.toUtf8());
     return data;
@@ -279,7 +293,8 @@ QModelIndex BRFoldersPaneModel::indexFromNode(const BRFoldersPaneModelNode* node
     return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<BRFoldersPaneModelNode*>(node));
 }
 
-BRFoldersPaneModelNode* BRFoldersPaneModel::nodeFromFullPath(const VXQtPath& path, const QModelIndex& topLevel) const {
+BRFoldersPaneModelNode* BRFoldersPaneModel::nodeFromFullPath(const VXQtPath& path,
+                                                             const QModelIndex& topLevel) const {
     if (path.isEmpty()) return nullptr;
     if (!topLevel.isValid()) {
         BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::nodeFromFullPath.  Invalid model index"));
@@ -299,7 +314,8 @@ BRFoldersPaneModelNode* BRFoldersPaneModel::nodeFromFullPath(const VXQtPath& pat
     return node;
 }
 
-BRFoldersPaneModelNode* BRFoldersPaneModel::nodeFromKey(const QString& key, const QModelIndex& topLevel) const {
+BRFoldersPaneModelNode* BRFoldersPaneModel::nodeFromKey(const QString& key,
+                                                        const QModelIndex& topLevel) const {
     if (!topLevel.isValid()) {
         BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::nodeFromKey.  Invalid model index"));
         return nullptr;
@@ -361,7 +377,8 @@ bool BRFoldersPaneModel::isSameOrAncestor(const QModelIndex& a, const QModelInde
     if (!a.isValid() || !b.isValid()) return false;
     if (a.internalId() == b.internalId()) return true;
     QModelIndex i = b;
-    while (i.isValid() && i.internalId() != a.internalId()) i = parent(i);
+    while (i.isValid() && i.internalId() != a.internalId())
+        i = parent(i);
     return i.isValid() && i == a;
 }
 
@@ -380,22 +397,33 @@ int BRFoldersPaneModel::sectionOfIndex(const QModelIndex& index) const {
 
 int BRFoldersPaneModel::sectionOfType(int type) {
     switch (type) {
-    case 3: return kSectionCatalog;
-    case 7: return kSectionCloud;
-    case 6: return kSectionVolume;
-    case 10: return kSectionNimbrelRoot;
-    case 11: return kSectionNimbrelNode;
-    case 5: return kSectionFavorite;
-    default: return kSectionNone;
+    case 3:
+        return kSectionCatalog;
+    case 7:
+        return kSectionCloud;
+    case 6:
+        return kSectionVolume;
+    case 10:
+        return kSectionNimbrelRoot;
+    case 11:
+        return kSectionNimbrelNode;
+    case 5:
+        return kSectionFavorite;
+    default:
+        return kSectionNone;
     }
 }
 
 int BRFoldersPaneModel::typeOfSection(int section) {
     switch (section) {
-    case kSectionCatalog: return 3;
-    case kSectionCloud: return 7;
-    case kSectionVolume: return 6;
-    default: return 0;
+    case kSectionCatalog:
+        return 3;
+    case kSectionCloud:
+        return 7;
+    case kSectionVolume:
+        return 6;
+    default:
+        return 0;
     }
 }
 
@@ -410,7 +438,8 @@ QList<QModelIndex> BRFoldersPaneModel::topLevelIndexes() const {
 
 QList<VXQtPath> BRFoldersPaneModel::topLevelPaths() const {
     QList<VXQtPath> out;
-    for (const QModelIndex& i : topLevelIndexes()) out << filePath(i);
+    for (const QModelIndex& i : topLevelIndexes())
+        out << filePath(i);
     return out;
 }
 
@@ -783,7 +812,8 @@ void BRFoldersPaneModel::notifyPathChanged(const VXQtPath& path) {
 }
 
 void BRFoldersPaneModel::clearCatalogingUnder(const VXQtPath& path) {
-    for (const VXQtPath& p : takeProgressUnder(path)) notifyPathChanged(p);
+    for (const VXQtPath& p : takeProgressUnder(path))
+        notifyPathChanged(p);
 }
 
 bool BRFoldersPaneModel::isDirectoryFiltered(const VXQtPath& path) {
@@ -801,7 +831,8 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
         VXExploreService* s;
         ~Release() { s->Release(); }
     } release{catalog};
-    BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::getChildFoldersForPathFromExploreService ") + path.toString());
+    BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::getChildFoldersForPathFromExploreService ") +
+                      path.toString());
     VXExploreKey key;
     VXResult err = catalog->keyFromPath(VXQtPath(QDir::cleanPath(path.toString()), true), &key);
     if (err != kVXNoErr) {
@@ -828,8 +859,10 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
         guids.clear();
         for (const VXExploreKey& k : children) {
             QString g;
-            if (catalog->guidForKey(k, &g) == kVXNoErr) guids << g;
-            else guids << QString();
+            if (catalog->guidForKey(k, &g) == kVXNoErr)
+                guids << g;
+            else
+                guids << QString();
         }
     }
     out->reserve(children.size());
@@ -840,8 +873,9 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
         if (isDirectoryFiltered(childPath)) continue;
         out->push_back(guids[i]);
     }
-    BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::getChildFoldersForPathFromExploreService found folders: %1")
-                      .arg(out->size()));
+    BRFP_TRACE(
+        1, QStringLiteral("BRFoldersPaneModel::getChildFoldersForPathFromExploreService found folders: %1")
+               .arg(out->size()));
     return true;
 }
 
@@ -916,17 +950,21 @@ void BRFoldersPaneModel::stopWatchingAll() {
 void BRFoldersPaneModel::dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
                                                    const VXExploreDSClientInfo& client) {
     if (client.clientName != QLatin1String(kWatcherClient))
-        BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::dataSourceChangedCallback() received results from another "
-                                     "watcher."));
+        BRFP_TRACE(
+            1, QStringLiteral("BRFoldersPaneModel::dataSourceChangedCallback() received results from another "
+                              "watcher."));
     QList<VXQtPath> rescan;
     for (const VXExploreDSPathResult& r : results) {
         const VXQtPath parent = parentFolder(r.path);
         if (parent.isEmpty() || r.changeType <= kVXExploreDSChangeAttributes) continue;
         // A folder that went or was renamed is no longer on disk to tell
         // whether it was one; its parent is read again all the same.
-        const bool gone = r.changeType == kVXExploreDSChangeRemoved || r.changeType == kVXExploreDSChangeRenamed;
+        const bool gone =
+            r.changeType == kVXExploreDSChangeRemoved || r.changeType == kVXExploreDSChangeRenamed;
         if (!r.path.isFolder() && !(gone && !r.path.exists())) continue;
-        BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::dataSourceChangedCallback mChangeType:%1").arg(r.changeType));
+        BRFP_TRACE(
+            1,
+            QStringLiteral("BRFoldersPaneModel::dataSourceChangedCallback mChangeType:%1").arg(r.changeType));
         if (r.changeType == kVXExploreDSChangeRemoved) {
             if (hasCatalogingEntry(parent)) emit removeCatalogedFolderSignal(parent);
         } else if (r.changeType == kVXExploreDSChangeRenamed) {
@@ -983,7 +1021,8 @@ void BRFoldersPaneModel::moveScanResultsToUi(BRFoldersPaneScanResult* result) {
     QList<BRFoldersPaneModelNode*> nodes;
     for (const QModelIndex& i : targets)
         if (BRFoldersPaneModelNode* n = nodeFromIndex(i)) nodes << n;
-    for (BRFoldersPaneModelNode* n : nodes) n->updateUIForNodeGuarded(result->keys);
+    for (BRFoldersPaneModelNode* n : nodes)
+        n->updateUIForNodeGuarded(result->keys);
     if (!targets.isEmpty()) emit layoutChanged();
     if (request->expandAfter && request->index.isValid()) emit onPseudoExpandNodeSignal(request->index);
     if (!targets.isEmpty())
@@ -1009,7 +1048,8 @@ void BRFoldersPaneModel::newExploreMessagesSlot(const QList<VXExploreServiceChan
                 const QList<QModelIndex> found = indexesForKey(keyText);
                 if (found.isEmpty()) break;
                 BRFoldersPaneModelNode* node = nodeFromIndex(found.first());
-                if (!node || !node->parent() || node->parent() == mHiddenRoot) break; // roots leave by refreshSources
+                if (!node || !node->parent() || node->parent() == mHiddenRoot)
+                    break; // roots leave by refreshSources
                 node->parent()->removeChild(node);
             }
             continue;

@@ -175,7 +175,8 @@ public:
     void setPublishedDetail(const QModelIndex& index, bool detail);
     void resetTopLevelLocalNodes();
 
-    bool testNode(const QModelIndex& index, const std::function<bool(BRFoldersPaneModelNode*)>& predicate) const;
+    bool testNode(const QModelIndex& index,
+                  const std::function<bool(BRFoldersPaneModelNode*)>& predicate) const;
     bool canCopy(const QModelIndex& index) const;
     bool canDelete(const QModelIndex& index) const;
     bool canRemove(const QModelIndex& index) const;
@@ -231,7 +232,8 @@ public:
     void stopWatchingAll();
     bool isWatched(const VXQtPath& path) const { return mWatchedPaths.contains(path); }
     QList<VXQtPath> watchedPaths() const { return mWatchedPaths.keys(); }
-    void dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results, const VXExploreDSClientInfo& client);
+    void dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
+                                   const VXExploreDSClientInfo& client);
     void newScanResultsAvailable() override;
     void processResults();
     void moveScanResultsToUi(BRFoldersPaneScanResult* result);

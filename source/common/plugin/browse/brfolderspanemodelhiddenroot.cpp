@@ -35,7 +35,8 @@ VXQtPath pathOf(const BRFoldersPaneModelNode* node) {
 
 } // namespace
 
-BRFoldersPaneModelHiddenRoot::BRFoldersPaneModelHiddenRoot() : BRFoldersPaneModelLocalNode(nullptr, QString()) {}
+BRFoldersPaneModelHiddenRoot::BRFoldersPaneModelHiddenRoot()
+    : BRFoldersPaneModelLocalNode(nullptr, QString()) {}
 
 BRFoldersPaneModelHiddenRoot::~BRFoldersPaneModelHiddenRoot() = default;
 
@@ -49,17 +50,18 @@ QString BRFoldersPaneModelHiddenRoot::sectionKey(const BRFoldersPaneModelNode* n
 int BRFoldersPaneModelHiddenRoot::insertPosition(const BRFoldersPaneModelNode* child) const {
     if (!child) return mChildren.size();
     const QString key = sectionKey(child);
-    auto it = std::lower_bound(mChildren.begin(), mChildren.end(), key,
-                               [](const BRFoldersPaneModelNode* entry, const QString& k) {
-                                   return entry && NaturalStringCaseInsensitiveCompareLessThan(sectionKey(entry), k);
-                               });
+    auto it = std::lower_bound(
+        mChildren.begin(), mChildren.end(), key, [](const BRFoldersPaneModelNode* entry, const QString& k) {
+            return entry && NaturalStringCaseInsensitiveCompareLessThan(sectionKey(entry), k);
+        });
     return static_cast<int>(it - mChildren.begin());
 }
 
 void BRFoldersPaneModelHiddenRoot::sortChildren() {
     std::stable_sort(mChildren.begin(), mChildren.end(),
                      [](const BRFoldersPaneModelNode* a, const BRFoldersPaneModelNode* b) {
-                         return a && b && NaturalStringCaseInsensitiveCompareLessThan(sectionKey(a), sectionKey(b));
+                         return a && b &&
+                                NaturalStringCaseInsensitiveCompareLessThan(sectionKey(a), sectionKey(b));
                      });
 }
 
@@ -67,7 +69,8 @@ void BRFoldersPaneModelHiddenRoot::dataSourceChangedCallback(const QList<VXExplo
                                                              const VXExploreDSClientInfo&) {
     // Any thread: only a timer on the model's thread is started.
     if (BRFoldersPaneModel* m = model())
-        QMetaObject::invokeMethod(m, [m] { m->rootChanged(1000); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m, [m] { m->rootChanged(1000); }, Qt::QueuedConnection);
 }
 
 void BRFoldersPaneModelHiddenRoot::update() {
@@ -75,11 +78,20 @@ void BRFoldersPaneModelHiddenRoot::update() {
     QList<BRFoldersPaneModelNode*> catalogs, volumes, favourites, clouds;
     for (BRFoldersPaneModelNode* c : mChildren) {
         switch (c->type()) {
-        case kTypeCatalog: catalogs << c; break;
-        case kTypeVolume: volumes << c; break;
-        case kTypeFavorite: favourites << c; break;
-        case kTypeCloudService: clouds << c; break;
-        default: break;
+        case kTypeCatalog:
+            catalogs << c;
+            break;
+        case kTypeVolume:
+            volumes << c;
+            break;
+        case kTypeFavorite:
+            favourites << c;
+            break;
+        case kTypeCloudService:
+            clouds << c;
+            break;
+        default:
+            break;
         }
     }
     const bool first = mChildren.isEmpty();
@@ -116,9 +128,11 @@ void BRFoldersPaneModelHiddenRoot::updateCatalogSources(const QList<BRFoldersPan
     SXSourcesModel::SourceList sources;
     SXSourcesModel::instance()->catalogSources(&sources, false);
     QSet<VXQtPath> sourcePaths;
-    for (SXSourcesModel::Source* s : sources) sourcePaths.insert(s->path);
+    for (SXSourcesModel::Source* s : sources)
+        sourcePaths.insert(s->path);
     QSet<VXQtPath> rootPaths;
-    for (BRFoldersPaneModelNode* n : current) rootPaths.insert(pathOf(n));
+    for (BRFoldersPaneModelNode* n : current)
+        rootPaths.insert(pathOf(n));
     for (SXSourcesModel::Source* s : sources) {
         if (rootPaths.contains(s->path)) continue;
         auto* fav = static_cast<SXSourcesModel::FavoriteSource*>(s);
@@ -159,7 +173,8 @@ void BRFoldersPaneModelHiddenRoot::updateFavoriteSources(const QList<BRFoldersPa
     }
     QSet<QString> guids;
     QSet<QString> currentKeys;
-    for (BRFoldersPaneModelNode* n : current) currentKeys.insert(n->key());
+    for (BRFoldersPaneModelNode* n : current)
+        currentKeys.insert(n->key());
     for (const VXExploreKey& k : keys) {
         VXExploreBaseItem* item = nullptr;
         const VXResult r = catalog->readCopy(k, 0, &item);
@@ -171,7 +186,8 @@ void BRFoldersPaneModelHiddenRoot::updateFavoriteSources(const QList<BRFoldersPa
         guids.insert(item->guid());
         if (!currentKeys.contains(item->guid())) {
             BRFP_TRACE(1, QStringLiteral("Add favorite : ") + item->path().toString());
-            auto* root = new BRFoldersPaneModelRootFavorite(this, VXQtPath(item->path().toString(), true), item->name());
+            auto* root = new BRFoldersPaneModelRootFavorite(this, VXQtPath(item->path().toString(), true),
+                                                            item->name());
             root->setPublished(item->getNimbrel() == kVXExploreNimbrelPublished);
             root->setKey(item->guid());
             if (adoptChild(root) >= 0) {
@@ -230,13 +246,15 @@ void BRFoldersPaneModelHiddenRoot::updateCloudSources(const QList<BRFoldersPaneM
     BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModelHiddenRoot::updateCloudSources"));
     SXSourcesModel::SourceList sources;
     SXSourcesModel::instance()->createCloudSources(&sources);
-    const QStringList hidden = SXSettings::sharedInstance() ? SXSettings::sharedInstance()->sourcesToHide() : QStringList();
+    const QStringList hidden =
+        SXSettings::sharedInstance() ? SXSettings::sharedInstance()->sourcesToHide() : QStringList();
     QSet<QString> kept;
     for (SXSourcesModel::Source* s : sources) {
         if (hidden.contains(s->name)) continue;
         kept.insert(s->name);
         bool present = false;
-        for (BRFoldersPaneModelNode* n : current) present = present || n->name() == s->name;
+        for (BRFoldersPaneModelNode* n : current)
+            present = present || n->name() == s->name;
         if (present) {
             // A folder located or found since the last refresh.
             for (BRFoldersPaneModelNode* n : current)
@@ -259,7 +277,8 @@ QList<QModelIndex> BRFoldersPaneModelHiddenRoot::topLevelIndexes() const {
     QList<QModelIndex> out;
     BRFoldersPaneModel* m = model();
     if (!m) return out;
-    for (BRFoldersPaneModelNode* c : mChildren) out << m->indexFromNode(c);
+    for (BRFoldersPaneModelNode* c : mChildren)
+        out << m->indexFromNode(c);
     return out;
 }
 
@@ -294,8 +313,8 @@ void BRFoldersPaneModelHiddenRoot::sourcePaths(int type, QList<VXQtPath>* out) c
         if (c->type() == type && !pathOf(c).isEmpty()) out->append(pathOf(c));
 }
 
-QList<BRFoldersPaneModelLocalNode*> BRFoldersPaneModelHiddenRoot::sourcesContaining(int type,
-                                                                                     const VXQtPath& path) const {
+QList<BRFoldersPaneModelLocalNode*>
+BRFoldersPaneModelHiddenRoot::sourcesContaining(int type, const VXQtPath& path) const {
     QList<BRFoldersPaneModelLocalNode*> out;
     for (BRFoldersPaneModelNode* c : mChildren) {
         BRFoldersPaneModelLocalNode* l = c->asLocalNode();

@@ -129,9 +129,9 @@ void BRFoldersPaneModelNode::sortChildren() {
 
 int BRFoldersPaneModelNode::addChild(BRFoldersPaneModelNode* child, bool* inserted) {
     if (inserted) *inserted = false;
-    BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModelNode::addChild parent: ") + mName + QStringLiteral(" child: ") +
-                      (child ? child->mName : QString()) + QStringLiteral(" ptr: ") +
-                      (child ? QStringLiteral("true") : QStringLiteral("false")));
+    BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModelNode::addChild parent: ") + mName +
+                      QStringLiteral(" child: ") + (child ? child->mName : QString()) +
+                      QStringLiteral(" ptr: ") + (child ? QStringLiteral("true") : QStringLiteral("false")));
     if (!child) return -1;
     if (indexOfChild(child) >= 0) {
         BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModelNode::addChild() - node already exists"));
@@ -266,9 +266,12 @@ void BRFoldersPaneModelNode::updateUIForNode(const QStringList& keys) {
     // Hash lookups keep a rescan of a folder with many children linear.
     QHash<QString, int> wanted;
     wanted.reserve(keys.size());
-    for (int i = 0; i < keys.size(); ++i) wanted.insert(keys[i], i);
+    for (int i = 0; i < keys.size(); ++i)
+        wanted.insert(keys[i], i);
     if (keys.size() != mChildren.size())
-        BRFP_TRACE(1, QStringLiteral("Previous Count : %1 Current Count: %2").arg(mChildren.size()).arg(keys.size()));
+        BRFP_TRACE(
+            1,
+            QStringLiteral("Previous Count : %1 Current Count: %2").arg(mChildren.size()).arg(keys.size()));
     QSet<QString> present;
     // Children whose key is gone leave; the others are brought up to date.
     const bool wasBusy = mBusy;
@@ -293,7 +296,8 @@ void BRFoldersPaneModelNode::updateUIForNode(const QStringList& keys) {
         if (mChildren.isEmpty()) {
             addChildren(fresh);
         } else {
-            for (BRFoldersPaneModelNode* n : fresh) adoptChild(n);
+            for (BRFoldersPaneModelNode* n : fresh)
+                adoptChild(n);
         }
     }
     mBusy = wasBusy;
@@ -314,7 +318,8 @@ BRFoldersPaneModelLocalNode::BRFoldersPaneModelLocalNode(BRFoldersPaneModelNode*
 void BRFoldersPaneModelLocalNode::setPath(const VXQtPath& path) {
     mPath = path;
     VXVolumeInfo volume;
-    mVolumePath = VXVolumes::volumeForPath(path.toString(), &volume) ? VXQtPath(volume.rootPath, true) : VXQtPath();
+    mVolumePath =
+        VXVolumes::volumeForPath(path.toString(), &volume) ? VXQtPath(volume.rootPath, true) : VXQtPath();
 }
 
 int BRFoldersPaneModelLocalNode::indexOfChild(const BRFoldersPaneModelNode* node) const {
@@ -339,9 +344,11 @@ int BRFoldersPaneModelLocalNode::countChildren() {
 }
 
 QString BRFoldersPaneModelLocalNode::displayName() const {
-    if (!mPath.isEmpty() && mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+    if (!mPath.isEmpty() &&
+        mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
         return QStandardPaths::displayName(QStandardPaths::DesktopLocation);
-    if (!mPath.isEmpty() && mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+    if (!mPath.isEmpty() &&
+        mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
         return QStandardPaths::displayName(QStandardPaths::PicturesLocation);
     return mName;
 }
@@ -398,7 +405,8 @@ bool BRFoldersPaneModelLocalNode::loadChildFolders() {
     if (!model()->getChildFoldersForPathFromExploreService(mPath, &keys)) return false;
     QStringList list;
     list.reserve(static_cast<int>(keys.size()));
-    for (QString& k : keys) list.append(std::move(k));
+    for (QString& k : keys)
+        list.append(std::move(k));
     BRFP_TRACE(1, QStringLiteral(">>>> BRFoldersPaneModelNode::updateUIForNode(): ") + mPath.toString());
     updateUIForNode(list);
     return !list.isEmpty();
@@ -420,7 +428,8 @@ void BRFoldersPaneModelLocalNode::setNameFromPath(const VXQtPath& path) {
 
 void BRFoldersPaneModelLocalNode::renamePath(const VXQtPath& oldPrefix, const VXQtPath& newPrefix) {
     for (BRFoldersPaneModelNode* c : mChildren)
-        if (BRFoldersPaneModelLocalNode* l = c ? c->asLocalNode() : nullptr) l->renamePath(oldPrefix, newPrefix);
+        if (BRFoldersPaneModelLocalNode* l = c ? c->asLocalNode() : nullptr)
+            l->renamePath(oldPrefix, newPrefix);
     const QString from = QDir::cleanPath(oldPrefix.toString());
     const QString mine = mPath.toString();
     if (!mine.isEmpty() && VXQtPathUtils::isPathInsideFolder(mine, from)) {

@@ -25,8 +25,8 @@ BRFoldersPaneModelHeader::BRFoldersPaneModelHeader(BRFoldersPaneModelNode* hidde
     mIcon = QIcon();
 }
 
-BRFoldersPaneModelRootCatalog::BRFoldersPaneModelRootCatalog(BRFoldersPaneModelNode* parent, const VXQtPath& path,
-                                                             const QString& displayName)
+BRFoldersPaneModelRootCatalog::BRFoldersPaneModelRootCatalog(BRFoldersPaneModelNode* parent,
+                                                             const VXQtPath& path, const QString& displayName)
     : BRFoldersPaneModelLocalNode(parent, lookupName(path)), mDisplay(displayName) {
     mSectionType = kTypeCatalog;
     setPath(path);
@@ -34,14 +34,15 @@ BRFoldersPaneModelRootCatalog::BRFoldersPaneModelRootCatalog(BRFoldersPaneModelN
     readCatalogState();
 }
 
-BRFoldersPaneModelRootFavorite::BRFoldersPaneModelRootFavorite(BRFoldersPaneModelNode* parent, const VXQtPath& path,
-                                                               const QString& name)
+BRFoldersPaneModelRootFavorite::BRFoldersPaneModelRootFavorite(BRFoldersPaneModelNode* parent,
+                                                               const VXQtPath& path, const QString& name)
     : BRFoldersPaneModelLocalNode(parent, QStringLiteral(":Favorite_") + path.toString()), mDisplay(name) {
     mSectionType = kTypeFavorite;
     setPath(path);
 }
 
-BRFoldersPaneModelDropTarget::BRFoldersPaneModelDropTarget(BRFoldersPaneModelNode* parent, const QString& title)
+BRFoldersPaneModelDropTarget::BRFoldersPaneModelDropTarget(BRFoldersPaneModelNode* parent,
+                                                           const QString& title)
     : BRFoldersPaneModelNode(parent, title) {
     setNodeType(kTypeDropTarget);
 }
@@ -76,14 +77,15 @@ bool BRFoldersPaneModelRootVolume::badgeClicked(const QPoint&) {
     // so a refused eject leaves the drive where the user sees it.
     const VXResult err = VXVolumes::eject(mPath.toString());
     if (err != kVXNoErr) {
-        const QString why =
-            err == kVXErrNotSupported
-                ? QCoreApplication::translate("BRFoldersPaneModelRootVolume",
-                                              "\"%1\" cannot be ejected here: ejecting needs the udisks2 service.")
-                      .arg(mPrettyName)
-                : QCoreApplication::translate("BRFoldersPaneModelRootVolume",
-                                              "\"%1\" could not be ejected. It may be in use by another program.")
-                      .arg(mPrettyName);
+        const QString why = err == kVXErrNotSupported
+                                ? QCoreApplication::translate(
+                                      "BRFoldersPaneModelRootVolume",
+                                      "\"%1\" cannot be ejected here: ejecting needs the udisks2 service.")
+                                      .arg(mPrettyName)
+                                : QCoreApplication::translate(
+                                      "BRFoldersPaneModelRootVolume",
+                                      "\"%1\" could not be ejected. It may be in use by another program.")
+                                      .arg(mPrettyName);
         if (m) emit m->ejectFailedSignal(why);
         return false;
     }
@@ -101,7 +103,8 @@ bool BRFoldersPaneModelRootVolume::badgeClicked(const QPoint&) {
 
 BRFoldersPaneModelRootCloudService::BRFoldersPaneModelRootCloudService(BRFoldersPaneModelNode* parent,
                                                                        const QString& serviceName,
-                                                                       const QString& iconPath, const VXQtPath& folder)
+                                                                       const QString& iconPath,
+                                                                       const VXQtPath& folder)
     : BRFoldersPaneModelLocalNode(parent, serviceName) {
     mSectionType = kTypeCloudService;
     setPath(folder);
@@ -129,7 +132,8 @@ bool BRFoldersPaneModelRootCloudService::select(QWidget* parent) {
 QString BRFoldersPaneModelRootCloudService::toolTip() const {
     const QString text = mPath.platformSpecificPath();
     if (!text.isEmpty()) return text;
-    return QCoreApplication::translate("BRFoldersPaneModelRootCloudService", "Click to locate your %1 folder.")
+    return QCoreApplication::translate("BRFoldersPaneModelRootCloudService",
+                                       "Click to locate your %1 folder.")
         .arg(mName);
 }
 
@@ -156,8 +160,8 @@ BRFoldersPaneModelRootNimbrel::BRFoldersPaneModelRootNimbrel(BRFoldersPaneModelN
     mKey = clientGuid;
 }
 
-BRFoldersPaneModelNimbrelNode::BRFoldersPaneModelNimbrelNode(BRFoldersPaneModelNode* parent, const QString& name,
-                                                             const QString& key)
+BRFoldersPaneModelNimbrelNode::BRFoldersPaneModelNimbrelNode(BRFoldersPaneModelNode* parent,
+                                                             const QString& name, const QString& key)
     : BRFoldersPaneModelNode(parent, name) {
     setNodeType(kTypeNimbrelNode);
     mKey = key;

@@ -30,7 +30,8 @@ private:
 
 class BRFoldersPaneModelRootCatalog : public BRFoldersPaneModelLocalNode {
 public:
-    BRFoldersPaneModelRootCatalog(BRFoldersPaneModelNode* parent, const VXQtPath& path, const QString& displayName);
+    BRFoldersPaneModelRootCatalog(BRFoldersPaneModelNode* parent, const VXQtPath& path,
+                                  const QString& displayName);
     int type() const override { return kTypeCatalog; }
     QString displayName() const override { return mDisplay; }
     bool canCopy() const override { return false; }
@@ -114,7 +115,8 @@ public:
 
 class BRFoldersPaneModelRootNimbrel : public BRFoldersPaneModelNode {
 public:
-    BRFoldersPaneModelRootNimbrel(BRFoldersPaneModelNode* parent, const QString& clientGuid, const QString& name);
+    BRFoldersPaneModelRootNimbrel(BRFoldersPaneModelNode* parent, const QString& clientGuid,
+                                  const QString& name);
     int type() const override { return kTypeNimbrelRoot; }
     bool canCopy() const override { return false; }
     bool canDelete() const override { return false; }

@@ -6,7 +6,8 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/os/VXVolumes.h"
 
-BRFoldersPaneScanResult::BRFoldersPaneScanResult(BRFoldersPaneScanRequestContext* request) : mRequest(request) {
+BRFoldersPaneScanResult::BRFoldersPaneScanResult(BRFoldersPaneScanRequestContext* request)
+    : mRequest(request) {
     if (mRequest) mRequest->AddRef();
 }
 
@@ -18,8 +19,10 @@ BRFoldersPaneScanThread::BRFoldersPaneScanThread(BRFoldersPaneModel* model) : mM
 
 BRFoldersPaneScanThread::~BRFoldersPaneScanThread() {
     stop();
-    for (auto* r : mRequests) r->Release();
-    for (auto* r : mResults) r->Release();
+    for (auto* r : mRequests)
+        r->Release();
+    for (auto* r : mResults)
+        r->Release();
 }
 
 void BRFoldersPaneScanThread::start() {
@@ -75,7 +78,8 @@ void BRFoldersPaneScanThread::run() {
         BRFoldersPaneScanRequestContext* request = nullptr;
         {
             QMutexLocker lock(&mRequestLock);
-            while (!mStop && mRequests.empty()) mWake.wait(&mRequestLock);
+            while (!mStop && mRequests.empty())
+                mWake.wait(&mRequestLock);
             if (mStop) return;
             request = mRequests.front();
             mRequests.pop_front();
@@ -104,13 +108,15 @@ void BRFoldersPaneScanThread::scan(BRFoldersPaneScanRequestContext* request) {
     // be read (or went) is answered from what the catalog now holds.
     QList<VXExploreKey> ignored;
     const VXResult err = catalog->explore(VXQtPath(request->path.toString(), true), 0, &ignored);
-    if (err != kVXNoErr && err != kVXErrNotFound && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    if (err != kVXNoErr && err != kVXErrNotFound && err != kVXErrCancelled)
+        VXLogEvent(err, __FILE__, __LINE__);
     std::vector<QString> keys;
     mModel->getChildFoldersForPathFromExploreService(request->path, &keys);
     catalog->Release();
     auto* result = new BRFoldersPaneScanResult(request);
     result->keys.reserve(static_cast<int>(keys.size()));
-    for (QString& k : keys) result->keys.append(std::move(k));
+    for (QString& k : keys)
+        result->keys.append(std::move(k));
     {
         QMutexLocker lock(&mResultLock);
         mResults.push_back(result);

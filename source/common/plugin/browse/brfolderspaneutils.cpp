@@ -18,9 +18,9 @@ bool BRFoldersPaneUtils::isValidFavoritePath(QWidget* parent, const VXQtPath& pa
     if (!parent || path.isEmpty() || !model) return false;
     if (!QFileInfo(path.toString()).isDir()) {
         if (showMessages)
-            TessolMessageBox::critical(parent, tr("Cannot Index Folder"),
-                                       tr("%1 cannot be added because it is not a folder.").arg(path.filename()),
-                                       QMessageBox::Ok);
+            TessolMessageBox::critical(
+                parent, tr("Cannot Index Folder"),
+                tr("%1 cannot be added because it is not a folder.").arg(path.filename()), QMessageBox::Ok);
         return false;
     }
     if (ignoreDuplicates || !isCatalogedPath(path, model)) return true;

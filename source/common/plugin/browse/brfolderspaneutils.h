@@ -11,8 +11,8 @@ namespace BRFoldersPaneUtils {
 // Whether a folder may become a cataloged folder: it must be a folder and,
 // unless duplicates are ignored, not one of the pane's cataloged folders
 // already. With messages the user is told why not.
-bool isValidFavoritePath(QWidget* parent, const VXQtPath& path, BRFoldersPaneModel* model, bool ignoreDuplicates,
-                         bool showMessages);
+bool isValidFavoritePath(QWidget* parent, const VXQtPath& path, BRFoldersPaneModel* model,
+                         bool ignoreDuplicates, bool showMessages);
 bool isCatalogedPath(const VXQtPath& path, BRFoldersPaneModel* model);
 inline bool showsCloudSources() {
     return true;

@@ -4,8 +4,7 @@
 
 #include "sxsettings.h"
 
-SXVolMgr::SXVolMgr()
-    : mPictures(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), true) {}
+SXVolMgr::SXVolMgr() : mPictures(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), true) {}
 
 SXVolMgr* SXVolMgr::instance() {
     static SXVolMgr* manager = new SXVolMgr();

@@ -22,6 +22,7 @@
 #include "brfolderspanemodelroots.h"
 #include "brfolderspanescanthread.h"
 #include "brfolderspaneutils.h"
+#include "brimportsourcemanager.h"
 #include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "sxvolmgr.h"
@@ -106,15 +107,16 @@ protected:
     }
     BRFoldersPaneModel* makeModel() {
         model = std::make_unique<BRFoldersPaneModel>();
-        tester = std::make_unique<QAbstractItemModelTester>(model.get(),
-                                                            QAbstractItemModelTester::FailureReportingMode::Warning);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
         model->refreshSources();
         return model.get();
     }
     QStringList childNames(const QModelIndex& parent) {
         QStringList names;
         const int n = model->rowCount(parent);
-        for (int i = 0; i < n; ++i) names << model->index(i, 0, parent).data().toString();
+        for (int i = 0; i < n; ++i)
+            names << model->index(i, 0, parent).data().toString();
         return names;
     }
     QStringList topNames() { return childNames(QModelIndex()); }
@@ -149,8 +151,8 @@ TEST_F(FoldersPane, SectionsComeInOrderWithTheirRootsAndHeadersComeOnce) {
     mk("card");
     volumes.addVolume(card);
     makeModel();
-    EXPECT_EQ(topNames(), (QStringList{"Cataloged Folders", "Photos", "Favorites", "Trips", "Local Drives", "CARD",
-                                       "System", "Cloud Storage"}));
+    EXPECT_EQ(topNames(), (QStringList{"Cataloged Folders", "Photos", "Favorites", "Trips", "Local Drives",
+                                       "CARD", "System", "Cloud Storage"}));
     model->refreshSources(); // a second refresh adds no header and keeps the roots
     EXPECT_EQ(model->rowCount(), 8);
     // Types in the low four bits of the user role.
@@ -178,9 +180,11 @@ TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
     };
     const Row rows[] = {
         {header, Qt::ItemFlags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled},
-        {catalogRoot, Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled, Qt::ItemIsDragEnabled},
+        {catalogRoot, Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled,
+         Qt::ItemIsDragEnabled},
         {child, Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled, Qt::ItemFlags()},
-        {QModelIndex(), Qt::ItemIsDropEnabled, Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled},
+        {QModelIndex(), Qt::ItemIsDropEnabled,
+         Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(model->flags(r.index) & r.on, r.on) << r.index.data().toString().toStdString();
@@ -257,7 +261,8 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     model->nodeFromIndex(photos)->requestFileSystemScan(false, false);
     QElapsedTimer t;
     t.start();
-    while (!model->resultsTimer()->isActive() && t.elapsed() < 5000) settle(10);
+    while (!model->resultsTimer()->isActive() && t.elapsed() < 5000)
+        settle(10);
     ASSERT_TRUE(model->resultsTimer()->isActive());
     model->onProcessResultsTimer(); // held while the progress runs
     EXPECT_EQ(model->rowCount(photos), 1);
@@ -290,7 +295,8 @@ TEST_F(FoldersPane, WatcherReportsQueueOneRescanPerParentFolder) {
         r.changeType = kind;
         return r;
     };
-    model->dataSourceChangedCallback({report("P/x", 2), report("P/y", 4), report("P/z", 2)}, {"BRFoldersPaneModel"});
+    model->dataSourceChangedCallback({report("P/x", 2), report("P/y", 4), report("P/z", 2)},
+                                     {"BRFoldersPaneModel"});
     EXPECT_EQ(model->scanThread()->pendingRequests(), before + 1);
     // Files, attribute-only changes and a rename without a parent queue nothing.
     model->dataSourceChangedCallback(
@@ -530,7 +536,8 @@ TEST_F(FoldersPane, DrivesComeAndGoAndTheEjectBadgeEjects) {
     volumes.addVolume(card);
     model->refreshSources();
     ASSERT_EQ(model->topLevelIndexesOfType(6).size(), 2);
-    QModelIndex cardIndex = model->indexForPath(VXQtPath(card.rootPath, true), BRFoldersPaneModel::kSectionVolume);
+    QModelIndex cardIndex =
+        model->indexForPath(VXQtPath(card.rootPath, true), BRFoldersPaneModel::kSectionVolume);
     ASSERT_TRUE(cardIndex.isValid());
     EXPECT_EQ(cardIndex.data(BRFoldersPaneModel::kRoleBadge).toInt(), 6);
     // A refused eject tells the user and keeps the drive.
@@ -564,16 +571,22 @@ TEST(FoldersPaneVolumes, PseudoFileSystemsAreNoDrives) {
         const char* root;
         bool pseudo;
     } cases[] = {
-        {"proc", "/proc", true},        {"tmpfs", "/run/user/1000", true}, {"cgroup2", "/sys/fs/cgroup", true},
-        {"ext4", "/", false},           {"vfat", "/media/me/CARD", false}, {"tmpfs", "/tmp/scratch", false},
-        {"vfat", "/run/media/me/CARD", false}, {"squashfs", "/snap/core/1", true},
+        {"proc", "/proc", true},
+        {"tmpfs", "/run/user/1000", true},
+        {"cgroup2", "/sys/fs/cgroup", true},
+        {"ext4", "/", false},
+        {"vfat", "/media/me/CARD", false},
+        {"tmpfs", "/tmp/scratch", false},
+        {"vfat", "/run/media/me/CARD", false},
+        {"squashfs", "/snap/core/1", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VXVolumes::isPseudoFileSystem(c.fs, c.root), c.pseudo) << c.fs << " " << c.root;
     // The real provider lists the root file system and no pseudo ones.
     VXVolumes::setProvider(nullptr);
     bool sawPseudo = false;
-    for (const VXVolumeInfo& v : VXVolumes::volumes()) sawPseudo |= v.fileSystem == "proc" || v.fileSystem == "sysfs";
+    for (const VXVolumeInfo& v : VXVolumes::volumes())
+        sawPseudo |= v.fileSystem == "proc" || v.fileSystem == "sysfs";
     EXPECT_FALSE(sawPseudo);
     EXPECT_TRUE(VXVolumes::isVolumeOnline(QDir::homePath()));
 }
@@ -627,12 +640,135 @@ TEST_F(FoldersPane, AFolderMayBeCatalogedOnceAndOnlyWhenItIsAFolder) {
         titles << r.title;
         return int(QMessageBox::Ok);
     });
-    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(), false, true));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(),
+                                                         false, true));
     EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, folder("Lib"), model.get(), false, true));
     EXPECT_TRUE(BRFoldersPaneUtils::isValidFavoritePath(&parent, folder("Lib"), model.get(), true, true));
-    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(), false, false));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(),
+                                                         false, false));
     TessolDialogSeam::setResponder({});
     EXPECT_EQ(titles, (QStringList{"Cannot Index Folder", "Cannot add new Cataloged Folder"}));
+}
+
+// --- Import sources ---------------------------------------------------------
+
+struct ManagerRef {
+    IBRImportSourceManager* m = IBRImportSourceManager::instanceAddRef();
+    ~ManagerRef() { m->Release(); }
+    IBRImportSourceManager* operator->() const { return m; }
+};
+
+QStringList sourceIds(IBRImportSourceManager* m) {
+    IBRImportSourceManager::SourceList list;
+    EXPECT_EQ(m->sources(&list), kVXNoErr);
+    QStringList ids;
+    for (BRImportSource* s : list) {
+        ids << s->sourceId;
+        s->Release();
+    }
+    return ids;
+}
+
+TEST_F(FoldersPane, CardsWithADcimFolderAreImportSourcesWhileMounted) {
+    ManagerRef manager;
+    struct Counter : IBRImportPtpSourceAddedOrRemovedListener {
+        int n = 0;
+        void sourcesChanged() override { ++n; }
+    } counter;
+    manager->addSourcesListener(&counter);
+    VXVolumeInfo card, usb, sibling;
+    card.rootPath = mk("media/CARD");
+    mk("media/CARD/DCIM/100CANON");
+    card.name = "CARD";
+    usb.rootPath = mk("media/USB");
+    usb.name = "USB";
+    sibling.rootPath = mk("media/CARD2");
+    mk("media/CARD2/DCIM");
+    sibling.name = "CARD2";
+    volumes.addVolume(card);
+    volumes.addVolume(usb);
+    volumes.addVolume(sibling);
+    EXPECT_EQ(sourceIds(manager.m), (QStringList{card.rootPath, sibling.rootPath}));
+    IBRImportSourceManager::SourceList list;
+    manager->volumeSources(&list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->displayName, "CARD");
+    EXPECT_EQ(list[0]->path, VXQtPath(card.rootPath + "/DCIM", true));
+    BRImportSource* first = list[0];
+    for (BRImportSource* s : list)
+        s->Release();
+    // The root of a live card is no folder source of its own.
+    EXPECT_EQ(manager->setFolderSource(VXQtPath(card.rootPath, true)), kVXErrNameInUse);
+    EXPECT_EQ(manager->setFolderSource(VXQtPath()), kVXErrBadArgument);
+    ASSERT_EQ(manager->setFolderSource(VXQtPath(card.rootPath + "/DCIM/100CANON", true)), kVXNoErr);
+    EXPECT_EQ(manager->setFolderSource(VXQtPath(card.rootPath + "/DCIM/100CANON", true)), kVXNoErr);
+    EXPECT_EQ(sourceIds(manager.m).size(), 3);
+    // The sibling card whose name starts the same goes; the folder stays.
+    volumes.removeVolume(sibling.rootPath);
+    EXPECT_EQ(sourceIds(manager.m).size(), 2);
+    EXPECT_FALSE(manager->folderSourceId().isEmpty());
+    // Its own card goes: the folder source goes with it.
+    const int before = counter.n;
+    volumes.removeVolume(card.rootPath);
+    EXPECT_TRUE(sourceIds(manager.m).isEmpty());
+    EXPECT_TRUE(manager->folderSourceId().isEmpty());
+    EXPECT_GT(counter.n, before);
+    // Back again: the same record revives.
+    volumes.addVolume(card);
+    manager->volumeSources(&list);
+    manager->refreshSources();
+    IBRImportSourceManager::SourceList again;
+    manager->volumeSources(&again);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], first);
+    for (BRImportSource* s : again)
+        s->Release();
+    manager->removeSourcesListener(&counter);
+}
+
+TEST_F(FoldersPane, ImportSessionsListenersAndTheAlreadyImportedRecord) {
+    VXVolumeInfo card;
+    card.rootPath = mk("media/CARD");
+    mk("media/CARD/DCIM");
+    card.name = "CARD";
+    volumes.addVolume(card);
+    const QDateTime shot(QDate(2023, 8, 9), QTime(7, 0, 1), Qt::UTC);
+    {
+        ManagerRef manager;
+        EXPECT_EQ(manager->openSession(card.rootPath), kVXErrNotFound); // not opened
+        EXPECT_EQ(manager->openSession(QString()), kVXErrBadArgument);
+        ASSERT_EQ(manager->refreshSources(), kVXNoErr);
+        ASSERT_EQ(manager->openSource(card.rootPath), kVXNoErr);
+        EXPECT_EQ(manager->openSession(card.rootPath), kVXNoErr);
+        EXPECT_EQ(manager->openSession(card.rootPath), kVXNoErr);
+        EXPECT_EQ(manager->sessionIds(), QStringList{card.rootPath});
+        QStringList keys{"stale"};
+        EXPECT_EQ(manager->sessionCheckedKeys(card.rootPath, &keys), kVXNoErr);
+        EXPECT_TRUE(keys.isEmpty());
+        EXPECT_EQ(manager->closeSession(card.rootPath), kVXNoErr);
+        EXPECT_TRUE(manager->sessionIds().isEmpty());
+        EXPECT_EQ(manager->sessionCheckedKeys(card.rootPath, &keys), kVXErrNotFound);
+        struct Listener : IBRImporterListener {
+            void importerEvent(const QString&, int, const QVariant&) override {}
+        };
+        auto* listener = new Listener();
+        EXPECT_EQ(manager->addImporterListener(card.rootPath, listener), kVXNoErr);
+        EXPECT_EQ(manager->addImporterListener(card.rootPath, listener), kVXErrBadArgument);
+        EXPECT_EQ(manager->addImporterListener(QString(), listener), kVXErrBadArgument);
+        EXPECT_EQ(manager->removeImporterListener(card.rootPath), kVXNoErr);
+        EXPECT_EQ(manager->removeImporterListener(card.rootPath), kVXErrBadArgument);
+        listener->Release();
+        EXPECT_FALSE(manager->alreadyImported("IMG_1.JPG", shot)); // no record yet
+        ASSERT_EQ(manager->createDuplicateDetector(root + "/AlreadyImportedDB"), kVXNoErr);
+        EXPECT_EQ(manager->setAlreadyImported("IMG_1.JPG", shot), kVXNoErr);
+        EXPECT_EQ(manager->setAlreadyImported(QString(), shot), kVXErrBadArgument);
+    }
+    // The last reference went: a new manager, the record read from disk.
+    ManagerRef fresh;
+    EXPECT_FALSE(fresh->alreadyImported("IMG_1.JPG", shot));
+    ASSERT_EQ(fresh->createDuplicateDetector(root + "/AlreadyImportedDB"), kVXNoErr);
+    EXPECT_TRUE(fresh->alreadyImported("IMG_1.JPG", shot));
+    EXPECT_FALSE(fresh->alreadyImported("IMG_2.JPG", shot));
 }
 
 } // namespace
