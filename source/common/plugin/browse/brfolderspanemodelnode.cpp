@@ -1,6 +1,8 @@
 #include "brfolderspanemodelnode.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QStyle>
 #include <QDir>
 #include <QHash>
 #include <QStandardPaths>
@@ -49,7 +51,9 @@ BRFoldersPaneModelNode::~BRFoldersPaneModelNode() {
 QIcon BRFoldersPaneModelNode::folderIcon() {
     static const QIcon icon = [] {
         QIcon i(QStringLiteral(":/VXWidgets/Browse/BrowseSmallFolder.png"));
-        if (i.isNull()) i = QIcon::fromTheme(QStringLiteral("folder"));
+        if (i.availableSizes().isEmpty()) i = QIcon::fromTheme(QStringLiteral("folder"));
+        if (i.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance()))
+            i = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
         return i;
     }();
     return icon;

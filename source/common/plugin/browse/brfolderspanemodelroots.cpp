@@ -1,6 +1,8 @@
 #include "brfolderspanemodelroots.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QStyle>
 #include <QDateTime>
 #include <QDir>
 #include <QTimer>
@@ -12,9 +14,13 @@
 #include "vx/os/VXVolumes.h"
 
 namespace {
-QIcon iconFrom(const QString& resource, const char* themeName) {
+// The product's icon, else the desktop theme's, else the widget style's.
+QIcon iconFrom(const QString& resource, const char* themeName,
+               QStyle::StandardPixmap fallback = QStyle::SP_DirIcon) {
     QIcon icon(resource);
     if (icon.availableSizes().isEmpty()) icon = QIcon::fromTheme(QString::fromLatin1(themeName));
+    if (icon.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        icon = QApplication::style()->standardIcon(fallback);
     return icon;
 }
 } // namespace
@@ -58,7 +64,8 @@ BRFoldersPaneModelRootVolume::BRFoldersPaneModelRootVolume(BRFoldersPaneModelNod
     setPath(source.path);
     mPrettyName = VXVolumes::prettyVolumeName(source.path.toString());
     if (mPrettyName.isEmpty()) mPrettyName = source.displayName;
-    mIcon = iconFrom(QStringLiteral(":/VXWidgets/Browse/BrowseDrive.png"), "drive-harddisk");
+    mIcon = iconFrom(QStringLiteral(":/VXWidgets/Browse/BrowseDrive.png"), "drive-harddisk",
+                     QStyle::SP_DriveHDIcon);
     mRemovable = VXVolumes::isRemovable(source.path.toString());
 }
 

@@ -55,11 +55,14 @@ int32_t IBRImportSourceManager::Release() {
 IBRImportSourceManager::~IBRImportSourceManager() {
     for (IBRImporterListener* l : mImporterListeners)
         if (l) l->Release();
-    for (Session* s : mSessions) freeSession(s);
+    for (Session* s : mSessions)
+        freeSession(s);
     for (BRImportSessionContext* c : mSourceContexts)
         if (c) c->Release();
-    for (DeviceRecord& r : mDeviceRecords) release(r.source);
-    for (VolumeRecord& r : mVolumeRecords) release(r.source);
+    for (DeviceRecord& r : mDeviceRecords)
+        release(r.source);
+    for (VolumeRecord& r : mVolumeRecords)
+        release(r.source);
     if (mDuplicateDetector) mDuplicateDetector->Release();
 }
 
@@ -130,7 +133,8 @@ QStringList IBRImportSourceManager::sessionIds() {
 
 VXResult IBRImportSourceManager::sources(SourceList* out) {
     if (!out) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    for (BRImportSource* s : *out) release(s);
+    for (BRImportSource* s : *out)
+        release(s);
     out->clear();
     const VXResult err = refreshSources();
     if (err != kVXNoErr) return err;
@@ -174,7 +178,8 @@ VXResult IBRImportSourceManager::updateVolumeSources() {
             folderPath = mVolumeRecords.value(mFolderSourceId).source->path.toString();
         QSet<QString> online;
         for (SXSourcesModel::Source* s : list)
-            if (VXVolumes::isVolumeOnline(s->path.toString())) online.insert(QDir::cleanPath(s->path.toString()));
+            if (VXVolumes::isVolumeOnline(s->path.toString()))
+                online.insert(QDir::cleanPath(s->path.toString()));
         for (auto it = mVolumeRecords.begin(); it != mVolumeRecords.end(); ++it) {
             if (!it->source || it.key() == mFolderSourceId || it->gone || online.contains(it.key())) continue;
             // The chosen folder goes with the card that holds it (whole
@@ -266,7 +271,8 @@ bool IBRImportSourceManager::setEnumerationState(const QString& sourceId, bool f
 
 void IBRImportSourceManager::notifySourcesChanged() {
     QMutexLocker lock(&mListenersMutex);
-    for (IBRImportPtpSourceAddedOrRemovedListener* l : mSourcesListeners) l->sourcesChanged();
+    for (IBRImportPtpSourceAddedOrRemovedListener* l : mSourcesListeners)
+        l->sourcesChanged();
 }
 
 void IBRImportSourceManager::addSourcesListener(IBRImportPtpSourceAddedOrRemovedListener* listener) {
@@ -339,7 +345,8 @@ VXResult BRImportSourceManagerLinux::closeSource(const QString& sourceId) {
     return removeSource(sourceId);
 }
 
-VXResult BRImportSourceManagerLinux::listItems(const QString& sourceId, std::vector<BRImportItem*>* out, bool) {
+VXResult BRImportSourceManagerLinux::listItems(const QString& sourceId, std::vector<BRImportItem*>* out,
+                                               bool) {
     if (!out) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     QMutexLocker lock(&mSourcesMutex);
     BRImportSessionContext* context = mSourceContexts.value(sourceId);
@@ -353,7 +360,8 @@ VXResult BRImportSourceManagerLinux::listItems(const QString& sourceId, std::vec
 
 VXResult BRImportSourceManagerLinux::shutdown() {
     QMutexLocker lock(&mSourcesMutex);
-    for (VolumeRecord& r : mVolumeRecords) release(r.source);
+    for (VolumeRecord& r : mVolumeRecords)
+        release(r.source);
     mVolumeRecords.clear();
     mFolderSourceId.clear();
     mCurrentSourceId.clear();

@@ -13,6 +13,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QWidget>
+#include <QStandardItemModel>
 
 #include <memory>
 
@@ -23,6 +29,9 @@
 #include "brfolderspanescanthread.h"
 #include "brfolderspaneutils.h"
 #include "brimportsourcemanager.h"
+#include "brfolderspanetreeview.h"
+#include "SXStyledItemDelegate.h"
+#include "sxtreeview.h"
 #include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "sxvolmgr.h"
@@ -769,6 +778,94 @@ TEST_F(FoldersPane, ImportSessionsListenersAndTheAlreadyImportedRecord) {
     ASSERT_EQ(fresh->createDuplicateDetector(root + "/AlreadyImportedDB"), kVXNoErr);
     EXPECT_TRUE(fresh->alreadyImported("IMG_1.JPG", shot));
     EXPECT_FALSE(fresh->alreadyImported("IMG_2.JPG", shot));
+}
+
+// --- Views ------------------------------------------------------------------
+
+TEST_F(FoldersPane, TheTreeShowsTheRealCatalogInAWindow) {
+    for (const char* rel : {"Photos/2023/Summer", "Photos/2023/Winter", "Photos/2024", "Photos/archive 10",
+                            "Photos/archive 9", "Clients/Acme/raw", "Trips/Iceland"})
+        mk(rel);
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Photos"), 0));
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Clients"), 0));
+    makeFavourite("Trips");
+    exploreAll("Photos");
+    exploreAll("Clients");
+    exploreAll("Trips");
+    VXVolumeInfo card;
+    card.rootPath = mk("media/EOS_DIGITAL");
+    mk("media/EOS_DIGITAL/DCIM/100CANON");
+    card.name = "EOS_DIGITAL";
+    card.removable = true;
+    volumes.addVolume(card);
+    SXSettings::sharedInstance()->setSourcesToHide({"OneDrive"});
+    makeModel();
+    QWidget window;
+    window.setWindowTitle("Folders");
+    auto* layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new BRFoldersPaneTreeView(&window);
+    layout->addWidget(view);
+    view->setHeaderHidden(true);
+    view->setModel(model.get());
+    auto* delegate = new SXStyledItemDelegate(view);
+    QPixmap eject = window.style()->standardIcon(QStyle::SP_ArrowUp).pixmap(14, 14);
+    delegate->setIcon(6, eject);
+    view->setItemDelegate(delegate);
+    QObject::connect(delegate, &SXStyledItemDelegate::badgeItemClicked, model.get(),
+                     [this](const QModelIndex& i, const QPoint& p) { model->badgeClicked(i, p); });
+    window.resize(320, 560);
+    window.show();
+    const QModelIndex photos = model->catalogFolderIndex(folder("Photos"));
+    view->expand(photos);
+    view->expand(childNamed(photos, "2023"));
+    view->expand(model->topLevelIndexesOfType(5).value(0));
+    settle(100);
+    const QImage shot = window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString out = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    if (!out.isEmpty()) {
+        EXPECT_TRUE(shot.save(out + "/folders-tree.png"));
+    }
+    // The expanded rows are on screen in natural order.
+    EXPECT_EQ(childNames(photos), (QStringList{"2023", "2024", "archive 9", "archive 10"}));
+    EXPECT_TRUE(view->visualRect(childNamed(childNamed(photos, "2023"), "Winter")).isValid());
+    // A press on the branch area of an accessible row asks the pane to open
+    // it, once, and leaves the selection alone.
+    QSignalSpy expandAsked(view, &BRFoldersPaneTreeView::onPseudoExpandNodeSignal);
+    const QModelIndex clients = model->catalogFolderIndex(folder("Clients"));
+    const QRect row = view->visualRect(clients);
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(row.left() - 5, row.center().y()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    EXPECT_EQ(expandAsked.count(), 1);
+    EXPECT_FALSE(view->selectionModel()->isSelected(clients));
+    QSignalSpy menu(view, &QWidget::customContextMenuRequested);
+    QMouseEvent right(QEvent::MouseButtonPress, row.center(), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &right);
+    EXPECT_EQ(menu.count(), 1);
+    EXPECT_FALSE(view->selectionModel()->isSelected(clients));
+}
+
+TEST(FoldersPaneViews, TheGreyTreeLeavesAGapAndStylesItsRows) {
+    EXPECT_TRUE(SXTreeView::styleSheet(true).contains("border: 5px solid rgb(155,155,155);"));
+    EXPECT_TRUE(SXTreeView::styleSheet(false).contains("border: none"));
+    EXPECT_TRUE(SXTreeView::styleSheet(false).contains("QTreeView::item { height: 25px; }"));
+    QStandardItemModel items;
+    auto* top = new QStandardItem("top");
+    top->appendRow(new QStandardItem("child"));
+    items.appendRow(top);
+    SXTreeView view;
+    view.setModel(&items);
+    view.expandAll();
+    view.resize(200, 80);
+    const QImage image = view.grab().toImage();
+    const QRect first = view.visualRect(items.index(0, 0));
+    // Top rows are grey 190 with a one-pixel gap at their bottom.
+    const QPoint inside =
+        first.topLeft() + QPoint(view.viewport()->x() + first.width() - 2, view.viewport()->y() + 2);
+    EXPECT_EQ(QColor(image.pixel(inside)), QColor(190, 190, 190));
 }
 
 } // namespace
