@@ -32,8 +32,7 @@ struct CatalogRef {
     VXExploreService* operator->() const { return s; }
 };
 
-template <class T>
-struct Ref {
+template <class T> struct Ref {
     T* p = nullptr;
     ~Ref() {
         if (p) p->Release();
@@ -48,8 +47,10 @@ struct Service {
 };
 const Service kServices[] = {
     {"Dropbox", ":/VXWidgets/Browse/DropBox.png", "Dropbox", "https://www.dropbox.com/install"},
-    {"Google Drive", ":/VXWidgets/Browse/GoogleDrive.png", "Google Drive", "https://www.google.com/drive/download/"},
-    {"OneDrive", ":/VXWidgets/Browse/OneDrive.png", "OneDrive", "https://www.microsoft.com/microsoft-365/onedrive/download"},
+    {"Google Drive", ":/VXWidgets/Browse/GoogleDrive.png", "Google Drive",
+     "https://www.google.com/drive/download/"},
+    {"OneDrive", ":/VXWidgets/Browse/OneDrive.png", "OneDrive",
+     "https://www.microsoft.com/microsoft-365/onedrive/download"},
 };
 
 const Service* serviceNamed(const QString& name) {
@@ -130,7 +131,8 @@ void SXSourcesModel::volumeSources(SourceList* out) const {
 
 QStringList SXSourcesModel::cloudServiceNames() {
     QStringList names;
-    for (const Service& s : kServices) names << QString::fromLatin1(s.name);
+    for (const Service& s : kServices)
+        names << QString::fromLatin1(s.name);
     return names;
 }
 
@@ -159,7 +161,8 @@ SXSourcesModel::CloudSource* SXSourcesModel::createCloudSource(const QString& se
 void SXSourcesModel::createCloudSources(SourceList* out) const {
     if (!out) return;
     deleteSources(out);
-    for (const Service& s : kServices) out->push_back(createCloudSource(QString::fromLatin1(s.name)));
+    for (const Service& s : kServices)
+        out->push_back(createCloudSource(QString::fromLatin1(s.name)));
 }
 
 bool SXSourcesModel::isCloudService(const QString& name) const {
@@ -294,7 +297,8 @@ VXResult SXSourcesModel::previewSizePolicy(const VXQtPath& path, int* policy) co
     CatalogRef catalog;
     if (!catalog || path.isEmpty() || !policy) return kVXNoErr;
     VXExploreKey key;
-    if (catalog->keyFromPath(VXQtPath(QDir::cleanPath(path.toString()), true), &key) != kVXNoErr) return kVXNoErr;
+    if (catalog->keyFromPath(VXQtPath(QDir::cleanPath(path.toString()), true), &key) != kVXNoErr)
+        return kVXNoErr;
     Ref<VXExploreFolder> folder;
     catalog->readFolderCopy(key, &folder.p);
     if (folder.p && folder.p->catalog()) *policy = folder.p->previewPolicy();

@@ -86,8 +86,8 @@ public:
             return VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
         QDBusConnection bus = QDBusConnection::systemBus();
         const QString object = QStringLiteral("/org/freedesktop/UDisks2/block_devices/") + name;
-        QDBusInterface fs(QString::fromLatin1(kUDisks), object, QStringLiteral("org.freedesktop.UDisks2.Filesystem"),
-                          bus);
+        QDBusInterface fs(QString::fromLatin1(kUDisks), object,
+                          QStringLiteral("org.freedesktop.UDisks2.Filesystem"), bus);
         QDBusMessage unmount = fs.call(QStringLiteral("Unmount"), QVariantMap());
         if (unmount.type() == QDBusMessage::ErrorMessage) {
             VXLogWithParams(kVXLogError, "VXVolumes", kVXErrUnknown, "udisks2 refused to unmount %s: %s",
@@ -96,15 +96,15 @@ public:
         }
         // Power the drive off when it can be; a failure here leaves the
         // volume unmounted, which is what the user asked for.
-        QDBusInterface block(QString::fromLatin1(kUDisks), object, QStringLiteral("org.freedesktop.DBus.Properties"),
-                             bus);
-        QDBusReply<QDBusVariant> drive =
-            block.call(QStringLiteral("Get"), QStringLiteral("org.freedesktop.UDisks2.Block"), QStringLiteral("Drive"));
+        QDBusInterface block(QString::fromLatin1(kUDisks), object,
+                             QStringLiteral("org.freedesktop.DBus.Properties"), bus);
+        QDBusReply<QDBusVariant> drive = block.call(
+            QStringLiteral("Get"), QStringLiteral("org.freedesktop.UDisks2.Block"), QStringLiteral("Drive"));
         if (drive.isValid()) {
             const QString drivePath = drive.value().variant().value<QDBusObjectPath>().path();
             if (!drivePath.isEmpty() && drivePath != "/") {
-                QDBusInterface d(QString::fromLatin1(kUDisks), drivePath, QStringLiteral("org.freedesktop.UDisks2.Drive"),
-                                 bus);
+                QDBusInterface d(QString::fromLatin1(kUDisks), drivePath,
+                                 QStringLiteral("org.freedesktop.UDisks2.Drive"), bus);
                 d.call(QStringLiteral("PowerOff"), QVariantMap());
             }
         }
@@ -174,10 +174,12 @@ VXResult VXVolumes::eject(const QString& rootPath) {
 
 bool VXVolumes::isPseudoFileSystem(const QString& fileSystem, const QString& rootPath) {
     static const QSet<QString> pseudo = {
-        "proc",  "sysfs",     "devtmpfs",    "devpts",    "cgroup",  "cgroup2", "securityfs", "pstore",
-        "debugfs", "tracefs", "mqueue",     "hugetlbfs", "configfs", "fusectl", "bpf",       "autofs",
-        "binfmt_misc", "nsfs", "efivarfs",  "rpc_pipefs", "ramfs",  "squashfs", "overlay",   "fuse.portal",
-        "fuse.gvfsd-fuse", "nfsd", "selinuxfs", "none"};
+        "proc",    "sysfs",       "devtmpfs", "devpts",      "cgroup",
+        "cgroup2", "securityfs",  "pstore",   "debugfs",     "tracefs",
+        "mqueue",  "hugetlbfs",   "configfs", "fusectl",     "bpf",
+        "autofs",  "binfmt_misc", "nsfs",     "efivarfs",    "rpc_pipefs",
+        "ramfs",   "squashfs",    "overlay",  "fuse.portal", "fuse.gvfsd-fuse",
+        "nfsd",    "selinuxfs",   "none"};
     if (pseudo.contains(fileSystem)) return true;
     // The system's own runtime folders are mounts, never drives.
     for (const char* system : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi", "/var/lib/docker"}) {

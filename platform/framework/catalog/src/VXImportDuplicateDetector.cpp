@@ -8,7 +8,8 @@
 namespace {
 // Released migrations never change; a new one is appended.
 const std::vector<VXSQLiteMigration> kMigrations = {
-    {1, "CREATE TABLE imported (name TEXT NOT NULL, captured INTEGER NOT NULL, PRIMARY KEY (name, captured));"},
+    {1,
+     "CREATE TABLE imported (name TEXT NOT NULL, captured INTEGER NOT NULL, PRIMARY KEY (name, captured));"},
 };
 
 qint64 secondsOf(const QDateTime& when) {
