@@ -14,7 +14,8 @@ BRFoldersPaneTreeView::BRFoldersPaneTreeView(QWidget* parent) : QTreeView(parent
 
 QScrollArea* BRFoldersPaneTreeView::getScrollArea() const {
     QWidget* w = mPane;
-    for (int i = 0; i < 5 && w; ++i) w = w->parentWidget();
+    for (int i = 0; i < 5 && w; ++i)
+        w = w->parentWidget();
     return qobject_cast<QScrollArea*>(w);
 }
 
@@ -93,7 +94,8 @@ void BRFoldersPaneTreeView::mousePressEvent(QMouseEvent* event) {
     if (folders && (event->buttons() & Qt::LeftButton)) {
         const QModelIndex index = indexAt(event->pos());
         const QRect rect = visualRect(index);
-        if (index.isValid() && rect.isValid() && event->pos().x() < rect.left() && folders->isAccessible(index)) {
+        if (index.isValid() && rect.isValid() && event->pos().x() < rect.left() &&
+            folders->isAccessible(index)) {
             if (folders->isExpanded(index))
                 emit onPseudoCollapseNodeSignal(index);
             else
@@ -119,6 +121,7 @@ void BRFoldersPaneTreeView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Right:
         if (currentIndex().isValid() && currentIndex() != before) emit folderClickedSignal(currentIndex());
         break;
-    default: break;
+    default:
+        break;
     }
 }

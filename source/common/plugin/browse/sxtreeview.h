@@ -14,14 +14,16 @@ public:
     static QString styleSheet(bool bordered);
 
 protected:
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 };
 
 class SXItemViewDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit SXItemViewDelegate(QAbstractItemView* view);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     QAbstractItemView* mView;
