@@ -14,6 +14,7 @@
 #include "brfolderspanescanthread.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -816,8 +817,13 @@ void BRFoldersPaneModel::clearCatalogingUnder(const VXQtPath& path) {
         notifyPathChanged(p);
 }
 
+QString BRFoldersPaneModel::listedName(const QString& key) const {
+    QMutexLocker lock(&mNamesLock);
+    return mListedNames.value(key);
+}
+
 bool BRFoldersPaneModel::isDirectoryFiltered(const VXQtPath& path) {
-    const QString name = path.filename();
+    const QString name = path.filename().isEmpty() ? path.toString() : path.filename();
     return name.startsWith('.') || name == QLatin1String("lost+found");
 }
 
@@ -866,12 +872,33 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
         }
     }
     out->reserve(children.size());
+    // The names in one statement; a child without one is looked up alone.
+    std::vector<VXExploreResultRow> rows(static_cast<size_t>(children.size()));
+    for (int i = 0; i < children.size(); ++i)
+        rows[static_cast<size_t>(i)].key = children[i];
+    if (catalog->readRowValues(&rows, nullptr, true) != kVXNoErr)
+        for (VXExploreResultRow& r : rows)
+            r.name.clear();
+    QHash<QString, QString> names;
     for (int i = 0; i < children.size(); ++i) {
         if (i >= guids.size() || guids[i].isEmpty()) continue;
-        VXQtPath childPath;
-        if (catalog->pathForKey(children[i], &childPath) != kVXNoErr) continue;
-        if (isDirectoryFiltered(childPath)) continue;
+        QString name = rows[static_cast<size_t>(i)].name;
+        if (name.isEmpty()) {
+            VXQtPath childPath;
+            if (catalog->pathForKey(children[i], &childPath) != kVXNoErr) continue;
+            name = childPath.filename();
+        }
+        if (isDirectoryFiltered(VXQtPath(name))) continue;
         out->push_back(guids[i]);
+        names.insert(guids[i], name);
+    }
+    {
+        QMutexLocker lock(&mNamesLock);
+        // Only the latest listings are kept: the cache serves the rows that
+        // are about to be made from them.
+        if (mListedNames.size() > 50000) mListedNames.clear();
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            mListedNames.insert(it.key(), it.value());
     }
     BRFP_TRACE(
         1, QStringLiteral("BRFoldersPaneModel::getChildFoldersForPathFromExploreService found folders: %1")

@@ -219,6 +219,9 @@ public:
     // The guid texts of a folder's child folders in the catalog; false when
     // the catalog does not know the folder. Any thread.
     bool getChildFoldersForPathFromExploreService(const VXQtPath& path, std::vector<QString>* out) const;
+    // The name of a child folder met by the last listing of its parent
+    // (saves a catalog read per new row); empty when not known. Any thread.
+    QString listedName(const QString& key) const;
     // Folders never shown as children (hidden ones, the trash).
     static bool isDirectoryFiltered(const VXQtPath& path);
 
@@ -302,4 +305,6 @@ private:
     QMetaObject::Connection mScanConnection;
     QMetaObject::Connection mRemoveConnection;
     std::function<bool()> mProgressRunning;
+    mutable QMutex mNamesLock;
+    mutable QHash<QString, QString> mListedNames;
 };

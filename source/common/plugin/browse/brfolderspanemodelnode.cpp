@@ -26,6 +26,10 @@ BRFoldersPaneModel* model() {
 }
 
 QString readName(const QString& key) {
+    if (BRFoldersPaneModel* m = model()) {
+        const QString listed = m->listedName(key);
+        if (!listed.isEmpty()) return listed;
+    }
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog || key.isEmpty()) return QString();
     VXExploreBaseItem* item = nullptr;
