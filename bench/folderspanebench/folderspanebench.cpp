@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     system.name = "System";
     volumes.addVolume(system);
     VXVolumes::setProvider(&volumes);
-    const double catalogTime = medianTime(1, [&] { SXSourcesModel::instance()->catalogFolder(VXQtPath(root + "/lib", true), 0); });
+    const double catalogTime =
+        medianTime(1, [&] { SXSourcesModel::instance()->catalogFolder(VXQtPath(root + "/lib", true), 0); });
     std::printf("catalog a folder of %d sub-folders: %.0f ms (once)\n", kFolders, catalogTime * 1e3);
 
     // Build: the folder's rows read from the catalog into the tree.
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
         std::vector<QString> keys;
         model.getChildFoldersForPathFromExploreService(VXQtPath(root + "/lib", true), &keys);
         QStringList list;
-        for (const QString& k : keys) list << k;
+        for (const QString& k : keys)
+            list << k;
         BRFoldersPaneModelNode* node = model.nodeFromIndex(lib);
         refresh = medianTime(5, [&] { node->updateUIForNodeGuarded(list); });
         std::printf("rows: %d\n", model.rowCount(lib));
@@ -75,7 +77,8 @@ int main(int argc, char** argv) {
         // Insertion among 5,000 children.
         BRFoldersPaneModelNode* wide = node->childAtIndex(1);
         QList<BRFoldersPaneModelNode*> many;
-        for (int i = 0; i < 5000; ++i) many << new BRFoldersPaneModelNode(nullptr, QStringLiteral("c%1").arg(i * 2));
+        for (int i = 0; i < 5000; ++i)
+            many << new BRFoldersPaneModelNode(nullptr, QStringLiteral("c%1").arg(i * 2));
         wide->addChildren(many);
         int n = 0;
         const double insert = medianTime(200, [&] {
@@ -93,9 +96,11 @@ int main(int argc, char** argv) {
             results.push_back(r);
         }
         const double tick = medianTime(1, [&] {
-            for (BRFoldersPaneScanResult* r : results) model.moveScanResultsToUi(r);
+            for (BRFoldersPaneScanResult* r : results)
+                model.moveScanResultsToUi(r);
         });
-        for (BRFoldersPaneScanResult* r : results) r->Release();
+        for (BRFoldersPaneScanResult* r : results)
+            r->Release();
         std::printf("1,000 scan results in one tick: %.1f ms (a 60 Hz frame is 16.7 ms)\n", tick * 1e3);
     }
 
@@ -105,15 +110,18 @@ int main(int argc, char** argv) {
         auto* parent = new QStandardItem("lib");
         plain.appendRow(parent);
         QList<QStandardItem*> rows;
-        for (const QString& name : names) rows << new QStandardItem(name);
+        for (const QString& name : names)
+            rows << new QStandardItem(name);
         parent->appendRows(rows);
     });
     QStandardItemModel plain;
     auto* parent = new QStandardItem("lib");
     plain.appendRow(parent);
-    for (const QString& name : names) parent->appendRow(new QStandardItem(name));
+    for (const QString& name : names)
+        parent->appendRow(new QStandardItem(name));
     const double plainRefresh = medianTime(5, [&] {
-        for (int i = 0; i < parent->rowCount(); ++i) parent->child(i)->setText(names[i]);
+        for (int i = 0; i < parent->rowCount(); ++i)
+            parent->child(i)->setText(names[i]);
     });
     std::printf("build %d rows: tree %.1f ms, plain model %.1f ms, ratio %.1f\n", kFolders, build * 1e3,
                 plainBuild * 1e3, build / plainBuild);

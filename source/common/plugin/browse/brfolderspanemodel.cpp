@@ -18,6 +18,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -44,6 +45,18 @@ VXQtPath parentFolder(const VXQtPath& path) {
 
 } // namespace
 
+// Told by the catalog, on its mount-table thread, of volumes that come or go.
+class BRFoldersPaneModelVolumeListener : public IVXExploreDataSourceOnlineListener {
+public:
+    explicit BRFoldersPaneModelVolumeListener(QTimer* timer) : mTimer(timer) {}
+    void dataSourceOnline(const VXQtPath&) override { poke(); }
+    void dataSourceOffline(const VXQtPath&) override { poke(); }
+
+private:
+    void poke() { QMetaObject::invokeMethod(mTimer, "start", Qt::QueuedConnection); }
+    QTimer* mTimer;
+};
+
 void BRFoldersPaneModelObserver::dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
                                                            const VXExploreDSClientInfo& client) {
     if (mModel) mModel->dataSourceChangedCallback(results, client);
@@ -61,6 +74,13 @@ BRFoldersPaneModel::BRFoldersPaneModel(KMFHost* host, QObject* parent)
     mScanThread->setScanClient(this);
     mObserver = new BRFoldersPaneModelObserver(this);
     mResultsTimer.setInterval(1000);
+    mVolumesTimer.setInterval(1000);
+    mVolumesTimer.setSingleShot(true);
+    connect(&mVolumesTimer, &QTimer::timeout, this, [this] {
+        refreshSources();
+        rootChanged(0);
+    });
+    mVolumeListener = new BRFoldersPaneModelVolumeListener(&mVolumesTimer);
     connect(&mResultsTimer, &QTimer::timeout, this, &BRFoldersPaneModel::onProcessResultsTimer);
     mProgressRunning = [] {
         TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
@@ -73,6 +93,7 @@ BRFoldersPaneModel::~BRFoldersPaneModel() {
     stopWatchingAll();
     mObserver->clearModel();
     delete mObserver;
+    delete mVolumeListener;
     mScanThread->stop();
     delete mScanThread;
     mScanThread = nullptr;
@@ -543,7 +564,7 @@ bool BRFoldersPaneModel::badgeClicked(const QModelIndex& index, const QPoint&) {
 
 bool BRFoldersPaneModel::nodeSelected(const QModelIndex& index) {
     BRFoldersPaneModelNode* node = index.isValid() ? nodeFromIndex(index) : nullptr;
-    if (!node || !node->select(QApplication::activeWindow())) {
+    if (!node || !node->select(TessolMainWindow::activeWindow())) {
         BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::nodeSelected() returning FALSE"));
         return false;
     }
@@ -917,9 +938,19 @@ void BRFoldersPaneModel::activate() {
                               &BRFoldersPaneModel::newScanResultsAvailableSlot, Qt::QueuedConnection);
     mRemoveConnection = connect(this, &BRFoldersPaneModel::removeCatalogedFolderSignal, this,
                                 &BRFoldersPaneModel::removeCatalogedFolderSlot);
+    if ((mListeningCatalog = VXExploreService::sharedInstanceAddRef())) {
+        mListeningCatalog->addDataSourceStateListener(mVolumeListener);
+        mListeningCatalog->lookForNewSources(); // the volumes of now are the ones shown
+    }
 }
 
 void BRFoldersPaneModel::deactivate() {
+    if (mListeningCatalog) {
+        mListeningCatalog->removeDataSourceStateListener(mVolumeListener);
+        mListeningCatalog->Release();
+        mListeningCatalog = nullptr;
+    }
+    mVolumesTimer.stop();
     mResultsTimer.stop();
     if (mHiddenRoot) mHiddenRoot->deactivate();
     mScanThread->stop();

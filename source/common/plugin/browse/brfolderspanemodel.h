@@ -57,6 +57,8 @@ private:
     BRFoldersPaneModel* mModel;
 };
 
+class BRFoldersPaneModelVolumeListener;
+
 class BRFoldersPaneModel : public QAbstractItemModel, public IFoldersPaneScanClient {
     Q_OBJECT
 public:
@@ -305,6 +307,11 @@ private:
     QMetaObject::Connection mScanConnection;
     QMetaObject::Connection mRemoveConnection;
     std::function<bool()> mProgressRunning;
+    // While active, volumes that come or go refresh the sources (after a
+    // second, so that a burst of mounts gives one refresh).
+    BRFoldersPaneModelVolumeListener* mVolumeListener = nullptr;
+    QTimer mVolumesTimer;
+    class VXExploreService* mListeningCatalog = nullptr; // one reference while listening
     mutable QMutex mNamesLock;
     mutable QHash<QString, QString> mListedNames;
 };

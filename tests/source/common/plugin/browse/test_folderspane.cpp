@@ -40,6 +40,9 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "unprivileged.h"
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -533,6 +536,25 @@ TEST_F(FoldersPane, AMissingCloudFolderIsLocatedThroughTheDialogAndStored) {
     SXSettings::sharedInstance()->setGoogleDrivePathBookmark(nullptr);
 }
 
+// --- Import sources ---------------------------------------------------------
+
+struct ManagerRef {
+    IBRImportSourceManager* m = IBRImportSourceManager::instanceAddRef();
+    ~ManagerRef() { m->Release(); }
+    IBRImportSourceManager* operator->() const { return m; }
+};
+
+QStringList sourceIds(IBRImportSourceManager* m) {
+    IBRImportSourceManager::SourceList list;
+    EXPECT_EQ(m->sources(&list), kVXNoErr);
+    QStringList ids;
+    for (BRImportSource* s : list) {
+        ids << s->sourceId;
+        s->Release();
+    }
+    return ids;
+}
+
 // --- Drives -------------------------------------------------------------------
 
 TEST_F(FoldersPane, DrivesComeAndGoAndTheEjectBadgeEjects) {
@@ -572,6 +594,57 @@ TEST_F(FoldersPane, DrivesComeAndGoAndTheEjectBadgeEjects) {
     volumes.removeVolume(card.rootPath);
     model->refreshSources();
     EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 1);
+}
+
+// A real file system mounted and unmounted while the tree is active: its
+// drive row comes and goes by itself, and with a DCIM folder it is an import
+// source while mounted.
+TEST_F(FoldersPane, ARealVolumeComesAndGoesInTheTree) {
+    if (!scalora_test::privateMountNamespace()) GTEST_SKIP() << "no private mount namespace here";
+    // The machine's own mount table, seen through the test's folder only (a
+    // tree over every volume of the machine would read all of it).
+    VXVolumes::setProvider(nullptr);
+    struct Inside : IVXVolumeProvider {
+        IVXVolumeProvider* system = VXVolumes::provider();
+        QString folder;
+        QList<VXVolumeInfo> volumes() override {
+            QList<VXVolumeInfo> out;
+            for (const VXVolumeInfo& v : system->volumes())
+                if (SXSourcesModel::pathHolds(folder, v.rootPath)) out << v;
+            return out;
+        }
+        VXResult eject(const QString& rootPath) override { return system->eject(rootPath); }
+    } inside;
+    inside.folder = root;
+    VXVolumes::setProvider(&inside);
+    const QString mountPoint = mk("mnt/SDCARD");
+    makeModel();
+    model->activate();
+    auto shown = [&] { return model->volumePaths().contains(VXQtPath(mountPoint, true)); };
+    auto waitFor = [&](bool wanted) {
+        QElapsedTimer t;
+        t.start();
+        while (shown() != wanted && t.elapsed() < 8000)
+            settle(50);
+        return shown() == wanted;
+    };
+    EXPECT_FALSE(shown());
+    ASSERT_EQ(::mount("scalora-test", mountPoint.toUtf8().constData(), "tmpfs", 0, "size=1m"), 0) << errno;
+    mk("mnt/SDCARD/DCIM/100EOS");
+    EXPECT_TRUE(waitFor(true));
+    {
+        ManagerRef manager;
+        EXPECT_TRUE(sourceIds(manager.m).contains(mountPoint));
+    }
+    ASSERT_EQ(::umount(mountPoint.toUtf8().constData()), 0) << errno;
+    EXPECT_TRUE(waitFor(false));
+    {
+        ManagerRef manager;
+        EXPECT_FALSE(sourceIds(manager.m).contains(mountPoint));
+    }
+    model->deactivate();
+    model.reset();
+    VXVolumes::setProvider(&volumes);
 }
 
 TEST(FoldersPaneVolumes, PseudoFileSystemsAreNoDrives) {
@@ -657,25 +730,6 @@ TEST_F(FoldersPane, AFolderMayBeCatalogedOnceAndOnlyWhenItIsAFolder) {
                                                          false, false));
     TessolDialogSeam::setResponder({});
     EXPECT_EQ(titles, (QStringList{"Cannot Index Folder", "Cannot add new Cataloged Folder"}));
-}
-
-// --- Import sources ---------------------------------------------------------
-
-struct ManagerRef {
-    IBRImportSourceManager* m = IBRImportSourceManager::instanceAddRef();
-    ~ManagerRef() { m->Release(); }
-    IBRImportSourceManager* operator->() const { return m; }
-};
-
-QStringList sourceIds(IBRImportSourceManager* m) {
-    IBRImportSourceManager::SourceList list;
-    EXPECT_EQ(m->sources(&list), kVXNoErr);
-    QStringList ids;
-    for (BRImportSource* s : list) {
-        ids << s->sourceId;
-        s->Release();
-    }
-    return ids;
 }
 
 TEST_F(FoldersPane, CardsWithADcimFolderAreImportSourcesWhileMounted) {
