@@ -227,11 +227,14 @@ QModelIndex BRFoldersPaneModel::createNodeIndex(int row, const QModelIndex& pare
 
 // --- Notifications ----------------------------------------------------------
 
-void BRFoldersPaneModel::beginInsertNode(BRFoldersPaneModelNode* parent, int first, int end) {
+bool BRFoldersPaneModel::beginInsertNode(BRFoldersPaneModelNode* parent, int first, int end) {
     BRFP_TRACE(2, QStringLiteral("BRFoldersPaneModel::beginInsertNode"));
-    if (!parent || first < 0) return;
+    if (!parent || first < 0) return false;
+    const QModelIndex index = indexFromNode(parent);
+    if (!index.isValid() && parent != mHiddenRoot) return false;
     const int last = end < 0 ? first : end - 1;
-    beginInsertRows(indexFromNode(parent), first, last);
+    beginInsertRows(index, first, last);
+    return true;
 }
 
 void BRFoldersPaneModel::beginRemoveNode(BRFoldersPaneModelNode* parent, int row) {
@@ -1165,6 +1168,7 @@ void BRFoldersPaneModel::onRenamePathsEnd(const QList<VXQtPath>& oldPaths, const
         addPathToFileWatcher(parentFolder(to));
     }
     emit renamePathsEndSignal(oldPaths, newPaths);
+    emit layoutAboutToBeChanged();
     emit layoutChanged();
 }
 

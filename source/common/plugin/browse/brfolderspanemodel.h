@@ -110,7 +110,9 @@ public:
     virtual QModelIndex createNodeIndex(int row, const QModelIndex& parent) const;
 
     // --- Notifications from the nodes
-    void beginInsertNode(BRFoldersPaneModelNode* parent, int first, int end);
+    // False (nothing announced, so no endInsertNode) for a parent that is not
+    // in the tree: rows of a detached node are nobody's to show.
+    bool beginInsertNode(BRFoldersPaneModelNode* parent, int first, int end);
     void endInsertNode() { endInsertRows(); }
     void beginRemoveNode(BRFoldersPaneModelNode* parent, int row);
     void endRemoveNode() { endRemoveRows(); }

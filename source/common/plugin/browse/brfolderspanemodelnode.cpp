@@ -149,9 +149,9 @@ int BRFoldersPaneModelNode::addChild(BRFoldersPaneModelNode* child, bool* insert
     child->mParent = this;
     const int row = insertPosition(child);
     BRFoldersPaneModel* m = model();
-    if (m) m->beginInsertNode(this, row, -1);
+    const bool announced = m && m->beginInsertNode(this, row, -1);
     mChildren.insert(row, child);
-    if (m) m->endInsertNode();
+    if (announced) m->endInsertNode();
     mBusy = false;
     if (inserted) *inserted = true;
     return row;
@@ -181,10 +181,10 @@ void BRFoldersPaneModelNode::addChildren(const QList<BRFoldersPaneModelNode*>& n
     std::stable_sort(sorted.begin(), sorted.end(), &lessByName);
     mBusy = true;
     BRFoldersPaneModel* m = model();
-    if (m) m->beginInsertNode(this, 0, sorted.size());
+    const bool announced = m && m->beginInsertNode(this, 0, sorted.size());
     mChildren = sorted;
     mBusy = false;
-    if (m) m->endInsertNode();
+    if (announced) m->endInsertNode();
 }
 
 BRFoldersPaneModelNode* BRFoldersPaneModelNode::childAtIndex(int row) const {

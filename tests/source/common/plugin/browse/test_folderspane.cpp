@@ -409,6 +409,13 @@ TEST_F(FoldersPane, RemovedRowsHaveNoParentAndAReusedAddressIsLiveAgain) {
     EXPECT_EQ(parent->addChild(two, &inserted), -1);
     EXPECT_FALSE(inserted);
     delete two;
+    // Rows of a node that is not in the tree are announced to nobody.
+    const int topRows = model->rowCount();
+    auto* detached = new BRFoldersPaneModelLocalNode(parent, "detached");
+    detached->adoptChild(new BRFoldersPaneModelLocalNode(detached, "inside"));
+    EXPECT_EQ(detached->childCount(), 1);
+    EXPECT_EQ(model->rowCount(), topRows);
+    delete detached;
 }
 
 // --- Sources ------------------------------------------------------------------
