@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <QStandardItemModel>
 
+#include <atomic>
 #include <memory>
 
 #include "brfolderspanelog.h"
@@ -223,6 +224,42 @@ TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
     std::unique_ptr<QMimeData> none(model->mimeData({header}));
     EXPECT_TRUE(none->urls().isEmpty());
     EXPECT_FALSE(model->isPublished(QModelIndex()));
+}
+
+TEST_F(FoldersPane, PublishingPassesDownAndTheActivityBadgeCycles) {
+    mk("Photos/a/b");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Photos"), 0));
+    exploreAll("Photos");
+    makeModel();
+    const QModelIndex photos = model->catalogFolderIndex(folder("Photos"));
+    const QModelIndex a = model->index(0, 0, photos);
+    const QModelIndex b = model->index(0, 0, a);
+    ASSERT_TRUE(b.isValid());
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+    model->setPublished(photos, true);
+    EXPECT_TRUE(model->isPublished(a));
+    EXPECT_TRUE(model->isPublished(b));
+    EXPECT_EQ(photos.data(BRFoldersPaneModel::kRoleBadge).toInt(), 1);
+    model->setPublishedDetail(photos, true);
+    EXPECT_EQ(photos.data(BRFoldersPaneModel::kRoleBadge).toInt(), 4);
+    const int before = changed.count();
+    model->setPublished(photos, true); // the same value: no rows refreshed below
+    EXPECT_EQ(changed.count(), before + 1);
+    // The activity frame runs 7..14 and wraps; stopping all clears every row.
+    model->startActivity(a);
+    QList<int> frames;
+    for (int i = 0; i < 9; ++i) {
+        frames << a.data(BRFoldersPaneModel::kRoleBadge).toInt();
+        model->advanceActivity(a);
+    }
+    EXPECT_EQ(frames, (QList<int>{7, 8, 9, 10, 11, 12, 13, 14, 7}));
+    EXPECT_TRUE(a.data(BRFoldersPaneModel::kRoleActivity).toBool());
+    model->startActivity(photos);
+    model->stopAllActivity();
+    EXPECT_FALSE(a.data(BRFoldersPaneModel::kRoleActivity).toBool());
+    EXPECT_FALSE(photos.data(BRFoldersPaneModel::kRoleActivity).toBool());
+    model->resetTopLevelLocalNodes();
+    EXPECT_FALSE(model->isPublished(b));
 }
 
 TEST_F(FoldersPane, PathLookupsMatchWholeComponentsAndExactCase) {
@@ -459,6 +496,37 @@ TEST_F(FoldersPane, CatalogAndUncatalogRoundTripTheFolderState) {
     }
     EXPECT_EQ(sources->uncatalogFolder(folder("nowhere")), kVXErrUnknown);
     EXPECT_FALSE(sources->catalogFolder(VXQtPath(), 0));
+}
+
+// Cataloging suspends the folder's watching while it writes, and resumes it
+// on every way out: changes made afterwards are still reported.
+TEST_F(FoldersPane, CatalogingLeavesTheFolderWatched) {
+    mk("Lib");
+    struct Observer : IVXExploreDSWatcherObserver {
+        std::atomic<int> reports{0};
+        void dataSourceChangedCallback(const QList<VXExploreDSPathResult>& r,
+                                       const VXExploreDSClientInfo&) override {
+            reports += r.size();
+        }
+    } observer;
+    bool watching = false;
+    IVXExploreWatcher* watcher = catalog->dataSourceWatcher();
+    ASSERT_EQ(watcher->watchPath(folder("Lib"), &observer, 0, true, "test", &watching), kVXNoErr);
+    auto reported = [&](const QString& rel) {
+        const int before = observer.reports;
+        mk(rel);
+        QElapsedTimer t;
+        t.start();
+        while (observer.reports == before && t.elapsed() < 8000)
+            settle(50);
+        return observer.reports > before;
+    };
+    EXPECT_TRUE(reported("Lib/before"));
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Lib"), 0));
+    EXPECT_TRUE(reported("Lib/after-catalog"));
+    EXPECT_EQ(SXSourcesModel::instance()->uncatalogFolder(folder("Lib")), kVXNoErr);
+    EXPECT_TRUE(reported("Lib/after-uncatalog"));
+    watcher->unwatchPath(folder("Lib"), &observer);
 }
 
 TEST_F(FoldersPane, RenameCatalogKeepsTheOldItemWhenTheNewPathIsKnown) {
