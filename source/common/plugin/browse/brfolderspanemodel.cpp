@@ -1085,7 +1085,12 @@ void BRFoldersPaneModel::moveScanResultsToUi(BRFoldersPaneScanResult* result) {
     for (BRFoldersPaneModelNode* n : nodes)
         n->updateUIForNodeGuarded(result->keys);
     if (!targets.isEmpty()) emit layoutChanged();
-    if (request->expandAfter && request->index.isValid()) emit onPseudoExpandNodeSignal(request->index);
+    if (request->expandAfter && request->index.isValid()) {
+        // The row may have moved or gone since the request was made.
+        auto* node = static_cast<BRFoldersPaneModelNode*>(request->index.internalPointer());
+        const QModelIndex now = isRemovedNode(node) ? QModelIndex() : indexFromNode(node);
+        if (now.isValid()) emit onPseudoExpandNodeSignal(now);
+    }
     if (!targets.isEmpty())
         emit rowCountChangedSignal();
     else

@@ -6,7 +6,6 @@
 
 #include <QModelIndex>
 #include <QMutex>
-#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
@@ -25,7 +24,10 @@ public:
     VXQtPath path;
     QString keyText;
     int kind = 0; // the node type; 0 for a plain folder scan
-    QPersistentModelIndex index;
+    // A plain index: a request may end on the scan thread, where a
+    // persistent index must not be touched. The model checks the row's node
+    // before it uses it.
+    QModelIndex index;
     bool expandAfter = false;
 };
 

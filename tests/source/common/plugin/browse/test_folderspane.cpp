@@ -75,9 +75,11 @@ protected:
         bool upgrade = false;
         ASSERT_EQ(catalog->open(VXQtPath(root + "/store", true), &upgrade), kVXNoErr);
         VXExploreService::setSharedInstance(catalog);
-        // One system volume holds everything; tests add drives as they need.
+        // One volume holds the test's folder; tests add drives as they need.
+        // (A volume at "/" would let the model tester, which walks every
+        // row, read the whole machine.)
         VXVolumeInfo system;
-        system.rootPath = "/";
+        system.rootPath = root;
         system.name = "System";
         volumes.addVolume(system);
         VXVolumes::setProvider(&volumes);
@@ -327,6 +329,17 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     const int64_t stamp = node->lastScanRequest();
     node->requestFileSystemScan(true, false);
     EXPECT_EQ(node->lastScanRequest(), stamp);
+    // Opening a row scans it at once and asks the pane to show it open.
+    QSignalSpy expand(model.get(), &BRFoldersPaneModel::onPseudoExpandNodeSignal);
+    ASSERT_TRUE(model->onNodeExpanded(photos));
+    EXPECT_TRUE(model->isWatched(folder("Photos")));
+    t.restart();
+    while (expand.isEmpty() && t.elapsed() < 5000) {
+        settle(20);
+        model->processResults();
+    }
+    ASSERT_EQ(expand.count(), 1);
+    EXPECT_EQ(expand.first().first().value<QModelIndex>(), QModelIndex(photos));
     model->deactivate();
 }
 
@@ -562,7 +575,7 @@ TEST_F(FoldersPane, RootsOfPathsAndDisplayNames) {
     for (const Case& c : cases)
         EXPECT_EQ(sources->catalogRootForPath(VXQtPath(c.path)).toString(), c.root) << c.path.toStdString();
     EXPECT_EQ(sources->displayNameForPath(folder("A/B")), "B");
-    EXPECT_EQ(sources->displayNameForPath(VXQtPath("/")), "System");
+    EXPECT_EQ(sources->displayNameForPath(VXQtPath(root, true)), "System");
     EXPECT_EQ(sources->displayNameForPath(VXQtPath()), QString());
     SXSourcesModel::SourceList list;
     sources->catalogSources(&list, false);
