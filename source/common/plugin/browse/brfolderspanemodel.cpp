@@ -18,6 +18,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -848,7 +849,10 @@ QString BRFoldersPaneModel::listedName(const QString& key) const {
 
 bool BRFoldersPaneModel::isDirectoryFiltered(const VXQtPath& path) {
     const QString name = path.filename().isEmpty() ? path.toString() : path.filename();
-    return name.startsWith('.') || name == QLatin1String("lost+found");
+    if (name.startsWith('.') || name == QLatin1String("lost+found")) return true;
+    // The kernel's and the system's runtime folders hold no photos, and
+    // reading them only costs (their entries come and go by the second).
+    return VXVolumes::isPseudoFileSystem(QString(), QDir::cleanPath(path.toString()));
 }
 
 bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath& path,
@@ -912,7 +916,10 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
             if (catalog->pathForKey(children[i], &childPath) != kVXNoErr) continue;
             name = childPath.filename();
         }
-        if (isDirectoryFiltered(VXQtPath(name))) continue;
+        const QString parentText = QDir::cleanPath(path.toString());
+        if (isDirectoryFiltered(
+                VXQtPath((parentText == QLatin1String("/") ? QString() : parentText) + '/' + name)))
+            continue;
         out->push_back(guids[i]);
         names.insert(guids[i], name);
     }

@@ -226,7 +226,8 @@ public:
     // The name of a child folder met by the last listing of its parent
     // (saves a catalog read per new row); empty when not known. Any thread.
     QString listedName(const QString& key) const;
-    // Folders never shown as children (hidden ones, the trash).
+    // Folders never shown as children: hidden ones, "lost+found", and the
+    // system's runtime folders (/proc, /sys, /dev, /run, ...).
     static bool isDirectoryFiltered(const VXQtPath& path);
 
     // --- Synchronisation

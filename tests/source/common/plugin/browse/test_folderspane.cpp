@@ -759,6 +759,11 @@ TEST(FoldersPaneVolumes, PseudoFileSystemsAreNoDrives) {
         sawPseudo |= v.fileSystem == "proc" || v.fileSystem == "sysfs";
     EXPECT_FALSE(sawPseudo);
     EXPECT_TRUE(VXVolumes::isVolumeOnline(QDir::homePath()));
+    // Folders the tree never lists.
+    for (const char* hidden : {"/proc", "/sys/kernel", "/run/user", "/home/me/.cache", "/mnt/lost+found"})
+        EXPECT_TRUE(BRFoldersPaneModel::isDirectoryFiltered(VXQtPath(hidden, true))) << hidden;
+    for (const char* shown : {"/home", "/media/me/CARD/DCIM", "/srv/photos"})
+        EXPECT_FALSE(BRFoldersPaneModel::isDirectoryFiltered(VXQtPath(shown, true))) << shown;
 }
 
 TEST(FoldersPaneVolumes, TheVolumeManagerKeepsItsListInTheSettings) {
