@@ -46,9 +46,16 @@ void BRFoldersPaneScanThread::addPathToScan(BRFoldersPaneScanRequestContext* con
     }
     QMutexLocker lock(&mRequestLock);
     for (BRFoldersPaneScanRequestContext* queued : mRequests) {
-        if (queued == context) return;
-        if (!context->path.isEmpty() && queued->path == context->path) return;
-        if (!context->keyText.isEmpty() && queued->keyText == context->keyText) return;
+        const bool same = queued == context || (!context->path.isEmpty() && queued->path == context->path) ||
+                          (!context->keyText.isEmpty() && queued->keyText == context->keyText);
+        if (!same) continue;
+        // One scan serves both; a row the user opened must still be shown
+        // open when it ends.
+        if (context->expandAfter && !queued->expandAfter) {
+            queued->index = context->index;
+            queued->expandAfter = true;
+        }
+        return;
     }
     context->AddRef();
     mRequests.push_back(context);

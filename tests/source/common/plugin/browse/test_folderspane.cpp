@@ -360,6 +360,14 @@ TEST_F(FoldersPane, WatcherReportsQueueOneRescanPerParentFolder) {
     model->dataSourceChangedCallback({report("P/x", 2), report("P/y", 4), report("P/z", 2)},
                                      {"BRFoldersPaneModel"});
     EXPECT_EQ(model->scanThread()->pendingRequests(), before + 1);
+    // A request equal to a waiting one is served by it (a row opened
+    // meanwhile is still shown open when that scan ends).
+    auto* opened = new BRFoldersPaneScanRequestContext();
+    opened->path = folder("P");
+    opened->expandAfter = true;
+    model->scanThread()->addPathToScan(opened);
+    opened->Release();
+    EXPECT_EQ(model->scanThread()->pendingRequests(), before + 1);
     // Files, attribute-only changes and a rename without a parent queue nothing.
     model->dataSourceChangedCallback(
         {report("P/file.jpg", 2), report("Q/x", 1), report("Q/y", 0), report("gone", 5, "relative")},
