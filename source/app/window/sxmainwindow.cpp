@@ -100,6 +100,8 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolbar.h"
 #include "vx/widgets/VXTheme.h"
+#include "sxsourcesmodel.h"
+#include "sxvolmgr.h"
 
 namespace {
 
@@ -171,6 +173,10 @@ SXMainWindow::SXMainWindow(QWidget* parent)
                                      << tr("PNG (*.png)");
 
     mUi->setupUi(this);
+    // The volume manager's bookmarked volumes come from the settings; the
+    // sources' access bookmarks are checked out before anything browses.
+    SXVolMgr::instance()->load(SXSettings::sharedInstance());
+    SXSourcesModel::instance()->checkOutBookmarks();
     VXWidgetsSetHasBorderInFullScreen(this, true);
     qRegisterMetaType<QList<int>>("QList<int>");
     qRegisterMetaType<QVector<int>>("QVector<int>");
@@ -318,6 +324,7 @@ SXMainWindow::SXMainWindow(QWidget* parent)
 SXMainWindow::~SXMainWindow() {
     disconnect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
     if (sMainWindow == this) sMainWindow = nullptr;
+    SXVolMgr::instance()->save(SXSettings::sharedInstance());
     if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
     SXInstallDocumentHooks(nullptr);
     // A share in its last two seconds, and whatever files of earlier shares

@@ -207,6 +207,11 @@ public:
     void writePathBookmark(const QString& key, const VXQtPath& path);
     void writeBookmark(const QString& key, VXBookmark* bookmark);
     void releaseBookmarks();
+    static void replaceBookmark(VXBookmark** member, VXBookmark* bookmark) {
+        if (bookmark) bookmark->AddRef();
+        if (*member) (*member)->Release();
+        *member = bookmark;
+    }
     // Whether path lies inside folder (or is it), comparing whole path
     // components: "/data/cache2" is not inside "/data/cache".
     static bool isPathInsideFolder(const QString& path, const QString& folder);
@@ -352,6 +357,16 @@ public:
     }
     VXBookmark* skyDrivePathBookmark() const {
         return mSkyDrivePathBM;
+    }
+    // A located cloud-drive folder (the settings take their own reference).
+    void setDropboxPathBookmark(VXBookmark* bookmark) {
+        replaceBookmark(&mDropboxPathBM, bookmark);
+    }
+    void setGoogleDrivePathBookmark(VXBookmark* bookmark) {
+        replaceBookmark(&mGoogleDrivePathBM, bookmark);
+    }
+    void setSkyDrivePathBookmark(VXBookmark* bookmark) {
+        replaceBookmark(&mSkyDrivePathBM, bookmark);
     }
     VXQtPath browseDiskCacheLocation() const {
         return mBrowseDiskCacheLocation;

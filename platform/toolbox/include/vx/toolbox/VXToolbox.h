@@ -49,6 +49,8 @@ constexpr const char* kVXAnalyticsCrashReportDidSendCrashReport = "CrashReportDi
 constexpr const char* kVXAnalyticsDocumentsOpened = "DocumentsOpened";
 constexpr const char* kVXAnalyticsDocumentsSaved = "DocumentsSaved";
 constexpr const char* kVXAnalyticsDocumentSizesOpened = "DocumentSizesOpened";
+// A folder was made a cataloged folder in browse.
+constexpr const char* kVXAnalyticsBrowseAddCatalogedFolder = "BrowseAddCatalogedFolder";
 
 VXAnalyticsRef VXAnalyticsCreate();
 void VXAnalyticsRelease(VXAnalyticsRef analytics);

@@ -1,0 +1,211 @@
+#pragma once
+// The rows of the folders tree. Every row is a node; the model owns the
+// invisible hidden root and answers the views by walking the nodes, and the
+// nodes tell the model before and after each change of their child lists.
+//
+// Children are kept in natural name order (digits by value, case ignored
+// for ordering only). Identity is exact: names, keys and paths compare
+// case-sensitively, as file names do on this platform. GUI thread only.
+
+#include <QIcon>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cstdint>
+
+#include "vx/framework/VXQtPath.h"
+
+class QWidget;
+class BRFoldersPaneModelLocalNode;
+
+class BRFoldersPaneModelNode {
+public:
+    enum Type : int {
+        kTypeHiddenRoot = 1,
+        kTypeHeader = 2,
+        kTypeCatalog = 3,
+        kTypeDropTarget = 4,
+        kTypeFavorite = 5,
+        kTypeVolume = 6,
+        kTypeCloudService = 7,
+        kTypeLocal = 8,
+        kTypeNimbrelRoot = 10,
+        kTypeNimbrelNode = 11,
+    };
+    // How long a throttled scan request waits after the previous one.
+    static constexpr int64_t kScanThrottleMs = 10000;
+
+    BRFoldersPaneModelNode(BRFoldersPaneModelNode* parent, const QString& name);
+    virtual ~BRFoldersPaneModelNode();
+    BRFoldersPaneModelNode(const BRFoldersPaneModelNode&) = delete;
+    BRFoldersPaneModelNode& operator=(const BRFoldersPaneModelNode&) = delete;
+
+    // Row of the first child with the node's name and, when both have a
+    // key, the same key; -1 when none.
+    virtual int indexOfChild(const BRFoldersPaneModelNode* node) const;
+    virtual int countChildren();
+    virtual void update() {}
+    virtual QIcon icon() const { return mIcon; }
+    virtual void setPublished(bool published);
+    virtual bool select(QWidget*) { return true; }
+    virtual QString displayName() const { return mName; }
+    virtual QString toolTip() const { return QString(); }
+    virtual int type() const { return mNodeType; }
+    virtual void resolvePath(QWidget*) {}
+    virtual BRFoldersPaneModelNode* createChild(const QString& name, const QString& key);
+    virtual void activate() {}
+    virtual void deactivate() {}
+    virtual bool isAccessible() const { return true; }
+    virtual void requestFileSystemScan(bool throttle, bool withIndex);
+    virtual int badge() const { return -1; }
+    virtual bool badgeClicked(const QPoint&) { return false; }
+    virtual void refresh() {}
+    virtual bool canCopy() const { return true; }
+    virtual bool canDelete() const { return true; }
+    virtual bool canRemove() const { return true; }
+    virtual bool canRename() const { return true; }
+    virtual bool canAddChildren() const { return true; }
+    virtual bool canMakeCatalog() const { return true; }
+    virtual bool canDrag() const { return true; }
+    virtual bool isSourceNode() const { return false; }
+    virtual bool hasCatalogEntry() const { return true; }
+    virtual bool showsExpandArrow() const { return true; }
+    virtual QString displayColor() const { return mDisplayColor; }
+    virtual bool loadChildFolders() { return false; }
+    virtual int insertPosition(const BRFoldersPaneModelNode* child) const;
+    virtual void updateUIForNode(const QStringList& keys);
+    virtual void sortChildren();
+    // The local-node part of this node, or null (in place of a cast).
+    virtual BRFoldersPaneModelLocalNode* asLocalNode() { return nullptr; }
+    const BRFoldersPaneModelLocalNode* asLocalNode() const {
+        return const_cast<BRFoldersPaneModelNode*>(this)->asLocalNode();
+    }
+
+    // Inserts a child at its sorted place and returns its row. A child equal
+    // to one already present is refused: the answer is -1, the node is not
+    // taken and stays the caller's to free (inserted tells which happened).
+    int addChild(BRFoldersPaneModelNode* child, bool* inserted = nullptr);
+    // addChild that frees a refused child; the row of the child kept.
+    int adoptChild(BRFoldersPaneModelNode* child);
+    // Bulk insertion into a node without children.
+    void addChildren(const QList<BRFoldersPaneModelNode*>& nodes);
+    BRFoldersPaneModelNode* childAtIndex(int row) const;
+    BRFoldersPaneModelNode* childWithName(const QString& name, int type) const;
+    int indexOfChildWithName(const QString& name, int type) const;
+    int indexOfChildWithKey(const QString& key, int type) const;
+    void removeChild(BRFoldersPaneModelNode* node);
+    void removeChildAtIndex(int row);
+    void removeChildren();
+    void updateChildName(const QString& key);
+    void updateUIForNodeGuarded(const QStringList& keys);
+    static QString nameForKey(const QString& key);
+    bool hasChildren() { return countChildren() != 0; }
+    static int typeFromFlags(uint32_t typeValue) { return static_cast<int>(typeValue & 15u); }
+    // Natural order of names, case ignored (null is never less).
+    static bool lessByName(const BRFoldersPaneModelNode* a, const BRFoldersPaneModelNode* b);
+
+    BRFoldersPaneModelNode* parent() const { return mParent; }
+    void setParent(BRFoldersPaneModelNode* parent) { mParent = parent; }
+    QString name() const { return mName; }
+    void setName(const QString& name) { mName = name; }
+    QString key() const { return mKey; }
+    void setKey(const QString& key) { mKey = key; }
+    int childCount() const { return mChildren.size(); }
+    const QVector<BRFoldersPaneModelNode*>& children() const { return mChildren; }
+    bool isBusy() const { return mBusy; }
+    bool isExpanded() const { return mExpanded; }
+    void setExpanded(bool expanded) { mExpanded = expanded; }
+    bool isPublished() const { return mPublished; }
+    bool isEnabled() const { return mEnabled; }
+    void setEnabled(bool enabled) { mEnabled = enabled; }
+    void setIcon(const QIcon& icon) { mIcon = icon; }
+    void setDisplayColor(const QString& colour) { mDisplayColor = colour; }
+    int64_t lastScanRequest() const { return mLastScanRequest; }
+    void setLastScanRequest(int64_t ms) { mLastScanRequest = ms; }
+    bool firstScanPending() const { return mFirstScanPending; }
+    void setFirstScanPending(bool pending) { mFirstScanPending = pending; }
+    // The default folder icon.
+    static QIcon folderIcon();
+
+protected:
+    void setNodeType(int type) { mNodeType = type; }
+    // Throttle test and time stamp of a scan request; false when throttled.
+    bool takeScanSlot(bool throttle);
+
+    bool mFirstScanPending = true;
+    BRFoldersPaneModelNode* mParent = nullptr;
+    QString mName;
+    QVector<BRFoldersPaneModelNode*> mChildren;
+    QIcon mIcon;
+    bool mBusy = false;
+    int64_t mLastScanRequest = 0;
+    bool mPublished = false;
+    QString mKey;
+    bool mExpanded = false;
+    QString mDisplayColor;
+    int mNodeType = kTypeLocal;
+    bool mEnabled = true;
+};
+
+// A folder with a path on disk.
+class BRFoldersPaneModelLocalNode : public BRFoldersPaneModelNode {
+public:
+    BRFoldersPaneModelLocalNode(BRFoldersPaneModelNode* parent, const QString& name);
+
+    BRFoldersPaneModelLocalNode* asLocalNode() override { return this; }
+    int indexOfChild(const BRFoldersPaneModelNode* node) const override;
+    int countChildren() override;
+    QString displayName() const override;
+    QString toolTip() const override;
+    BRFoldersPaneModelNode* createChild(const QString& name, const QString& key) override;
+    void requestFileSystemScan(bool throttle, bool withIndex) override;
+    void refresh() override;
+    bool loadChildFolders() override;
+
+    virtual bool isCataloging() const;
+    // The cataloging progress of the folder (0..100), -1 when none runs.
+    virtual int catalogingBadge() const;
+    virtual void readCatalogState();
+    // Moves the node's path (and its descendants') from one prefix to
+    // another and re-reads their catalog data.
+    virtual void renamePath(const VXQtPath& oldPrefix, const VXQtPath& newPrefix);
+
+    VXQtPath path() const { return mPath; }
+    void setPath(const VXQtPath& path);
+    VXQtPath volumePath() const { return mVolumePath; }
+    void setNameFromPath(const VXQtPath& path);
+    BRFoldersPaneModelLocalNode* descendantForPath(const VXQtPath& path);
+    // Row of the first child of a type (0: any) whose path is the path.
+    int indexOfChildWithPath(const VXQtPath& path, int type) const;
+
+    void startActivity() {
+        mActivityRunning = true;
+        mActivityFrame = 7;
+    }
+    void stopActivity() {
+        mActivityRunning = false;
+        mActivityFrame = 0;
+    }
+    void advanceActivity() {
+        if (!mActivityRunning) return;
+        mActivityFrame = mActivityFrame >= 14 ? 7 : mActivityFrame + 1;
+    }
+    bool activityRunning() const { return mActivityRunning; }
+    int activityFrame() const { return mActivityFrame; }
+    bool publishedDetail() const { return mPublishedDetail; }
+    void setPublishedDetail(bool on) {
+        if (mPublished) mPublishedDetail = on;
+    }
+    int sectionType() const { return mSectionType; }
+
+protected:
+    VXQtPath mVolumePath;
+    VXQtPath mPath;
+    bool mActivityRunning = false;
+    int mActivityFrame = 0;
+    bool mPublishedDetail = false;
+    int mSectionType = 0;
+};

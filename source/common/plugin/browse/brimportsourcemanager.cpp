@@ -1,0 +1,392 @@
+#include "brimportsourcemanager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <atomic>
+
+#include "sxsourcesmodel.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXImportDuplicateDetector.h"
+#include "vx/os/VXVolumes.h"
+
+namespace {
+// Recursive: the last release holds it while the destructor clears the
+// shared pointer.
+QRecursiveMutex gInstanceMutex;
+std::atomic<IBRImportSourceManager*> gInstance{nullptr};
+
+void release(BRImportSource* s) {
+    if (s) s->Release();
+}
+} // namespace
+
+BRImportSessionContext::~BRImportSessionContext() {
+    for (BRImportItem* i : items)
+        if (i) i->Release();
+}
+
+IBRImportSourceManager* IBRImportSourceManager::instanceAddRef() {
+    QMutexLocker lock(&gInstanceMutex);
+    if (IBRImportSourceManager* m = gInstance.load()) {
+        m->AddRef();
+        return m;
+    }
+    auto* manager = new BRImportSourceManagerLinux();
+    // The last release clears the shared pointer under the same lock, so a
+    // later request makes a fresh manager and never meets a dying one.
+    manager->setDestroyCallback([manager] {
+        QMutexLocker l(&gInstanceMutex);
+        IBRImportSourceManager* expected = manager;
+        gInstance.compare_exchange_strong(expected, nullptr);
+    });
+    gInstance.store(manager);
+    return manager; // the creation's reference is the caller's
+}
+
+int32_t IBRImportSourceManager::Release() {
+    // The count falls under the same lock instanceAddRef takes, so nobody
+    // can add a reference to a manager that is being destroyed.
+    QMutexLocker lock(&gInstanceMutex);
+    return IBRImporterItemSource::Release();
+}
+
+IBRImportSourceManager::~IBRImportSourceManager() {
+    for (IBRImporterListener* l : mImporterListeners)
+        if (l) l->Release();
+    for (Session* s : mSessions)
+        freeSession(s);
+    for (BRImportSessionContext* c : mSourceContexts)
+        if (c) c->Release();
+    for (DeviceRecord& r : mDeviceRecords)
+        release(r.source);
+    for (VolumeRecord& r : mVolumeRecords)
+        release(r.source);
+    if (mDuplicateDetector) mDuplicateDetector->Release();
+}
+
+void IBRImportSourceManager::freeSession(Session* session) {
+    if (!session) return;
+    for (BRImportItem* i : session->items)
+        if (i) i->Release();
+    delete session;
+}
+
+VXResult IBRImportSourceManager::addImporterListener(const QString& sourceId, IBRImporterListener* listener) {
+    QMutexLocker lock(&mImporterListenersMutex);
+    if (sourceId.isEmpty() || !listener || mImporterListeners.contains(sourceId))
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    listener->AddRef();
+    mImporterListeners.insert(sourceId, listener);
+    return kVXNoErr;
+}
+
+VXResult IBRImportSourceManager::removeImporterListener(const QString& sourceId) {
+    QMutexLocker lock(&mImporterListenersMutex);
+    if (sourceId.isEmpty() || !mImporterListeners.contains(sourceId))
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    mImporterListeners.take(sourceId)->Release();
+    return kVXNoErr;
+}
+
+VXResult IBRImportSourceManager::openSession(const QString& sourceId) {
+    if (sourceId.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QMutexLocker lock(&mSourcesMutex);
+    BRImportSessionContext* context = mSourceContexts.value(sourceId);
+    if (!context) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    auto* session = new Session{sourceId, {}};
+    for (BRImportItem* i : context->items) {
+        i->AddRef();
+        session->items.push_back(i);
+    }
+    freeSession(mSessions.value(sourceId));
+    mSessions.insert(sourceId, session);
+    return kVXNoErr;
+}
+
+VXResult IBRImportSourceManager::closeSession(const QString& sourceId) {
+    {
+        QMutexLocker lock(&mSourcesMutex);
+        if (!mSessions.contains(sourceId)) return kVXNoErr;
+        freeSession(mSessions.take(sourceId));
+    }
+    removeSource(sourceId);
+    return kVXNoErr;
+}
+
+VXResult IBRImportSourceManager::sessionCheckedKeys(const QString& sourceId, QStringList* keys) {
+    if (!keys) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    keys->clear();
+    QMutexLocker lock(&mSourcesMutex);
+    Session* s = mSessions.value(sourceId);
+    if (!s) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    for (BRImportItem* i : s->items)
+        if (i->checked) keys->append(i->key);
+    return kVXNoErr;
+}
+
+QStringList IBRImportSourceManager::sessionIds() {
+    QMutexLocker lock(&mSourcesMutex);
+    return mSessions.keys();
+}
+
+VXResult IBRImportSourceManager::sources(SourceList* out) {
+    if (!out) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    for (BRImportSource* s : *out)
+        release(s);
+    out->clear();
+    const VXResult err = refreshSources();
+    if (err != kVXNoErr) return err;
+    deviceSources(out);
+    volumeSources(out);
+    return kVXNoErr;
+}
+
+void IBRImportSourceManager::deviceSources(SourceList* out) {
+    QMutexLocker lock(&mSourcesMutex);
+    for (const DeviceRecord& r : mDeviceRecords)
+        if (r.source && !r.gone) {
+            r.source->AddRef();
+            out->push_back(r.source);
+        }
+}
+
+void IBRImportSourceManager::volumeSources(SourceList* out) {
+    QMutexLocker lock(&mSourcesMutex);
+    for (const VolumeRecord& r : mVolumeRecords)
+        if (r.source && !r.gone) {
+            r.source->AddRef();
+            out->push_back(r.source);
+        }
+}
+
+VXQtPath IBRImportSourceManager::cardFolder(const VXQtPath& volume) {
+    if (volume.isEmpty() || !QFileInfo(volume.toString()).isDir()) return VXQtPath();
+    const QString dcim = QDir::cleanPath(volume.toString()) + QStringLiteral("/DCIM");
+    return QFileInfo(dcim).isDir() ? VXQtPath(dcim, true) : VXQtPath();
+}
+
+VXResult IBRImportSourceManager::updateVolumeSources() {
+    SXSourcesModel::SourceList list;
+    SXSourcesModel::instance()->volumeSources(&list);
+    bool changed = false;
+    {
+        QMutexLocker lock(&mSourcesMutex);
+        QString folderPath;
+        if (!mFolderSourceId.isEmpty() && mVolumeRecords.value(mFolderSourceId).source)
+            folderPath = mVolumeRecords.value(mFolderSourceId).source->path.toString();
+        QSet<QString> online;
+        for (SXSourcesModel::Source* s : list)
+            if (VXVolumes::isVolumeOnline(s->path.toString()))
+                online.insert(QDir::cleanPath(s->path.toString()));
+        for (auto it = mVolumeRecords.begin(); it != mVolumeRecords.end(); ++it) {
+            if (!it->source || it.key() == mFolderSourceId || it->gone || online.contains(it.key())) continue;
+            // The chosen folder goes with the card that holds it (whole
+            // components: a card "/media/A" does not hold "/media/AB").
+            if (!folderPath.isEmpty() && SXSourcesModel::pathHolds(it.key(), folderPath)) {
+                mVolumeRecords[mFolderSourceId].gone = true;
+                mFolderSourceId.clear();
+            }
+            it->gone = true;
+            changed = true;
+        }
+        for (SXSourcesModel::Source* s : list) {
+            const QString id = QDir::cleanPath(s->path.toString());
+            if (!online.contains(id)) continue;
+            const VXQtPath dcim = cardFolder(s->path);
+            if (dcim.isEmpty()) continue;
+            if (mVolumeRecords.contains(id)) {
+                if (mVolumeRecords[id].gone) changed = true;
+                mVolumeRecords[id].gone = false;
+                continue;
+            }
+            auto* source = new BRImportSource();
+            source->kind = BRImportSource::kVolume;
+            source->sourceId = id;
+            source->displayName = s->name;
+            source->path = dcim;
+            addSource(source);
+            source->Release();
+            changed = true;
+        }
+    }
+    SXSourcesModel::deleteSources(&list);
+    if (changed) notifySourcesChanged();
+    return kVXNoErr;
+}
+
+VXResult IBRImportSourceManager::setFolderSource(const VXQtPath& folder) {
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString id = QDir::cleanPath(folder.toString());
+    QMutexLocker lock(&mSourcesMutex);
+    if (id == mFolderSourceId) return kVXNoErr;
+    if (mVolumeRecords.contains(id) && !mVolumeRecords[id].gone) return kVXErrNameInUse;
+    if (!mFolderSourceId.isEmpty() && mVolumeRecords.contains(mFolderSourceId))
+        mVolumeRecords[mFolderSourceId].gone = true;
+    mFolderSourceId = id;
+    if (mVolumeRecords.contains(id)) {
+        mVolumeRecords[id].gone = false;
+        return kVXNoErr;
+    }
+    auto* source = new BRImportSource();
+    source->kind = BRImportSource::kVolume;
+    source->sourceId = id;
+    source->displayName = QFileInfo(id).fileName();
+    source->path = VXQtPath(id, true);
+    source->isFolderSource = true;
+    addSource(source);
+    source->Release();
+    return kVXNoErr;
+}
+
+QString IBRImportSourceManager::folderSourceId() {
+    QMutexLocker lock(&mSourcesMutex);
+    return mFolderSourceId;
+}
+
+int IBRImportSourceManager::sourceKind(const QString& sourceId) {
+    QMutexLocker lock(&mSourcesMutex);
+    if (mDeviceRecords.contains(sourceId)) return BRImportSource::kDevice;
+    if (mVolumeRecords.contains(sourceId)) return BRImportSource::kVolume;
+    return 0;
+}
+
+void IBRImportSourceManager::setItemDataCallback(ItemCallback callback) {
+    mItemDataCallback = std::move(callback);
+}
+
+void IBRImportSourceManager::setItemEventCallback(ItemCallback callback) {
+    mItemEventCallback = std::move(callback);
+}
+
+bool IBRImportSourceManager::setEnumerationState(const QString& sourceId, bool finished, VXResult result) {
+    QMutexLocker lock(&mSourcesMutex);
+    if (mDeviceRecords.contains(sourceId)) {
+        mDeviceRecords[sourceId].finished = finished;
+        mDeviceRecords[sourceId].result = result;
+    }
+    return finished;
+}
+
+void IBRImportSourceManager::notifySourcesChanged() {
+    QMutexLocker lock(&mListenersMutex);
+    for (IBRImportPtpSourceAddedOrRemovedListener* l : mSourcesListeners)
+        l->sourcesChanged();
+}
+
+void IBRImportSourceManager::addSourcesListener(IBRImportPtpSourceAddedOrRemovedListener* listener) {
+    if (!listener) return;
+    QMutexLocker lock(&mListenersMutex);
+    mSourcesListeners.append(listener);
+}
+
+void IBRImportSourceManager::removeSourcesListener(IBRImportPtpSourceAddedOrRemovedListener* listener) {
+    QMutexLocker lock(&mListenersMutex);
+    mSourcesListeners.removeAll(listener);
+}
+
+VXResult IBRImportSourceManager::createDuplicateDetector(const QString& databasePath) {
+    QMutexLocker lock(&mSourcesMutex);
+    if (mDuplicateDetector) return kVXNoErr;
+    return VXImportDuplicateDetector::create(databasePath, &mDuplicateDetector);
+}
+
+bool IBRImportSourceManager::alreadyImported(const QString& fileName, const QDateTime& captured) {
+    if (fileName.isEmpty() || !captured.isValid()) VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!mDuplicateDetector) {
+        VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+        return false;
+    }
+    bool imported = false;
+    mDuplicateDetector->alreadyImported(fileName, captured, &imported);
+    return imported;
+}
+
+VXResult IBRImportSourceManager::setAlreadyImported(const QString& fileName, const QDateTime& captured) {
+    if (fileName.isEmpty() || !captured.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!mDuplicateDetector) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    return mDuplicateDetector->setAlreadyImported(fileName, captured);
+}
+
+// --- Linux half ----------------------------------------------------------------
+
+BRImportSourceManagerLinux::~BRImportSourceManagerLinux() {
+    if (mDestroyCallback) mDestroyCallback();
+}
+
+VXResult BRImportSourceManagerLinux::requestItemData(const QString&, const QString&) {
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+    return kVXErrNotSupported;
+}
+
+VXResult BRImportSourceManagerLinux::refreshSources() {
+    const VXResult err = enumerateDevices();
+    if (err != kVXNoErr) return err;
+    return updateVolumeSources();
+}
+
+VXResult BRImportSourceManagerLinux::openSource(const QString& sourceId) {
+    if (sourceId.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QMutexLocker lock(&mSourcesMutex);
+    if (!mVolumeRecords.contains(sourceId) || mVolumeRecords[sourceId].gone)
+        return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    mCurrentSourceId = sourceId;
+    if (!mSourceContexts.contains(sourceId)) mSourceContexts.insert(sourceId, new BRImportSessionContext());
+    return kVXNoErr;
+}
+
+VXResult BRImportSourceManagerLinux::closeSource(const QString& sourceId) {
+    {
+        QMutexLocker lock(&mSourcesMutex);
+        if (mCurrentSourceId == sourceId) mCurrentSourceId.clear();
+    }
+    return removeSource(sourceId);
+}
+
+VXResult BRImportSourceManagerLinux::listItems(const QString& sourceId, std::vector<BRImportItem*>* out,
+                                               bool) {
+    if (!out) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QMutexLocker lock(&mSourcesMutex);
+    BRImportSessionContext* context = mSourceContexts.value(sourceId);
+    if (!context) return kVXErrBadArgument;
+    for (BRImportItem* i : context->items) {
+        i->AddRef();
+        out->push_back(i);
+    }
+    return kVXNoErr;
+}
+
+VXResult BRImportSourceManagerLinux::shutdown() {
+    QMutexLocker lock(&mSourcesMutex);
+    for (VolumeRecord& r : mVolumeRecords)
+        release(r.source);
+    mVolumeRecords.clear();
+    mFolderSourceId.clear();
+    mCurrentSourceId.clear();
+    return kVXNoErr;
+}
+
+VXResult BRImportSourceManagerLinux::addSource(BRImportSource* source) {
+    // Called with the sources mutex held.
+    if (!source) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    source->AddRef();
+    if (source->kind == BRImportSource::kDevice) {
+        DeviceRecord r;
+        r.source = source;
+        mDeviceRecords.insert(source->sourceId, r);
+    } else {
+        VolumeRecord r;
+        r.source = source;
+        mVolumeRecords.insert(source->sourceId, r);
+    }
+    return kVXNoErr;
+}
+
+VXResult BRImportSourceManagerLinux::removeSource(const QString& sourceId) {
+    QMutexLocker lock(&mSourcesMutex);
+    if (sourceId == mCurrentSourceId || mSessions.contains(sourceId)) return kVXNoErr;
+    if (BRImportSessionContext* c = mSourceContexts.take(sourceId)) c->Release();
+    return kVXNoErr;
+}

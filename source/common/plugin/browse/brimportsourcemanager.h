@@ -1,0 +1,175 @@
+#pragma once
+// The one registry of the places photos can be imported from: portable
+// devices, memory cards and other volumes that carry a "DCIM" folder, and
+// one folder the user chose. The import dialog, its grid models and the
+// import job ask it for the sources, open browsing sessions on them and
+// record which photos were already imported.
+//
+// The manager is reference counted and shared: instanceAddRef gives it with
+// a reference for the caller (made on first use, gone with the last
+// reference). Used from the GUI thread and the platform half's workers; the
+// source maps and sessions are guarded by one plain mutex.
+
+#include <QDateTime>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+#include "vx/core/CBaseCore.h"
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXQtPath.h"
+
+class VXImportDuplicateDetector;
+
+class BRImportSource : public CBaseCore {
+public:
+    enum Kind : int32_t { kDevice = 1, kVolume = 2 };
+    int32_t kind = kVolume;
+    QString sourceId;
+    QString displayName;
+    VXQtPath path;
+    bool isFolderSource = false;
+};
+
+// One photo or video of a source; the import fills in the rest.
+class BRImportItem : public CBaseCore {
+public:
+    QString key;
+    bool checked = false;
+};
+
+// What an open source holds: its items by key.
+class BRImportSessionContext : public CBaseCore {
+public:
+    QMap<QString, BRImportItem*> items; // one reference each
+
+protected:
+    ~BRImportSessionContext() override;
+};
+
+class IBRImporterListener : public CBaseCore {
+public:
+    virtual void importerEvent(const QString& sourceId, int event, const QVariant& data) = 0;
+};
+
+// Told when sources come or go. Not referenced: it removes itself first.
+class IBRImportPtpSourceAddedOrRemovedListener {
+public:
+    virtual ~IBRImportPtpSourceAddedOrRemovedListener() = default;
+    virtual void sourcesChanged() = 0;
+};
+
+struct IBRImporterItemSource : public CBaseCore {};
+
+class IBRImportSourceManager : public IBRImporterItemSource {
+public:
+    using ItemCallback = std::function<void(const QString& sourceId, BRImportItem* item)>;
+    using SourceList = std::vector<BRImportSource*>; // one reference each
+
+    // The shared manager with a reference for the caller.
+    static IBRImportSourceManager* instanceAddRef();
+    int32_t Release() override;
+
+    virtual VXResult addImporterListener(const QString& sourceId, IBRImporterListener* listener);
+    virtual VXResult removeImporterListener(const QString& sourceId);
+    virtual VXResult openSession(const QString& sourceId);
+    virtual VXResult closeSession(const QString& sourceId);
+    virtual VXResult sessionCheckedKeys(const QString& sourceId, QStringList* keys);
+    virtual VXResult requestItemData(const QString& sourceId, const QString& key) = 0;
+    virtual QStringList sessionIds();
+    virtual VXResult refreshSources() = 0;
+    virtual VXResult sources(SourceList* out);
+    virtual VXResult openSource(const QString& sourceId) = 0;
+    virtual VXResult closeSource(const QString& sourceId) = 0;
+    virtual VXResult updateVolumeSources();
+    virtual VXResult enumerateDevices() = 0;
+    virtual bool hasPendingRequests() = 0;
+    virtual VXResult listItems(const QString& sourceId, std::vector<BRImportItem*>* out, bool flag) = 0;
+    virtual void setItemDataCallback(ItemCallback callback);
+    virtual void setItemEventCallback(ItemCallback callback);
+    virtual VXResult shutdown() = 0;
+    virtual bool setEnumerationState(const QString& sourceId, bool finished, VXResult result);
+    virtual VXResult addSource(BRImportSource* source) = 0;
+    virtual VXResult removeSource(const QString& sourceId) = 0;
+    virtual void notifySourcesChanged();
+
+    void addSourcesListener(IBRImportPtpSourceAddedOrRemovedListener* listener);
+    void removeSourcesListener(IBRImportPtpSourceAddedOrRemovedListener* listener);
+    // 1005 for an empty path, 1057 when the folder already is a live source.
+    VXResult setFolderSource(const VXQtPath& folder);
+    QString folderSourceId();
+    int sourceKind(const QString& sourceId);
+    void volumeSources(SourceList* out);
+    void deviceSources(SourceList* out);
+    // The volume's "DCIM" folder when it has one, else an empty path.
+    static VXQtPath cardFolder(const VXQtPath& volume);
+    VXResult createDuplicateDetector(const QString& databasePath);
+    bool alreadyImported(const QString& fileName, const QDateTime& captured);
+    VXResult setAlreadyImported(const QString& fileName, const QDateTime& captured);
+    void setDestroyCallback(std::function<void()> callback) { mDestroyCallback = std::move(callback); }
+    void setDeviceRefreshSuspended(bool on) { mDeviceRefreshSuspended = on; }
+    bool deviceRefreshSuspended() const { return mDeviceRefreshSuspended; }
+
+protected:
+    IBRImportSourceManager() = default;
+    ~IBRImportSourceManager() override;
+
+    struct DeviceRecord {
+        BRImportSource* source = nullptr;
+        bool finished = false;
+        VXResult result = kVXNoErr;
+        bool gone = false;
+    };
+    struct VolumeRecord {
+        BRImportSource* source = nullptr;
+        bool gone = false;
+    };
+    struct Session {
+        QString sourceId;
+        std::vector<BRImportItem*> items; // one reference each
+    };
+    static void freeSession(Session* session);
+
+    QMutex mSourcesMutex;
+    QMutex mListenersMutex;
+    QMap<QString, DeviceRecord> mDeviceRecords;
+    QMap<QString, VolumeRecord> mVolumeRecords;
+    QString mCurrentSourceId;
+    QString mFolderSourceId;
+    QList<IBRImportPtpSourceAddedOrRemovedListener*> mSourcesListeners;
+    ItemCallback mItemDataCallback;
+    ItemCallback mItemEventCallback;
+    QMap<QString, Session*> mSessions;
+    QMap<QString, BRImportSessionContext*> mSourceContexts; // one reference each
+    QMutex mImporterListenersMutex;
+    QMap<QString, IBRImporterListener*> mImporterListeners; // one reference each
+    std::function<void()> mDestroyCallback;
+    bool mDeviceRefreshSuspended = false;
+    VXImportDuplicateDetector* mDuplicateDetector = nullptr;
+};
+
+// The Linux half: volumes and the chosen folder. Portable devices come with
+// the photo import; until then there are none and item requests answer
+// 1025 (not supported).
+class BRImportSourceManagerLinux : public IBRImportSourceManager {
+public:
+    BRImportSourceManagerLinux() = default;
+    VXResult requestItemData(const QString& sourceId, const QString& key) override;
+    VXResult refreshSources() override;
+    VXResult openSource(const QString& sourceId) override;
+    VXResult closeSource(const QString& sourceId) override;
+    VXResult enumerateDevices() override { return kVXNoErr; }
+    bool hasPendingRequests() override { return false; }
+    VXResult listItems(const QString& sourceId, std::vector<BRImportItem*>* out, bool flag) override;
+    VXResult shutdown() override;
+    VXResult addSource(BRImportSource* source) override;
+    VXResult removeSource(const QString& sourceId) override;
+
+protected:
+    ~BRImportSourceManagerLinux() override;
+};
