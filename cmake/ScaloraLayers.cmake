@@ -75,6 +75,8 @@ set(_SCALORA_LAYER_RANKS
   sx_preferences=175
   # Hand-offs to other programs: external editors, sharing, preset packages.
   sx_handoff=165
+  # Printing: reaches modules only through their plug-in interface.
+  sx_print=166
   # The tethered camera: the link's client objects (no Qt, shared with our
   # capture program), the capture program, and the camera manager.
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165
