@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 
 #include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -231,10 +232,24 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
 
     savePrinterSettings();
     mCancel.store(false);
+    if (!mColorProfileName.isEmpty()) {
+        // A printer profile that is not installed stops the job before a
+        // page is written: no print in the wrong colours.
+        ProfileRef check;
+        if (VXColorProfileCreateWithName(mColorProfileName.toUtf8().constData(), &check.p) || !check.p) {
+            const VXResult err = logged(kPrintErrNoProfile, __LINE__);
+            TessolMessageBox::critical(nullptr, tr("Print"),
+                                       tr("The printer profile \"%1\" is not installed.").arg(mColorProfileName),
+                                       QMessageBox::Ok);
+            return err;
+        }
+    }
     // A PDF is written under a temporary name beside its place and moved
     // there when the job has finished: a cancelled or failed job leaves no
     // half-written file, and a file the user did not pick is never replaced.
     QString target, partial;
+    const QPrinter::OutputFormat oldFormat = printer->outputFormat();
+    const QString oldFileName = printer->outputFileName();
     if (!mPrintToFilePath.isEmpty()) {
         target = mPrintToFilePicked ? mPrintToFilePath : freePdfPath(mPrintToFilePath);
         const QFileInfo info(target);
@@ -256,14 +271,19 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     // while the worker paints.
     while (!finished.load()) loop.exec();
     if (!partial.isEmpty()) {
-        printer->setOutputFileName(QString());
+        printer->setOutputFileName(oldFileName);
+        printer->setOutputFormat(oldFormat);
         if (result == kVXNoErr) {
             if (QFileInfo::exists(target)) QFile::remove(target);
             if (!QFile::rename(partial, target)) result = logged(kVXErrUnknown, __LINE__);
         }
         if (result != kVXNoErr) QFile::remove(partial);
     }
-    if (result && result != kVXErrCancelled) logged(result, __LINE__);
+    if (result && result != kVXErrCancelled) {
+        logged(result, __LINE__);
+        TessolMessageBox::critical(nullptr, tr("Print"), tr("Error %1 occurred while printing photo.").arg(result),
+                                   QMessageBox::Ok);
+    }
     return result;
 }
 
