@@ -33,7 +33,8 @@ long peakKb() {
 
 bool writePhoto(const QString& path, int w, int h, int32_t type) {
     VXImageRef image = nullptr;
-    if (VXImageCreateWithParams2({0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image)) return false;
+    if (VXImageCreateWithParams2({0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image))
+        return false;
     for (int y = 0; y < h; ++y) {
         uint8_t* row = VXImageGetSamplePointer(image, 0, y, 0);
         for (int x = 0; x < w; ++x) {
@@ -49,7 +50,8 @@ bool writePhoto(const QString& path, int w, int h, int32_t type) {
     VXLayerRef layer = VXDocAddLayerParams(doc, "photo", VXRect{0, 0, w, h}, 1, 0, 0, -1);
     VXLayerSetImage(layer, image);
     VXDocSetCompositeImage(doc, image);
-    const bool ok = VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, nullptr, doc, nullptr) == 0;
+    const bool ok =
+        VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, nullptr, doc, nullptr) == 0;
     VXDocRelease(doc);
     VXImageRelease(image);
     VXColorProfileRelease(srgb);
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
         t.start();
         c.collectItems();
         QPrintPreviewWidget preview(c.printer());
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { c.paintPages(p); });
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter* p) { c.paintPages(p); });
         preview.updatePreview();
         c.setVisiblePages({0});
         preview.updatePreview();
@@ -157,8 +160,8 @@ int main(int argc, char** argv) {
         r.start();
         c.renderPrintImage(c.currentItem(), &image);
         const double render = double(r.nsecsElapsed()) / 1e6;
-        std::printf("print render of one photo: %.0f ms; decoding its file alone: %.0f ms (ratio %.2f)\n", render,
-                    decode, render / decode);
+        std::printf("print render of one photo: %.0f ms; decoding its file alone: %.0f ms (ratio %.2f)\n",
+                    render, decode, render / decode);
         c.endRun();
     }
     return 0;

@@ -698,7 +698,8 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
     }
     std::unique_ptr<MatrixShaperTransform> tables;
     // The quick tables reproduce the relative colorimetric pipeline only.
-    if (transform && flags != kVXColorProfileIntentPerceptual) tables = MatrixShaperTransform::create(in, out, srcImage, dstImage);
+    if (transform && flags != kVXColorProfileIntentPerceptual)
+        tables = MatrixShaperTransform::create(in, out, srcImage, dstImage);
     if (in) cmsCloseProfile(in);
     if (out) cmsCloseProfile(out);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);

@@ -27,8 +27,8 @@ bool printLevelFilter(int level, const VXQtLog::LogParams& channel) {
 }
 
 struct Tables {
-    QMap<int32_t, QSizeF> sizes{{0, {8, 10}}, {1, {5, 7}}, {2, {4, 5}}, {3, {3.5, 5}}, {4, {2.5, 3.5}},
-                                {5, {5, 5}}};
+    QMap<int32_t, QSizeF> sizes{{0, {8, 10}},  {1, {5, 7}},     {2, {4, 5}},
+                                {3, {3.5, 5}}, {4, {2.5, 3.5}}, {5, {5, 5}}};
     VXQtLog::LogParams log;
     Tables() {
         log.level = 0;
@@ -153,13 +153,13 @@ bool VXPrintAreaPreset::isEqualTo(const VXPrintAreaPreset& other) const {
     const VXPrintAreaSettings& b = other.settings;
     if (a.mMode == kVXPrintAreaModeSingle) {
         if (b.mMode != kVXPrintAreaModeSingle || a.mSizeType != b.mSizeType) return false;
-        const bool sameSize =
-            qFuzzyCompare(a.mSize.width(), b.mSize.width()) && qFuzzyCompare(a.mSize.height(), b.mSize.height());
+        const bool sameSize = qFuzzyCompare(a.mSize.width(), b.mSize.width()) &&
+                              qFuzzyCompare(a.mSize.height(), b.mSize.height());
         // Sizes that differ still compare equal as long as both presets fit
         // or both fill: a style is recognised by its kind of area, not by the
         // numbers typed into it.
-        if (!sameSize && !((a.mFittingType == 0 && b.mFittingType == 0) ||
-                           (a.mFittingType == 1 && b.mFittingType == 1)))
+        if (!sameSize &&
+            !((a.mFittingType == 0 && b.mFittingType == 0) || (a.mFittingType == 1 && b.mFittingType == 1)))
             return false;
         return a.mSizeUnit == b.mSizeUnit && a.mRotateToFit == b.mRotateToFit &&
                a.mPhotoPerPage == b.mPhotoPerPage && a.mFittingType == b.mFittingType;
@@ -202,29 +202,40 @@ VXResult VXPrintAreaPreset::setJson(const QByteArray& json) {
     reset();
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
-    if (parse.error != QJsonParseError::NoError || !doc.isObject()) return logged(kVXErrBadArgument, __LINE__);
+    if (parse.error != QJsonParseError::NoError || !doc.isObject())
+        return logged(kVXErrBadArgument, __LINE__);
     const QJsonObject o = doc.object();
     auto num = [](const QJsonValue& v) { return v.isDouble() ? v.toDouble() : 0.0; };
     auto integer = [&](const QJsonValue& v) { return int32_t(num(v)); };
     auto flag = [](const QJsonValue& v) { return v.isBool() && v.toBool(); };
-    static const char* const kOrder[] = {"version",     "mode",         "sizeType",    "sizeWidth",
-                                         "sizeHeight",  "sizeUnit",     "rotateToFit", "photoPerPage",
-                                         "fittingType", "columns",      "captions"};
+    static const char* const kOrder[] = {"version",     "mode",     "sizeType",    "sizeWidth",
+                                         "sizeHeight",  "sizeUnit", "rotateToFit", "photoPerPage",
+                                         "fittingType", "columns",  "captions"};
     double width = 0;
     for (const char* key : kOrder) {
         const QString k = QLatin1String(key);
         if (!o.contains(k)) return logged(kVXErrNotFound, __LINE__);
         const QJsonValue v = o.value(k);
-        if (k == QLatin1String("mode")) settings.mMode = integer(v);
-        else if (k == QLatin1String("sizeType")) settings.mSizeType = integer(v);
-        else if (k == QLatin1String("sizeWidth")) width = num(v);
-        else if (k == QLatin1String("sizeHeight")) settings.mSize = QSizeF(width, num(v));
-        else if (k == QLatin1String("sizeUnit")) settings.mSizeUnit = integer(v);
-        else if (k == QLatin1String("rotateToFit")) settings.mRotateToFit = flag(v);
-        else if (k == QLatin1String("photoPerPage")) settings.mPhotoPerPage = flag(v);
-        else if (k == QLatin1String("fittingType")) settings.mFittingType = integer(v);
-        else if (k == QLatin1String("columns")) settings.mColumns = integer(v);
-        else if (k == QLatin1String("captions")) settings.mCaptionFlags = uint32_t(int64_t(num(v)));
+        if (k == QLatin1String("mode"))
+            settings.mMode = integer(v);
+        else if (k == QLatin1String("sizeType"))
+            settings.mSizeType = integer(v);
+        else if (k == QLatin1String("sizeWidth"))
+            width = num(v);
+        else if (k == QLatin1String("sizeHeight"))
+            settings.mSize = QSizeF(width, num(v));
+        else if (k == QLatin1String("sizeUnit"))
+            settings.mSizeUnit = integer(v);
+        else if (k == QLatin1String("rotateToFit"))
+            settings.mRotateToFit = flag(v);
+        else if (k == QLatin1String("photoPerPage"))
+            settings.mPhotoPerPage = flag(v);
+        else if (k == QLatin1String("fittingType"))
+            settings.mFittingType = integer(v);
+        else if (k == QLatin1String("columns"))
+            settings.mColumns = integer(v);
+        else if (k == QLatin1String("captions"))
+            settings.mCaptionFlags = uint32_t(int64_t(num(v)));
     }
     if (o.contains(QStringLiteral("style_id"))) styleID = o.value(QStringLiteral("style_id")).toString();
     return kVXNoErr;

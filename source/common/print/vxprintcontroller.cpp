@@ -74,7 +74,8 @@ void VXPrintController::reloadColorProfiles() {
     mPrinterProfiles.clear();
     std::vector<VXColorProfileDesc> list;
     if (VXColorProfileGetICCProfilesCopy(&list) == kVXNoErr)
-        for (const auto& d : list) mIccProfiles.append(QString::fromStdString(VXColorProfileDescGetDisplayName(d)));
+        for (const auto& d : list)
+            mIccProfiles.append(QString::fromStdString(VXColorProfileDescGetDisplayName(d)));
     if (VXColorProfileGetPrinterProfilesCopy(&list) == kVXNoErr)
         for (const auto& d : list)
             mPrinterProfiles.append(QString::fromStdString(VXColorProfileDescGetDisplayName(d)));
@@ -360,8 +361,8 @@ VXResult VXPrintController::setupPrinter() {
     if (!page.isValid() && ps.mPageSize.width() > 0 && ps.mPageSize.height() > 0) {
         // A size this printer does not list: kept as a custom size.
         const QPageSize::Unit unit = VXPrintPageSizeUnitFromCode(ps.mPageSizeUnit);
-        const QSizeF points = QPageSize(ps.mPageSize, QPageSize::Point, QString(), QPageSize::FuzzyMatch)
-                                  .size(unit);
+        const QSizeF points =
+            QPageSize(ps.mPageSize, QPageSize::Point, QString(), QPageSize::FuzzyMatch).size(unit);
         page = QPageSize(points, unit, ps.mPageSizeName, QPageSize::ExactMatch);
     }
     if (page.isValid()) mPrinter->setPageSize(page);
@@ -502,12 +503,11 @@ void VXPrintController::setPrintToFile(bool on, QWidget* parent) {
             base = current->mPath.baseName();
     }
     QString fileName = mPrinter && !mPrinter->outputFileName().isEmpty() ? mPrinter->outputFileName()
-                                                                          : tr("%1.pdf").arg(base);
+                                                                         : tr("%1.pdf").arg(base);
     const QString proposed = freePdfPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
                                          QDir::separator() + QFileInfo(fileName).fileName());
-    QString chosen = TessolDialogSeam::getSaveFileName(parent, tr("Print To File"), proposed,
-                                                       tr("PDF Files (*.pdf)"), nullptr, {},
-                                                       QStringLiteral("pdf"));
+    QString chosen = TessolDialogSeam::getSaveFileName(
+        parent, tr("Print To File"), proposed, tr("PDF Files (*.pdf)"), nullptr, {}, QStringLiteral("pdf"));
     if (chosen.isEmpty()) {
         // Cancelled: the proposed name stays, and it is one that no file has
         // (checked again when the job writes).

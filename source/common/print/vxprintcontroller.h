@@ -44,9 +44,9 @@ class VXExploreService;
 
 // The cells of one page.
 struct VXPrintCellLayout {
-    QList<QPointF> origins; // top-left of each cell, device pixels, row by row
-    QSizeF cellSize;        // device pixels
-    QSizeF scale{1, 1};     // device pixels per point
+    QList<QPointF> origins;   // top-left of each cell, device pixels, row by row
+    QSizeF cellSize;          // device pixels
+    QSizeF scale{1, 1};       // device pixels per point
     double captionHeight = 0; // device pixels
     int rows = 1;
     int columns = 1;

@@ -25,7 +25,8 @@ void VXPrinterInfoMgr::gatherPrinterInfo(const std::atomic<bool>* cancel) {
         mPrinterInfos.append(info);
         mNamesByDescription.insert(info.description(), name);
         QStringList dpi;
-        for (int r : info.supportedResolutions()) dpi.append(QString::number(r));
+        for (int r : info.supportedResolutions())
+            dpi.append(QString::number(r));
         const QString line = dpi.isEmpty() ? QStringLiteral("%1: %2").arg(name, info.description())
                                            : QStringLiteral("%1: %2, Supported Resolutions: [%3]")
                                                  .arg(name, info.description(), dpi.join(QLatin1Char(',')));

@@ -77,7 +77,8 @@ QImage toQImage(VXImageRef image) {
     for (int32_t y = 0; y < b.height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const uint8_t* p[4] = {};
-        for (int32_t c = 0; c < planes && c < 4; ++c) p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
+        for (int32_t c = 0; c < planes && c < 4; ++c)
+            p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
         if (!p[0]) return QImage();
         for (int32_t x = 0; x < b.width; ++x) {
             const size_t at = size_t(x) * step;
@@ -141,7 +142,8 @@ VXPrintCellLayout VXPrintController::computeCellLayout(const VXPrintAreaSettings
         // At least one point, however many columns are asked for.
         const double cell = std::max(1.0, side - d);
         L.cellSize = QSizeF(cell * L.scale.width(), cell * L.scale.height());
-        L.captionHeight = (s.mCaptionFlags & kVXPrintCaptionFilename) ? captionHeightPt * L.scale.height() : 0;
+        L.captionHeight =
+            (s.mCaptionFlags & kVXPrintCaptionFilename) ? captionHeightPt * L.scale.height() : 0;
         L.rows = std::max(1, int(std::floor(P.height() / (L.captionHeight + L.cellSize.height()))));
         L.columns = std::max(1, int(std::floor(P.width() / L.cellSize.width())));
     } else {
@@ -219,12 +221,14 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         mPrintItems->printList(&items);
-        for (VXPrintViewItem* item : items) item->AddRef();
+        for (VXPrintViewItem* item : items)
+            item->AddRef();
     }
     struct Held {
         std::vector<VXPrintViewItem*>& list;
         ~Held() {
-            for (VXPrintViewItem* item : list) item->Release();
+            for (VXPrintViewItem* item : list)
+                item->Release();
         }
     } held{items};
     const VXPrintPageSet set = pageSet(int(items.size()));
@@ -238,9 +242,9 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
         ProfileRef check;
         if (VXColorProfileCreateWithName(mColorProfileName.toUtf8().constData(), &check.p) || !check.p) {
             const VXResult err = logged(kPrintErrNoProfile, __LINE__);
-            TessolMessageBox::critical(nullptr, tr("Print"),
-                                       tr("The printer profile \"%1\" is not installed.").arg(mColorProfileName),
-                                       QMessageBox::Ok);
+            TessolMessageBox::critical(
+                nullptr, tr("Print"),
+                tr("The printer profile \"%1\" is not installed.").arg(mColorProfileName), QMessageBox::Ok);
             return err;
         }
     }
@@ -269,7 +273,8 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     });
     // The GUI thread keeps serving events (the progress, loading callbacks)
     // while the worker paints.
-    while (!finished.load()) loop.exec();
+    while (!finished.load())
+        loop.exec();
     if (!partial.isEmpty()) {
         printer->setOutputFileName(oldFileName);
         printer->setOutputFormat(oldFormat);
@@ -281,8 +286,8 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     }
     if (result && result != kVXErrCancelled) {
         logged(result, __LINE__);
-        TessolMessageBox::critical(nullptr, tr("Print"), tr("Error %1 occurred while printing photo.").arg(result),
-                                   QMessageBox::Ok);
+        TessolMessageBox::critical(
+            nullptr, tr("Print"), tr("Error %1 occurred while printing photo.").arg(result), QMessageBox::Ok);
     }
     return result;
 }
@@ -410,8 +415,8 @@ void VXPrintController::drawWatermark(QPainter* painter, double scale, bool rota
     if (place.width() <= 0 || place.height() <= 0) return;
     logo = logo.scaled(place.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     painter->setOpacity(mWatermark->opacity() / 100.0);
-    painter->drawImage(QRectF(visible.x() + place.x(), visible.y() + place.y(), place.width(), place.height()),
-                       logo);
+    painter->drawImage(
+        QRectF(visible.x() + place.x(), visible.y() + place.y(), place.width(), place.height()), logo);
 }
 
 QString VXPrintController::elideCaption(const QString& fileName, double width, int* pointSize) {
@@ -536,7 +541,8 @@ VXResult VXPrintController::renderDisplayImage(VXPrintViewItem* item, QImage* ou
     return kVXNoErr;
 }
 
-VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorProfileRef source, VXImageRef* out) {
+VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorProfileRef source,
+                                                    VXImageRef* out) {
     *out = nullptr;
     ProfileRef destination, fallback;
     if (!mColorProfileName.isEmpty()) {
@@ -548,7 +554,8 @@ VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorPro
     }
     if (!source) {
         // Pixels without a profile are taken as sRGB, as every viewer does.
-        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &fallback.p)) return logged(kPrintErrNoProfile, __LINE__);
+        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &fallback.p))
+            return logged(kPrintErrNoProfile, __LINE__);
         source = fallback.p;
     }
     if (VXColorProfileGetColorSpaceType(source) != VXImageGetColorSpaceType(image) ||
@@ -565,7 +572,8 @@ VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorPro
         mPrintIntent == 1 ? kVXColorProfileIntentRelativeColorimetric : kVXColorProfileIntentPerceptual;
     const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
     if (VXImageGetColorSpaceType(image) == kVXColorSpaceRGB) {
-        if (VXResult err = VXColorProfileConvertProfile2(source, destination.p, image, made, b, threads, intent))
+        if (VXResult err =
+                VXColorProfileConvertProfile2(source, destination.p, image, made, b, threads, intent))
             return err;
     } else {
         return logged(kVXErrNotSupported, __LINE__);

@@ -109,7 +109,8 @@ void VXPrintViewItems::remove(const VXExploreKey& key) {
 }
 
 void VXPrintViewItems::clear() {
-    for (VXPrintViewItem* item : mOrdered) item->Release();
+    for (VXPrintViewItem* item : mOrdered)
+        item->Release();
     mOrdered.clear();
     mItems.clear();
     mCurrentKey = VXExploreKey();
@@ -147,7 +148,8 @@ VXPrintViewItem* VXPrintViewItems::setPrintChecked(const VXExploreKey& key, bool
 }
 
 void VXPrintViewItems::requestReloadAll(bool softProof) {
-    for (VXPrintViewItem* item : mOrdered) item->requestReload(softProof);
+    for (VXPrintViewItem* item : mOrdered)
+        item->requestReload(softProof);
 }
 
 void VXPrintViewItems::printList(std::vector<VXPrintViewItem*>* out) {
@@ -159,6 +161,7 @@ void VXPrintViewItems::printList(std::vector<VXPrintViewItem*>* out) {
 
 QList<VXExploreKey> VXPrintViewItems::keys() const {
     QList<VXExploreKey> out;
-    for (const VXPrintViewItem* item : mOrdered) out.append(item->mKey);
+    for (const VXPrintViewItem* item : mOrdered)
+        out.append(item->mKey);
     return out;
 }

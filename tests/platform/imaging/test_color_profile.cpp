@@ -389,8 +389,8 @@ TEST(VXColorProfile, ApplyToImageConvertsIntoSRGBWithEitherIntent) {
                 EXPECT_EQ(sample(applied.get(), x, y, p), sample(expected.get(), x, y, p));
                 // Matrix-shaper profiles have no perceptual tables: lcms2
                 // falls back to the colorimetric transform.
-                EXPECT_NEAR(double(sample(perceptual.get(), x, y, p)), double(sample(expected.get(), x, y, p)),
-                            65535 * 0.01);
+                EXPECT_NEAR(double(sample(perceptual.get(), x, y, p)),
+                            double(sample(expected.get(), x, y, p)), 65535 * 0.01);
             }
     // sRGB is left alone; a grey image is refused.
     ImagePtr same = gradient(8, 3, 0, kVXImageInterleaved);

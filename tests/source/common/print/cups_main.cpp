@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
     {
         QCoreApplication probe(argc, argv);
         QProcess start;
-        start.start(QStringLiteral(SCALORA_PRIVATE_CUPSD),
-                    {QStringLiteral("start"), root.path(), QString::number(QCoreApplication::applicationPid())});
-        if (!start.waitForFinished(30000) || start.exitStatus() != QProcess::NormalExit || start.exitCode() != 0) {
+        start.start(
+            QStringLiteral(SCALORA_PRIVATE_CUPSD),
+            {QStringLiteral("start"), root.path(), QString::number(QCoreApplication::applicationPid())});
+        if (!start.waitForFinished(30000) || start.exitStatus() != QProcess::NormalExit ||
+            start.exitCode() != 0) {
             printtest::gCupsSkipReason = QString::fromUtf8(start.readAllStandardError()).trimmed();
             if (printtest::gCupsSkipReason.isEmpty())
                 printtest::gCupsSkipReason = QStringLiteral("the private cupsd did not start");

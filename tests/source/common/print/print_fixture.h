@@ -36,8 +36,9 @@ inline void halves(int x, int y, uint16_t rgb[3], int w) {
 
 inline VXImageRef makeImage(int w, int h, int depth, const Pixel& pixel) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2({0, 0, w, h}, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image),
-              kVXNoErr);
+    EXPECT_EQ(
+        VXImageCreateWithParams2({0, 0, w, h}, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image),
+        kVXNoErr);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint16_t rgb[3];
@@ -82,8 +83,8 @@ public:
             if (int err = beforeFull()) return err;
         }
         VXDocRef doc = nullptr;
-        if (VXResult err = VXImageFormatCreateDocFromFile(QFile::encodeName(mPath).constData(), nullptr, nullptr,
-                                                          &doc))
+        if (VXResult err =
+                VXImageFormatCreateDocFromFile(QFile::encodeName(mPath).constData(), nullptr, nullptr, &doc))
             return err;
         VXDocOwner owner(doc);
         VXImageRef composite = VXDocGetCompositeImage(doc);

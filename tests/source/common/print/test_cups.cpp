@@ -33,7 +33,8 @@ protected:
 TEST_F(PrintCups, PrintersAreListedOnce) {
     VXPrinterInfoMgr* mgr = VXPrinterInfoMgr::sharedInstance();
     QStringList names;
-    for (const QPrinterInfo& info : mgr->printerInfos()) names << info.printerName();
+    for (const QPrinterInfo& info : mgr->printerInfos())
+        names << info.printerName();
     EXPECT_TRUE(names.contains("ScaloraFile")) << names.join(',').toStdString();
     EXPECT_TRUE(names.contains("ScaloraFile2"));
     EXPECT_EQ(mgr->printerNameForDescription("Scalora second test queue"), "ScaloraFile2");

@@ -31,7 +31,8 @@ VXPrintViewItems* filled(const std::vector<std::pair<const char*, int>>& items) 
 
 QStringList keyTexts(const VXPrintViewItems& items) {
     QStringList out;
-    for (const VXExploreKey& k : items.keys()) out.append(k.value());
+    for (const VXExploreKey& k : items.keys())
+        out.append(k.value());
     return out;
 }
 } // namespace
@@ -52,11 +53,13 @@ TEST(VXPrintViewItems, OrderMarksAndCurrent) {
     items->setPrintChecked(VXExploreKey("c"), false);
     EXPECT_EQ(items->setPrintChecked(VXExploreKey("nope"), true), nullptr);
     std::vector<VXPrintViewItem*> list;
-    for (VXPrintViewItem* item : items->ordered()) item->mPageIndex = 3;
+    for (VXPrintViewItem* item : items->ordered())
+        item->mPageIndex = 3;
     items->printList(&list);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1]->mKey.value(), "b");
-    for (VXPrintViewItem* item : items->ordered()) EXPECT_EQ(item->mPageIndex, -1);
+    for (VXPrintViewItem* item : items->ordered())
+        EXPECT_EQ(item->mPageIndex, -1);
 
     items->clearMarks();
     list.clear();

@@ -83,10 +83,11 @@ TEST(VXPrintLayout, CaptionsAndGaps) {
     EXPECT_NEAR(576 * kScale - (with.origins.at(4).x() + with.cellSize.width()), gx, 1e-6);
     // Rows are caption + cell + gap apart.
     const double gy = with.origins.at(0).y();
-    EXPECT_NEAR(with.origins.at(5).y() - with.origins.at(0).y(), with.captionHeight + with.cellSize.height() + gy,
-                1e-6);
+    EXPECT_NEAR(with.origins.at(5).y() - with.origins.at(0).y(),
+                with.captionHeight + with.cellSize.height() + gy, 1e-6);
     // A page without printable area has no cells.
-    EXPECT_TRUE(VXPrintController::computeCellLayout(contact(5), QRectF(), QRectF(), 0, 20).origins.isEmpty());
+    EXPECT_TRUE(
+        VXPrintController::computeCellLayout(contact(5), QRectF(), QRectF(), 0, 20).origins.isEmpty());
 }
 
 TEST(VXPrintLayout, PageSetsFollowThePrinter) {

@@ -62,8 +62,10 @@ TEST(VXPrintAreaPreset, ReadingStopsAtTheFirstMissingKey) {
     EXPECT_EQ(garbage.settings.mSize, QSizeF(5, 7));
 
     // Through a data object; "style_id" read when present.
-    const QByteArray withStyle = VXPrintAreaPreset(source).createJson(false).replace("{", "{\"style_id\": \"s1\",");
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(withStyle.constData()), withStyle.size());
+    const QByteArray withStyle =
+        VXPrintAreaPreset(source).createJson(false).replace("{", "{\"style_id\": \"s1\",");
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(withStyle.constData()), withStyle.size());
     VXPrintAreaPreset styled;
     EXPECT_EQ(styled.setData(data), kVXNoErr);
     CFRelease(data);
@@ -91,20 +93,20 @@ TEST(VXPrintAreaPreset, ComparingPresets) {
     const Case cases[] = {
         // Kept as designed: single-mode presets that differ only in size are
         // one style.
-        {"single, size only", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mSize = QSizeF(4, 6); },
-         true},
+        {"single, size only", [](VXPrintAreaSettings&) {},
+         [](VXPrintAreaSettings& s) { s.mSize = QSizeF(4, 6); }, true},
         {"single, unit", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mSizeUnit = 1; }, false},
-        {"single, size type", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mSizeType = 2; }, false},
-        {"single, fitting", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mFittingType = 0; }, false},
-        {"single, other fitting value and size",
-         [](VXPrintAreaSettings& s) { s.mFittingType = 2; },
+        {"single, size type", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mSizeType = 2; },
+         false},
+        {"single, fitting", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mFittingType = 0; },
+         false},
+        {"single, other fitting value and size", [](VXPrintAreaSettings& s) { s.mFittingType = 2; },
          [](VXPrintAreaSettings& s) {
              s.mFittingType = 2;
              s.mSize = QSizeF(1, 1);
          },
          false},
-        {"contact, everything but columns and captions",
-         [](VXPrintAreaSettings& s) { s.mMode = 1; },
+        {"contact, everything but columns and captions", [](VXPrintAreaSettings& s) { s.mMode = 1; },
          [](VXPrintAreaSettings& s) {
              s.mMode = 1;
              s.mSize = QSizeF(1, 2);
@@ -118,9 +120,10 @@ TEST(VXPrintAreaPreset, ComparingPresets) {
              s.mColumns = 4;
          },
          false},
-        {"single against contact", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mMode = 1; }, false},
-        {"unknown mode", [](VXPrintAreaSettings& s) { s.mMode = 7; }, [](VXPrintAreaSettings& s) { s.mMode = 7; },
+        {"single against contact", [](VXPrintAreaSettings&) {}, [](VXPrintAreaSettings& s) { s.mMode = 1; },
          false},
+        {"unknown mode", [](VXPrintAreaSettings& s) { s.mMode = 7; },
+         [](VXPrintAreaSettings& s) { s.mMode = 7; }, false},
     };
     for (const Case& c : cases) {
         VXPrintAreaPreset a, b;

@@ -31,23 +31,27 @@ constexpr uint16_t kRight[3] = {12000, 22000, 40000};
 
 void twoColours(int x, int, uint16_t rgb[3], int w) {
     const uint16_t* c = x < w / 2 ? kLeft : kRight;
-    for (int i = 0; i < 3; ++i) rgb[i] = c[i];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = c[i];
 }
 
 // What lcms2 makes of a ProPhoto colour in sRGB, as 8-bit samples.
 QRgb expectedSRGB(const uint16_t c[3], int intent) {
     VXImageOwner image(makeImage(1, 1, 16, [&](int, int, uint16_t rgb[3]) {
-        for (int i = 0; i < 3; ++i) rgb[i] = c[i];
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = c[i];
     }));
     VXColorProfileOwner from, to;
     EXPECT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, from.out()), kVXNoErr);
     EXPECT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, to.out()), kVXNoErr);
-    EXPECT_EQ(VXColorProfileConvertProfile2(from.get(), to.get(), image.get(), image.get(), {0, 0, 1, 1}, 1, intent),
+    EXPECT_EQ(VXColorProfileConvertProfile2(from.get(), to.get(), image.get(), image.get(), {0, 0, 1, 1}, 1,
+                                            intent),
               kVXNoErr);
     auto s = [&](int c) {
-        return int((uint32_t(*reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image.get(), 0, 0, c))) * 255u +
-                    32767u) /
-                   65535u);
+        return int(
+            (uint32_t(*reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(image.get(), 0, 0, c))) * 255u +
+             32767u) /
+            65535u);
     };
     return qRgb(s(0), s(1), s(2));
 }
@@ -55,7 +59,8 @@ QRgb expectedSRGB(const uint16_t c[3], int intent) {
 class PrintPdf : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!havePoppler()) GTEST_SKIP() << "poppler-utils (pdfinfo, pdfimages, pdftoppm, pdftotext) not installed";
+        if (!havePoppler())
+            GTEST_SKIP() << "poppler-utils (pdfinfo, pdfimages, pdftoppm, pdftotext) not installed";
         ASSERT_TRUE(mDir.isValid());
         // SCALORA_PRINT_KEEP keeps the PDFs for a look.
         if (qEnvironmentVariableIsSet("SCALORA_PRINT_KEEP")) mDir.setAutoRemove(false);
@@ -87,7 +92,8 @@ protected:
     VXResult previewAndPrint(VXPrintController& c, const QString& pdf, const QSet<int>& visible = {0},
                              int from = 0, int to = 0) {
         QPrintPreviewWidget preview(c.printer());
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { mResult = c.paintPages(p); });
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter* p) { mResult = c.paintPages(p); });
         preview.updatePreview();
         c.setVisiblePages(visible);
         preview.updatePreview();
@@ -125,7 +131,8 @@ TEST_F(PrintPdf, OpenSixteenBitDocumentPrintsAtFullResolutionInPrinterColours) {
         QImage rendered;
         ASSERT_EQ(c.renderPrintImage(c.currentItem(), &rendered), kVXNoErr);
         ASSERT_EQ(rendered.size(), QSize(600, 400));
-        const int lcmsIntent = intent == 1 ? kVXColorProfileIntentRelativeColorimetric : kVXColorProfileIntentPerceptual;
+        const int lcmsIntent =
+            intent == 1 ? kVXColorProfileIntentRelativeColorimetric : kVXColorProfileIntentPerceptual;
         EXPECT_EQ(rendered.pixel(10, 10), expectedSRGB(kLeft, lcmsIntent));
         EXPECT_EQ(rendered.pixel(590, 390), expectedSRGB(kRight, lcmsIntent));
     }
@@ -138,18 +145,32 @@ TEST_F(PrintPdf, OpenSixteenBitDocumentPrintsAtFullResolutionInPrinterColours) {
         const char* what;
         bool rotate;
         int fitting;
-        QSize pdfImage; // pixels of the photo in the PDF (300 dpi)
+        QSize pdfImage;                     // pixels of the photo in the PDF (300 dpi)
         QList<QPair<QPoint, QRgb>> samples; // page at 30 dpi
     };
     // At 30 dpi the page is 255 x 330; the 5x7 in cell spans x 52.5-202.5,
     // y 60-270.
     const Case cases[] = {
-        {"turned, fitted", true, 0, QSize(1400, 2100),
+        {"turned, fitted",
+         true,
+         0,
+         QSize(1400, 2100),
          {{{127, 100}, left}, {{127, 230}, right}, {{54, 165}, kWhite}, {{127, 40}, kWhite}}},
-        {"turned, filled", true, 1, QSize(1500, 2250), {{{54, 100}, left}, {{54, 230}, right}, {{127, 40}, kWhite}}},
-        {"upright, fitted", false, 0, QSize(1500, 1000),
+        {"turned, filled",
+         true,
+         1,
+         QSize(1500, 2250),
+         {{{54, 100}, left}, {{54, 230}, right}, {{127, 40}, kWhite}}},
+        {"upright, fitted",
+         false,
+         0,
+         QSize(1500, 1000),
          {{{90, 165}, left}, {{170, 165}, right}, {{127, 80}, kWhite}, {{127, 250}, kWhite}}},
-        {"upright, filled", false, 1, QSize(3150, 2100), {{{60, 165}, left}, {{195, 165}, right}, {{30, 165}, kWhite}}},
+        {"upright, filled",
+         false,
+         1,
+         QSize(3150, 2100),
+         {{{60, 165}, left}, {{195, 165}, right}, {{30, 165}, kWhite}}},
     };
     int full = module.fullRenders.load();
     for (const Case& k : cases) {
@@ -167,8 +188,8 @@ TEST_F(PrintPdf, OpenSixteenBitDocumentPrintsAtFullResolutionInPrinterColours) {
         ASSERT_EQ(page.size(), QSize(255, 330)) << k.what;
         for (const auto& [at, colour] : k.samples)
             EXPECT_TRUE(near(page.pixel(at), colour, 10))
-                << k.what << " at " << at.x() << "," << at.y() << ": " << std::hex << page.pixel(at) << " wanted "
-                << colour;
+                << k.what << " at " << at.x() << "," << at.y() << ": " << std::hex << page.pixel(at)
+                << " wanted " << colour;
     }
 
     // The watermark where the preset puts it: the middle of the photo, half
@@ -262,7 +283,8 @@ TEST_F(PrintPdf, PhotoFilesInSingleAndContactModes) {
     EXPECT_EQ(pdfPages(perPage), n);
     const QList<PdfImage> images = pdfImages(perPage);
     EXPECT_EQ(images.size(), photos);
-    for (const PdfImage& im : images) EXPECT_LE(im.page, n - 1); // the last page (corrupt) is empty
+    for (const PdfImage& im : images)
+        EXPECT_LE(im.page, n - 1); // the last page (corrupt) is empty
     const QString range = mDir.filePath("range.pdf");
     ASSERT_EQ(previewAndPrint(c, range, {0}, 2, 3), kVXNoErr);
     EXPECT_EQ(pdfPages(range), 2);
@@ -353,15 +375,18 @@ TEST_F(PrintPdf, PrintingWhileTheDialogAndLoadersCallInNeitherBlocksNorTouchesRe
     std::atomic<bool> rendering{false};
     module.beforeFull = [&] {
         rendering.store(true);
-        while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         return 0;
     };
     // While the worker renders: a loader thread posts events and the GUI
     // thread (serving events during the print) uses the items and finally
     // closes the dialog, which releases them.
     std::thread loader([&] {
-        while (!rendering.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int i = 0; i < 200; ++i) c.postEvent(VXPrintController::kEventPreviewReady, VXExploreKey());
+        while (!rendering.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 200; ++i)
+            c.postEvent(VXPrintController::kEventPreviewReady, VXExploreKey());
     });
     bool guiDone = false;
     QTimer poll;
@@ -447,7 +472,8 @@ TEST_F(PrintPdf, FailuresLeaveNoFileAndNeverReplaceOne) {
     c.setPrintToFile(true);
     EXPECT_EQ(proposed, desktop + "/Photos 2.pdf");
     EXPECT_EQ(c.printToFilePath(), desktop + "/Photos 2.pdf");
-    TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest&, QString*) { return desktop + "/mine"; });
+    TessolDialogSeam::setFileResponder(
+        [&](const TessolFileDialogRequest&, QString*) { return desktop + "/mine"; });
     c.setPrintToFile(true);
     EXPECT_EQ(c.printToFilePath(), desktop + "/mine.pdf");
     c.setPrintToFile(false);
@@ -470,7 +496,8 @@ TEST_F(PrintPdf, ARunWithoutPhotosOrDialogSaysWhy) {
     // Either no printer is installed here, or there is one and no photo was
     // handed over; the dialog's library is not part of this build either way.
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_TRUE(texts[0] == "No printers found." || texts[0] == "No valid photos found.") << texts[0].toStdString();
+    EXPECT_TRUE(texts[0] == "No printers found." || texts[0] == "No valid photos found.")
+        << texts[0].toStdString();
     EXPECT_EQ(err, kVXErrCancelled);
     EXPECT_EQ(c.printer(), nullptr);
 }
