@@ -12,6 +12,7 @@
 #include "vxprinterinfomgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFData.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -53,6 +54,19 @@ VXPrintController::VXPrintController(QObject* parent)
     mAreaSettings.mSize = QSizeF(-1, -1);
     mAreaSettings.mFittingType = kVXPrintAreaFit;
     reloadColorProfiles();
+    // The print log channel's level comes from the diagnostics
+    // configuration, and follows it when it changes.
+    auto readLevel = [](VXConfig* config) {
+        printLogParams().level =
+            config ? config->valueInt(QStringLiteral("print"), QStringLiteral("print_log_level"), 0) : 0;
+        printLogParams().flags = VXQtLog::kLogToFile;
+    };
+    VXConfig* config = VXConfig::sharedInstance();
+    readLevel(config);
+    static std::once_flag registered;
+    std::call_once(registered, [&] {
+        if (config) config->registerCallback(QStringLiteral("print"), readLevel);
+    });
     mEventTimer.setInterval(kEventIntervalMs);
     connect(&mEventTimer, &QTimer::timeout, this, [this] { drainEvents(); });
     mUpdateTimer.setInterval(kUpdateIntervalMs);

@@ -13,7 +13,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
@@ -265,16 +264,17 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     }
     VXResult result = kVXNoErr;
     std::atomic<bool> finished{false};
-    QEventLoop loop;
-    QThreadPool::globalInstance()->start([&] {
+    std::thread worker([&] {
         result = paintPageRange(printer, items, set, true);
         finished.store(true);
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    // The GUI thread keeps serving events (the progress, loading callbacks)
+    // The GUI thread keeps serving events (the dialog, loading callbacks)
     // while the worker paints.
-    while (!finished.load())
-        loop.exec();
+    while (!finished.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!finished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    worker.join();
     if (!partial.isEmpty()) {
         printer->setOutputFileName(oldFileName);
         printer->setOutputFormat(oldFormat);
@@ -496,6 +496,8 @@ VXResult VXPrintController::loadPreview(VXPrintViewItem* item) {
     ImageRef image;
     ProfileRef profile;
     if (!item->mSupported) return kVXErrNotSupported;
+    VXQtLog::logAtLevel(4, printLogParams(),
+                        QStringLiteral("VXPrintController::loadPreview(%1)").arg(item->mPath.toString()));
     VXResult err = loadSource(item, true, &image.p, &profile.p);
     ++mPreviewLoads;
     std::lock_guard<std::recursive_mutex> lock(mMutex);

@@ -2,6 +2,7 @@
 
 #include <QPrinter>
 
+#include "vx/framework/VXConfig.h"
 #include "vxprintcontroller.h"
 
 namespace {
@@ -92,6 +93,11 @@ TEST(VXPrintLayout, CaptionsAndGaps) {
 
 TEST(VXPrintLayout, PageSetsFollowThePrinter) {
     VXPrintController controller;
+    // The log channel follows the diagnostics configuration.
+    VXConfig::sharedInstance()->setValueInt(QStringLiteral("print"), QStringLiteral("print_log_level"), 3);
+    EXPECT_EQ(printLogParams().level, 3);
+    VXConfig::sharedInstance()->setValueInt(QStringLiteral("print"), QStringLiteral("print_log_level"), 0);
+    EXPECT_EQ(printLogParams().level, 0);
     EXPECT_EQ(controller.photosPerPage(), 1); // without printer
     controller.beginRun();
     QPrinter* printer = controller.printer();
