@@ -2,6 +2,12 @@
 
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "vx/framework/VXExploreService.h"
+#include "vxprintcontroller.h"
 #include "vxprintviewitem.h"
 
 namespace {
@@ -116,4 +122,85 @@ TEST(VXPrintViewItem, LoadingMarksAndPaths) {
     ASSERT_EQ(item->readFromPath(VXQtPath(src + "/tests/fixtures/images/README.md")), kVXNoErr);
     EXPECT_FALSE(item->mSupported);
     item->Release();
+}
+
+namespace {
+// A catalog of its own in a temporary folder.
+struct Catalog {
+    QTemporaryDir dir;
+    VXExploreService* service = new VXExploreService();
+    Catalog() {
+        bool upgrade = false;
+        QDir().mkpath(dir.filePath("store"));
+        EXPECT_EQ(service->open(VXQtPath(dir.filePath("store"), true), &upgrade), kVXNoErr);
+    }
+    ~Catalog() { service->Release(); }
+    VXExploreKey add(const QString& path) {
+        int32_t added = 0;
+        EXPECT_EQ(service->addPhotos({VXQtPath(path)}, &added), kVXNoErr);
+        VXExploreKey key;
+        EXPECT_EQ(service->keyFromPath(VXQtPath(path), &key), kVXNoErr);
+        return key;
+    }
+};
+} // namespace
+
+TEST(VXPrintViewItem, FilledFromTheCatalog) {
+    Catalog catalog;
+    const QString src = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    const QString photo = catalog.dir.filePath("photos/cat.jpg");
+    QDir().mkpath(catalog.dir.filePath("photos"));
+    ASSERT_TRUE(QFile::copy(src, photo));
+    const VXExploreKey key = catalog.add(photo);
+    ASSERT_TRUE(key.isValid());
+
+    auto* item = new VXPrintViewItem;
+    ASSERT_EQ(item->readFromCatalog(catalog.service, key), kVXNoErr);
+    EXPECT_EQ(item->mPath.toString(), photo);
+    EXPECT_NE(item->photo(), nullptr);
+    EXPECT_TRUE(item->mSupported);
+    EXPECT_EQ(item->mOrientation, 1); // none in the metadata reads 1
+    item->Release();
+
+    // A folder is no photo: 1005, and nothing of a photo is set.
+    VXExploreKey folder;
+    ASSERT_EQ(catalog.service->keyFromPath(VXQtPath(catalog.dir.filePath("photos"), true), &folder),
+              kVXNoErr);
+    auto* notPhoto = new VXPrintViewItem;
+    EXPECT_EQ(notPhoto->readFromCatalog(catalog.service, folder), kVXErrBadArgument);
+    EXPECT_EQ(notPhoto->photo(), nullptr);
+    notPhoto->Release();
+}
+
+TEST(VXPrintController, CollectsASelectionFromTheCatalog) {
+    Catalog catalog;
+    const QString src = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    QDir().mkpath(catalog.dir.filePath("photos"));
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < 5; ++i) {
+        const QString p = catalog.dir.filePath(QStringLiteral("photos/p%1.jpg").arg(i));
+        ASSERT_TRUE(QFile::copy(src, p));
+        keys << catalog.add(p);
+    }
+    VXPrintController c;
+    c.setSelection(catalog.service, keys, keys.at(2));
+    ASSERT_EQ(c.collectItems(), kVXNoErr);
+    EXPECT_EQ(c.keys(), keys);
+    ASSERT_NE(c.currentItem(), nullptr);
+    EXPECT_EQ(c.currentItem()->mKey, keys.at(2));
+    EXPECT_TRUE(c.isPrintChecked(keys.at(0)));
+    EXPECT_FALSE(c.isPrintChecked(VXExploreKey()));
+    c.setCurrentKey(VXExploreKey()); // ignored
+    EXPECT_EQ(c.currentItem()->mKey, keys.at(2));
+    c.endRun();
+
+    // A key the catalog does not know, third of five: two items, no
+    // current photo, the failure as the result.
+    QList<VXExploreKey> broken = keys;
+    broken[2] = VXExploreKey(QStringLiteral("no-such-guid"), VXExploreKey::kOriginCatalog, 2);
+    VXPrintController d;
+    d.setSelection(catalog.service, broken, broken.at(0));
+    EXPECT_NE(d.collectItems(), kVXNoErr);
+    EXPECT_EQ(d.itemCount(), 2);
+    EXPECT_EQ(d.currentItem(), nullptr);
 }
