@@ -243,6 +243,8 @@ private:
     VXExploreKey mStartKey;
     QStringList mSelectionPaths;
     std::atomic<bool> mCancel{false};
+    // The progress of the running print job (its worker reads it).
+    class TessolProgressMgr* mProgress = nullptr;
     std::atomic<int> mPreviewLoads{0};
     std::atomic<bool> mPainting{false};
 };

@@ -3,6 +3,7 @@
 // (the quick preview and the full-resolution print with the printer's
 // colour profile).
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -24,6 +25,7 @@
 
 #include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -264,17 +266,25 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     }
     VXResult result = kVXNoErr;
     std::atomic<bool> finished{false};
+    // The shared progress "Printing", with a cancel button, runs on the GUI
+    // thread (serving the dialog and loading callbacks) while a worker
+    // paints and ends it.
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    QWidget* window = QApplication::activeWindow();
+    progress->beginProgress(window, 0);
+    progress->setTitle(tr("Printing"));
+    progress->setCancelEnabled(true);
+    progress->setCancelButtonVisible(true);
+    progress->beginStage(0, QString(), set.pageCount);
+    mProgress = progress;
     std::thread worker([&] {
         result = paintPageRange(printer, items, set, true);
         finished.store(true);
+        progress->endProgress();
     });
-    // The GUI thread keeps serving events (the dialog, loading callbacks)
-    // while the worker paints.
-    while (!finished.load()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!finished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    progress->runProgressIndeterminate(tr("Printing"));
     worker.join();
+    mProgress = nullptr;
     if (!partial.isEmpty()) {
         printer->setOutputFileName(oldFileName);
         printer->setOutputFormat(oldFormat);
@@ -303,8 +313,9 @@ VXResult VXPrintController::paintPageRange(QPrinter* printer, const std::vector<
     const bool onePerPage = isOnePhotoPerPage();
     const QString captionCells = QString();
     for (int page = set.fromPage; page <= set.toPage && next < items.size(); ++page) {
+        if (printing && mProgress) mProgress->beginStage(page, tr("Page %1").arg(page), 1);
         for (int j = 0; j < L.origins.size() && next < items.size(); ++j) {
-            if (printing && mCancel.load()) {
+            if (printing && (mCancel.load() || (mProgress && mProgress->cancelled()))) {
                 result = kVXErrCancelled;
                 break;
             }
@@ -322,8 +333,10 @@ VXResult VXPrintController::paintPageRange(QPrinter* printer, const std::vector<
             else if (visible)
                 err = renderDisplayImage(item, &image);
             if (err && err != kVXErrCancelled) logged(err, __LINE__);
-            if (err == kVXErrCancelled && printing) {
-                result = err;
+            if (printing &&
+                (err == kVXErrCancelled || mCancel.load() || (mProgress && mProgress->cancelled()))) {
+                // Cancelled while the photo rendered.
+                result = kVXErrCancelled;
                 break;
             }
             const QRectF cell(L.origins.at(j), L.cellSize);

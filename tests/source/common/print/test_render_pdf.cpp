@@ -8,7 +8,9 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPainter>
+#include <QApplication>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QPrinter>
 #include <QThread>
 #include <QTimer>
@@ -431,6 +433,31 @@ TEST_F(PrintPdf, FailuresLeaveNoFileAndNeverReplaceOne) {
         return int(kVXErrCancelled);
     };
     EXPECT_EQ(previewAndPrint(c, pdf), kVXErrCancelled);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(folderFiles(), before);
+    // Cancelled by the user in the "Printing" progress: the same.
+    std::atomic<bool> rendering{false}, release{false};
+    module.beforeFull = [&] {
+        rendering.store(true);
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return 0;
+    };
+    QString title;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!rendering.load() || release.load()) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible()) {
+                title = dialog->windowTitle();
+                emit dialog->canceled(); // the cancel button
+            }
+        release.store(true);
+    });
+    press.start(5);
+    EXPECT_EQ(previewAndPrint(c, pdf), kVXErrCancelled);
+    press.stop();
+    EXPECT_EQ(title, "Printing");
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(folderFiles(), before);
     module.beforeFull = nullptr;
