@@ -464,6 +464,10 @@ void VXPrintController::setPageSize(const QPageSize& size) {
     if (changed) emit pageSizeChanged();
 }
 
+void VXPrintController::setFullPage(bool fullPage) {
+    if (mPrinter) mPrinter->setFullPage(fullPage);
+}
+
 bool VXPrintController::isPortrait() const {
     return mPrinter && mPrinter->pageLayout().orientation() == QPageLayout::Portrait;
 }

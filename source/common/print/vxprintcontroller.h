@@ -114,6 +114,7 @@ public:
     void setPrintIntent(int intent) { mPrintIntent = intent; }
     int printIntent() const { return mPrintIntent; }
     bool isBorderless(const QPageSize& size) const;
+    void setFullPage(bool fullPage);
 
     // Print to file: asks for the PDF's path; a cancelled dialog prints to
     // no file, and the proposed name never replaces an existing file.

@@ -15,6 +15,7 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vxprintcontroller.h"
 #include "vxprinterinfomgr.h"
+#include "vxprintersetupdialog.h"
 
 using namespace printtest;
 
@@ -173,4 +174,41 @@ TEST_F(PrintCups, ARunWithoutPhotosOrDialogEndsClearly) {
     EXPECT_EQ(seen, 1);
     VXPrintController::setDialogFactory({});
     TessolDialogSeam::setResponder({});
+}
+
+TEST_F(PrintCups, TheSetUpDialogHandsTheChoicesToTheController) {
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+    VXPrintController c;
+    c.beginRun();
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    c.setPortrait(true);
+    c.setPageSize(QPageSize(QPageSize::Letter));
+    VXPrinterSetupDialog dialog(&c, nullptr);
+    // Cancelled: nothing changes.
+    TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
+        EXPECT_EQ(r.title, "Print Setup");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_EQ(c.printerName(), "ScaloraFile");
+    EXPECT_TRUE(c.isPortrait());
+    // Taken unchanged: the same set-up.
+    TessolDialogSeam::setResponder([](const TessolDialogRequest&) { return int(QDialog::Accepted); });
+    EXPECT_EQ(dialog.exec(), 1);
+    EXPECT_EQ(c.printerName(), "ScaloraFile");
+    EXPECT_TRUE(c.pageSize().isEquivalentTo(QPageSize(QPageSize::Letter)));
+    TessolDialogSeam::setResponder({});
+    // Another printer, landscape, a borderless paper.
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPrinterName(QStringLiteral("ScaloraFile2"));
+    const QPageSize borderless(QSizeF(4, 6), QPageSize::Inch, QStringLiteral("4x6 Borderless"),
+                               QPageSize::ExactMatch);
+    chosen.setPageSize(borderless);
+    chosen.setPageOrientation(QPageLayout::Landscape);
+    dialog.applyChoices(chosen);
+    EXPECT_EQ(c.printerName(), "ScaloraFile2");
+    EXPECT_FALSE(c.isPortrait());
+    EXPECT_EQ(c.pageSize().name(), "4x6 Borderless");
+    EXPECT_TRUE(c.printer()->fullPage());
+    c.endRun();
 }
