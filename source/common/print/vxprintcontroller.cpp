@@ -145,8 +145,14 @@ VXResult VXPrintController::collectItems() {
             break;
         }
         if (byPath && i == 0) start = item->mKey;
-        // Unsupported photos stay in the run: their cell shows the
-        // placeholder so the user sees which photo was left out.
+        // A catalog photo of an unsupported format leaves the run (and
+        // takes no order number). Files handed over by path stay: their
+        // cell shows the placeholder, so the user sees which one is left
+        // out.
+        if (!byPath && !item->mSupported) {
+            item->Release();
+            continue;
+        }
         item->mPrintChecked = true;
         item->mOrder = order++;
         mPrintItems->add(item);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "cups_fixture.h"
 #include "sxsecretstore.h"
@@ -29,7 +30,10 @@ void stopCups() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root;
-    {
+    bool listing = false; // test discovery lists the tests and runs none
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
+    if (!listing) {
         QCoreApplication probe(argc, argv);
         QProcess start;
         start.start(

@@ -182,10 +182,24 @@ TEST(VXPrintController, CollectsASelectionFromTheCatalog) {
         ASSERT_TRUE(QFile::copy(src, p));
         keys << catalog.add(p);
     }
+    // An unsupported photo in the middle gets no item and no order number.
+    const QString odd = catalog.dir.filePath("photos/notes.xyz");
+    ASSERT_TRUE(QFile::copy(src, odd));
+    const VXExploreKey oddKey = catalog.add(odd);
+    QList<VXExploreKey> selection = keys;
+    selection.insert(1, oddKey);
     VXPrintController c;
-    c.setSelection(catalog.service, keys, keys.at(2));
+    c.setSelection(catalog.service, selection, keys.at(2));
     ASSERT_EQ(c.collectItems(), kVXNoErr);
     EXPECT_EQ(c.keys(), keys);
+    for (int i = 0; i < keys.size(); ++i) {
+        VXPrintViewItem* item = nullptr;
+        c.setCurrentKey(keys.at(i));
+        item = c.currentItem();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->mOrder, i);
+    }
+    c.setCurrentKey(keys.at(2));
     ASSERT_NE(c.currentItem(), nullptr);
     EXPECT_EQ(c.currentItem()->mKey, keys.at(2));
     EXPECT_TRUE(c.isPrintChecked(keys.at(0)));
