@@ -71,6 +71,12 @@ VXPrintController::VXPrintController(QObject* parent)
     connect(&mEventTimer, &QTimer::timeout, this, [this] { drainEvents(); });
     mUpdateTimer.setInterval(kUpdateIntervalMs);
     connect(&mUpdateTimer, &QTimer::timeout, this, &VXPrintController::onUpdateTimeout);
+    static std::once_flag metaType;
+    std::call_once(metaType, [] {
+        qRegisterMetaType<VXPrintController::WatermarkBaseImage>("VXPrintController::WatermarkBaseImage");
+    });
+    connect(this, &VXPrintController::watermarkBaseImageChange, this,
+            &VXPrintController::onWatermarkBaseImageChange, Qt::QueuedConnection);
 }
 
 VXPrintController::~VXPrintController() {
@@ -183,8 +189,50 @@ QList<VXExploreKey> VXPrintController::keys() const {
 
 void VXPrintController::setCurrentKey(const VXExploreKey& key) {
     if (!key.isValid()) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->setCurrent(key);
+    }
+    updateWatermarkBaseImage();
+}
+
+void VXPrintController::updateWatermarkBaseImage() {
+    if (!mDialogActive) return;
+    VXPrintViewItem* item = currentItem();
+    if (!item) return;
+    bool needsLoad;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        needsLoad = item->needsLoad();
+    }
+    if (needsLoad) loadPreview(item);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    mPrintItems->setCurrent(key);
+    VXImageRef image = item->image();
+    if (!image) return;
+    if (item->mColorConverted) {
+        if (mWatermarkBaseHandler) mWatermarkBaseHandler(image, item->mPixelSize);
+        return;
+    }
+    if (!item->colorProfile()) return;
+    // The preview keeps its own colours; the pane gets a display copy.
+    VXImageRef copy = nullptr;
+    if (VXResult err = VXImageCreateCopy(image, &copy)) {
+        logged(err, __LINE__);
+        return;
+    }
+    if (VXResult err = VXColorProfileApplyToImage(item->colorProfile(), copy)) {
+        logged(err, __LINE__);
+        VXImageRelease(copy);
+        return;
+    }
+    emit watermarkBaseImageChange(WatermarkBaseImage(item->mPixelSize, copy));
+    VXImageRelease(copy);
+}
+
+void VXPrintController::onWatermarkBaseImageChange(VXPrintController::WatermarkBaseImage image) {
+    // Dropped when the dialog has closed meanwhile.
+    if (!mDialogActive || !mWatermarkBaseHandler) return;
+    mWatermarkBaseHandler(image.image, image.size);
 }
 
 void VXPrintController::setPrintChecked(const VXExploreKey& key, bool checked) {
@@ -346,6 +394,7 @@ VXResult VXPrintController::print(QWidget* window) {
         result = kVXErrNotSupported;
     } else {
         dialogWillShow();
+        updateWatermarkBaseImage();
         const int answer = dialogFactory()(this, window);
         dialogDidClose();
         if (answer != 1) savePrinterSettings();

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QSize>
 #include <QRectF>
 #include <QSet>
 #include <QSizeF>
@@ -65,6 +66,32 @@ struct VXPrintPageSet {
 class VXPrintController : public QObject {
     Q_OBJECT
 public:
+    // The current photo's preview (converted for display) and its full
+    // pixel size, for the watermark pane; a copy retains the image.
+    struct WatermarkBaseImage {
+        QSize size;
+        VXImageRef image = nullptr;
+        WatermarkBaseImage() = default;
+        WatermarkBaseImage(const QSize& s, VXImageRef i) : size(s), image(i ? VXImageRetain(i) : nullptr) {}
+        WatermarkBaseImage(const WatermarkBaseImage& o) : WatermarkBaseImage(o.size, o.image) {}
+        WatermarkBaseImage& operator=(const WatermarkBaseImage& o) {
+            if (this != &o) {
+                if (o.image) VXImageRetain(o.image);
+                if (image) VXImageRelease(image);
+                image = o.image;
+                size = o.size;
+            }
+            return *this;
+        }
+        ~WatermarkBaseImage() {
+            if (image) VXImageRelease(image);
+        }
+    };
+    // What the dialog does with a new watermark base image.
+    using WatermarkBaseHandler = std::function<void(VXImageRef image, const QSize& size)>;
+    void setWatermarkBaseHandler(WatermarkBaseHandler handler) { mWatermarkBaseHandler = std::move(handler); }
+    void updateWatermarkBaseImage();
+
     // Event kinds of the loading queue.
     enum : int32_t { kEventFailed = 0, kEventDocReady = 1, kEventPreviewReady = 4 };
     // The print dialog: runs modally over `parent`, answers a QDialog code.
@@ -192,11 +219,13 @@ public:
     void reloadColorProfiles();
 
 signals:
+    void watermarkBaseImageChange(VXPrintController::WatermarkBaseImage image);
     void printerChanged(QString name);
     void pageSizeChanged();
 
 public slots:
     void onUpdateTimeout();
+    void onWatermarkBaseImageChange(VXPrintController::WatermarkBaseImage image);
 
 private:
     struct Event {
@@ -230,6 +259,7 @@ private:
     bool mDialogActive = false;
     int mRefreshCount = 0;
     std::function<void()> mRefreshHandler;
+    WatermarkBaseHandler mWatermarkBaseHandler;
     bool mWatermarkEnabled = false;
     SXWatermarkPreset2* mWatermark; // owned (reference-counted)
     VXImageRef mWatermarkImage = nullptr;
@@ -249,3 +279,5 @@ private:
     std::atomic<int> mPreviewLoads{0};
     std::atomic<bool> mPainting{false};
 };
+
+Q_DECLARE_METATYPE(VXPrintController::WatermarkBaseImage)

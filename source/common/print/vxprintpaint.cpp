@@ -481,10 +481,9 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
         const int err = item->mPluginInterface->createCompositeImage(preview, image, profile, size, nullptr);
         if (err) return VXResult(err);
         if (!*image) return logged(kVXErrUnreadable, __LINE__);
-        if (!preview) {
-            std::lock_guard<std::recursive_mutex> lock(mMutex);
-            item->mPixelSize = size;
-        }
+        // The module tells the document's pixel size with either image.
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        item->mPixelSize = size;
         return kVXNoErr;
     }
     const QByteArray path = QFile::encodeName(item->mPath.toString());

@@ -528,3 +528,45 @@ TEST_F(PrintPdf, ARunWithoutPhotosOrDialogSaysWhy) {
     EXPECT_EQ(err, kVXErrCancelled);
     EXPECT_EQ(c.printer(), nullptr);
 }
+
+TEST_F(PrintPdf, TheWatermarkPaneGetsTheCurrentPhotoInDisplayColours) {
+    FileModule module(mDocPath);
+    VXPrintController c;
+    setUpPrinter(c);
+    c.setDocumentSource(&module);
+    ASSERT_EQ(c.collectItems(), kVXNoErr);
+    int calls = 0;
+    QSize size;
+    QRgb leftColour = 0;
+    c.setWatermarkBaseHandler([&](VXImageRef image, const QSize& s) {
+        ++calls;
+        size = s;
+        ASSERT_NE(image, nullptr);
+        const uint8_t* p[3];
+        for (int i = 0; i < 3; ++i)
+            p[i] = VXImageGetSamplePointer(image, 2, 2, i);
+        auto v = [&](int i) {
+            return VXImageGetDepth(image) == 16
+                       ? (*reinterpret_cast<const uint16_t*>(p[i]) * 255 + 32767) / 65535
+                       : int(*p[i]);
+        };
+        leftColour = qRgb(v(0), v(1), v(2));
+    });
+    c.updateWatermarkBaseImage(); // no dialog: nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+    c.dialogWillShow();
+    c.updateWatermarkBaseImage();
+    EXPECT_EQ(calls, 0); // queued to the GUI thread
+    QCoreApplication::processEvents();
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(size, QSize(600, 400)); // the full pixel size
+    EXPECT_TRUE(near(leftColour, expectedSRGB(kLeft, kVXColorProfileIntentRelativeColorimetric), 2))
+        << std::hex << leftColour;
+    // The dialog closes before the image arrives: dropped.
+    c.updateWatermarkBaseImage();
+    c.dialogDidClose();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    c.endRun();
+}
