@@ -85,6 +85,7 @@ VXPrintController::~VXPrintController() {
         mPrintItems->clear();
     }
     mPrintItems->Release();
+    clearPrerendered();
     if (mWatermarkImage) VXImageRelease(mWatermarkImage);
     mWatermark->Release();
 }

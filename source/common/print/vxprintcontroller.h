@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -190,6 +191,11 @@ public:
     void cancelPrinting() { mCancel.store(true); }
     void setVisiblePages(const QSet<int>& pages);
 
+    // Called on the painting thread as each photo's print render starts
+    // (tests hold a print there).
+    void setPrintRenderHook(std::function<void(VXPrintViewItem*)> hook) {
+        mPrintRenderHook = std::move(hook);
+    }
     // The full-resolution picture of an item as it goes to the printer:
     // converted to the printer profile (sRGB without one), before drawing.
     VXResult renderPrintImage(VXPrintViewItem* item, QImage* out);
@@ -260,6 +266,15 @@ private:
     int mRefreshCount = 0;
     std::function<void()> mRefreshHandler;
     WatermarkBaseHandler mWatermarkBaseHandler;
+    std::function<void(VXPrintViewItem*)> mPrintRenderHook;
+    // Full-size composites of module documents, taken on the GUI thread
+    // before a print job's worker starts (modules render there).
+    struct Prerendered {
+        VXImageRef image = nullptr;
+        VXColorProfileRef profile = nullptr;
+    };
+    std::map<VXPrintViewItem*, Prerendered> mPrerendered;
+    void clearPrerendered();
     bool mWatermarkEnabled = false;
     SXWatermarkPreset2* mWatermark; // owned (reference-counted)
     VXImageRef mWatermarkImage = nullptr;

@@ -14,11 +14,13 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include <QCoreApplication>
@@ -266,6 +268,30 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     }
     VXResult result = kVXNoErr;
     std::atomic<bool> finished{false};
+    // Module documents render on the GUI thread, with the module's own
+    // progress: their full-size composites are taken before the job.
+    for (VXPrintViewItem* item : items) {
+        if (!item->mPluginInterface || mPrerendered.count(item)) continue;
+        Prerendered made;
+        VXResult err = loadSource(item, false, &made.image, &made.profile);
+        if (err) {
+            if (made.image) VXImageRelease(made.image);
+            if (made.profile) VXColorProfileRelease(made.profile);
+            clearPrerendered();
+            if (!partial.isEmpty()) {
+                printer->setOutputFileName(oldFileName);
+                printer->setOutputFormat(oldFormat);
+            }
+            if (err != kVXErrCancelled) {
+                logged(err, __LINE__);
+                TessolMessageBox::critical(nullptr, tr("Print"),
+                                           tr("Error %1 occurred while printing photo.").arg(err),
+                                           QMessageBox::Ok);
+            }
+            return err;
+        }
+        mPrerendered[item] = made;
+    }
     // The shared progress "Printing", with a cancel button, runs on the GUI
     // thread (serving the dialog and loading callbacks) while a worker
     // paints and ends it.
@@ -277,14 +303,20 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     progress->setCancelButtonVisible(true);
     progress->beginStage(0, QString(), set.pageCount);
     mProgress = progress;
-    std::thread worker([&] {
+    // A QThread: modules render their composite images with Qt objects of
+    // their own, which need a Qt thread.
+    std::unique_ptr<QThread> worker(QThread::create([&] {
         result = paintPageRange(printer, items, set, true);
         finished.store(true);
         progress->endProgress();
-    });
+    }));
+    worker->start();
     progress->runProgressIndeterminate(tr("Printing"));
-    worker.join();
+    while (!finished.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker->wait();
     mProgress = nullptr;
+    clearPrerendered();
     if (!partial.isEmpty()) {
         printer->setOutputFileName(oldFileName);
         printer->setOutputFormat(oldFormat);
@@ -476,6 +508,14 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
                                        VXColorProfileRef* profile) {
     *image = nullptr;
     *profile = nullptr;
+    if (item->mPluginInterface && !preview) {
+        auto found = mPrerendered.find(item);
+        if (found != mPrerendered.end() && found->second.image) {
+            *image = VXImageRetain(found->second.image);
+            if (found->second.profile) *profile = VXColorProfileRetain(found->second.profile);
+            return kVXNoErr;
+        }
+    }
     if (item->mPluginInterface) {
         QSize size;
         const int err = item->mPluginInterface->createCompositeImage(preview, image, profile, size, nullptr);
@@ -597,8 +637,17 @@ VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorPro
     return kVXNoErr;
 }
 
+void VXPrintController::clearPrerendered() {
+    for (auto& [item, made] : mPrerendered) {
+        if (made.image) VXImageRelease(made.image);
+        if (made.profile) VXColorProfileRelease(made.profile);
+    }
+    mPrerendered.clear();
+}
+
 VXResult VXPrintController::renderPrintImage(VXPrintViewItem* item, QImage* out) {
     *out = QImage();
+    if (mPrintRenderHook) mPrintRenderHook(item);
     bool supported;
     {
         std::lock_guard<std::recursive_mutex> lock(mMutex);

@@ -375,12 +375,11 @@ TEST_F(PrintPdf, PrintingWhileTheDialogAndLoadersCallInNeitherBlocksNorTouchesRe
     c.dialogWillShow();
     std::atomic<bool> release{false};
     std::atomic<bool> rendering{false};
-    module.beforeFull = [&] {
+    c.setPrintRenderHook([&](VXPrintViewItem*) {
         rendering.store(true);
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return 0;
-    };
+    });
     // While the worker renders: a loader thread posts events and the GUI
     // thread (serving events during the print) uses the items and finally
     // closes the dialog, which releases them.
@@ -435,14 +434,14 @@ TEST_F(PrintPdf, FailuresLeaveNoFileAndNeverReplaceOne) {
     EXPECT_EQ(previewAndPrint(c, pdf), kVXErrCancelled);
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(folderFiles(), before);
+    module.beforeFull = nullptr;
     // Cancelled by the user in the "Printing" progress: the same.
     std::atomic<bool> rendering{false}, release{false};
-    module.beforeFull = [&] {
+    c.setPrintRenderHook([&](VXPrintViewItem*) {
         rendering.store(true);
         while (!release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return 0;
-    };
+    });
     QString title;
     QTimer press;
     QObject::connect(&press, &QTimer::timeout, [&] {
@@ -460,7 +459,7 @@ TEST_F(PrintPdf, FailuresLeaveNoFileAndNeverReplaceOne) {
     EXPECT_EQ(title, "Printing");
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(folderFiles(), before);
-    module.beforeFull = nullptr;
+    c.setPrintRenderHook(nullptr);
 
     // A printer profile that is not installed: 1002, no page in the wrong
     // colours.
