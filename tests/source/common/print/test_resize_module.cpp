@@ -69,10 +69,12 @@ TEST_F(ResizeModulePrint, OpenSixteenBitTiffPrintsTheFullSizeRender) {
     ASSERT_TRUE(printtest::writePhoto(path, 1200, 800, 16, kVXImageFormatTIFF, kVXColorProfileSRGB,
                                       [](int x, int, uint16_t rgb[3]) {
                                           const uint16_t* c = x < 600 ? kL : kR;
-                                          for (int i = 0; i < 3; ++i) rgb[i] = c[i];
+                                          for (int i = 0; i < 3; ++i)
+                                              rgb[i] = c[i];
                                       }));
     VXDocRef loaded = nullptr;
-    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &loaded));
+    ASSERT_EQ(0,
+              VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &loaded));
     VXDocOwner held(loaded);
     Counted<SXDoc> doc(new SXDoc());
     ASSERT_EQ(0, doc->loadNativeDoc(loaded, 0, 0, 1, false));
@@ -102,8 +104,10 @@ TEST_F(ResizeModulePrint, OpenSixteenBitTiffPrintsTheFullSizeRender) {
     QImage full;
     ASSERT_EQ(c.renderPrintImage(c.currentItem(), &full), kVXNoErr);
     EXPECT_EQ(full.size(), QSize(600, 400)); // not the 800-pixel preview
-    EXPECT_TRUE(printtest::near(full.pixel(10, 200), qRgb(200, 80, 40), 2)) << std::hex << full.pixel(10, 200);
-    EXPECT_TRUE(printtest::near(full.pixel(590, 200), qRgb(30, 90, 210), 2)) << std::hex << full.pixel(590, 200);
+    EXPECT_TRUE(printtest::near(full.pixel(10, 200), qRgb(200, 80, 40), 2))
+        << std::hex << full.pixel(10, 200);
+    EXPECT_TRUE(printtest::near(full.pixel(590, 200), qRgb(30, 90, 210), 2))
+        << std::hex << full.pixel(590, 200);
 
     VXPrintAreaSettings s = VXPrintAreaPreset::defaultSettings();
     s.mRotateToFit = false;
@@ -112,7 +116,8 @@ TEST_F(ResizeModulePrint, OpenSixteenBitTiffPrintsTheFullSizeRender) {
     const QString pdf = dir.filePath("resized.pdf");
     QPrintPreviewWidget preview(printer);
     VXResult result = -1;
-    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { result = c.paintPages(p); });
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                     [&](QPrinter* p) { result = c.paintPages(p); });
     preview.updatePreview();
     c.setVisiblePages({0});
     preview.updatePreview();
@@ -127,8 +132,10 @@ TEST_F(ResizeModulePrint, OpenSixteenBitTiffPrintsTheFullSizeRender) {
     EXPECT_NEAR(images[0].width, 1500, 2); // 5 in at 300 dpi, fitted
     EXPECT_NEAR(images[0].height, 1000, 2);
     const QImage page = printtest::pdfPage(pdf, 1, 30);
-    EXPECT_TRUE(printtest::near(page.pixel(90, 165), qRgb(200, 80, 40), 10)) << std::hex << page.pixel(90, 165);
-    EXPECT_TRUE(printtest::near(page.pixel(170, 165), qRgb(30, 90, 210), 10)) << std::hex << page.pixel(170, 165);
+    EXPECT_TRUE(printtest::near(page.pixel(90, 165), qRgb(200, 80, 40), 10))
+        << std::hex << page.pixel(90, 165);
+    EXPECT_TRUE(printtest::near(page.pixel(170, 165), qRgb(30, 90, 210), 10))
+        << std::hex << page.pixel(170, 165);
     EXPECT_TRUE(printtest::near(page.pixel(127, 80), qRgb(255, 255, 255), 3)); // the fit band
     c.endRun();
     EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
