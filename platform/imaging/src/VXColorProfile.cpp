@@ -692,11 +692,14 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
         cmsUInt32Number transformFlags =
             cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
         if (srcImage->depth == 16 || dstImage->depth == 16) transformFlags |= cmsFLAGS_NOOPTIMIZE;
-        transform =
-            cmsCreateTransform(in, inFormat, out, outFormat, INTENT_RELATIVE_COLORIMETRIC, transformFlags);
+        const cmsUInt32Number intent =
+            flags == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+        transform = cmsCreateTransform(in, inFormat, out, outFormat, intent, transformFlags);
     }
     std::unique_ptr<MatrixShaperTransform> tables;
-    if (transform) tables = MatrixShaperTransform::create(in, out, srcImage, dstImage);
+    // The quick tables reproduce the relative colorimetric pipeline only.
+    if (transform && flags != kVXColorProfileIntentPerceptual)
+        tables = MatrixShaperTransform::create(in, out, srcImage, dstImage);
     if (in) cmsCloseProfile(in);
     if (out) cmsCloseProfile(out);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
@@ -725,13 +728,20 @@ VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfi
     return VXColorProfileConvertProfile2(srcProfile, dstProfile, srcImage, dstImage, rect, 0, flags);
 }
 
-VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles) {
+namespace {
+// The ICC header's device class at byte 12: "prtr" for output devices.
+bool isPrinterClass(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 16 && bytes[12] == 'p' && bytes[13] == 'r' && bytes[14] == 't' && bytes[15] == 'r';
+}
+
+VXResult collectProfiles(std::vector<VXColorProfileDesc>* outProfiles, bool printersOnly) {
     if (!outProfiles) return VX_LOG_EVENT(kVXErrNullObject);
     outProfiles->clear();
     for (const auto& folder : profileFolders()) {
         std::vector<VXColorProfileDesc> found;
-        forEachProfileIn(folder, [&](const std::filesystem::path& path, const std::vector<uint8_t>&,
+        forEachProfileIn(folder, [&](const std::filesystem::path& path, const std::vector<uint8_t>& bytes,
                                      const VXColorProfile& probe) {
+            if (printersOnly && !isPrinterClass(bytes)) return true;
             VXColorProfileDesc desc;
             desc.displayName = probe.description.empty() ? path.stem().string() : probe.description;
             desc.path = path.string();
@@ -751,6 +761,27 @@ VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outPr
         }
     }
     return kVXNoErr;
+}
+} // namespace
+
+VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles) {
+    return collectProfiles(outProfiles, false);
+}
+
+VXResult VXColorProfileGetPrinterProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles) {
+    return collectProfiles(outProfiles, true);
+}
+
+VXResult VXColorProfileApplyToImage(VXColorProfileRef profile, VXImageRef image) {
+    if (!profile || !image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(profile)) return VX_LOG_EVENT(kVXErrColorProfile);
+    if (VXImageGetColorSpaceType(image) != kVXColorSpaceRGB || profile->colorSpace != kVXColorSpaceRGB)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    if (profile->standard == kVXColorProfileSRGB) return kVXNoErr;
+    VXColorProfileOwner srgb;
+    if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out())) return err;
+    return VXColorProfileConvertProfile2(profile, srgb.get(), image, image, VXImageGetBounds(image), 0,
+                                         kVXColorProfileIntentRelativeColorimetric);
 }
 
 std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc) {

@@ -2,6 +2,7 @@
 
 #include "sxbatchmgr.h"
 #include "sxpreferencesdialog.h"
+#include "vxprintcontroller.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -2295,8 +2296,22 @@ CFStringRef SXMainWindow::lastEditFolder() {
 }
 
 void SXMainWindow::print() {
-    if (!currentModule()) return;
-    notAvailable("Printing");
+    KMFPluginInterface* module = currentModule();
+    SXPlugin* plugin = currentPlugin();
+    if (!module || !plugin) return;
+    if (SXPlugin::isAnyBrowsePlugin(plugin)) {
+        // The browse module's selection reaches printing through its
+        // controller, which this build does not have yet.
+        notAvailable("Printing a browse selection");
+        return;
+    }
+    if (!SXPlugin::isResizePlugin(plugin) && !SXPlugin::isProcessPlugin(plugin)) return;
+    // Made on first use and kept with the window: it keeps the print
+    // settings of the run before.
+    if (!mPrintController) mPrintController = new VXPrintController(this);
+    mPrintController->setDocumentSource(module);
+    const VXResult err = mPrintController->print(this);
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }
 
 void SXMainWindow::showBruskoExample() {

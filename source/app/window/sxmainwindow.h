@@ -39,6 +39,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolViewModeWidget.h"
 
+class VXPrintController;
 class SXDocFilmstrip;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -232,6 +233,7 @@ public:
     QMenuBar* appMenuBar() const { return mMenuBar; }
     TessolFilmstrip* widgetFilmstrip() const { return mFilmstrip; }
     TessolToolButton* printButton() const { return mPrintButton; }
+    VXPrintController* printController() const { return mPrintController; }
     TessolDoubleArrowButton* leftToggleArrow() const { return mLeftToggleArrow; }
     TessolDoubleArrowButton* rightToggleArrow() const { return mRightToggleArrow; }
     TessolToolButton* prefsButton() const { return mPrefsButton; }
@@ -562,6 +564,7 @@ private:
     std::unique_ptr<SXSoftProof> mSoftProof;
     std::unique_ptr<SXDocFilmstrip> mDocFilmstrip;
     TessolToolButton* mPrintButton = nullptr;
+    VXPrintController* mPrintController = nullptr; // made on the first print
     TessolToolButton* mShareButton = nullptr;
     SXShareJob* mShareJob = nullptr;
     int mShareDeleteDelay = 2000;

@@ -11,9 +11,9 @@
 
 struct VXPrintAreaSettings {
     QString mStyleID;
-    int32_t mMode = 0;     // VXPrintAreaMode
-    int32_t mSizeType = 0; // VXPrintAreaSizeType
-    int32_t mReserved = 0;
+    int32_t mMode = 0;              // VXPrintAreaMode
+    int32_t mSizeType = 0;          // VXPrintAreaSizeType
+    bool mUsePrintableArea = false; // the area is the whole printable area; never stored
     QSizeF mSize;
     int32_t mSizeUnit = 0; // VXPrintAreaUnit
     bool mRotateToFit = false;

@@ -1366,7 +1366,7 @@ void SXSettings::printAreaSettings(const QString& group, VXPrintAreaSettings* ou
                            QStringLiteral("67380925-abfb-4833-81cd-3fd5585dff24"), V::toString, "a text");
     out->mMode = i("PrintAreaMode", 0);
     out->mSizeType = i("PrintAreaSizeType", 5);
-    out->mReserved = 0;
+    out->mUsePrintableArea = false;
     out->mSize =
         readValue<QSizeF>(QStringLiteral("PrintAreaSize"), group, QSizeF(-1, -1), V::toSizeF, "a size");
     out->mSizeUnit = i("PrintAreaSizeUnit", 0);

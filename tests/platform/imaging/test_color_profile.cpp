@@ -324,3 +324,77 @@ TEST(VXColorProfile, SixteenBitConversionsMatchTheFullPipeline) {
         cmsCloseProfile(out);
     }
 }
+
+TEST(VXColorProfile, PrinterProfilesAreTheOutputClassOnes) {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const std::filesystem::path folder = (dataHome && *dataHome)
+                                             ? std::filesystem::path(dataHome) / "color/icc"
+                                             : std::filesystem::path(home) / ".local/share/color/icc";
+    std::filesystem::create_directories(folder);
+    // A printer-class profile (sRGB primaries marked as an output device)
+    // next to a display-class one.
+    cmsHPROFILE printer = cmsCreate_sRGBProfile();
+    cmsSetDeviceClass(printer, cmsSigOutputClass);
+    cmsMLU* desc = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(desc, "en", "US", "Glossy Paper Test");
+    cmsWriteTag(printer, cmsSigProfileDescriptionTag, desc);
+    cmsMLUfree(desc);
+    cmsUInt32Number bytes = 0;
+    ASSERT_TRUE(cmsSaveProfileToMem(printer, nullptr, &bytes));
+    std::vector<char> data(bytes);
+    ASSERT_TRUE(cmsSaveProfileToMem(printer, data.data(), &bytes));
+    cmsCloseProfile(printer);
+    std::ofstream(folder / "GlossyPaper.icc", std::ios::binary).write(data.data(), std::streamsize(bytes));
+    ProfilePtr display = standard(kVXColorProfileAdobeRGB);
+    size_t size = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(display.get(), &size);
+    std::ofstream(folder / "Screen.icc", std::ios::binary)
+        .write(reinterpret_cast<const char*>(icc), std::streamsize(size));
+
+    std::vector<VXColorProfileDesc> printers, all;
+    ASSERT_EQ(VXColorProfileGetPrinterProfilesCopy(&printers), kVXNoErr);
+    ASSERT_EQ(VXColorProfileGetICCProfilesCopy(&all), kVXNoErr);
+    auto names = [&](const std::vector<VXColorProfileDesc>& list) {
+        std::vector<std::string> out;
+        for (const auto& d : list)
+            if (std::filesystem::path(d.path).parent_path() == folder) out.push_back(d.displayName);
+        return out;
+    };
+    EXPECT_EQ(names(printers), std::vector<std::string>{"Glossy Paper Test"});
+    EXPECT_EQ(names(all).size(), 2u);
+    VXColorProfileRef byName = nullptr;
+    ASSERT_EQ(VXColorProfileCreateWithName("Glossy Paper Test", &byName), kVXNoErr);
+    VXColorProfileRelease(byName);
+}
+
+TEST(VXColorProfile, ApplyToImageConvertsIntoSRGBWithEitherIntent) {
+    ProfilePtr prophoto = standard(kVXColorProfileProPhoto22);
+    ProfilePtr srgb = standard(kVXColorProfileSRGB);
+    ImagePtr applied = gradient(16, 3, 0, kVXImageInterleaved);
+    ImagePtr expected = gradient(16, 3, 0, kVXImageInterleaved);
+    ImagePtr perceptual = gradient(16, 3, 0, kVXImageInterleaved);
+    ASSERT_EQ(VXColorProfileApplyToImage(prophoto.get(), applied.get()), kVXNoErr);
+    const VXRect b = VXImageGetBounds(expected.get());
+    ASSERT_EQ(VXColorProfileConvertProfile2(prophoto.get(), srgb.get(), expected.get(), expected.get(), b, 1,
+                                            kVXColorProfileIntentRelativeColorimetric),
+              kVXNoErr);
+    ASSERT_EQ(VXColorProfileConvertProfile2(prophoto.get(), srgb.get(), perceptual.get(), perceptual.get(), b,
+                                            1, kVXColorProfileIntentPerceptual),
+              kVXNoErr);
+    for (int y = 0; y < 48; y += 7)
+        for (int x = 0; x < 64; x += 9)
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_EQ(sample(applied.get(), x, y, p), sample(expected.get(), x, y, p));
+                // Matrix-shaper profiles have no perceptual tables: lcms2
+                // falls back to the colorimetric transform.
+                EXPECT_NEAR(double(sample(perceptual.get(), x, y, p)),
+                            double(sample(expected.get(), x, y, p)), 65535 * 0.01);
+            }
+    // sRGB is left alone; a grey image is refused.
+    ImagePtr same = gradient(8, 3, 0, kVXImageInterleaved);
+    ASSERT_EQ(VXColorProfileApplyToImage(srgb.get(), same.get()), kVXNoErr);
+    EXPECT_EQ(sample(same.get(), 63, 0, 0), 255u);
+    EXPECT_NE(VXColorProfileApplyToImage(prophoto.get(), nullptr), kVXNoErr);
+}

@@ -75,6 +75,7 @@
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolbar.h"
 #include "vx/widgets/TessolViewModeWidget.h"
+#include "vxprintcontroller.h"
 
 namespace {
 
@@ -1604,4 +1605,29 @@ TEST(SXMainWindowServices, UnknownModulesAndEnvironmentsChangeNothing) {
     w->removeLeftTab("NoSuchTab");
     w->setLeftTabVisible("NoSuchTab", false);
     EXPECT_FALSE(w->isLeftTabSelected("NoSuchTab"));
+}
+
+// ---- Printing ----------------------------------------------------------------------------------
+
+// The print command makes the print controller on first use, keeps it, and
+// runs a print of the module's open document; the run says what stops it
+// (no printer here, or a module without a composite image).
+TEST(SXMainWindowPrint, ThePrintCommandRunsTheKeptPrintController) {
+    enterTestModule();
+    QStringList messages;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        messages << r.text;
+        return int(QMessageBox::Ok);
+    });
+    window()->print();
+    VXPrintController* made = window()->printController();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0] == "No printers found." || messages[0] == "No valid photos found.")
+        << messages[0].toStdString();
+    window()->print();
+    TessolDialogSeam::setResponder({});
+    EXPECT_EQ(window()->printController(), made);
+    EXPECT_EQ(made->printer(), nullptr);
+    EXPECT_EQ(messages.size(), 2);
 }

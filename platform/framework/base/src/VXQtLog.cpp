@@ -25,6 +25,11 @@ QString flag(bool b) {
 }
 } // namespace
 
+void VXQtLog::logAtLevel(int level, const LogParams& channel, const QString& text) {
+    if (!wanted(level, channel)) return;
+    logMessage(channel, text);
+}
+
 void VXQtLog::logStringLabel(int level, const LogParams& channel, const char* prefix, const QString& text,
                              const char* label) {
     if (!wanted(level, channel)) return;

@@ -77,6 +77,12 @@ int32_t VXColorProfileGetColorSpaceType(VXColorProfileRef profile);
 // Same ICC data.
 bool VXColorProfileEqual(VXColorProfileRef a, VXColorProfileRef b);
 
+// Rendering intents, the `flags` of the conversions: perceptual, or relative
+// colorimetric (also any other value, 0 included). Black-point compensation
+// is always on.
+constexpr int32_t kVXColorProfileIntentPerceptual = 1;
+constexpr int32_t kVXColorProfileIntentRelativeColorimetric = 2;
+
 // Converts `rect` of `srcImage` from `srcProfile` to `dstProfile` into the
 // same rectangle of `dstImage` (which may be `srcImage`: in place).
 // Transparency planes are carried over. The image colour spaces must match
@@ -96,3 +102,10 @@ VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfi
 // cannot read are left out. 0, also when no folder exists.
 VXResult VXColorProfileGetICCProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles);
 std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc);
+// The same for the profiles of the output (printer) class only.
+VXResult VXColorProfileGetPrinterProfilesCopy(std::vector<VXColorProfileDesc>* outProfiles);
+
+// Converts an RGB image (8 or 16 bits, in place) out of `profile` into sRGB,
+// the colours a screen or a printer without a profile of its own expects.
+// An image already in sRGB is left alone.
+VXResult VXColorProfileApplyToImage(VXColorProfileRef profile, VXImageRef image);

@@ -19,7 +19,14 @@ public:
         QString (*formatter)(const LogParams& channel) = nullptr;
         bool (*levelFilter)(int level, const LogParams& channel) = nullptr;
         void* context = nullptr;
+        // The channel's own level and name, for channels whose filter and
+        // formatter read them (the print module's, for one).
+        int level = 0;
+        QString name;
     };
+
+    // One line through a channel when its filter wants the level.
+    static void logAtLevel(int level, const LogParams& channel, const QString& text);
 
     // Writes a finished line as the channel's flags say.
     static void logMessage(const LogParams& channel, const QString& line);

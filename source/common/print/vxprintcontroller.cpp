@@ -1,0 +1,596 @@
+#include "vxprintcontroller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+#include "sxsettings.h"
+#include "vxprinterinfomgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+const char* const kSourcePath = "source/common/vxprintcontroller.qt";
+
+VXResult logged(VXResult code, int line) {
+    return VXLogEvent(code, kSourcePath, line);
+}
+
+VXPrintController::DialogFactory& dialogFactory() {
+    static VXPrintController::DialogFactory factory;
+    return factory;
+}
+
+// Printers whose driver keeps its own resolution.
+bool keepsOwnResolution(const QString& printerName) {
+    return printerName.toLower().contains(QLatin1String("canon"));
+}
+
+constexpr int kUpdateIntervalMs = 200;
+constexpr int kEventIntervalMs = 10;
+} // namespace
+
+void VXPrintController::setDialogFactory(DialogFactory factory) {
+    dialogFactory() = std::move(factory);
+}
+
+bool VXPrintController::hasDialogFactory() {
+    return bool(dialogFactory());
+}
+
+VXPrintController::VXPrintController(QObject* parent)
+    : QObject(parent), mPrintItems(new VXPrintViewItems), mWatermark(new SXWatermarkPreset2) {
+    mAreaSettings = VXPrintAreaPreset::defaultSettings();
+    mAreaSettings.mSizeType = kVXPrintAreaSizeCustom;
+    mAreaSettings.mSize = QSizeF(-1, -1);
+    mAreaSettings.mFittingType = kVXPrintAreaFit;
+    reloadColorProfiles();
+    // The print log channel's level comes from the diagnostics
+    // configuration, and follows it when it changes.
+    auto readLevel = [](VXConfig* config) {
+        printLogParams().level =
+            config ? config->valueInt(QStringLiteral("print"), QStringLiteral("print_log_level"), 0) : 0;
+        printLogParams().flags = VXQtLog::kLogToFile;
+    };
+    VXConfig* config = VXConfig::sharedInstance();
+    readLevel(config);
+    static std::once_flag registered;
+    std::call_once(registered, [&] {
+        if (config) config->registerCallback(QStringLiteral("print"), readLevel);
+    });
+    mEventTimer.setInterval(kEventIntervalMs);
+    connect(&mEventTimer, &QTimer::timeout, this, [this] { drainEvents(); });
+    mUpdateTimer.setInterval(kUpdateIntervalMs);
+    connect(&mUpdateTimer, &QTimer::timeout, this, &VXPrintController::onUpdateTimeout);
+    static std::once_flag metaType;
+    std::call_once(metaType, [] {
+        qRegisterMetaType<VXPrintController::WatermarkBaseImage>("VXPrintController::WatermarkBaseImage");
+    });
+    connect(this, &VXPrintController::watermarkBaseImageChange, this,
+            &VXPrintController::onWatermarkBaseImageChange, Qt::QueuedConnection);
+}
+
+VXPrintController::~VXPrintController() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->clear();
+    }
+    mPrintItems->Release();
+    clearPrerendered();
+    if (mWatermarkImage) VXImageRelease(mWatermarkImage);
+    mWatermark->Release();
+}
+
+void VXPrintController::reloadColorProfiles() {
+    mIccProfiles.clear();
+    mPrinterProfiles.clear();
+    std::vector<VXColorProfileDesc> list;
+    if (VXColorProfileGetICCProfilesCopy(&list) == kVXNoErr)
+        for (const auto& d : list)
+            mIccProfiles.append(QString::fromStdString(VXColorProfileDescGetDisplayName(d)));
+    if (VXColorProfileGetPrinterProfilesCopy(&list) == kVXNoErr)
+        for (const auto& d : list)
+            mPrinterProfiles.append(QString::fromStdString(VXColorProfileDescGetDisplayName(d)));
+}
+
+// ---- what is printed ------------------------------------------------------------------------
+
+void VXPrintController::setSelection(VXExploreService* service, const QList<VXExploreKey>& keys,
+                                     const VXExploreKey& start) {
+    mExploreService = service;
+    mSelectionKeys = keys;
+    mStartKey = start;
+    mSelectionPaths.clear();
+}
+
+void VXPrintController::setSelectionPaths(const QStringList& paths) {
+    mSelectionPaths = paths;
+    mSelectionKeys.clear();
+    mExploreService = nullptr;
+}
+
+VXResult VXPrintController::collectItems() {
+    if (mModule) {
+        // The module's open document: one item without key, its preview
+        // made now.
+        VXPrintViewItem* item = new VXPrintViewItem;
+        item->mPrintChecked = true;
+        item->mPluginInterface = mModule;
+        VXResult err = loadPreview(item);
+        if (err == kVXNoErr) {
+            std::lock_guard<std::recursive_mutex> lock(mMutex);
+            mPrintItems->add(item);
+            mPrintItems->setCurrent(VXExploreKey());
+        }
+        item->Release();
+        if (err && err != kVXErrCancelled) return logged(err, __LINE__);
+        return err;
+    }
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    mPrintItems->clearMarks();
+    int32_t order = 0;
+    VXResult result = kVXNoErr;
+    const bool byPath = !mSelectionPaths.isEmpty();
+    const int count = byPath ? mSelectionPaths.size() : mSelectionKeys.size();
+    VXExploreKey start = mStartKey;
+    for (int i = 0; i < count; ++i) {
+        VXPrintViewItem* item = new VXPrintViewItem;
+        VXResult err = byPath ? item->readFromPath(VXQtPath(mSelectionPaths.at(i)))
+                              : item->readFromCatalog(mExploreService, mSelectionKeys.at(i));
+        if (err) {
+            item->Release();
+            result = err;
+            break;
+        }
+        if (byPath && i == 0) start = item->mKey;
+        // A catalog photo of an unsupported format leaves the run (and
+        // takes no order number). Files handed over by path stay: their
+        // cell shows the placeholder, so the user sees which one is left
+        // out.
+        if (!byPath && !item->mSupported) {
+            item->Release();
+            continue;
+        }
+        item->mPrintChecked = true;
+        item->mOrder = order++;
+        mPrintItems->add(item);
+        item->Release();
+    }
+    if (result) {
+        if (result != kVXErrCancelled) logged(result, __LINE__);
+        return result;
+    }
+    mPrintItems->setCurrent(start);
+    return kVXNoErr;
+}
+
+int VXPrintController::itemCount() const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mPrintItems->count();
+}
+
+VXPrintViewItem* VXPrintController::currentItem() const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mPrintItems->currentItem();
+}
+
+QList<VXExploreKey> VXPrintController::keys() const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mPrintItems->keys();
+}
+
+void VXPrintController::setCurrentKey(const VXExploreKey& key) {
+    if (!key.isValid()) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->setCurrent(key);
+    }
+    updateWatermarkBaseImage();
+}
+
+void VXPrintController::updateWatermarkBaseImage() {
+    if (!mDialogActive) return;
+    VXPrintViewItem* item = currentItem();
+    if (!item) return;
+    bool needsLoad;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        needsLoad = item->needsLoad();
+    }
+    if (needsLoad) loadPreview(item);
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    VXImageRef image = item->image();
+    if (!image) return;
+    if (item->mColorConverted) {
+        if (mWatermarkBaseHandler) mWatermarkBaseHandler(image, item->mPixelSize);
+        return;
+    }
+    if (!item->colorProfile()) return;
+    // The preview keeps its own colours; the pane gets a display copy.
+    VXImageRef copy = nullptr;
+    if (VXResult err = VXImageCreateCopy(image, &copy)) {
+        logged(err, __LINE__);
+        return;
+    }
+    if (VXResult err = VXColorProfileApplyToImage(item->colorProfile(), copy)) {
+        logged(err, __LINE__);
+        VXImageRelease(copy);
+        return;
+    }
+    emit watermarkBaseImageChange(WatermarkBaseImage(item->mPixelSize, copy));
+    VXImageRelease(copy);
+}
+
+void VXPrintController::onWatermarkBaseImageChange(VXPrintController::WatermarkBaseImage image) {
+    // Dropped when the dialog has closed meanwhile.
+    if (!mDialogActive || !mWatermarkBaseHandler) return;
+    mWatermarkBaseHandler(image.image, image.size);
+}
+
+void VXPrintController::setPrintChecked(const VXExploreKey& key, bool checked) {
+    if (!key.isValid()) return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->setPrintChecked(key, checked);
+    }
+    if (mDialogActive) scheduleUpdate();
+}
+
+bool VXPrintController::isPrintChecked(const VXExploreKey& key) const {
+    if (!key.isValid()) return false;
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const VXPrintViewItem* item = mPrintItems->item(key);
+    return item && item->mPrintChecked;
+}
+
+// ---- events and refresh ----------------------------------------------------------------------
+
+void VXPrintController::postEvent(int kind, const VXExploreKey& key) {
+    std::lock_guard<std::mutex> lock(mEventsMutex);
+    mEvents.push_back(Event{kind, key});
+}
+
+void VXPrintController::drainEvents() {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    std::vector<Event> events;
+    {
+        std::lock_guard<std::mutex> eventsLock(mEventsMutex);
+        events.swap(mEvents);
+    }
+    for (const Event& e : events)
+        if (mPrintItems->item(e.key)) scheduleUpdate();
+}
+
+void VXPrintController::dialogWillShow() {
+    mEventTimer.start(kEventIntervalMs);
+    mDialogActive = true;
+}
+
+void VXPrintController::dialogDidClose() {
+    if (!mDialogActive) return;
+    mEventTimer.stop();
+    mDialogActive = false;
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    mPrintItems->clear();
+}
+
+void VXPrintController::scheduleUpdate() {
+    if (!mUpdateTimer.isActive()) mUpdateTimer.start();
+    mLastUpdateRequest = QDateTime::currentDateTime();
+}
+
+void VXPrintController::onUpdateTimeout() {
+    if (mLastUpdateRequest.msecsTo(QDateTime::currentDateTime()) <= kUpdateIntervalMs) return;
+    mUpdateTimer.stop();
+    ++mRefreshCount;
+    if (mRefreshHandler) mRefreshHandler();
+}
+
+void VXPrintController::setVisiblePages(const QSet<int>& pages) {
+    bool becameVisible = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        for (VXPrintViewItem* item : mPrintItems->ordered()) {
+            if (!pages.contains(item->mPageIndex)) {
+                item->mOnVisiblePage = false;
+                item->setImage(nullptr);
+                item->setColorProfile(nullptr);
+                item->mColorConverted = false;
+            } else if (!item->mOnVisiblePage) {
+                item->mOnVisiblePage = true;
+                becameVisible = true;
+            }
+        }
+    }
+    if (becameVisible) scheduleUpdate();
+}
+
+// ---- settings --------------------------------------------------------------------------------
+
+void VXPrintController::setPrintAreaSettings(const VXPrintAreaSettings& settings) {
+    mAreaSettings = settings;
+    savePrinterSettings();
+}
+
+void VXPrintController::setWatermark(bool on, const SXWatermarkPreset2& preset) {
+    {
+        std::lock_guard<std::mutex> lock(mWatermarkMutex);
+        if (preset.file() != mWatermark->file() || preset.isUserFile() != mWatermark->isUserFile()) {
+            if (mWatermarkImage) VXImageRelease(mWatermarkImage);
+            mWatermarkImage = nullptr;
+        }
+    }
+    const bool changed = on != mWatermarkEnabled || preset != *mWatermark;
+    mWatermarkEnabled = on;
+    *mWatermark = preset;
+    if (changed) scheduleUpdate();
+}
+
+void VXPrintController::setSharpening(bool on, const QString& styleID) {
+    const bool changed = on != mSharpeningEnabled || styleID != mSharpeningStyleID;
+    mSharpeningEnabled = on;
+    mSharpeningStyleID = styleID;
+    if (changed) scheduleUpdate();
+}
+
+// ---- the printer ------------------------------------------------------------------------------
+
+void VXPrintController::beginRun() {
+    mPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    mPrinter->setDuplex(QPrinter::DuplexNone);
+    mPrinter->setPageOrder(QPrinter::FirstPageFirst);
+    mPrinter->setFromTo(0, 0);
+    mPrinter->setPrintRange(QPrinter::AllPages);
+    mPrinter->setOutputFileName(QString());
+    mCancel.store(false);
+    mPreviewLoads.store(0);
+}
+
+void VXPrintController::endRun() {
+    dialogDidClose();
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->clear();
+    }
+    mPrinter.reset();
+    mPrinting = false;
+}
+
+VXResult VXPrintController::print(QWidget* window) {
+    const QString title = tr("Print");
+    if (VXPrinterInfoMgr::sharedInstance()->printerInfos().isEmpty()) {
+        TessolMessageBox::warning(window, title, tr("No printers found."), QMessageBox::Ok);
+        return kVXErrCancelled;
+    }
+    beginRun();
+    collectItems();
+    if (itemCount() == 0) {
+        TessolMessageBox::warning(window, title, tr("No valid photos found."), QMessageBox::Ok);
+        endRun();
+        return kVXErrCancelled;
+    }
+    if (VXResult err = setupPrinter()) {
+        if (err != kVXErrCancelled) {
+            logged(err, __LINE__);
+            TessolMessageBox::critical(window, title, tr("Error %1 occurred while printing photo.").arg(err),
+                                       QMessageBox::Ok);
+        }
+        endRun();
+        return err;
+    }
+    VXResult result = kVXNoErr;
+    if (!hasDialogFactory()) {
+        // The dialog's library is not part of this build.
+        static std::once_flag once;
+        std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
+        result = kVXErrNotSupported;
+    } else {
+        dialogWillShow();
+        updateWatermarkBaseImage();
+        const int answer = dialogFactory()(this, window);
+        dialogDidClose();
+        if (answer != 1) savePrinterSettings();
+    }
+    endRun();
+    return result;
+}
+
+VXResult VXPrintController::setupPrinter() {
+    if (!mPrinter) return logged(kVXErrNullObject, __LINE__);
+    SXSettings* settings = SXSettings::sharedInstance();
+    QString group = settings ? settings->printGroupNameV2() : QString();
+    if (group.isEmpty()) {
+        group = QPrinterInfo::defaultPrinterName();
+        if (settings && !group.isEmpty()) settings->setPrintGroupNameV2(group);
+    }
+    VXPrinterSettings ps;
+    ps.mCopyCount = 1;
+    ps.mPortraitOrientation = true;
+    ps.mResolution = 300;
+    ps.mPageSizeUnit = 2;
+    if (settings && !group.isEmpty()) settings->printerSettings(group, &ps);
+    mPrinter->setPrinterName(group);
+    mPrinter->setCopyCount(std::max(1, ps.mCopyCount));
+
+    const QPrinterInfo info = QPrinterInfo::printerInfo(group);
+    QPageSize page;
+    for (const QPageSize& s : info.supportedPageSizes())
+        if (s.name() == ps.mPageSizeName) {
+            page = s;
+            break;
+        }
+    if (!page.isValid() && ps.mPageSize.width() > 0 && ps.mPageSize.height() > 0) {
+        // A size this printer does not list: kept as a custom size.
+        const QPageSize::Unit unit = VXPrintPageSizeUnitFromCode(ps.mPageSizeUnit);
+        const QSizeF points =
+            QPageSize(ps.mPageSize, QPageSize::Point, QString(), QPageSize::FuzzyMatch).size(unit);
+        page = QPageSize(points, unit, ps.mPageSizeName, QPageSize::ExactMatch);
+    }
+    if (page.isValid()) mPrinter->setPageSize(page);
+    mPrinter->setFullPage(isBorderless(mPrinter->pageLayout().pageSize()));
+    mResolution = ps.mResolution > 0 ? ps.mResolution : 300;
+    if (!keepsOwnResolution(group)) mPrinter->setResolution(mResolution);
+    mPrinter->setPageOrientation(ps.mPortraitOrientation ? QPageLayout::Portrait : QPageLayout::Landscape);
+    mColorProfileName = ps.mColorProfile;
+    mPrintIntent = ps.mIntent;
+    mWatermarkEnabled = ps.mWatermarkEnabled;
+    mWatermark->reset();
+    if (!ps.mWatermarkPreset.isEmpty() && mWatermark->fromJson(ps.mWatermarkPreset) != kVXNoErr) {
+        mWatermark->reset();
+        mWatermarkEnabled = false;
+    }
+    mSharpeningEnabled = ps.mSharpeningEnabled;
+    mSharpeningStyleID = ps.mSharpeningPreset;
+    if (settings && !group.isEmpty()) settings->printAreaSettings(group, &mAreaSettings);
+    return kVXNoErr;
+}
+
+bool VXPrintController::isBorderless(const QPageSize& size) const {
+    // CUPS names borderless media by key suffix, as the Mac does.
+    const QString key = size.key().toLower();
+    return key.endsWith(QLatin1String(".fullbleed")) || key.endsWith(QLatin1String(".nmgn")) ||
+           size.name().toLower().contains(tr("borderless").toLower());
+}
+
+void VXPrintController::savePrinterSettings() {
+    if (!mPrinter || mPrinter->printerName().isEmpty()) return;
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return;
+    const QString name = mPrinter->printerName();
+    if (settings->printGroupNameV2() != name) settings->setPrintGroupNameV2(name);
+    VXPrinterSettings ps;
+    ps.mGroupName = name;
+    ps.mPrinterName = QPrinterInfo::printerInfo(name).description();
+    ps.mCopyCount = mPrinter->copyCount();
+    const QPageSize page = mPrinter->pageLayout().pageSize();
+    ps.mPageSizeName = page.name();
+    ps.mPageSize = page.size(QPageSize::Point);
+    ps.mPageSizeUnit = VXPrintPageSizeUnitCode(page.definitionUnits());
+    ps.mPortraitOrientation = mPrinter->pageLayout().orientation() == QPageLayout::Portrait;
+    ps.mResolution = mResolution;
+    ps.mColorProfile = mColorProfileName;
+    ps.mIntent = mPrintIntent;
+    ps.mWatermarkEnabled = mWatermarkEnabled;
+    mWatermark->toJson(false, &ps.mWatermarkPreset);
+    ps.mSharpeningEnabled = mSharpeningEnabled;
+    ps.mSharpeningPreset = mSharpeningStyleID;
+    settings->setPrinterSettings(name, ps);
+    settings->setPrintAreaSettings(name, mAreaSettings);
+    if (mDialogActive) scheduleUpdate();
+}
+
+QString VXPrintController::printerName() const {
+    return mPrinter ? mPrinter->printerName() : QPrinterInfo::defaultPrinterName();
+}
+
+void VXPrintController::setPrinterName(const QString& name) {
+    bool changed = false;
+    if (mPrinter && mPrinter->printerName() != name) {
+        mPrinter->setPrinterName(name);
+        if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPrintGroupNameV2(name);
+        setupPrinter();
+        changed = true;
+    }
+    savePrinterSettings();
+    if (changed) emit printerChanged(mPrinter->printerName());
+}
+
+QPageSize VXPrintController::pageSize() const {
+    if (mPrinter) return mPrinter->pageLayout().pageSize();
+    return QPrinterInfo::defaultPrinter().defaultPageSize();
+}
+
+void VXPrintController::setPageSize(const QPageSize& size) {
+    bool changed = false;
+    if (mPrinter) {
+        changed = !pageSize().isEquivalentTo(size);
+        mPrinter->setPageSize(size);
+        mPrinter->setFullPage(isBorderless(size));
+    }
+    savePrinterSettings();
+    if (changed) emit pageSizeChanged();
+}
+
+void VXPrintController::setFullPage(bool fullPage) {
+    if (mPrinter) mPrinter->setFullPage(fullPage);
+}
+
+bool VXPrintController::isPortrait() const {
+    return mPrinter && mPrinter->pageLayout().orientation() == QPageLayout::Portrait;
+}
+
+void VXPrintController::setPortrait(bool portrait) {
+    if (mPrinter) mPrinter->setPageOrientation(portrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    savePrinterSettings();
+}
+
+int VXPrintController::copyCount() const {
+    return mPrinter ? mPrinter->copyCount() : 1;
+}
+
+void VXPrintController::setCopyCount(int count) {
+    if (mPrinter) mPrinter->setCopyCount(count);
+    savePrinterSettings();
+}
+
+void VXPrintController::setResolution(int dpi) {
+    mResolution = dpi;
+    if (mPrinter && !keepsOwnResolution(mPrinter->printerName())) mPrinter->setResolution(dpi);
+    savePrinterSettings();
+}
+
+// ---- print to file ------------------------------------------------------------------------------
+
+QString VXPrintController::freePdfPath(const QString& proposed) {
+    QString path = proposed;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QLatin1String(".pdf");
+    if (!QFileInfo::exists(path)) return path;
+    const QFileInfo info(path);
+    const QString stem = info.dir().filePath(info.completeBaseName());
+    const QString suffix = QLatin1Char('.') + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char(' ') + QString::number(n) + suffix;
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
+void VXPrintController::setPrintToFile(bool on, QWidget* parent) {
+    if (!on) {
+        mPrintToFilePath.clear();
+        mPrintToFilePicked = false;
+        return;
+    }
+    QString base = QCoreApplication::translate("VXPrintController", "Photos", "Print To File Default Name");
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const VXPrintViewItem* current = mPrintItems->currentItem();
+        if (mPrintItems->count() == 1 && current && !current->mPath.toString().isEmpty())
+            base = current->mPath.baseName();
+    }
+    QString fileName = mPrinter && !mPrinter->outputFileName().isEmpty() ? mPrinter->outputFileName()
+                                                                         : tr("%1.pdf").arg(base);
+    const QString proposed = freePdfPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
+                                         QDir::separator() + QFileInfo(fileName).fileName());
+    QString chosen = TessolDialogSeam::getSaveFileName(
+        parent, tr("Print To File"), proposed, tr("PDF Files (*.pdf)"), nullptr, {}, QStringLiteral("pdf"));
+    if (chosen.isEmpty()) {
+        // Cancelled: the proposed name stays, and it is one that no file has
+        // (checked again when the job writes).
+        mPrintToFilePath = proposed;
+        mPrintToFilePicked = false;
+        return;
+    }
+    // Qt chooses PDF output by the suffix; a name the user typed without it
+    // must not replace a file that the user never saw.
+    mPrintToFilePicked = chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    mPrintToFilePath = mPrintToFilePicked ? chosen : freePdfPath(chosen);
+}

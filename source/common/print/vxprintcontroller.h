@@ -1,0 +1,298 @@
+#pragma once
+// The one object behind printing. It owns the printer and the print items
+// of a run, lays the marked items out in cells on the printer's pages,
+// paints them for the page preview (a quick render from what is loaded)
+// and for the print job (the full-resolution render converted to the
+// printer's colour profile), and keeps the settings of each printer in its
+// own group of the settings file.
+//
+// The print dialog is opened through a factory installed by the dialog's
+// library; without one a run ends after the printer set-up with 1025.
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QSize>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "sxprintsettings.h"
+#include "sxwatermarkpreset2.h"
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXImage.h"
+#include "vxprintareapreset.h"
+#include "vxprintviewitem.h"
+
+class KMFPluginInterface;
+class QPainter;
+class QPrinter;
+class QWidget;
+class VXExploreService;
+
+// The cells of one page.
+struct VXPrintCellLayout {
+    QList<QPointF> origins;   // top-left of each cell, device pixels, row by row
+    QSizeF cellSize;          // device pixels
+    QSizeF scale{1, 1};       // device pixels per point
+    double captionHeight = 0; // device pixels
+    int rows = 1;
+    int columns = 1;
+};
+
+// What one paint covers.
+struct VXPrintPageSet {
+    int itemCount = 0;
+    int pageCount = 0;
+    int fromPage = 1;
+    int toPage = 0;
+    int perPage = 1;
+    VXPrintCellLayout layout;
+};
+
+class VXPrintController : public QObject {
+    Q_OBJECT
+public:
+    // The current photo's preview (converted for display) and its full
+    // pixel size, for the watermark pane; a copy retains the image.
+    struct WatermarkBaseImage {
+        QSize size;
+        VXImageRef image = nullptr;
+        WatermarkBaseImage() = default;
+        WatermarkBaseImage(const QSize& s, VXImageRef i) : size(s), image(i ? VXImageRetain(i) : nullptr) {}
+        WatermarkBaseImage(const WatermarkBaseImage& o) : WatermarkBaseImage(o.size, o.image) {}
+        WatermarkBaseImage& operator=(const WatermarkBaseImage& o) {
+            if (this != &o) {
+                if (o.image) VXImageRetain(o.image);
+                if (image) VXImageRelease(image);
+                image = o.image;
+                size = o.size;
+            }
+            return *this;
+        }
+        ~WatermarkBaseImage() {
+            if (image) VXImageRelease(image);
+        }
+    };
+    // What the dialog does with a new watermark base image.
+    using WatermarkBaseHandler = std::function<void(VXImageRef image, const QSize& size)>;
+    void setWatermarkBaseHandler(WatermarkBaseHandler handler) { mWatermarkBaseHandler = std::move(handler); }
+    void updateWatermarkBaseImage();
+
+    // Event kinds of the loading queue.
+    enum : int32_t { kEventFailed = 0, kEventDocReady = 1, kEventPreviewReady = 4 };
+    // The print dialog: runs modally over `parent`, answers a QDialog code.
+    using DialogFactory = std::function<int(VXPrintController* controller, QWidget* parent)>;
+    static void setDialogFactory(DialogFactory factory);
+    static bool hasDialogFactory();
+
+    explicit VXPrintController(QObject* parent = nullptr);
+    ~VXPrintController() override;
+
+    // ---- what is printed --------------------------------------------------------------
+    // The open document of a module (its composite image), or the photos of
+    // a selection (catalog keys through the service, or plain file paths).
+    void setDocumentSource(KMFPluginInterface* module) { mModule = module; }
+    void setSelection(VXExploreService* service, const QList<VXExploreKey>& keys, const VXExploreKey& start);
+    void setSelectionPaths(const QStringList& paths);
+    VXResult collectItems();
+    int itemCount() const;
+    VXPrintViewItem* currentItem() const;
+    void setCurrentKey(const VXExploreKey& key);
+    void setPrintChecked(const VXExploreKey& key, bool checked);
+    bool isPrintChecked(const VXExploreKey& key) const;
+    QList<VXExploreKey> keys() const;
+
+    // ---- the run --------------------------------------------------------------------------
+    // Collects, sets the printer up and opens the dialog.
+    VXResult print(QWidget* window = nullptr);
+    VXResult setupPrinter();
+    void savePrinterSettings();
+    // Creates the printer of a run (a test or the dialog drives the pages);
+    // endRun deletes it and clears the items.
+    void beginRun();
+    void endRun();
+    QPrinter* printer() const { return mPrinter.get(); }
+    QString printerName() const;
+    void setPrinterName(const QString& name);
+    void setPageSize(const QPageSize& size);
+    QPageSize pageSize() const;
+    void setPortrait(bool portrait);
+    bool isPortrait() const;
+    void setCopyCount(int count);
+    int copyCount() const;
+    void setResolution(int dpi);
+    int resolution() const { return mResolution; }
+    void setColorProfileName(const QString& name) { mColorProfileName = name; }
+    QString colorProfileName() const { return mColorProfileName; }
+    void setPrintIntent(int intent) { mPrintIntent = intent; }
+    int printIntent() const { return mPrintIntent; }
+    bool isBorderless(const QPageSize& size) const;
+    void setFullPage(bool fullPage);
+
+    // Print to file: asks for the PDF's path; a cancelled dialog prints to
+    // no file, and the proposed name never replaces an existing file.
+    void setPrintToFile(bool on, QWidget* parent = nullptr);
+    // A path the user picked (an existing file there is replaced).
+    void setPrintToFilePath(const QString& path) {
+        mPrintToFilePath = path;
+        mPrintToFilePicked = true;
+    }
+    QString printToFilePath() const { return mPrintToFilePath; }
+    bool hasPrintToFilePath() const { return !mPrintToFilePath.isEmpty(); }
+    // The first name of the "name.pdf", "name 2.pdf" ... series that no file
+    // has; ".pdf" is added when missing.
+    static QString freePdfPath(const QString& proposed);
+
+    // ---- settings that change the pages -----------------------------------------------
+    VXPrintAreaSettings printAreaSettings() const { return mAreaSettings; }
+    void setPrintAreaSettings(const VXPrintAreaSettings& settings);
+    void setWatermark(bool on, const SXWatermarkPreset2& preset);
+    bool watermarkEnabled() const { return mWatermarkEnabled; }
+    const SXWatermarkPreset2& watermarkPreset() const { return *mWatermark; }
+    void setSharpening(bool on, const QString& styleID);
+    bool sharpeningEnabled() const { return mSharpeningEnabled; }
+    QString sharpeningStyleID() const { return mSharpeningStyleID; }
+
+    // ---- layout and painting ------------------------------------------------------------
+    static QSizeF printAreaSizePoints(const VXPrintAreaSettings& settings);
+    // The cells of a page with printable area `pagePx` (device pixels) and
+    // `pagePt` (points); `leftMargin` in the page layout's units;
+    // `captionHeightPt` the caption font's height in points.
+    static VXPrintCellLayout computeCellLayout(const VXPrintAreaSettings& settings, const QRectF& pagePx,
+                                               const QRectF& pagePt, double leftMargin,
+                                               double captionHeightPt);
+    static double captionHeightPoints();
+    VXPrintCellLayout cellLayout() const;
+    int photosPerPage() const;
+    bool isOnePhotoPerPage() const;
+    VXPrintPageSet pageSet(int itemCount) const;
+    // The preview (printing false) or the print job (printing true) of the
+    // marked items on `printer`. Printing writes the job's pages on a worker
+    // thread; into a PDF, the file appears only when the job has finished.
+    VXResult paintPages(QPrinter* printer);
+    void setPrinting(bool printing) { mPrinting = printing; }
+    bool isPrinting() const { return mPrinting; }
+    // Stops a running print job at the next photo (1007).
+    void cancelPrinting() { mCancel.store(true); }
+    void setVisiblePages(const QSet<int>& pages);
+
+    // Called on the painting thread as each photo's print render starts
+    // (tests hold a print there).
+    void setPrintRenderHook(std::function<void(VXPrintViewItem*)> hook) {
+        mPrintRenderHook = std::move(hook);
+    }
+    // The full-resolution picture of an item as it goes to the printer:
+    // converted to the printer profile (sRGB without one), before drawing.
+    VXResult renderPrintImage(VXPrintViewItem* item, QImage* out);
+    // The preview picture of an item (the placeholder for one that cannot
+    // be loaded).
+    VXResult renderDisplayImage(VXPrintViewItem* item, QImage* out);
+    void drawPhoto(QPainter* painter, VXPrintViewItem* item, const QRectF& cell, const QImage& image);
+    void drawCaption(QPainter* painter, const QPointF& origin, const QSizeF& cell, const QSizeF& scale,
+                     double captionHeight, const QString& fileName);
+    // The text drawn and its point size for a file name in a cell `width`
+    // points wide.
+    static QString elideCaption(const QString& fileName, double width, int* pointSize);
+
+    // ---- loading events and the debounced refresh ---------------------------------------
+    void postEvent(int kind, const VXExploreKey& key);
+    void dialogWillShow();
+    void dialogDidClose();
+    void scheduleUpdate();
+    // How many refreshes of the preview have been asked of the dialog.
+    int refreshCount() const { return mRefreshCount; }
+    void setRefreshHandler(std::function<void()> handler) { mRefreshHandler = std::move(handler); }
+    // How many items were loaded for the preview since the run began.
+    int previewLoads() const { return mPreviewLoads.load(); }
+
+    QStringList iccProfiles() const { return mIccProfiles; }
+    QStringList printerProfiles() const { return mPrinterProfiles; }
+    void reloadColorProfiles();
+
+signals:
+    void watermarkBaseImageChange(VXPrintController::WatermarkBaseImage image);
+    void printerChanged(QString name);
+    void pageSizeChanged();
+
+public slots:
+    void onUpdateTimeout();
+    void onWatermarkBaseImageChange(VXPrintController::WatermarkBaseImage image);
+
+private:
+    struct Event {
+        int kind = 0;
+        VXExploreKey key;
+    };
+    VXResult paintPageRange(QPrinter* printer, const std::vector<VXPrintViewItem*>& items,
+                            const VXPrintPageSet& set, bool printing);
+    VXResult loadSource(VXPrintViewItem* item, bool preview, VXImageRef* image, VXColorProfileRef* profile);
+    VXResult convertToPrinterProfile(VXImageRef image, VXColorProfileRef source, VXImageRef* out);
+    VXResult loadPreview(VXPrintViewItem* item);
+    void drawWatermark(QPainter* painter, double scale, bool rotated, const QRectF& visible);
+    QImage unavailableImage() const;
+    void drainEvents();
+
+    VXPrintAreaSettings mAreaSettings;
+    VXPrintViewItems* mPrintItems = nullptr;
+    std::unique_ptr<QPrinter> mPrinter;
+    int mResolution = 300;
+    QString mColorProfileName;
+    int mPrintIntent = 0;
+    bool mPrinting = false;
+    QStringList mIccProfiles;
+    QStringList mPrinterProfiles;
+    mutable std::recursive_mutex mMutex;
+    std::mutex mEventsMutex;
+    std::vector<Event> mEvents;
+    QTimer mEventTimer;
+    QTimer mUpdateTimer;
+    QDateTime mLastUpdateRequest;
+    bool mDialogActive = false;
+    int mRefreshCount = 0;
+    std::function<void()> mRefreshHandler;
+    WatermarkBaseHandler mWatermarkBaseHandler;
+    std::function<void(VXPrintViewItem*)> mPrintRenderHook;
+    // Full-size composites of module documents, taken on the GUI thread
+    // before a print job's worker starts (modules render there).
+    struct Prerendered {
+        VXImageRef image = nullptr;
+        VXColorProfileRef profile = nullptr;
+    };
+    std::map<VXPrintViewItem*, Prerendered> mPrerendered;
+    void clearPrerendered();
+    bool mWatermarkEnabled = false;
+    SXWatermarkPreset2* mWatermark; // owned (reference-counted)
+    VXImageRef mWatermarkImage = nullptr;
+    std::mutex mWatermarkMutex;
+    bool mSharpeningEnabled = false;
+    QString mSharpeningStyleID;
+    QString mPrintToFilePath;
+    bool mPrintToFilePicked = false;
+    KMFPluginInterface* mModule = nullptr;
+    VXExploreService* mExploreService = nullptr;
+    QList<VXExploreKey> mSelectionKeys;
+    VXExploreKey mStartKey;
+    QStringList mSelectionPaths;
+    std::atomic<bool> mCancel{false};
+    // The progress of the running print job (its worker reads it).
+    class TessolProgressMgr* mProgress = nullptr;
+    std::atomic<int> mPreviewLoads{0};
+    std::atomic<bool> mPainting{false};
+};
+
+Q_DECLARE_METATYPE(VXPrintController::WatermarkBaseImage)

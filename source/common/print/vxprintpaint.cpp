@@ -1,0 +1,675 @@
+// Page composition: the cells of a page, the page set of a paint, drawing a
+// photo into its cell with its caption and watermark, and the two renders
+// (the quick preview and the full-resolution print with the printer's
+// colour profile).
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QThread>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <QCoreApplication>
+
+#include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vxprintcontroller.h"
+
+namespace {
+const char* const kSourcePath = "source/common/vxprintcontroller.qt";
+
+VXResult logged(VXResult code, int line) {
+    return VXLogEvent(code, kSourcePath, line);
+}
+
+// The missing printer profile: no print in the wrong colours.
+constexpr VXResult kPrintErrNoProfile = 1002;
+// Preview renders are made this many times smaller than the photo's pixels
+// (at least the size of a page cell at screen resolution).
+constexpr int32_t kPreviewMaxSize = 1600;
+
+QFont captionFont(int pointSize) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(pointSize);
+    font.setWeight(87);
+    return font;
+}
+
+uint8_t to8(const uint8_t* p, int32_t depth) {
+    if (depth == 16) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return uint8_t((uint32_t(v) * 255u + 32767u) / 65535u);
+    }
+    return *p;
+}
+
+// The pixels of an image (8 or 16 bits, grey or RGB, with or without
+// transparency) as they stand, without any colour conversion.
+QImage toQImage(VXImageRef image) {
+    if (!image) return QImage();
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t depth = VXImageGetDepth(image);
+    const int32_t planes = VXImageGetNumPlanes(image);
+    const int32_t alpha = VXImageGetTransparency(image);
+    const int32_t colours = planes - alpha;
+    if (b.width <= 0 || b.height <= 0 || (depth != 8 && depth != 16) || (colours != 1 && colours != 3))
+        return QImage();
+    QImage out(b.width, b.height, alpha > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull()) return QImage();
+    const size_t step = VXImageGetColBytes(image);
+    for (int32_t y = 0; y < b.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint8_t* p[4] = {};
+        for (int32_t c = 0; c < planes && c < 4; ++c)
+            p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
+        if (!p[0]) return QImage();
+        for (int32_t x = 0; x < b.width; ++x) {
+            const size_t at = size_t(x) * step;
+            const uint8_t r = to8(p[0] + at, depth);
+            const uint8_t g = colours == 3 ? to8(p[1] + at, depth) : r;
+            const uint8_t bl = colours == 3 ? to8(p[2] + at, depth) : r;
+            const uint8_t a = alpha > 0 ? to8(p[colours] + at, depth) : 255;
+            row[x] = qRgba(r, g, bl, a);
+        }
+    }
+    return out;
+}
+
+struct ImageRef {
+    VXImageRef p = nullptr;
+    ~ImageRef() {
+        if (p) VXImageRelease(p);
+    }
+};
+struct ProfileRef {
+    VXColorProfileRef p = nullptr;
+    ~ProfileRef() {
+        if (p) VXColorProfileRelease(p);
+    }
+};
+
+// One paint at a time in the process.
+std::atomic<bool> gPainting{false};
+} // namespace
+
+// ---- layout ---------------------------------------------------------------------------------
+
+QSizeF VXPrintController::printAreaSizePoints(const VXPrintAreaSettings& s) {
+    if (s.mUsePrintableArea || !(s.mSize.width() > 0) || !(s.mSize.height() > 0)) return QSizeF();
+    double divisor = 1.0;
+    const QPageSize::Unit unit = VXPrintAreaUnitToPageSizeUnit(s.mSizeUnit, &divisor);
+    // Centimetres are read as ten times as many millimetres.
+    const QSizeF size = divisor == 10.0 ? s.mSize * 10.0 : s.mSize;
+    return QPageSize(size, unit, QString(), QPageSize::FuzzyMatch).size(QPageSize::Point);
+}
+
+double VXPrintController::captionHeightPoints() {
+    const QFontMetrics fm(captionFont(10));
+    return fm.ascent() + fm.descent() + fm.capHeight();
+}
+
+VXPrintCellLayout VXPrintController::computeCellLayout(const VXPrintAreaSettings& s, const QRectF& P,
+                                                       const QRectF& Ppt, double leftMargin,
+                                                       double captionHeightPt) {
+    VXPrintCellLayout L;
+    if (P.width() <= 0 || P.height() <= 0 || Ppt.width() <= 0 || Ppt.height() <= 0) {
+        L.rows = L.columns = 0;
+        return L;
+    }
+    L.scale = QSizeF(P.width() / Ppt.width(), P.height() / Ppt.height());
+    if (s.mMode == kVXPrintAreaModeContact) {
+        const int columns = std::max(1, s.mColumns);
+        const double side = std::trunc(Ppt.width() / columns);
+        double d = leftMargin / 2.0;
+        if (d == 0) d = 4;
+        // At least one point, however many columns are asked for.
+        const double cell = std::max(1.0, side - d);
+        L.cellSize = QSizeF(cell * L.scale.width(), cell * L.scale.height());
+        L.captionHeight =
+            (s.mCaptionFlags & kVXPrintCaptionFilename) ? captionHeightPt * L.scale.height() : 0;
+        L.rows = std::max(1, int(std::floor(P.height() / (L.captionHeight + L.cellSize.height()))));
+        L.columns = std::max(1, int(std::floor(P.width() / L.cellSize.width())));
+    } else {
+        QSizeF C = printAreaSizePoints(s);
+        // No size, or the printable area asked for: one cell of the whole area.
+        if (C.isEmpty()) C = Ppt.size();
+        L.columns = std::max(1, int(std::floor(Ppt.width() / C.width())));
+        L.rows = std::max(1, int(std::floor(Ppt.height() / C.height())));
+        const QSizeF clipped(std::min(C.width(), Ppt.width()), std::min(C.height(), Ppt.height()));
+        L.cellSize = QSizeF(clipped.width() * L.scale.width(), clipped.height() * L.scale.height());
+    }
+    const double rowHeight = L.captionHeight + L.cellSize.height();
+    const double gx = std::max(0.0, P.width() - L.columns * L.cellSize.width()) / (L.columns + 1);
+    const double gy = std::max(0.0, P.height() - L.rows * rowHeight) / (L.rows + 1);
+    double y = gy;
+    for (int r = 0; r < L.rows; ++r) {
+        double x = gx;
+        for (int c = 0; c < L.columns; ++c) {
+            L.origins.append(QPointF(x, y));
+            x += gx + L.cellSize.width();
+        }
+        y += rowHeight + gy;
+    }
+    return L;
+}
+
+VXPrintCellLayout VXPrintController::cellLayout() const {
+    if (!mPrinter) return VXPrintCellLayout();
+    const QRectF P = mPrinter->pageRect(QPrinter::DevicePixel);
+    const QRectF Ppt = mPrinter->pageRect(QPrinter::Point);
+    const double left = mPrinter->pageLayout().margins().left();
+    return computeCellLayout(mAreaSettings, P, Ppt, left, captionHeightPoints());
+}
+
+int VXPrintController::photosPerPage() const {
+    if (!mPrinter) return 1;
+    const VXPrintCellLayout L = cellLayout();
+    return std::max(1, L.rows * L.columns);
+}
+
+bool VXPrintController::isOnePhotoPerPage() const {
+    return mAreaSettings.mMode == kVXPrintAreaModeSingle && mAreaSettings.mPhotoPerPage;
+}
+
+VXPrintPageSet VXPrintController::pageSet(int itemCount) const {
+    VXPrintPageSet set;
+    set.itemCount = itemCount;
+    set.layout = cellLayout();
+    const int perPage = mPrinter ? std::max(1, set.layout.rows * set.layout.columns) : 1;
+    set.pageCount = isOnePhotoPerPage() ? itemCount : std::max(1, (itemCount + perPage - 1) / perPage);
+    set.fromPage = 1;
+    set.toPage = set.pageCount;
+    if (mPrinter) {
+        if (mPrinter->fromPage() > 0) set.fromPage = mPrinter->fromPage();
+        if (mPrinter->toPage() > 0) set.toPage = mPrinter->toPage();
+    }
+    set.perPage = isOnePhotoPerPage() ? 1 : perPage;
+    return set;
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+VXResult VXPrintController::paintPages(QPrinter* printer) {
+    if (!printer) return logged(kVXErrNullObject, __LINE__);
+    bool idle = false;
+    if (!gPainting.compare_exchange_strong(idle, true)) return kVXNoErr; // a paint is running
+    struct Done {
+        ~Done() { gPainting.store(false); }
+    } done;
+
+    // The marked items, each held by its own reference: the lock is not
+    // held while pages are painted, so loading callbacks and the dialog
+    // never wait for a print, and what they release stays alive here.
+    std::vector<VXPrintViewItem*> items;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->printList(&items);
+        for (VXPrintViewItem* item : items)
+            item->AddRef();
+    }
+    struct Held {
+        std::vector<VXPrintViewItem*>& list;
+        ~Held() {
+            for (VXPrintViewItem* item : list)
+                item->Release();
+        }
+    } held{items};
+    const VXPrintPageSet set = pageSet(int(items.size()));
+    if (!mPrinting) return paintPageRange(printer, items, set, false);
+
+    savePrinterSettings();
+    mCancel.store(false);
+    if (!mColorProfileName.isEmpty()) {
+        // A printer profile that is not installed stops the job before a
+        // page is written: no print in the wrong colours.
+        ProfileRef check;
+        if (VXColorProfileCreateWithName(mColorProfileName.toUtf8().constData(), &check.p) || !check.p) {
+            const VXResult err = logged(kPrintErrNoProfile, __LINE__);
+            TessolMessageBox::critical(
+                nullptr, tr("Print"),
+                tr("The printer profile \"%1\" is not installed.").arg(mColorProfileName), QMessageBox::Ok);
+            return err;
+        }
+    }
+    // A PDF is written under a temporary name beside its place and moved
+    // there when the job has finished: a cancelled or failed job leaves no
+    // half-written file, and a file the user did not pick is never replaced.
+    QString target, partial;
+    const QPrinter::OutputFormat oldFormat = printer->outputFormat();
+    const QString oldFileName = printer->outputFileName();
+    if (!mPrintToFilePath.isEmpty()) {
+        target = mPrintToFilePicked ? mPrintToFilePath : freePdfPath(mPrintToFilePath);
+        const QFileInfo info(target);
+        partial = info.dir().filePath(QStringLiteral(".%1.partial-%2.pdf")
+                                          .arg(info.completeBaseName())
+                                          .arg(QCoreApplication::applicationPid()));
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(partial);
+    }
+    VXResult result = kVXNoErr;
+    std::atomic<bool> finished{false};
+    // Module documents render on the GUI thread, with the module's own
+    // progress: their full-size composites are taken before the job.
+    for (VXPrintViewItem* item : items) {
+        if (!item->mPluginInterface || mPrerendered.count(item)) continue;
+        Prerendered made;
+        VXResult err = loadSource(item, false, &made.image, &made.profile);
+        if (err) {
+            if (made.image) VXImageRelease(made.image);
+            if (made.profile) VXColorProfileRelease(made.profile);
+            clearPrerendered();
+            if (!partial.isEmpty()) {
+                printer->setOutputFileName(oldFileName);
+                printer->setOutputFormat(oldFormat);
+            }
+            if (err != kVXErrCancelled) {
+                logged(err, __LINE__);
+                TessolMessageBox::critical(nullptr, tr("Print"),
+                                           tr("Error %1 occurred while printing photo.").arg(err),
+                                           QMessageBox::Ok);
+            }
+            return err;
+        }
+        mPrerendered[item] = made;
+    }
+    // The shared progress "Printing", with a cancel button, runs on the GUI
+    // thread (serving the dialog and loading callbacks) while a worker
+    // paints and ends it.
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    QWidget* window = QApplication::activeWindow();
+    progress->beginProgress(window, 0);
+    progress->setTitle(tr("Printing"));
+    progress->setCancelEnabled(true);
+    progress->setCancelButtonVisible(true);
+    progress->beginStage(0, QString(), set.pageCount);
+    mProgress = progress;
+    // A QThread: modules render their composite images with Qt objects of
+    // their own, which need a Qt thread.
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = paintPageRange(printer, items, set, true);
+        finished.store(true);
+        progress->endProgress();
+    }));
+    worker->start();
+    progress->runProgressIndeterminate(tr("Printing"));
+    while (!finished.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker->wait();
+    mProgress = nullptr;
+    clearPrerendered();
+    if (!partial.isEmpty()) {
+        printer->setOutputFileName(oldFileName);
+        printer->setOutputFormat(oldFormat);
+        if (result == kVXNoErr) {
+            if (QFileInfo::exists(target)) QFile::remove(target);
+            if (!QFile::rename(partial, target)) result = logged(kVXErrUnknown, __LINE__);
+        }
+        if (result != kVXNoErr) QFile::remove(partial);
+    }
+    if (result && result != kVXErrCancelled) {
+        logged(result, __LINE__);
+        TessolMessageBox::critical(
+            nullptr, tr("Print"), tr("Error %1 occurred while printing photo.").arg(result), QMessageBox::Ok);
+    }
+    return result;
+}
+
+VXResult VXPrintController::paintPageRange(QPrinter* printer, const std::vector<VXPrintViewItem*>& items,
+                                           const VXPrintPageSet& set, bool printing) {
+    QPainter painter;
+    if (!painter.begin(printer)) return logged(kVXErrUnknown, __LINE__);
+    const VXPrintCellLayout& L = set.layout;
+    size_t next = 0;
+    if (set.fromPage > 1) next = std::min(items.size(), size_t(set.fromPage - 1) * size_t(set.perPage));
+    VXResult result = kVXNoErr;
+    const bool onePerPage = isOnePhotoPerPage();
+    const QString captionCells = QString();
+    for (int page = set.fromPage; page <= set.toPage && next < items.size(); ++page) {
+        if (printing && mProgress) mProgress->beginStage(page, tr("Page %1").arg(page), 1);
+        for (int j = 0; j < L.origins.size() && next < items.size(); ++j) {
+            if (printing && (mCancel.load() || (mProgress && mProgress->cancelled()))) {
+                result = kVXErrCancelled;
+                break;
+            }
+            VXPrintViewItem* item = items[next];
+            bool visible;
+            {
+                std::lock_guard<std::recursive_mutex> lock(mMutex);
+                item->mPageIndex = page - 1;
+                visible = item->mOnVisiblePage;
+            }
+            QImage image;
+            VXResult err = kVXNoErr;
+            if (printing)
+                err = renderPrintImage(item, &image);
+            else if (visible)
+                err = renderDisplayImage(item, &image);
+            if (err && err != kVXErrCancelled) logged(err, __LINE__);
+            if (printing &&
+                (err == kVXErrCancelled || mCancel.load() || (mProgress && mProgress->cancelled()))) {
+                // Cancelled while the photo rendered.
+                result = kVXErrCancelled;
+                break;
+            }
+            const QRectF cell(L.origins.at(j), L.cellSize);
+            if (!image.isNull()) {
+                drawPhoto(&painter, item, cell, image);
+                if (mAreaSettings.mMode == kVXPrintAreaModeContact &&
+                    (mAreaSettings.mCaptionFlags & kVXPrintCaptionFilename))
+                    drawCaption(&painter, cell.topLeft(), cell.size(), L.scale, L.captionHeight,
+                                QFileInfo(item->mPath.toString()).fileName());
+            }
+            if (!onePerPage) ++next;
+        }
+        if (result) break;
+        if (onePerPage) {
+            if (next + 1 < items.size() && page + 1 <= set.toPage) printer->newPage();
+            ++next;
+        } else if (page + 1 <= set.toPage && next < items.size()) {
+            printer->newPage();
+        }
+    }
+    (void)captionCells;
+    if (result == kVXErrCancelled) printer->abort();
+    painter.end();
+    return result;
+}
+
+void VXPrintController::drawPhoto(QPainter* painter, VXPrintViewItem* item, const QRectF& cell,
+                                  const QImage& source) {
+    painter->save();
+    QImage image = source;
+    bool rotated = false;
+    if (mAreaSettings.mMode == kVXPrintAreaModeSingle && mAreaSettings.mRotateToFit && cell.height() > 0 &&
+        image.height() > 0) {
+        const double cellRatio = cell.width() / cell.height();
+        const double imageRatio = double(image.width()) / image.height();
+        if ((cellRatio > 1 && imageRatio < 1) || (cellRatio < 1 && imageRatio > 1)) {
+            image = image.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+            rotated = true;
+        }
+    }
+    const QSize cellSize(int(cell.width()), int(cell.height()));
+    const bool fill =
+        mAreaSettings.mMode != kVXPrintAreaModeContact && mAreaSettings.mFittingType != kVXPrintAreaFit;
+    if (cellSize.width() > 0 && cellSize.height() > 0)
+        image = image.scaled(cellSize, fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    const QPointF at(cell.x() - (image.width() - cell.width()) / 2.0,
+                     cell.y() - (image.height() - cell.height()) / 2.0);
+    painter->setClipRect(cell.toRect(), Qt::ReplaceClip);
+    painter->drawImage(at, image);
+    if (mWatermarkEnabled && mAreaSettings.mMode != kVXPrintAreaModeContact) {
+        const QRectF visible = QRectF(at, QSizeF(image.size())).intersected(cell);
+        QSize full;
+        {
+            std::lock_guard<std::recursive_mutex> lock(mMutex);
+            full = item->mPixelSize;
+        }
+        if (rotated) full.transpose();
+        // No pixel size known: no watermark rather than a division by zero.
+        if (full.width() > 0 && full.height() > 0 && !image.isNull()) {
+            const double scale =
+                std::min(double(image.width()) / full.width(), double(image.height()) / full.height());
+            drawWatermark(painter, scale, rotated, visible);
+        }
+    }
+    painter->restore();
+}
+
+void VXPrintController::drawWatermark(QPainter* painter, double scale, bool rotated, const QRectF& visible) {
+    if (!mWatermark->hasFile()) return;
+    QImage logo;
+    {
+        std::lock_guard<std::mutex> lock(mWatermarkMutex);
+        if (!mWatermarkImage) {
+            VXImageRef loaded = nullptr;
+            if (VXResult err = mWatermark->loadImage(&loaded)) {
+                logged(err, __LINE__);
+                return;
+            }
+            mWatermarkImage = loaded;
+        }
+        logo = toQImage(mWatermarkImage);
+    }
+    if (logo.isNull()) return;
+    if (rotated) logo = logo.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
+    const QRect area(0, 0, int(visible.width()), int(visible.height()));
+    const QRect mark(0, 0, int(logo.width() * scale), int(logo.height() * scale));
+    const QRect place = mWatermark->computeRect(area, rotated, mark);
+    if (place.width() <= 0 || place.height() <= 0) return;
+    logo = logo.scaled(place.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter->setOpacity(mWatermark->opacity() / 100.0);
+    painter->drawImage(
+        QRectF(visible.x() + place.x(), visible.y() + place.y(), place.width(), place.height()), logo);
+}
+
+QString VXPrintController::elideCaption(const QString& fileName, double width, int* pointSize) {
+    int size = 10;
+    QString elided;
+    for (;;) {
+        const QFontMetricsF fm(captionFont(size));
+        elided = fm.elidedText(fileName, Qt::ElideMiddle, width);
+        --size;
+        if (size == 7 || elided == fileName) break;
+    }
+    if (pointSize) *pointSize = size;
+    return elided;
+}
+
+void VXPrintController::drawCaption(QPainter* painter, const QPointF& origin, const QSizeF& cell,
+                                    const QSizeF& scale, double captionHeight, const QString& fileName) {
+    const QRectF rect(origin.x(), origin.y() + cell.height(), cell.width(), captionHeight);
+    int size = 10;
+    const QString text = elideCaption(fileName, cell.width() / scale.width(), &size);
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setFont(captionFont(size));
+    painter->setPen(Qt::black);
+    painter->drawText(rect, Qt::AlignCenter, text);
+    painter->restore();
+}
+
+// ---- renders ------------------------------------------------------------------------------------
+
+QImage VXPrintController::unavailableImage() const {
+    // A light grey card, framed and crossed: the photo cannot be shown.
+    QImage card(300, 200, QImage::Format_RGB32);
+    card.fill(QColor(224, 224, 224));
+    QPainter p(&card);
+    p.setPen(QPen(QColor(128, 128, 128), 6));
+    p.drawRect(card.rect().adjusted(3, 3, -3, -3));
+    p.drawLine(QPoint(0, 0), QPoint(card.width(), card.height()));
+    p.drawLine(QPoint(card.width(), 0), QPoint(0, card.height()));
+    return card;
+}
+
+VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXImageRef* image,
+                                       VXColorProfileRef* profile) {
+    *image = nullptr;
+    *profile = nullptr;
+    if (item->mPluginInterface && !preview) {
+        auto found = mPrerendered.find(item);
+        if (found != mPrerendered.end() && found->second.image) {
+            *image = VXImageRetain(found->second.image);
+            if (found->second.profile) *profile = VXColorProfileRetain(found->second.profile);
+            return kVXNoErr;
+        }
+    }
+    if (item->mPluginInterface) {
+        QSize size;
+        const int err = item->mPluginInterface->createCompositeImage(preview, image, profile, size, nullptr);
+        if (err) return VXResult(err);
+        if (!*image) return logged(kVXErrUnreadable, __LINE__);
+        // The module tells the document's pixel size with either image.
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        item->mPixelSize = size;
+        return kVXNoErr;
+    }
+    const QByteArray path = QFile::encodeName(item->mPath.toString());
+    VXDocRef doc = nullptr;
+    VXResult err = preview ? VXImageFormatGetPreviews(path.constData(), kPreviewMaxSize, 0, nullptr, &doc)
+                           : VXImageFormatCreateDocFromFile(path.constData(), nullptr, nullptr, &doc);
+    if (err) return err;
+    VXDocOwner owner(doc);
+    VXImageRef composite = VXDocGetCompositeImage(doc);
+    if (!composite) return logged(kVXErrUnreadable, __LINE__);
+    *image = VXImageRetain(composite);
+    if (VXColorProfileRef p = VXDocGetColorProfile(doc); p && VXColorProfileIsValid(p))
+        *profile = VXColorProfileRetain(p);
+    if (!preview) {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        item->mPixelSize = QSize(VXImageGetWidth(composite), VXImageGetHeight(composite));
+    }
+    return kVXNoErr;
+}
+
+VXResult VXPrintController::loadPreview(VXPrintViewItem* item) {
+    ImageRef image;
+    ProfileRef profile;
+    if (!item->mSupported) return kVXErrNotSupported;
+    VXQtLog::logAtLevel(4, printLogParams(),
+                        QStringLiteral("VXPrintController::loadPreview(%1)").arg(item->mPath.toString()));
+    VXResult err = loadSource(item, true, &image.p, &profile.p);
+    ++mPreviewLoads;
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    item->mReloadRequested = false;
+    if (err) {
+        item->mLoadFailed = true;
+        return err;
+    }
+    item->setImage(image.p);
+    item->setColorProfile(profile.p);
+    item->mColorConverted = profile.p == nullptr;
+    if (item->hasNoPixelSize() && item->mPluginInterface == nullptr && item->mMetadataSize.width() > 0)
+        item->mPixelSize = item->mMetadataSize;
+    return kVXNoErr;
+}
+
+VXResult VXPrintController::renderDisplayImage(VXPrintViewItem* item, QImage* out) {
+    *out = QImage();
+    bool unsupported, failed, needsLoad;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        unsupported = !item->mSupported;
+        failed = item->mLoadFailed;
+        needsLoad = item->needsLoad();
+    }
+    if (unsupported) {
+        *out = unavailableImage();
+        return kVXNoErr;
+    }
+    if (failed) return kVXNoErr; // logged when the load failed; the cell stays empty
+    if (needsLoad)
+        if (VXResult err = loadPreview(item)) return err;
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    VXImageRef image = item->image();
+    if (!image) return kVXNoErr;
+    if (!item->mColorConverted && item->colorProfile()) {
+        if (VXColorProfileGetColorSpaceType(item->colorProfile()) == kVXColorSpaceRGB &&
+            VXImageGetColorSpaceType(image) == kVXColorSpaceRGB)
+            if (VXResult err = VXColorProfileApplyToImage(item->colorProfile(), image)) return err;
+        item->mColorConverted = true;
+    }
+    *out = toQImage(image);
+    return kVXNoErr;
+}
+
+VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorProfileRef source,
+                                                    VXImageRef* out) {
+    *out = nullptr;
+    ProfileRef destination, fallback;
+    if (!mColorProfileName.isEmpty()) {
+        if (VXColorProfileCreateWithName(mColorProfileName.toUtf8().constData(), &destination.p) ||
+            !destination.p)
+            return logged(kPrintErrNoProfile, __LINE__);
+    } else if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &destination.p)) {
+        return logged(kPrintErrNoProfile, __LINE__);
+    }
+    if (!source) {
+        // Pixels without a profile are taken as sRGB, as every viewer does.
+        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &fallback.p))
+            return logged(kPrintErrNoProfile, __LINE__);
+        source = fallback.p;
+    }
+    if (VXColorProfileGetColorSpaceType(source) != VXImageGetColorSpaceType(image) ||
+        VXColorProfileGetColorSpaceType(destination.p) != kVXColorSpaceRGB)
+        return logged(kVXErrUnreadable, __LINE__);
+    const VXRect b = VXImageGetBounds(image);
+    VXImageRef made = nullptr;
+    if (VXResult err = VXImageCreateWithParams2(b, VXImageGetDepth(image), 3 + VXImageGetTransparency(image),
+                                                kVXColorSpaceRGB, VXImageGetTransparency(image),
+                                                kVXImageInterleaved, &made))
+        return err;
+    ImageRef owner{made};
+    const int32_t intent =
+        mPrintIntent == 1 ? kVXColorProfileIntentRelativeColorimetric : kVXColorProfileIntentPerceptual;
+    const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    if (VXImageGetColorSpaceType(image) == kVXColorSpaceRGB) {
+        if (VXResult err =
+                VXColorProfileConvertProfile2(source, destination.p, image, made, b, threads, intent))
+            return err;
+    } else {
+        return logged(kVXErrNotSupported, __LINE__);
+    }
+    owner.p = nullptr;
+    *out = made;
+    return kVXNoErr;
+}
+
+void VXPrintController::clearPrerendered() {
+    for (auto& [item, made] : mPrerendered) {
+        if (made.image) VXImageRelease(made.image);
+        if (made.profile) VXColorProfileRelease(made.profile);
+    }
+    mPrerendered.clear();
+}
+
+VXResult VXPrintController::renderPrintImage(VXPrintViewItem* item, QImage* out) {
+    *out = QImage();
+    if (mPrintRenderHook) mPrintRenderHook(item);
+    bool supported;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        supported = item->mSupported;
+    }
+    if (!supported) {
+        *out = unavailableImage();
+        return kVXNoErr;
+    }
+    if (mSharpeningEnabled) {
+        // Print sharpening is not part of this build: no print that looks
+        // sharpened when it is not.
+        static std::once_flag once;
+        std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
+        return kVXErrNotSupported;
+    }
+    ImageRef image;
+    ProfileRef profile;
+    if (VXResult err = loadSource(item, false, &image.p, &profile.p)) return err;
+    ImageRef converted;
+    if (VXResult err = convertToPrinterProfile(image.p, profile.p, &converted.p)) return err;
+    *out = toQImage(converted.p);
+    if (out->isNull()) return logged(kVXErrNoMemory, __LINE__);
+    return kVXNoErr;
+}

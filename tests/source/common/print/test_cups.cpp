@@ -1,0 +1,214 @@
+// Printer set-up per printer and a real job through a private CUPS
+// scheduler whose queues write each job to a file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QThread>
+
+#include "cups_fixture.h"
+#include "print_fixture.h"
+#include "sxsettings.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vxprintcontroller.h"
+#include "vxprinterinfomgr.h"
+#include "vxprintersetupdialog.h"
+
+using namespace printtest;
+
+namespace {
+class PrintCups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (gCupsRoot.isEmpty()) GTEST_SKIP() << "no private cupsd: " << gCupsSkipReason.toStdString();
+        mSettings = SXSettings::sharedInstance();
+        ASSERT_NE(mSettings, nullptr);
+    }
+    SXSettings* mSettings = nullptr;
+};
+} // namespace
+
+TEST_F(PrintCups, PrintersAreListedOnce) {
+    VXPrinterInfoMgr* mgr = VXPrinterInfoMgr::sharedInstance();
+    QStringList names;
+    for (const QPrinterInfo& info : mgr->printerInfos())
+        names << info.printerName();
+    EXPECT_TRUE(names.contains("ScaloraFile")) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains("ScaloraFile2"));
+    EXPECT_EQ(mgr->printerNameForDescription("Scalora second test queue"), "ScaloraFile2");
+    EXPECT_TRUE(mgr->printerNameForDescription("nobody").isEmpty());
+    VXPrintPageSizeMgr sizes(QStringLiteral("ScaloraFile"));
+    sizes.load();
+    const QPageSize custom = VXPrintPageSizeMgr::customPageSize(2159, 2794);
+    EXPECT_EQ(custom.name(), "Custom 2159x2794");
+    EXPECT_NEAR(custom.size(QPageSize::Millimeter).width(), 215.9, 1e-6);
+}
+
+TEST_F(PrintCups, SettingsFollowThePrinter) {
+    mSettings->setPrintGroupNameV2(QString());
+    VXPrintController c;
+    c.beginRun();
+    // A first run takes the default printer's group and remembers it.
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    EXPECT_EQ(c.printerName(), "ScaloraFile");
+    EXPECT_EQ(mSettings->printGroupNameV2(), "ScaloraFile");
+    EXPECT_EQ(c.resolution(), 300);
+
+    VXPrintAreaSettings area = c.printAreaSettings();
+    area.mMode = kVXPrintAreaModeContact;
+    area.mColumns = 7;
+    c.setPrintAreaSettings(area);
+    c.setResolution(600);
+    c.setPortrait(false);
+
+    QString changed;
+    QObject::connect(&c, &VXPrintController::printerChanged, [&](const QString& n) { changed = n; });
+    c.setPrinterName(QStringLiteral("ScaloraFile2"));
+    EXPECT_EQ(changed, "ScaloraFile2");
+    EXPECT_EQ(mSettings->printGroupNameV2(), "ScaloraFile2");
+    EXPECT_EQ(c.resolution(), 300); // that printer's own (default) settings
+    EXPECT_EQ(c.printAreaSettings().mColumns, 5);
+    EXPECT_TRUE(c.isPortrait());
+
+    c.setPrinterName(QStringLiteral("ScaloraFile"));
+    EXPECT_EQ(c.resolution(), 600);
+    EXPECT_EQ(c.printAreaSettings().mMode, kVXPrintAreaModeContact);
+    EXPECT_EQ(c.printAreaSettings().mColumns, 7);
+    EXPECT_FALSE(c.isPortrait());
+
+    // A saved page size the printer does not offer comes back as a custom
+    // size of its name and dimensions.
+    VXPrinterSettings ps;
+    ASSERT_TRUE(mSettings->printerSettings(QStringLiteral("ScaloraFile"), &ps));
+    ps.mPageSizeName = QStringLiteral("Odd Card");
+    ps.mPageSize = QSizeF(300, 400);
+    ps.mPageSizeUnit = int(QPageSize::Point);
+    mSettings->setPrinterSettings(QStringLiteral("ScaloraFile"), ps);
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    EXPECT_EQ(c.pageSize().name(), "Odd Card");
+    EXPECT_NEAR(c.pageSize().size(QPageSize::Point).width(), 300, 0.5);
+    EXPECT_NEAR(c.pageSize().size(QPageSize::Point).height(), 400, 0.5);
+    // A name the printer has wins over the stored dimensions.
+    c.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    EXPECT_TRUE(c.pageSize().isEquivalentTo(QPageSize(QPageSize::A4)) || c.pageSize().name() == "A4");
+    c.endRun();
+}
+
+TEST_F(PrintCups, ARealJobSpoolsThePages) {
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir.filePath(QStringLiteral("p%1.tif").arg(i));
+        ASSERT_TRUE(writePhoto(path, 90, 60, 8, kVXImageFormatTIFF, kVXColorProfileSRGB,
+                               [](int x, int y, uint16_t rgb[3]) { halves(x, y, rgb, 90); }));
+        files << path;
+    }
+    VXPrintController c;
+    c.beginRun();
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    c.setSelectionPaths(files);
+    ASSERT_EQ(c.collectItems(), kVXNoErr);
+    VXPrintAreaSettings s = VXPrintAreaPreset::defaultSettings();
+    s.mPhotoPerPage = true;
+    c.setPrintAreaSettings(s);
+    c.setPrintToFile(false);
+    const QDir out(gCupsRoot + "/out");
+    const int before = out.entryList(QDir::Files).size();
+
+    QPrintPreviewWidget preview(c.printer());
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { c.paintPages(p); });
+    preview.updatePreview();
+    c.setPrinting(true);
+    preview.print();
+    c.setPrinting(false);
+    c.endRun();
+
+    QElapsedTimer wait;
+    wait.start();
+    QStringList jobs;
+    while (wait.elapsed() < 30000) {
+        jobs = out.entryList(QDir::Files, QDir::Time);
+        if (jobs.size() > before) break;
+        QThread::msleep(100);
+    }
+    ASSERT_GT(jobs.size(), before) << "no job reached the queue's backend";
+    QThread::msleep(300); // the backend closes its file
+    const QString job = out.filePath(jobs.first());
+    if (havePoppler()) {
+        EXPECT_EQ(pdfPages(job), 3) << job.toStdString();
+    }
+}
+
+TEST_F(PrintCups, ARunWithoutPhotosOrDialogEndsClearly) {
+    QStringList texts;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        texts << r.text;
+        return int(QMessageBox::Ok);
+    });
+    VXPrintController c;
+    EXPECT_EQ(c.print(nullptr), kVXErrCancelled);
+    EXPECT_EQ(texts, QStringList{"No valid photos found."});
+    // With a photo the run sets the printer up, then ends: the dialog's
+    // library is not in this build (1025).
+    QTemporaryDir dir;
+    const QString path = dir.filePath("one.tif");
+    ASSERT_TRUE(writePhoto(path, 30, 20, 8, kVXImageFormatTIFF, kVXColorProfileSRGB,
+                           [](int x, int y, uint16_t rgb[3]) { halves(x, y, rgb, 30); }));
+    c.setSelectionPaths({path});
+    EXPECT_EQ(c.print(nullptr), kVXErrNotSupported);
+    EXPECT_EQ(c.printer(), nullptr);
+    EXPECT_EQ(c.itemCount(), 0);
+    // With a dialog: it sees the items and the printer.
+    int seen = -1;
+    VXPrintController::setDialogFactory([&](VXPrintController* controller, QWidget*) {
+        seen = controller->itemCount();
+        EXPECT_NE(controller->printer(), nullptr);
+        return 0;
+    });
+    EXPECT_EQ(c.print(nullptr), kVXNoErr);
+    EXPECT_EQ(seen, 1);
+    VXPrintController::setDialogFactory({});
+    TessolDialogSeam::setResponder({});
+}
+
+TEST_F(PrintCups, TheSetUpDialogHandsTheChoicesToTheController) {
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+    VXPrintController c;
+    c.beginRun();
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    c.setPortrait(true);
+    c.setPageSize(QPageSize(QPageSize::Letter));
+    VXPrinterSetupDialog dialog(&c, nullptr);
+    // Cancelled: nothing changes.
+    TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
+        EXPECT_EQ(r.title, "Print Setup");
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_EQ(c.printerName(), "ScaloraFile");
+    EXPECT_TRUE(c.isPortrait());
+    // Taken unchanged: the same set-up.
+    TessolDialogSeam::setResponder([](const TessolDialogRequest&) { return int(QDialog::Accepted); });
+    EXPECT_EQ(dialog.exec(), 1);
+    EXPECT_EQ(c.printerName(), "ScaloraFile");
+    EXPECT_TRUE(c.pageSize().isEquivalentTo(QPageSize(QPageSize::Letter)));
+    TessolDialogSeam::setResponder({});
+    // Another printer, landscape, a borderless paper.
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPrinterName(QStringLiteral("ScaloraFile2"));
+    const QPageSize borderless(QSizeF(4, 6), QPageSize::Inch, QStringLiteral("4x6 Borderless"),
+                               QPageSize::ExactMatch);
+    chosen.setPageSize(borderless);
+    chosen.setPageOrientation(QPageLayout::Landscape);
+    dialog.applyChoices(chosen);
+    EXPECT_EQ(c.printerName(), "ScaloraFile2");
+    EXPECT_FALSE(c.isPortrait());
+    EXPECT_EQ(c.pageSize().name(), "4x6 Borderless");
+    EXPECT_TRUE(c.printer()->fullPage());
+    c.endRun();
+}
