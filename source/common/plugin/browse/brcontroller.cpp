@@ -1,4 +1,5 @@
 #include "brcontroller.h"
+#include "brfolderspanemodel.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -339,6 +340,11 @@ void BRController::startupPreviewWatcher() {
     notBuilt("startup: preview watcher");
 }
 void BRController::startupPanes() {
+    // The folders pane's tree: its model is made here and reads its root
+    // lists; the panes themselves (folders, albums, smart albums, filter,
+    // recent, metadata, keywords) are not built yet.
+    mFoldersModel = std::make_unique<BRFoldersPaneModel>(mHost);
+    mFoldersModel->refreshSources();
     notBuilt("startup: panes");
 }
 void BRController::startupBrowseOptionsBar() {
@@ -407,6 +413,9 @@ void BRController::shutdown() {
     if (mShuttingDown) return;
     mShuttingDown = true;
     mReprocessPhotoPreviewsTimer.stop();
+    // The folders tree stops its scans and watching while the catalog is
+    // still there.
+    mFoldersModel.reset();
     // The listeners reach nothing from here on: a batch a service sends
     // while the steps below run is not even queued.
     if (mNDListener) mNDListener->clearController();

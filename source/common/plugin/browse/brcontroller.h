@@ -27,6 +27,8 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 #include <QScriptable>
 #include <QString>
 #include <QStringList>
@@ -40,6 +42,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 
 class BRControllerESListener;
+class BRFoldersPaneModel;
 class BRControllerNDListener;
 class BRNDMenuContext;
 class KMFHost;
@@ -198,6 +201,8 @@ public:
     bool isActive() const { return mActive; }
     bool isStarted() const { return mStarted; }
     TessolBrowseOptionsBar* browseOptionsBar() const;
+    // The folders pane's tree, made at start-up (null before and after).
+    BRFoldersPaneModel* foldersModel() const { return mFoldersModel.get(); }
     TessolToolButton* exportButton() const;
     QList<TessolToolButton*> gettingStartedTiles() const;
     BRNDMenuContext* ndMenuContext() const { return mNDMenuContext; }
@@ -330,6 +335,7 @@ private:
     // The host may take these widgets into its frame (and delete them with
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
+    std::unique_ptr<BRFoldersPaneModel> mFoldersModel; // made at start-up
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;
     bool mDetailViewShown = false;

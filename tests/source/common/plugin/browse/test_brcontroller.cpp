@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "brcontroller.h"
+#include "brfolderspanemodel.h"
+#include "sxsourcesmodel.h"
 #include "brfakes.h"
 #include "brviewlocation.h"
 #include "log_capture.h"
@@ -109,6 +111,26 @@ protected:
 };
 
 // ---- Catalog batches -------------------------------------------------------
+
+// Start-up makes the folders pane's tree over the catalog's roots; shutdown
+// takes it down while the catalog is still there.
+TEST_F(BrowseController, StartUpMakesTheFoldersTreeOverTheCatalogsRoots) {
+    const QString shoots = mDir.filePath("Shoots");
+    ASSERT_TRUE(QDir().mkpath(shoots + "/2024"));
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(VXQtPath(shoots, true), 0));
+    FakeHost host;
+    BRController controller(&host);
+    EXPECT_EQ(controller.foldersModel(), nullptr);
+    controller.startup(nullptr);
+    BRFoldersPaneModel* model = controller.foldersModel();
+    ASSERT_NE(model, nullptr);
+    QStringList names; // section headers and roots are the tree's top rows
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    EXPECT_TRUE(names.contains("Shoots")) << names.join(", ").toStdString();
+    controller.shutdown();
+    EXPECT_EQ(controller.foldersModel(), nullptr);
+}
 
 TEST_F(BrowseController, BeforeStartUpOnlyRootChangesCountAndAfterShutdownNothing) {
     FakeHost host;
