@@ -8,6 +8,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/imaging/VXImage.h"
 
 namespace {
@@ -204,6 +205,33 @@ VXResult SXPhotoBuilder::load(const VXQtPath& path, const VXExploreKey& key) {
         return cancelled;
     }
     mDoc = doc.release();
+    return kVXNoErr;
+}
+
+VXResult SXPhotoBuilder::makeParams(const VXExploreKey& key, VXPreviewSvcParams** outParams) {
+    VX_SOFT_ASSERT(outParams, return kVXErrInternal);
+    *outParams = nullptr;
+    clearResults();
+    mPath = VXQtPath();
+    if (!key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
+    VXQtPath path;
+    if (key.origin() == VXExploreKey::kOriginClient) {
+        path = VXQtPath(key.value());
+    } else {
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        if (!catalog || catalog->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+        if (VXResult err = catalog->pathForKey(key, &path))
+            return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    }
+    mPath = path;
+    mSettingsResult = readSettings(key);
+    auto* params = new VXPreviewSvcParams;
+    params->setUrl(path);
+    params->setKey(key);
+    params->setThreads(mThreads);
+    params->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
+    if (mSettings) params->setPresetData(mSettings->archive());
+    *outParams = params;
     return kVXNoErr;
 }
 

@@ -24,6 +24,7 @@
 
 class VXNDSettingsWrapper;
 class VXPhotoLocation;
+class VXPreviewSvcParams;
 
 class SXPhotoBuilder {
 public:
@@ -64,6 +65,17 @@ public:
     // 1007 when cancelled; otherwise the reader's code (logged where found).
     VXResult loadFromInfo(VXPhotoLocation* location);
     VXResult load(const VXQtPath& path, const VXExploreKey& key);
+
+    // The parameters of a preview-service job for the photo of a catalog
+    // key (a new object for the caller): its path as the URL (a client key
+    // is its own path; a catalog key is looked up in the catalog), the key,
+    // the photo's saved settings as preset data, the builder's thread
+    // count, and a high-quality rendering of the photo. The caller adds the
+    // size, display transforms, priority and callback. 1005 for an empty key;
+    // the catalog's code when it has no path for the key (1063 without a
+    // catalog). A failed settings read is logged and leaves the job
+    // without settings. Results of an earlier load are dropped.
+    VXResult makeParams(const VXExploreKey& key, VXPreviewSvcParams** outParams);
 
     // After a load: the document and its metadata (borrowed; null after a
     // failure), the photo's settings (borrowed; null when it has none), the

@@ -69,12 +69,13 @@ VXResult VXPreviewSvc::loadConfig(VXConfig* config) {
 }
 
 VXPreviewSvc::VXPreviewSvc(const QString& productName, const QString& srgbProfileName)
-    : d(std::make_unique<Impl>()) {
+    : d(std::make_unique<Impl>()), mJobs(createJobQueue()) {
     d->product = productName;
     d->srgbName = srgbProfileName;
 }
 
 VXPreviewSvc::~VXPreviewSvc() {
+    destroyJobQueue(mJobs);
     if (d->tools) d->tools->Release();
     if (d->config) d->config->Release();
 }
@@ -160,16 +161,22 @@ int32_t VXPreviewSvc::threadsFor(int32_t key) const {
 }
 
 VXResult VXPreviewSvc::pause() {
-    std::lock_guard<std::mutex> lock(d->lock);
-    if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
-    d->paused = true;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+        d->paused = true;
+    }
+    setJobsPaused(true);
     return kVXNoErr;
 }
 
 VXResult VXPreviewSvc::resume() {
-    std::lock_guard<std::mutex> lock(d->lock);
-    if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
-    d->paused = false;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+        d->paused = false;
+    }
+    setJobsPaused(false);
     return kVXNoErr;
 }
 
@@ -220,11 +227,15 @@ VXResult VXPreviewSvc::emptyMemoryCache(const QStringList& paths) {
 }
 
 VXResult VXPreviewSvc::shutdown() {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->shutDown = true;
-    d->paused = true;
-    d->cache.clear();
-    d->cacheKB = 0;
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->shutDown = true;
+        d->paused = true;
+        d->cache.clear();
+        d->cacheKB = 0;
+    }
+    // Waiting jobs report cancelled, running ones are cancelled and waited for.
+    stopJobs();
     return kVXNoErr;
 }
 

@@ -19,6 +19,8 @@
 #include "vx/framework/VXQtPath.h"
 
 class VXConfig;
+class VXPreviewSvcParams;
+struct VXPreviewSvcJobQueue;
 struct VXMetaData;
 struct VXColorProfile;
 
@@ -103,10 +105,32 @@ public:
     bool cachedPreview(const VXQtPath& path, QImage* preview) const;
     uint64_t memoryCacheSizeKB() const;
 
+    // Jobs (see VXPreviewSvcParams): queued jobs run on the service's own
+    // threads, highest priority first, while the service is not paused; the
+    // callback is called once per job on the thread that ran it. queueJob
+    // answers the job's identifier (1 and up; -1 on failure): 1026 for no
+    // parameters, 1005 for neither a URL nor a document, 1063 after the
+    // shutdown. cancelJob stops a waiting or running job, whose callback
+    // then reports it cancelled (1007, no images); 1016, not logged, for a
+    // job that has finished already or never was.
+    VXResult queueJob(VXPreviewSvcParams* params, int32_t* outJobID);
+    VXResult cancelJob(int32_t jobID);
+    // Jobs waiting or running.
+    int32_t jobCount() const;
+    // Waits until no job waits or runs; false when the time ran out.
+    bool waitForJobs(int32_t timeoutMs);
+
 protected:
     ~VXPreviewSvc() override;
 
 private:
+    VXPreviewSvcJobQueue& jobQueue() const { return *mJobs; }
+    static VXPreviewSvcJobQueue* createJobQueue();
+    static void destroyJobQueue(VXPreviewSvcJobQueue* queue);
+    void setJobsPaused(bool paused);
+    void stopJobs();
+
     struct Impl;
     std::unique_ptr<Impl> d;
+    VXPreviewSvcJobQueue* mJobs = nullptr; // owned
 };

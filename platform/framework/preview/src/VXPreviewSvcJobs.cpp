@@ -1,0 +1,360 @@
+// The preview service's jobs: a small pool of service threads takes the
+// queued jobs by priority, renders each (a file through the image-format
+// readers, raw files through LibRaw, or an open document's composite), fits
+// it into the thumbnail size, converts it to the display profile through
+// lcms2 and hands it to the job's callback on the same service thread.
+
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProgress.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+VXPreviewSvcParams::~VXPreviewSvcParams() {
+    VXDocRelease(mDoc);
+}
+
+void VXPreviewSvcParams::setDocument(VXDoc* doc) {
+    VXDocRetain(doc);
+    VXDocRelease(mDoc);
+    mDoc = doc;
+}
+
+namespace {
+
+struct Job {
+    int32_t id = -1;
+    uint64_t order = 0;
+    VXPreviewSvcParams* params = nullptr; // one reference
+    VXProgress* progress = nullptr;       // one reference; cancelling cancels it
+    std::atomic<bool> cancelled{false};
+};
+
+// The photo's pixels as one image (a new reference): the composite, else
+// the flattened layers.
+VXResult compositeOf(VXDocRef doc, VXImageRef* out) {
+    *out = nullptr;
+    if (VXImageRef composite = VXDocGetCompositeImage(doc)) {
+        *out = VXImageRetain(composite);
+        return kVXNoErr;
+    }
+    return VXDocCreateFlattenedImage(doc, out);
+}
+
+// Converts the image in place from the source profile to the first display
+// profile that resolves. Only RGB images are converted; when no name
+// resolves the pixels stay as they are.
+VXResult applyDisplayTransform(VXImageRef image, VXColorProfileRef sourceProfile, const QStringList& names,
+                               int32_t threads) {
+    if (names.isEmpty() || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB) return kVXNoErr;
+    VXColorProfileOwner source;
+    if (sourceProfile && VXColorProfileIsValid(sourceProfile) &&
+        VXColorProfileGetColorSpaceType(sourceProfile) == kVXColorSpaceRGB)
+        source.reset(VXColorProfileRetain(sourceProfile));
+    else if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, source.out()))
+        return err;
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        VXColorProfileOwner display;
+        const QByteArray utf8 = name.toUtf8();
+        // A name that resolves to nothing is logged by the profile library.
+        if (VXColorProfileCreateWithName(utf8.constData(), display.out()) != kVXNoErr || !display) continue;
+        if (VXColorProfileGetColorSpaceType(display) != kVXColorSpaceRGB ||
+            VXColorProfileEqual(source, display))
+            return kVXNoErr;
+        return VXColorProfileConvertProfile2(source, display, image, image, VXImageGetBounds(image), threads,
+                                             0);
+    }
+    return kVXNoErr;
+}
+
+// Fits the image into the box (never enlarged): the plain thumbnail for
+// photos (8 bits over white), a scaled copy keeping transparency for
+// images loaded as they are.
+VXResult fitInto(VXImageRef image, const QSize& box, bool keepTransparency, VXImageRef* out) {
+    *out = nullptr;
+    const int32_t w = VXImageGetWidth(image);
+    const int32_t h = VXImageGetHeight(image);
+    if (!keepTransparency) {
+        const int32_t bw = box.isValid() && !box.isEmpty() ? box.width() : w;
+        const int32_t bh = box.isValid() && !box.isEmpty() ? box.height() : h;
+        return VXImageFormatCreateThumbnailFromImage(image, bw, bh, out);
+    }
+    if (!box.isValid() || box.isEmpty() || (w <= box.width() && h <= box.height())) {
+        *out = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    const double scale = std::min(double(box.width()) / w, double(box.height()) / h);
+    return VXImageCreateScaledImage2(image, std::max(1, int32_t(w * scale)), std::max(1, int32_t(h * scale)),
+                                     out);
+}
+
+// Renders one job into *out (a new reference).
+VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXImageRef* out) {
+    *out = nullptr;
+    const bool loadImage = (params.flags() & kVXPreviewJobLoadImage) != 0;
+    VXDocOwner doc;
+    if (VXDoc* open = params.document()) {
+        doc.reset(VXDocRetain(open));
+    } else {
+        const QString path = params.url().toString();
+        if (path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+        if (!QFileInfo(path).isFile()) {
+            VXLogWithParams(0, "PreviewSvc", kVXErrFileOpen, "No file at %s.\n", path.toUtf8().constData());
+            return kVXErrFileOpen;
+        }
+        const QByteArray file = QFile::encodeName(path);
+        const bool embedded = !loadImage && !(params.flags() & kVXPreviewJobHighQuality);
+        if (embedded) {
+            const QSize box = params.highQualityThumbnailSize();
+            const int32_t maxSide = box.isValid() ? std::max(box.width(), box.height()) : 0;
+            if (VXResult err = VXImageFormatGetPreviews(file.constData(), maxSide, kVXPreviewTypeAny, progress,
+                                                        doc.out()))
+                return err; // logged by the reader
+        } else {
+            VXImageFormatOptionsOwner options;
+            if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
+            VXImageFormatOptionsSetThreadCount(options, params.threads());
+            VXImageFormatOptionsSetCompositeOnly(options, true);
+            VXImageFormatOptionsSetAlwaysLoadComposite(options, true);
+            if (VXResult err = VXImageFormatCreateDocFromFile(file.constData(), options, progress, doc.out()))
+                return err; // logged by the reader
+        }
+    }
+    if (VXResult err = VXProgressCheck(progress)) return err;
+    VXImageOwner pixels;
+    if (VXResult err = compositeOf(doc, pixels.out())) return err;
+    if (!pixels) return VX_LOG_EVENT(kVXErrUnreadable);
+    if (VXResult err = VXProgressCheck(progress)) return err;
+
+    VXImageOwner fitted;
+    if (VXResult err = fitInto(pixels, params.highQualityThumbnailSize(), loadImage, fitted.out())) return err;
+    // A shared image (the document's own composite) is copied before it is
+    // converted in place.
+    if (fitted.get() == pixels.get() && !params.displayTransforms().isEmpty()) {
+        VXImageOwner copy;
+        if (VXResult err = VXImageCreateCopy(fitted, copy.out())) return err;
+        fitted = std::move(copy);
+    }
+    if (VXResult err = applyDisplayTransform(fitted, VXDocGetColorProfile(doc), params.displayTransforms(),
+                                             params.threads()))
+        return err;
+    *out = fitted.release();
+    return kVXNoErr;
+}
+
+} // namespace
+
+// The job queue and its service threads.
+struct VXPreviewSvcJobQueue {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::map<int32_t, Job*> waiting; // by id
+    std::map<int32_t, Job*> running;
+    std::vector<std::thread> threads;
+    int32_t nextID = 1;
+    uint64_t nextOrder = 0;
+    bool paused = true;
+    bool stopping = false;
+
+    ~VXPreviewSvcJobQueue() { stop(); }
+
+    void start(size_t count) {
+        if (!threads.empty()) return;
+        for (size_t i = 0; i < count; ++i) threads.emplace_back([this] { run(); });
+    }
+
+    // The waiting job to run next: highest priority, then oldest.
+    Job* takeNext() {
+        Job* best = nullptr;
+        for (auto& [id, job] : waiting) {
+            (void)id;
+            const bool cancelled = job->cancelled.load();
+            if (cancelled) return take(job); // cancelled jobs only report
+            if (!best || job->params->priority() > best->params->priority() ||
+                (job->params->priority() == best->params->priority() && job->order < best->order))
+                best = job;
+        }
+        return best ? take(best) : nullptr;
+    }
+
+    Job* take(Job* job) {
+        waiting.erase(job->id);
+        running.emplace(job->id, job);
+        return job;
+    }
+
+    bool hasCancelledWaiting() const {
+        return std::any_of(waiting.begin(), waiting.end(), [](const auto& e) { return e.second->cancelled.load(); });
+    }
+
+    void run() {
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                wake.wait(guard, [this] {
+                    return stopping || (!waiting.empty() && (!paused || hasCancelledWaiting()));
+                });
+                if (stopping && waiting.empty()) return;
+                job = takeNext();
+                if (!job) continue;
+                if (paused && !job->cancelled.load() && !stopping) {
+                    // Only the cancelled ones report while paused.
+                    running.erase(job->id);
+                    waiting.emplace(job->id, job);
+                    continue;
+                }
+            }
+            process(job);
+        }
+    }
+
+    void process(Job* job) {
+        VXPreviewSvcJobResult result;
+        result.jobID = job->id;
+        result.userRequestID = job->params->userRequestID();
+        result.url = job->params->url();
+        VXImageOwner image;
+        if (job->cancelled.load()) {
+            result.result = kVXErrCancelled;
+        } else {
+            result.result = renderJob(*job->params, job->progress, image.out());
+            if (job->cancelled.load()) result.result = kVXErrCancelled;
+        }
+        result.cancelled = result.result == kVXErrCancelled;
+        if (result.result == kVXNoErr && image) result.images.push_back(image.get());
+        if (const auto& callback = job->params->jobDoneCallback()) callback(result);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            running.erase(job->id);
+            if (waiting.empty() && running.empty()) idle.notify_all();
+        }
+        release(job);
+    }
+
+    static void release(Job* job) {
+        job->params->Release();
+        VXProgressRelease(job->progress);
+        delete job;
+    }
+
+    // Stops the threads: waiting jobs report cancelled first.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (threads.empty()) return;
+            stopping = true;
+            for (auto& [id, job] : waiting) {
+                (void)id;
+                job->cancelled = true;
+            }
+            for (auto& [id, job] : running) {
+                (void)id;
+                job->cancelled = true;
+                VXProgressCancel(job->progress);
+            }
+        }
+        wake.notify_all();
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+        threads.clear();
+    }
+};
+
+VXPreviewSvcJobQueue* VXPreviewSvc::createJobQueue() {
+    return new VXPreviewSvcJobQueue;
+}
+
+void VXPreviewSvc::destroyJobQueue(VXPreviewSvcJobQueue* queue) {
+    delete queue;
+}
+
+VXResult VXPreviewSvc::queueJob(VXPreviewSvcParams* params, int32_t* outJobID) {
+    if (outJobID) *outJobID = -1;
+    if (!params) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!params->document() && params->url().isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    auto* job = new Job;
+    if (VXResult err = VXProgressCreate(&job->progress)) {
+        delete job;
+        return err;
+    }
+    params->AddRef();
+    job->params = params;
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (queue.stopping) {
+            VXPreviewSvcJobQueue::release(job);
+            return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+        }
+        job->id = queue.nextID++;
+        if (queue.nextID <= 0) queue.nextID = 1;
+        job->order = queue.nextOrder++;
+        queue.waiting.emplace(job->id, job);
+        const unsigned processors = std::max(2u, std::thread::hardware_concurrency());
+        queue.start(std::min<size_t>(processors, 4));
+        if (outJobID) *outJobID = job->id;
+    }
+    queue.wake.notify_one();
+    return kVXNoErr;
+}
+
+VXResult VXPreviewSvc::cancelJob(int32_t jobID) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        Job* job = nullptr;
+        if (auto it = queue.waiting.find(jobID); it != queue.waiting.end()) job = it->second;
+        else if (auto run = queue.running.find(jobID); run != queue.running.end()) job = run->second;
+        if (!job) return kVXErrNotFound; // done already, or never queued
+        job->cancelled = true;
+        VXProgressCancel(job->progress);
+    }
+    queue.wake.notify_all();
+    return kVXNoErr;
+}
+
+int32_t VXPreviewSvc::jobCount() const {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    return int32_t(queue.waiting.size() + queue.running.size());
+}
+
+bool VXPreviewSvc::waitForJobs(int32_t timeoutMs) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    std::unique_lock<std::mutex> guard(queue.lock);
+    return queue.idle.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                               [&queue] { return queue.waiting.empty() && queue.running.empty(); });
+}
+
+void VXPreviewSvc::setJobsPaused(bool paused) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        queue.paused = paused;
+    }
+    queue.wake.notify_all();
+}
+
+void VXPreviewSvc::stopJobs() {
+    jobQueue().stop();
+}

@@ -1,0 +1,253 @@
+// Preview-service jobs: files and documents rendered on the service's
+// threads, fitted, colour-converted, cancelled, and reported exactly once.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QUuid>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "vx/document/VXDoc.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+
+namespace {
+
+QString fixture(const char* name) {
+    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
+}
+
+struct Outcome {
+    int32_t jobID = -1;
+    bool cancelled = false;
+    VXResult result = -12345;
+    int width = 0;
+    int height = 0;
+    int transparency = 0;
+    int calls = 0;
+};
+
+// Collects what the callbacks report, by job.
+class Collector {
+public:
+    VXPreviewSvcJobDoneCallback callback() {
+        return [this](const VXPreviewSvcJobResult& r) {
+            std::lock_guard<std::mutex> guard(mLock);
+            Outcome& o = mOutcomes[r.jobID];
+            o.jobID = r.jobID;
+            o.cancelled = r.cancelled;
+            o.result = r.result;
+            ++o.calls;
+            if (!r.images.empty()) {
+                o.width = VXImageGetWidth(r.images.front());
+                o.height = VXImageGetHeight(r.images.front());
+                o.transparency = VXImageGetTransparency(r.images.front());
+            }
+            mDone.notify_all();
+        };
+    }
+    Outcome wait(int32_t id) {
+        std::unique_lock<std::mutex> guard(mLock);
+        mDone.wait_for(guard, std::chrono::seconds(30), [&] { return mOutcomes.count(id) > 0; });
+        return mOutcomes[id];
+    }
+    std::map<int32_t, Outcome> all() {
+        std::lock_guard<std::mutex> guard(mLock);
+        return mOutcomes;
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mDone;
+    std::map<int32_t, Outcome> mOutcomes;
+};
+
+class PreviewJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+        ASSERT_EQ(svc->resume(), kVXNoErr);
+    }
+    void TearDown() override {
+        svc->shutdown();
+        svc->Release();
+    }
+    VXPreviewSvcParams* params(const QString& url, uint32_t flags, QSize size = QSize()) {
+        auto* p = new VXPreviewSvcParams;
+        p->setUrl(VXQtPath(url));
+        p->setFlags(flags);
+        p->setHighQualityThumbnailSize(size);
+        p->setUserRequestID("test");
+        p->setPriority(120);
+        p->setJobDoneCallback(collector.callback());
+        return p;
+    }
+    int32_t queue(VXPreviewSvcParams* p) {
+        int32_t id = -1;
+        EXPECT_EQ(svc->queueJob(p, &id), kVXNoErr);
+        p->Release();
+        return id;
+    }
+    VXPreviewSvc* svc = nullptr;
+    Collector collector;
+};
+
+} // namespace
+
+TEST_F(PreviewJobs, FilesAreRenderedIntoTheThumbnailBoxOrLoadedWhole) {
+    struct Row {
+        const char* file;
+        uint32_t flags;
+        QSize box;
+        int maxSide;        // 0: the file's own size
+        bool keepsAlpha;
+    };
+    const Row rows[] = {
+        {"cat.jpg", kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality, QSize(350, 350), 350, false},
+        {"cat.jpg", kVXPreviewJobRenderPhoto, QSize(120, 120), 120, false},
+        {"gimp-rgba8.psd", kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality, QSize(64, 64), 64, false},
+        {"gimp-rgba8.psd", kVXPreviewJobLoadImage, QSize(), 0, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        VXDocOwner doc;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(fixture(r.file)).constData(), nullptr,
+                                                 nullptr, doc.out()),
+                  kVXNoErr);
+        const VXRect bounds = VXDocGetBounds(doc);
+        const int fullW = bounds.width, fullH = bounds.height;
+        const Outcome o = collector.wait(queue(params(fixture(r.file), r.flags, r.box)));
+        ASSERT_EQ(o.result, kVXNoErr);
+        EXPECT_FALSE(o.cancelled);
+        EXPECT_EQ(o.calls, 1);
+        if (r.maxSide == 0) {
+            EXPECT_EQ(o.width, fullW);
+            EXPECT_EQ(o.height, fullH);
+        } else {
+            EXPECT_EQ(std::max(o.width, o.height), std::min(r.maxSide, std::max(fullW, fullH)));
+            // The aspect ratio is kept to within a pixel.
+            EXPECT_NEAR(double(o.width) / o.height, double(fullW) / fullH, 2.0 / std::min(o.width, o.height));
+        }
+        EXPECT_EQ(o.transparency > 0, r.keepsAlpha);
+    }
+}
+
+TEST_F(PreviewJobs, BadInputIsRefusedOrReportedAsAFailureNeverAsAnImage) {
+    int32_t id = 99;
+    EXPECT_EQ(svc->queueJob(nullptr, &id), kVXErrNullObject);
+    EXPECT_EQ(id, -1);
+    auto* empty = new VXPreviewSvcParams;
+    EXPECT_EQ(svc->queueJob(empty, &id), kVXErrBadArgument);
+    empty->Release();
+
+    const QString dir = QDir::tempPath() + "/pj-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    QFile junk(dir + "/junk.jpg");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("\xFF\xD8\xFF\xE0 not really a jpeg");
+    junk.close();
+    for (const QString& path : {dir + "/missing.png", dir + "/junk.jpg"}) {
+        SCOPED_TRACE(path.toStdString());
+        const Outcome o = collector.wait(queue(params(path, kVXPreviewJobLoadImage)));
+        EXPECT_NE(o.result, kVXNoErr);
+        EXPECT_FALSE(o.cancelled);
+        EXPECT_EQ(o.width, 0) << "no image for a failed job";
+    }
+    QDir(dir).removeRecursively();
+}
+
+TEST_F(PreviewJobs, CancelledJobsReportCancelledOnceAndUnknownIdsAreRefused) {
+    // Paused: the jobs wait, so a cancel always finds them.
+    svc->pause();
+    const int32_t a = queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto, QSize(200, 200)));
+    const int32_t b = queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto, QSize(200, 200)));
+    EXPECT_NE(a, b);
+    EXPECT_EQ(svc->jobCount(), 2);
+    EXPECT_EQ(svc->cancelJob(a), kVXNoErr);
+    const Outcome ca = collector.wait(a);
+    EXPECT_TRUE(ca.cancelled);
+    EXPECT_EQ(ca.result, kVXErrCancelled);
+    EXPECT_EQ(ca.width, 0);
+    EXPECT_EQ(collector.all().count(b), 0u) << "a paused service runs nothing but cancellations";
+    svc->resume();
+    const Outcome cb = collector.wait(b);
+    EXPECT_EQ(cb.result, kVXNoErr);
+    ASSERT_TRUE(svc->waitForJobs(10000));
+    EXPECT_EQ(svc->cancelJob(b), kVXErrNotFound);
+    EXPECT_EQ(svc->cancelJob(12345), kVXErrNotFound);
+    for (const auto& [id, o] : collector.all()) EXPECT_EQ(o.calls, 1) << id;
+}
+
+TEST_F(PreviewJobs, ShutdownReportsEveryWaitingJobAndRefusesNewOnes) {
+    svc->pause();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 5; ++i) ids.push_back(queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto)));
+    svc->shutdown();
+    for (int32_t id : ids) EXPECT_TRUE(collector.wait(id).cancelled);
+    auto* p = params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto);
+    int32_t id = 0;
+    EXPECT_EQ(svc->queueJob(p, &id), kVXErrCatalogUnavailable);
+    EXPECT_EQ(id, -1);
+    p->Release();
+}
+
+TEST_F(PreviewJobs, AnOpenDocumentIsRenderedWithoutItsFileAndLeftUnchanged) {
+    VXDocOwner doc;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(fixture("cat.jpg")).constData(), nullptr, nullptr,
+                                             doc.out()),
+              kVXNoErr);
+    VXImageRef composite = VXDocGetCompositeImage(doc);
+    auto* p = new VXPreviewSvcParams;
+    p->setDocument(doc);
+    p->setHighQualityThumbnailSize(QSize(50, 50));
+    p->setDisplayTransforms({"Adobe RGB (1998)"});
+    p->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
+    p->setJobDoneCallback(collector.callback());
+    const Outcome o = collector.wait(queue(p));
+    ASSERT_EQ(o.result, kVXNoErr);
+    EXPECT_EQ(std::max(o.width, o.height), 50);
+    // The document keeps its own composite.
+    EXPECT_EQ(VXDocGetCompositeImage(doc), composite);
+}
+
+TEST_F(PreviewJobs, TheDisplayProfileConvertsTheColours) {
+    // The same file through a wider display space gives other numbers; a
+    // display name that resolves to nothing is passed over.
+    auto* p = params(fixture("cat8.png"), kVXPreviewJobLoadImage);
+    std::mutex m;
+    p->setDisplayTransforms({"no such display profile", "Adobe RGB (1998)"});
+    VXImageOwner wide, narrow;
+    p->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
+        std::lock_guard<std::mutex> g(m);
+        if (!r.images.empty()) wide.reset(VXImageRetain(r.images.front()));
+    });
+    auto* q = params(fixture("cat8.png"), kVXPreviewJobLoadImage);
+    q->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
+        std::lock_guard<std::mutex> g(m);
+        if (!r.images.empty()) narrow.reset(VXImageRetain(r.images.front()));
+    });
+    queue(p);
+    queue(q);
+    ASSERT_TRUE(svc->waitForJobs(20000));
+    ASSERT_TRUE(wide && narrow);
+    ASSERT_EQ(VXImageGetWidth(wide), VXImageGetWidth(narrow));
+    const int32_t w = std::min(32, VXImageGetWidth(wide)), h = std::min(32, VXImageGetHeight(wide));
+    const VXRect rect{0, 0, w, h};
+    const int planes = 3;
+    const size_t bytes = size_t(w) * h * planes * size_t(VXImageGetPlaneBytes(wide));
+    std::vector<uint8_t> a(bytes), b(bytes);
+    ASSERT_EQ(VXImageRead2(wide, rect, 0, planes - 1, a.data(), 0, 0), kVXNoErr);
+    ASSERT_EQ(VXImageRead2(narrow, rect, 0, planes - 1, b.data(), 0, 0), kVXNoErr);
+    EXPECT_NE(a, b) << "the display profile changed nothing";
+}
