@@ -124,8 +124,8 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
         if (embedded) {
             const QSize box = params.highQualityThumbnailSize();
             const int32_t maxSide = box.isValid() ? std::max(box.width(), box.height()) : 0;
-            if (VXResult err = VXImageFormatGetPreviews(file.constData(), maxSide, kVXPreviewTypeAny, progress,
-                                                        doc.out()))
+            if (VXResult err = VXImageFormatGetPreviews(file.constData(), maxSide, kVXPreviewTypeAny,
+                                                        progress, doc.out()))
                 return err; // logged by the reader
         } else {
             VXImageFormatOptionsOwner options;
@@ -144,7 +144,8 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
     if (VXResult err = VXProgressCheck(progress)) return err;
 
     VXImageOwner fitted;
-    if (VXResult err = fitInto(pixels, params.highQualityThumbnailSize(), loadImage, fitted.out())) return err;
+    if (VXResult err = fitInto(pixels, params.highQualityThumbnailSize(), loadImage, fitted.out()))
+        return err;
     // A shared image (the document's own composite) is copied before it is
     // converted in place.
     if (fitted.get() == pixels.get() && !params.displayTransforms().isEmpty()) {
@@ -178,7 +179,8 @@ struct VXPreviewSvcJobQueue {
 
     void start(size_t count) {
         if (!threads.empty()) return;
-        for (size_t i = 0; i < count; ++i) threads.emplace_back([this] { run(); });
+        for (size_t i = 0; i < count; ++i)
+            threads.emplace_back([this] { run(); });
     }
 
     // The waiting job to run next: highest priority, then oldest.
@@ -202,7 +204,8 @@ struct VXPreviewSvcJobQueue {
     }
 
     bool hasCancelledWaiting() const {
-        return std::any_of(waiting.begin(), waiting.end(), [](const auto& e) { return e.second->cancelled.load(); });
+        return std::any_of(waiting.begin(), waiting.end(),
+                           [](const auto& e) { return e.second->cancelled.load(); });
     }
 
     void run() {
@@ -323,8 +326,10 @@ VXResult VXPreviewSvc::cancelJob(int32_t jobID) {
     {
         std::lock_guard<std::mutex> guard(queue.lock);
         Job* job = nullptr;
-        if (auto it = queue.waiting.find(jobID); it != queue.waiting.end()) job = it->second;
-        else if (auto run = queue.running.find(jobID); run != queue.running.end()) job = run->second;
+        if (auto it = queue.waiting.find(jobID); it != queue.waiting.end())
+            job = it->second;
+        else if (auto run = queue.running.find(jobID); run != queue.running.end())
+            job = run->second;
         if (!job) return kVXErrNotFound; // done already, or never queued
         job->cancelled = true;
         VXProgressCancel(job->progress);

@@ -110,7 +110,7 @@ TEST_F(PreviewJobs, FilesAreRenderedIntoTheThumbnailBoxOrLoadedWhole) {
         const char* file;
         uint32_t flags;
         QSize box;
-        int maxSide;        // 0: the file's own size
+        int maxSide; // 0: the file's own size
         bool keepsAlpha;
     };
     const Row rows[] = {
@@ -186,15 +186,18 @@ TEST_F(PreviewJobs, CancelledJobsReportCancelledOnceAndUnknownIdsAreRefused) {
     ASSERT_TRUE(svc->waitForJobs(10000));
     EXPECT_EQ(svc->cancelJob(b), kVXErrNotFound);
     EXPECT_EQ(svc->cancelJob(12345), kVXErrNotFound);
-    for (const auto& [id, o] : collector.all()) EXPECT_EQ(o.calls, 1) << id;
+    for (const auto& [id, o] : collector.all())
+        EXPECT_EQ(o.calls, 1) << id;
 }
 
 TEST_F(PreviewJobs, ShutdownReportsEveryWaitingJobAndRefusesNewOnes) {
     svc->pause();
     std::vector<int32_t> ids;
-    for (int i = 0; i < 5; ++i) ids.push_back(queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto)));
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto)));
     svc->shutdown();
-    for (int32_t id : ids) EXPECT_TRUE(collector.wait(id).cancelled);
+    for (int32_t id : ids)
+        EXPECT_TRUE(collector.wait(id).cancelled);
     auto* p = params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto);
     int32_t id = 0;
     EXPECT_EQ(svc->queueJob(p, &id), kVXErrCatalogUnavailable);
@@ -204,8 +207,8 @@ TEST_F(PreviewJobs, ShutdownReportsEveryWaitingJobAndRefusesNewOnes) {
 
 TEST_F(PreviewJobs, AnOpenDocumentIsRenderedWithoutItsFileAndLeftUnchanged) {
     VXDocOwner doc;
-    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(fixture("cat.jpg")).constData(), nullptr, nullptr,
-                                             doc.out()),
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(fixture("cat.jpg")).constData(), nullptr,
+                                             nullptr, doc.out()),
               kVXNoErr);
     VXImageRef composite = VXDocGetCompositeImage(doc);
     auto* p = new VXPreviewSvcParams;
