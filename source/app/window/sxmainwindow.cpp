@@ -1,4 +1,5 @@
 #include "sxmainwindow.h"
+#include "sxassetmgr.h"
 #include "sxpreferencesdialog.h"
 
 #include <QAbstractButton>
@@ -1531,6 +1532,10 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
     vm->setViewModeButtonVisible(VM::kViewModeFilmstrip, filmstripAvailable && !noise);
     if (!filmstripAvailable) mFilmstrip->setVisible(false);
     scheduleFitMiddleFooter();
+}
+
+KMFAssetMgr* SXMainWindow::assetMgr() {
+    return SXAssetMgr::instance();
 }
 
 QWidget* SXMainWindow::viewForViewIndex(KMFViewIndex index) {
