@@ -1,0 +1,317 @@
+// The watermark pane of the export dialog and its entry panes: what loading
+// and each control write into an entry, the list's validation and reset,
+// and the live preview through the preview service (composition rhythm,
+// logos loaded then drawn, and a pane closed while its jobs run).
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include "exportdlg_fixture.h"
+#include "sxassetmgr.h"
+#include "sxexportphoto.h"
+#include "sxexportwatermarkpane.h"
+#include "sxexportwatermarkparams.h"
+#include "sxlogowatermarkpane.h"
+#include "sxtextwatermarkpane.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolTokenBox.h"
+
+using exportdlg_test::DlgFixture;
+using export_test::Owner;
+using scalora_test::pumpFor;
+using scalora_test::pumpUntil;
+
+namespace {
+
+Owner<SXExportWatermarkEntry> textEntry() {
+    Owner<SXExportWatermarkEntry> e(new SXExportWatermarkEntry());
+    SXExportWatermarkEntry& x = *e.get();
+    x.mType = SXExportWatermarkEntry::kTypeText;
+    x.mExpanded = true;
+    x.mText = QStringLiteral("Hello {filename}");
+    x.mTextFont = QStringLiteral("No Such Family Zq");
+    x.mTextFontColor = QColor(10, 20, 30);
+    x.mTextFontFillColor = QColor(200, 100, 50);
+    x.mTextFontFillEnabled = false;
+    x.mTextAlign = 2;
+    x.mTextItalic = true;
+    x.mSize = 33;
+    x.mInset = 7;
+    x.mOpacity = 80;
+    x.mLocation = 11; // outside the grid: kept as stored
+    return e;
+}
+
+Owner<SXExportWatermarkEntry> copyOf(const SXExportWatermarkEntry& e) {
+    return Owner<SXExportWatermarkEntry>(e.copy());
+}
+
+} // namespace
+
+class WatermarkPane : public DlgFixture {
+protected:
+    void SetUp() override {
+        DlgFixture::SetUp();
+        // The product's folders under the test's own data folders.
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir + "/system"));
+        factory = SXAssetMgr::instance()->watermarkFolder(false).toString();
+        user = SXAssetMgr::instance()->watermarkFolder(true).toString();
+        QDir().mkpath(factory);
+        QDir().mkpath(user);
+        const QString logo = qEnvironmentVariable("SCALORA_SOURCE_DIR") +
+                             "/source/common/resources/watermarks/Copyright_Symbol.png";
+        QFile::copy(logo, factory + "/Copyright_Symbol.png");
+        SXAssetMgr::instance()->loadAssets();
+        svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+        VXPreviewSvc::setSharedInstance(svc);
+        svc->resume();
+    }
+    void TearDown() override {
+        svc->shutdown();
+        VXPreviewSvc::setSharedInstance(nullptr);
+        svc->Release();
+        DlgFixture::TearDown();
+    }
+    QString factory, user;
+    VXPreviewSvc* svc = nullptr;
+};
+
+TEST_F(WatermarkPane, TextEntryLoadsSilentlyAndEachControlWritesExactlyItsField) {
+    SXTextWatermarkPane pane;
+    QSignalSpy changed(&pane, &SXWatermarkPaneBase::paramsChanged);
+    Owner<SXExportWatermarkEntry> stored = textEntry();
+    pane.loadEntry(*stored.get());
+    EXPECT_EQ(changed.count(), 0) << "loading emits nothing";
+    EXPECT_EQ(pane.locationGroup()->checkedId(), -1) << "a location outside the grid checks no button";
+
+    // Saved unchanged: the uninstalled font and the odd location come back.
+    Owner<SXExportWatermarkEntry> round = copyOf(*stored.get());
+    pane.saveEntry(*round.get());
+    EXPECT_TRUE(*round.get() == *stored.get());
+    EXPECT_FALSE(round.get()->mChanged);
+    EXPECT_EQ(round.get()->mTextFont, "No Such Family Zq");
+    EXPECT_EQ(round.get()->mLocation, 11);
+
+    names.push_back(QStringLiteral("#00ff00"));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<void(SXExportWatermarkEntry&)> expect; // applied to the expected entry
+    };
+    const Step steps[] = {
+        {"location", [&] { pane.locationGroup()->button(2)->click(); },
+         [](SXExportWatermarkEntry& e) { e.mLocation = 2; }},
+        {"size", [&] { pane.sizeSlider()->setValue(61); }, [](SXExportWatermarkEntry& e) { e.mSize = 61; }},
+        {"inset", [&] { pane.insetSlider()->setValue(12); }, [](SXExportWatermarkEntry& e) { e.mInset = 12; }},
+        {"opacity", [&] { pane.opacitySlider()->setValue(40); }, [](SXExportWatermarkEntry& e) { e.mOpacity = 40; }},
+        {"bold", [&] { pane.styleButton(0)->click(); }, [](SXExportWatermarkEntry& e) { e.mTextBold = true; }},
+        {"align", [&] { pane.alignButton(0)->click(); }, [](SXExportWatermarkEntry& e) { e.mTextAlign = 0; }},
+        {"fill", [&] { pane.fillCheckBox()->click(); },
+         [](SXExportWatermarkEntry& e) { e.mTextFontFillEnabled = true; }},
+        {"colour", [&] { pane.onTextColorButton(); },
+         [](SXExportWatermarkEntry& e) { e.mTextFontColor = QColor(0, 255, 0); }},
+        {"text",
+         [&] {
+             pane.tokenBox()->moveCursor(QTextCursor::End);
+             pane.tokenBox()->insertPlainText(QStringLiteral("!"));
+         },
+         [](SXExportWatermarkEntry& e) { e.mText = QStringLiteral("Hello {filename}!"); }},
+        {"font", [&] { pane.fontComboBox()->setCurrentIndex(0); },
+         [&](SXExportWatermarkEntry& e) { e.mTextFont = pane.fontComboBox()->itemText(0); }},
+    };
+    Owner<SXExportWatermarkEntry> expected = copyOf(*stored.get());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = changed.count();
+        step.act();
+        EXPECT_GE(changed.count(), before + 1) << "the control reports its change";
+        step.expect(*expected.get());
+        Owner<SXExportWatermarkEntry> written = copyOf(*stored.get());
+        pane.saveEntry(*written.get());
+        expected.get()->mChanged = false;
+        written.get()->mChanged = false;
+        EXPECT_TRUE(*written.get() == *expected.get());
+        EXPECT_EQ(written.get()->mText, expected.get()->mText);
+        EXPECT_EQ(written.get()->mTextFont, expected.get()->mTextFont);
+        EXPECT_EQ(written.get()->mTextFontColor, expected.get()->mTextFontColor);
+    }
+    EXPECT_TRUE(pane.fillColorButton()->isEnabled());
+}
+
+TEST_F(WatermarkPane, LogoEntryKeepsAVanishedFileAndWritesTheChosenLogo) {
+    SXLogoWatermarkPane pane;
+    QSignalSpy changed(&pane, &SXWatermarkPaneBase::paramsChanged);
+    Owner<SXExportWatermarkEntry> entry(SXExportWatermarkPane::makeLogoEntry());
+    entry.get()->mRepeat = true;
+    pane.loadEntry(*entry.get());
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(pane.logoComboBox()->currentText(), "Copyright_Symbol");
+    EXPECT_TRUE(pane.repeatCheckBox()->isChecked());
+
+    // A stored logo that is not in the collection: no row, the file stays.
+    Owner<SXExportWatermarkEntry> gone(SXExportWatermarkPane::makeLogoEntry());
+    gone.get()->mFile = QStringLiteral("vanished.png");
+    pane.loadEntry(*gone.get());
+    EXPECT_EQ(pane.logoComboBox()->currentIndex(), -1);
+    Owner<SXExportWatermarkEntry> written = copyOf(*gone.get());
+    pane.saveEntry(*written.get());
+    EXPECT_EQ(written.get()->mFile, "vanished.png");
+    EXPECT_FALSE(written.get()->mChanged);
+
+    // Choosing the logo writes its name and folder.
+    pane.logoComboBox()->setCurrentIndex(0);
+    EXPECT_EQ(changed.count(), 1);
+    pane.saveEntry(*written.get());
+    EXPECT_EQ(written.get()->mFile, "Copyright_Symbol.png");
+    EXPECT_TRUE(written.get()->mFileFactory);
+    EXPECT_TRUE(written.get()->mChanged);
+}
+
+TEST_F(WatermarkPane, ListValidationResetAndUnknownEntries) {
+    SXExportWatermarkPane pane(nullptr, nullptr);
+    pane.createHeader();
+    EXPECT_FALSE(pane.validate());
+    EXPECT_EQ(boxCount("Watermark Missing"), 1);
+
+    Owner<SXExportWatermarkParams> params(new SXExportWatermarkParams());
+    params.get()->mEnabled = true;
+    params.get()->mExpanded = true;
+    Owner<SXExportWatermarkEntry> odd(new SXExportWatermarkEntry());
+    odd.get()->mType = 3;
+    params.get()->addEntry(odd.get());
+    Owner<SXExportWatermarkEntry> text = textEntry();
+    params.get()->addEntry(text.get());
+    QSignalSpy changed(&pane, &SXExportPane::paramsChanged);
+    pane.showWatermarkParams(params.get());
+    EXPECT_EQ(changed.count(), 0) << "showing a sub-preset emits nothing";
+    ASSERT_EQ(pane.entryPanes().size(), 1) << "the unknown type gets no pane";
+    EXPECT_TRUE(pane.entryPanes().front()->isExpanded());
+
+    Owner<SXExportWatermarkParams> out(new SXExportWatermarkParams());
+    pane.storeWatermarkParams(out.get());
+    ASSERT_EQ(out.get()->mEntries.size(), 1u) << "and the next save drops it";
+    EXPECT_EQ(out.get()->mEntries[0].get()->mText, text.get()->mText);
+    EXPECT_TRUE(pane.validate());
+
+    // A logo without a file warns before exporting.
+    Owner<SXExportWatermarkEntry> logo(SXExportWatermarkPane::makeLogoEntry());
+    logo.get()->mFile = QStringLiteral("vanished.png");
+    pane.addEntryPane(*logo.get());
+    EXPECT_FALSE(pane.validate());
+    EXPECT_EQ(boxCount("Watermark Missing"), 2);
+
+    // Reset: no entries, the switch and expansion kept.
+    const bool on = pane.isOnOffChecked();
+    pane.onResetClicked();
+    EXPECT_TRUE(pane.entryPanes().isEmpty());
+    EXPECT_EQ(pane.isOnOffChecked(), on);
+    EXPECT_TRUE(pane.isExpanded());
+    EXPECT_EQ(changed.count(), 1);
+
+    // "Text Watermark" adds the defaults and composes; a logo not cached
+    // starts the load timer instead.
+    pane.composeTimer()->stop();
+    pane.loadTimer()->stop();
+    pane.addWatermark(SXExportWatermarkEntry::kTypeText);
+    ASSERT_EQ(pane.entryPanes().size(), 1);
+    Owner<SXExportWatermarkEntry> made(new SXExportWatermarkEntry());
+    pane.entryPanes().front()->saveEntry(*made.get());
+    EXPECT_EQ(made.get()->mText, "Your Text");
+    EXPECT_EQ(made.get()->mLocation, 4);
+    EXPECT_EQ(made.get()->mSize, 50);
+    EXPECT_TRUE(pane.composeTimer()->isActive());
+    pane.composeTimer()->stop();
+    pane.addWatermark(SXExportWatermarkEntry::kTypeLogo);
+    EXPECT_TRUE(pane.loadTimer()->isActive());
+    EXPECT_FALSE(pane.composeTimer()->isActive());
+}
+
+TEST_F(WatermarkPane, ThePreviewComposesOncePerBurstAndDrawsALogoOnceLoaded) {
+    // A stored preset with a text watermark, current in the dialog.
+    Owner<SXExportParams2> wm(preset());
+    wm.get()->mName = QStringLiteral("Marked");
+    SXExportWatermarkParams* marks = wm.get()->watermarkParams();
+    marks->mEnabled = true;
+    marks->mExpanded = true;
+    Owner<SXExportWatermarkEntry> text(SXExportWatermarkPane::makeTextEntry());
+    marks->addEntry(text.get());
+    std::string id;
+    ASSERT_EQ(SXExportMgr::instance()->saveExportPreset(wm.get(), &id), kVXNoErr);
+    Owner<SXExportPhotoList> list(photos(1, 640, 480));
+    const QString uuid = QString::fromUtf8(wm.get()->mUuid);
+    SXExportContext ctx = context(list.get(), {uuid}, uuid);
+    SXExportDlg2 dialog(ctx, nullptr);
+    auto* pane = static_cast<SXExportWatermarkPane*>(dialog.pane(kSXExportPaneWatermark));
+    ASSERT_NE(pane, nullptr);
+    auto body = [&] {
+        ASSERT_TRUE(pumpUntil([&] { return pane->entryPanes().size() == 1; }));
+        ASSERT_EQ(pane->entryPanes().size(), 1);
+        ASSERT_TRUE(pumpUntil([&] { return pane->hasBasePreview(); }));
+        ASSERT_TRUE(pumpUntil([&] { return pane->compositions() > 0 && !pane->composeTimer()->isActive(); }));
+        EXPECT_EQ(pane->pendingPreviewJob(), -1);
+        VXImageOwner shown(pane->copyShownImage());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(std::max(VXImageGetWidth(shown.get()), VXImageGetHeight(shown.get())), 350);
+
+        // A burst of changes gives one composition.
+        pumpFor(250);
+        const int before = pane->compositions();
+        for (int i = 0; i < 5; ++i) pane->watermarkPaneChanged(pane->entryPanes().front());
+        pumpFor(400);
+        ASSERT_EQ(pane->entryPanes().size(), 1);
+        EXPECT_EQ(pane->compositions(), before + 1);
+        // A drag recomposes at the fast rhythm, its release at the normal one.
+        pane->onUpdateFast();
+        EXPECT_EQ(pane->composeTimer()->interval(), 10);
+        pane->watermarkPaneChanged(pane->entryPanes().front());
+        EXPECT_EQ(pane->composeTimer()->interval(), 100);
+
+        // A logo not yet cached is loaded, then drawn.
+        Owner<SXExportWatermarkEntry> logo(SXExportWatermarkPane::makeLogoEntry());
+        pane->addEntryPane(*logo.get());
+        EXPECT_FALSE(pane->allLogosCached());
+        pane->onLoadWatermarks();
+        ASSERT_TRUE(pumpUntil([&] { return pane->allLogosCached(); }));
+        const int loaded = pane->compositions();
+        ASSERT_TRUE(pumpUntil([&] { return pane->compositions() > loaded; }));
+        EXPECT_FALSE(pane->previewLabel()->pixmap(Qt::ReturnByValue).isNull());
+    };
+    QTimer::singleShot(0, &dialog, [&] {
+        body();
+        dialog.onCancel();
+    });
+    std::vector<SXExportParams2*> out;
+    dialog.run(&out);
+}
+
+TEST_F(WatermarkPane, ClosingWhileJobsRunLeavesNoCallbackToAFreedPane) {
+    Owner<SXExportPhotoList> list(photos(1, 800, 600));
+    for (int round = 0; round < 3; ++round) {
+        svc->pause();
+        {
+            SXExportContext ctx = context(list.get());
+            SXExportDlg2 dialog(ctx, nullptr);
+            auto* pane = static_cast<SXExportWatermarkPane*>(dialog.pane(kSXExportPaneWatermark));
+            Owner<SXExportWatermarkParams> params(new SXExportWatermarkParams());
+            params.get()->mEnabled = true;
+            Owner<SXExportWatermarkEntry> logo(SXExportWatermarkPane::makeLogoEntry());
+            params.get()->addEntry(logo.get());
+            pane->showWatermarkParams(params.get());
+            pane->onLoadWatermarks();
+            EXPECT_GE(svc->jobCount(), 2);
+            if (round == 1) svc->resume(); // some run while the pane goes
+        }
+        svc->resume();
+        ASSERT_TRUE(svc->waitForJobs(20000));
+        pumpFor(50); // queued calls find no pane
+    }
+}
