@@ -14,6 +14,7 @@
 #include "exportdlg_fixture.h"
 #include "sxassetmgr.h"
 #include "sxexportphoto.h"
+#include "sxexportstyles.h"
 #include "sxexportwatermarkpane.h"
 #include "sxexportwatermarkparams.h"
 #include "sxlogowatermarkpane.h"
@@ -314,4 +315,83 @@ TEST_F(WatermarkPane, ClosingWhileJobsRunLeavesNoCallbackToAFreedPane) {
         ASSERT_TRUE(svc->waitForJobs(20000));
         pumpFor(50); // queued calls find no pane
     }
+}
+
+TEST_F(WatermarkPane, StylesThroughThePresetStoreAndTheSeam) {
+    SXExportWatermarkPane pane(nullptr, nullptr);
+    pane.createHeader();
+    TessolComboBox* box = pane.stylesComboBox();
+    auto command = [&](const QString& text) {
+        const int row = box->findText(text);
+        EXPECT_GE(row, 0) << text.toStdString();
+        pane.onStylesChanged(row);
+    };
+    auto shown = [&] { return box->currentIndex() >= 0 ? box->currentText() : QString(); };
+    Owner<SXExportWatermarkParams> params(new SXExportWatermarkParams());
+    params.get()->mEnabled = true;
+    params.get()->mExpanded = true;
+    Owner<SXExportWatermarkEntry> text(SXExportWatermarkPane::makeTextEntry());
+    params.get()->addEntry(text.get());
+    pane.showWatermarkParams(params.get());
+    auto* entry = static_cast<SXTextWatermarkPane*>(pane.entryPanes().front());
+
+    // Save new: selected without the mark.
+    names.push_back(QStringLiteral("Alpha"));
+    command(SXExportStyleCommands::saveNew());
+    EXPECT_EQ(shown(), "Alpha");
+    // A change marks it; changing it back clears the mark.
+    entry->sizeSlider()->setValue(70);
+    EXPECT_EQ(shown(), "*Alpha");
+    entry->sizeSlider()->setValue(50);
+    EXPECT_EQ(shown(), "Alpha");
+    entry->sizeSlider()->setValue(70);
+    entry->sizeSlider()->setValue(71);
+    EXPECT_EQ(shown(), "*Alpha") << "never two marks";
+
+    // Update, cancelled: still marked. Update, saved: stored and unmarked.
+    answers.insert(QStringLiteral("Update Preset"), int(QMessageBox::Cancel));
+    command(SXExportStyleCommands::update());
+    EXPECT_EQ(shown(), "*Alpha");
+    answers.insert(QStringLiteral("Update Preset"), int(QMessageBox::Save));
+    command(SXExportStyleCommands::update());
+    EXPECT_EQ(shown(), "Alpha");
+    const QByteArray alphaID = box->currentData(Qt::UserRole).toString().toUtf8();
+    SXExportWatermarkParams* stored = nullptr;
+    ASSERT_EQ(SXExportWatermarkParams::loadStyle(alphaID, &stored), kVXNoErr);
+    ASSERT_EQ(stored->mEntries.size(), 1u);
+    EXPECT_EQ(stored->mEntries[0].get()->mSize, 71);
+    stored->Release();
+
+    // Rename.
+    names.push_back(QStringLiteral("Beta"));
+    command(SXExportStyleCommands::rename());
+    EXPECT_EQ(shown(), "Beta");
+
+    // A second style, then choosing the first replaces the list.
+    entry->sizeSlider()->setValue(20);
+    names.push_back(QStringLiteral("Gamma"));
+    command(SXExportStyleCommands::saveNew());
+    EXPECT_EQ(shown(), "Gamma");
+    pane.onStylesChanged(box->findData(QString::fromUtf8(alphaID), Qt::UserRole));
+    EXPECT_EQ(shown(), "Beta");
+    ASSERT_EQ(pane.entryPanes().size(), 1);
+    Owner<SXExportWatermarkEntry> now(new SXExportWatermarkEntry());
+    pane.entryPanes().front()->saveEntry(*now.get());
+    EXPECT_EQ(now.get()->mSize, 71);
+
+    // Deleting another style keeps the current one.
+    const int gammaRow = box->findText(QStringLiteral("Gamma"));
+    ASSERT_GE(gammaRow, 0);
+    names.push_back(box->itemData(gammaRow, Qt::UserRole).toString());
+    command(SXExportStyleCommands::remove());
+    EXPECT_EQ(shown(), "Beta");
+    EXPECT_LT(box->findText(QStringLiteral("Gamma")), 0);
+    // Deleting the current one forgets it and keeps the entries.
+    names.push_back(QString::fromUtf8(alphaID));
+    command(SXExportStyleCommands::remove());
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(pane.entryPanes().size(), 1);
+    Owner<SXExportParams2> preset(new SXExportParams2());
+    pane.saveParams(preset.get());
+    EXPECT_TRUE(preset.get()->mWatermarkStyleGuid.isEmpty());
 }
