@@ -751,10 +751,10 @@ TEST(ColorControls, TheColourButtonAsksThroughTheSeamAndReportsOnlyAChange) {
         int emits;
     };
     const Row rows[] = {
-        {false, QVariant(), QColor(1, 2, 3), 0},                      // cancelled
-        {true, QVariant(QColor(1, 2, 3)), QColor(1, 2, 3), 0},         // the same colour
-        {true, QVariant(QColor(200, 0, 10)), QColor(200, 0, 10), 1},   // a new one
-        {true, QVariant(QColor()), QColor(200, 0, 10), 1},             // an invalid answer
+        {false, QVariant(), QColor(1, 2, 3), 0},                     // cancelled
+        {true, QVariant(QColor(1, 2, 3)), QColor(1, 2, 3), 0},       // the same colour
+        {true, QVariant(QColor(200, 0, 10)), QColor(200, 0, 10), 1}, // a new one
+        {true, QVariant(QColor()), QColor(200, 0, 10), 1},           // an invalid answer
     };
     QString asked;
     for (const Row& r : rows) {

@@ -62,7 +62,7 @@ namespace {
 
 constexpr int kJobPriority = 120;
 constexpr uint32_t kBasePreviewFlags = kVXPreviewJobHighQuality | kVXPreviewJobRenderPhoto; // 516
-constexpr uint32_t kLogoFlags = kVXPreviewJobLoadImage;                                   // 128
+constexpr uint32_t kLogoFlags = kVXPreviewJobLoadImage;                                     // 128
 
 VXResult logFailure(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "sxexportwatermarkpane.cpp", line);
@@ -96,7 +96,10 @@ QImage toQImage(VXImageRef image) {
     if (w <= 0 || h <= 0) return QImage();
     const bool gray = planes < 3;
     const bool alpha = planes == 4;
-    QImage out(w, h, alpha ? QImage::Format_RGBA8888 : gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    QImage out(w, h,
+               alpha  ? QImage::Format_RGBA8888
+               : gray ? QImage::Format_Grayscale8
+                      : QImage::Format_RGB888);
     const int used = alpha ? 4 : gray ? 1 : 3;
     const VXRect rect{0, 0, w, h};
     if (VXImageRead2(image, rect, 0, used - 1, out.bits(), size_t(out.bytesPerLine()), 0) != kVXNoErr)
@@ -190,7 +193,8 @@ SXExportWatermarkPane::SXExportWatermarkPane(TessolPane* frame, SXExportDlg2* di
                                  "QFrame[frameShape=\"5\"][frameShadow=\"1\"] { color: palette(mid); "
                                  "min-height: 18px; }"));
 
-    connect(this, &TessolPaneControlsWidget::expandedChanged, this, &SXExportWatermarkPane::onExpandedChanged);
+    connect(this, &TessolPaneControlsWidget::expandedChanged, this,
+            &SXExportWatermarkPane::onExpandedChanged);
     connect(mAddWatermarkBtn, &QPushButton::pressed, this, &SXExportWatermarkPane::onAddWatermark);
     connect(this, &SXExportWatermarkPane::previewReady, this, &SXExportWatermarkPane::onRecompute,
             Qt::QueuedConnection);
@@ -214,7 +218,8 @@ SXExportWatermarkPane::SXExportWatermarkPane(TessolPane* frame, SXExportDlg2* di
     layout->addWidget(mPanes);
 
     refillStyles();
-    connect(mStylesComboBox, qOverload<int>(&QComboBox::activated), this, &SXExportWatermarkPane::onStylesChanged);
+    connect(mStylesComboBox, qOverload<int>(&QComboBox::activated), this,
+            &SXExportWatermarkPane::onStylesChanged);
     mPreviewSize = mLabelPreview->width();
     if (isLoggingEnabled()) VXLog("Export: Setting preview size to %dpx.\n", mPreviewSize);
 }
@@ -353,7 +358,8 @@ void SXExportWatermarkPane::showWatermarkParams(SXExportWatermarkParams* params)
         }
         setStyleCommandsEnabled(true);
         SXExportWatermarkParams* stored = nullptr;
-        if (logFailure(SXExportWatermarkParams::loadStyle(params->mStyleUuid, &stored), __LINE__) == kVXNoErr &&
+        if (logFailure(SXExportWatermarkParams::loadStyle(params->mStyleUuid, &stored), __LINE__) ==
+                kVXNoErr &&
             stored) {
             selectStyleItem(params->mStyleUuid, !(*stored == *params));
             stored->Release();
@@ -403,8 +409,10 @@ void SXExportWatermarkPane::storeWatermarkParams(SXExportWatermarkParams* params
 
 SXWatermarkPaneBase* SXExportWatermarkPane::addEntryPane(const SXExportWatermarkEntry& entry) {
     SXWatermarkPaneBase* pane = nullptr;
-    if (entry.mType == SXExportWatermarkEntry::kTypeLogo) pane = new SXLogoWatermarkPane();
-    else if (entry.mType == SXExportWatermarkEntry::kTypeText) pane = new SXTextWatermarkPane();
+    if (entry.mType == SXExportWatermarkEntry::kTypeLogo)
+        pane = new SXLogoWatermarkPane();
+    else if (entry.mType == SXExportWatermarkEntry::kTypeText)
+        pane = new SXTextWatermarkPane();
     if (!pane) {
         VXLog("Export: Skipping watermark entry of unknown type %d.\n", entry.mType);
         return nullptr;
@@ -427,7 +435,8 @@ SXWatermarkPaneBase* SXExportWatermarkPane::addEntryPane(const SXExportWatermark
 void SXExportWatermarkPane::removeEntryPanes() {
     for (SXWatermarkPaneBase* pane : std::exchange(mEntryPanes, {})) {
         QWidget* frame = pane->parentWidget();
-        while (frame && !qobject_cast<TessolPane*>(frame)) frame = frame->parentWidget();
+        while (frame && !qobject_cast<TessolPane*>(frame))
+            frame = frame->parentWidget();
         if (auto* holder = qobject_cast<TessolPane*>(frame)) {
             mPanes->removePane(holder);
             holder->deleteLater();
@@ -446,8 +455,10 @@ void SXExportWatermarkPane::onAddWatermark() {
     QAction* logo = menu->addAction(tr("Logo Watermark"));
     QAction* chosen = menu->exec(QCursor::pos());
     menu->deleteLater();
-    if (chosen == text) addWatermark(SXExportWatermarkEntry::kTypeText);
-    else if (chosen == logo) addWatermark(SXExportWatermarkEntry::kTypeLogo);
+    if (chosen == text)
+        addWatermark(SXExportWatermarkEntry::kTypeText);
+    else if (chosen == logo)
+        addWatermark(SXExportWatermarkEntry::kTypeLogo);
 }
 
 void SXExportWatermarkPane::addWatermark(int type) {
@@ -458,8 +469,10 @@ void SXExportWatermarkPane::addWatermark(int type) {
     } else if (type == SXExportWatermarkEntry::kTypeLogo) {
         SXExportOwner<SXExportWatermarkEntry> entry(makeLogoEntry());
         addEntryPane(*entry.get());
-        if (allLogosCached()) mComposeTimer->start();
-        else mLoadTimer->start();
+        if (allLogosCached())
+            mComposeTimer->start();
+        else
+            mLoadTimer->start();
     } else {
         return;
     }
@@ -484,7 +497,8 @@ void SXExportWatermarkPane::onDeleteEntry(SXWatermarkPaneBase* pane) {
     if (index < 0) return;
     mEntryPanes.removeAt(index);
     QWidget* frame = pane->parentWidget();
-    while (frame && !qobject_cast<TessolPane*>(frame)) frame = frame->parentWidget();
+    while (frame && !qobject_cast<TessolPane*>(frame))
+        frame = frame->parentWidget();
     if (auto* holder = qobject_cast<TessolPane*>(frame)) {
         mPanes->removePane(holder);
         // Not while the pane's own signal is being delivered.
@@ -631,7 +645,8 @@ void SXExportWatermarkPane::onLoadWatermarks() {
         logo->saveEntry(*entry.get());
         const VXQtPath path = entry.get()->logoPath();
         if (path.isEmpty() || mState->logoCache.contains(path.toString())) continue;
-        if (isLoggingEnabled()) VXLog("Export: Need to load watermark %s.\n", path.toString().toUtf8().constData());
+        if (isLoggingEnabled())
+            VXLog("Export: Need to load watermark %s.\n", path.toString().toUtf8().constData());
         queueLogoLoad(path);
     }
 }
@@ -716,20 +731,17 @@ VXResult SXExportWatermarkPane::expandText(const QString& pattern, QString* text
     return logFailure(engine.makeName(pattern, text, context), __LINE__);
 }
 
-void SXExportWatermarkPane::composePreview() {
-    std::lock_guard<std::mutex> preview(mState->previewLock);
-    if (!mState->basePreview) return;
-    VXImageRelease(std::exchange(mComposed, nullptr));
-    VXImageOwner working(VXImageRetain(mState->basePreview));
-    VXRect photoSize{0, 0, 0, 0};
-    SXExportPhoto* photo = currentPhoto();
-    if (!photo || !photo->croppedSize(&photoSize)) photoSize = VXRect{0, 0, 0, 0};
-    const bool logging = isLoggingEnabled();
-    bool drew = false;
-    for (SXWatermarkPaneBase* pane : std::as_const(mEntryPanes)) {
-        SXExportOwner<SXExportWatermarkEntry> owned(new SXExportWatermarkEntry());
-        pane->saveEntry(*owned.get());
-        const SXExportWatermarkEntry& entry = *owned.get();
+int SXExportWatermarkPane::composeEntries(VXImageRef base, const VXRect& photoSize,
+                                          const std::vector<const SXExportWatermarkEntry*>& entries,
+                                          const LogoLookup& logoOf, const TextExpander& expand, bool logging,
+                                          VXImageRef* out) {
+    *out = nullptr;
+    if (!base) return 0;
+    VXImageOwner working(VXImageRetain(base));
+    int drawn = 0;
+    for (const SXExportWatermarkEntry* e : entries) {
+        if (!e) continue;
+        const SXExportWatermarkEntry& entry = *e;
         SXExportOwner<SXWatermarkPreset2> markOwner(new SXWatermarkPreset2());
         SXWatermarkPreset2& mark = *markOwner.get();
         mark.setLogLevel(logging ? 1 : 0);
@@ -741,37 +753,35 @@ void SXExportWatermarkPane::composePreview() {
         VXResult err = kVXNoErr;
         if (entry.mType == SXExportWatermarkEntry::kTypeLogo) {
             const VXQtPath path = entry.logoPath();
-            VXImageOwner logo;
-            {
-                std::lock_guard<std::mutex> cache(mState->cacheLock);
-                if (VXImageRef found = mState->logoCache.value(path.toString(), nullptr))
-                    logo.reset(VXImageRetain(found));
-            }
+            VXImageOwner logo(path.isEmpty() || !logoOf ? nullptr : logoOf(path));
             if (!logo) {
-                if (logging) VXLogWithParams(0, "Export", 0, "Export: Watermark not found %s.\n",
-                                             path.toString().toUtf8().constData());
+                VXLogWithParams(0, "Export", 0, "Export: Watermark not found %s.\n",
+                                path.toString().toUtf8().constData());
                 continue;
             }
-            // Scaled by the preview's share of the photo; without the photo's
+            // Scaled by the image's share of the photo; without the photo's
             // size the logo cannot be placed.
             if (photoSize.width <= 0 || photoSize.height <= 0) {
                 VXLog("Export: Photo size unknown; logo watermark skipped in the preview.\n");
                 continue;
             }
             const VXRect cur = VXImageGetBounds(working.get());
-            const int lw = int(float(double(VXImageGetWidth(logo.get())) * double(cur.width) / photoSize.width));
+            const int lw =
+                int(float(double(VXImageGetWidth(logo.get())) * double(cur.width) / photoSize.width));
             const int lh =
                 int(float(double(VXImageGetHeight(logo.get())) * double(cur.height) / photoSize.height));
             mark.setRepeat(entry.mRepeat);
-            const QRect rect = mark.computeRect(QRect(0, 0, cur.width, cur.height), false, QRect(0, 0, lw, lh));
+            const QRect rect =
+                mark.computeRect(QRect(0, 0, cur.width, cur.height), false, QRect(0, 0, lw, lh));
             if (logging)
                 VXLog("Export: Watermark rect is %d,%d,%d,%d (preview).\n", rect.x(), rect.y(), rect.width(),
                       rect.height());
-            err = mark.applyToImage(working.get(), logo.get(), rect, float(entry.mOpacity / 100.0), made.out());
+            err =
+                mark.applyToImage(working.get(), logo.get(), rect, float(entry.mOpacity / 100.0), made.out());
         } else if (entry.mType == SXExportWatermarkEntry::kTypeText) {
-            QString text;
-            if (expandText(entry.mText, &text) != kVXNoErr || text.isEmpty()) {
-                if (logging) VXLog("Export: Empty watermark text skipped.\n");
+            const QString text = expand ? expand(entry.mText) : entry.mText;
+            if (text.isEmpty()) {
+                VXLog("Export: Watermark text is empty; not drawn.\n");
                 continue;
             }
             mark.setText(text);
@@ -782,6 +792,7 @@ void SXExportWatermarkPane::composePreview() {
             mark.setFontStyle(entry.fontStyleFlags());
             err = mark.applyText(working.get(), float(entry.mOpacity / 100.0), made.out());
         } else {
+            VXLog("Export: Watermark entry of unknown type %d not drawn.\n", entry.mType);
             continue;
         }
         if (err) {
@@ -790,10 +801,39 @@ void SXExportWatermarkPane::composePreview() {
         }
         if (made && made.get() != working.get()) {
             working = std::move(made);
-            drew = true;
+            ++drawn;
         }
     }
-    if (drew) mComposed = working.release();
+    if (drawn) *out = working.release();
+    return drawn;
+}
+
+void SXExportWatermarkPane::composePreview() {
+    std::lock_guard<std::mutex> preview(mState->previewLock);
+    if (!mState->basePreview) return;
+    VXImageRelease(std::exchange(mComposed, nullptr));
+    VXRect photoSize{0, 0, 0, 0};
+    SXExportPhoto* photo = currentPhoto();
+    if (!photo || !photo->croppedSize(&photoSize)) photoSize = VXRect{0, 0, 0, 0};
+    std::vector<SXExportOwner<SXExportWatermarkEntry>> owned;
+    std::vector<const SXExportWatermarkEntry*> entries;
+    for (SXWatermarkPaneBase* pane : std::as_const(mEntryPanes)) {
+        auto* entry = new SXExportWatermarkEntry();
+        pane->saveEntry(*entry);
+        owned.emplace_back(entry);
+        entries.push_back(entry);
+    }
+    auto logoOf = [this](const VXQtPath& path) -> VXImageRef {
+        std::lock_guard<std::mutex> cache(mState->cacheLock);
+        VXImageRef found = mState->logoCache.value(path.toString(), nullptr);
+        return found ? VXImageRetain(found) : nullptr;
+    };
+    auto expand = [this](const QString& pattern) {
+        QString text;
+        expandText(pattern, &text);
+        return text;
+    };
+    composeEntries(mState->basePreview, photoSize, entries, logoOf, expand, isLoggingEnabled(), &mComposed);
     ++mCompositions;
     mDisplayTimer->setInterval(mFastMode ? 5 : 100);
     mDisplayTimer->start();
@@ -813,8 +853,9 @@ void SXExportWatermarkPane::onResizePreview() {
         return;
     }
     const qreal ratio = mLabelPreview->devicePixelRatioF();
-    QImage scaled = image.scaled(QSize(int(mLabelPreview->width() * ratio), int(mLabelPreview->height() * ratio)),
-                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage scaled =
+        image.scaled(QSize(int(mLabelPreview->width() * ratio), int(mLabelPreview->height() * ratio)),
+                     Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     mLabelPreview->setPixmap(QPixmap::fromImage(scaled));
 }
@@ -847,8 +888,10 @@ void SXExportWatermarkPane::selectStyleItem(const QByteArray& styleID, bool modi
     if (row < 0) return;
     mStylesComboBox->setCurrentIndex(row);
     QString text = mStylesComboBox->itemText(row);
-    if (modified && !text.startsWith(QLatin1Char('*'))) text.prepend(QLatin1Char('*'));
-    else if (!modified && text.startsWith(QLatin1Char('*'))) text.remove(0, 1);
+    if (modified && !text.startsWith(QLatin1Char('*')))
+        text.prepend(QLatin1Char('*'));
+    else if (!modified && text.startsWith(QLatin1Char('*')))
+        text.remove(0, 1);
     mStylesComboBox->setItemText(row, text);
 }
 
@@ -856,7 +899,8 @@ void SXExportWatermarkPane::refreshStyleMark() {
     if (!mCurrentStyle || mCurrentStyle->mStyleUuid.isEmpty()) return;
     storeWatermarkParams(mCurrentStyle);
     SXExportWatermarkParams* stored = nullptr;
-    const VXResult err = logFailure(SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored), __LINE__);
+    const VXResult err =
+        logFailure(SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored), __LINE__);
     selectStyleItem(mCurrentStyle->mStyleUuid, err == kVXNoErr && stored && !(*stored == *mCurrentStyle));
     if (stored) stored->Release();
 }
@@ -865,7 +909,8 @@ void SXExportWatermarkPane::updateStyle() {
     if (!mCurrentStyle) return;
     storeWatermarkParams(mCurrentStyle);
     SXExportWatermarkParams* stored = nullptr;
-    if (logFailure(SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored), __LINE__) || !stored)
+    if (logFailure(SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored), __LINE__) ||
+        !stored)
         return;
     stored->mEnabled = mCurrentStyle->mEnabled;
     stored->mExpanded = mCurrentStyle->mExpanded;
@@ -897,7 +942,8 @@ void SXExportWatermarkPane::deleteStyle() {
         if (!deleted) return;
         return;
     }
-    if (mCurrentStyle) selectStyleItem(mCurrentStyle->mStyleUuid, false);
+    if (mCurrentStyle)
+        selectStyleItem(mCurrentStyle->mStyleUuid, false);
     else {
         const QSignalBlocker blocker(mStylesComboBox);
         mStylesComboBox->setCurrentIndex(-1);
@@ -908,7 +954,8 @@ void SXExportWatermarkPane::onStylesChanged(int index) {
     const QString id = mStylesComboBox->itemData(index, Qt::UserRole).toString();
     if (!id.isEmpty()) {
         SXExportWatermarkParams* style = nullptr;
-        if (logFailure(SXExportWatermarkParams::loadStyle(id.toUtf8(), &style), __LINE__) == kVXNoErr && style) {
+        if (logFailure(SXExportWatermarkParams::loadStyle(id.toUtf8(), &style), __LINE__) == kVXNoErr &&
+            style) {
             showWatermarkParams(style);
             style->Release();
             emit paramsChanged();
@@ -918,10 +965,11 @@ void SXExportWatermarkPane::onStylesChanged(int index) {
     const QString command = mStylesComboBox->itemText(index);
     if (command == SXExportStyleCommands::update()) {
         if (!mCurrentStyle) return;
-        const QMessageBox::StandardButton answer = TessolMessageBox::question(
-            messageParent(), tr("Update Preset"),
-            tr("Would you like to update the %1 preset with the current settings?").arg(mCurrentStyle->mStyleName),
-            QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
+        const QMessageBox::StandardButton answer =
+            TessolMessageBox::question(messageParent(), tr("Update Preset"),
+                                       tr("Would you like to update the %1 preset with the current settings?")
+                                           .arg(mCurrentStyle->mStyleName),
+                                       QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save);
         const bool update = answer == QMessageBox::Save;
         if (update) updateStyle();
         selectStyleItem(mCurrentStyle->mStyleUuid, !update);

@@ -16,12 +16,15 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "sxexportpane.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/imaging/VXImagingTypes.h"
 
 class QLabel;
 class QTimer;
@@ -69,6 +72,19 @@ public:
     int compositions() const { return mCompositions; }
     int pendingPreviewJob() const;
     static constexpr int kPreviewSize = 350;
+
+    // Draws the entries over `base` as the export draws them, a logo scaled
+    // by the image's share of the photo (`photoSize`; logos are skipped when
+    // it is unknown). `logoOf` answers a cached logo (one reference, or
+    // null: not drawn), `expand` a text entry's expanded text (empty: not
+    // drawn). *out is a new image, or null when nothing was drawn.
+    // Returns the number of entries drawn.
+    using LogoLookup = std::function<VXImageRef(const VXQtPath& path)>;
+    using TextExpander = std::function<QString(const QString& pattern)>;
+    static int composeEntries(VXImageRef base, const VXRect& photoSize,
+                              const std::vector<const SXExportWatermarkEntry*>& entries,
+                              const LogoLookup& logoOf, const TextExpander& expand, bool logging,
+                              VXImageRef* out);
 
     // Entry defaults of a new text or logo entry (one reference).
     static SXExportWatermarkEntry* makeTextEntry();

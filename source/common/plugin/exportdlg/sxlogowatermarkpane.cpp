@@ -127,8 +127,10 @@ void SXLogoWatermarkPane::reloadLogoList() {
         const QSignalBlocker blocker(mLogoFileComboBox);
         if (mLogoFileComboBox->currentIndex() >= 0) remembered = mLogoFileComboBox->currentText();
         HeldLogos logos;
-        if (logos.get()) logos.get()->loadFlatStandardItemModel(mLogoModel);
-        else mLogoModel->clear();
+        if (logos.get())
+            logos.get()->loadFlatStandardItemModel(mLogoModel);
+        else
+            mLogoModel->clear();
         int row = -1;
         if (!remembered.isEmpty()) row = mLogoFileComboBox->findText(remembered, Qt::MatchExactly);
         mLogoFileComboBox->setCurrentIndex(row);

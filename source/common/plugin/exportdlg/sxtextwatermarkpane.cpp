@@ -83,12 +83,12 @@ SXTextWatermarkPane::SXTextWatermarkPane(QWidget* parent) : SXWatermarkPaneBase(
 
     auto* styleRow = new QHBoxLayout();
     mStyle[0] = formatButton(this, "mTextBold", tr("Bold text"), ":/VXWidgets/ToolButtons/BoldFont.png", "B");
-    mStyle[1] = formatButton(this, "mTextItalics", tr("Italicize text"), ":/VXWidgets/ToolButtons/ItalicsFont.png",
-                             "I");
+    mStyle[1] = formatButton(this, "mTextItalics", tr("Italicize text"),
+                             ":/VXWidgets/ToolButtons/ItalicsFont.png", "I");
     mStyle[2] = formatButton(this, "mTextUnderline", tr("Underline text"),
                              ":/VXWidgets/ToolButtons/UnderlineFont.png", "U");
-    mAlign[0] = formatButton(this, "mTextLeftAlign", tr("Align text left"), ":/VXWidgets/ToolButtons/AlignLeft.png",
-                             "L");
+    mAlign[0] = formatButton(this, "mTextLeftAlign", tr("Align text left"),
+                             ":/VXWidgets/ToolButtons/AlignLeft.png", "L");
     mAlign[1] = formatButton(this, "mTextCenter", tr("Align text center"),
                              ":/VXWidgets/ToolButtons/AlignCenter.png", "C");
     mAlign[2] = formatButton(this, "mTextRightAlign", tr("Align text right"),

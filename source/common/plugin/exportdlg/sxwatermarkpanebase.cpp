@@ -23,7 +23,8 @@ SXWatermarkPaneBase::SXWatermarkPaneBase(QWidget* parent) : TessolPaneControlsWi
     mLocationGroup = new QButtonGroup(this);
     mLocationGroup->setObjectName(QStringLiteral("btnGroupLocation"));
     mLocationGroup->setExclusive(true);
-    connect(mLocationGroup, &QButtonGroup::idClicked, this, &SXWatermarkPaneBase::onButtonGroupLocationClicked);
+    connect(mLocationGroup, &QButtonGroup::idClicked, this,
+            &SXWatermarkPaneBase::onButtonGroupLocationClicked);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -37,15 +38,16 @@ QWidget* SXWatermarkPaneBase::createHeader() {
     mDisclosureButton->setObjectName(QStringLiteral("mDisclosureButton"));
     mDisclosureButton->setCheckable(true);
     mDisclosureButton->setChecked(isExpanded());
-    connect(mDisclosureButton, &QToolButton::clicked, this, [this] {
-        setExpanded(mDisclosureButton->isChecked());
-    });
+    connect(mDisclosureButton, &QToolButton::clicked, this,
+            [this] { setExpanded(mDisclosureButton->isChecked()); });
     setLeftHeaderWidget(mDisclosureButton);
     mDeleteButton = new TessolToolButton(header);
     mDeleteButton->setObjectName(QStringLiteral("mDeleteButton"));
     const QImage image = VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/Browse/FavoritesClear.png"));
-    if (!image.isNull()) mDeleteButton->setIcon(QIcon(QPixmap::fromImage(image)));
-    else mDeleteButton->setText(QStringLiteral("\u00d7"));
+    if (!image.isNull())
+        mDeleteButton->setIcon(QIcon(QPixmap::fromImage(image)));
+    else
+        mDeleteButton->setText(QStringLiteral("\u00d7"));
     mDeleteButton->setIconSize(QSize(19, 19));
     mDeleteButton->setCheckable(false);
     mDeleteButton->setToolTip(QCoreApplication::translate("SXWatermarkPaneBase", "Delete Watermark"));
@@ -104,9 +106,9 @@ QFrame* SXWatermarkPaneBase::buildLocationGrid(QWidget* parent) {
     return frame;
 }
 
-TessolHSliderEditWidget* SXWatermarkPaneBase::buildSlider(QWidget* parent, const char* name, const QString& label,
-                                                          const char* labelName, int minimum, int maximum,
-                                                          int value) {
+TessolHSliderEditWidget* SXWatermarkPaneBase::buildSlider(QWidget* parent, const char* name,
+                                                          const QString& label, const char* labelName,
+                                                          int minimum, int maximum, int value) {
     auto* slider = new TessolHSliderEditWidget(parent);
     slider->setObjectName(QString::fromLatin1(name));
     slider->setLabelText(label);

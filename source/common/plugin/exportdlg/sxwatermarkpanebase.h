@@ -67,7 +67,8 @@ protected:
 };
 
 // Writes `value` into `field` when it differs, marking the entry changed.
-template <typename Entry, typename T, typename U> void sxWriteEntryField(Entry& entry, T& field, const U& value) {
+template <typename Entry, typename T, typename U>
+void sxWriteEntryField(Entry& entry, T& field, const U& value) {
     if (field == value) return;
     field = value;
     entry.mChanged = true;

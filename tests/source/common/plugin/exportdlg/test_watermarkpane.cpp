@@ -13,7 +13,9 @@
 
 #include "exportdlg_fixture.h"
 #include "sxassetmgr.h"
+#include "SXRenameEngine.h"
 #include "sxexportphoto.h"
+#include "sxexportresult.h"
 #include "sxexportstyles.h"
 #include "sxexportwatermarkpane.h"
 #include "sxexportwatermarkparams.h"
@@ -26,8 +28,8 @@
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolTokenBox.h"
 
-using exportdlg_test::DlgFixture;
 using export_test::Owner;
+using exportdlg_test::DlgFixture;
 using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
 
@@ -112,9 +114,12 @@ TEST_F(WatermarkPane, TextEntryLoadsSilentlyAndEachControlWritesExactlyItsField)
         {"location", [&] { pane.locationGroup()->button(2)->click(); },
          [](SXExportWatermarkEntry& e) { e.mLocation = 2; }},
         {"size", [&] { pane.sizeSlider()->setValue(61); }, [](SXExportWatermarkEntry& e) { e.mSize = 61; }},
-        {"inset", [&] { pane.insetSlider()->setValue(12); }, [](SXExportWatermarkEntry& e) { e.mInset = 12; }},
-        {"opacity", [&] { pane.opacitySlider()->setValue(40); }, [](SXExportWatermarkEntry& e) { e.mOpacity = 40; }},
-        {"bold", [&] { pane.styleButton(0)->click(); }, [](SXExportWatermarkEntry& e) { e.mTextBold = true; }},
+        {"inset", [&] { pane.insetSlider()->setValue(12); },
+         [](SXExportWatermarkEntry& e) { e.mInset = 12; }},
+        {"opacity", [&] { pane.opacitySlider()->setValue(40); },
+         [](SXExportWatermarkEntry& e) { e.mOpacity = 40; }},
+        {"bold", [&] { pane.styleButton(0)->click(); },
+         [](SXExportWatermarkEntry& e) { e.mTextBold = true; }},
         {"align", [&] { pane.alignButton(0)->click(); }, [](SXExportWatermarkEntry& e) { e.mTextAlign = 0; }},
         {"fill", [&] { pane.fillCheckBox()->click(); },
          [](SXExportWatermarkEntry& e) { e.mTextFontFillEnabled = true; }},
@@ -266,7 +271,8 @@ TEST_F(WatermarkPane, ThePreviewComposesOncePerBurstAndDrawsALogoOnceLoaded) {
         // A burst of changes gives one composition.
         pumpFor(250);
         const int before = pane->compositions();
-        for (int i = 0; i < 5; ++i) pane->watermarkPaneChanged(pane->entryPanes().front());
+        for (int i = 0; i < 5; ++i)
+            pane->watermarkPaneChanged(pane->entryPanes().front());
         pumpFor(400);
         ASSERT_EQ(pane->entryPanes().size(), 1);
         EXPECT_EQ(pane->compositions(), before + 1);
@@ -394,4 +400,119 @@ TEST_F(WatermarkPane, StylesThroughThePresetStoreAndTheSeam) {
     Owner<SXExportParams2> preset(new SXExportParams2());
     pane.saveParams(preset.get());
     EXPECT_TRUE(preset.get()->mWatermarkStyleGuid.isEmpty());
+}
+
+// The preview is drawn as the export draws: the composition on a preview-
+// sized copy of the photo matches the export's full-size output brought
+// down to the same size, in place, size, opacity and repeat.
+TEST_F(WatermarkPane, ThePreviewMatchesTheExportScaledDown) {
+    const int w = 1800, h = 1200;
+    const QString path = dir + "/photos/wide.png";
+    export_test::writePhoto(path, w, h);
+    Owner<SXExportPhoto> photo(photoAt(path));
+    photo.get()->mCroppedSize = VXRect{0, 0, w, h};
+    SXWatermarkPaneBase::installLogoFolders();
+
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypePNG));
+    SXExportWatermarkParams* marks = p.get()->watermarkParams();
+    marks->mEnabled = true;
+    Owner<SXExportWatermarkEntry> text(SXExportWatermarkPane::makeTextEntry());
+    text.get()->mText = QStringLiteral("(c) Scalora");
+    text.get()->mLocation = 8;
+    text.get()->mSize = 30;
+    text.get()->mOpacity = 70;
+    Owner<SXExportWatermarkEntry> logo(SXExportWatermarkPane::makeLogoEntry());
+    logo.get()->mRepeat = true;
+    logo.get()->mLocation = 0;
+    logo.get()->mSize = 12;
+    logo.get()->mOpacity = 60;
+    marks->addEntry(text.get());
+    marks->addEntry(logo.get());
+    Owner<SXExportResult> result(new SXExportResult());
+    ASSERT_EQ(run(photo.get(), p.get(), result.get()), kVXNoErr);
+    const QStringList written = QDir(dir + "/out").entryList(QDir::Files);
+    ASSERT_EQ(written.size(), 1);
+    VXDocOwner exported(export_test::readBack(dir + "/out/" + written.front()));
+    ASSERT_TRUE(exported);
+
+    // Both brought to the preview size by the same thumbnail scaler.
+    VXDocOwner source(export_test::readBack(path));
+    VXImageOwner base, fromExport;
+    ASSERT_EQ(
+        VXImageFormatCreateThumbnailFromImage(VXDocGetCompositeImage(source.get()), 350, 350, base.out()),
+        kVXNoErr);
+    ASSERT_EQ(VXImageFormatCreateThumbnailFromImage(VXDocGetCompositeImage(exported.get()), 350, 350,
+                                                    fromExport.out()),
+              kVXNoErr);
+    VXImageOwner logoImage;
+    VXDocOwner logoDoc(export_test::readBack(factory + "/Copyright_Symbol.png"));
+    logoImage.reset(VXImageRetain(VXDocGetCompositeImage(logoDoc.get())));
+    ASSERT_TRUE(logoImage);
+    auto logoOf = [&](const VXQtPath&) { return VXImageRetain(logoImage.get()); };
+    auto expand = [&](const QString& pattern) {
+        SXRenameEngine::RenameEngineContext context;
+        photo.get()->fillRenameContext(context);
+        SXRenameEngine engine;
+        QString out;
+        EXPECT_EQ(engine.makeName(pattern, &out, context), kVXNoErr);
+        return out;
+    };
+    VXImageOwner composed;
+    const std::vector<const SXExportWatermarkEntry*> entries = {text.get(), logo.get()};
+    EXPECT_EQ(SXExportWatermarkPane::composeEntries(base.get(), VXRect{0, 0, w, h}, entries, logoOf, expand,
+                                                    false, composed.out()),
+              2);
+    ASSERT_TRUE(composed);
+    ASSERT_EQ(VXImageGetWidth(composed.get()), VXImageGetWidth(fromExport.get()));
+    ASSERT_EQ(VXImageGetHeight(composed.get()), VXImageGetHeight(fromExport.get()));
+
+    // Thin strokes drawn at preview size and strokes scaled down from full
+    // size differ pixel by pixel, so the two are compared in 10 x 10
+    // blocks: the blocks a watermark changes are the same ones, and their
+    // mean colours agree (place, size, opacity).
+    const int pw = VXImageGetWidth(base.get()), ph = VXImageGetHeight(base.get());
+    auto pixels = [&](VXImageRef image) {
+        std::vector<uint8_t> px(size_t(pw) * ph * 3);
+        EXPECT_EQ(VXImageRead2(image, VXRect{0, 0, pw, ph}, 0, 2, px.data(), 0, 0), kVXNoErr);
+        return px;
+    };
+    const auto b = pixels(base.get()), c = pixels(composed.get()), e = pixels(fromExport.get());
+    constexpr int kBlock = 10;
+    auto blockMean = [&](const std::vector<uint8_t>& v, int bx, int by, int ch) {
+        double sum = 0;
+        int n = 0;
+        for (int y = by * kBlock; y < std::min(ph, (by + 1) * kBlock); ++y)
+            for (int x = bx * kBlock; x < std::min(pw, (bx + 1) * kBlock); ++x, ++n)
+                sum += v[(size_t(y) * pw + x) * 3 + ch];
+        return n ? sum / n : 0.0;
+    };
+    int markedC = 0, markedE = 0, both = 0, counted = 0;
+    double diff = 0;
+    for (int by = 0; by * kBlock < ph; ++by)
+        for (int bx = 0; bx * kBlock < pw; ++bx) {
+            double dc = 0, de = 0, dce = 0;
+            for (int ch = 0; ch < 3; ++ch) {
+                const double mb = blockMean(b, bx, by, ch), mc = blockMean(c, bx, by, ch),
+                             me = blockMean(e, bx, by, ch);
+                dc += std::abs(mc - mb);
+                de += std::abs(me - mb);
+                dce += std::abs(mc - me);
+            }
+            const bool mc = dc / 3 > 3, me = de / 3 > 3;
+            markedC += mc;
+            markedE += me;
+            both += mc && me;
+            if (mc || me) {
+                diff += dce / 3;
+                ++counted;
+            }
+        }
+    ASSERT_GT(markedE, 5) << "the export drew its watermarks";
+    EXPECT_NEAR(double(markedC), double(markedE), 0.2 * markedE + 2) << "same marked area";
+    EXPECT_GE(double(both), 0.8 * markedE) << "in the same place";
+    EXPECT_LT(diff / counted, 12.0) << "with the same colours and opacity (mean of 255)";
+    RecordProperty("marked_preview", markedC);
+    RecordProperty("marked_export", markedE);
+    RecordProperty("overlap", both);
+    RecordProperty("mean_diff_x100", int(diff / counted * 100));
 }
