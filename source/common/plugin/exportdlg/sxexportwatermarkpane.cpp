@@ -420,7 +420,7 @@ SXWatermarkPaneBase* SXExportWatermarkPane::addEntryPane(const SXExportWatermark
     auto* frame = new TessolPane();
     pane->createHeader();
     frame->setBody(pane);
-    mPanes->insertPane(frame, -1);
+    mPanes->addPane(frame); // at the end: the list's order is the entries' order
     pane->loadEntry(entry);
     pane->setOnOffEnabled(false);
     pane->setEntryExpanded(true);

@@ -35,6 +35,7 @@ TessolToolButton* formatButton(QWidget* parent, const char* name, const QString&
         button->setFixedSize(icon);
     } else {
         button->setText(fallback);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setFixedSize(22, 22);
     }
     return button;

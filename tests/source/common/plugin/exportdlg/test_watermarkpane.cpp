@@ -290,7 +290,19 @@ TEST_F(WatermarkPane, ThePreviewComposesOncePerBurstAndDrawsALogoOnceLoaded) {
         ASSERT_TRUE(pumpUntil([&] { return pane->allLogosCached(); }));
         const int loaded = pane->compositions();
         ASSERT_TRUE(pumpUntil([&] { return pane->compositions() > loaded; }));
-        EXPECT_FALSE(pane->previewLabel()->pixmap(Qt::ReturnByValue).isNull());
+        ASSERT_TRUE(pumpUntil([&] { return !pane->previewLabel()->pixmap(Qt::ReturnByValue).isNull(); }));
+        // The panes show in the entries' order.
+        ASSERT_EQ(pane->entryPanes().size(), 2);
+        auto* panes = pane->findChild<TessolPanes*>(QStringLiteral("mWatermarkPanes"));
+        ASSERT_NE(panes, nullptr);
+        ASSERT_EQ(panes->paneCount(), 2);
+        EXPECT_EQ(panes->controlsWidgetAtIndex(1), pane->entryPanes().back());
+        // A picture of the pane for the record, when asked for.
+        if (const QString shots = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            pane->resize(pane->width(), pane->minimumHeight());
+            pumpFor(300);
+            EXPECT_TRUE(pane->grab().save(shots + "/watermark-pane.png"));
+        }
     };
     QTimer::singleShot(0, &dialog, [&] {
         body();
