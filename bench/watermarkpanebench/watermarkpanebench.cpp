@@ -44,9 +44,11 @@ VXImageOwner makeImage(int w, int h, int planes, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> row(size_t(w) * size_t(planes));
     for (int y = 0; y < h; ++y) {
-        for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t((i * 7 + size_t(y) * 3 + (rng() & 31)) & 0xff);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uint8_t((i * 7 + size_t(y) * 3 + (rng() & 31)) & 0xff);
         if (planes == 4)
-            for (int x = 0; x < w; ++x) row[size_t(x) * 4 + 3] = (x / 8 + y / 8) % 2 ? 255 : 0;
+            for (int x = 0; x < w; ++x)
+                row[size_t(x) * 4 + 3] = (x / 8 + y / 8) % 2 ? 255 : 0;
         VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
     }
     return image;
@@ -73,8 +75,8 @@ bool writeFile(const QString& path, int type, int w, int h) {
     VXDocSetCompositeImage(doc.get(), image.get());
     VXImageFormatOptionsOwner options;
     VXImageFormatOptionsCreate(options.out());
-    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(), nullptr) ==
-           kVXNoErr;
+    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, options.get(), doc.get(),
+                                nullptr) == kVXNoErr;
 }
 
 double firstPreviewMs(VXPreviewSvc* svc, const QString& path) {
@@ -101,7 +103,8 @@ double firstPreviewMs(VXPreviewSvc* svc, const QString& path) {
     params->Release();
     std::unique_lock<std::mutex> g(lock);
     done.wait(g, [&] { return finished; });
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (result) std::printf("  (the job answered %d)\n", int(result));
     return ms;
 }
@@ -109,7 +112,8 @@ double firstPreviewMs(VXPreviewSvc* svc, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     int runs = 9;
     for (int i = 1; i + 1 < argc; ++i)
@@ -121,9 +125,9 @@ int main(int argc, char** argv) {
     VXImageOwner logo = makeImage(1200, 600, 4, 2);
     SXWatermarkPaneBase::installLogoFolders();
     std::vector<SXExportWatermarkEntry*> owned = {
-        entry(1, 4, 50, false, QStringLiteral("© Scalora 2022")), entry(1, 0, 20, false, QStringLiteral("Top")),
-        entry(1, 8, 30, false, QStringLiteral("Bottom right")), entry(2, 6, 15, false, QString()),
-        entry(2, 2, 10, true, QString())};
+        entry(1, 4, 50, false, QStringLiteral("© Scalora 2022")),
+        entry(1, 0, 20, false, QStringLiteral("Top")), entry(1, 8, 30, false, QStringLiteral("Bottom right")),
+        entry(2, 6, 15, false, QString()), entry(2, 2, 10, true, QString())};
     std::vector<const SXExportWatermarkEntry*> entries(owned.begin(), owned.end());
     auto logoOf = [&](const VXQtPath&) { return VXImageRetain(logo.get()); };
     auto expand = [](const QString& text) { return text; };
@@ -159,8 +163,8 @@ int main(int argc, char** argv) {
     });
     {
         VXImageOwner out;
-        const int drawn =
-            SXExportWatermarkPane::composeEntries(base.get(), photo, entries, logoOf, expand, false, out.out());
+        const int drawn = SXExportWatermarkPane::composeEntries(base.get(), photo, entries, logoOf, expand,
+                                                                false, out.out());
         std::printf("entries drawn by one composition: %d of 5\n", drawn);
     }
     std::printf("composition of 5 entries on 350x233: pane %.2f ms, bare renderer %.2f ms, ratio %.2f\n",
@@ -177,7 +181,8 @@ int main(int argc, char** argv) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("compositions per second while dragging: %.0f\n", count / seconds);
-    for (SXExportWatermarkEntry* e : owned) e->Release();
+    for (SXExportWatermarkEntry* e : owned)
+        e->Release();
 
     // The first preview of a 24-megapixel JPEG and DNG.
     QTemporaryDir dir;

@@ -741,6 +741,7 @@ TEST(TessolDisclosureButton, ChecksOpenAndLineEditBorders) {
 #include "vx/widgets/TessolDialogSeam.h"
 
 TEST(ColorControls, TheColourButtonAsksThroughTheSeamAndReportsOnlyAChange) {
+    ensureApp();
     TessolColorButton button;
     button.setColor(QColor(1, 2, 3));
     QSignalSpy changed(&button, &TessolColorButton::colorChanged);
@@ -772,6 +773,7 @@ TEST(ColorControls, TheColourButtonAsksThroughTheSeamAndReportsOnlyAChange) {
 }
 
 TEST(ColorControls, TheFontBoxKeepsAFamilyThatIsNotInstalled) {
+    ensureApp();
     TessolFontComboBox box;
     QSignalSpy changed(&box, qOverload<int>(&QComboBox::currentIndexChanged));
     EXPECT_FALSE(box.setFamilyAndBlockSignals(QStringLiteral("No Such Family Zq")));

@@ -48,6 +48,9 @@ struct SXWatermarkPreviewState {
     QHash<QString, VXImageRef> logoCache; // one reference each
     std::mutex jobLock;
     QHash<QString, int> jobMap;
+    // The pending base-preview job; set with its queueing under the
+    // pending lock, so a callback that comes at once still finds it.
+    std::mutex pendingLock;
     std::atomic<int> pendingJob{-1};
     QPointer<SXExportWatermarkPane> pane;
 
@@ -622,16 +625,19 @@ VXResult SXExportWatermarkPane::requestPreview(bool force) {
             }
             reachPane(weak, &SXExportWatermarkPane::previewReady);
         }
+        std::lock_guard<std::mutex> pending(state->pendingLock);
         int expected = result.jobID;
         state->pendingJob.compare_exchange_strong(expected, -1);
     });
     int32_t id = -1;
-    const VXResult err = service->queueJob(params, &id);
+    VXResult err = kVXNoErr;
+    {
+        std::lock_guard<std::mutex> pending(mState->pendingLock);
+        err = service->queueJob(params, &id);
+        if (!err) mState->pendingJob = id;
+    }
     params->Release();
     if (err) return logFailure(err, __LINE__);
-    // The job may have finished already: only a still pending one is kept.
-    int none = -1;
-    mState->pendingJob.compare_exchange_strong(none, id);
     if (isLoggingEnabled()) VXLog("Export: Queued watermark job: %d.\n", id);
     return kVXNoErr;
 }
