@@ -462,6 +462,7 @@ TEST_F(WatermarkPane, ThePreviewMatchesTheExportScaledDown) {
     ASSERT_TRUE(logoImage);
     auto logoOf = [&](const VXQtPath&) { return VXImageRetain(logoImage.get()); };
     auto expand = [&](const QString& pattern) {
+        if (pattern.isEmpty()) return QString();
         SXRenameEngine::RenameEngineContext context;
         photo.get()->fillRenameContext(context);
         SXRenameEngine engine;
@@ -523,6 +524,36 @@ TEST_F(WatermarkPane, ThePreviewMatchesTheExportScaledDown) {
     EXPECT_NEAR(double(markedC), double(markedE), 0.2 * markedE + 2) << "same marked area";
     EXPECT_GE(double(both), 0.8 * markedE) << "in the same place";
     EXPECT_LT(diff / counted, 12.0) << "with the same colours and opacity (mean of 255)";
+    // Bad input skips only its own entry: a photo of unknown size (no logo
+    // scale), a logo that is not loaded, an empty expansion, an unknown type.
+    Owner<SXExportWatermarkEntry> empty(SXExportWatermarkPane::makeTextEntry());
+    empty.get()->mText.clear();
+    Owner<SXExportWatermarkEntry> odd(new SXExportWatermarkEntry());
+    odd.get()->mType = 3;
+    struct Row {
+        const char* what;
+        VXRect size;
+        bool logoLoaded;
+        int drawn;
+    };
+    const Row rows[] = {
+        {"photo size unknown", VXRect{0, 0, 0, 0}, true, 1},
+        {"logo not loaded", VXRect{0, 0, w, h}, false, 1},
+        {"all there", VXRect{0, 0, w, h}, true, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto lookup = [&](const VXQtPath&) {
+            return r.logoLoaded ? VXImageRetain(logoImage.get()) : nullptr;
+        };
+        VXImageOwner made;
+        const std::vector<const SXExportWatermarkEntry*> list = {text.get(), empty.get(), odd.get(),
+                                                                 logo.get()};
+        EXPECT_EQ(SXExportWatermarkPane::composeEntries(base.get(), r.size, list, lookup, expand, false,
+                                                        made.out()),
+                  r.drawn);
+        EXPECT_TRUE(made);
+    }
     RecordProperty("marked_preview", markedC);
     RecordProperty("marked_export", markedE);
     RecordProperty("overlap", both);
