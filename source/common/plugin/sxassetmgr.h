@@ -60,7 +60,9 @@ public:
         releaseCollection(KMFAssetKind::kBackgrounds, c);
     }
     KMFAssetCollection* watermarkCollection() { return copyCollection(KMFAssetKind::kWatermarks); }
-    void releaseWatermarkCollection(KMFAssetCollection* c) { releaseCollection(KMFAssetKind::kWatermarks, c); }
+    void releaseWatermarkCollection(KMFAssetCollection* c) {
+        releaseCollection(KMFAssetKind::kWatermarks, c);
+    }
     // Icons are not cached by this build's collections: nothing to drop.
     void clearIcons() {}
 

@@ -23,7 +23,8 @@ void touch(const QString& path) {
 }
 
 QString supportFolder(bool user, int type) {
-    return QString::fromStdString(VXProductGetSupportPath(SXAssetMgr::instance()->product(), user ? 1 : 0, type));
+    return QString::fromStdString(
+        VXProductGetSupportPath(SXAssetMgr::instance()->product(), user ? 1 : 0, type));
 }
 
 } // namespace
@@ -114,7 +115,8 @@ TEST(AssetMgr, ExtrasPathsAndTheDialogThatIsNotBuilt) {
         {mgr->extrasFolderPath(true).toString().chopped(1) + "-not/x.png", false},
         {QString(), false},
     };
-    for (const Row& r : rows) EXPECT_EQ(mgr->isExtrasPath(r.path), r.extras) << r.path.toStdString();
+    for (const Row& r : rows)
+        EXPECT_EQ(mgr->isExtrasPath(r.path), r.extras) << r.path.toStdString();
     EXPECT_NE(mgr->extrasDisplayName(true), mgr->extrasDisplayName(false));
 
     QSignalSpy closed(mgr, &KMFAssetMgr::assetsDlgClosed);
