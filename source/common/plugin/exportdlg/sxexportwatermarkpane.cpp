@@ -72,14 +72,21 @@ VXResult logFailure(VXResult err, int line) {
     return err;
 }
 
-// Runs `call` on the user-interface thread with the pane, when the state
-// and its pane are still there by then.
+// Hands a signal of the pane to the user-interface thread, where it is
+// emitted when the state and its pane are still there by then. The call is
+// posted under a mutex its receiver takes first: Qt's event queue orders the
+// two threads with primitives the thread checker cannot see, this mutex
+// makes that order visible to it.
+std::mutex gHandOff;
+
 void reachPane(const std::weak_ptr<SXWatermarkPreviewState>& weak, void (SXExportWatermarkPane::*signal)()) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
+    std::lock_guard<std::mutex> handOff(gHandOff);
     QMetaObject::invokeMethod(
         app,
         [weak, signal] {
+            { std::lock_guard<std::mutex> handOff(gHandOff); }
             if (auto state = weak.lock())
                 if (SXExportWatermarkPane* pane = state->pane) emit(pane->*signal)();
         },
