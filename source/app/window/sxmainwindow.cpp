@@ -1,5 +1,6 @@
 #include "sxmainwindow.h"
 #include "sxassetmgr.h"
+#include "sxexportwatermarkparams.h"
 #include "sxpreferencesdialog.h"
 
 #include <QAbstractButton>
@@ -162,6 +163,11 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     SXSendTo::installAsker(SXDocMgr::instance());
     mToolbox = new SXToolbox(static_cast<uintptr_t>(effectiveWinId()), this);
     SXDocMgr::instance()->setToolbox(mToolbox);
+    // Export presets name their watermark logos by file name: they resolve
+    // in the asset manager's two watermark folders, also for exports that
+    // never open the export dialog.
+    SXExportWatermarkEntry::setLogoFolderResolver(
+        [](bool factory) { return SXAssetMgr::instance()->watermarkFolder(!factory); });
     mDocuments = mFiles->frameDocuments();
     SXInstallDocumentHooks(this);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
