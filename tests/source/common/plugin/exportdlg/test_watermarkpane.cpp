@@ -21,6 +21,8 @@
 #include "sxexportwatermarkparams.h"
 #include "sxlogowatermarkpane.h"
 #include "sxtextwatermarkpane.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolColorControls.h"
@@ -558,4 +560,66 @@ TEST_F(WatermarkPane, ThePreviewMatchesTheExportScaledDown) {
     RecordProperty("marked_export", markedE);
     RecordProperty("overlap", both);
     RecordProperty("mean_diff_x100", int(diff / counted * 100));
+}
+
+// A 24-megapixel JPEG file and an open three-layer document as the current
+// photo: the base preview arrives, the logo is loaded, and text and
+// repeated logo are drawn on the 350-pixel preview.
+TEST_F(WatermarkPane, LargeJpegAndLayeredDocumentPreviews) {
+    Owner<SXExportParams2> wm(preset());
+    wm.get()->mName = QStringLiteral("Marked");
+    SXExportWatermarkParams* marks = wm.get()->watermarkParams();
+    marks->mEnabled = true;
+    marks->mExpanded = true;
+    Owner<SXExportWatermarkEntry> text(SXExportWatermarkPane::makeTextEntry());
+    Owner<SXExportWatermarkEntry> logo(SXExportWatermarkPane::makeLogoEntry());
+    logo.get()->mRepeat = true;
+    marks->addEntry(text.get());
+    marks->addEntry(logo.get());
+    std::string id;
+    ASSERT_EQ(SXExportMgr::instance()->saveExportPreset(wm.get(), &id), kVXNoErr);
+    const QString uuid = QString::fromUtf8(wm.get()->mUuid);
+
+    const QString jpeg = dir + "/photos/big.jpg";
+    QDir().mkpath(dir + "/photos");
+    export_test::writePhoto(jpeg, 6000, 4000, kVXImageFormatJPEG);
+    Owner<SXExportPhoto> fromFile(photoAt(jpeg));
+    fromFile.get()->mCroppedSize = VXRect{0, 0, 6000, 4000};
+    // Three layers, no composite: the preview flattens them.
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 1200, 800}, kVXColorSpaceRGB, 8, 4, 1, 300, 300));
+    for (int i = 0; i < 3; ++i) {
+        VXImageOwner pixels(export_test::makeImage(1200 - 300 * i, 800 - 200 * i));
+        VXLayerRef layer =
+            VXDocAddLayerParams(doc.get(), "layer", VXRect{0, 0, 1200 - 300 * i, 800 - 200 * i}, 1, 1, 0, -1);
+        ASSERT_TRUE(layer);
+        ASSERT_EQ(VXLayerSetImage(layer, pixels.get()), kVXNoErr);
+    }
+    Owner<SXExportPhoto> fromDoc(new SXExportPhoto());
+    fromDoc.get()->setDoc(doc.get());
+    fromDoc.get()->mLayerCount = 3;
+    fromDoc.get()->mCroppedSize = VXRect{0, 0, 1200, 800};
+
+    for (SXExportPhoto* photo : {fromFile.get(), fromDoc.get()}) {
+        Owner<SXExportPhotoList> list(new SXExportPhotoList());
+        list.get()->append(photo);
+        SXExportContext ctx = context(list.get(), {uuid}, uuid);
+        SXExportDlg2 dialog(ctx, nullptr);
+        auto* pane = static_cast<SXExportWatermarkPane*>(dialog.pane(kSXExportPaneWatermark));
+        auto body = [&] {
+            ASSERT_TRUE(pumpUntil([&] { return pane->entryPanes().size() == 2; }));
+            ASSERT_TRUE(pumpUntil([&] { return pane->hasBasePreview() && pane->allLogosCached(); }));
+            const int before = pane->compositions();
+            ASSERT_TRUE(pumpUntil([&] { return pane->compositions() > before; }));
+            VXImageOwner shown(pane->copyShownImage());
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(VXImageGetWidth(shown.get()), 350);
+            EXPECT_EQ(VXImageGetHeight(shown.get()), 233);
+        };
+        QTimer::singleShot(0, &dialog, [&] {
+            body();
+            dialog.onCancel();
+        });
+        std::vector<SXExportParams2*> out;
+        dialog.run(&out);
+    }
 }
