@@ -182,6 +182,41 @@ TEST_F(WatermarkPane, LogoEntryKeepsAVanishedFileAndWritesTheChosenLogo) {
     EXPECT_EQ(written.get()->mFile, "Copyright_Symbol.png");
     EXPECT_TRUE(written.get()->mFileFactory);
     EXPECT_TRUE(written.get()->mChanged);
+
+    // Each control writes its own field and nothing else (text fields stay).
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::function<void(SXExportWatermarkEntry&)> expect;
+    };
+    const Step steps[] = {
+        {"location", [&] { pane.locationGroup()->button(7)->click(); },
+         [](SXExportWatermarkEntry& e) { e.mLocation = 7; }},
+        {"size", [&] { pane.sizeSlider()->setValue(22); }, [](SXExportWatermarkEntry& e) { e.mSize = 22; }},
+        {"inset", [&] { pane.insetSlider()->setValue(9); }, [](SXExportWatermarkEntry& e) { e.mInset = 9; }},
+        {"opacity", [&] { pane.opacitySlider()->setValue(35); },
+         [](SXExportWatermarkEntry& e) { e.mOpacity = 35; }},
+        {"repeat", [&] { pane.repeatCheckBox()->click(); },
+         [](SXExportWatermarkEntry& e) { e.mRepeat = false; }},
+    };
+    Owner<SXExportWatermarkEntry> base = copyOf(*written.get());
+    base.get()->mText = QStringLiteral("kept");
+    base.get()->mTextFont = QStringLiteral("kept font");
+    base.get()->mRepeat = true;
+    pane.loadEntry(*base.get());
+    Owner<SXExportWatermarkEntry> expected = copyOf(*base.get());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = changed.count();
+        step.act();
+        EXPECT_EQ(changed.count(), before + 1);
+        step.expect(*expected.get());
+        Owner<SXExportWatermarkEntry> out = copyOf(*base.get());
+        pane.saveEntry(*out.get());
+        EXPECT_TRUE(*out.get() == *expected.get());
+        EXPECT_EQ(out.get()->mText, "kept");
+        EXPECT_EQ(out.get()->mTextFont, "kept font");
+    }
 }
 
 TEST_F(WatermarkPane, ListValidationResetAndUnknownEntries) {
