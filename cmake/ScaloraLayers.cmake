@@ -44,7 +44,7 @@ set(_SCALORA_LAYER_RANKS
   sx_browse=115
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
-  sx_utils=125 sx_watermark=126 sx_rename=126
+  sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
   # The folders tree and the folder sources, over the settings.
   sx_browse_folders=125
   # The file operations, their undo commands and service, on the item groups of

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStandardItem>
 #include <QStandardItemModel>
+
+#include <utility>
 
 #include "vx/core/VXLog.h"
 
@@ -34,6 +37,40 @@ VXResult KMFAssetCollection::loadFolder(const VXQtPath& folder, bool user, const
 
 int KMFAssetCollection::assetCount() const {
     return mAssets.size();
+}
+
+void KMFAssetCollection::clear() {
+    for (KMFAsset* a : std::exchange(mAssets, {}))
+        a->Release();
+}
+
+void KMFAssetCollection::loadFlatStandardItemModel(QStandardItemModel* model) const {
+    if (!model) return;
+    model->clear();
+    for (bool user : {false, true})
+        for (const KMFAsset* a : mAssets) {
+            if (a->user() != user) continue;
+            auto* item = new QStandardItem(a->displayName());
+            item->setData(a->assetPath().toString(), Qt::UserRole);
+            item->setData(a->user(), Qt::UserRole + 1);
+            item->setToolTip(a->parentDisplayName());
+            model->appendRow(item);
+        }
+}
+
+bool KMFAssetCollection::setPathForComboBox(QComboBox* combo, const VXQtPath& path) {
+    if (!combo) return false;
+    const bool was = combo->blockSignals(true);
+    const int row = path.isEmpty() ? -1 : combo->findData(path.toString(), Qt::UserRole);
+    combo->setCurrentIndex(row);
+    combo->blockSignals(was);
+    return row >= 0;
+}
+
+VXQtPath KMFAssetCollection::getPathFromComboBox(const QComboBox* combo) {
+    if (!combo || combo->currentIndex() < 0) return VXQtPath();
+    const QString path = combo->currentData(Qt::UserRole).toString();
+    return path.isEmpty() ? VXQtPath() : VXQtPath(path);
 }
 
 QStringList KMFAssetCollection::categories(bool user) const {
@@ -146,6 +183,16 @@ int KMFAssetMgr::heldReferences(KMFAssetKind kind) const {
     if (k < 0 || k >= int(KMFAssetKind::kCount)) return 0;
     QMutexLocker guard(&mLock);
     return mRefs[k];
+}
+
+void KMFAssetMgr::reloadLiveCollections(const QList<KMFAssetKind>& kinds) {
+    QMutexLocker guard(&mLock);
+    for (KMFAssetKind kind : kinds) {
+        KMFAssetCollection* c = mCollections[int(kind)];
+        if (!c) continue;
+        c->clear();
+        loadCollection(kind, c);
+    }
 }
 
 void KMFAssetMgr::loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) {

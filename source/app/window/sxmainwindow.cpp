@@ -1,6 +1,8 @@
 #include "sxmainwindow.h"
 
 #include "sxbatchmgr.h"
+#include "sxassetmgr.h"
+#include "sxexportwatermarkparams.h"
 #include "sxpreferencesdialog.h"
 #include "vxprintcontroller.h"
 
@@ -167,6 +169,11 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     SXSendTo::installAsker(SXDocMgr::instance());
     mToolbox = new SXToolbox(static_cast<uintptr_t>(effectiveWinId()), this);
     SXDocMgr::instance()->setToolbox(mToolbox);
+    // Export presets name their watermark logos by file name: they resolve
+    // in the asset manager's two watermark folders, also for exports that
+    // never open the export dialog.
+    SXExportWatermarkEntry::setLogoFolderResolver(
+        [](bool factory) { return SXAssetMgr::instance()->watermarkFolder(!factory); });
     mDocuments = mFiles->frameDocuments();
     SXInstallDocumentHooks(this);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")
@@ -1552,6 +1559,10 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
     vm->setViewModeButtonVisible(VM::kViewModeFilmstrip, filmstripAvailable && !noise);
     if (!filmstripAvailable) mFilmstrip->setVisible(false);
     scheduleFitMiddleFooter();
+}
+
+KMFAssetMgr* SXMainWindow::assetMgr() {
+    return SXAssetMgr::instance();
 }
 
 QWidget* SXMainWindow::viewForViewIndex(KMFViewIndex index) {

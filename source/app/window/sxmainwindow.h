@@ -260,6 +260,8 @@ public:
     TessolPanes* panes() override { return mPanes; }
     IVXPresetBrowser* presetBrowser() override { return nullptr; }
     IVXPresetBrowser* filterBrowser() override { return nullptr; }
+    // The application's asset manager (the extras collections).
+    KMFAssetMgr* assetMgr() override;
     // The open documents' keys until the filmstrip widget answers itself.
     KMFFilmstrip* filmstrip() override;
     Q_INVOKABLE bool isFilmstripVisible() const override;

@@ -1,4 +1,5 @@
 #include "sxmainwindowfiles.h"
+#include "sxassetmgr.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 
 #include <QAbstractButton>
@@ -62,9 +63,9 @@ QByteArray productCategory() {
 }
 
 // Folders of the asset manager's extras, which the user must not write
-// into. The asset manager is not built, so no folder is one of them yet.
-bool isExtrasPath(const QString&) {
-    return false;
+// into: the extras folders and every collection's support folders.
+bool isExtrasPath(const QString& path) {
+    return SXAssetMgr::instance()->isExtrasPath(path);
 }
 
 SXDocMgr* docs() {

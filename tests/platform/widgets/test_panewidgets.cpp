@@ -734,3 +734,54 @@ TEST(TessolDisclosureButton, ChecksOpenAndLineEditBorders) {
     edit.setBorderStyle(1);
     EXPECT_TRUE(edit.hasFrame());
 }
+
+// ---------------------------------------------------------------- colour and font choices
+
+#include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+TEST(ColorControls, TheColourButtonAsksThroughTheSeamAndReportsOnlyAChange) {
+    ensureApp();
+    TessolColorButton button;
+    button.setColor(QColor(1, 2, 3));
+    QSignalSpy changed(&button, &TessolColorButton::colorChanged);
+    struct Row {
+        bool accept;
+        QVariant answer;
+        QColor after;
+        int emits;
+    };
+    const Row rows[] = {
+        {false, QVariant(), QColor(1, 2, 3), 0},                     // cancelled
+        {true, QVariant(QColor(1, 2, 3)), QColor(1, 2, 3), 0},       // the same colour
+        {true, QVariant(QColor(200, 0, 10)), QColor(200, 0, 10), 1}, // a new one
+        {true, QVariant(QColor()), QColor(200, 0, 10), 1},           // an invalid answer
+    };
+    QString asked;
+    for (const Row& r : rows) {
+        TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+            asked = request.kind + ":" + request.title;
+            *value = r.answer;
+            return r.accept;
+        });
+        button.chooseColor(QStringLiteral("Text Color"));
+        EXPECT_EQ(button.color(), r.after);
+        EXPECT_EQ(changed.count(), r.emits);
+    }
+    EXPECT_EQ(asked, "color:Text Color");
+    TessolDialogSeam::setValueResponder({});
+}
+
+TEST(ColorControls, TheFontBoxKeepsAFamilyThatIsNotInstalled) {
+    ensureApp();
+    TessolFontComboBox box;
+    QSignalSpy changed(&box, qOverload<int>(&QComboBox::currentIndexChanged));
+    EXPECT_FALSE(box.setFamilyAndBlockSignals(QStringLiteral("No Such Family Zq")));
+    EXPECT_EQ(box.family(), "No Such Family Zq");
+    EXPECT_EQ(box.currentIndex(), -1);
+    ASSERT_GT(box.count(), 0);
+    const QString installed = box.itemText(0);
+    EXPECT_TRUE(box.setFamilyAndBlockSignals(installed.toUpper()));
+    EXPECT_EQ(box.family(), installed);
+    EXPECT_EQ(changed.count(), 0);
+}

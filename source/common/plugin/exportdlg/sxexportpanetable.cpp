@@ -6,6 +6,7 @@
 #include "sxexportmetadatapane.h"
 #include "sxexportresizepane.h"
 #include "sxexportsharpeningpane.h"
+#include "sxexportwatermarkpane.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ const std::array<SXExportPaneSlot, kSXExportPaneCount>& sxExportPaneTable() {
         {"export.resize", &make<SXExportResizePane>},
         {"export.sharpening", &make<SXExportSharpeningPane>},
         {"export.metadata", &make<SXExportMetadataPane>},
-        // Watermarks: reserved for the watermark pane; nothing is shown
-        // until it is built.
-        {"export.watermark", nullptr},
+        {"export.watermark", &make<SXExportWatermarkPane>},
     }};
     return table;
 }

@@ -22,8 +22,30 @@
 #include "vx/framework/VXQtPath.h"
 
 class QComboBox;
+class QStandardItemModel;
 
-enum class KMFAssetKind : int { kTextures = 0, kBorders, kLuts, kSunFlares, kSkies, kWatermarks, kCount };
+enum class KMFAssetKind : int {
+    kTextures = 0,
+    kBorders,
+    kLuts,
+    kSunFlares,
+    kSkies,
+    kWatermarks,
+    kBrushShapes,
+    kBackgrounds,
+    kCount
+};
+
+// One asset message: an extra or a category was added or removed.
+struct KMFAssetMessage {
+    enum : int32_t { kAssetAdded = 1, kAssetRemoved = 2, kCategoryAdded = 3, kCategoryRemoved = 4 };
+    int32_t kind = 0;
+    int32_t assetType = 0; // the standard support type of the extra's kind (3 for presets)
+    VXQtPath path;         // the extra's file, or the category's folder
+    bool user = false;
+    // For the message bus's listener masks: one bit per message kind.
+    uint32_t categories() const { return kind > 0 && kind < 32 ? 1u << kind : 0u; }
+};
 
 // One asset file: its display name, path, category and whether the user
 // added it (extras of his own) or it came with the product.
@@ -58,7 +80,20 @@ public:
     // category each, by folder name); 1016 when the folder does not exist.
     VXResult loadFolder(const VXQtPath& folder, bool user, const QStringList& extensions);
     int assetCount() const;
+    // Forgets every asset (before a reload).
+    void clear();
     QStringList categories(bool user) const;
+    // Every asset in one flat list, the product's first, then the user's:
+    // display name shown, the full path under Qt::UserRole, the user flag
+    // under Qt::UserRole + 1, the category as tool tip. The model is
+    // emptied first.
+    void loadFlatStandardItemModel(QStandardItemModel* model) const;
+    // Selects the combo row whose path (Qt::UserRole) is `path`, with the
+    // combo's signals blocked; false (and no row selected) when no row
+    // holds it.
+    static bool setPathForComboBox(QComboBox* combo, const VXQtPath& path);
+    // The path of the combo's current row; empty without one.
+    static VXQtPath getPathFromComboBox(const QComboBox* combo);
     // The folder that holds the files of the product's (stock) or the
     // user's category, in standard path form; empty when the kind keeps
     // none. The watermark logos are the files of two such folders.
@@ -153,6 +188,9 @@ signals:
     void assetsDlgClosed();
 
 protected:
+    // Re-reads every live collection in place (under the lock); the
+    // collections handed out stay valid and show the new contents.
+    void reloadLiveCollections(const QList<KMFAssetKind>& kinds);
     // Fills a new collection of a kind. Called under the manager's lock.
     // The base fills the watermark collection: its stock and user
     // categories are the two watermark folders, holding their files. An

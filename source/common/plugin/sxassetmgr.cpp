@@ -1,0 +1,131 @@
+#include "sxassetmgr.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+
+#include "sxhostconfig.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProduct.h"
+
+namespace {
+
+struct KindRow {
+    KMFAssetKind kind;
+    int standard;
+    int small;
+    const char* extensions; // file types of the kind, space separated
+};
+
+constexpr KindRow kKinds[] = {
+    {KMFAssetKind::kBorders, 6, 5, "png jpg jpeg tif tiff psd"},
+    {KMFAssetKind::kTextures, 8, 7, "png jpg jpeg tif tiff psd"},
+    {KMFAssetKind::kLuts, 20, 0, "cube 3dl"},
+    {KMFAssetKind::kBrushShapes, 21, 0, "png tif tiff"},
+    {KMFAssetKind::kSunFlares, 24, 23, "png jpg jpeg tif tiff"},
+    {KMFAssetKind::kSkies, 26, 25, "png jpg jpeg tif tiff"},
+    {KMFAssetKind::kBackgrounds, 9, 0, "png jpg jpeg tif tiff psd"},
+    {KMFAssetKind::kWatermarks, 22, 0, "png tif tiff psd jpg jpeg"},
+};
+
+const KindRow* rowOf(KMFAssetKind kind) {
+    for (const KindRow& r : kKinds)
+        if (r.kind == kind) return &r;
+    return nullptr;
+}
+
+VXProductRef hostProduct() {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    return config ? VXProductGetProduct(config->productName(), nullptr) : nullptr;
+}
+
+// `inner` is `folder` or lies inside it (both absolute, cleaned).
+bool inside(const QString& inner, const QString& folder) {
+    if (folder.isEmpty()) return false;
+    const QString f = QDir::cleanPath(folder);
+    return inner == f || inner.startsWith(f + QLatin1Char('/'));
+}
+
+} // namespace
+
+SXAssetMgr* SXAssetMgr::instance() {
+    static SXAssetMgr* manager = new SXAssetMgr;
+    return manager;
+}
+
+SXAssetMgr::SXAssetMgr() {
+    setProduct(hostProduct());
+}
+
+int SXAssetMgr::standardType(KMFAssetKind kind) {
+    const KindRow* r = rowOf(kind);
+    return r ? r->standard : 0;
+}
+
+int SXAssetMgr::smallType(KMFAssetKind kind) {
+    const KindRow* r = rowOf(kind);
+    return r ? r->small : 0;
+}
+
+void SXAssetMgr::loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) {
+    if (!collection) return;
+    // Watermark logos lie directly in their two folders (the base reads them).
+    if (kind == KMFAssetKind::kWatermarks) return KMFAssetMgr::loadCollection(kind, collection);
+    const KindRow* r = rowOf(kind);
+    if (!r || !this->product()) return;
+    const QStringList extensions = QString::fromLatin1(r->extensions).split(QLatin1Char(' '));
+    for (bool user : {false, true}) {
+        const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, r->standard);
+        if (folder.empty()) continue;
+        const VXQtPath path(QString::fromStdString(folder), true);
+        collection->setCategoryFolder(user, path);
+        // A missing folder is an empty part of the collection.
+        collection->loadFolder(path, user, extensions);
+    }
+}
+
+void SXAssetMgr::loadAssets() {
+    reloadLiveCollections({KMFAssetKind::kBorders, KMFAssetKind::kTextures, KMFAssetKind::kLuts,
+                           KMFAssetKind::kBrushShapes, KMFAssetKind::kSunFlares, KMFAssetKind::kSkies,
+                           KMFAssetKind::kWatermarks});
+    // Emitted outside the lock: receivers give back and take collections.
+    emit assetsChanged();
+}
+
+void SXAssetMgr::showAssetManager(QWidget* parent, int page) {
+    (void)parent;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        VXLogWithParams(0, "Extras", kVXErrNotSupported, "The Extras Manager (page %d) is not available.\n",
+                        page);
+    emit assetsDlgClosed();
+}
+
+VXQtPath SXAssetMgr::extrasFolderPath(bool user) {
+    const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, 2);
+    return folder.empty() ? VXQtPath() : VXQtPath(QString::fromStdString(folder), true);
+}
+
+QString SXAssetMgr::extrasDisplayName(bool user) const {
+    return user ? QCoreApplication::translate("SXAssetMgr", "My Extras")
+                : QCoreApplication::translate("SXAssetMgr", "Varnel Extras");
+}
+
+bool SXAssetMgr::isExtrasPath(const QString& path) {
+    if (path.isEmpty() || !this->product()) return false;
+    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (bool user : {false, true}) {
+        if (inside(clean, extrasFolderPath(user).toString())) return true;
+        for (const KindRow& r : kKinds) {
+            const int types[] = {r.standard, r.small};
+            for (int type : types) {
+                if (type == 0) continue;
+                const std::string folder = VXProductGetSupportPath(this->product(), user ? 1 : 0, type);
+                if (!folder.empty() && inside(clean, QString::fromStdString(folder))) return true;
+            }
+        }
+    }
+    return false;
+}
