@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QStyleOptionToolButton>
 
+#include <algorithm>
+
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/VXTheme.h"
 
@@ -424,7 +426,11 @@ void TessolDisclosureButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(isEnabled() ? palette().color(QPalette::WindowText)
                            : palette().color(QPalette::Disabled, QPalette::WindowText));
-    const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+    // A small glyph in the middle, whatever room the button is given.
+    const qreal side = std::min<qreal>(9.0, std::min(width(), height()) - 8.0);
+    if (side <= 0) return;
+    QRectF r(0, 0, side, side);
+    r.moveCenter(QRectF(rect()).center());
     QPolygonF arrow;
     if (isChecked())
         arrow << r.topLeft() << r.topRight() << QPointF(r.center().x(), r.bottom());
