@@ -27,24 +27,14 @@
 
 namespace {
 
+using apptest::ask;
+
 using namespace pshost;
 
 constexpr int32_t kAutomation = 16004;
 
-QString ask(const QString& expression) {
-    auto answer = AppHost::runScript("ask.js", "testlog(String(" + expression + "));\nsuccess = true;\n",
-                                     AppHost::testToken());
-    return answer.value("Test Message");
-}
-
 bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (ask(expression) == expected) return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return apptest::waitFor(expression, expected, timeoutMs);
 }
 
 int32_t applicationPID() {

@@ -116,3 +116,28 @@ bool AppHost::waitForExit(int timeoutMs, int* exitCode) {
     if (exitCode) *exitCode = mProcess->exitCode();
     return done;
 }
+
+namespace apptest {
+
+QString ask(const QString& expression) {
+    return AppHost::runScript("ask.js", "testlog(String(" + expression + "));\nsuccess = true;\n",
+                              AppHost::testToken())
+        .value("Test Message");
+}
+
+bool waitFor(const QString& expression, const QString& expected, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (ask(expression) == expected) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+void quit(AppHost& app) {
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
+}
+
+} // namespace apptest

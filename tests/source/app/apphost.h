@@ -35,3 +35,13 @@ public:
 private:
     std::unique_ptr<QProcess> mProcess;
 };
+
+// What tests ask of the running application through the test route.
+namespace apptest {
+// The text a script expression gives.
+QString ask(const QString& expression);
+// Asks until the expression gives `expected` or the time is up.
+bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 20000);
+// Asks the application to quit and waits for it to end.
+void quit(AppHost& app);
+} // namespace apptest

@@ -28,6 +28,8 @@
 
 namespace {
 
+using apptest::ask;
+
 bool writeImage(const QString& path, int32_t type, int32_t w, int32_t h, int32_t depth = 8,
                 int32_t planes = 3, int32_t colorSpace = kVXColorSpaceRGB, int32_t transparency = 0) {
     QDir().mkpath(QFileInfo(path).path());
@@ -142,20 +144,8 @@ QString step(const QString& id, const QString& presetXml) {
         .arg(id, QString::fromLatin1(presetXml.toUtf8().toBase64()));
 }
 
-QString ask(const QString& expression) {
-    return AppHost::runScript("ask.js", "testlog(String(" + expression + "));\nsuccess = true;\n",
-                              AppHost::testToken())
-        .value("Test Message");
-}
-
 bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (ask(expression) == expected) return true;
-        QThread::msleep(100);
-    }
-    return false;
+    return apptest::waitFor(expression, expected, timeoutMs);
 }
 
 // A description over `in` into `out` with one resize step the user sets.

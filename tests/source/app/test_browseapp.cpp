@@ -27,6 +27,10 @@
 
 namespace {
 
+using apptest::ask;
+using apptest::quit;
+using apptest::waitFor;
+
 const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
 
 class FreshLogPerTest : public ::testing::EmptyTestEventListener {
@@ -63,27 +67,6 @@ QString writeJpeg(const QString& path) {
     VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr);
     VXDocRelease(doc);
     return path;
-}
-
-QString ask(const QString& expression) {
-    auto answer = AppHost::runScript("ask.js", "testlog(String(" + expression + "));\nsuccess = true;\n",
-                                     AppHost::testToken());
-    return answer.value("Test Message");
-}
-
-bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (ask(expression) == expected) return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-void quit(AppHost& app) {
-    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
-    app.waitForExit(30000);
 }
 
 void prepareSettings(int previewMode) {

@@ -26,6 +26,10 @@
 
 namespace {
 
+using apptest::ask;
+using apptest::quit;
+using apptest::waitFor;
+
 // Every test reads the log of the application runs it starts, which append
 // to one file: an earlier test's runs are removed first, so a line looked
 // for is this test's own.
@@ -66,28 +70,6 @@ QString writeJpeg(const QString& path) {
 }
 
 // Runs a script and returns its test message (the script calls testlog).
-QString ask(const QString& expression) {
-    auto answer = AppHost::runScript("ask.js", "testlog(String(" + expression + "));\nsuccess = true;\n",
-                                     AppHost::testToken());
-    return answer.value("Test Message");
-}
-
-// Waits until the script expression gives the expected text.
-bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (ask(expression) == expected) return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-void quit(AppHost& app) {
-    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
-    app.waitForExit(30000);
-}
-
 // Photos named with "--plugin=" (the empty module) go to the document
 // manager only when the single-photo edit is off; the edit-options question
 // is switched off so the photos open without it.
