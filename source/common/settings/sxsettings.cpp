@@ -1335,7 +1335,7 @@ namespace {
 struct DefaultPrinter {
     QString description;
     QString pageSizeName;
-    QSizeF pageSizeInches;
+    QSizeF pageSizePoints;
 };
 
 DefaultPrinter defaultPrinter() {
@@ -1347,7 +1347,10 @@ DefaultPrinter defaultPrinter() {
         page = QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
                                                                                     : QPageSize::A4);
     out.pageSizeName = page.name();
-    out.pageSizeInches = page.size(QPageSize::Inch);
+    // In points, as the page size is stored and read back (the print
+    // controller reads it as points: a size in inches would give a page
+    // of a few points).
+    out.pageSizePoints = page.size(QPageSize::Point);
     return out;
 }
 
@@ -1408,7 +1411,7 @@ bool SXSettings::printerSettings(const QString& group, VXPrinterSettings* out) c
     out->mPrinterName = t("PrinterName", printer.description);
     out->mCopyCount = i("PrintCopyCount", 1);
     out->mPageSizeName = t("PrintPageSizeName", printer.pageSizeName);
-    out->mPageSize = readValue<QSizeF>(QStringLiteral("PrintPageSize"), group, printer.pageSizeInches,
+    out->mPageSize = readValue<QSizeF>(QStringLiteral("PrintPageSize"), group, printer.pageSizePoints,
                                        V::toSizeF, "a size");
     out->mPageSizeUnit = i("PrintPageSizeUnit", 2);
     out->mPortraitOrientation = b("PrintPortraitOrientation", true);

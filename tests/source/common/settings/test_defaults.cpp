@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPageSize>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -302,6 +303,13 @@ TEST_F(SettingsLogic, PrintGroupsRoundTripAndAnEmptyGroupIsRefused) {
     EXPECT_EQ(printer.mCopyCount, 1);
     EXPECT_EQ(printer.mResolution, 300);
     EXPECT_EQ(printer.mPageSizeUnit, 2);
+    // The default page size is the named paper's size in points, the unit
+    // the size is saved and read in.
+    for (QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter})
+        if (printer.mPageSizeName == QPageSize(id).name()) {
+            EXPECT_EQ(printer.mPageSize, QPageSize(id).size(QPageSize::Point));
+        }
+    EXPECT_GT(printer.mPageSize.width(), 100.0) << printer.mPageSizeName.toStdString();
     printer.mPrinterName = QStringLiteral("Office");
     printer.mWatermarkPreset = "{\"text\":\"x\"}";
     printer.mPageSize = QSizeF(8.5, 11);
