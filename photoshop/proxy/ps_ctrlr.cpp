@@ -43,14 +43,7 @@ void sleepMs(int ms) {
 // A process that has gone, or ended and waits to be reaped (a child of the
 // host that this run launched).
 bool processGone(int32_t pid) {
-    if (pid <= 0) return false;
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f) return !VXProcessIsAlive(pid);
-    char line[512] = {0};
-    const size_t n = std::fread(line, 1, sizeof line - 1, f);
-    std::fclose(f);
-    const char* close = n ? std::strrchr(line, ')') : nullptr;
-    return close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X');
+    return pid > 0 && !VXProcessIsAlive(pid);
 }
 
 bool brokenLink(VXResult err) {

@@ -97,7 +97,16 @@ int32_t VXProcessGetPID() {
 
 bool VXProcessIsAlive(int32_t processID) {
     if (processID <= 0) return false;
-    return ::kill(processID, 0) == 0 || errno == EPERM;
+    if (::kill(processID, 0) != 0 && errno != EPERM) return false;
+    // A process that has ended but waits to be reaped by its parent (a
+    // zombie) still answers signals: it is not alive.
+    FILE* f = std::fopen(("/proc/" + std::to_string(processID) + "/stat").c_str(), "r");
+    if (!f) return true;
+    char line[512] = {0};
+    const size_t n = std::fread(line, 1, sizeof line - 1, f);
+    std::fclose(f);
+    const char* close = n ? std::strrchr(line, ')') : nullptr;
+    return !(close && close[1] == ' ' && (close[2] == 'Z' || close[2] == 'X'));
 }
 
 int32_t VXProcessGetNumProcessors() {

@@ -146,6 +146,21 @@ TEST(VXProcess, CommandLineAndMemory) {
     EXPECT_EQ(VXUtilsAtomicIncrement32(&counter), 2);
 }
 
+// A child that has ended but is not reaped yet (a zombie) still answers
+// signals: it is not alive; neither is it once reaped.
+TEST(VXProcess, AnEndedChildIsNotAliveBeforeOrAfterItIsReaped) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    // Wait for the child's end without reaping it.
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(VXProcessIsAlive(int32_t(child)));
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(VXProcessIsAlive(int32_t(child)));
+    EXPECT_TRUE(VXProcessIsAlive(int32_t(getpid())));
+}
+
 TEST(VXProcess, KillReachesOnlyTrackedChildren) {
     // Ids that are not children started here: this process, its parent, a
     // made-up id, none.
