@@ -11,7 +11,9 @@
 #include <QMetaMethod>
 #include <QThread>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -484,6 +486,11 @@ TEST(DocumentLayers, LayerPixelsFromSeveralThreads) {
         ASSERT_EQ(0, doc->layerPixels(id, 0, kKMFPixelsWrite, fill.out()));
         VXImageFill(fill.ref, 60);
     }
+    // The ids the renderers ask for; the GUI thread replaces them as it
+    // deletes and makes layers.
+    std::array<std::atomic<int32_t>, 3> live;
+    for (size_t i = 0; i < live.size(); ++i)
+        live[i] = ids[i];
     std::atomic<bool> stop{false};
     std::atomic<int32_t> failures{0}, served{0}, lastError{0};
     std::vector<std::thread> renderers;
@@ -491,7 +498,7 @@ TEST(DocumentLayers, LayerPixelsFromSeveralThreads) {
         renderers.emplace_back([&, t] {
             int32_t n = 0;
             while (!stop.load()) {
-                const int32_t id = ids[size_t(n % 3)];
+                const int32_t id = live[size_t(n % 3)].load();
                 const int32_t level = (n + t) % 4;
                 VXImageRef image = nullptr;
                 const VXResult err = doc->layerPixels(id, level, kKMFPixelsRead, &image);
@@ -541,11 +548,16 @@ TEST(DocumentLayers, LayerPixelsFromSeveralThreads) {
             int32_t again = 0;
             doc->createNewLayer(std::string("Again"), -1, 0, original.ref, nullptr, &again);
             ids[size_t(i % 3)] = again;
+            live[size_t(i % 3)] = again;
             break;
         }
         }
         std::this_thread::yield();
     }
+    // On a loaded machine the renderers may not have run at all yet: they
+    // are given time to be served before they stop.
+    for (int wait = 0; wait < 1000 && served.load() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     stop = true;
     for (auto& r : renderers)
         r.join();
