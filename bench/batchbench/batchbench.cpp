@@ -24,6 +24,8 @@
 #include <cstring>
 #include <vector>
 
+#include "benchphoto.h"
+#include "benchstats.h"
 #include "SXDoc.h"
 #include "gxplugin.h"
 #include "pcpixelcreator.h"
@@ -47,11 +49,7 @@
 
 namespace {
 
-long peakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using benchstats::peakKiB;
 
 class BenchHost : public KMFHost {
 public:
@@ -113,33 +111,7 @@ QByteArray fitPreset(int32_t w, int32_t h) {
         .toUtf8();
 }
 
-bool writeJpeg(const QString& path, int32_t w, int32_t h) {
-    VXImageRef image = nullptr;
-    if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image))
-        return false;
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            row[size_t(x) * 3] = uint8_t((x * 255) / w);
-            row[size_t(x) * 3 + 1] = uint8_t((y * 255) / h);
-            row[size_t(x) * 3 + 2] = uint8_t(((x ^ y) & 31) * 4);
-        }
-        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, 2, row.data(), 0, 0);
-    }
-    VXColorProfileOwner srgb;
-    VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out());
-    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, 1, 300, 300));
-    VXDocSetColorProfile(doc.get(), srgb.get());
-    VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, w, h}, 1, 0, 0, -1);
-    VXLayerSetImage(layer, image);
-    VXDocSetCompositeImage(doc.get(), image);
-    VXImageRelease(image);
-    VXImageFormatOptionsOwner options;
-    VXImageFormatOptionsCreate(options.out());
-    VXImageFormatOptionsSetJpegQuality(options.get(), 90);
-    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, options.get(),
-                                doc.get(), nullptr) == kVXNoErr;
-}
+using benchphoto::writeJpeg;
 
 // Seconds for the batch over the folder.
 double runBatch(const QString& in, const QString& out, int threads, GXPlugin* plugin, int* saved,

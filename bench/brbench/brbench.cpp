@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchstats.h"
 #include "brfakes.h"
 #include "brcontroller.h"
 #include "brplugin.h"
@@ -38,10 +39,7 @@ namespace {
 
 void quiet(std::string_view, void*) {}
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 class StandIn : public KMFPluginBase {
 public:

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "benchphoto.h"
 #include "benchstats.h"
 #include "GXFilterDocumentSize.h"
 #include "GXModel.h"
@@ -57,26 +58,13 @@ public:
     bool trackFeatureOncePerRun(const QString&) override { return true; }
 };
 
-long peakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using benchstats::peakKiB;
 
 // An 8-bit RGB photo of about `mp` megapixels (3:2) with a gradient.
 SXDoc* makePhoto(double mp) {
-    const int w = int(std::sqrt(mp * 1e6 * 1.5)), h = int(w / 1.5);
-    VXImageRef image = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            row[size_t(x) * 3] = uint8_t(x * 255 / w);
-            row[size_t(x) * 3 + 1] = uint8_t(y * 255 / h);
-            row[size_t(x) * 3 + 2] = uint8_t((x ^ y) & 255);
-        }
-        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, 2, row.data(), 0, 0);
-    }
+    int32_t w = 0, h = 0;
+    benchphoto::sizeForMegapixels(mp, &w, &h);
+    VXImageRef image = benchphoto::gradientImage(w, h);
     auto* doc = new SXDoc;
     VXDocRef native =
         VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);

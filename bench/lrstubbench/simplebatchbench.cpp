@@ -22,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+#include "benchphoto.h"
+#include "benchstats.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackCtrlr.h"
@@ -55,39 +57,12 @@ public:
     bool trackFeatureOncePerRun(const QString&) override { return true; }
 };
 
-long peakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using benchstats::peakKiB;
 
-// An 8-bit RGB JPEG of about `mp` megapixels (3:2) with a gradient.
+// A photo-like JPEG of about `mp` megapixels (3:2).
 bool writePhoto(const QString& path, double mp, int* width, int* height) {
-    const int w = int(std::sqrt(mp * 1e6 * 1.5)), h = int(w / 1.5);
-    *width = w;
-    *height = h;
-    VXImageRef image = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            row[size_t(x) * 3] = uint8_t(x * 255 / w);
-            row[size_t(x) * 3 + 1] = uint8_t(y * 255 / h);
-            row[size_t(x) * 3 + 2] = uint8_t((x ^ y) & 255);
-        }
-        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, 2, row.data(), 0, 0);
-    }
-    VXDocRef doc =
-        VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 300, 300);
-    VXLayerRef layer = VXLayerCreateWithParams("Background", kVXColorSpaceRGB, 8, VXRect{0, 0, w, h}, 0, 0);
-    VXLayerSetImage(layer, image);
-    VXDocAddLayer(doc, layer, -1, 0);
-    const bool ok =
-        VXImageFormatSaveDoc(path.toUtf8().constData(), kVXImageFormatJPEG, nullptr, doc, nullptr) == 0;
-    VXLayerRelease(layer);
-    VXImageRelease(image);
-    VXDocRelease(doc);
-    return ok;
+    benchphoto::sizeForMegapixels(mp, width, height);
+    return benchphoto::writeJpeg(path, *width, *height);
 }
 
 // The settings dictionary the resize module hands back, asking for half

@@ -1,10 +1,12 @@
 #pragma once
-// Figures the benchmark drivers print: the median of several runs, and the
-// median time of running a piece of work several times.
+// Figures the benchmark drivers print: the median of several runs, the
+// median time of running a piece of work several times, the peak memory.
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace benchstats {
 
@@ -29,6 +31,13 @@ template <typename Work> double medianTime(int runs, Work&& work) {
         t.push_back(now() - start);
     }
     return median(std::move(t));
+}
+
+// The process's peak resident size so far, in KiB.
+inline long peakKiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 } // namespace benchstats
