@@ -18,6 +18,7 @@
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackCtrlr.h"
 #include "gxview.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackParams.h"
@@ -32,16 +33,6 @@ namespace {
 // The render id of the preview's requests: any id but the stack's own, so
 // the bundle refines what it answers with in the background.
 const QString kPreviewRenderID = QStringLiteral("GXView::preview");
-
-// An 8-bit sample of any depth.
-inline uint8_t sample8(const uint8_t* p, int32_t depth) {
-    if (depth == 16) {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return uint8_t((uint32_t(v) * 255u + 32767u) / 65535u);
-    }
-    return *p;
-}
 
 } // namespace
 
@@ -65,25 +56,7 @@ QImage GXView::displayImage(VXImageRef image) {
             kVXNoErr)
         image = shown.get();
 
-    QImage out(b.width, b.height, alpha > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (out.isNull()) return QImage();
-    const size_t step = VXImageGetColBytes(image);
-    for (int32_t y = 0; y < b.height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const uint8_t* p[4] = {};
-        for (int32_t c = 0; c < planes && c < 4; ++c)
-            p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
-        if (!p[0]) return QImage();
-        for (int32_t x = 0; x < b.width; ++x) {
-            const size_t at = size_t(x) * step;
-            const uint8_t r = sample8(p[0] + at, depth);
-            const uint8_t g = colours == 3 && p[1] ? sample8(p[1] + at, depth) : r;
-            const uint8_t bl = colours == 3 && p[2] ? sample8(p[2] + at, depth) : r;
-            const uint8_t a = alpha > 0 && p[colours] ? sample8(p[colours] + at, depth) : 255;
-            row[x] = qRgba(r, g, bl, a);
-        }
-    }
-    return out;
+    return VXQtImageUtils::createQImageFromVXImage(image);
 }
 
 void GXView::feedPreview() {

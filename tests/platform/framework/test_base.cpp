@@ -3,6 +3,8 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXBookmarkManager.h"
 #include "vx/framework/VXQtUtils.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/imaging/VXImage.h"
 #include <QLocale>
 #include <algorithm>
 
@@ -12,6 +14,7 @@
 #include <QDir>
 
 #include <string>
+#include <vector>
 
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -143,4 +146,47 @@ TEST(VXQtPathUtils, InsideAFolderMeansWholeComponents) {
     for (const Case& c : cases)
         EXPECT_EQ(VXQtPathUtils::isPathInsideFolder(c.path, c.folder), c.inside)
             << c.path << " in " << c.folder;
+}
+
+// Library images as Qt images: samples as they stand (16 bits rounded to 8),
+// grey spread over the three colours, transparency kept; an image of no
+// supported layout gives a null image.
+TEST(VXQtImageUtils, LibraryImagesBecomeQtImagesSampleForSample) {
+    struct Case {
+        const char* name;
+        int32_t depth, planes, transparency;
+        std::vector<uint32_t> samples; // one pixel's planes
+        QRgb expected;
+        QImage::Format format;
+    } cases[] = {
+        {"rgb 8", 8, 3, 0, {10, 20, 30}, qRgba(10, 20, 30, 255), QImage::Format_RGB32},
+        {"rgba 8", 8, 4, 1, {10, 20, 30, 40}, qRgba(10, 20, 30, 40), QImage::Format_ARGB32},
+        {"grey 16", 16, 1, 0, {65535}, qRgba(255, 255, 255, 255), QImage::Format_RGB32},
+        {"rgb 16", 16, 3, 0, {257 * 10, 257 * 200, 128}, qRgba(10, 200, 0, 255), QImage::Format_RGB32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t mode = c.planes - c.transparency == 1 ? kVXColorSpaceGray : kVXColorSpaceRGB;
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 2, 1}, c.depth, c.planes, mode, c.transparency,
+                                           kVXImageInterleaved, &image),
+                  kVXNoErr);
+        for (int32_t plane = 0; plane < c.planes; ++plane) {
+            if (c.depth == 8) {
+                const uint8_t v[2] = {uint8_t(c.samples[size_t(plane)]), uint8_t(c.samples[size_t(plane)])};
+                ASSERT_EQ(VXImageWrite2(image, VXRect{0, 0, 2, 1}, plane, plane, v, 0, 0), kVXNoErr);
+            } else {
+                const uint16_t v[2] = {uint16_t(c.samples[size_t(plane)]),
+                                       uint16_t(c.samples[size_t(plane)])};
+                ASSERT_EQ(VXImageWrite2(image, VXRect{0, 0, 2, 1}, plane, plane, v, 0, 0), kVXNoErr);
+            }
+        }
+        const QImage out = VXQtImageUtils::createQImageFromVXImage(image);
+        VXImageRelease(image);
+        ASSERT_FALSE(out.isNull());
+        EXPECT_EQ(out.size(), QSize(2, 1));
+        EXPECT_EQ(out.format(), c.format);
+        EXPECT_EQ(out.pixel(1, 0), c.expected);
+    }
+    EXPECT_TRUE(VXQtImageUtils::createQImageFromVXImage(nullptr).isNull());
 }

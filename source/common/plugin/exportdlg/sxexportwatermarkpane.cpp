@@ -30,6 +30,7 @@
 #include "sxtextwatermarkpane.h"
 #include "sxutils.h"
 #include "sxwatermarkpreset2.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
@@ -93,28 +94,8 @@ void reachPane(const std::weak_ptr<SXWatermarkPreviewState>& weak, void (SXExpor
         Qt::QueuedConnection);
 }
 
-// An 8-bit QImage of a preview image (RGB, or RGBA with transparency).
 QImage toQImage(VXImageRef image) {
-    if (!image) return QImage();
-    VXImageOwner eight;
-    if (VXImageGetDepth(image) != 8) {
-        if (VXImageConvertToDepth(image, 8, eight.out()) != kVXNoErr) return QImage();
-        image = eight.get();
-    }
-    const int w = VXImageGetWidth(image), h = VXImageGetHeight(image);
-    const int planes = VXImageGetNumPlanes(image);
-    if (w <= 0 || h <= 0) return QImage();
-    const bool gray = planes < 3;
-    const bool alpha = planes == 4;
-    QImage out(w, h,
-               alpha  ? QImage::Format_RGBA8888
-               : gray ? QImage::Format_Grayscale8
-                      : QImage::Format_RGB888);
-    const int used = alpha ? 4 : gray ? 1 : 3;
-    const VXRect rect{0, 0, w, h};
-    if (VXImageRead2(image, rect, 0, used - 1, out.bits(), size_t(out.bytesPerLine()), 0) != kVXNoErr)
-        return QImage();
-    return out;
+    return VXQtImageUtils::createQImageFromVXImage(image);
 }
 
 } // namespace

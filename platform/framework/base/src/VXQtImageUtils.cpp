@@ -1,0 +1,54 @@
+#include "vx/framework/VXQtImageUtils.h"
+
+#include <cstring>
+
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+// An 8-bit sample of an 8- or 16-bit one.
+inline uint8_t sample8(const uint8_t* p, int32_t depth) {
+    if (depth == 16) {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return uint8_t((uint32_t(v) * 255u + 32767u) / 65535u);
+    }
+    return *p;
+}
+
+} // namespace
+
+QImage VXQtImageUtils::createQImageFromVXImage(VXImageRef image) {
+    if (!image) return QImage();
+    VXImageOwner eight;
+    if (VXImageGetDepth(image) != 8 && VXImageGetDepth(image) != 16) {
+        if (VXImageConvertToDepth(image, 8, eight.out()) != kVXNoErr) return QImage();
+        image = eight.get();
+    }
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t depth = VXImageGetDepth(image);
+    const int32_t planes = VXImageGetNumPlanes(image);
+    const int32_t alpha = VXImageGetTransparency(image);
+    const int32_t colours = planes - alpha;
+    if (b.width <= 0 || b.height <= 0 || (depth != 8 && depth != 16) || (colours != 1 && colours != 3))
+        return QImage();
+    QImage out(b.width, b.height, alpha > 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull()) return QImage();
+    const size_t step = VXImageGetColBytes(image);
+    for (int32_t y = 0; y < b.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const uint8_t* p[4] = {};
+        for (int32_t c = 0; c < planes && c < 4; ++c)
+            p[c] = VXImageGetSamplePointer(image, b.x, b.y + y, c);
+        if (!p[0]) return QImage();
+        for (int32_t x = 0; x < b.width; ++x) {
+            const size_t at = size_t(x) * step;
+            const uint8_t r = sample8(p[0] + at, depth);
+            const uint8_t g = colours == 3 && p[1] ? sample8(p[1] + at, depth) : r;
+            const uint8_t bl = colours == 3 && p[2] ? sample8(p[2] + at, depth) : r;
+            const uint8_t a = alpha > 0 && p[colours] ? sample8(p[colours] + at, depth) : 255;
+            row[x] = qRgba(r, g, bl, a);
+        }
+    }
+    return out;
+}
