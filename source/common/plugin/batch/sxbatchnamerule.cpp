@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 
+#include <functional>
 #include <limits>
 
 #include "sxbatchcf.h"
@@ -130,25 +131,29 @@ QString SXBatchNameRule::formatItemDate(const VXExploreKey& key, const QString& 
     return result;
 }
 
-QString SXBatchNameRule::applyRules(const QString& currentName, const VXExploreKey& key,
-                                    const QList<SXBatchNameRule*>& rules, bool preview, bool advance) {
+namespace {
+
+// The name the rules make: the date rules' text is a format that `date`
+// fills (the text itself in a preview); a serial number advances when asked.
+QString applyNameRules(const QString& currentName, const QList<SXBatchNameRule*>& rules, bool preview,
+                       bool advanceSerial, const std::function<QString(const QString&)>& date) {
     if (rules.isEmpty()) return currentName;
     QString out;
     for (SXBatchNameRule* rule : rules) {
         if (!rule) continue;
         switch (rule->type) {
-        case kCurrentName:
+        case SXBatchNameRule::kCurrentName:
             out += currentName;
             break;
-        case kText:
+        case SXBatchNameRule::kText:
             out += rule->text;
             break;
-        case kSerialNumber:
+        case SXBatchNameRule::kSerialNumber:
             out += rule->text;
-            if (!preview && advance) rule->setSerialNumber(nextSerial(rule->serialNumber));
+            if (!preview && advanceSerial) rule->setSerialNumber(nextSerial(rule->serialNumber));
             break;
-        case kDate:
-            out += preview ? rule->text : formatItemDate(key, rule->text);
+        case SXBatchNameRule::kDate:
+            out += preview ? rule->text : date(rule->text);
             break;
         default:
             break;
@@ -157,31 +162,18 @@ QString SXBatchNameRule::applyRules(const QString& currentName, const VXExploreK
     return out;
 }
 
+} // namespace
+
+QString SXBatchNameRule::applyRules(const QString& currentName, const VXExploreKey& key,
+                                    const QList<SXBatchNameRule*>& rules, bool preview, bool advance) {
+    return applyNameRules(currentName, rules, preview, advance,
+                          [&key](const QString& format) { return formatItemDate(key, format); });
+}
+
 QString SXBatchNameRule::applyRules(const QString& currentName, const QDateTime& dateTime,
                                     const QList<SXBatchNameRule*>& rules, bool preview) {
-    if (rules.isEmpty()) return currentName;
-    QString out;
-    for (SXBatchNameRule* rule : rules) {
-        if (!rule) continue;
-        switch (rule->type) {
-        case kCurrentName:
-            out += currentName;
-            break;
-        case kText:
-            out += rule->text;
-            break;
-        case kSerialNumber:
-            out += rule->text;
-            if (!preview) rule->setSerialNumber(nextSerial(rule->serialNumber));
-            break;
-        case kDate:
-            out += preview ? rule->text : formatDate(dateTime, rule->text);
-            break;
-        default:
-            break;
-        }
-    }
-    return out;
+    return applyNameRules(currentName, rules, preview, true,
+                          [&dateTime](const QString& format) { return formatDate(dateTime, format); });
 }
 
 void SXBatchReleaseRules(QList<SXBatchNameRule*>& rules) {
