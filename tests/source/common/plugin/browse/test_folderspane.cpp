@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
+#include <QStorageInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
@@ -766,7 +767,11 @@ TEST(FoldersPaneVolumes, PseudoFileSystemsAreNoDrives) {
     for (const VXVolumeInfo& v : VXVolumes::volumes())
         sawPseudo |= v.fileSystem == "proc" || v.fileSystem == "sysfs";
     EXPECT_FALSE(sawPseudo);
-    EXPECT_TRUE(VXVolumes::isVolumeOnline(QDir::homePath()));
+    // The home folder's volume is online, where the mount table names one
+    // (inside a chroot the table holds only the mounts below its root).
+    if (QStorageInfo(QDir::homePath()).isValid()) {
+        EXPECT_TRUE(VXVolumes::isVolumeOnline(QDir::homePath()));
+    }
     // Folders the tree never lists.
     for (const char* hidden : {"/proc", "/sys/kernel", "/run/user", "/home/me/.cache", "/mnt/lost+found"})
         EXPECT_TRUE(BRFoldersPaneModel::isDirectoryFiltered(VXQtPath(hidden, true))) << hidden;
