@@ -50,7 +50,13 @@ set(_SCALORA_PCH_GTEST <gtest/gtest.h>)
 # Every library <target> links, directly or through the interfaces of the
 # libraries it links, by the names used and the aliased names. Other names
 # (plain libraries, flags) come along; callers look for the ones they know.
+# With COMPILE, only the libraries whose compile flags reach <target>: those a
+# static library links privately ($<LINK_ONLY:...>) are left out.
 function(_scalora_link_closure target out)
+  set(compile_only FALSE)
+  if(ARGV2 STREQUAL "COMPILE")
+    set(compile_only TRUE)
+  endif()
   set(seen "")
   set(queue "")
   get_target_property(type ${target} TYPE)
@@ -62,6 +68,9 @@ function(_scalora_link_closure target out)
   endif()
   while(queue)
     list(POP_FRONT queue item)
+    if(compile_only AND item MATCHES "^\\$<LINK_ONLY:")
+      continue()
+    endif()
     _scalora_link_item_name("${item}" dep)
     if(dep STREQUAL "" OR dep IN_LIST seen)
       continue()
@@ -119,8 +128,71 @@ function(scalora_precompile_headers)
     if("GTest::gtest" IN_LIST links)
       list(APPEND headers ${_SCALORA_PCH_GTEST})
     endif()
+    # Targets compiled alike share one header: the first of them builds it,
+    # the others reuse it. A header is about 140 MB, so one per test program
+    # would take gigabytes of disk (and of the compiler cache) for nothing.
+    _scalora_link_closure(${target} compile_links COMPILE)
+    _scalora_pch_signature(${target} "${compile_links}" "${headers}" signature)
+    string(MD5 key "${signature}")
+    get_property(owner GLOBAL PROPERTY _SCALORA_PCH_OWNER_${key})
+    if(owner)
+      target_precompile_headers(${target} REUSE_FROM ${owner})
+      continue()
+    endif()
+    set_property(GLOBAL PROPERTY _SCALORA_PCH_OWNER_${key} ${target})
     list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
     list(TRANSFORM headers APPEND ">")
     target_precompile_headers(${target} PRIVATE ${headers})
   endforeach()
+endfunction()
+
+set(_SCALORA_QT_BRINGS_Gui Core)
+set(_SCALORA_QT_BRINGS_Widgets Gui Core)
+set(_SCALORA_QT_BRINGS_PrintSupport Widgets Gui Core)
+foreach(module Concurrent DBus Network Script Test Sql Xml Svg)
+  set(_SCALORA_QT_BRINGS_${module} Core)
+endforeach()
+
+# What decides whether a precompiled header built for one target is valid for
+# another: the headers, the kind of code (executable or library), and every
+# option and macro the compiler is given, the target's own and those its
+# linked libraries pass on. A mismatch would fail loudly (-Winvalid-pch under
+# -Werror), never miscompile, so a reuse is never silent.
+function(_scalora_pch_signature target links headers out)
+  get_target_property(type ${target} TYPE)
+  get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+  set(parts "${headers}|${type}|${pic}")
+  foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FEATURES CXX_STANDARD CXX_EXTENSIONS)
+    get_target_property(value ${target} ${property})
+    string(APPEND parts "|${property}=${value}")
+  endforeach()
+  set(inherited "")
+  foreach(dep IN LISTS links)
+    if(TARGET ${dep})
+      foreach(property INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_FEATURES
+                       INTERFACE_POSITION_INDEPENDENT_CODE)
+        get_target_property(value ${dep} ${property})
+        if(value)
+          string(REPLACE ";" "," value "${value}")
+          list(APPEND inherited "${property}=${value}")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  # Imported targets (Qt's, Qt Keychain's) are not visible here: their names
+  # stand for their flags; a Qt module's for its macro (QT_<MODULE>_LIB) and
+  # those of the modules it brings along.
+  foreach(dep IN LISTS links)
+    if(dep MATCHES "^Qt5::(.+)$")
+      foreach(module IN ITEMS ${CMAKE_MATCH_1} ${_SCALORA_QT_BRINGS_${CMAKE_MATCH_1}})
+        list(APPEND inherited "Qt5::${module}")
+      endforeach()
+    elseif(dep MATCHES "::" AND NOT TARGET ${dep})
+      list(APPEND inherited "${dep}")
+    endif()
+  endforeach()
+  # The same libraries reached in another order pass on the same flags.
+  list(REMOVE_DUPLICATES inherited)
+  list(SORT inherited)
+  set(${out} "${parts}|${inherited}" PARENT_SCOPE)
 endfunction()
