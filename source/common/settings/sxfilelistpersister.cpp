@@ -1,6 +1,9 @@
 #include "sxfilelistpersister.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "vx/corefoundation/CoreFoundation.h"
@@ -9,7 +12,23 @@
 namespace {
 
 QString comparable(const QString& path, bool precompose) {
-    return (precompose ? path.normalized(QString::NormalizationForm_C) : path).toCaseFolded();
+    return precompose ? path.normalized(QString::NormalizationForm_C) : path;
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Two paths are one entry when they are the same text (after precomposition),
+// or differ only in case and name the same file: on a case-insensitive volume
+// "/p/A.JPG" is "/p/a.jpg", on an ordinary Linux disk they are two photos.
+bool samePath(const QString& wanted, const QString& candidate) {
+    if (wanted == candidate) return true;
+    return wanted.compare(candidate, Qt::CaseInsensitive) == 0 && sameFile(wanted, candidate);
 }
 
 } // namespace
@@ -39,7 +58,7 @@ SXFileListPersister::~SXFileListPersister() {
 int SXFileListPersister::indexOf(const QString& path, bool precompose) const {
     const QString wanted = comparable(path, precompose);
     for (int i = 0; i < mBookmarks.size(); ++i)
-        if (comparable(mBookmarks[i]->path(), precompose) == wanted) return i;
+        if (samePath(wanted, comparable(mBookmarks[i]->path(), precompose))) return i;
     return -1;
 }
 

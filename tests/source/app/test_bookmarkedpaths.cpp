@@ -1,13 +1,17 @@
 // The bookmarked path lists the window's saves and opens feed (recent files
 // and the others the settings keep): most recent first, a size limit, removed
-// marks, case and Unicode composition ignored, and the stored form.
+// marks, Unicode composition ignored (case only where both name one file),
+// and the stored form.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "sxfilelistpersister.h"
 
@@ -39,7 +43,10 @@ TEST(SXFileListPersister, AddsMostRecentFirstWithinTheLimit) {
     } cases[] = {
         {"most recent first", {"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}, -1, {"/p/c.jpg", "/p/b.jpg", "/p/a.jpg"}},
         {"again: moves to the front", {"/p/a.jpg", "/p/b.jpg", "/p/a.jpg"}, -1, {"/p/a.jpg", "/p/b.jpg"}},
-        {"case: the same entry", {"/p/a.jpg", "/p/b.jpg", "/P/A.JPG"}, -1, {"/p/a.jpg", "/p/b.jpg"}},
+        {"case: two files on a case-sensitive disk",
+         {"/p/a.jpg", "/p/b.jpg", "/P/A.JPG"},
+         -1,
+         {"/P/A.JPG", "/p/b.jpg", "/p/a.jpg"}},
         {"composition: the same entry",
          {QString::fromUtf8("/p/Cafe\xCC\x81.jpg"), "/p/b.jpg", QString::fromUtf8("/p/Caf\xC3\xA9.jpg")},
          -1,
@@ -60,6 +67,26 @@ TEST(SXFileListPersister, AddsMostRecentFirstWithinTheLimit) {
     EXPECT_FALSE(pathsOf(recent).contains("/photos/0.jpg"));
 }
 
+TEST(SXFileListPersister, PathsDifferingInCaseAreOneEntryOnlyWhenTheyNameOneFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lower = dir.filePath("a.jpg"), upper = dir.filePath("A.jpg");
+    const QString linked = dir.filePath("b.jpg"), linkedUpper = dir.filePath("B.JPG");
+    for (const QString& p : {lower, upper, linked}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(p.toUtf8());
+    }
+    // Two photos on this disk: both stay.
+    EXPECT_EQ(pathsOf(listOf({lower, upper})), (QStringList{upper, lower}));
+    // One file reached under both spellings (as on a case-insensitive
+    // volume): one entry, moved to the front, found under either name.
+    ASSERT_EQ(::link(QFile::encodeName(linked).constData(), QFile::encodeName(linkedUpper).constData()), 0);
+    SXFileListPersister list = listOf({linked, lower, linkedUpper});
+    EXPECT_EQ(pathsOf(list), (QStringList{linked, lower}));
+    EXPECT_TRUE(list.findBookmark(linkedUpper));
+}
+
 TEST(SXFileListPersister, RemovedEntriesStayStoredLastAndComeBackFirst) {
     SXFileListPersister list = listOf({"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"}, 3);
     ASSERT_TRUE(list.removePath("/p/c.jpg"));
@@ -76,7 +103,7 @@ TEST(SXFileListPersister, RemovedEntriesStayStoredLastAndComeBackFirst) {
     ASSERT_TRUE(back);
     EXPECT_FALSE(back->isRemoved());
     EXPECT_EQ(pathsOf(list).first(), "/p/a.jpg");
-    EXPECT_EQ(list.findBookmark("/P/A.jpg"), back);
+    EXPECT_EQ(list.findBookmark("/p/a.jpg"), back);
 
     // All removed: no paths, but the stored form keeps them.
     SXFileListPersister all = listOf({"/x", "/y"});
