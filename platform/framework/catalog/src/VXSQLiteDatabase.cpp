@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "vx/core/VXLog.h"
 
@@ -126,16 +128,59 @@ VXResult openChecked(const QString& path, bool readOnly, const char* what, sqlit
 
 // ---------------------------------------------------------------- statements
 
+// Prepared statements of one connection that are not in use, by SQL text.
+struct VXSQLiteStatementCache {
+    // Enough for every query a service runs in a loop; beyond it statements
+    // are finalized as before.
+    static constexpr size_t kLimit = 96;
+    std::mutex lock;
+    sqlite3* db = nullptr;
+    size_t count = 0;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+
+    sqlite3_stmt* take(const char* sql) {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = idle.find(sql);
+        if (it == idle.end() || it->second.empty()) return nullptr;
+        sqlite3_stmt* stmt = it->second.back();
+        it->second.pop_back();
+        --count;
+        return stmt;
+    }
+    // Takes the statement back, reset; false when it is not kept.
+    bool keep(sqlite3* owner, sqlite3_stmt* stmt) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (owner != db || count >= kLimit) return false;
+        const char* sql = sqlite3_sql(stmt);
+        if (!sql) return false;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        idle[sql].push_back(stmt);
+        ++count;
+        return true;
+    }
+    void finalizeAll() {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto& [sql, stmts] : idle)
+            for (sqlite3_stmt* stmt : stmts)
+                sqlite3_finalize(stmt);
+        idle.clear();
+        count = 0;
+        db = nullptr;
+    }
+};
+
 VXSQLiteStatement::VXSQLiteStatement(VXSQLiteStatement&& other) noexcept
-    : mStmt(other.mStmt), mDb(other.mDb), mError(other.mError) {
+    : mStmt(other.mStmt), mDb(other.mDb), mCache(std::move(other.mCache)), mError(other.mError) {
     other.mStmt = nullptr;
 }
 
 VXSQLiteStatement& VXSQLiteStatement::operator=(VXSQLiteStatement&& other) noexcept {
     if (this != &other) {
-        if (mStmt) sqlite3_finalize(mStmt);
+        release();
         mStmt = other.mStmt;
         mDb = other.mDb;
+        mCache = std::move(other.mCache);
         mError = other.mError;
         other.mStmt = nullptr;
     }
@@ -143,7 +188,14 @@ VXSQLiteStatement& VXSQLiteStatement::operator=(VXSQLiteStatement&& other) noexc
 }
 
 VXSQLiteStatement::~VXSQLiteStatement() {
-    if (mStmt) sqlite3_finalize(mStmt);
+    release();
+}
+
+void VXSQLiteStatement::release() {
+    if (!mStmt) return;
+    const std::shared_ptr<VXSQLiteStatementCache> cache = mCache.lock();
+    if (!cache || !cache->keep(mDb, mStmt)) sqlite3_finalize(mStmt);
+    mStmt = nullptr;
 }
 
 VXSQLiteStatement& VXSQLiteStatement::bind(int index, const QVariant& value) {
@@ -276,12 +328,16 @@ VXResult VXSQLiteDatabase::openReader(const QString& path) {
     }
     sqlite3_busy_timeout(db, 5000);
     mDb = db;
+    mStatements = std::make_shared<VXSQLiteStatementCache>();
+    mStatements->db = db;
     mPath = path;
     return kVXNoErr;
 }
 
 void VXSQLiteDatabase::close() {
     std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (mStatements) mStatements->finalizeAll();
+    mStatements.reset();
     if (mDb) sqlite3_close_v2(mDb);
     mDb = nullptr;
 }
@@ -382,6 +438,8 @@ VXResult VXSQLiteDatabase::open(const QString& path, const std::vector<VXSQLiteM
         return kVXErrDatabaseTooNew;
     }
     mDb = db;
+    mStatements = std::make_shared<VXSQLiteStatementCache>();
+    mStatements->db = db;
     mPath = path;
     execScript("PRAGMA foreign_keys = ON");
     if (!readOnly) {
@@ -423,7 +481,9 @@ VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
         s.mError = VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
         return s;
     }
-    const int rc = sqlite3_prepare_v2(mDb, sql, -1, &s.mStmt, nullptr);
+    s.mCache = mStatements;
+    if (mStatements && (s.mStmt = mStatements->take(sql))) return s;
+    const int rc = sqlite3_prepare_v3(mDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.mStmt, nullptr);
     if (rc != SQLITE_OK) {
         s.mError = codeOf(rc);
         VXLogWithParams(kVXLogError, "SQLite", s.mError, "SQLite cannot prepare \"%s\": %s", sql,

@@ -281,12 +281,17 @@ VXResult SXExportMgr::buildExportContext(const std::vector<VXPhotoLocation*>& lo
         context->lastPresetId = settings->exportDlgLastPreset();
     }
     if (VXResult err = discoverPhotos(locations, progress, context)) return err;
+    // Volumes are looked up once per folder: a look-up reads the mount table.
     QSet<QString> volumes;
+    QSet<QString> folders;
     SXExportPhotoList* list = context->photoList.get();
     for (int32_t i = 0; list && i < list->size(); ++i) {
         VXQtPath path;
-        if (list->at(i)->path(&path) == kVXNoErr && !path.isEmpty())
-            volumes.insert(QStorageInfo(path.pathOnly().toString()).rootPath());
+        if (list->at(i)->path(&path) != kVXNoErr || path.isEmpty()) continue;
+        const QString folder = path.pathOnly().toString();
+        if (folders.contains(folder)) continue;
+        folders.insert(folder);
+        volumes.insert(QStorageInfo(folder).rootPath());
     }
     context->volumeCount = volumes.size();
     if (exportLogLevel() > 0)

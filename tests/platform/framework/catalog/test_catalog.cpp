@@ -760,6 +760,60 @@ TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {
     EXPECT_EQ(read.text(0), QStringLiteral("x'); DROP TABLE t; --"));
 }
 
+// Statements are kept prepared between uses: a statement handed out again
+// starts fresh (no old row, no old binding), one text in use twice at once
+// gives two statements, and the schema may change under kept ones.
+TEST(CatalogDatabase, KeptStatementsStartFreshAndNeverShareAText) {
+    const QString file = tempRoot() + "/kept.db";
+    VXSQLiteDatabase db;
+    ASSERT_EQ(db.open(file, {{1, "CREATE TABLE t (k INTEGER, v TEXT);"}}, false, "test", nullptr, nullptr),
+              kVXNoErr);
+    for (int k = 0; k < 3; ++k) {
+        VXSQLiteStatement insert = db.prepare("INSERT INTO t(k, v) VALUES(?, ?)");
+        insert.bind(1, k).bind(2, QString("v%1").arg(k));
+        ASSERT_EQ(insert.exec(), kVXNoErr);
+    }
+    const char* byKey = "SELECT v FROM t WHERE k = ?";
+    {
+        VXSQLiteStatement first = db.prepare(byKey);
+        first.bind(1, 0);
+        ASSERT_TRUE(first.next()); // left on its row
+        // The same text while the first is in use: a statement of its own.
+        VXSQLiteStatement second = db.prepare(byKey);
+        second.bind(1, 2);
+        ASSERT_TRUE(second.next());
+        EXPECT_EQ(first.text(0), "v0");
+        EXPECT_EQ(second.text(0), "v2");
+    }
+    {
+        // Handed out again: unbound (NULL matches nothing), not on a row.
+        VXSQLiteStatement again = db.prepare(byKey);
+        EXPECT_FALSE(again.next());
+        EXPECT_EQ(again.error(), kVXNoErr);
+    }
+    ASSERT_EQ(db.execScript("ALTER TABLE t ADD COLUMN w TEXT"), kVXNoErr);
+    ASSERT_EQ(db.execScript("DROP TABLE t; CREATE TABLE t (k INTEGER, v TEXT)"), kVXNoErr);
+    {
+        VXSQLiteStatement insert = db.prepare("INSERT INTO t(k, v) VALUES(?, ?)");
+        insert.bind(1, 1).bind(2, QStringLiteral("new"));
+        ASSERT_EQ(insert.exec(), kVXNoErr);
+        VXSQLiteStatement read = db.prepare(byKey);
+        read.bind(1, 1);
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.text(0), "new");
+    }
+    // A statement outliving the connection's close is finalized, not kept.
+    VXSQLiteStatement late = db.prepare(byKey);
+    db.close();
+    late = VXSQLiteStatement();
+    ASSERT_EQ(db.open(file, {{1, "CREATE TABLE t (k INTEGER, v TEXT);"}}, false, "test", nullptr, nullptr),
+              kVXNoErr);
+    VXSQLiteStatement read = db.prepare(byKey);
+    read.bind(1, 1);
+    ASSERT_TRUE(read.next());
+    EXPECT_EQ(read.text(0), "new");
+}
+
 TEST(Catalog, MovesKeepKeysAndFoldersTakeTheirContentAlong) {
     const QString dir = tempRoot();
     touch(dir + "/shoot/day1/a.jpg");

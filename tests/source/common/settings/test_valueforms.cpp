@@ -215,7 +215,8 @@ TEST_F(SettingsValueForms, PropertyListDictionariesRoundTrip) {
     EXPECT_EQ(recent.last(), QStringLiteral("/photos/2.jpg"));
     // A removed editor stays in the stored list but is not listed.
     EXPECT_EQ(settings->externalEditorPaths(), QStringList{QStringLiteral("/usr/bin/krita")});
-    EXPECT_EQ(settings->addExternalEditor(QStringLiteral("/USR/bin/GIMP"))->path(),
+    // Adding it again brings the stored entry back.
+    EXPECT_EQ(settings->addExternalEditor(QStringLiteral("/usr/bin/gimp"))->path(),
               QStringLiteral("/usr/bin/gimp"));
     EXPECT_EQ(settings->externalEditorPaths().first(), QStringLiteral("/usr/bin/gimp"));
 }

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct VXSQLiteStatementCache;
 
 struct VXSQLiteMigration {
     int32_t version; // the user_version once applied (1, 2, 3, ...)
@@ -61,8 +63,11 @@ public:
 
 private:
     friend class VXSQLiteDatabase;
+    // Hands the statement back to its database's cache (or finalizes it).
+    void release();
     sqlite3_stmt* mStmt = nullptr;
     sqlite3* mDb = nullptr;
+    std::weak_ptr<VXSQLiteStatementCache> mCache;
     VXResult mError = kVXNoErr;
 };
 
@@ -92,6 +97,9 @@ public:
     QString path() const { return mPath; }
     int32_t userVersion();
 
+    // A statement for the SQL text. Statements are kept prepared once they
+    // are done with (reset, bindings cleared) and handed out again for the
+    // same text, so a query run for every photo is parsed once.
     VXSQLiteStatement prepare(const char* sql);
     // Statements without values only (schema, pragmas, transactions).
     VXResult execScript(const char* sql);
@@ -121,4 +129,5 @@ private:
     sqlite3* mDb = nullptr;
     QString mPath;
     std::recursive_mutex mLock;
+    std::shared_ptr<VXSQLiteStatementCache> mStatements;
 };
