@@ -168,24 +168,38 @@ VXResult conformImage(VXImageRef image, bool allow8, bool allow16, int32_t maxTr
     const VXRect b = VXImageGetBounds(image);
     const double inMax = depth == 16 ? 65535.0 : 255.0, outMax = wantDepth == 16 ? 65535.0 : 255.0;
     const bool cmyk = VXImageGetColorSpaceType(image) == kVXColorSpaceCMYK;
-    for (int32_t y = b.y; y < b.y + b.height; ++y)
-        for (int32_t x = b.x; x < b.x + b.width; ++x) {
-            auto get = [&](int32_t p) {
-                const uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
-                return (depth == 16 ? *reinterpret_cast<const uint16_t*>(s) : *s) / inMax;
-            };
-            const double a = get(colour);
-            for (int32_t p = 0; p < colour; ++p) {
-                const double white = cmyk ? 0.0 : 1.0;
-                const double v = get(p) * a + white * (1.0 - a);
-                uint8_t* d = VXImageGetSamplePointer(out, x, y, p);
+    const double white = cmyk ? 0.0 : 1.0;
+    // Samples of a row lie a fixed step apart in every layout: the row's
+    // pointers are taken once, not per sample.
+    auto stepOf = [&](VXImageRef img, int32_t y, int32_t p) -> ptrdiff_t {
+        return b.width > 1
+                   ? VXImageGetSamplePointer(img, b.x + 1, y, p) - VXImageGetSamplePointer(img, b.x, y, p)
+                   : 0;
+    };
+    const int32_t x0 = b.x;
+    const int32_t width = b.width;
+    std::vector<double> alpha(static_cast<size_t>(width));
+    for (int32_t y = b.y; y < b.y + b.height; ++y) {
+        const uint8_t* ap = VXImageGetSamplePointer(image, x0, y, colour);
+        const ptrdiff_t as = stepOf(image, y, colour);
+        for (int32_t i = 0; i < width; ++i, ap += as)
+            alpha[size_t(i)] = (depth == 16 ? *reinterpret_cast<const uint16_t*>(ap) : *ap) / inMax;
+        for (int32_t p = 0; p < colour; ++p) {
+            const uint8_t* sp = VXImageGetSamplePointer(image, x0, y, p);
+            uint8_t* dp = VXImageGetSamplePointer(out, x0, y, p);
+            const ptrdiff_t ss = stepOf(image, y, p), ds = stepOf(out, y, p);
+            for (int32_t i = 0; i < width; ++i, sp += ss, dp += ds) {
+                const double a = alpha[size_t(i)];
+                const double in = (depth == 16 ? *reinterpret_cast<const uint16_t*>(sp) : *sp) / inMax;
+                const double v = in * a + white * (1.0 - a);
                 const uint32_t q = uint32_t(v * outMax + 0.5);
                 if (wantDepth == 16)
-                    *reinterpret_cast<uint16_t*>(d) = uint16_t(q);
+                    *reinterpret_cast<uint16_t*>(dp) = uint16_t(q);
                 else
-                    *d = uint8_t(q);
+                    *dp = uint8_t(q);
             }
         }
+    }
     *outImage = out.release();
     return kVXNoErr;
 }
@@ -411,17 +425,32 @@ VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidt
     if (outImage) *outImage = nullptr;
     if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
     if (maxWidth <= 0 || maxHeight <= 0) return VX_LOG_EVENT(kVXErrInternal);
-    VXImageOwner flat;
-    if (VXResult err = conformImage(image, true, false, 0, flat.out())) return err;
-    const VXRect b = VXImageGetBounds(flat);
+    const VXRect b = VXImageGetBounds(image);
     const double scale = std::min({1.0, double(maxWidth) / b.width, double(maxHeight) / b.height});
     const int32_t w = std::max(1, int32_t(b.width * scale + 0.5)),
                   h = std::max(1, int32_t(b.height * scale + 0.5));
+    // A photo is reduced before it is made 8-bit and opaque, so that only
+    // the thumbnail's own pixels are converted.
+    VXImageOwner reduced;
+    if (w < b.width || h < b.height) {
+        if (VXResult err =
+                VXImageCreateWithParams2(VXRect{0, 0, w, h}, VXImageGetDepth(image),
+                                         VXImageGetNumPlanes(image), VXImageGetColorSpaceType(image),
+                                         VXImageGetTransparency(image), kVXImageInterleaved, reduced.out()))
+            return err;
+        if (VXResult err = VXImageBlit(image, b, reduced, VXRect{0, 0, w, h}, kVXBlitSmooth)) return err;
+    }
+    VXImageOwner flat;
+    if (VXResult err = conformImage(reduced ? reduced.get() : image, true, false, 0, flat.out())) return err;
+    if (reduced) {
+        *outImage = flat.release();
+        return kVXNoErr;
+    }
     VXImageOwner out;
     VXResult err =
         VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, VXImageGetNumPlanes(flat),
                                  VXImageGetColorSpaceType(flat), 0, kVXImageInterleaved, out.out());
-    if (!err) err = VXImageBlit(flat, b, out, VXRect{0, 0, w, h}, kVXBlitSmooth);
+    if (!err) err = VXImageBlit(flat, VXImageGetBounds(flat), out, VXRect{0, 0, w, h}, kVXBlitSmooth);
     if (err) return err;
     *outImage = out.release();
     return kVXNoErr;
