@@ -1690,6 +1690,7 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
     if (error == 0 && !channelPorts) {
         record.inRect = record.outRect = record.maskRect = PIVRect{0, 0, 0, 0};
         AdvanceState();
+        --advanceStateCalls; // the host's own call, not the plug-in's
     }
     im.record = nullptr;
     if (profile) HDispose(profile);
