@@ -197,13 +197,12 @@ PS_EXPORT void PluginMainSelection(int16_t selector, PISelectionParams* params, 
     if (!params || !data || selector != 1) return;
     const PIBasicSuite* previous = HostContext().basic;
     HostContext().basic = params->sSPBasic;
-    // The record stays in the host's slot for the next call.
-    if (!*data) *data = reinterpret_cast<intptr_t>(new CDocBuilder);
-    auto* builder = reinterpret_cast<CDocBuilder*>(*data);
-    builder->filterRecord = nullptr;
-    builder->selectionRecord = params;
-    *result = int16_t(builder->RunCommand());
-    builder->selectionRecord = nullptr;
+    // The command keeps nothing between calls, so the record lives for this
+    // call only and the host's slot stays empty (the host never says when
+    // a selection plug-in is done with it).
+    CDocBuilder builder;
+    builder.selectionRecord = params;
+    *result = int16_t(builder.RunCommand());
     HostContext().basic = previous;
 }
 

@@ -233,12 +233,16 @@ TEST_F(PluginLibrary, ProxyFilterEntryWithoutACommandAndTheSelectionEntryAnswerW
     filter(kPIFilterFinish, &record, &data, &result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(data, 0);
-    // There is no selection plug-in on this platform.
+    // The selection entry: execute without a command descriptor is -50,
+    // other selectors do nothing; its slot stays empty.
     auto selection = reinterpret_cast<PISelectionEntry>(host.symbol("PluginMainSelection"));
     ASSERT_NE(selection, nullptr);
     PISelectionParams params;
     std::memset(&params, 0, sizeof params);
     selection(1, &params, &data, &result);
-    EXPECT_EQ(result, 1025);
+    EXPECT_EQ(result, -50);
+    selection(2, &params, &data, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(data, 0);
     EXPECT_TRUE(prompts.seen.empty());
 }
