@@ -80,7 +80,11 @@ TEST_F(PluginLibrary, FindsTheFourPluginsWithTheirPropertiesInStoredOrder) {
          codes({"kind", "name", "catg", "vers", "cmpt", "8664", "adll", "ms32", "mode", "enbl", "hstm",
                 "fici"})},
     };
-    ASSERT_EQ(host.plugins().size(), 4u);
+    // The four property lists, and the hidden selection plug-in the host
+    // installs for the fifth export (it has no property list of its own).
+    ASSERT_EQ(host.plugins().size(), 5u);
+    EXPECT_EQ(host.plugins().back().kind, PIFourCC("8BSM"));
+    EXPECT_EQ(host.plugins().back().properties.size(), 0u);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         PluginResource* p = host.plugin(row.id);
