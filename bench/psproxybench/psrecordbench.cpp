@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
             mxps::HostContext().hostSignature = host.hostSignature;
             for (int k = 0; k < 3; ++k) {
                 host.doc = MakeDocument(Mode::RGB, depth, width, height, 3);
-                host.doc.layers.insert(host.doc.layers.begin(), MakeLayer(host.doc, "Target", LayerKind::Pixel, 4, false));
+                host.doc.layers.insert(host.doc.layers.begin(),
+                                       MakeLayer(host.doc, "Target", LayerKind::Pixel, 4, false));
                 host.doc.layers[0].id = 2;
                 host.doc.layers.back().visible = false;
                 host.doc.target = 0;
@@ -106,8 +107,8 @@ int main(int argc, char** argv) {
             }
         }
         const double mb = double(width) * height * 4 * (depth / 8) / 1e6;
-        std::printf("| %d-bit | %.0f MB/s (%.2f s) | %.0f MB/s (%.2f s) | %.2f |\n", depth, mb / best[0], best[0],
-                    mb / best[1], best[1], best[0] / best[1]);
+        std::printf("| %d-bit | %.0f MB/s (%.2f s) | %.0f MB/s (%.2f s) | %.2f |\n", depth, mb / best[0],
+                    best[0], mb / best[1], best[1], best[0] / best[1]);
     }
     // The view handler: a visible layer and a group above, a layer and the
     // background below; two duplicates, two merges, two moves, two deletes.

@@ -601,7 +601,8 @@ VXResult CPSCtrlr::EndImageTransaction() {
             result = mFilterAPI->WriteLayer(&mDoc, mTransactionLayerID, true);
             // The host may offer the mask only while the mask itself is
             // selected.
-            if (result && PSSelectLayerMask() == 0) result = mFilterAPI->WriteLayer(&mDoc, mTransactionLayerID, true);
+            if (result && PSSelectLayerMask() == 0)
+                result = mFilterAPI->WriteLayer(&mDoc, mTransactionLayerID, true);
         }
     }
     mTransactionType = mTransactionImage = mTransactionLayerID = 0;
@@ -656,7 +657,8 @@ VXResult CPSCtrlr::HandleCreateLayer(CHTTPMessage* response) {
     if (VXResult err = PSDuplicateTargetLayer(name)) return err;
     int32_t hostID = -1;
     if (VXResult err = PSGetTargetLayerID(hostID)) return err;
-    if (VXResult err = mFilterAPI->AddLayer(&mDoc, 3, name, hostID, 1, kPSChannelSetTarget, index)) return err;
+    if (VXResult err = mFilterAPI->AddLayer(&mDoc, 3, name, hostID, 1, kPSChannelSetTarget, index))
+        return err;
     VXLayerRef made = VXDocGetLayerAtIndex(mDoc.doc, index);
     if (!made) return -1;
     CFRef<CFMutableDictionaryRef> out(VXLinkDictCreate());
@@ -670,7 +672,8 @@ VXResult CPSCtrlr::HandleSetSelectionPath(CFDictionaryRef body) {
     CFDataRef raw = VXLinkDictGetData(body, kRaw);
     int32_t treatment = 0;
     // A path is a few points a subpath: anything beyond 16 MB is no path.
-    if (!raw || CFDataGetLength(raw) > (16 << 20) || !VXLinkDictGetInt(body, kSelectionPathTreatment, &treatment))
+    if (!raw || CFDataGetLength(raw) > (16 << 20) ||
+        !VXLinkDictGetInt(body, kSelectionPathTreatment, &treatment))
         return -1;
     const UInt8* bytes = CFDataGetBytePtr(raw);
     mDoc.selectionPath.assign(bytes, bytes + CFDataGetLength(raw));

@@ -291,8 +291,8 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
     } else if (pluginType == 2) {
         int32_t tw = 0, th = 0;
         VXDocGetInTileSize(doc, &tw, &th);
-        std::vector<VXChannelRef> channels{
-            makeChannel(VXDocGetBounds(doc), 19, 8, kVXChannelKindNewSelection, 0, "New Selection", false, tw, th)};
+        std::vector<VXChannelRef> channels{makeChannel(VXDocGetBounds(doc), 19, 8, kVXChannelKindNewSelection,
+                                                       0, "New Selection", false, tw, th)};
         VXChannelGroupOwner group(VXChannelGroupCreate(channels));
         releaseAll(channels);
         VXDocSetNewSelection(doc, group);
@@ -335,7 +335,8 @@ VXResult CDocBuilder::CreateRGBColorProfile(VXDocRef doc) {
         }
     }
     if (data.empty()) {
-        VXLogWithParams(kVXLogInfo, "Proxy", 0, "ERROR: Hit the fallback position in CDocBuilder::CreateRGBColorProfile.");
+        VXLogWithParams(kVXLogInfo, "Proxy", 0,
+                        "ERROR: Hit the fallback position in CDocBuilder::CreateRGBColorProfile.");
     } else if (VXResult err = VXColorProfileSetICCData(profile, data.data(), data.size())) {
         // A profile the colour library cannot read: the document goes
         // without one rather than with a broken one.
@@ -468,8 +469,8 @@ VXResult CDocBuilder::AddPlainLayer(PSProxyDocument* holder, const std::string& 
         image.push_back(makeChannel(bounds, 0, depth, kVXChannelKindImage, i, nullptr, target != 0, tw, th));
     if (filterRecord->inTransparencyMask == 1)
         alpha.push_back(makeChannel(bounds, 0, depth, kVXChannelKindTransparency, 3, nullptr, false, tw, th));
-    VXLayerOwner layer(VXLayerCreateWithParams(name.empty() ? "untitled" : name.c_str(), kVXColorSpaceRGB, depth,
-                                               bounds, 1, 0));
+    VXLayerOwner layer(VXLayerCreateWithParams(name.empty() ? "untitled" : name.c_str(), kVXColorSpaceRGB,
+                                               depth, bounds, 1, 0));
     if (!layer) {
         releaseAll(image);
         releaseAll(alpha);
@@ -503,8 +504,9 @@ VXResult CDocBuilder::WriteLayer(PSProxyDocument* holder, int32_t layerID, bool 
     VXLayerRef layer = VXDocGetLayerWithID(holder->doc, layerID);
     if (!layer) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
     if (!channelPorts()) {
-        VXImageRef image = mask ? (VXLayerGetLayerMask(layer) ? VXMaskGetImage(VXLayerGetLayerMask(layer)) : nullptr)
-                                : VXLayerGetImage(layer);
+        VXImageRef image =
+            mask ? (VXLayerGetLayerMask(layer) ? VXMaskGetImage(VXLayerGetLayerMask(layer)) : nullptr)
+                 : VXLayerGetImage(layer);
         if (!image) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
         return WriteFilterRecordImage(filterRecord, image);
     }

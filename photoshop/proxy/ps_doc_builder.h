@@ -72,8 +72,8 @@ public:
 
 private:
     VXResult CreateRGBColorProfile(VXDocRef doc);
-    VXResult AddPlainLayer(PSProxyDocument* doc, const std::string& name, int32_t hostLayerID, int32_t layerType,
-                           int32_t target, int32_t insertIndex);
+    VXResult AddPlainLayer(PSProxyDocument* doc, const std::string& name, int32_t hostLayerID,
+                           int32_t layerType, int32_t target, int32_t insertIndex);
     bool channelPorts() const;
     PIReadImageDocumentDesc* info() const;
 };

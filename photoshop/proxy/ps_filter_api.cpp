@@ -54,8 +54,7 @@ VXResult CFilterAPI::play(int32_t command, PSProxyDocument* doc, Fill fill, bool
         all |= d->PutLargeInteger(desc.get(), PIFourCC("Doc "), int64_t(handle.handle));
         if (all) return PSWiden(all);
         PSDescriptorHolder result;
-        PIErr32 err =
-            PSActionControlSuite()->Play(result.out(), event, desc.get(), kPIDialogSilent);
+        PIErr32 err = PSActionControlSuite()->Play(result.out(), event, desc.get(), kPIDialogSilent);
         return PSWiden(err);
     } catch (...) {
         return -1;
@@ -114,7 +113,8 @@ VXResult CFilterAPI::WriteAlphaChannels(PSProxyDocument* doc) {
 
 VXResult CFilterAPI::WriteNewSelection(PSProxyDocument* doc) {
     return play(
-        kPSCmdWriteNewSelection, doc, [](const PIActionDescriptorProcs*, PIActionDescriptor) { return 0; }, true);
+        kPSCmdWriteNewSelection, doc, [](const PIActionDescriptorProcs*, PIActionDescriptor) { return 0; },
+        true);
 }
 
 VXResult CFilterAPI::WriteSelectionPath(PSProxyDocument* doc) {

@@ -95,16 +95,17 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
     const VXRect bounds{0, 0, width, height};
     const int32_t depth = 8 * m.bytes;
     VXImageOwner layer, sel, mask;
-    if (VXImageCreateWithParams2(bounds, depth, planes, m.colorSpace, alpha, kVXImageInterleaved, layer.out()) ||
+    if (VXImageCreateWithParams2(bounds, depth, planes, m.colorSpace, alpha, kVXImageInterleaved,
+                                 layer.out()) ||
         !layer)
         return kNoMemory;
     if (selection &&
-        (VXImageCreateWithParams2(bounds, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, sel.out()) || !sel))
+        (VXImageCreateWithParams2(bounds, depth, 1, kVXColorSpaceGray, 0, kVXImageInterleaved, sel.out()) ||
+         !sel))
         return kNoMemory;
-    if (maskPlanes &&
-        (VXImageCreateWithParams2(bounds, depth, maskPlanes, kVXColorSpaceGray, 0, kVXImageInterleaved,
-                                  mask.out()) ||
-         !mask))
+    if (maskPlanes && (VXImageCreateWithParams2(bounds, depth, maskPlanes, kVXColorSpaceGray, 0,
+                                                kVXImageInterleaved, mask.out()) ||
+                       !mask))
         return kNoMemory;
     int32_t tw = 0, th = 0;
     tileSize(r, tw, th);
@@ -119,7 +120,8 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
     auto copyRows = [&](VXImageRef image, int32_t x, int32_t right, int32_t y, int32_t bottom, int32_t n,
                         const uint8_t* data, int32_t rowBytes) -> VXResult {
         const size_t bytes = size_t(right - x) * size_t(n) * size_t(m.bytes);
-        if (!data || rowBytes < 0 || size_t(rowBytes) < bytes) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        if (!data || rowBytes < 0 || size_t(rowBytes) < bytes)
+            return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
         for (int32_t yy = y; yy < bottom; ++yy, data += rowBytes) {
             std::memcpy(row.data(), data, bytes);
             if (m.bytes == 2) ExpandHostRange16(reinterpret_cast<uint16_t*>(row.data()), (right - x) * n);
@@ -142,8 +144,8 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
                 r->maskRect = mr;
             }
             if (PIErr16 err = r->advanceState()) return err;
-            if (VXResult err = copyRows(layer, x, right, y, bottom, planes, static_cast<const uint8_t*>(r->inData),
-                                        r->inRowBytes))
+            if (VXResult err = copyRows(layer, x, right, y, bottom, planes,
+                                        static_cast<const uint8_t*>(r->inData), r->inRowBytes))
                 return err;
             const PIVRect mr = r->maskRect;
             if (selection && r->maskData && mr.right > mr.left && mr.bottom > mr.top) {
@@ -158,7 +160,8 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
                             wide[size_t(i)] = uint16_t(data[i] * 257);
                         out = wide.data();
                     }
-                    if (VXResult err = VXImageWrite2(sel, VXRect{mr.left, yy, w, 1}, 0, -1, out, 0, 0)) return err;
+                    if (VXResult err = VXImageWrite2(sel, VXRect{mr.left, yy, w, 1}, 0, -1, out, 0, 0))
+                        return err;
                 }
             }
             if (maskPlanes) {
@@ -202,8 +205,8 @@ VXResult WriteFilterRecordImage(PIFilterRecord* r, VXImageRef image) {
                 return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
             auto* out = static_cast<uint8_t*>(r->outData);
             for (int32_t yy = y; yy < bottom; ++yy, out += r->outRowBytes) {
-                if (VXResult err =
-                        VXImageRead2(image, VXRect{b.x + x, b.y + yy, right - x, 1}, 0, planes - 1, out, 0, 0))
+                if (VXResult err = VXImageRead2(image, VXRect{b.x + x, b.y + yy, right - x, 1}, 0, planes - 1,
+                                                out, 0, 0))
                     return err;
                 if (bytes == 2) CompressHostRange16(reinterpret_cast<uint16_t*>(out), (right - x) * planes);
             }

@@ -27,15 +27,16 @@ bool knownID(const std::vector<TessolLayerViewHandler::LayerEntry>& known, int32
 // The layers of host index 1 and up, top down; `skip` leaves out entries
 // already known (an empty list skips nothing).
 VXResult readLayers(const std::vector<TessolLayerViewHandler::LayerEntry>* skip,
-                    std::vector<TessolLayerViewHandler::LayerEntry>& out, int32_t targetID, int32_t* targetIndex,
-                    int32_t* targetLayerID, const int lines[5]) {
+                    std::vector<TessolLayerViewHandler::LayerEntry>& out, int32_t targetID,
+                    int32_t* targetIndex, int32_t* targetLayerID, const int lines[5]) {
     int32_t count = 0;
     if (VXResult err = PSGetLayerCount(count)) return logged(err, lines[0]);
     for (int32_t index = 1; index <= count; ++index) {
         TessolLayerViewHandler::LayerEntry e;
         if (VXResult err = PSGetLayerIDAtIndex(index, e.layerID)) return logged(err, lines[1]);
         if (VXResult err = PSIsLayerVisible(e.visible, e.layerID)) return logged(err, lines[2]);
-        if (VXResult err = PSIsLayerSectionBoundary(e.sectionBoundary, e.layerID)) return logged(err, lines[3]);
+        if (VXResult err = PSIsLayerSectionBoundary(e.sectionBoundary, e.layerID))
+            return logged(err, lines[3]);
         if (VXResult err = PSGetLayerName(e.name, e.layerID)) return logged(err, lines[4]);
         e.kind = e.sectionBoundary ? (e.name == kGroupEndName ? TessolLayerViewHandler::kKindGroupEnd
                                                               : TessolLayerViewHandler::kKindGroupStart)
@@ -107,8 +108,8 @@ VXResult TessolLayerViewHandler::collectNewLayers(const std::vector<LayerEntry>&
 }
 
 VXResult TessolLayerViewHandler::splitAroundTarget() {
-    bool beforeTarget = true, groupVisible = false, groupStartedAbove = false, groupedTargetOrGroupBelow = false,
-         inGroup = false;
+    bool beforeTarget = true, groupVisible = false, groupStartedAbove = false,
+         groupedTargetOrGroupBelow = false, inGroup = false;
     int32_t targetPosition = -1, lastAbove = -1, lastBelow = -1;
     for (size_t i = 0; i < allLayers.size(); ++i) {
         LayerEntry& e = allLayers[i];
@@ -178,7 +179,8 @@ VXResult TessolLayerViewHandler::mergeSide(LayerSet& set, const std::vector<Laye
     if (copies.size() > 1) {
         try {
             PSDescriptorHolder result;
-            PIErr32 e = PSActionControlSuite()->Play(result.out(), PIFourCC("Mrg2"), nullptr, kPIDialogSilent);
+            PIErr32 e =
+                PSActionControlSuite()->Play(result.out(), PIFourCC("Mrg2"), nullptr, kPIDialogSilent);
             if (e) return logged(PSWiden(e), 442);
         } catch (...) {
             return logged(-1, 442);

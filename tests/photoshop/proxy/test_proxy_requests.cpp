@@ -158,7 +158,8 @@ TEST_F(HostInProcess, TheViewHandlerMergesEachSideNextToTheTargetAndLeavesTheDoc
     EXPECT_EQ(host.doc.layers[size_t(host.doc.target)].id, 5);
 }
 
-TEST_F(HostInProcess, TheViewHandlerDuplicatesNothingWhereOneLayerStandsForASideOrTheHostTakesNoLayerCommands) {
+TEST_F(HostInProcess,
+       TheViewHandlerDuplicatesNothingWhereOneLayerStandsForASideOrTheHostTakesNoLayerCommands) {
     struct Case {
         const char* what;
         PICode signature;
@@ -247,7 +248,8 @@ struct Controller {
     // Serves one request; the response's result and content.
     VXResult request(const char* cmd, CFDictionaryRef content, CFDictionaryRef* answer = nullptr,
                      const char* name = nullptr) {
-        CFRef<CFStringRef> route(CFStringCreateWithCString(nullptr, ProxyProtocol::kRoute, kCFStringEncodingUTF8));
+        CFRef<CFStringRef> route(
+            CFStringCreateWithCString(nullptr, ProxyProtocol::kRoute, kCFStringEncodingUTF8));
         CFRef<CFStringRef> command(CFStringCreateWithCString(nullptr, cmd, kCFStringEncodingUTF8));
         auto* req = new CHTTPMessage(kHTTPMethodPost, route, command);
         if (content) req->SetContent(content);
@@ -368,7 +370,8 @@ TEST_F(HostInProcess, SelectionPathNewSelectionAndLayerMaskWritesReachTheHost) {
         std::vector<uint8_t> plane(20 * 10, 0);
         for (int i = 0; i < 20 * 5; ++i)
             plane[size_t(i)] = 255;
-        ASSERT_EQ(VXImageWrite2(VXChannelGroupGetImage(sel), VXRect{0, 0, 20, 10}, 0, 0, plane.data(), 0, 0), 0);
+        ASSERT_EQ(VXImageWrite2(VXChannelGroupGetImage(sel), VXRect{0, 0, 20, 10}, 0, 0, plane.data(), 0, 0),
+                  0);
         CFRef<CFMutableDictionaryRef> body(dict());
         VXLinkDictSetInt(body, ProxyProtocol::kTransactionType, 2);
         VXLinkDictSetInt(body, ProxyProtocol::kType, ProxyProtocol::kChannelSelectionWrite);

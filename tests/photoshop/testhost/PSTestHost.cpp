@@ -831,7 +831,8 @@ PIErr16 AdvanceState() {
                 for (int32_t k = 0; k < n; ++k) {
                     Plane* plane = recordPlane(l, colors, im.pendingLo + k);
                     if (!plane) continue;
-                    const size_t at = ((size_t(y - po.top) * w + size_t(x - po.left)) * n + size_t(k)) * bytes;
+                    const size_t at =
+                        ((size_t(y - po.top) * w + size_t(x - po.left)) * n + size_t(k)) * bytes;
                     uint16_t v = 0;
                     if (bytes == 2)
                         std::memcpy(&v, &im.out[at], 2);
@@ -1668,7 +1669,8 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
         record.wholeSize = PIVPoint{doc.height, doc.width};
         record.planes = int16_t(colors + (transparency ? 1 : 0));
         record.inTransparencyMask = transparency ? 1 : 0;
-        record.filterCase = int16_t(transparency ? (doc.selection.empty() ? 4 : 5) : (doc.selection.empty() ? 1 : 2));
+        record.filterCase =
+            int16_t(transparency ? (doc.selection.empty() ? 4 : 5) : (doc.selection.empty() ? 1 : 2));
         record.haveMask = !doc.selection.empty();
         record.inTileWidth = record.inTileHeight = recordTileSize;
     }
